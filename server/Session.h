@@ -1,0 +1,92 @@
+#pragma once
+// A database session of the embedded engine: it runs the Oracle SQL and PL/SQL that the system sends.
+#include "server/OracleTypes.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace server {
+
+class Catalog;
+class Engine;
+
+enum class BindDirection { In, Out, InOut };
+
+struct ColumnInfo {
+    QString name;      // as Oracle would name it: unquoted names upper-cased, quoted ones as written
+    OracleType type = OracleType::Unknown;
+    int size = 0;      // VARCHAR2 length, 0 when unknown
+    int precision = 0; // NUMBER(p,s), 0 when unknown
+    int scale = 0;
+};
+
+// One statement prepared on a session: a query, a DML statement, DDL or an anonymous block.
+// Binds are by name (upper-cased, without the colon; positional ":1" is named "1").
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+
+    virtual QStringList parameterNames() const = 0;   // distinct, in order of first appearance
+    virtual void bind(const QString& name, const QVariant& value,
+                      BindDirection direction = BindDirection::In,
+                      OracleType type = OracleType::Unknown) = 0;
+    virtual void clearBindings() = 0;
+
+    // Runs the statement. A query is then positioned before its first row.
+    virtual void execute() = 0;
+    virtual bool next() = 0;                           // false after the last row
+    virtual int columnCount() const = 0;
+    virtual const ColumnInfo& column(int index) const = 0;
+    virtual QVariant value(int index) const = 0;       // of the current row
+    virtual long long rowsAffected() const = 0;
+    virtual QVariant outValue(const QString& name) const = 0;  // OUT/IN OUT binds after a block
+    virtual bool isQuery() const = 0;
+};
+
+class Session {
+public:
+    // A fresh database holding the whole schema (cheap: copied from an image built once per process).
+    static std::unique_ptr<Session> openMemory(const QString& user = QStringLiteral("NORIX_DEMO"));
+    // A database file; created with the whole schema when it does not exist.
+    static std::unique_ptr<Session> openFile(const QString& path,
+                                             const QString& user = QStringLiteral("NORIX_DEMO"));
+    ~Session();
+
+    // A second session on the same database, as a second login would give (own transaction,
+    // own session-private tables and package state).
+    std::unique_ptr<Session> openSibling(const QString& user = QString()) const;
+
+    std::unique_ptr<Cursor> prepare(const QString& sql);
+    // Convenience: prepare, bind in order of parameterNames(), execute.
+    void execute(const QString& sql, const QVariantList& binds = {});
+    QVariant selectValue(const QString& sql, const QVariantList& binds = {});
+
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    QString user() const;
+    int userId() const;
+
+    // The server's clock (SYSDATE), apart from the workstation's so that clock rules can be tested.
+    void setClockOffsetDays(double days);
+    double now() const;                               // day number
+
+    // Package state kept per session (NORIX.PKG_NORIX's current company, NLS settings, ...).
+    QVariant packageState(const QString& key) const;
+    void setPackageState(const QString& key, const QVariant& value);
+
+    sqlite3* handle() const;
+    Engine& engine() const;
+
+private:
+    Session();
+    struct Private;
+    std::unique_ptr<Private> d;
+    friend class Engine;
+};
+
+} // namespace server

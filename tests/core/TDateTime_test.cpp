@@ -1,0 +1,48 @@
+#include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+TEST(TDateTime, DayNumbersMatchTheEpochAndFractions)
+{
+    struct Case { QDateTime when; double days; };
+    const std::vector<Case> cases = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+        {QDateTime(QDate(1900, 1, 1), QTime(6, 0)), 2.25},
+        {QDateTime(QDate(2024, 2, 29), QTime(3, 0)), 45351.125},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(TDateTime::fromQDateTime(c.when).value, c.days) << c.when.toString().toStdString();
+        EXPECT_EQ(TDateTime(c.days).toQDateTime(), c.when);
+    }
+}
+
+TEST(TDateTime, TextUsesTheBrazilianShortDateFormat)
+{
+    EXPECT_EQ(DateToStr(TDateTime::fromDate(2026, 3, 7)), "07/03/2026");
+    EXPECT_EQ(DateTimeToStr(TDateTime::fromDate(2026, 3, 7, 14, 5, 9)), "07/03/2026 14:05:09");
+    EXPECT_EQ(StrToDate("07/03/2026"), TDateTime::fromDate(2026, 3, 7));
+    EXPECT_EQ(StrToDate("7/3/26"), TDateTime::fromDate(2026, 3, 7));
+    TDateTime d;
+    EXPECT_FALSE(TryStrToDate("31/02/2026", d));
+    EXPECT_THROW(StrToDate("2026-03-07"), EConvertError);
+}
+
+TEST(TDateTime, NumbersUseTheDecimalComma)
+{
+    EXPECT_EQ(FloatToStr(1234.5), "1234,5");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+    EXPECT_DOUBLE_EQ(StrToFloat(" 2,75 "), 2.75);
+    EXPECT_THROW(StrToFloat("abc"), EConvertError);
+}
+
+TEST(TDateTime, TheClockCanBeSetByATest)
+{
+    setClockForTesting(QDateTime(QDate(2026, 12, 17), QTime(10, 30)));
+    EXPECT_EQ(DateTimeToStr(Now()), "17/12/2026 10:30:00");
+    EXPECT_EQ(Date(), TDateTime::fromDate(2026, 12, 17));
+    setClockForTesting(QDateTime());
+    EXPECT_GT(Now().value, TDateTime::fromDate(2020, 1, 1).value);
+}
