@@ -1,0 +1,36 @@
+#pragma once
+// The lexer of the Oracle SQL and PL/SQL the system sends. Everything that reads statement text
+// (translator, block interpreter, parameter parsing) goes through it, never through regular
+// expressions over raw text, so literals, quoted names, comments and binds are always respected.
+#include <QString>
+#include <vector>
+
+namespace server::sql {
+
+enum class TokenKind {
+    Identifier,        // value: upper-cased name (keywords are identifiers too; the parser decides)
+    QuotedIdentifier,  // value: the name as written, without the quotes
+    Number,            // value: the literal as written
+    String,            // value: the text, quotes removed and '' unescaped
+    Bind,              // value: the bind name upper-cased, without the colon (":1" gives "1")
+    Operator,          // value: one of || := => <= >= <> != ^= ** .. and single characters + - * / = < > @ %
+    Punctuation,       // value: ( ) , ; .
+    Comment,           // only with keepComments: value is the raw comment
+    End
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    QString value;
+    int offset = 0;    // into the original text
+    int length = 0;
+
+    bool is(TokenKind k, const char* v) const { return kind == k && value == QLatin1String(v); }
+    bool isWord(const char* upperWord) const { return kind == TokenKind::Identifier && value == QLatin1String(upperWord); }
+};
+
+// Splits the text into tokens, ending with one End token. Throws server::OracleError (ORA-01756 for
+// an unterminated literal, ORA-00911 for an invalid character) naming the place.
+std::vector<Token> tokenize(const QString& text, bool keepComments = false);
+
+} // namespace server::sql
