@@ -5,8 +5,10 @@
 #include "server/OracleTypes.h"
 #include "server/Session.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,11 @@ public:
 
     // The name under which a function is registered with SQLite ("NORIX__PKG_NORIX__GET_EMPRESA").
     static QString sqliteName(const QString& qualifiedName);
+
+private:
+    Routines() = default;
+    std::vector<std::unique_ptr<Routine>> routines_;   // stable addresses: connections keep them
+    QHash<QString, Routine*> byName_;                   // upper-case qualified name
 };
 
 // Raised by a stand-in as RAISE_APPLICATION_ERROR would: code -20000..-20999 and a text.

@@ -1,5 +1,6 @@
 #pragma once
 // A database session of the embedded engine: it runs the Oracle SQL and PL/SQL that the system sends.
+#include "server/Nls.h"
 #include "server/OracleTypes.h"
 
 #include <QStringList>
@@ -23,6 +24,21 @@ struct ColumnInfo {
     int scale = 0;
 };
 
+// Receives rows read in bulk, column by column, in the kinds the engine stores: a cursor hands
+// its values over without building a QVariant for each. Text arrives as UTF-8 and blob bytes as
+// they are stored; both stay valid only during the call.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void null(int column) = 0;
+    virtual void integer(int column, qint64 value) = 0;
+    virtual void real(int column, double value) = 0;       // a date is a real day number
+    virtual void text(int column, const char* utf8, int size) = 0;
+    virtual void blob(int column, const char* data, int size) = 0;
+    virtual void value(int column, const QVariant& value) = 0;   // from cursors that hold QVariants
+    virtual void endRow() = 0;
+};
+
 // One statement prepared on a session: a query, a DML statement, DDL or an anonymous block.
 // Binds are by name (upper-cased, without the colon; positional ":1" is named "1").
 class Cursor {
@@ -41,6 +57,9 @@ public:
     virtual int columnCount() const = 0;
     virtual const ColumnInfo& column(int index) const = 0;
     virtual QVariant value(int index) const = 0;       // of the current row
+    // Reads up to `maxRows` rows into `sink`, each as its columns in order and then endRow();
+    // returns how many were read, fewer than asked once the result is done.
+    virtual int fetch(RowSink& sink, int maxRows);
     virtual long long rowsAffected() const = 0;
     virtual QVariant outValue(const QString& name) const = 0;  // OUT/IN OUT binds after a block
     virtual bool isQuery() const = 0;
@@ -79,11 +98,17 @@ public:
     QVariant packageState(const QString& key) const;
     void setPackageState(const QString& key, const QVariant& value);
 
+    // The session's NLS settings (NORIX.SET_NLS_PARAMETERS), read by the conversion functions.
+    NlsSettings& nls() const;
+
     sqlite3* handle() const;
     Engine& engine() const;
 
 private:
     Session();
+    static std::unique_ptr<Session> open(const QString& location, bool memory, const QString& user,
+                                         const QByteArray* image);
+    static std::unique_ptr<Session> openBlank();   // no schema: for building the schema image
     struct Private;
     std::unique_ptr<Private> d;
     friend class Engine;

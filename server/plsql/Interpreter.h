@@ -20,7 +20,8 @@ class Program;
 // Parses a block once (the session caches the result per text).
 std::shared_ptr<const Program> compile(const QString& blockText);
 QStringList parameters(const Program& program);   // bind names, order of first appearance
-// Runs the block on the session; OUT and IN OUT binds are written back into `binds`.
+// Runs the block on the session; OUT and IN OUT binds are written back into `binds`, only when it
+// succeeds. Undoing a failed block's work is the caller's: the session runs it in Engine::runBlock.
 void run(const Program& program, Session& session, Binds& binds);
 
 } // namespace server::plsql

@@ -3,15 +3,32 @@
 // types, sequences and session-private tables. A table NORIX_MAT.NOTA_DEVOLUCAO lives in SQLite as
 // the quoted name "NORIX_MAT.NOTA_DEVOLUCAO"; its columns keep their Oracle declared types
 // ("VARCHAR2(60)", "NUMBER(15,2)", "DATE") so the catalog can read them back.
+//
+// Bookkeeping tables of the engine, in schema SYS (created by the translated DDL when missing):
+// - "SYS.SEQUENCES"(NAME TEXT PRIMARY KEY, NEXT_VALUE NUMBER, INCREMENT_BY NUMBER): one row per
+//   sequence, NAME qualified and upper case ("NORIX_MAT.SQ_NOTA"); ORA_NEXTVAL/ORA_CURRVAL use it.
+// - "SYS.SESSION_TABLES"(NAME TEXT PRIMARY KEY, DDL TEXT): the global temporary tables. They live in
+//   SQLite's temp schema of the connection that created them; DDL holds the SQLite "CREATE TEMP
+//   TABLE ..." text, which every new session runs once (sessionPrivateDdl() lists them).
+// - "SYS.VIEW_COLUMNS"(VIEW_NAME TEXT, POSITION INTEGER, NAME TEXT, TYPE TEXT): the Oracle names and
+//   types of a view's columns, which SQLite cannot tell for computed ones.
 #include "server/Session.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <vector>
 
 struct sqlite3;
 
 namespace server::sql {
+
+inline constexpr const char* SequencesTable = "SYS.SEQUENCES";
+inline constexpr const char* SessionTablesTable = "SYS.SESSION_TABLES";
+inline constexpr const char* ViewColumnsTable = "SYS.VIEW_COLUMNS";
+
+// "NUMBER(15,2)" -> Number, precision 15, scale 2; "VARCHAR2(60)" -> Varchar2, size 60; "DATE" ...
+ColumnInfo columnInfoFromDeclaredType(const QString& declaredType);
 
 struct CatalogColumn {
     QString name;               // upper case
@@ -39,12 +56,17 @@ public:
     // NORIX first and then in the only schema that has it.
     const CatalogTable* findTable(const QString& schema, const QString& name) const;
     bool hasSequence(const QString& qualifiedName) const;
+    // The qualified name of a sequence written with or without its schema (NORIX first), or empty.
+    QString findSequence(const QString& schema, const QString& name) const;
+    // "CREATE TEMP TABLE ..." statements that a new session runs to get its session-private tables.
+    static QStringList sessionPrivateDdl(sqlite3* db);
     std::vector<const CatalogTable*> tables() const;
     quint64 version() const { return version_; }       // bumped by each load, so caches can tell
 
 private:
-    QHash<QString, CatalogTable> tables_;              // by sqliteName
-    QStringList sequences_;
+    QHash<QString, CatalogTable> tables_;              // by sqliteName in upper case
+    QSet<QString> sequences_;
+    QHash<QString, QStringList> schemasByName_;         // table name -> schemas that have it
     quint64 version_ = 0;
 };
 

@@ -17,6 +17,27 @@ inline constexpr const char* Divide = "ORA_DIV";            // exact division, O
 inline constexpr const char* ToDateImplicit = "ORA_IMPLICIT_DATE";     // text -> date by NLS format
 inline constexpr const char* ToNumberImplicit = "ORA_IMPLICIT_NUMBER"; // text -> number by NLS
 inline constexpr const char* ToCharImplicit = "ORA_IMPLICIT_CHAR";     // number/date -> text by NLS
+// ORA_LIKE(value, pattern [, escape]) -> 1, 0 or NULL. Every LIKE of the system's SQL is written as
+// this call (the connection's own LIKE stays as SQLite has it), so case-sensitivity is the function's.
 inline constexpr const char* Like = "ORA_LIKE";             // case-sensitive LIKE with ESCAPE
+// SQLite passes a date as a day number, so the translator calls the date forms by name when the
+// argument is known to be a DATE:
+inline constexpr const char* TruncDate = "ORA_TRUNC_DATE";   // TRUNC(date [, fmt])
+inline constexpr const char* RoundDate = "ORA_ROUND_DATE";   // ROUND(date [, fmt])
+inline constexpr const char* ToCharDate = "ORA_TO_CHAR_DATE"; // TO_CHAR(date [, fmt])
+// LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1 [DESC], ...) -> ORA_LISTAGG(x, sep, 'AD...', k1, ...)
+inline constexpr const char* OrderedListAgg = "ORA_LISTAGG";
+inline constexpr const char* TrimFrom = "ORA_TRIM";          // TRIM(LEADING|TRAILING|BOTH c FROM s) -> ORA_TRIM(s, side, c)
+
+// ORA_IMPLICIT_CHAR(x, 'D') formats a day number by the session's NLS_DATE_FORMAT; (x, 'N') gives a
+// number as TO_CHAR(n) does; text passes through. ORA_IMPLICIT_DATE and ORA_IMPLICIT_NUMBER pass a
+// value that is already a number through unchanged.
+
+// Aggregates, registered by the function library. WM_CONCAT(x) is registered under its own name
+// (separator ','), so WM_CONCAT(DISTINCT x) can stay as written: SQLite takes DISTINCT only on
+// one-argument aggregates. SQLite 3.40 has no ORDER BY inside an aggregate, so
+// LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1 [DESC], k2 ...) -> ORA_LISTAGG(x, sep, 'DA', k1, k2):
+// one letter per key, A ascending with NULLs last, D descending with NULLs first.
+inline constexpr const char* ListAggOrdered = "ORA_LISTAGG";
 
 } // namespace server::sql::fn

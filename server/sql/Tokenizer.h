@@ -13,7 +13,8 @@ enum class TokenKind {
     Number,            // value: the literal as written
     String,            // value: the text, quotes removed and '' unescaped
     Bind,              // value: the bind name upper-cased, without the colon (":1" gives "1")
-    Operator,          // value: one of || := => <= >= <> != ^= ** .. and single characters + - * / = < > @ %
+    Operator,          // value: one of || := => <= >= <> != ^= ** .. :: and single characters + - * / = < > @ % :
+                       // ("::" is a doubled colon: no bind, as the data layer reads it)
     Punctuation,       // value: ( ) , ; .
     Comment,           // only with keepComments: value is the raw comment
     End

@@ -13,15 +13,22 @@ enum class StatementKind { Query, Insert, Update, Delete, Merge, Ddl, Block, Com
 
 struct Translation {
     StatementKind kind = StatementKind::Other;
-    QString original;
-    QStringList sqlite;                 // SQLite statements to run in order (none for a block)
+    QString original;                   // the Oracle text ("SET ROLE" alone for a role: no password)
+    // SQLite statements to run in order. None for a block, COMMIT, ROLLBACK, SET ROLE, LOCK TABLE, and
+    // for "UPDATE DUAL ..." on a database without NORIX.DUAL: the kind says what the engine does.
+    // DDL may bring bookkeeping statements (SYS.SEQUENCES, SYS.SESSION_TABLES, SYS.VIEW_COLUMNS).
+    QStringList sqlite;
     QStringList parameters;             // Oracle bind names, upper case, order of first appearance
     QStringList sqliteParameters;       // the matching SQLite names (":NAME" in sqlite text)
-    std::vector<ColumnInfo> columns;    // result columns of a query, Oracle names and types
+    // Result columns of a query, Oracle names and types. A bind selected as a value reports
+    // OracleType::Unknown: its type is the bound value's.
+    std::vector<ColumnInfo> columns;
     bool takesWriteLock = false;        // LOCK TABLE ... IN EXCLUSIVE MODE, SELECT ... FOR UPDATE
     bool changesCatalog = false;        // DDL: the catalog must be reloaded afterwards
 };
 
+// One per connection (not thread-safe). Texts are cached until the catalog's version changes; a
+// SET ROLE text is never cached, since it holds a password.
 class Translator {
 public:
     explicit Translator(const Catalog& catalog);

@@ -1,0 +1,1108 @@
+#include "platform/data/TDataSet.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TDatabase.h"
+#include "platform/data/TUpdateSQL.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+// Holds the active record on another row while an event or an update reads it through the fields.
+template <class T>
+class Hold {
+public:
+    Hold(T& slot, T value) : slot_(slot), saved_(slot) { slot_ = value; }
+    ~Hold() { slot_ = saved_; }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+private:
+    T& slot_;
+    T saved_;
+};
+
+QStringList splitNames(const QString& names)
+{
+    QStringList out;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        out.append(n.trimmed());
+    return out;
+}
+
+} // namespace
+
+TDataSet::TDataSet(core::TComponent* owner) : core::TComponent(owner) {}
+
+TDataSet::~TDataSet()
+{
+    if (updateObject_)
+        updateObject_->dataSetDestroyed(this);
+    for (TDataSource* s : sources_)
+        s->dataSetDestroyed();
+    // Fields are owned components, freed after this destructor: they must not call back.
+    for (TField* f : fields_)
+        f->dataSet_ = nullptr;
+    fields_.clear();
+}
+
+// ---------------------------------------------------------------- fields
+
+void TDataSet::fieldAdded(TField* f)
+{
+    if (Active() && f->persistent_)
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), this);
+    f->index_ = int(fields_.size());
+    fields_.push_back(f);
+    fieldIndex_.insert(f->FieldName().toUpper(), f);
+    if (f->FieldKind() == fkCalculated)
+        hasCalcFields_ = true;
+}
+
+void TDataSet::fieldRemoved(TField* f)
+{
+    fields_.erase(std::remove(fields_.begin(), fields_.end(), f), fields_.end());
+    if (fieldIndex_.value(f->FieldName().toUpper()) == f)
+        fieldIndex_.remove(f->FieldName().toUpper());
+    for (int i = 0; i < int(fields_.size()); ++i)
+        fields_[i]->index_ = i;
+}
+
+TField* TDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= int(fields_.size()))
+        DatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index), this);
+    return fields_[index];
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    return fieldIndex_.value(name.trimmed().toUpper(), nullptr);
+}
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    TField* f = FindField(name);
+    if (!f)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(name), this);
+    return f;
+}
+
+namespace {
+TField* createDefaultField(TDataSet* ds, const TColumnDef& c)
+{
+    switch (c.type) {
+    case ftFloat: case ftCurrency: case ftBCD: return new TFloatField(ds, c.name);
+    case ftInteger: case ftSmallint: return new TIntegerField(ds, c.name);
+    case ftDate: case ftDateTime: return new TDateTimeField(ds, c.name);
+    case ftMemo: return new TMemoField(ds, c.name);
+    case ftBlob: return new TBlobField(ds, c.name);
+    default: return new TStringField(ds, c.name, c.size);
+    }
+}
+
+TDataSet::Conversion conversionFor(const TField* f)
+{
+    using C = TDataSet::Conversion;
+    switch (f->DataType()) {
+    case ftFloat: case ftCurrency: case ftBCD: return C::ToDouble;
+    case ftInteger: case ftSmallint: return C::ToInteger;
+    case ftDate: case ftDateTime: return C::ToDateTime;
+    case ftString: case ftMemo: return C::ToString;
+    default: return C::None;
+    }
+}
+} // namespace
+
+void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
+{
+    for (TField* f : fields_)
+        f->column_ = -1;
+    columnToSlot_.assign(columns.size(), -1);
+    conversions_.assign(columns.size(), Conversion::None);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        TField* f = FindField(columns[c].name);
+        if (f && f->FieldKind() != fkData)
+            continue;
+        if (!f || f->column_ >= 0) {
+            // A repeated column name gets a field named as the platform names it: ID_1, ID_2 ...
+            TColumnDef def = columns[c];
+            for (int n = 1; FindField(def.name); ++n)
+                def.name = columns[c].name + QLatin1Char('_') + QString::number(n);
+            f = createDefaultField(this, def);
+            f->persistent_ = false;
+        }
+        f->column_ = c;
+    }
+    for (int slot = 0; slot < int(fields_.size()); ++slot) {
+        TField* f = fields_[slot];
+        if (f->FieldKind() == fkData && f->column_ < 0)
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(f->FieldName()), this);
+        if (f->column_ >= 0) {
+            columnToSlot_[f->column_] = slot;
+            conversions_[f->column_] = conversionFor(f);
+        }
+    }
+}
+
+void TDataSet::destroyDefaultFields()
+{
+    std::vector<TField*> defaults;
+    for (TField* f : fields_)
+        if (!f->persistent_)
+            defaults.push_back(f);
+    for (TField* f : defaults)
+        f->Free();   // unregisters itself
+}
+
+void TDataSet::StoreValue(QVariant& slot, QVariant&& v, Conversion conversion)
+{
+    if (!v.isValid() || conversion == Conversion::None) {
+        slot = std::move(v);
+        return;
+    }
+    const int id = v.typeId();
+    switch (conversion) {
+    case Conversion::ToDouble:
+        slot = id == QMetaType::Double ? std::move(v) : QVariant(v.toDouble());
+        return;
+    case Conversion::ToDateTime:
+        slot = QVariant::fromValue(core::TDateTime(v.toDouble()));
+        return;
+    case Conversion::ToString:
+        slot = id == QMetaType::QString ? std::move(v) : QVariant(v.toString());
+        return;
+    case Conversion::ToInteger:
+        slot = QVariant(int(v.toLongLong()));
+        return;
+    default:
+        slot = std::move(v);
+    }
+}
+
+// ---------------------------------------------------------------- open and close
+
+void TDataSet::checkActive() const
+{
+    if (!Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    std::vector<TColumnDef> columns;
+    try {
+        InternalOpen(columns);
+        bindFields(columns);
+    } catch (...) {
+        InternalClose();
+        destroyDefaultFields();
+        throw;
+    }
+    rows_.clear();
+    deleted_.clear();
+    arena_.clear();
+    changeCounter_ = 0;
+    fetchedAll_ = false;
+    modified_ = false;
+    fetchOne();
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    setState(dsBrowse);
+    if (AfterOpen)
+        AfterOpen(*this);
+    if (!IsEmpty() && AfterScroll)
+        AfterScroll(*this);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    setState(dsInactive);
+    InternalClose();
+    rows_.clear();
+    deleted_.clear();
+    editValues_.clear();
+    arena_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    fetchedAll_ = true;
+    modified_ = false;
+    destroyDefaultFields();
+    if (AfterClose)
+        AfterClose(*this);
+}
+
+TDataSet::RowWriter::RowWriter(TDataSet& dataSet)
+    : ds_(dataSet), builder_(dataSet.fetchBuilder_), slots_(dataSet.columnToSlot_.data()),
+      conversions_(dataSet.conversions_.data())
+{
+    builder_.start(int(ds_.fields_.size()));
+}
+
+// The common kinds are stored as they come; any other pairing of value and field goes through
+// StoreValue, the one home of the conversions.
+void TDataSet::RowWriter::integer(int column, qint64 v)
+{
+    const int slot = slots_[column];
+    if (slot < 0)
+        return;
+    switch (conversions_[column]) {
+    case Conversion::None: builder_.setLongLong(slot, v); return;
+    case Conversion::ToDouble: builder_.setDouble(slot, double(v)); return;
+    case Conversion::ToDateTime: builder_.setDate(slot, double(v)); return;
+    case Conversion::ToInteger: builder_.setInt(slot, int(v)); return;
+    default: value(column, QVariant(qlonglong(v)));
+    }
+}
+
+void TDataSet::RowWriter::real(int column, double v)
+{
+    const int slot = slots_[column];
+    if (slot < 0)
+        return;
+    switch (conversions_[column]) {
+    case Conversion::None: case Conversion::ToDouble: builder_.setDouble(slot, v); return;
+    case Conversion::ToDateTime: builder_.setDate(slot, v); return;
+    default: value(column, QVariant(v));
+    }
+}
+
+void TDataSet::RowWriter::text(int column, const char* utf8, int size)
+{
+    const int slot = slots_[column];
+    if (slot < 0)
+        return;
+    const Conversion c = conversions_[column];
+    if (c == Conversion::None || c == Conversion::ToString)
+        builder_.setText(slot, utf8, size);
+    else
+        value(column, QVariant(QString::fromUtf8(utf8, size)));
+}
+
+void TDataSet::RowWriter::blob(int column, const char* data, int size)
+{
+    const int slot = slots_[column];
+    if (slot < 0)
+        return;
+    if (conversions_[column] == Conversion::None)
+        builder_.setBytes(slot, data, size);
+    else
+        value(column, QVariant(QByteArray(data, size)));
+}
+
+void TDataSet::RowWriter::value(int column, const QVariant& v)
+{
+    const int slot = slots_[column];
+    if (slot < 0)
+        return;
+    QVariant stored;
+    StoreValue(stored, QVariant(v), conversions_[column]);
+    builder_.set(slot, stored);
+}
+
+void TDataSet::RowWriter::endRow()
+{
+    ds_.appendFetched(builder_);
+    builder_.start(int(ds_.fields_.size()));
+}
+
+void TDataSet::appendFetched(PackedRecord::Builder& builder)
+{
+    Row row;
+    row.id = ++nextId_;
+    if (hasCalcFields_) {
+        std::vector<QVariant> values = builder.view().unpack();
+        calculate(values);
+        row.values = PackedRecord::pack(values, arena_);
+    } else {
+        row.values = builder.finish(arena_);
+    }
+    rows_.push_back(row);
+}
+
+int TDataSet::fetchRows(int count) const
+{
+    if (fetchedAll_ || count <= 0)
+        return 0;
+    auto* self = const_cast<TDataSet*>(this);
+    RowWriter writer(*self);
+    const int read = self->InternalFetch(writer, count);
+    if (read < count)
+        fetchedAll_ = true;
+    return read;
+}
+
+void TDataSet::FetchAll() const
+{
+    fetchRows(std::numeric_limits<int>::max());
+}
+
+bool TDataSet::FetchMore(int count) const
+{
+    fetchRows(count);
+    return !fetchedAll_;
+}
+
+TBookmark TDataSet::RowBookmark(int row) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return {};
+    return TBookmark{rows_[row].id};
+}
+
+QString TDataSet::RowDisplayText(int row, const TField* field) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return QString();
+    QString text;
+    ReadRow(row, [&] { text = field->DisplayText(); });
+    return text;
+}
+
+void TDataSet::ReadRow(int row, const std::function<void()>& read) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    if (row == cur_) {
+        read();
+        return;
+    }
+    Hold<const Row*> hold(const_cast<TDataSet*>(this)->override_, &rows_[row]);
+    read();
+}
+
+void TDataSet::recalculate(Row& row)
+{
+    if (!hasCalcFields_)
+        return;
+    std::vector<QVariant> values = row.values.unpack();
+    calculate(values);
+    row.values = PackedRecord::pack(values, arena_);
+}
+
+void TDataSet::calculate(std::vector<QVariant>& values)
+{
+    if (!hasCalcFields_)
+        return;
+    for (int i = 0; i < int(fields_.size()); ++i)
+        if (fields_[i]->FieldKind() == fkCalculated)
+            values[i] = QVariant();
+    if (!OnCalcFields)
+        return;
+    const TDataSetState saved = state_;
+    Hold<std::vector<QVariant>*> hold(calcValues_, &values);
+    state_ = dsCalcFields;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        state_ = saved;
+        throw;
+    }
+    state_ = saved;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TDataSet::setState(TDataSetState s, bool notifyLinks)
+{
+    if (state_ == s)
+        return;
+    const bool activeChanged = (state_ == dsInactive) != (s == dsInactive);
+    state_ = s;
+    if (!notifyLinks)
+        return;
+    if (activeChanged)
+        notify(Event::DataSetChange, nullptr, 1);
+    notify(Event::StateChange);
+}
+
+void TDataSet::notify(Event e, TField* field, int info)
+{
+    if (disableCount_ > 0) {
+        eventsWhileDisabled_ = true;
+        return;
+    }
+    for (TDataSource* s : std::vector<TDataSource*>(sources_)) {
+        switch (e) {
+        case Event::FieldChange: s->deliver(TDataSource::Notice::RecordChanged, field); break;
+        case Event::RecordChange: s->deliver(TDataSource::Notice::RecordChanged, nullptr); break;
+        case Event::DataSetChange:
+            s->deliver(info == 1 ? TDataSource::Notice::ActiveChanged : TDataSource::Notice::DataSetChanged);
+            break;
+        case Event::Scroll: s->deliver(TDataSource::Notice::Scrolled, nullptr, info); break;
+        case Event::StateChange: s->deliver(TDataSource::Notice::StateChanged); break;
+        case Event::UpdateData: s->deliver(TDataSource::Notice::UpdateData); break;
+        }
+    }
+}
+
+void TDataSet::DisableControls()
+{
+    if (disableCount_++ == 0) {
+        eventsWhileDisabled_ = false;
+        stateWhenDisabled_ = state_;
+        for (TDataSource* s : std::vector<TDataSource*>(sources_))
+            s->deliver(TDataSource::Notice::ControlsDisabled);
+    }
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+        s->deliver(TDataSource::Notice::ControlsEnabled);
+    if (stateWhenDisabled_ != state_) {
+        if ((stateWhenDisabled_ == dsInactive) != (state_ == dsInactive))
+            notify(Event::DataSetChange, nullptr, 1);
+        notify(Event::StateChange);
+    }
+    if (eventsWhileDisabled_)
+        notify(Event::DataSetChange);
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool TDataSet::IsEmpty() const
+{
+    return rows_.empty() && !fetchOne();
+}
+
+int TDataSet::RecNo() const
+{
+    return Active() && cur_ >= 0 ? cur_ + 1 : 0;
+}
+
+int TDataSet::RecordCount() const
+{
+    checkActive();
+    FetchAll();
+    return int(rows_.size());
+}
+
+void TDataSet::moveTo(int index)
+{
+    const int before = cur_;
+    cur_ = index;
+    notify(Event::Scroll, nullptr, cur_ - before);
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    moveTo(IsEmpty() ? -1 : 0);
+    bof_ = true;
+    eof_ = rows_.empty();
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    FetchAll();
+    moveTo(int(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = rows_.empty();
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    if ((distance > 0 && eof_) || (distance < 0 && bof_) || distance == 0)
+        return 0;
+    int target = cur_;
+    bof_ = eof_ = false;
+    if (distance > 0) {
+        while (target < cur_ + distance) {
+            if (target + 1 < int(rows_.size()) || fetchOne())
+                ++target;
+            else {
+                eof_ = true;
+                break;
+            }
+        }
+    } else {
+        target = std::max(cur_ + distance, 0);
+        if (cur_ + distance < 0)
+            bof_ = true;
+    }
+    const int moved = target - cur_;
+    moveTo(target);
+    if (AfterScroll)
+        AfterScroll(*this);
+    return moved;
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    CheckBrowseMode();
+    const int index = recNo - 1;
+    while (index >= int(rows_.size()) && fetchOne()) {
+    }
+    if (index < 0 || index >= int(rows_.size()) || index == cur_)
+        return;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    bof_ = eof_ = false;
+    moveTo(index);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || cur_ < 0 || cur_ >= int(rows_.size()))
+        return {};
+    return TBookmark{rows_[cur_].id};
+}
+
+bool TDataSet::BookmarkValid(TBookmark b) const
+{
+    return b.isValid() && std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == b.id; });
+}
+
+void TDataSet::GotoBookmark(TBookmark b)
+{
+    CheckBrowseMode();
+    const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == b.id; });
+    if (!b.isValid() || it == rows_.end())
+        DatabaseError(QStringLiteral("Record not found"), this);
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    bof_ = eof_ = false;
+    moveTo(int(it - rows_.begin()));
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+// ---------------------------------------------------------------- Locate and Lookup
+
+bool TDataSet::matches(const Row& row, const std::vector<TField*>& keys, const QVariantList& values,
+                       TLocateOptions options) const
+{
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const QVariant have = row.values.value(keys[k]->Index());
+        const QVariant want = values.value(int(k));
+        if (!have.isValid() || !want.isValid()) {
+            if (have.isValid() != want.isValid())
+                return false;
+            continue;
+        }
+        switch (keys[k]->DataType()) {
+        case ftString: case ftMemo: {
+            const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const QString h = have.toString(), w = want.toString();
+            if ((options & loPartialKey) ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+                return false;
+            break;
+        }
+        case ftDate: case ftDateTime:
+            if (have.value<core::TDateTime>() != keys[k]->convert(want).value<core::TDateTime>())
+                return false;
+            break;
+        case ftBlob:
+            if (have.toByteArray() != want.toByteArray())
+                return false;
+            break;
+        default: {
+            bool ok = false;
+            const double w = keys[k]->convert(want).toDouble(&ok);
+            if (!ok || have.toDouble() != w)
+                return false;
+        }
+        }
+    }
+    return true;
+}
+
+int TDataSet::findRecord(const QString& keyFields, const QVariant& keyValues, TLocateOptions options,
+                         std::vector<TField*>* keysOut)
+{
+    checkActive();
+    CheckBrowseMode();
+    std::vector<TField*> keys;
+    for (const QString& n : splitNames(keyFields))
+        keys.push_back(FieldByName(n));
+    QVariantList values;
+    if (keys.size() == 1 || keyValues.typeId() != QMetaType::QVariantList)
+        values.append(keyValues);
+    else
+        values = keyValues.toList();
+    for (int i = 0;; ++i) {
+        if (i >= int(rows_.size()) && !fetchOne())
+            return -1;
+        if (matches(rows_[i], keys, values, options))
+            return i;
+    }
+}
+
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+{
+    const int found = findRecord(keyFields, keyValues, options);
+    if (found < 0)
+        return false;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    bof_ = eof_ = false;
+    moveTo(found);
+    if (AfterScroll)
+        AfterScroll(*this);
+    return true;
+}
+
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
+    const int found = findRecord(keyFields, keyValues, 0);
+    if (found < 0)
+        return QVariant();
+    const QStringList names = splitNames(resultFields);
+    if (names.size() == 1)
+        return rows_[found].values.value(FieldByName(names.first())->Index());
+    QVariantList out;
+    for (const QString& n : names)
+        out.append(rows_[found].values.value(FieldByName(n)->Index()));
+    return out;
+}
+
+QVariant TDataSet::RowValue(int row, const TField* field) const
+{
+    if (row == cur_ && (state_ == dsEdit || state_ == dsInsert))
+        return editValues_[field->Index()];
+    if (row < 0 || row >= int(rows_.size()))
+        return QVariant();
+    return rows_[row].values.value(field->Index());
+}
+
+// ---------------------------------------------------------------- field values
+
+QVariant TDataSet::fieldValue(const TField* f) const
+{
+    const int i = f->Index();
+    if (calcValues_)
+        return (*calcValues_)[i];
+    if (override_)
+        return override_->values.value(i);
+    if (state_ == dsEdit || state_ == dsInsert)
+        return editValues_[i];
+    if (cur_ >= 0 && cur_ < int(rows_.size()))
+        return rows_[cur_].values.value(i);
+    return QVariant();
+}
+
+QVariant TDataSet::fieldOldValue(const TField* f) const
+{
+    const Row* row = override_ ? override_ : cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_] : nullptr;
+    if (!row || row->status == usInserted)
+        return QVariant();
+    const int i = f->Index();
+    return row->original.empty() ? row->values.value(i) : row->original.value(i);
+}
+
+void TDataSet::setFieldValue(TField* f, const QVariant& raw)
+{
+    const bool calcWrite = calcValues_ && f->FieldKind() == fkCalculated;
+    if (state_ != dsEdit && state_ != dsInsert && !calcWrite)
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    if (f->ReadOnly && !calcWrite)
+        DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()), this);
+    std::vector<QVariant>& values = calcWrite ? *calcValues_ : editValues_;
+    const int i = f->Index();
+    QVariant value = f->convert(raw);
+    if (calcWrite) {
+        values[i] = std::move(value);
+        return;
+    }
+    QVariant previous = std::move(values[i]);
+    values[i] = std::move(value);
+    if (f->OnValidate) {
+        try {
+            f->OnValidate(*f);
+        } catch (...) {
+            values[i] = std::move(previous);
+            throw;
+        }
+    }
+    if (f->FieldKind() == fkData)
+        modified_ = true;
+    if (AutoCalcFields && f->FieldKind() == fkData)
+        calculate(values);
+    notify(Event::FieldChange, f);
+    if (f->OnChange)
+        f->OnChange(*f);
+}
+
+// ---------------------------------------------------------------- editing
+
+void TDataSet::CheckBrowseMode()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert) {
+        notify(Event::UpdateData);
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::beginInsert(bool append)
+{
+    CheckBrowseMode();
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    if (append)
+        FetchAll();
+    const int at = append || rows_.empty() ? int(rows_.size()) : std::max(cur_, 0);
+    Row row;
+    row.id = ++nextId_;
+    row.status = usInserted;
+    rows_.insert(rows_.begin() + at, std::move(row));
+    editValues_.assign(fields_.size(), QVariant());
+    cur_ = at;
+    bof_ = eof_ = false;
+    setState(dsInsert, false);
+    try {
+        calculate(editValues_);
+        if (OnNewRecord)
+            OnNewRecord(*this);
+    } catch (...) {
+        rows_.erase(rows_.begin() + at);
+        cur_ = rows_.empty() ? -1 : std::min(at, int(rows_.size()) - 1);
+        setState(dsBrowse, false);
+        editValues_.clear();
+        throw;
+    }
+    modified_ = false;
+    notify(Event::StateChange);
+    notify(Event::DataSetChange);
+    if (AfterInsert)
+        AfterInsert(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void TDataSet::Insert() { beginInsert(false); }
+void TDataSet::Append() { beginInsert(true); }
+
+void TDataSet::Edit()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    editValues_ = rows_[cur_].values.unpack();
+    modified_ = false;
+    setState(dsEdit);
+    notify(Event::RecordChange);
+    if (AfterEdit)
+        AfterEdit(*this);
+}
+
+void TDataSet::Post()
+{
+    checkActive();
+    notify(Event::UpdateData);
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    for (TField* f : fields_)
+        if (f->Required && !f->ReadOnly && f->FieldKind() == fkData && !editValues_[f->Index()].isValid())
+            DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+
+    Row& target = rows_[cur_];
+    const bool inserting = state_ == dsInsert;
+    PackedRecord posted = PackedRecord::pack(editValues_, arena_);
+    if (!CachedUpdates) {
+        if (updateObject_ || OnUpdateRecord) {
+            // Written at once: the row changes only once the server took it.
+            Row pending;
+            pending.status = inserting ? usInserted : usModified;
+            pending.values = std::move(posted);
+            pending.original = std::move(target.values);
+            try {
+                applyRowNow(inserting ? ukInsert : ukModify, pending);
+            } catch (...) {
+                target.values = std::move(pending.original);
+                throw;
+            }
+            posted = std::move(pending.values);
+        }
+        target.status = usUnmodified;
+        target.original = PackedRecord();
+    } else if (inserting) {
+        target.changeOrder = ++changeCounter_;
+    } else if (target.status == usUnmodified) {
+        target.original = std::move(target.values);
+        target.status = usModified;
+        target.changeOrder = ++changeCounter_;
+    }
+    target.values = std::move(posted);
+    editValues_.clear();
+    modified_ = false;
+    if (!AutoCalcFields)
+        recalculate(target);
+    setState(dsBrowse);
+    notify(Event::DataSetChange);
+    if (AfterPost)
+        AfterPost(*this);
+}
+
+void TDataSet::Cancel()
+{
+    checkActive();
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    if (BeforeCancel)
+        BeforeCancel(*this);
+    if (state_ == dsInsert) {
+        rows_.erase(rows_.begin() + cur_);
+        if (cur_ >= int(rows_.size()))
+            cur_ = int(rows_.size()) - 1;
+        eof_ = bof_ = rows_.empty();
+    }
+    editValues_.clear();
+    modified_ = false;
+    setState(dsBrowse);
+    notify(Event::DataSetChange);
+    if (AfterCancel)
+        AfterCancel(*this);
+}
+
+void TDataSet::Delete()
+{
+    checkActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"), this);
+    CheckBrowseMode();
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    Row& row = rows_[cur_];
+    if (!CachedUpdates) {
+        if (updateObject_ || OnUpdateRecord)
+            applyRowNow(ukDelete, row);
+    } else if (row.status != usInserted) {
+        Row gone = std::move(row);
+        gone.status = usDeleted;
+        gone.deletedAt = cur_;
+        gone.changeOrder = ++changeCounter_;
+        deleted_.push_back(std::move(gone));
+    }
+    rows_.erase(rows_.begin() + cur_);
+    if (cur_ >= int(rows_.size()) && !fetchOne())
+        cur_ = int(rows_.size()) - 1;
+    bof_ = eof_ = rows_.empty();
+    notify(Event::DataSetChange);
+    if (AfterDelete)
+        AfterDelete(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+// ---------------------------------------------------------------- cached updates
+
+void TDataSet::SetUpdateObject(TUpdateSQL* updateObject)
+{
+    if (updateObject_ == updateObject)
+        return;
+    if (updateObject_)
+        updateObject_->SetDataSet(nullptr);
+    updateObject_ = updateObject;
+    if (updateObject_)
+        updateObject_->SetDataSet(this);
+}
+
+bool TDataSet::UpdatesPending() const
+{
+    if (!deleted_.empty())
+        return true;
+    return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return r.status != usUnmodified; });
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const
+{
+    const Row* row = override_ ? override_ : cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_] : nullptr;
+    return row ? row->status : usUnmodified;
+}
+
+void TDataSet::runUpdate(TUpdateKind kind)
+{
+    TUpdateAction action = uaFail;
+    for (;;) {
+        try {
+            if (OnUpdateRecord) {
+                action = uaFail;
+                OnUpdateRecord(*this, kind, action);
+                if (action == uaRetry)
+                    continue;
+                if (action == uaFail)
+                    DatabaseError(QStringLiteral("Update failed"), this);
+            } else if (updateObject_) {
+                updateObject_->Apply(kind);
+                action = uaApplied;
+            }
+        } catch (core::EDatabaseError& e) {
+            if (!OnUpdateError)
+                throw;
+            action = uaFail;
+            OnUpdateError(*this, e, kind, action);
+            if (action == uaRetry)
+                continue;
+            if (action == uaFail)
+                throw;
+        }
+        break;
+    }
+    if (action == uaAbort)
+        core::Abort();
+}
+
+void TDataSet::applyRow(TUpdateKind kind, Row& row)
+{
+    Hold<const Row*> hold(override_, &row);
+    runUpdate(kind);
+}
+
+void TDataSet::applyRowNow(TUpdateKind kind, Row& row)
+{
+    TDatabase* database = UpdateDatabase();
+    if (!database) {
+        applyRow(kind, row);
+        return;
+    }
+    TDatabase::ApplyScope scope(*database);
+    applyRow(kind, row);
+    scope.release();
+}
+
+void TDataSet::ApplyUpdates()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        Post();
+    if (!updateObject_ && !OnUpdateRecord)
+        return;   // a memory-only dataset: its changes stay in the cache
+    std::vector<std::pair<int, Row*>> log;
+    for (Row& r : deleted_)
+        log.emplace_back(r.changeOrder, &r);
+    for (Row& r : rows_)
+        if (r.status != usUnmodified)
+            log.emplace_back(r.changeOrder, &r);
+    if (log.empty())
+        return;
+    std::sort(log.begin(), log.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    TDatabase* database = UpdateDatabase();
+    std::unique_ptr<TDatabase::ApplyScope> scope;
+    if (database)
+        scope = std::make_unique<TDatabase::ApplyScope>(*database);
+    for (auto& [order, row] : log) {
+        const TUpdateKind kind = row->status == usDeleted ? ukDelete
+                                 : row->status == usInserted ? ukInsert : ukModify;
+        applyRow(kind, *row);
+    }
+    if (scope)
+        scope->release();
+}
+
+void TDataSet::CommitUpdates()
+{
+    checkActive();
+    for (Row& r : rows_) {
+        r.status = usUnmodified;
+        r.original = PackedRecord();
+    }
+    deleted_.clear();
+}
+
+void TDataSet::CancelUpdates()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        Cancel();
+    std::vector<Row> kept;
+    kept.reserve(rows_.size());
+    for (Row& r : rows_) {
+        if (r.status == usInserted)
+            continue;
+        if (r.status == usModified) {
+            r.values = std::exchange(r.original, PackedRecord());
+            r.status = usUnmodified;
+            recalculate(r);
+        }
+        kept.push_back(std::move(r));
+    }
+    rows_ = std::move(kept);
+    // Deleted rows go back where they stood, the last deleted first.
+    std::sort(deleted_.begin(), deleted_.end(), [](const Row& a, const Row& b) { return a.changeOrder > b.changeOrder; });
+    for (Row& r : deleted_) {
+        if (!r.original.empty())
+            r.values = std::exchange(r.original, PackedRecord());
+        r.status = usUnmodified;
+        const int at = std::clamp(r.deletedAt, 0, int(rows_.size()));
+        recalculate(r);
+        rows_.insert(rows_.begin() + at, std::move(r));
+    }
+    deleted_.clear();
+    cur_ = rows_.empty() ? -1 : std::clamp(cur_, 0, int(rows_.size()) - 1);
+    bof_ = eof_ = rows_.empty();
+    notify(Event::DataSetChange);
+}
+
+void TDataSet::RevertRecord()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        Cancel();
+    if (cur_ < 0 || cur_ >= int(rows_.size()))
+        return;
+    Row& r = rows_[cur_];
+    if (r.status == usInserted) {
+        rows_.erase(rows_.begin() + cur_);
+        if (cur_ >= int(rows_.size()))
+            cur_ = int(rows_.size()) - 1;
+        bof_ = eof_ = rows_.empty();
+    } else if (r.status == usModified) {
+        r.values = std::exchange(r.original, PackedRecord());
+        r.status = usUnmodified;
+        recalculate(r);
+    }
+    notify(Event::DataSetChange);
+}
+
+} // namespace db

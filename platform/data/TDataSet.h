@@ -1,0 +1,239 @@
+#pragma once
+// The dataset: a result held in a compact buffer that fills as it is walked, the platform's state
+// machine and event order, editing with cached updates, navigation, Locate/Lookup and bookmarks.
+// Concrete datasets (TQuery) supply the rows; everything else lives here.
+#include "platform/data/PackedRecord.h"
+#include "platform/data/TField.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace core { class EDatabaseError; }
+
+namespace db {
+
+class TDatabase;
+class TDataSource;
+class TUpdateSQL;
+
+struct TBookmark {
+    quint64 id = 0;
+    bool isValid() const { return id != 0; }
+    friend bool operator==(TBookmark a, TBookmark b) { return a.id == b.id; }
+};
+
+// What a concrete dataset reports about a result column when it opens.
+struct TColumnDef {
+    QString name;
+    TFieldType type = ftUnknown;
+    int size = 0;
+};
+
+class TDataSet : public core::TComponent {
+    NORIX_CLASS(TDataSet, core::TComponent)
+public:
+    explicit TDataSet(core::TComponent* owner = nullptr);
+    ~TDataSet() override;
+
+    // How a fetched value becomes a field's value; one per column, chosen at open, so fetching
+    // stays a tight loop.
+    enum class Conversion : unsigned char { None, ToDouble, ToDateTime, ToString, ToInteger };
+
+    // What a concrete dataset hands its rows to (only the dataset makes one): each result
+    // column's value in order, then endRow(). Values go straight into the packed record,
+    // converted to their field's kind.
+    class RowWriter {
+    public:
+        void null(int) {}
+        void integer(int column, qint64 value);
+        void real(int column, double value);
+        void text(int column, const char* utf8, int size);
+        void blob(int column, const char* data, int size);
+        void value(int column, const QVariant& value);   // any kind, converted as StoreValue does
+        void endRow();
+    private:
+        friend class TDataSet;
+        explicit RowWriter(TDataSet& dataSet);
+        TDataSet& ds_;
+        PackedRecord::Builder& builder_;
+        const int* slots_;
+        const Conversion* conversions_;
+    };
+
+    // --- opening and state
+    void Open();
+    void Close();
+    bool Active() const { return state_ != dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return state_; }
+    bool Modified() const { return modified_; }
+
+    // --- fields
+    int FieldCount() const { return int(fields_.size()); }
+    TField* Fields(int index) const;
+    TField* FieldByName(const QString& name) const;     // raises "Field 'X' not found"
+    TField* FindField(const QString& name) const;       // nullptr when absent
+    QVariant FieldValues(const QString& name) const { return FieldByName(name)->Value(); }
+    void SetFieldValues(const QString& name, const QVariant& v) { FieldByName(name)->SetValue(v); }
+
+    // --- navigation
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);                           // the distance actually moved
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecNo() const;                                  // 1-based; 0 when empty
+    void SetRecNo(int recNo);
+    int RecordCount() const;                            // fetches the rest of the result
+    void FetchAll() const;                              // reads the rest of the result now
+    // Key fields separated by ";" ("A;B") with one value, or a QVariantList of values.
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+    // The value (or a QVariantList for "A;B") of resultFields in the first matching record,
+    // without moving; NULL when there is none.
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+    TBookmark GetBookmark() const;
+    void GotoBookmark(TBookmark bookmark);              // raises "Record not found" when gone
+    bool BookmarkValid(TBookmark bookmark) const;
+    void FreeBookmark(TBookmark) {}
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // --- editing
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();                             // posts a modified row, cancels an untouched one
+
+    // --- cached updates
+    bool CachedUpdates = false;
+    bool AutoCalcFields = true;
+    TUpdateSQL* UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TUpdateSQL* updateObject);
+    bool UpdatesPending() const;
+    TUpdateStatus UpdateStatus() const;                 // of the active record
+    // Writes the cached changes through the update object or OnUpdateRecord, in the order they
+    // were made. A failure undoes what this apply wrote (not the caller's earlier work) and leaves
+    // the cache as it was, so nothing typed is lost.
+    void ApplyUpdates();
+    void CommitUpdates();                               // forgets the change log after an apply
+    void CancelUpdates();                               // brings every row back as it was read
+    void RevertRecord();                                // the same for the active record
+
+    // --- events, in the platform's order
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, OnNewRecord;
+    TDataSetNotifyEvent BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    TDataSetNotifyEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    TDataSetNotifyEvent BeforeScroll, AfterScroll, OnCalcFields;
+    std::function<void(TDataSet&, TUpdateKind, TUpdateAction&)> OnUpdateRecord;
+    std::function<void(TDataSet&, core::EDatabaseError&, TUpdateKind, TUpdateAction&)> OnUpdateError;
+
+    // The database that update objects and applies run on (none for a pure memory set).
+    virtual TDatabase* UpdateDatabase() const { return nullptr; }
+    // Called by the database before its session goes away (and before it is destroyed): drop
+    // what was prepared on it.
+    virtual void DatabaseDisconnecting(bool databaseDestroyed) {}
+
+    // For data-aware grids: the value of a field in any loaded row (0-based), without scrolling.
+    QVariant RowValue(int row, const TField* field) const;
+    int LoadedRowCount() const { return int(rows_.size()); }
+    // For grids that read rows on demand: reads up to `count` more rows without moving; false once
+    // the whole result is loaded.
+    bool FetchMore(int count) const;
+    bool AllFetched() const { return fetchedAll_; }
+    TBookmark RowBookmark(int row) const;               // of a loaded row; invalid when out of range
+    // The display text of a field in any loaded row, through its formats and OnGetText, without
+    // scrolling.
+    QString RowDisplayText(int row, const TField* field) const;
+    // Runs `read` with a loaded row as the record that fields read from, as a grid does while it
+    // draws that row; the current record does not move and no event runs.
+    void ReadRow(int row, const std::function<void()>& read) const;
+
+protected:
+    // Supplied by concrete datasets.
+    virtual void InternalOpen(std::vector<TColumnDef>& columns) = 0;   // runs the statement
+    // Reads up to `maxRows` more rows into `rows`; returns how many, fewer once the result is done.
+    virtual int InternalFetch(RowWriter& rows, int maxRows) = 0;
+    virtual void InternalClose() = 0;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+
+    struct Row {
+        quint64 id = 0;
+        TUpdateStatus status = usUnmodified;
+        PackedRecord values;
+        PackedRecord original;             // as read, kept once the row is changed (cached updates)
+        int changeOrder = 0;               // position in the change log
+        int deletedAt = -1;                // where a deleted row stood
+    };
+
+    enum class Event { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateData };
+
+    // Field access for TField.
+    QVariant fieldValue(const TField* f) const;
+    QVariant fieldOldValue(const TField* f) const;
+    void setFieldValue(TField* f, const QVariant& value);
+    void fieldAdded(TField* f);
+    void fieldRemoved(TField* f);
+
+    void bindFields(const std::vector<TColumnDef>& columns);
+    void destroyDefaultFields();
+    static void StoreValue(QVariant& slot, QVariant&& value, Conversion conversion);
+    int fetchRows(int count) const;                      // how many were read
+    bool fetchOne() const { return fetchRows(1) == 1; }
+    void appendFetched(PackedRecord::Builder& builder);
+    void calculate(std::vector<QVariant>& values);
+    void recalculate(Row& row);
+    void setState(TDataSetState s, bool notify = true);
+    void notify(Event e, TField* field = nullptr, int info = 0);
+    void moveTo(int index);                              // scroll with the events
+    void checkActive() const;
+    bool matches(const Row& row, const std::vector<TField*>& keys, const QVariantList& values,
+                 TLocateOptions options) const;
+    int findRecord(const QString& keyFields, const QVariant& keyValues, TLocateOptions options,
+                   std::vector<TField*>* keys = nullptr);
+    void beginInsert(bool append);
+    void applyRowNow(TUpdateKind kind, Row& row);        // non-cached dataset with an update object
+    void applyRow(TUpdateKind kind, Row& row);
+    void runUpdate(TUpdateKind kind);
+
+    TDataSetState state_ = dsInactive;
+    std::vector<TField*> fields_;
+    QHash<QString, TField*> fieldIndex_;                 // by upper-case name
+    std::vector<Conversion> conversions_;
+    std::vector<int> columnToSlot_;
+
+    mutable RecordArena arena_;                          // holds every packed record until Close
+    mutable std::vector<Row> rows_;
+    mutable bool fetchedAll_ = true;
+    mutable quint64 nextId_ = 0;
+    std::vector<Row> deleted_;
+    int changeCounter_ = 0;
+    int cur_ = -1;
+    bool bof_ = true, eof_ = true;
+    bool modified_ = false;
+    std::vector<QVariant> editValues_;                   // the record in edit or insert state
+    mutable PackedRecord::Builder fetchBuilder_;         // the row being read
+    const Row* override_ = nullptr;                      // the row being applied or drawn
+    std::vector<QVariant>* calcValues_ = nullptr;        // the values OnCalcFields is filling
+    bool hasCalcFields_ = false;
+
+    TUpdateSQL* updateObject_ = nullptr;
+    std::vector<TDataSource*> sources_;
+    int disableCount_ = 0;
+    bool eventsWhileDisabled_ = false;
+    TDataSetState stateWhenDisabled_ = dsInactive;
+};
+
+} // namespace db

@@ -1,0 +1,196 @@
+#include "platform/data/TDatabase.h"
+#include "platform/data/TDataSet.h"
+#include "server/Engine.h"
+#include "server/Session.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace db {
+
+namespace {
+std::vector<TDatabase*>& registry()
+{
+    static std::vector<TDatabase*> all;
+    return all;
+}
+} // namespace
+
+TDatabase::TDatabase(core::TComponent* owner) : core::TComponent(owner)
+{
+    registry().push_back(this);
+}
+
+TDatabase::~TDatabase()
+{
+    auto& all = registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+        ds->DatabaseDisconnecting(true);
+    releaseSession();
+}
+
+void TDatabase::SetDatabaseName(const QString& alias) { databaseName_ = alias; }
+
+TDatabase* TDatabase::FindDatabase(const QString& alias)
+{
+    const QString wanted = alias.trimmed();
+    for (TDatabase* d : registry())
+        if (!d->databaseName_.isEmpty() && d->databaseName_.compare(wanted, Qt::CaseInsensitive) == 0)
+            return d;
+    return nullptr;
+}
+
+void TDatabase::releaseSession()
+{
+    if (ownSession_) {
+        try {
+            ownSession_->rollback();   // as a logoff without commit does
+        } catch (const std::exception&) {
+            // The session is going away either way; nothing more can be undone.
+        }
+    }
+    session_ = nullptr;
+    ownSession_.reset();
+    inTransaction_ = false;
+}
+
+void TDatabase::SetHandle(server::Session* session)
+{
+    if (session == session_)
+        return;
+    if (session_) {
+        CloseDataSets();
+        for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+            ds->DatabaseDisconnecting(false);
+        releaseSession();
+    }
+    session_ = session;
+}
+
+void TDatabase::Open()
+{
+    if (Connected())
+        return;
+    if (BeforeConnect)
+        BeforeConnect(*this);
+    const QString serverName = Params.Values(serverNameParam()).trimmed();
+    const QString user = Params.Values(userNameParam()).trimmed();
+    // A server name that another open connection uses is the same database: open a sibling
+    // session on it (this is how an in-memory database is shared); otherwise it names a file.
+    server::Session* origin = nullptr;
+    for (TDatabase* d : registry()) {
+        if (d != this && d->Connected() && !serverName.isEmpty()
+            && d->Params.Values(d->serverNameParam()).trimmed().compare(serverName, Qt::CaseInsensitive) == 0) {
+            origin = d->session_;
+            break;
+        }
+    }
+    fromServer([&] {
+        if (origin)
+            ownSession_ = origin->openSibling(user);
+        else if (!serverName.isEmpty() && QFileInfo::exists(serverName))
+            ownSession_ = user.isEmpty() ? server::Session::openFile(serverName)
+                                         : server::Session::openFile(serverName, user);
+        else
+            throw server::OracleError(12154, QStringLiteral(
+                "ORA-12154: TNS:could not resolve the connect identifier specified"));
+    });
+    session_ = ownSession_.get();
+    if (AfterConnect)
+        AfterConnect(*this);
+}
+
+void TDatabase::Close()
+{
+    if (!Connected())
+        return;
+    CloseDataSets();
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+        ds->DatabaseDisconnecting(false);
+    releaseSession();
+}
+
+server::Session& TDatabase::session()
+{
+    if (!session_)
+        Open();
+    return *session_;
+}
+
+void TDatabase::StartTransaction()
+{
+    session();
+    if (inTransaction_)
+        DatabaseError(QStringLiteral("A user transaction is already in progress"), this);
+    inTransaction_ = true;
+}
+
+void TDatabase::Commit()
+{
+    fromServer([&] { session().commit(); });
+    inTransaction_ = false;
+}
+
+void TDatabase::Rollback()
+{
+    inTransaction_ = false;
+    fromServer([&] { session().rollback(); });
+}
+
+void TDatabase::CloseDataSets()
+{
+    for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+        ds->Close();
+}
+
+void TDatabase::attachDataSet(TDataSet* dataSet)
+{
+    if (std::find(dataSets_.begin(), dataSets_.end(), dataSet) == dataSets_.end())
+        dataSets_.push_back(dataSet);
+}
+
+void TDatabase::detachDataSet(TDataSet* dataSet)
+{
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
+}
+
+// ---------------------------------------------------------------- apply scope
+
+TDatabase::ApplyScope::ApplyScope(TDatabase& database) : session_(&database.session())
+{
+    fromServer([&] {
+        session_->engine().beginTransaction();
+        session_->engine().execSqlite("SAVEPOINT norix_apply");
+    });
+}
+
+void TDatabase::ApplyScope::release()
+{
+    if (done_)
+        return;
+    done_ = true;
+    // A block among the updates may have committed, which ends the savepoint with it.
+    if (session_->inTransaction()) {
+        try {
+            session_->engine().execSqlite("RELEASE norix_apply");
+        } catch (const server::OracleError&) {
+            // No such savepoint: a COMMIT inside the apply already made its work final.
+        }
+    }
+}
+
+TDatabase::ApplyScope::~ApplyScope()
+{
+    if (done_ || !session_->inTransaction())
+        return;
+    try {
+        session_->engine().execSqlite("ROLLBACK TO norix_apply");
+        session_->engine().execSqlite("RELEASE norix_apply");
+    } catch (const std::exception&) {
+        // No such savepoint: a COMMIT inside the apply already made its work final. The apply's
+        // own error is the one the caller must see.
+    }
+}
+
+} // namespace db

@@ -1,0 +1,119 @@
+#pragma once
+// A database connection by alias. The shared one ("Data_Base") is attached to the session that the
+// host lends; second connections open a session of their own on the same engine from their
+// "SERVER NAME", "USER NAME" and "PASSWORD" parameters and run their AfterConnect prologue.
+#include "platform/core/TComponent.h"
+#include "platform/core/TStringList.h"
+#include "platform/data/DataTypes.h"
+
+#include <memory>
+#include <vector>
+
+namespace server { class Session; }
+
+namespace db {
+
+class TDataSet;
+
+class TDatabase : public core::TComponent {
+    NORIX_CLASS(TDatabase, core::TComponent)
+public:
+    explicit TDatabase(core::TComponent* owner = nullptr);
+    ~TDatabase() override;
+
+    // The alias queries name it by, without regard to case; registered while the object lives.
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& alias);
+    static TDatabase* FindDatabase(const QString& alias);   // nullptr when none has that alias
+
+    core::TStringList Params;                    // name=value lines
+    bool LoginPrompt = false;                    // never prompts: kept for the windows that set it
+
+    // Attaches to a session that the host owns (nullptr detaches). No AfterConnect: the host has
+    // prepared its session.
+    void SetHandle(server::Session* session);
+    server::Session* Handle() const { return session_; }
+
+    bool Connected() const { return session_ != nullptr; }
+    void SetConnected(bool connected) { connected ? Open() : Close(); }
+    // Connects by itself: BeforeConnect, a new session from the parameters, AfterConnect.
+    void Open();
+    // Closes the datasets and ends an own session (rolling back what was not committed); an
+    // attached host session is only detached.
+    void Close();
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+    void CloseDataSets();
+    int DataSetCount() const { return int(dataSets_.size()); }
+    TDataSet* DataSets(int index) const { return dataSets_.at(std::size_t(index)); }
+
+    std::function<void(TDatabase&)> BeforeConnect;
+    std::function<void(TDatabase&)> AfterConnect;
+
+    // Runs the statements of one apply of cached updates: a failure undoes what they wrote (and
+    // no earlier work of the caller); release() keeps it.
+    class ApplyScope {
+    public:
+        explicit ApplyScope(TDatabase& database);
+        ~ApplyScope();
+        void release();
+        ApplyScope(const ApplyScope&) = delete;
+        ApplyScope& operator=(const ApplyScope&) = delete;
+    private:
+        server::Session* session_;
+        bool done_ = false;
+    };
+
+    // For datasets: registers while they use this database, and the session they run on
+    // (connecting by itself first when needed).
+    void attachDataSet(TDataSet* dataSet);
+    void detachDataSet(TDataSet* dataSet);
+    server::Session& session();
+
+protected:
+    // The parameter names a self-opened connection reads. The engine has no logins, so the
+    // password parameter is never read (and never logged).
+    virtual QString serverNameParam() const { return QStringLiteral("SERVER NAME"); }
+    virtual QString userNameParam() const { return QStringLiteral("USER NAME"); }
+
+private:
+    void releaseSession();
+
+    QString databaseName_;
+    server::Session* session_ = nullptr;
+    std::unique_ptr<server::Session> ownSession_;
+    bool inTransaction_ = false;
+    std::vector<TDataSet*> dataSets_;
+};
+
+// The connection object of the subsystems written against the other data-access library: the same
+// connection with that library's parameter names "Database" and "User_Name".
+class TFDConnection : public TDatabase {
+    NORIX_CLASS(TFDConnection, TDatabase)
+public:
+    using TDatabase::TDatabase;
+protected:
+    QString serverNameParam() const override { return QStringLiteral("Database"); }
+    QString userNameParam() const override { return QStringLiteral("User_Name"); }
+};
+
+// Turns the engine's Oracle error into the platform's database error, keeping code and text.
+template <class F> decltype(auto) fromServer(F&& work);
+
+} // namespace db
+
+#include "server/OracleTypes.h"
+#include "platform/core/Exceptions.h"
+
+template <class F> decltype(auto) db::fromServer(F&& work)
+{
+    try {
+        return work();
+    } catch (const server::OracleError& e) {
+        throw core::EDatabaseError(e.text(), e.code());
+    }
+}

@@ -1,0 +1,184 @@
+#include "platform/data/TQuery.h"
+#include "platform/data/TDatabase.h"
+#include "server/Session.h"
+
+namespace db {
+
+TQuery::TQuery(core::TComponent* owner) : TDataSet(owner), params_(this)
+{
+    SQL.OnChange = [this](core::TStringList&) { sqlChanged(); };
+}
+
+TQuery::~TQuery()
+{
+    cursor_.reset();
+    if (attachedTo_)
+        attachedTo_->detachDataSet(this);
+}
+
+void TQuery::sqlChanged()
+{
+    Close();
+    dropCursor();
+    prepared_ = false;
+    parsed_ = parseParameters(SQL.Text());
+    params_.Rebuild(parsed_.parameters);
+}
+
+void TQuery::SetDatabaseName(const QString& alias)
+{
+    if (alias == databaseName_ && !database_)
+        return;
+    Close();
+    dropCursor();
+    database_ = nullptr;
+    databaseName_ = alias;
+}
+
+void TQuery::SetDatabase(TDatabase* database)
+{
+    if (database == database_)
+        return;
+    Close();
+    dropCursor();
+    database_ = database;
+    databaseName_ = database ? database->DatabaseName() : QString();
+}
+
+TDatabase* TQuery::Database() const
+{
+    if (database_)
+        return database_;
+    TDatabase* found = TDatabase::FindDatabase(databaseName_);
+    if (!found)
+        DatabaseError(QStringLiteral("Unknown database: %1").arg(databaseName_), this);
+    return found;
+}
+
+void TQuery::dropCursor()
+{
+    cursor_.reset();
+    cursorSession_ = nullptr;
+    fetching_ = false;
+}
+
+void TQuery::DatabaseDisconnecting(bool databaseDestroyed)
+{
+    Close();
+    dropCursor();
+    prepared_ = false;
+    if (databaseDestroyed) {
+        if (attachedTo_ == database_)
+            database_ = nullptr;
+        attachedTo_ = nullptr;
+    }
+}
+
+server::Cursor& TQuery::cursor()
+{
+    TDatabase* db = Database();
+    server::Session& session = db->session();
+    if (attachedTo_ != db) {
+        if (attachedTo_)
+            attachedTo_->detachDataSet(this);
+        db->attachDataSet(this);
+        attachedTo_ = db;
+    }
+    if (!cursor_ || cursorSession_ != &session) {
+        if (parsed_.text.trimmed().isEmpty())
+            DatabaseError(QStringLiteral("No SQL statement available"), this);
+        cursor_ = fromServer([&] { return session.prepare(parsed_.text); });
+        cursorSession_ = &session;
+    }
+    return *cursor_;
+}
+
+void TQuery::Prepare()
+{
+    cursor();
+    prepared_ = true;
+}
+
+void TQuery::UnPrepare()
+{
+    Close();
+    dropCursor();
+    prepared_ = false;
+}
+
+void TQuery::ExecSQL()
+{
+    if (Active())
+        Close();
+    server::Cursor& c = cursor();
+    bindParams(c, params_, this);
+    fromServer([&] { c.execute(); });
+    rowsAffected_ = c.rowsAffected();
+    readOutParams(c, params_);
+    if (c.isQuery())
+        dropCursor();   // a query run for its effect must not keep its read open
+}
+
+void TQuery::InternalOpen(std::vector<TColumnDef>& columns)
+{
+    server::Cursor& c = cursor();
+    bindParams(c, params_, this);
+    fromServer([&] { c.execute(); });
+    if (!c.isQuery())
+        DatabaseError(QStringLiteral("Error creating cursor handle"), this);
+    fetching_ = true;
+    const int count = c.columnCount();
+    columns.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const server::ColumnInfo& info = c.column(i);
+        TColumnDef def;
+        def.name = info.name;
+        def.size = info.size;
+        switch (info.type) {
+        case server::OracleType::Number: def.type = ftFloat; break;
+        case server::OracleType::Varchar2: def.type = ftString; break;
+        case server::OracleType::Date: def.type = ftDateTime; break;
+        case server::OracleType::Clob: def.type = ftMemo; break;
+        case server::OracleType::Blob: def.type = ftBlob; break;
+        default: def.type = ftUnknown; break;
+        }
+        columns.push_back(def);
+    }
+}
+
+namespace {
+// Rows read in bulk from the engine go straight into the dataset's records.
+class RowsFromServer final : public server::RowSink {
+public:
+    explicit RowsFromServer(TDataSet::RowWriter& rows) : rows_(rows) {}
+    void null(int c) override { rows_.null(c); }
+    void integer(int c, qint64 v) override { rows_.integer(c, v); }
+    void real(int c, double v) override { rows_.real(c, v); }
+    void text(int c, const char* p, int n) override { rows_.text(c, p, n); }
+    void blob(int c, const char* p, int n) override { rows_.blob(c, p, n); }
+    void value(int c, const QVariant& v) override { rows_.value(c, v); }
+    void endRow() override { rows_.endRow(); }
+private:
+    TDataSet::RowWriter& rows_;
+};
+} // namespace
+
+int TQuery::InternalFetch(RowWriter& rows, int maxRows)
+{
+    if (!fetching_)
+        return 0;
+    RowsFromServer sink(rows);
+    const int read = fromServer([&] { return cursor_->fetch(sink, maxRows); });
+    if (read < maxRows)
+        fetching_ = false;
+    return read;
+}
+
+void TQuery::InternalClose()
+{
+    // A result left half read holds the engine's read lock: let go of it with the cursor.
+    if (fetching_)
+        dropCursor();
+}
+
+} // namespace db

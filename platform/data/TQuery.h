@@ -1,0 +1,65 @@
+#pragma once
+// A query on a database named by alias: SQL held as lines, ":name" parameters parsed from the
+// text, rows fetched from the engine as the dataset is walked.
+#include "platform/core/TStringList.h"
+#include "platform/data/TDataSet.h"
+#include "platform/data/TParams.h"
+
+namespace server { class Cursor; class Session; }
+
+namespace db {
+
+class TQuery : public TDataSet {
+    NORIX_CLASS(TQuery, TDataSet)
+public:
+    explicit TQuery(core::TComponent* owner = nullptr);
+    ~TQuery() override;
+
+    // Changing the lines closes the query and parses its parameters again; parameters whose name
+    // stays keep their type and value.
+    core::TStringList SQL;
+    QString Text() const { return parsed_.text; }     // the text sent, "::" made one colon
+
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& alias);
+    // Binds the query to a connection object directly, as the other data-access library does.
+    void SetDatabase(TDatabase* database);
+    TDatabase* Database() const;                      // raises "Unknown database: X"
+    bool RequestLive = false;                         // the cache and update object decide instead
+
+    TParams& Params() { return params_; }
+    int ParamCount() const { return params_.Count(); }
+    TParam* ParamByName(const QString& name) const { return params_.ParamByName(name); }
+
+    void Prepare();
+    void UnPrepare();
+    bool Prepared() const { return prepared_; }
+    void ExecSQL();
+    long long RowsAffected() const { return rowsAffected_; }
+
+    TDatabase* UpdateDatabase() const override { return Database(); }
+    void DatabaseDisconnecting(bool databaseDestroyed) override;
+
+protected:
+    void InternalOpen(std::vector<TColumnDef>& columns) override;
+    int InternalFetch(RowWriter& rows, int maxRows) override;
+    void InternalClose() override;
+
+private:
+    void sqlChanged();
+    server::Cursor& cursor();                         // prepared on the database's session
+    void dropCursor();
+
+    ParsedStatement parsed_;
+    TParams params_;
+    QString databaseName_;
+    TDatabase* database_ = nullptr;                   // set directly, else found by alias
+    TDatabase* attachedTo_ = nullptr;
+    std::unique_ptr<server::Cursor> cursor_;
+    server::Session* cursorSession_ = nullptr;
+    bool prepared_ = false;
+    bool fetching_ = false;
+    long long rowsAffected_ = -1;
+};
+
+} // namespace db

@@ -1,0 +1,39 @@
+#pragma once
+// A server procedure or function called by name, with its parameters and their directions taken
+// from the routines the server registers; it runs as an anonymous block on the database's session.
+#include "platform/core/TComponent.h"
+#include "platform/data/TParams.h"
+
+namespace db {
+
+class TDatabase;
+
+class TStoredProc : public core::TComponent {
+    NORIX_CLASS(TStoredProc, core::TComponent)
+public:
+    explicit TStoredProc(core::TComponent* owner = nullptr);
+
+    QString StoredProcName;
+    QString DatabaseName;
+    void SetDatabase(TDatabase* database) { database_ = database; }
+
+    TParams& Params() { return params_; }
+    TParam* ParamByName(const QString& name) const { return params_.ParamByName(name); }
+
+    // Creates the parameters from the routine's signature when none are declared (a function's
+    // value comes first, as "Result"); raises when the server has no such routine.
+    void Prepare();
+    void UnPrepare() { prepared_ = false; }
+    bool Prepared() const { return prepared_; }
+    void ExecProc();
+
+private:
+    QString blockText() const;
+
+    TParams params_;
+    TDatabase* database_ = nullptr;
+    bool prepared_ = false;
+    bool isFunction_ = false;
+};
+
+} // namespace db

@@ -1,0 +1,119 @@
+#include "platform/ui/Buttons.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include "platform/ui/Style.h"
+
+namespace ui {
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
+{
+    auto* b = new QToolButton;
+    b->setFocusPolicy(Qt::NoFocus);
+    InitWidget(b);
+    SetBounds(0, 0, 23, 22);
+    QObject::connect(b, &QToolButton::clicked, [this] { Click(); });
+    updateStyle();
+}
+
+QToolButton* TSpeedButton::button() const
+{
+    return static_cast<QToolButton*>(Widget());
+}
+
+QString TSpeedButton::GetText() const
+{
+    return button()->text();
+}
+
+void TSpeedButton::SetText(const QString& text)
+{
+    button()->setText(text);
+    if (!hasGlyph_)
+        button()->setIcon(StandardIconFor(text));
+    updateStyle();
+}
+
+void TSpeedButton::SetFlat(bool flat)
+{
+    flat_ = flat;
+    button()->setAutoRaise(flat);
+}
+
+void TSpeedButton::SetGlyph(const QIcon& glyph)
+{
+    hasGlyph_ = !glyph.isNull();
+    button()->setIcon(glyph);
+    updateStyle();
+}
+
+void TSpeedButton::SetLayout(TButtonLayout layout)
+{
+    layout_ = layout;
+    updateStyle();
+}
+
+void TSpeedButton::updateStyle()
+{
+    QToolButton* b = button();
+    if (b->icon().isNull())
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    else if (b->text().isEmpty())
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    else
+        b->setToolButtonStyle(layout_ == blGlyphTop || layout_ == blGlyphBottom
+                                  ? Qt::ToolButtonTextUnderIcon
+                                  : Qt::ToolButtonTextBesideIcon);
+}
+
+bool TSpeedButton::Down() const
+{
+    return button()->isChecked();
+}
+
+void TSpeedButton::SetDown(bool down)
+{
+    button()->setCheckable(down || GroupIndex != 0);
+    button()->setChecked(down);
+}
+
+TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
+
+void TBitBtn::SetGlyph(const QIcon& glyph)
+{
+    button()->setIcon(glyph);
+}
+
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
+    kind_ = kind;
+    struct KindInfo { const char* caption; TModalResult result; QStyle::StandardPixmap icon; };
+    static const KindInfo info[] = {
+        {"", mrNone, QStyle::SP_CustomBase},
+        {"OK", mrOk, QStyle::SP_DialogOkButton},
+        {"Cancelar", mrCancel, QStyle::SP_DialogCancelButton},
+        {"Aj&uda", mrNone, QStyle::SP_DialogHelpButton},
+        {"&Sim", mrYes, QStyle::SP_DialogYesButton},
+        {"&Não", mrNo, QStyle::SP_DialogNoButton},
+        {"&Fechar", mrNone, QStyle::SP_DialogCloseButton},
+        {"Abortar", mrAbort, QStyle::SP_MessageBoxCritical},
+        {"&Repetir", mrRetry, QStyle::SP_BrowserReload},
+        {"&Ignorar", mrIgnore, QStyle::SP_DialogDiscardButton},
+        {"&Todos", mrAll, QStyle::SP_DialogApplyButton},
+    };
+    if (kind == bkCustom)
+        return;
+    const KindInfo& k = info[kind];
+    SetCaption(QString::fromUtf8(k.caption));
+    SetModalResult(k.result);
+    SetGlyph(QApplication::style()->standardIcon(k.icon));
+    if (kind == bkOK || kind == bkYes)
+        SetDefault(true);
+    if (kind == bkCancel || kind == bkNo)
+        SetCancel(true);
+}
+
+} // namespace ui

@@ -1,0 +1,31 @@
+#pragma once
+// Plumbing shared by the window classes; not for windows of the system.
+#include <QPainter>
+#include <QWidget>
+#include <functional>
+
+namespace ui {
+
+// Hooks the application's key filter and focus tracking into Qt and sets the look, once.
+void EnsureQtHooks();
+// Gives a widget the Qt focus without it counting as a focus change by the user.
+void SetFocusFromProgram(QWidget* widget);
+// True while a key changed by an OnKeyPress handler is handed on to its widget.
+bool ReplayingKey();
+
+// A widget whose painting is done by its control.
+class PaintedWidget : public QWidget {
+public:
+    std::function<void(QPainter&)> paint;
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (paint)
+            paint(p);
+    }
+};
+// Draws a raised or lowered 3D edge around r.
+void DrawEdge(QPainter& p, QRect r, bool raised);
+
+} // namespace ui

@@ -1,0 +1,104 @@
+#include "platform/ui/Style.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "platform/ui/Graphics.h"
+
+namespace ui {
+
+void ApplyLookAndFeel()
+{
+    if (!qApp)
+        return;
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QPalette p;
+    p.setColor(QPalette::Window, ColorToQColor(clBtnFace));
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(246, 246, 246));
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Button, ColorToQColor(clBtnFace));
+    p.setColor(QPalette::ButtonText, Qt::black);
+    p.setColor(QPalette::Highlight, ColorToQColor(clHighlight));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, ColorToQColor(clInfoBk));
+    p.setColor(QPalette::ToolTipText, Qt::black);
+    p.setColor(QPalette::Light, Qt::white);
+    p.setColor(QPalette::Midlight, ColorToQColor(cl3DLight));
+    p.setColor(QPalette::Mid, ColorToQColor(clBtnShadow));
+    p.setColor(QPalette::Dark, ColorToQColor(clBtnShadow));
+    p.setColor(QPalette::Shadow, ColorToQColor(cl3DDkShadow));
+    p.setColor(QPalette::PlaceholderText, ColorToQColor(clGrayText));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, ColorToQColor(clGrayText));
+    p.setColor(QPalette::Disabled, QPalette::Text, ColorToQColor(clGrayText));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, ColorToQColor(clGrayText));
+    p.setColor(QPalette::Disabled, QPalette::Base, ColorToQColor(clBtnFace));
+    QApplication::setPalette(p);
+
+    const QStringList families = QFontDatabase::families();
+    QString family = QStringLiteral("Sans Serif");
+    for (const char* candidate : {"Liberation Sans", "DejaVu Sans", "Arial"})
+        if (families.contains(QLatin1String(candidate))) {
+            family = QLatin1String(candidate);
+            break;
+        }
+    QFont font(family);
+    font.setPointSize(8);
+    QApplication::setFont(font);
+}
+
+QIcon StandardIconFor(const QString& caption)
+{
+    if (!qApp)
+        return {};
+    QString c = caption;
+    c.remove(QLatin1Char('&'));
+    c = c.trimmed().toLower();
+    struct Entry { const char* word; QStyle::StandardPixmap pixmap; };
+    static const Entry table[] = {
+        {"novo", QStyle::SP_FileIcon},
+        {"adiciona", QStyle::SP_FileIcon},
+        {"altera", QStyle::SP_FileDialogDetailedView},
+        {"modifica", QStyle::SP_FileDialogDetailedView},
+        {"visualiza", QStyle::SP_FileDialogContentsView},
+        {"exclui", QStyle::SP_TrashIcon},
+        {"grava", QStyle::SP_DialogSaveButton},
+        {"salva", QStyle::SP_DialogSaveButton},
+        {"sair", QStyle::SP_DialogCloseButton},
+        {"fechar", QStyle::SP_DialogCloseButton},
+        {"filtro", QStyle::SP_FileDialogContentsView},
+        {"pesquisa", QStyle::SP_FileDialogContentsView},
+        {"localiza", QStyle::SP_FileDialogContentsView},
+        {"imprime", QStyle::SP_FileDialogListView},
+        {"ok", QStyle::SP_DialogOkButton},
+        {"cancela", QStyle::SP_DialogCancelButton},
+        {"atualiza", QStyle::SP_BrowserReload},
+        {"ajuda", QStyle::SP_DialogHelpButton},
+    };
+    for (const auto& e : table)
+        if (c.startsWith(QLatin1String(e.word)))
+            return QApplication::style()->standardIcon(e.pixmap);
+    return {};
+}
+
+QIcon DropDownIcon()
+{
+    QPixmap pixmap(9, 9);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const QPointF triangle[] = {{1.0, 3.0}, {8.0, 3.0}, {4.5, 7.0}};
+    p.drawPolygon(triangle, 3);
+    return QIcon(pixmap);
+}
+
+} // namespace ui

@@ -1,0 +1,15 @@
+#pragma once
+// Every window class of the platform, for units that build windows.
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/RxControls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/cxControls.h"
+#include "platform/ui/siLang.h"

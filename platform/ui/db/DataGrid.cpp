@@ -1,0 +1,564 @@
+#include "platform/ui/db/DataGrid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/ui/Dispatch.h"
+
+namespace ui {
+
+namespace {
+// Rows read at a time when the view scrolls past what is loaded; a screenful and some.
+constexpr int kFetchBatch = 256;
+constexpr int kRowHeight = 18;
+}
+
+// ---- TCanvas --------------------------------------------------------------------------------
+
+void TCanvas::Begin(QPainter* painter, const QFont& baseFont)
+{
+    painter_ = painter;
+    base_ = baseFont;
+}
+
+void TCanvas::FillRect(const QRect& rect)
+{
+    if (painter_)
+        painter_->fillRect(rect, ColorToQColor(brush_.Color()));
+}
+
+void TCanvas::TextRect(const QRect& rect, int x, int y, const QString& text)
+{
+    if (!painter_)
+        return;
+    painter_->save();
+    painter_->setClipRect(rect);
+    painter_->fillRect(rect, ColorToQColor(brush_.Color()));
+    const QFont font = font_.toQFont(base_);
+    painter_->setFont(font);
+    painter_->setPen(ColorToQColor(font_.Color()));
+    painter_->drawText(QPoint(x, y + QFontMetrics(font).ascent()), text);
+    painter_->restore();
+}
+
+// ---- TBookmarkList ----------------------------------------------------------------------------
+
+bool TBookmarkList::CurrentRowSelected() const
+{
+    const db::TDataSet* ds = view_->DataSet();
+    return ds && Find(ds->GetBookmark());
+}
+
+void TBookmarkList::SetCurrentRowSelected(bool selected)
+{
+    if (const db::TDataSet* ds = view_->DataSet())
+        Toggle(ds->GetBookmark(), selected);
+}
+
+void TBookmarkList::Toggle(db::TBookmark bookmark, bool selected)
+{
+    if (!bookmark.isValid() || Find(bookmark) == selected)
+        return;
+    if (selected) {
+        items_.push_back(bookmark);
+        ids_.insert(bookmark.id);
+    } else {
+        items_.erase(std::remove(items_.begin(), items_.end(), bookmark), items_.end());
+        ids_.remove(bookmark.id);
+    }
+    view_->Repaint();
+}
+
+void TBookmarkList::Clear()
+{
+    if (items_.empty())
+        return;
+    items_.clear();
+    ids_.clear();
+    view_->Repaint();
+}
+
+bool TBookmarkList::Refresh()
+{
+    const db::TDataSet* ds = view_->DataSet();
+    const auto before = items_.size();
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [ds](db::TBookmark b) { return !ds || !ds->BookmarkValid(b); }),
+                 items_.end());
+    ids_.clear();
+    for (db::TBookmark b : items_)
+        ids_.insert(b.id);
+    return items_.size() != before;
+}
+
+// ---- defaults of columns ----------------------------------------------------------------------
+
+Qt::Alignment DefaultFieldAlignment(const db::TField* field)
+{
+    if (!field)
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    const db::TFieldType t = field->DataType();
+    if (t == db::ftDate || t == db::ftDateTime)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    switch (field->Alignment) {
+    case db::taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case db::taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+int DefaultColumnWidth(const db::TField* field, const QString& title, const QFontMetrics& metrics)
+{
+    int chars = 10;
+    if (field) {
+        switch (field->DataType()) {
+        case db::ftDate: chars = 10; break;
+        case db::ftDateTime: chars = 18; break;
+        case db::ftString: chars = field->Size > 0 ? field->Size : 20; break;
+        case db::ftMemo: chars = 30; break;
+        default: chars = 12; break;
+        }
+        if (field->DisplayWidth > 0)
+            chars = field->DisplayWidth;
+    }
+    const int text = std::min(chars, 40) * metrics.averageCharWidth();
+    return std::max(text, metrics.horizontalAdvance(title)) + 8;
+}
+
+// ---- the model --------------------------------------------------------------------------------
+
+class DataGridView::Model : public QAbstractTableModel {
+public:
+    explicit Model(DataGridView* view) : view_(view) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        const db::TDataSet* ds = view_->DataSet();
+        return !parent.isValid() && ds && !ds->AllFetched();
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (db::TDataSet* ds = view_->DataSet()) {
+            ds->FetchMore(kFetchBatch);
+            loaded();
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const db::TDataSet* ds = view_->DataSet();
+        if (!ds || !index.isValid())
+            return {};
+        const db::TField* f = view_->host_->GridField(index.column());
+        if (!f)
+            return {};
+        if (role == Qt::DisplayRole)
+            return ds->RowDisplayText(index.row(), f);
+        if (role == Qt::EditRole)
+            return index.row() == view_->CurrentRow() ? f->Text() : ds->RowDisplayText(index.row(), f);
+        if (role == Qt::TextAlignmentRole)
+            return int(DefaultFieldAlignment(f));
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section >= columns_)
+            return {};
+        if (role == Qt::DisplayRole)
+            return view_->host_->GridTitle(section);
+        if (role == Qt::TextAlignmentRole)
+            return int(view_->host_->GridTitleAlignment(section));
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (editable_ && index.isValid() && view_->host_->GridColumnEditable(index.column()))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    void resetAll()
+    {
+        beginResetModel();
+        const db::TDataSet* ds = view_->DataSet();
+        rows_ = ds ? ds->LoadedRowCount() : 0;
+        columns_ = view_->host_->GridColumnCount();
+        endResetModel();
+    }
+
+    // The dataset holds more rows than the view knows of.
+    void loaded()
+    {
+        const db::TDataSet* ds = view_->DataSet();
+        const int now = ds ? ds->LoadedRowCount() : 0;
+        if (now > rows_) {
+            beginInsertRows({}, rows_, now - 1);
+            rows_ = now;
+            endInsertRows();
+        } else if (now < rows_) {
+            resetAll();
+        }
+    }
+
+    bool editable_ = false;
+
+private:
+    DataGridView* view_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+// ---- the data link ----------------------------------------------------------------------------
+
+class DataGridView::Link : public db::TDataLink {
+public:
+    explicit Link(DataGridView* view) : view_(view) {}
+    void ActiveChanged() override
+    {
+        view_->host_->GridFieldsChanged();
+        view_->reload();
+    }
+    void DataSetChanged() override { view_->reload(); }
+    void DataSetScrolled(int) override
+    {
+        view_->rowsLoaded();
+        view_->followDataSet();
+        view_->Repaint();
+    }
+    void RecordChanged(db::TField*) override { view_->Repaint(); }
+    void StateChanged() override { view_->Repaint(); }
+    void ControlsDisabledChanged(bool disabled) override
+    {
+        if (!disabled)
+            view_->reload();
+    }
+private:
+    DataGridView* view_;
+};
+
+bool DataGridView::Model::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    return Dispatch([&] {
+        db::TField* f = view_->host_->GridField(index.column());
+        if (!f || !view_->MoveToRow(index.row()))
+            return;
+        if (view_->link_->DataSource() && (view_->link_->Editing() || view_->link_->Edit()))
+            f->SetText(value.toString());
+    });
+}
+
+// ---- the cell painter and editor --------------------------------------------------------------
+
+class DataGridView::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(DataGridView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        view_->host_->GridPaintCell(*painter, option.rect, index.row(), index.column(),
+                                    view_->cellState(index.row(), index.column()));
+        painter->restore();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        edit->setAlignment(DefaultFieldAlignment(view_->host_->GridField(index.column())));
+        return edit;
+    }
+
+private:
+    DataGridView* view_;
+};
+
+// The indicator column: a triangle at the current record, as the platform's grids show it.
+class DataGridView::Indicator : public QHeaderView {
+public:
+    explicit Indicator(DataGridView* view) : QHeaderView(Qt::Vertical, view), view_(view)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setDefaultSectionSize(kRowHeight);
+        setMinimumSectionSize(kRowHeight);
+        setFixedWidth(12);
+        setSectionsClickable(false);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->fillRect(rect, palette().button());
+        painter->setPen(palette().mid().color());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (logicalIndex != view_->CurrentRow())
+            return;
+        const db::TDataSet* ds = view_->DataSet();
+        painter->setPen(Qt::black);
+        painter->setBrush(Qt::black);
+        const QPoint c = rect.center();
+        if (ds && ds->State() == db::dsInsert) {
+            painter->drawText(rect, Qt::AlignCenter, QStringLiteral("*"));
+        } else if (ds && ds->State() == db::dsEdit) {
+            painter->drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
+        } else {
+            const QPoint tri[3] = {{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
+            painter->drawPolygon(tri, 3);
+        }
+    }
+
+private:
+    DataGridView* view_;
+};
+
+// ---- the view ---------------------------------------------------------------------------------
+
+DataGridView::DataGridView(DataGridHost* host)
+    : host_(host), model_(new Model(this)), link_(std::make_unique<Link>(this)),
+      delegate_(new Delegate(this)), indicator_(new Indicator(this)), selected_(this)
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setVerticalHeader(indicator_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setAutoScroll(true);
+    // Beyond the last column and below the last row the grid shows its own colour, headers too.
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    indicator_->viewport()->setBackgroundRole(QPalette::Base);
+    QHeaderView* titles = horizontalHeader();
+    titles->viewport()->setBackgroundRole(QPalette::Base);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setStretchLastSection(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setMinimumSectionSize(8);
+    titles->setFixedHeight(kRowHeight + 2);
+    // A title click is the window's (sorting); it does not move the current column.
+    disconnect(titles, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(titles, &QHeaderView::sectionEntered, this, nullptr);
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) { host_->GridTitleClick(section); });
+    connect(titles, &QHeaderView::sectionMoved, this, [this] { host_->GridColumnMoved(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { host_->GridDblClick(); });
+}
+
+DataGridView::~DataGridView()
+{
+    link_.reset();
+}
+
+db::TDataSource* DataGridView::DataSource() const
+{
+    return link_->DataSource();
+}
+
+void DataGridView::SetDataSource(db::TDataSource* source)
+{
+    link_->SetDataSource(source);
+}
+
+db::TDataSet* DataGridView::DataSet() const
+{
+    return link_->Active() ? link_->DataSet() : nullptr;
+}
+
+int DataGridView::CurrentRow() const
+{
+    const db::TDataSet* ds = DataSet();
+    return ds && !ds->IsEmpty() ? ds->RecNo() - 1 : -1;
+}
+
+void DataGridView::ColumnsChanged()
+{
+    reload();
+}
+
+void DataGridView::reload()
+{
+    if (db::TDataSet* ds = DataSet(); ds && ds->LoadedRowCount() < kFetchBatch)
+        ds->FetchMore(kFetchBatch - ds->LoadedRowCount());
+    model_->resetAll();
+    for (int c = 0; c < host_->GridColumnCount(); ++c) {
+        setColumnHidden(c, !host_->GridColumnVisible(c));
+        horizontalHeader()->resizeSection(c, host_->GridColumnWidth(c));
+    }
+    if (currentColumn_ >= host_->GridColumnCount())
+        currentColumn_ = 0;
+    selected_.Refresh();
+    followDataSet();
+}
+
+void DataGridView::rowsLoaded()
+{
+    model_->loaded();
+}
+
+void DataGridView::followDataSet()
+{
+    const int row = CurrentRow();
+    following_ = true;
+    if (row < 0 || row >= model_->rowCount()) {
+        setCurrentIndex(QModelIndex());
+    } else {
+        const QModelIndex index = model_->index(row, std::max(0, currentColumn_));
+        setCurrentIndex(index);
+        scrollTo(index);
+    }
+    following_ = false;
+}
+
+void DataGridView::SetCurrentColumn(int column)
+{
+    if (column < 0 || column >= host_->GridColumnCount())
+        return;
+    currentColumn_ = column;
+    followDataSet();
+    Repaint();
+}
+
+void DataGridView::SetEditable(bool editable)
+{
+    model_->editable_ = editable;
+    setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGridView::SetShowTitles(bool show)
+{
+    horizontalHeader()->setVisible(show);
+}
+
+void DataGridView::SetShowIndicator(bool show)
+{
+    indicator_->setVisible(show);
+}
+
+void DataGridView::Repaint()
+{
+    viewport()->update();
+    indicator_->viewport()->update();
+}
+
+bool DataGridView::MoveToRow(int row)
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds || row < 0)
+        return false;
+    if (row == CurrentRow())
+        return true;
+    const bool ok = Dispatch([&] { ds->SetRecNo(row + 1); });
+    if (CurrentRow() != row) {
+        followDataSet();
+        return false;
+    }
+    return ok;
+}
+
+TGridDrawState DataGridView::cellState(int row, int column) const
+{
+    TGridDrawState state = 0;
+    const bool focused = host_->GridFocused();
+    if (row == CurrentRow()) {
+        if (column == currentColumn_ && focused)
+            state |= gdFocused;
+        if ((host_->GridRowSelect() || column == currentColumn_)
+            && (focused || host_->GridAlwaysShowSelection()))
+            state |= gdSelected;
+    }
+    if (host_->GridMultiSelect() && selected_.Count() > 0)
+        if (const db::TDataSet* ds = DataSet(); ds && selected_.Find(ds->RowBookmark(row)))
+            state |= gdSelected;
+    return state;
+}
+
+void DataGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid())
+        return;
+    if (current.column() != currentColumn_)
+        currentColumn_ = current.column();
+    if (current.row() != CurrentRow())
+        MoveToRow(current.row());
+    if (current.row() >= model_->rowCount() - 1 && model_->canFetchMore({}))
+        model_->fetchMore({});
+    Repaint();
+}
+
+void DataGridView::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!host_->GridMultiSelect() || !index.isValid() || CurrentRow() != index.row())
+        return;
+    const db::TDataSet* ds = DataSet();
+    const int row = index.row();
+    if (event->modifiers() & Qt::ControlModifier) {
+        selected_.SetCurrentRowSelected(!selected_.CurrentRowSelected());
+    } else if ((event->modifiers() & Qt::ShiftModifier) && anchorRow_ >= 0) {
+        for (int r = std::min(anchorRow_, row); r <= std::max(anchorRow_, row); ++r)
+            selected_.Toggle(ds->RowBookmark(r), true);
+        return;
+    } else {
+        selected_.Clear();
+    }
+    anchorRow_ = row;
+}
+
+void DataGridView::keyPressEvent(QKeyEvent* event)
+{
+    db::TDataSet* ds = DataSet();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (ds && ctrl && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        Dispatch([&] { event->key() == Qt::Key_Home ? ds->First() : ds->Last(); });
+        return;
+    }
+    const bool extend = ds && host_->GridMultiSelect() && (event->modifiers() & Qt::ShiftModifier)
+                        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down);
+    if (extend)
+        selected_.SetCurrentRowSelected(true);
+    if (ds && event->key() == Qt::Key_Down && CurrentRow() >= model_->rowCount() - 1
+        && model_->canFetchMore({}))
+        model_->fetchMore({});
+    QTableView::keyPressEvent(event);
+    if (extend)
+        selected_.SetCurrentRowSelected(true);
+}
+
+void DataGridView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    Repaint();
+}
+
+void DataGridView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    Repaint();
+}
+
+} // namespace ui

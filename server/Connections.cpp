@@ -1,0 +1,100 @@
+#include "server/Connections.h"
+
+#include "server/MemoryVfs.h"
+#include "server/OracleTypes.h"
+
+#include <QHash>
+#include <sqlite3.h>
+
+#include <mutex>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+constexpr size_t KeptConnections = 4;
+
+struct Registry {
+    std::mutex mutex;
+    QHash<QString, int> openByLocation;       // connections per memory database
+    std::vector<std::unique_ptr<Connection>> kept;
+};
+
+Registry& registry()
+{
+    static Registry* const r = new Registry();   // outlives every session, also at exit
+    return *r;
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+std::unique_ptr<Connection> openConnection(const QString& location, bool memory)
+{
+    auto c = std::make_unique<Connection>();
+    c->location = location;
+    c->memory = memory;
+    const QByteArray uri = memory ? (QStringLiteral("file:") + location + QStringLiteral("?vfs=")
+                                     + QLatin1String(memoryVfsName())).toUtf8()
+                                  : location.toUtf8();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (memory)
+        flags |= SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(uri.constData(), &c->db, flags, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(c->db));
+        throw OracleError(12154, QStringLiteral("ORA-12154: could not open the database %1: %2")
+                                     .arg(memory ? QStringLiteral("in memory") : location, message));
+    }
+    if (memory) {
+        std::lock_guard guard(registry().mutex);
+        ++registry().openByLocation[location];
+    }
+    return c;
+}
+
+std::unique_ptr<Connection> takeKeptConnection(const QByteArray& image)
+{
+    std::unique_ptr<Connection> c;
+    {
+        std::lock_guard guard(registry().mutex);
+        if (registry().kept.empty())
+            return nullptr;
+        c = std::move(registry().kept.back());
+        registry().kept.pop_back();
+        ++registry().openByLocation[c->location];
+    }
+    // No other connection shares the database and this one holds no lock: the file can be rewritten.
+    // SQLite sees the changed file counter and drops its cached pages; the schema cookie is the
+    // image's again, so the parsed schema stays.
+    sqlite3_file* file = nullptr;
+    sqlite3_file_control(c->db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (!file || file->pMethods->xWrite(file, image.constData(), int(image.size()), 0) != SQLITE_OK
+        || file->pMethods->xTruncate(file, image.size()) != SQLITE_OK)
+        return nullptr;
+    return c;
+}
+
+void releaseConnection(std::unique_ptr<Connection> c, bool schemaUnchanged)
+{
+    if (!c->memory)
+        return;
+    std::lock_guard guard(registry().mutex);
+    Registry& r = registry();
+    const int stillOpen = --r.openByLocation[c->location];
+    if (stillOpen == 0)
+        r.openByLocation.remove(c->location);
+    const bool reusable = schemaUnchanged && stillOpen == 0 && c->mainSchemaVersion >= 0
+                          && sqlite3_get_autocommit(c->db) && !sqlite3_next_stmt(c->db, nullptr);
+    if (reusable && r.kept.size() < KeptConnections) {
+        c->session = nullptr;
+        r.kept.push_back(std::move(c));
+    }
+}
+
+} // namespace server

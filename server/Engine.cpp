@@ -1,0 +1,692 @@
+#include "server/Engine.h"
+
+#include "platform/core/TDateTime.h"
+#include "server/Schema.h"
+#include "server/Users.h"
+#include "server/plsql/Interpreter.h"
+#include "server/sql/Tokenizer.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace server {
+
+// ---- values ---------------------------------------------------------------------------------
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(value.toULongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isEmpty())
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        sqlite3_bind_double(stmt, index,
+                            core::TDateTime::fromQDateTime(value.toDate().startOfDay()).value);
+        return;
+    case QMetaType::QDateTime:
+        sqlite3_bind_double(stmt, index, core::TDateTime::fromQDateTime(value.toDateTime()).value);
+        return;
+    default:
+        break;
+    }
+    if (value.typeId() == qMetaTypeId<core::TDateTime>()) {
+        sqlite3_bind_double(stmt, index, value.value<core::TDateTime>().value);
+        return;
+    }
+    const QString text = value.toString();
+    if (text.isEmpty()) {
+        sqlite3_bind_null(stmt, index);   // Oracle has no empty text: '' is NULL
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text64(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+static QVariant fromSqlite(int type, auto integer, auto real, auto text, auto blob)
+{
+    switch (type) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(integer()));
+    case SQLITE_FLOAT: return QVariant(real());
+    case SQLITE_TEXT: return QVariant(text());
+    case SQLITE_BLOB: return QVariant(blob());
+    default: return QVariant();
+    }
+}
+
+void readColumn(sqlite3_stmt* stmt, int i, OracleType type, RowSink& sink)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        // A date is a day number even when it happens to be a whole day stored as an integer.
+        if (type == OracleType::Date)
+            sink.real(i, double(sqlite3_column_int64(stmt, i)));
+        else
+            sink.integer(i, sqlite3_column_int64(stmt, i));
+        return;
+    case SQLITE_FLOAT:
+        sink.real(i, sqlite3_column_double(stmt, i));
+        return;
+    case SQLITE_TEXT: {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        sink.text(i, p, sqlite3_column_bytes(stmt, i));
+        return;
+    }
+    case SQLITE_BLOB: {
+        auto p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        sink.blob(i, p, sqlite3_column_bytes(stmt, i));
+        return;
+    }
+    default:
+        sink.null(i);
+    }
+}
+
+namespace {
+struct VariantSink final : RowSink {
+    QVariant out;
+    void null(int) override { out = QVariant(); }
+    void integer(int, qint64 v) override { out = QVariant(static_cast<qlonglong>(v)); }
+    void real(int, double v) override { out = QVariant(v); }
+    void text(int, const char* p, int n) override { out = QString::fromUtf8(p, n); }
+    void blob(int, const char* p, int n) override { out = QByteArray(p, n); }
+    void value(int, const QVariant& v) override { out = v; }
+    void endRow() override {}
+};
+} // namespace
+
+QVariant columnValue(sqlite3_stmt* stmt, int i, OracleType type)
+{
+    VariantSink sink;
+    readColumn(stmt, i, type, sink);
+    return std::move(sink.out);
+}
+
+QVariant argumentValue(sqlite3_value* value)
+{
+    return fromSqlite(
+        sqlite3_value_type(value), [&] { return sqlite3_value_int64(value); },
+        [&] { return sqlite3_value_double(value); },
+        [&] {
+            auto p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return QString::fromUtf8(p, sqlite3_value_bytes(value));
+        },
+        [&] {
+            auto p = static_cast<const char*>(sqlite3_value_blob(value));
+            return QByteArray(p, sqlite3_value_bytes(value));
+        });
+}
+
+void setResult(sqlite3_context* ctx, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_result_int64(ctx, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_result_double(ctx, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.isEmpty())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_blob64(ctx, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        sqlite3_result_double(ctx, core::TDateTime::fromQDateTime(value.toDate().startOfDay()).value);
+        return;
+    case QMetaType::QDateTime:
+        sqlite3_result_double(ctx, core::TDateTime::fromQDateTime(value.toDateTime()).value);
+        return;
+    default:
+        break;
+    }
+    if (value.typeId() == qMetaTypeId<core::TDateTime>()) {
+        sqlite3_result_double(ctx, value.value<core::TDateTime>().value);
+        return;
+    }
+    const QString text = value.toString();
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text64(ctx, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// ---- errors ---------------------------------------------------------------------------------
+
+namespace {
+
+// "ORA-01722: invalid number" -> 1722; 0 when the text carries no Oracle code.
+int oracleCodeOf(const QString& message)
+{
+    if (!message.startsWith(QLatin1String("ORA-")) || message.size() < 10 || message.at(9) != u':')
+        return 0;
+    bool ok = false;
+    const int code = message.mid(4, 5).toInt(&ok);
+    return ok ? code : 0;
+}
+
+// "NORIX_FIS.EMPRESA.CODIGO" -> {"NORIX_FIS.EMPRESA", "CODIGO"}: the table's own name holds a dot.
+std::pair<QString, QString> splitTableColumn(const QString& qualified)
+{
+    const int dot = qualified.lastIndexOf(u'.');
+    return {qualified.left(dot), qualified.mid(dot + 1)};
+}
+
+QString schemaOf(const QString& sqliteTable)
+{
+    const int dot = sqliteTable.indexOf(u'.');
+    return dot < 0 ? QStringLiteral("NORIX") : sqliteTable.left(dot);
+}
+
+QStringList queryStrings(sqlite3* db, const QString& sql, const QString& arg)
+{
+    QStringList out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return out;
+    const QByteArray a = arg.toUtf8();
+    sqlite3_bind_text(stmt, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// Oracle names the violated constraint; SQLite only names the columns. Find the unique index or
+// table constraint over exactly those columns and report its Oracle name.
+QString uniqueConstraintName(sqlite3* db, const QString& table, const QStringList& columns)
+{
+    const QString schema = schemaOf(table);
+    const QStringList indexes = queryStrings(
+        db, QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE \"unique\""), table);
+    for (const QString& index : indexes) {
+        QStringList cols = queryStrings(
+            db, QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"), index);
+        if (cols != columns)
+            continue;
+        if (!index.startsWith(QLatin1String("sqlite_autoindex_")))
+            return index.contains(u'.') ? index : schema + u'.' + index;
+        break;
+    }
+    // A constraint of the table itself: look for "CONSTRAINT name PRIMARY KEY|UNIQUE (columns)".
+    const QStringList ddl = queryStrings(
+        db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"), table);
+    if (!ddl.isEmpty()) {
+        try {
+            const auto tokens = sql::tokenize(ddl.first());
+            for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+                if (!tokens[i].isWord("CONSTRAINT"))
+                    continue;
+                const QString name = tokens[i + 1].value;
+                size_t j = i + 2;
+                if (tokens[j].isWord("PRIMARY"))
+                    j += 2;
+                else if (tokens[j].isWord("UNIQUE"))
+                    j += 1;
+                else
+                    continue;
+                if (j >= tokens.size() || !tokens[j].is(sql::TokenKind::Punctuation, "("))
+                    continue;
+                QStringList cols;
+                for (++j; j < tokens.size() && !tokens[j].is(sql::TokenKind::Punctuation, ")"); ++j)
+                    if (tokens[j].kind != sql::TokenKind::Punctuation)
+                        cols << tokens[j].value.toUpper();
+                if (cols == columns)
+                    return name.contains(u'.') ? name : schema + u'.' + name;
+            }
+        } catch (const OracleError&) {
+            // An unreadable definition only costs the constraint's name.
+        }
+    }
+    return schema + QStringLiteral(".SYS_C00") + QString::number(qHash(table + columns.join(u',')) % 100000);
+}
+
+OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (const int code = oracleCodeOf(message))
+        return OracleError(code, message);
+    const int extended = sqlite3_extended_errcode(db);
+    const auto detail = [&](const char* prefix) {
+        return message.mid(message.indexOf(QLatin1String(prefix)) + int(qstrlen(prefix))).trimmed();
+    };
+    switch (extended) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY: {
+        QString table;
+        QStringList columns;
+        for (const QString& part : detail("failed:").split(QLatin1String(", "))) {
+            auto [t, c] = splitTableColumn(part);
+            table = t;
+            columns << c;
+        }
+        return OracleError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
+                                  .arg(uniqueConstraintName(db, table, columns)));
+    }
+    case SQLITE_CONSTRAINT_NOTNULL: {
+        auto [table, column] = splitTableColumn(detail("failed:"));
+        const QString target = QStringLiteral("(\"%1\".\"%2\".\"%3\")")
+                                   .arg(schemaOf(table), table.mid(table.indexOf(u'.') + 1), column);
+        if (kind == sql::StatementKind::Update)
+            return OracleError(1407, QStringLiteral("ORA-01407: cannot update %1 to NULL").arg(target));
+        return OracleError(1400, QStringLiteral("ORA-01400: cannot insert NULL into %1").arg(target));
+    }
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        if (kind == sql::StatementKind::Delete)
+            return OracleError(2292, QStringLiteral(
+                "ORA-02292: integrity constraint violated - child record found"));
+        return OracleError(2291, QStringLiteral(
+            "ORA-02291: integrity constraint violated - parent key not found"));
+    case SQLITE_CONSTRAINT_CHECK:
+        return OracleError(2290, QStringLiteral("ORA-02290: check constraint (%1) violated")
+                                     .arg(detail("failed:")));
+    default:
+        break;
+    }
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED
+        || (extended & 0xff) == SQLITE_BUSY || (extended & 0xff) == SQLITE_LOCKED)
+        return OracleError(54, QStringLiteral(
+            "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (message.startsWith(QLatin1String("no such table:")))
+        return OracleError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    if (message.startsWith(QLatin1String("no such column:")))
+        return OracleError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier")
+                                    .arg(detail("column:")));
+    if (message.startsWith(QLatin1String("no such function:")))
+        return OracleError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier")
+                                    .arg(detail("function:").toUpper()));
+    return OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [%1]")
+                                .arg(message));
+}
+
+} // namespace
+
+// ---- engine ---------------------------------------------------------------------------------
+
+struct Engine::Cached {
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* savepoint = nullptr;
+    sqlite3_stmt* release = nullptr;
+    sqlite3_stmt* rollbackTo = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* writeLock = nullptr;
+    sqlite3_stmt* schemaVersion = nullptr;
+    ~Cached()
+    {
+        for (auto* s : {begin, savepoint, release, rollbackTo, commit, rollback, writeLock, schemaVersion})
+            sqlite3_finalize(s);
+    }
+};
+
+Engine::Engine(Session& session) : session_(session), cached_(std::make_unique<Cached>()) {}
+
+Engine::~Engine() = default;
+
+static int readSchemaVersion(Engine& engine, sqlite3_stmt*& slot)
+{
+    if (!slot)
+        slot = engine.prepareSqlite(QStringLiteral("PRAGMA main.schema_version"));
+    const int version = engine.step(slot) ? sqlite3_column_int(slot, 0) : -1;
+    sqlite3_reset(slot);
+    return version;
+}
+
+void Engine::ensureCatalog()
+{
+    if (!catalogDirty_)
+        return;
+    catalog_.load(session_.handle());
+    catalogDirty_ = false;
+    statements_.clear();
+    if (!buildingImage_)
+        schemaVersion_ = readSchemaVersion(*this, cached_->schemaVersion);
+}
+
+// Another session's DDL changes the shared schema under this one.
+void Engine::noteSchemaChanges()
+{
+    if (!catalogDirty_ && readSchemaVersion(*this, cached_->schemaVersion) != schemaVersion_) {
+        catalogDirty_ = true;
+        createSessionPrivateTables();   // a global temporary table another session just created
+    }
+}
+
+sql::Catalog& Engine::imageCatalog()
+{
+    static sql::Catalog catalog;
+    return catalog;
+}
+
+void Engine::adoptImageCatalog()
+{
+    catalog_ = imageCatalog();
+    catalogDirty_ = false;
+    statements_.clear();
+    schemaVersion_ = readSchemaVersion(*this, cached_->schemaVersion);
+}
+
+sql::Catalog& Engine::catalog()
+{
+    ensureCatalog();
+    return catalog_;
+}
+
+sql::Translator& Engine::translator()
+{
+    ensureCatalog();
+    if (!translator_)
+        translator_ = std::make_unique<sql::Translator>(catalog_);
+    return *translator_;
+}
+
+Engine::Statement Engine::statement(const QString& text)
+{
+    if (!buildingImage_) {
+        noteSchemaChanges();
+        ensureCatalog();   // after DDL: the cached translations went with the old catalog
+    }
+    if (auto it = statements_.constFind(text); it != statements_.constEnd())
+        return *it;
+    Statement st;
+    const auto tokens = sql::tokenize(text);
+    if (!tokens.empty() && (tokens.front().isWord("BEGIN") || tokens.front().isWord("DECLARE"))) {
+        st.program = plsql::compile(text);
+        st.parameters = plsql::parameters(*st.program);
+    } else {
+        st.translation = translator().translate(text);
+        st.parameters = st.translation->parameters;
+        // SET ROLE carries a password: it stays in no cache.
+        if (st.translation->kind == sql::StatementKind::SetRole)
+            return st;
+    }
+    statements_.insert(text, st);
+    return st;
+}
+
+static int noteMainWrites(void* flag, int action, const char*, const char*, const char* database, const char*)
+{
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && database
+        && qstrcmp(database, "temp") != 0)
+        *static_cast<bool*>(flag) = true;
+    return SQLITE_OK;
+}
+
+sqlite3_stmt* Engine::prepareSqlite(const QString& sqliteText, bool* writesMain)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sqliteText.toUtf8();
+    sqlite3* db = session_.handle();
+    if (writesMain) {
+        *writesMain = false;
+        sqlite3_set_authorizer(db, noteMainWrites, writesMain);
+    }
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, nullptr);
+    if (writesMain)
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        raise(rc);
+    return stmt;
+}
+
+bool Engine::step(sqlite3_stmt* stmt, sql::StatementKind kind)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3* db = session_.handle();
+    if (pendingError_) {
+        sqlite3_reset(stmt);
+        std::rethrow_exception(std::exchange(pendingError_, nullptr));
+    }
+    OracleError error = translateError(db, rc, kind);
+    sqlite3_reset(stmt);
+    throw error;
+}
+
+void Engine::raise(int rc, sql::StatementKind kind)
+{
+    if (pendingError_)
+        std::rethrow_exception(std::exchange(pendingError_, nullptr));
+    throw translateError(session_.handle(), rc, kind);
+}
+
+static void runCached(Engine& engine, sqlite3_stmt*& slot, const char* text)
+{
+    if (!slot)
+        slot = engine.prepareSqlite(QString::fromLatin1(text));
+    engine.step(slot);
+    sqlite3_reset(slot);
+}
+
+void Engine::execSqlite(const char* sqliteText)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(session_.handle(), sqliteText, nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        raise(rc);
+}
+
+void Engine::beginTransaction()
+{
+    if (sqlite3_get_autocommit(session_.handle()))
+        runCached(*this, cached_->begin, "BEGIN");
+}
+
+void Engine::runWrite(const std::function<void()>& work)
+{
+    beginTransaction();
+    const quint64 epoch = transactionEpoch_;
+    runCached(*this, cached_->savepoint, "SAVEPOINT norix_statement");
+    try {
+        work();
+    } catch (...) {
+        // A stand-in may have ended the transaction inside the statement; then nothing is left to undo.
+        if (epoch == transactionEpoch_ && !sqlite3_get_autocommit(session_.handle())) {
+            runCached(*this, cached_->rollbackTo, "ROLLBACK TO norix_statement");
+            runCached(*this, cached_->release, "RELEASE norix_statement");
+        }
+        throw;
+    }
+    if (epoch == transactionEpoch_ && !sqlite3_get_autocommit(session_.handle()))
+        runCached(*this, cached_->release, "RELEASE norix_statement");
+}
+
+void Engine::runBlock(const std::function<void()>& work)
+{
+    if (sqlite3_get_autocommit(session_.handle())) {
+        // Whatever a failed block wrote began after it started (or after its last COMMIT).
+        try {
+            work();
+        } catch (...) {
+            if (!sqlite3_get_autocommit(session_.handle()))
+                rollback();
+            throw;
+        }
+        return;
+    }
+    const quint64 epoch = transactionEpoch_;
+    try {
+        runWrite(work);
+    } catch (...) {
+        // A COMMIT or ROLLBACK inside the block ended the transaction that held the savepoint: what
+        // is pending now was written by the block after it, and goes too.
+        if (epoch != transactionEpoch_ && !sqlite3_get_autocommit(session_.handle()))
+            rollback();
+        throw;
+    }
+}
+
+void Engine::takeWriteLock()
+{
+    beginTransaction();
+    // A write that changes nothing still takes SQLite's write lock, held until COMMIT or ROLLBACK.
+    runCached(*this, cached_->writeLock, "UPDATE \"SYS.USER$\" SET NAME = NAME WHERE 0");
+}
+
+void Engine::commit()
+{
+    ++transactionEpoch_;
+    if (!sqlite3_get_autocommit(session_.handle()))
+        runCached(*this, cached_->commit, "COMMIT");
+}
+
+void Engine::rollback()
+{
+    ++transactionEpoch_;
+    if (!sqlite3_get_autocommit(session_.handle()))
+        runCached(*this, cached_->rollback, "ROLLBACK");
+}
+
+void Engine::runDdl(const std::function<void()>& work)
+{
+    commit();
+    beginTransaction();
+    try {
+        work();
+    } catch (...) {
+        rollback();
+        catalogChanged();
+        throw;
+    }
+    commit();
+    catalogChanged();
+}
+
+std::optional<qlonglong> Engine::currentValue(const QString& sequence) const
+{
+    auto it = currentValues_.constFind(sequence);
+    if (it == currentValues_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void Engine::createSessionPrivateTables()
+{
+    bool created = false;
+    for (const QString& statement : sql::Catalog::sessionPrivateDdl(session_.handle())) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(session_.handle(), statement.toUtf8().constData(), nullptr, nullptr, &error);
+        const bool exists = error && std::strstr(error, "already exists");
+        sqlite3_free(error);
+        if (rc != SQLITE_OK && !exists)
+            raise(rc);
+        created = created || rc == SQLITE_OK;
+    }
+    if (created)
+        catalogChanged();
+}
+
+void Engine::clearSessionPrivateRows()
+{
+    for (const sql::CatalogTable* t : catalog().tables())
+        if (t->sessionPrivate)
+            execSqlite(QStringLiteral("DELETE FROM temp.\"%1\"").arg(t->sqliteName).toUtf8().constData());
+}
+
+std::pair<int, int> Engine::schemaVersions()
+{
+    sqlite3_stmt* temp = prepareSqlite(QStringLiteral("PRAGMA temp.schema_version"));
+    const int tempVersion = step(temp) ? sqlite3_column_int(temp, 0) : -1;
+    sqlite3_finalize(temp);
+    return {readSchemaVersion(*this, cached_->schemaVersion), tempVersion};
+}
+
+namespace {
+
+// Tables, sequences and indexes translate without the catalog; reloading it after each of them
+// would make building the schema quadratic.
+bool needsCatalog(const QString& statement)
+{
+    const auto tokens = sql::tokenize(statement);
+    size_t i = 0;
+    if (tokens.size() < 3 || !tokens[i++].isWord("CREATE"))
+        return true;
+    if (tokens[i].isWord("GLOBAL") || tokens[i].isWord("UNIQUE"))
+        i += tokens[i].isWord("GLOBAL") ? 2 : 1;
+    return !(tokens[i].isWord("TABLE") || tokens[i].isWord("SEQUENCE") || tokens[i].isWord("INDEX"));
+}
+
+} // namespace
+
+QByteArray Engine::buildSchemaImage()
+{
+    std::unique_ptr<Session> session = Session::openBlank();
+    Engine& engine = session->engine();
+    engine.buildingImage_ = true;
+    bool pending = true;   // DDL ran since the catalog was last loaded
+    for (const schema::File& file : schema::files()) {
+        for (const QString& statement : schema::splitStatements(QString::fromUtf8(file.text))) {
+            const bool needs = needsCatalog(statement);
+            engine.catalogDirty_ = needs && pending;
+            if (needs)
+                pending = false;
+            try {
+                session->execute(statement);
+            } catch (const OracleError& e) {
+                qFatal("schema file %s: %s\n%s", file.name, qPrintable(e.text()), qPrintable(statement));
+            }
+            pending = pending || engine.catalogDirty_;
+        }
+    }
+    engine.catalogDirty_ = true;
+    installUsers(*session);
+    engine.commit();
+    engine.buildingImage_ = false;
+    engine.ensureCatalog();
+    imageCatalog() = engine.catalog_;
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(session->handle(), "main", &size, 0);
+    QByteArray image(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
+    return image;
+}
+
+} // namespace server

@@ -1,0 +1,114 @@
+#pragma once
+// The machinery behind one Session: the SQLite connection's catalog and translator, the compiled
+// blocks, statement-level atomicity and the mapping of SQLite failures to Oracle's errors.
+// Only the engine knows that the database is SQLite.
+#include "server/Nls.h"
+#include "server/Session.h"
+#include "server/sql/Catalog.h"
+#include "server/sql/Translator.h"
+
+#include <QHash>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_value;
+struct sqlite3_context;
+
+namespace server {
+
+namespace plsql { class Program; }
+
+// Values across the SQLite boundary: NULL <-> invalid QVariant, '' binds as NULL (Oracle has no
+// empty text), dates as day numbers.
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+QVariant columnValue(sqlite3_stmt* stmt, int index, OracleType type = OracleType::Unknown);
+// The same value handed to a sink in the kind SQLite stores it, without a QVariant.
+void readColumn(sqlite3_stmt* stmt, int index, OracleType type, RowSink& sink);
+QVariant argumentValue(sqlite3_value* value);
+void setResult(sqlite3_context* ctx, const QVariant& value);
+
+class Engine {
+public:
+    explicit Engine(Session& session);
+    ~Engine();
+
+    Session& session() const { return session_; }
+    sql::Catalog& catalog();                // loaded on demand after DDL
+    sql::Translator& translator();
+    NlsSettings& nls() { return session_.nls(); }
+
+    // What a statement text is: a block for the interpreter or SQL for the translator (cached).
+    struct Statement {
+        std::shared_ptr<const sql::Translation> translation;   // SQL
+        std::shared_ptr<const plsql::Program> program;         // anonymous block
+        QStringList parameters;
+    };
+    Statement statement(const QString& text);
+
+    // Runs `work` as one statement of the Oracle transaction: a transaction is begun on the first
+    // write, and a failure undoes this statement only.
+    void runWrite(const std::function<void()>& work);
+    // A block: on failure its work is undone (back to where it began, or to its last COMMIT).
+    void runBlock(const std::function<void()>& work);
+    // LOCK TABLE ... IN EXCLUSIVE MODE, SELECT ... FOR UPDATE: the write lock until the end of the
+    // transaction.
+    void takeWriteLock();
+    void beginTransaction();
+    void commit();
+    void rollback();
+    // DDL commits the open transaction first and is its own transaction, as in Oracle.
+    void runDdl(const std::function<void()>& work);
+    void catalogChanged() { catalogDirty_ = true; }
+
+    // SQLite statements on this connection; a failure raises its Oracle error. `writesMain` tells
+    // whether the statement writes the shared database (not only session-private tables).
+    sqlite3_stmt* prepareSqlite(const QString& sqliteText, bool* writesMain = nullptr);
+    void execSqlite(const char* sqliteText);
+    // Steps once: true on a row, false when done. Raises the Oracle error on failure.
+    bool step(sqlite3_stmt* stmt, sql::StatementKind kind = sql::StatementKind::Other);
+
+    // The Oracle error for the connection's last failure; an exception that a stand-in raised inside
+    // the statement comes out unchanged.
+    [[noreturn]] void raise(int rc, sql::StatementKind kind = sql::StatementKind::Other);
+    // Called by SQLite function callbacks: keep the exception to rethrow once the statement fails.
+    void keepPendingError(std::exception_ptr error) { pendingError_ = error; }
+
+    // CURRVAL: the value NEXTVAL last gave this session, per sequence.
+    std::optional<qlonglong> currentValue(const QString& sequence) const;
+    void setCurrentValue(const QString& sequence, qlonglong value) { currentValues_.insert(sequence, value); }
+
+    // The schema image: every schema file run on an empty database (see Schema.h).
+    static QByteArray buildSchemaImage();
+    // A database copied from the image starts with the image's catalog instead of reading its own.
+    void adoptImageCatalog();
+
+    // Session-private (global temporary) tables exist per connection: create any this connection lacks.
+    void createSessionPrivateTables();
+    void clearSessionPrivateRows();
+    // PRAGMA schema_version of the shared database and of the connection's own temporary one.
+    std::pair<int, int> schemaVersions();
+
+private:
+    void ensureCatalog();
+    void noteSchemaChanges();
+    static sql::Catalog& imageCatalog();
+
+    Session& session_;
+    sql::Catalog catalog_;
+    std::unique_ptr<sql::Translator> translator_;
+    bool catalogDirty_ = true;
+    bool buildingImage_ = false;            // the catalog is reloaded only where a statement needs it
+    int schemaVersion_ = -1;                // of the shared database when the catalog was read
+    QHash<QString, Statement> statements_;
+    std::exception_ptr pendingError_;
+    QHash<QString, qlonglong> currentValues_;
+    quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
+    struct Cached;
+    std::unique_ptr<Cached> cached_;
+};
+
+} // namespace server

@@ -1,0 +1,629 @@
+#include "server/Session.h"
+
+#include "platform/core/TDateTime.h"
+#include "server/Connections.h"
+#include "server/Engine.h"
+#include "server/Users.h"
+#include "server/Routines.h"
+#include "server/Schema.h"
+#include "server/functions/OracleFunctions.h"
+#include "server/plsql/Interpreter.h"
+#include "server/sql/InternalFunctions.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <tuple>
+
+namespace server {
+
+namespace {
+
+// In-memory databases live in SQLite's memory VFS under a process-unique name, so that a sibling
+// session can open the same database.
+QString newMemoryName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("/norix-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+QString normalBindName(const QString& name)
+{
+    QString n = name.startsWith(u':') ? name.mid(1) : name;
+    return n.toUpper();
+}
+
+[[noreturn]] void notAllBound()
+{
+    throw OracleError(1008, QStringLiteral("ORA-01008: not all variables bound"));
+}
+
+constexpr int MemoryBusyTimeoutMs = 50;     // every session of a memory database is in this process
+constexpr int FileBusyTimeoutMs = 2000;
+
+} // namespace
+
+struct Session::Private {
+    std::unique_ptr<Connection> connection;
+    sqlite3* db = nullptr;     // connection->db
+    QString user;
+    int userId = 0;
+    double clockOffsetDays = 0;
+    QHash<QString, QVariant> packageState;
+    std::unique_ptr<Engine> engine;
+};
+
+// ---- cursors --------------------------------------------------------------------------------
+
+int Cursor::fetch(RowSink& sink, int maxRows)
+{
+    int rows = 0;
+    for (; rows < maxRows && next(); ++rows) {
+        for (int i = 0, n = columnCount(); i < n; ++i)
+            sink.value(i, value(i));
+        sink.endRow();
+    }
+    return rows;
+}
+
+namespace {
+
+class SqlCursor final : public Cursor {
+public:
+    SqlCursor(Session& session, std::shared_ptr<const sql::Translation> translation, const QString& text)
+        : session_(session), engine_(session.engine()), t_(std::move(translation))
+    {
+        if (t_->kind == sql::StatementKind::SetRole)
+            roleStatement_ = text;   // the translation keeps no password; the cursor needs it once
+        if (t_->kind == sql::StatementKind::Query)
+            columns_ = t_->columns;
+    }
+    ~SqlCursor() override { finalize(); }
+
+    QStringList parameterNames() const override { return t_->parameters; }
+    void bind(const QString& name, const QVariant& value, BindDirection, OracleType) override
+    {
+        binds_.insert(normalBindName(name), value);
+    }
+    void clearBindings() override { binds_.clear(); }
+
+    void execute() override
+    {
+        resetQuery();
+        rows_ = 0;
+        for (const QString& p : t_->parameters)
+            if (!binds_.contains(p))
+                notAllBound();
+        using K = sql::StatementKind;
+        switch (t_->kind) {
+        case K::Commit: engine_.commit(); return;
+        case K::Rollback: engine_.rollback(); return;
+        case K::SetRole: enableRole(session_, roleStatement_); return;
+        case K::Ddl:
+            engine_.runDdl([&] { runAll(/*keep=*/false); });
+            finalize();
+            return;
+        case K::LockTable:
+            engine_.takeWriteLock();
+            runAll(true);
+            return;
+        case K::Query:
+            if (t_->takesWriteLock)
+                engine_.takeWriteLock();
+            startQuery();
+            return;
+        case K::Insert:
+        case K::Update:
+        case K::Delete:
+        case K::Merge:
+            // A key list written outside a transaction opens none: an open transaction would keep
+            // the shared database's read lock and hold up other sessions' commits.
+            if (!session_.inTransaction() && onlySessionPrivate())
+                runAll(true);
+            else
+                engine_.runWrite([&] { runAll(true); });
+            return;
+        default:
+            runAll(true);
+            return;
+        }
+    }
+
+    bool next() override
+    {
+        if (!active_)
+            return false;
+        sqlite3_stmt* q = stmts_.back();
+        bool row = false;
+        try {
+            row = engine_.step(q, sql::StatementKind::Query);
+        } catch (...) {
+            active_ = false;
+            throw;
+        }
+        if (!row) {
+            // Release the read lock at once: another session may be waiting to commit.
+            active_ = false;
+            sqlite3_reset(q);
+        }
+        return row;
+    }
+
+    int columnCount() const override { return int(columns_.size()); }
+    const ColumnInfo& column(int index) const override { return columns_.at(size_t(index)); }
+    QVariant value(int index) const override
+    {
+        return columnValue(stmts_.back(), index, columns_.at(size_t(index)).type);
+    }
+    int fetch(RowSink& sink, int maxRows) override
+    {
+        const int count = int(columns_.size());
+        int rows = 0;
+        for (; rows < maxRows && next(); ++rows) {
+            sqlite3_stmt* q = stmts_.back();
+            for (int i = 0; i < count; ++i)
+                readColumn(q, i, columns_[size_t(i)].type, sink);
+            sink.endRow();
+        }
+        return rows;
+    }
+    long long rowsAffected() const override { return rows_; }
+    QVariant outValue(const QString&) const override { return QVariant(); }
+    bool isQuery() const override { return t_->kind == sql::StatementKind::Query; }
+
+private:
+    bool onlySessionPrivate()
+    {
+        for (int i = 0; i < t_->sqlite.size(); ++i) {
+            ensurePrepared(i);
+            if (writesMain_[size_t(i)])
+                return false;
+        }
+        return true;
+    }
+
+    sqlite3_stmt* ensurePrepared(int i)
+    {
+        if (stmts_.size() <= size_t(i)) {
+            stmts_.resize(size_t(i) + 1, nullptr);
+            writesMain_.resize(size_t(i) + 1, true);
+        }
+        if (!stmts_[size_t(i)]) {
+            bool writesMain = true;
+            stmts_[size_t(i)] = engine_.prepareSqlite(t_->sqlite.at(i), &writesMain);
+            writesMain_[size_t(i)] = writesMain;
+        }
+        return stmts_[size_t(i)];
+    }
+
+    // The statement, reset and bound to the cursor's values.
+    sqlite3_stmt* prepared(int i)
+    {
+        sqlite3_stmt* stmt = ensurePrepared(i);
+        sqlite3_reset(stmt);
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int p = 1; p <= count; ++p) {
+            const char* raw = sqlite3_bind_parameter_name(stmt, p);
+            const QString name = raw ? QString::fromUtf8(raw) : QString();
+            const int k = int(t_->sqliteParameters.indexOf(name));
+            bindValue(stmt, p, k >= 0 ? binds_.value(t_->parameters.at(k)) : QVariant());
+        }
+        return stmt;
+    }
+
+    // Runs every SQLite statement of the translation to its end; `keep` keeps them prepared.
+    void runAll(bool keep)
+    {
+        for (int i = 0; i < t_->sqlite.size(); ++i) {
+            sqlite3_stmt* stmt = prepared(i);
+            while (engine_.step(stmt, t_->kind)) {}
+            rows_ += sqlite3_changes64(session_.handle());
+            sqlite3_reset(stmt);
+            if (!keep) {
+                sqlite3_finalize(stmt);
+                stmts_[size_t(i)] = nullptr;
+            }
+        }
+    }
+
+    void startQuery()
+    {
+        const int last = int(t_->sqlite.size()) - 1;
+        for (int i = 0; i < last; ++i) {
+            sqlite3_stmt* stmt = prepared(i);
+            while (engine_.step(stmt, t_->kind)) {}
+            sqlite3_reset(stmt);
+        }
+        sqlite3_stmt* q = prepared(last);
+        if (columns_.empty()) {
+            for (int c = 0; c < sqlite3_column_count(q); ++c) {
+                ColumnInfo info;
+                info.name = QString::fromUtf8(sqlite3_column_name(q, c));
+                columns_.push_back(info);
+            }
+        }
+        active_ = true;
+    }
+
+    void resetQuery()
+    {
+        if (active_ && !stmts_.empty() && stmts_.back())
+            sqlite3_reset(stmts_.back());
+        active_ = false;
+    }
+
+    void finalize()
+    {
+        for (sqlite3_stmt* s : stmts_)
+            sqlite3_finalize(s);
+        stmts_.clear();
+        active_ = false;
+    }
+
+    Session& session_;
+    Engine& engine_;
+    std::shared_ptr<const sql::Translation> t_;
+    std::vector<sqlite3_stmt*> stmts_;
+    std::vector<bool> writesMain_;
+    std::vector<ColumnInfo> columns_;
+    QHash<QString, QVariant> binds_;
+    long long rows_ = 0;
+    bool active_ = false;
+    QString roleStatement_;
+};
+
+class BlockCursor final : public Cursor {
+public:
+    BlockCursor(Session& session, std::shared_ptr<const plsql::Program> program, QStringList names)
+        : session_(session), program_(std::move(program)), names_(std::move(names))
+    {
+    }
+
+    QStringList parameterNames() const override { return names_; }
+    void bind(const QString& name, const QVariant& value, BindDirection direction,
+              OracleType type) override
+    {
+        binds_.insert(normalBindName(name), plsql::BindSlot{value, direction, type});
+    }
+    void clearBindings() override { binds_.clear(); }
+    void execute() override
+    {
+        for (const QString& p : names_)
+            if (!binds_.contains(p))
+                notAllBound();
+        session_.engine().runBlock([&] { plsql::run(*program_, session_, binds_); });
+    }
+    bool next() override { return false; }
+    int columnCount() const override { return 0; }
+    const ColumnInfo& column(int) const override
+    {
+        throw OracleError(1002, QStringLiteral("ORA-01002: fetch out of sequence"));
+    }
+    QVariant value(int) const override { return QVariant(); }
+    long long rowsAffected() const override { return 0; }
+    QVariant outValue(const QString& name) const override
+    {
+        return binds_.value(normalBindName(name)).value;
+    }
+    bool isQuery() const override { return false; }
+
+private:
+    Session& session_;
+    std::shared_ptr<const plsql::Program> program_;
+    QStringList names_;
+    plsql::Binds binds_;
+};
+
+} // namespace
+
+// ---- session-bound SQL functions ------------------------------------------------------------
+
+namespace {
+
+// Functions are registered once per connection; a kept connection serves later sessions.
+Session& sessionOf(sqlite3_context* ctx)
+{
+    return *static_cast<Connection*>(sqlite3_user_data(ctx))->session;
+}
+
+// Runs a callback body; an exception is kept for the statement to rethrow unchanged.
+template <typename F>
+void guarded(sqlite3_context* ctx, F&& body)
+{
+    try {
+        body();
+    } catch (const OracleError& e) {
+        sessionOf(ctx).engine().keepPendingError(std::current_exception());
+        sqlite3_result_error(ctx, e.text().toUtf8().constData(), -1);
+    } catch (const std::exception& e) {
+        sessionOf(ctx).engine().keepPendingError(std::current_exception());
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+QString sequenceArgument(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v))).toUpper();
+}
+
+[[noreturn]] void noSequence()
+{
+    throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+}
+
+void sysdateFunction(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_double(ctx, sessionOf(ctx).now());
+}
+
+void userFunction(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    setResult(ctx, sessionOf(ctx).user());
+}
+
+void uidFunction(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_int(ctx, sessionOf(ctx).userId());
+}
+
+void nextvalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        Session& s = sessionOf(ctx);
+        const QString name = sequenceArgument(argv[0]);
+        // RETURNING gives the value this very update took, whoever else shares the database.
+        auto cursor = s.engine().prepareSqlite(QStringLiteral(
+            "UPDATE \"%1\" SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
+            "RETURNING NEXT_VALUE - INCREMENT_BY").arg(QLatin1String(sql::SequencesTable)));
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(cursor, sqlite3_finalize);
+        bindValue(cursor, 1, name);
+        if (!s.engine().step(cursor))
+            noSequence();
+        const qlonglong value = sqlite3_column_int64(cursor, 0);
+        while (s.engine().step(cursor)) {}
+        s.engine().setCurrentValue(name, value);
+        sqlite3_result_int64(ctx, value);
+    });
+}
+
+void currvalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        Session& s = sessionOf(ctx);
+        const QString name = sequenceArgument(argv[0]);
+        const auto value = s.engine().currentValue(name);
+        if (!value) {
+            if (!s.engine().catalog().hasSequence(name))
+                noSequence();
+            throw OracleError(8002, QStringLiteral(
+                "ORA-08002: sequence %1.CURRVAL is not yet defined in this session").arg(name));
+        }
+        sqlite3_result_int64(ctx, *value);
+    });
+}
+
+struct RoutineBinding {
+    Connection* connection;
+    const Routine* routine;
+};
+
+void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* binding = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
+    Session& s = *binding->connection->session;
+    try {
+        const Routine& r = *binding->routine;
+        if (argc > int(r.parameters.size()))
+            throw OracleError(6553, QStringLiteral(
+                "ORA-06553: PLS-306: wrong number or types of arguments in call to '%1'")
+                                        .arg(r.qualifiedName.section(u'.', -1)));
+        std::vector<QVariant> args;
+        args.reserve(r.parameters.size());
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argumentValue(argv[i]));
+        for (size_t i = size_t(argc); i < r.parameters.size(); ++i) {
+            if (!r.parameters[i].hasDefault)
+                throw OracleError(6553, QStringLiteral(
+                    "ORA-06553: PLS-306: wrong number or types of arguments in call to '%1'")
+                                            .arg(r.qualifiedName.section(u'.', -1)));
+            args.push_back(r.parameters[i].defaultValue);
+        }
+        RoutineCall call{s, args};
+        setResult(ctx, r.body(call));
+    } catch (const OracleError& e) {
+        s.engine().keepPendingError(std::current_exception());
+        sqlite3_result_error(ctx, e.text().toUtf8().constData(), -1);
+    } catch (const std::exception& e) {
+        s.engine().keepPendingError(std::current_exception());
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// The session-bound functions and every stand-in function not yet registered on the connection.
+void registerSessionFunctions(Connection& c)
+{
+    constexpr int flags = SQLITE_UTF8;
+    sqlite3* db = c.db;
+    if (!c.functionsRegistered) {
+        registerOracleFunctions(db, &c.nls);
+        sqlite3_create_function_v2(db, sql::fn::Sysdate, 0, flags, &c, sysdateFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, sql::fn::User, 0, flags, &c, userFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, sql::fn::Uid, 0, flags, &c, uidFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, sql::fn::NextVal, 1, flags, &c, nextvalFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, sql::fn::CurrVal, 1, flags, &c, currvalFunction, nullptr, nullptr, nullptr);
+        c.functionsRegistered = true;
+    }
+    // Stand-ins are only ever added (a replaced one keeps its place), so the new ones are at the end.
+    const std::vector<const Routine*> routines = Routines::instance().all();
+    for (size_t i = c.routinesRegistered; i < routines.size(); ++i) {
+        const Routine* r = routines[i];
+        if (!r->returns)
+            continue;
+        const QByteArray name = Routines::sqliteName(r->qualifiedName).toUtf8();
+        sqlite3_create_function_v2(db, name.constData(), -1, flags, new RoutineBinding{&c, r},
+                                   routineFunction, nullptr, nullptr,
+                                   [](void* p) { delete static_cast<RoutineBinding*>(p); });
+    }
+    c.routinesRegistered = routines.size();
+}
+
+} // namespace
+
+// ---- session --------------------------------------------------------------------------------
+
+Session::Session() : d(std::make_unique<Private>()) {}
+
+Session::~Session()
+{
+    if (!d->connection)
+        return;
+    bool schemaUnchanged = false;
+    if (d->connection->mainSchemaVersion >= 0) {
+        // Leave a fresh database's connection clean for the next one: nothing pending, no key lists.
+        try {
+            d->engine->rollback();
+            schemaUnchanged = d->engine->schemaVersions()
+                              == std::pair(d->connection->mainSchemaVersion, d->connection->tempSchemaVersion);
+            if (schemaUnchanged)
+                d->engine->clearSessionPrivateRows();
+        } catch (const std::exception&) {
+            schemaUnchanged = false;   // the connection is simply closed
+        }
+    }
+    d->engine.reset();   // finalizes its statements before the connection is closed or kept
+    releaseConnection(std::move(d->connection), schemaUnchanged);
+}
+
+std::unique_ptr<Session> Session::open(const QString& location, bool memory, const QString& user,
+                                       const QByteArray* image)
+{
+    std::unique_ptr<Session> s(new Session());
+    s->d->user = user.toUpper();
+    std::unique_ptr<Connection> c = image && memory ? takeKeptConnection(*image) : nullptr;
+    const bool kept = c != nullptr;
+    if (!c) {
+        c = openConnection(location, memory);
+        if (image && memory) {
+            // The file of a fresh memory database is the image, written before SQLite reads a page.
+            sqlite3_file* file = nullptr;
+            sqlite3_file_control(c->db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+            if (!file || file->pMethods->xWrite(file, image->constData(), int(image->size()), 0) != SQLITE_OK)
+                throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+        }
+        sqlite3_busy_timeout(c->db, memory ? MemoryBusyTimeoutMs : FileBusyTimeoutMs);
+        sqlite3_extended_result_codes(c->db, 1);
+    }
+    c->session = s.get();
+    c->nls = NlsSettings{};
+    s->d->db = c->db;
+    s->d->connection = std::move(c);
+    registerSessionFunctions(*s->d->connection);
+    s->d->engine = std::make_unique<Engine>(*s);
+    if (!kept) {
+        // The journal of a memory database stays in memory too (SQLite only knows that for "memdb").
+        s->d->engine->execSqlite(memory ? "PRAGMA foreign_keys = ON; PRAGMA journal_mode = MEMORY; "
+                                          "PRAGMA temp_store = MEMORY"
+                                        : "PRAGMA foreign_keys = ON");
+        s->d->engine->createSessionPrivateTables();
+    }
+    if (image) {
+        s->d->engine->adoptImageCatalog();
+        if (memory && !kept)
+            std::tie(s->d->connection->mainSchemaVersion, s->d->connection->tempSchemaVersion)
+                = s->d->engine->schemaVersions();
+    }
+    s->d->userId = userIdOf(*s, s->d->user);
+    return s;
+}
+
+std::unique_ptr<Session> Session::openMemory(const QString& user)
+{
+    return open(newMemoryName(), true, user, &schema::image());
+}
+
+std::unique_ptr<Session> Session::openFile(const QString& path, const QString& user)
+{
+    if (!QFileInfo::exists(path)) {
+        QByteArray image = schema::image();
+        image[18] = 2;   // a file database runs in WAL mode: readers never wait for a writer
+        image[19] = 2;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+            throw OracleError(12154, QStringLiteral("ORA-12154: could not create the database %1: %2")
+                                         .arg(path, file.errorString()));
+    }
+    return open(path, false, user, nullptr);
+}
+
+std::unique_ptr<Session> Session::openBlank()
+{
+    return open(newMemoryName(), true, QStringLiteral("NORIX"), nullptr);
+}
+
+std::unique_ptr<Session> Session::openSibling(const QString& user) const
+{
+    return open(d->connection->location, d->connection->memory, user.isEmpty() ? d->user : user, nullptr);
+}
+
+std::unique_ptr<Cursor> Session::prepare(const QString& sql)
+{
+    Engine::Statement st = d->engine->statement(sql);
+    if (st.program)
+        return std::make_unique<BlockCursor>(*this, st.program, st.parameters);
+    return std::make_unique<SqlCursor>(*this, st.translation, sql);
+}
+
+void Session::execute(const QString& sql, const QVariantList& binds)
+{
+    auto cursor = prepare(sql);
+    const QStringList names = cursor->parameterNames();
+    for (int i = 0; i < names.size(); ++i)
+        cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
+    cursor->execute();
+    if (cursor->isQuery())
+        while (cursor->next()) {}
+}
+
+QVariant Session::selectValue(const QString& sql, const QVariantList& binds)
+{
+    auto cursor = prepare(sql);
+    const QStringList names = cursor->parameterNames();
+    for (int i = 0; i < names.size(); ++i)
+        cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
+    cursor->execute();
+    if (!cursor->next())
+        return QVariant();
+    QVariant v = cursor->value(0);
+    while (cursor->next()) {}
+    return v;
+}
+
+void Session::commit() { d->engine->commit(); }
+void Session::rollback() { d->engine->rollback(); }
+bool Session::inTransaction() const { return !sqlite3_get_autocommit(d->db); }
+
+QString Session::user() const { return d->user; }
+int Session::userId() const { return d->userId; }
+
+void Session::setClockOffsetDays(double days) { d->clockOffsetDays = days; }
+
+double Session::now() const
+{
+    // Oracle's DATE keeps whole seconds.
+    const double t = core::Now().value + d->clockOffsetDays;
+    return std::floor(t * 86400.0 + 1e-6) / 86400.0;
+}
+
+QVariant Session::packageState(const QString& key) const { return d->packageState.value(key); }
+void Session::setPackageState(const QString& key, const QVariant& value) { d->packageState.insert(key, value); }
+
+NlsSettings& Session::nls() const { return d->connection->nls; }
+
+sqlite3* Session::handle() const { return d->db; }
+Engine& Session::engine() const { return *d->engine; }
+
+} // namespace server

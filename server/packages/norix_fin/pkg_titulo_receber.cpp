@@ -1,0 +1,38 @@
+// NORIX_FIN.PKG_TITULO_RECEBER: receivable titles. FORMATANUMEROTITULORECEBER writes an instalment's
+// title number: the number, the separator (the company's SEPARADOR_SUFIXO_PARCELA of
+// NORIX_FIN.PARAMETROS when none is given, "-" when the company has none) and the instalment with at
+// least as many digits as the format has zeros ("00" when none is given).
+#include "server/Routines.h"
+
+namespace server::packages {
+
+void register_norix_fin_pkg_titulo_receber(Routines& routines)
+{
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.FORMATANUMEROTITULORECEBER"),
+                  {{QStringLiteral("P_CODIGO_EMPRESA"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_NUMERO_TITULO"), BindDirection::In, OracleType::Varchar2},
+                   {QStringLiteral("P_PARCELA"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_SEPARADOR"), BindDirection::In, OracleType::Varchar2},
+                   {QStringLiteral("P_FORMATO"), BindDirection::In, OracleType::Varchar2}},
+                  OracleType::Varchar2,
+                  [](RoutineCall& call) {
+                      QString separador = call.arg(3).toString();
+                      if (separador.isEmpty())
+                          separador = call.session
+                                          .selectValue(QStringLiteral("SELECT SEPARADOR_SUFIXO_PARCELA "
+                                                                      "FROM NORIX_FIN.PARAMETROS "
+                                                                      "WHERE CODIGO_EMPRESA = :EMPRESA"),
+                                                       {call.arg(0)})
+                                          .toString();
+                      if (separador.isEmpty())
+                          separador = QStringLiteral("-");
+                      QString formato = call.arg(4).toString();
+                      if (formato.isEmpty())
+                          formato = QStringLiteral("00");
+                      const QString parcela =
+                          QString::number(qlonglong(call.arg(2).toDouble())).rightJustified(formato.count(u'0'), u'0');
+                      return QVariant(call.arg(1).toString().trimmed() + separador + parcela);
+                  }});
+}
+
+} // namespace server::packages

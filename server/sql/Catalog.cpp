@@ -1,0 +1,211 @@
+#include "server/sql/Catalog.h"
+
+#include <sqlite3.h>
+
+namespace server::sql {
+
+namespace {
+
+QString columnText(sqlite3_stmt* stmt, int i)
+{
+    const auto* p = reinterpret_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
+    return p ? QString::fromUtf16(p) : QString();
+}
+
+// Runs a query and hands each row to `row`; a missing table simply gives no rows.
+template <typename F>
+void forEachRow(sqlite3* db, const char* sql, F&& row, const QString& arg = QString())
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (!arg.isNull())
+        sqlite3_bind_text16(stmt, 1, arg.utf16(), int(arg.size() * 2), SQLITE_TRANSIENT);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        row(stmt);
+    sqlite3_finalize(stmt);
+}
+
+} // namespace
+
+ColumnInfo columnInfoFromDeclaredType(const QString& declaredType)
+{
+    ColumnInfo info;
+    const QString decl = declaredType.trimmed().toUpper();
+    const int paren = int(decl.indexOf(QLatin1Char('(')));
+    const QString base = (paren < 0 ? decl : decl.left(paren)).trimmed();
+    int first = 0;
+    int second = 0;
+    if (paren >= 0) {
+        const QString inner = decl.mid(paren + 1).section(QLatin1Char(')'), 0, 0);
+        first = inner.section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toInt();
+        second = inner.section(QLatin1Char(','), 1, 1).trimmed().toInt();
+    }
+    if (base == QLatin1String("VARCHAR2") || base == QLatin1String("VARCHAR") || base == QLatin1String("CHAR")
+        || base == QLatin1String("NVARCHAR2") || base == QLatin1String("NCHAR") || base == QLatin1String("TEXT")) {
+        info.type = OracleType::Varchar2;
+        info.size = first;
+    } else if (base == QLatin1String("NUMBER") || base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL")
+               || base == QLatin1String("FLOAT") || base == QLatin1String("REAL") || base == QLatin1String("DOUBLE")
+               || base == QLatin1String("DOUBLE PRECISION")) {
+        info.type = OracleType::Number;
+        info.precision = first;
+        info.scale = second;
+    } else if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("SMALLINT")) {
+        info.type = OracleType::Number;
+        info.precision = 38;
+    } else if (base == QLatin1String("DATE") || base.startsWith(QLatin1String("TIMESTAMP"))) {
+        info.type = OracleType::Date;
+    } else if (base == QLatin1String("CLOB") || base == QLatin1String("NCLOB") || base == QLatin1String("LONG")) {
+        info.type = OracleType::Clob;
+    } else if (base == QLatin1String("BLOB") || base == QLatin1String("RAW") || base == QLatin1String("LONG RAW")) {
+        info.type = OracleType::Blob;
+    }
+    return info;
+}
+
+const CatalogColumn* CatalogTable::column(const QString& name) const
+{
+    for (const CatalogColumn& c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const QStringList& Catalog::schemas()
+{
+    static const QStringList all = {
+        QStringLiteral("NORIX"),     QStringLiteral("NORIX_FIN"), QStringLiteral("NORIX_MAT"),
+        QStringLiteral("NORIX_VEN"), QStringLiteral("NORIX_FIS"), QStringLiteral("NORIX_NFE"),
+        QStringLiteral("NORIX_PEC"), QStringLiteral("NORIX_PDV"), QStringLiteral("NORIX_GER"),
+        QStringLiteral("NORIX_RH"),  QStringLiteral("NORIX_PCP"), QStringLiteral("NORIX_FRO"),
+        QStringLiteral("NORIX_AGR"), QStringLiteral("NORIX_ACAD"), QStringLiteral("NORIX_MAN"),
+        QStringLiteral("NORIX_COOP")};
+    return all;
+}
+
+bool Catalog::isSchema(const QString& name)
+{
+    return schemas().contains(name, Qt::CaseInsensitive);
+}
+
+void Catalog::load(sqlite3* db)
+{
+    tables_.clear();
+    sequences_.clear();
+    schemasByName_.clear();
+
+    QSet<QString> sessionTables;
+    forEachRow(db, "SELECT NAME FROM \"SYS.SESSION_TABLES\"",
+               [&](sqlite3_stmt* s) { sessionTables.insert(columnText(s, 0).toUpper()); });
+
+    struct Found { QString name; bool view; bool temp; };
+    std::vector<Found> found;
+    forEachRow(db, "SELECT name, type = 'view', 0 FROM sqlite_schema WHERE type IN ('table', 'view') "
+                   "UNION ALL SELECT name, type = 'view', 1 FROM sqlite_temp_schema WHERE type IN ('table', 'view')",
+               [&](sqlite3_stmt* s) {
+                   found.push_back({columnText(s, 0), sqlite3_column_int(s, 1) != 0, sqlite3_column_int(s, 2) != 0});
+               });
+
+    // Oracle types of view columns that SQLite cannot tell (computed ones).
+    QHash<QString, QHash<QString, QString>> viewTypes;
+    forEachRow(db, "SELECT VIEW_NAME, NAME, TYPE FROM \"SYS.VIEW_COLUMNS\"", [&](sqlite3_stmt* s) {
+        viewTypes[columnText(s, 0).toUpper()].insert(columnText(s, 1), columnText(s, 2));
+    });
+
+    for (const Found& f : found) {
+        const int dot = int(f.name.indexOf(QLatin1Char('.')));
+        if (dot <= 0)
+            continue;   // SQLite's own tables and anything not named "SCHEMA.NAME"
+        CatalogTable table;
+        table.sqliteName = f.name;
+        table.schema = f.name.left(dot).toUpper();
+        table.name = f.name.mid(dot + 1).toUpper();
+        table.isView = f.view;
+        table.sessionPrivate = f.temp || sessionTables.contains(f.name.toUpper());
+        const auto& types = viewTypes.value(f.name.toUpper());
+        const char* pragma = f.temp ? "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, 'temp') ORDER BY cid"
+                                    : "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, 'main') ORDER BY cid";
+        forEachRow(db, pragma, [&](sqlite3_stmt* s) {
+            CatalogColumn column;
+            column.name = columnText(s, 0);
+            const QString declared = types.contains(column.name) ? types.value(column.name) : columnText(s, 1);
+            column.info = columnInfoFromDeclaredType(declared);
+            column.info.name = column.name;
+            column.notNull = sqlite3_column_int(s, 2) != 0;
+            table.columns.push_back(std::move(column));
+        }, f.name);
+        // A temporary table shadows a permanent one of the same name, as SQLite resolves it.
+        const QString key = f.name.toUpper();
+        if (f.temp || !tables_.contains(key)) {
+            if (!tables_.contains(key))
+                schemasByName_[table.name].append(table.schema);
+            tables_.insert(key, std::move(table));
+        }
+    }
+
+    forEachRow(db, "SELECT NAME FROM \"SYS.SEQUENCES\"",
+               [&](sqlite3_stmt* s) { sequences_.insert(columnText(s, 0).toUpper()); });
+    ++version_;
+}
+
+const CatalogTable* Catalog::findTable(const QString& schema, const QString& name) const
+{
+    const QString upperName = name.toUpper();
+    if (!schema.isEmpty()) {
+        auto it = tables_.constFind(schema.toUpper() + QLatin1Char('.') + upperName);
+        return it == tables_.constEnd() ? nullptr : &*it;
+    }
+    const QStringList owners = schemasByName_.value(upperName);
+    if (owners.contains(QLatin1String("NORIX")))
+        return findTable(QStringLiteral("NORIX"), upperName);
+    if (owners.size() == 1)
+        return findTable(owners.first(), upperName);
+    return nullptr;
+}
+
+bool Catalog::hasSequence(const QString& qualifiedName) const
+{
+    return sequences_.contains(qualifiedName.toUpper());
+}
+
+QString Catalog::findSequence(const QString& schema, const QString& name) const
+{
+    const QString upperName = name.toUpper();
+    if (!schema.isEmpty()) {
+        const QString q = schema.toUpper() + QLatin1Char('.') + upperName;
+        return sequences_.contains(q) ? q : QString();
+    }
+    if (sequences_.contains(QLatin1String("NORIX.") + upperName))
+        return QLatin1String("NORIX.") + upperName;
+    QString only;
+    for (const QString& q : sequences_) {
+        if (q.section(QLatin1Char('.'), 1) == upperName) {
+            if (!only.isEmpty())
+                return QString();
+            only = q;
+        }
+    }
+    return only;
+}
+
+QStringList Catalog::sessionPrivateDdl(sqlite3* db)
+{
+    QStringList ddl;
+    forEachRow(db, "SELECT DDL FROM \"SYS.SESSION_TABLES\" ORDER BY NAME",
+               [&](sqlite3_stmt* s) { ddl.append(columnText(s, 0)); });
+    return ddl;
+}
+
+std::vector<const CatalogTable*> Catalog::tables() const
+{
+    std::vector<const CatalogTable*> all;
+    all.reserve(tables_.size());
+    for (const CatalogTable& t : tables_)
+        all.push_back(&t);
+    return all;
+}
+
+} // namespace server::sql

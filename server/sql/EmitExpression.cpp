@@ -1,0 +1,571 @@
+// Expressions: names, pseudo-columns, calls of built-ins and server routines, operators with
+// Oracle's implicit conversions, and the Oracle type of each result.
+#include "server/sql/Emitter.h"
+#include "server/sql/InternalFunctions.h"
+
+#include <QSet>
+
+namespace server::sql::detail {
+
+namespace {
+
+const QSet<QString>& numberFunctions()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("LENGTH"),
+        QStringLiteral("INSTR"), QStringLiteral("TO_NUMBER"), QStringLiteral("MOD"), QStringLiteral("ABS"),
+        QStringLiteral("SIGN"), QStringLiteral("CEIL"), QStringLiteral("FLOOR"), QStringLiteral("POWER"),
+        QStringLiteral("SQRT"), QStringLiteral("MONTHS_BETWEEN"), QStringLiteral("ASCII"),
+        QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK"),
+        QStringLiteral("STDDEV"), QStringLiteral("VARIANCE"), QStringLiteral("EXP"), QStringLiteral("LN"),
+        QStringLiteral("LOG"), QStringLiteral("BITAND"), QStringLiteral("REMAINDER"), QStringLiteral("TRUNC"),
+        QStringLiteral("ROUND"), QStringLiteral("LENGTHB"), QStringLiteral("REGEXP_INSTR"),
+        QStringLiteral("REGEXP_COUNT")};
+    return names;
+}
+
+const QSet<QString>& textFunctions()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"), QStringLiteral("UPPER"), QStringLiteral("LOWER"),
+        QStringLiteral("INITCAP"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
+        QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
+        QStringLiteral("CHR"), QStringLiteral("CONCAT"), QStringLiteral("LISTAGG"),
+        QStringLiteral("REGEXP_REPLACE"), QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("SOUNDEX"),
+        QStringLiteral("RAWTOHEX"), QStringLiteral("DUMP"), QStringLiteral("SUBSTRB"), QStringLiteral("TO_NCHAR")};
+    return names;
+}
+
+// Functions whose first argument Oracle reads as text: a date or number there is converted first.
+const QSet<QString>& textArgumentFunctions()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("SUBSTR"), QStringLiteral("INSTR"), QStringLiteral("LENGTH"), QStringLiteral("UPPER"),
+        QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"), QStringLiteral("LPAD"), QStringLiteral("RPAD"), QStringLiteral("REPLACE"),
+        QStringLiteral("TRANSLATE")};
+    return names;
+}
+
+const QSet<QString>& dateFunctions()
+{
+    static const QSet<QString> names = {QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"),
+                                        QStringLiteral("LAST_DAY"), QStringLiteral("NEXT_DAY"),
+                                        QStringLiteral("TO_TIMESTAMP"), QStringLiteral("NEW_TIME")};
+    return names;
+}
+
+} // namespace
+
+QString Emitter::bind(const QString& name)
+{
+    if (!out_.parameters.contains(name)) {
+        out_.parameters.append(name);
+        out_.sqliteParameters.append(QLatin1Char(':') + name);
+    }
+    return QLatin1Char(':') + name;
+}
+
+QString Emitter::convertFor(const ColumnInfo& target, const Value& v)
+{
+    if (v.nullLiteral)
+        return v.sql;
+    if (target.type == OracleType::Date && isText(v))
+        return QStringLiteral("%1(%2)").arg(QLatin1String(fn::ToDateImplicit), v.sql);
+    if (target.type == OracleType::Number && isText(v))
+        return QStringLiteral("%1(%2)").arg(QLatin1String(fn::ToNumberImplicit), v.sql);
+    if ((target.type == OracleType::Varchar2 || target.type == OracleType::Clob) && !v.bind)
+        return asText(v);
+    return v.sql;
+}
+
+QString Emitter::asText(const Value& v)
+{
+    if (v.type.type == OracleType::Date)
+        return QStringLiteral("%1(%2, 'D')").arg(QLatin1String(fn::ToCharImplicit), v.sql);
+    if (v.type.type == OracleType::Number)
+        return QStringLiteral("%1(%2, 'N')").arg(QLatin1String(fn::ToCharImplicit), v.sql);
+    return v.sql;
+}
+
+
+// ------------------------------------------------------------------------------------------ expressions
+
+Value Emitter::expr(const Expr& e, Scope& scope)
+{
+    Value v;
+    switch (e.kind) {
+    case Expr::Kind::Number:
+        v.sql = e.text;
+        v.type = typeOf(OracleType::Number);
+        return v;
+    case Expr::Kind::String:
+        if (e.text.isEmpty()) {   // Oracle has no empty text: '' is NULL
+            v.sql = QStringLiteral("NULL");
+            v.nullLiteral = true;
+            v.type = typeOf(OracleType::Varchar2);
+            return v;
+        }
+        v.sql = quoteText(e.text);
+        v.type = typeOf(OracleType::Varchar2, int(e.text.size()));
+        return v;
+    case Expr::Kind::Null:
+        v.sql = QStringLiteral("NULL");
+        v.nullLiteral = true;
+        return v;
+    case Expr::Kind::Bind:
+        v.sql = bind(e.text);
+        v.bind = true;
+        return v;
+    case Expr::Kind::Name:
+        return name(e, scope);
+    case Expr::Kind::Star:
+        raiseOracle(936, QStringLiteral("missing expression"));
+    case Expr::Kind::Unary: {
+        Value a = expr(*e.args[0], scope);
+        if (e.text == QLatin1String("NOT")) {
+            v.sql = QLatin1String("NOT (") + a.sql + QLatin1Char(')');
+            return v;
+        }
+        v.sql = QLatin1Char('(') + e.text + a.sql + QLatin1Char(')');
+        v.type = typeOf(OracleType::Number);
+        return v;
+    }
+    case Expr::Kind::Binary:
+        return binary(e, scope);
+    case Expr::Kind::Call:
+        return call(e, scope);
+    case Expr::Kind::Case: {
+        QString sql = QStringLiteral("CASE");
+        std::optional<Value> operand;
+        if (e.operand) {
+            operand = expr(*e.operand, scope);
+            sql += QLatin1Char(' ') + operand->sql;
+        }
+        for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
+            Value when = expr(*e.args[i], scope);
+            Value then = expr(*e.args[i + 1], scope);
+            sql += QLatin1String(" WHEN ") + (operand ? convertFor(operand->type, when) : when.sql)
+                   + QLatin1String(" THEN ") + then.sql;
+            if (v.type.type == OracleType::Unknown && !then.nullLiteral)
+                v.type = then.type;
+        }
+        if (e.elseExpr) {
+            Value other = expr(*e.elseExpr, scope);
+            sql += QLatin1String(" ELSE ") + other.sql;
+            if (v.type.type == OracleType::Unknown && !other.nullLiteral)
+                v.type = other.type;
+        }
+        v.sql = sql + QLatin1String(" END");
+        return v;
+    }
+    case Expr::Kind::Subquery: {
+        QueryResult r = query(*e.query, &scope);
+        v.sql = QLatin1Char('(') + r.sql + QLatin1Char(')');
+        if (r.columns.size() == 1)
+            v.type = r.columns.front();
+        v.type.name.clear();
+        return v;
+    }
+    case Expr::Kind::Exists: {
+        QueryResult r = query(*e.query, &scope);
+        v.sql = QLatin1String(e.negated ? "NOT EXISTS (" : "EXISTS (") + r.sql + QLatin1Char(')');
+        return v;
+    }
+    case Expr::Kind::In: {
+        Value left = expr(*e.args[0], scope);
+        QString list;
+        if (e.query) {
+            list = query(*e.query, &scope).sql;
+        } else {
+            QStringList items;
+            for (size_t i = 1; i < e.args.size(); ++i)
+                items.append(convertFor(left.type, expr(*e.args[i], scope)));
+            list = items.join(QLatin1String(", "));
+        }
+        v.sql = QLatin1Char('(') + left.sql + QLatin1String(e.negated ? " NOT IN (" : " IN (") + list + QLatin1String("))");
+        return v;
+    }
+    case Expr::Kind::Between: {
+        Value x = expr(*e.args[0], scope);
+        Value low = expr(*e.args[1], scope);
+        Value high = expr(*e.args[2], scope);
+        const ColumnInfo& bound = low.type.type != OracleType::Unknown ? low.type : high.type;
+        v.sql = QLatin1Char('(') + convertFor(bound, x) + QLatin1String(e.negated ? " NOT BETWEEN " : " BETWEEN ")
+                + convertFor(x.type, low) + QLatin1String(" AND ") + convertFor(x.type, high) + QLatin1Char(')');
+        return v;
+    }
+    case Expr::Kind::IsNull: {
+        Value x = expr(*e.args[0], scope);
+        v.sql = QLatin1Char('(') + x.sql + QLatin1String(e.negated ? " IS NOT NULL)" : " IS NULL)");
+        return v;
+    }
+    case Expr::Kind::Like: {
+        // Oracle's LIKE is case-sensitive and reads numbers and dates as text.
+        QStringList args{asText(expr(*e.args[0], scope)), asText(expr(*e.args[1], scope))};
+        if (e.args.size() > 2)
+            args.append(expr(*e.args[2], scope).sql);
+        v.sql = QStringLiteral("%1%2(%3)").arg(QLatin1String(e.negated ? "NOT " : ""), QLatin1String(fn::Like),
+                                                args.join(QLatin1String(", ")));
+        return v;
+    }
+    case Expr::Kind::Tuple: {
+        QStringList items;
+        for (const ExprPtr& a : e.args)
+            items.append(expr(*a, scope).sql);
+        v.sql = QLatin1Char('(') + items.join(QLatin1String(", ")) + QLatin1Char(')');
+        return v;
+    }
+    case Expr::Kind::Cast: {
+        Value x = expr(*e.args[0], scope);
+        v.type = columnInfoFromDeclaredType(e.text);
+        switch (v.type.type) {
+        case OracleType::Number: v.sql = QStringLiteral("CAST(%1 AS NUMERIC)").arg(convertFor(v.type, x)); break;
+        case OracleType::Date: v.sql = convertFor(v.type, x); break;
+        case OracleType::Varchar2:
+        case OracleType::Clob: v.sql = QStringLiteral("CAST(%1 AS TEXT)").arg(asText(x)); break;
+        default: raiseOracle(902, QStringLiteral("invalid datatype: %1").arg(e.text));
+        }
+        return v;
+    }
+    }
+    raiseOracle(936, QStringLiteral("missing expression"));
+}
+
+Value Emitter::binary(const Expr& e, Scope& scope)
+{
+    Value v;
+    const QString& op = e.text;
+    if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+        v.sql = QLatin1Char('(') + expr(*e.args[0], scope).sql + QLatin1Char(' ') + op + QLatin1Char(' ')
+                + expr(*e.args[1], scope).sql + QLatin1Char(')');
+        return v;
+    }
+    Value left = expr(*e.args[0], scope);
+    Value right = expr(*e.args[1], scope);
+    if (isComparison(op)) {
+        v.sql = QLatin1Char('(') + convertFor(right.type, left) + QLatin1Char(' ') + op + QLatin1Char(' ')
+                + convertFor(left.type, right) + QLatin1Char(')');
+        return v;
+    }
+    if (op == QLatin1String("||")) {
+        v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::Concat), asText(left), asText(right));
+        v.type = typeOf(OracleType::Varchar2);
+        return v;
+    }
+    // Text in arithmetic is read as a number by the session's NLS settings, as Oracle does.
+    auto numeric = [](const Value& x) {
+        return isText(x) ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::ToNumberImplicit), x.sql) : x.sql;
+    };
+    if (op == QLatin1String("/")) {
+        v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::Divide), numeric(left), numeric(right));
+        v.type = typeOf(OracleType::Number);
+        return v;
+    }
+    v.sql = QLatin1Char('(') + numeric(left) + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
+    const bool leftDate = left.type.type == OracleType::Date;
+    const bool rightDate = right.type.type == OracleType::Date;
+    // Dates are day numbers: date + n and date - n are dates, date - date is a number of days.
+    if (op == QLatin1String("+") && leftDate != rightDate)
+        v.type = typeOf(OracleType::Date);
+    else if (op == QLatin1String("-") && leftDate && !rightDate)
+        v.type = typeOf(OracleType::Date);
+    else
+        v.type = typeOf(OracleType::Number);
+    return v;
+}
+
+const QString& rownumRefusal()
+{
+    static const QString text = QStringLiteral("invalid SQL statement: ROWNUM is supported in a WHERE clause as "
+                                               "ROWNUM = 1, ROWNUM <= n or ROWNUM < n joined by AND, and as a "
+                                               "selected value");
+    return text;
+}
+
+Value Emitter::name(const Expr& e, Scope& scope)
+{
+    Value v;
+    const QStringList& path = e.path;
+    if (e.outerJoin && !scope.allowOuterMark)
+        raiseOracle(30563, QStringLiteral("outer join operator (+) is not allowed here"));
+    if (path.size() == 1) {
+        const QString& word = path.first();
+        if (word == QLatin1String("SYSDATE") || word == QLatin1String("SYSTIMESTAMP")
+            || word == QLatin1String("CURRENT_DATE")) {
+            v.sql = QLatin1String(fn::Sysdate) + QLatin1String("()");
+            v.type = typeOf(OracleType::Date);
+            return v;
+        }
+        if (word == QLatin1String("USER")) {
+            v.sql = QLatin1String(fn::User) + QLatin1String("()");
+            v.type = typeOf(OracleType::Varchar2, 30);
+            return v;
+        }
+        if (word == QLatin1String("UID")) {
+            v.sql = QLatin1String(fn::Uid) + QLatin1String("()");
+            v.type = typeOf(OracleType::Number);
+            return v;
+        }
+        if (word == QLatin1String("ROWNUM")) {
+            if (!scope.allowRownum)
+                raiseOracle(900, rownumRefusal());
+            // Numbered as the rows come, before this block's ORDER BY, as Oracle does.
+            v.sql = QStringLiteral("ROW_NUMBER() OVER ()");
+            v.type = typeOf(OracleType::Number);
+            return v;
+        }
+    }
+
+    // A column of a table in this scope or an enclosing one.
+    if (path.size() <= 3) {
+        const QString& column = path.last();
+        const QStringList qualifier = path.mid(0, path.size() - 1);
+        for (Scope* s = &scope; s; s = s->parent) {
+            const Source* hit = nullptr;
+            const ColumnInfo* hitColumn = nullptr;
+            bool qualifierMatched = false;
+            for (const Source& src : s->sources) {
+                if (!qualifier.isEmpty()) {
+                    if (!src.namedBy(qualifier))
+                        continue;
+                    qualifierMatched = true;
+                }
+                for (const ColumnInfo& c : src.columns) {
+                    if (c.name.compare(column, Qt::CaseInsensitive) != 0)
+                        continue;
+                    if (hit && !src.usingColumns.contains(c.name, Qt::CaseInsensitive))
+                        raiseOracle(918, QStringLiteral("column ambiguously defined: %1").arg(column));
+                    if (!hit) {
+                        hit = &src;
+                        hitColumn = &c;
+                    }
+                    break;
+                }
+            }
+            if (hit) {
+                v.type = *hitColumn;
+                v.type.name.clear();
+                v.columnName = hitColumn->name;
+                v.sql = hit->dual ? QStringLiteral("'X'") : hit->qualifier + QLatin1Char('.') + quoteName(hitColumn->name);
+                return v;
+            }
+            if (qualifierMatched)
+                raiseInvalidIdentifier(path);
+        }
+    }
+
+    // seq.NEXTVAL, schema.seq.CURRVAL
+    if (path.size() >= 2 && path.size() <= 3
+        && (path.last() == QLatin1String("NEXTVAL") || path.last() == QLatin1String("CURRVAL"))) {
+        const QString sequence = catalog_.findSequence(path.size() == 3 ? path[0] : QString(), path[path.size() - 2]);
+        if (sequence.isEmpty())
+            raiseOracle(2289, QStringLiteral("sequence does not exist: %1")
+                                  .arg(path.mid(0, path.size() - 1).join(QLatin1Char('.'))));
+        v.sql = QStringLiteral("%1(%2)").arg(QLatin1String(path.last() == QLatin1String("NEXTVAL") ? fn::NextVal : fn::CurrVal),
+                                              quoteText(sequence));
+        v.type = typeOf(OracleType::Number);
+        v.columnName = path.last();
+        return v;
+    }
+
+    // A function of a server package called without parentheses: NORIX.PKG_NORIX.GET_EMPRESA
+    if (path.size() >= 2) {
+        if (const Routine* routine = findRoutine(path); routine && routine->returns)
+            return routineCall(*routine, nullptr, scope);
+    }
+    raiseInvalidIdentifier(path);
+}
+
+const Routine* Emitter::findRoutine(const QStringList& path)
+{
+    const QString qualified = path.join(QLatin1Char('.'));
+    const Routine* routine = Routines::instance().find(qualified);
+    // A package named without its schema is one of NORIX's, as its public synonyms make it.
+    if (!routine && path.size() == 2 && !Catalog::isSchema(path[0]))
+        routine = Routines::instance().find(QLatin1String("NORIX.") + qualified);
+    return routine;
+}
+
+Value Emitter::routineCall(const Routine& routine, const Expr* e, Scope& scope)
+{
+    auto wrongArguments = [&]() {
+        raiseOracle(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
+                              .arg(routine.qualifiedName));
+    };
+    // Arguments by position; named ones (name => value) go to their parameter's place.
+    const size_t count = routine.parameters.size();
+    std::vector<const Expr*> args;
+    if (e) {
+        if (e->argNames.isEmpty()) {
+            for (const ExprPtr& a : e->args)
+                args.push_back(a.get());
+        } else {
+            args.assign(count, nullptr);
+            for (size_t i = 0; i < e->args.size(); ++i) {
+                size_t position = i;
+                if (!e->argNames[int(i)].isEmpty()) {
+                    position = count;
+                    for (size_t p = 0; p < count; ++p)
+                        if (routine.parameters[p].name.compare(e->argNames[int(i)], Qt::CaseInsensitive) == 0)
+                            position = p;
+                }
+                if (position >= count)
+                    wrongArguments();
+                args[position] = e->args[i].get();
+            }
+            while (!args.empty() && !args.back())
+                args.pop_back();
+        }
+    }
+    if (args.size() > count)
+        wrongArguments();
+    QStringList sqlArgs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i]) {
+            sqlArgs.append(expr(*args[i], scope).sql);
+            continue;
+        }
+        const RoutineParameter& p = routine.parameters[i];
+        if (!p.hasDefault)
+            wrongArguments();
+        const QVariant& d = p.defaultValue;
+        if (!d.isValid() || d.isNull())
+            sqlArgs.append(QStringLiteral("NULL"));
+        else if (d.typeId() == QMetaType::QString)
+            sqlArgs.append(quoteText(d.toString()));
+        else
+            sqlArgs.append(QString::number(d.toDouble(), 'g', 17));
+    }
+    // Parameters left out at the end take their defaults inside the stand-in.
+    for (size_t i = args.size(); i < count; ++i)
+        if (!routine.parameters[i].hasDefault)
+            wrongArguments();
+    Value v;
+    v.sql = Routines::sqliteName(routine.qualifiedName) + QLatin1Char('(') + sqlArgs.join(QLatin1String(", ")) + QLatin1Char(')');
+    v.type = typeOf(routine.returns.value_or(OracleType::Unknown));
+    return v;
+}
+
+Value Emitter::call(const Expr& e, Scope& scope)
+{
+    Value v;
+    if (e.path.size() > 1) {
+        const Routine* routine = findRoutine(e.path);
+        if (!routine || !routine->returns)
+            raiseInvalidIdentifier(e.path);
+        return routineCall(*routine, &e, scope);
+    }
+    const QString& name = e.path.first();
+    std::vector<Value> args;
+    args.reserve(e.args.size());
+    for (const ExprPtr& a : e.args)
+        args.push_back(expr(*a, scope));
+    const bool firstIsDate = !args.empty() && args[0].type.type == OracleType::Date;
+
+    // NVL(date, '01/01/2025'), DECODE(n, '1', ...): Oracle converts the later arguments (DECODE's
+    // search values) to the first one's type.
+    const bool sameTypeAsFirst = name == QLatin1String("NVL") || name == QLatin1String("COALESCE")
+                                 || name == QLatin1String("GREATEST") || name == QLatin1String("LEAST");
+    const bool decode = name == QLatin1String("DECODE");
+    QStringList sqlArgs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i == 0 && textArgumentFunctions().contains(name))
+            sqlArgs.append(asText(args[i]));
+        else if (i > 0 && (sameTypeAsFirst || (decode && i % 2 == 1 && i + 1 < args.size()))
+                 && args[0].type.type != OracleType::Unknown)
+            sqlArgs.append(convertFor(args[0].type, args[i]));
+        else
+            sqlArgs.append(args[i].sql);
+    }
+
+    QString sqliteName = name;
+    if (e.text == QLatin1String("FROM")) {
+        sqliteName = QLatin1String(fn::TrimFrom);
+    } else if (!e.withinGroup.empty()) {
+        // SQLite has no ordered aggregates: the library's ORA_LISTAGG sorts by the keys it is given,
+        // one direction letter per key.
+        if (name != QLatin1String("LISTAGG"))
+            raiseOracle(900, QStringLiteral("invalid SQL statement: WITHIN GROUP is supported for LISTAGG only"));
+        sqliteName = QLatin1String(fn::OrderedListAgg);
+        if (sqlArgs.size() < 2)
+            sqlArgs.append(QStringLiteral("NULL"));
+        QString directions;
+        QStringList keys;
+        for (const OrderItem& item : e.withinGroup) {
+            directions += QLatin1Char(item.descending ? 'D' : 'A');
+            keys.append(expr(*item.expr, scope).sql);
+        }
+        sqlArgs.append(quoteText(directions));
+        sqlArgs.append(keys);
+    } else if (firstIsDate && name == QLatin1String("TRUNC")) {
+        sqliteName = QLatin1String(fn::TruncDate);
+    } else if (firstIsDate && name == QLatin1String("ROUND")) {
+        sqliteName = QLatin1String(fn::RoundDate);
+    } else if (firstIsDate && name == QLatin1String("TO_CHAR")) {
+        sqliteName = QLatin1String(fn::ToCharDate);
+    }
+
+    QString sql = sqliteName + QLatin1Char('(');
+    if (e.starArg)
+        sql += QLatin1Char('*');
+    else
+        sql += QLatin1String(e.distinct ? "DISTINCT " : "") + sqlArgs.join(QLatin1String(", "));
+    sql += QLatin1Char(')');
+    if (e.over) {
+        QStringList parts;
+        if (!e.over->partitionBy.empty()) {
+            QStringList p;
+            for (const ExprPtr& x : e.over->partitionBy)
+                p.append(expr(*x, scope).sql);
+            parts.append(QLatin1String("PARTITION BY ") + p.join(QLatin1String(", ")));
+        }
+        if (!e.over->orderBy.empty())
+            parts.append(orderBy(e.over->orderBy, scope).mid(1));
+        sql += QLatin1String(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    v.sql = sql;
+
+    // The Oracle type of the result.
+    auto firstKnown = [&](size_t from) {
+        for (size_t i = from; i < args.size(); ++i)
+            if (args[i].type.type != OracleType::Unknown && !args[i].nullLiteral)
+                return args[i].type;
+        return ColumnInfo();
+    };
+    if ((name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) && firstIsDate)
+        v.type = typeOf(OracleType::Date);
+    else if (dateFunctions().contains(name))
+        v.type = typeOf(OracleType::Date);
+    else if (numberFunctions().contains(name))
+        v.type = typeOf(OracleType::Number);
+    else if (textFunctions().contains(name))
+        v.type = typeOf(OracleType::Varchar2);
+    else if (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")
+             || name == QLatin1String("LEAST") || name == QLatin1String("MAX") || name == QLatin1String("MIN")
+             || name == QLatin1String("FIRST_VALUE") || name == QLatin1String("LAST_VALUE"))
+        v.type = firstKnown(0);
+    else if (name == QLatin1String("LAG") || name == QLatin1String("LEAD"))
+        v.type = args.empty() ? ColumnInfo() : args[0].type;
+    else if (name == QLatin1String("NVL2"))
+        v.type = firstKnown(1);
+    else if (name == QLatin1String("DECODE")) {
+        // The results are the third, fifth ... arguments, and the default (last, when the count is even).
+        for (size_t i = 2; i < args.size(); i += 2) {
+            if (args[i].type.type != OracleType::Unknown && !args[i].nullLiteral) {
+                v.type = args[i].type;
+                break;
+            }
+        }
+        if (v.type.type == OracleType::Unknown && args.size() >= 4 && args.size() % 2 == 0)
+            v.type = args.back().type;
+    } else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("TO_CLOB")
+               || name == QLatin1String("WM_CONCAT"))
+        v.type = typeOf(OracleType::Clob);
+    else if (name == QLatin1String("EMPTY_BLOB") || name == QLatin1String("TO_BLOB"))
+        v.type = typeOf(OracleType::Blob);
+    v.type.name.clear();
+    return v;
+}
+
+} // namespace server::sql::detail

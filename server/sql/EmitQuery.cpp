@@ -1,0 +1,592 @@
+// Query blocks: FROM items and their scopes, (+) joins, ROWNUM, compounds and ORDER BY.
+#include "server/sql/Emitter.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace server::sql::detail {
+
+namespace {
+
+const QSet<QString>& aggregateFunctions()
+{
+    static const QSet<QString> names = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+                                        QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("LISTAGG"),
+                                        QStringLiteral("WM_CONCAT"), QStringLiteral("STDDEV"),
+                                        QStringLiteral("VARIANCE")};
+    return names;
+}
+
+bool containsAggregate(const Expr& e)
+{
+    if (e.kind == Expr::Kind::Call && e.path.size() == 1 && !e.over && aggregateFunctions().contains(e.path.first()))
+        return true;
+    if (e.kind == Expr::Kind::Subquery || e.kind == Expr::Kind::Exists)
+        return false;
+    for (const ExprPtr& a : e.args)
+        if (a && containsAggregate(*a))
+            return true;
+    if (e.operand && containsAggregate(*e.operand))
+        return true;
+    return e.elseExpr && containsAggregate(*e.elseExpr);
+}
+
+void splitConjuncts(const Expr* e, std::vector<const Expr*>& out)
+{
+    if (!e)
+        return;
+    if (e->kind == Expr::Kind::Binary && e->text == QLatin1String("AND")) {
+        splitConjuncts(e->args[0].get(), out);
+        splitConjuncts(e->args[1].get(), out);
+        return;
+    }
+    out.push_back(e);
+}
+
+bool containsOuterMark(const Expr& e)
+{
+    if (e.kind == Expr::Kind::Name && e.outerJoin)
+        return true;
+    if (e.kind == Expr::Kind::Subquery || e.kind == Expr::Kind::Exists)
+        return false;
+    for (const ExprPtr& a : e.args)
+        if (a && containsOuterMark(*a))
+            return true;
+    return (e.operand && containsOuterMark(*e.operand)) || (e.elseExpr && containsOuterMark(*e.elseExpr));
+}
+
+} // namespace
+
+const CatalogTable& Emitter::table(const QStringList& path) const
+{
+    const CatalogTable* t = path.size() == 2 ? catalog_.findTable(path[0], path[1]) : catalog_.findTable(QString(), path[0]);
+    if (!t)
+        raiseOracle(942, QStringLiteral("table or view does not exist: %1").arg(path.join(QLatin1Char('.'))));
+    return *t;
+}
+
+void Emitter::addSource(Scope& scope, const FromItem& item)
+{
+    Source s;
+    if (item.subquery) {
+        QueryResult r = query(*item.subquery, nullptr);
+        // SQLite drops the ORDER BY of an inline view unless it has a LIMIT; Oracle's "ROWNUM over an
+        // ordered subquery" needs the order kept.
+        if (!item.subquery->orderBy.empty() && !r.limited)
+            r.sql += QLatin1String(" LIMIT -1");
+        s.name = item.alias;
+        s.aliased = !item.alias.isEmpty();
+        const QString alias = s.aliased ? item.alias : QStringLiteral("_V%1").arg(++generatedAliases_);
+        s.qualifier = quoteName(alias);
+        s.fromSql = QLatin1Char('(') + r.sql + QLatin1String(") AS ") + s.qualifier;
+        s.columns = std::move(r.columns);
+    } else if (isDual(item.path)) {
+        s.dual = true;
+        s.name = item.alias.isEmpty() ? QStringLiteral("DUAL") : item.alias;
+        s.aliased = !item.alias.isEmpty();
+        ColumnInfo dummy = typeOf(OracleType::Varchar2, 1);
+        dummy.name = QStringLiteral("DUMMY");
+        s.columns.push_back(dummy);
+    } else {
+        const CatalogTable& t = table(item.path);
+        s.schema = t.schema;
+        s.table = t.name;
+        s.view = t.isView;
+        s.aliased = !item.alias.isEmpty();
+        s.name = s.aliased ? item.alias : t.name;
+        if (s.aliased) {
+            s.qualifier = quoteName(item.alias);
+            s.fromSql = quoteName(t.sqliteName) + QLatin1String(" AS ") + s.qualifier;
+        } else {
+            s.qualifier = quoteName(t.sqliteName);
+            s.fromSql = s.qualifier;
+        }
+        for (const CatalogColumn& c : t.columns)
+            s.columns.push_back(c.info);
+    }
+    s.usingColumns = item.usingColumns;
+    scope.sources.push_back(std::move(s));
+}
+
+// --------------------------------------------------------------------------------------------- queries
+
+QueryResult Emitter::blockOrNested(const Block& b, Scope* parent, bool inCompound)
+{
+    if (!b.nested)
+        return block(b, parent, inCompound);
+    const Query& q = *b.nested;
+    if (q.blocks.size() == 1 && q.orderBy.empty())
+        return blockOrNested(q.blocks.front(), parent, inCompound);
+    QueryResult inner = query(q, parent);
+    QueryResult r;
+    r.columns = inner.columns;
+    r.sql = QLatin1String("SELECT * FROM (") + inner.sql + QLatin1Char(')');
+    return r;
+}
+
+QueryResult Emitter::query(const Query& q, Scope* parent)
+{
+    if (q.blocks.size() == 1) {
+        const Block& b = q.blocks.front();
+        if (b.nested) {
+            QueryResult r = query(*b.nested, parent);
+            if (!q.orderBy.empty())
+                r.sql = QLatin1String("SELECT * FROM (") + r.sql + QLatin1String(")")
+                        + compoundOrderBy(q.orderBy, r.columns);
+            return r;
+        }
+        // A single block: ORDER BY sees its tables and its result names.
+        return block(b, parent, false, &q.orderBy);
+    }
+    QueryResult result;
+    const std::vector<ColumnInfo>* targets = assignTargets_;
+    for (size_t i = 0; i < q.blocks.size(); ++i) {
+        assignTargets_ = targets;
+        QueryResult member = blockOrNested(q.blocks[i], parent, true);
+        if (i == 0) {
+            result.columns = member.columns;
+            result.sql = member.sql;
+            continue;
+        }
+        if (member.columns.size() != result.columns.size())
+            raiseOracle(1789, QStringLiteral("query block has incorrect number of result columns"));
+        for (size_t c = 0; c < member.columns.size(); ++c)
+            if (result.columns[c].type == OracleType::Unknown)
+                result.columns[c].type = member.columns[c].type;
+        QString op = q.setOperators[int(i - 1)];
+        if (op == QLatin1String("MINUS"))
+            op = QStringLiteral("EXCEPT");
+        result.sql += QLatin1Char(' ') + op + QLatin1Char(' ') + member.sql;
+    }
+    if (!q.orderBy.empty())
+        result.sql += compoundOrderBy(q.orderBy, result.columns);
+    return result;
+}
+
+QString orderDirection(const OrderItem& item)
+{
+    QString text = QLatin1String(item.descending ? " DESC" : "");
+    if (!item.nulls.isEmpty())
+        return text + QLatin1String(" NULLS ") + item.nulls;
+    return text + QLatin1String(item.descending ? " NULLS FIRST" : " NULLS LAST");
+}
+
+QString Emitter::compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns)
+{
+    QStringList terms;
+    for (const OrderItem& item : items) {
+        const Expr& e = *item.expr;
+        int position = 0;
+        if (e.kind == Expr::Kind::Number) {
+            position = e.text.toInt();
+        } else {
+            const QString wanted = e.kind == Expr::Kind::Name ? e.path.last() : parser_.columnNameOf(e.firstToken, e.lastToken);
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].name.compare(wanted, Qt::CaseInsensitive) == 0) {
+                    position = int(c) + 1;
+                    break;
+                }
+            }
+        }
+        if (position < 1 || position > int(columns.size()))
+            raiseOracle(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"));
+        terms.append(QString::number(position) + orderDirection(item));
+    }
+    return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
+}
+
+QString Emitter::orderBy(const std::vector<OrderItem>& items, Scope& scope)
+{
+    QStringList terms;
+    for (const OrderItem& item : items) {
+        const Expr& e = *item.expr;
+        QString term;
+        if (e.kind == Expr::Kind::Number) {
+            term = e.text;
+        } else if (e.kind == Expr::Kind::Name && e.path.size() == 1 && scope.selectAliases) {
+            for (const ColumnInfo& c : *scope.selectAliases) {
+                if (c.name == e.path.first()) {
+                    term = quoteName(c.name);
+                    break;
+                }
+            }
+        }
+        if (term.isEmpty())
+            term = expr(e, scope).sql;
+        terms.append(term + orderDirection(item));
+    }
+    return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
+}
+
+std::optional<QString> Emitter::rownumLimit(const Expr& e)
+{
+    if (e.kind != Expr::Kind::Binary || !isComparison(e.text))
+        return std::nullopt;
+    QString op = e.text;
+    const Expr* other = nullptr;
+    if (isRownum(*e.args[0])) {
+        other = e.args[1].get();
+    } else if (isRownum(*e.args[1])) {
+        other = e.args[0].get();
+        // n >= ROWNUM reads as ROWNUM <= n
+        if (op == QLatin1String("<")) op = QStringLiteral(">");
+        else if (op == QLatin1String(">")) op = QStringLiteral("<");
+        else if (op == QLatin1String("<=")) op = QStringLiteral(">=");
+        else if (op == QLatin1String(">=")) op = QStringLiteral("<=");
+    } else {
+        return std::nullopt;
+    }
+    if (other->kind == Expr::Kind::Number) {
+        const double n = other->text.toDouble();
+        long long rows = 0;
+        if (op == QLatin1String("="))
+            rows = n == 1 ? 1 : 0;                       // ROWNUM = 2 is never true
+        else if (op == QLatin1String("<="))
+            rows = std::max(0LL, (long long)std::floor(n));
+        else if (op == QLatin1String("<"))
+            rows = std::max(0LL, (long long)std::ceil(n) - 1);
+        else if (op == QLatin1String(">"))
+            return n < 1 ? QString() : QStringLiteral("0");   // the first row fails, so all do
+        else if (op == QLatin1String(">="))
+            return n <= 1 ? QString() : QStringLiteral("0");
+        else
+            return std::nullopt;
+        return QString::number(rows);
+    }
+    if (other->kind == Expr::Kind::Bind) {
+        const QString b = bind(other->text);
+        if (op == QLatin1String("="))
+            return QStringLiteral("(CASE WHEN %1 = 1 THEN 1 ELSE 0 END)").arg(b);
+        if (op == QLatin1String("<="))
+            return QStringLiteral("MAX(0, CAST(%1 AS INTEGER))").arg(b);
+        if (op == QLatin1String("<"))
+            return QStringLiteral("MAX(0, CAST(%1 AS INTEGER) - 1)").arg(b);
+    }
+    return std::nullopt;
+}
+
+int Emitter::sourceOf(const Expr& e, Scope& scope, bool& found)
+{
+    // Which source of this scope a column name belongs to (-1: another scope, or none).
+    found = false;
+    const QString column = e.path.last();
+    const QStringList qualifier = e.path.mid(0, e.path.size() - 1);
+    for (size_t i = 0; i < scope.sources.size(); ++i) {
+        const Source& s = scope.sources[i];
+        if (!qualifier.isEmpty()) {
+            if (!s.namedBy(qualifier))
+                continue;
+        }
+        for (const ColumnInfo& c : s.columns) {
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+                found = true;
+                return int(i);
+            }
+        }
+    }
+    return -1;
+}
+
+void Emitter::resolveRefs(const Expr& e, Scope& scope, std::set<int>& marked, std::set<int>& plain, bool underOrIn)
+{
+    if (e.kind == Expr::Kind::Name) {
+        bool found = false;
+        const int s = sourceOf(e, scope, found);
+        if (e.outerJoin) {
+            if (underOrIn)
+                raiseOracle(1719, QStringLiteral("outer join operator (+) not allowed in operand of OR or IN"));
+            if (!found)
+                raiseInvalidIdentifier(e.path);
+            marked.insert(s);
+        } else if (found) {
+            plain.insert(s);
+        }
+        return;
+    }
+    if (e.kind == Expr::Kind::Subquery || e.kind == Expr::Kind::Exists)
+        return;
+    const bool orIn = underOrIn || e.kind == Expr::Kind::In
+                      || (e.kind == Expr::Kind::Binary && e.text == QLatin1String("OR"));
+    for (const ExprPtr& a : e.args)
+        if (a)
+            resolveRefs(*a, scope, marked, plain, orIn);
+    if (e.operand)
+        resolveRefs(*e.operand, scope, marked, plain, orIn);
+    if (e.elseExpr)
+        resolveRefs(*e.elseExpr, scope, marked, plain, orIn);
+}
+
+QString Emitter::fromClause(const Block& b, Scope& scope, const std::vector<const Expr*>& outerConditions)
+{
+    const size_t n = scope.sources.size();
+    if (outerConditions.empty()) {
+        QString sql;
+        bool first = true;
+        for (size_t i = 0; i < n; ++i) {
+            const Source& s = scope.sources[i];
+            const FromItem& item = b.from[i];
+            if (s.dual)
+                continue;   // one row of nothing: SQLite needs no FROM for it
+            if (first) {
+                sql = s.fromSql;
+                first = false;
+                continue;
+            }
+            switch (item.join) {
+            case FromItem::Join::Comma: sql += QLatin1String(", "); break;
+            case FromItem::Join::Inner: sql += QLatin1String(" JOIN "); break;
+            case FromItem::Join::Left: sql += QLatin1String(" LEFT JOIN "); break;
+            case FromItem::Join::Right: sql += QLatin1String(" RIGHT JOIN "); break;
+            case FromItem::Join::Full: sql += QLatin1String(" FULL JOIN "); break;
+            case FromItem::Join::Cross: sql += QLatin1String(" CROSS JOIN "); break;
+            }
+            sql += s.fromSql;
+            if (item.on) {
+                sql += QLatin1String(" ON ") + expr(*item.on, scope).sql;
+            } else if (!item.usingColumns.isEmpty()) {
+                QStringList cols;
+                for (const QString& c : item.usingColumns)
+                    cols.append(quoteName(c));
+                sql += QLatin1String(" USING (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
+            }
+        }
+        return sql.isEmpty() ? QString() : QLatin1String(" FROM ") + sql;
+    }
+
+    // Oracle's (+): each outer-joined table becomes a LEFT JOIN placed after the tables its
+    // conditions refer to, with those conditions as its ON clause.
+    for (const FromItem& item : b.from)
+        if (item.join != FromItem::Join::Comma)
+            raiseOracle(25156, QStringLiteral("old style outer join (+) cannot be used with ANSI joins"));
+    std::vector<std::vector<const Expr*>> onConditions(n);
+    std::vector<std::set<int>> dependsOn(n);
+    std::vector<bool> outer(n, false);
+    for (const Expr* c : outerConditions) {
+        std::set<int> marked, plain;
+        resolveRefs(*c, scope, marked, plain, false);
+        if (marked.size() != 1)
+            raiseOracle(1468, QStringLiteral("a predicate may reference only one outer-joined table"));
+        const int target = *marked.begin();
+        plain.erase(target);
+        plain.erase(-1);
+        outer[size_t(target)] = true;
+        onConditions[size_t(target)].push_back(c);
+        dependsOn[size_t(target)].insert(plain.begin(), plain.end());
+    }
+    std::vector<bool> placed(n, false);
+    QString sql;
+    for (size_t i = 0; i < n; ++i) {
+        if (outer[i] || scope.sources[i].dual)
+            continue;
+        sql += (sql.isEmpty() ? QString() : QStringLiteral(", ")) + scope.sources[i].fromSql;
+        placed[i] = true;
+    }
+    if (sql.isEmpty())
+        raiseOracle(1416, QStringLiteral("two tables cannot be outer-joined to each other"));
+    scope.allowOuterMark = true;
+    for (size_t round = 0; round < n; ++round) {
+        for (size_t i = 0; i < n; ++i) {
+            if (placed[i] || !outer[i])
+                continue;
+            bool ready = true;
+            for (int d : dependsOn[i])
+                ready = ready && placed[size_t(d)];
+            if (!ready)
+                continue;
+            QStringList conditions;
+            for (const Expr* c : onConditions[i])
+                conditions.append(expr(*c, scope).sql);
+            sql += QLatin1String(" LEFT JOIN ") + scope.sources[i].fromSql + QLatin1String(" ON ")
+                   + conditions.join(QLatin1String(" AND "));
+            placed[i] = true;
+        }
+    }
+    scope.allowOuterMark = false;
+    for (size_t i = 0; i < n; ++i)
+        if (!placed[i] && !scope.sources[i].dual)
+            raiseOracle(1416, QStringLiteral("two tables cannot be outer-joined to each other"));
+    return QLatin1String(" FROM ") + sql;
+}
+
+QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const std::vector<OrderItem>* orderItems)
+{
+    const std::vector<ColumnInfo>* targets = std::exchange(assignTargets_, nullptr);
+    Scope scope;
+    scope.parent = parent;
+    for (const FromItem& item : b.from)
+        addSource(scope, item);
+
+    // WHERE: ROWNUM limits become LIMIT, (+) conditions become LEFT JOINs, the rest stays.
+    std::vector<const Expr*> conjuncts;
+    splitConjuncts(b.where.get(), conjuncts);
+    std::vector<const Expr*> kept;
+    std::vector<const Expr*> outerConditions;
+    std::optional<QString> limit;
+    for (const Expr* c : conjuncts) {
+        if (std::optional<QString> l = rownumLimit(*c)) {
+            if (l->isEmpty())
+                continue;    // always true
+            limit = limit ? QStringLiteral("MIN(%1, %2)").arg(*limit, *l) : *l;
+            continue;
+        }
+        if (containsOuterMark(*c))
+            outerConditions.push_back(c);
+        else
+            kept.push_back(c);
+    }
+    const bool aggregated = b.distinct || !b.groupBy.empty() || b.having
+                            || std::any_of(b.items.begin(), b.items.end(),
+                                           [](const SelectItem& i) { return containsAggregate(*i.expr); });
+    // Oracle numbers rows before it groups them. On one table the first n rows are picked by rowid
+    // in a subquery; other grouped forms are refused rather than answered wrongly.
+    bool limitByRowid = false;
+    if (limit && aggregated) {
+        const bool oneTable = scope.sources.size() == 1 && !scope.sources.front().dual
+                              && !scope.sources.front().view && !b.from.front().subquery;
+        if (!oneTable)
+            raiseOracle(900, QStringLiteral("invalid SQL statement: ROWNUM in the WHERE of a grouped or DISTINCT "
+                                            "query over more than one table is not supported"));
+        limitByRowid = true;
+    }
+
+    const QString from = fromClause(b, scope, outerConditions);
+
+    QueryResult result;
+    QStringList values;   // SQLite text of each result column, in order
+    std::vector<bool> selectedBinds;
+    scope.allowRownum = true;
+    for (const SelectItem& item : b.items) {
+        const Expr& e = *item.expr;
+        if (e.kind == Expr::Kind::Star) {
+            bool any = false;
+            for (Source& s : scope.sources) {
+                if (!e.path.isEmpty()) {
+                    if (!s.namedBy(e.path))
+                        continue;
+                }
+                any = true;
+                for (const ColumnInfo& c : s.columns) {
+                    values.append(s.dual ? QStringLiteral("'X'") : s.qualifier + QLatin1Char('.') + quoteName(c.name));
+                    selectedBinds.push_back(false);
+                    result.columns.push_back(c);
+                }
+            }
+            if (!any)
+                raiseInvalidIdentifier(e.path);
+            continue;
+        }
+        Value v = expr(e, scope);
+        ColumnInfo column = v.type;
+        if (!item.alias.isEmpty())
+            column.name = item.alias;
+        else if (!v.columnName.isEmpty())
+            column.name = v.columnName;
+        else
+            column.name = parser_.columnNameOf(e.firstToken, e.lastToken);
+        if (v.nullLiteral && column.type == OracleType::Unknown)
+            column.type = OracleType::Varchar2;
+        values.append(v.sql);
+        selectedBinds.push_back(v.bind);
+        result.columns.push_back(column);
+    }
+    scope.allowRownum = false;
+    if (targets) {
+        for (int i = 0; i < values.size() && size_t(i) < targets->size(); ++i) {
+            Value v;
+            v.sql = values[i];
+            v.type = result.columns[size_t(i)];
+            v.bind = selectedBinds[size_t(i)];
+            values[i] = convertFor((*targets)[size_t(i)], v);
+        }
+    }
+
+    QString tail = from;
+    QStringList conditions;
+    for (const Expr* c : kept)
+        conditions.append(expr(*c, scope).sql);
+    if (limitByRowid) {
+        const Source& s = scope.sources.front();
+        QString rows = QLatin1String("SELECT ") + s.qualifier + QLatin1String(".rowid FROM ") + s.fromSql;
+        if (!conditions.isEmpty())
+            rows += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+        conditions = QStringList{s.qualifier + QLatin1String(".rowid IN (") + rows + QLatin1String(" LIMIT ")
+                                 + *limit + QLatin1Char(')')};
+        limit.reset();
+    }
+    if (!conditions.isEmpty())
+        tail += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    if (!b.groupBy.empty()) {
+        QStringList groups;
+        for (const ExprPtr& g : b.groupBy)
+            groups.append(expr(*g, scope).sql);
+        tail += QLatin1String(" GROUP BY ") + groups.join(QLatin1String(", "));
+    }
+    if (b.having)
+        tail += QLatin1String(" HAVING ") + expr(*b.having, scope).sql;
+    const QLatin1String select(b.distinct ? "SELECT DISTINCT " : "SELECT ");
+    const bool ordered = orderItems && !orderItems->empty();
+
+    if (limit && ordered) {
+        // Oracle numbers the rows before it sorts them: take the first n, then sort those. The inner
+        // query names its columns _C1, _C2 ... and carries the sort keys that are no result column.
+        QStringList inner;
+        QStringList outer;
+        for (int i = 0; i < values.size(); ++i) {
+            inner.append(values[i] + QStringLiteral(" AS \"_C%1\"").arg(i + 1));
+            outer.append(QStringLiteral("\"_C%1\" AS ").arg(i + 1) + quoteName(result.columns[size_t(i)].name));
+        }
+        QStringList terms;
+        for (const OrderItem& item : *orderItems) {
+            const Expr& e = *item.expr;
+            int position = 0;
+            if (e.kind == Expr::Kind::Number) {
+                position = e.text.toInt();
+                if (position < 1 || position > values.size())
+                    raiseOracle(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"));
+            } else if (e.kind == Expr::Kind::Name && e.path.size() == 1) {
+                for (size_t c = 0; c < result.columns.size() && !position; ++c)
+                    if (result.columns[c].name == e.path.first())
+                        position = int(c) + 1;
+            }
+            QString term;
+            if (position) {
+                term = QStringLiteral("\"_C%1\"").arg(position);
+            } else {
+                term = QStringLiteral("\"_O%1\"").arg(terms.size() + 1);
+                inner.append(expr(e, scope).sql + QLatin1String(" AS ") + term);
+            }
+            terms.append(term + orderDirection(item));
+        }
+        // The rows are numbered in a column rather than cut by LIMIT: SQLite may apply an inner
+        // LIMIT without ORDER BY after the outer sort.
+        inner.append(QStringLiteral("ROW_NUMBER() OVER () AS \"_R\""));
+        result.sql = QLatin1String("SELECT ") + outer.join(QLatin1String(", ")) + QLatin1String(" FROM (") + select
+                     + inner.join(QLatin1String(", ")) + tail + QLatin1String(") WHERE \"_R\" <= ") + *limit
+                     + QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
+        return result;
+    }
+
+    QStringList items;
+    for (int i = 0; i < values.size(); ++i)
+        items.append(values[i] + QLatin1String(" AS ") + quoteName(result.columns[size_t(i)].name));
+    QString sql = select + items.join(QLatin1String(", ")) + tail;
+    if (ordered) {
+        scope.selectAliases = &result.columns;
+        sql += orderBy(*orderItems, scope);
+    }
+    if (limit) {
+        sql += QLatin1String(" LIMIT ") + *limit;
+        result.limited = true;
+        // A compound's members take no LIMIT of their own in SQLite.
+        if (inCompound) {
+            sql = QLatin1String("SELECT * FROM (") + sql + QLatin1Char(')');
+            result.limited = false;
+        }
+    }
+    result.sql = sql;
+    return result;
+}
+
+} // namespace server::sql::detail

@@ -1,0 +1,306 @@
+// Whole statements: queries, DML and the Oracle DDL of the schema files.
+#include "server/sql/Emitter.h"
+
+namespace server::sql::detail {
+
+namespace {
+
+// The declared type text of a column, as a view's column list records it.
+QString declaredTypeOf(const ColumnInfo& c)
+{
+    switch (c.type) {
+    case OracleType::Number:
+        if (c.precision > 0)
+            return QStringLiteral("NUMBER(%1,%2)").arg(c.precision).arg(c.scale);
+        return QStringLiteral("NUMBER");
+    case OracleType::Varchar2:
+        return c.size > 0 ? QStringLiteral("VARCHAR2(%1)").arg(c.size) : QStringLiteral("VARCHAR2(4000)");
+    case OracleType::Date: return QStringLiteral("DATE");
+    case OracleType::Clob: return QStringLiteral("CLOB");
+    case OracleType::Blob: return QStringLiteral("BLOB");
+    case OracleType::Unknown: break;
+    }
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------- statements
+
+void Emitter::statement(const Statement& st)
+{
+    switch (st.kind) {
+    case Statement::Kind::Query: {
+        out_.kind = StatementKind::Query;
+        QueryResult r = query(*st.query, nullptr);
+        out_.sqlite.append(r.sql);
+        out_.columns = std::move(r.columns);
+        out_.takesWriteLock = st.query->forUpdate;
+        return;
+    }
+    case Statement::Kind::Insert:
+        insert(st);
+        return;
+    case Statement::Kind::Update:
+        update(st);
+        return;
+    case Statement::Kind::Delete: {
+        out_.kind = StatementKind::Delete;
+        Scope scope;
+        FromItem item;
+        item.path = st.table;
+        item.alias = st.alias;
+        addSource(scope, item);
+        QString sql = QLatin1String("DELETE FROM ") + scope.sources.front().fromSql;
+        if (st.where)
+            sql += QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
+        out_.sqlite.append(sql);
+        return;
+    }
+    case Statement::Kind::Truncate:
+        out_.kind = StatementKind::Ddl;
+        out_.sqlite.append(QLatin1String("DELETE FROM ") + quoteName(table(st.table).sqliteName));
+        return;
+    case Statement::Kind::LockTable:
+        out_.kind = StatementKind::LockTable;
+        out_.takesWriteLock = true;
+        for (const QStringList& t : st.lockTables)
+            table(t);   // ORA-00942 for a table that does not exist
+        return;
+    case Statement::Kind::Commit:
+        out_.kind = StatementKind::Commit;
+        return;
+    case Statement::Kind::Rollback:
+        out_.kind = StatementKind::Rollback;
+        return;
+    case Statement::Kind::SetRole:
+        out_.kind = StatementKind::SetRole;
+        return;
+    case Statement::Kind::Block:
+        out_.kind = StatementKind::Block;
+        return;
+    case Statement::Kind::NoOp:
+        out_.kind = StatementKind::Other;
+        return;
+    case Statement::Kind::CreateTable:
+    case Statement::Kind::CreateView:
+    case Statement::Kind::CreateSequence:
+    case Statement::Kind::CreateIndex:
+    case Statement::Kind::Drop:
+        out_.kind = StatementKind::Ddl;
+        out_.changesCatalog = true;
+        ddl(st);
+        return;
+    }
+}
+
+void Emitter::insert(const Statement& st)
+{
+    out_.kind = StatementKind::Insert;
+    const CatalogTable& t = table(st.table);
+    std::vector<ColumnInfo> targets;
+    QStringList names;
+    if (st.columns.isEmpty()) {
+        for (const CatalogColumn& c : t.columns) {
+            targets.push_back(c.info);
+            names.append(quoteName(c.name));
+        }
+    } else {
+        for (const QString& c : st.columns) {
+            const CatalogColumn* column = t.column(c);
+            if (!column)
+                raiseInvalidIdentifier({c});
+            targets.push_back(column->info);
+            names.append(quoteName(column->name));
+        }
+    }
+    QString sql = QLatin1String("INSERT INTO ") + quoteName(t.sqliteName) + QLatin1String(" (")
+                  + names.join(QLatin1String(", ")) + QLatin1String(") ");
+    size_t count = 0;
+    if (st.query) {
+        assignTargets_ = &targets;
+        QueryResult r = query(*st.query, nullptr);
+        assignTargets_ = nullptr;
+        count = r.columns.size();
+        sql += r.sql;
+    } else {
+        count = st.values.size();
+        Scope scope;
+        QStringList values;
+        for (size_t i = 0; i < st.values.size() && i < targets.size(); ++i)
+            values.append(convertFor(targets[i], expr(*st.values[i], scope)));
+        sql += QLatin1String("VALUES (") + values.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    if (count < targets.size())
+        raiseOracle(947, QStringLiteral("not enough values"));
+    if (count > targets.size())
+        raiseOracle(913, QStringLiteral("too many values"));
+    out_.sqlite.append(sql);
+}
+
+void Emitter::update(const Statement& st)
+{
+    out_.kind = StatementKind::Update;
+    // "UPDATE DUAL SET DUMMY = DUMMY" is the system's way of having a row's apply write nothing: it
+    // runs on the schema's one-row DUAL when there is one, and is nothing to run otherwise.
+    if (isDual(st.table) && !catalog_.findTable(QStringLiteral("NORIX"), QStringLiteral("DUAL")))
+        return;
+    Scope scope;
+    FromItem item;
+    item.path = st.table;
+    item.alias = st.alias;
+    addSource(scope, item);
+    const CatalogTable& t = table(st.table);
+    QStringList sets;
+    for (const Assignment& a : st.assignments) {
+        QStringList cols;
+        std::vector<ColumnInfo> targets;
+        for (const QString& c : a.columns) {
+            const CatalogColumn* column = t.column(c);
+            if (!column)
+                raiseInvalidIdentifier({c});
+            cols.append(quoteName(column->name));
+            targets.push_back(column->info);
+        }
+        Value value = expr(*a.value, scope);
+        if (cols.size() == 1)
+            sets.append(cols.first() + QLatin1String(" = ") + convertFor(targets.front(), value));
+        else
+            sets.append(QLatin1Char('(') + cols.join(QLatin1String(", ")) + QLatin1String(") = ") + value.sql);
+    }
+    QString sql = QLatin1String("UPDATE ") + scope.sources.front().fromSql + QLatin1String(" SET ")
+                  + sets.join(QLatin1String(", "));
+    if (st.where)
+        sql += QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
+    out_.sqlite.append(sql);
+}
+
+QString Emitter::qualifiedObjectName(const QStringList& path) const
+{
+    // Objects created without a schema belong to NORIX, the schema the engine's user works in.
+    return path.size() >= 2 ? path[0].toUpper() + QLatin1Char('.') + path[1].toUpper()
+                            : QLatin1String("NORIX.") + path[0].toUpper();
+}
+
+void Emitter::ddl(const Statement& st)
+{
+    const QString name = qualifiedObjectName(st.table);
+    const QStringList parts = name.split(QLatin1Char('.'));
+    auto mustBeNew = [&]() {
+        if (catalog_.findTable(parts[0], parts[1]) || catalog_.hasSequence(name))
+            raiseOracle(955, QStringLiteral("name is already used by an existing object: %1").arg(name));
+    };
+    switch (st.kind) {
+    case Statement::Kind::CreateTable: {
+        mustBeNew();
+        QStringList defs;
+        Scope scope;
+        for (const ColumnDef& c : st.columnDefs) {
+            QString def = quoteName(c.name) + QLatin1Char(' ') + c.type;
+            if (c.primaryKey)
+                def += QLatin1String(" PRIMARY KEY");
+            if (c.notNull)
+                def += QLatin1String(" NOT NULL");
+            if (c.unique)
+                def += QLatin1String(" UNIQUE");
+            if (c.defaultExpr) {
+                Value d = expr(*c.defaultExpr, scope);
+                if (!d.nullLiteral)
+                    def += QLatin1String(" DEFAULT (") + convertFor(columnInfoFromDeclaredType(c.type), d) + QLatin1Char(')');
+            }
+            defs.append(def);
+        }
+        defs.append(st.tableConstraints);
+        const QString body = quoteName(name) + QLatin1String(" (") + defs.join(QLatin1String(", ")) + QLatin1Char(')');
+        if (!st.temporary) {
+            out_.sqlite.append(QLatin1String("CREATE TABLE ") + body);
+            return;
+        }
+        // A global temporary table: each connection has its own, so the DDL is kept for new sessions.
+        const QString create = QLatin1String("CREATE TEMP TABLE ") + body;
+        out_.sqlite.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (NAME TEXT PRIMARY KEY, DDL TEXT)")
+                               .arg(QLatin1String(SessionTablesTable)));
+        out_.sqlite.append(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (NAME, DDL) VALUES (%2, %3)")
+                               .arg(QLatin1String(SessionTablesTable), quoteText(name), quoteText(create)));
+        out_.sqlite.append(create);
+        return;
+    }
+    case Statement::Kind::CreateView: {
+        if (!st.orReplace)
+            mustBeNew();
+        QueryResult r = query(*st.query, nullptr);
+        if (!st.columns.isEmpty()) {
+            if (st.columns.size() != int(r.columns.size()))
+                raiseOracle(1730, QStringLiteral("invalid number of column names specified"));
+            for (size_t i = 0; i < r.columns.size(); ++i)
+                r.columns[i].name = st.columns[int(i)];
+        }
+        QStringList names;
+        for (const ColumnInfo& c : r.columns)
+            names.append(quoteName(c.name));
+        out_.sqlite.append(QLatin1String("DROP VIEW IF EXISTS ") + quoteName(name));
+        out_.sqlite.append(QLatin1String("CREATE VIEW ") + quoteName(name) + QLatin1String(" (")
+                           + names.join(QLatin1String(", ")) + QLatin1String(") AS ") + r.sql);
+        out_.sqlite.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (VIEW_NAME TEXT, POSITION INTEGER, "
+                                          "NAME TEXT, TYPE TEXT, PRIMARY KEY (VIEW_NAME, POSITION))")
+                               .arg(QLatin1String(ViewColumnsTable)));
+        out_.sqlite.append(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = %2")
+                               .arg(QLatin1String(ViewColumnsTable), quoteText(name)));
+        for (size_t i = 0; i < r.columns.size(); ++i) {
+            const QString type = declaredTypeOf(r.columns[i]);
+            if (type.isEmpty())
+                continue;
+            out_.sqlite.append(QStringLiteral("INSERT INTO \"%1\" VALUES (%2, %3, %4, %5)")
+                                   .arg(QLatin1String(ViewColumnsTable), quoteText(name))
+                                   .arg(i + 1)
+                                   .arg(quoteText(r.columns[i].name), quoteText(type)));
+        }
+        return;
+    }
+    case Statement::Kind::CreateSequence:
+        mustBeNew();
+        out_.sqlite.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (NAME TEXT PRIMARY KEY, "
+                                          "NEXT_VALUE NUMBER, INCREMENT_BY NUMBER)")
+                               .arg(QLatin1String(SequencesTable)));
+        out_.sqlite.append(QStringLiteral("INSERT INTO \"%1\" (NAME, NEXT_VALUE, INCREMENT_BY) VALUES (%2, %3, %4)")
+                               .arg(QLatin1String(SequencesTable), quoteText(name), st.startWith, st.incrementBy));
+        return;
+    case Statement::Kind::CreateIndex: {
+        // Needs no catalog: schema files create a table's indexes right after it, before any reload.
+        const QString index = st.indexName.size() >= 2 ? qualifiedObjectName(st.indexName)
+                                                       : parts[0] + QLatin1Char('.') + st.indexName.first().toUpper();
+        out_.sqlite.append(QLatin1String(st.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteName(index)
+                           + QLatin1String(" ON ") + quoteName(name) + QLatin1String(" (")
+                           + st.columns.join(QLatin1String(", ")) + QLatin1Char(')'));
+        return;
+    }
+    case Statement::Kind::Drop: {
+        if (st.objectType == QLatin1String("SEQUENCE")) {
+            if (!catalog_.hasSequence(name))
+                raiseOracle(2289, QStringLiteral("sequence does not exist: %1").arg(name));
+            out_.sqlite.append(QStringLiteral("DELETE FROM \"%1\" WHERE NAME = %2")
+                                   .arg(QLatin1String(SequencesTable), quoteText(name)));
+            return;
+        }
+        if (st.objectType == QLatin1String("INDEX")) {
+            out_.sqlite.append(QLatin1String("DROP INDEX ") + quoteName(name));
+            return;
+        }
+        const CatalogTable& t = table(st.table);
+        if (t.isView != (st.objectType == QLatin1String("VIEW")))
+            raiseOracle(942, QStringLiteral("table or view does not exist: %1").arg(name));
+        out_.sqlite.append(QLatin1String(t.isView ? "DROP VIEW " : "DROP TABLE ") + quoteName(t.sqliteName));
+        if (t.sessionPrivate && catalog_.findTable(QStringLiteral("SYS"), QStringLiteral("SESSION_TABLES")))
+            out_.sqlite.append(QStringLiteral("DELETE FROM \"%1\" WHERE NAME = %2")
+                                   .arg(QLatin1String(SessionTablesTable), quoteText(t.sqliteName)));
+        if (t.isView && catalog_.findTable(QStringLiteral("SYS"), QStringLiteral("VIEW_COLUMNS")))
+            out_.sqlite.append(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = %2")
+                                   .arg(QLatin1String(ViewColumnsTable), quoteText(t.sqliteName)));
+        return;
+    }
+    default:
+        raiseOracle(900, QStringLiteral("invalid SQL statement"));
+    }
+}
+
+} // namespace server::sql::detail

@@ -1,0 +1,172 @@
+#pragma once
+// The translator's inner workings, shared by its source files: what an expression becomes, the
+// tables a query block reads, and the emitter that walks the syntax tree writing SQLite text.
+#include "server/Routines.h"
+#include "server/sql/Ast.h"
+#include "server/sql/Catalog.h"
+#include "server/sql/Parser.h"
+#include "server/sql/Translator.h"
+
+#include <optional>
+#include <set>
+
+namespace server::sql::detail {
+
+using namespace ast;
+
+inline QString quoteName(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+inline QString quoteText(const QString& text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+inline QString invalidIdentifier(const QStringList& path)
+{
+    QStringList quoted;
+    for (const QString& p : path)
+        quoted.append(QLatin1Char('"') + p + QLatin1Char('"'));
+    return quoted.join(QLatin1Char('.')) + QLatin1String(": invalid identifier");
+}
+
+[[noreturn]] inline void raiseInvalidIdentifier(const QStringList& path)
+{
+    raiseOracle(904, invalidIdentifier(path));
+}
+
+inline ColumnInfo typeOf(OracleType t, int size = 0)
+{
+    ColumnInfo info;
+    info.type = t;
+    info.size = size;
+    return info;
+}
+
+// What an expression became: its SQLite text and what Oracle would say of its type.
+struct Value {
+    QString sql;
+    ColumnInfo type;
+    bool bind = false;          // a bind variable: its type is known only at run time
+    bool nullLiteral = false;
+    QString columnName;         // a column or sequence value: the name Oracle gives it in a result
+};
+
+// Text, or a bind that may be text: what Oracle converts implicitly where it needs a number or date.
+inline bool isText(const Value& v)
+{
+    return v.bind || v.type.type == OracleType::Varchar2 || v.type.type == OracleType::Clob;
+}
+
+// A table, view, inline view or DUAL that a statement reads, as its columns are named there.
+struct Source {
+    QString name;               // how the statement names it: alias, or table name without one
+    QString schema;             // a table without alias may also be named SCHEMA.TABLE
+    QString table;
+    bool aliased = false;
+    bool dual = false;
+    bool view = false;
+    QString qualifier;          // SQLite text that qualifies its columns
+    QString fromSql;            // SQLite text of the FROM item
+    std::vector<ColumnInfo> columns;
+    QStringList usingColumns;
+
+    // Whether "X." or "SCHEMA.TABLE." before a column names this source.
+    bool namedBy(const QStringList& qualifier) const
+    {
+        if (qualifier.size() == 1)
+            return name == qualifier[0];
+        return qualifier.size() == 2 && !aliased && schema == qualifier[0].toUpper() && table == qualifier[1].toUpper();
+    }
+};
+
+// The sources a query block sees; names not found there are looked up in the enclosing blocks.
+struct Scope {
+    Scope* parent = nullptr;
+    std::vector<Source> sources;
+    const std::vector<ColumnInfo>* selectAliases = nullptr;   // ORDER BY may name result columns
+    bool allowRownum = false;
+    bool allowOuterMark = false;
+};
+
+struct QueryResult {
+    QString sql;
+    std::vector<ColumnInfo> columns;
+    bool limited = false;       // ends with a LIMIT
+};
+
+inline bool isComparison(const QString& op)
+{
+    return op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<")
+           || op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=");
+}
+
+inline bool isRownum(const Expr& e)
+{
+    return e.kind == Expr::Kind::Name && e.path.size() == 1 && e.path.first() == QLatin1String("ROWNUM");
+}
+
+inline bool isDual(const QStringList& path)
+{
+    return path.last().compare(QLatin1String("DUAL"), Qt::CaseInsensitive) == 0
+           && (path.size() == 1 || path[0].compare(QLatin1String("NORIX"), Qt::CaseInsensitive) == 0
+               || path[0].compare(QLatin1String("SYS"), Qt::CaseInsensitive) == 0);
+}
+
+// Oracle sorts NULL as the highest value: last ascending, first descending.
+QString orderDirection(const OrderItem& item);
+
+class Emitter {
+public:
+    Emitter(const Catalog& catalog, const Parser& parser, Translation& out)
+        : catalog_(catalog), parser_(parser), out_(out) {}
+
+    void statement(const Statement& st);
+
+private:
+    QString bind(const QString& name);
+    QueryResult query(const Query& q, Scope* parent);
+    QueryResult block(const Block& b, Scope* parent, bool inCompound,
+                      const std::vector<OrderItem>* orderItems = nullptr);
+    QueryResult blockOrNested(const Block& b, Scope* parent, bool inCompound);
+    void addSource(Scope& scope, const FromItem& item);
+    const CatalogTable& table(const QStringList& path) const;
+    QString fromClause(const Block& b, Scope& scope, const std::vector<const Expr*>& outerConditions);
+    void resolveRefs(const Expr& e, Scope& scope, std::set<int>& marked, std::set<int>& plain, bool underOrIn);
+    int sourceOf(const Expr& e, Scope& scope, bool& found);
+    std::optional<QString> rownumLimit(const Expr& e);
+    QString orderBy(const std::vector<OrderItem>& items, Scope& scope);
+    QString compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns);
+
+    Value expr(const Expr& e, Scope& scope);
+    Value name(const Expr& e, Scope& scope);
+    Value call(const Expr& e, Scope& scope);
+    Value binary(const Expr& e, Scope& scope);
+    const Routine* findRoutine(const QStringList& path);
+    Value routineCall(const Routine& routine, const Expr* e, Scope& scope);
+
+    void insert(const Statement& st);
+    void update(const Statement& st);
+    void ddl(const Statement& st);
+    QString qualifiedObjectName(const QStringList& path) const;
+
+    // Oracle converts text implicitly where a date or number is expected, and the reverse.
+    static QString convertFor(const ColumnInfo& target, const Value& v);
+    static QString asText(const Value& v);
+
+    const Catalog& catalog_;
+    const Parser& parser_;
+    Translation& out_;
+    int generatedAliases_ = 0;
+    // INSERT ... SELECT: the target columns, so the selected values convert as Oracle assigns them.
+    // Taken by the next query block read (each member of a compound), not by its subqueries.
+    const std::vector<ColumnInfo>* assignTargets_ = nullptr;
+};
+
+} // namespace server::sql::detail

@@ -1,0 +1,195 @@
+#include "server/sql/Tokenizer.h"
+
+#include "server/OracleTypes.h"
+
+namespace server::sql {
+
+namespace {
+
+bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+
+bool isIdentifierPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+QString excerpt(const QString& text, int offset)
+{
+    return text.mid(offset, 20).simplified();
+}
+
+// The closing delimiter of Oracle's alternative quoting q'[...]'.
+QChar closingQuoteDelimiter(QChar open)
+{
+    switch (open.unicode()) {
+    case '[': return QLatin1Char(']');
+    case '{': return QLatin1Char('}');
+    case '(': return QLatin1Char(')');
+    case '<': return QLatin1Char('>');
+    default: return open;
+    }
+}
+
+} // namespace
+
+std::vector<Token> tokenize(const QString& text, bool keepComments)
+{
+    std::vector<Token> tokens;
+    tokens.reserve(text.size() / 4 + 2);
+    const int n = int(text.size());
+    int i = 0;
+    auto at = [&](int k) { return k < n ? text.at(k) : QChar(); };
+    auto push = [&](TokenKind kind, QString value, int start) {
+        tokens.push_back(Token{kind, std::move(value), start, i - start});
+    };
+
+    while (i < n) {
+        const QChar c = text.at(i);
+        const int start = i;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+            while (i < n && text.at(i) != QLatin1Char('\n'))
+                ++i;
+            if (keepComments)
+                push(TokenKind::Comment, text.mid(start, i - start), start);
+            continue;
+        }
+        if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+            const int end = int(text.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            if (keepComments)
+                push(TokenKind::Comment, text.mid(start, i - start), start);
+            continue;
+        }
+        // q'[...]' and N'...' literals
+        const bool qQuote = (c == QLatin1Char('q') || c == QLatin1Char('Q')) && at(i + 1) == QLatin1Char('\'')
+                            && i + 2 < n;
+        if (qQuote) {
+            const QChar close = closingQuoteDelimiter(text.at(i + 2));
+            int k = i + 3;
+            while (k + 1 < n && !(text.at(k) == close && text.at(k + 1) == QLatin1Char('\'')))
+                ++k;
+            if (k + 1 >= n)
+                throw OracleError(1756, QStringLiteral("ORA-01756: quoted string not properly terminated"));
+            QString value = text.mid(i + 3, k - (i + 3));
+            i = k + 2;
+            push(TokenKind::String, value, start);
+            continue;
+        }
+        if ((c == QLatin1Char('n') || c == QLatin1Char('N')) && at(i + 1) == QLatin1Char('\''))
+            ++i;
+        if (text.at(i) == QLatin1Char('\'')) {
+            QString value;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    throw OracleError(1756, QStringLiteral("ORA-01756: quoted string not properly terminated"));
+                if (text.at(i) == QLatin1Char('\'')) {
+                    if (at(i + 1) == QLatin1Char('\'')) {
+                        value += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text.at(i++);
+            }
+            push(TokenKind::String, value, start);
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            const int end = int(text.indexOf(QLatin1Char('"'), i + 1));
+            if (end < 0)
+                throw OracleError(1740, QStringLiteral("ORA-01740: missing double quote in identifier"));
+            if (end == i + 1)
+                throw OracleError(1741, QStringLiteral("ORA-01741: illegal zero-length identifier"));
+            i = end + 1;
+            push(TokenKind::QuotedIdentifier, text.mid(start + 1, end - start - 1), start);
+            continue;
+        }
+        if (isIdentifierStart(c)) {
+            while (i < n && isIdentifierPart(text.at(i)))
+                ++i;
+            push(TokenKind::Identifier, text.mid(start, i - start).toUpper(), start);
+            continue;
+        }
+        const bool digitAfterDot = c == QLatin1Char('.') && at(i + 1).isDigit();
+        if (c.isDigit() || digitAfterDot) {
+            while (i < n && text.at(i).isDigit())
+                ++i;
+            // "1..2" is a range, not a number followed by ".2"
+            if (at(i) == QLatin1Char('.') && at(i + 1) != QLatin1Char('.')) {
+                ++i;
+                while (i < n && text.at(i).isDigit())
+                    ++i;
+            }
+            if ((at(i) == QLatin1Char('e') || at(i) == QLatin1Char('E'))
+                && (at(i + 1).isDigit()
+                    || ((at(i + 1) == QLatin1Char('+') || at(i + 1) == QLatin1Char('-')) && at(i + 2).isDigit()))) {
+                i += 2;
+                while (i < n && text.at(i).isDigit())
+                    ++i;
+            }
+            push(TokenKind::Number, text.mid(start, i - start), start);
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (at(i + 1) == QLatin1Char('=')) {
+                i += 2;
+                push(TokenKind::Operator, QStringLiteral(":="), start);
+            } else if (at(i + 1) == QLatin1Char(':')) {
+                // A doubled colon is no parameter (switched-off optional blocks double them).
+                i += 2;
+                push(TokenKind::Operator, QStringLiteral("::"), start);
+            } else if (at(i + 1) == QLatin1Char('"')) {
+                const int end = int(text.indexOf(QLatin1Char('"'), i + 2));
+                if (end < 0)
+                    throw OracleError(1740, QStringLiteral("ORA-01740: missing double quote in identifier"));
+                i = end + 1;
+                push(TokenKind::Bind, text.mid(start + 2, end - start - 2).toUpper(), start);
+            } else if (isIdentifierPart(at(i + 1))) {
+                ++i;
+                while (i < n && isIdentifierPart(text.at(i)))
+                    ++i;
+                push(TokenKind::Bind, text.mid(start + 1, i - start - 1).toUpper(), start);
+            } else {
+                ++i;
+                push(TokenKind::Operator, QStringLiteral(":"), start);
+            }
+            continue;
+        }
+        static const char* const twoCharOperators[] = {"||", "=>", "<=", ">=", "<>", "!=", "^=", "**", ".."};
+        bool matched = false;
+        for (const char* op : twoCharOperators) {
+            if (c == QLatin1Char(op[0]) && at(i + 1) == QLatin1Char(op[1])) {
+                i += 2;
+                push(TokenKind::Operator, QString::fromLatin1(op), start);
+                matched = true;
+                break;
+            }
+        }
+        if (matched)
+            continue;
+        switch (c.unicode()) {
+        case '(': case ')': case ',': case ';': case '.':
+            ++i;
+            push(TokenKind::Punctuation, QString(c), start);
+            continue;
+        case '+': case '-': case '*': case '/': case '=': case '<': case '>': case '@': case '%':
+            ++i;
+            push(TokenKind::Operator, QString(c), start);
+            continue;
+        default:
+            throw OracleError(911, QStringLiteral("ORA-00911: invalid character near \"%1\"")
+                                       .arg(excerpt(text, start)));
+        }
+    }
+    tokens.push_back(Token{TokenKind::End, QString(), n, 0});
+    return tokens;
+}
+
+} // namespace server::sql

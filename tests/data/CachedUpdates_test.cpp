@@ -1,0 +1,223 @@
+#include "DataFixture.h"
+#include "platform/core/Exceptions.h"
+
+using namespace db;
+
+namespace {
+
+class CachedUpdates : public datatest::DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        addItem(1, QStringLiteral("A"), 10);
+        addItem(2, QStringLiteral("B"), 20);
+        addItem(3, QStringLiteral("C"), 30);
+        session().commit();
+    }
+    // Edits row 1 (key too), deletes row 2 and appends row 4: one change of each kind.
+    TQuery* changeAll()
+    {
+        TQuery* q = cachedItems();
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(10);
+        q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
+        q->Post();
+        q->Next();
+        q->Delete();
+        q->Append();
+        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(4);
+        q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("D"));
+        q->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(40);
+        q->Post();
+        return q;
+    }
+    QList<QVariantList> original()
+    {
+        return {{1.0, "A", 10.0}, {2.0, "B", 20.0}, {3.0, "C", 30.0}};
+    }
+};
+
+QList<QVariantList> normal(QList<QVariantList> rows)
+{
+    for (auto& r : rows)
+        for (auto& v : r)
+            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                v = v.toDouble();
+    return rows;
+}
+
+TEST_F(CachedUpdates, ApplyWritesEachKindThroughTheUpdateObjectWithOldValues)
+{
+    TQuery* q = changeAll();
+    EXPECT_EQ(normal(table()), original());   // nothing reaches the table before the apply
+    EXPECT_TRUE(q->UpdatesPending());
+    q->First();
+    EXPECT_EQ(q->UpdateStatus(), usModified);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->OldValue().toDouble(), 1.0);
+    q->Last();
+    EXPECT_EQ(q->UpdateStatus(), usInserted);
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("ID"))->OldValue().isValid());
+
+    database->StartTransaction();
+    q->ApplyUpdates();
+    database->Commit();
+    q->CommitUpdates();
+    EXPECT_EQ(normal(table()), (QList<QVariantList>{{3.0, "C", 30.0}, {4.0, "D", 40.0}, {10.0, "A2", 10.0}}));
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->RecordCount(), 3);
+}
+
+TEST_F(CachedUpdates, AFailedApplyUndoesItsWritesKeepsEarlierWorkAndTheCache)
+{
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME) VALUES (99, 'antes')"));   // the caller's earlier work
+    TQuery* q = changeAll();
+    q->Append();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(3);   // duplicate key: fails after the others
+    q->Post();
+
+    EXPECT_THROW(q->ApplyUpdates(), core::EDatabaseError);
+    EXPECT_EQ(normal(table()).size(), 4);
+    EXPECT_EQ(normal(table()).first(), (QVariantList{1.0, "A", 10.0}));
+    EXPECT_EQ(value(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM WHERE ID = 99")).toString(), QStringLiteral("antes"));
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(q->RecordCount(), 5);   // what the user typed is all still there
+    q->First();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("A2"));
+
+    // The user corrects the key and saves again: everything goes through.
+    q->Last();
+    q->Edit();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(5);
+    q->Post();
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.TESTE_ITEM")).toInt(), 5);
+}
+
+TEST_F(CachedUpdates, UpdateThatFindsNoRowFails)
+{
+    TQuery* q = cachedItems();
+    q->Open();
+    exec(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM WHERE ID = 1"));   // someone else removed it
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("perdido"));
+    q->Post();
+    try {
+        q->ApplyUpdates();
+        FAIL();
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Update failed"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(q->UpdatesPending());
+}
+
+TEST_F(CachedUpdates, CancelAndRevertBringRowsBackAsRead)
+{
+    TQuery* q = changeAll();
+    q->CancelUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    QList<QVariantList> seen;
+    for (q->First(); !q->Eof(); q->Next())
+        seen << QVariantList{q->FieldByName(QStringLiteral("ID"))->AsFloat(), q->FieldByName(QStringLiteral("NOME"))->AsString(),
+                             q->FieldByName(QStringLiteral("VALOR"))->AsFloat()};
+    EXPECT_EQ(seen, original());
+
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Z"));
+    q->Post();
+    q->RevertRecord();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("C"));
+    EXPECT_EQ(q->UpdateStatus(), usUnmodified);
+}
+
+TEST_F(CachedUpdates, ComputedColumnsAreWritableAndNotStored)
+{
+    TQuery* q = cachedItems();
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("DOBRO"))->SetAsFloat(999);
+    q->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(11);
+    q->Post();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DOBRO"))->AsFloat(), 999.0);
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    EXPECT_EQ(value(QStringLiteral("SELECT VALOR FROM NORIX.TESTE_ITEM WHERE ID = 1")).toDouble(), 11.0);
+}
+
+TEST_F(CachedUpdates, WithoutUpdateObjectChangesStayInMemory)
+{
+    // The in-memory list of a window: opened empty, rows added and removed, never written.
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_ITEM WHERE 1 = 2"));
+    q->CachedUpdates = true;
+    q->Open();
+    for (int i = 1; i <= 3; ++i) {
+        q->Append();
+        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(100 + i);
+        q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("M%1").arg(i));
+        q->Post();
+    }
+    q->First();
+    q->Delete();
+    q->ApplyUpdates();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("M2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.TESTE_ITEM")).toInt(), 3);
+}
+
+TEST_F(CachedUpdates, OnUpdateRecordTakesOverAndOnUpdateErrorDecides)
+{
+    TQuery* q = changeAll();
+    QStringList seen;
+    q->OnUpdateRecord = [&](TDataSet& ds, TUpdateKind kind, TUpdateAction& action) {
+        seen << QStringLiteral("%1:%2").arg(kind).arg(ds.FieldByName(QStringLiteral("ID"))->AsInteger());
+        if (kind == ukInsert) {
+            action = uaSkip;
+            return;
+        }
+        ds.UpdateObject()->Apply(kind);
+        action = uaApplied;
+    };
+    q->ApplyUpdates();
+    // Log order: modify of 1 (now 10), delete of 2, insert of 4 (skipped).
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("%1:10").arg(ukModify), QStringLiteral("%1:2").arg(ukDelete),
+                                 QStringLiteral("%1:4").arg(ukInsert)}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.TESTE_ITEM")).toInt(), 2);
+
+    session().rollback();   // the caller gives up; the cache still holds every change
+    q->OnUpdateRecord = nullptr;
+    q->First();
+    q->Edit();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(3);   // duplicate key on modify
+    q->Post();
+    int errors = 0;
+    q->OnUpdateError = [&](TDataSet&, core::EDatabaseError& e, TUpdateKind kind, TUpdateAction& action) {
+        ++errors;
+        EXPECT_EQ(e.oracleCode(), 1);
+        action = kind == ukModify ? uaSkip : uaFail;
+    };
+    q->ApplyUpdates();
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(normal(table()), (QList<QVariantList>{{1.0, "A", 10.0}, {3.0, "C", 30.0}, {4.0, "D", 40.0}}));
+}
+
+TEST_F(CachedUpdates, WithoutCacheAPostIsAppliedAtOnce)
+{
+    TQuery* q = cachedItems();
+    q->CachedUpdates = false;
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("já"));
+    q->Post();
+    EXPECT_EQ(value(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM WHERE ID = 1")).toString(), QStringLiteral("já"));
+    EXPECT_FALSE(q->UpdatesPending());
+
+    q->Edit();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(2);   // duplicate key: refused, row stays in edit
+    EXPECT_THROW(q->Post(), core::EDatabaseError);
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+}
+
+} // namespace

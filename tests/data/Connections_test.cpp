@@ -1,0 +1,177 @@
+#include "DataFixture.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/TStoredProc.h"
+#include "server/Routines.h"
+
+using namespace db;
+
+namespace {
+
+class Connections : public datatest::DataTest {};
+
+TEST_F(Connections, AliasIsFoundInAnyCaseAndUnknownOnesFail)
+{
+    EXPECT_EQ(TDatabase::FindDatabase(QStringLiteral("DATA_BASE")), database.get());
+    EXPECT_EQ(TDatabase::FindDatabase(QStringLiteral("data_base")), database.get());
+    EXPECT_EQ(TDatabase::FindDatabase(QStringLiteral("Outra")), nullptr);
+    EXPECT_EQ(database->Params.Values(QStringLiteral("server name")), QStringLiteral("TESTE"));
+
+    TQuery* q = query(QStringLiteral("SELECT 1 FROM DUAL"));
+    q->SetDatabaseName(QStringLiteral("EdocNFSe"));
+    try {
+        q->Open();
+        FAIL();
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Q_Teste: Unknown database: EdocNFSe"));
+    }
+}
+
+TEST_F(Connections, SecondConnectionRunsItsPrologueAndSeesCommittedRowsOnly)
+{
+    int hostPrologues = 0;
+    core::Owned<TDatabase> host(new TDatabase());
+    host->AfterConnect = [&](TDatabase&) { ++hostPrologues; };
+    host->SetHandle(&session());
+    EXPECT_TRUE(host->Connected());
+    EXPECT_EQ(hostPrologues, 0);   // an attached host session was prepared by the host
+
+    core::Owned<TDatabase> second(new TDatabase());
+    second->SetName(QStringLiteral("SafeTrace"));
+    second->Params = database->Params;
+    QStringList prologue;
+    second->AfterConnect = [&](TDatabase& d) {
+        TQuery q;
+        q.SetDatabase(&d);
+        q.SQL.SetText(QStringLiteral("SELECT USER FROM DUAL"));
+        q.Open();
+        prologue << q.Fields(0)->AsString();
+    };
+    addItem(1, QStringLiteral("pendente"), 1);
+
+    TQuery* other = query(QStringLiteral("SELECT COUNT(*) N FROM NORIX.TESTE_ITEM"));
+    other->SetDatabase(second.get());
+    other->Open();   // connects by itself on first use
+    EXPECT_EQ(prologue, QStringList{QStringLiteral("NORIX_DEMO")});
+    EXPECT_EQ(other->Fields(0)->AsInteger(), 0);
+    other->Close();
+
+    database->Commit();
+    other->Open();
+    EXPECT_EQ(other->Fields(0)->AsInteger(), 1);
+    other->Close();
+
+    // Its own transaction: a rollback there leaves the shared connection's work alone.
+    TQuery* write = query(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID) VALUES (2)"));
+    write->SetDatabase(second.get());
+    second->StartTransaction();
+    write->ExecSQL();
+    second->Rollback();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.TESTE_ITEM")).toInt(), 1);
+
+    second->Close();
+    EXPECT_FALSE(second->Connected());
+    EXPECT_FALSE(other->Active());
+}
+
+TEST_F(Connections, UnknownServerNameRefusesToConnect)
+{
+    core::Owned<TFDConnection> fd(new TFDConnection());
+    fd->Params.SetText(QStringLiteral("Database=NAO_EXISTE\nUser_Name=X\nPassword=segredo"));
+    try {
+        fd->Open();
+        FAIL();
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_EQ(e.oracleCode(), 12154);
+        EXPECT_FALSE(e.message().contains(QStringLiteral("segredo")));
+    }
+    EXPECT_FALSE(fd->Connected());
+    fd->Params.SetText(QStringLiteral("Database=teste\nUser_Name=NORIX_DEMO"));
+    fd->Open();
+    EXPECT_TRUE(fd->Connected());
+}
+
+TEST_F(Connections, TransactionsOfTheSharedConnection)
+{
+    database->StartTransaction();
+    EXPECT_TRUE(database->InTransaction());
+    EXPECT_THROW(database->StartTransaction(), core::EDatabaseError);
+    addItem(1, QStringLiteral("x"), 1);
+    database->Rollback();
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.TESTE_ITEM")).toInt(), 0);
+
+    // An open result being read survives a rollback of the same connection.
+    for (int i = 1; i <= 5; ++i)
+        addItem(i, QStringLiteral("n%1").arg(i), i);
+    database->Commit();
+    TQuery* q = query(QStringLiteral("SELECT ID FROM NORIX.TESTE_ITEM ORDER BY ID"));
+    q->Open();
+    database->StartTransaction();
+    exec(QStringLiteral("UPDATE NORIX.TESTE_ITEM SET NOME = 'x' WHERE ID = 1"));
+    database->Rollback();
+    int n = 0;
+    for (; !q->Eof(); q->Next())
+        ++n;
+    EXPECT_EQ(n, 5);
+}
+
+void registerTestRoutines()
+{
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    using namespace server;
+    Routine descricao;
+    descricao.qualifiedName = QStringLiteral("NORIX_TESTE.DESCRICAO_SITUACAO");
+    descricao.parameters = {{QStringLiteral("SITUACAO"), BindDirection::InOut, OracleType::Varchar2},
+                            {QStringLiteral("COR_LABEL"), BindDirection::Out, OracleType::Varchar2},
+                            {QStringLiteral("DATA_BASE"), BindDirection::In, OracleType::Date}};
+    descricao.body = [](RoutineCall& c) {
+        c.arg(0) = QStringLiteral("Situação %1 em %2").arg(c.arg(0).toString()).arg(c.arg(2).toDouble());
+        c.arg(1) = QStringLiteral("clRed");
+        return QVariant();
+    };
+    Routines::instance().add(descricao);
+    Routine dobro;
+    dobro.qualifiedName = QStringLiteral("NORIX_TESTE.DOBRO");
+    dobro.parameters = {{QStringLiteral("P_VALOR"), BindDirection::In, OracleType::Number}};
+    dobro.returns = OracleType::Number;
+    dobro.body = [](RoutineCall& c) { return QVariant(c.arg(0).toDouble() * 2); };
+    Routines::instance().add(dobro);
+}
+
+TEST_F(Connections, StoredProcWithInputAndOutputParameters)
+{
+    registerTestRoutines();
+    TStoredProc sp(&owner);
+    sp.DatabaseName = QStringLiteral("Data_Base");
+    sp.StoredProcName = QStringLiteral("norix_teste.descricao_situacao");
+    sp.Prepare();
+    ASSERT_EQ(sp.Params().Count(), 3);
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("situacao"))->ParamType, ptInputOutput);
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("COR_LABEL"))->ParamType, ptOutput);
+    sp.ParamByName(QStringLiteral("SITUACAO"))->SetAsString(QStringLiteral("E"));
+    sp.ParamByName(QStringLiteral("DATA_BASE"))->SetAsDate(core::TDateTime(45000.75));
+    sp.ExecProc();
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("SITUACAO"))->AsString(), QStringLiteral("Situação E em 45000"));
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("COR_LABEL"))->AsString(), QStringLiteral("clRed"));
+
+    TStoredProc fn(&owner);
+    fn.DatabaseName = QStringLiteral("DATA_BASE");
+    fn.StoredProcName = QStringLiteral("NORIX_TESTE.DOBRO");
+    fn.Prepare();
+    fn.ParamByName(QStringLiteral("P_VALOR"))->SetAsFloat(21);
+    fn.ExecProc();
+    EXPECT_EQ(fn.ParamByName(QStringLiteral("Result"))->AsFloat(), 42.0);
+
+    TStoredProc missing(&owner);
+    missing.StoredProcName = QStringLiteral("NORIX_TESTE.NAO_EXISTE");
+    try {
+        missing.Prepare();
+        FAIL();
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_EQ(e.oracleCode(), 6550);
+    }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "DataFixture.h"
+#include "platform/core/Exceptions.h"
+
+using namespace db;
+
+namespace {
+
+class Fields : public datatest::DataTest {
+protected:
+    TQuery* oneRow()
+    {
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME, VALOR, DATA, OBS) VALUES "
+                            "(1, 'Caneta azul', 1234.5, TO_DATE('05/01/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), "
+                            "'linha 1')"));
+        TQuery* q = query(QStringLiteral("SELECT ID, NOME, VALOR, DATA, TRUNC(DATA) DIA, OBS FROM NORIX.TESTE_ITEM"));
+        q->Open();
+        return q;
+    }
+};
+
+TEST_F(Fields, ClassAndValueFollowTheOracleTypeOfEachColumn)
+{
+    TQuery* q = oneRow();
+    ASSERT_EQ(q->FieldCount(), 6);
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("id"))->IsExactly<TFloatField>());
+    auto* nome = q->FieldByName(QStringLiteral("Nome"));
+    EXPECT_TRUE(nome->IsExactly<TStringField>());
+    EXPECT_EQ(nome->Size, 30);
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("DATA"))->IsExactly<TDateTimeField>());
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("OBS"))->IsExactly<TMemoField>());
+
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR"))->Value().typeId(), QMetaType::Double);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR"))->AsString(), QStringLiteral("1234,5"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR"))->AsInteger(), 1234);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DATA"))->AsDateTime(), core::TDateTime::fromDate(2024, 1, 5, 14, 7, 9));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DATA"))->AsString(), QStringLiteral("05/01/2024 14:07:09"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DIA"))->AsString(), QStringLiteral("05/01/2024"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("OBS"))->AsString(), QStringLiteral("linha 1"));
+    EXPECT_EQ(q->FindField(QStringLiteral("NADA")), nullptr);
+    try {
+        q->FieldByName(QStringLiteral("NADA"));
+        FAIL();
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Q_Teste: Field 'NADA' not found"));
+    }
+}
+
+TEST_F(Fields, DisplayFormatsAndTextEvents)
+{
+    TQuery* q = oneRow();
+    TField* valor = q->FieldByName(QStringLiteral("VALOR"));
+    const std::vector<std::pair<QString, QString>> masks = {
+        {QStringLiteral(",0.00"), QStringLiteral("1.234,50")},
+        {QStringLiteral("###,###,##0.000"), QStringLiteral("1.234,500")},
+        {QStringLiteral("#0"), QStringLiteral("1235")},
+        {QString(), QStringLiteral("1234,5")},
+    };
+    for (const auto& [mask, shown] : masks) {
+        valor->DisplayFormat = mask;
+        EXPECT_EQ(valor->DisplayText(), shown) << mask.toStdString();
+    }
+    TField* data = q->FieldByName(QStringLiteral("DATA"));
+    data->DisplayFormat = QStringLiteral("DD/MM/YYYY HH:NN:SS");
+    EXPECT_EQ(data->DisplayText(), QStringLiteral("05/01/2024 14:07:09"));
+    data->DisplayFormat = QStringLiteral("dd/mm/yyyy");
+    EXPECT_EQ(data->DisplayText(), QStringLiteral("05/01/2024"));
+    EXPECT_EQ(data->Text(), QStringLiteral("05/01/2024 14:07:09"));   // editing shows the whole value
+
+    TField* nome = q->FieldByName(QStringLiteral("NOME"));
+    nome->OnGetText = [](TField& f, QString& text, bool display) {
+        if (display)
+            text = f.AsString().toUpper();
+    };
+    nome->OnSetText = [](TField& f, const QString& text) { f.SetAsString(text.trimmed()); };
+    EXPECT_EQ(nome->DisplayText(), QStringLiteral("CANETA AZUL"));
+    EXPECT_EQ(nome->Text(), QStringLiteral("Caneta azul"));
+    q->Edit();
+    nome->SetText(QStringLiteral("  Lápis  "));
+    EXPECT_EQ(nome->AsString(), QStringLiteral("Lápis"));
+    valor->SetText(QStringLiteral("10,25"));
+    EXPECT_EQ(valor->AsFloat(), 10.25);
+    valor->SetText(QString());
+    EXPECT_TRUE(valor->IsNull());
+    EXPECT_THROW(valor->SetText(QStringLiteral("dez")), core::EConvertError);
+}
+
+TEST_F(Fields, EditingRulesOfTheFieldProperties)
+{
+    TQuery* q = oneRow();
+    TField* nome = q->FieldByName(QStringLiteral("NOME"));
+    try {
+        nome->SetAsString(QStringLiteral("x"));
+        FAIL();
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Q_Teste: Dataset not in edit or insert mode"));
+    }
+
+    q->Edit();
+    nome->SetAsString(QString());   // empty text is NULL, as the server stores it
+    EXPECT_TRUE(nome->IsNull());
+    EXPECT_EQ(nome->OldValue().toString(), QStringLiteral("Caneta azul"));
+
+    nome->Required = true;
+    nome->DisplayLabel = QStringLiteral("Descrição");
+    try {
+        q->Post();
+        FAIL();
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Field 'Descrição' must have a value"));
+    }
+    EXPECT_EQ(q->State(), dsEdit);   // a refused post keeps the row in edit with what was typed
+
+    TField* valor = q->FieldByName(QStringLiteral("VALOR"));
+    valor->OnValidate = [](TField& f) {
+        if (f.AsFloat() < 0)
+            throw core::Exception(QStringLiteral("Valor negativo"));
+    };
+    int changes = 0;
+    valor->OnChange = [&](TField&) { ++changes; };
+    EXPECT_THROW(valor->SetAsFloat(-1), core::Exception);
+    EXPECT_EQ(valor->AsFloat(), 1234.5);   // the refused value is not kept
+    valor->SetAsFloat(3);
+    EXPECT_EQ(changes, 1);
+
+    valor->ReadOnly = true;
+    EXPECT_THROW(valor->SetAsFloat(4), core::EDatabaseError);
+}
+
+TEST_F(Fields, PersistentAndCalculatedFieldsDeclaredBeforeOpen)
+{
+    addItem(1, QStringLiteral("A"), 10);
+    addItem(2, QStringLiteral("B"), 20);
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME, VALOR FROM NORIX.TESTE_ITEM ORDER BY ID"));
+    auto* valor = new TFloatField(q, QStringLiteral("valor"));
+    valor->DisplayFormat = QStringLiteral(",0.00");
+    auto* taxa = new TFloatField(q, QStringLiteral("COM_TAXA"));
+    taxa->SetFieldKind(fkCalculated);
+    q->OnCalcFields = [](TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("COM_TAXA"))->SetAsFloat(ds.FieldByName(QStringLiteral("VALOR"))->AsFloat() * 1.5);
+    };
+    q->Open();
+    ASSERT_EQ(q->FieldCount(), 4);   // the declared ones, then the remaining columns
+    EXPECT_EQ(q->Fields(0), valor);
+    EXPECT_EQ(q->Fields(1), taxa);
+    EXPECT_EQ(q->Fields(2)->FieldName(), QStringLiteral("ID"));
+    EXPECT_EQ(valor->DisplayText(), QStringLiteral("10,00"));
+    EXPECT_EQ(taxa->AsFloat(), 15.0);
+    q->Next();
+    EXPECT_EQ(taxa->AsFloat(), 30.0);
+    q->Edit();
+    valor->SetAsFloat(100);
+    EXPECT_EQ(taxa->AsFloat(), 150.0);   // recalculated as the user types
+    q->Cancel();
+    EXPECT_EQ(taxa->AsFloat(), 30.0);
+
+    q->Close();
+    EXPECT_EQ(q->FieldCount(), 2);       // default fields go with the result; declared ones stay
+    EXPECT_EQ(valor->DisplayFormat, QStringLiteral(",0.00"));
+    new TStringField(q, QStringLiteral("SEM_COLUNA"));
+    EXPECT_THROW(q->Open(), core::EDatabaseError);
+    EXPECT_FALSE(q->Active());
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// Where SQLite and Oracle differ silently, the engine answers as Oracle: the translator, the
+// function library and the session together, through real statements.
+#include "platform/core/TDateTime.h"
+#include "tests/support/Database.h"
+
+#include <cmath>
+
+using server::OracleType;
+using support::DatabaseTest;
+
+namespace {
+
+double day(int y, int m, int d, int h = 0, int mi = 0) { return core::TDateTime::fromDate(y, m, d, h, mi).value; }
+
+class SessionDialectTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        exec("CREATE TABLE NORIX.T_DIALETO (ID NUMBER(5), NOME VARCHAR2(20), VALOR NUMBER(15,2), DIA DATE, "
+             "TEXTO CLOB, ARQUIVO BLOB)");
+        exec("INSERT INTO NORIX.T_DIALETO (ID, NOME, VALOR, DIA) VALUES (1, 'Abc', 10.5, :DIA)",
+             {day(2024, 3, 10, 18)});
+        exec("INSERT INTO NORIX.T_DIALETO (ID, NOME, VALOR, DIA) VALUES (2, :NOME, NULL, NULL)", {QString("")});
+    }
+};
+
+TEST_F(SessionDialectTest, ExpressionsFollowOracle)
+{
+    struct Case {
+        const char* sql;
+        QVariantList binds;
+        QVariant expected;   // invalid: NULL
+    };
+    const Case cases[] = {
+        {"SELECT 1 / 2 FROM DUAL", {}, 0.5},
+        {"SELECT 7 / 4 FROM DUAL", {}, 1.75},
+        {"SELECT 'a' || NULL || 'b' FROM DUAL", {}, "ab"},
+        {"SELECT NULL || NULL FROM DUAL", {}, {}},
+        {"SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE NOME LIKE 'a%'", {}, 0},
+        {"SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE NOME LIKE 'A%'", {}, 1},
+        {"SELECT ROUND(1.005, 2) FROM DUAL", {}, 1.01},
+        {"SELECT ROUND(2.5) FROM DUAL", {}, 3},
+        {"SELECT ROUND(-2.5) FROM DUAL", {}, -3},
+        {"SELECT TRUNC(-2.7) FROM DUAL", {}, -2},
+        {"SELECT TRUNC(1.239, 2) FROM DUAL", {}, 1.23},
+        {"SELECT CASE WHEN '' IS NULL THEN 1 ELSE 0 END FROM DUAL", {}, 1},
+        {"SELECT CASE WHEN :X IS NULL THEN 1 ELSE 0 END FROM DUAL", {QString("")}, 1},
+        {"SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE NOME IS NULL", {}, 1},
+        {"SELECT NVL(VALOR, 0) + 1 FROM NORIX.T_DIALETO WHERE ID = 2", {}, 1},
+        {"SELECT TO_DATE('31/01/2024', 'DD/MM/YYYY') + 1 FROM DUAL", {}, day(2024, 2, 1)},
+        {"SELECT ADD_MONTHS(TO_DATE('31/01/2024', 'DD/MM/YYYY'), 1) FROM DUAL", {}, day(2024, 2, 29)},
+        {"SELECT DIA - TRUNC(DIA) FROM NORIX.T_DIALETO WHERE ID = 1", {}, 0.75},
+        {"SELECT TRUNC(DIA) FROM NORIX.T_DIALETO WHERE ID = 1", {}, day(2024, 3, 10)},
+        {"SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE DIA BETWEEN :A AND :B", {day(2024, 3, 10), day(2024, 3, 11)}, 1},
+        {"SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE DIA > TO_DATE('10/03/2024', 'DD/MM/YYYY') - 60", {}, 1},
+        {"SELECT TO_CHAR(DIA, 'DD/MM/YYYY HH24:MI') FROM NORIX.T_DIALETO WHERE ID = 1", {}, "10/03/2024 18:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QVariant got = value(QString::fromUtf8(c.sql), c.binds);
+        if (!c.expected.isValid()) {
+            EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+        } else if (c.expected.typeId() == QMetaType::QString || c.expected.typeId() == QMetaType::QByteArray
+                   || c.expected.typeId() == QMetaType::Char) {
+            EXPECT_EQ(got.toString(), c.expected.toString());
+        } else {
+            EXPECT_NEAR(got.toDouble(), c.expected.toDouble(), 1e-9) << got.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(SessionDialectTest, ResultColumnsHaveOracleNamesAndTypes)
+{
+    auto cursor = session().prepare(
+        "SELECT id, nome apelido, VALOR \"Valor Total\", DIA, TEXTO, ARQUIVO, SYSDATE agora, DIA + 1 amanha, "
+        "SYSDATE - DIA dias, NVL(DIA, SYSDATE) quando, TO_CHAR(VALOR) texto_valor FROM NORIX.T_DIALETO");
+    cursor->execute();
+    struct Expected {
+        const char* name;
+        OracleType type;
+    };
+    const Expected expected[] = {
+        {"ID", OracleType::Number},      {"APELIDO", OracleType::Varchar2}, {"Valor Total", OracleType::Number},
+        {"DIA", OracleType::Date},       {"TEXTO", OracleType::Clob},       {"ARQUIVO", OracleType::Blob},
+        {"AGORA", OracleType::Date},     {"AMANHA", OracleType::Date},      {"DIAS", OracleType::Number},
+        {"QUANDO", OracleType::Date},    {"TEXTO_VALOR", OracleType::Varchar2},
+    };
+    ASSERT_EQ(cursor->columnCount(), int(std::size(expected)));
+    for (int i = 0; i < cursor->columnCount(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(cursor->column(i).name.toStdString(), expected[i].name);
+        EXPECT_EQ(cursor->column(i).type, expected[i].type);
+    }
+    EXPECT_EQ(cursor->column(1).size, 20);
+    EXPECT_EQ(cursor->column(2).precision, 15);
+    EXPECT_EQ(cursor->column(2).scale, 2);
+}
+
+TEST_F(SessionDialectTest, ValuesComeBackTyped)
+{
+    exec("UPDATE NORIX.T_DIALETO SET ARQUIVO = :B, TEXTO = :T WHERE ID = 1", {QByteArray("\x01\x02", 2), "longo"});
+    const auto row = rows("SELECT ID, NOME, VALOR, DIA, TEXTO, ARQUIVO FROM NORIX.T_DIALETO WHERE ID = 1").value(0);
+    ASSERT_EQ(row.size(), 6);
+    EXPECT_EQ(row[0].toInt(), 1);
+    EXPECT_EQ(row[1].toString(), "Abc");
+    EXPECT_DOUBLE_EQ(row[2].toDouble(), 10.5);
+    EXPECT_EQ(row[3].typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(row[3].toDouble(), day(2024, 3, 10, 18));
+    EXPECT_EQ(row[4].toString(), "longo");
+    EXPECT_EQ(row[5].toByteArray(), QByteArray("\x01\x02", 2));
+}
+
+} // namespace

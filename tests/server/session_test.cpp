@@ -1,0 +1,258 @@
+// The session: Oracle transactions, errors and their codes, sequences, session-private tables and
+// the server clock, through real statements on a fresh database.
+#include "platform/core/TDateTime.h"
+#include "server/Session.h"
+#include "tests/support/Database.h"
+
+#include <QElapsedTimer>
+
+using server::OracleError;
+using support::DatabaseTest;
+
+namespace {
+
+int errorCode(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const OracleError& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+class SessionTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        exec("CREATE TABLE NORIX.T_ITEM (ID NUMBER(10) NOT NULL, NOME VARCHAR2(30) NOT NULL, "
+             "VALOR NUMBER(15,2), CONSTRAINT PK_T_ITEM PRIMARY KEY (ID))");
+        exec("CREATE UNIQUE INDEX NORIX.UK_T_ITEM_NOME ON NORIX.T_ITEM (NOME)");
+        exec("CREATE SEQUENCE NORIX.SQ_T_ITEM START WITH 10 INCREMENT BY 5");
+    }
+    qlonglong count(server::Session& s) { return s.selectValue("SELECT COUNT(*) FROM NORIX.T_ITEM").toLongLong(); }
+};
+
+TEST_F(SessionTest, FailedStatementUndoesOnlyItselfAndRollbackUndoesAll)
+{
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    EXPECT_TRUE(session().inTransaction());
+    // The second row of this insert breaks the key: neither of its rows stays.
+    EXPECT_EQ(errorCode([&] {
+        exec("INSERT INTO NORIX.T_ITEM (ID, NOME) SELECT 2, 'dois' FROM DUAL UNION ALL SELECT 1, 'de novo' FROM DUAL");
+    }), 1);
+    EXPECT_EQ(rows("SELECT ID, NOME FROM NORIX.T_ITEM"), (QList<QVariantList>{{1, "um"}}));
+    EXPECT_TRUE(session().inTransaction());
+    session().rollback();
+    EXPECT_FALSE(session().inTransaction());
+    EXPECT_EQ(count(session()), 0);
+}
+
+TEST_F(SessionTest, SiblingSeesCommittedRowsOnly)
+{
+    auto sibling = session().openSibling();
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    EXPECT_EQ(count(*sibling), 0);   // reads while the other session's transaction is open
+    session().commit();
+    EXPECT_FALSE(session().inTransaction());
+    EXPECT_EQ(count(*sibling), 1);
+    // Writes of the sibling are its own transaction.
+    sibling->execute("UPDATE NORIX.T_ITEM SET NOME = 'outro'");
+    sibling->rollback();
+    EXPECT_EQ(value("SELECT NOME FROM NORIX.T_ITEM").toString(), "um");
+}
+
+TEST_F(SessionTest, WriterBlocksOtherWriterWithResourceBusy)
+{
+    auto sibling = session().openSibling();
+    exec("LOCK TABLE NORIX.T_ITEM IN EXCLUSIVE MODE");
+    EXPECT_TRUE(session().inTransaction());
+    EXPECT_EQ(errorCode([&] { sibling->execute("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'dois')"); }), 54);
+    session().commit();
+    sibling->execute("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'dois')");
+    sibling->commit();
+    EXPECT_EQ(count(session()), 1);
+}
+
+TEST_F(SessionTest, FailedBlockUndoesItsWorkSinceItBeganOrLastCommitted)
+{
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    EXPECT_EQ(errorCode([&] {
+        exec("BEGIN INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'dois'); "
+             "INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'de novo'); END;");
+    }), 1);
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ITEM"), (QList<QVariantList>{{1}}));
+    EXPECT_TRUE(session().inTransaction());
+
+    EXPECT_EQ(errorCode([&] {
+        exec("BEGIN INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (3, 'tres'); COMMIT; "
+             "INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (4, 'quatro'); "
+             "INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'de novo'); END;");
+    }), 1);
+    session().rollback();
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ITEM ORDER BY ID"), (QList<QVariantList>{{1}, {3}}));
+
+    // A handled error undoes only the statement that failed.
+    exec("BEGIN INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (5, 'cinco'); "
+         "INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'de novo'); EXCEPTION WHEN OTHERS THEN NULL; END;");
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ITEM ORDER BY ID"), (QList<QVariantList>{{1}, {3}, {5}}));
+}
+
+TEST_F(SessionTest, DdlCommitsTheOpenTransaction)
+{
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    exec("CREATE TABLE NORIX.T_OUTRA (X NUMBER)");
+    EXPECT_FALSE(session().inTransaction());
+    session().rollback();
+    EXPECT_EQ(count(session()), 1);
+    exec("INSERT INTO NORIX.T_OUTRA (X) VALUES (1)");
+    EXPECT_EQ(value("SELECT X FROM NORIX.T_OUTRA").toInt(), 1);
+}
+
+TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)
+{
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    struct Case {
+        const char* sql;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'dois')", 1, nullptr},
+        {"INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'um')", 1,
+         "ORA-00001: unique constraint (NORIX.UK_T_ITEM_NOME) violated"},
+        {"INSERT INTO NORIX.T_ITEM (ID) VALUES (2)", 1400,
+         "ORA-01400: cannot insert NULL into (\"NORIX\".\"T_ITEM\".\"NOME\")"},
+        {"INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (3, '')", 1400,
+         "ORA-01400: cannot insert NULL into (\"NORIX\".\"T_ITEM\".\"NOME\")"},
+        {"UPDATE NORIX.T_ITEM SET NOME = NULL", 1407,
+         "ORA-01407: cannot update (\"NORIX\".\"T_ITEM\".\"NOME\") to NULL"},
+        {"SELECT * FROM NORIX.NAO_EXISTE", 942, nullptr},
+        {"SELECT NAO_EXISTE FROM NORIX.T_ITEM", 904, nullptr},
+        {"SELECT NORIX.SQ_NAO_EXISTE.NEXTVAL FROM DUAL", 2289, nullptr},
+        {"SELECT TO_NUMBER('abc') FROM DUAL", 1722, nullptr},
+        {"SELECT 1 / 0 FROM DUAL", 1476, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            session().execute(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), c.code) << e.text().toStdString();
+            if (c.text)
+                EXPECT_EQ(e.text().toStdString(), c.text);
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("ORA-%1:").arg(c.code, 5, 10, QLatin1Char('0'))))
+                << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(count(session()), 1);
+}
+
+TEST_F(SessionTest, UnboundParameterIsRefused)
+{
+    auto cursor = session().prepare("SELECT ID FROM NORIX.T_ITEM WHERE ID = :ID AND NOME = :NOME");
+    EXPECT_EQ(cursor->parameterNames(), (QStringList{"ID", "NOME"}));
+    cursor->bind("ID", 1);
+    EXPECT_EQ(errorCode([&] { cursor->execute(); }), 1008);
+}
+
+TEST_F(SessionTest, SequencesGiveNextAndCurrentValuesPerSession)
+{
+    EXPECT_EQ(errorCode([&] { value("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL"); }), 8002);
+    EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL").toLongLong(), 10);
+    EXPECT_EQ(value("SELECT norix.sq_t_item.nextval FROM DUAL").toLongLong(), 15);
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (NORIX.SQ_T_ITEM.NEXTVAL, 'x')");
+    EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL").toLongLong(), 20);
+    EXPECT_EQ(value("SELECT ID FROM NORIX.T_ITEM").toLongLong(), 20);
+    session().commit();
+    // Another session continues the sequence but has no current value of its own yet.
+    auto sibling = session().openSibling();
+    EXPECT_EQ(errorCode([&] { sibling->selectValue("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL"); }), 8002);
+    EXPECT_EQ(sibling->selectValue("SELECT NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL").toLongLong(), 25);
+    EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL").toLongLong(), 20);
+}
+
+TEST_F(SessionTest, KeyListsArePrivateToEachSession)
+{
+    auto other = session().openSibling();
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 100)");
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 101)");
+    other->execute("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 200)");
+    session().commit();
+    other->commit();
+    EXPECT_EQ(rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO"),
+              (QList<QVariantList>{{100}, {101}}));
+    EXPECT_EQ(support::rowsOf(*other, "SELECT NUMERO FROM NORIX.CLAUSULA_IN"), (QList<QVariantList>{{200}}));
+}
+
+TEST_F(SessionTest, SchemaChangesOfAnotherSessionAreSeen)
+{
+    auto other = session().openSibling();
+    EXPECT_EQ(count(*other), 0);
+    exec("CREATE TABLE NORIX.T_NOVA (X NUMBER)");
+    exec("CREATE GLOBAL TEMPORARY TABLE NORIX.T_LISTA (X NUMBER) ON COMMIT PRESERVE ROWS");
+    exec("INSERT INTO NORIX.T_NOVA (X) VALUES (1)");
+    exec("INSERT INTO NORIX.T_LISTA (X) VALUES (1)");
+    session().commit();
+    EXPECT_EQ(other->selectValue("SELECT COUNT(*) FROM NORIX.T_NOVA").toInt(), 1);
+    EXPECT_EQ(other->selectValue("SELECT COUNT(*) FROM NORIX.T_LISTA").toInt(), 0);
+}
+
+TEST_F(SessionTest, ServerClockFollowsTheSessionOffset)
+{
+    core::setClockForTesting(QDateTime(QDate(2024, 3, 10), QTime(14, 30, 15, 500)));
+    const double local = core::TDateTime::fromDate(2024, 3, 10, 14, 30, 15).value;
+    EXPECT_DOUBLE_EQ(value("SELECT SYSDATE FROM DUAL").toDouble(), local);
+    session().setClockOffsetDays(0.5);
+    EXPECT_DOUBLE_EQ(value("SELECT SYSDATE FROM DUAL").toDouble(), local + 0.5);
+    EXPECT_DOUBLE_EQ(value("SELECT TRUNC(SYSDATE) FROM DUAL").toDouble(),
+                     core::TDateTime::fromDate(2024, 3, 11).value);
+    core::setClockForTesting(QDateTime());
+}
+
+TEST_F(SessionTest, UserAndUidNameTheSessionsUser)
+{
+    EXPECT_EQ(value("SELECT USER FROM DUAL").toString(), "NORIX_DEMO");
+    auto other = session().openSibling("joana");
+    EXPECT_EQ(other->selectValue("SELECT USER FROM DUAL").toString(), "JOANA");
+    EXPECT_NE(other->selectValue("SELECT UID FROM DUAL").toInt(), value("SELECT UID FROM DUAL").toInt());
+    EXPECT_EQ(value("SELECT UID FROM DUAL").toInt(), session().userId());
+}
+
+TEST(FreshDatabase, CostsWellUnderAMillisecond)
+{
+    support::freshDatabase();   // the image is built once per process
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 200; ++i) {
+        auto s = support::freshDatabase();
+        ASSERT_EQ(s->selectValue("SELECT COUNT(*) FROM NORIX.NORIX_SESSION").toInt(), 0);
+    }
+    EXPECT_LT(timer.elapsed(), 200);
+}
+
+TEST(FreshDatabase, SharesNothingWithEarlierOnes)
+{
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        auto s = support::freshDatabase();
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM NORIX.NORIX_SESSION").toInt(), 0);
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN").toInt(), 0);
+        EXPECT_TRUE(s->selectValue("SELECT NORIX.PKG_NORIX.GET_EMPRESA FROM DUAL").isNull());
+        EXPECT_EQ(s->selectValue("SELECT NORIX.SQ_NOTIFICACAO.NEXTVAL FROM DUAL").toInt(), 1);
+        EXPECT_EQ(s->selectValue("SELECT COUNT(*) FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").toInt(), 0);
+        s->execute("INSERT INTO NORIX.NORIX_SESSION (NAME, C_VALUE) VALUES ('*BDE*LANGUAGE', '2')");
+        s->execute("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)");
+        s->execute("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'X')");
+        s->execute("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(3); END;");
+        if (i % 2)
+            s->commit();
+        if (i == 3)
+            s->execute("CREATE TABLE NORIX.T_SOBRA (X NUMBER)");
+        if (i == 4)
+            EXPECT_THROW(s->execute("SELECT X FROM NORIX.T_SOBRA"), OracleError);
+    }
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "tests/support/Database.h"
+
+namespace support {
+
+std::unique_ptr<server::Session> freshDatabase(const QString& user)
+{
+    return server::Session::openMemory(user);
+}
+
+QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds)
+{
+    auto cursor = session.prepare(sql);
+    const QStringList names = cursor->parameterNames();
+    for (int i = 0; i < names.size(); ++i)
+        cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
+    cursor->execute();
+    QList<QVariantList> out;
+    while (cursor->next()) {
+        QVariantList row;
+        for (int c = 0; c < cursor->columnCount(); ++c)
+            row << cursor->value(c);
+        out << row;
+    }
+    return out;
+}
+
+server::Session& DatabaseTest::session()
+{
+    if (!session_)
+        session_ = freshDatabase();
+    return *session_;
+}
+
+void DatabaseTest::exec(const QString& sql, const QVariantList& binds)
+{
+    session().execute(sql, binds);
+}
+
+QVariant DatabaseTest::value(const QString& sql, const QVariantList& binds)
+{
+    return session().selectValue(sql, binds);
+}
+
+QList<QVariantList> DatabaseTest::rows(const QString& sql, const QVariantList& binds)
+{
+    return rowsOf(session(), sql, binds);
+}
+
+} // namespace support

@@ -1,0 +1,29 @@
+#pragma once
+// A fresh embedded database for each test: the whole schema, no rows but the ones the test adds.
+#include "server/Session.h"
+
+#include <QList>
+#include <QVariantList>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace support {
+
+std::unique_ptr<server::Session> freshDatabase(const QString& user = QStringLiteral("NORIX_DEMO"));
+
+// Rows of a query as lists of values, in select-list order.
+QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds = {});
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    server::Session& session();
+    // Binds go in order of the statement's parameter names (first appearance).
+    void exec(const QString& sql, const QVariantList& binds = {});
+    QVariant value(const QString& sql, const QVariantList& binds = {});
+    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {});
+
+private:
+    std::unique_ptr<server::Session> session_;
+};
+
+} // namespace support

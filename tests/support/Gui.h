@@ -1,0 +1,69 @@
+#pragma once
+// Acting on windows as a user would, in tests: find a component, click, type and leave a field,
+// press keys, and take a picture of a window.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <stdexcept>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "tests/support/ScriptedUser.h"
+
+// Test messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace gui {
+
+// The component `name` owned by `owner`, of class T (or a descendant); fails the test otherwise.
+template <class T> T& find(const core::TComponent& owner, const QString& name)
+{
+    core::TComponent* c = owner.FindComponent(name);
+    if (!c) {
+        ADD_FAILURE() << owner.Name().toStdString() << " has no component " << name.toStdString();
+        throw std::runtime_error("component not found");
+    }
+    T* typed = dynamic_cast<T*>(c);
+    if (!typed) {
+        ADD_FAILURE() << name.toStdString() << " is a " << c->ClassName().toStdString()
+                      << ", not the class asked for";
+        throw std::runtime_error("component of another class");
+    }
+    return *typed;
+}
+
+// Clicks into a control: the focus moves there (OnExit of the control that had it, then OnEnter).
+// False when the focus stayed where it was (an OnExit refused).
+bool focus(ui::TWinControl& control);
+// Types `text` into the control, replacing what it held, key by key (OnKeyDown and OnKeyPress run).
+void type(ui::TWinControl& control, const QString& text);
+// Leaves the control with Tab, so its OnExit runs.
+void leave(ui::TWinControl& control);
+void typeAndLeave(ui::TWinControl& control, const QString& text);
+// Clicks as a user: a control that takes the focus gets it first (and is not clicked when its
+// OnExit refused); fails the test on a disabled or hidden control.
+void click(ui::TControl& control);
+// Presses a key (a virtual-key code: ui::VK_RETURN, ui::VK_F3, 'S' ...) in the control that has
+// the focus in `form` (the form itself when none has).
+void pressKey(ui::TForm& form, int vk, ui::TShiftState shift = 0);
+void pressKey(ui::TWinControl& control, int vk, ui::TShiftState shift = 0);
+
+QImage picture(ui::TForm& form);
+// Saves the picture as PNG; the path is returned for messages.
+QString savePicture(ui::TForm& form, const QString& path);
+
+// A test with a scripted user, whose forms owned by the application are freed at its end.
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    test::ScriptedUser user;
+private:
+    int applicationComponents_ = 0;
+};
+
+} // namespace gui

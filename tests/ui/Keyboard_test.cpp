@@ -1,0 +1,255 @@
+// The keyboard: Enter as Tab, the focus and OnExit, key preview, dialog keys and menu shortcuts.
+#include <gtest/gtest.h>
+
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Ui.h"
+#include "tests/support/Gui.h"
+
+using namespace ui;
+
+namespace {
+
+// A control that uses Enter itself, as a data grid moving to its next column does.
+class GridLike : public TEdit {
+    NORIX_CLASS(GridLike, TEdit)
+public:
+    using TEdit::TEdit;
+    int column = 0;
+    TEnterKeyUse EnterKeyUse() override { ++column; return TEnterKeyUse::Handled; }
+};
+
+// A window as the single-window bases build it: key preview on, Enter as Tab in FormKeyPress.
+class TF_Teclado : public TForm {
+    NORIX_CLASS(TF_Teclado, TForm)
+public:
+    explicit TF_Teclado(TComponent* owner) : TForm(owner)
+    {
+        SetKeyPreview(true);
+        OnKeyPress = Method(this, &TF_Teclado::FormKeyPress);
+        Panel = new TPanel(this);
+        Panel->SetParent(this);
+        Panel->SetBounds(0, 0, 300, 200);
+        E_Um = edit("E_Um", Panel);
+        E_Desligado = edit("E_Desligado", Panel);
+        E_Desligado->SetEnabled(false);
+        E_Oculto = edit("E_Oculto", Panel);
+        E_Oculto->SetVisible(false);
+        E_SemTab = edit("E_SemTab", Panel);
+        E_SemTab->SetTabStop(false);
+        M_Obs = new TMemo(this);
+        M_Obs->SetName("M_Obs");
+        M_Obs->SetParent(this);
+        E_Dois = edit("E_Dois", this);
+        Grid = new GridLike(this);
+        Grid->SetParent(this);
+        Grid->SetName("Grid");
+    }
+    TEdit* edit(const QString& name, TWinControl* parent)
+    {
+        auto* e = new TEdit(this);
+        e->SetName(name);
+        e->SetParent(parent);
+        return e;
+    }
+    bool memoKeepsEnter = false;
+    TPanel* Panel;
+    TEdit *E_Um, *E_Desligado, *E_Oculto, *E_SemTab, *E_Dois;
+    TMemo* M_Obs;
+    GridLike* Grid;
+protected:
+    void FormKeyPress(TObject* Sender, QChar& Key) override { EnterAsTab(Key, memoKeepsEnter); }
+};
+
+class Keyboard : public gui::GuiTest {
+protected:
+    void SetUp() override
+    {
+        gui::GuiTest::SetUp();
+        form = core::Create<TF_Teclado>(nullptr);
+        form->Show();
+    }
+    void TearDown() override
+    {
+        core::FreeAndNil(form);
+        gui::GuiTest::TearDown();
+    }
+    TF_Teclado* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(Keyboard, ShowingFocusesTheFirstControlInTabOrder)
+{
+    EXPECT_EQ(form->ActiveControl(), form->E_Um);
+}
+
+TEST_F(Keyboard, EnterMovesToTheNextControlThatCanTakeTheFocus)
+{
+    gui::pressKey(*form, VK_RETURN);
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs) << "skips disabled, hidden and TabStop-off edits";
+    gui::pressKey(*form, VK_RETURN);
+    EXPECT_EQ(form->ActiveControl(), form->E_Dois) << "without the memo exception Enter leaves the memo";
+    EXPECT_EQ(form->M_Obs->Text(), "");
+    form->E_Dois->SetTabOrder(0);
+    gui::focus(*form->M_Obs);
+    gui::pressKey(*form, VK_RETURN);
+    EXPECT_EQ(form->ActiveControl(), form->Grid) << "E_Dois went first in the form's tab order";
+}
+
+TEST_F(Keyboard, MemoExceptionLeavesEnterToTheMemo)
+{
+    form->memoKeepsEnter = true;
+    gui::type(*form->M_Obs, "linha 1");
+    gui::pressKey(*form, VK_RETURN);
+    gui::pressKey(*form, 'A');
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+    EXPECT_EQ(form->M_Obs->Lines()->Count(), 2) << form->M_Obs->Text().toStdString();
+    EXPECT_EQ(form->M_Obs->Text(), "linha 1\na");
+    // An edit still moves on.
+    gui::focus(*form->E_Dois);
+    gui::pressKey(*form, VK_RETURN);
+    EXPECT_EQ(form->ActiveControl(), form->Grid);
+}
+
+TEST_F(Keyboard, ControlThatUsesEnterKeepsTheFocusAndTheKey)
+{
+    int keysSeen = 0;
+    form->Grid->OnKeyPress = [&](TObject*, QChar& key) { keysSeen += key == QChar(13); };
+    gui::focus(*form->Grid);
+    gui::pressKey(*form, VK_RETURN);
+    EXPECT_EQ(form->ActiveControl(), form->Grid);
+    EXPECT_EQ(form->Grid->column, 1);
+    EXPECT_EQ(keysSeen, 1) << "the grid receives the Enter key too";
+}
+
+TEST_F(Keyboard, AbortInOnExitLeavesTheFocusInPlace)
+{
+    int exits = 0;
+    form->E_Um->OnExit = [&](TObject*) {
+        ++exits;
+        if (form->E_Um->Text().isEmpty())
+            core::Abort();
+    };
+    gui::pressKey(*form, VK_RETURN);
+    EXPECT_EQ(form->ActiveControl(), form->E_Um);
+    EXPECT_FALSE(gui::focus(*form->E_Dois));
+    EXPECT_EQ(form->ActiveControl(), form->E_Um);
+    EXPECT_TRUE(user.history().empty()) << "an abort shows nothing";
+
+    gui::typeAndLeave(*form->E_Um, "1");
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+    EXPECT_EQ(exits, 3);
+}
+
+TEST_F(Keyboard, OtherErrorsInOnExitAreShownAndKeepTheFocus)
+{
+    form->E_Um->OnExit = [](TObject*) { throw core::Exception("Código inválido!"); };
+    user.expectMessage("Código inválido!").withType(mtError).withButtons({mbOK});
+    gui::leave(*form->E_Um);
+    EXPECT_EQ(form->ActiveControl(), form->E_Um);
+}
+
+TEST_F(Keyboard, OnKeyPressCanSwallowOrChangeTheKey)
+{
+    form->E_Um->OnKeyPress = [](TObject*, QChar& key) {
+        if (key == QLatin1Char('x'))
+            key = QChar(0);
+        else
+            key = key.toUpper();
+    };
+    gui::type(*form->E_Um, "axb");
+    EXPECT_EQ(form->E_Um->Text(), "AB");
+}
+
+TEST_F(Keyboard, KeyPreviewDecidesWhetherTheFormSeesKeysFirst)
+{
+    QStringList order;
+    form->OnKeyDown = [&](TObject*, int& key, TShiftState) { order << "form"; };
+    form->E_Um->OnKeyDown = [&](TObject*, int& key, TShiftState) { order << "edit"; };
+    gui::pressKey(*form, VK_F5);
+    form->SetKeyPreview(false);
+    gui::pressKey(*form, VK_F5);
+    EXPECT_EQ(order, (QStringList{"form", "edit", "edit"}));
+}
+
+TEST_F(Keyboard, F3InACodeEditClicksItsSearchButton)
+{
+    int searches = 0;
+    auto* search = new TSpeedButton(form);
+    search->SetParent(form->Panel);
+    search->OnClick = [&](TObject*) { ++searches; };
+    form->E_Um->OnKeyDown = ClickOnF3(search, true);
+    gui::pressKey(*form, VK_F3);
+    gui::pressKey(*form, VK_F3, ssShift);
+    gui::pressKey(*form, VK_F4);
+    search->SetEnabled(false);
+    gui::pressKey(*form, VK_F3);
+    EXPECT_EQ(searches, 2);
+}
+
+TEST_F(Keyboard, DefaultAndCancelButtonsTakeEnterAndEsc)
+{
+    QStringList clicks;
+    auto* ok = new TButton(form);
+    ok->SetParent(form);
+    ok->SetDefault(true);
+    ok->OnClick = [&](TObject*) { clicks << "ok"; };
+    auto* cancel = new TButton(form);
+    cancel->SetParent(form);
+    cancel->SetCancel(true);
+    cancel->OnClick = [&](TObject*) { clicks << "cancel"; };
+    gui::pressKey(*form, VK_RETURN);
+    gui::pressKey(*form, VK_ESCAPE);
+    EXPECT_EQ(clicks, (QStringList{"ok", "cancel"}));
+    EXPECT_EQ(form->ActiveControl(), form->E_Um) << "the Default button took Enter before Enter-as-Tab";
+}
+
+TEST_F(Keyboard, MenuShortcutsReachTheirItemsWhileTheirControlHasTheFocus)
+{
+    QStringList clicked;
+    auto* formMenu = new TPopupMenu(form);
+    form->SetPopupMenu(formMenu);
+    auto* panelMenu = new TPopupMenu(form);
+    form->Panel->SetPopupMenu(panelMenu);
+    auto item = [&](TPopupMenu* menu, const QString& caption, const QString& shortCut) {
+        auto* i = new TMenuItem(form);
+        i->SetCaption(caption);
+        i->SetShortCut(shortCut);
+        i->OnClick = [&clicked, caption](TObject*) { clicked << caption; };
+        menu->Items()->Add(i);
+        return i;
+    };
+    item(formMenu, "Novo", "Ins");
+    item(formMenu, "Grava", "Ctrl+S");
+    item(formMenu, "Altera", "Alt+Enter");
+    item(formMenu, "Exclui", "Ctrl+Del");
+    TMenuItem* sair = item(formMenu, "Sair", "Esc");
+    TMenuItem* filtro = item(formMenu, "Filtro", "Ctrl+F");
+    item(panelMenu, "Localizar", "F3");
+
+    struct Case { TWinControl* focus; int vk; TShiftState shift; const char* expected; };
+    const std::vector<Case> cases = {
+        {form->E_Um, VK_INSERT, 0, "Novo"},
+        {form->E_Um, 'S', ssCtrl, "Grava"},
+        {form->E_Dois, VK_RETURN, ssAlt, "Altera"},
+        {form->E_Dois, VK_DELETE, ssCtrl, "Exclui"},
+        {form->E_Dois, VK_ESCAPE, 0, "Sair"},
+        {form->E_Um, VK_F3, 0, "Localizar"},      // E_Um sits on the panel
+        {form->E_Dois, VK_F3, 0, ""},             // E_Dois does not
+        {form->E_Um, 'S', 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        clicked.clear();
+        gui::focus(*c.focus);
+        gui::pressKey(*c.focus, c.vk, c.shift);
+        EXPECT_EQ(clicked, c.expected[0] ? QStringList{c.expected} : QStringList{});
+    }
+    // A hidden item keeps its shortcut; a disabled one does not run.
+    clicked.clear();
+    sair->SetVisible(false);
+    filtro->SetEnabled(false);
+    gui::pressKey(*form, VK_ESCAPE);
+    gui::pressKey(*form, 'F', ssCtrl);
+    EXPECT_EQ(clicked, QStringList{"Sair"});
+}

@@ -1,0 +1,282 @@
+// The data-aware edits: what they show, when they write, what they refuse.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "platform/core/Exceptions.h"
+#include "platform/ui/db/DBCtrls.h"
+#include "tests/ui/db_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+class DBControls : public dbtest::DBTest {};
+
+QString shown(TDBEdit* e)
+{
+    return static_cast<QLineEdit*>(e->FocusWidget())->text();
+}
+
+} // namespace
+
+TEST_F(DBControls, EditShowsFormattedTextAndFollowsTheRecord)
+{
+    addRow(1, "parafuso", 1234.5, 45000);
+    addRow(2, "porca", 7, 45001);
+    db::TQuery* q = openItems();
+    q->FieldByName("VALOR")->DisplayFormat = "#,##0.00";
+    q->FieldByName("VALOR")->EditFormat = "0.00";
+    q->FieldByName("NOME")->OnGetText = [](db::TField& f, QString& text, bool) { text = text.toUpper(); };
+    auto* nome = control<TDBEdit>("DBEdit1", 8, 8);
+    auto* valor = control<TDBEdit>("DBEdit2", 8, 40);
+    auto* texto = control<TDBText>("DBText1", 8, 72);
+    for (auto* e : {nome, valor})
+        e->SetDataSource(source);
+    nome->SetDataField("NOME");
+    valor->SetDataField("VALOR");
+    texto->SetDataSource(source);
+    texto->SetDataField("VALOR");
+    show();
+
+    EXPECT_EQ(shown(nome), "PARAFUSO");
+    EXPECT_EQ(shown(valor), "1.234,50");
+    EXPECT_EQ(texto->Caption(), "1.234,50");
+    EXPECT_EQ(static_cast<QLineEdit*>(valor->FocusWidget())->alignment() & Qt::AlignRight, Qt::AlignRight);
+
+    // With the focus the edit shows the value to edit, without the display format.
+    ASSERT_TRUE(gui::focus(*valor));
+    EXPECT_EQ(shown(valor), "1234,50");
+
+    q->Next();
+    EXPECT_EQ(shown(nome), "PORCA");
+    EXPECT_EQ(texto->Caption(), "7,00");
+    q->Close();
+    EXPECT_EQ(shown(nome), "");
+    EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
+}
+
+TEST_F(DBControls, TypingAndLeavingWritesTheFieldAndPostReachesTheTable)
+{
+    addRow(1, "parafuso", 10);
+    db::TQuery* q = openItems();
+    auto* nome = control<TDBEdit>("DBEdit1", 8, 8);
+    auto* valor = control<TDBEdit>("DBEdit2", 8, 40);
+    nome->SetDataSource(source);
+    nome->SetDataField("NOME");
+    valor->SetDataSource(source);
+    valor->SetDataField("VALOR");
+    show();
+
+    gui::type(*nome, "arruela");
+    EXPECT_EQ(q->State(), db::dsEdit);           // the first key put the record into edit
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), "parafuso");   // not written while typing
+    gui::leave(*nome);
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), "arruela");
+
+    // A post writes what is still being typed in another edit.
+    gui::type(*valor, "12,5");
+    q->Post();
+    EXPECT_EQ(rows("SELECT NOME, VALOR FROM NORIX.TESTE_DB"), (QList<QVariantList>{{"arruela", 12.5}}));
+}
+
+TEST_F(DBControls, EscGivesTheFieldsValueBack)
+{
+    addRow(1, "parafuso", 10);
+    db::TQuery* q = openItems();
+    auto* nome = control<TDBEdit>("DBEdit1", 8, 8);
+    nome->SetDataSource(source);
+    nome->SetDataField("NOME");
+    show();
+
+    gui::type(*nome, "arruela");
+    gui::pressKey(*nome, VK_ESCAPE);
+    EXPECT_EQ(shown(nome), "parafuso");
+    gui::leave(*nome);
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), "parafuso");
+}
+
+TEST_F(DBControls, ReadOnlyEditsTakeNoTyping)
+{
+    struct Case {
+        const char* what;
+        bool controlReadOnly, fieldReadOnly, autoEdit;
+    };
+    const Case cases[] = {
+        {"control read-only", true, false, true},
+        {"field read-only", false, true, true},
+        {"data source without AutoEdit", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM NORIX.TESTE_DB");
+        addRow(1, "parafuso", 10);
+        db::TQuery* q = openItems();
+        source->AutoEdit = c.autoEdit;
+        q->FieldByName("NOME")->ReadOnly = c.fieldReadOnly;
+        auto* nome = control<TDBEdit>("", 8, 8);
+        auto* other = control<TEdit>("", 8, 40);
+        nome->SetReadOnly(c.controlReadOnly);
+        nome->SetDataSource(source);
+        nome->SetDataField("NOME");
+        show();
+
+        gui::type(*nome, "x");
+        gui::focus(*other);
+        EXPECT_EQ(shown(nome), "parafuso");
+        EXPECT_EQ(q->State(), db::dsBrowse);
+        EXPECT_EQ(q->FieldByName("NOME")->AsString(), "parafuso");
+        nome->Free();
+        other->Free();
+        q->Free();
+        source->AutoEdit = true;
+    }
+}
+
+TEST_F(DBControls, RefusedValueKeepsTheFocusAndReachesTheErrorHandler)
+{
+    struct Case {
+        const char* typed;
+        const char* message;   // nullptr: silent
+    };
+    const Case cases[] = {
+        {"-5", "O valor deve ser positivo."},
+        {"abc", nullptr},      // conversion error: its own message, checked below
+        {"999", nullptr},      // EAbort: silent
+    };
+    addRow(1, "parafuso", 10);
+    db::TQuery* q = openItems();
+    q->FieldByName("VALOR")->OnValidate = [](db::TField& f) {
+        if (f.AsFloat() < 0)
+            throw core::Exception("O valor deve ser positivo");
+        if (f.AsFloat() == 999)
+            core::Abort();
+    };
+    auto* valor = control<TDBEdit>("DBEdit1", 8, 8);
+    auto* nome = control<TEdit>("Edit1", 8, 40);
+    valor->SetDataSource(source);
+    valor->SetDataField("VALOR");
+    show();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.message)
+            user.expectMessage(c.message);
+        else if (QString(c.typed) == "abc")
+            user.expectMessageContaining("abc");
+        gui::type(*valor, c.typed);
+        EXPECT_FALSE(gui::focus(*nome));
+        EXPECT_EQ(form->ActiveControl(), valor);
+        EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 10);
+        user.verify();
+    }
+    gui::type(*valor, "11");
+    EXPECT_TRUE(gui::focus(*nome));
+    EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 11);
+}
+
+TEST_F(DBControls, CheckBoxReadsAndWritesItsValues)
+{
+    struct Case {
+        const char* field;
+        const char* checked;
+        const char* unchecked;
+        QVariant stored;   // what a click on the checked box of row 1 writes
+    };
+    const Case cases[] = {{"ATIVO", "S", "N", "N"}, {"FLAG", "1", "0", 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        exec("DELETE FROM NORIX.TESTE_DB");
+        addRow(1, "a", 1, 45000, "S", 1);
+        addRow(2, "b", 1, 45000, "N", 0);
+        db::TQuery* q = openItems();
+        auto* box = control<TDBCheckBox>("", 8, 8);
+        box->SetValueChecked(c.checked);
+        box->SetValueUnchecked(c.unchecked);
+        box->SetDataSource(source);
+        box->SetDataField(c.field);
+        show();
+
+        EXPECT_TRUE(box->Checked());
+        q->Next();
+        EXPECT_FALSE(box->Checked());
+        q->First();
+        bool editingInClick = false;
+        box->OnClick = [&](TObject*) { editingInClick = q->State() == db::dsEdit; };
+        gui::focus(*box);
+        static_cast<QAbstractButton*>(box->Widget())->click();
+        EXPECT_FALSE(box->Checked());
+        EXPECT_TRUE(editingInClick);   // the record is in edit when the box's handler runs
+        q->Post();
+        EXPECT_EQ(rows(QString("SELECT %1 FROM NORIX.TESTE_DB WHERE ID = 1").arg(c.field)).value(0).value(0),
+                  c.stored);
+        box->Free();
+        q->Free();
+    }
+}
+
+TEST_F(DBControls, RadioGroupStoresTheValueOfTheChosenItem)
+{
+    addRow(1, "a", 1, 45000, "S", 1, "D");
+    db::TQuery* q = openItems();
+    auto* group = control<TDBRadioGroup>("rdgPercentual", 8, 8);
+    group->SetBounds(8, 8, 200, 60);
+    group->Items()->SetText("Percentual\nDias");
+    group->Values()->SetText("P\nD");
+    group->SetDataSource(source);
+    group->SetDataField("TIPO");
+    show();
+
+    EXPECT_EQ(group->ItemIndex(), 1);
+    static_cast<QAbstractButton*>(group->Buttons(0)->Widget())->click();
+    EXPECT_EQ(group->ItemIndex(), 0);
+    EXPECT_EQ(q->State(), db::dsEdit);
+    q->Post();
+    EXPECT_EQ(rows("SELECT TIPO FROM NORIX.TESTE_DB").value(0).value(0), "P");
+}
+
+TEST_F(DBControls, LookupComboShowsTheListFieldAndWritesTheKey)
+{
+    exec("CREATE TABLE NORIX.TESTE_EMPRESA (CODIGO_EMPRESA NUMBER, RAZAO_SOCIAL VARCHAR2(40))");
+    exec("INSERT INTO NORIX.TESTE_EMPRESA VALUES (1, 'Matriz Ltda')");
+    exec("INSERT INTO NORIX.TESTE_EMPRESA VALUES (2, 'Filial Sul')");
+    addRow(1, "a", 1, 45000, "S", 1, "P", 2);
+    db::TQuery* q = openItems();
+    auto* empresas = new db::TQuery(form.get());
+    empresas->SetDatabaseName("Data_Base");
+    empresas->SQL.SetText("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX.TESTE_EMPRESA ORDER BY 1");
+    empresas->Open();
+    auto* listSource = new db::TDataSource(form.get());
+    listSource->SetDataSet(empresas);
+    auto* combo = control<TDBLookupComboBox>("DBLookupComboBox1", 8, 8);
+    combo->SetListSource(listSource);
+    combo->SetKeyField("CODIGO_EMPRESA");
+    combo->SetListField("RAZAO_SOCIAL;CODIGO_EMPRESA");
+    combo->SetDataSource(source);
+    combo->SetDataField("CODIGO_EMPRESA");
+    show();
+
+    EXPECT_EQ(combo->ItemCount(), 2);
+    EXPECT_EQ(combo->Text(), "Filial Sul");
+    EXPECT_EQ(combo->KeyValue().toInt(), 2);
+    EXPECT_EQ(empresas->FieldByName("CODIGO_EMPRESA")->AsInteger(), 2);   // the list follows
+
+    combo->SelectItem(0);
+    EXPECT_EQ(q->FieldByName("CODIGO_EMPRESA")->AsInteger(), 1);
+    EXPECT_EQ(combo->Text(), "Matriz Ltda");
+    EXPECT_EQ(empresas->FieldByName("RAZAO_SOCIAL")->AsString(), "Matriz Ltda");
+    q->Post();
+    EXPECT_EQ(rows("SELECT CODIGO_EMPRESA FROM NORIX.TESTE_DB").value(0).value(0), 1.0);
+}
+
+TEST_F(DBControls, ClassNamesAreThePlatformsOwn)
+{
+    auto* edit = control<TDBEdit>("DBEdit1", 0, 0);
+    auto* combo = control<TDBLookupComboBox>("DBLookupComboBox1", 0, 0);
+    EXPECT_EQ(edit->ClassName(), "TDBEdit");
+    EXPECT_TRUE(edit->InheritsFrom("TCustomEdit"));
+    EXPECT_FALSE(edit->InheritsFrom("TEdit"));
+    EXPECT_TRUE(edit->IsExactly<TDBEdit>());
+    EXPECT_EQ(combo->ClassName(), "TDBLookupComboBox");
+    EXPECT_FALSE(combo->InheritsFrom("TCustomComboBox"));
+}

@@ -1,0 +1,196 @@
+// The data grid: columns, the current row kept with the dataset's, the hooks windows use (title
+// click, row colours, multi-select), Enter moving across columns, rows read on demand.
+#include <QHeaderView>
+#include <QTableView>
+
+#include "platform/ui/db/DBCtrls.h"
+#include "platform/ui/db/DBGrids.h"
+#include "tests/ui/db_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+class DBGridTest : public dbtest::DBTest {
+protected:
+    TDBGrid* grid(int rows = 3)
+    {
+        for (int i = 1; i <= rows; ++i)
+            addRow(i, QString("item %1").arg(i), i * 10.5, 45000 + i, "S", 1, i == 2 ? "C" : "P");
+        q = openItems("SELECT ID, NOME, VALOR, DATA, TIPO FROM NORIX.TESTE_DB ORDER BY ID");
+        auto* g = control<TDBGrid>("DBGrid1", 0, 0);
+        g->SetBounds(0, 0, 600, 300);
+        g->SetDataSource(source);
+        return g;
+    }
+    static QTableView* view(TDBGrid* g) { return static_cast<QTableView*>(g->Widget()); }
+
+    db::TQuery* q = nullptr;
+};
+
+} // namespace
+
+TEST_F(DBGridTest, ColumnsComeFromTheVisibleFieldsUnlessDeclared)
+{
+    addRow(1, "a", 1);
+    db::TQuery* items = openItems("SELECT ID, NOME, VALOR, DATA FROM NORIX.TESTE_DB");
+    items->FieldByName("ID")->Visible = false;
+    auto* g = control<TDBGrid>("DBGrid1", 0, 0);
+    g->SetDataSource(source);
+    show();
+
+    ASSERT_EQ(g->Columns()->Count(), 3);
+    EXPECT_EQ(g->Columns()->Items(0)->FieldName(), "NOME");
+    EXPECT_EQ(g->Columns()->Items(0)->Title()->Caption(), "NOME");
+    EXPECT_EQ(g->Columns()->Items(0)->Alignment(), taLeftJustify);
+    EXPECT_EQ(g->Columns()->Items(1)->Alignment(), taRightJustify);   // numbers
+    EXPECT_EQ(g->Columns()->Items(2)->Alignment(), taRightJustify);   // dates
+
+    TColumn* c = g->Columns()->Add();
+    c->SetFieldName("VALOR");
+    c->Title()->SetCaption("Valor Total");
+    c->SetWidth(72);
+    ASSERT_EQ(g->Columns()->Count(), 1);
+    EXPECT_EQ(g->Columns()->State(), csCustomized);
+    EXPECT_EQ(view(g)->model()->headerData(0, Qt::Horizontal).toString(), "Valor Total");
+    EXPECT_EQ(view(g)->columnWidth(0), 72);
+    items->Close();
+    items->Open();
+    EXPECT_EQ(g->Columns()->Count(), 1);   // declared columns stay across openings
+    EXPECT_EQ(view(g)->model()->data(view(g)->model()->index(0, 0)).toString(), "1");
+}
+
+TEST_F(DBGridTest, CurrentRowFollowsTheDataSetAndTheDataSetFollowsTheGrid)
+{
+    TDBGrid* g = grid();
+    show();
+    EXPECT_EQ(view(g)->currentIndex().row(), 0);
+
+    q->Last();
+    EXPECT_EQ(view(g)->currentIndex().row(), 2);
+
+    ASSERT_TRUE(gui::focus(*g));
+    clickCell(view(g), 0, 1);
+    EXPECT_EQ(q->RecNo(), 1);
+    gui::pressKey(*g, VK_DOWN);
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), "item 2");
+}
+
+TEST_F(DBGridTest, TitleClickAndDoubleClickReachTheWindow)
+{
+    TDBGrid* g = grid();
+    QString clicked;
+    int doubleClicks = 0;
+    g->OnTitleClick = [&](TColumn* column) { clicked = column->FieldName(); };
+    g->OnDblClick = [&](TObject*) { ++doubleClicks; };
+    show();
+
+    QHeaderView* titles = view(g)->horizontalHeader();
+    clickAt(titles->viewport(), QPoint(titles->sectionViewportPosition(2) + 5, titles->height() / 2));
+    EXPECT_EQ(clicked, "VALOR");
+    EXPECT_EQ(g->SelectedIndex(), 0);   // a title click does not move the current column
+
+    // A double click is a click followed by the second press.
+    clickCell(view(g), 1, 0);
+    const QRect cell = view(g)->visualRect(view(g)->model()->index(1, 0));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(cell.center()),
+                    QPointF(view(g)->viewport()->mapToGlobal(cell.center())), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view(g)->viewport(), &dbl);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+TEST_F(DBGridTest, DrawColumnCellColoursRowsByTheirOwnValues)
+{
+    TDBGrid* g = grid();
+    g->SetOptions(g->Options() | dgRowSelect);
+    QStringList drawnTipos;
+    // As the returns list does: the text colour follows a column of the row being drawn.
+    g->OnDrawColumnCell = [&](TObject*, const QRect& Rect, int DataCol, TColumn* Column, TGridDrawState State) {
+        drawnTipos << q->FieldByName("TIPO")->AsString();
+        if (!(State & gdSelected) && q->FieldByName("TIPO")->AsString() == "C")
+            g->Canvas()->Brush()->SetColor(clRed);
+        g->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    };
+    show();
+
+    const QImage image = view(g)->viewport()->grab().toImage();
+    auto pixel = [&](int row) {
+        const QRect r = view(g)->visualRect(view(g)->model()->index(row, 1));
+        return image.pixelColor(r.right() - 3, r.top() + 3);
+    };
+    EXPECT_EQ(pixel(1), QColor(Qt::red));
+    EXPECT_NE(pixel(2), QColor(Qt::red));
+    EXPECT_EQ(q->RecNo(), 1);              // drawing moved no record
+    EXPECT_TRUE(drawnTipos.contains("C"));
+    EXPECT_TRUE(drawnTipos.contains("P"));
+}
+
+TEST_F(DBGridTest, MultiSelectKeepsTheMarkedRowsAsBookmarks)
+{
+    TDBGrid* g = grid(4);
+    g->SetOptions(g->Options() | dgMultiSelect | dgRowSelect);
+    show();
+    ASSERT_TRUE(gui::focus(*g));
+
+    clickCell(view(g), 0, 0, Qt::ControlModifier);
+    clickCell(view(g), 2, 0, Qt::ControlModifier);
+    clickCell(view(g), 3, 0, Qt::ControlModifier);
+    clickCell(view(g), 3, 0, Qt::ControlModifier);   // a second Ctrl+click unmarks
+
+    ASSERT_EQ(g->SelectedRows().Count(), 2);
+    QList<int> ids;
+    for (int i = 0; i < g->SelectedRows().Count(); ++i) {
+        q->GotoBookmark(g->SelectedRows().Items(i));
+        ids << q->FieldByName("ID")->AsInteger();
+        EXPECT_TRUE(g->SelectedRows().CurrentRowSelected());
+    }
+    EXPECT_EQ(ids, (QList<int>{1, 3}));
+
+    clickCell(view(g), 1, 0);   // a plain click starts again
+    EXPECT_EQ(g->SelectedRows().Count(), 0);
+}
+
+TEST_F(DBGridTest, EnterMovesToTheNextColumnAndWrapsWhileTheGridGetsTheKey)
+{
+    TDBGrid* g = grid();
+    form->SetKeyPreview(true);
+    form->OnKeyPress = [this](TObject*, QChar& key) { form->EnterAsTab(key, false); };
+    auto* after = control<TEdit>("Edit1", 0, 320);
+    int enters = 0;
+    g->OnKeyPress = [&](TObject*, QChar& key) { enters += key == QChar(13); };
+    show();
+    ASSERT_TRUE(gui::focus(*g));
+
+    QList<int> columns;
+    for (int i = 0; i < 5; ++i) {
+        gui::pressKey(*g, VK_RETURN);
+        columns << g->SelectedIndex();
+    }
+    EXPECT_EQ(columns, (QList<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(enters, 5);
+    EXPECT_EQ(form->ActiveControl(), g);
+    EXPECT_EQ(view(g)->currentIndex().column(), 0);
+    (void)after;
+}
+
+TEST_F(DBGridTest, ReadsRowsOnlyAsFarAsTheyAreShown)
+{
+    for (int i = 1; i <= 5000; ++i)
+        exec("INSERT INTO NORIX.TESTE_DB (ID, NOME) VALUES (:1, :2)", {i, QString("item %1").arg(i)});
+    q = openItems();
+    auto* g = control<TDBGrid>("DBGrid1", 0, 0);
+    g->SetBounds(0, 0, 600, 300);
+    g->SetDataSource(source);
+    show();
+
+    EXPECT_LT(q->LoadedRowCount(), 1000);
+    EXPECT_EQ(view(g)->model()->rowCount(), q->LoadedRowCount());
+
+    ASSERT_TRUE(gui::focus(*g));
+    gui::pressKey(*g, VK_END, ssCtrl);
+    EXPECT_EQ(q->RecNo(), 5000);
+    EXPECT_EQ(view(g)->currentIndex().row(), 4999);
+    EXPECT_EQ(view(g)->model()->rowCount(), 5000);
+}
