@@ -82,25 +82,29 @@ static QVariant fromSqlite(int type, auto integer, auto real, auto text, auto bl
 
 void readColumn(sqlite3_stmt* stmt, int i, OracleType type, RowSink& sink)
 {
-    switch (sqlite3_column_type(stmt, i)) {
+    // The column's value object reads without the per-call checks of the column accessors. It is
+    // "unprotected", which is safe because a connection is used by one thread at a time
+    // (SQLITE_OPEN_NOMUTEX).
+    sqlite3_value* v = sqlite3_column_value(stmt, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
         // A date is a day number even when it happens to be a whole day stored as an integer.
         if (type == OracleType::Date)
-            sink.real(i, double(sqlite3_column_int64(stmt, i)));
+            sink.real(i, double(sqlite3_value_int64(v)));
         else
-            sink.integer(i, sqlite3_column_int64(stmt, i));
+            sink.integer(i, sqlite3_value_int64(v));
         return;
     case SQLITE_FLOAT:
-        sink.real(i, sqlite3_column_double(stmt, i));
+        sink.real(i, sqlite3_value_double(v));
         return;
     case SQLITE_TEXT: {
-        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        sink.text(i, p, sqlite3_column_bytes(stmt, i));
+        auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        sink.text(i, p, sqlite3_value_bytes(v));
         return;
     }
     case SQLITE_BLOB: {
-        auto p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-        sink.blob(i, p, sqlite3_column_bytes(stmt, i));
+        auto p = static_cast<const char*>(sqlite3_value_blob(v));
+        sink.blob(i, p, sqlite3_value_bytes(v));
         return;
     }
     default:

@@ -10,22 +10,20 @@ namespace db {
 
 namespace {
 
-// Layout: Header, `count` tags (padded to 8), `count` 8-byte slots, then the text and blob bytes.
 struct Header {
     qint32 count;
     qint32 size;     // of the whole record
 };
-enum Tag : unsigned char { Null, Double, Int, LongLong, Date, Bool, Text, Bytes };
+static_assert(sizeof(Header) == 8, "slotsOffset counts on an 8-byte header");
 
 struct Span {
     quint32 offset;
     quint32 length;  // in bytes
 };
 
-constexpr int alignUp(int n) { return (n + 7) & ~7; }
-constexpr int slotsOffset(int count) { return alignUp(int(sizeof(Header)) + count); }
+} // namespace
 
-Tag tagOf(const QVariant& v)
+PackedRecord::Tag PackedRecord::tagOf(const QVariant& v)
 {
     if (!v.isValid())
         return Null;
@@ -39,8 +37,6 @@ Tag tagOf(const QVariant& v)
         return v.userType() == qMetaTypeId<core::TDateTime>() ? Date : Text;
     }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- arena
 
@@ -82,83 +78,53 @@ void RecordArena::release()
 
 // ---------------------------------------------------------------- builder
 
-char* PackedRecord::Builder::reserve(qsizetype size)
+void PackedRecord::Builder::grow(qsizetype extra)
 {
-    if (used_ + size > capacity_) {
-        const qsizetype capacity = std::max(capacity_ * 2, used_ + size);
-        std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
-        if (used_)
-            std::memcpy(grown.get(), buffer_.get(), size_t(used_));
-        buffer_ = std::move(grown);
-        capacity_ = capacity;
-    }
-    return buffer_.get() + used_;
+    const qsizetype capacity = std::max(capacity_ * 2, used_ + extra);
+    std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
+    if (used_)
+        std::memcpy(grown.get(), buffer_.get(), size_t(used_));
+    tags_ = reinterpret_cast<unsigned char*>(grown.get()) + (tags_ ? tags_ - reinterpret_cast<unsigned char*>(buffer_.get()) : 0);
+    slots_ = grown.get() + (slots_ ? slots_ - buffer_.get() : 0);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
 }
 
 void PackedRecord::Builder::start(int count)
 {
-    count_ = count;
     used_ = 0;
     const qsizetype fixed = slotsOffset(count) + qsizetype(count) * 8;
-    char* base = reserve(fixed);
-    *reinterpret_cast<Header*>(base) = Header{count, 0};
-    std::memset(base + sizeof(Header), Null, size_t(count));
-    used_ = fixed;
-}
-
-void PackedRecord::Builder::setSlot(int index, unsigned char tag, const void* eightBytes)
-{
+    if (fixed > capacity_)
+        grow(fixed);
     char* base = buffer_.get();
-    reinterpret_cast<unsigned char*>(base + sizeof(Header))[index] = tag;
-    std::memcpy(base + slotsOffset(count_) + index * 8, eightBytes, 8);
-}
-
-void PackedRecord::Builder::setDouble(int index, double value) { setSlot(index, Double, &value); }
-void PackedRecord::Builder::setDate(int index, double dayNumber) { setSlot(index, Date, &dayNumber); }
-
-void PackedRecord::Builder::setInt(int index, int value)
-{
-    const qint64 v = value;
-    setSlot(index, Int, &v);
-}
-
-void PackedRecord::Builder::setLongLong(int index, qint64 value) { setSlot(index, LongLong, &value); }
-
-void PackedRecord::Builder::setText(int index, const char* utf8, qsizetype size)
-{
-    std::memcpy(reserve(size), utf8, size_t(size));
-    const Span span{quint32(used_), quint32(size)};
-    used_ += size;
-    setSlot(index, Text, &span);
+    *reinterpret_cast<Header*>(base) = Header{count, 0};
+    tags_ = reinterpret_cast<unsigned char*>(base + sizeof(Header));
+    slots_ = base + slotsOffset(count);
+    std::memset(tags_, Null, size_t(count));
+    used_ = fixed;
 }
 
 void PackedRecord::Builder::setText(int index, QStringView text)
 {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    char* out = reserve(encoder.requiredSpace(text.size()));
+    const qsizetype room = encoder.requiredSpace(text.size());
+    if (used_ + room > capacity_)
+        grow(room);
+    char* out = buffer_.get() + used_;
     const qsizetype size = encoder.appendToBuffer(out, text) - out;
     const Span span{quint32(used_), quint32(size)};
     used_ += size;
-    setSlot(index, Text, &span);
-}
-
-void PackedRecord::Builder::setBytes(int index, const char* data, qsizetype size)
-{
-    if (size)
-        std::memcpy(reserve(size), data, size_t(size));
-    const Span span{quint32(used_), quint32(size)};
-    used_ += size;
-    setSlot(index, Bytes, &span);
+    put(index, Text, &span);
 }
 
 void PackedRecord::Builder::set(int index, const QVariant& v)
 {
     switch (tagOf(v)) {
-    case Null: { const qint64 zero = 0; setSlot(index, Null, &zero); return; }
+    case Null: { const qint64 zero = 0; put(index, Null, &zero); return; }
     case Double: setDouble(index, v.toDouble()); return;
-    case Int: { const qint64 n = v.toLongLong(); setSlot(index, Int, &n); return; }
+    case Int: { const qint64 n = v.toLongLong(); put(index, Int, &n); return; }
     case LongLong: setLongLong(index, v.toLongLong()); return;
-    case Bool: { const qint64 n = v.toLongLong(); setSlot(index, Bool, &n); return; }
+    case Bool: { const qint64 n = v.toLongLong(); put(index, Bool, &n); return; }
     case Date: setDate(index, v.value<core::TDateTime>().value); return;
     case Text:
         // Texts other than QString (a rare kind a field did not convert) are stored as their text.

@@ -6,6 +6,7 @@
 // went in.
 #include <QStringView>
 #include <QVariant>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
     std::vector<QVariant> unpack() const;
 
 private:
+    // Layout: a header (count, size), `count` tags padded to 8, `count` 8-byte slots, then the
+    // text and blob bytes, which a slot locates by offset and length.
+    enum Tag : unsigned char { Null, Double, Int, LongLong, Date, Bool, Text, Bytes };
+    static constexpr int slotsOffset(int count) { return (8 + count + 7) & ~7; }
+    static Tag tagOf(const QVariant& value);
+
     explicit PackedRecord(const char* data) : data_(data) {}
     const char* data_ = nullptr;             // in the arena
 };
@@ -51,26 +58,41 @@ private:
 class PackedRecord::Builder {
 public:
     void start(int count);                   // a record of `count` values, all NULL
-    void setDouble(int index, double value);
-    void setInt(int index, int value);
-    void setLongLong(int index, qint64 value);
-    void setDate(int index, double dayNumber);
-    void setText(int index, const char* utf8, qsizetype size);
+    void setDouble(int index, double value) { put(index, Double, &value); }
+    void setDate(int index, double dayNumber) { put(index, Date, &dayNumber); }
+    void setInt(int index, int value) { const qint64 v = value; put(index, Int, &v); }
+    void setLongLong(int index, qint64 value) { put(index, LongLong, &value); }
+    void setText(int index, const char* utf8, qsizetype size) { putBytes(index, Text, utf8, size); }
     void setText(int index, QStringView text);
-    void setBytes(int index, const char* data, qsizetype size);
+    void setBytes(int index, const char* data, qsizetype size) { putBytes(index, Bytes, data, size); }
     void set(int index, const QVariant& value);   // any kind
 
     PackedRecord view() const;               // the record so far; valid until the next change
     PackedRecord finish(RecordArena& arena) const;
 
 private:
-    char* reserve(qsizetype size);           // room at the end of the data
-    void setSlot(int index, unsigned char tag, const void* eightBytes);
+    void put(int index, Tag tag, const void* eightBytes)
+    {
+        tags_[index] = tag;
+        std::memcpy(slots_ + index * 8, eightBytes, 8);
+    }
+    void putBytes(int index, Tag tag, const char* data, qsizetype size)
+    {
+        if (used_ + size > capacity_)
+            grow(size);
+        if (size)
+            std::memcpy(buffer_.get() + used_, data, size_t(size));
+        const quint32 span[2] = {quint32(used_), quint32(size)};
+        used_ += size;
+        put(index, tag, span);
+    }
+    void grow(qsizetype extra);              // room for `extra` more bytes at the end
 
     std::unique_ptr<char[]> buffer_;
     qsizetype capacity_ = 0;
     qsizetype used_ = 0;
-    int count_ = 0;
+    unsigned char* tags_ = nullptr;          // in buffer_
+    char* slots_ = nullptr;
 };
 
 } // namespace db

@@ -250,57 +250,6 @@ TDataSet::RowWriter::RowWriter(TDataSet& dataSet)
     builder_.start(int(ds_.fields_.size()));
 }
 
-// The common kinds are stored as they come; any other pairing of value and field goes through
-// StoreValue, the one home of the conversions.
-void TDataSet::RowWriter::integer(int column, qint64 v)
-{
-    const int slot = slots_[column];
-    if (slot < 0)
-        return;
-    switch (conversions_[column]) {
-    case Conversion::None: builder_.setLongLong(slot, v); return;
-    case Conversion::ToDouble: builder_.setDouble(slot, double(v)); return;
-    case Conversion::ToDateTime: builder_.setDate(slot, double(v)); return;
-    case Conversion::ToInteger: builder_.setInt(slot, int(v)); return;
-    default: value(column, QVariant(qlonglong(v)));
-    }
-}
-
-void TDataSet::RowWriter::real(int column, double v)
-{
-    const int slot = slots_[column];
-    if (slot < 0)
-        return;
-    switch (conversions_[column]) {
-    case Conversion::None: case Conversion::ToDouble: builder_.setDouble(slot, v); return;
-    case Conversion::ToDateTime: builder_.setDate(slot, v); return;
-    default: value(column, QVariant(v));
-    }
-}
-
-void TDataSet::RowWriter::text(int column, const char* utf8, int size)
-{
-    const int slot = slots_[column];
-    if (slot < 0)
-        return;
-    const Conversion c = conversions_[column];
-    if (c == Conversion::None || c == Conversion::ToString)
-        builder_.setText(slot, utf8, size);
-    else
-        value(column, QVariant(QString::fromUtf8(utf8, size)));
-}
-
-void TDataSet::RowWriter::blob(int column, const char* data, int size)
-{
-    const int slot = slots_[column];
-    if (slot < 0)
-        return;
-    if (conversions_[column] == Conversion::None)
-        builder_.setBytes(slot, data, size);
-    else
-        value(column, QVariant(QByteArray(data, size)));
-}
-
 void TDataSet::RowWriter::value(int column, const QVariant& v)
 {
     const int slot = slots_[column];

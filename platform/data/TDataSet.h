@@ -44,14 +44,57 @@ public:
     // What a concrete dataset hands its rows to (only the dataset makes one): each result
     // column's value in order, then endRow(). Values go straight into the packed record,
     // converted to their field's kind.
+    // The common kinds are stored as they come; any other pairing of value and field goes
+    // through value(), which converts as StoreValue does.
     class RowWriter {
     public:
         void null(int) {}
-        void integer(int column, qint64 value);
-        void real(int column, double value);
-        void text(int column, const char* utf8, int size);
-        void blob(int column, const char* data, int size);
-        void value(int column, const QVariant& value);   // any kind, converted as StoreValue does
+        void integer(int column, qint64 v)
+        {
+            const int slot = slots_[column];
+            if (slot < 0)
+                return;
+            switch (conversions_[column]) {
+            case Conversion::None: builder_.setLongLong(slot, v); return;
+            case Conversion::ToDouble: builder_.setDouble(slot, double(v)); return;
+            case Conversion::ToDateTime: builder_.setDate(slot, double(v)); return;
+            case Conversion::ToInteger: builder_.setInt(slot, int(v)); return;
+            default: value(column, QVariant(qlonglong(v)));
+            }
+        }
+        void real(int column, double v)
+        {
+            const int slot = slots_[column];
+            if (slot < 0)
+                return;
+            switch (conversions_[column]) {
+            case Conversion::None: case Conversion::ToDouble: builder_.setDouble(slot, v); return;
+            case Conversion::ToDateTime: builder_.setDate(slot, v); return;
+            default: value(column, QVariant(v));
+            }
+        }
+        void text(int column, const char* utf8, int size)
+        {
+            const int slot = slots_[column];
+            if (slot < 0)
+                return;
+            const Conversion c = conversions_[column];
+            if (c == Conversion::None || c == Conversion::ToString)
+                builder_.setText(slot, utf8, size);
+            else
+                value(column, QVariant(QString::fromUtf8(utf8, size)));
+        }
+        void blob(int column, const char* data, int size)
+        {
+            const int slot = slots_[column];
+            if (slot < 0)
+                return;
+            if (conversions_[column] == Conversion::None)
+                builder_.setBytes(slot, data, size);
+            else
+                value(column, QVariant(QByteArray(data, size)));
+        }
+        void value(int column, const QVariant& value);
         void endRow();
     private:
         friend class TDataSet;

@@ -161,4 +161,43 @@ TEST_F(Fields, PersistentAndCalculatedFieldsDeclaredBeforeOpen)
     EXPECT_FALSE(q->Active());
 }
 
+TEST_F(Fields, ValuesReadInBulkKeepTheirFieldsKindAndTheirText)
+{
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME, VALOR) VALUES (1, 'Ação nº 5 €', 7)"));
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, VALOR, DATA) VALUES "
+                        "(2, 2.5, TO_DATE('05/01/2024', 'DD/MM/YYYY'))"));
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME, VALOR, DATA FROM NORIX.TESTE_ITEM ORDER BY ID"));
+    auto* id = new TIntegerField(q, QStringLiteral("ID"));       // an integer over a NUMBER column
+    auto* valor = new TStringField(q, QStringLiteral("VALOR"));  // text over a NUMBER column
+    q->Open();
+    EXPECT_EQ(q->LoadedRowCount(), 1);
+    EXPECT_TRUE(q->FetchMore(1));        // the end is not known until a read finds it
+    EXPECT_FALSE(q->FetchMore(1));
+    EXPECT_EQ(q->LoadedRowCount(), 2);
+
+    struct Case { QVariant id, nome, valor, data; };
+    const std::vector<Case> cases = {
+        {1, QStringLiteral("Ação nº 5 €"), QStringLiteral("7"), QVariant()},
+        {2, QVariant(), QStringLiteral("2.5"), QVariant::fromValue(core::TDateTime::fromDate(2024, 1, 5))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toInt());
+        EXPECT_EQ(id->Value().typeId(), QMetaType::Int);
+        EXPECT_EQ(id->Value(), c.id);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->Value(), c.nome);
+        EXPECT_EQ(valor->Value(), c.valor);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("DATA"))->Value(), c.data);
+        q->Next();
+    }
+
+    // An edited text keeps every character in the dataset's record.
+    q->First();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Pão de açúcar"));
+    q->Post();
+    q->Next();
+    q->Prior();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Pão de açúcar"));
+}
+
 } // namespace

@@ -226,6 +226,9 @@ TDBLookupControl::TDBLookupControl(TComponent* owner) : TDataAware(owner)
     SetBounds(0, 0, 145, 21);
     list_.OnListChange = [this] { loadList(); };
     link_.OnDataChange = [this] {
+        // Unbound, the box keeps the key it was given (entering it must not clear the choice).
+        if (link_.FieldName().isEmpty())
+            return;
         const db::TField* f = link_.Field();
         SetKeyValue(f ? f->Value() : QVariant());
     };

@@ -1,0 +1,23 @@
+#include "framework/C_Global_Form7.h"
+
+TCF_Global_Form7::TCF_Global_Form7(core::TComponent* owner) : ui::TForm(owner)
+{
+    SetName(QStringLiteral("CF_Global_Form7"));
+    SetCaption(QStringLiteral("<Inserir um Título>"));
+    SetKeyPreview(true);
+    SetClientWidth(615);
+    SetClientHeight(335);
+    const TToolBarHeader h = CriaToolBarHeader(this, 70, 26);
+    Panel_ToolBar = h.Panel_ToolBar;
+    Bevel_Panel = h.Bevel_Panel;
+    Panel_TopToolBar = h.Panel_TopToolBar;
+    ToolBar1 = h.ToolBar1;
+    Template_Separator1 = CriaSeparador(this, ToolBar1, QStringLiteral("Template_Separator1"), 4);
+    Panel_Separator_1 = CriaSeparadorInferior(this, ToolBar1);
+    OnKeyPress = ui::Method(this, &TCF_Global_Form7::FormKeyPress);
+}
+
+void TCF_Global_Form7::FormKeyPress(core::TObject* Sender, QChar& Key)
+{
+    EnterAsTab(Key, false);
+}

@@ -1,0 +1,263 @@
+// U_NORIX: session and configuration, generic lookups, the audit log and the transactions of
+// second connections.
+#include "globals/U_NORIX.h"
+#include "globals/U_NORIX_Consulta.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
+#include "platform/data/TParams.h"
+
+namespace U_NORIX {
+
+using detail::NovaConsulta;
+
+// --- session and configuration
+
+QString UsuarioBanco()
+{
+    auto query = NovaConsulta({QStringLiteral("select user \"USER\" from dual")});
+    query->Open();
+    return query->FieldByName(QStringLiteral("USER"))->AsString();
+}
+
+int CodigoUsuarioBanco()
+{
+    auto query = NovaConsulta({QStringLiteral("select uid \"CODIGO_USER\" from dual")});
+    query->Open();
+    return query->FieldByName(QStringLiteral("CODIGO_USER"))->AsInteger();
+}
+
+QVariant EmpresaAtual()
+{
+    auto query = NovaConsulta({QStringLiteral("select NORIX.PKG_NORIX.Get_Empresa EMPRESA from dual")});
+    query->Open();
+    const db::TField* empresa = query->FieldByName(QStringLiteral("EMPRESA"));
+    return empresa->IsNull() ? QVariant() : QVariant(empresa->AsInteger());
+}
+
+QString NomeEmpresa(double empresa)
+{
+    if (empresa <= 0)
+        return QStringLiteral("<Todas>");
+    auto query = NovaConsulta(
+        {QStringLiteral("select RAZAO_SOCIAL NOME from NORIX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    query->ParamByName(QStringLiteral("empresa"))->SetAsFloat(empresa);
+    query->Open();
+    return query->FieldByName(QStringLiteral("NOME"))->AsString().toUpper();
+}
+
+std::optional<QImage> LogotipoEmpresa()
+{
+    // Reports print without a logo rather than fail: whatever goes wrong here answers none.
+    try {
+        auto query = NovaConsulta({QStringLiteral("SELECT LOGOTIPO FROM NORIX_FIS.EMPRESA"),
+                                   QStringLiteral(" WHERE CODIGO_EMPRESA = NORIX.PKG_NORIX.GET_EMPRESA")});
+        query->Open();
+        const db::TField* logotipo = query->FieldByName(QStringLiteral("LOGOTIPO"));
+        if (query->IsEmpty() || logotipo->IsNull())
+            return std::nullopt;
+        QImage imagem = QImage::fromData(logotipo->Value().toByteArray());
+        if (imagem.isNull())
+            return std::nullopt;
+        return imagem;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString RamoAtividadeEmpresa(double empresa)
+{
+    auto query = NovaConsulta({QStringLiteral("SELECT RAMO_ATIVIDADE FROM NORIX_FIS.EMPRESA "),
+                               QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ")});
+    query->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(empresa);
+    query->Open();
+    return query->FieldByName(QStringLiteral("RAMO_ATIVIDADE"))->AsString();
+}
+
+QString NomeBancoDados()
+{
+    auto query = NovaConsulta({QStringLiteral("select UPPER(min(name)) NAME from NORIX.parameters")});
+    query->Open();
+    return query->FieldByName(QStringLiteral("NAME"))->AsString();
+}
+
+QVariant LeConfiguracao(const QString& coluna)
+{
+    auto query = NovaConsulta(
+        {QStringLiteral("SELECT ") + detail::Identificador(coluna) + QStringLiteral(" FROM NORIX.CONFIG_NORIX")});
+    query->Open();
+    return query->IsEmpty() ? QVariant() : query->Fields(0)->Value();
+}
+
+core::TDateTime DataHoraServidor()
+{
+    auto query = NovaConsulta({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    query->Open();
+    return query->FieldByName(QStringLiteral("Data"))->AsDateTime();
+}
+
+double ProximaSequencia(const QString& sequencia)
+{
+    const QString nome = sequencia.trimmed();
+    try {
+        auto query = NovaConsulta(
+            {QStringLiteral("SELECT ") + detail::NomeQualificado(nome) + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+        query->Open();
+        return query->FieldByName(QStringLiteral("SEQUENCIAL"))->AsFloat();
+    } catch (...) {
+        // Whatever went wrong, the caller's message names the sequence.
+        throw core::Exception(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
+    }
+}
+
+QString TraduzMensagemErro(const QString& mensagem)
+{
+    auto query = NovaConsulta(
+        {QStringLiteral("select norix.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual")});
+    query->ParamByName(QStringLiteral("mensagem"))->SetAsString(mensagem);
+    query->Open();
+    const QString traduzida = query->FieldByName(QStringLiteral("mensagem"))->AsString();
+    return traduzida.trimmed().isEmpty() ? mensagem : traduzida;
+}
+
+// --- generic lookups
+
+namespace {
+
+core::Owned<db::TQuery> consultaPorChave(const QString& tabela, const QString& colunas,
+                                         const QString& colunaChave, const QString& condicao)
+{
+    QStringList linhas{QStringLiteral("SELECT ") + detail::ListaDeColunas(colunas) + QStringLiteral(" FROM ")
+                       + detail::ListaDeTabelas(tabela) + QStringLiteral(" WHERE ")
+                       + detail::NomeQualificado(colunaChave) + QStringLiteral(" = :1")};
+    if (!condicao.trimmed().isEmpty())
+        linhas << QStringLiteral("AND (") + condicao + QStringLiteral(")");
+    return NovaConsulta(linhas);
+}
+
+} // namespace
+
+QVariant BuscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave,
+                         const QString& condicao, const QVariant& valorChave)
+{
+    auto query = consultaPorChave(tabela, coluna, colunaChave, condicao);
+    query->ParamByName(QStringLiteral("1"))->SetAsString(detail::TextoDoValor(valorChave));
+    query->Open();
+    return query->IsEmpty() ? QVariant() : query->Fields(0)->Value();
+}
+
+std::unique_ptr<db::TParams> BuscaRegistroCampos(const QString& tabela, const QString& colunas,
+                                                 const QString& colunaChave, const QString& condicao,
+                                                 const QVariant& valorChave)
+{
+    auto query = consultaPorChave(tabela, colunas, colunaChave, condicao);
+    query->ParamByName(QStringLiteral("1"))->SetValue(valorChave);
+    query->Open();
+    if (query->IsEmpty())
+        return nullptr;
+    auto campos = std::make_unique<db::TParams>();
+    for (int i = 0; i < query->FieldCount(); ++i) {
+        const db::TField* campo = query->Fields(i);
+        campos->CreateParam(campo->DataType(), campo->FieldName(), db::ptInputOutput)
+            ->SetValue(QVariant(campo->AsString()));
+    }
+    return campos;
+}
+
+core::Owned<db::TQuery> AbreQuery(const QString& sql)
+{
+    auto query = NovaConsulta({});
+    query->SQL.SetText(sql);
+    query->Open();
+    return query;
+}
+
+void FechaQueriesForm(core::TComponent& janela)
+{
+    for (core::TComponent* componente : janela.ComponentList())
+        if (auto* query = dynamic_cast<db::TQuery*>(componente); query && query->Active())
+            query->Close();
+}
+
+bool DataSetAlterado(db::TDataSet* dataSet)
+{
+    if (!dataSet || !dataSet->Active())
+        return false;
+    const db::TDataSetState estado = dataSet->State();
+    if (estado != db::dsInsert && dataSet->IsEmpty())
+        return false;
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        const db::TField* campo = dataSet->Fields(i);
+        const bool blob = campo->DataType() == db::ftBlob || campo->DataType() == db::ftMemo;
+        if (blob) {
+            if (campo->Value() != campo->OldValue())
+                return true;
+        } else if (estado == db::dsEdit) {
+            if (detail::TextoDoValor(campo->Value()) != detail::TextoDoValor(campo->OldValue()))
+                return true;
+        } else if (estado == db::dsInsert) {
+            if (!campo->IsNull())
+                return true;
+        }
+    }
+    return false;
+}
+
+// --- audit and permissions
+
+namespace {
+bool logAuditoria = false;
+}
+
+void SetLogAuditoria(bool ativo) { logAuditoria = ativo; }
+
+void GravaLogAuditoria(const QString& observacao, const QString& acao, const QString& nomeJanela)
+{
+    // 0, not 1, is what switches the audit log on.
+    const QVariant ativa = LeConfiguracao(QStringLiteral("ativa_log_auditoria"));
+    if (!ativa.isValid() || ativa.toDouble() != 0)
+        return;
+    if (UsuarioBanco() == QLatin1String("NORIX"))
+        return;
+    if (!logAuditoria)
+        return;
+    auto query = NovaConsulta({QStringLiteral("begin"),
+                               QStringLiteral(" begin"),
+                               QStringLiteral("  insert into NORIX.LOG_NORIX (USUARIO, DATA, FORM, ACTION, OBSERVACAO)"),
+                               QStringLiteral("    values (USER, sysdate, :form, :action, :log ); "),
+                               QStringLiteral("  commit;"),
+                               QStringLiteral(" EXCEPTION WHEN others THEN"),
+                               QStringLiteral("   null;"),
+                               QStringLiteral(" end;"),
+                               QStringLiteral("end;")});
+    query->ParamByName(QStringLiteral("form"))->SetAsString(nomeJanela);
+    query->ParamByName(QStringLiteral("action"))->SetAsString(acao);
+    query->ParamByName(QStringLiteral("log"))->SetAsString(observacao);
+    query->ExecSQL();
+}
+
+bool PermiteAcao(const QString& acao, const QString& nomeJanela)
+{
+    return true;
+}
+
+// --- transactions of second connections
+
+void IniciaTransacao(db::TDatabase& conexao, const TTransDesc& descritor)
+{
+    // The embedded engine has one isolation level (each session sees its own work and what others
+    // committed), so the descriptor's level has nothing to choose between.
+    conexao.StartTransaction();
+}
+
+void ConfirmaTransacao(db::TDatabase& conexao)
+{
+    conexao.Commit();
+}
+
+void DesfazTransacao(db::TDatabase& conexao, const TTransDesc& descritor)
+{
+    conexao.Rollback();
+}
+
+} // namespace U_NORIX

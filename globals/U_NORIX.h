@@ -1,0 +1,125 @@
+#pragma once
+// U_NORIX: the global routines that ask the database one small question each, on the shared
+// connection "Data_Base"; the key lists and optional blocks of the system's SQL; the read-only
+// looks of whole panels; the boleto homologation checks and the text scrambler.
+//
+// Variants are QVariants: an invalid QVariant is null, dates are core::TDateTime.
+//
+// Some routines splice a table, column, sequence or condition text into their SQL. Those texts
+// come from the calling code, never from what a user typed; the routines check that the names are
+// plain (qualified) identifiers and refuse anything else with core::Exception.
+#include "platform/core/TComponent.h"
+#include "platform/core/TDateTime.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+namespace db { class TDatabase; class TDataSet; class TParams; class TQuery; }
+namespace ui { class TControl; class TWinControl; class TDBEdit; }
+
+namespace U_NORIX {
+
+// --- session and configuration
+
+QString UsuarioBanco();
+int CodigoUsuarioBanco();
+QVariant EmpresaAtual();                      // the session's company; null when none is set
+QString NomeEmpresa(double empresa);          // "<Todas>" for 0 or less, upper case, empty when unknown
+std::optional<QImage> LogotipoEmpresa();      // the current company's logo; never raises
+QString RamoAtividadeEmpresa(double empresa);
+QString NomeBancoDados();
+QVariant LeConfiguracao(const QString& coluna);     // null when NORIX.CONFIG_NORIX has no row
+core::TDateTime DataHoraServidor();                 // the server's SYSDATE
+double ProximaSequencia(const QString& sequencia);  // "Sequence X não existe!" on any failure
+QString TraduzMensagemErro(const QString& mensagem);
+
+// --- generic lookups
+
+// The first column of the first row of "SELECT coluna FROM tabela WHERE colunaChave = :1", the key
+// bound as text; null when there is no row. `condicao` is SQL the caller writes (joined with AND):
+// it must never carry text a user typed; bind values through the key instead.
+QVariant BuscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave,
+                         const QString& condicao, const QVariant& valorChave);
+// The listed columns of the first row, one input-output parameter per column holding its value as
+// text; nullptr when there is no row. The key is bound with its own type.
+std::unique_ptr<db::TParams> BuscaRegistroCampos(const QString& tabela, const QString& colunas,
+                                                 const QString& colunaChave, const QString& condicao,
+                                                 const QVariant& valorChave);
+// An open query on "Data_Base" that the caller owns.
+core::Owned<db::TQuery> AbreQuery(const QString& sql);
+void FechaQueriesForm(core::TComponent& janela);
+bool DataSetAlterado(db::TDataSet* dataSet);
+
+// --- audit and permissions
+
+// Set once a list window has been created; the audit log is written only from then on.
+void SetLogAuditoria(bool ativo);
+void GravaLogAuditoria(const QString& observacao, const QString& acao, const QString& nomeJanela);
+bool PermiteAcao(const QString& acao, const QString& nomeJanela);
+
+// --- business lookups
+
+int EntidadeAtiva(double idEntidade);
+double LayoutExportacaoAtivo(double idLayoutExp);   // called by matplug only
+// `tiposNatureza` is a list of quoted literals written by the caller ("'DE','FE'").
+QVariant OperacaoStDief(const QString& tiposNatureza, double codigoNatureza, double valorImposto);
+bool CategoriaPedidoAtiva(double categoria);
+void VerificaPermissaoManifestoCTe();
+bool RecursoApiConfigurado(const QString& nomeApi, const QString& nomeRecurso);
+QString RegiaoCliente(double codigoCliente);
+int LiberaVencimentoPagar(const QString& numeroTitulo, const QString& usuarioLiberado, double empresa,
+                          double fornecedor, core::TDateTime vencimento);
+QString FormataNumeroTituloReceber(const QString& numeroTitulo, const QString& separador,
+                                   const QString& formato, double parcela, double empresa);
+bool CstTributacaoMonofasica(const QString& codigoSituacaoTributaria);
+int ProdutoTributacaoMonofasica(const QString& tipo, double sequencialProduto);
+QString UnidadeTributavel(double sequencialProduto);
+int SomaIpiBaseCalculoIcms(const QString& codigoProduto, double codigoCliente, double categoriaPedido);
+
+// --- transactions of second connections
+
+struct TTransDesc {
+    int TransactionID = 0;
+    int GlobalID = 0;
+    int IsolationLevel = 0;
+};
+void IniciaTransacao(db::TDatabase& conexao, const TTransDesc& descritor);
+void ConfirmaTransacao(db::TDatabase& conexao);
+void DesfazTransacao(db::TDatabase& conexao, const TTransDesc& descritor);
+
+// --- key lists (NORIX.CLAUSULA_IN, private to each session) and SQL text rewriting
+
+void LimpaClausulaIn(int chave);
+// Numbers go to NUMERO, dates to DATA, text to CARACTER; other kinds raise "Tipo de dado inválido!".
+void InsereClausulaIn(int chave, const QVariant& valor);
+// Switches the named blocks "/*NOME(I)*/ ... /*NOME(F)*/" on, or off into "/*NOME(R) ... NOME(R)*/"
+// with their colons doubled, so that their parameters leave the query.
+void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa);
+QString SubstituiTudo(const QString& texto, const QString& antigo, const QString& novo);
+void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& novo);
+QString JuntaLinhas(const QString& texto);
+
+// --- control states
+
+void HabilitaControles(ui::TWinControl& container, bool habilita);
+void ProtegeControles(ui::TWinControl& container, int flag);
+void ProtegeControle(ui::TControl& controle, int flag);
+void ProtegeControle(ui::TControl& controle, bool editavel);
+void AjustaCampoDiferimento(const QString& codigoSituacaoTributaria, ui::TDBEdit& edit, int diferimento = -1);
+
+// --- boletos and the text scrambler
+
+bool BoletoHomologado(const QString& conta, bool exibeMensagem, double especieCobranca,
+                      double sequencialContaCorrente);
+bool PodeImprimirBoleto(double sequencialTituloReceber);
+bool PodeImprimirBoletosNota(double sequencialNotaSaida);
+// Mode "E" scrambles, "D" unscrambles, anything else gives empty text. The key is `prefixo`
+// followed by the installation setting NORIX_CHAVE_CODIFICACAO, which must be the same wherever
+// the scrambled data is read.
+QString CodificaTexto(const QString& modo, const QString& texto, const QString& prefixo);
+
+} // namespace U_NORIX

@@ -1,0 +1,189 @@
+#include "host/PluginHost.h"
+
+#include "frame/HostHandle.h"
+#include "platform/core/Settings.h"
+#include "server/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace host {
+
+namespace {
+
+bool offscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+// Saves the first window the plug-in shows as a PNG, once it has been laid out: at the first
+// turn of the event loop, or as it is hidden again when no loop ran in between (a modal window
+// that closes at once without a display).
+class WindowPicture : public QObject {
+public:
+    explicit WindowPicture(QString path) : path_(std::move(path)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->isWindow() || saved_)
+            return false;
+        if (event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            window_ = widget;
+            caption_ = widget->windowTitle();
+            QMetaObject::invokeMethod(this, [this] { save(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide && widget == window_) {
+            save();
+        }
+        return false;
+    }
+
+    void save()
+    {
+        if (saved_ || !window_)
+            return;
+        saved_ = window_->grab().save(path_, "PNG");
+    }
+
+    QWidget* window() const { return window_; }   // while it exists
+    bool shown() const { return shown_; }
+    QString caption() const { return caption_; }
+    bool saved() const { return saved_; }
+
+private:
+    QString path_;
+    QPointer<QWidget> window_;
+    bool shown_ = false;
+    QString caption_;
+    bool saved_ = false;
+};
+
+struct Library {
+    void* handle = nullptr;
+    ~Library()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    template <class F> F symbol(const char* name) const { return reinterpret_cast<F>(dlsym(handle, name)); }
+};
+
+} // namespace
+
+QString moduleExport(const QString& plugin)
+{
+    if (plugin == QLatin1String("devplug"))
+        return QStringLiteral("ex_devolucao_nota_entrada");
+    if (plugin == QLatin1String("matplug"))
+        return QStringLiteral("ex_F_Parametros_Materiais");
+    return {};
+}
+
+QString pluginPath(const QString& plugin)
+{
+    return QDir(core::ExecutableDir()).filePath(plugin + QStringLiteral(".so"));
+}
+
+void writeHandOverRows(server::Session& session, const HostOptions& options)
+{
+    const QVariantList rows[] = {
+        {QStringLiteral("*BDE*LANGUAGE"), QString::number(options.language)},
+        {QStringLiteral("*BDE*DEFAULT COMPANY"), QString::number(options.company)},
+        {QStringLiteral("*BDE*SERVER NAME"), QFileInfo(options.database).absoluteFilePath()},
+        {QStringLiteral("*BDE*USER NAME"), session.user()},
+        {QStringLiteral("*BDE*PASSWORD"), core::InstallationSetting(QStringLiteral("NORIX_DB_PASSWORD"))},
+    };
+    int order = 0;
+    for (const QVariantList& row : rows)
+        session.execute(QStringLiteral("INSERT INTO NORIX.NORIX_SESSION (NAME, C_VALUE, N_VALUE) "
+                                       "VALUES (:NAME, :C_VALUE, :N_VALUE)"),
+                        {row[0], row[1], ++order});
+    session.commit();
+}
+
+int runPlugin(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err)
+{
+    const QString exportName = moduleExport(options.plugin);
+    if (exportName.isEmpty()) {
+        err << "unknown plug-in: " << options.plugin << " (devplug or matplug)\n";
+        return 2;
+    }
+    // The host lends a session it has prepared itself: its national-language settings and the
+    // company the user chose, as the plug-in's windows expect of an attached connection.
+    session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
+    session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+    writeHandOverRows(session, options);
+
+    const bool takePicture = !options.screenshot.isEmpty();
+    WindowPicture picture(options.screenshot);
+    if (takePicture)
+        qApp->installEventFilter(&picture);
+
+    int result = 0;
+    {
+        Library library;
+        library.handle = dlopen(QFile::encodeName(pluginPath(options.plugin)).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library.handle) {
+            err << "cannot load " << pluginPath(options.plugin) << ": " << dlerror() << "\n";
+            return 1;
+        }
+        const auto dbSync = library.symbol<NorixDBSync>("DBSync");
+        const auto module = library.symbol<NorixModuleExport>(exportName.toLatin1().constData());
+        const auto libExit = library.symbol<NorixLibExit>("LibExit");
+        if (!dbSync || !module || !libExit) {
+            err << pluginPath(options.plugin) << " lacks the exports DBSync, " << exportName << " and LibExit\n";
+            return 1;
+        }
+
+        NorixHostHandle handle{};
+        handle.magic = NORIX_HOST_HANDLE_MAGIC;
+        handle.version = NORIX_HOST_HANDLE_VERSION;
+        handle.session = &session;
+        if (dbSync(nullptr, &handle, nullptr) != NORIX_OK) {
+            err << "DBSync failed: " << QString::fromUtf8(handle.error) << "\n";
+            result = 1;
+        } else {
+            // The plug-in consumed the hand-over rows (the password among them): make it final.
+            session.commit();
+            if (module(nullptr, options.modal ? 1 : 0) != NORIX_OK)
+                result = 1;
+            if (!options.modal) {
+                if (offscreen() || takePicture) {
+                    QCoreApplication::processEvents();
+                    if (picture.window())
+                        picture.window()->close();
+                } else {
+                    QApplication::exec();   // until the user closes the module window
+                }
+            }
+        }
+        libExit();
+        QCoreApplication::processEvents();   // nothing of the plug-in may be left waiting to run
+    }
+    qApp->removeEventFilter(&picture);
+
+    if (takePicture) {
+        if (!picture.shown()) {
+            err << "the plug-in showed no window\n";
+            return 1;
+        }
+        if (!picture.saved()) {
+            err << "cannot save the picture " << options.screenshot << "\n";
+            return 1;
+        }
+        out << "window: " << picture.caption() << "\n"
+            << "screenshot: " << QFileInfo(options.screenshot).absoluteFilePath() << "\n";
+    }
+    return result;
+}
+
+} // namespace host

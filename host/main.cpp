@@ -1,0 +1,78 @@
+// norix-host: loads devplug or matplug as the ERP host does and opens its module window.
+#include "host/DemoDatabase.h"
+#include "host/PluginHost.h"
+#include "server/Session.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // Without a display the window is drawn offscreen and saved as a picture instead.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt takes "-plugin" for itself: it must not see ours.
+    const QStringList arguments = [&] {
+        QStringList all;
+        for (int i = 0; i < argc; ++i)
+            all << QString::fromLocal8Bit(argv[i]);
+        return all;
+    }();
+    std::vector<char*> qtArguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--plugin" || a == "-plugin")
+            ++i;
+        else if (!a.startsWith("--plugin=") && !a.startsWith("-plugin="))
+            qtArguments.push_back(argv[i]);
+    }
+    int qtArgc = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication app(qtArgc, qtArguments.data());
+    QApplication::setApplicationName(QStringLiteral("norix-host"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loads a plug-in and opens its module window."));
+    parser.addHelpOption();
+    const QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("devplug or matplug."),
+                                    QStringLiteral("name"), QStringLiteral("devplug"));
+    const QCommandLineOption database(QStringLiteral("db"),
+                                      QStringLiteral("Database file; created with the demo rows when missing."),
+                                      QStringLiteral("file"), host::defaultDemoDatabase());
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                                      QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The session's company."),
+                                     QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption modal(QStringLiteral("modal"), QStringLiteral("Open the module window modally (default)."));
+    const QCommandLineOption noModal(QStringLiteral("no-modal"), QStringLiteral("Open the module window without waiting."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save a PNG of the module window as it first shows."),
+                                        QStringLiteral("path"));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot});
+    parser.process(arguments);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    host::HostOptions options;
+    options.plugin = parser.value(plugin);
+    options.database = QFileInfo(parser.value(database)).absoluteFilePath();
+    options.language = parser.value(language).toInt();
+    options.company = parser.value(company).toInt();
+    options.modal = !parser.isSet(noModal);
+    options.screenshot = parser.value(screenshot);
+    if (options.screenshot.isEmpty() && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        options.screenshot = QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png"));
+
+    try {
+        auto session = host::openDemoDatabase(options.database);
+        return host::runPlugin(*session, options, out, err);
+    } catch (const std::exception& e) {
+        err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The materials-parameters list, the main window of matplug: one row of
+// NORIX_MAT.PARAMETRO_MATERIAIS per company the user may see, created, changed and deleted through
+// TF_Parametros_Materiais_Detalhe, whose controls all edit Q_Parametros.
+#include "framework/C_EntryGrid2.h"
+#include "platform/data/TDataSource.h"
+#include "platform/data/TUpdateSQL.h"
+
+class TF_Parametros_Materiais : public TF_EntryGrid2 {
+    NORIX_CLASS(TF_Parametros_Materiais, TF_EntryGrid2)
+public:
+    explicit TF_Parametros_Materiais(core::TComponent* owner);
+
+    ui::TDBGrid* DBGrid1;
+    db::TQuery* Q_Parametros;
+    db::TDataSource* DS_Parametros;
+    db::TUpdateSQL* Upd_Parametros;
+
+    void DBGrid1DblClick(core::TObject* Sender);
+    void Q_ParametrosAfterOpen(db::TDataSet& DataSet);
+
+protected:
+    void FormCreate(core::TObject* Sender) override;
+    void FormDestroy(core::TObject* Sender) override;
+    void B_NovoClick(core::TObject* Sender);
+    void B_AlteraClick(core::TObject* Sender) override;
+    void B_ExcluiClick(core::TObject* Sender) override;
+    void B_PrintClick(core::TObject* Sender) override;
+};
+
+extern TF_Parametros_Materiais* F_Parametros_Materiais;

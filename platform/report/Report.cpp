@@ -1,0 +1,491 @@
+#include "platform/report/Report.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
+#include "platform/data/TDataSet.h"
+#include "platform/ui/Dialogs.h"
+
+namespace rpt {
+
+namespace {
+
+constexpr double unitsPerInch = 96.0;
+constexpr double a4Width = 210.0, a4Height = 297.0;   // mm
+constexpr double largeHeight = 1e6;
+
+// The design font in report units: points become pixels of 1/96 inch.
+QFont unitsFont(const QFont& designed)
+{
+    QFont f = designed;
+    const double points = designed.pointSizeF() > 0 ? designed.pointSizeF() : 8.0;
+    f.setPixelSize(std::max(1, int(std::lround(points * unitsPerInch / 72.0))));
+    return f;
+}
+
+int qtAlignment(TAlignment a)
+{
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight;
+    case taCenter: return Qt::AlignHCenter;
+    case taLeftJustify: break;
+    }
+    return Qt::AlignLeft;
+}
+
+QPageLayout a4Layout(TOrientation orientation)
+{
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+class PrinterSpooler : public TPrintSpooler {
+public:
+    void PrintPages(const TPreparedReport& pages, const QString& printerName, const QString& title) override
+    {
+        if (pages.empty())
+            return;
+        QPrinter printer(QPrinter::HighResolution);
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+        printer.setDocName(title);
+        printer.setFullPage(true);
+        printer.setPageLayout(a4Layout(pages.front().orientation));
+        QPainter painter;
+        if (!painter.begin(&printer))
+            throw core::Exception(QStringLiteral("Não foi possível imprimir em ") + printerName);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                printer.setPageLayout(a4Layout(pages[i].orientation));
+                printer.newPage();
+            }
+            DrawPage(painter, pages[i], printer.resolution() / unitsPerInch);
+        }
+    }
+};
+
+PrinterSpooler printerSpooler;
+TPrintSpooler* currentSpooler = nullptr;
+
+} // namespace
+
+double mm(double millimetres) { return millimetres * unitsPerInch / 25.4; }
+
+// ---- prepared pages -------------------------------------------------------------------------
+
+QStringList TPreparedPage::Texts() const
+{
+    std::vector<const TPageItem*> texts;
+    for (const TPageItem& i : items)
+        if (i.kind == TPageItem::Text && !i.text.isEmpty())
+            texts.push_back(&i);
+    std::stable_sort(texts.begin(), texts.end(), [](const TPageItem* a, const TPageItem* b) {
+        if (a->rect.top() != b->rect.top())
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    QStringList out;
+    for (const TPageItem* i : texts)
+        out << i->text;
+    return out;
+}
+
+const TPageItem* TPreparedPage::Find(const QString& name) const
+{
+    for (const TPageItem& i : items)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &i;
+    return nullptr;
+}
+
+std::vector<const TPageItem*> TPreparedPage::FindAll(const QString& name) const
+{
+    std::vector<const TPageItem*> out;
+    for (const TPageItem& i : items)
+        if (i.name.compare(name, Qt::CaseInsensitive) == 0)
+            out.push_back(&i);
+    return out;
+}
+
+void DrawPage(QPainter& painter, const TPreparedPage& page, double scale)
+{
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const TPageItem& i : page.items) {
+        switch (i.kind) {
+        case TPageItem::Text:
+            painter.setPen(Qt::black);
+            painter.setFont(i.font);
+            painter.drawText(i.rect, i.flags, i.text);
+            break;
+        case TPageItem::Line: {
+            painter.setPen(QPen(Qt::black, 1.0));
+            const double y = i.rect.center().y();
+            painter.drawLine(QPointF(i.rect.left(), y), QPointF(i.rect.right(), y));
+            break;
+        }
+        case TPageItem::Image:
+            painter.drawImage(i.rect, i.image);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+void WritePdf(const TPreparedReport& pages, const QString& fileName, const QString& title)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(300);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Norix"));
+    writer.setPageLayout(a4Layout(pages.empty() ? poPortrait : pages.front().orientation));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + fileName);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(a4Layout(pages[i].orientation));
+            writer.newPage();
+        }
+        DrawPage(painter, pages[i], writer.resolution() / unitsPerInch);
+    }
+}
+
+// ---- printables -----------------------------------------------------------------------------
+
+TPrintable::TPrintable(core::TComponent* owner) : core::TComponent(owner)
+{
+    Font = QFont(QStringLiteral("Arial"));
+    Font.setPointSizeF(8);
+}
+
+TPrintable::~TPrintable() { SetParent(nullptr); }
+
+void TPrintable::SetParent(TBand* band)
+{
+    if (parent_) {
+        auto& list = parent_->printables_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    parent_ = band;
+    if (band)
+        band->printables_.push_back(this);
+}
+
+QRectF TPrintable::Area(double bandTop, double bandLeft) const
+{
+    if (AlignToBand && parent_)
+        return QRectF(bandLeft, bandTop + Top, parent_->Width(), Height);
+    return QRectF(bandLeft + Left, bandTop + Top, Width, Height);
+}
+
+TReport* TPrintable::Report() const { return parent_ ? parent_->Report() : nullptr; }
+
+TPageItem TPrintable::TextItem(double bandTop, double bandLeft, const QString& text, bool wrap) const
+{
+    TPageItem item;
+    item.name = Name();
+    item.text = text;
+    item.font = unitsFont(Font);
+    item.rect = Area(bandTop, bandLeft);
+    item.flags = qtAlignment(Alignment) | (wrap ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter);
+    return item;
+}
+
+void TPrintable::Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out)
+{
+    out.push_back(TextItem(bandTop, bandLeft, PrintText(pageNumber), false));
+}
+
+void TLabel::SetCaption(const QString& caption)
+{
+    Caption = caption;
+    if (!AutoSize)
+        return;
+    const double right = Right();
+    Width = QFontMetricsF(unitsFont(Font)).horizontalAdvance(caption) + 1;
+    if (Alignment == taRightJustify)
+        Left = right - Width;
+}
+
+db::TField* TDBText::Field() const
+{
+    db::TDataSet* ds = DataSet ? DataSet : (Report() ? Report()->DataSet() : nullptr);
+    return ds && ds->Active() ? ds->FindField(DataField) : nullptr;
+}
+
+QString TDBText::PrintText(int) const
+{
+    const db::TField* f = Field();
+    return f ? f->DisplayText() : QString();
+}
+
+double TDBMemo::NeededHeight() const
+{
+    if (!Stretch)
+        return Height;
+    const QRectF needed = QFontMetricsF(unitsFont(Font)).boundingRect(
+        QRectF(0, 0, Width, largeHeight), Qt::TextWordWrap, PrintText(0));
+    return std::max(Height, std::ceil(needed.height()));
+}
+
+void TDBMemo::Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out)
+{
+    TPageItem item = TextItem(bandTop, bandLeft, PrintText(pageNumber), true);
+    item.rect.setHeight(NeededHeight());
+    out.push_back(item);
+}
+
+QString TSysData::PrintText(int pageNumber) const
+{
+    const core::TDateTime now = core::Now();
+    switch (Data) {
+    case sdDate: return Text + core::DateToStr(now);
+    case sdTime: return Text + core::FormatDateTime(QStringLiteral("hh:nn:ss"), now);
+    case sdDateTime: return Text + core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), now);
+    case sdPageNumber: return Text + QString::number(pageNumber);
+    }
+    return Text;
+}
+
+void TShape::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
+{
+    TPageItem item;
+    item.kind = TPageItem::Line;
+    item.name = Name();
+    item.rect = Area(bandTop, bandLeft);
+    out.push_back(item);
+}
+
+void TImage::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
+{
+    if (Picture.isNull())
+        return;
+    TPageItem item;
+    item.kind = TPageItem::Image;
+    item.name = Name();
+    item.rect = QRectF(bandLeft + Left, bandTop + Top, Width, Height);
+    item.image = Picture;
+    out.push_back(item);
+}
+
+// ---- bands ----------------------------------------------------------------------------------
+
+TBand::TBand(TReport* report, TBandType type) : core::TComponent(report), report_(report), type_(type)
+{
+    report->bands_.push_back(this);
+}
+
+TBand::~TBand()
+{
+    for (TPrintable* p : printables_)
+        p->parent_ = nullptr;
+    auto& list = report_->bands_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+double TBand::Width() const { return report_->PrintableWidth(); }
+
+double TBand::RightmostEdge() const
+{
+    double right = 0;
+    for (const TPrintable* p : printables_)
+        right = std::max(right, p->Right());
+    return right;
+}
+
+double TBand::NeededHeight() const
+{
+    double needed = Height;
+    for (const TPrintable* p : printables_) {
+        if (!p->Enabled)
+            continue;
+        const double gapBelow = std::max(0.0, Height - p->Top - p->Height);
+        needed = std::max(needed, p->Top + p->NeededHeight() + gapBelow);
+    }
+    return needed;
+}
+
+// ---- the report -----------------------------------------------------------------------------
+
+TReport::TReport(core::TComponent* owner) : core::TComponent(owner) {}
+
+TReport::~TReport()
+{
+    // Bands and printables unhook themselves from the lists held here, so they go first.
+    DestroyComponents();
+}
+
+double TReport::PageWidth() const { return mm(orientation_ == poPortrait ? a4Width : a4Height); }
+double TReport::PageHeight() const { return mm(orientation_ == poPortrait ? a4Height : a4Width); }
+
+TBand* TReport::Band(TBandType type) const
+{
+    for (TBand* b : bands_)
+        if (b->BandType() == type)
+            return b;
+    return nullptr;
+}
+
+namespace {
+
+// Lays bands out page by page.
+class Layout {
+public:
+    explicit Layout(TReport& r) : report_(r)
+    {
+        for (TBand* b : r.Bands())
+            if (b->Enabled && b->BandType() == rbPageFooter)
+                footerHeight_ += b->Height;
+    }
+
+    void startPage()
+    {
+        TPreparedPage page;
+        page.orientation = report_.Orientation();
+        page.size = QSizeF(report_.PageWidth(), report_.PageHeight());
+        pages.push_back(std::move(page));
+        y_ = report_.TopMargin;
+        detailsOnPage_ = 0;
+        if (pages.size() == 1)
+            printAll(rbTitle);
+        printAll(rbPageHeader);
+        printAll(rbColumnHeader);
+    }
+
+    void finishPage()
+    {
+        y_ = report_.PageHeight() - report_.BottomMargin - footerHeight_;
+        printAll(rbPageFooter);
+    }
+
+    // A band that does not fit below what is on the page starts a new one, unless the page holds
+    // no record yet (an oversized band prints where it is rather than on endless pages).
+    void printFitting(TBand& band, bool isDetail)
+    {
+        bool print = true;
+        if (band.BeforePrint)
+            band.BeforePrint(band, print);
+        if (!print)
+            return;
+        const double height = band.NeededHeight();
+        if (y_ + height > limit() && (detailsOnPage_ > 0 || !isDetail)) {
+            finishPage();
+            startPage();
+        }
+        place(band, height);
+        if (isDetail)
+            ++detailsOnPage_;
+    }
+
+    void printAll(TBandType type)
+    {
+        for (TBand* b : report_.Bands()) {
+            if (!b->Enabled || b->BandType() != type)
+                continue;
+            bool print = true;
+            if (b->BeforePrint)
+                b->BeforePrint(*b, print);
+            if (print)
+                place(*b, b->NeededHeight());
+        }
+    }
+
+    TPreparedReport pages;
+
+private:
+    double limit() const { return report_.PageHeight() - report_.BottomMargin - footerHeight_; }
+
+    void place(TBand& band, double height)
+    {
+        for (TPrintable* p : band.Printables())
+            if (p->Enabled)
+                p->Generate(y_, report_.LeftMargin, int(pages.size()), pages.back().items);
+        y_ += height;
+    }
+
+    TReport& report_;
+    double footerHeight_ = 0;
+    double y_ = 0;
+    int detailsOnPage_ = 0;
+};
+
+} // namespace
+
+const TPreparedReport& TReport::Prepare()
+{
+    ++prepareCount_;
+    if (BeforePrint)
+        BeforePrint(*this);
+    db::TDataSet* ds = dataSet_ && dataSet_->Active() ? dataSet_ : nullptr;
+    const bool hasRows = ds && !ds->IsEmpty();
+    pages_.clear();
+    prepared_ = true;
+    if (!PrintIfEmpty && !hasRows)
+        return pages_;
+
+    Layout layout(*this);
+    layout.startPage();
+    if (ds) {
+        const db::TBookmark where = ds->GetBookmark();
+        ds->DisableControls();
+        struct Restore {
+            db::TDataSet* ds;
+            db::TBookmark where;
+            ~Restore()
+            {
+                if (where.isValid() && ds->BookmarkValid(where))
+                    ds->GotoBookmark(where);
+                ds->EnableControls();
+            }
+        } restore{ds, where};
+        for (ds->First(); !ds->Eof(); ds->Next())
+            for (TBand* b : bands_)
+                if (b->Enabled && b->BandType() == rbDetail)
+                    layout.printFitting(*b, true);
+    }
+    for (TBand* b : bands_)
+        if (b->Enabled && b->BandType() == rbSummary)
+            layout.printFitting(*b, false);
+    layout.finishPage();
+    pages_ = std::move(layout.pages);
+    return pages_;
+}
+
+bool TReport::Print()
+{
+    ui::TPrintDialog dialog(nullptr);
+    if (!dialog.Execute())
+        return false;
+    Prepare();
+    Spooler().PrintPages(pages_, dialog.PrinterName, Title);
+    return true;
+}
+
+void TReport::PrintToPdf(const QString& fileName)
+{
+    Prepare();
+    WritePdf(pages_, fileName, Title);
+}
+
+TPrintSpooler& Spooler() { return currentSpooler ? *currentSpooler : printerSpooler; }
+
+TPrintSpooler* SetSpooler(TPrintSpooler* spooler)
+{
+    TPrintSpooler* previous = currentSpooler;
+    currentSpooler = spooler;
+    return previous;
+}
+
+} // namespace rpt

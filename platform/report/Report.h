@@ -1,0 +1,252 @@
+#pragma once
+// A small band-report engine: a report owns bands (title, page header, column header, detail,
+// summary, page footer) and printables (labels, data fields, growing memos, system data, lines,
+// images) placed on them. Prepare() lays the pages out once into plain page items, positioned in
+// report units (1/96 inch, the screen pixels reports are designed in); the same pages are then
+// drawn on screen, on a printer or into a PDF file, so what a test reads is what gets printed.
+//
+//     rpt::TReport r(nullptr);
+//     auto* detail = new rpt::TBand(&r, rpt::rbDetail);
+//     auto* nome = new rpt::TDBText(&r);
+//     nome->SetParent(detail);
+//     nome->DataField = "NOME";
+//     r.SetDataSet(query);
+//     r.Prepare();                       // r.Pages().Count(), r.Pages()[0].Texts() ...
+//     r.PrintToPdf("/tmp/x.pdf");
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "platform/core/TComponent.h"
+
+class QPainter;
+
+namespace db { class TDataSet; class TField; }
+
+namespace rpt {
+
+enum TOrientation { poPortrait, poLandscape };
+enum TBandType { rbTitle, rbPageHeader, rbColumnHeader, rbDetail, rbSummary, rbPageFooter };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TSysDataKind { sdDate, sdTime, sdDateTime, sdPageNumber };
+
+// Millimetres in report units.
+double mm(double millimetres);
+
+// One thing drawn on a prepared page.
+struct TPageItem {
+    enum Kind { Text, Line, Image };
+    Kind kind = Text;
+    QString name;             // the printable that made it
+    QRectF rect;              // report units, from the page's top left corner
+    QString text;
+    int flags = 0;            // Qt alignment and word-wrap flags
+    QFont font;               // pixel-sized in report units
+    QImage image;
+};
+
+struct TPreparedPage {
+    QSizeF size;              // report units
+    TOrientation orientation = poPortrait;
+    std::vector<TPageItem> items;
+
+    QStringList Texts() const;                       // every text, top to bottom, left to right
+    const TPageItem* Find(const QString& name) const;   // the first item of that printable
+    std::vector<const TPageItem*> FindAll(const QString& name) const;
+};
+
+using TPreparedReport = std::vector<TPreparedPage>;
+
+// Draws a page scaled by `scale` device pixels per report unit, from the painter's origin.
+void DrawPage(QPainter& painter, const TPreparedPage& page, double scale);
+// Writes pages into a PDF file, A4 in each page's orientation.
+void WritePdf(const TPreparedReport& pages, const QString& fileName, const QString& title);
+
+class TReport;
+class TBand;
+
+// Something placed on a band. Left/Top/Width/Height are report units relative to the band.
+class TPrintable : public core::TComponent {
+    NORIX_CLASS(TPrintable, core::TComponent)
+public:
+    explicit TPrintable(core::TComponent* owner);
+    ~TPrintable() override;
+    TBand* Parent() const { return parent_; }
+    void SetParent(TBand* band);
+
+    double Left = 0, Top = 0, Width = 65, Height = 17;
+    TAlignment Alignment = taLeftJustify;
+    bool Enabled = true;
+    bool Transparent = true;
+    // Spans the band's whole width, whatever the page's orientation (a title aligned to the band).
+    bool AlignToBand = false;
+    QFont Font;               // point size as designed; Bold, family
+
+    double Right() const { return Left + Width; }
+    // The height it takes in the band for the current record (a memo that grows takes more).
+    virtual double NeededHeight() const { return Height; }
+    virtual void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out);
+
+protected:
+    virtual QString PrintText(int pageNumber) const { return {}; }
+    TPageItem TextItem(double bandTop, double bandLeft, const QString& text, bool wrap) const;
+    QRectF Area(double bandTop, double bandLeft) const;   // where it prints on the page
+    TReport* Report() const;
+
+private:
+    friend class TBand;
+    TBand* parent_ = nullptr;
+};
+
+class TLabel : public TPrintable {
+    NORIX_CLASS(TLabel, TPrintable)
+public:
+    using TPrintable::TPrintable;
+    QString Caption;
+    bool AutoSize = true;     // the width follows the caption
+    void SetCaption(const QString& caption);
+protected:
+    QString PrintText(int) const override { return Caption; }
+};
+
+// A field of the report's data set (or its own DataSet), as the field displays it.
+class TDBText : public TPrintable {
+    NORIX_CLASS(TDBText, TPrintable)
+public:
+    using TPrintable::TPrintable;
+    db::TDataSet* DataSet = nullptr;      // the report's when not set
+    QString DataField;
+    db::TField* Field() const;
+protected:
+    QString PrintText(int) const override;
+};
+
+// A field whose text wraps inside Width; with Stretch the band grows to show all of it.
+class TDBMemo : public TDBText {
+    NORIX_CLASS(TDBMemo, TDBText)
+public:
+    using TDBText::TDBText;
+    bool Stretch = true;
+    double NeededHeight() const override;
+    void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
+};
+
+// Date, time or page number at printing time.
+class TSysData : public TPrintable {
+    NORIX_CLASS(TSysData, TPrintable)
+public:
+    using TPrintable::TPrintable;
+    TSysDataKind Data = sdDate;
+    QString Text;             // printed before the value
+protected:
+    QString PrintText(int pageNumber) const override;
+};
+
+// A horizontal line across its width, in the middle of its height.
+class TShape : public TPrintable {
+    NORIX_CLASS(TShape, TPrintable)
+public:
+    using TPrintable::TPrintable;
+    void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
+};
+
+class TImage : public TPrintable {
+    NORIX_CLASS(TImage, TPrintable)
+public:
+    using TPrintable::TPrintable;
+    QImage Picture;
+    void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
+};
+
+class TBand : public core::TComponent {
+    NORIX_CLASS(TBand, core::TComponent)
+public:
+    // The band belongs to the report and is printed in the order of its type.
+    TBand(TReport* report, TBandType type);
+    ~TBand() override;
+    TBandType BandType() const { return type_; }
+    TReport* Report() const { return report_; }
+
+    double Height = 40;
+    bool Enabled = true;
+    double Width() const;     // the report's printable width
+
+    const std::vector<TPrintable*>& Printables() const { return printables_; }
+    // The right edge of the rightmost printable on the band (0 when none).
+    double RightmostEdge() const;
+    // The height the band takes for the current record.
+    double NeededHeight() const;
+
+    // Runs before the band prints; setting PrintBand to false leaves it out this time.
+    std::function<void(TBand& Sender, bool& PrintBand)> BeforePrint;
+
+private:
+    friend class TPrintable;
+    TReport* report_;
+    TBandType type_;
+    std::vector<TPrintable*> printables_;
+};
+
+class TReport : public core::TComponent {
+    NORIX_CLASS(TReport, core::TComponent)
+public:
+    explicit TReport(core::TComponent* owner);
+    ~TReport() override;
+
+    TOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TOrientation orientation) { orientation_ = orientation; }
+    // A4, in report units for the orientation.
+    double PageWidth() const;
+    double PageHeight() const;
+    double LeftMargin = mm(10), TopMargin = mm(10), RightMargin = mm(10), BottomMargin = mm(10);
+    double PrintableWidth() const { return PageWidth() - LeftMargin - RightMargin; }
+
+    db::TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(db::TDataSet* dataSet) { dataSet_ = dataSet; }
+    // Without it, a report whose data set has no rows makes no pages.
+    bool PrintIfEmpty = true;
+    QString Title;            // the print job's name
+
+    const std::vector<TBand*>& Bands() const { return bands_; }
+    TBand* Band(TBandType type) const;   // the first of that type; nullptr when none
+
+    // Runs before the pages are laid out (a report's BeforePrint).
+    std::function<void(TReport& Sender)> BeforePrint;
+
+    // Lays the pages out from the data set's first record; the data set is left where it was.
+    const TPreparedReport& Prepare();
+    const TPreparedReport& Pages() const { return pages_; }
+    bool Prepared() const { return prepared_; }
+    int PrepareCount() const { return prepareCount_; }
+
+    // Prints on a printer the user chooses (through the application's interaction service and the
+    // print spooler), laid out afresh; false when the user cancelled the choice.
+    bool Print();
+    void PrintToPdf(const QString& fileName);
+
+private:
+    friend class TBand;
+    TOrientation orientation_ = poPortrait;
+    db::TDataSet* dataSet_ = nullptr;
+    std::vector<TBand*> bands_;
+    TPreparedReport pages_;
+    bool prepared_ = false;
+    int prepareCount_ = 0;
+};
+
+// Where printed pages go. The program sends them to the chosen Qt printer; tests install one that
+// keeps them.
+class TPrintSpooler {
+public:
+    virtual ~TPrintSpooler() = default;
+    virtual void PrintPages(const TPreparedReport& pages, const QString& printerName, const QString& title) = 0;
+};
+TPrintSpooler& Spooler();
+// Installs `spooler` (not owned) and returns the one it replaces; nullptr restores the printer one.
+TPrintSpooler* SetSpooler(TPrintSpooler* spooler);
+
+} // namespace rpt

@@ -1,0 +1,60 @@
+// The host stand-in's own work: the demo database and the hand-over rows it leaves for DBSync.
+#include "host/DemoDatabase.h"
+#include "host/PluginHost.h"
+#include "server/Session.h"
+#include "tests/support/Database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HostDemoDatabase, IsCreatedOnceWithItsRows)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("sub/demo.db");
+    int companies = 0;
+    {
+        auto session = host::openDemoDatabase(file);
+        companies = session->selectValue("SELECT COUNT(*) FROM NORIX_FIS.EMPRESA").toInt();
+        EXPECT_GE(companies, 2);
+        EXPECT_EQ(session->selectValue("SELECT RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").toString(),
+                  "Comercial Exemplo Ltda");
+        EXPECT_EQ(session->selectValue("SELECT COUNT(*) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = USER").toInt(), 1);
+    }
+    // Opening it again keeps what is there, without loading the demo rows twice.
+    auto again = host::openDemoDatabase(file);
+    EXPECT_EQ(again->selectValue("SELECT COUNT(*) FROM NORIX_FIS.EMPRESA").toInt(), companies);
+}
+
+TEST(HostHandOver, WritesTheMarkedRowsInOrderAndCommits)
+{
+    qputenv("NORIX_DB_PASSWORD", "segredo-do-banco");
+    QTemporaryDir folder;
+    host::HostOptions options;
+    options.database = folder.filePath("h.db");
+    options.language = 3;
+    options.company = 2;
+    auto session = server::Session::openFile(options.database);
+    host::writeHandOverRows(*session, options);
+    qunsetenv("NORIX_DB_PASSWORD");
+
+    // Read from another session: the rows were committed before the plug-in is loaded.
+    auto other = session->openSibling();
+    const QList<QVariantList> expected = {
+        {"*BDE*LANGUAGE", "3", 1},
+        {"*BDE*DEFAULT COMPANY", "2", 2},
+        {"*BDE*SERVER NAME", options.database, 3},
+        {"*BDE*USER NAME", "NORIX_DEMO", 4},
+        {"*BDE*PASSWORD", "segredo-do-banco", 5},
+    };
+    const auto rows = support::rowsOf(*other, "SELECT NAME, C_VALUE, N_VALUE FROM NORIX.NORIX_SESSION ORDER BY N_VALUE");
+    ASSERT_EQ(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0].toString(), expected[i][0].toString());
+        EXPECT_EQ(rows[i][1].toString(), expected[i][1].toString());
+        EXPECT_EQ(rows[i][2].toInt(), expected[i][2].toInt());
+    }
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The band-report engine: page layout over a real query, growing memos, PDF output and printing
+// through the user's printer choice.
+#include "platform/data/TField.h"
+#include "tests/report/report_fixture.h"
+
+namespace {
+
+using reporttest::ReportTest;
+
+constexpr double headerHeight = 40, columnHeaderHeight = 20, detailHeight = 17, footerHeight = 30;
+
+class EngineTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        exec(QStringLiteral("CREATE TABLE NORIX.TESTE_REL (ID NUMBER, NOME VARCHAR2(30), OBS VARCHAR2(2000))"));
+        report.reset(new rpt::TReport(nullptr));
+        report->Title = QStringLiteral("Teste");
+        auto* header = band(rpt::rbPageHeader, headerHeight);
+        label(header, "Titulo", "Relação de Itens", 0);
+        auto* columns = band(rpt::rbColumnHeader, columnHeaderHeight);
+        label(columns, "ColNome", "Nome", 0);
+        label(columns, "ColObs", "Observação", 200);
+        auto* detail = band(rpt::rbDetail, detailHeight);
+        auto* nome = new rpt::TDBText(report.get());
+        nome->SetName(QStringLiteral("Nome"));
+        nome->SetParent(detail);
+        nome->DataField = QStringLiteral("NOME");
+        nome->Width = 180;
+        obs = new rpt::TDBMemo(report.get());
+        obs->SetName(QStringLiteral("Obs"));
+        obs->SetParent(detail);
+        obs->DataField = QStringLiteral("OBS");
+        obs->Left = 200;
+        obs->Width = 300;
+        auto* footer = band(rpt::rbPageFooter, footerHeight);
+        auto* page = new rpt::TSysData(report.get());
+        page->SetName(QStringLiteral("Pagina"));
+        page->SetParent(footer);
+        page->Data = rpt::sdPageNumber;
+        page->Text = QStringLiteral("Página ");
+    }
+    void TearDown() override
+    {
+        report.reset();
+        ReportTest::TearDown();
+    }
+    rpt::TBand* band(rpt::TBandType type, double height)
+    {
+        auto* b = new rpt::TBand(report.get(), type);
+        b->Height = height;
+        return b;
+    }
+    void label(rpt::TBand* b, const char* name, const char* caption, double left)
+    {
+        auto* l = new rpt::TLabel(report.get());
+        l->SetName(QLatin1String(name));
+        l->SetParent(b);
+        l->Left = left;
+        l->SetCaption(QString::fromUtf8(caption));
+    }
+    void items(int count, const QString& obs = QStringLiteral("curta"))
+    {
+        for (int i = 1; i <= count; ++i)
+            session().execute(QStringLiteral("INSERT INTO NORIX.TESTE_REL VALUES (:1, :2, :3)"),
+                              {i, QStringLiteral("item %1").arg(i, 3, 10, QLatin1Char('0')), obs});
+        session().commit();
+    }
+    db::TQuery* open()
+    {
+        db::TQuery* q = query(report.get(), QStringLiteral("SELECT * FROM NORIX.TESTE_REL ORDER BY ID"));
+        report->SetDataSet(q);
+        return q;
+    }
+    static QStringList names(const rpt::TPreparedPage& page)
+    {
+        QStringList out;
+        for (const rpt::TPageItem* i : page.FindAll(QStringLiteral("Nome")))
+            out << i->text;
+        return out;
+    }
+
+    core::Owned<rpt::TReport> report;
+    rpt::TDBMemo* obs = nullptr;
+};
+
+TEST_F(EngineTest, ALongDataSetFillsPagesWithHeadersAndFootersOnEach)
+{
+    items(100);
+    db::TQuery* q = open();
+    q->SetRecNo(7);
+    const rpt::TPreparedReport& pages = report->Prepare();
+
+    const double firstDetail = report->TopMargin + headerHeight + columnHeaderHeight;
+    const double footerTop = report->PageHeight() - report->BottomMargin - footerHeight;
+    const int perPage = int((footerTop - firstDetail) / detailHeight);
+    ASSERT_EQ(perPage, 56);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(names(pages[0]).size(), perPage);
+    EXPECT_EQ(names(pages[1]).size(), 100 - perPage);
+    EXPECT_EQ(names(pages[1]).first(), QStringLiteral("item 057"));
+    EXPECT_EQ(names(pages[1]).last(), QStringLiteral("item 100"));
+    for (int p = 0; p < 2; ++p) {
+        const rpt::TPreparedPage& page = pages[std::size_t(p)];
+        EXPECT_EQ(page.size, QSizeF(report->PageWidth(), report->PageHeight()));
+        EXPECT_EQ(page.Texts().first(), QStringLiteral("Relação de Itens"));
+        EXPECT_EQ(page.Find(QStringLiteral("Pagina"))->text, QStringLiteral("Página %1").arg(p + 1));
+        EXPECT_DOUBLE_EQ(page.Find(QStringLiteral("Pagina"))->rect.top(), footerTop);
+        const std::vector<const rpt::TPageItem*> rows = page.FindAll(QStringLiteral("Nome"));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_DOUBLE_EQ(rows[i]->rect.top(), firstDetail + double(i) * detailHeight);
+    }
+    // Laying out walks the data set but leaves the user's row where it was.
+    EXPECT_EQ(q->RecNo(), 7);
+}
+
+TEST_F(EngineTest, AMemoGrowsItsBandAndPushesTheNextRecordDown)
+{
+    session().execute(QStringLiteral("INSERT INTO NORIX.TESTE_REL VALUES (1, 'longo', :1)"),
+                      {QStringLiteral("palavra ").repeated(60).trimmed()});
+    session().execute(QStringLiteral("INSERT INTO NORIX.TESTE_REL VALUES (2, 'curto', 'ok')"));
+    session().commit();
+    open();
+    const rpt::TPreparedPage& page = report->Prepare().front();
+    const std::vector<const rpt::TPageItem*> memos = page.FindAll(QStringLiteral("Obs"));
+    const std::vector<const rpt::TPageItem*> rows = page.FindAll(QStringLiteral("Nome"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GT(memos[0]->rect.height(), 3 * detailHeight);
+    EXPECT_DOUBLE_EQ(rows[1]->rect.top(), rows[0]->rect.top() + memos[0]->rect.height());
+    EXPECT_DOUBLE_EQ(memos[1]->rect.height(), detailHeight);
+    EXPECT_TRUE(memos[0]->flags & Qt::TextWordWrap);
+}
+
+TEST_F(EngineTest, AnEmptyDataSetPrintsTheFrameOnlyWhenAsked)
+{
+    open();
+    EXPECT_EQ(report->Prepare().size(), 1u);
+    EXPECT_TRUE(report->Pages()[0].FindAll(QStringLiteral("Nome")).empty());
+    EXPECT_EQ(report->Pages()[0].Texts(),
+              (QStringList{"Relação de Itens", "Nome", "Observação", "Página 1"}));
+    report->PrintIfEmpty = false;
+    EXPECT_TRUE(report->Prepare().empty());
+}
+
+TEST_F(EngineTest, APdfHoldsThePagesAndTheirText)
+{
+    items(80);
+    open();
+    report->SetOrientation(rpt::poLandscape);
+    const QString pdf = path(QStringLiteral("itens.pdf"));
+    report->PrintToPdf(pdf);
+    // Landscape pages hold 36 rows: 80 rows need three of them.
+    EXPECT_EQ(reporttest::pdfPages(pdf), int(report->Pages().size()));
+    EXPECT_EQ(report->Pages().size(), 3u);
+    const QString text = reporttest::pdfText(pdf);
+    for (const char* expected : {"Relação de Itens", "Observação", "item 001", "item 080", "Página 3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+}
+
+TEST_F(EngineTest, PrintingGoesToThePrinterTheUserChose)
+{
+    items(3);
+    open();
+    user.expectPrinter().cancel();
+    EXPECT_FALSE(report->Print());
+    EXPECT_TRUE(spooler.jobs.empty());
+
+    user.expectPrinter().answer(QStringLiteral("Impressora do Almoxarifado"));
+    EXPECT_TRUE(report->Print());
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    EXPECT_EQ(spooler.jobs[0].printer, QStringLiteral("Impressora do Almoxarifado"));
+    EXPECT_EQ(spooler.jobs[0].title, QStringLiteral("Teste"));
+    ASSERT_EQ(spooler.jobs[0].pages.size(), 1u);
+    EXPECT_EQ(names(spooler.jobs[0].pages[0]), (QStringList{"item 001", "item 002", "item 003"}));
+}
+
+} // namespace
