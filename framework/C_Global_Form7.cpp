@@ -21,3 +21,23 @@ void TCF_Global_Form7::FormKeyPress(core::TObject* Sender, QChar& Key)
 {
     EnterAsTab(Key, false);
 }
+
+void TCF_Global_Form7::SetFlagField(db::TDataSet* DataSet, const QStringList& Field, db::TProviderFlags Flags)
+{
+    for (const QString& name : Field) {
+        db::TField* f = DataSet->FieldByName(name);
+        f->ProviderFlags = Flags;
+        f->Required = false;
+    }
+}
+
+void TCF_Global_Form7::SetFlagKey(db::TDataSet* DataSet, const QStringList& Keys)
+{
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        db::TField* f = DataSet->Fields(i);
+        if (Keys.contains(f->FieldName(), Qt::CaseInsensitive))
+            f->ProviderFlags = db::pfInUpdate | db::pfInWhere | db::pfInKey;
+        else
+            f->ProviderFlags &= ~db::pfInWhere;
+    }
+}

@@ -90,10 +90,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(core::TComponent* owner)
     cxGrid1DBTableView1->DataController()->SetDataSource(DataSource1);
     cxGrid1DBTableView1->SetEditing(false);
     cxGrid1DBTableView1->OnCellDblClick = ui::Method(this, &TF_PesquisaGlobal5Report::cxGrid1DBTableView1CellDblClick);
+    cxGrid1DBTableView1->OnCustomDrawCell = ui::Method(this, &TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell);
     grdColunSelecionado = cxGrid1DBTableView1->CreateColumn();
     grdColunSelecionado->SetName(QStringLiteral("grdColunSelecionado"));
     grdColunSelecionado->SetCaption(QString());
     grdColunSelecionado->SetWidth(28);
+    grdColunSelecionado->SetCheckBoxProperties();   // "1" ticked, "0" not
     for (int i = 1; i <= 9; ++i) {
         ui::TcxGridDBColumn* c = cxGrid1DBTableView1->CreateColumn();
         c->SetName(QStringLiteral("grdColuna%1").arg(i));
@@ -146,6 +148,11 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
                 || (multipla && campo.compare(CampoSelecao, Qt::CaseInsensitive) == 0))
                 ComboBox1->Items()->Delete(i);
         }
+        // Many columns would be squeezed into the grid's width: they keep their content's width.
+        const bool muitasColunas = ComboBox1->Items()->Count() > 3;
+        cxGrid1DBTableView1->SetColumnAutoWidth(!muitasColunas);
+        if (muitasColunas)
+            cxGrid1DBTableView1->ApplyBestFit();
         ComboBox1->SetItemIndex(p.DefaultField.toInt() - 1);
         if (ShowModal() != ui::mrOk)
             return std::nullopt;
@@ -185,10 +192,6 @@ void TF_PesquisaGlobal5Report::VinculaColunas()
         grdColunas[std::size_t(i)]->DataBinding()->SetFieldName(existe ? Query->Fields(campo)->FieldName() : QString());
         grdColunas[std::size_t(i)]->SetVisible(existe);
     }
-    if (db::TField* sel = multipla ? Query->FindField(CampoSelecao) : nullptr)
-        sel->OnGetText = [](db::TField& f, QString& text, bool) {
-            text = f.AsInteger() == 1 ? QStringLiteral("[X]") : QStringLiteral("[  ]");
-        };
     cxGrid1DBTableView1->LayoutChanged();
     // The grid's cursor keys need a visible current column; the check column is hidden when
     // only one row may be chosen.
@@ -253,6 +256,20 @@ void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CellDblClick(ui::TcxGridTableV
         Query->Post();
     }
     B_OK->Click();
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(ui::TcxGridTableView* Sender, ui::TCanvas* ACanvas,
+                                                                 ui::TcxGridTableDataCellViewInfo* AViewInfo,
+                                                                 bool& ADone)
+{
+    if (AViewInfo->Selected()) {
+        ACanvas->Brush()->SetColor(ui::TColor(6956042));
+        ACanvas->Font()->SetColor(ui::clWhite);
+    } else if (pnlAtivo->Visible() && AViewInfo->Value(grdAtivo).toString() != QLatin1String("1")) {
+        ACanvas->Font()->SetColor(ui::clRed);
+    } else {
+        ACanvas->Font()->SetColor(ui::clBlack);
+    }
 }
 
 void TF_PesquisaGlobal5Report::MarcaTodos(const std::function<int(int)>& marca)

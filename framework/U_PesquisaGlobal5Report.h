@@ -49,6 +49,8 @@ protected:
     void B_LocalizaClick(core::TObject* Sender);
     void chkSituacaoClick(core::TObject* Sender);
     void cxGrid1DBTableView1CellDblClick(ui::TcxGridTableView* Sender, bool& AHandled);
+    void cxGrid1DBTableView1CustomDrawCell(ui::TcxGridTableView* Sender, ui::TCanvas* ACanvas,
+                                           ui::TcxGridTableDataCellViewInfo* AViewInfo, bool& ADone);
     void b_SelecionarTodosClick(core::TObject* Sender);
     void b_DesmarcarTodosClick(core::TObject* Sender);
     void b_InverterSelecaoClick(core::TObject* Sender);

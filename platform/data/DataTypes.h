@@ -20,6 +20,9 @@ enum TUpdateKind { ukModify, ukInsert, ukDelete };
 enum TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;   // TLocateOption flags or-ed together
+// How a field takes part in update statements generated from the fields.
+enum TProviderFlag { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
+using TProviderFlags = int;   // TProviderFlag flags or-ed together
 
 class TDataSet;
 class TField;

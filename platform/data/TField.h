@@ -36,6 +36,7 @@ public:
     QString DisplayFormat;
     QString EditFormat;
     QString EditMask;
+    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
 
     // The active record's value: an invalid QVariant is NULL; a date is core::TDateTime.
     QVariant Value() const;

@@ -2,10 +2,24 @@
 
 namespace ui {
 
-TsiLangDispatcher::TsiLangDispatcher(TComponent* owner) : TComponent(owner) {}
+namespace {
+TsiLangDispatcher* activeDispatcher = nullptr;
+}
+
+TsiLangDispatcher::TsiLangDispatcher(TComponent* owner) : TComponent(owner)
+{
+    activeDispatcher = this;
+}
+
+TsiLangDispatcher* TsiLangDispatcher::Active()
+{
+    return activeDispatcher;
+}
 
 TsiLangDispatcher::~TsiLangDispatcher()
 {
+    if (activeDispatcher == this)
+        activeDispatcher = nullptr;
     for (TsiLang* t : std::vector<TsiLang*>(translators_))
         t->SetLangDispatcher(nullptr);
 }
@@ -30,7 +44,10 @@ void TsiLangDispatcher::Detach(TsiLang* translator)
     translators_.erase(std::remove(translators_.begin(), translators_.end(), translator), translators_.end());
 }
 
-TsiLang::TsiLang(TComponent* owner) : TComponent(owner) {}
+TsiLang::TsiLang(TComponent* owner) : TComponent(owner)
+{
+    SetLangDispatcher(activeDispatcher);
+}
 
 TsiLang::~TsiLang()
 {

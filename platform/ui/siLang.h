@@ -25,8 +25,11 @@ class TsiLang;
 class TsiLangDispatcher : public TComponent {
     NORIX_CLASS(TsiLangDispatcher, TComponent)
 public:
+    // The newest dispatcher is the process's active one until it is destroyed; translators
+    // created afterwards attach to it, so windows need not know the module that owns it.
     explicit TsiLangDispatcher(TComponent* owner);
     ~TsiLangDispatcher() override;
+    static TsiLangDispatcher* Active();
     // 1 Portuguese, 2 Spanish, 3 English.
     QStringList LangNames() const { return langNames_; }
     int NumOfLanguages() const { return int(langNames_.size()); }
@@ -44,6 +47,7 @@ private:
 class TsiLang : public TComponent {
     NORIX_CLASS(TsiLang, TComponent)
 public:
+    // Attaches to the active dispatcher, if any; SetLangDispatcher chooses another.
     explicit TsiLang(TComponent* owner);
     ~TsiLang() override;
     TsiLangDispatcher* LangDispatcher() const { return dispatcher_; }

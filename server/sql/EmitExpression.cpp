@@ -4,6 +4,7 @@
 #include "server/sql/InternalFunctions.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace server::sql::detail {
 
@@ -313,6 +314,42 @@ Value Emitter::name(const Expr& e, Scope& scope)
             // Numbered as the rows come, before this block's ORDER BY, as Oracle does.
             v.sql = QStringLiteral("ROW_NUMBER() OVER ()");
             v.type = typeOf(OracleType::Number);
+            return v;
+        }
+    }
+
+    // ROWID: the row's address, a read-only pseudo-column of a table. SQLite's rowid stands in for
+    // it, as text, since Oracle hands a ROWID to the client as text; a view or inline view has none.
+    // An inline view may name one of its columns ROWID; that column is what is meant then.
+    if (path.size() <= 3 && path.last() == QLatin1String("ROWID")) {
+        const QStringList qualifier = path.mid(0, path.size() - 1);
+        bool column = false;
+        for (Scope* s = &scope; s && !column; s = s->parent) {
+            const Source* hit = nullptr;
+            for (const Source& src : s->sources) {
+                if (!qualifier.isEmpty() && !src.namedBy(qualifier))
+                    continue;
+                if (hit)
+                    raiseOracle(918, QStringLiteral("column ambiguously defined: ROWID"));
+                hit = &src;
+            }
+            if (!hit)
+                continue;
+            column = std::any_of(hit->columns.begin(), hit->columns.end(), [](const ColumnInfo& c) {
+                return c.name == QLatin1String("ROWID");
+            });
+            if (column)
+                break;
+            if (hit->dual) {
+                v.sql = QStringLiteral("'1'");   // DUAL's one row
+            } else if (hit->view || hit->table.isEmpty()) {
+                raiseOracle(1446, QStringLiteral("cannot select ROWID from, or sample, a view with DISTINCT, "
+                                                 "GROUP BY, etc."));
+            } else {
+                v.sql = QLatin1String("CAST(") + hit->qualifier + QLatin1String(".rowid AS TEXT)");
+            }
+            v.type = typeOf(OracleType::Varchar2, 18);
+            v.columnName = QStringLiteral("ROWID");
             return v;
         }
     }

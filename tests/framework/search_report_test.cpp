@@ -1,5 +1,7 @@
 // TF_PesquisaGlobal5Report: report filters pick one or several keys, optionally only active or
 // inactive records.
+#include <QPixmap>
+
 #include "tests/framework/search_fixture.h"
 
 using namespace searchtest;
@@ -18,6 +20,27 @@ protected:
     {
         f.parametrosPesquisa.Sql = "SELECT 0 SEL, CODIGO, NOME, ATIVO FROM NORIX.TESTE_MATERIAL";
         f.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    }
+    // The pixels of a grid cell (row and column from 0, as the view draws them) that pass `teste`.
+    template <class Teste>
+    static int pixels(QTableView* view, int row, int column, Teste teste)
+    {
+        const QImage imagem = view->viewport()->grab().toImage();
+        const QRect celula = view->visualRect(view->model()->index(row, column)).adjusted(1, 1, -1, -1);
+        int n = 0;
+        for (int x = celula.left(); x <= celula.right(); ++x)
+            for (int y = celula.top(); y <= celula.bottom(); ++y)
+                n += teste(imagem.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+    static bool vermelho(const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
+    static bool escuro(const QColor& c) { return c.lightness() < 100; }
+    static int larguraDasColunas(QTableView* view)
+    {
+        int total = 0;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            total += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+        return total;
     }
     static QStringList marcados(db::TDataSet& q)
     {
@@ -76,6 +99,67 @@ TEST_F(PesquisaRelatorio, TheSituationBoxesFilterAndOneRowIsTakenEvenUnticked)
         return ui::mrNone;
     });
     EXPECT_EQ(f.Open(), QStringList{"3"});
+}
+
+TEST_F(PesquisaRelatorio, InactiveRowsAreRedTheCurrentRowWhiteOnBlueAndTicksAreCheckBoxes)
+{
+    auto& f = dialogo();
+    multipla(f);
+    user.onModal("TF_PesquisaGlobal5Report", [&](ui::TForm& janela) {
+        f.chkInativos->SetChecked(true);   // both situations: all five rows
+        EXPECT_EQ(listados(*f.Query), (QStringList{"0", "0", "0", "0", "0"}));
+        QTableView* g = grade(f);
+        const int nome = 2;   // the check column, CODIGO, NOME
+        EXPECT_GT(pixels(g, 2, nome, vermelho), 0) << "ARRUELA LISA is inactive";
+        EXPECT_EQ(pixels(g, 1, nome, vermelho), 0);
+        EXPECT_GT(pixels(g, 1, nome, escuro), 0) << "an active row is black";
+        const QColor azul(0x0A, 0x24, 0x6A);   // 6956042, a BGR number
+        const auto fundoAzul = [&](const QColor& c) { return c == azul; };
+        const auto branco = [](const QColor& c) { return c.lightness() > 200; };
+        EXPECT_GT(pixels(g, 0, nome, fundoAzul), 0) << "the current row";
+        EXPECT_GT(pixels(g, 0, nome, branco), 0);
+        EXPECT_EQ(pixels(g, 2, 0, fundoAzul), 0);
+
+        const int caixa = pixels(g, 1, 0, escuro);
+        EXPECT_GT(caixa, 0) << "an unticked box is drawn";
+        gui::click(*f.b_SelecionarTodos);
+        const int marcada = pixels(g, 1, 0, escuro);
+        EXPECT_GT(marcada, caixa) << "a tick is drawn in the box";
+        gui::click(*f.b_InverterSelecao);
+        EXPECT_EQ(pixels(g, 1, 0, escuro), caixa);
+        retrata(janela, "F_PesquisaGlobal5Report_cores");
+        return ui::mrCancel;
+    });
+    EXPECT_FALSE(f.Open().has_value());
+}
+
+TEST_F(PesquisaRelatorio, MoreThanThreeSearchableColumnsKeepTheirContentsWidth)
+{
+    auto& f = dialogo();
+    int larguraGrade = 0, larguraColunas = 0;
+    f.parametrosPesquisa.Sql = "SELECT CODIGO, NOME, CIDADE FROM NORIX.TESTE_MATERIAL";
+    user.onModal("TF_PesquisaGlobal5Report", [&](ui::TForm&) {
+        larguraGrade = grade(f)->viewport()->width();
+        larguraColunas = larguraDasColunas(grade(f));
+        return ui::mrCancel;
+    });
+    f.Open();
+    EXPECT_GT(larguraGrade, 300);
+    EXPECT_EQ(larguraColunas, larguraGrade) << "three columns fill the grid";
+
+    f.parametrosPesquisa.Sql = "SELECT CODIGO, NOME, CIDADE, CODIGO * 10 DEZ, ATIVO FROM NORIX.TESTE_MATERIAL";
+    user.onModal("TF_PesquisaGlobal5Report", [&](ui::TForm&) {
+        f.chkInativos->SetChecked(true);
+        QTableView* g = grade(f);
+        EXPECT_EQ(f.ComboBox1->Items()->Count(), 4);
+        const QFontMetrics medida(g->font());
+        EXPECT_GE(g->columnWidth(2), medida.horizontalAdvance("PARAFUSO SEXTAVADO M8")) << "NOME fits its longest";
+        EXPECT_LT(g->columnWidth(2), medida.horizontalAdvance("PARAFUSO SEXTAVADO M8") + 40);
+        EXPECT_LT(g->columnWidth(1), g->columnWidth(2));
+        EXPECT_NE(larguraDasColunas(g), g->viewport()->width()) << "not stretched to the grid";
+        return ui::mrCancel;
+    });
+    f.Open();
 }
 
 TEST_F(PesquisaRelatorio, WithoutActiveColumnOrTicksItIsAPlainSearch)

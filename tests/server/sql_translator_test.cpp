@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -456,6 +457,60 @@ TEST_F(SqlTranslatorTest, DdlKeepsOracleTypesAndSessionPrivateTables)
     EXPECT_EQ(errorOf("select norix_mat.vw_nota.id from norix_mat.vw_nota").code(), 942);
     EXPECT_EQ(errorOf("select norix_mat.sq_nota.nextval from dual").code(), 2289);
     EXPECT_EQ(errorOf("create table norix_mat.nota (x number)").code(), 955);
+}
+
+TEST_F(SqlTranslatorTest, RowidAddressesARowOfOneTable)
+{
+    // Selected as text under the name ROWID, never part of *.
+    EXPECT_EQ(describeColumns(*translate("select rowid, n.* from norix_mat.nota n")).mid(0, 3),
+              (QStringList{"ROWID:VARCHAR2", "ID:NUMBER", "CODIGO_EMPRESA:NUMBER"}));
+    EXPECT_FALSE(describeColumns(*translate("select * from norix_mat.nota")).join(',').contains("ROWID"));
+
+    const auto addresses = run("select n.rowid, id from norix_mat.nota n order by id");
+    ASSERT_EQ(addresses.size(), 3);
+    QSet<QString> distinct;
+    for (const QVariantList& row : addresses) {
+        EXPECT_EQ(row[0].typeId(), QMetaType::QString);
+        distinct.insert(row[0].toString());
+    }
+    EXPECT_EQ(distinct.size(), 3);
+    const QString second = addresses[1][0].toString();
+
+    // Found again by it, in every form the system writes it.
+    struct Case { QString sql; QList<QVariantList> rows; };
+    const std::vector<Case> cases = {
+        {"select id from norix_mat.nota where rowid = :r", {{2}}},
+        {"select id from norix_mat.nota x where x.ROWID = :r", {{2}}},
+        {"select id from norix_mat.nota where norix_mat.nota.rowid = :r", {{2}}},
+        {"select b.nome from norix_fin.banco b, norix_mat.nota n where n.rowid = :r and b.codigo_banco = n.id",
+         {{"Banco B"}}},
+        {"select id from norix_mat.nota n where exists (select 1 from norix_mat.nota m where m.rowid = n.rowid "
+         "and m.rowid = :r)", {{2}}},
+        {"select count(*) from norix_mat.nota where rowid <> :r", {{2}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.sql, {second}), c.rows) << c.sql.toStdString();
+
+    run("update norix_mat.nota set obs = 'achada' where rowid = :r", {second});
+    EXPECT_EQ(run("select id from norix_mat.nota where obs = 'achada'"), (QList<QVariantList>{{2}}));
+    run("delete from norix_mat.nota n where n.rowid = :r", {second});
+    EXPECT_EQ(run("select id from norix_mat.nota order by id"), (QList<QVariantList>{{1}, {3}}));
+
+    // No single table behind it: ambiguous in a join, absent from a view or inline view.
+    struct Error { QString sql; int code; };
+    const std::vector<Error> errors = {
+        {"select rowid from norix_mat.nota a, norix_fin.banco b", 918},
+        {"select rowid from (select distinct codigo_empresa from norix_mat.nota)", 1446},
+        {"select v.rowid from (select id from norix_mat.nota) v", 1446},
+        {"select x.rowid from norix_mat.nota n", 904},
+    };
+    for (const Error& e : errors)
+        EXPECT_EQ(errorOf(e.sql).code(), e.code) << e.sql.toStdString();
+    run("create view norix_mat.v_nota as select id from norix_mat.nota");
+    EXPECT_EQ(errorOf("select rowid from norix_mat.v_nota").code(), 1446);
+    EXPECT_EQ(run("select count(*) from dual where rowid = (select rowid from dual)"), (QList<QVariantList>{{1}}));
+    EXPECT_EQ(run("select rowid from (select id * 10 \"ROWID\" from norix_mat.nota) where rowid > 10 order by 1"),
+              (QList<QVariantList>{{30}}));
 }
 
 TEST_F(SqlTranslatorTest, ErrorsCarryOraclesCodesAndNameTheOffendingToken)

@@ -24,7 +24,8 @@ public:
         Sair1->SetName("Sair1");
         Sair1->SetCaption("&Sair");
         siLang = new TsiLang(this);
-        siLang->SetLangDispatcher(dispatcher);
+        if (dispatcher)   // none: the translator keeps the dispatcher it found on creation
+            siLang->SetLangDispatcher(dispatcher);
         siLang->AddTranslations(QStringLiteral(
             "[Spanish]\n"
             "Self.Caption=Parámetros\n"
@@ -87,4 +88,20 @@ TEST(Translation, WindowCreatedLaterStartsInTheActiveLanguage)
     form.reset();
     dispatcher->SetActiveLanguage(3);
     EXPECT_EQ(dispatcher->ActiveLanguage(), 3);
+}
+
+TEST(Translation, TranslatorWithoutDispatcherFollowsTheActiveOne)
+{
+    core::Owned<TsiLangDispatcher> dispatcher(new TsiLangDispatcher(nullptr));
+    EXPECT_EQ(TsiLangDispatcher::Active(), dispatcher.get());
+    dispatcher->SetActiveLanguage(3);
+    // The window names no dispatcher: it attaches to the active one and starts in its language.
+    core::Owned<TF_Traduzida> form(core::Create<TF_Traduzida>(nullptr, nullptr));
+    EXPECT_EQ(form->siLang->LangDispatcher(), dispatcher.get());
+    EXPECT_EQ(form->Caption(), "Parameters");
+    dispatcher->SetActiveLanguage(2);
+    EXPECT_EQ(form->B_Sair->Caption(), "&Salir");
+    dispatcher.reset();
+    EXPECT_EQ(TsiLangDispatcher::Active(), nullptr);
+    EXPECT_EQ(form->siLang->LangDispatcher(), nullptr);
 }

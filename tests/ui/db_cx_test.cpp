@@ -1,5 +1,6 @@
 // The component library's and RxLib's data-aware editors, and the component library's grid.
 #include <QHeaderView>
+#include <QPixmap>
 #include <QTableView>
 
 #include "platform/core/FormatFloat.h"
@@ -179,4 +180,55 @@ TEST_F(CxDBTest, GridViewShowsColumnsAndFooterSummaries)
     QHeaderView* titles = view->View()->horizontalHeader();
     clickAt(titles->viewport(), QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));
     EXPECT_EQ(clicked, "VALOR");
+}
+
+TEST_F(CxDBTest, CustomDrawCellColoursRowsByTheirValuesOrPaintsTheCellItself)
+{
+    addRow(1, "parafuso", 1.5);
+    addRow(2, "porca", 7.5);
+    addRow(3, "arruela", 0.5);
+    openItems();
+    auto* grid = control<TcxGrid>("cxGrid1", 0, 0);
+    grid->SetBounds(0, 0, 400, 200);
+    auto* view = new TcxGridDBTableView(form.get());
+    grid->AddLevel()->SetGridView(view);
+    view->DataController()->SetDataSource(source);
+    view->SetEditing(false);
+    TcxGridDBColumn* nome = view->CreateColumn();
+    nome->DataBinding()->SetFieldName("NOME");
+    TcxGridDBColumn* valor = view->CreateColumn();
+    valor->DataBinding()->SetFieldName("VALOR");
+    view->OnCustomDrawCell = [&](TcxGridTableView*, TCanvas* canvas, TcxGridTableDataCellViewInfo* info, bool& done) {
+        if (info->Selected())
+            return;
+        if (info->GridRecord().Values(1).toDouble() > 5)   // VALOR, by column index
+            canvas->Brush()->SetColor(clYellow);
+        if (info->Item == valor && info->Value(nome).toString() == "porca") {
+            canvas->Brush()->SetColor(clLime);
+            canvas->FillRect(info->Bounds);
+            done = true;   // no text over it
+        }
+    };
+    show();
+
+    QTableView* table = view->View();
+    const QImage image = table->viewport()->grab().toImage();
+    auto pixel = [&](int row, int column) {
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        return image.pixelColor(cell.right() - 2, cell.center().y());
+    };
+    auto inked = [&](int row, int column) {
+        const QRect cell = table->visualRect(table->model()->index(row, column)).adjusted(1, 1, -1, -1);
+        int n = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                n += image.pixelColor(x, y).lightness() < 100;
+        return n;
+    };
+    EXPECT_EQ(pixel(1, 0), QColor(Qt::yellow)) << "the second row's VALOR is over 5";
+    EXPECT_GT(inked(1, 0), 0) << "its text is still drawn";
+    EXPECT_NE(pixel(2, 0), QColor(Qt::yellow));
+    EXPECT_GT(inked(2, 1), 0);
+    EXPECT_EQ(pixel(1, 1), QColor(Qt::green)) << "painted by the handler";
+    EXPECT_EQ(inked(1, 1), 0) << "ADone keeps the default text away";
 }

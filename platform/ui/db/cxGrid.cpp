@@ -95,6 +95,14 @@ void TcxGridColumn::SetHeaderAlignmentHorz(TAlignment alignment)
     changed();
 }
 
+TcxCheckBoxProperties* TcxGridColumn::SetCheckBoxProperties()
+{
+    if (!checkBox_)
+        checkBox_ = std::make_unique<TcxCheckBoxProperties>();
+    changed();
+    return checkBox_.get();
+}
+
 void TcxGridColumn::changed()
 {
     view_->LayoutChanged();
@@ -192,7 +200,45 @@ db::TBookmark TcxGridDataController::GetSelectedBookmark(int index) const
     return view_->SelectedRows().Items(index);
 }
 
+// ---- the cell being drawn ---------------------------------------------------------------------
+
+QVariant TcxGridTableDataCellViewInfo::Value(const TcxGridColumn* column) const
+{
+    const db::TDataSet* ds = view_->View()->DataSet();
+    const db::TField* f = column ? column->DataBinding()->Field() : nullptr;
+    return ds && f ? ds->RowValue(row_, f) : QVariant();
+}
+
+QVariant TcxGridTableDataCellViewInfo::Record::Values(int index) const
+{
+    if (index < 0 || index >= info->view_->ColumnCount())
+        return {};
+    return info->Value(info->view_->Columns(index));
+}
+
+QString TcxGridTableDataCellViewInfo::Text() const
+{
+    const db::TDataSet* ds = view_->View()->DataSet();
+    const db::TField* f = Item ? Item->DataBinding()->Field() : nullptr;
+    return ds && f ? ds->RowDisplayText(row_, f) : QString();
+}
+
 // ---- the view ---------------------------------------------------------------------------------
+
+// Keeps automatic column widths in step with the grid's width.
+class TcxGridTableView::Resizer : public QObject {
+public:
+    explicit Resizer(TcxGridTableView* view) : QObject(view->view_->viewport()), view_(view) {}
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            view_->fitToGrid();
+        return false;
+    }
+private:
+    TcxGridTableView* view_;
+};
 
 // The footer row under the table: each column's summaries under it, in a grey band.
 class TcxGridTableView::Footer : public QWidget {
@@ -237,6 +283,7 @@ TcxGridTableView::TcxGridTableView(TComponent* owner) : TComponent(owner)
     footerWidget_->hide();
     layout->addWidget(view_);
     layout->addWidget(footerWidget_);
+    view_->viewport()->installEventFilter(new Resizer(this));
     QObject::connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footerWidget_,
                      [this] { footerWidget_->update(); });
     QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionResized, footerWidget_,
@@ -279,6 +326,38 @@ void TcxGridTableView::SetFooterVisible(bool visible)
     footerWidget_->setVisible(visible);
 }
 
+void TcxGridTableView::SetColumnAutoWidth(bool on)
+{
+    autoWidth_ = on;
+    LayoutChanged();
+}
+
+void TcxGridTableView::ApplyBestFit()
+{
+    const db::TDataSet* ds = DataController()->DataSet();
+    const QFontMetrics metrics(view_->font());
+    const QFontMetrics titles(view_->horizontalHeader()->font());
+    for (TcxGridColumn* c : columns_) {
+        const db::TField* f = c->DataBinding()->Field();
+        if (!c->Visible() || !f || c->CheckBoxProperties())
+            continue;
+        int width = titles.horizontalAdvance(c->Caption());
+        for (int row = 0; ds && row < ds->LoadedRowCount(); ++row)
+            width = std::max(width, metrics.horizontalAdvance(ds->RowDisplayText(row, f)));
+        c->width_ = width + 12;
+    }
+    LayoutChanged();
+}
+
+void TcxGridTableView::fitToGrid()
+{
+    if (!autoWidth_ || Destroying())
+        return;
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (Columns(c)->Visible())
+            view_->horizontalHeader()->resizeSection(c, GridColumnWidth(c));
+}
+
 void TcxGridTableView::SetEditing(bool editing)
 {
     OptionsData.Editing = editing;
@@ -301,6 +380,7 @@ void TcxGridTableView::LayoutChanged()
     if (Destroying())
         return;
     view_->ColumnsChanged();
+    fitToGrid();
     footerWidget_->update();
 }
 
@@ -326,7 +406,25 @@ Qt::Alignment TcxGridTableView::GridTitleAlignment(int column) const
 
 int TcxGridTableView::GridColumnWidth(int column) const
 {
-    return columns_.at(std::size_t(column))->Width();
+    const int own = std::max(1, columns_.at(std::size_t(column))->Width());
+    const int room = view_->viewport()->width();
+    if (!autoWidth_ || room <= 0)
+        return own;
+    int total = 0, last = -1;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (!Columns(c)->Visible())
+            continue;
+        total += std::max(1, Columns(c)->Width());
+        last = c;
+    }
+    if (column != last)
+        return own * room / total;
+    // The last visible column takes what rounding left, so the columns end at the grid's edge.
+    int used = 0;
+    for (int c = 0; c < last; ++c)
+        if (Columns(c)->Visible())
+            used += std::max(1, Columns(c)->Width()) * room / total;
+    return std::max(1, room - used);
 }
 
 bool TcxGridTableView::GridColumnEditable(int column) const
@@ -344,15 +442,56 @@ bool TcxGridTableView::GridFocused() const
 void TcxGridTableView::GridPaintCell(QPainter& painter, const QRect& rect, int row, int column,
                                      TGridDrawState state)
 {
-    db::TDataSet* ds = DataController()->DataSet();
-    const db::TField* f = GridField(column);
-    if (!ds)
+    if (!DataController()->DataSet())
         return;
+    canvas_.Begin(&painter, view_->font());
     const bool selected = state & gdSelected;
-    painter.fillRect(rect, selected ? ColorToQColor(clHighlight) : view_->palette().base().color());
-    painter.setPen(ColorToQColor(selected ? clHighlightText : clWindowText));
-    const QString text = f ? ds->RowDisplayText(row, f) : QString();
-    painter.drawText(rect.adjusted(3, 0, -3, 0), int(DefaultFieldAlignment(f)) | Qt::TextSingleLine, text);
+    canvas_.Brush()->SetColor(selected ? clHighlight : clWindow);
+    canvas_.Font()->Assign(TFont());
+    canvas_.Font()->SetColor(selected ? clHighlightText : clWindowText);
+    TcxGridTableDataCellViewInfo info;
+    info.view_ = this;
+    info.row_ = row;
+    info.Item = Columns(column);
+    info.Bounds = rect;
+    info.State = state;
+    bool done = false;
+    if (OnCustomDrawCell)
+        Dispatch([&] { OnCustomDrawCell(this, &canvas_, &info, done); });
+    if (!done)
+        drawCell(info);
+    canvas_.End();
+}
+
+// The default look of a cell in the canvas's colours: its text, or a check box.
+void TcxGridTableView::drawCell(const TcxGridTableDataCellViewInfo& info)
+{
+    QPainter* painter = canvas_.Painter();
+    const QRect& rect = info.Bounds;
+    painter->save();
+    painter->setClipRect(rect);
+    canvas_.FillRect(rect);
+    const QColor ink = ColorToQColor(canvas_.Font()->Color());
+    if (const TcxCheckBoxProperties* box = info.Item->CheckBoxProperties()) {
+        const QVariant v = info.Value(info.Item);
+        const bool checked = v.isValid() && !v.isNull() && v.toString() == box->ValueChecked;
+        const QRect square(rect.center().x() - 6, rect.center().y() - 6, 13, 13);
+        painter->setPen(ink);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(square.adjusted(0, 0, -1, -1));
+        if (checked) {
+            painter->setPen(QPen(ink, 2));
+            const QPoint tick[3] = {{square.left() + 3, square.top() + 6}, {square.left() + 5, square.top() + 9},
+                                    {square.left() + 9, square.top() + 3}};
+            painter->drawPolyline(tick, 3);
+        }
+    } else {
+        painter->setFont(canvas_.Font()->toQFont(view_->font()));
+        painter->setPen(ink);
+        const db::TField* f = info.Item->DataBinding()->Field();
+        painter->drawText(rect.adjusted(3, 0, -3, 0), int(DefaultFieldAlignment(f)) | Qt::TextSingleLine, info.Text());
+    }
+    painter->restore();
 }
 
 void TcxGridTableView::GridFieldsChanged()

@@ -16,6 +16,13 @@ namespace ui {
 class TcxGrid;
 class TcxGridTableView;
 
+// A check box column (PropertiesClass = TcxCheckBoxProperties): the cell draws a box, ticked when
+// the value reads as ValueChecked.
+struct TcxCheckBoxProperties {
+    QString ValueChecked = QStringLiteral("1");
+    QString ValueUnchecked = QStringLiteral("0");
+};
+
 class TcxGridColumn : public TComponent {
     NORIX_CLASS(TcxGridColumn, TComponent)
 public:
@@ -47,6 +54,9 @@ public:
     void SetVisible(bool visible);
     TAlignment HeaderAlignmentHorz() const { return headerAlignment_; }
     void SetHeaderAlignmentHorz(TAlignment alignment);
+    // Properties as a check box; null while the column shows text.
+    TcxCheckBoxProperties* CheckBoxProperties() const { return checkBox_.get(); }
+    TcxCheckBoxProperties* SetCheckBoxProperties();
     // Options.Editing of the column (the view's OptionsData.Editing comes first).
     bool Editing = true;
     // The band of a banded view.
@@ -62,6 +72,7 @@ private:
     int width_ = -1;
     bool visible_ = true;
     TAlignment headerAlignment_ = taLeftJustify;
+    std::unique_ptr<TcxCheckBoxProperties> checkBox_;
 };
 
 class TcxGridDBColumn : public TcxGridColumn {
@@ -109,6 +120,35 @@ private:
     std::vector<std::unique_ptr<TcxGridDBTableSummaryItem>> footer_;
 };
 
+// What OnCustomDrawCell is told of the cell being drawn: its column, bounds, state and the values
+// of its row (GridRecord.Values, by column index).
+class TcxGridTableDataCellViewInfo {
+public:
+    TcxGridColumn* Item = nullptr;
+    QRect Bounds;
+    TGridDrawState State = 0;
+    bool Selected() const { return (State & gdSelected) != 0; }
+    QString Text() const;
+    // The row's value under `column` (NULL when the column has no field).
+    QVariant Value(const TcxGridColumn* column) const;
+    struct Record {
+        const TcxGridTableDataCellViewInfo* info;
+        QVariant Values(int index) const;
+        int RecordIndex() const { return info->row_; }
+    };
+    Record GridRecord() const { return Record{this}; }
+private:
+    friend class TcxGridTableView;
+    const TcxGridTableView* view_ = nullptr;
+    int row_ = -1;
+};
+
+// Handlers change ACanvas's brush and font colours for the default drawing, or paint the cell
+// themselves and set ADone.
+using TcxGridTableDataCellCustomDrawEvent =
+    std::function<void(TcxGridTableView* Sender, TCanvas* ACanvas, TcxGridTableDataCellViewInfo* AViewInfo,
+                       bool& ADone)>;
+
 class TcxGridTableView : public TComponent, private DataGridHost {
     NORIX_CLASS(TcxGridTableView, TComponent)
 public:
@@ -128,6 +168,12 @@ public:
     struct {
         bool MultiSelect = false;
     } OptionsSelection;
+    // OptionsView.ColumnAutoWidth: the visible columns share the grid's width in proportion to
+    // their own widths, so no horizontal scrolling.
+    bool ColumnAutoWidth() const { return autoWidth_; }
+    void SetColumnAutoWidth(bool on);
+    // Every visible column takes the width of its widest text among the loaded rows and its title.
+    void ApplyBestFit();
     bool FooterVisible() const { return footer_; }
     void SetFooterVisible(bool visible);   // OptionsView.Footer
     void SetEditing(bool editing);         // OptionsData.Editing, applied to the grid at once
@@ -138,6 +184,7 @@ public:
 
     std::function<void(TcxGridTableView* Sender, bool& AHandled)> OnCellDblClick;
     std::function<void(TcxGridTableView* Sender, TcxGridColumn* Column)> OnColumnHeaderClick;
+    TcxGridTableDataCellCustomDrawEvent OnCustomDrawCell;
 
     // The widget the grid control shows for this view (the table and its footer).
     QWidget* Widget() const { return frame_.data(); }
@@ -154,6 +201,9 @@ private:
     friend class TcxGridLevel;
     friend class TcxGrid;
     class Footer;
+    class Resizer;
+    void fitToGrid();
+    void drawCell(const TcxGridTableDataCellViewInfo& info);
 
     int GridColumnCount() const override { return ColumnCount(); }
     db::TField* GridField(int column) const override;
@@ -179,6 +229,8 @@ private:
     QPointer<DataGridView> view_;
     Footer* footerWidget_;
     bool footer_ = false;
+    bool autoWidth_ = false;
+    TCanvas canvas_;
     TcxGrid* grid_ = nullptr;
 };
 
