@@ -142,9 +142,7 @@ protected:
     {
         gui::GuiTest::SetUp();
         session_ = support::freshDatabase();
-        database.reset(new db::TDatabase());
-        database->SetDatabaseName(QStringLiteral("Data_Base"));
-        database->SetHandle(session_.get());
+        database = support::attachDataBase(*session_);
         exec(QStringLiteral("CREATE TABLE NORIX.TESTE_BASE (ID NUMBER NOT NULL PRIMARY KEY, "
                             "NOME VARCHAR2(30), VALOR NUMBER(15,2), DATA DATE, OBS VARCHAR2(200))"));
         ui::Application->OnException = [this](core::TObject*, const std::exception& e) {

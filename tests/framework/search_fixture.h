@@ -21,9 +21,7 @@ protected:
     {
         gui::GuiTest::SetUp();
         session_ = support::freshDatabase();
-        database.reset(new db::TDatabase());
-        database->SetDatabaseName(QStringLiteral("Data_Base"));
-        database->SetHandle(session_.get());
+        database = support::attachDataBase(*session_);
         exec("CREATE TABLE NORIX.TESTE_MATERIAL (CODIGO NUMBER NOT NULL PRIMARY KEY, "
              "NOME VARCHAR2(40), CIDADE VARCHAR2(30), ATIVO NUMBER(1))");
         const QVariantList linhas[] = {

@@ -19,9 +19,7 @@ protected:
     {
         gui::GuiTest::SetUp();
         session_ = support::freshDatabase();
-        database.reset(new db::TDatabase());
-        database->SetDatabaseName(QStringLiteral("Data_Base"));
-        database->SetHandle(session_.get());
+        database = support::attachDataBase(*session_);
         for (auto [codigo, razao] : {std::pair{1, "Comercial Exemplo Ltda"}, {2, "Frigorífico Exemplo S.A."},
                                      {3, "Filial Sem Acesso Ltda"}})
             exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:1, :2)",

@@ -68,9 +68,7 @@ protected:
     {
         GuiTest::SetUp();
         session_ = support::freshDatabase();
-        database.reset(new db::TDatabase());
-        database->SetDatabaseName(QStringLiteral("Data_Base"));
-        database->SetHandle(session_.get());
+        database = support::attachDataBase(*session_);
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override

@@ -18,9 +18,7 @@ protected:
     {
         gui::GuiTest::SetUp();
         session_ = support::freshDatabase();
-        database.reset(new db::TDatabase());
-        database->SetDatabaseName(QStringLiteral("Data_Base"));
-        database->SetHandle(session_.get());
+        database = support::attachDataBase(*session_);
         ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
             auto* ours = dynamic_cast<const core::Exception*>(&e);
             erros << (ours ? ours->message() : QString::fromUtf8(e.what()));

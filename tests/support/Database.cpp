@@ -7,6 +7,14 @@ std::unique_ptr<server::Session> freshDatabase(const QString& user)
     return server::Session::openMemory(user);
 }
 
+core::Owned<db::TDatabase> attachDataBase(server::Session& session)
+{
+    core::Owned<db::TDatabase> database(new db::TDatabase());
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(&session);
+    return database;
+}
+
 QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds)
 {
     auto cursor = session.prepare(sql);

@@ -1,5 +1,7 @@
 #pragma once
 // A fresh embedded database for each test: the whole schema, no rows but the ones the test adds.
+#include "platform/core/TComponent.h"
+#include "platform/data/TDatabase.h"
 #include "server/Session.h"
 
 #include <QList>
@@ -10,6 +12,10 @@
 namespace support {
 
 std::unique_ptr<server::Session> freshDatabase(const QString& user = QStringLiteral("NORIX_DEMO"));
+
+// The alias "Data_Base" attached to the session, as DBSync attaches the host's connection: every
+// query of the windows under test runs on it.
+core::Owned<db::TDatabase> attachDataBase(server::Session& session);
 
 // Rows of a query as lists of values, in select-list order.
 QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds = {});

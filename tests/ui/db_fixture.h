@@ -22,9 +22,7 @@ protected:
     {
         GuiTest::SetUp();
         session_ = support::freshDatabase();
-        database.reset(new db::TDatabase());
-        database->SetDatabaseName(QStringLiteral("Data_Base"));
-        database->SetHandle(session_.get());
+        database = support::attachDataBase(*session_);
         exec("CREATE TABLE NORIX.TESTE_DB (ID NUMBER NOT NULL PRIMARY KEY, NOME VARCHAR2(30), "
              "VALOR NUMBER(15,2), DATA DATE, ATIVO VARCHAR2(1), FLAG NUMBER(1), TIPO VARCHAR2(1), "
              "CODIGO_EMPRESA NUMBER)");
