@@ -30,11 +30,13 @@ TcxGridColumn::TcxGridColumn(TComponent* owner, TcxGridTableView* view) : TCompo
 
 TcxGridColumn::~TcxGridColumn()
 {
-    if (view_ && !view_->Destroying()) {
-        auto& list = view_->columns_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (!view_)
+        return;
+    // A view being destroyed still reads its columns when it lets go of its data source.
+    auto& list = view_->columns_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (!view_->Destroying())
         view_->LayoutChanged();
-    }
 }
 
 int TcxGridColumn::Index() const
@@ -292,10 +294,11 @@ TcxGridTableView::TcxGridTableView(TComponent* owner) : TComponent(owner)
 
 TcxGridTableView::~TcxGridTableView()
 {
-    if (view_)
-        view_->SetDataSource(nullptr);
     for (TcxGridColumn* c : columns_)
         c->view_ = nullptr;
+    columns_.clear();
+    if (view_)
+        view_->SetDataSource(nullptr);
     delete frame_.data();
 }
 
