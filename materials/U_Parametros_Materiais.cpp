@@ -459,25 +459,27 @@ void TF_Parametros_Materiais::FormCreate(core::TObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
     MainTable = Q_Parametros;
-    F_Parametros_Materiais_Detalhe = core::Create<TF_Parametros_Materiais_Detalhe>(this);
+    Detalhe = core::Create<TF_Parametros_Materiais_Detalhe>(this);
+    F_Parametros_Materiais_Detalhe = Detalhe;
 }
 
 void TF_Parametros_Materiais::FormDestroy(core::TObject* Sender)
 {
     TF_EntryGrid2::FormDestroy(Sender);
-    if (F_Parametros_Materiais_Detalhe)
-        F_Parametros_Materiais_Detalhe->Release();
+    if (Detalhe)
+        Detalhe->Release();
+    Detalhe = nullptr;
 }
 
 void TF_Parametros_Materiais::B_NovoClick(core::TObject* Sender)
 {
-    F_Parametros_Materiais_Detalhe->NovoRegistro(Q_Parametros);
+    Detalhe->NovoRegistro(Q_Parametros);
 }
 
 void TF_Parametros_Materiais::B_AlteraClick(core::TObject* Sender)
 {
     TF_EntryGrid2::B_AlteraClick(Sender);
-    F_Parametros_Materiais_Detalhe->AlteraRegistro(Q_Parametros);
+    Detalhe->AlteraRegistro(Q_Parametros);
 }
 
 void TF_Parametros_Materiais::B_ExcluiClick(core::TObject* Sender)
@@ -500,7 +502,7 @@ void TF_Parametros_Materiais::B_ExcluiClick(core::TObject* Sender)
             core::Abort();
         }
     }
-    F_Parametros_Materiais_Detalhe->ExcluiRegistro(Q_Parametros);
+    Detalhe->ExcluiRegistro(Q_Parametros);
 }
 
 void TF_Parametros_Materiais::DBGrid1DblClick(core::TObject* Sender)

@@ -6,6 +6,8 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TUpdateSQL.h"
 
+class TF_Parametros_Materiais_Detalhe;
+
 class TF_Parametros_Materiais : public TF_EntryGrid2 {
     NORIX_CLASS(TF_Parametros_Materiais, TF_EntryGrid2)
 public:
@@ -15,6 +17,10 @@ public:
     db::TQuery* Q_Parametros;
     db::TDataSource* DS_Parametros;
     db::TUpdateSQL* Upd_Parametros;
+
+    // This window's own editor; the unit's global names the editor of the latest list, which
+    // the editor's save rules use.
+    TF_Parametros_Materiais_Detalhe* Detalhe = nullptr;
 
     void DBGrid1DblClick(core::TObject* Sender);
     void Q_ParametrosAfterOpen(db::TDataSet& DataSet);

@@ -2,11 +2,13 @@
 
 #include "edoc/U_eDoc.h"
 #include "globals/U_NORIX.h"
-#include "invoices/U_Nota_Avulsa.h"
-#include "invoices/U_Nota_Avulsa_Detalhe.h"
+#include "invoices/standalone/U_Nota_Avulsa.h"
+#include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
+#include "returns/U_Devolucao_Nota_Entrada_Cancela.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"
+#include "returns/U_Devolucao_Nota_Entrada_Impressao.h"
 
 TF_Devolucao_Nota_Entrada* F_Devolucao_Nota_Entrada = nullptr;
 
@@ -82,6 +84,10 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
     eDoc1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("e&Doc"), QStringLiteral("Ctrl+D"));
     eDoc1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::eDoc1Click);
     Permisses1->SetVisible(false);
+    ImprimeNota1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("ImprimeNota1"), QStringLiteral("Imprime &Nota"));
+    ImprimeNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::b_imprime_notaClick);
+    CancelaNota1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("CancelaNota1"), QStringLiteral("&Cancela Nota"));
+    CancelaNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::b_cancelaClick);
     B_Novo->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::B_NovoClick);
 
     Panel1 = new ui::TPanel(this);
@@ -281,6 +287,14 @@ SELECT D.*,
         "UNION\n"
         "SELECT E.TIPO_ENTIDADE FROM NORIX_VEN.ENTIDADE E, NORIX_MAT.FORNECEDOR F\n"
         " WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND E.ID_ENTIDADE = F.ID_ENTIDADE AND :CODIGO_CLIENTE = 0"));
+    Q_Lote = CriaQuery(this, QStringLiteral("Q_Lote"), QStringLiteral(
+        "SELECT /*PRG# 1610*/ DISTINCT E.ID_NOTA_DEVOLUCAO, I.ID_ITEM_NOTA_DEVOLUCAO\n"
+        "  FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE L, NORIX_MAT.LOTE_VALIDADE LV,\n"
+        "       NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E\n"
+        " WHERE LV.ID_LOTE_VALIDADE = L.ID_LOTE_VALIDADE\n"
+        "   AND I.ID_ITEM_NOTA_DEVOLUCAO = L.ID_ITEM_NOTA_DEVOLUCAO\n"
+        "   AND E.ID_ENTRADA_NOTA_DEVOLUCAO = I.ID_ENTRADA_NOTA_DEVOLUCAO\n"
+        "   AND E.ID_NOTA_DEVOLUCAO = :id_nota_devolucao"));
     SP_DESCRICAO_SITUACAO_TELAS = new db::TStoredProc(this);
     SP_DESCRICAO_SITUACAO_TELAS->SetName(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS"));
     SP_DESCRICAO_SITUACAO_TELAS->DatabaseName = QStringLiteral("Data_Base");
@@ -805,6 +819,58 @@ void TF_Devolucao_Nota_Entrada::b_eDocClick(core::TObject* Sender)
 void TF_Devolucao_Nota_Entrada::eDoc1Click(core::TObject* Sender)
 {
     b_eDoc->Click();
+}
+
+void TF_Devolucao_Nota_Entrada::b_imprime_notaClick(core::TObject* Sender)
+{
+    const QVariant id = Q_Devolucao->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
+    core::Owned<db::TQuery> q(new db::TQuery(nullptr));
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    q->SQL.SetText(QStringLiteral(
+        "SELECT /*PRG# 1610*/ DISTINCT M.UTILIZA_LOTE_VALIDADE\n"
+        "  FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.MATERIAL M,\n"
+        "       NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E, NORIX_MAT.NOTA_DEVOLUCAO D\n"
+        " WHERE M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+        "   AND E.ID_ENTRADA_NOTA_DEVOLUCAO = I.ID_ENTRADA_NOTA_DEVOLUCAO\n"
+        "   AND D.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO\n"
+        "   AND D.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO"));
+    q->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
+    q->Open();
+    bool usaLote = false;
+    for (q->First(); !q->Eof(); q->Next())
+        usaLote = usaLote || q->FieldByName(QStringLiteral("UTILIZA_LOTE_VALIDADE"))->AsString() == QLatin1String("S");
+    if (usaLote) {
+        Q_Lote->Close();
+        Q_Lote->ParamByName(QStringLiteral("id_nota_devolucao"))->SetValue(id);
+        Q_Lote->Open();
+        if (Q_Lote->IsEmpty()) {
+            ui::MessageDlg(QStringLiteral("Informe o lote de validade antes de Imprimir!!"), ui::mtWarning, {ui::mbOK});
+            core::Abort();
+        }
+    }
+    {
+        ui::Application->CreateForm(F_Devolucao_Nota_Entrada_Impressao);
+        struct Libera {
+            ~Libera() { core::FreeAndNil(F_Devolucao_Nota_Entrada_Impressao); }
+        } libera;
+        F_Devolucao_Nota_Entrada_Impressao->ShowModal();
+    }
+    Q_Devolucao->Close();
+    Q_Devolucao->Open();
+}
+
+void TF_Devolucao_Nota_Entrada::b_cancelaClick(core::TObject* Sender)
+{
+    if (utiliza_nfe == 1 && tipo_ambiente == 1 && tipo_emissor == 1) {
+        ui::MessageDlg(QStringLiteral("Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Norix."),
+                       ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    ui::Application->CreateForm(F_Devolucao_Nota_Entrada_Cancela);
+    struct Libera {
+        ~Libera() { core::FreeAndNil(F_Devolucao_Nota_Entrada_Cancela); }
+    } libera;
+    F_Devolucao_Nota_Entrada_Cancela->ShowModal();
 }
 
 void TF_Devolucao_Nota_Entrada::SpeedButton1Click(core::TObject* Sender)

@@ -19,6 +19,8 @@ public:
     ui::TToolButton* ToolButton1;
     ui::TSpeedButton* b_eDoc;
     ui::TMenuItem* eDoc1;
+    ui::TMenuItem* ImprimeNota1;
+    ui::TMenuItem* CancelaNota1;
     ui::TPanel* Panel1;
     ui::TLabel* LbEmpresa;
     ui::TDBLookupComboBox* CmbEmpresa;
@@ -43,6 +45,7 @@ public:
     db::TQuery* Q_NotaEntradaParametro;
     db::TQuery* Q_NumeroNFe;
     db::TQuery* Q_cliente_fornecedor;
+    db::TQuery* Q_Lote;
     db::TStoredProc* SP_DESCRICAO_SITUACAO_TELAS;
 
     // The record editor, created with this window and kept for its lifetime.
@@ -64,6 +67,10 @@ public:
                                ui::TGridDrawState State);
     void b_eDocClick(core::TObject* Sender);
     void eDoc1Click(core::TObject* Sender);
+    // Print the return invoices of a number range, and cancel the current return's invoice;
+    // offered by the pop-up menu items ImprimeNota1 and CancelaNota1.
+    void b_imprime_notaClick(core::TObject* Sender);
+    void b_cancelaClick(core::TObject* Sender);
     // Open the return's outgoing invoice in its own detail window. Nothing on the layout offers
     // it; it stays callable for the windows that do.
     void SpeedButton1Click(core::TObject* Sender);

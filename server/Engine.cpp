@@ -355,13 +355,17 @@ struct Engine::Cached {
     sqlite3_stmt* savepoint = nullptr;
     sqlite3_stmt* release = nullptr;
     sqlite3_stmt* rollbackTo = nullptr;
+    sqlite3_stmt* rollbackToBegin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
     sqlite3_stmt* writeLock = nullptr;
     sqlite3_stmt* schemaVersion = nullptr;
+    sqlite3_stmt* nextValue = nullptr;
+    sqlite3_stmt* keepSequence = nullptr;
     ~Cached()
     {
-        for (auto* s : {begin, savepoint, release, rollbackTo, commit, rollback, writeLock, schemaVersion})
+        for (auto* s : {begin, savepoint, release, rollbackTo, rollbackToBegin, commit, rollback, writeLock,
+                        schemaVersion, nextValue, keepSequence})
             sqlite3_finalize(s);
     }
 };
@@ -520,8 +524,10 @@ void Engine::execSqlite(const char* sqliteText)
 
 void Engine::beginTransaction()
 {
+    // A named savepoint rather than BEGIN: ROLLBACK can then undo the work and still hold the
+    // write lock while it keeps the sequence numbers taken (see rollback()).
     if (sqlite3_get_autocommit(session_.handle()))
-        runCached(*this, cached_->begin, "BEGIN");
+        runCached(*this, cached_->begin, "SAVEPOINT norix_transaction");
 }
 
 void Engine::runWrite(const std::function<void()>& work)
@@ -535,6 +541,7 @@ void Engine::runWrite(const std::function<void()>& work)
         // A stand-in may have ended the transaction inside the statement; then nothing is left to undo.
         if (epoch == transactionEpoch_ && !sqlite3_get_autocommit(session_.handle())) {
             runCached(*this, cached_->rollbackTo, "ROLLBACK TO norix_statement");
+            keepSequencesTaken();
             runCached(*this, cached_->release, "RELEASE norix_statement");
         }
         throw;
@@ -578,6 +585,7 @@ void Engine::takeWriteLock()
 void Engine::commit()
 {
     ++transactionEpoch_;
+    sequencesTaken_.clear();
     if (!sqlite3_get_autocommit(session_.handle()))
         runCached(*this, cached_->commit, "COMMIT");
 }
@@ -585,8 +593,60 @@ void Engine::commit()
 void Engine::rollback()
 {
     ++transactionEpoch_;
-    if (!sqlite3_get_autocommit(session_.handle()))
+    if (sqlite3_get_autocommit(session_.handle())) {
+        sequencesTaken_.clear();
+        return;
+    }
+    if (sequencesTaken_.isEmpty()) {
         runCached(*this, cached_->rollback, "ROLLBACK");
+        return;
+    }
+    // Undo the work, put the sequences back where this transaction left them and commit that, all
+    // under the write lock, so no other session is handed a number this one already gave out.
+    runCached(*this, cached_->rollbackToBegin, "ROLLBACK TO norix_transaction");
+    keepSequencesTaken();
+    sequencesTaken_.clear();
+    runCached(*this, cached_->commit, "COMMIT");
+}
+
+void Engine::keepSequencesTaken()
+{
+    if (sequencesTaken_.isEmpty())
+        return;
+    if (!cached_->keepSequence)
+        cached_->keepSequence = prepareSqlite(QStringLiteral("UPDATE \"%1\" SET NEXT_VALUE = ?2 WHERE NAME = ?1")
+                                                  .arg(QLatin1String(sql::SequencesTable)));
+    sqlite3_stmt* stmt = cached_->keepSequence;
+    for (auto it = sequencesTaken_.constBegin(); it != sequencesTaken_.constEnd(); ++it) {
+        bindValue(stmt, 1, it.key());
+        sqlite3_bind_int64(stmt, 2, it.value());
+        step(stmt);
+        sqlite3_reset(stmt);
+    }
+}
+
+qlonglong Engine::nextValue(const QString& sequence)
+{
+    if (!cached_->nextValue)
+        // RETURNING gives the value this very update took, whoever else shares the database.
+        cached_->nextValue = prepareSqlite(QStringLiteral(
+            "UPDATE \"%1\" SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
+            "RETURNING NEXT_VALUE - INCREMENT_BY, NEXT_VALUE").arg(QLatin1String(sql::SequencesTable)));
+    sqlite3_stmt* stmt = cached_->nextValue;
+    bindValue(stmt, 1, sequence);
+    if (!step(stmt)) {
+        sqlite3_reset(stmt);
+        throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+    }
+    const qlonglong value = sqlite3_column_int64(stmt, 0);
+    const qlonglong next = sqlite3_column_int64(stmt, 1);
+    while (step(stmt)) {}
+    sqlite3_reset(stmt);
+    // Outside a transaction the update commits with its statement; inside one it is remembered.
+    if (!sqlite3_get_autocommit(session_.handle()))
+        sequencesTaken_.insert(sequence, next);
+    currentValues_.insert(sequence, value);
+    return value;
 }
 
 void Engine::runDdl(const std::function<void()>& work)

@@ -77,9 +77,11 @@ public:
     // Called by SQLite function callbacks: keep the exception to rethrow once the statement fails.
     void keepPendingError(std::exception_ptr error) { pendingError_ = error; }
 
+    // NEXTVAL: the sequence's next number, taken for good: neither ROLLBACK nor the undo of a
+    // failed statement gives it back, as Oracle's sequences are not transactional.
+    qlonglong nextValue(const QString& sequence);
     // CURRVAL: the value NEXTVAL last gave this session, per sequence.
     std::optional<qlonglong> currentValue(const QString& sequence) const;
-    void setCurrentValue(const QString& sequence, qlonglong value) { currentValues_.insert(sequence, value); }
 
     // The schema image: every schema file run on an empty database (see Schema.h).
     static QByteArray buildSchemaImage();
@@ -94,6 +96,7 @@ public:
 
 private:
     void ensureCatalog();
+    void keepSequencesTaken();
     void noteSchemaChanges();
     static sql::Catalog& imageCatalog();
 
@@ -106,6 +109,9 @@ private:
     QHash<QString, Statement> statements_;
     std::exception_ptr pendingError_;
     QHash<QString, qlonglong> currentValues_;
+    // Sequences advanced inside the open transaction and the next value each had then. The
+    // transaction holds the write lock since, so nobody else has moved them.
+    QHash<QString, qlonglong> sequencesTaken_;
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
     struct Cached;
     std::unique_ptr<Cached> cached_;

@@ -372,22 +372,7 @@ void uidFunction(sqlite3_context* ctx, int, sqlite3_value**)
 
 void nextvalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    guarded(ctx, [&] {
-        Session& s = sessionOf(ctx);
-        const QString name = sequenceArgument(argv[0]);
-        // RETURNING gives the value this very update took, whoever else shares the database.
-        auto cursor = s.engine().prepareSqlite(QStringLiteral(
-            "UPDATE \"%1\" SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
-            "RETURNING NEXT_VALUE - INCREMENT_BY").arg(QLatin1String(sql::SequencesTable)));
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(cursor, sqlite3_finalize);
-        bindValue(cursor, 1, name);
-        if (!s.engine().step(cursor))
-            noSequence();
-        const qlonglong value = sqlite3_column_int64(cursor, 0);
-        while (s.engine().step(cursor)) {}
-        s.engine().setCurrentValue(name, value);
-        sqlite3_result_int64(ctx, value);
-    });
+    guarded(ctx, [&] { sqlite3_result_int64(ctx, sessionOf(ctx).engine().nextValue(sequenceArgument(argv[0]))); });
 }
 
 void currvalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)

@@ -180,6 +180,13 @@ TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner)
     SetVisibleFlag(false);
 }
 
+TTabSheet::~TTabSheet()
+{
+    // Leave the page list before the widget goes: its removal makes the tab widget change pages.
+    if (pageControl_)
+        pageControl_->removePage(this);
+}
+
 void TTabSheet::SetPageControl(TPageControl* pageControl)
 {
     SetParent(pageControl);
@@ -278,6 +285,14 @@ TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner)
     });
 }
 
+TPageControl::~TPageControl()
+{
+    for (TTabSheet* p : pages_)
+        p->pageControl_ = nullptr;
+    pages_.clear();
+    shown_ = nullptr;
+}
+
 QTabWidget* TPageControl::tabs() const
 {
     return static_cast<QTabWidget*>(Widget());
@@ -308,7 +323,8 @@ void TPageControl::removePage(TTabSheet* page)
     page->pageControl_ = nullptr;
     if (shown_ == page)
         shown_ = nullptr;
-    pageChanged();
+    if (!Destroying())
+        pageChanged();
 }
 
 void TPageControl::pageChanged()

@@ -93,6 +93,7 @@ class TTabSheet : public TWinControl {
     NORIX_CLASS(TTabSheet, TWinControl)
 public:
     explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
     QString GetText() const override { return caption_; }
     void SetText(const QString& text) override;
     TPageControl* PageControl() const { return pageControl_; }
@@ -123,6 +124,7 @@ class TPageControl : public TCustomTabControl {
     NORIX_CLASS(TPageControl, TCustomTabControl)
 public:
     explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
     int PageCount() const { return int(pages_.size()); }
     TTabSheet* Pages(int index) const { return pages_.at(std::size_t(index)); }
     TTabSheet* ActivePage() const;

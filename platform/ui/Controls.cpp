@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Private.h"
+#include "platform/ui/TForm.h"
 
 namespace ui {
 
@@ -319,6 +320,13 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl()
 {
+    // A form must not keep focusing a control that is gone, or one inside it.
+    if (TForm* f = Form())
+        for (TWinControl* c = f->activeControl_; c && c != f; c = c->Parent())
+            if (c == this) {
+                f->activeControl_ = nullptr;
+                break;
+            }
     MarkDestroying();
     // What this owns goes first, newest first; then child controls owned elsewhere, since a
     // parent takes its children with it.

@@ -156,6 +156,7 @@ protected:
     void ApplyWindowFlags();
     void PlaceOnScreen();
     friend class FormWindow;
+    friend class TWinControl;
     friend class TScreen;
 
 private:

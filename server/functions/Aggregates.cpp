@@ -4,6 +4,7 @@
 // [DESC], ...) is written ORA_LISTAGG(x, sep, 'AD...', k1, ...): one letter per key, A ascending
 // (NULLs last) or D descending (NULLs first), Oracle's defaults; the rows are sorted here.
 #include "server/functions/FunctionCall.h"
+#include "server/sql/InternalFunctions.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -132,6 +133,53 @@ void finish(sqlite3_context* ctx, bool limited)
 void listAggFinal(sqlite3_context* ctx) { finish(ctx, true); }
 void wmConcatFinal(sqlite3_context* ctx) { finish(ctx, false); }
 
+// The value of a subquery's one row. Kept without a copy for numbers, the common case.
+struct SingleRow {
+    int rows;
+    int type;
+    sqlite3_int64 integer;
+    double real;
+    sqlite3_value* other;   // text or blob
+};
+
+void singleRowStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!s) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (s->rows++) {
+        sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+        return;
+    }
+    s->type = sqlite3_value_type(argv[0]);
+    if (s->type == SQLITE_INTEGER)
+        s->integer = sqlite3_value_int64(argv[0]);
+    else if (s->type == SQLITE_FLOAT)
+        s->real = sqlite3_value_double(argv[0]);
+    else if (s->type != SQLITE_NULL)
+        s->other = sqlite3_value_dup(argv[0]);
+}
+
+// Also called to clean up after a failed step, so it always lets go of the kept value.
+void singleRowFinal(sqlite3_context* ctx)
+{
+    auto* s = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->rows) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (s->type) {
+    case SQLITE_INTEGER: sqlite3_result_int64(ctx, s->integer); break;
+    case SQLITE_FLOAT: sqlite3_result_double(ctx, s->real); break;
+    case SQLITE_NULL: sqlite3_result_null(ctx); break;
+    default: sqlite3_result_value(ctx, s->other);
+    }
+    sqlite3_value_free(s->other);
+    s->other = nullptr;
+}
+
 void addAggregate(sqlite3* db, const char* name, int argc, const NlsSettings* nls,
                   void (*stepFn)(sqlite3_context*, int, sqlite3_value**), void (*finalFn)(sqlite3_context*))
 {
@@ -147,6 +195,8 @@ void registerAggregateFunctions(sqlite3* db, const NlsSettings* nls)
     addAggregate(db, "LISTAGG", 2, nls, &listAggStep, &listAggFinal);
     addAggregate(db, "ORA_LISTAGG", -1, nls, &orderedStep, &listAggFinal);
     addAggregate(db, "WM_CONCAT", 1, nls, &wmConcatStep, &wmConcatFinal);
+    sqlite3_create_function_v2(db, sql::fn::SingleRow, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                               nullptr, nullptr, &singleRowStep, &singleRowFinal, nullptr);
 }
 
 } // namespace server::functions

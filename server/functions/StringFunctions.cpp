@@ -1,6 +1,7 @@
 // Character functions with Oracle's positions (1-based, negative from the end) and its rule that
 // empty text is NULL, both as argument and as result.
 #include "server/functions/FunctionCall.h"
+#include "server/sql/InternalFunctions.h"
 
 #include <algorithm>
 
@@ -112,6 +113,19 @@ void pad(Call& c, bool left)
 
 void lpad(Call& c) { pad(c, true); }
 void rpad(Call& c) { pad(c, false); }
+
+// A value stored in CHAR(n) is blank-padded to n; a longer one is left whole (no column length is
+// enforced here, as for VARCHAR2).
+void blankPad(Call& c)
+{
+    if (c.isNull(0)) {
+        c.resultNull();
+        return;
+    }
+    const QString s = c.text(0);
+    const long long width = c.integer(1);
+    c.resultText(s.size() >= width ? s : s + QString(qsizetype(width - s.size()), u' '));
+}
 
 QString trimmed(const QString& s, const QString& set, bool leading, bool trailing)
 {
@@ -261,6 +275,7 @@ void registerStringFunctions(sqlite3* db, const NlsSettings* nls)
         addScalar(db, "LPAD", argc, &lpad, nls);
         addScalar(db, "RPAD", argc, &rpad, nls);
     }
+    addScalar(db, sql::fn::BlankPad, 2, &blankPad, nls);
     addScalar(db, "TRIM", 1, &trim, nls);
     for (int argc : {1, 2}) {
         addScalar(db, "LTRIM", argc, &ltrim, nls);

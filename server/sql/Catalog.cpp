@@ -47,6 +47,10 @@ ColumnInfo columnInfoFromDeclaredType(const QString& declaredType)
         || base == QLatin1String("NVARCHAR2") || base == QLatin1String("NCHAR") || base == QLatin1String("TEXT")) {
         info.type = OracleType::Varchar2;
         info.size = first;
+        if (base == QLatin1String("CHAR") || base == QLatin1String("NCHAR")) {
+            info.blankPadded = true;
+            info.size = paren < 0 ? 1 : first;   // CHAR alone is CHAR(1)
+        }
     } else if (base == QLatin1String("NUMBER") || base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL")
                || base == QLatin1String("FLOAT") || base == QLatin1String("REAL") || base == QLatin1String("DOUBLE")
                || base == QLatin1String("DOUBLE PRECISION")) {
@@ -145,6 +149,22 @@ void Catalog::load(sqlite3* db)
             tables_.insert(key, std::move(table));
         }
     }
+
+    // Unique keys of the shared tables, one row per key column in key order.
+    QString lastIndex;
+    forEachRow(db, "SELECT m.name, il.name, ii.name FROM sqlite_schema m, pragma_index_list(m.name) il, "
+                   "pragma_index_info(il.name) ii WHERE m.type = 'table' AND il.\"unique\" AND il.partial = 0 "
+                   "ORDER BY m.name, il.name, ii.seqno",
+               [&](sqlite3_stmt* s) {
+                   auto it = tables_.find(columnText(s, 0).toUpper());
+                   if (it == tables_.end() || it->sessionPrivate)
+                       return;
+                   const QString index = columnText(s, 1);
+                   if (index != lastIndex || it->uniqueKeys.empty())
+                       it->uniqueKeys.emplace_back();
+                   lastIndex = index;
+                   it->uniqueKeys.back().append(columnText(s, 2).toUpper());
+               });
 
     forEachRow(db, "SELECT NAME FROM \"SYS.SEQUENCES\"",
                [&](sqlite3_stmt* s) { sequences_.insert(columnText(s, 0).toUpper()); });

@@ -43,6 +43,7 @@ struct CatalogTable {
     bool sessionPrivate = false;// a global temporary table: each session sees only its own rows
     bool isView = false;
     std::vector<CatalogColumn> columns;
+    std::vector<QStringList> uniqueKeys;   // columns of the primary key and each unique index
     const CatalogColumn* column(const QString& name) const;  // any case
 };
 

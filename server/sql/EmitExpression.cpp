@@ -80,6 +80,14 @@ QString Emitter::convertFor(const ColumnInfo& target, const Value& v)
     return v.sql;
 }
 
+QString Emitter::assignTo(const ColumnInfo& target, const Value& v)
+{
+    const QString sql = convertFor(target, v);
+    if (!target.blankPadded || v.nullLiteral)
+        return sql;
+    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), sql).arg(target.size);
+}
+
 QString Emitter::asText(const Value& v)
 {
     if (v.type.type == OracleType::Date)
@@ -162,7 +170,19 @@ Value Emitter::expr(const Expr& e, Scope& scope)
     }
     case Expr::Kind::Subquery: {
         QueryResult r = query(*e.query, &scope);
-        v.sql = QLatin1Char('(') + r.sql + QLatin1Char(')');
+        if (r.singleRow) {
+            v.sql = QLatin1Char('(') + r.sql + QLatin1Char(')');
+        } else {
+            // SQLite takes a subquery's first row; Oracle fails on a second one. The columns are
+            // renamed by position, since a subquery's own names may repeat.
+            QStringList names, values;
+            for (size_t i = 1; i <= r.columns.size(); ++i) {
+                names.append(QStringLiteral("\"_%1\"").arg(i));
+                values.append(QStringLiteral("%1(\"_%2\")").arg(QLatin1String(fn::SingleRow)).arg(i));
+            }
+            v.sql = QStringLiteral("(WITH \"_S\"(%1) AS (%2) SELECT %3 FROM \"_S\")")
+                        .arg(names.join(QLatin1String(", ")), r.sql, values.join(QLatin1String(", ")));
+        }
         if (r.columns.size() == 1)
             v.type = r.columns.front();
         v.type.name.clear();

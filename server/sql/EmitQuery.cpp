@@ -57,6 +57,21 @@ bool containsOuterMark(const Expr& e)
     return (e.operand && containsOuterMark(*e.operand)) || (e.elseExpr && containsOuterMark(*e.elseExpr));
 }
 
+Source tableSource(const CatalogTable& t, const QString& alias)
+{
+    Source s;
+    s.schema = t.schema;
+    s.table = t.name;
+    s.view = t.isView;
+    s.aliased = !alias.isEmpty();
+    s.name = s.aliased ? alias : t.name;
+    s.qualifier = quoteName(s.aliased ? alias : t.sqliteName);
+    s.fromSql = s.aliased ? quoteName(t.sqliteName) + QLatin1String(" AS ") + s.qualifier : s.qualifier;
+    for (const CatalogColumn& c : t.columns)
+        s.columns.push_back(c.info);
+    return s;
+}
+
 } // namespace
 
 const CatalogTable& Emitter::table(const QStringList& path) const
@@ -90,24 +105,18 @@ void Emitter::addSource(Scope& scope, const FromItem& item)
         dummy.name = QStringLiteral("DUMMY");
         s.columns.push_back(dummy);
     } else {
-        const CatalogTable& t = table(item.path);
-        s.schema = t.schema;
-        s.table = t.name;
-        s.view = t.isView;
-        s.aliased = !item.alias.isEmpty();
-        s.name = s.aliased ? item.alias : t.name;
-        if (s.aliased) {
-            s.qualifier = quoteName(item.alias);
-            s.fromSql = quoteName(t.sqliteName) + QLatin1String(" AS ") + s.qualifier;
-        } else {
-            s.qualifier = quoteName(t.sqliteName);
-            s.fromSql = s.qualifier;
-        }
-        for (const CatalogColumn& c : t.columns)
-            s.columns.push_back(c.info);
+        s = tableSource(table(item.path), item.alias);
     }
     s.usingColumns = item.usingColumns;
     scope.sources.push_back(std::move(s));
+}
+
+const CatalogTable& Emitter::addTarget(Scope& scope, const Statement& st)
+{
+    const CatalogTable& t = table(isDual(st.table) ? QStringList{QStringLiteral("NORIX"), QStringLiteral("DUAL")}
+                                                   : st.table);
+    scope.sources.push_back(tableSource(t, st.alias));
+    return t;
 }
 
 // --------------------------------------------------------------------------------------------- queries
@@ -318,6 +327,56 @@ void Emitter::resolveRefs(const Expr& e, Scope& scope, std::set<int>& marked, st
         resolveRefs(*e.elseExpr, scope, marked, plain, orIn);
 }
 
+// Whether the conditions set every column of one of the block's table's unique keys equal to a
+// value from outside the table: the block then gives at most one row. A text column compared with
+// a number or date is converted, and converted values need not be unique, so it pins nothing.
+bool Emitter::pinsUniqueKey(const std::vector<const Expr*>& conditions, Scope& scope)
+{
+    if (scope.sources.size() != 1)
+        return false;
+    const Source& source = scope.sources.front();
+    if (source.dual || source.view || source.table.isEmpty())
+        return false;
+    const CatalogTable* t = catalog_.findTable(source.schema, source.table);
+    if (!t || t->uniqueKeys.empty())
+        return false;
+    QSet<QString> pinned;
+    for (const Expr* c : conditions) {
+        if (c->kind != Expr::Kind::Binary || c->text != QLatin1String("="))
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            const Expr& columnExpr = *c->args[size_t(side)];
+            const Expr& other = *c->args[size_t(1 - side)];
+            bool found = false;
+            if (columnExpr.kind != Expr::Kind::Name || sourceOf(columnExpr, scope, found) != 0 || !found)
+                continue;
+            const CatalogColumn* column = t->column(columnExpr.path.last());
+            if (!column)
+                continue;
+            OracleType otherType = OracleType::Unknown;
+            switch (other.kind) {
+            case Expr::Kind::Bind: break;
+            case Expr::Kind::String: otherType = OracleType::Varchar2; break;
+            case Expr::Kind::Number: otherType = OracleType::Number; break;
+            case Expr::Kind::Name:
+                if (sourceOf(other, scope, found); found)
+                    continue;   // the table's own column
+                otherType = name(other, scope).type.type;
+                break;
+            default:
+                continue;
+            }
+            const bool textColumn = column->info.type == OracleType::Varchar2 || column->info.type == OracleType::Clob;
+            if (textColumn && (otherType == OracleType::Number || otherType == OracleType::Date))
+                continue;
+            pinned.insert(column->name.toUpper());
+        }
+    }
+    return std::any_of(t->uniqueKeys.begin(), t->uniqueKeys.end(), [&](const QStringList& key) {
+        return std::all_of(key.begin(), key.end(), [&](const QString& c) { return pinned.contains(c); });
+    });
+}
+
 QString Emitter::fromClause(const Block& b, Scope& scope, const std::vector<const Expr*>& outerConditions)
 {
     const size_t n = scope.sources.size();
@@ -454,6 +513,11 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
     const QString from = fromClause(b, scope, outerConditions);
 
     QueryResult result;
+    result.singleRow = (b.groupBy.empty()
+                        && (std::all_of(scope.sources.begin(), scope.sources.end(), [](const Source& s) { return s.dual; })
+                            || std::any_of(b.items.begin(), b.items.end(),
+                                           [](const SelectItem& i) { return containsAggregate(*i.expr); })))
+                       || (limit && (*limit == QLatin1String("0") || *limit == QLatin1String("1")));
     QStringList values;   // SQLite text of each result column, in order
     std::vector<bool> selectedBinds;
     scope.allowRownum = true;
@@ -498,11 +562,13 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
             v.sql = values[i];
             v.type = result.columns[size_t(i)];
             v.bind = selectedBinds[size_t(i)];
-            values[i] = convertFor((*targets)[size_t(i)], v);
+            values[i] = assignTo((*targets)[size_t(i)], v);
         }
     }
 
     QString tail = from;
+    result.singleRow = result.singleRow || (b.groupBy.empty() && !b.from.empty() && !b.from.front().subquery
+                                            && pinsUniqueKey(kept, scope));
     QStringList conditions;
     for (const Expr* c : kept)
         conditions.append(expr(*c, scope).sql);

@@ -47,10 +47,7 @@ void Emitter::statement(const Statement& st)
     case Statement::Kind::Delete: {
         out_.kind = StatementKind::Delete;
         Scope scope;
-        FromItem item;
-        item.path = st.table;
-        item.alias = st.alias;
-        addSource(scope, item);
+        addTarget(scope, st);
         QString sql = QLatin1String("DELETE FROM ") + scope.sources.front().fromSql;
         if (st.where)
             sql += QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
@@ -128,7 +125,7 @@ void Emitter::insert(const Statement& st)
         Scope scope;
         QStringList values;
         for (size_t i = 0; i < st.values.size() && i < targets.size(); ++i)
-            values.append(convertFor(targets[i], expr(*st.values[i], scope)));
+            values.append(assignTo(targets[i], expr(*st.values[i], scope)));
         sql += QLatin1String("VALUES (") + values.join(QLatin1String(", ")) + QLatin1Char(')');
     }
     if (count < targets.size())
@@ -142,15 +139,12 @@ void Emitter::update(const Statement& st)
 {
     out_.kind = StatementKind::Update;
     // "UPDATE DUAL SET DUMMY = DUMMY" is the system's way of having a row's apply write nothing: it
-    // runs on the schema's one-row DUAL when there is one, and is nothing to run otherwise.
+    // updates the schema's one-row DUAL (1 row processed) when there is one, and is nothing to run
+    // otherwise.
     if (isDual(st.table) && !catalog_.findTable(QStringLiteral("NORIX"), QStringLiteral("DUAL")))
         return;
     Scope scope;
-    FromItem item;
-    item.path = st.table;
-    item.alias = st.alias;
-    addSource(scope, item);
-    const CatalogTable& t = table(st.table);
+    const CatalogTable& t = addTarget(scope, st);
     QStringList sets;
     for (const Assignment& a : st.assignments) {
         QStringList cols;
@@ -164,7 +158,7 @@ void Emitter::update(const Statement& st)
         }
         Value value = expr(*a.value, scope);
         if (cols.size() == 1)
-            sets.append(cols.first() + QLatin1String(" = ") + convertFor(targets.front(), value));
+            sets.append(cols.first() + QLatin1String(" = ") + assignTo(targets.front(), value));
         else
             sets.append(QLatin1Char('(') + cols.join(QLatin1String(", ")) + QLatin1String(") = ") + value.sql);
     }
@@ -206,7 +200,7 @@ void Emitter::ddl(const Statement& st)
             if (c.defaultExpr) {
                 Value d = expr(*c.defaultExpr, scope);
                 if (!d.nullLiteral)
-                    def += QLatin1String(" DEFAULT (") + convertFor(columnInfoFromDeclaredType(c.type), d) + QLatin1Char(')');
+                    def += QLatin1String(" DEFAULT (") + assignTo(columnInfoFromDeclaredType(c.type), d) + QLatin1Char(')');
             }
             defs.append(def);
         }

@@ -99,6 +99,7 @@ struct QueryResult {
     QString sql;
     std::vector<ColumnInfo> columns;
     bool limited = false;       // ends with a LIMIT
+    bool singleRow = false;     // gives at most one row whatever the data (aggregate, DUAL, ROWNUM = 1)
 };
 
 inline bool isComparison(const QString& op)
@@ -136,11 +137,15 @@ private:
                       const std::vector<OrderItem>* orderItems = nullptr);
     QueryResult blockOrNested(const Block& b, Scope* parent, bool inCompound);
     void addSource(Scope& scope, const FromItem& item);
+    // The table an UPDATE or DELETE writes: DUAL there is the schema's one-row table, not the
+    // row of nothing a query reads.
+    const CatalogTable& addTarget(Scope& scope, const Statement& st);
     const CatalogTable& table(const QStringList& path) const;
     QString fromClause(const Block& b, Scope& scope, const std::vector<const Expr*>& outerConditions);
     void resolveRefs(const Expr& e, Scope& scope, std::set<int>& marked, std::set<int>& plain, bool underOrIn);
     int sourceOf(const Expr& e, Scope& scope, bool& found);
     std::optional<QString> rownumLimit(const Expr& e);
+    bool pinsUniqueKey(const std::vector<const Expr*>& conditions, Scope& scope);
     QString orderBy(const std::vector<OrderItem>& items, Scope& scope);
     QString compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns);
 
@@ -159,6 +164,8 @@ private:
     // Oracle converts text implicitly where a date or number is expected, and the reverse.
     static QString convertFor(const ColumnInfo& target, const Value& v);
     static QString asText(const Value& v);
+    // A value stored into a column: converted as Oracle assigns it, blank-padded for CHAR(n).
+    static QString assignTo(const ColumnInfo& target, const Value& v);
 
     const Catalog& catalog_;
     const Parser& parser_;

@@ -27,6 +27,7 @@ inline constexpr const char* RoundDate = "ORA_ROUND_DATE";   // ROUND(date [, fm
 inline constexpr const char* ToCharDate = "ORA_TO_CHAR_DATE"; // TO_CHAR(date [, fmt])
 // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1 [DESC], ...) -> ORA_LISTAGG(x, sep, 'AD...', k1, ...)
 inline constexpr const char* OrderedListAgg = "ORA_LISTAGG";
+inline constexpr const char* BlankPad = "ORA_BLANK_PAD";    // a value assigned to CHAR(n): (x, n)
 inline constexpr const char* TrimFrom = "ORA_TRIM";          // TRIM(LEADING|TRAILING|BOTH c FROM s) -> ORA_TRIM(s, side, c)
 
 // ORA_IMPLICIT_CHAR(x, 'D') formats a day number by the session's NLS_DATE_FORMAT; (x, 'N') gives a
@@ -39,5 +40,8 @@ inline constexpr const char* TrimFrom = "ORA_TRIM";          // TRIM(LEADING|TRA
 // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1 [DESC], k2 ...) -> ORA_LISTAGG(x, sep, 'DA', k1, k2):
 // one letter per key, A ascending with NULLs last, D descending with NULLs first.
 inline constexpr const char* ListAggOrdered = "ORA_LISTAGG";
+// A subquery used as a value: (SELECT ORA_SINGLE_ROW(c) FROM (subquery)) gives the one row's value,
+// NULL for no row, and fails with ORA-01427 on a second row (SQLite would take the first).
+inline constexpr const char* SingleRow = "ORA_SINGLE_ROW";
 
 } // namespace server::sql::fn

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "edoc/U_eDoc.h"
-#include "invoices/U_Nota_Avulsa_Detalhe.h"
+#include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "tests/returns/returns_fixture.h"
 
 using namespace returnstest;

@@ -2,6 +2,8 @@
 // CANCELAR_DEVOLUCAO_GADO (livestock) remove the return, its linked invoices and items, the return
 // order made for it and its outgoing invoice while that invoice is still unissued; an issued,
 // cancelled or denied invoice is a fiscal document and is refused here, whatever the client did.
+// CANCELAR_NOTA cancels the outgoing invoice of a return with its date and reason; a missing or
+// already cancelled invoice is refused.
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -40,6 +42,23 @@ QVariant cancelaDevolucao(RoutineCall& call, bool gado)
     return {};
 }
 
+QVariant cancelaNota(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant notaSaida = call.arg(0);
+    const QVariant situacao = s.selectValue(
+        QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+        {notaSaida});
+    if (!situacao.isValid())
+        raiseApplicationError(-20004, QStringLiteral("Nota fiscal de saída não encontrada."));
+    if (situacao.toString() == QLatin1String("C"))
+        raiseApplicationError(-20005, QStringLiteral("Nota fiscal de saída já está cancelada."));
+    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'C', DATA_CANCELAMENTO = :DATA, "
+                             "MOTIVO_CANCELAMENTO = :MOTIVO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+              {call.arg(1), call.arg(2), notaSaida});
+    return {};
+}
+
 std::vector<RoutineParameter> parametros()
 {
     return {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}},
@@ -54,6 +73,11 @@ void register_norix_mat_pkg_nota_devolucao(Routines& routines)
                   [](RoutineCall& call) { return cancelaDevolucao(call, false); }});
     routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_DEVOLUCAO.CANCELAR_DEVOLUCAO_GADO"), parametros(), std::nullopt,
                   [](RoutineCall& call) { return cancelaDevolucao(call, true); }});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_DEVOLUCAO.CANCELAR_NOTA"),
+                  {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, false, {}},
+                   {QStringLiteral("P_MOTIVO"), BindDirection::In, OracleType::Varchar2, false, {}}},
+                  std::nullopt, cancelaNota});
 }
 
 } // namespace server::packages

@@ -1,6 +1,6 @@
-#include "invoices/U_Nota_Avulsa.h"
+#include "invoices/standalone/U_Nota_Avulsa.h"
 
-#include "invoices/U_Nota_Avulsa_Detalhe.h"
+#include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 
 TF_Nota_Avulsa* F_Nota_Avulsa = nullptr;
 

@@ -1,4 +1,4 @@
-#include "invoices/U_Nota_Avulsa_Detalhe.h"
+#include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 
 TF_Nota_Avulsa_Detalhe* F_Nota_Avulsa_Detalhe = nullptr;
 

@@ -1,0 +1,613 @@
+#include "edoc/export/U_NFe.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QtDebug>
+
+#include "edoc/export/U_NFe_Msg.h"
+#include "edoc/export/U_NFe_Sql.h"
+#include "globals/RotinasTexto.h"
+#include "globals/U_NORIX.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/TQuery.h"
+
+TF_NFe* F_NFe = nullptr;
+
+namespace {
+
+const QChar CR(13);
+
+// The most a note's extra text of the additional information may hold.
+constexpr int tamanhoTextoAdicional = 4344;
+
+// One requested note as the not-exported list shows it.
+struct NotaSolicitada {
+    QString sequencial;
+    QString numero;
+    QString serie;
+    QString destinatario;
+};
+
+db::TQuery* novaQuery(core::TComponent* owner, const QString& name, const char* sql)
+{
+    auto* q = new db::TQuery(owner);
+    q->SetName(name);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    if (sql)
+        q->SQL.SetText(QString::fromUtf8(sql));
+    return q;
+}
+
+// A failure of a step keeps its own prefix, then the underlying text.
+[[noreturn]] void falha(const QString& prefixo, const std::exception& e)
+{
+    auto* nosso = dynamic_cast<const core::Exception*>(&e);
+    throw core::Exception(prefixo + CR + (nosso ? nosso->message() : QString::fromUtf8(e.what())));
+}
+
+template <class F> void etapa(const QString& prefixo, F&& trabalho)
+{
+    try {
+        trabalho();
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        falha(prefixo, e);
+    }
+}
+
+void copiaSql(db::TQuery* destino, const db::TQuery* origem)
+{
+    destino->Close();
+    destino->SQL.SetText(origem ? origem->SQL.Text() : QString());
+}
+
+void atribui(db::TQuery* q, const QString& nome, const QVariant& valor)
+{
+    if (db::TParam* p = q->Params().FindParam(nome))
+        p->SetValue(valor);
+}
+
+QString texto(const db::TDataSet* q, const char* campo)
+{
+    return q->FieldByName(QString::fromLatin1(campo))->AsString();
+}
+
+// The text of one record: its identifier and each field followed by "|", then CR. A field never
+// carries a separator of its own: a "|" or line break typed into a name or a remark would shift
+// every field after it.
+class Registros {
+public:
+    void registro(const QString& id, const QStringList& campos = {})
+    {
+        texto_ += id;
+        texto_ += QLatin1Char('|');
+        for (const QString& c : campos) {
+            texto_ += limpa(c);
+            texto_ += QLatin1Char('|');
+        }
+        texto_ += CR;
+    }
+    // A record whose field already holds its own identifier ("X04|" + CNPJ).
+    void registroPronto(const QString& conteudo)
+    {
+        QString c = conteudo;
+        c.replace(CR, QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        texto_ += c + QLatin1Char('|') + CR;
+    }
+    const QString& texto() const { return texto_; }
+
+    // Field lists of a dataset's columns, by name.
+    static QStringList campos(const db::TDataSet* q, std::initializer_list<const char*> nomes)
+    {
+        QStringList out;
+        for (const char* n : nomes)
+            out << ::texto(q, n);
+        return out;
+    }
+
+private:
+    static QString limpa(QString c)
+    {
+        c.replace(QLatin1Char('|'), QLatin1Char(' ')).replace(CR, QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return c;
+    }
+    QString texto_;
+};
+
+int numeroCst(const QString& cst)
+{
+    bool ok = false;
+    const int n = cst.trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+// The ICMS fields of the item's situation.
+QStringList camposIcms(const db::TDataSet* i)
+{
+    const QString cst = texto(i, "CST");
+    const int n = numeroCst(cst);
+    using R = Registros;
+    if (cst == QLatin1String("00"))
+        return R::campos(i, {"CST", "MODBC", "VBC", "PICMS", "VICMS"});
+    if (cst == QLatin1String("10"))
+        return R::campos(i, {"CST", "MODBC", "VBC", "PICMS", "VICMS", "MODBCST", "PMVAST", "PREDBCST", "VBCST",
+                             "PICMSST", "VICMSST"});
+    if (cst == QLatin1String("20") || cst == QLatin1String("51"))
+        return R::campos(i, {"CST", "MODBC", "PREDBC", "VBC", "PICMS", "VICMS"});
+    if (cst == QLatin1String("30"))
+        return R::campos(i, {"CST", "MODBCST", "PMVAST", "PREDBCST", "VBCST", "PICMSST", "VICMSST"});
+    if (n == 40 || n == 41 || n == 50)
+        return R::campos(i, {"CST"});
+    if (cst == QLatin1String("60"))
+        return R::campos(i, {"CST", "VBCST", "VICMSST"});
+    if (cst == QLatin1String("70") || cst == QLatin1String("90"))
+        return R::campos(i, {"CST", "MODBC", "PREDBC", "VBC", "PICMS", "VICMS", "MODBCST", "PMVAST", "PREDBCST",
+                             "VBCST", "PICMSST", "VICMSST"});
+    // A situation the layout has no group for: the situation alone keeps the record well formed.
+    return R::campos(i, {"CST"});
+}
+
+// PIS or COFINS fields of the item's situation: cst, base, rate, value, quantity base and
+// quantity rate columns of that tax.
+QStringList camposContribuicao(const db::TDataSet* i, const char* cst, const char* base, const char* aliquota,
+                               const char* valor, const char* qBC, const char* vAliq)
+{
+    const int n = numeroCst(texto(i, cst));
+    if (n == 1 || n == 2)
+        return Registros::campos(i, {cst, base, aliquota, valor});
+    if (n == 3)
+        return Registros::campos(i, {cst, qBC, vAliq, valor});
+    if (n == 99)
+        return Registros::campos(i, {cst, valor});
+    // 4, 6, 7, 8, 9 and the situations the layout has no group for.
+    return Registros::campos(i, {cst});
+}
+
+void montaItem(Registros& r, const db::TDataSet* i)
+{
+    r.registro(QStringLiteral("H"), Registros::campos(i, {"NITEM", "INFADPROD"}));
+    r.registro(QStringLiteral("I"), Registros::campos(i, {"CPROD", "CEAN", "XPROD", "NCM", "EX_TIPI", "GENERO", "CFOP",
+                                                          "UCOM", "QCOM", "VUNCOM", "VPROD", "CEANTRIB", "UTRIB",
+                                                          "QTRIB", "VUNTRIB", "VFRETE", "VSEG", "VDESC"}));
+    r.registro(QStringLiteral("M"));
+    r.registro(QStringLiteral("N"));
+    r.registro(QLatin1Char('N') + texto(i, "TAG_N"), QStringList{texto(i, "ORIG")} + camposIcms(i));
+
+    if (texto(i, "CRIA_TAG_O") == QLatin1String("SIM")) {
+        const int cstIpi = numeroCst(texto(i, "CST_IPI"));
+        const bool tributado = cstIpi == 0 || cstIpi == 49 || cstIpi == 50 || cstIpi == 99;
+        r.registro(QStringLiteral("O"), Registros::campos(i, {"CLENQ", "CNPJPROD", "CSELO", "QSELO", "CENQ"}));
+        r.registro(QLatin1Char('O') + texto(i, "TAG_O07_O08"),
+                   tributado ? Registros::campos(i, {"CST_IPI", "VIPI"}) : Registros::campos(i, {"CST_IPI"}));
+        if (tributado)
+            r.registro(QStringLiteral("O10"), Registros::campos(i, {"VBCIPI", "PIPI"}));
+    }
+
+    r.registro(QStringLiteral("Q"));
+    r.registro(QLatin1Char('Q') + texto(i, "TAG_Q"),
+               camposContribuicao(i, "CST_PIS", "VBC_PIS", "PPIS", "VPIS", "QBCPROD", "VALIQPROD"));
+    const int cstPis = numeroCst(texto(i, "CST_PIS"));
+    if (cstPis == 99)
+        r.registro(QStringLiteral("Q07"), Registros::campos(i, {"VBC_PIS", "PPIS"}));
+    if (cstPis != 7) {
+        r.registro(QStringLiteral("R"), Registros::campos(i, {"VPIS"}));
+        r.registro(QStringLiteral("R02"), Registros::campos(i, {"VBC_PIS", "PPIS"}));
+    }
+
+    r.registro(QStringLiteral("S"));
+    r.registro(QLatin1Char('S') + texto(i, "TAG_S"),
+               camposContribuicao(i, "CST_CONFINS", "VBC_COFINS", "PCOFINS", "VCOFINS", "QBCPROD_COFINS",
+                                  "VALIQPROD_COFINS"));
+    if (numeroCst(texto(i, "CST_CONFINS")) == 99)
+        r.registro(QStringLiteral("S07"), Registros::campos(i, {"VBC_COFINS", "PCOFINS"}));
+}
+
+// Characters a Windows file name cannot hold.
+QString semCaracteresInvalidos(QString s)
+{
+    for (QChar c : QStringLiteral("\\/:*?\"<>|"))
+        s.remove(c);
+    return s;
+}
+
+QString inteiro(double valor)
+{
+    return QString::number(qint64(valor));
+}
+
+void abreNoNavegador(const QUrl& endereco)
+{
+    // Without a display there is nobody to see the page.
+    const QString plataforma = QGuiApplication::platformName();
+    if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) {
+        qInfo().noquote() << "NF-e:" << endereco.toString();
+        return;
+    }
+    QDesktopServices::openUrl(endereco);
+}
+
+} // namespace
+
+// A kind of note: its design-time queries, and what else its records take.
+struct TF_NFe::TipoNota {
+    QString tpnf;
+    db::TQuery* TF_NFe::*consultaNota;
+    db::TQuery* TF_NFe::*consultaItem;
+    db::TQuery* TF_NFe::*consultaReferenciadas;   // nullptr: no referenced notes
+    db::TQuery* TF_NFe::*consultaLocaliza;
+    bool textoAdicional;                          // runs Q_infCpl
+    const char* gravaTexto;                       // the block that stores a note's text
+};
+
+TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
+{
+    SetName(QStringLiteral("F_NFe"));
+    SetCaption(QStringLiteral(" Nota Fiscal Eletrônica"));
+    SetPosition(ui::poScreenCenter);
+    SetBorderStyle(ui::bsDialog);
+    SetClientWidth(360);
+    SetClientHeight(96);
+
+    auto rotulo = [this](const QString& nome, const QString& legenda) {
+        auto* l = new ui::TLabel(this);
+        l->SetName(nome);
+        l->SetParent(this);
+        l->SetBounds(16, 16, 328, 16);
+        l->SetCaption(legenda);
+        l->SetVisible(false);
+        return l;
+    };
+    lblBuscandoNFs = rotulo(QStringLiteral("lblBuscandoNFs"), QStringLiteral("Buscando dados das Notas Fiscais"));
+    lblMontandoNFe = rotulo(QStringLiteral("lblMontandoNFe"), QStringLiteral("Montando estrutura do arquivo NFe"));
+    lblGravandoNFe = rotulo(QStringLiteral("lblGravandoNFe"), QStringLiteral("Gravando arquivo NFe"));
+
+    GaugeProgressao = new ui::TProgressBar(this);
+    GaugeProgressao->SetName(QStringLiteral("GaugeProgressao"));
+    GaugeProgressao->SetParent(this);
+    GaugeProgressao->SetBounds(16, 52, 328, 20);
+
+    Q_NF = novaQuery(this, QStringLiteral("Q_NF"), nullptr);
+    Q_NFItem = novaQuery(this, QStringLiteral("Q_NFItem"), nullptr);
+    Q_NF_Referenciadas = novaQuery(this, QStringLiteral("Q_NF_Referenciadas"), nullptr);
+    Q_infCpl = novaQuery(this, QStringLiteral("Q_infCpl"), nfe_sql::InfCpl);
+    Q_Parametros = novaQuery(this, QStringLiteral("Q_Parametros"), nfe_sql::Parametros);
+    Q_Relatorio = novaQuery(this, QStringLiteral("Q_Relatorio"), nfe_sql::Relatorio);
+
+    Q_NF_DevolucaoEntrada = novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), nfe_sql::NF_DevolucaoEntrada);
+    Q_NFItem_DevolucaoEntrada =
+        novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoEntrada"), nfe_sql::NFItem_DevolucaoEntrada);
+    Q_NF_ReferenciadasDevEntrada =
+        novaQuery(this, QStringLiteral("Q_NF_ReferenciadasDevEntrada"), nfe_sql::NF_ReferenciadasDevEntrada);
+    Q_Localiza_DevolucaoEntrada =
+        novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoEntrada"), nfe_sql::LocalizaDevolucaoEntrada);
+
+    CriaRelatorio();
+    AbreEndereco = abreNoNavegador;
+}
+
+const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
+{
+    // The other kinds ("F", "A", "DS", "FE", "ES", "EC") join with their own query pairs.
+    static const TipoNota tipos[] = {
+        {QStringLiteral("DE"), &TF_NFe::Q_NF_DevolucaoEntrada, &TF_NFe::Q_NFItem_DevolucaoEntrada,
+         &TF_NFe::Q_NF_ReferenciadasDevEntrada, &TF_NFe::Q_Localiza_DevolucaoEntrada, true,
+         nfe_sql::GravaTextoSaida},
+    };
+    for (const TipoNota& t : tipos) {
+        if (t.tpnf == tpnf)
+            return t;
+    }
+    throw core::Exception(QStringLiteral("Tipo de nota fiscal não suportado na exportação NF-e: \"%1\"").arg(tpnf));
+}
+
+void TF_NFe::destaca(ui::TLabel* label, bool negrito)
+{
+    ui::TFontStyles estilo = label->Font()->Style();
+    estilo = negrito ? (estilo | ui::fsBold) : (estilo & ~ui::fsBold);
+    label->Font()->SetStyle(estilo);
+}
+
+void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor)
+{
+    const TipoNota& tipo = tipoNota(tpnf);
+    // The array holds 200 notes; a count beyond it would read past its end.
+    if (count < 0 || count > int(nronf.size()) - 1)
+        throw core::Exception(QStringLiteral("Quantidade de notas inválida para a exportação NF-e: %1").arg(count));
+
+    // 1. progress
+    GaugeProgressao->SetMax(count);
+    GaugeProgressao->SetPosition(0);
+    lblBuscandoNFs->SetCaption(count < 2 ? QStringLiteral("Buscando dados da Nota Fiscal")
+                                         : QStringLiteral("Buscando dados das Notas Fiscais"));
+    lblBuscandoNFs->SetVisible(false);
+    lblMontandoNFe->SetVisible(false);
+    lblGravandoNFe->SetVisible(false);
+
+    // 2. company parameters
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(U_NORIX::EmpresaAtual());
+    Q_Parametros->Open();
+    const QString pasta = Q_Parametros->FieldByName(QStringLiteral("PASTA_DESTINO_NFE"))->AsString();
+    const int ambiente = Q_Parametros->FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE"))->AsInteger();
+    const QString ipNfe = Q_Parametros->FieldByName(QStringLiteral("IP_NFE"))->AsString();
+    const QString portaNfe = Q_Parametros->FieldByName(QStringLiteral("PORTA_NFE"))->AsString();
+    const int tipoEmissor = Q_Parametros->FieldByName(QStringLiteral("TIPO_EMISSOR"))->AsInteger();
+    const int imprimeConferencia = Q_Parametros->FieldByName(QStringLiteral("IMPRIME_DANFE_CONFERENCIA"))->AsInteger();
+    Q_Parametros->Close();
+
+    // 3. the requested notes into key list 1, and as the not-exported list would show them
+    U_NORIX::LimpaClausulaIn(1);
+    std::vector<NotaSolicitada> solicitadas;
+    db::TQuery* localiza = this->*tipo.consultaLocaliza;
+    for (int i = 1; i <= count; ++i) {
+        U_NORIX::InsereClausulaIn(1, nronf[std::size_t(i)]);
+        localiza->Close();
+        localiza->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetAsInteger(nronf[std::size_t(i)]);
+        localiza->Open();
+        if (!localiza->IsEmpty())
+            solicitadas.push_back({QString::number(nronf[std::size_t(i)]), texto(localiza, "NUMERO"),
+                                   texto(localiza, "SERIE"), texto(localiza, "DESTINATARIO")});
+        localiza->Close();
+    }
+
+    // 4. the kind's queries
+    copiaSql(Q_NF, this->*tipo.consultaNota);
+    copiaSql(Q_NFItem, this->*tipo.consultaItem);
+    copiaSql(Q_NF_Referenciadas, tipo.consultaReferenciadas ? this->*tipo.consultaReferenciadas : nullptr);
+    destaca(lblBuscandoNFs, true);
+    lblBuscandoNFs->SetVisible(true);
+    QCoreApplication::processEvents();
+    etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): "), [&] { Q_NF->Open(); });
+
+    // 5. the notes
+    QStringList processadas;
+    if (!Q_NF->IsEmpty()) {
+        if (funcaoEmissor == 1) {
+            Show();
+            destaca(lblBuscandoNFs, false);
+            destaca(lblMontandoNFe, true);
+            lblMontandoNFe->SetVisible(true);
+            QCoreApplication::processEvents();
+        }
+        QString textoArquivo;
+        double menorNumero = 999999999, maiorNumero = 0;
+        U_NORIX::LimpaClausulaIn(2);
+
+        auto registraNotaFiscal = [&] {
+            // A note without its NF-e record has nothing for the conference print to show.
+            const QVariant id = Q_NF->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value();
+            if (id.isValid())
+                U_NORIX::InsereClausulaIn(2, id.toInt());
+        };
+
+        if (tipoEmissor == 1) {
+            for (Q_NF->First(); !Q_NF->Eof(); Q_NF->Next())
+                registraNotaFiscal();
+        } else {
+            for (Q_NF->First(); !Q_NF->Eof(); Q_NF->Next()) {
+                registraNotaFiscal();
+                GaugeProgressao->SetPosition(GaugeProgressao->Position() + 1);
+                const QVariant sequencial = Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value();
+                processadas << texto(Q_NF, "SEQUENCIAL_NOTA");
+
+                QString adicional;
+                if (tipo.textoAdicional) {
+                    etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
+                        Q_infCpl->Close();
+                        atribui(Q_infCpl, QStringLiteral("SEQUENCIAL_NOTA"), sequencial);
+                        atribui(Q_infCpl, QStringLiteral("CODIGO_EMPRESA"), U_NORIX::EmpresaAtual());
+                        atribui(Q_infCpl, QStringLiteral("TPNF"), tpnf);
+                        Q_infCpl->Open();
+                        for (Q_infCpl->First(); !Q_infCpl->Eof(); Q_infCpl->Next())
+                            adicional += texto(Q_infCpl, "OBSERVACAO") + QLatin1Char(' ');
+                        Q_infCpl->Close();
+                    });
+                }
+                adicional = adicional.left(tamanhoTextoAdicional);
+
+                double numero = Q_NF->FieldByName(QStringLiteral("NNF"))->AsFloat();
+                if (tpnf == QLatin1String("F") && nfini > -1 && ambiente == 2)
+                    numero = nfini++;
+
+                if (tipoEmissor == 2) {
+                    menorNumero = std::min(menorNumero, numero);
+                    maiorNumero = std::max(maiorNumero, numero);
+                    const QString nota = Rotinas::TiraAcentos(montaNota(tipo, numero, adicional));
+                    gravaTextoNota(tipo, sequencial, QStringLiteral("NOTA FISCAL|1|") + CR + nota);
+                    textoArquivo += nota;
+                }
+            }
+        }
+
+        destaca(lblMontandoNFe, false);
+        destaca(lblGravandoNFe, true);
+        lblGravandoNFe->SetVisible(true);
+        QCoreApplication::processEvents();
+
+        if (tipoEmissor == 2) {
+            QString romaneio;
+            if (tpnf == QLatin1String("F")) {
+                Q_NF->Last();
+                romaneio = QStringLiteral("(Romaneio_") + texto(Q_NF, "SEQUENCIAL_ROMANEIO") + QLatin1Char(')');
+            }
+            romaneio = semCaracteresInvalidos(romaneio);
+            const QString usuario = semCaracteresInvalidos(U_NORIX::UsuarioBanco());
+            const QString nome = QStringLiteral("NFe_") + inteiro(menorNumero) + QLatin1Char('-') + inteiro(maiorNumero)
+                                 + QLatin1Char('_') + usuario + QLatin1Char('_')
+                                 + core::FormatDateTime(QStringLiteral("ddmmyyyyhhnnss"), U_NORIX::DataHoraServidor())
+                                 + romaneio + QStringLiteral(".txt");
+            gravaArquivo(pasta, nome,
+                         QStringLiteral("NOTA FISCAL|") + QString::number(processadas.size()) + QLatin1Char('|') + CR
+                             + textoArquivo);
+            ui::MessageDlg(QStringLiteral("Arquivo ") + nome + QStringLiteral(" gerado com sucesso!") + CR
+                               + QStringLiteral("Salvo em: ") + pasta,
+                           ui::mtInformation, ui::TMsgDlgButtons{ui::mbOK});
+        }
+        destaca(lblGravandoNFe, false);
+    }
+    Q_NF->Close();
+
+    // 6. the requested notes nothing was produced for
+    if (tipoEmissor == 2) {
+        auto matriz = std::make_unique<TMnota>();
+        int linhas = 0;
+        for (const NotaSolicitada& n : solicitadas) {
+            if (processadas.contains(n.sequencial) || linhas >= int(matriz->size()) - 1)
+                continue;
+            ++linhas;
+            auto& linha = (*matriz)[std::size_t(linhas)];
+            linha[1] = n.sequencial;
+            linha[2] = QStringLiteral("Nota: ") + n.numero;
+            linha[3] = QStringLiteral("Série: ") + n.serie;
+            linha[4] = QStringLiteral("Destinatário: ") + n.destinatario;
+        }
+        if (linhas > 0) {
+            core::Owned<TF_NFe_Msg> mensagem(core::Create<TF_NFe_Msg>(this));
+            mensagem->preencher_grid(*matriz, qint16(linhas));
+            mensagem->ShowModal();
+        }
+    }
+
+    // 7.
+    Close();
+
+    // 8. the conference print of the notes of key list 2
+    if (funcaoEmissor == 1 && imprimeConferencia == 1)
+        ImprimeConferencia();
+
+    // 9. the NF-e web application, when the print had notes to show
+    if (funcaoEmissor == 1 && tipoEmissor == 1 && imprimeConferencia == 1) {
+        if (!Q_Relatorio->Active())
+            Q_Relatorio->Open();
+        const bool temNotas = !Q_Relatorio->IsEmpty();
+        if (temNotas
+            && ui::MessageDlg(QStringLiteral("NF-e(s) gerada(s) com sucesso!") + CR + QStringLiteral("Deseja transmití-la(s)?"),
+                              ui::mtConfirmation, ui::mbYesNo)
+                   == ui::mrYes) {
+            if (AbreEndereco)
+                AbreEndereco(QUrl(QStringLiteral("http://") + ipNfe + QLatin1Char(':') + portaNfe + QStringLiteral("/norix-nfe/")));
+        }
+    }
+
+    // 10.
+    Q_Relatorio->Close();
+    U_NORIX::LimpaClausulaIn(2);
+}
+
+QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& textoAdicional)
+{
+    const QVariant sequencial = Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value();
+    const db::TDataSet* nf = Q_NF;
+    Registros r;
+
+    r.registro(QStringLiteral("A"), Registros::campos(nf, {"VERSAO", "ID"}));
+    QStringList b = Registros::campos(nf, {"CUF", "CNF", "NATOP", "INDPAG", "MOD", "SERIE"});
+    b << inteiro(numeroNFe);
+    b << Registros::campos(nf, {"DEMI", "DSAIENT", "TPNF", "CMUNFG", "TPIMP", "TPEMIS", "CDV", "TPAMB", "FINNFE",
+                                "PROCEMI", "VERPROC"});
+    r.registro(QStringLiteral("B"), b);
+
+    if (tipo.consultaReferenciadas) {
+        QString titulo;
+        etapa(QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "), [&] {
+            Q_NF_Referenciadas->Close();
+            Q_NF_Referenciadas->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
+            Q_NF_Referenciadas->Open();
+        });
+        for (Q_NF_Referenciadas->First(); !Q_NF_Referenciadas->Eof(); Q_NF_Referenciadas->Next()) {
+            const db::TDataSet* ref = Q_NF_Referenciadas;
+            if (Q_NF_Referenciadas->RecNo() == 1) {
+                const QString tipoRef = texto(ref, "TIPO");
+                if (tipo.tpnf == QLatin1String("DS"))
+                    titulo = QStringLiteral("Entrada devolução referente a:");
+                else if (tipo.tpnf == QLatin1String("A") && tipoRef == QLatin1String("D"))
+                    titulo = QStringLiteral("Saída devolução referente a:");
+                else if (tipoRef == QLatin1String("C"))
+                    titulo = QStringLiteral("Nota Complementar referente a:");
+            }
+            if (tipo.tpnf == QLatin1String("DS") || tipo.tpnf == QLatin1String("A"))
+                titulo += texto(ref, "OBSERVACAO");
+            if (!texto(ref, "REFNFE").trimmed().isEmpty())
+                r.registro(QStringLiteral("B13"), Registros::campos(ref, {"REFNFE"}));
+            else
+                r.registro(QStringLiteral("B14"), Registros::campos(ref, {"CUF", "AAMM", "CNPJ", "MOD", "SERIE", "NNF"}));
+        }
+        if (!Q_NF_Referenciadas->IsEmpty())
+            textoAdicional = (textoAdicional.trimmed() + QLatin1Char(' ') + titulo.trimmed()).trimmed().left(tamanhoTextoAdicional);
+        Q_NF_Referenciadas->Close();
+    }
+
+    r.registro(QStringLiteral("C"), Registros::campos(nf, {"XNOME", "XFANT", "IE", "IEST", "IM", "CNAE"}));
+    r.registro(QStringLiteral("C02"), Registros::campos(nf, {"CNPJ"}));
+    r.registro(QStringLiteral("C05"), Registros::campos(nf, {"XLGR", "NRO", "XCPL", "XBAIRRO", "CMUN", "XMUN", "UF", "CEP",
+                                                             "CPAIS", "XPAIS", "FONE"}));
+    r.registro(QStringLiteral("E"), Registros::campos(nf, {"XNOMEDEST", "IEDEST", "ISUF"}));
+    r.registro(QLatin1Char('E') + texto(nf, "TAG_E02_03"), Registros::campos(nf, {"CNPJDEST"}));
+    r.registro(QStringLiteral("E05"), Registros::campos(nf, {"XLGRDEST", "NRODEST", "XCPLDEST", "XBAIRRODEST", "CMUNDEST",
+                                                             "XMUNDEST", "UFDEST", "CEPDEST", "CPAISDEST", "XPAISDEST",
+                                                             "FONEDEST"}));
+    if (tipo.tpnf == QLatin1String("F") && !texto(nf, "SEQUENCIAL_LOCAL_ENTREGA").isEmpty())
+        r.registro(QStringLiteral("G"), Registros::campos(nf, {"CNPJENTR", "XLGRENTR", "NROENTR", "XCPLENTR",
+                                                               "XBAIRROENTR", "CMUNENTR", "XMUNENTR", "UFENTR"}));
+
+    etapa(QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: "), [&] {
+        Q_NFItem->Close();
+        Q_NFItem->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
+        Q_NFItem->Open();
+    });
+    for (Q_NFItem->First(); !Q_NFItem->Eof(); Q_NFItem->Next())
+        montaItem(r, Q_NFItem);
+    Q_NFItem->Close();
+
+    r.registro(QStringLiteral("W"));
+    r.registro(QStringLiteral("W02"), Registros::campos(nf, {"VBC_ICMS", "VICMS", "VBCST_ICMS", "VST", "VPROD", "VFRETE",
+                                                             "VSEG", "VDESC", "VII", "VIPI", "VPIS", "VCOFINS", "VOUTRO",
+                                                             "VNF"}));
+    r.registro(QStringLiteral("X"), Registros::campos(nf, {"MODFRETE"}));
+    QStringList x03 = Registros::campos(nf, {"XNOME_TRANS", "IE_TRANS", "XENDER_TRANS", "UF_TRANS", "XMUN_TRANS"});
+    if (x03[1].trimmed().toUpper() == QLatin1String("ISENTO"))
+        x03[1] = QStringLiteral(" ");
+    r.registro(QStringLiteral("X03"), x03);
+    r.registroPronto(texto(nf, "CPF_CNPJ_TRANS"));
+    r.registro(QStringLiteral("X18"), Registros::campos(nf, {"PLACA", "UF_PLACA", "RNTC"}));
+    r.registro(QStringLiteral("X26"), Registros::campos(nf, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"}));
+    if (tipo.tpnf == QLatin1String("F"))
+        r.registro(QStringLiteral("X33"), Registros::campos(nf, {"NLACRE"}));
+    r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), texto(nf, "INFCPL") + textoAdicional});
+    return r.texto();
+}
+
+void TF_NFe::gravaTextoNota(const TipoNota& tipo, const QVariant& sequencial, const QString& texto)
+{
+    etapa(QStringLiteral(" - Erro ao registro de log: "), [&] {
+        core::Owned<db::TQuery> bloco(novaQuery(nullptr, QStringLiteral("Q_GravaTexto"), tipo.gravaTexto));
+        bloco->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
+        bloco->ParamByName(QStringLiteral("NFE"))->SetAsMemo(texto);
+        bloco->ExecSQL();
+    });
+}
+
+void TF_NFe::gravaArquivo(const QString& pasta, const QString& nome, const QString& conteudo)
+{
+    // The file goes out in the Windows ANSI code page; after TiraAcentos it is plain Latin-1.
+    const QByteArray bytes = conteudo.toLatin1();
+    QFile arquivo(QDir(pasta).filePath(nome));
+    QString erro;
+    if (pasta.trimmed().isEmpty())
+        erro = QStringLiteral("Pasta de destino não informada.");
+    else if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        erro = arquivo.errorString();
+    else if (arquivo.write(bytes) != bytes.size() || !arquivo.flush())
+        erro = arquivo.errorString();
+    if (arquivo.isOpen())
+        arquivo.close();
+    if (erro.isEmpty() && arquivo.error() != QFileDevice::NoError)
+        erro = arquivo.errorString();
+    if (!erro.isEmpty())
+        throw core::Exception(QStringLiteral(" - Erro ao salvar o arquivo: ") + nome + CR + QStringLiteral("Verifique se o caminho ")
+                              + pasta + QStringLiteral(" está acessível.") + CR + erro);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Export of NF-e text records: the notes of one kind become pipe-separated import records, kept
+// per note in the database and written together into one file in the company's NF-e folder; the
+// notes that could not be exported are listed to the user.
+#include "platform/ui/TForm.h"
+#include "platform/ui/Ui.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <array>
+#include <functional>
+
+namespace db {
+class TQuery;
+}
+namespace rpt {
+class TReport;
+class TImage;
+}
+
+// Note numbers to export; positions 1..200 are used, 0 unused.
+using TNronf = std::array<int, 201>;
+
+class TF_NFe : public ui::TForm {
+    NORIX_CLASS(TF_NFe, ui::TForm)
+public:
+    explicit TF_NFe(core::TComponent* owner);
+
+    // nronf[1..count]: the notes' sequence numbers; tpnf: the kind of note ("DE" a return of an
+    // incoming invoice); nfini: the first NF-e number when kind "F" is renumbered, -1 to keep the
+    // notes' own; funcaoEmissor 1: interactive run. Failures are raised.
+    void gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor);
+
+    ui::TLabel* lblBuscandoNFs;
+    ui::TLabel* lblMontandoNFe;
+    ui::TLabel* lblGravandoNFe;
+    ui::TProgressBar* GaugeProgressao;
+
+    // Working queries: the kind's texts are copied into them for each run.
+    db::TQuery* Q_NF;
+    db::TQuery* Q_NFItem;
+    db::TQuery* Q_NF_Referenciadas;
+    db::TQuery* Q_infCpl;
+    db::TQuery* Q_Parametros;
+    db::TQuery* Q_Relatorio;
+
+    // Kind "DE": outgoing returns of purchased goods.
+    db::TQuery* Q_NF_DevolucaoEntrada;
+    db::TQuery* Q_NFItem_DevolucaoEntrada;
+    db::TQuery* Q_NF_ReferenciadasDevEntrada;
+    db::TQuery* Q_Localiza_DevolucaoEntrada;
+
+    // Conference print: the notes of key list 2 in the shape of a DANFE, one block per note.
+    db::TQuery* Q_RelatorioItens;
+    db::TQuery* Q_RelatorioFatura;
+    rpt::TReport* Relatorio;
+    rpt::TImage* ppImage1;   // the company's logo in the page header
+
+    // Opens the NF-e web application; the program hands it to the desktop, tests replace it.
+    std::function<void(const QUrl&)> AbreEndereco;
+
+private:
+    struct TipoNota;
+    const TipoNota& tipoNota(const QString& tpnf) const;
+    QString montaNota(const TipoNota& tipo, double numeroNFe, QString& textoAdicional);
+    void gravaTextoNota(const TipoNota& tipo, const QVariant& sequencial, const QString& texto);
+    void gravaArquivo(const QString& pasta, const QString& nome, const QString& conteudo);
+    void destaca(ui::TLabel* label, bool negrito);
+    void CriaRelatorio();
+    void ImprimeConferencia();
+    bool logoCarregado_ = false;
+};
+
+extern TF_NFe* F_NFe;

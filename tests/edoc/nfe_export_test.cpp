@@ -1,0 +1,678 @@
+// The NF-e text-record export of purchase returns: the records written to the file and kept per
+// note, the file's name, the notes nothing was produced for, and the run's failures.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "edoc/export/U_NFe.h"
+#include "edoc/export/U_NFe_Msg.h"
+#include "framework/U_Preview.h"
+#include "platform/report/Report.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
+#include "tests/support/Database.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+// The access key of the fixture's return invoice: state 41, December 2026, the company's CNPJ,
+// model 55, series 001, number 501, emission type 1, code 00001001; check digit worked out by hand
+// (sum of the digits weighted 2..9 from the right is 497; 497 mod 11 = 2; 11 - 2 = 9).
+const QString chave = QStringLiteral("41261212345678000195550010000005011000010019");
+const QString chaveReferenciada = QStringLiteral("35261198765432000110550010000012341000012345");
+
+class NFeExport : public gui::GuiTest {
+protected:
+    void SetUp() override { prepara(QStringLiteral("NORIX_DEMO")); }
+
+    void prepara(const QString& usuario)
+    {
+        gui::GuiTest::SetUp();
+        ASSERT_TRUE(pasta.isValid());
+        session_ = support::freshDatabase(usuario);
+        database = support::attachDataBase(*session_);
+
+        exec("INSERT INTO NORIX_MAT.ESTADO (UF, NOME, CODIGO_REGIAO_UF) VALUES ('SP', 'São Paulo', 3)");
+        exec("INSERT INTO NORIX_FIN.CIDADE (CODIGO_CIDADE, NOME, UF, CODIGO_IBGE) VALUES (10, 'MARINGÁ', 'PR', 4115200)");
+        exec("INSERT INTO NORIX_FIN.CIDADE (CODIGO_CIDADE, NOME, UF, CODIGO_IBGE) VALUES (20, 'SÃO PAULO', 'SP', 3550308)");
+        exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('87000-000', 10)");
+        exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('01001-000', 20)");
+        exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, UF, CGC, INSCRICAO_ESTADUAL, "
+             "ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE) VALUES (1, 'Comercial Exemplo Ltda', 'Exemplo', 'PR', "
+             "'12.345.678/0001-95', '90.123.456-78', 'Av. Brasil', '100', 'Centro', '87000-000', '(44) 3222-1111')");
+        exec("INSERT INTO NORIX_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR, "
+             "PASTA_DESTINO_NFE, IP_NFE, PORTA_NFE, IMPRIME_DANFE_CONFERENCIA, VERSAO_XML_NFE, "
+             "VERSAO_PROCESSO_EMISSAO_NFE, FORMATO_IMPRESSAO_DANFE) "
+             "VALUES (1, 1, 2, 2, :1, ' 10.0.0.5 ', '8080 ', 0, '2.00', 'NORIX 1.0', 1)",
+             {pasta.path()});
+        exec("INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, UF, TIPO_PESSOA, CGC, INSCRICAO_ESTADUAL, "
+             "ENDERECO, BAIRRO, CEP, TELEFONE) VALUES (500, 'Metalúrgica D''Ávila Ltda', 'SP', 'J', "
+             "'98.765.432/0001-10', '123.456.789', 'Rua São João', 'Distrito Industrial', '01001-000', '011 3333-4444')");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) "
+             "VALUES (5202, 'Devolução de compra para industrialização', 'S')");
+        exec("INSERT INTO NORIX_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_CLASSIFICACAO) VALUES (1, '7318.16.00')");
+        exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, ID_CLASSIFICACAO_FISCAL) "
+             "VALUES (77, 'Arruela de pressão', 'UN', 1)");
+        exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, ID_GRUPO_ICMS) VALUES (1, 77, 3)");
+        exec("INSERT INTO NORIX_FIS.GRUPO_ICMS_CATEGORIA (ID_GRUPO_ICMS, SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_REGIAO_UF, "
+             "OBSERVACAO) VALUES (3, 40, 3, 'ICMS conforme RICMS')");
+        exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+             "CODIGO_FORNECEDOR, DATA_EMISSAO, CHAVE_ACESSO_NFE) VALUES (3001, 1, 1234, '1', 500, "
+             "TO_DATE('2026-11-20', 'YYYY-MM-DD'), :1)",
+             {chaveReferenciada});
+        devolucao(1, 1001, 501, true);
+        exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;");
+        session_->commit();
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        database.reset();
+        gui::GuiTest::TearDown();
+    }
+
+    // A return of material 77 (10 pieces at 2.50) of the incoming invoice 3001, documented by the
+    // outgoing invoice `sequencial` number `numero`; with `tributada` its tax lines exist.
+    void devolucao(int id, int sequencial, int numero, bool tributada)
+    {
+        exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO) VALUES (:1, 'D')", {8000 + sequencial});
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, SERIE, "
+             "DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, OBSERVACAO) VALUES (:1, 1, :2, :3, '1', "
+             "TO_DATE('2026-12-10', 'YYYY-MM-DD'), 25, 26.25, 'Nota de devolução')",
+             {sequencial, 8000 + sequencial, numero});
+        exec("INSERT INTO NORIX_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, CODIGO_FORNECEDOR, NUMERO_NOTA_SAIDA, DATA_EMISSAO, "
+             "DATA_SAIDA, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_NATUREZA_OPERACAO, TIPO_FRETE, "
+             "PLACA_VEICULO, UF_PLACA, QUANTIDADE_VOLUME, ESPECIE_VOLUME, PESO_LIQUIDO, PESO_BRUTO, OBSERVACAO, "
+             "OBSERVACAO_ADICIONAL, TIPO_DEVOLUCAO) VALUES (:1, 500, :2, TO_DATE('2026-12-10', 'YYYY-MM-DD'), "
+             "TO_DATE('2026-12-11', 'YYYY-MM-DD'), :3, 40, 5202, 'F', 'ABC-1234', 'SP', 2, 'Caixa', 12.5, 13, "
+             "'Devolução por avaria', 'Conferir lote', 'S')",
+             {id, numero, sequencial});
+        exec("INSERT INTO NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO (ID_ENTRADA_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO, "
+             "SEQUENCIAL_NOTA_ENTRADA) VALUES (:1, :1, 3001)",
+             {id});
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, CODIGO_MATERIAL, "
+             "QUANTIDADE, QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, "
+             "SITUACAO_TRIBUTARIA_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE, SITUACAO_TRIBUTARIA_IPI, "
+             "BASE_CALCULO_IPI, ALIQUOTA_IPI_NFE, VALOR_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, BASE_CALCULO_PIS, "
+             "ALIQUOTA_PERCENTUAL_PIS, VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE) "
+             "VALUES (:1, :1, 77, 10, 10, 'PC', 2.5, 5202, '000', 25, 12, 3, '50', 25, 5, 1.25, '01', 25, 1.65, 0.41, "
+             "25, 7.6, 1.9)",
+             {id});
+        if (!tributada)
+            return;
+        const int base = sequencial * 10;
+        exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+             "IMPOSTO_DEBITADO) VALUES (:1, :2, 5202, 1, 1, 25, 12, 3)",
+             {base + 1, sequencial});
+        exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+             "IMPOSTO_DEBITADO) VALUES (:1, :2, 5202, 2, 1, 25, 5, 1.25)",
+             {base + 2, sequencial});
+        exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+             "IMPOSTO_DEBITADO) VALUES (:1, :2, 5202, 3, 1, 25, 1.65, 0.41)",
+             {base + 3, sequencial});
+        exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+             "IMPOSTO_DEBITADO) VALUES (:1, :2, 5202, 4, 1, 25, 7.6, 1.9)",
+             {base + 4, sequencial});
+    }
+
+    // The NF-e data of note 1001 as the conference print reads them.
+    void dadosNFe()
+    {
+        exec("INSERT INTO NORIX_NFE.VW_NFE2 (ID_NOTA, ID_NOTA_FISCAL, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, "
+             "NOME_EMITENTE, CNPJ_EMIT, TELEFONE_EMITENTE, NOME_DEST, CNPJ_CPF_DEST, LOGRADOURO_DEST, NUMERO_DEST, "
+             "DATA_EMISSAO, FORMA_PAGAMENTO, VALOR_TOTAL, MODALIDADE_FRETE, INFORMACOES_COMPLEMENTARES) "
+             "VALUES (9001, 9001, 1, '000000501', '1', 'Comercial Exemplo Ltda', '12345678000195', '(44) 3222-1111', "
+             "'Metalúrgica D''Ávila Ltda', '98765432000110', 'Rua São João', 'SN', '2026-12-10', 1, 1234.56, 1, "
+             "'Devolução por avaria')");
+        exec("INSERT INTO NORIX_NFE.VW_ITEM_NFE2 (ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, DESCRICAO, UNIDADE, "
+             "QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) VALUES (9001, 1, '77', 'Arruela de pressão', 'PC', 10, '2.5', 25)");
+        exec("INSERT INTO NORIX_NFE.VW_FATURA2 (ID_NOTA_FISCAL, NDUP, DVENC, VDUP) VALUES (9001, '501/1', '2027-01-09', 26.25)");
+        session_->commit();
+    }
+
+    // The records of the fixture's note 1001, as the layout writes them from its values.
+    static QString registrosNota(const QString& infCpl = QStringLiteral("Devolucao por avaria. Conferir lote."))
+    {
+        const QStringList linhas = {
+            "A|2.00|NFe" + chave + "|",
+            "B|41|000001001|Devolucao de compra para industrializacao|0|55|1|501|2026-12-10|2026-12-11|1|4115200|1|1|9|2|1|3|NORIX 1.0|",
+            "B13|" + chaveReferenciada + "|",
+            "C|Comercial Exemplo Ltda|Exemplo|9012345678| | | |",
+            "C02|12345678000195|",
+            "C05|Av. Brasil|100| |Centro|4115200|Maringa|PR|87000000|1058|BRASIL|4432221111|",
+            "E|Metalurgica D Avila Ltda|000123456789| |",
+            "E02|98765432000110|",
+            "E05|Rua Sao Joao|SN| |Distrito Industrial|3550308|Sao Paulo|SP|01001000|1058|BRASIL|1133334444|",
+            "H|1| |",
+            "I|77| |Arruela de pressao|73181600| | |5202|PC|10.0000|2.5000|25.00| |PC|10.0000|2.5000|0.00| |0.00|",
+            "M|",
+            "N|",
+            "N02|0|00|3|25.00|12.00|3.00|",
+            "O| | | | |999|",
+            "O07|50|1.25|",
+            "O10|25.00|5.00|",
+            "Q|",
+            "Q02|01|25.00|1.65|0.41|",
+            "R|0.41|",
+            "R02|25.00|1.65|",
+            "S|",
+            "S02|01|25.00|7.60|1.90|",
+            "W|",
+            "W02|25.00|3.00|0.00|0.00|25.00|0.00| |0.00| |1.25|0.41|1.90|0.00|26.25|",
+            "X|1|",
+            "X03|Metalurgica D Avila Ltda|123.456.789|Rua Sao Joao|SP|Sao Paulo|",
+            "X04|98765432000110|",
+            "X18|ABC1234|SP| |",
+            "X26|2|Caixa| | |12.500|13.000|",
+            "Z|Nota de devolucao|" + infCpl + "ICMS conforme RICMS|",
+        };
+        return linhas.join(CR) + CR;
+    }
+
+    void exec(const QString& sql, const QVariantList& binds = {}) { session_->execute(sql, binds); }
+    QVariant value(const QString& sql, const QVariantList& binds = {}) { return session_->selectValue(sql, binds); }
+    server::Session& session() { return *session_; }
+
+    TF_NFe& abreJanela()
+    {
+        janela.reset(core::Create<TF_NFe>(nullptr));
+        abertos.clear();
+        janela->AbreEndereco = [this](const QUrl& url) { abertos << url.toString(); };
+        return *janela;
+    }
+    // Runs the export of kind "DE" for the given notes, as the returns print does.
+    void exporta(std::initializer_list<int> notas)
+    {
+        TNronf nronf{};
+        int count = 0;
+        for (int n : notas)
+            nronf[std::size_t(++count)] = n;
+        abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1);
+    }
+    QStringList arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }
+    QByteArray conteudo(const QString& nome) const
+    {
+        QFile f(QDir(pasta.path()).filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir pasta;
+    core::Owned<db::TDatabase> database;
+    core::Owned<TF_NFe> janela;
+    QStringList abertos;
+
+private:
+    std::unique_ptr<server::Session> session_;
+};
+
+// The lines of the note's stored copy from the first record named `de` up to, not including, the
+// first record named `ate` after it.
+QStringList trecho(const QString& nota, const QString& de, const QString& ate)
+{
+    const QStringList linhas = nota.split(CR);
+    QStringList out;
+    bool dentro = false;
+    for (const QString& l : linhas) {
+        const QString id = l.section(QLatin1Char('|'), 0, 0);
+        if (dentro && id == ate)
+            break;
+        if (id == de)
+            dentro = true;
+        if (dentro)
+            out << l;
+    }
+    return out;
+}
+
+TEST_F(NFeExport, WritesTheRecordsOfAReturnIntoTheFileAndKeepsACopy)
+{
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!") + CR + QStringLiteral("Salvo em: ") + pasta.path())
+        .withType(ui::mtInformation)
+        .withButtons(ui::TMsgDlgButtons{ui::mbOK});
+    const double antes = session().now();
+    exporta({1001});
+    user.verify();
+
+    const QStringList nomes = arquivos();
+    ASSERT_EQ(nomes.size(), 1);
+    const QRegularExpression padrao(QStringLiteral("^NFe_501-501_NORIX_DEMO_(\\d{14})\\.txt$"));
+    const auto encontrado = padrao.match(nomes.first());
+    ASSERT_TRUE(encontrado.hasMatch()) << nomes.first().toStdString();
+    const QDateTime carimbo = QDateTime::fromString(encontrado.captured(1), QStringLiteral("ddMMyyyyHHmmss"));
+    const QDateTime servidor = core::TDateTime(antes).toQDateTime();
+    EXPECT_LE(std::abs(carimbo.secsTo(servidor)), 60) << encontrado.captured(1).toStdString();
+    EXPECT_EQ(user.history().front().text, QStringLiteral("Arquivo ") + nomes.first() + QStringLiteral(" gerado com sucesso!")
+                                               + CR + QStringLiteral("Salvo em: ") + pasta.path());
+
+    const QByteArray bytes = conteudo(nomes.first());
+    EXPECT_FALSE(bytes.contains('\n'));
+    EXPECT_EQ(QString::fromLatin1(bytes), QStringLiteral("NOTA FISCAL|1|") + CR + registrosNota());
+
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+    EXPECT_EQ(value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toString(),
+              QStringLiteral("NOTA FISCAL|1|") + CR + registrosNota());
+    EXPECT_EQ(value("SELECT USUARIO_CRIACAO FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toString(), QStringLiteral("NORIX_DEMO"));
+    // Key list 1 keeps the requested notes, key list 2 is emptied at the end.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO = 1001").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 2").toInt(), 0);
+    EXPECT_FALSE(janela->Visible());
+    EXPECT_TRUE(abertos.isEmpty());
+}
+
+TEST_F(NFeExport, ASecondExportOverwritesTheNotesCopy)
+{
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    exporta({1001});
+    const double primeira = value("SELECT DATA_CRIACAO FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toDouble();
+
+    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET OBSERVACAO_ADICIONAL = 'Lote 7 conferido' WHERE ID_NOTA_DEVOLUCAO = 1");
+    session().commit();
+    session().setClockOffsetDays(1);
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    exporta({1001});
+    user.verify();
+
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+    EXPECT_EQ(value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toString(),
+              QStringLiteral("NOTA FISCAL|1|") + CR + registrosNota(QStringLiteral("Devolucao por avaria. Lote 7 conferido.")));
+    EXPECT_GT(value("SELECT DATA_CRIACAO FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toDouble(), primeira + 0.9);
+}
+
+TEST_F(NFeExport, ANoteLeftOutByTheHeaderQueryIsListed)
+{
+    devolucao(2, 1002, 502, false);   // no tax line: the header query drops it
+    session().commit();
+    QStringList linhas;
+    int altura = 0, alturaComDica = 0;
+    QString legendaComDica;
+    user.expectMessageContaining(QStringLiteral("NFe_501-501_"));
+    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+        auto& msg = static_cast<TF_NFe_Msg&>(f);
+        EXPECT_EQ(msg.Caption(), QStringLiteral("Atenção"));
+        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
+            linhas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(1, r) + QLatin1Char('/')
+                          + msg.StringGrid1->Cells(2, r);
+        altura = msg.Height();
+        gui::click(*msg.BitBtn_Dica);
+        alturaComDica = msg.Height();
+        legendaComDica = msg.BitBtn_Dica->Caption();
+        gui::click(*msg.BitBtn_Dica);
+        EXPECT_EQ(msg.Height(), 233);
+        EXPECT_EQ(msg.BitBtn_Dica->Caption(), QStringLiteral("Dica >>"));
+        gui::click(*msg.BitBtn_Ok);
+        return ui::mrNone;
+    });
+    exporta({1001, 1002});
+    user.verify();
+
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000502/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila Ltda")});
+    EXPECT_EQ(altura, 233);
+    EXPECT_EQ(alturaComDica, 370);
+    EXPECT_EQ(legendaComDica, QStringLiteral("Dica <<"));
+    // The file holds the exported note only.
+    ASSERT_EQ(arquivos().size(), 1);
+    EXPECT_TRUE(conteudo(arquivos().first()).startsWith("NOTA FISCAL|1|\rA|"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = 1002").toInt(), 0);
+}
+
+TEST_F(NFeExport, NothingRequestedWritesAndShowsNothing)
+{
+    exporta({});
+    EXPECT_TRUE(user.history().empty());
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+}
+
+TEST_F(NFeExport, NotesAllLeftOutWriteNoFileAndAreAllListed)
+{
+    devolucao(2, 1002, 502, false);
+    exec("DELETE NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE) VALUES (1003, 1, 7, 'A')");
+    session().commit();
+    QStringList linhas;
+    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+        auto& msg = static_cast<TF_NFe_Msg&>(f);
+        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
+            linhas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(1, r) + QLatin1Char('/')
+                          + msg.StringGrid1->Cells(2, r);
+        return ui::mrOk;
+    });
+    exporta({1001, 1002, 1003, 4040});   // 4040 does not exist: nothing to list for it
+    EXPECT_EQ(linhas, (QStringList{
+                          QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila Ltda"),
+                          QStringLiteral("Nota: 000000502/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila Ltda"),
+                          QStringLiteral("Nota: 000000007/Série: 00A/Destinatário:  - "),
+                      }));
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+}
+
+TEST_F(NFeExport, ARuralPropertyGivesTheRecipientsRegistrationAndAddress)
+{
+    exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('87002-000', 10)");
+    exec("INSERT INTO NORIX_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, CEP) "
+         "VALUES (4, 'Fazenda Boa Vista', 'PR-555.666', 'Estrada do Sítio km 4', '87002-000')");
+    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET ID_PROPRIEDADE_RURAL = 4");
+    session().commit();
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    exporta({1001});
+    const QString nota = value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toString();
+    EXPECT_EQ(trecho(nota, QStringLiteral("E"), QStringLiteral("H")),
+              (QStringList{"E|Metalurgica D Avila Ltda|555666| |", "E02|98765432000110|",
+                           "E05|Estrada do Sitio km 4|SN| |-|4115200|Maringa|PR|87002000|1058|BRASIL|1133334444|"}));
+}
+
+TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
+{
+    const QString inexistente = pasta.filePath(QStringLiteral("nao/existe"));
+    exec("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :1 WHERE CODIGO_EMPRESA = 1", {inexistente});
+    session().commit();
+    try {
+        exporta({1001});
+        FAIL() << "the export did not fail";
+    } catch (const core::Exception& e) {
+        const QStringList partes = e.message().split(CR);
+        ASSERT_GE(partes.size(), 3) << e.message().toStdString();
+        EXPECT_TRUE(partes[0].startsWith(QStringLiteral(" - Erro ao salvar o arquivo: NFe_501-501_NORIX_DEMO_")));
+        EXPECT_EQ(partes[1], QStringLiteral("Verifique se o caminho ") + inexistente + QStringLiteral(" está acessível."));
+        EXPECT_FALSE(partes[2].isEmpty());
+    }
+    EXPECT_TRUE(user.history().empty());
+    EXPECT_TRUE(arquivos().isEmpty());
+    // What was stored before the file stays.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+}
+
+TEST_F(NFeExport, RefusedRunsTouchNothing)
+{
+    // Kinds not built yet fail naming the kind.
+    for (const char* tipo : {"F", "A", "DS", "FE", "ES", "EC", "XX"}) {
+        SCOPED_TRACE(tipo);
+        TNronf nronf{};
+        nronf[1] = 1001;
+        try {
+            abreJanela().gerarNFe(nronf, 1, QString::fromLatin1(tipo), -1, 1);
+            ADD_FAILURE() << "no failure";
+        } catch (const core::Exception& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1Char('"') + QString::fromLatin1(tipo) + QLatin1Char('"')))
+                << e.message().toStdString();
+        }
+    }
+    // The array holds 200 notes: a count outside it is refused before anything is read.
+    for (int count : {-1, 201}) {
+        SCOPED_TRACE(count);
+        TNronf nronf{};
+        EXPECT_THROW(abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1), core::Exception);
+    }
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN").toInt(), 0);
+}
+
+TEST_F(NFeExport, LivestockItemsComeBeforeTheMaterialsEachNumberedFromOne)
+{
+    exec("INSERT INTO NORIX_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, DESCRICAO, "
+         "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, SITUACAO_TRIBUTARIA_ICMS) "
+         "VALUES (5, 1, 'Bezerros', 'CB', 3, 1500, 4500, '041')");
+    session().commit();
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    exporta({1001});
+    const QString nota = value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toString();
+    QStringList itens;
+    for (const QString& l : nota.split(CR)) {
+        if (l.startsWith(QLatin1String("H|")) || l.startsWith(QLatin1String("I|")))
+            itens << l;
+    }
+    EXPECT_EQ(itens, (QStringList{
+                         "H|1| |",
+                         "I|CFOP5202| |Bezerros| | | |5202|CB|3.0000|1500.0000|4500.00| |CB|3.0000|1500.0000|0.00| |0.00|",
+                         "H|1| |",
+                         "I|77| |Arruela de pressao|73181600| | |5202|PC|10.0000|2.5000|25.00| |PC|10.0000|2.5000|0.00| |0.00|",
+                     }));
+}
+
+// Each step that reads or writes fails with its own prefix; the run stops there. The tables go
+// one by one, each reaching an earlier step of the run than the one before.
+TEST_F(NFeExport, AFailingStepStopsTheRunWithItsPrefix)
+{
+    struct Caso {
+        const char* tabela;
+        const char* prefixo;
+    };
+    const Caso casos[] = {
+        {"NORIX_MAT.ARQUIVO_TEXTO_NFE", " - Erro ao registro de log: "},
+        {"NORIX_MAT.MATERIAL", " - Erro ao selecionar os dados do(s) item(ns) da nota: "},
+        {"NORIX_MAT.NOTA_ENTRADA", " - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "},
+        {"NORIX_FIS.GRUPO_ICMS_CATEGORIA", " - Erro ao selecionar as informações adicionais da nota: "},
+        {"NORIX_FIN.CIDADE", " - Erro ao selecionar os dados da(s) nota(s): "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        janela.reset();   // its prepared statements would hold the table
+        exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(c.tabela));
+        try {
+            exporta({1001});
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const core::Exception& e) {
+            const QString prefixo = QString::fromUtf8(c.prefixo) + CR;
+            EXPECT_TRUE(e.message().startsWith(prefixo)) << e.message().toStdString();
+            EXPECT_GT(e.message().size(), prefixo.size());
+        }
+    }
+    EXPECT_TRUE(user.history().empty());
+    EXPECT_TRUE(arquivos().isEmpty());
+}
+
+// When the NF-e are produced elsewhere the run only offers their web application.
+TEST_F(NFeExport, ProducedElsewhereOffersTheWebApplication)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET TIPO_EMISSOR = 1, IMPRIME_DANFE_CONFERENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    dadosNFe();
+    int previas = 0;
+    user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm&) {
+        ++previas;
+        return ui::mrCancel;
+    });
+    struct Caso {
+        const char* nome;
+        ui::TModalResult resposta;
+        QStringList abertos;
+    };
+    const Caso casos[] = {
+        {"yes opens the page", ui::mrYes, {QStringLiteral("http://10.0.0.5:8080/norix-nfe/")}},
+        {"no leaves it", ui::mrNo, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        user.expectMessage(QStringLiteral("NF-e(s) gerada(s) com sucesso!") + CR + QStringLiteral("Deseja transmití-la(s)?"))
+            .withButtons(ui::mbYesNo)
+            .answer(c.resposta);
+        exporta({1001});
+        user.verify();
+        EXPECT_EQ(abertos, c.abertos);
+    }
+    EXPECT_EQ(previas, 2);
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 2").toInt(), 0);
+}
+
+TEST_F(NFeExport, ProducedElsewhereWithoutNFeDataAsksNothing)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET TIPO_EMISSOR = 1, IMPRIME_DANFE_CONFERENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    session().commit();
+    int paginas = -1;
+    user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
+        paginas = static_cast<TF_Preview&>(f).ppViewer1->PageCount();
+        return ui::mrCancel;
+    });
+    exporta({1001});
+    EXPECT_EQ(paginas, 0);
+    EXPECT_TRUE(user.history().size() == 1 && user.history().front().modalWindow);
+    EXPECT_TRUE(abertos.isEmpty());
+}
+
+TEST_F(NFeExport, OtherEmitterModesWriteNothing)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET TIPO_EMISSOR = 3 WHERE CODIGO_EMPRESA = 1");
+    devolucao(2, 1002, 502, false);
+    session().commit();
+    exporta({1001, 1002});
+    EXPECT_TRUE(user.history().empty());   // neither the file message nor the not-exported list
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+}
+
+TEST_F(NFeExport, TheConferencePrintShowsTheExportedNotes)
+{
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    exec("UPDATE NORIX_FIS.EMPRESA SET LOGOTIPO = :1 WHERE CODIGO_EMPRESA = 1", {png});
+    exec("UPDATE NORIX_VEN.PARAMETROS SET IMPRIME_DANFE_CONFERENCIA = 1 WHERE CODIGO_EMPRESA = 1");
+    dadosNFe();
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    rpt::TPreparedReport paginas;
+    int chaveDoisNaPrevia = -1;
+    user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
+        auto& previa = static_cast<TF_Preview&>(f);
+        EXPECT_EQ(previa.ppViewer1->PageCount(), 1);
+        paginas = janela->Relatorio->Pages();
+        chaveDoisNaPrevia = value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 2").toInt();
+        return ui::mrCancel;
+    });
+    exporta({1001});
+    user.verify();
+
+    EXPECT_EQ(chaveDoisNaPrevia, 1);
+    ASSERT_EQ(paginas.size(), 1u);
+    const QStringList textos = paginas[0].Texts();
+    for (const char* esperado : {"Comercial Exemplo Ltda", "FONE: (44) 3222-1111", "12.345.678/0001-95", "000000501",
+                                 "Metalúrgica D'Ávila Ltda", "98.765.432/0001-10", "Rua São João,SN", "10/12/2026",
+                                 "PAGAMENTO A PRAZO", "1.234,56", "2", "Arruela de pressão", "10,0000", "2,5000",
+                                 "25,00", "501/1", "09/01/2027", "26,25", "Devolução por avaria"}) {
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
+    }
+    EXPECT_NE(paginas[0].Find(QStringLiteral("ppImage1")), nullptr);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 2").toInt(), 0);
+}
+
+TEST_F(NFeExport, ItemTaxGroupsFollowTheSituations)
+{
+    struct Caso {
+        const char* nome;
+        const char* alteracao;   // SET clause on the item
+        QStringList linhas;      // from "N" + TAG_N up to "W"
+    };
+    const Caso casos[] = {
+        {"without IPI the item goes straight to PIS", "SITUACAO_TRIBUTARIA_IPI = NULL",
+         {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q02|01|25.00|1.65|0.41|", "R|0.41|", "R02|25.00|1.65|", "S|",
+          "S02|01|25.00|7.60|1.90|"}},
+        {"PIS 07: bare situation, no R records", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '07'",
+         {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q04|07|", "S|", "S04|07|"}},
+        {"PIS 99: value, then base and rate", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '99'",
+         {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q05|99|0.41|", "Q07|25.00|1.65|", "R|0.41|", "R02|25.00|1.65|", "S|",
+          "S05|99|1.90|", "S07|25.00|7.60|"}},
+        {"PIS 03: quantity base", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '03'",
+         {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q03|03|10.0000| |0.41|", "R|0.41|", "R02|25.00|1.65|", "S|",
+          "S03|03|10.0000| |1.90|"}},
+        {"PIS 05 has no group: the situation alone", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '05'",
+         {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q04|05|", "R|0.41|", "R02|25.00|1.65|", "S|", "S04|05|"}},
+        {"ICMS 20 with base reduction", "SITUACAO_TRIBUTARIA_ICMS = '020', REDUCAO_BASE_ICMS = 10",
+         {"N04|0|20|3|10.00|25.00|12.00|3.00|", "O| | | | |999|", "O07|50|1.25|", "O10|25.00|5.00|", "Q|",
+          "Q02|01|25.00|1.65|0.41|", "R|0.41|", "R02|25.00|1.65|", "S|", "S02|01|25.00|7.60|1.90|"}},
+        {"ICMS 10 with tax substitution, IPI 52 untaxed",
+         "SITUACAO_TRIBUTARIA_ICMS = '010', BASE_CALCULO_ICMS_ST = 30, ALIQUOTA_ICMS_ST = 18, VALOR_ICMS_ST = 2.4, "
+         "SITUACAO_TRIBUTARIA_IPI = '52'",
+         {"N03|0|10|3|25.00|12.00|3.00|4| | |30.00|18.00|2.40|", "O| | | | |999|", "O08|52|", "Q|",
+          "Q02|01|25.00|1.65|0.41|", "R|0.41|", "R02|25.00|1.65|", "S|", "S02|01|25.00|7.60|1.90|"}},
+        {"ICMS 41 by number", "SITUACAO_TRIBUTARIA_ICMS = '041', SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '07'",
+         {"N06|0|41|", "Q|", "Q04|07|", "S|", "S04|07|"}},
+        {"ICMS 60", "SITUACAO_TRIBUTARIA_ICMS = '060', BASE_CALCULO_ICMS_ST = 30, VALOR_ICMS_ST = 2.4, "
+                    "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '07'",
+         {"N08|0|60|30.00|2.40|", "Q|", "Q04|07|", "S|", "S04|07|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET SITUACAO_TRIBUTARIA_ICMS = '000', REDUCAO_BASE_ICMS = NULL, "
+             "BASE_CALCULO_ICMS_ST = NULL, ALIQUOTA_ICMS_ST = NULL, VALOR_ICMS_ST = NULL, SITUACAO_TRIBUTARIA_IPI = '50', "
+             "SITUACAO_TRIBUTARIA_PIS = '01'");
+        exec(QStringLiteral("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET ") + QString::fromLatin1(c.alteracao));
+        session().commit();
+        user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+        exporta({1001});
+        user.verify();
+        const QString nota = value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toString();
+        EXPECT_EQ(trecho(nota, QStringLiteral("N"), QStringLiteral("W")).mid(1), c.linhas);
+    }
+}
+
+TEST_F(NFeExport, TransportAndReferencedNotes)
+{
+    exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('87001-000', 10)");
+    exec("INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, TIPO_PESSOA, CGC, "
+         "INSCRICAO_ESTADUAL, ENDERECO, NUMERO, CEP) VALUES (7, 'Transportes Rápidos', 'J', '11.222.333/0001-81', "
+         "'ISENTO', 'Rua A', '10', '87001-000')");
+    session().commit();
+    struct Caso {
+        const char* nome;
+        const char* devolucao;   // SET clause on the return
+        const char* fornecedor;  // SET clause on the supplier
+        QString entrada;         // SET clause on the incoming invoice
+        QStringList linhas;      // "B13"/"B14" and "X" to "X04"/"X05"
+    };
+    const Caso casos[] = {
+        {"own carrier, registration ISENTO", "SEQUENCIAL_TRANSPORTADORA = 7", "TIPO_PESSOA = 'J'",
+         QStringLiteral("CHAVE_ACESSO_NFE = NULL"),
+         {"B14|35|2611|98765432000110|01|1|1234|", "X|1|", "X03|Transportes Rapidos| |Rua A 10|PR|Maringa|",
+          "X04|11222333000181|"}},
+        {"freight by the issuer without carrier", "TIPO_FRETE = 'C'", "TIPO_PESSOA = 'J'", QStringLiteral("CHAVE_ACESSO_NFE = ' '"),
+         {"B14|35|2611|98765432000110|01|1|1234|", "X|0|",
+          "X03|Comercial Exemplo Ltda|90.123.456-78|Av. Brasil 100|PR|Maringa|", "X04|12345678000195|"}},
+        {"a natural-person supplier carries", "TIPO_FRETE = 'F'", "TIPO_PESSOA = 'F', CGC = '123.456.789-09'",
+         "CHAVE_ACESSO_NFE = '" + chaveReferenciada + "'",
+         {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda| |Rua Sao Joao|SP|Sao Paulo|",
+          "X05|12345678909|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET SEQUENCIAL_TRANSPORTADORA = NULL, TIPO_FRETE = 'F'");
+        exec(QStringLiteral("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET ") + QString::fromLatin1(c.devolucao));
+        exec(QStringLiteral("UPDATE NORIX_MAT.FORNECEDOR SET ") + QString::fromLatin1(c.fornecedor));
+        exec(QStringLiteral("UPDATE NORIX_MAT.NOTA_ENTRADA SET ") + c.entrada);
+        session().commit();
+        user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+        exporta({1001});
+        user.verify();
+        const QString nota = value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toString();
+        const QStringList referencias = trecho(nota, c.linhas.first().section('|', 0, 0), QStringLiteral("C"));
+        const QStringList transporte = trecho(nota, QStringLiteral("X"), QStringLiteral("X18"));
+        EXPECT_EQ(referencias + transporte, c.linhas);
+    }
+}
+
+class NFeExportUsuario : public NFeExport {
+protected:
+    void SetUp() override { prepara(QStringLiteral("NORIX:DEMO")); }
+};
+
+TEST_F(NFeExportUsuario, AColonInTheUserNameLeavesTheFileName)
+{
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    exporta({1001});
+    ASSERT_EQ(arquivos().size(), 1);
+    EXPECT_TRUE(arquivos().first().startsWith(QStringLiteral("NFe_501-501_NORIXDEMO_"))) << arquivos().first().toStdString();
+}
+
+} // namespace
