@@ -20,9 +20,9 @@ struct ColumnInfo {
     QString name;      // as Oracle would name it: unquoted names upper-cased, quoted ones as written
     OracleType type = OracleType::Unknown;
     int size = 0;      // VARCHAR2 length, 0 when unknown
-    bool blankPadded = false;   // CHAR(n): Oracle stores values padded with blanks to n
     int precision = 0; // NUMBER(p,s), 0 when unknown
     int scale = 0;
+    bool blankPadded = false;   // CHAR(n): Oracle stores values padded with blanks to n
 };
 
 // Receives rows read in bulk, column by column, in the kinds the engine stores: a cursor hands

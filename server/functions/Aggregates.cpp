@@ -1,4 +1,5 @@
-// LISTAGG and WM_CONCAT: values of a group joined into one text.
+// LISTAGG and WM_CONCAT: values of a group joined into one text. ORA_SINGLE_ROW: the value of a
+// subquery that must give at most one row.
 //
 // SQLite 3.40 has no ORDER BY inside an aggregate, so LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1
 // [DESC], ...) is written ORA_LISTAGG(x, sep, 'AD...', k1, ...): one letter per key, A ascending

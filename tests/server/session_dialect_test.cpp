@@ -16,11 +16,11 @@ class SessionDialectTest : public DatabaseTest {
 protected:
     void SetUp() override
     {
-        exec("CREATE TABLE NORIX.T_DIALETO (ID NUMBER(5), NOME VARCHAR2(20), VALOR NUMBER(15,2), DIA DATE, "
-             "TEXTO CLOB, ARQUIVO BLOB)");
-        exec("INSERT INTO NORIX.T_DIALETO (ID, NOME, VALOR, DIA) VALUES (1, 'Abc', 10.5, :DIA)",
+        exec("CREATE TABLE NORIX.T_DIALETO (ID NUMBER(5) PRIMARY KEY, NOME VARCHAR2(20), VALOR NUMBER(15,2), "
+             "DIA DATE, TEXTO CLOB, ARQUIVO BLOB, SIGLA CHAR(3))");
+        exec("INSERT INTO NORIX.T_DIALETO (ID, NOME, VALOR, DIA, SIGLA) VALUES (1, 'Abc', 10.5, :DIA, 'ab')",
              {day(2024, 3, 10, 18)});
-        exec("INSERT INTO NORIX.T_DIALETO (ID, NOME, VALOR, DIA) VALUES (2, :NOME, NULL, NULL)", {QString("")});
+        exec("INSERT INTO NORIX.T_DIALETO (ID, NOME, SIGLA) SELECT 2, :NOME, :SIGLA FROM DUAL", {QString(""), "x"});
     }
 };
 
@@ -54,6 +54,21 @@ TEST_F(SessionDialectTest, ExpressionsFollowOracle)
         {"SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE DIA BETWEEN :A AND :B", {day(2024, 3, 10), day(2024, 3, 11)}, 1},
         {"SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE DIA > TO_DATE('10/03/2024', 'DD/MM/YYYY') - 60", {}, 1},
         {"SELECT TO_CHAR(DIA, 'DD/MM/YYYY HH24:MI') FROM NORIX.T_DIALETO WHERE ID = 1", {}, "10/03/2024 18:00"},
+        // a subquery as a value: its one row's value (by key or not, of any kind), or NULL for none
+        {"SELECT (SELECT NOME FROM NORIX.T_DIALETO WHERE ID = :ID) FROM DUAL", {1}, "Abc"},
+        {"SELECT (SELECT NOME FROM NORIX.T_DIALETO WHERE VALOR > 10) FROM DUAL", {}, "Abc"},
+        {"SELECT (SELECT VALOR FROM NORIX.T_DIALETO WHERE NOME IS NOT NULL) FROM DUAL", {}, 10.5},
+        {"SELECT (SELECT ID FROM NORIX.T_DIALETO WHERE VALOR IS NULL) FROM DUAL", {}, 2},
+        {"SELECT (SELECT DIA FROM NORIX.T_DIALETO WHERE DIA IS NOT NULL) FROM DUAL", {}, day(2024, 3, 10, 18)},
+        {"SELECT (SELECT NOME FROM NORIX.T_DIALETO WHERE VALOR > 99) FROM DUAL", {}, {}},
+        {"SELECT (SELECT ID FROM NORIX.T_DIALETO WHERE ROWNUM = 1 AND ID > 1) FROM DUAL", {}, 2},
+        {"SELECT COUNT(*) FROM NORIX.T_DIALETO T WHERE ID = (SELECT MAX(ID) FROM NORIX.T_DIALETO U WHERE U.ID <= T.ID)",
+         {}, 2},
+        {"SELECT SUM((SELECT U.ID FROM NORIX.T_DIALETO U WHERE U.ID = T.ID AND U.NOME IS NULL)) FROM NORIX.T_DIALETO T",
+         {}, 2},
+        // CHAR(n) keeps its values blank-padded to n, however they were written
+        {"SELECT '[' || SIGLA || ']' FROM NORIX.T_DIALETO WHERE ID = 1", {}, "[ab ]"},
+        {"SELECT '[' || SIGLA || ']' FROM NORIX.T_DIALETO WHERE ID = 2", {}, "[x  ]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -98,9 +113,9 @@ TEST_F(SessionDialectTest, ResultColumnsHaveOracleNamesAndTypes)
 
 TEST_F(SessionDialectTest, ValuesComeBackTyped)
 {
-    exec("UPDATE NORIX.T_DIALETO SET ARQUIVO = :B, TEXTO = :T WHERE ID = 1", {QByteArray("\x01\x02", 2), "longo"});
-    const auto row = rows("SELECT ID, NOME, VALOR, DIA, TEXTO, ARQUIVO FROM NORIX.T_DIALETO WHERE ID = 1").value(0);
-    ASSERT_EQ(row.size(), 6);
+    exec("UPDATE NORIX.T_DIALETO SET ARQUIVO = :B, TEXTO = :T, SIGLA = 7 WHERE ID = 1", {QByteArray("\x01\x02", 2), "longo"});
+    const auto row = rows("SELECT ID, NOME, VALOR, DIA, TEXTO, ARQUIVO, SIGLA FROM NORIX.T_DIALETO WHERE ID = 1").value(0);
+    ASSERT_EQ(row.size(), 7);
     EXPECT_EQ(row[0].toInt(), 1);
     EXPECT_EQ(row[1].toString(), "Abc");
     EXPECT_DOUBLE_EQ(row[2].toDouble(), 10.5);
@@ -108,6 +123,7 @@ TEST_F(SessionDialectTest, ValuesComeBackTyped)
     EXPECT_DOUBLE_EQ(row[3].toDouble(), day(2024, 3, 10, 18));
     EXPECT_EQ(row[4].toString(), "longo");
     EXPECT_EQ(row[5].toByteArray(), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(row[6].toString(), "7  ");
 }
 
 } // namespace

@@ -112,6 +112,7 @@ TEST_F(SessionTest, DdlCommitsTheOpenTransaction)
 TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)
 {
     exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (5, 'cinco')");
     struct Case {
         const char* sql;
         int code;
@@ -132,6 +133,15 @@ TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)
         {"SELECT NORIX.SQ_NAO_EXISTE.NEXTVAL FROM DUAL", 2289, nullptr},
         {"SELECT TO_NUMBER('abc') FROM DUAL", 1722, nullptr},
         {"SELECT 1 / 0 FROM DUAL", 1476, nullptr},
+        // A subquery used as a value must give at most one row, wherever it stands.
+        {"SELECT (SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL) FROM DUAL", 1427,
+         "ORA-01427: single-row subquery returns more than one row"},
+        {"SELECT ID FROM NORIX.T_ITEM T WHERE ID = (SELECT U.ID FROM NORIX.T_ITEM U WHERE U.ID >= T.ID)", 1427, nullptr},
+        {"SELECT (SELECT NOME FROM NORIX.T_ITEM WHERE ID = ID) FROM DUAL", 1427, nullptr},
+        {"SELECT (SELECT NOME FROM NORIX.T_ITEM WHERE ID = 1 OR ID = 5) FROM DUAL", 1427, nullptr},
+        {"INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES ((SELECT ID + 10 FROM NORIX.T_ITEM), 'novo')", 1427, nullptr},
+        {"UPDATE NORIX.T_ITEM SET (VALOR, NOME) = (SELECT 1, 'x' FROM DUAL UNION ALL SELECT 2, 'y' FROM DUAL)", 1427,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -146,7 +156,8 @@ TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)
                 << e.text().toStdString();
         }
     }
-    EXPECT_EQ(count(session()), 1);
+    EXPECT_EQ(rows("SELECT ID, NOME, VALOR FROM NORIX.T_ITEM ORDER BY ID"),
+              (QList<QVariantList>{{1, "um", QVariant()}, {5, "cinco", QVariant()}}));
 }
 
 TEST_F(SessionTest, UnboundParameterIsRefused)
@@ -171,6 +182,58 @@ TEST_F(SessionTest, SequencesGiveNextAndCurrentValuesPerSession)
     EXPECT_EQ(errorCode([&] { sibling->selectValue("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL"); }), 8002);
     EXPECT_EQ(sibling->selectValue("SELECT NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL").toLongLong(), 25);
     EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL").toLongLong(), 20);
+}
+
+TEST_F(SessionTest, SequenceNumbersStayTakenWhenTheirWorkIsUndone)
+{
+    auto sibling = session().openSibling();
+    const QString take = "INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (NORIX.SQ_T_ITEM.NEXTVAL, 'x')";
+    // Each way of undoing work that took a number; none may give the number back.
+    const std::pair<const char*, std::function<void()>> undos[] = {
+        {"ROLLBACK", [&] { exec(take); session().rollback(); }},
+        {"failed statement", [&] {
+             EXPECT_EQ(errorCode([&] { exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (NORIX.SQ_T_ITEM.NEXTVAL, NULL)"); }),
+                       1400);
+         }},
+        {"failed statement after other work", [&] {
+             exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+             EXPECT_EQ(errorCode([&] { exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (NORIX.SQ_T_ITEM.NEXTVAL, 'um')"); }),
+                       1);
+         }},
+        {"failed block", [&] {
+             EXPECT_EQ(errorCode([&] { exec("BEGIN " + take + "; INSERT INTO NORIX.T_ITEM (ID) VALUES (0); END;"); }), 1400);
+         }},
+        {"ROLLBACK in a block", [&] { exec("BEGIN " + take + "; ROLLBACK; END;"); }},
+    };
+    qlonglong last = 5;   // the sequence starts with 10 and goes by 5
+    for (const auto& [name, undo] : undos) {
+        SCOPED_TRACE(name);
+        undo();
+        EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL").toLongLong(), last + 5);
+        EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL").toLongLong(), last + 10);
+        session().rollback();
+        EXPECT_EQ(sibling->selectValue("SELECT NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL").toLongLong(), last + 15);
+        EXPECT_EQ(count(session()), 0);
+        last += 15;
+    }
+}
+
+TEST_F(SessionTest, UpdateOfDualWritesItsOneRow)
+{
+    const std::pair<const char*, long long> cases[] = {
+        {"UPDATE DUAL SET DUMMY = DUMMY", 1},
+        {"update sys.dual d set d.dummy = d.dummy where d.dummy = 'X'", 1},
+        {"UPDATE NORIX.DUAL SET DUMMY = DUMMY WHERE DUMMY = 'Y'", 0},
+    };
+    for (const auto& [sql, processed] : cases) {
+        SCOPED_TRACE(sql);
+        auto cursor = session().prepare(sql);
+        cursor->execute();
+        EXPECT_EQ(cursor->rowsAffected(), processed);
+        EXPECT_TRUE(session().inTransaction());
+        session().commit();
+    }
+    EXPECT_EQ(rows("SELECT DUMMY FROM NORIX.DUAL"), (QList<QVariantList>{{"X"}}));
 }
 
 TEST_F(SessionTest, KeyListsArePrivateToEachSession)

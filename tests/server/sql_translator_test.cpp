@@ -604,6 +604,29 @@ TEST_F(SqlTranslatorTest, TranslatesOncePerTextAndQuickly)
     }
     EXPECT_LT(timer.nsecsElapsed() / rounds, 1'000'000) << "ns per translation";
     EXPECT_EQ(translate(wide)->columns.size(), 20u);
+
+    // A subquery that a unique key, an aggregate, DUAL or ROWNUM = 1 keeps to one row runs as
+    // SQLite's own, without the check for a second row that the others pay for.
+    struct Check { QString subquery; bool checked; };
+    const std::vector<Check> checks = {
+        {"select b.nome from norix_fin.banco b where b.codigo_banco = n.codigo_empresa", false},
+        {"select c.numero_conta from norix_fin.conta_corrente c where :k = c.sequencial_conta_corrente", false},
+        {"select max(b.nome) from norix_fin.banco b", false},
+        {"select :x from dual", false},
+        {"select b.nome from norix_fin.banco b where rownum = 1", false},
+        {"select b.nome from norix_fin.banco b where b.sequencial_conta_corrente = n.id", true},
+        {"select b.nome from norix_fin.banco b where b.codigo_banco = b.sequencial_conta_corrente", true},
+        {"select b.nome from norix_fin.banco b where b.codigo_banco > n.id", true},
+        {"select c.numero_conta from norix_fin.conta_corrente c where c.sequencial_conta_corrente = n.obs", false},
+        {"select 1 from dual union all select 2 from dual", true},
+    };
+    for (const Check& c : checks) {
+        const QString sql = "select (" + c.subquery + ") from norix_mat.nota n";
+        EXPECT_EQ(translate(sql)->sqlite.join(' ').contains("ORA_SINGLE_ROW"), c.checked) << sql.toStdString();
+    }
+    EXPECT_EQ(run("select id, (select b.nome from norix_fin.banco b where b.codigo_banco = n.id) from norix_mat.nota n "
+                  "where id < 3 order by id"),
+              (QList<QVariantList>{{1, "Banco A"}, {2, "Banco B"}}));
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "framework/Componentes.h"
+
+db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql)
+{
+    auto* q = CriaComponente<db::TQuery>(owner, nullptr, name);
+    q->SetDatabaseName(QStringLiteral("Data_Base"));
+    if (!sql.isEmpty())
+        q->SQL.SetText(sql);
+    return q;
+}
+
+db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDataSet* dataSet)
+{
+    auto* ds = CriaComponente<db::TDataSource>(owner, nullptr, name);
+    ds->SetDataSet(dataSet);
+    return ds;
+}
+
+ui::TLabel* CriaLabel(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                      const QString& caption, int left, int top)
+{
+    auto* l = CriaComponente<ui::TLabel>(owner, parent, name);
+    l->SetCaption(caption);
+    l->SetLeft(left);
+    l->SetTop(top);
+    return l;
+}
+
+ui::TPanel* CriaPainel(core::TComponent* owner, ui::TWinControl* parent, const QString& name, ui::TAlign align,
+                       int height)
+{
+    auto* p = CriaComponente<ui::TPanel>(owner, parent, name);
+    p->SetCaption(QString());
+    p->SetAlign(align);
+    if (height > 0)
+        p->SetHeight(height);
+    return p;
+}
+
+ui::TPageControl* CriaPaginas(core::TComponent* owner, ui::TWinControl* parent, const QString& name)
+{
+    auto* pc = CriaComponente<ui::TPageControl>(owner, parent, name);
+    pc->SetAlign(ui::alClient);
+    return pc;
+}
+
+ui::TTabSheet* CriaAba(core::TComponent* owner, ui::TPageControl* pages, const QString& name, const QString& caption)
+{
+    auto* t = CriaComponente<ui::TTabSheet>(owner, nullptr, name);
+    t->SetCaption(caption);
+    t->SetPageControl(pages);
+    return t;
+}
+
+ui::TCheckBox* CriaCheckBox(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                            const QString& caption, int left, int top, int width, bool checked)
+{
+    auto* c = CriaComponente<ui::TCheckBox>(owner, parent, name);
+    c->SetCaption(caption);
+    c->SetBounds(left, top, width, 17);
+    c->SetChecked(checked);
+    return c;
+}
+
+ui::TDBEdit* CriaDBEdit(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                        db::TDataSource* source, const QString& field, int left, int top, int width)
+{
+    auto* e = CriaComponente<ui::TDBEdit>(owner, parent, name);
+    e->SetBounds(left, top, width, 21);
+    e->SetDataSource(source);
+    e->SetDataField(field);
+    return e;
+}
+
+ui::TSpeedButton* CriaBotaoPesquisa(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                                    int left, int top, int height)
+{
+    auto* b = CriaComponente<ui::TSpeedButton>(owner, parent, name);
+    b->SetBounds(left, top, 23, height);
+    b->SetCaption(QStringLiteral("..."));
+    return b;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Windows are built in code: each component created, named and placed as the window's design has
+// it. These are the few shapes every window repeats; each caller sets what is its own afterwards.
+#include "platform/data/TDataSource.h"
+#include "platform/data/TQuery.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/db/DBCtrls.h"
+
+// A component of class T owned by `owner`, named `name` and, for a control, placed on `parent`.
+template <class T>
+T* CriaComponente(core::TComponent* owner, ui::TWinControl* parent, const QString& name)
+{
+    auto* c = new T(owner);
+    c->SetName(name);
+    if constexpr (std::is_base_of_v<ui::TControl, T>)
+        if (parent)
+            c->SetParent(parent);
+    return c;
+}
+
+// A query on the shared alias "Data_Base".
+db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql = {});
+db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDataSet* dataSet);
+
+ui::TLabel* CriaLabel(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                      const QString& caption, int left, int top);
+ui::TPanel* CriaPainel(core::TComponent* owner, ui::TWinControl* parent, const QString& name, ui::TAlign align,
+                       int height = 0);
+// A page control filling its parent, and one of its pages.
+ui::TPageControl* CriaPaginas(core::TComponent* owner, ui::TWinControl* parent, const QString& name);
+ui::TTabSheet* CriaAba(core::TComponent* owner, ui::TPageControl* pages, const QString& name, const QString& caption);
+ui::TCheckBox* CriaCheckBox(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                            const QString& caption, int left, int top, int width, bool checked = false);
+// A data-aware edit of one field, 21 pixels high.
+ui::TDBEdit* CriaDBEdit(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                        db::TDataSource* source, const QString& field, int left, int top, int width);
+// The small "..." button beside a code field that opens its search.
+ui::TSpeedButton* CriaBotaoPesquisa(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                                    int left, int top, int height = 21);
