@@ -281,6 +281,7 @@ const char* const SqlParametros = R"sql(SELECT P.ID_PARAMETRO_MATERIAIS,
        (SELECT X.RAZAO_SOCIAL FROM NORIX_MAT.FORNECEDOR X WHERE X.CODIGO_FORNECEDOR = P.CODIGO_FORNECEDOR_DIFAL) RAZAO_SOCIAL_FORNECEDOR_DIFAL,
        (SELECT X.NOME FROM NORIX_FIN.BANCO X WHERE X.CODIGO_BANCO = P.CODIGO_BANCO) DESCRICAO_BANCO,
        (SELECT X.NUMERO_CONTA FROM NORIX_FIN.CONTA_CORRENTE X WHERE X.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE) NUMERO_CONTA_CORRENTE,
+       (SELECT X.NOME FROM NORIX_FIN.CONTA_CORRENTE X WHERE X.SEQUENCIAL_CONTA_CORRENTE = P.SEQUENCIAL_CONTA_CORRENTE) DESCRICAO_CONTA_CORRENTE,
        0 PERC_TOLERANCIA_PRAZO_PAGTO,
        0 DIAS_TOLERANCIA_PRAZO_PAGTO,
        SUBSTR(NORIX.CONVERTE_NUMERO_EM_HORAS(P.HR_EXECUCAO_RESERVA),1,10) DESC_HR_EXECUCAO_JOB_RESERVA,
@@ -420,11 +421,38 @@ TF_Parametros_Materiais::TF_Parametros_Materiais(core::TComponent* owner) : TF_E
     Q_Parametros->SQL.SetText(QLatin1String(SqlParametros));
     Q_Parametros->CachedUpdates = true;
     Q_Parametros->AfterOpen = [this](db::TDataSet& d) { Q_ParametrosAfterOpen(d); };
+    Q_Parametros->AfterInsert = [this](db::TDataSet& d) { Q_ParametrosAfterInsert(d); };
+    Q_Parametros->BeforePost = [this](db::TDataSet& d) { Q_ParametrosBeforePost(d); };
+    Q_Parametros->AfterPost = [this](db::TDataSet& d) { Q_ParametrosAfterPost(d); };
 
     Upd_Parametros = new db::TUpdateSQL(this);
     Upd_Parametros->SetName(QStringLiteral("Upd_Parametros"));
     MontaUpdParametros(*Upd_Parametros);
     Q_Parametros->SetUpdateObject(Upd_Parametros);
+
+    Q_ValidaJob = new db::TQuery(this);
+    Q_ValidaJob->SetName(QStringLiteral("Q_ValidaJob"));
+    Q_ValidaJob->SetDatabaseName(QStringLiteral("data_base"));
+    for (const char* linha : {"SELECT P.HR_EXECUCAO_RESERVA HORARIO_JOB ,",
+                              "       substr(NORIX.CONVERTE_NUMERO_EM_HORAS(P.HR_EXECUCAO_RESERVA),1,10)  DESC_HR_EXECUCAO_JOB",
+                              " FROM NORIX_MAT.PARAMETRO_MATERIAIS P ", "WHERE P.CODIGO_EMPRESA <> :CODIGO_EMPRESA ",
+                              "  AND P.GERA_RESERVA_PREVENTIVA = 1", "  AND :TIPO = 'R'"})
+        Q_ValidaJob->SQL.Add(QLatin1String(linha));
+
+    Q_AtualizaParametrosReserva = new db::TQuery(this);
+    Q_AtualizaParametrosReserva->SetName(QStringLiteral("Q_AtualizaParametrosReserva"));
+    Q_AtualizaParametrosReserva->SetDatabaseName(QStringLiteral("data_base"));
+    for (const char* linha : {"BEGIN",
+                              "  FOR R IN (SELECT P.CODIGO_EMPRESA",
+                              "              FROM NORIX_MAT.PARAMETRO_MATERIAIS P",
+                              "             WHERE P.CODIGO_EMPRESA <> :CODIGO_EMPRESA",
+                              "               AND P.GERA_RESERVA_PREVENTIVA = 1) LOOP",
+                              "    UPDATE NORIX_MAT.PARAMETRO_MATERIAIS",
+                              "       SET HR_EXECUCAO_RESERVA = :HR_EXECUCAO_RESERVA",
+                              "     WHERE CODIGO_EMPRESA = R.CODIGO_EMPRESA;",
+                              "  END LOOP;",
+                              "END;"})
+        Q_AtualizaParametrosReserva->SQL.Add(QLatin1String(linha));
 
     DS_Parametros = new db::TDataSource(this);
     DS_Parametros->SetName(QStringLiteral("DS_Parametros"));
@@ -461,6 +489,10 @@ void TF_Parametros_Materiais::FormCreate(core::TObject* Sender)
     MainTable = Q_Parametros;
     Detalhe = core::Create<TF_Parametros_Materiais_Detalhe>(this);
     F_Parametros_Materiais_Detalhe = Detalhe;
+    Detalhe->OnCommit = [this](bool Exclusao) {
+        if (!Exclusao && !MensagemMonitoramento.isEmpty())
+            ui::MessageDlg(std::exchange(MensagemMonitoramento, QString()), ui::mtInformation, {ui::mbOK});
+    };
 }
 
 void TF_Parametros_Materiais::FormDestroy(core::TObject* Sender)

@@ -17,6 +17,9 @@ public:
     db::TQuery* Q_Parametros;
     db::TDataSource* DS_Parametros;
     db::TUpdateSQL* Upd_Parametros;
+    // The reserve job's other companies and the hour they share.
+    db::TQuery* Q_ValidaJob;
+    db::TQuery* Q_AtualizaParametrosReserva;
 
     // This window's own editor; the unit's global names the editor of the latest list, which
     // the editor's save rules use.
@@ -24,6 +27,14 @@ public:
 
     void DBGrid1DblClick(core::TObject* Sender);
     void Q_ParametrosAfterOpen(db::TDataSet& DataSet);
+    // New-row defaults, checks on save and the server jobs the row switches; in
+    // U_Parametros_Materiais_Regras.cpp.
+    void Q_ParametrosAfterInsert(db::TDataSet& DataSet);
+    void Q_ParametrosBeforePost(db::TDataSet& DataSet);
+    void Q_ParametrosAfterPost(db::TDataSet& DataSet);
+    void SetValorDefaultEMail(db::TDataSet& DataSet);
+    void SetValorDefaultWeb(db::TDataSet& DataSet);
+    void SetValorDefaultEMailOC(db::TDataSet& DataSet);
 
 protected:
     void FormCreate(core::TObject* Sender) override;
@@ -32,6 +43,15 @@ protected:
     void B_AlteraClick(core::TObject* Sender) override;
     void B_ExcluiClick(core::TObject* Sender) override;
     void B_PrintClick(core::TObject* Sender) override;
+
+private:
+    void ValidaParametros(db::TDataSet& DataSet);
+    void AgendarJobCancelamentoRequisicoes(db::TDataSet& DataSet);
+    void AgendarJobPrazoEntrega(db::TDataSet& DataSet);
+    void AgendarJobReservaPreventiva(db::TDataSet& DataSet);
+
+    // The monitoring job's news waits for the save to go through before it is told.
+    QString MensagemMonitoramento;
 };
 
 extern TF_Parametros_Materiais* F_Parametros_Materiais;

@@ -33,6 +33,8 @@ TF_Parametros_Materiais_Detalhe::TF_Parametros_Materiais_Detalhe(core::TComponen
     CriaAbaDifal(ds);
     CriaAbaRessarcimento(ds);
     HabilitaRessarcimento(false);
+    LigaBuscas();
+    LigaListas();
 }
 
 void TF_Parametros_Materiais_Detalhe::Habilita(std::initializer_list<ui::TControl*> controles, bool ligado)
@@ -159,6 +161,7 @@ void TF_Parametros_Materiais_Detalhe::FormShow(core::TObject* Sender)
 
     plano_contas_unificado = U_NORIX::LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
     ValidaObjetoCustoDaContaContabil = true;
+    RdG_BuscaTipoImpostoDifalClick(RdG_BuscaTipoImpostoDifal);
 
     Q_TipoCodBarras->Close();
     Q_TipoCodBarras->Open();
@@ -166,6 +169,8 @@ void TF_Parametros_Materiais_Detalhe::FormShow(core::TObject* Sender)
     Q_MaterialSaidaCodBarras->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(EmpresaEscolhida());
     Q_MaterialSaidaCodBarras->Open();
     HabilitaCodigoBarras(MainTable->FieldByName(QStringLiteral("CODIGO_BARRAS_SAIDA_MATERIAL"))->AsInteger() == 1);
+    if (MainTable->FieldByName(QStringLiteral("CONTA_ADTO_OC"))->AsFloat() > 0)
+        RegraObjetoCustoAdiantamento(MainTable->FieldByName(QStringLiteral("CONTA_ADTO_OC"))->Value());
 
     HabilitaRessarcimento(MainTable->FieldByName(QStringLiteral("RESSARCIMENTO_AUTOMATICO"))->AsString()
                           != QLatin1String("N"));

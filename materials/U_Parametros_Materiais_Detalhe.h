@@ -135,6 +135,8 @@ public:
     ui::TDBEdit* edtOCompraR;
     ui::TSpeedButton* btnOCompraR;
     ui::TDBText* txtOCompraR;
+    ui::TDBEdit* DBEUsuarioSolicitacaoAutomatica;
+    ui::TSpeedButton* sbPesquisaUserName;
     ui::TDBCheckBox* DBCheckBoxnotifCompra;
     ui::TDBGrid* dbgParticipantes;
     ui::TSpeedButton* B_Adiciona;
@@ -242,6 +244,28 @@ public:
     void CompraShow(core::TObject* Sender);
     void PageControl1Change(core::TObject* Sender);
     void Label26Click(core::TObject* Sender);
+    // Configuration ranges, participant bands, purchase users, bar-code materials and product
+    // lines (U_Parametros_Materiais_Detalhe_Listas.cpp).
+    void Q_CONFIG_NORIXBeforePost(db::TDataSet& DataSet);
+    void Q_CONFIG_NORIXAfterPost(db::TDataSet& DataSet);
+    void Q_ParticipantesAfterOpen(db::TDataSet& DataSet);
+    void Q_ParticipantesNewRecord(db::TDataSet& DataSet);
+    void Q_ParticipantesBeforePost(db::TDataSet& DataSet);
+    void Q_ParticipantesAfterPost(db::TDataSet& DataSet);
+    void B_AdicionaClick(core::TObject* Sender);
+    void btnExcluirClick(core::TObject* Sender);
+    void Adiciona1Click(core::TObject* Sender);
+    void Exclui1Click(core::TObject* Sender);
+    void b_adiciona_usuarioClick(core::TObject* Sender);
+    void b_exclui_usuarioClick(core::TObject* Sender);
+    void btnIncluiMaterialLeituraCodBarrasObrigatorioClick(core::TObject* Sender);
+    void btnExcluiMaterialLeituraCodBarrasObrigatorioClick(core::TObject* Sender);
+    void Q_MaterialSaidaCodBarrasAfterPost(db::TDataSet& DataSet);
+    void Q_MaterialSaidaCodBarrasAfterDelete(db::TDataSet& DataSet);
+    void btnAlterarConfiguracoesClick(core::TObject* Sender);
+    void grdMateriaisBRCCodigoLinhaPropertiesButtonClick(core::TObject* Sender);
+    void Q_MateriaisBRCBeforePost(db::TDataSet& DataSet);
+    void Q_MateriaisBRCAfterPost(db::TDataSet& DataSet);
 
 protected:
     void FormShow(core::TObject* Sender) override;
@@ -269,6 +293,20 @@ private:
     void HabilitaCodigoBarras(bool ligado);
     void HabilitaDifal(bool ligado);
     void HabilitaRessarcimento(bool ligado);
+    // Search, F3 and exit check of every lookup field (U_Parametros_Materiais_Detalhe_Buscas.cpp).
+    friend struct TBuscasParametrosMateriais;
+    void LigaBuscas();
+    void RdG_RessarcimentoAutomaticoClick(core::TObject* Sender);
+    void Ckb_GerarTituloPagarDifalClick(core::TObject* Sender);
+    void RdG_BuscaTipoImpostoDifalClick(core::TObject* Sender);
+    // Fills, locks or opens the purchase-order advance's cost object by what account `conta` demands.
+    void RegraObjetoCustoAdiantamento(const QVariant& conta);
+    // Binds the handlers of the sub-lists and ranges (U_Parametros_Materiais_Detalhe_Listas.cpp).
+    void LigaListas();
+    // Saves a row being edited without closing the window and puts it back into edit.
+    void GravaParametrosAntes();
+    void ReabreUsuarios();
+    void ReabreCodigosBarras();
 
     int plano_contas_unificado = 0;
     bool ValidaObjetoCustoDaContaContabil = true;

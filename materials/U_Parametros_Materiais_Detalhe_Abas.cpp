@@ -2,6 +2,8 @@
 // list's row.
 #include "materials/U_Parametros_Materiais_Detalhe.h"
 
+#include "framework/Componentes.h"
+
 namespace {
 
 using Form = TF_Parametros_Materiais_Detalhe;
@@ -15,56 +17,6 @@ db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QStrin
     for (const char* linha : linhas)
         q->SQL.Add(QString::fromUtf8(linha));
     return q;
-}
-
-db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDataSet* dataSet)
-{
-    auto* ds = new db::TDataSource(owner);
-    ds->SetName(name);
-    ds->SetDataSet(dataSet);
-    return ds;
-}
-
-ui::TPageControl* CriaPaginas(core::TComponent* owner, ui::TWinControl* parent, const QString& name)
-{
-    auto* pc = new ui::TPageControl(owner);
-    pc->SetName(name);
-    pc->SetParent(parent);
-    pc->SetAlign(ui::alClient);
-    return pc;
-}
-
-ui::TTabSheet* CriaPagina(core::TComponent* owner, ui::TPageControl* pc, const QString& name, const QString& caption)
-{
-    auto* p = new ui::TTabSheet(owner);
-    p->SetName(name);
-    p->SetPageControl(pc);
-    p->SetCaption(caption);
-    return p;
-}
-
-ui::TLabel* CriaRotulo(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
-                       const QString& caption, int left, int top)
-{
-    auto* l = new ui::TLabel(owner);
-    l->SetName(name);
-    l->SetParent(parent);
-    l->SetCaption(caption);
-    l->SetLeft(left);
-    l->SetTop(top);
-    return l;
-}
-
-ui::TDBEdit* CriaEdit(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
-                      db::TDataSource* ds, const QString& field, int left, int top, int width)
-{
-    auto* e = new ui::TDBEdit(owner);
-    e->SetName(name);
-    e->SetParent(parent);
-    e->SetBounds(left, top, width, 21);
-    e->SetDataSource(ds);
-    e->SetDataField(field);
-    return e;
 }
 
 // Flags of the row hold 1 for on and 0 for off.
@@ -155,10 +107,10 @@ CampoBusca CriaCampoBusca(core::TComponent* owner, ui::TWinControl* parent, db::
                           const QString& texto, const QString& campo, const QString& descricao, int left,
                           int top, int larguraRotulo, int larguraEdit = 70)
 {
-    CriaRotulo(owner, parent, QStringLiteral("Lb") + edit, rotulo, left, top + 3);
+    CriaLabel(owner, parent, QStringLiteral("Lb") + edit, rotulo, left, top + 3);
     const int x = left + larguraRotulo;
     CampoBusca c{};
-    c.edit = CriaEdit(owner, parent, edit, ds, campo, x, top, larguraEdit);
+    c.edit = CriaDBEdit(owner, parent, edit, ds, campo, x, top, larguraEdit);
     c.botao = CriaBotaoBusca(owner, parent, botao, x + larguraEdit + 2, top);
     c.texto = CriaTexto(owner, parent, texto, ds, descricao, x + larguraEdit + 30, top + 3, 330);
     return c;
@@ -341,7 +293,7 @@ void TF_Parametros_Materiais_Detalhe::CriaEmpresa(db::TDataSource* ds)
     Panel1->SetCaption(QString());
     Panel1->SetAlign(ui::alTop);
     Panel1->SetHeight(44);
-    Label1 = CriaRotulo(this, Panel1, QStringLiteral("Label1"), QStringLiteral("Empresa"), 10, 15);
+    Label1 = CriaLabel(this, Panel1, QStringLiteral("Label1"), QStringLiteral("Empresa"), 10, 15);
     DBLookupComboBox1 = new ui::TDBLookupComboBox(this);
     DBLookupComboBox1->SetName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->SetParent(Panel1);
@@ -356,23 +308,23 @@ void TF_Parametros_Materiais_Detalhe::CriaEmpresa(db::TDataSource* ds)
 
     PageControl1 = CriaPaginas(this, this, QStringLiteral("PageControl1"));
     PageControl1->OnChange = ui::Method(this, &Form::PageControl1Change);
-    TabSheet1 = CriaPagina(this, PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Geral"));
-    TabSheet2 = CriaPagina(this, PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Tipo Movimentação Estoque"));
-    TabSheet3 = CriaPagina(this, PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Custo Médio"));
-    TabSheet4 = CriaPagina(this, PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("Alçada"));
-    tbRequisicoes = CriaPagina(this, PageControl1, QStringLiteral("tbRequisicoes"), QStringLiteral("Requisições"));
-    tbNotaEnergia = CriaPagina(this, PageControl1, QStringLiteral("tbNotaEnergia"), QStringLiteral("Nota Energia Elétrica"));
-    tbNomativaBRC = CriaPagina(this, PageControl1, QStringLiteral("tbNomativaBRC"), QStringLiteral("Normativa BRC"));
-    Compra = CriaPagina(this, PageControl1, QStringLiteral("Compra"), QStringLiteral("Compras"));
+    TabSheet1 = CriaAba(this, PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Geral"));
+    TabSheet2 = CriaAba(this, PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Tipo Movimentação Estoque"));
+    TabSheet3 = CriaAba(this, PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Custo Médio"));
+    TabSheet4 = CriaAba(this, PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("Alçada"));
+    tbRequisicoes = CriaAba(this, PageControl1, QStringLiteral("tbRequisicoes"), QStringLiteral("Requisições"));
+    tbNotaEnergia = CriaAba(this, PageControl1, QStringLiteral("tbNotaEnergia"), QStringLiteral("Nota Energia Elétrica"));
+    tbNomativaBRC = CriaAba(this, PageControl1, QStringLiteral("tbNomativaBRC"), QStringLiteral("Normativa BRC"));
+    Compra = CriaAba(this, PageControl1, QStringLiteral("Compra"), QStringLiteral("Compras"));
     Compra->OnShow = ui::Method(this, &Form::CompraShow);
-    tabDevolucao = CriaPagina(this, PageControl1, QStringLiteral("tabDevolucao"), QStringLiteral("Devolução"));
-    TbS_DIFAL = CriaPagina(this, PageControl1, QStringLiteral("TbS_DIFAL"), QStringLiteral("DIFAL"));
-    TabS_Ressarcimento = CriaPagina(this, PageControl1, QStringLiteral("TabS_Ressarcimento"), QStringLiteral("Ressarcimento"));
+    tabDevolucao = CriaAba(this, PageControl1, QStringLiteral("tabDevolucao"), QStringLiteral("Devolução"));
+    TbS_DIFAL = CriaAba(this, PageControl1, QStringLiteral("TbS_DIFAL"), QStringLiteral("DIFAL"));
+    TabS_Ressarcimento = CriaAba(this, PageControl1, QStringLiteral("TabS_Ressarcimento"), QStringLiteral("Ressarcimento"));
 }
 
 void TF_Parametros_Materiais_Detalhe::CriaAbaGeral(db::TDataSource* ds)
 {
-    CriaRotulo(this, TabSheet1, QStringLiteral("LbPortaImpressao"), QStringLiteral("Porta Impressão Etiquetas"), 12, 15);
+    CriaLabel(this, TabSheet1, QStringLiteral("LbPortaImpressao"), QStringLiteral("Porta Impressão Etiquetas"), 12, 15);
     DBComboBox1 = new ui::TDBComboBox(this);
     DBComboBox1->SetName(QStringLiteral("DBComboBox1"));
     DBComboBox1->SetParent(TabSheet1);
@@ -441,10 +393,10 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaGeral(db::TDataSource* ds)
         int top = 54;
         for (const Faixa& f : faixas) {
             const QString nome = QString::fromUtf8(f.nomeIni);
-            CriaRotulo(this, gbFaixasNumericas, QStringLiteral("Lb") + nome, QString::fromUtf8(f.rotulo), 14, top + 3);
-            *f.ini = CriaEdit(this, gbFaixasNumericas, nome, dsCONFIG_NORIX, QLatin1String(f.campoIni), 110, top, 100);
-            CriaRotulo(this, gbFaixasNumericas, QStringLiteral("LbA") + nome, QStringLiteral("a"), 220, top + 3);
-            *f.fim = CriaEdit(this, gbFaixasNumericas, QLatin1String(f.nomeFim), dsCONFIG_NORIX,
+            CriaLabel(this, gbFaixasNumericas, QStringLiteral("Lb") + nome, QString::fromUtf8(f.rotulo), 14, top + 3);
+            *f.ini = CriaDBEdit(this, gbFaixasNumericas, nome, dsCONFIG_NORIX, QLatin1String(f.campoIni), 110, top, 100);
+            CriaLabel(this, gbFaixasNumericas, QStringLiteral("LbA") + nome, QStringLiteral("a"), 220, top + 3);
+            *f.fim = CriaDBEdit(this, gbFaixasNumericas, QLatin1String(f.nomeFim), dsCONFIG_NORIX,
                               QLatin1String(f.campoFim), 236, top, 100);
             (*f.ini)->SetMaxLength(9);
             (*f.fim)->SetMaxLength(9);
@@ -501,8 +453,8 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaMovimentacao(db::TDataSource* ds)
                            QStringLiteral("txt") + edit, QLatin1String(t.campo), QLatin1String(t.descricao), 12, top, 210);
             top += 27;
         }
-        CriaRotulo(this, TabSheet2, QStringLiteral("LbDiasFuturosEstoque"), QStringLiteral("Dias Futuros Estoque"), 12, top + 3);
-        CriaEdit(this, TabSheet2, QStringLiteral("edtDiasFuturosEstoque"), ds, QStringLiteral("DIAS_FUTUROS_ESTOQUE"),
+        CriaLabel(this, TabSheet2, QStringLiteral("LbDiasFuturosEstoque"), QStringLiteral("Dias Futuros Estoque"), 12, top + 3);
+        CriaDBEdit(this, TabSheet2, QStringLiteral("DBEdit7"), ds, QStringLiteral("DIAS_FUTUROS_ESTOQUE"),
                  222, top, 70);
     }
 }
@@ -511,15 +463,15 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCustoMedio(db::TDataSource* ds)
 {
     DBCheckBox3 = CriaCaixa(this, TabSheet3, QStringLiteral("DBCheckBox3"), ds, QStringLiteral("DESCONTO_AUTOMATICO_CUSTO"),
                             QStringLiteral("Desconto Produtos com Substituição PIS/COFINS"), 12, 14, 330);
-    CriaRotulo(this, TabSheet3, QStringLiteral("LbPercentualDesconto"), QStringLiteral("Percentual"), 30, 45);
-    DBEdit5 = CriaEdit(this, TabSheet3, QStringLiteral("DBEdit5"), ds, QStringLiteral("PERCENTUAL_DESCONTO_CUSTO"), 100, 42, 80);
+    CriaLabel(this, TabSheet3, QStringLiteral("LbPercentualDesconto"), QStringLiteral("Percentual"), 30, 45);
+    DBEdit5 = CriaDBEdit(this, TabSheet3, QStringLiteral("DBEdit5"), ds, QStringLiteral("PERCENTUAL_DESCONTO_CUSTO"), 100, 42, 80);
 }
 
 void TF_Parametros_Materiais_Detalhe::CriaAbaRequisicoes(db::TDataSource* ds)
 {
     PageControl6 = CriaPaginas(this, tbRequisicoes, QStringLiteral("PageControl6"));
-    TabSheet10 = CriaPagina(this, PageControl6, QStringLiteral("TabSheet10"), QStringLiteral("Geral"));
-    tsCancelaAutoRequisicoes = CriaPagina(this, PageControl6, QStringLiteral("tsCancelaAutoRequisicoes"),
+    TabSheet10 = CriaAba(this, PageControl6, QStringLiteral("TabSheet10"), QStringLiteral("Geral"));
+    tsCancelaAutoRequisicoes = CriaAba(this, PageControl6, QStringLiteral("tsCancelaAutoRequisicoes"),
                                           QStringLiteral("Cancelamento Automático de Requisições"));
     cbUtilizaSaidaMateriaisLeituraCodBarras =
         CriaCaixa(this, TabSheet10, QStringLiteral("cbUtilizaSaidaMateriaisLeituraCodBarras"), ds,
@@ -575,31 +527,31 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaRequisicoes(db::TDataSource* ds)
         edtAlmoxarifadoReserva = reserva.edit;
         btnAlmoxarifadoReserva = reserva.botao;
     }
-    CriaRotulo(this, TabSheet10, QStringLiteral("LbDiasExecucaoReserva"), QStringLiteral("Dias Execução"), 30, 301);
-    edtDiasExecucaoReserva = CriaEdit(this, TabSheet10, QStringLiteral("edtDiasExecucaoReserva"), ds,
+    CriaLabel(this, TabSheet10, QStringLiteral("LbDiasExecucaoReserva"), QStringLiteral("Dias Execução"), 30, 301);
+    edtDiasExecucaoReserva = CriaDBEdit(this, TabSheet10, QStringLiteral("edtDiasExecucaoReserva"), ds,
                                       QStringLiteral("DIAS_EXECUCAO_RESERVA"), 190, 298, 50);
-    CriaRotulo(this, TabSheet10, QStringLiteral("LbHoraExecucaoJobReserva"), QStringLiteral("Hora Execução"), 260, 301);
-    edtHoraExecucaoJobReserva = CriaEdit(this, TabSheet10, QStringLiteral("edtHoraExecucaoJobReserva"), ds,
+    CriaLabel(this, TabSheet10, QStringLiteral("LbHoraExecucaoJobReserva"), QStringLiteral("Hora Execução"), 260, 301);
+    edtHoraExecucaoJobReserva = CriaDBEdit(this, TabSheet10, QStringLiteral("edtHoraExecucaoJobReserva"), ds,
                                          QStringLiteral("DESC_HR_EXECUCAO_JOB_RESERVA"), 350, 298, 50);
     edtHoraExecucaoJobReserva->SetEditMask(QStringLiteral("!90:00;1; "));
 
     DBCheckBox10 = CriaCaixa(this, tsCancelaAutoRequisicoes, QStringLiteral("DBCheckBox10"), ds,
                              QStringLiteral("CANCELAR_REQUISICAO_AUTOMATIC"),
                              QStringLiteral("Cancelar Requisições Pendentes "), 12, 14, 260);
-    CriaRotulo(this, tsCancelaAutoRequisicoes, QStringLiteral("LbDiasRequisicao"), QStringLiteral("Após"), 30, 45);
-    DBEdit20 = CriaEdit(this, tsCancelaAutoRequisicoes, QStringLiteral("DBEdit20"), ds, QStringLiteral("DIAS_REQUISICAO"),
+    CriaLabel(this, tsCancelaAutoRequisicoes, QStringLiteral("LbDiasRequisicao"), QStringLiteral("Após"), 30, 45);
+    DBEdit20 = CriaDBEdit(this, tsCancelaAutoRequisicoes, QStringLiteral("DBEdit20"), ds, QStringLiteral("DIAS_REQUISICAO"),
                         70, 42, 50);
-    CriaRotulo(this, tsCancelaAutoRequisicoes, QStringLiteral("LbDiasRequisicaoDias"), QStringLiteral("dias"), 126, 45);
-    CriaRotulo(this, tsCancelaAutoRequisicoes, QStringLiteral("LbHoraExecCancelaRequisicoes"),
+    CriaLabel(this, tsCancelaAutoRequisicoes, QStringLiteral("LbDiasRequisicaoDias"), QStringLiteral("dias"), 126, 45);
+    CriaLabel(this, tsCancelaAutoRequisicoes, QStringLiteral("LbHoraExecCancelaRequisicoes"),
                QStringLiteral("Hora Execução"), 30, 75);
-    edtHoraExecCancelaRequisicoes = CriaEdit(this, tsCancelaAutoRequisicoes, QStringLiteral("edtHoraExecCancelaRequisicoes"),
+    edtHoraExecCancelaRequisicoes = CriaDBEdit(this, tsCancelaAutoRequisicoes, QStringLiteral("edtHoraExecCancelaRequisicoes"),
                                              ds, QStringLiteral("DESC_HR_EXECUCAO_CANCELA_REQ"), 120, 72, 50);
     edtHoraExecCancelaRequisicoes->SetEditMask(QStringLiteral("!90:00;1; "));
 }
 
 void TF_Parametros_Materiais_Detalhe::CriaAbaNotaEnergia(db::TDataSource* ds)
 {
-    CriaRotulo(this, tbNotaEnergia, QStringLiteral("LbTipoLigacao"), QStringLiteral("Tipo Ligação"), 12, 15);
+    CriaLabel(this, tbNotaEnergia, QStringLiteral("LbTipoLigacao"), QStringLiteral("Tipo Ligação"), 12, 15);
     cmbTipoLigacao = new ui::TDBLookupComboBox(this);
     cmbTipoLigacao->SetName(QStringLiteral("cmbTipoLigacao"));
     cmbTipoLigacao->SetParent(tbNotaEnergia);
@@ -609,7 +561,7 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaNotaEnergia(db::TDataSource* ds)
     cmbTipoLigacao->SetKeyField(QStringLiteral("CODIGO"));
     cmbTipoLigacao->SetListField(QStringLiteral("DESCRICAO"));
     cmbTipoLigacao->SetListSource(dsTipoLigacao);
-    CriaRotulo(this, tbNotaEnergia, QStringLiteral("LbGrupoTensao"), QStringLiteral("Grupo Tensão"), 12, 45);
+    CriaLabel(this, tbNotaEnergia, QStringLiteral("LbGrupoTensao"), QStringLiteral("Grupo Tensão"), 12, 45);
     cmbGrupoTensao = new ui::TDBLookupComboBox(this);
     cmbGrupoTensao->SetName(QStringLiteral("cmbGrupoTensao"));
     cmbGrupoTensao->SetParent(tbNotaEnergia);
@@ -625,9 +577,9 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaNormativaBRC(db::TDataSource* ds)
 {
     PageControl5 = CriaPaginas(this, tbNomativaBRC, QStringLiteral("PageControl5"));
     tabConfiguracaoConversaoMaterialProduto =
-        CriaPagina(this, PageControl5, QStringLiteral("tabConfiguracaoConversaoMaterialProduto"),
+        CriaAba(this, PageControl5, QStringLiteral("tabConfiguracaoConversaoMaterialProduto"),
                    QStringLiteral("Configuração conversão Material para Produto"));
-    tabRecepcaoMateriaisReastreados = CriaPagina(this, PageControl5, QStringLiteral("tabRecepcaoMateriaisReastreados"),
+    tabRecepcaoMateriaisReastreados = CriaAba(this, PageControl5, QStringLiteral("tabRecepcaoMateriaisReastreados"),
                                                  QStringLiteral("Recepção de Materiais Rastreados"));
     cxGrid2 = new ui::TcxGrid(this);
     cxGrid2->SetName(QStringLiteral("cxGrid2"));
@@ -705,9 +657,9 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaNormativaBRC(db::TDataSource* ds)
 void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
 {
     PageControl2 = CriaPaginas(this, Compra, QStringLiteral("PageControl2"));
-    tsGeral = CriaPagina(this, PageControl2, QStringLiteral("tsGeral"), QStringLiteral("Geral"));
-    tsMonitoramento = CriaPagina(this, PageControl2, QStringLiteral("tsMonitoramento"), QStringLiteral("Monitoramento"));
-    tsUsuarios = CriaPagina(this, PageControl2, QStringLiteral("tsUsuarios"), QStringLiteral("Usuários"));
+    tsGeral = CriaAba(this, PageControl2, QStringLiteral("tsGeral"), QStringLiteral("Geral"));
+    tsMonitoramento = CriaAba(this, PageControl2, QStringLiteral("tsMonitoramento"), QStringLiteral("Monitoramento"));
+    tsUsuarios = CriaAba(this, PageControl2, QStringLiteral("tsUsuarios"), QStringLiteral("Usuários"));
 
     auto* pnlCompraGeral = new ui::TPanel(this);
     pnlCompraGeral->SetName(QStringLiteral("pnlCompraGeral"));
@@ -716,9 +668,9 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
     pnlCompraGeral->SetBevelOuter(ui::bvNone);
     pnlCompraGeral->SetAlign(ui::alTop);
     pnlCompraGeral->SetHeight(56);
-    Label26 = CriaRotulo(this, pnlCompraGeral, QStringLiteral("Label26"), QStringLiteral("Fator Estoque Segurança"), 8, 20);
+    Label26 = CriaLabel(this, pnlCompraGeral, QStringLiteral("Label26"), QStringLiteral("Fator Estoque Segurança"), 8, 20);
     Label26->OnClick = ui::Method(this, &Form::Label26Click);
-    DBEditEstoqueSeguranca = CriaEdit(this, pnlCompraGeral, QStringLiteral("DBEditEstoqueSeguranca"), ds,
+    DBEditEstoqueSeguranca = CriaDBEdit(this, pnlCompraGeral, QStringLiteral("DBEditEstoqueSeguranca"), ds,
                                       QStringLiteral("ESTOQUE_SEGURANCA"), 150, 17, 70);
     DistribUtilCDireta = CriaOpcoes(this, pnlCompraGeral, QStringLiteral("DistribUtilCDireta"), ds,
                                     QStringLiteral("EMPENHO_OBJETO_COMPRA_DIRETA"),
@@ -728,15 +680,15 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
     DistribUtilCDireta->Font()->SetStyle(ui::fsBold);
 
     PageControl3 = CriaPaginas(this, tsGeral, QStringLiteral("PageControl3"));
-    TabSheetSolicitacao = CriaPagina(this, PageControl3, QStringLiteral("TabSheetSolicitacao"), QStringLiteral("Solicitação"));
-    TabSheet5 = CriaPagina(this, PageControl3, QStringLiteral("TabSheet5"), QStringLiteral("Cotação"));
-    TabSheet7 = CriaPagina(this, PageControl3, QStringLiteral("TabSheet7"), QStringLiteral("Ordem Compra"));
-    TabSheet9 = CriaPagina(this, PageControl3, QStringLiteral("TabSheet9"), QStringLiteral("Follow-Up"));
-    TabSheetAdiantamento = CriaPagina(this, PageControl3, QStringLiteral("TabSheetAdiantamento"), QStringLiteral("Adiantamento"));
+    TabSheetSolicitacao = CriaAba(this, PageControl3, QStringLiteral("TabSheetSolicitacao"), QStringLiteral("Solicitação"));
+    TabSheet5 = CriaAba(this, PageControl3, QStringLiteral("TabSheet5"), QStringLiteral("Cotação"));
+    TabSheet7 = CriaAba(this, PageControl3, QStringLiteral("TabSheet7"), QStringLiteral("Ordem Compra"));
+    TabSheet9 = CriaAba(this, PageControl3, QStringLiteral("TabSheet9"), QStringLiteral("Follow-Up"));
+    TabSheetAdiantamento = CriaAba(this, PageControl3, QStringLiteral("TabSheetAdiantamento"), QStringLiteral("Adiantamento"));
     PageControl4 = CriaPaginas(this, TabSheet5, QStringLiteral("PageControl4"));
-    TabSheet6 = CriaPagina(this, PageControl4, QStringLiteral("TabSheet6"), QStringLiteral("Formato E-Mail / Web"));
-    TbsParticipantes = CriaPagina(this, PageControl4, QStringLiteral("TbsParticipantes"), QStringLiteral("Participantes"));
-    TabSheet8 = CriaPagina(this, PageControl4, QStringLiteral("TabSheet8"), QStringLiteral("Processo Web"));
+    TabSheet6 = CriaAba(this, PageControl4, QStringLiteral("TabSheet6"), QStringLiteral("Formato E-Mail / Web"));
+    TbsParticipantes = CriaAba(this, PageControl4, QStringLiteral("TbsParticipantes"), QStringLiteral("Participantes"));
+    TabSheet8 = CriaAba(this, PageControl4, QStringLiteral("TabSheet8"), QStringLiteral("Processo Web"));
 
     // Solicitação
     chbUnicaSolicitacao = CriaCaixa(this, TabSheetSolicitacao, QStringLiteral("chbUnicaSolicitacao"), ds,
@@ -787,7 +739,7 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
         for (const Notificacao& n : notificacoes) {
             *n.caixa = CriaCaixa(this, TabSheetSolicitacao, QLatin1String(n.nomeCaixa), ds, QLatin1String(n.campo),
                                  QString::fromUtf8(n.titulo), 8, top + 2, 340);
-            edits[i] = CriaEdit(this, TabSheetSolicitacao, QLatin1String(n.edit), ds, QLatin1String(n.idAutoTexto),
+            edits[i] = CriaDBEdit(this, TabSheetSolicitacao, QLatin1String(n.edit), ds, QLatin1String(n.idAutoTexto),
                                 356, top, 60);
             botoes[i] = CriaBotaoBusca(this, TabSheetSolicitacao, QLatin1String(n.botao), 418, top);
             textos[i] = CriaTexto(this, TabSheetSolicitacao, QLatin1String(n.texto), ds, QLatin1String(n.descricao),
@@ -804,14 +756,25 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
         // Unmarked, a rejection's auto text is meaningless.
         Habilita({edtSCompraR, btnSCompraR, txtSCompraR, edtOCompraR, btnOCompraR, txtOCompraR}, false);
     }
+    {
+        const CampoBusca funcionario = CriaCampoBusca(
+            this, TabSheetSolicitacao, ds, QStringLiteral("Funcionário Responsável"),
+            QStringLiteral("DBEUsuarioSolicitacaoAutomatica"), QStringLiteral("sbPesquisaUserName"),
+            QStringLiteral("txtUsuarioSolicitacaoAutomatica"), QStringLiteral("USUARIO_SOLICITACAO_AUTOMATICA"),
+            QStringLiteral("NOME_FUNCIONARIO_SOLIC_AUTOM"), 8, 212, 348, 60);
+        DBEUsuarioSolicitacaoAutomatica = funcionario.edit;
+        sbPesquisaUserName = funcionario.botao;
+    }
 
     // Cotação
     {
         CriaCampoBusca(this, TabSheet6, ds, QStringLiteral("Auto Texto"), QStringLiteral("edtAutoTextoCotacao"),
                        QStringLiteral("btnAutoTextoCotacao"), QStringLiteral("txtAutoTextoCotacao"),
                        QStringLiteral("ID_AUTO_TEXTO_COTACAO"), QStringLiteral("DESC_AUTO_TEXTO_COTACAO"), 8, 8, 120);
-        CriaRotulo(this, TabSheet6, QStringLiteral("LbLinkCotacaoWeb"), QStringLiteral("Link Cotação Web"), 8, 39);
-        CriaEdit(this, TabSheet6, QStringLiteral("edtLinkCotacaoWeb"), ds, QStringLiteral("LINK_COTACAO_WEB"), 128, 36, 560);
+        CriaLabel(this, TabSheet6, QStringLiteral("LbLinkCotacaoWeb"), QStringLiteral("Link Cotação Web"), 8, 39);
+        CriaDBEdit(this, TabSheet6, QStringLiteral("edtLinkCotacaoWeb"), ds, QStringLiteral("LINK_COTACAO_WEB"), 128, 36, 560);
+        CriaLabel(this, TabSheet6, QStringLiteral("LbTamanhoAnexo"), QStringLiteral("Tamanho Máx. Anexo (Mb)"), 8, 67);
+        CriaDBEdit(this, TabSheet6, QStringLiteral("edtTamanhoAnexo"), ds, QStringLiteral("TAMANHO_MAXIMO_ANEXO"), 128, 64, 60);
     }
     dbgParticipantes = new ui::TDBGrid(this);
     dbgParticipantes->SetName(QStringLiteral("dbgParticipantes"));
@@ -839,8 +802,8 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
     chbUtilizaProcessoWEB = CriaCaixa(this, TabSheet8, QStringLiteral("chbUtilizaProcessoWEB"), ds,
                                       QStringLiteral("UTILIZA_PROCESSO_WEB"), QStringLiteral("Utiliza Processo WEB"), 8, 8, 200);
     gbUtilizaProcessoWEB = CriaGrupo(this, TabSheet8, QStringLiteral("gbUtilizaProcessoWEB"), QString(), 8, 30, 700, 90);
-    CriaRotulo(this, gbUtilizaProcessoWEB, QStringLiteral("LbLinkProcessoWEB"), QStringLiteral("Link"), 10, 21);
-    edtLinkProcessoWEB = CriaEdit(this, gbUtilizaProcessoWEB, QStringLiteral("edtLinkProcessoWEB"), ds,
+    CriaLabel(this, gbUtilizaProcessoWEB, QStringLiteral("LbLinkProcessoWEB"), QStringLiteral("Link"), 10, 21);
+    edtLinkProcessoWEB = CriaDBEdit(this, gbUtilizaProcessoWEB, QStringLiteral("edtLinkProcessoWEB"), ds,
                                   QStringLiteral("URL_PROCESSO_WEB"), 100, 18, 580);
     CriaCampoBusca(this, gbUtilizaProcessoWEB, ds, QStringLiteral("Auto Texto"), QStringLiteral("edtAutoTextoProcessoWEB"),
                    QStringLiteral("btnAutoTextoProcessoWEB"), QStringLiteral("txtAutoTextoProcessoWEB"),
@@ -855,9 +818,9 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
                                QStringLiteral(" Tolerância Prazo Pagamento "),
                                {QStringLiteral("Percentual"), QStringLiteral("Dias")},
                                {QStringLiteral("P"), QStringLiteral("D")}, 8, 40, 220, 46, 2);
-    edtPercentualPrazo = CriaEdit(this, TabSheet7, QStringLiteral("edtPercentualPrazo"), ds,
+    edtPercentualPrazo = CriaDBEdit(this, TabSheet7, QStringLiteral("edtPercentualPrazo"), ds,
                                   QStringLiteral("PERC_TOLERANCIA_PRAZO_PAGTO"), 240, 58, 60);
-    edtDiasPrazo = CriaEdit(this, TabSheet7, QStringLiteral("edtDiasPrazo"), ds,
+    edtDiasPrazo = CriaDBEdit(this, TabSheet7, QStringLiteral("edtDiasPrazo"), ds,
                             QStringLiteral("DIAS_TOLERANCIA_PRAZO_PAGTO"), 240, 58, 60);
     edtDiasPrazo->SetVisible(false);
 
@@ -873,8 +836,8 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
     CriaCampoBusca(this, TabSheet9, ds, QStringLiteral("Auto Texto"), QStringLiteral("DBEditautoenviarnot"),
                    QStringLiteral("SpeedButtonautotextoenvnot"), QStringLiteral("DBTextenvinotif"),
                    QStringLiteral("ID_AUTO_TEXTO_PRAZO_ENTREGA"), QStringLiteral("DESC_AUTO_TEXTO_NOTIF"), 26, 88, 102);
-    CriaRotulo(this, TabSheet9, QStringLiteral("LbHoraPrazo"), QStringLiteral("Hora Execução"), 26, 119);
-    edtHoraPrazo = CriaEdit(this, TabSheet9, QStringLiteral("edtHoraPrazo"), ds,
+    CriaLabel(this, TabSheet9, QStringLiteral("LbHoraPrazo"), QStringLiteral("Hora Execução"), 26, 119);
+    edtHoraPrazo = CriaDBEdit(this, TabSheet9, QStringLiteral("edtHoraPrazo"), ds,
                             QStringLiteral("HR_EXECUCAO_PRAZO_ENTREGA"), 128, 116, 50);
     edtHoraPrazo->SetEditMask(QStringLiteral("!90:00;1; "));
 
@@ -921,22 +884,22 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
         int top = 60;
         for (int i = 0; i < 4; ++i) {
             auto [nome, campo, rotulo] = campos[i];
-            CriaRotulo(this, tsMonitoramento, QStringLiteral("Lb") + QLatin1String(nome), QString::fromUtf8(rotulo), 26, top + 3);
-            *horas[i] = CriaEdit(this, tsMonitoramento, QLatin1String(nome), ds, QLatin1String(campo), 216, top, 60);
+            CriaLabel(this, tsMonitoramento, QStringLiteral("Lb") + QLatin1String(nome), QString::fromUtf8(rotulo), 26, top + 3);
+            *horas[i] = CriaDBEdit(this, tsMonitoramento, QLatin1String(nome), ds, QLatin1String(campo), 216, top, 60);
             top += 27;
         }
     }
     dbcReenviarMonitorarProcessoCompra =
         CriaCaixa(this, tsMonitoramento, QStringLiteral("dbcReenviarMonitorarProcessoCompra"), ds,
                   QStringLiteral("REENVIAR_MONITORAR"), QStringLiteral("Reenviar Monitoramento"), 26, 172, 180);
-    CriaRotulo(this, tsMonitoramento, QStringLiteral("LbQtdHrReenvio"), QStringLiteral("a cada (horas)"), 216, 172);
-    dbeQtdHrReenvio = CriaEdit(this, tsMonitoramento, QStringLiteral("dbeQtdHrReenvio"), ds,
+    CriaLabel(this, tsMonitoramento, QStringLiteral("LbQtdHrReenvio"), QStringLiteral("a cada (horas)"), 216, 172);
+    dbeQtdHrReenvio = CriaDBEdit(this, tsMonitoramento, QStringLiteral("dbeQtdHrReenvio"), ds,
                                QStringLiteral("QTD_HORAS_REENVIO_MONITORAR"), 310, 169, 60);
-    CriaRotulo(this, tsMonitoramento, QStringLiteral("LbMonitorarEmailDest"), QStringLiteral("E-mail Destinatário"), 26, 203);
-    dbeMonitorarEmailDest = CriaEdit(this, tsMonitoramento, QStringLiteral("dbeMonitorarEmailDest"), ds,
+    CriaLabel(this, tsMonitoramento, QStringLiteral("LbMonitorarEmailDest"), QStringLiteral("E-mail Destinatário"), 26, 203);
+    dbeMonitorarEmailDest = CriaDBEdit(this, tsMonitoramento, QStringLiteral("dbeMonitorarEmailDest"), ds,
                                      QStringLiteral("EMAIL_DESTINATARIO"), 216, 200, 400);
-    CriaRotulo(this, tsMonitoramento, QStringLiteral("LbMonitorarEmailDestCC"), QStringLiteral("E-mail Cópia (CC)"), 26, 230);
-    dbeMonitorarEmailDestCC = CriaEdit(this, tsMonitoramento, QStringLiteral("dbeMonitorarEmailDestCC"), ds,
+    CriaLabel(this, tsMonitoramento, QStringLiteral("LbMonitorarEmailDestCC"), QStringLiteral("E-mail Cópia (CC)"), 26, 230);
+    dbeMonitorarEmailDestCC = CriaDBEdit(this, tsMonitoramento, QStringLiteral("dbeMonitorarEmailDestCC"), ds,
                                        QStringLiteral("EMAIL_DESTINATARIO_CC"), 216, 227, 400);
 
     // Usuários
@@ -978,11 +941,11 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
 void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao()
 {
     PageControl7 = CriaPaginas(this, tabDevolucao, QStringLiteral("PageControl7"));
-    tbsGerarTituloReceber = CriaPagina(this, PageControl7, QStringLiteral("tbsGerarTituloReceber"),
+    tbsGerarTituloReceber = CriaAba(this, PageControl7, QStringLiteral("tbsGerarTituloReceber"),
                                        QStringLiteral("Gerar Título a Receber"));
-    tbsGerarAdiantamento = CriaPagina(this, PageControl7, QStringLiteral("tbsGerarAdiantamento"),
+    tbsGerarAdiantamento = CriaAba(this, PageControl7, QStringLiteral("tbsGerarAdiantamento"),
                                       QStringLiteral("Gerar Adiantamento"));
-    tbsGerarOcorrencia = CriaPagina(this, PageControl7, QStringLiteral("tbsGerarOcorrencia"),
+    tbsGerarOcorrencia = CriaAba(this, PageControl7, QStringLiteral("tbsGerarOcorrencia"),
                                     QStringLiteral("Gerar Ocorrência"));
     {
         auto* pnlDevolucao = new ui::TPanel(this);
@@ -994,7 +957,7 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao()
         pnlDevolucao->SetHeight(44);
         const auto criaDefault = [&](ui::TDBLookupComboBox*& box, const QString& nome, const QString& rotulo,
                                      db::TDataSource* lista, int left) {
-            CriaRotulo(this, pnlDevolucao, QStringLiteral("Lb") + nome, rotulo, left, 15);
+            CriaLabel(this, pnlDevolucao, QStringLiteral("Lb") + nome, rotulo, left, 15);
             box = new ui::TDBLookupComboBox(this);
             box->SetName(nome);
             box->SetParent(pnlDevolucao);
@@ -1007,6 +970,11 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao()
                     QStringLiteral("Default Suprimento"), DS_DevolucaoFinanceiraDefault, 8);
         criaDefault(cmbDevolucaoFinanceiraDefaultMP, QStringLiteral("cmbDevolucaoFinanceiraDefaultMP"),
                     QStringLiteral("Default Matéria-Prima"), DS_DevolucaoFinanceiraDefaultMP, 400);
+        // The abatement's settlement type, bound to the list's row as every other control.
+        pnlDevolucao->SetHeight(72);
+        CriaCampoBusca(this, pnlDevolucao, DBComboBox1->DataSource(), QStringLiteral("Tipo Baixa"),
+                       QStringLiteral("edtTipoBaixa"), QStringLiteral("btnTipoBaixa"), QStringLiteral("txtTipoBaixa"),
+                       QStringLiteral("CODIGO_BAIXA_DEVOLUCAO"), QStringLiteral("TIPO_BAIXA"), 8, 40, 140);
     }
 }
 
@@ -1014,7 +982,7 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDifal(db::TDataSource* ds)
 {
     Ckb_GerarTituloPagarDifal = CriaCaixa(this, TbS_DIFAL, QStringLiteral("Ckb_GerarTituloPagarDifal"), ds,
                                           QStringLiteral("GERAR_TITULO_PAGAR_DIFAL"),
-                                          QStringLiteral("Gerar Título a Pagar DIFAL"), 8, 8, 260);
+                                          QStringLiteral("Gerar Titulo a Pagar para o Diferencial de Alíquota"), 8, 8, 290);
     CriaCaixa(this, TbS_DIFAL, QStringLiteral("Ckb_MarcarAutoNotaEntradaDifal"), ds,
               QStringLiteral("MARCAR_AUTO_NOTA_ENTRADA_DIFAL"),
               QStringLiteral("Marcar DIFAL automaticamente na Nota Entrada"), 300, 8, 320);
@@ -1039,16 +1007,16 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDifal(db::TDataSource* ds)
                                            QStringLiteral(" Busca Tipo Imposto "),
                                            {QStringLiteral("Nota Entrada"), QStringLiteral("Parametrizado")},
                                            {QStringLiteral("N"), QStringLiteral("P")}, 26, 92, 250, 44, 2);
-    Edt_CodigoObjetoCustoDifal = CriaEdit(this, TbS_DIFAL, QStringLiteral("Edt_CodigoObjetoCustoDifal"), ds,
+    Edt_CodigoObjetoCustoDifal = CriaDBEdit(this, TbS_DIFAL, QStringLiteral("Edt_CodigoObjetoCustoDifal"), ds,
                                           QStringLiteral("CODIGO_OBJETO_CUSTO_DIFAL"), 290, 110, 70);
     SpB_ObjetoCustoDifal = CriaBotaoBusca(this, TbS_DIFAL, QStringLiteral("SpB_ObjetoCustoDifal"), 362, 110);
     Txt_DescricaoObjetoCustoDifal = CriaTexto(this, TbS_DIFAL, QStringLiteral("Txt_DescricaoObjetoCustoDifal"), ds,
                                               QStringLiteral("DESCRICAO_OBJETO_CUSTO_DIFAL"), 390, 113, 300);
-    CriaRotulo(this, TbS_DIFAL, QStringLiteral("LbPrefixoDocumentoDifal"), QStringLiteral("Prefixo Documento"), 26, 149);
-    Edt_PrefixoDocumentoDifal = CriaEdit(this, TbS_DIFAL, QStringLiteral("Edt_PrefixoDocumentoDifal"), ds,
+    CriaLabel(this, TbS_DIFAL, QStringLiteral("LbPrefixoDocumentoDifal"), QStringLiteral("Prefixo Documento"), 26, 149);
+    Edt_PrefixoDocumentoDifal = CriaDBEdit(this, TbS_DIFAL, QStringLiteral("Edt_PrefixoDocumentoDifal"), ds,
                                          QStringLiteral("PREFIXO_DOCUMENTO_DIFAL"), 136, 146, 140);
-    CriaRotulo(this, TbS_DIFAL, QStringLiteral("LbDiaVencimentoDifal"), QStringLiteral("Dia Vencimento"), 26, 177);
-    SpEdt_DiaVencimentoDifal = CriaEdit(this, TbS_DIFAL, QStringLiteral("SpEdt_DiaVencimentoDifal"), ds,
+    CriaLabel(this, TbS_DIFAL, QStringLiteral("LbDiaVencimentoDifal"), QStringLiteral("Dia Vencimento"), 26, 177);
+    SpEdt_DiaVencimentoDifal = CriaDBEdit(this, TbS_DIFAL, QStringLiteral("SpEdt_DiaVencimentoDifal"), ds,
                                         QStringLiteral("DIA_VENCIMENTO_DIFAL"), 136, 174, 50);
     RdG_FatorGeradorVencimento = CriaOpcoes(this, TbS_DIFAL, QStringLiteral("RdG_FatorGeradorVencimento"), ds,
                                             QStringLiteral("FATO_GERADOR_VENCIMENTO_DIFAL"),
@@ -1057,7 +1025,7 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDifal(db::TDataSource* ds)
                                             {QStringLiteral("C"), QStringLiteral("P")}, 26, 204, 250, 44, 2);
     CkB_VencimentoProximoMesDifal = CriaCaixa(this, TbS_DIFAL, QStringLiteral("CkB_VencimentoProximoMesDifal"), ds,
                                               QStringLiteral("VENCIMENTO_PROXIMO_MES_DIFAL"),
-                                              QStringLiteral("Vencimento Próximo Mês"), 26, 258, 200);
+                                              QStringLiteral("Vencimento no Próximo Mês"), 26, 258, 200);
     CkB_AntecipaVencimentoDifal = CriaCaixa(this, TbS_DIFAL, QStringLiteral("CkB_AntecipaVencimentoDifal"), ds,
                                             QStringLiteral("ANTECIPA_VENCIMENTO_DIFAL"),
                                             QStringLiteral("Antecipa Vencimento"), 26, 280, 200);
@@ -1103,12 +1071,12 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaRessarcimento(db::TDataSource* ds)
             *r.botao = c.botao;
             top += 28;
         }
-        CriaRotulo(this, TabS_Ressarcimento, QStringLiteral("LbPrefixoDocumento"), QStringLiteral("Prefixo Documento"), 8, top + 3);
-        Edt_PrefixoDocumento = CriaEdit(this, TabS_Ressarcimento, QStringLiteral("Edt_PrefixoDocumento"), ds,
+        CriaLabel(this, TabS_Ressarcimento, QStringLiteral("LbPrefixoDocumento"), QStringLiteral("Prefixo Documento"), 8, top + 3);
+        Edt_PrefixoDocumento = CriaDBEdit(this, TabS_Ressarcimento, QStringLiteral("Edt_PrefixoDocumento"), ds,
                                         QStringLiteral("PREFIXO_DOCUMENTO"), 128, top, 160);
         top += 28;
-        CriaRotulo(this, TabS_Ressarcimento, QStringLiteral("LbDiaVencimento"), QStringLiteral("Dia Vencimento"), 8, top + 3);
-        SpE_DiaVencimento = CriaEdit(this, TabS_Ressarcimento, QStringLiteral("SpE_DiaVencimento"), ds,
+        CriaLabel(this, TabS_Ressarcimento, QStringLiteral("LbDiaVencimento"), QStringLiteral("Dia Vencimento"), 8, top + 3);
+        SpE_DiaVencimento = CriaDBEdit(this, TabS_Ressarcimento, QStringLiteral("SpE_DiaVencimento"), ds,
                                      QStringLiteral("DIAS_VENCIMENTO"), 128, top, 50);
         Ckb_VencimentoProximoMes = CriaCaixa(this, TabS_Ressarcimento, QStringLiteral("Ckb_VencimentoProximoMes"), ds,
                                              QStringLiteral("VENCIMENTO_PROXIMO_MES"),

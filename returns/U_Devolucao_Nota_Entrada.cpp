@@ -1,6 +1,7 @@
 #include "returns/U_Devolucao_Nota_Entrada.h"
 
 #include "edoc/U_eDoc.h"
+#include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
@@ -17,39 +18,6 @@ using namespace U_NORIX;
 namespace {
 
 const QString Titulo = QStringLiteral("Devolução Nota Entrada");
-
-db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql)
-{
-    auto* q = new db::TQuery(owner);
-    q->SetName(name);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL.SetText(sql);
-    return q;
-}
-
-ui::TLabel* CriaLabel(ui::TWinControl* parent, core::TComponent* owner, const QString& name,
-                      const QString& caption, int left, int top)
-{
-    auto* l = new ui::TLabel(owner);
-    l->SetName(name);
-    l->SetParent(parent);
-    l->SetCaption(caption);
-    l->SetLeft(left);
-    l->SetTop(top);
-    return l;
-}
-
-ui::TCheckBox* CriaCheckBox(ui::TWinControl* parent, core::TComponent* owner, const QString& name,
-                            const QString& caption, int left, int top, int width, bool checked)
-{
-    auto* c = new ui::TCheckBox(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetCaption(caption);
-    c->SetBounds(left, top, width, 17);
-    c->SetChecked(checked);
-    return c;
-}
 
 bool NotaFechada(const QString& situacao)
 {
@@ -108,7 +76,7 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
     DS_Empresa->SetName(QStringLiteral("DS_Empresa"));
     DS_Empresa->SetDataSet(Q_Empresa);
 
-    LbEmpresa = CriaLabel(Panel1, this, QStringLiteral("LbEmpresa"), QStringLiteral("Empresa"), 10, 8);
+    LbEmpresa = CriaLabel(this, Panel1, QStringLiteral("LbEmpresa"), QStringLiteral("Empresa"), 10, 8);
     CmbEmpresa = new ui::TDBLookupComboBox(this);
     CmbEmpresa->SetName(QStringLiteral("CmbEmpresa"));
     CmbEmpresa->SetParent(Panel1);
@@ -119,26 +87,26 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
     CmbEmpresa->OnCloseUp = ui::Method(this, &TF_Devolucao_Nota_Entrada::CmbEmpresaExit);
     CmbEmpresa->OnExit = ui::Method(this, &TF_Devolucao_Nota_Entrada::CmbEmpresaExit);
 
-    CkBPeriodo = CriaCheckBox(Panel1, this, QStringLiteral("CkBPeriodo"), QStringLiteral("Período"), 10, 52, 70, true);
+    CkBPeriodo = CriaCheckBox(this, Panel1, QStringLiteral("CkBPeriodo"), QStringLiteral("Período"), 10, 52, 70, true);
     CkBPeriodo->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::CkBPeriodoClick);
     cxDtEdtIni = new ui::TcxDateEdit(this);
     cxDtEdtIni->SetName(QStringLiteral("cxDtEdtIni"));
     cxDtEdtIni->SetParent(Panel1);
     cxDtEdtIni->SetBounds(82, 50, 110, 21);
-    LBPeriodoA = CriaLabel(Panel1, this, QStringLiteral("LBPeriodoA"), QStringLiteral("a"), 200, 53);
+    LBPeriodoA = CriaLabel(this, Panel1, QStringLiteral("LBPeriodoA"), QStringLiteral("a"), 200, 53);
     cxDtEdtFin = new ui::TcxDateEdit(this);
     cxDtEdtFin->SetName(QStringLiteral("cxDtEdtFin"));
     cxDtEdtFin->SetParent(Panel1);
     cxDtEdtFin->SetBounds(214, 50, 110, 21);
 
-    LbSituacao = CriaLabel(Panel1, this, QStringLiteral("LbSituacao"), QStringLiteral("Situação"), 370, 8);
-    CkbNaoEmitidas = CriaCheckBox(Panel1, this, QStringLiteral("CkbNaoEmitidas"), QStringLiteral("* Não Emitidas"),
+    LbSituacao = CriaLabel(this, Panel1, QStringLiteral("LbSituacao"), QStringLiteral("Situação"), 370, 8);
+    CkbNaoEmitidas = CriaCheckBox(this, Panel1, QStringLiteral("CkbNaoEmitidas"), QStringLiteral("* Não Emitidas"),
                                   370, 26, 120, true);
-    CkbEmitidas = CriaCheckBox(Panel1, this, QStringLiteral("CkbEmitidas"), QStringLiteral("* Emitidas"),
+    CkbEmitidas = CriaCheckBox(this, Panel1, QStringLiteral("CkbEmitidas"), QStringLiteral("* Emitidas"),
                                500, 26, 110, true);
-    CkbCanceladas = CriaCheckBox(Panel1, this, QStringLiteral("CkbCanceladas"), QStringLiteral("* Canceladas"),
+    CkbCanceladas = CriaCheckBox(this, Panel1, QStringLiteral("CkbCanceladas"), QStringLiteral("* Canceladas"),
                                  370, 52, 120, false);
-    CkbDenegadas = CriaCheckBox(Panel1, this, QStringLiteral("CkbDenegadas"), QStringLiteral("* Denegadas"),
+    CkbDenegadas = CriaCheckBox(this, Panel1, QStringLiteral("CkbDenegadas"), QStringLiteral("* Denegadas"),
                                 500, 52, 110, false);
     b_executa = new ui::TSpeedButton(this);
     b_executa->SetName(QStringLiteral("b_executa"));
@@ -306,6 +274,7 @@ void TF_Devolucao_Nota_Entrada::FormCreate(core::TObject* Sender)
     TF_EntryGrid2::FormCreate(Sender);
     MainTable = Q_Devolucao;
     Detalhe = core::Create<TF_Devolucao_Nota_Entrada_Detalhe>(this, DS_Devolucao);
+    F_Devolucao_Nota_Entrada_Detalhe = Detalhe;
 }
 
 void TF_Devolucao_Nota_Entrada::FormDestroy(core::TObject* Sender)

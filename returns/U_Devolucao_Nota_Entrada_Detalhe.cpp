@@ -6,78 +6,18 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
 #include "platform/data/TDatabase.h"
+#include "framework/U_PesquisaGlobal.h"
+#include "globals/U_NORIX.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
+#include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"
+
+using namespace devolucao_detalhe;
 
 TF_Devolucao_Nota_Entrada_Detalhe* F_Devolucao_Nota_Entrada_Detalhe = nullptr;
 
 namespace {
 
 const QString FormatoValor = QStringLiteral("###,###,##0.00");
-
-ui::TLabel* CriaLabel(core::TComponent* owner, ui::TWinControl* parent, const QString& name, const QString& caption,
-                      int left, int top)
-{
-    auto* l = new ui::TLabel(owner);
-    l->SetName(name);
-    l->SetParent(parent);
-    l->SetCaption(caption);
-    l->SetLeft(left);
-    l->SetTop(top);
-    return l;
-}
-
-ui::TDBEdit* CriaEdit(core::TComponent* owner, ui::TWinControl* parent, db::TDataSource* source, const QString& name,
-                      const QString& field, const QString& caption, int left, int top, int width)
-{
-    CriaLabel(owner, parent, QStringLiteral("Lb") + name, caption, left, top);
-    auto* e = new ui::TDBEdit(owner);
-    e->SetName(name);
-    e->SetParent(parent);
-    e->SetBounds(left, top + 16, width, 21);
-    e->SetTabStop(true);
-    e->SetDataSource(source);
-    e->SetDataField(field);
-    return e;
-}
-
-ui::TPanel* CriaPainel(core::TComponent* owner, ui::TWinControl* parent, const QString& name, ui::TAlign align,
-                       int height)
-{
-    auto* p = new ui::TPanel(owner);
-    p->SetName(name);
-    p->SetParent(parent);
-    p->SetCaption(QString());
-    p->SetAlign(align);
-    if (height > 0)
-        p->SetHeight(height);
-    return p;
-}
-
-ui::TTabSheet* CriaAba(core::TComponent* owner, ui::TPageControl* pages, const QString& name, const QString& caption)
-{
-    auto* t = new ui::TTabSheet(owner);
-    t->SetName(name);
-    t->SetCaption(caption);
-    t->SetPageControl(pages);
-    return t;
-}
-
-db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql)
-{
-    auto* q = new db::TQuery(owner);
-    q->SetName(name);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL.SetText(sql);
-    return q;
-}
-
-db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDataSet* dataSet)
-{
-    auto* s = new db::TDataSource(owner);
-    s->SetName(name);
-    s->SetDataSet(dataSet);
-    return s;
-}
 
 double Numero(const db::TField* f)
 {
@@ -291,6 +231,12 @@ BEGIN
 
 } // namespace
 
+TF_Devolucao_Nota_Entrada_Detalhe::~TF_Devolucao_Nota_Entrada_Detalhe()
+{
+    if (F_Devolucao_Nota_Entrada_Detalhe == this)
+        F_Devolucao_Nota_Entrada_Detalhe = nullptr;
+}
+
 TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComponent* owner,
                                                                      db::TDataSource* devolucao)
     : TF_DetailGrid2(owner), devolucao_(devolucao)
@@ -298,62 +244,9 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
     SetName(QStringLiteral("F_Devolucao_Nota_Entrada_Detalhe"));
     SetCaption(QStringLiteral("Detalhes Devolução Nota Entrada"));
     SetClientWidth(900);
-    SetClientHeight(560);
+    SetClientHeight(600);
 
-    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 60);
-    DBEData = CriaEdit(this, Panel1, devolucao, QStringLiteral("DBEData"), QStringLiteral("DATA"),
-                       QStringLiteral("Data"), 8, 8, 90);
-    DBEData->SetEnabled(false);
-    DBEdit1 = CriaEdit(this, Panel1, devolucao, QStringLiteral("DBEdit1"), QStringLiteral("CODIGO_FORNECEDOR"),
-                       QStringLiteral("Fornecedor"), 110, 8, 80);
-    b_fornecedor = new ui::TSpeedButton(this);
-    b_fornecedor->SetName(QStringLiteral("b_fornecedor"));
-    b_fornecedor->SetParent(Panel1);
-    b_fornecedor->SetBounds(192, 24, 23, 21);
-    b_fornecedor->SetCaption(QStringLiteral("..."));
-    DBERazaoSocial = CriaEdit(this, Panel1, devolucao, QStringLiteral("DBERazaoSocial"),
-                              QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), QString(), 220, 8, 360);
-    DBERazaoSocial->SetReadOnly(true);
-
-    Panel7 = CriaPainel(this, this, QStringLiteral("Panel7"), ui::alBottom, 46);
-    DBEMotivo = CriaEdit(this, Panel7, devolucao, QStringLiteral("DBEMotivo"),
-                         QStringLiteral("CODIGO_MOTIVO_DEVOLUCAO_COMPRA"), QStringLiteral("Motivo"), 8, 2, 80);
-
-    PageControl1 = new ui::TPageControl(this);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(ui::alClient);
-    TabSheet1 = CriaAba(this, PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Nota Saída"));
-    TabSheet2 = CriaAba(this, PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Notas Devolvidas"));
-    TabSheet3 = CriaAba(this, PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Itens "));
-    TabSheet4 = CriaAba(this, PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("Itens"));
-    TabSheet5 = CriaAba(this, PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("Impostos"));
-
-    Panel10 = CriaPainel(this, TabSheet1, QStringLiteral("Panel10"), ui::alTop, 100);
-    DBEdit3 = CriaEdit(this, Panel10, devolucao, QStringLiteral("DBEdit3"), QStringLiteral("ESPECIE"),
-                       QStringLiteral("Espécie"), 8, 4, 50);
-    DBEdit4 = CriaEdit(this, Panel10, devolucao, QStringLiteral("DBEdit4"), QStringLiteral("SERIE"),
-                       QStringLiteral("Série"), 66, 4, 40);
-    DBEdit2 = CriaEdit(this, Panel10, devolucao, QStringLiteral("DBEdit2"), QStringLiteral("NUMERO_NOTA_SAIDA"),
-                       QStringLiteral("Número"), 114, 4, 90);
-    DBEEmissao = CriaEdit(this, Panel10, devolucao, QStringLiteral("DBEEmissao"), QStringLiteral("DATA_EMISSAO"),
-                          QStringLiteral("Emissão"), 212, 4, 90);
-    DBEdit7 = CriaEdit(this, Panel10, devolucao, QStringLiteral("DBEdit7"), QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
-                       QStringLiteral("Categoria"), 310, 4, 80);
-    DBEFinanceiro = CriaEdit(this, Panel10, devolucao, QStringLiteral("DBEFinanceiro"),
-                             QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"), QStringLiteral("Financeiro"), 8, 50, 60);
-    PnlControleTimbrado = CriaPainel(this, Panel10, QStringLiteral("PnlControleTimbrado"), ui::alNone, 0);
-    PnlControleTimbrado->SetBounds(400, 2, 200, 44);
-    DBETimbrado = CriaEdit(this, PnlControleTimbrado, devolucao, QStringLiteral("DBETimbrado"),
-                           QStringLiteral("ID_CONTROLE_TIMBRADO"), QStringLiteral("Nº Timbrado"), 4, 2, 100);
-
-    PageControl2 = new ui::TPageControl(this);
-    PageControl2->SetName(QStringLiteral("PageControl2"));
-    PageControl2->SetParent(TabSheet1);
-    PageControl2->SetAlign(ui::alClient);
-    TabDadosTransporte = CriaAba(this, PageControl2, QStringLiteral("TabDadosTransporte"), QStringLiteral("Dados Transporte"));
-    TabObservacoes = CriaAba(this, PageControl2, QStringLiteral("TabObservacoes"), QStringLiteral("Observações"));
-    TabValores = CriaAba(this, PageControl2, QStringLiteral("TabValores"), QStringLiteral("Valores"));
+    CriaCabecalho(devolucao);
 
     DBEDespesasAcessorias = CriaEdit(this, TabValores, devolucao, QStringLiteral("DBEDespesasAcessorias"),
                                      QStringLiteral("DESPESAS_ACESSORIAS"), QStringLiteral("Despesas Acessórias"), 8, 8, 110);
@@ -389,7 +282,7 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
            AND I2.ID_ENTRADA_NOTA_DEVOLUCAO = E2.ID_ENTRADA_NOTA_DEVOLUCAO) TOTAL_FRETE_PRODUTO,
        IE.SEQUENCIAL_ITEM_ENTRADA, IE.ICMS, IE.IPI, IE.VALOR_IPI VALOR_IPI_ENTRADA,
        NVL(IE.DESTACA_IPI_BC_ICMS_ENTRADA, 0) DESTACA_IPI_BC_ICMS_ENTRADA,
-       M.NOME NOME_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, A.NOME NOME_ALMOXARIFADO,
+       M.NOME NOME_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, M.UTILIZA_LOTE_VALIDADE, A.NOME NOME_ALMOXARIFADO,
        D.SEQUENCIAL_NOTA_SAIDA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA,
        CNE.CONTROLE_PATRIMONIAL, CNE.OPERACAO_CONTROLE_PATRIMONIAL,
        ST.DESCRICAO DESCRICAO_SITUACAO_ICMS, ST.CODIGO_TIPO_TRIBUTACAO CODIGO_TIPO_TRIBUTACAO_ICMS
@@ -486,45 +379,6 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
     DS_Tributacao = CriaFonte(this, QStringLiteral("DS_Tributacao"), Q_Tributacao);
     DS_Tributacao->AutoEdit = false;
 
-    // Material items tab: the returned totals.
-    CriaLabel(this, TabSheet3, QStringLiteral("lblTituloTotalProdDevolvido"), QStringLiteral("Valor Total Prod. Devolvido"), 8, 8);
-    DBTextTotalProdDevolvido = new ui::TDBText(this);
-    DBTextTotalProdDevolvido->SetName(QStringLiteral("DBTextTotalProdDevolvido"));
-    DBTextTotalProdDevolvido->SetParent(TabSheet3);
-    DBTextTotalProdDevolvido->SetBounds(8, 24, 120, 17);
-    DBTextTotalProdDevolvido->SetDataSource(DS_TotalDevolvidoMaterial);
-    DBTextTotalProdDevolvido->SetDataField(QStringLiteral("VALOR_TOTAL_DEVOLVIDO"));
-    CriaLabel(this, TabSheet3, QStringLiteral("lblTituloTotalDevolvido"), QStringLiteral("Valor Total Devolvido"), 200, 8);
-    DBTextTotalDevolvido = new ui::TDBText(this);
-    DBTextTotalDevolvido->SetName(QStringLiteral("DBTextTotalDevolvido"));
-    DBTextTotalDevolvido->SetParent(TabSheet3);
-    DBTextTotalDevolvido->SetBounds(200, 24, 120, 17);
-    DBTextTotalDevolvido->SetDataSource(DS_TotalDevolvidoMaterial);
-    DBTextTotalDevolvido->SetDataField(QStringLiteral("VALOR_GERAL_DEVOLVIDO"));
-    CriaLabel(this, TabSheet4, QStringLiteral("lblTituloTotalDevolvidoGado"), QStringLiteral("Valor Total Devolvido"), 8, 8);
-    DBTextTotalDevolvidoGado = new ui::TDBText(this);
-    DBTextTotalDevolvidoGado->SetName(QStringLiteral("DBTextTotalDevolvidoGado"));
-    DBTextTotalDevolvidoGado->SetParent(TabSheet4);
-    DBTextTotalDevolvidoGado->SetBounds(8, 24, 120, 17);
-    DBTextTotalDevolvidoGado->SetDataSource(DS_TotalDevolvidoGado);
-    DBTextTotalDevolvidoGado->SetDataField(QStringLiteral("VALOR_TOTAL_DEVOLVIDO"));
-
-    DBGridTributacao = new ui::TDBGrid(this);
-    DBGridTributacao->SetName(QStringLiteral("DBGridTributacao"));
-    DBGridTributacao->SetParent(TabSheet5);
-    DBGridTributacao->SetAlign(ui::alClient);
-    DBGridTributacao->SetDataSource(DS_Tributacao);
-    DBGridTributacao->SetReadOnly(true);
-    const std::pair<const char*, const char*> colunas[] = {
-        {"CODIGO_NOME_NATUREZA_OPERACAO", "Natureza Operação"}, {"DESCRICAO_TIPO_IMPOSTO", "Tipo Imposto"},
-        {"DESCRICAO_TIPO_TRIBUTACAO", "Tipo Tributação"}, {"BASE_CALCULO", "Base Cálculo"},
-        {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_DEBITADO", "Imposto Debitado"}};
-    for (auto [campo, titulo] : colunas) {
-        ui::TColumn* c = DBGridTributacao->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
-    }
-
     // Writes one item's recalculated taxes; commits on its own only outside a caller's transaction.
     Q_Atualiza_Item = CriaQuery(this, QStringLiteral("Q_Atualiza_Item"), QString());
 
@@ -534,12 +388,16 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
     SP_CalculoIcms->SetName(QStringLiteral("SP_CalculoIcms"));
     SP_CalculoIcms->DatabaseName = QStringLiteral("Data_Base");
     SP_CalculoIcms->StoredProcName = QStringLiteral("NORIX_MAT.PKG_NOTA_ENTRADA.CALCULOICMS");
+
+    CriaConsultasCabecalho();
+    CriaAbasVinculos();
 }
 
 void TF_Devolucao_Nota_Entrada_Detalhe::FormCreate(core::TObject* Sender)
 {
     FirstTabField = DBEdit1;
     TF_DetailGrid2::FormCreate(Sender);
+    QuantidadeValorUnitarioAlterado = 0;
 }
 
 db::TDataSet* TF_Devolucao_Nota_Entrada_Detalhe::Cabecalho() const
@@ -578,31 +436,357 @@ void TF_Devolucao_Nota_Entrada_Detalhe::FormShow(core::TObject* Sender)
         q->Open();
         return q->IsEmpty() ? QVariant() : q->Fields(0)->Value();
     };
-    if (TF_Devolucao_Nota_Entrada* lista = Lista(this))
+    const auto campo = [&](const char* nome) { return cabecalho->FieldByName(QLatin1String(nome)); };
+    TF_Devolucao_Nota_Entrada* lista = Lista(this);
+    if (lista)
         lista->vnotaTransferenciaICMS =
             valor(QStringLiteral("SELECT NVL(NOTA_TRANSFERENCIA_ICMS, 0) FROM NORIX_VEN.CATEGORIA_PEDIDO "
                                  "WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO"),
-                  cabecalho->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))->Value()).toDouble();
-    const QVariant empresa = cabecalho->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
+                  campo("SEQUENCIAL_CATEGORIA_PEDIDO")->Value()).toDouble();
+    const QVariant empresa = campo("CODIGO_EMPRESA")->Value();
     utiliza_nfe = valor(QStringLiteral("SELECT NVL(UTILIZA_NFE, 0) FROM NORIX_VEN.PARAMETROS "
                                        "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"), empresa).toInt();
     tipo_ambiente = valor(QStringLiteral("SELECT NVL(IDENTIFICACAO_AMBIENTE_NFE, 0) FROM NORIX_VEN.PARAMETROS "
                                          "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"), empresa).toInt();
+    // In production NF-e the two texts travel in the document's complementary and tax-office fields.
+    const bool nfeProducao = utiliza_nfe == 1 && tipo_ambiente == 1;
+    lblObservacao->SetCaption(nfeProducao ? QStringLiteral("Informações Complementares")
+                                          : QStringLiteral("Observações do Corpo"));
+    lblObservacaoAdicional->SetCaption(nfeProducao ? QStringLiteral("Informações Fisco")
+                                                   : QStringLiteral("Observações Adicionais"));
 
+    serie_inicial = campo("SERIE")->AsString();
+    especie_inicial = campo("ESPECIE")->AsString();
+    nota_inicial = campo("NUMERO_NOTA_SAIDA")->AsFloat();
     gerou_erro = false;
     PageControl2->SetActivePage(TabDadosTransporte);
-    const QVariant id = cabecalho->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
-    for (db::TQuery* q : {Q_Item, Q_TotalDevolvidoMaterial, Q_TotalDevolvidoGado})
+    DBEPlaca->SetEditMask(QStringLiteral("LLL 0A00"));
+
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
+    Q_Parametros->Open();
+    ReabreDevolucaoFinanceira(campo("DEVOLUCAO_FINANCEIRA_DEFAULT")->Value());
+
+    const double pais = Q_Parametros->IsEmpty() ? 0.0 : Numero(Q_Parametros->FieldByName(QStringLiteral("CODIGO_PAIS")));
+    const bool numeracaoControlada =
+        (!Q_Parametros->IsEmpty() && Numero(Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA"))) == 1
+         && pais == 55)
+        || (utiliza_nfe == 1 && pais != 5860);
+    for (ui::TDBEdit* e : {DBEdit2, DBEdit3, DBEdit4})
+        e->SetEnabled(!numeracaoControlada);
+    PnlControleTimbrado->SetVisible(!numeracaoControlada);
+
+    const QVariant id = campo("ID_NOTA_DEVOLUCAO")->Value();
+    for (db::TQuery* q : {Q_Entrada, Q_Item, Q_TotalDevolvidoMaterial})
+        ReabrePorDevolucao(q, id);
+    Q_ModalidadeFrete->Close();
+    Q_ModalidadeFrete->ParamByName(QStringLiteral("VERSAO_XML_NFE"))->SetValue(
+        Q_Parametros->IsEmpty() ? QVariant(QStringLiteral("3.10"))
+                                : Q_Parametros->FieldByName(QStringLiteral("VERSAO_XML_NFE_PARAM"))->Value());
+    Q_ModalidadeFrete->Open();
+    for (db::TQuery* q : {Q_Item_Gado, Q_TotalDevolvidoGado})
         ReabrePorDevolucao(q, id);
     Q_Tributacao->Close();
-    Q_Tributacao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(
-        cabecalho->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value());
+    Q_Tributacao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(campo("SEQUENCIAL_NOTA_SAIDA")->Value());
     Q_Tributacao->Open();
-    PageControl1->SetActivePage(TabSheet1);
 
+    const bool inserindo = cabecalho->State() == db::dsInsert;
+    const bool gado = !inserindo && campo("TIPO_DEVOLUCAO")->AsString() == QLatin1String("M");
+    TabSheet4->SetTabVisible(gado);
+    TabSheet3->SetTabVisible(!gado);
+
+    const auto somenteLeitura = [&](std::initializer_list<const char*> nomes, bool sim) {
+        for (const char* n : nomes)
+            if (db::TField* f = cabecalho->FindField(QLatin1String(n)))
+                f->ReadOnly = sim;
+    };
+    const std::initializer_list<core::TComponent*> vinculos = {b_add_nota, b_exclui_nota, Adiciona1, Exclui1,
+                                                               b_exclui_item, Exclui2, SpeedButton1, MenuItem1};
+    const auto habilita = [](core::TComponent* c, bool sim) {
+        if (auto* controle = dynamic_cast<ui::TControl*>(c))
+            controle->SetEnabled(sim);
+        else if (auto* item = dynamic_cast<ui::TMenuItem*>(c))
+            item->SetEnabled(sim);
+    };
+    if (cabecalho->State() == db::dsEdit) {
+        const QString situacao = U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_MAT.Nota_Saida"), QStringLiteral("situacao"),
+                                                 QStringLiteral("sequencial_nota_saida"), QString(),
+                                                 campo("SEQUENCIAL_NOTA_SAIDA")->Value()).toString();
+        const bool fechada = situacao == QLatin1String("I") || situacao == QLatin1String("C") || situacao == QLatin1String("R");
+        U_NORIX::HabilitaControles(*PageControl1, !fechada);
+        B_Grava->SetEnabled(!fechada);
+        // The locks below outlive the opening (they sit on the list's fields and on this window):
+        // a return without links must not inherit them from the one opened before.
+        somenteLeitura({"DATA_SAIDA", "CODIGO_NATUREZA_OPERACAO", "TIPO_DEVOLUCAO", "DESPESAS_ACESSORIAS"},
+                       !Q_Entrada->IsEmpty());
+        if (Q_Entrada->IsEmpty())
+            U_NORIX::HabilitaControles(*Panel1, true);
+        if (!Q_Entrada->IsEmpty()) {
+            B_ModificaItem->SetEnabled(false);
+            DBGridItemGado->SetReadOnly(true);
+            for (core::TComponent* c : vinculos)
+                habilita(c, false);
+            U_NORIX::HabilitaControles(*Panel1, false);
+        }
+    } else {
+        U_NORIX::HabilitaControles(*Panel1, true);
+        U_NORIX::HabilitaControles(*PageControl1, true);
+        B_ModificaItem->SetEnabled(true);
+        DBGridItemGado->SetReadOnly(false);
+        somenteLeitura({"NUMERO_NOTA_SAIDA", "DATA_SAIDA", "CODIGO_NATUREZA_OPERACAO", "TIPO_DEVOLUCAO",
+                        "DESPESAS_ACESSORIAS"}, false);
+        for (core::TComponent* c : vinculos)
+            habilita(c, true);
+        B_Lotes->SetEnabled(true);
+        B_Grava->SetEnabled(true);
+    }
+    // The switch of every edit above must not open the descriptions, which only lookups write.
+    for (ui::TDBEdit* d : {DBERazaoSocial, DBEDescCategoria, DBEDescObjetoCusto, DBERazaoTransportadora, DBEDescMotivo,
+                           DBEDescPropriedadeRural, DBEValorFrete})
+        d->SetReadOnly(true);
+
+    DBEData->SetEnabled(false);
+    PageControl1->SetActivePage(TabSheet1);
+    Panel8->SetVisible(!campo("ID_PROPRIEDADE_RURAL")->IsNull());
+
+    if (DBEdit1->CanFocus())
+        DBEdit1->SetFocus();
     despesas_acessorias_Old = despesas_acessorias_New = ValorCabecalho("DESPESAS_ACESSORIAS");
     descontos_old = descontos_new = ValorCabecalho("DESCONTOS");
     atualizaLabelTotal();
+    GroupTipoDevolucao->SetVisible(false);
+    GroupTipoDevolucao->SetEnabled(false);
+
+    const QVariant paisEmpresa = U_NORIX::LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA"));
+    if (paisEmpresa.isValid() && !paisEmpresa.isNull()) {
+        const bool timbrado = paisEmpresa.toDouble() == 5860;
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{LbTimbrado, DBETimbrado, LbValidade, DBTextValidade})
+            c->SetVisible(timbrado);
+    }
+    ExibeEspecieCobranca();
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
+{
+    db::TDataSet* cabecalho = Cabecalho();
+    const QVariant id = cabecalho->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
+    const auto conta = [&](const QString& sql) {
+        core::Owned<db::TQuery> q(new db::TQuery(nullptr));
+        q->SetDatabaseName(QStringLiteral("Data_Base"));
+        q->SQL.SetText(sql);
+        q->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
+        q->Open();
+        return q->Fields(0)->AsInteger();
+    };
+    if (cabecalho->FieldByName(QStringLiteral("TIPO_DEVOLUCAO"))->AsString() == QLatin1String("S")
+        && conta(QStringLiteral("SELECT COUNT(*) FROM (\n"
+                                "SELECT E.ID_ENTRADA_NOTA_DEVOLUCAO\n"
+                                "  FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E\n"
+                                "  LEFT JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO I ON I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO\n"
+                                " WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO\n"
+                                " GROUP BY E.ID_ENTRADA_NOTA_DEVOLUCAO\n"
+                                "HAVING COUNT(I.CODIGO_MATERIAL) = 0)"))
+               > 0) {
+        ui::MessageDlg(QStringLiteral("Atenção! Existem notas vinculadas que não contem nenhum item devolvido. "
+                                      "Por favor, verifique."),
+                       ui::mtWarning, {ui::mbOK});
+        Action = ui::caNone;
+        return;
+    }
+    TF_DetailGrid2::FormClose(Sender, Action);
+    if (Action == ui::caNone)
+        return;
+
+    // A return left without its invoice, invoices or items is nothing to keep: the automatic
+    // saves of the editing already wrote it, so it goes now.
+    if (cabecalho->State() != db::dsEdit || !cabecalho->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->IsNull())
+        return;
+    const bool semItens = TabSheet4->TabVisible() ? Q_Item_Gado->IsEmpty() : Q_Item->IsEmpty();
+    if (!Q_Entrada->IsEmpty() && !semItens)
+        return;
+    try {
+        cabecalho->Cancel();
+        cabecalho->Delete();
+        cabecalho->ApplyUpdates();
+        cabecalho->CommitUpdates();
+    } catch (...) {
+        // Nothing of the deletion reached the database; the row stays as it was stored.
+        cabecalho->CancelUpdates();
+    }
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::B_SairClick(core::TObject* Sender)
+{
+    if (EmEdicao() && gerou_erro)
+        Cabecalho()->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Clear();
+    TF_DetailGrid2::B_SairClick(Sender);
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::PageControl1Change(core::TObject* Sender)
+{
+    db::TDataSet* cabecalho = Cabecalho();
+    const QVariant id = cabecalho->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
+    ui::TTabSheet* aba = PageControl1->ActivePage();
+    if (aba == TabSheet3) {
+        if (EmEdicao() && !gerou_erro) {
+            Grava();
+            cabecalho->Edit();
+        }
+        ReabrePorDevolucao(Q_Item, id);
+        const bool comItens = !Q_Item->IsEmpty() && b_exclui_nota->Enabled();
+        B_ModificaItem->SetEnabled(comItens);
+        b_exclui_item->SetEnabled(comItens);
+        ReabrePorDevolucao(Q_TotalDevolvidoMaterial, id);
+        B_Lotes->SetVisible(!Q_Item->IsEmpty()
+                            && Q_Item->FieldByName(QStringLiteral("UTILIZA_LOTE_VALIDADE"))->AsString() == QLatin1String("S"));
+    }
+    if (aba != TabSheet4 && Q_Item_Gado->State() == db::dsEdit) {
+        db::TField* natureza = Q_Item_Gado->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"));
+        if (natureza->Value() != natureza->OldValue())
+            Q_Item_Gado->Post();
+    }
+    if (aba == TabSheet4
+        && U_NORIX::RamoAtividadeEmpresa(cabecalho->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat())
+               == QLatin1String("FRIG")) {
+        ReabrePorDevolucao(Q_Item_Gado, id);
+        ReabrePorDevolucao(Q_TotalDevolvidoGado, id);
+    }
+    HabilitaBotoesTributacao();
+}
+
+// Under NF-e the automatic lines ("A") belong to the generation: they are not added, deleted or
+// rebuilt by hand.
+void TF_Devolucao_Nota_Entrada_Detalhe::HabilitaBotoesTributacao()
+{
+    const bool manual = !Q_Tributacao->Active() || Q_Tributacao->IsEmpty()
+                        || Q_Tributacao->FieldByName(QStringLiteral("ORIGEM"))->AsString() != QLatin1String("A")
+                        || utiliza_nfe != 1;
+    for (ui::TSpeedButton* b : {B_Exclui_Trib, B_Adiciona_Trib, SpeedButton2})
+        b->SetEnabled(manual);
+    Adiciona3->SetEnabled(manual);
+    Exclui3->SetEnabled(manual);
+    if (manual)
+        Modifica3->SetEnabled(true);
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
+{
+    Q_Entrada = CriaQuery(this, QStringLiteral("Q_Entrada"), QStringLiteral(R"(SELECT /*PRG# 1612*/ E.ID_ENTRADA_NOTA_DEVOLUCAO, E.ID_NOTA_DEVOLUCAO, E.SEQUENCIAL_NOTA_ENTRADA,
+       N.CODIGO_FORNECEDOR || ' - ' || F.RAZAO_SOCIAL FORNECEDOR, N.CODIGO_FORNECEDOR,
+       N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.DATA_EMISSAO, N.ESPECIE, N.SERIE
+  FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E
+  JOIN NORIX_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA
+  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
+ WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
+ ORDER BY E.ID_ENTRADA_NOTA_DEVOLUCAO)"));
+    Q_Entrada->CachedUpdates = true;
+    Q_Entrada->AfterOpen = [this](db::TDataSet&) { HabilitaFinanceiro(); };
+    Q_Entrada->AfterScroll = [this](db::TDataSet&) { HabilitaFinanceiro(); };
+    DS_Entrada = CriaFonte(this, QStringLiteral("DS_Entrada"), Q_Entrada);
+
+    Q_Item_Gado = CriaQuery(this, QStringLiteral("Q_Item_Gado"), QStringLiteral(R"(SELECT /*PRG# 1612*/ I.*, E.ID_NOTA_DEVOLUCAO, E.SEQUENCIAL_NOTA_ENTRADA
+  FROM NORIX_PEC.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E
+ WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
+   AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO
+ ORDER BY I.ID_ITEM_NOTA_DEVOLUCAO)"));
+    Q_Item_Gado->CachedUpdates = true;
+    DS_Item_Gado = CriaFonte(this, QStringLiteral("DS_Item_Gado"), Q_Item_Gado);
+
+    const auto barra = [this](ui::TWinControl* aba, const QString& nome) {
+        return CriaPainel(this, aba, nome, ui::alTop, 34);
+    };
+    const auto totais = [this](ui::TWinControl* aba, const QString& nome) {
+        return CriaPainel(this, aba, nome, ui::alBottom, 44);
+    };
+    const auto texto = [this](ui::TWinControl* pai, const QString& nome, db::TDataSource* fonte, const QString& campo,
+                              int left) {
+        auto* t = new ui::TDBText(this);
+        t->SetName(nome);
+        t->SetParent(pai);
+        t->SetBounds(left, 22, 140, 17);
+        t->SetDataSource(fonte);
+        t->SetDataField(campo);
+        return t;
+    };
+
+    ui::TPanel* barraNotas = barra(TabSheet2, QStringLiteral("PnlBotoesNotas"));
+    b_add_nota = CriaBotaoBarra(this, barraNotas, QStringLiteral("b_add_nota"), QStringLiteral("&Adiciona"), 4);
+    b_exclui_nota = CriaBotaoBarra(this, barraNotas, QStringLiteral("b_exclui_nota"), QStringLiteral("&Exclui"), 88);
+    DBGridEntrada = CriaGrade(this, TabSheet2, QStringLiteral("DBGridEntrada"), DS_Entrada,
+                              {{"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NOTA_ENTRADA", "Nota Entrada"},
+                               {"FORNECEDOR", "Fornecedor"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_ENTRADA", "Entrada"},
+                               {"VALOR_TOTAL", "Valor Total"}, {"CODIGO_EMPRESA", "Empresa"}});
+    DBGridEntrada->SetReadOnly(true);
+    DBGridEntrada->SetPopupMenu(PopupMenu2);
+
+    ui::TPanel* barraItens = barra(TabSheet3, QStringLiteral("PnlBotoesItens"));
+    B_ModificaItem = CriaBotaoBarra(this, barraItens, QStringLiteral("B_ModificaItem"), QStringLiteral("M&odifica"), 4);
+    b_exclui_item = CriaBotaoBarra(this, barraItens, QStringLiteral("b_exclui_item"), QStringLiteral("E&xclui"), 88);
+    B_Lotes = CriaBotaoBarra(this, barraItens, QStringLiteral("B_Lotes"), QStringLiteral("&Lotes"), 172);
+    B_Lotes->SetVisible(false);
+    ui::TPanel* totaisItens = totais(TabSheet3, QStringLiteral("PnlTotaisItens"));
+    CriaLabel(this, totaisItens, QStringLiteral("lblTituloTotalProdDevolvido"), QStringLiteral("Valor Total Prod. Devolvido"), 8, 4);
+    DBTextTotalProdDevolvido = texto(totaisItens, QStringLiteral("DBTextTotalProdDevolvido"), DS_TotalDevolvidoMaterial,
+                                     QStringLiteral("VALOR_TOTAL_DEVOLVIDO"), 8);
+    CriaLabel(this, totaisItens, QStringLiteral("lblTituloTotalDevolvido"), QStringLiteral("Valor Total Devolvido"), 200, 4);
+    DBTextTotalDevolvido = texto(totaisItens, QStringLiteral("DBTextTotalDevolvido"), DS_TotalDevolvidoMaterial,
+                                 QStringLiteral("VALOR_GERAL_DEVOLVIDO"), 200);
+    DBGridItem = CriaGrade(this, TabSheet3, QStringLiteral("DBGridItem"), DS_Item,
+                           {{"NOTA_ENTRADA", "Nota Entrada"}, {"CODIGO_MATERIAL", "Material"}, {"NOME_MATERIAL", "Nome"},
+                            {"CODIGO_ALMOXARIFADO", "Almox."}, {"QUANTIDADE_DIGITADA", "Quantidade"},
+                            {"CODIGO_UNIDADE_MEDIDA", "Und."}, {"VALOR_UNITARIO", "Valor Unitário"},
+                            {"VALOR_TOTAL", "Valor Total Produtos"}, {"VALOR_FRETE", "Frete"},
+                            {"VALOR_DESCONTO", "Desconto"}, {"DESPESAS_ACESSORIAS", "Desp. Acess."},
+                            {"VALOR_TOTAL_ITEM", "Valor Total Item"}, {"CODIGO_NATUREZA_OPERACAO", "CFOP"},
+                            {"SITUACAO_TRIBUTARIA_ICMS", "Sit.Trib. ICMS"}, {"ALIQUOTA_ICMS_NFE", "Aliq. ICMS"},
+                            {"BASE_CALCULO_ICMS", "Base Calculo Icms"}, {"VALOR_ICMS_NFE", "Valor Icms"}});
+    PopupMenu3 = new ui::TPopupMenu(this);
+    PopupMenu3->SetName(QStringLiteral("PopupMenu3"));
+    Modifica2 = CriaItemMenu(this, PopupMenu3, QStringLiteral("Modifica2"), QStringLiteral("M&odifica"), QStringLiteral("Alt+Enter"));
+    Exclui2 = CriaItemMenu(this, PopupMenu3, QStringLiteral("Exclui2"), QStringLiteral("E&xclui"), QStringLiteral("Ctrl+Del"));
+    DBGridItem->SetPopupMenu(PopupMenu3);
+
+    ui::TPanel* barraGado = barra(TabSheet4, QStringLiteral("PnlBotoesGado"));
+    SpeedButton1 = CriaBotaoBarra(this, barraGado, QStringLiteral("SpeedButton1"), QStringLiteral("E&xclui"), 4);
+    ui::TPanel* totaisGado = totais(TabSheet4, QStringLiteral("PnlTotaisGado"));
+    CriaLabel(this, totaisGado, QStringLiteral("lblTituloTotalDevolvidoGado"), QStringLiteral("Valor Total Devolvido"), 8, 4);
+    DBTextTotalDevolvidoGado = texto(totaisGado, QStringLiteral("DBTextTotalDevolvidoGado"), DS_TotalDevolvidoGado,
+                                     QStringLiteral("VALOR_TOTAL_DEVOLVIDO"), 8);
+    DBGridItemGado = CriaGrade(this, TabSheet4, QStringLiteral("DBGridItemGado"), DS_Item_Gado,
+                               {{"NOTA_ENTRADA", "Nota Entrada"}, {"DESCRICAO", "Descrição"}, {"QUANTIDADE", "Quantidade"},
+                                {"CODIGO_UNIDADE_MEDIDA", "Und."}, {"VALOR_UNITARIO", "Valor Unitário"},
+                                {"VALOR_TOTAL", "Valor Total"}, {"CODIGO_NATUREZA_OPERACAO", "CFOP"},
+                                {"SITUACAO_TRIBUTARIA_ICMS", "Sit.Trib. ICMS"},
+                                {"SITUACAO_TRIBUTARIA_IPI", "Sit.Trib. IPI"}});
+    PopupMenu4 = new ui::TPopupMenu(this);
+    PopupMenu4->SetName(QStringLiteral("PopupMenu4"));
+    MenuItem1 = CriaItemMenu(this, PopupMenu4, QStringLiteral("MenuItem1"), QStringLiteral("E&xclui"), QStringLiteral("Ctrl+Del"));
+    DBGridItemGado->SetPopupMenu(PopupMenu4);
+
+    ui::TPanel* barraTributos = barra(TabSheet5, QStringLiteral("PnlBotoesTributacao"));
+    B_Adiciona_Trib = CriaBotaoBarra(this, barraTributos, QStringLiteral("B_Adiciona_Trib"), QStringLiteral("A&diciona"), 4);
+    B_Modifica_Trib = CriaBotaoBarra(this, barraTributos, QStringLiteral("B_Modifica_Trib"), QStringLiteral("M&odifica"), 88);
+    B_Exclui_Trib = CriaBotaoBarra(this, barraTributos, QStringLiteral("B_Exclui_Trib"), QStringLiteral("E&xclui   "), 172);
+    SpeedButton2 = CriaBotaoBarra(this, barraTributos, QStringLiteral("SpeedButton2"), QStringLiteral("&Reprocessar"), 256);
+    SpeedButton2->SetHint(QStringLiteral("Exclui Tributação e Gera Novamente"));
+    SpeedButton2->SetShowHint(true);
+    DBGridTributacao = CriaGrade(this, TabSheet5, QStringLiteral("DBGridTributacao"), DS_Tributacao,
+                                 {{"CODIGO_NOME_NATUREZA_OPERACAO", "Natureza Operação"},
+                                  {"DESCRICAO_TIPO_IMPOSTO", "Tipo Imposto"},
+                                  {"DESCRICAO_TIPO_TRIBUTACAO", "Tipo Tributação"}, {"BASE_CALCULO", "Base Cálculo"},
+                                  {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_DEBITADO", "Imposto Debitado"}});
+    DBGridTributacao->SetReadOnly(true);
+    PopupMenu5 = new ui::TPopupMenu(this);
+    PopupMenu5->SetName(QStringLiteral("PopupMenu5"));
+    Adiciona3 = CriaItemMenu(this, PopupMenu5, QStringLiteral("Adiciona3"), QStringLiteral("A&diciona"), QStringLiteral("Ins"));
+    Modifica3 = CriaItemMenu(this, PopupMenu5, QStringLiteral("Modifica3"), QStringLiteral("M&odifica"), QStringLiteral("Enter"));
+    Exclui3 = CriaItemMenu(this, PopupMenu5, QStringLiteral("Exclui3"), QStringLiteral("E&xclui"), QStringLiteral("Ctrl+Del"));
+    DBGridTributacao->SetPopupMenu(PopupMenu5);
+    Q_Tributacao->AfterScroll = [this](db::TDataSet&) { HabilitaBotoesTributacao(); };
+
+    for (ui::TDBGrid* g : {DBGridEntrada, DBGridItem, DBGridItemGado})
+        g->OnTitleClick = [g](ui::TColumn* c) { OrdenaGridPorColuna(g, c); };
+    PageControl1->OnChange = ui::Method(this, &TF_Devolucao_Nota_Entrada_Detalhe::PageControl1Change);
 }
 
 double TF_Devolucao_Nota_Entrada_Detalhe::Redonda(unsigned char casas, double VR)

@@ -8,6 +8,8 @@
 #include "platform/data/TStoredProc.h"
 #include "platform/data/TUpdateSQL.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
 
@@ -15,12 +17,14 @@ class TF_Devolucao_Nota_Entrada_Detalhe : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Devolucao_Nota_Entrada_Detalhe, TF_DetailGrid2)
 public:
     TF_Devolucao_Nota_Entrada_Detalhe(core::TComponent* owner, db::TDataSource* devolucao);
+    ~TF_Devolucao_Nota_Entrada_Detalhe() override;
 
     ui::TPanel* Panel1;
     ui::TDBEdit* DBEData;
     ui::TDBEdit* DBEdit1;        // supplier code
     ui::TSpeedButton* b_fornecedor;
     ui::TDBEdit* DBERazaoSocial;
+    ui::TDBRadioGroup* GroupTipoDevolucao;
     ui::TPageControl* PageControl1;
     ui::TTabSheet* TabSheet1;    // "Nota Saída"
     ui::TTabSheet* TabSheet2;    // "Notas Devolvidas"
@@ -31,28 +35,100 @@ public:
     ui::TDBEdit* DBEdit3;        // species
     ui::TDBEdit* DBEdit4;        // series
     ui::TDBEdit* DBEdit2;        // number
+    ui::TDBEdit* DBESaida;
     ui::TDBEdit* DBEEmissao;
     ui::TDBEdit* DBEdit7;        // order category
-    ui::TDBEdit* DBEFinanceiro;
+    ui::TSpeedButton* b_categoria;
+    ui::TDBEdit* DBEDescCategoria;
+    ui::TDBEdit* DBEObjetoCusto;
+    ui::TSpeedButton* b_objeto_custo;
+    ui::TDBEdit* DBEDescObjetoCusto;
+    ui::TDBLookupComboBox* cmbDevolucaoFinanceiraDefault;
     ui::TPanel* PnlControleTimbrado;
-    ui::TDBEdit* DBETimbrado;    // fiscal stamp
+    ui::TLabel* LbTimbrado;
+    ui::TDBEdit* DBETimbrado;    // fiscal stamp number
+    ui::TLabel* LbValidade;
+    ui::TDBText* DBTextValidade;
+    ui::TPanel* pnlEspecieCobranca;
+    ui::TDBLookupComboBox* cmbEspecieCobranca;
     ui::TPageControl* PageControl2;
     ui::TTabSheet* TabDadosTransporte;
     ui::TTabSheet* TabObservacoes;
     ui::TTabSheet* TabValores;
+    ui::TDBEdit* DBETransportadora;
+    ui::TSpeedButton* b_transportadora;
+    ui::TDBEdit* DBERazaoTransportadora;
+    ui::TDBEdit* DBEEspecieVolume;
+    ui::TDBEdit* DBEQuantidadeVolume;
+    ui::TDBEdit* DBEPesoLiquido;
+    ui::TDBEdit* DBEPesoBruto;
+    ui::TDBEdit* DBEPlaca;
+    ui::TDBEdit* DBEUFPlaca;
+    ui::TDBEdit* DBEValorFrete;
+    ui::TDBEdit* DBEAliquotaFrete;
+    ui::TDBEdit* DBESeloFiscal;
+    ui::TDBLookupComboBox* DBLookupComboBox2;   // freight mode
+    ui::TLabel* lblObservacao;
+    ui::TDBMemo* DBMemoObservacao;
+    ui::TLabel* lblObservacaoAdicional;
+    ui::TDBMemo* DBMemoObservacaoAdicional;
     ui::TDBEdit* DBEDespesasAcessorias;
     ui::TDBEdit* DBEDescontos;
     ui::TDBEdit* DBESubstICMS;
     ui::TLabel* lblTotalItens;          // "Valor Total Itens Devolvidos"
     ui::TLabel* lblValorTotal;          // "Valor Total da Nota"
     ui::TLabel* lblValorIpiDevolvido;   // "Valor IPI Devolvido"
+    // "Notas Devolvidas": the linked incoming invoices.
+    ui::TSpeedButton* b_add_nota;
+    ui::TSpeedButton* b_exclui_nota;
+    ui::TDBGrid* DBGridEntrada;
+    // "Itens ": the returned materials.
+    ui::TSpeedButton* B_ModificaItem;
+    ui::TSpeedButton* b_exclui_item;
+    ui::TSpeedButton* B_Lotes;
+    ui::TDBGrid* DBGridItem;
+    ui::TPopupMenu* PopupMenu3;
+    ui::TMenuItem* Modifica2;
+    ui::TMenuItem* Exclui2;
     ui::TDBText* DBTextTotalProdDevolvido;
     ui::TDBText* DBTextTotalDevolvido;
+    // "Itens": the returned livestock.
+    ui::TSpeedButton* SpeedButton1;
+    ui::TDBGrid* DBGridItemGado;
+    ui::TPopupMenu* PopupMenu4;
+    ui::TMenuItem* MenuItem1;
     ui::TDBText* DBTextTotalDevolvidoGado;
+    // "Impostos": the return invoice's tax lines.
+    ui::TSpeedButton* SpeedButton2;       // "&Reprocessar"
+    ui::TSpeedButton* B_Adiciona_Trib;
+    ui::TSpeedButton* B_Modifica_Trib;
+    ui::TSpeedButton* B_Exclui_Trib;
+    ui::TPopupMenu* PopupMenu5;
+    ui::TMenuItem* Adiciona3;
+    ui::TMenuItem* Modifica3;
+    ui::TMenuItem* Exclui3;
     ui::TDBGrid* DBGridTributacao;
     ui::TPanel* Panel7;
     ui::TDBEdit* DBEMotivo;
+    ui::TSpeedButton* b_motivo;
+    ui::TDBEdit* DBEDescMotivo;
+    ui::TPanel* Panel8;
+    ui::TDBEdit* DBEPropriedadeRural;
+    ui::TSpeedButton* b_propriedade_rural;
+    ui::TDBEdit* DBEDescPropriedadeRural;
 
+    db::TQuery* Q_Entrada;
+    db::TDataSource* DS_Entrada;
+    db::TQuery* Q_Item_Gado;
+    db::TDataSource* DS_Item_Gado;
+    db::TQuery* Q_Parametros;
+    db::TQuery* Q_ModalidadeFrete;
+    db::TDataSource* DS_ModalidadeFrete;
+    db::TQuery* Q_DevolucaoFinanceiraDefault;
+    db::TDataSource* DS_DevolucaoFinanceiraDefault;
+    db::TQuery* Q_EspecieCobranca;
+    db::TDataSource* DS_EspecieCobranca;
+    db::TQuery* Q_ParametroMateriais;
     db::TQuery* Q_Item;
     db::TDataSource* DS_Item;
     db::TQuery* Q_TotalDevolvidoMaterial;
@@ -77,6 +153,11 @@ public:
     double valor_total_ipi_devolvido = 0;
     int utiliza_nfe = 0;
     int tipo_ambiente = 0;
+    QString serie_inicial;
+    QString especie_inicial;
+    double nota_inicial = 0;
+    int utilizaQuantidadeCaixa = 0;
+    int QuantidadeValorUnitarioAlterado = 0;
 
     // `casas` decimals, exact halves to the even neighbour.
     static double Redonda(unsigned char casas, double VR);
@@ -92,6 +173,28 @@ public:
     void atualizaLabelTotal();
     void AtualizaTributacao(bool reprocessar, double id_nota_devolucao, double seq_nota_saida);
 
+    void PageControl1Change(core::TObject* Sender);
+    void GroupTipoDevolucaoClick(core::TObject* Sender);
+    void HabilitaBotoesTributacao();
+
+    // Header fields: the search of each code and the check when its edit is left.
+    void b_fornecedorClick(core::TObject* Sender);
+    void DBEdit1Exit(core::TObject* Sender);
+    void b_categoriaClick(core::TObject* Sender);
+    void DBEdit7Exit(core::TObject* Sender);
+    void b_objeto_custoClick(core::TObject* Sender);
+    void DBEObjetoCustoExit(core::TObject* Sender);
+    void b_transportadoraClick(core::TObject* Sender);
+    void DBETransportadoraExit(core::TObject* Sender);
+    void b_motivoClick(core::TObject* Sender);
+    void DBEMotivoExit(core::TObject* Sender);
+    void b_propriedade_ruralClick(core::TObject* Sender);
+    void DBEPropriedadeRuralExit(core::TObject* Sender);
+    void DBETimbradoExit(core::TObject* Sender);
+    void ExibeEspecieCobranca();
+    void cmbDevolucaoFinanceiraDefaultCloseUp(core::TObject* Sender);
+    void cmbEspecieCobrancaCloseUp(core::TObject* Sender);
+
     void DBEDespesasAcessoriasEnter(core::TObject* Sender);
     void DBEDespesasAcessoriasExit(core::TObject* Sender);
     void DBEDescontosEnter(core::TObject* Sender);
@@ -104,8 +207,20 @@ public:
 protected:
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
+    void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
+    void B_SairClick(core::TObject* Sender) override;
 
 private:
+    void CriaCabecalho(db::TDataSource* devolucao);
+    void CriaConsultasCabecalho();
+    void CriaAbasVinculos();
+    // A search's choice goes into the header column, then through the edit's own exit check.
+    void Escolhe(const char* campo, ui::TDBEdit* edit, void (TF_Devolucao_Nota_Entrada_Detalhe::*saida)(core::TObject*),
+                 const QVariant& escolhido);
+    void ReabreDevolucaoFinanceira(const QVariant& codigo);
+    void HabilitaFinanceiro();
+    void SelecionaEspecieDefault();
+    bool EmEdicao() const;
     db::TDataSet* Cabecalho() const;
     double ValorCabecalho(const char* campo) const;
     void AtribuiCabecalho(const char* campo, double valor);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
 #include "returns/U_Rotinas_Impressao_Devolucao.h"
@@ -16,26 +17,6 @@ namespace {
 // The NF-e export takes at most this many notes per call.
 constexpr int NotasPorLote = 200;
 
-db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql)
-{
-    auto* q = new db::TQuery(owner);
-    q->SetName(name);
-    q->SetDatabaseName(QStringLiteral("Data_Base"));
-    q->SQL.SetText(sql);
-    return q;
-}
-
-ui::TLabel* CriaLabel(ui::TForm* form, const QString& name, const QString& caption, int left, int top)
-{
-    auto* l = new ui::TLabel(form);
-    l->SetName(name);
-    l->SetParent(form);
-    l->SetCaption(caption);
-    l->SetLeft(left);
-    l->SetTop(top);
-    return l;
-}
-
 ui::TCurrencyEdit* CriaNumero(ui::TForm* form, const QString& name, int left, int top)
 {
     auto* e = new ui::TCurrencyEdit(form);
@@ -45,16 +26,6 @@ ui::TCurrencyEdit* CriaNumero(ui::TForm* form, const QString& name, int left, in
     e->SetDecimalPlaces(0);
     e->SetDisplayFormat(QStringLiteral("0"));
     return e;
-}
-
-ui::TSpeedButton* CriaPesquisa(ui::TForm* form, const QString& name, int left, int top)
-{
-    auto* b = new ui::TSpeedButton(form);
-    b->SetName(name);
-    b->SetParent(form);
-    b->SetBounds(left, top, 23, 22);
-    b->SetCaption(QStringLiteral("..."));
-    return b;
 }
 
 } // namespace
@@ -67,15 +38,15 @@ TF_Devolucao_Nota_Entrada_Impressao::TF_Devolucao_Nota_Entrada_Impressao(core::T
     SetClientWidth(364);
     SetClientHeight(140);
 
-    Label2 = CriaLabel(this, QStringLiteral("Label2"), QStringLiteral("Nota Saída"), 24, 56);
+    Label2 = CriaLabel(this, this, QStringLiteral("Label2"), QStringLiteral("Nota Saída"), 24, 56);
     CurrencyEdit1 = CriaNumero(this, QStringLiteral("CurrencyEdit1"), 24, 74);
     CurrencyEdit1->OnKeyDown = ui::Method(this, &TF_Devolucao_Nota_Entrada_Impressao::CurrencyEdit1KeyDown);
-    SpeedButton1 = CriaPesquisa(this, QStringLiteral("SpeedButton1"), 136, 73);
+    SpeedButton1 = CriaBotaoPesquisa(this, this, QStringLiteral("SpeedButton1"), 136, 73, 22);
     SpeedButton1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada_Impressao::SpeedButton1Click);
-    Label1 = CriaLabel(this, QStringLiteral("Label1"), QStringLiteral("a"), 170, 78);
+    Label1 = CriaLabel(this, this, QStringLiteral("Label1"), QStringLiteral("a"), 170, 78);
     CurrencyEdit2 = CriaNumero(this, QStringLiteral("CurrencyEdit2"), 186, 74);
     CurrencyEdit2->OnKeyDown = ui::Method(this, &TF_Devolucao_Nota_Entrada_Impressao::CurrencyEdit2KeyDown);
-    b_nota_orig = CriaPesquisa(this, QStringLiteral("b_nota_orig"), 298, 73);
+    b_nota_orig = CriaBotaoPesquisa(this, this, QStringLiteral("b_nota_orig"), 298, 73, 22);
     b_nota_orig->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada_Impressao::b_nota_origClick);
 
     B_Visualiza->SetCaption(QString());

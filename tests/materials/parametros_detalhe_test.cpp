@@ -49,6 +49,18 @@ protected:
                  .arg(id)
                  .arg(empresa)
                  .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
+        // What the save's checks demand of every row, where the test leaves it open.
+        exec(QStringLiteral("UPDATE NORIX_MAT.PARAMETRO_MATERIAIS SET "
+                            "PORTA_IMPRESSAO_ETIQUETAS = NVL(PORTA_IMPRESSAO_ETIQUETAS, 'LPT1'), "
+                            "DIAS_FUTUROS_ESTOQUE = NVL(DIAS_FUTUROS_ESTOQUE, 30), "
+                            "TIPO_MOV_DEVOLUCAO_ENTRADA = NVL(TIPO_MOV_DEVOLUCAO_ENTRADA, 20), "
+                            "TIPO_MOV_CANCEL_DEVOL_ENTRADA = NVL(TIPO_MOV_CANCEL_DEVOL_ENTRADA, 21), "
+                            "TIPO_MOV_CANCEL_DEVOL_SAIDA = NVL(TIPO_MOV_CANCEL_DEVOL_SAIDA, 22), "
+                            "GERAR_OCORRENCIA = NVL(GERAR_OCORRENCIA, 1), "
+                            "ID_OCORRENCIA_DEVOLUCAO = NVL(ID_OCORRENCIA_DEVOLUCAO, 1), "
+                            "TAMANHO_MAXIMO_ANEXO = NVL(TAMANHO_MAXIMO_ANEXO, 5) "
+                            "WHERE ID_PARAMETRO_MATERIAIS = %1")
+                 .arg(id));
     }
     TF_Parametros_Materiais& abreLista()
     {
@@ -313,6 +325,7 @@ TEST_F(ParametrosDetalhe, TheSaveWritesTheRowWithItsHourAndPriceTableSwitch)
     };
     const Caso casos[] = {
         {"an hour and one click", "0730", 1, 0.3125, 1},
+        // Without an hour the cancellation cannot be scheduled: the save is refused, the row stays as stored.
         {"no hour and two clicks", "", 2, QVariant(), 0},
     };
     for (const Caso& c : casos) {
@@ -331,11 +344,23 @@ TEST_F(ParametrosDetalhe, TheSaveWritesTheRowWithItsHourAndPriceTableSwitch)
             d.PageControl1->ClickTab(d.Compra);
             for (int i = 0; i < c.cliquesEstoque; ++i)
                 gui::click(*d.Label26);
+            const bool recusado = c.horaGravada.isNull();
+            if (recusado)
+                user.expectMessage("Ao marcar opção \"Cancelar Requisições Pendentes\", o Horário Execução torna-se obrigatório!")
+                    .withType(ui::mtWarning)
+                    .answer(ui::mrOk);
             gui::click(*d.B_Grava);
+            if (recusado)
+                sai(d, true);
         });
-        EXPECT_EQ(rows("SELECT CODIGO_EMPRESA, DIAS_REQUISICAO, HR_EXECUCAO_CANCELAMENTO_REQ, COMPRA_ATUALIZA_TABELA_PRECO "
-                       "FROM NORIX_MAT.PARAMETRO_MATERIAIS"),
-                  (Rows{{1, 15, c.horaGravada, c.atualizaTabela}}));
+        if (c.horaGravada.isNull())
+            EXPECT_EQ(rows("SELECT CODIGO_EMPRESA, DIAS_REQUISICAO, HR_EXECUCAO_CANCELAMENTO_REQ, COMPRA_ATUALIZA_TABELA_PRECO "
+                           "FROM NORIX_MAT.PARAMETRO_MATERIAIS"),
+                      (Rows{{1, 10, 0.5, QVariant()}}));
+        else
+            EXPECT_EQ(rows("SELECT CODIGO_EMPRESA, DIAS_REQUISICAO, HR_EXECUCAO_CANCELAMENTO_REQ, COMPRA_ATUALIZA_TABELA_PRECO "
+                           "FROM NORIX_MAT.PARAMETRO_MATERIAIS"),
+                      (Rows{{1, 15, c.horaGravada, c.atualizaTabela}}));
     }
 }
 
@@ -357,8 +382,8 @@ TEST_F(ParametrosDetalhe, ARejectionNotificationWithoutItsAutoTextIsNotSaved)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         exec("DELETE FROM NORIX_MAT.PARAMETRO_MATERIAIS");
-        parametro(1, 1, QStringLiteral("CANCELAR_REQUISICAO_AUTOMATIC, ") + QLatin1String(c.colunas),
-                  QStringLiteral("1, ") + QLatin1String(c.valores));
+        parametro(1, 1, QStringLiteral("CANCELAR_REQUISICAO_AUTOMATIC, HR_EXECUCAO_CANCELAMENTO_REQ, ") + QLatin1String(c.colunas),
+                  QStringLiteral("1, 0.5, ") + QLatin1String(c.valores));
         auto& l = abreLista();
         ASSERT_TRUE(q().Locate("CODIGO_EMPRESA", 1));
         abreEditor(*l.B_Altera, [&](Detalhe& d) {

@@ -48,6 +48,18 @@ protected:
                  .arg(id)
                  .arg(empresa)
                  .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
+        // What the save's checks demand of every row, where the test leaves it open.
+        exec(QStringLiteral("UPDATE NORIX_MAT.PARAMETRO_MATERIAIS SET "
+                            "PORTA_IMPRESSAO_ETIQUETAS = NVL(PORTA_IMPRESSAO_ETIQUETAS, 'LPT1'), "
+                            "DIAS_FUTUROS_ESTOQUE = NVL(DIAS_FUTUROS_ESTOQUE, 30), "
+                            "TIPO_MOV_DEVOLUCAO_ENTRADA = NVL(TIPO_MOV_DEVOLUCAO_ENTRADA, 20), "
+                            "TIPO_MOV_CANCEL_DEVOL_ENTRADA = NVL(TIPO_MOV_CANCEL_DEVOL_ENTRADA, 21), "
+                            "TIPO_MOV_CANCEL_DEVOL_SAIDA = NVL(TIPO_MOV_CANCEL_DEVOL_SAIDA, 22), "
+                            "GERAR_OCORRENCIA = NVL(GERAR_OCORRENCIA, 1), "
+                            "ID_OCORRENCIA_DEVOLUCAO = NVL(ID_OCORRENCIA_DEVOLUCAO, 1), "
+                            "TAMANHO_MAXIMO_ANEXO = NVL(TAMANHO_MAXIMO_ANEXO, 5) "
+                            "WHERE ID_PARAMETRO_MATERIAIS = %1")
+                 .arg(id));
     }
     TF_Parametros_Materiais& abreLista()
     {
@@ -198,13 +210,16 @@ TEST_F(ParametrosMateriais, ThePasswordOfTheOutsideServiceNeverReachesTheClientA
 
 TEST_F(ParametrosMateriais, ANewRowIsInsertedWithTheWrittenDefaults)
 {
-    parametro(1, 1);
+    parametro(100, 1);   // apart from the keys the sequence gives
     auto& l = abreLista();
     user.onModal("TF_Parametros_Materiais_Detalhe", [&](ui::TForm& f) {
         EXPECT_EQ(f.Caption(), "Detalhes de Parâmetros do Módulo Suprimentos");
         EXPECT_EQ(q().State(), db::dsInsert);
-        q().FieldByName("ID_PARAMETRO_MATERIAIS")->SetAsInteger(2);
         q().FieldByName("CODIGO_EMPRESA")->SetAsInteger(2);
+        q().FieldByName("PORTA_IMPRESSAO_ETIQUETAS")->SetAsString("LPT1");
+        for (const char* campo : {"DIAS_FUTUROS_ESTOQUE", "TIPO_MOV_DEVOLUCAO_ENTRADA", "TIPO_MOV_CANCEL_DEVOL_ENTRADA",
+                                  "TIPO_MOV_CANCEL_DEVOL_SAIDA", "GERAR_OCORRENCIA", "ID_OCORRENCIA_DEVOLUCAO"})
+            q().FieldByName(QLatin1String(campo))->SetAsInteger(1);
         gui::click(*static_cast<TF_Parametros_Materiais_Detalhe&>(f).B_Grava);
         return ui::mrNone;
     });
@@ -213,7 +228,8 @@ TEST_F(ParametrosMateriais, ANewRowIsInsertedWithTheWrittenDefaults)
                    "DIAS_VENCIMENTO_RESSARCIMENTO, VENCIMENTO_PROXIMO_MES, ATIVAR_ALCADAS_COMPRAS, "
                    "DEVOLUCAO_ENTRADA_BOLETO, SENHA_INVOICECARE "
                    "FROM NORIX_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = 2"),
-              (Rows{{2, 2, 0, "N", 0, 1, 0, 0, QVariant()}}));
+              // The key comes from the sequence; a new row stores 0 where a NULL reads as 1.
+              (Rows{{1, 2, 0, "N", 0, 0, 0, 0, QVariant()}}));
 }
 
 TEST_F(ParametrosMateriais, ACompanyWithPurchaseUsersCannotBeDeleted)

@@ -87,7 +87,7 @@ TEST_F(Gravacao, EachSaveCheckShowsItsMessageAndKeepsTheRowUnsaved)
         const char* titulo;
     };
     const Caso casos[] = {
-        {"supplier unknown", [](db::TQuery& q) { q.FieldByName("RAZAO_SOCIAL_FORNECEDOR")->Clear(); },
+        {"supplier unknown", [](db::TQuery& q) { q.FieldByName("CODIGO_FORNECEDOR")->SetValue(999); },
          "Fornecedor inexistente ou inativo!", nullptr},
         {"no reason", [](db::TQuery& q) { q.FieldByName("CODIGO_MOTIVO_DEVOLUCAO_COMPRA")->Clear(); },
          "É necessário informar o motivo. Verifique por favor!", nullptr},

@@ -107,6 +107,9 @@ protected:
     static void digitaValor(TF_Devolucao_Nota_Entrada_Detalhe& d, ui::TDBEdit& edit, const QString& valor)
     {
         d.PageControl2->ClickTab(d.TabValores);
+        // Reopening a return with linked invoices locks the expenses; typing them is the new-return session.
+        if (edit.Field())
+            edit.Field()->ReadOnly = false;
         ASSERT_TRUE(gui::focus(edit));
         gui::typeAndLeave(edit, valor);
     }
