@@ -12,18 +12,17 @@
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
+#include "tests/materials/materials_fixture.h"
 
 namespace {
 
-using Detalhe = TF_Parametros_Materiais_Detalhe;
+using namespace materiais;
 
-class ParametrosBuscas : public gui::GuiTest {
+class ParametrosBuscas : public materiais::MateriaisTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database = support::attachDataBase(*session_);
+        MateriaisTest::SetUp();
         ui::Application->CreateForm(F_PesquisaGlobal);
         ui::Application->CreateForm(F_PesquisaGlobal5);
         for (const char* sql : {
@@ -63,13 +62,7 @@ protected:
         lista.reset();
         core::FreeAndNil(F_PesquisaGlobal);
         core::FreeAndNil(F_PesquisaGlobal5);
-        database.reset();
-        gui::GuiTest::TearDown();
-    }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
+        MateriaisTest::TearDown();
     }
     // A stored row of company 1 with the reimbursement and DIFAL groups switched on.
     void parametro(const QString& colunas = {}, const QString& valores = {})
@@ -122,11 +115,6 @@ protected:
         });
     }
 
-    core::Owned<db::TDatabase> database;
-    core::Owned<TF_Parametros_Materiais> lista;
-
-private:
-    std::unique_ptr<server::Session> session_;
 };
 
 // A click on a check box, as the mouse gives it.

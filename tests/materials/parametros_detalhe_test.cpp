@@ -9,19 +9,17 @@
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
+#include "tests/materials/materials_fixture.h"
 
 namespace {
 
-using Rows = QList<QVariantList>;
-using Detalhe = TF_Parametros_Materiais_Detalhe;
+using namespace materiais;
 
-class ParametrosDetalhe : public gui::GuiTest {
+class ParametrosDetalhe : public materiais::MateriaisTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database = support::attachDataBase(*session_);
+        MateriaisTest::SetUp();
         for (auto [codigo, razao] : {std::pair{1, "Comercial Exemplo Ltda"}, {2, "Frigorífico Exemplo S.A."},
                                      {3, "Filial Sem Acesso Ltda"}})
             exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:1, :2)",
@@ -29,48 +27,6 @@ protected:
         exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 1)");
         exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 2)");
     }
-    void TearDown() override
-    {
-        lista.reset();
-        database.reset();
-        gui::GuiTest::TearDown();
-    }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    Rows rows(const QString& sql) { return support::rowsOf(*session_, sql); }
-    void parametro(int id, int empresa, const QString& colunas = {}, const QString& valores = {})
-    {
-        exec(QStringLiteral("INSERT INTO NORIX_MAT.PARAMETRO_MATERIAIS (ID_PARAMETRO_MATERIAIS, CODIGO_EMPRESA%1) "
-                            "VALUES (%2, %3%4)")
-                 .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas)
-                 .arg(id)
-                 .arg(empresa)
-                 .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
-        // What the save's checks demand of every row, where the test leaves it open.
-        exec(QStringLiteral("UPDATE NORIX_MAT.PARAMETRO_MATERIAIS SET "
-                            "PORTA_IMPRESSAO_ETIQUETAS = NVL(PORTA_IMPRESSAO_ETIQUETAS, 'LPT1'), "
-                            "DIAS_FUTUROS_ESTOQUE = NVL(DIAS_FUTUROS_ESTOQUE, 30), "
-                            "TIPO_MOV_DEVOLUCAO_ENTRADA = NVL(TIPO_MOV_DEVOLUCAO_ENTRADA, 20), "
-                            "TIPO_MOV_CANCEL_DEVOL_ENTRADA = NVL(TIPO_MOV_CANCEL_DEVOL_ENTRADA, 21), "
-                            "TIPO_MOV_CANCEL_DEVOL_SAIDA = NVL(TIPO_MOV_CANCEL_DEVOL_SAIDA, 22), "
-                            "GERAR_OCORRENCIA = NVL(GERAR_OCORRENCIA, 1), "
-                            "ID_OCORRENCIA_DEVOLUCAO = NVL(ID_OCORRENCIA_DEVOLUCAO, 1), "
-                            "TAMANHO_MAXIMO_ANEXO = NVL(TAMANHO_MAXIMO_ANEXO, 5) "
-                            "WHERE ID_PARAMETRO_MATERIAIS = %1")
-                 .arg(id));
-    }
-    TF_Parametros_Materiais& abreLista()
-    {
-        lista.reset();
-        lista.reset(core::Create<TF_Parametros_Materiais>(nullptr));
-        lista->Show();
-        QCoreApplication::processEvents();
-        return *lista;
-    }
-    db::TQuery& q() { return *lista->Q_Parametros; }
     // Opens the editor as the user does, on the current row (B_Altera) or on a new one (B_Novo).
     void abreEditor(ui::TControl& botao, const std::function<void(Detalhe&)>& usuario)
     {
@@ -97,11 +53,6 @@ protected:
         Q_EMIT combo->activated(i);
     }
 
-    core::Owned<db::TDatabase> database;
-    core::Owned<TF_Parametros_Materiais> lista;
-
-private:
-    std::unique_ptr<server::Session> session_;
 };
 
 QStringList captions(const ui::TPageControl& pc)

@@ -14,20 +14,19 @@
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
+#include "tests/materials/materials_fixture.h"
 
 namespace {
 
-using Rows = QList<QVariantList>;
-using Detalhe = TF_Parametros_Materiais_Detalhe;
+using namespace materiais;
+
 using Pesquisa = TF_PesquisaMaterialFamiliaGrupo;
 
-class ParametrosListas : public gui::GuiTest {
+class ParametrosListas : public materiais::MateriaisTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database = support::attachDataBase(*session_);
+        MateriaisTest::SetUp();
         ui::Application->CreateForm(F_PesquisaGlobal);
         ui::Application->CreateForm(F_PesquisaGlobal5);
         for (auto [codigo, razao] : {std::pair{1, "Comercial Exemplo Ltda"}, {2, "Frigorífico Exemplo S.A."}})
@@ -39,23 +38,9 @@ protected:
     }
     void TearDown() override
     {
-        lista.reset();
-        database.reset();
-        gui::GuiTest::TearDown();
+        MateriaisTest::TearDown();
         F_PesquisaGlobal = nullptr;
         F_PesquisaGlobal5 = nullptr;
-    }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    Rows rows(const QString& sql) { return support::rowsOf(*session_, sql); }
-    // What another login sees: only what was committed.
-    Rows committed(const QString& sql)
-    {
-        auto outra = session_->openSibling();
-        return support::rowsOf(*outra, sql);
     }
     // A row the save accepts as it is.
     void parametro(int id, int empresa, const QString& colunas = {}, const QString& valores = {})
@@ -71,15 +56,6 @@ protected:
                  .arg(empresa)
                  .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
     }
-    TF_Parametros_Materiais& abreLista()
-    {
-        lista.reset();
-        lista.reset(core::Create<TF_Parametros_Materiais>(nullptr));
-        lista->Show();
-        QCoreApplication::processEvents();
-        return *lista;
-    }
-    db::TQuery& q() { return *lista->Q_Parametros; }
     // Opens the editor on the stored row of `empresa`, as the user does with B_Altera.
     void edita(int empresa, const std::function<void(Detalhe&)>& usuario)
     {
@@ -142,11 +118,6 @@ protected:
              "CODIGO_MATERIAL, TIPO_CODIGO_BARRA) VALUES (90, 2, 300, 1)");
     }
 
-    core::Owned<db::TDatabase> database;
-    core::Owned<TF_Parametros_Materiais> lista;
-
-private:
-    std::unique_ptr<server::Session> session_;
 };
 
 // A click on a check box, as the mouse gives it.

@@ -8,21 +8,19 @@
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
+#include "tests/materials/materials_fixture.h"
 
 namespace {
 
-using Rows = QList<QVariantList>;
-using Detalhe = TF_Parametros_Materiais_Detalhe;
+using namespace materiais;
 
-class ParametrosRegras : public gui::GuiTest {
+class ParametrosRegras : public materiais::MateriaisTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
         // Server and workstation agree: 10/03/2026 at 10:00.
         core::setClockForTesting(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-        session_ = support::freshDatabase();
-        database = support::attachDataBase(*session_);
+        MateriaisTest::SetUp();
         for (int codigo : {1, 2})
             exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:1, :2)",
                  {codigo, QStringLiteral("Empresa Exemplo %1 Ltda").arg(codigo)});
@@ -32,47 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        lista.reset();
-        database.reset();
+        MateriaisTest::TearDown();
         core::setClockForTesting(QDateTime());
-        gui::GuiTest::TearDown();
     }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    Rows rows(const QString& sql) { return support::rowsOf(*session_, sql); }
-    // A row the checks accept, with the columns the test names on top.
-    void parametro(int id, int empresa, const QString& colunas = {}, const QString& valores = {})
-    {
-        exec(QStringLiteral("INSERT INTO NORIX_MAT.PARAMETRO_MATERIAIS (ID_PARAMETRO_MATERIAIS, CODIGO_EMPRESA%1) "
-                            "VALUES (%2, %3%4)")
-                 .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas)
-                 .arg(id)
-                 .arg(empresa)
-                 .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
-        exec(QStringLiteral("UPDATE NORIX_MAT.PARAMETRO_MATERIAIS SET "
-                            "PORTA_IMPRESSAO_ETIQUETAS = NVL(PORTA_IMPRESSAO_ETIQUETAS, 'LPT1'), "
-                            "DIAS_FUTUROS_ESTOQUE = NVL(DIAS_FUTUROS_ESTOQUE, 30), "
-                            "TIPO_MOV_DEVOLUCAO_ENTRADA = NVL(TIPO_MOV_DEVOLUCAO_ENTRADA, 20), "
-                            "TIPO_MOV_CANCEL_DEVOL_ENTRADA = NVL(TIPO_MOV_CANCEL_DEVOL_ENTRADA, 21), "
-                            "TIPO_MOV_CANCEL_DEVOL_SAIDA = NVL(TIPO_MOV_CANCEL_DEVOL_SAIDA, 22), "
-                            "GERAR_OCORRENCIA = NVL(GERAR_OCORRENCIA, 1), "
-                            "ID_OCORRENCIA_DEVOLUCAO = NVL(ID_OCORRENCIA_DEVOLUCAO, 1), "
-                            "TAMANHO_MAXIMO_ANEXO = NVL(TAMANHO_MAXIMO_ANEXO, 5) "
-                            "WHERE ID_PARAMETRO_MATERIAIS = %1")
-                 .arg(id));
-    }
-    TF_Parametros_Materiais& abreLista()
-    {
-        lista.reset();
-        lista.reset(core::Create<TF_Parametros_Materiais>(nullptr));
-        lista->Show();
-        QCoreApplication::processEvents();
-        return *lista;
-    }
-    db::TQuery& q() { return *lista->Q_Parametros; }
     db::TField* campo(const char* nome) { return q().FieldByName(QLatin1String(nome)); }
     // Opens the company's row in the editor, lets `usuario` act and leaves by the window's result.
     void editaEmpresa(int empresa, const std::function<void(Detalhe&)>& usuario)
@@ -104,11 +64,6 @@ protected:
         exec("INSERT INTO NORIX.DBA_JOBS (JOB, WHAT, NEXT_DATE) VALUES (:1, 'begin null; end;', SYSDATE + 1)", {numero});
     }
 
-    core::Owned<db::TDatabase> database;
-    core::Owned<TF_Parametros_Materiais> lista;
-
-private:
-    std::unique_ptr<server::Session> session_;
 };
 
 // ---- New row -------------------------------------------------------------------------------------
