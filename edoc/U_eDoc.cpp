@@ -1,5 +1,7 @@
 #include "edoc/U_eDoc.h"
 
+#include "framework/Componentes.h"
+
 TF_eDoc* F_eDoc = nullptr;
 
 TF_eDoc::TF_eDoc(core::TComponent* owner) : ui::TForm(owner)
@@ -24,9 +26,7 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : ui::TForm(owner)
     B_Sair->SetHint(QStringLiteral("Fechar a tela"));
     B_Sair->OnClick = [this](core::TObject*) { Close(); };
 
-    Q_NFe = new db::TQuery(this);
-    Q_NFe->SetName(QStringLiteral("Q_NFe"));
-    Q_NFe->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_NFe = CriaQuery(this, QStringLiteral("Q_NFe"));
     Q_NFe->SQL.SetText(QStringLiteral(
         "SELECT NF.ID_NOTA_FISCAL, NS.CODIGO_EMPRESA, NS.SERIE, NS.NOTA_SAIDA, NS.DATA_EMISSAO,\n"
         "       NF.SITUACAO, NORIX_NFE.DESCRICAO_SITUACAO(NF.SITUACAO, 'NF') DESCRICAO_SITUACAO,\n"
@@ -35,13 +35,9 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : ui::TForm(owner)
         "  FROM NORIX_NFE.NOTA_FISCAL NF\n"
         "  LEFT JOIN NORIX_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
         " WHERE NF.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"));
-    DS_NFe = new db::TDataSource(this);
-    DS_NFe->SetName(QStringLiteral("DS_NFe"));
-    DS_NFe->SetDataSet(Q_NFe);
+    DS_NFe = CriaFonte(this, QStringLiteral("DS_NFe"), Q_NFe);
 
-    GridNFe = new ui::TDBGrid(this);
-    GridNFe->SetName(QStringLiteral("GridNFe"));
-    GridNFe->SetParent(this);
+    GridNFe = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("GridNFe"));
     GridNFe->SetAlign(ui::alClient);
     GridNFe->SetReadOnly(true);
     GridNFe->SetDataSource(DS_NFe);

@@ -72,9 +72,7 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
         "UNION\n"
         "SELECT 0, '<Todas>' FROM DUAL\n"
         " ORDER BY 2"));
-    DS_Empresa = new db::TDataSource(this);
-    DS_Empresa->SetName(QStringLiteral("DS_Empresa"));
-    DS_Empresa->SetDataSet(Q_Empresa);
+    DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     LbEmpresa = CriaLabel(this, Panel1, QStringLiteral("LbEmpresa"), QStringLiteral("Empresa"), 10, 8);
     CmbEmpresa = new ui::TDBLookupComboBox(this);
@@ -196,13 +194,9 @@ SELECT D.*,
     Q_Devolucao->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
         throw core::Exception(e.message());
     };
-    DS_Devolucao = new db::TDataSource(this);
-    DS_Devolucao->SetName(QStringLiteral("DS_Devolucao"));
-    DS_Devolucao->SetDataSet(Q_Devolucao);
+    DS_Devolucao = CriaFonte(this, QStringLiteral("DS_Devolucao"), Q_Devolucao);
 
-    DBGrid1 = new ui::TDBGrid(this);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetParent(this);
+    DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(ui::alClient);
     DBGrid1->SetDataSource(DS_Devolucao);
     DBGrid1->SetReadOnly(true);

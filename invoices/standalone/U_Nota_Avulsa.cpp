@@ -1,5 +1,6 @@
 #include "invoices/standalone/U_Nota_Avulsa.h"
 
+#include "framework/Componentes.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 
 TF_Nota_Avulsa* F_Nota_Avulsa = nullptr;
@@ -11,23 +12,17 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
     SetClientWidth(900);
     SetClientHeight(400);
 
-    Q_Empresa = new db::TQuery(this);
-    Q_Empresa->SetName(QStringLiteral("Q_Empresa"));
-    Q_Empresa->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"));
     Q_Empresa->SQL.SetText(QStringLiteral(
         "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA\n"
         " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
         "UNION\n"
         "SELECT 0, '<Todas>' FROM DUAL\n"
         " ORDER BY 2"));
-    DS_Empresa = new db::TDataSource(this);
-    DS_Empresa->SetName(QStringLiteral("DS_Empresa"));
-    DS_Empresa->SetDataSet(Q_Empresa);
+    DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     // Callers narrow the list by appending conditions, so the statement ends in its WHERE clause.
-    Q_Nota_Saida = new db::TQuery(this);
-    Q_Nota_Saida->SetName(QStringLiteral("Q_Nota_Saida"));
-    Q_Nota_Saida->SetDatabaseName(QStringLiteral("Data_Base"));
+    Q_Nota_Saida = CriaQuery(this, QStringLiteral("Q_Nota_Saida"));
     Q_Nota_Saida->SQL.SetText(QStringLiteral(
         "SELECT NOTA_SAIDA.* FROM NORIX_MAT.NOTA_SAIDA NOTA_SAIDA\n"
         " WHERE NOTA_SAIDA.CODIGO_EMPRESA = DECODE(:EMPRESA, 0, NOTA_SAIDA.CODIGO_EMPRESA, :EMPRESA)\n"
@@ -40,13 +35,9 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
         "       DATA_EMISSAO = :DATA_EMISSAO\n"
         " WHERE SEQUENCIAL_NOTA_SAIDA = :OLD_SEQUENCIAL_NOTA_SAIDA"));
     Q_Nota_Saida->SetUpdateObject(Upd_Nota_Saida);
-    DS_Nota_Saida = new db::TDataSource(this);
-    DS_Nota_Saida->SetName(QStringLiteral("DS_Nota_Saida"));
-    DS_Nota_Saida->SetDataSet(Q_Nota_Saida);
+    DS_Nota_Saida = CriaFonte(this, QStringLiteral("DS_Nota_Saida"), Q_Nota_Saida);
 
-    DBGrid1 = new ui::TDBGrid(this);
-    DBGrid1->SetName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetParent(this);
+    DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(ui::alClient);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(DS_Nota_Saida);
