@@ -47,7 +47,7 @@ protected:
         exec("INSERT INTO NORIX_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR, "
              "PASTA_DESTINO_NFE, IP_NFE, PORTA_NFE, IMPRIME_DANFE_CONFERENCIA, VERSAO_XML_NFE, "
              "VERSAO_PROCESSO_EMISSAO_NFE, FORMATO_IMPRESSAO_DANFE) "
-             "VALUES (1, 1, 2, 2, :1, ' 10.0.0.5 ', '8080 ', 0, '2.00', 'NORIX 1.0', 1)",
+             "VALUES (1, 1, 2, 2, :1, ' 127.0.0.1 ', '8080 ', 0, '2.00', 'NORIX 1.0', 1)",
              {pasta.path()});
         exec("INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, UF, TIPO_PESSOA, CGC, INSCRICAO_ESTADUAL, "
              "ENDERECO, BAIRRO, CEP, TELEFONE) VALUES (500, 'Metalúrgica D''Ávila Ltda', 'SP', 'J', "
@@ -487,7 +487,7 @@ TEST_F(NFeExport, ProducedElsewhereOffersTheWebApplication)
         QStringList abertos;
     };
     const Caso casos[] = {
-        {"yes opens the page", ui::mrYes, {QStringLiteral("http://10.0.0.5:8080/norix-nfe/")}},
+        {"yes opens the page", ui::mrYes, {QStringLiteral("http://127.0.0.1:8080/norix-nfe/")}},
         {"no leaves it", ui::mrNo, {}},
     };
     for (const Caso& c : casos) {
