@@ -20,14 +20,12 @@ namespace {
 const QString FormatoQuestao = QStringLiteral("###,###,##0.00");
 
 // The return editor this item belongs to: the one that opened the window.
-TF_Devolucao_Nota_Entrada_Detalhe* Editor(const core::TComponent* janela)
+TF_Devolucao_Nota_Entrada_Detalhe* EditorDaJanela(const core::TComponent* janela)
 {
     if (auto* dono = dynamic_cast<TF_Devolucao_Nota_Entrada_Detalhe*>(janela->Owner()))
         return dono;
     if (F_Devolucao_Nota_Entrada_Detalhe)
         return F_Devolucao_Nota_Entrada_Detalhe;
-    if (F_Devolucao_Nota_Entrada && F_Devolucao_Nota_Entrada->Detalhe)
-        return F_Devolucao_Nota_Entrada->Detalhe;
     throw core::Exception(QStringLiteral("Detalhes Devolução Nota Entrada não está aberto."));
 }
 
@@ -42,7 +40,7 @@ QVariant Valor(const QString& sql, const QVariant& chave)
 
 db::TDataSet* Cabecalho(const core::TComponent* janela)
 {
-    return Editor(janela)->MainTable;
+    return EditorDaJanela(janela)->MainTable;
 }
 
 double NumeroDe(const db::TField* f)
@@ -77,6 +75,11 @@ void Habilita(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clM
 
 } // namespace
 
+TF_Devolucao_Nota_Entrada_Detalhe* TF_Devolucao_Nota_Entrada_Detalhe_Item::Editor() const
+{
+    return EditorDaJanela(this);
+}
+
 TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(core::TComponent* owner)
     : TF_DetailGrid2(owner)
 {
@@ -86,7 +89,7 @@ TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(c
     SetClientWidth(820);
     SetClientHeight(660);
 
-    DS_Item = CriaFonte(this, QStringLiteral("DS_Item"), Editor(this)->Q_Item);
+    DS_Item = CriaFonte(this, QStringLiteral("DS_Item"), Editor()->Q_Item);
 
     pnlDadosItens01 = CriaPainel(this, this, QStringLiteral("pnlDadosItens01"), ui::alTop, 44);
     DBEdtCodMaterial = Edit(this, pnlDadosItens01, DS_Item, QStringLiteral("DBEdtCodMaterial"), "CODIGO_MATERIAL",
@@ -309,7 +312,7 @@ TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(c
 
 db::TField* TF_Devolucao_Nota_Entrada_Detalhe_Item::Campo(const char* nome) const
 {
-    return Editor(this)->Q_Item->FindField(QLatin1String(nome));
+    return Editor()->Q_Item->FindField(QLatin1String(nome));
 }
 
 double TF_Devolucao_Nota_Entrada_Detalhe_Item::Numero(const char* nome) const
@@ -325,12 +328,12 @@ QString TF_Devolucao_Nota_Entrada_Detalhe_Item::Texto(const char* nome) const
 
 void TF_Devolucao_Nota_Entrada_Detalhe_Item::Atribui(const char* nome, const QVariant& valor)
 {
-    Editor(this)->Q_Item->FieldByName(QLatin1String(nome))->SetValue(valor);
+    Editor()->Q_Item->FieldByName(QLatin1String(nome))->SetValue(valor);
 }
 
 bool TF_Devolucao_Nota_Entrada_Detalhe_Item::ItemEmEdicao() const
 {
-    const auto s = Editor(this)->Q_Item->State();
+    const auto s = Editor()->Q_Item->State();
     return s == db::dsEdit || s == db::dsInsert;
 }
 
@@ -389,7 +392,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::FormShow(core::TObject* Sender)
     Habilita(DBEdtValorUnMaterial, PermiteAlterarPreco());
 
     PageControl4->SetActivePage(TabIcms);
-    if (Editor(this)->Q_Item->State() == db::dsEdit)
+    if (Editor()->Q_Item->State() == db::dsEdit)
         RecalculaPC();
     PageControl1->SetActivePage(TabTributacao);
 
@@ -401,7 +404,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::FormShow(core::TObject* Sender)
     TabPatrimonio->SetTabVisible(!Q_Bem->IsEmpty() && Numero("CONTROLE_PATRIMONIAL") == 1
                                  && (operacao == QLatin1String("A") || operacao == QLatin1String("T")));
 
-    const bool caixa = Editor(this)->utilizaQuantidadeCaixa == 1;
+    const bool caixa = Editor()->utilizaQuantidadeCaixa == 1;
     pnlDadosItens02->SetVisible(caixa);
     pnlDadosItens04->SetVisible(caixa);
 
@@ -541,7 +544,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::DBEdtQtdMaterialEnter(core::TObject
 
 void TF_Devolucao_Nota_Entrada_Detalhe_Item::DBEdtQtdMaterialExit(core::TObject*)
 {
-    TF_Devolucao_Nota_Entrada_Detalhe* editor = Editor(this);
+    TF_Devolucao_Nota_Entrada_Detalhe* editor = Editor();
     quantidade_new = Numero("QUANTIDADE_DIGITADA");
     CalculaValorUnitario();
     if (quantidade_Old == quantidade_new) {
@@ -609,7 +612,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::DBEdtValorUnMaterialExit(core::TObj
             + QStringLiteral(" e este processo irá implicar no recalculo das bases de calculo e valor de ICMS de todos "
                              "os itens. Deseja Continuar?");
         if (ui::MessageDlg(pergunta, ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrYes) {
-            Editor(this)->QuantidadeValorUnitarioAlterado = 1;
+            Editor()->QuantidadeValorUnitarioAlterado = 1;
         } else {
             Atribui("VALOR_UNITARIO", valor_unitario_Old);
             valor_unitario_new = valor_unitario_Old;
@@ -636,14 +639,14 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::DBEDTVALOR_IPIExit(core::TObject*)
                              "Cadastro de Materiais na aba Geral), portanto este processo irá implicar no recalculo "
                              "das bases de calculo e valor de ICMS de todos os itens. Deseja Continuar?");
         if (ui::MessageDlg(pergunta, ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrYes) {
-            Editor(this)->QuantidadeValorUnitarioAlterado = 1;
+            Editor()->QuantidadeValorUnitarioAlterado = 1;
         } else {
             Atribui("VALOR_IPI", valor_ipi_old);
             valor_ipi_new = valor_ipi_old;
         }
         RecalculaTudo();
         DBEdtValorUnMaterialExit(DBEdtValorUnMaterial);
-        if (!Editor(this)->validaDescontoItemSuprimentos(Numero("VALOR_DESCONTO"), Numero("VALOR_TOTAL"))) {
+        if (!Editor()->validaDescontoItemSuprimentos(Numero("VALOR_DESCONTO"), Numero("VALOR_TOTAL"))) {
             Atribui("VALOR_IPI", valor_ipi_old);
             valor_ipi_new = valor_ipi_old;
             RecalculaTudo();
@@ -696,7 +699,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::Escolhe(const QVariant& escolhido, 
 {
     if (!escolhido.isValid() || escolhido.isNull() || escolhido.toString().isEmpty())
         return;
-    db::TQuery* item = Editor(this)->Q_Item;
+    db::TQuery* item = Editor()->Q_Item;
     if (item->State() != db::dsEdit && item->State() != db::dsInsert)
         item->Edit();
     for (const char* campo : campos)

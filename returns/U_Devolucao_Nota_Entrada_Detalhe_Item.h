@@ -11,6 +11,8 @@
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
 
+class TF_Devolucao_Nota_Entrada_Detalhe;
+
 class TF_Devolucao_Nota_Entrada_Detalhe_Item : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Devolucao_Nota_Entrada_Detalhe_Item, TF_DetailGrid2)
 public:
@@ -142,6 +144,8 @@ protected:
     void B_GravaClick(core::TObject* Sender) override;
 
 private:
+    // The return editor this item belongs to: the one that opened the window.
+    TF_Devolucao_Nota_Entrada_Detalhe* Editor() const;
     // A value edit that remembers its value on entering and tells its leave handler whether it changed.
     void LigaValor(ui::TDBEdit* edit, const char* campo, double& old, double& novo,
                    void (TF_Devolucao_Nota_Entrada_Detalhe_Item::*aoSair)(bool alterado));

@@ -12,17 +12,6 @@ using namespace U_NORIX;
 
 namespace {
 
-TF_Devolucao_Nota_Entrada_Detalhe* EditorDe(const core::TComponent* janela)
-{
-    if (auto* dono = dynamic_cast<TF_Devolucao_Nota_Entrada_Detalhe*>(janela->Owner()))
-        return dono;
-    if (F_Devolucao_Nota_Entrada_Detalhe)
-        return F_Devolucao_Nota_Entrada_Detalhe;
-    if (F_Devolucao_Nota_Entrada && F_Devolucao_Nota_Entrada->Detalhe)
-        return F_Devolucao_Nota_Entrada->Detalhe;
-    throw core::Exception(QStringLiteral("Detalhes Devolução Nota Entrada não está aberto."));
-}
-
 double Num(const QVariant& v)
 {
     return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
@@ -56,7 +45,7 @@ double TF_Devolucao_Nota_Entrada_Detalhe_Item::TotalProdutosDevolucao(double qua
    AND ed.id_nota_devolucao = :id_nota_devolucao
    AND ind.id_item_nota_devolucao <> :id_item_nota_devolucao)")));
     q->ParamByName(QStringLiteral("id_nota_devolucao"))->SetValue(
-        EditorDe(this)->MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value());
+        Editor()->MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value());
     q->ParamByName(QStringLiteral("id_item_nota_devolucao"))->SetValue(Campo("ID_ITEM_NOTA_DEVOLUCAO")->Value());
     q->Open();
     return Num(q->Fields(0)->Value()) + quantidade * valorUnitario;
@@ -75,7 +64,7 @@ int TF_Devolucao_Nota_Entrada_Detalhe_Item::LiminarExcluiIcmsBasePis(double codi
 void TF_Devolucao_Nota_Entrada_Detalhe_Item::CalculaBasePisCofinsLiminar(double totalItem, double despesas,
                                                                           double desconto, double frete)
 {
-    db::TDataSet* cab = EditorDe(this)->MainTable;
+    db::TDataSet* cab = Editor()->MainTable;
     if (LiminarExcluiIcmsBasePis(Num(cab->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value())) != 1)
         return;
     QVariantList flags = LinhaSituacao(QStringLiteral(
@@ -138,7 +127,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::verifica_situacao(
     bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi, bool atualiza_valor_ipi,
     bool atualiza_base_pis_cofins, bool, bool atualiza_valor_pis, bool atualiza_valor_cofins, bool)
 {
-    TF_Devolucao_Nota_Entrada_Detalhe* editor = EditorDe(this);
+    TF_Devolucao_Nota_Entrada_Detalhe* editor = Editor();
     db::TDataSet* cab = editor->MainTable;
 
     const QVariantList icms = LinhaSituacao(QStringLiteral(
@@ -305,7 +294,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::DBEdit20Exit(core::TObject*)
     }
     HabilitaIcmsDestacado(V_CodigoTipoTributacao);
     if (mudou
-        && LiminarExcluiIcmsBasePis(Num(EditorDe(this)->MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()))
+        && LiminarExcluiIcmsBasePis(Num(Editor()->MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value()))
                == 1)
         verifica_situacao(sit_trib_New, Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("CST_PIS_COFINS_ENTRADA"), false, false,
                           false, false, false, true, false, true, true, false);

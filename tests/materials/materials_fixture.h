@@ -41,6 +41,16 @@ protected:
         auto outra = session_->openSibling();
         return support::rowsOf(*outra, sql);
     }
+    // Three companies; the session's user works with companies 1 and 2 only.
+    void empresasDeExemplo()
+    {
+        for (auto [codigo, razao] : {std::pair{1, "Comercial Exemplo Ltda"}, {2, "Frigorífico Exemplo S.A."},
+                                     {3, "Filial Sem Acesso Ltda"}})
+            exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:1, :2)",
+                 {codigo, QString::fromUtf8(razao)});
+        exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 1)");
+        exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 2)");
+    }
     // A stored row of `empresa` with the columns the test names, and what the save's checks demand
     // of every row where the test leaves it open.
     void parametro(int id, int empresa, const QString& colunas = {}, const QString& valores = {})

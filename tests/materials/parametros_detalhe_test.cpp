@@ -20,12 +20,7 @@ protected:
     void SetUp() override
     {
         MateriaisTest::SetUp();
-        for (auto [codigo, razao] : {std::pair{1, "Comercial Exemplo Ltda"}, {2, "Frigorífico Exemplo S.A."},
-                                     {3, "Filial Sem Acesso Ltda"}})
-            exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:1, :2)",
-                 {codigo, QString::fromUtf8(razao)});
-        exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 1)");
-        exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 2)");
+        empresasDeExemplo();
     }
     // Opens the editor as the user does, on the current row (B_Altera) or on a new one (B_Novo).
     void abreEditor(ui::TControl& botao, const std::function<void(Detalhe&)>& usuario)

@@ -19,13 +19,7 @@ protected:
     void SetUp() override
     {
         MateriaisTest::SetUp();
-        for (auto [codigo, razao] : {std::pair{1, "Comercial Exemplo Ltda"}, {2, "Frigorífico Exemplo S.A."},
-                                     {3, "Filial Sem Acesso Ltda"}})
-            exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:1, :2)",
-                 {codigo, QString::fromUtf8(razao)});
-        // The session's user works with companies 1 and 2 only.
-        exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 1)");
-        exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES (USER, 2)");
+        empresasDeExemplo();
     }
     bool vaiPara(int empresa)
     {
