@@ -36,5 +36,5 @@ function(norix_tests name)
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
   target_precompile_headers(${name} REUSE_FROM norix_test_support)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name})
 endfunction()

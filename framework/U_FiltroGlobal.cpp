@@ -4,6 +4,10 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
+#include "server/OracleTypes.h"
+#include "server/sql/Tokenizer.h"
+
+#include <QSet>
 
 TF_FiltroGlobal* F_FiltroGlobal = nullptr;
 
@@ -21,33 +25,66 @@ QString LiteralSQL(const QString& valor)
 }
 
 // The criterion is the user's own SQL condition, but it goes inside "(" ... ")" of a larger
-// statement: it may not close that parenthesis, end the statement or comment the rest out.
-QString ProblemaCriterio(const QString& criterio)
+// statement: it may not close that parenthesis, end the statement, comment the rest out or reach
+// beyond the list's own rows. It is read with the engine's own tokenizer, so Oracle's quoting
+// (q'[...]' included) is understood exactly as the server will, and only the forms the window
+// writes pass: the list's fields, literals, comparisons, LIKE, BETWEEN, IS [NOT] NULL, AND, OR,
+// NOT, parentheses and the TO_DATE of a typed date.
+QString ProblemaCriterio(const QString& criterio, const QStringList& campos)
 {
-    int nivel = 0;
-    bool literal = false;
-    for (int i = 0; i < criterio.size(); ++i) {
-        const QChar c = criterio.at(i);
-        if (literal) {
-            if (c == QLatin1Char('\''))
-                literal = false;   // a doubled quote closes and reopens: still balanced
-            continue;
-        }
-        const QChar proximo = i + 1 < criterio.size() ? criterio.at(i + 1) : QChar();
-        if (c == QLatin1Char('\''))
-            literal = true;
-        else if (c == QLatin1Char('('))
-            ++nivel;
-        else if (c == QLatin1Char(')') && --nivel < 0)
-            return QStringLiteral("Parêntese fechado sem ter sido aberto.");
-        else if (c == QLatin1Char(';'))
-            return QStringLiteral("O critério não pode conter ';'.");
-        else if ((c == QLatin1Char('-') && proximo == QLatin1Char('-'))
-                 || (c == QLatin1Char('/') && proximo == QLatin1Char('*')))
-            return QStringLiteral("O critério não pode conter comentários.");
+    using server::sql::TokenKind;
+    std::vector<server::sql::Token> tokens;
+    try {
+        tokens = server::sql::tokenize(criterio, true);
+    } catch (const server::OracleError& e) {
+        if (e.code() == 1756)
+            return QStringLiteral("Aspas sem fechamento.");
+        return e.text();
     }
-    if (literal)
-        return QStringLiteral("Aspas sem fechamento.");
+    static const QSet<QString> palavras = {
+        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("LIKE"),
+        QStringLiteral("BETWEEN"), QStringLiteral("IS"), QStringLiteral("NULL"), QStringLiteral("TO_DATE")};
+    static const QSet<QString> operadores = {
+        QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="),
+        QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="),
+        QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
+        QStringLiteral("||")};
+    int nivel = 0;
+    for (const server::sql::Token& t : tokens) {
+        const QString escrito = criterio.mid(t.offset, t.length);
+        switch (t.kind) {
+        case TokenKind::Comment:
+            return QStringLiteral("O critério não pode conter comentários.");
+        case TokenKind::Punctuation:
+            if (t.value == QLatin1String(";"))
+                return QStringLiteral("O critério não pode conter ';'.");
+            if (t.value == QLatin1String("("))
+                ++nivel;
+            else if (t.value == QLatin1String(")") && --nivel < 0)
+                return QStringLiteral("Parêntese fechado sem ter sido aberto.");
+            else if (t.value == QLatin1String("."))
+                return QStringLiteral("O critério não pode conter \"%1\".").arg(escrito);
+            break;
+        case TokenKind::Identifier:
+            if (!palavras.contains(t.value) && !campos.contains(t.value))
+                return QStringLiteral("O critério não pode conter \"%1\".").arg(escrito);
+            break;
+        case TokenKind::QuotedIdentifier:
+            if (!campos.contains(t.value))
+                return QStringLiteral("O campo %1 não está na lista.").arg(escrito);
+            break;
+        case TokenKind::Operator:
+            if (!operadores.contains(t.value))
+                return QStringLiteral("O critério não pode conter \"%1\".").arg(escrito);
+            break;
+        case TokenKind::Bind:
+            return QStringLiteral("O critério não pode conter \"%1\".").arg(escrito);
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::End:
+            break;
+        }
+    }
     if (nivel != 0)
         return QStringLiteral("Parêntese aberto sem ter sido fechado.");
     return {};
@@ -402,7 +439,8 @@ void TF_FiltroGlobal::B_OKClick(core::TObject* Sender)
 {
     const QString criterio = MemoWhere->Text().trimmed();
     const QString extra = CONDICAO_EXTRA.trimmed();
-    if (const QString problema = ProblemaCriterio(criterio); !problema.isEmpty()) {
+    if (const QString problema = ProblemaCriterio(criterio, ListFieldWhere->Items()->toQStringList());
+        !problema.isEmpty()) {
         ui::MessageDlg(MensagemErroFiltro + problema, ui::mtError, {ui::mbOK});
         core::Abort();
     }

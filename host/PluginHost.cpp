@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <sqlite3.h>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -93,6 +94,28 @@ QString pluginPath(const QString& plugin)
     return QDir(core::ExecutableDir()).filePath(plugin + QStringLiteral(".so"));
 }
 
+void forgetOldHandOverRows(server::Session& session)
+{
+    // Older runs kept the hand-over rows in a permanent table, where a failed start left the
+    // password. That table goes, its pages overwritten, and the connection-private one takes its place.
+    sqlite3* db = session.handle();
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'NORIX.NORIX_SESSION'",
+                       -1, &probe, nullptr);
+    const bool permanent = probe && sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    if (!permanent)
+        return;
+    sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
+    session.execute(QStringLiteral("DROP TABLE NORIX.NORIX_SESSION"));
+    session.execute(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE NORIX.NORIX_SESSION (NAME VARCHAR2(100) NOT NULL, "
+                                   "C_VALUE VARCHAR2(4000), N_VALUE NUMBER) ON COMMIT PRESERVE ROWS"));
+    session.commit();
+    sqlite3_exec(db, "PRAGMA secure_delete = OFF", nullptr, nullptr, nullptr);
+    // The freed pages went through the write-ahead log: let the file take them now.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 void writeHandOverRows(server::Session& session, const HostOptions& options)
 {
     const QVariantList rows[] = {
@@ -121,6 +144,7 @@ int runPlugin(server::Session& session, const HostOptions& options, QTextStream&
     // company the user chose, as the plug-in's windows expect of an attached connection.
     session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
     session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+    forgetOldHandOverRows(session);
     writeHandOverRows(session, options);
 
     const bool takePicture = !options.screenshot.isEmpty();

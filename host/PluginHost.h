@@ -24,8 +24,12 @@ QString moduleExport(const QString& plugin);
 // The plug-in's library beside the host's executable.
 QString pluginPath(const QString& plugin);
 
-// The "*BDE*" rows of NORIX.NORIX_SESSION that the plug-in reads in DBSync, committed.
+// The "*BDE*" rows of NORIX.NORIX_SESSION that the plug-in reads in DBSync, committed. The table
+// is private to the connection the host lends and lives in memory.
 void writeHandOverRows(server::Session& session, const HostOptions& options);
+// Replaces the permanent hand-over table of a database file written by an older run (where a
+// failed start left the password) by the connection-private one, its old pages overwritten.
+void forgetOldHandOverRows(server::Session& session);
 
 // Loads the plug-in and runs its exports against `session`. When a picture is asked for, the
 // module window is saved as a PNG as it first shows, and its caption and the picture's path are

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace server {
@@ -95,6 +96,9 @@ void readColumn(sqlite3_stmt* stmt, int i, OracleType type, RowSink& sink)
             sink.integer(i, sqlite3_value_int64(v));
         return;
     case SQLITE_FLOAT:
+        // SQLite's arithmetic overflows to infinity where Oracle's NUMBER raises.
+        if (!std::isfinite(sqlite3_value_double(v)))
+            throw OracleError(1426, QStringLiteral("ORA-01426: numeric overflow"));
         sink.real(i, sqlite3_value_double(v));
         return;
     case SQLITE_TEXT: {
@@ -334,6 +338,14 @@ OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
         || (extended & 0xff) == SQLITE_BUSY || (extended & 0xff) == SQLITE_LOCKED)
         return OracleError(54, QStringLiteral(
             "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (message.startsWith(QLatin1String("too many columns")))
+        return OracleError(1792, QStringLiteral("ORA-01792: maximum number of columns in a table or view is 1000"));
+    // SQLite's own bounds on how deep a statement nests: the parser's chain limit, reached first.
+    if (message.startsWith(QLatin1String("Expression tree is too large"))
+        || message.startsWith(QLatin1String("parser stack overflow")))
+        return OracleError(1795, QStringLiteral("ORA-01795: maximum number of expressions in a list is 1000"));
+    if (message.startsWith(QLatin1String("wrong number of arguments to function")))
+        return OracleError(909, QStringLiteral("ORA-00909: invalid number of arguments"));
     if (message.startsWith(QLatin1String("no such table:")))
         return OracleError(942, QStringLiteral("ORA-00942: table or view does not exist"));
     if (message.startsWith(QLatin1String("no such column:")))

@@ -14,6 +14,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -512,7 +516,7 @@ std::unique_ptr<Session> Session::open(const QString& location, bool memory, con
         // The journal of a memory database stays in memory too (SQLite only knows that for "memdb").
         s->d->engine->execSqlite(memory ? "PRAGMA foreign_keys = ON; PRAGMA journal_mode = MEMORY; "
                                           "PRAGMA temp_store = MEMORY"
-                                        : "PRAGMA foreign_keys = ON");
+                                        : "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY");
         s->d->engine->createSessionPrivateTables();
     }
     if (image) {
@@ -530,17 +534,36 @@ std::unique_ptr<Session> Session::openMemory(const QString& user)
     return open(newMemoryName(), true, user, &schema::image());
 }
 
+namespace {
+
+[[noreturn]] void refuseCreation(const QString& path, const QString& reason)
+{
+    throw OracleError(12154, QStringLiteral("ORA-12154: could not create the database %1: %2").arg(path, reason));
+}
+
+// The blank database is written whole beside its place and then linked into it, which fails when
+// the name exists: of several processes creating one file, one wins and the others open its
+// complete file. Writing in place could overwrite a database another process already works in.
+void createDatabaseFile(const QString& path)
+{
+    QByteArray image = schema::image();
+    image[18] = 2;   // a file database runs in WAL mode: readers never wait for a writer
+    image[19] = 2;
+    QTemporaryFile aside(path + QStringLiteral(".creating-XXXXXX"));
+    if (!aside.open() || aside.write(image) != image.size() || !aside.flush() || ::fsync(aside.handle()) != 0)
+        refuseCreation(path, aside.errorString());
+    const QByteArray from = QFile::encodeName(aside.fileName());
+    const QByteArray to = QFile::encodeName(path);
+    if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST)
+        refuseCreation(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
 std::unique_ptr<Session> Session::openFile(const QString& path, const QString& user)
 {
-    if (!QFileInfo::exists(path)) {
-        QByteArray image = schema::image();
-        image[18] = 2;   // a file database runs in WAL mode: readers never wait for a writer
-        image[19] = 2;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
-            throw OracleError(12154, QStringLiteral("ORA-12154: could not create the database %1: %2")
-                                         .arg(path, file.errorString()));
-    }
+    if (!QFileInfo::exists(path))
+        createDatabaseFile(path);
     return open(path, false, user, nullptr);
 }
 

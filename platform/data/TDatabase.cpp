@@ -97,8 +97,15 @@ void TDatabase::Open()
                 "ORA-12154: TNS:could not resolve the connect identifier specified"));
     });
     session_ = ownSession_.get();
-    if (AfterConnect)
+    if (!AfterConnect)
+        return;
+    try {
         AfterConnect(*this);
+    } catch (...) {
+        // A connection whose prologue failed (its role refused, say) is no connection.
+        Close();
+        throw;
+    }
 }
 
 void TDatabase::Close()

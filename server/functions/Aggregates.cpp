@@ -125,7 +125,7 @@ void finish(sqlite3_context* ctx, bool limited)
     delete s;
     const QByteArray utf8 = out.toUtf8();
     if (limited && utf8.size() > kListAggMaxBytes) {
-        sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too large", -1);
+        sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
         return;
     }
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);

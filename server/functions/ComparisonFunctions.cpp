@@ -26,6 +26,8 @@ void coalesce(Call& c)
 void decode(Call& c)
 {
     const int n = c.count();
+    if (n < 3)   // the translator refuses this first; the function never reads past its arguments
+        raise(938, QStringLiteral("not enough arguments for function"));
     const bool numeric = n > 1 && c.isNumeric(1);
     for (int i = 1; i + 1 < n; i += 2) {
         bool match = false;
@@ -49,6 +51,8 @@ void decode(Call& c)
 // The first argument decides how all are compared and what type the result takes.
 void pick(Call& c, int wanted)
 {
+    if (c.count() == 0)
+        raise(938, QStringLiteral("not enough arguments for function"));
     if (c.anyNull()) {
         c.resultNull();
         return;

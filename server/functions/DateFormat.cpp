@@ -370,6 +370,12 @@ double parseDate(const QString& text, const DateMask& mask)
         if (in.atEnd())
             continue;   // trailing elements keep their defaults
         int digits = 0;
+        // A minus sign the separators let through before a year is a year before Christ, which
+        // these masks cannot read: Oracle refuses it rather than taking the year as positive.
+        const bool signedYear = in.pos >= 2 && in.text[in.pos - 1] == u'-' && !in.text[in.pos - 2].isLetterOrNumber();
+        if (signedYear && (e.field == DateField::Year4 || e.field == DateField::RoundYear4
+                           || e.field == DateField::RoundYear2))
+            raise(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
         switch (e.field) {
         case DateField::Year4:
             year = in.readNumber(4);

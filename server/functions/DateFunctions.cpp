@@ -2,13 +2,34 @@
 #include "server/functions/DateFormat.h"
 #include "server/functions/FunctionCall.h"
 
+#include "server/sql/InternalFunctions.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace server::functions {
 
 namespace {
 
 bool isLastDay(const QDate& d) { return d.day() == d.daysInMonth(); }
+
+// Oracle keeps dates from 01/01/-4712 to 31/12/9999; date arithmetic past them is an error.
+double inDateRange(double day)
+{
+    static const double first = double(QDate(-4712, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+    static const double end = double(QDate(9999, 12, 31).toJulianDay() - QDate(1899, 12, 30).toJulianDay() + 1);
+    if (!(day >= first && day < end))
+        raise(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    return day;
+}
+
+void dateInRange(Call& c)
+{
+    if (c.isNull(0))
+        c.resultNull();
+    else
+        c.resultNumber(inDateRange(c.number(0)));
+}
 
 // The last day of a month stays the last day of the target month; a day the target month lacks
 // becomes its last day (31/01 + 1 month is 28/02 or 29/02).
@@ -22,7 +43,7 @@ void addMonths(Call& c)
     const long long months = std::clamp<long long>(c.integer(1), -120000, 120000);
     const QDate first = QDate(m.date.year(), m.date.month(), 1).addMonths(int(months));
     const int day = isLastDay(m.date) ? first.daysInMonth() : std::min(m.date.day(), first.daysInMonth());
-    c.resultNumber(dayNumber(QDate(first.year(), first.month(), day), m.time));
+    c.resultNumber(inDateRange(dayNumber(QDate(first.year(), first.month(), day), m.time)));
 }
 
 void lastDay(Call& c)
@@ -61,6 +82,7 @@ void monthsBetween(Call& c)
 void registerDateFunctions(sqlite3* db, const NlsSettings* nls)
 {
     addScalar(db, "ADD_MONTHS", 2, &addMonths, nls);
+    addScalar(db, sql::fn::DateInRange, 1, &dateInRange, nls);
     addScalar(db, "LAST_DAY", 1, &lastDay, nls);
     addScalar(db, "MONTHS_BETWEEN", 2, &monthsBetween, nls);
 }

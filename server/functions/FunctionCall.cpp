@@ -11,6 +11,8 @@ void raise(int code, const QString& message)
     throw OracleError(code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(message));
 }
 
+void raiseTextTooLong() { raise(1489, QStringLiteral("result of string concatenation is too long")); }
+
 Decimal parseNumberText(const QString& text, const NlsSettings& nls)
 {
     QString s = text.trimmed();
@@ -23,6 +25,8 @@ Decimal parseNumberText(const QString& text, const NlsSettings& nls)
     Decimal d;
     if (!Decimal::parse(s, d))
         raise(1722, QStringLiteral("invalid number"));
+    if (!d.isZero() && d.exponent > 126)   // past Oracle's NUMBER
+        raise(1426, QStringLiteral("numeric overflow"));
     return d;
 }
 
@@ -118,12 +122,15 @@ void Call::resultText(const QString& text)
         sqlite3_result_null(ctx_);
         return;
     }
+
     const QByteArray utf8 = text.toUtf8();
     sqlite3_result_text(ctx_, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void Call::resultNumber(double value)
 {
+    if (!std::isfinite(value))
+        raise(1426, QStringLiteral("numeric overflow"));
     constexpr double kExactIntegers = 9007199254740992.0;   // 2^53
     if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < kExactIntegers)
         sqlite3_result_int64(ctx_, static_cast<long long>(value));
@@ -139,7 +146,7 @@ void Call::resultDecimal(const Decimal& value)
     if (value.toInteger(v))
         sqlite3_result_int64(ctx_, v);
     else
-        sqlite3_result_double(ctx_, value.toDouble());
+        resultNumber(value.toDouble());
 }
 
 void Call::resultArgument(int i)

@@ -15,6 +15,13 @@ namespace server::functions {
 // Throws OracleError with the text "ORA-<code>: <message>".
 [[noreturn]] void raise(int code, const QString& message);
 
+// The longest text a built-in makes of VARCHAR2 text: PL/SQL's limit, which our blocks evaluate
+// through these same functions. Padding stops there; text that grows past it is ORA-01489. Text
+// already longer (a CLOB) may grow up to kMaxClobGrowth characters.
+inline constexpr qsizetype kMaxTextLength = 32767;
+inline constexpr qsizetype kMaxClobGrowth = qsizetype(1) << 26;
+[[noreturn]] void raiseTextTooLong();
+
 class Call {
 public:
     Call(sqlite3_context* ctx, int argc, sqlite3_value** argv, const NlsSettings& nls)

@@ -92,7 +92,7 @@ void pad(Call& c, bool left)
         return;
     }
     const QString s = c.text(0);
-    const qsizetype width = clampedInteger(c, 1);
+    const qsizetype width = std::min(clampedInteger(c, 1), kMaxTextLength);
     if (width < 1) {
         c.resultNull();
         return;
@@ -201,8 +201,15 @@ void replace(Call& c)
         return;
     }
     QString s = c.text(0);
+    const QString what = c.text(1);
     const QString with = c.count() > 2 && !c.isNull(2) ? c.text(2) : QString();
-    c.resultText(s.replace(c.text(1), with));
+    // Refuse before building: a long replacement of every character would take gigabytes.
+    if (with.size() > what.size()) {
+        const qsizetype grown = s.size() + s.count(what) * (with.size() - what.size());
+        if (grown > (s.size() > kMaxTextLength ? kMaxClobGrowth : kMaxTextLength))
+            raiseTextTooLong();
+    }
+    c.resultText(s.replace(what, with));
 }
 
 // Characters of `from` become those at the same place in `to`; those beyond `to` are removed.

@@ -345,6 +345,14 @@ private:
     template <typename Stop>
     Statements parseStatements(Stop stop)
     {
+        // Every nesting construct (block, IF, loop, handler) holds a statement list: bound their
+        // depth before parsing, running or freeing the tree can run out of stack.
+        if (nesting_ >= kMaxNesting)
+            raiseCompileError(text_, at().offset,
+                              QStringLiteral("PLS-00123: program too large (blocks nested more than %1 deep)")
+                                  .arg(kMaxNesting));
+        ++nesting_;
+        struct Leave { int& n; ~Leave() { --n; } } leave{nesting_};
         Statements statements;
         while (!stop(at())) {
             if (at().kind == TokenKind::End)
@@ -883,6 +891,8 @@ private:
     Program* program_ = nullptr;
     std::vector<QHash<QString, int>> scopes_;
     int handlerDepth_ = 0;
+    static constexpr int kMaxNesting = 200;
+    int nesting_ = 0;
 };
 
 } // namespace

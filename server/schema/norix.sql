@@ -5,12 +5,13 @@ CREATE TABLE NORIX.DUAL (
 );
 INSERT INTO NORIX.DUAL (DUMMY) VALUES ('X');
 
--- Hand-over rows the host writes for a plug-in before DBSync.
-CREATE TABLE NORIX.NORIX_SESSION (
+-- Hand-over rows the host writes for a plug-in before DBSync. They carry the database password:
+-- private to the connection and kept in memory, never in the database file.
+CREATE GLOBAL TEMPORARY TABLE NORIX.NORIX_SESSION (
   NAME VARCHAR2(100) NOT NULL,
   C_VALUE VARCHAR2(4000),
   N_VALUE NUMBER
-);
+) ON COMMIT PRESERVE ROWS;
 
 -- The one row of system-wide configuration.
 CREATE TABLE NORIX.CONFIG_NORIX (

@@ -1,10 +1,12 @@
 // Expressions: names, pseudo-columns, calls of built-ins and server routines, operators with
 // Oracle's implicit conversions, and the Oracle type of each result.
 #include "server/sql/Emitter.h"
+#include "server/sql/BuiltinArity.h"
 #include "server/sql/InternalFunctions.h"
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace server::sql::detail {
 
@@ -105,6 +107,9 @@ Value Emitter::expr(const Expr& e, Scope& scope)
     Value v;
     switch (e.kind) {
     case Expr::Kind::Number:
+        // Oracle's NUMBER stops short of 1e126; SQLite would read 1e400 as infinity.
+        if (const double x = e.text.toDouble(); !std::isfinite(x) || std::fabs(x) >= 1e126)
+            raiseOracle(1426, QStringLiteral("numeric overflow"));
         v.sql = e.text;
         v.type = typeOf(OracleType::Number);
         return v;
@@ -253,6 +258,33 @@ Value Emitter::expr(const Expr& e, Scope& scope)
     raiseOracle(936, QStringLiteral("missing expression"));
 }
 
+// a || b || c ...: one ORA_CONCAT call per hundred operands (SQLite takes at most 127 arguments),
+// not one nested call per operator, which SQLite's parser could not take past a hundred.
+Value Emitter::concatenation(const Expr& e, Scope& scope)
+{
+    std::vector<const Expr*> operands;
+    const Expr* x = &e;
+    for (; x->kind == Expr::Kind::Binary && x->text == QLatin1String("||"); x = x->args[0].get())
+        operands.push_back(x->args[1].get());
+    operands.push_back(x);
+    std::reverse(operands.begin(), operands.end());
+    QStringList texts;
+    for (const Expr* o : operands)
+        texts.append(asText(expr(*o, scope)));
+    Value v;
+    for (qsizetype k = 0; k < texts.size();) {
+        QStringList args;
+        if (!v.sql.isEmpty())
+            args.append(v.sql);
+        const qsizetype take = 100 - args.size();
+        args.append(texts.mid(k, take));
+        k += take;
+        v.sql = QLatin1String(fn::Concat) + QLatin1Char('(') + args.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    v.type = typeOf(OracleType::Varchar2);
+    return v;
+}
+
 Value Emitter::binary(const Expr& e, Scope& scope)
 {
     Value v;
@@ -262,6 +294,8 @@ Value Emitter::binary(const Expr& e, Scope& scope)
                 + expr(*e.args[1], scope).sql + QLatin1Char(')');
         return v;
     }
+    if (op == QLatin1String("||"))
+        return concatenation(e, scope);
     Value left = expr(*e.args[0], scope);
     Value right = expr(*e.args[1], scope);
     if (isComparison(op)) {
@@ -269,11 +303,14 @@ Value Emitter::binary(const Expr& e, Scope& scope)
                 + convertFor(left.type, right) + QLatin1Char(')');
         return v;
     }
-    if (op == QLatin1String("||")) {
-        v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::Concat), asText(left), asText(right));
-        v.type = typeOf(OracleType::Varchar2);
-        return v;
-    }
+    // A long chain a + b + c ... is left-deep: emitted nested, SQLite's parser would run out of its
+    // stack after about a hundred terms. The chain is written flat instead.
+    const auto leftOf = [&](std::initializer_list<const char*> ops) {
+        const Expr& l = *e.args[0];
+        return l.kind == Expr::Kind::Binary
+               && std::any_of(ops.begin(), ops.end(), [&](const char* o) { return l.text == QLatin1String(o); });
+    };
+
     // Text in arithmetic is read as a number by the session's NLS settings, as Oracle does.
     auto numeric = [](const Value& x) {
         return isText(x) ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::ToNumberImplicit), x.sql) : x.sql;
@@ -283,16 +320,23 @@ Value Emitter::binary(const Expr& e, Scope& scope)
         v.type = typeOf(OracleType::Number);
         return v;
     }
-    v.sql = QLatin1Char('(') + numeric(left) + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
+    const bool additive = op == QLatin1String("+") || op == QLatin1String("-");
+    const bool sameLevel = additive ? leftOf({"+", "-"}) : op == QLatin1String("*") && leftOf({"*"});
+    QString first = numeric(left);
+    // (a + b) - c is a + b - c: SQLite reads + and - (and a run of *) left to right as Oracle does.
+    if (sameLevel && left.type.type == OracleType::Number && first.startsWith(QLatin1Char('('))
+        && first.endsWith(QLatin1Char(')')))
+        first = first.mid(1, first.size() - 2);
+    v.sql = QLatin1Char('(') + first + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
     const bool leftDate = left.type.type == OracleType::Date;
     const bool rightDate = right.type.type == OracleType::Date;
     // Dates are day numbers: date + n and date - n are dates, date - date is a number of days.
-    if (op == QLatin1String("+") && leftDate != rightDate)
+    if ((op == QLatin1String("+") && leftDate != rightDate) || (op == QLatin1String("-") && leftDate && !rightDate)) {
+        v.sql = QStringLiteral("%1(%2)").arg(QLatin1String(fn::DateInRange), v.sql);
         v.type = typeOf(OracleType::Date);
-    else if (op == QLatin1String("-") && leftDate && !rightDate)
-        v.type = typeOf(OracleType::Date);
-    else
+    } else {
         v.type = typeOf(OracleType::Number);
+    }
     return v;
 }
 
@@ -514,6 +558,8 @@ Value Emitter::call(const Expr& e, Scope& scope)
         return routineCall(*routine, &e, scope);
     }
     const QString& name = e.path.first();
+    if (!e.starArg && e.text != QLatin1String("FROM"))
+        checkBuiltinArguments(name, int(e.args.size()));
     std::vector<Value> args;
     args.reserve(e.args.size());
     for (const ExprPtr& a : e.args)

@@ -151,6 +151,14 @@ QueryResult Emitter::query(const Query& q, Scope* parent)
     }
     QueryResult result;
     const std::vector<ColumnInfo>* targets = assignTargets_;
+    // SQLite takes at most 500 members in one compound. One operator throughout is associative:
+    // the members go in groups, each a nested query. Mixed operators apply left to right, so the
+    // members so far become one nested query (the parser bounds how many such steps there are).
+    constexpr size_t kGroup = 400;
+    const bool uniform = std::all_of(q.setOperators.cbegin(), q.setOperators.cend(), [&](const QString& op) {
+        return op == q.setOperators.first() && op != QLatin1String("MINUS");
+    });
+    bool groupOpen = false;
     for (size_t i = 0; i < q.blocks.size(); ++i) {
         assignTargets_ = targets;
         QueryResult member = blockOrNested(q.blocks[i], parent, true);
@@ -167,8 +175,19 @@ QueryResult Emitter::query(const Query& q, Scope* parent)
         QString op = q.setOperators[int(i - 1)];
         if (op == QLatin1String("MINUS"))
             op = QStringLiteral("EXCEPT");
-        result.sql += QLatin1Char(' ') + op + QLatin1Char(' ') + member.sql;
+        QString joint = QLatin1Char(' ') + op + QLatin1Char(' ');
+        if (i % kGroup == 0 && uniform) {
+            if (groupOpen)
+                result.sql += QLatin1Char(')');
+            joint += QLatin1String("SELECT * FROM (");
+            groupOpen = true;
+        } else if (i % kGroup == 0) {
+            result.sql = QLatin1String("SELECT * FROM (") + result.sql + QLatin1Char(')');
+        }
+        result.sql += joint + member.sql;
     }
+    if (groupOpen)
+        result.sql += QLatin1Char(')');
     if (!q.orderBy.empty())
         result.sql += compoundOrderBy(q.orderBy, result.columns);
     return result;

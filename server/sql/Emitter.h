@@ -153,6 +153,7 @@ private:
     Value name(const Expr& e, Scope& scope);
     Value call(const Expr& e, Scope& scope);
     Value binary(const Expr& e, Scope& scope);
+    Value concatenation(const Expr& e, Scope& scope);
     const Routine* findRoutine(const QStringList& path);
     Value routineCall(const Routine& routine, const Expr* e, Scope& scope);
 

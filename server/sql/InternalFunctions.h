@@ -27,6 +27,8 @@ inline constexpr const char* RoundDate = "ORA_ROUND_DATE";   // ROUND(date [, fm
 inline constexpr const char* ToCharDate = "ORA_TO_CHAR_DATE"; // TO_CHAR(date [, fmt])
 // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1 [DESC], ...) -> ORA_LISTAGG(x, sep, 'AD...', k1, ...)
 inline constexpr const char* OrderedListAgg = "ORA_LISTAGG";
+// ORA_DATE_IN_RANGE(day number): the date itself, ORA-01841 past the years -4712..9999 Oracle keeps.
+inline constexpr const char* DateInRange = "ORA_DATE_IN_RANGE";
 inline constexpr const char* BlankPad = "ORA_BLANK_PAD";    // a value assigned to CHAR(n): (x, n)
 inline constexpr const char* TrimFrom = "ORA_TRIM";          // TRIM(LEADING|TRAILING|BOTH c FROM s) -> ORA_TRIM(s, side, c)
 

@@ -570,6 +570,12 @@ QueryPtr Parser::parseQuery()
         query->setOperators.append(op);
         query->blocks.push_back(parseQueryTerm());
     }
+    // Mixed operators nest one level per few hundred members when translated: bound them like any
+    // other left-deep chain. One operator throughout has no such limit.
+    const QStringList& ops = query->setOperators;
+    if (ops.contains(QStringLiteral("MINUS")) || ops.count(ops.value(0)) != ops.size())
+        checkChain(int(query->blocks.size()));
+
     if (atWord("ORDER") && atWord("BY", 1)) {
         pos_ += 2;
         query->orderBy = parseOrderBy();
@@ -677,6 +683,8 @@ void Parser::parseSelectList(Block& block)
             }
         }
         block.items.push_back(std::move(item));
+        if (block.items.size() > 1000)
+            fail(1792, "maximum number of columns in a table or view is 1000");
     } while (acceptPunct(","));
 }
 

@@ -34,6 +34,10 @@ QChar closingQuoteDelimiter(QChar open)
 
 std::vector<Token> tokenize(const QString& text, bool keepComments)
 {
+    // SQLite's text ends at a NUL byte: the statement must not hold one, even inside a literal.
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        throw OracleError(911, QStringLiteral("ORA-00911: invalid character near \"%1\"")
+                                   .arg(excerpt(text, int(nul)).remove(QChar(0))));
     std::vector<Token> tokens;
     tokens.reserve(text.size() / 4 + 2);
     const int n = int(text.size());

@@ -26,8 +26,9 @@
 
 namespace {
 
-// The installation's role password while these tests run; databases made here carry it.
-const char* const RolePassword = "SenhaDeTeste1";
+// The installation's role password while these tests run; databases made here carry it. Blanks,
+// a quote and mixed case must reach the server as typed.
+const char* const RolePassword = "Senha de 'Teste' 1";
 const bool rolePasswordSet = qputenv("NORIX_ROLE_PASSWORD", RolePassword);
 
 struct HandOverRow {
@@ -168,9 +169,19 @@ TEST_F(FrameTest, ConnectPrologueRunsWhenADatabaseConnectsByItself)
     }
 
     // The role's password comes from the installation's setting at the time of the connect.
-    qputenv("NORIX_ROLE_PASSWORD", "OutraSenha");
     db::TDatabase& database = *DataModule_Library->Database1;
-    EXPECT_THROW(database.Open(), core::EDatabaseError);
+    struct Refused { const char* password; int code; };
+    for (const Refused& r : {Refused{"OutraSenha", 1979}, Refused{"senha de 'teste' 1", 1979},
+                             Refused{"Senha de 'Teste'", 1979}, Refused{"Senha\" de 'Teste' 1", 988}}) {
+        qputenv("NORIX_ROLE_PASSWORD", r.password);
+        try {
+            database.Open();
+            ADD_FAILURE() << r.password << " opened";
+        } catch (const core::EDatabaseError& e) {
+            EXPECT_EQ(e.oracleCode(), r.code) << r.password << ": " << e.message().toStdString();
+        }
+        EXPECT_FALSE(database.Connected());
+    }
     qputenv("NORIX_ROLE_PASSWORD", RolePassword);
 }
 

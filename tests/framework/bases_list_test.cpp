@@ -247,6 +247,64 @@ TEST_F(ListaBase, AplicaFiltroJoinsTheExtraConditionWithoutShowingTheDialog)
     EXPECT_EQ(nomes(), QStringList{"CARLA"});
 }
 
+TEST_F(ListaBase, TheCriterionIsReadAsTheServerReadsItAndOnlyTheWindowsFormsPass)
+{
+    auto& l = abreLista();
+    l.AplicaFiltro("\"VALOR\" >= 20");   // the condition a typed criterion must not get around
+    const QString erroNoFiltro =
+        QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r");
+    struct Recusa { const char* criterio; const char* motivo; };
+    const Recusa recusas[] = {
+        // Oracle's q-quotes end at ]' : what a quote counter takes for text is a comment or a separator.
+        {"\"NOME\" = q'[x']' OR 1 = 1 -- '", "O critério não pode conter comentários."},
+        {"\"NOME\" = q'<x'>' OR 1 = 1 /* '", "O critério não pode conter comentários."},
+        {"\"NOME\" = Q'{a'}'; DELETE FROM NORIX.TESTE_BASE --'", "O critério não pode conter ';'."},
+        {"\"NOME\" = 'a''b' /* x */", "O critério não pode conter comentários."},
+        {"\"NOME\" = 'ANA' -- e o resto", "O critério não pode conter comentários."},
+        {"\"NOME\" = 'abc", "Aspas sem fechamento."},
+        {"\"NOME\" = q'[abc'", "Aspas sem fechamento."},
+        {"\"NOME\" = 'O''", "Aspas sem fechamento."},
+        {"(\"NOME\" = 'ANA'", "Parêntese aberto sem ter sido fechado."},
+        {"\"NOME\" = 'ANA') OR (1 = 1", "Parêntese fechado sem ter sido aberto."},
+        {"\"VALOR\" > (SELECT COUNT(*) FROM NORIX.USUARIO_PERMISSAO)", "O critério não pode conter \"SELECT\"."},
+        {"UPPER(\"NOME\") = 'ANA'", "O critério não pode conter \"UPPER\"."},
+        {"X.NOME = 'ANA'", "O critério não pode conter \"X\"."},
+        {"\"NOME\" = :SENHA", "O critério não pode conter \":SENHA\"."},
+        {"\"SENHA\" = 'x'", "O campo \"SENHA\" não está na lista."},
+    };
+    for (const Recusa& r : recusas) {
+        SCOPED_TRACE(r.criterio);
+        user.expectMessage(erroNoFiltro + QString::fromUtf8(r.motivo)).withType(ui::mtError).answer(ui::mrOk);
+        filtra([&](TF_FiltroGlobal& f) {
+            f.MemoWhere->SetText(QString::fromUtf8(r.criterio));
+            gui::click(*f.B_OK);
+            EXPECT_FALSE(f.ModalEnded());
+            return ui::mrCancel;
+        });
+    }
+    EXPECT_EQ(nomes(), (QStringList{"CARLA", "BETO"}));
+
+    // What the window writes, and the same typed by hand, runs with the extra condition kept.
+    struct Aceite { const char* criterio; QStringList nomes; };
+    const Aceite aceites[] = {
+        {"\"NOME\" = q'[BETO]'", {"BETO"}},
+        {"NOME = 'BETO' OR \"NOME\" like 'C%'", {"CARLA", "BETO"}},
+        {"NOT (\"VALOR\" BETWEEN 0 AND 25) AND \"OBS\" IS NULL", {"CARLA"}},
+        {"\"NOME\" <> 'O''BRIEN -- não é comentário' AND \"DATA\" >= TO_DATE('01/01/2000', 'DD-MM-YYYY')", {"CARLA", "BETO"}},
+        {"\"NOME\" = 'ANA'", {}},   // ANA's value is below the extra condition
+    };
+    for (const Aceite& a : aceites) {
+        SCOPED_TRACE(a.criterio);
+        filtra([&](TF_FiltroGlobal& f) {
+            f.MemoWhere->SetText(QString::fromUtf8(a.criterio));
+            gui::click(*f.B_OK);
+            EXPECT_TRUE(f.ModalEnded());
+            return ui::mrNone;
+        });
+        EXPECT_EQ(nomes(), a.nomes);
+    }
+}
+
 TEST_F(ListaBase, AtualizaValueFieldsReadsTheRowAgainAndWritesNothing)
 {
     auto& l = abreLista();

@@ -39,8 +39,9 @@ TEST(HostHandOver, WritesTheMarkedRowsInOrderAndCommits)
     host::writeHandOverRows(*session, options);
     qunsetenv("NORIX_DB_PASSWORD");
 
-    // Read from another session: the rows were committed before the plug-in is loaded.
+    // The rows are committed for the lent connection only: another session sees none of them.
     auto other = session->openSibling();
+    EXPECT_EQ(other->selectValue("SELECT COUNT(*) FROM NORIX.NORIX_SESSION").toInt(), 0);
     const QList<QVariantList> expected = {
         {"*BDE*LANGUAGE", "3", 1},
         {"*BDE*DEFAULT COMPANY", "2", 2},
@@ -48,7 +49,8 @@ TEST(HostHandOver, WritesTheMarkedRowsInOrderAndCommits)
         {"*BDE*USER NAME", "NORIX_DEMO", 4},
         {"*BDE*PASSWORD", "segredo-do-banco", 5},
     };
-    const auto rows = support::rowsOf(*other, "SELECT NAME, C_VALUE, N_VALUE FROM NORIX.NORIX_SESSION ORDER BY N_VALUE");
+    EXPECT_FALSE(session->inTransaction());
+    const auto rows = support::rowsOf(*session, "SELECT NAME, C_VALUE, N_VALUE FROM NORIX.NORIX_SESSION ORDER BY N_VALUE");
     ASSERT_EQ(rows.size(), expected.size());
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i][0].toString(), expected[i][0].toString());

@@ -31,11 +31,13 @@ struct HostRun {
     QString err;
 };
 
-HostRun runHost(const QString& program, const QStringList& arguments)
+HostRun runHost(const QString& program, const QStringList& arguments, const QString& databasePassword = {})
 {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!databasePassword.isEmpty())
+        environment.insert("NORIX_DB_PASSWORD", databasePassword);
     host.setProcessEnvironment(environment);
     host.start(program, arguments);
     EXPECT_TRUE(host.waitForFinished(60000)) << "the host did not end";
@@ -103,6 +105,66 @@ TEST(Plugins, UnreadableTranslationFileStopsThePluginAtLoad)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("DBSync failed: Arquivo de tradução")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("traducaodevexpress.ini")) << run.err.toStdString();
+}
+
+// Everything SQLite keeps of a database on disk: the file and its write-ahead log.
+QByteArray databaseBytes(const QString& path)
+{
+    QByteArray bytes;
+    for (const QString& file : {path, path + "-wal", path + "-journal"}) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            bytes += f.readAll();
+    }
+    return bytes;
+}
+
+TEST(Plugins, TheHandedOverPasswordNeverReachesTheDatabaseFile)
+{
+    QTemporaryDir folder;
+    const QString database = folder.filePath("demo.db");
+    const QByteArray oldPassword = "senha-de-uma-versao-antiga";
+    const QByteArray password = "s3nha-entregue-ao-plugin";
+
+    // A file written by an older run: its permanent hand-over table still holds a password.
+    HostRun first = runHost(HostProgram, {"--db", database, "--screenshot", folder.filePath("a.png")});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    {
+        auto session = server::Session::openFile(database);
+        session->execute("DROP TABLE NORIX.NORIX_SESSION");
+        session->execute("CREATE TABLE NORIX.NORIX_SESSION (NAME VARCHAR2(100) NOT NULL, C_VALUE VARCHAR2(4000), "
+                         "N_VALUE NUMBER)");
+        session->execute("INSERT INTO NORIX.NORIX_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*PASSWORD', :1, 5)",
+                         {QString::fromUtf8(oldPassword)});
+        session->commit();
+    }
+    ASSERT_TRUE(databaseBytes(database).contains(oldPassword));
+
+    // A start that fails: the plug-in stops at load, before it could consume the rows.
+    QTemporaryDir broken;
+    for (const QString& file : {HostProgram, PluginDir + "/devplug.so"})
+        ASSERT_TRUE(QFile::copy(file, broken.filePath(QFileInfo(file).fileName())));
+    QFile::setPermissions(broken.filePath("norix-host"), QFile::ReadOwner | QFile::ExeOwner);
+    QFile ini(broken.filePath("traducaodevexpress.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Português]\nsem sinal de igual\n");
+    ini.close();
+    const HostRun failed = runHost(broken.filePath("norix-host"), {"--db", database}, QString::fromUtf8(password));
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+    QByteArray bytes = databaseBytes(database);
+    EXPECT_FALSE(bytes.contains(password)) << "after a failed start";
+    EXPECT_FALSE(bytes.contains(oldPassword)) << "the older run's row was left";
+
+    // A start that succeeds.
+    const HostRun succeeded = runHost(HostProgram, {"--db", database, "--screenshot", folder.filePath("b.png")},
+                                      QString::fromUtf8(password));
+    ASSERT_EQ(succeeded.exitCode, 0) << succeeded.err.toStdString();
+    bytes = databaseBytes(database);
+    EXPECT_FALSE(bytes.contains(password)) << "after a successful start";
+    EXPECT_FALSE(bytes.contains(oldPassword));
+    // The table is the connection's own: a new session finds it empty.
+    auto session = server::Session::openFile(database);
+    EXPECT_EQ(session->selectValue("SELECT COUNT(*) FROM NORIX.NORIX_SESSION").toInt(), 0);
 }
 
 } // namespace

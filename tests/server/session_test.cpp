@@ -4,7 +4,6 @@
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
-#include <QElapsedTimer>
 
 using server::OracleError;
 using support::DatabaseTest;
@@ -283,16 +282,15 @@ TEST_F(SessionTest, UserAndUidNameTheSessionsUser)
     EXPECT_EQ(value("SELECT UID FROM DUAL").toInt(), session().userId());
 }
 
-TEST(FreshDatabase, CostsWellUnderAMillisecond)
+// Its cost is measured in bench/server_bench.cpp.
+TEST(FreshDatabase, ComesFromTheImageAndEachStartsEmpty)
 {
-    support::freshDatabase();   // the image is built once per process
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 0; i < 200; ++i) {
         auto s = support::freshDatabase();
         ASSERT_EQ(s->selectValue("SELECT COUNT(*) FROM NORIX.NORIX_SESSION").toInt(), 0);
+        s->execute("INSERT INTO NORIX.NORIX_SESSION (NAME) VALUES ('x')");
+        s->commit();
     }
-    EXPECT_LT(timer.elapsed(), 200);
 }
 
 TEST(FreshDatabase, SharesNothingWithEarlierOnes)

@@ -1,8 +1,12 @@
 // norix-sql end to end: the built client on a database file.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,6 +75,83 @@ TEST(NorixSql, RoleOpensOnlyWithTheInstallationsPassword)
     // A database created without the setting has a role that no password opens.
     environment.remove("NORIX_ROLE_PASSWORD");
     EXPECT_EQ(norixSql({"SET ROLE NORIX_USER IDENTIFIED BY Segredo42XYZ"}, {}, environment).exitCode, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NorixSql, HelpDescribesItAndUnknownOptionsAreRefused)
+{
+    const ToolRun help = norixSql({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* part : {"--db", "';'", "'/'", "standard input"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(part))) << part << " missing from: " << help.out.toStdString();
+
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("nada.db"));
+    struct Refused { QStringList args; const char* message; };
+    const Refused refused[] = {
+        {{"--database", db, "SELECT 1 FROM DUAL;"}, "unknown option --database"},
+        {{"--db", db, "-x", "SELECT 1 FROM DUAL;"}, "unknown option -x"},
+        {{"--db"}, "--db needs a file name"},
+    };
+    for (const Refused& r : refused) {
+        const ToolRun run = norixSql(r.args);
+        EXPECT_EQ(run.exitCode, 2) << r.message;
+        EXPECT_TRUE(run.err.contains(QLatin1String(r.message))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String("usage:")));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    // Nothing ran: no database was created by a refused command line.
+    EXPECT_FALSE(QFile::exists(db));
+}
+
+// Processes started together against a file that does not exist yet: one creates it, the others
+// open that complete file, and every process's committed work is in it.
+TEST(NorixSql, ProcessesCreatingOneNewDatabaseTogetherLoseNothing)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("novo.db"));
+    constexpr int kProcesses = 6;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int p = 0; p < kProcesses; ++p) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/norix-sql"),
+                       {"--db", db});
+        ASSERT_TRUE(process->waitForStarted());
+        processes.push_back(std::move(process));
+    }
+    // Their input is written only once all have started, so their openings overlap.
+    for (int p = 0; p < kProcesses; ++p) {
+        processes[p]->write(QStringLiteral("CREATE TABLE NORIX.T_P%1 (ID NUMBER(5));\n"
+                                           "INSERT INTO NORIX.T_P%1 (ID) VALUES (%1);\n"
+                                           "INSERT INTO NORIX.T_P%1 (ID) SELECT ID + 100 FROM NORIX.T_P%1;\n")
+                                .arg(p).toUtf8());
+        processes[p]->closeWriteChannel();
+    }
+    std::vector<int> succeeded;
+    for (int p = 0; p < kProcesses; ++p) {
+        ASSERT_TRUE(processes[p]->waitForFinished(60000));
+        const QString err = QString::fromUtf8(processes[p]->readAllStandardError());
+        if (processes[p]->exitCode() == 0)
+            succeeded.push_back(p);
+        else   // a process that could not get the database in time says so with Oracle's error
+            EXPECT_TRUE(err.startsWith(QLatin1String("ORA-00054"))) << err.toStdString();
+    }
+    EXPECT_FALSE(succeeded.empty());
+    for (int p : succeeded) {
+        const ToolRun check = norixSql({"--db", db, QStringLiteral("SELECT SUM(ID) FROM NORIX.T_P%1;").arg(p)});
+        EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+        EXPECT_EQ(check.out, QStringLiteral("SUM(ID)\n%1\n").arg(2 * p + 100)) << "process " << p;
+    }
+    // The schema is whole: its tables and the catalog answer.
+    const ToolRun schema = norixSql({"--db", db, "SELECT COUNT(*) FROM NORIX.CONFIG_NORIX;"});
+    EXPECT_EQ(schema.exitCode, 0) << schema.err.toStdString();
+    EXPECT_EQ(schema.out, QStringLiteral("COUNT(*)\n0\n"));
+    // Nothing is left beside it.
+    const QStringList left = QDir(dir.path()).entryList({"*.creating-*"}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 } // namespace

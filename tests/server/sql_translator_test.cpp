@@ -5,7 +5,6 @@
 #include "server/sql/Catalog.h"
 #include "server/sql/Translator.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -582,7 +581,8 @@ TEST_F(SqlTranslatorTest, TokenSoupNeverCrashes)
     EXPECT_EQ(translate(valid)->columns.size(), 2u);
 }
 
-TEST_F(SqlTranslatorTest, TranslatesOncePerTextAndQuickly)
+// What a translation costs is measured in bench/server_bench.cpp.
+TEST_F(SqlTranslatorTest, TranslatesOncePerText)
 {
     const QString sql = "select id from norix_mat.nota where id = :id";
     auto first = translate(sql);
@@ -595,15 +595,12 @@ TEST_F(SqlTranslatorTest, TranslatesOncePerTextAndQuickly)
         columns.append(QStringLiteral("nvl(n.valor, 0) * %1 + n.id col%1").arg(i));
     const QString wide = "select /*PRG# 1610*/ " + columns.join(", ") + " from norix_mat.nota n, norix_fin.banco b "
                          "where b.codigo_banco(+) = n.id and n.data_emissao between :ini and :fim order by n.id";
-    QElapsedTimer timer;
-    timer.start();
-    const int rounds = 200;
-    for (int i = 0; i < rounds; ++i) {
-        translator_.clearCache();
-        translate(wide);
-    }
-    EXPECT_LT(timer.nsecsElapsed() / rounds, 1'000'000) << "ns per translation";
-    EXPECT_EQ(translate(wide)->columns.size(), 20u);
+    auto once = translate(wide);
+    EXPECT_EQ(once->columns.size(), 20u);
+    for (int i = 0; i < 50; ++i)   // a statement repeated by a window is translated once
+        EXPECT_EQ(translate(wide).get(), once.get());
+    translator_.clearCache();
+    EXPECT_NE(translate(wide).get(), once.get());
 
     // A subquery that a unique key, an aggregate, DUAL or ROWNUM = 1 keeps to one row runs as
     // SQLite's own, without the check for a second row that the others pay for.

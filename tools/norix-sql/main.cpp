@@ -2,6 +2,7 @@
 // tab-separated text with a header line.
 //
 //   norix-sql [--db FILE] [SQL ...]
+//   norix-sql --help
 //
 // Statements come from the arguments or, without any, from standard input; ';' ends a statement
 // and a line holding only '/' ends a block. Without --db a fresh in-memory database is used. The
@@ -56,6 +57,23 @@ void run(server::Session& session, const QString& statement, QTextStream& out)
     out.flush();
 }
 
+const char* const usage =
+    "usage: norix-sql [--db FILE] [SQL ...]\n"
+    "       norix-sql --help\n"
+    "\n"
+    "Runs Oracle SQL and PL/SQL on an embedded database and prints the rows of each query as\n"
+    "tab-separated text under a header line.\n"
+    "\n"
+    "  --db FILE   the database file; created with the blank schema when it does not exist.\n"
+    "              Without it a fresh in-memory database is used.\n"
+    "  --help      prints this text.\n"
+    "\n"
+    "Statements come from the arguments or, when there are none, from standard input. A statement\n"
+    "ends with ';'; a PL/SQL block (BEGIN ... END; or DECLARE ...) ends with a line holding only '/'.\n"
+    "The first failing statement prints its Oracle error, undoes the work and exits with 1;\n"
+    "otherwise the work is committed at the end. An argument starting with '-' is an option: pass\n"
+    "such text on standard input.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,9 +81,24 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString database;
-    if (args.size() >= 2 && args.first() == QLatin1String("--db")) {
+    if (args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (!args.isEmpty() && args.first() == QLatin1String("--db")) {
+        if (args.size() < 2 || args.at(1).isEmpty()) {
+            std::fprintf(stderr, "norix-sql: --db needs a file name\n%s", usage);
+            return 2;
+        }
         database = args.at(1);
         args = args.mid(2);
+    }
+    // A mistyped option must not run as a statement.
+    for (const QString& a : args) {
+        if (a.startsWith(u'-')) {
+            std::fprintf(stderr, "norix-sql: unknown option %s\n%s", a.toLocal8Bit().constData(), usage);
+            return 2;
+        }
     }
     QString script;
     if (args.isEmpty()) {

@@ -1,0 +1,60 @@
+#include "tests/fuzz/FuzzTargets.h"
+
+#include "server/Engine.h"
+#include "server/Session.h"
+#include "server/plsql/Interpreter.h"
+#include "server/sql/Tokenizer.h"
+#include "server/sql/Translator.h"
+
+#include <QString>
+
+namespace fuzz {
+
+namespace {
+
+QString textOf(const uint8_t* data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+server::Session& session()
+{
+    static std::unique_ptr<server::Session> s = server::Session::openMemory();
+    return *s;
+}
+
+} // namespace
+
+void sqlStatement(const uint8_t* data, size_t size)
+{
+    const QString text = textOf(data, size);
+    try {
+        server::sql::tokenize(text, true);
+    } catch (const server::OracleError&) {
+    }
+    server::Session& s = session();
+    try {
+        s.engine().translator().translate(text);
+        // Only queries run: what they read is empty tables and DUAL, so they end quickly, and
+        // they change nothing the next input would see.
+        const QString start = text.trimmed().left(6).toUpper();
+        if (start == QLatin1String("SELECT")) {
+            auto cursor = s.prepare(text);
+            cursor->execute();
+            for (int row = 0; row < 100 && cursor->isQuery() && cursor->next(); ++row) {
+            }
+        }
+    } catch (const server::OracleError&) {
+    }
+    s.rollback();
+}
+
+void plsqlBlock(const uint8_t* data, size_t size)
+{
+    try {
+        server::plsql::compile(textOf(data, size));
+    } catch (const server::OracleError&) {
+    }
+}
+
+} // namespace fuzz
