@@ -60,8 +60,8 @@ QString maiusculas(const QString& s) { return s.toUpper(); }
 
 TBoletoLayout::TBoletoLayout(core::TComponent* owner, TVariante variante) : rpt::TReport(owner), variante_(variante)
 {
-    TopMargin = mm(8);
-    BottomMargin = mm(8);
+    TopMargin = mm(6);
+    BottomMargin = mm(6);
     QRBandComprovanteEntrega = new rpt::TBand(this, rpt::rbSummary);
     QRBandComprovanteEntrega->SetName(QStringLiteral("QRBandComprovanteEntrega"));
     QRSubDetail1 = new rpt::TBand(this, rpt::rbSummary);
@@ -207,7 +207,7 @@ void TBoletoLayout::montarParte(rpt::TBand* band, const QString& s, bool corte)
     }
     // Rows of boxes: place of payment and due date; beneficiary and its code; document data and
     // nosso número; bank use ... and document amount.
-    const double y1 = 10, y2 = 18, y3 = 28, y4 = 36, y5 = 44, yP = 84, yF = 100;
+    const double y1 = 10, y2 = 18, y3 = 28, y4 = 36, y5 = 44, yP = 79, yF = 95;
     d.rotulo(QStringLiteral("lblLocalPagamento") + s, 0, y1, D, QStringLiteral("Local de Pagamento"));
     d.valor(QStringLiteral("txtLocalPagamento") + s, 0, y1, D, true);
     d.rotulo(QString(), D, y1, R, QStringLiteral("Vencimento"));
@@ -254,7 +254,7 @@ void TBoletoLayout::montarParte(rpt::TBand* band, const QString& s, bool corte)
     // Instructions at the left, the amount boxes at the right.
     d.texto(QStringLiteral("lblInstrucoes") + s, 0.8, y5 + 0.2, D - 1.5, 2.6, 5.5, false, rpt::taLeftJustify,
             QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do beneficiário.)"));
-    d.memo(QStringLiteral("txtInstrucoes") + s, 1, y5 + 3.4, D - 3, 36);
+    d.memo(QStringLiteral("txtInstrucoes") + s, 1, y5 + 3.4, D - 3, 27);
     if (variante_ == vSemRegistro)
         d.texto(QStringLiteral("txtParcela") + (s.isEmpty() ? QString() : s), 1, yP - 4, 40, 3.5, 7);
     if (variante_ == v021)
@@ -264,7 +264,7 @@ void TBoletoLayout::montarParte(rpt::TBand* band, const QString& s, bool corte)
                              {"(=) Valor Cobrado", "txtValorCobrado", 0, 0}};
     d.vertical(D, y1, yP - y1);
     for (int i = 0; i < 5; ++i) {
-        const double y = y5 + 8 * i;
+        const double y = y5 + 7 * i;
         if (i > 0)
             d.linha(D, y, R);
         const QString nome = QString::fromUtf8(valores[i].nome);
@@ -459,8 +459,7 @@ void TBoletoLayout::PreencherBoleto(TgbTitulo& t)
         preencherParte(t, s);
     escreve(QStringLiteral("txtLinhaDigitavel3"), d.linhaDigitavel);
     bool imprime = true;
-    if (variante_ != vSemRegistro)
-        bandDetalheBeforePrint(*bandDetalhe, imprime);
+    bandDetalheBeforePrint(*bandDetalhe, imprime);
     // The payer's receipt shows the typed line when the beneficiary asks for it (bank 104 always).
     if (variante_ == v104) {
         escreve(QStringLiteral("txtLinhaDigitavel4"), d.linhaDigitavel);
