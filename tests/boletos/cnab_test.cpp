@@ -17,7 +17,7 @@ using boletotest::reais;
 
 namespace {
 
-QString golden(const QString& nome) { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + nome); }
+QString golden(const QString& nome) { return QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("boletos/golden/") + nome); }
 
 QByteArray conteudo(const QString& arquivo)
 {

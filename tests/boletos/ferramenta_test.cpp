@@ -1,4 +1,5 @@
 // The norix-boleto command-line tool: JSON lines in, barcodes, PDF, remittance and return out.
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,7 +93,7 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     const Saida ret = executa({QStringLiteral("--retorno"), remessa});
     EXPECT_EQ(ret.codigo, 2);
     EXPECT_TRUE(ret.erro.contains(QStringLiteral("não é um arquivo de retorno de cobrança com layout CNAB400")));
-    const Saida bom = executa({QStringLiteral("--retorno"), QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../fuzz/retorno_cnab/corpus/retorno_104_240.ret"))});
+    const Saida bom = executa({QStringLiteral("--retorno"), QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus/retorno_104_240.ret"))});
     EXPECT_EQ(bom.codigo, 0);
     ASSERT_EQ(bom.linhas.size(), 2);
     EXPECT_EQ(bom.linhas[0].value(QLatin1String("TipoOcorrencia")).toString(), QStringLiteral("toRetornoLiquidado"));

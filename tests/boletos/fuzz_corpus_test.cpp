@@ -12,7 +12,7 @@ namespace {
 
 QStringList corpus(const QString& alvo)
 {
-    QDir dir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../fuzz/") + alvo + QStringLiteral("/corpus")));
+    QDir dir(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/") + alvo + QStringLiteral("/corpus")));
     QStringList arquivos;
     for (const QString& nome : dir.entryList(QDir::Files, QDir::Name))
         arquivos << dir.filePath(nome);
