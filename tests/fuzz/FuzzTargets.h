@@ -1,6 +1,6 @@
 #pragma once
 // The fuzz targets of the engine's parsers, as plain functions: libFuzzer's entry points call them
-// (sql_fuzz.cpp, plsql_fuzz.cpp) and the corpus replay test runs every corpus file through them.
+// (sql/fuzz_sql.cpp, plsql/fuzz_plsql.cpp) and the corpus replay test runs every corpus file through them.
 // Any input may be refused with an Oracle error; none may crash, hang or leak.
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@ namespace {
 
 void replay(const char* folder, void (*target)(const uint8_t*, size_t))
 {
-    const QDir corpus(QStringLiteral(NORIX_FUZZ_CORPUS "/") + QLatin1String(folder));
+    const QDir corpus(QStringLiteral(NORIX_FUZZ_CORPUS "/") + QLatin1String(folder) + QStringLiteral("/corpus"));
     const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty()) << "no corpus in " << corpus.path().toStdString();
     for (const QString& name : files) {
