@@ -89,18 +89,23 @@ TEST(Plugins, HostLoadsEachAndShowsItsModuleWindow)
     }
 }
 
-TEST(Plugins, UnreadableTranslationFileStopsThePluginAtLoad)
+// The host and devplug copied into `folder` with an unreadable translation file beside them: the
+// plug-in fails in DBSync.
+void hostWithUnreadableTranslation(const QTemporaryDir& folder)
 {
-    // The host and its plug-in in a folder of their own, with a translation file beside them.
-    QTemporaryDir folder;
     for (const QString& file : {HostProgram, PluginDir + "/devplug.so"})
         ASSERT_TRUE(QFile::copy(file, folder.filePath(QFileInfo(file).fileName())));
     QFile::setPermissions(folder.filePath("norix-host"), QFile::ReadOwner | QFile::ExeOwner);
     QFile ini(folder.filePath("traducaodevexpress.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Português]\nsem sinal de igual\n");
-    ini.close();
+}
 
+TEST(Plugins, UnreadableTranslationFileStopsThePluginAtLoad)
+{
+    QTemporaryDir folder;
+    hostWithUnreadableTranslation(folder);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const HostRun run = runHost(folder.filePath("norix-host"), {"--db", folder.filePath("demo.db")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("DBSync failed: Arquivo de tradução")) << run.err.toStdString();
@@ -142,13 +147,8 @@ TEST(Plugins, TheHandedOverPasswordNeverReachesTheDatabaseFile)
 
     // A start that fails: the plug-in stops at load, before it could consume the rows.
     QTemporaryDir broken;
-    for (const QString& file : {HostProgram, PluginDir + "/devplug.so"})
-        ASSERT_TRUE(QFile::copy(file, broken.filePath(QFileInfo(file).fileName())));
-    QFile::setPermissions(broken.filePath("norix-host"), QFile::ReadOwner | QFile::ExeOwner);
-    QFile ini(broken.filePath("traducaodevexpress.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Português]\nsem sinal de igual\n");
-    ini.close();
+    hostWithUnreadableTranslation(broken);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const HostRun failed = runHost(broken.filePath("norix-host"), {"--db", database}, QString::fromUtf8(password));
     EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
     QByteArray bytes = databaseBytes(database);
