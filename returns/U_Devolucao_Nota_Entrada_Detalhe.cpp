@@ -430,6 +430,11 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
     CriaAbasVinculos();
 }
 
+void TF_Devolucao_Nota_Entrada_Detalhe::ReabrePorDevolucaoAtual(db::TQuery* q)
+{
+    ReabrePorDevolucao(q, IdDevolucao());
+}
+
 void TF_Devolucao_Nota_Entrada_Detalhe::FormCreate(core::TObject* Sender)
 {
     FirstTabField = DBEdit1;

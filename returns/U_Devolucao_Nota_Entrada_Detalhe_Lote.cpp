@@ -98,6 +98,9 @@ TF_Devolucao_Nota_Entrada_Detalhe_Lote::TF_Devolucao_Nota_Entrada_Detalhe_Lote(c
     DBGrid1 = devolucao_detalhe::CriaGrade(this, this, QStringLiteral("DBGrid1"), DS_Lote,
                                            {{"NUMERO_LOTE_FABRICA", "Nº Lote Fabrica"}, {"PRODUTO", "Produto"},
                                             {"UND", "Und"}, {"QUANTIDADE", "Quantidade"}});
+    const int larguras[] = {120, 240, 70, 100};
+    for (int i = 0; i < 4; ++i)
+        DBGrid1->Columns()->Items(i)->SetWidth(larguras[i]);
     for (int i = 0; i < 3; ++i)
         DBGrid1->Columns()->Items(i)->SetReadOnly(true);
     DBGrid1->Columns()->Items(3)->SetColor(ui::TColor(16705511));

@@ -73,7 +73,7 @@ TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::TF_Devolucao_Nota_Entrada_Detalhe_
     DBEdit5 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit5"), "ALIQUOTA", QStringLiteral("Alíquota (%)"), 126, 146, 80);
     DBEdit6 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit6"), "ALIQUOTA_ICMS_CORRESP",
                    QStringLiteral("Alíquota  Correspondente (%)"), 214, 146, 80);
-    DBEdit2 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit2"), "IMPOSTO_DEBITADO", QStringLiteral("Valor"), 340, 146, 110);
+    DBEdit2 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit2"), "IMPOSTO_DEBITADO", QStringLiteral("Valor"), 400, 146, 100);
     DBEdit7 = Edit(this, this, fonte, QStringLiteral("DBEdit7"), "OBSERVACOES", QStringLiteral("Observações"), 8, 248, 490);
 
     AdrockDBRadioGroup2->OnClick = [this](core::TObject*) { HabilitaDesabilita(); };

@@ -705,21 +705,6 @@ void TF_Devolucao_Nota_Entrada_Detalhe::B_LotesClick(core::TObject*)
     lotes->ShowModal();
 }
 
-void TF_Devolucao_Nota_Entrada_Detalhe::ReabrePorDevolucaoAtual(db::TQuery* q)
-{
-    const QVariant id = IdDevolucao();
-    q->Close();
-    q->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
-    q->DisableControls();
-    try {
-        q->Open();
-    } catch (...) {
-        q->EnableControls();
-        throw;
-    }
-    q->EnableControls();
-}
-
 void TF_Devolucao_Nota_Entrada_Detalhe::AtribuiCabecalhoValor(const char* campo, const QVariant& valor)
 {
     db::TDataSet* c = Cabecalho();
