@@ -816,6 +816,10 @@ void TF_Devolucao_Nota_Entrada::b_imprime_notaClick(core::TObject* Sender)
         struct Libera {
             ~Libera() { core::FreeAndNil(F_Devolucao_Nota_Entrada_Impressao); }
         } libera;
+        // The range starts on the note the user right-clicked.
+        const double numero = Q_Devolucao->FieldByName(QStringLiteral("NUMERO_NOTA_SAIDA"))->AsFloat();
+        F_Devolucao_Nota_Entrada_Impressao->CurrencyEdit1->SetValue(numero);
+        F_Devolucao_Nota_Entrada_Impressao->CurrencyEdit2->SetValue(numero);
         F_Devolucao_Nota_Entrada_Impressao->ShowModal();
     }
     Q_Devolucao->Close();
