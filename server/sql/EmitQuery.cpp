@@ -551,30 +551,35 @@ QString Emitter::numberRows(Scope& scope, const QString& from, const std::vector
     return QStringLiteral(" FROM (%1) AS \"_R\"").arg(numberedRows);
 }
 
+Emitter::RownumSplit Emitter::splitRownum(const Expr* where)
+{
+    RownumSplit split;
+    std::vector<const Expr*> conjuncts;
+    splitConjuncts(where, conjuncts);
+    for (const Expr* c : conjuncts) {
+        if (std::optional<QString> l = rownumLimit(*c)) {
+            split.rownumConditions.push_back(c);
+            if (!l->isEmpty())   // empty: always true
+                split.limit = split.limit ? QStringLiteral("MIN(%1, %2)").arg(*split.limit, *l) : *l;
+        } else if (containsRownum(*c)) {
+            split.rownumConditions.push_back(c);
+            split.complex = true;
+        } else {
+            split.others.push_back(c);
+        }
+    }
+    return split;
+}
+
 std::optional<QString> Emitter::rownumWriteCondition(const Statement& st)
 {
     if (!st.where || !containsRownum(*st.where))
         return std::nullopt;
     Scope scope;
     addTarget(scope, st);
-    std::vector<const Expr*> conjuncts, kept, rownumConditions;
-    splitConjuncts(st.where.get(), conjuncts);
-    bool complexRownum = false;
-    std::optional<QString> limit;
-    for (const Expr* c : conjuncts) {
-        if (std::optional<QString> l = rownumLimit(*c)) {
-            rownumConditions.push_back(c);
-            if (!l->isEmpty())
-                limit = limit ? QStringLiteral("MIN(%1, %2)").arg(*limit, *l) : *l;
-        } else if (containsRownum(*c)) {
-            rownumConditions.push_back(c);
-            complexRownum = true;
-        } else {
-            kept.push_back(c);
-        }
-    }
-    const QString from = numberRows(scope, QLatin1String(" FROM ") + scope.sources.front().fromSql, kept,
-                                    rownumConditions, complexRownum ? std::nullopt : limit);
+    const RownumSplit where = splitRownum(st.where.get());
+    const QString from = numberRows(scope, QLatin1String(" FROM ") + scope.sources.front().fromSql, where.others,
+                                    where.rownumConditions, where.complex ? std::nullopt : where.limit);
     return QStringLiteral("rowid IN (SELECT CAST(\"_R\".\"_1_ROWID\" AS INTEGER)%1)").arg(from);
 }
 
@@ -587,29 +592,17 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
         addSource(scope, item);
 
     // WHERE: ROWNUM limits become LIMIT, (+) conditions become LEFT JOINs, the rest stays.
-    std::vector<const Expr*> conjuncts;
-    splitConjuncts(b.where.get(), conjuncts);
+    RownumSplit where = splitRownum(b.where.get());
+    const std::vector<const Expr*>& rownumConditions = where.rownumConditions;
+    const bool complexRownum = where.complex;
+    std::optional<QString> limit = where.limit;
     std::vector<const Expr*> kept;
     std::vector<const Expr*> outerConditions;
-    std::vector<const Expr*> rownumConditions;   // every ROWNUM condition, simple or not
-    bool complexRownum = false;                  // one that no LIMIT expresses
-    std::optional<QString> limit;
-    for (const Expr* c : conjuncts) {
-        if (std::optional<QString> l = rownumLimit(*c)) {
-            rownumConditions.push_back(c);
-            if (l->isEmpty())
-                continue;    // always true
-            limit = limit ? QStringLiteral("MIN(%1, %2)").arg(*limit, *l) : *l;
-            continue;
-        }
-        if (containsRownum(*c)) {
-            rownumConditions.push_back(c);
-            complexRownum = true;
-        } else if (containsOuterMark(*c)) {
+    for (const Expr* c : where.others) {
+        if (containsOuterMark(*c))
             outerConditions.push_back(c);
-        } else {
+        else
             kept.push_back(c);
-        }
     }
     const bool aggregated = b.distinct || !b.groupBy.empty() || b.having
                             || std::any_of(b.items.begin(), b.items.end(),

@@ -155,6 +155,15 @@ private:
     void resolveRefs(const Expr& e, Scope& scope, std::set<int>& marked, std::set<int>& plain, bool underOrIn);
     int sourceOf(const Expr& e, Scope& scope, bool& found);
     std::optional<QString> rownumLimit(const Expr& e);
+    // A WHERE's conjuncts: its ROWNUM conditions, the LIMIT the simple ones amount to, whether
+    // any is beyond a LIMIT, and the others.
+    struct RownumSplit {
+        std::vector<const Expr*> rownumConditions;
+        std::vector<const Expr*> others;
+        std::optional<QString> limit;
+        bool complex = false;
+    };
+    RownumSplit splitRownum(const Expr* where);
     // Numbers a block's rows as Oracle's ROWNUM does, as a subquery replacing its FROM: the rows
     // passing `kept`, then those passing the ROWNUM conditions (or the first `limit`). Afterwards
     // the scope reads its sources' columns and ROWNUM from that subquery.
