@@ -369,6 +369,8 @@ void TF_Devolucao_Nota_Entrada::AtualizaQuery()
 
 void TF_Devolucao_Nota_Entrada::Q_DevolucaoAfterOpen(db::TDataSet& DataSet)
 {
+    // The listing prints what the grid shows: there is something to print once rows are listed.
+    B_Print->SetEnabled(!DataSet.IsEmpty());
     const auto formata = [&](std::initializer_list<const char*> campos, const QString& formato) {
         for (const char* c : campos)
             if (db::TField* f = DataSet.FindField(QLatin1String(c)))
