@@ -29,12 +29,13 @@ TF_Parametros_Materiais_Detalhe::TF_Parametros_Materiais_Detalhe(core::TComponen
     CriaAbaNotaEnergia(ds);
     CriaAbaNormativaBRC(ds);
     CriaAbaCompras(ds);
-    CriaAbaDevolucao();
+    CriaAbaDevolucao(ds);
     CriaAbaDifal(ds);
     CriaAbaRessarcimento(ds);
     HabilitaRessarcimento(false);
     LigaBuscas();
     LigaListas();
+    LigaOpcoes();
 }
 
 void TF_Parametros_Materiais_Detalhe::Habilita(std::initializer_list<ui::TControl*> controles, bool ligado)
@@ -109,6 +110,13 @@ void TF_Parametros_Materiais_Detalhe::FormShow(core::TObject* Sender)
 
     TF_DetailGrid2::FormShow(Sender);
 
+    // The rules applied below write into bound boxes; those writes are no clicks of the user.
+    struct SemCliques {
+        bool& f;
+        ~SemCliques() { f = false; }
+    } semCliques{emRegra_};
+    emRegra_ = true;
+
     if (auto* lista = dynamic_cast<TF_Parametros_Materiais*>(Owner()))
         MainTable = lista->Q_Parametros;
     Q_Empresa->Close();
@@ -119,6 +127,7 @@ void TF_Parametros_Materiais_Detalhe::FormShow(core::TObject* Sender)
     else
         DBLookupComboBox1->SetKeyValue(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
 
+    DBCheckBox3Click(DBCheckBox3);
     DBEdit20->SetEnabled(DBCheckBox10->Checked());
 
     Q_Participantes->Close();
@@ -135,11 +144,14 @@ void TF_Parametros_Materiais_Detalhe::FormShow(core::TObject* Sender)
     MenuItem3->SetEnabled(usuarios);
 
     rdgUnicaSolicitacao->SetEnabled(chbUnicaSolicitacao->Checked());
+    chbUtilizaNotifyFollowUPClick(chbUtilizaNotifyFollowUP);
 
     qryTipoLigacao->Close();
     qryTipoLigacao->Open();
     qryGrupoTensao->Close();
     qryGrupoTensao->Open();
+    chbUtilizaProcessoWEBClick(chbUtilizaProcessoWEB);
+    dbcMonitorarProcessoCompraClick(dbcMonitorarProcessoCompra);
 
     // The tolerance is stored once and entered as a percentage or as days. Without one the entry
     // fields keep the zero they were read with, so an untouched row does not count as changed.
@@ -150,12 +162,27 @@ void TF_Parametros_Materiais_Detalhe::FormShow(core::TObject* Sender)
         else
             MainTable->FieldByName(QStringLiteral("PERC_TOLERANCIA_PRAZO_PAGTO"))->SetValue(valor);
     }
+    rdgPercentualClick(rdgPercentual);
+
+    const auto ligada = [this](const char* coluna) {
+        return MainTable->FieldByName(QLatin1String(coluna))->AsInteger() == 1;
+    };
+    HabilitaGrupoDevolucao(ckbGerarAdiantamentoDevolucao, ligada("GERA_ADIANTAMENTO_DEVOLUCAO"));
+    HabilitaGrupoDevolucao(chkGerarTituloReceber, ligada("GERAR_TITULO_RECEBER"));
+    HabilitaGrupoDevolucao(ckUtilizaAbatimentotTitulo, ligada("ABATIMENTO_TITULO_DEVOLUCAO"));
+    HabilitaGrupoDevolucao(ckbGeraOcorrencia, ligada("GERAR_OCORRENCIA"));
+    OfereceDefaults(MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->Value(),
+                    MainTable->FieldByName(QStringLiteral("DEVOLUCAO_MT_PRIMA_DEFAULT"))->Value());
+    ckbGerarReservaMateriaisExecucaoPreventivasClick(ckbGerarReservaMateriaisExecucaoPreventivas);
 
     Q_MateriaisBRC->Close();
     Q_MateriaisBRC->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(EmpresaEscolhida());
     Q_MateriaisBRC->Open();
     Q_CONFIG_NORIX->Close();
     Q_CONFIG_NORIX->Open();
+    cbControleFaixaNumAtivaClick(cbControleFaixaNumAtiva);
+    chkUtilizaBRCClick(chkUtilizaBRC);
+    ckbEnviaItensRecepcionadosControleQualidadeClick(ckbEnviaItensRecepcionadosControleQualidade);
 
     HabilitaDifal(MainTable->FieldByName(QStringLiteral("GERAR_TITULO_PAGAR_DIFAL"))->AsInteger() == 1);
 
@@ -222,22 +249,13 @@ void TF_Parametros_Materiais_Detalhe::B_GravaClick(core::TObject* Sender)
         Q_CONFIG_NORIX->Post();
 
     if (DBCheckBox10->Checked()) {
-        db::TField* hora = MainTable->FieldByName(QStringLiteral("HR_EXECUCAO_CANCELAMENTO_REQ"));
         try {
             edtHoraExecCancelaRequisicoes->DataLink()->UpdateRecord();
-            const QString texto = edtHoraExecCancelaRequisicoes->Text().trimmed();
-            // The empty mask reads " : "; an edit without its mask reads empty: no hour either way.
-            if (texto == QLatin1String(":") || texto.isEmpty()) {
-                hora->Clear();
-            } else {
-                const double valor = Rotinas::TextoParaHora(texto);
-                if (hora->IsNull() || hora->AsFloat() != valor)
-                    hora->SetAsFloat(valor);
-            }
         } catch (const std::exception&) {
             // A text that cannot be stored leaves no hour, and the save's checks refuse the row.
-            hora->Clear();
+            MainTable->FieldByName(QStringLiteral("HR_EXECUCAO_CANCELAMENTO_REQ"))->Clear();
         }
+        HoraJobSai(edtHoraExecCancelaRequisicoes, "HR_EXECUCAO_CANCELAMENTO_REQ");
     }
 
     TF_DetailGrid2::B_GravaClick(Sender);

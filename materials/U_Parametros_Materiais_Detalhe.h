@@ -170,6 +170,12 @@ public:
     ui::TMenuItem* MenuItem3;
 
     // Devolução
+    ui::TDBCheckBox* ckUtilizaAbatimentotTitulo;
+    ui::TDBCheckBox* chkGerarTituloReceber;
+    ui::TDBCheckBox* ckbGerarAdiantamentoDevolucao;
+    ui::TDBCheckBox* ckbGeraOcorrencia;
+    ui::TDBCheckBox* ckbPermiteAlterarDevFinanceira;
+    ui::TDBRadioGroup* rgPermiteGerarBoleto;
     ui::TDBLookupComboBox* cmbDevolucaoFinanceiraDefault;
     ui::TDBLookupComboBox* cmbDevolucaoFinanceiraDefaultMP;
 
@@ -282,7 +288,7 @@ private:
     void CriaAbaNotaEnergia(db::TDataSource* ds);
     void CriaAbaNormativaBRC(db::TDataSource* ds);
     void CriaAbaCompras(db::TDataSource* ds);
-    void CriaAbaDevolucao();
+    void CriaAbaDevolucao(db::TDataSource* ds);
     void CriaAbaDifal(db::TDataSource* ds);
     void CriaAbaRessarcimento(db::TDataSource* ds);
 
@@ -293,6 +299,41 @@ private:
     void HabilitaCodigoBarras(bool ligado);
     void HabilitaDifal(bool ligado);
     void HabilitaRessarcimento(bool ligado);
+    // Option switches, return options and notification switches (U_Parametros_Materiais_Detalhe_Opcoes.cpp).
+    void LigaOpcoes();
+    // The window is on screen: boxes loaded before that run no rule that changes the row.
+    bool Mostrando() const;
+    void LimpaCampos(std::initializer_list<const char*> colunas);
+    void DBCheckBox3Click(core::TObject* Sender);
+    void cbControleFaixaNumAtivaClick(core::TObject* Sender);
+    void cbUtilizaSaidaMateriaisLeituraCodBarrasClick(core::TObject* Sender);
+    void chbUnicaSolicitacaoClick(core::TObject* Sender);
+    void ckbUtilizaWorkflowProdutoClick(core::TObject* Sender);
+    void chkUtilizaBRCClick(core::TObject* Sender);
+    void ckbEnviaItensRecepcionadosControleQualidadeClick(core::TObject* Sender);
+    void ckbGerarReservaMateriaisExecucaoPreventivasClick(core::TObject* Sender);
+    void DBCheckBox10Click(core::TObject* Sender);
+    void rdgPercentualClick(core::TObject* Sender);
+    void DBCheckBox6Click(core::TObject* Sender);
+    // Writes the typed "HH:MM" of a job-hour edit into its time column as a fraction of a day.
+    void HoraJobSai(ui::TDBEdit* edit, const char* coluna);
+    void HabilitaGrupoDevolucao(ui::TDBCheckBox* opcao, bool ligado);
+    // Offers in both default boxes the codes of the marked options and "SD", and proposes a default each.
+    void OfereceDefaults(const QVariant& suprimento, const QVariant& materiaPrima);
+    void OpcaoDevolucaoClick(core::TObject* Sender);
+    void ckbPermiteAlterarDevFinanceiraClick(core::TObject* Sender);
+    void chbUtilizaNotifyFollowUPClick(core::TObject* Sender);
+    void chbUtilizaProcessoWEBClick(core::TObject* Sender);
+    void dbcMonitorarProcessoCompraClick(core::TObject* Sender);
+    void dbcReenviarMonitorarProcessoCompraClick(core::TObject* Sender);
+    void ReprovadaClick(ui::TDBCheckBox* caixa, ui::TDBEdit* edit, ui::TSpeedButton* botao, ui::TDBText* texto);
+    void cxSCompraReprovadaClick(core::TObject* Sender);
+    void cxOrdemCompraRClick(core::TObject* Sender);
+    void DBCheckBoxnotfcClick(core::TObject* Sender);
+    void edtHoraPrazoExit(core::TObject* Sender);
+    bool emRegra_ = false;
+    // The box that clicked was being filled from the row: the rule changes controls only.
+    bool carregando_ = false;
     // Search, F3 and exit check of every lookup field (U_Parametros_Materiais_Detalhe_Buscas.cpp).
     friend struct TBuscasParametrosMateriais;
     void LigaBuscas();

@@ -938,7 +938,7 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
     cxGrid1->SetPopupMenu(PopupMenu3);
 }
 
-void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao()
+void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao(db::TDataSource* ds)
 {
     PageControl7 = CriaPaginas(this, tabDevolucao, QStringLiteral("PageControl7"));
     tbsGerarTituloReceber = CriaAba(this, PageControl7, QStringLiteral("tbsGerarTituloReceber"),
@@ -947,35 +947,123 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao()
                                       QStringLiteral("Gerar Adiantamento"));
     tbsGerarOcorrencia = CriaAba(this, PageControl7, QStringLiteral("tbsGerarOcorrencia"),
                                     QStringLiteral("Gerar Ocorrência"));
-    {
-        auto* pnlDevolucao = new ui::TPanel(this);
-        pnlDevolucao->SetName(QStringLiteral("pnlDevolucao"));
-        pnlDevolucao->SetParent(tabDevolucao);
-        pnlDevolucao->SetCaption(QString());
-        pnlDevolucao->SetBevelOuter(ui::bvNone);
-        pnlDevolucao->SetAlign(ui::alTop);
-        pnlDevolucao->SetHeight(44);
-        const auto criaDefault = [&](ui::TDBLookupComboBox*& box, const QString& nome, const QString& rotulo,
-                                     db::TDataSource* lista, int left) {
-            CriaLabel(this, pnlDevolucao, QStringLiteral("Lb") + nome, rotulo, left, 15);
-            box = new ui::TDBLookupComboBox(this);
-            box->SetName(nome);
-            box->SetParent(pnlDevolucao);
-            box->SetBounds(left + 140, 11, 220, 21);
-            box->SetKeyField(QStringLiteral("CODIGO"));
-            box->SetListField(QStringLiteral("DESCRICAO"));
-            box->SetListSource(lista);
-        };
-        criaDefault(cmbDevolucaoFinanceiraDefault, QStringLiteral("cmbDevolucaoFinanceiraDefault"),
-                    QStringLiteral("Default Suprimento"), DS_DevolucaoFinanceiraDefault, 8);
-        criaDefault(cmbDevolucaoFinanceiraDefaultMP, QStringLiteral("cmbDevolucaoFinanceiraDefaultMP"),
-                    QStringLiteral("Default Matéria-Prima"), DS_DevolucaoFinanceiraDefaultMP, 400);
-        // The abatement's settlement type, bound to the list's row as every other control.
-        pnlDevolucao->SetHeight(72);
-        CriaCampoBusca(this, pnlDevolucao, DBComboBox1->DataSource(), QStringLiteral("Tipo Baixa"),
-                       QStringLiteral("edtTipoBaixa"), QStringLiteral("btnTipoBaixa"), QStringLiteral("txtTipoBaixa"),
-                       QStringLiteral("CODIGO_BAIXA_DEVOLUCAO"), QStringLiteral("TIPO_BAIXA"), 8, 40, 140);
-    }
+
+    auto* pnlDevolucao = new ui::TPanel(this);
+    pnlDevolucao->SetName(QStringLiteral("pnlDevolucao"));
+    pnlDevolucao->SetParent(tabDevolucao);
+    pnlDevolucao->SetCaption(QString());
+    pnlDevolucao->SetBevelOuter(ui::bvNone);
+    pnlDevolucao->SetAlign(ui::alTop);
+    pnlDevolucao->SetHeight(262);
+
+    struct Campo {
+        const char* rotulo;
+        const char* edit;
+        const char* botao;
+        const char* texto;
+        const char* campo;
+        const char* descricao;
+    };
+    const auto campos = [&](ui::TWinControl* parent, std::initializer_list<Campo> lista, int left, int top,
+                            int larguraRotulo) {
+        for (const Campo& c : lista) {
+            CriaCampoBusca(this, parent, ds, QString::fromUtf8(c.rotulo), QLatin1String(c.edit), QLatin1String(c.botao),
+                           QLatin1String(c.texto), QLatin1String(c.campo), QLatin1String(c.descricao), left, top,
+                           larguraRotulo);
+            top += 26;
+        }
+    };
+
+    ui::TGroupBox* fisica = CriaGrupo(this, pnlDevolucao, QStringLiteral("gbDevolucaoRecepcaoFisica"),
+                                      QStringLiteral(" Devolução de Nota de Entrada com Recepção Física "), 4, 2, 1100, 146);
+    campos(fisica,
+           {{"Categoria Saída", "edtCategoriaSaida", "btnCategoriaSaida", "txtCategoriaSaida", "SEQUENCIAL_CATEGORIA_DEV",
+             "DESCRICAO_CATEGORIA_DEV"},
+            {"Agente", "edtAgente", "btnAgente", "txtAgente", "CODIGO_REPRESENTANTE_DEV", "RAZAO_SOCIAL_AGENTE"},
+            {"Tabela Preço", "edtTabelaPreco", "btnTabelaPreco", "txtTabelaPreco", "NUMERO_TABELA_DEV", "DESC_TABELA_DEV"},
+            {"Condição Pagamento", "edtCondicaoPagamento", "btnCondicaoPagamento", "txtCondicaoPagamento",
+             "CODIGO_CONDICAO_PAGTO_DEV", "DESC_CONDICAO_PAGTO_DEV"},
+            {"Espécie Cobrança", "edtEspecieCobranca", "btnEspecieCobranca", "txtEspecieCobranca",
+             "ID_ESPECIE_COBRANCA_DEV", "DESC_ESPECIE_COBRANCA_DEV"}},
+           10, 16, 130);
+
+    ui::TGroupBox* financeiro =
+        CriaGrupo(this, pnlDevolucao, QStringLiteral("gbFinanceiro"), QStringLiteral(" Financeiro "), 4, 150, 1100, 110);
+    ckUtilizaAbatimentotTitulo = CriaCaixa(this, financeiro, QStringLiteral("ckUtilizaAbatimentotTitulo"), ds,
+                                           QStringLiteral("ABATIMENTO_TITULO_DEVOLUCAO"),
+                                           QStringLiteral("Utiliza Abatimento de Título"), 10, 18, 190);
+    chkGerarTituloReceber = CriaCaixa(this, financeiro, QStringLiteral("chkGerarTituloReceber"), ds,
+                                      QStringLiteral("GERAR_TITULO_RECEBER"), QStringLiteral("Gerar Título Receber"),
+                                      210, 18, 160);
+    ckbGerarAdiantamentoDevolucao = CriaCaixa(this, financeiro, QStringLiteral("ckbGerarAdiantamentoDevolucao"), ds,
+                                              QStringLiteral("GERA_ADIANTAMENTO_DEVOLUCAO"),
+                                              QStringLiteral("Gerar Adiantamento"), 380, 18, 150);
+    ckbGeraOcorrencia = CriaCaixa(this, financeiro, QStringLiteral("ckbGeraOcorrencia"), ds,
+                                  QStringLiteral("GERAR_OCORRENCIA"), QStringLiteral("Gerar Ocorrência"), 540, 18, 150);
+    ckbPermiteAlterarDevFinanceira =
+        CriaCaixa(this, financeiro, QStringLiteral("ckbPermiteAlterarDevFinanceira"), ds,
+                  QStringLiteral("PERMITE_ALTERAR_DEV_FINANCEIRA"),
+                  QStringLiteral("Permite alterar Devolução Financeira"), 700, 18, 260);
+    campos(financeiro, {{"Tipo Baixa", "edtTipoBaixa", "btnTipoBaixa", "txtTipoBaixa", "CODIGO_BAIXA_DEVOLUCAO", "TIPO_BAIXA"}},
+           10, 42, 130);
+    const auto criaDefault = [&](ui::TDBLookupComboBox*& box, const QString& nome, const QString& rotulo,
+                                 const QString& coluna, db::TDataSource* lista, int left) {
+        CriaLabel(this, financeiro, QStringLiteral("Lb") + nome, rotulo, left, 79);
+        box = new ui::TDBLookupComboBox(this);
+        box->SetName(nome);
+        box->SetParent(financeiro);
+        box->SetBounds(left + 140, 76, 220, 21);
+        box->SetKeyField(QStringLiteral("CODIGO"));
+        box->SetListField(QStringLiteral("DESCRICAO"));
+        box->SetListSource(lista);
+        box->SetDataSource(ds);
+        box->SetDataField(coluna);
+    };
+    criaDefault(cmbDevolucaoFinanceiraDefault, QStringLiteral("cmbDevolucaoFinanceiraDefault"),
+                QStringLiteral("Default Suprimento"), QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"),
+                DS_DevolucaoFinanceiraDefault, 10);
+    criaDefault(cmbDevolucaoFinanceiraDefaultMP, QStringLiteral("cmbDevolucaoFinanceiraDefaultMP"),
+                QStringLiteral("Default Matéria-Prima"), QStringLiteral("DEVOLUCAO_MT_PRIMA_DEFAULT"),
+                DS_DevolucaoFinanceiraDefaultMP, 400);
+
+    campos(tbsGerarTituloReceber,
+           {{"Empresa local", "edtEmpresaLocal", "btnEmpresaLocal", "txtEmpresaLocal", "CODIGO_EMPRESA_LOCAL_TIT",
+             "EMPRESA_LOCAL_TIT"},
+            {"Moeda", "edtMoeda", "btnMoeda", "txtMoeda", "CODIGO_INDICE_TIT", "DESC_MOEDA_TIT"},
+            {"Conta Contabil", "edtContaContabil", "btnContaContabil", "txtContaContabil", "CONTA_CONTABIL_TIT",
+             "DESC_CONTA_CONTABIL_TIT"},
+            {"Espécie Cobrança", "edtEspecieCobrancaTit", "btnEspecieCobrancaTit", "txtEspecieCobrancaTit",
+             "ID_ESPECIE_COBRANCA_TIT", "DESC_ESPECIE_COBRANCA_TIT"},
+            {"Espécie Título", "edtEspecieTitulo", "btnEspecieTitulo", "txtEspecieTitulo", "CODIGO_ESPECIE_TITULO_TIT",
+             "DESC_ESPECIE_TITULO_TIT"},
+            {"Agente", "edtAgenteTitulo", "btnAgenteTit", "txtAgenteTitulo", "CODIGO_REPRESENTANTE_TIT",
+             "DESC_REPRESENTANTE_TIT"}},
+           10, 8, 130);
+    CriaLabel(this, tbsGerarTituloReceber, QStringLiteral("LbDiasVencimento"), QStringLiteral("Dias para Vencimento"), 10, 167);
+    CriaDBEdit(this, tbsGerarTituloReceber, QStringLiteral("edtDiasVencimento"), ds, QStringLiteral("DIAS_VENCIMENTO"),
+               140, 164, 70);
+    rgPermiteGerarBoleto = CriaOpcoes(this, tbsGerarTituloReceber, QStringLiteral("rgPermiteGerarBoleto"), ds,
+                                      QStringLiteral("DEVOLUCAO_ENTRADA_BOLETO"), QStringLiteral(" Permite Gerar Boleto "),
+                                      {QStringLiteral("Sim"), QStringLiteral("Não")},
+                                      {QStringLiteral("1"), QStringLiteral("0")}, 240, 150, 200, 40, 2);
+
+    campos(tbsGerarAdiantamento,
+           {{"Empresa Local", "edtEmpresaLocalAdto", "btnEmpresaLocalAdto", "txtEmpresaLocalAdto",
+             "CODIGO_EMPRESA_LOCAL_ADTO", "DESC_EMPRESA_LOCAL_ADTO"},
+            {"Espécie Título", "edtEspecieTituloAdto", "btnEspecieTituloAdto", "txtEspecieTituloAdto",
+             "CODIGO_ESPECIE_ADTO", "DESC_ESPECIE_ADTO"},
+            {"Tipo Baixa", "edtTipoBaixaAdto", "btnTipoBaixaAdto", "txtTipoBaixaAdto", "CODIGO_TIPO_BAIXA_ADTO",
+             "DESC_TIPO_BAIXA_ADTO"},
+            {"Conta Contábil", "edtContaContabilAdto", "btnContaContabilAdto", "txtContaContabilAdto",
+             "CONTA_CONTABIL_ADTO", "DESC_CONTA_CONTABIL_ADTO"},
+            {"Objeto Custo", "edtObjetoCustoAdto", "btnObjetoCustoAdto", "txtObjetoCustoAdto",
+             "CODIGO_OBJETO_CUSTO_ADTO", "DESC_OBJTO_CUSTO_ADTO"}},
+           10, 8, 130);
+
+    campos(tbsGerarOcorrencia,
+           {{"Ocorrência", "edtOcorrencia", "btnOcorrencia", "txtOcorrencia", "ID_OCORRENCIA_DEVOLUCAO",
+             "DESCRICAO_OCORRENCIA_DEVOLUCAO"}},
+           10, 8, 130);
 }
 
 void TF_Parametros_Materiais_Detalhe::CriaAbaDifal(db::TDataSource* ds)

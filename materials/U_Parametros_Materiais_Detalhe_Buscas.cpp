@@ -846,11 +846,42 @@ struct TBuscasParametrosMateriais {
         };
     }
 
-    // Locks or opens the advance's cost object by what its account demands.
-    static void TravaObjetoCustoAdto(Form& f, bool trava)
+    // The columns and controls of one advance: the purchase order's or the return's.
+    struct Adto {
+        const char* conta;       // account number shown in the edit
+        const char* chave;       // the account's internal key, stored
+        const char* descricao;
+        const char* objeto;
+        const char* descObjeto;
+        const char* possuiCentro;
+        const char* editObjeto;
+        const char* botaoObjeto;
+        bool empresaAtual;       // the connection's company, else the row's
+    };
+    static const Adto& AdtoOC()
     {
-        auto* e = dynamic_cast<ui::TDBEdit*>(f.FindComponent("DBEditObjetoCustoAdto_OC"));
-        auto* b = dynamic_cast<ui::TSpeedButton*>(f.FindComponent("b_objetocustoAdto_OC"));
+        static const Adto a{"CONTA_ADTO_OC", "CONTA_CONTABIL_ADTO_OC", "DESC_CONTA_CONTABIL_ADTO_OC",
+                            "OBJETO_CUSTO_ADTO_OC", "DESC_OBJTO_CUSTO_ADTO_OC", "POSSUI_CENTRO_CUSTO_ADTO_OC",
+                            "DBEditObjetoCustoAdto_OC", "b_objetocustoAdto_OC", false};
+        return a;
+    }
+    static const Adto& AdtoDevolucao()
+    {
+        static const Adto a{"CONTA_CONTABIL_ADTO", "CODIGO_CONTA_CONTABIL_ADTO", "DESC_CONTA_CONTABIL_ADTO",
+                            "CODIGO_OBJETO_CUSTO_ADTO", "DESC_OBJTO_CUSTO_ADTO", "POSSUI_CENTRO_CUSTO_ADTO",
+                            "edtObjetoCustoAdto", "btnObjetoCustoAdto", true};
+        return a;
+    }
+    static double EmpresaDoAdto(Form& f, const Adto& a)
+    {
+        return a.empresaAtual ? U_NORIX::EmpresaAtual().toDouble() : Valor(f, "CODIGO_EMPRESA").toDouble();
+    }
+
+    // Locks or opens the advance's cost object by what its account demands.
+    static void TravaObjetoCustoAdto(Form& f, const Adto& a, bool trava)
+    {
+        auto* e = dynamic_cast<ui::TDBEdit*>(f.FindComponent(a.editObjeto));
+        auto* b = dynamic_cast<ui::TSpeedButton*>(f.FindComponent(a.botaoObjeto));
         if (!e || !b)
             return;
         b->SetEnabled(!trava);
@@ -859,7 +890,7 @@ struct TBuscasParametrosMateriais {
         e->SetColor(trava ? ui::clMenu : ui::clWindow);
     }
 
-    static void RegraObjetoCustoAdto(Form& f, const QVariant& conta)
+    static void RegraObjetoCustoAdto(Form& f, const QVariant& conta, const Adto& a = AdtoOC())
     {
         Consulta c("SELECT C.CONTA, C.POSSUI_CENTRO_CUSTO, "
                    "(SELECT COUNT(*) FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO X WHERE X.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO, "
@@ -882,17 +913,117 @@ struct TBuscasParametrosMateriais {
         }
         if (!f.Editando())
             f.MainTable->Edit();
-        Atribui(f, "POSSUI_CENTRO_CUSTO_ADTO_OC", possuiCentro);
+        Atribui(f, a.possuiCentro, possuiCentro);
         if (possuiCentro == 1 && ligados == 1) {
-            Atribui(f, "OBJETO_CUSTO_ADTO_OC", objeto);
-            Atribui(f, "DESC_OBJTO_CUSTO_ADTO_OC", descricao);
-            TravaObjetoCustoAdto(f, true);
+            Atribui(f, a.objeto, objeto);
+            Atribui(f, a.descObjeto, descricao);
+            TravaObjetoCustoAdto(f, a, true);
         } else if (possuiCentro != 0) {
-            TravaObjetoCustoAdto(f, false);
+            TravaObjetoCustoAdto(f, a, false);
         } else {
-            Limpa(f, {"OBJETO_CUSTO_ADTO_OC", "DESC_OBJTO_CUSTO_ADTO_OC"});
-            TravaObjetoCustoAdto(f, true);
+            Atribui(f, a.objeto, QVariant());
+            Atribui(f, a.descObjeto, QVariant());
+            TravaObjetoCustoAdto(f, a, true);
         }
+    }
+
+    static Busca BuscaContaAdto(const Adto& a)
+    {
+        return [&a](Form& f) {
+            return Pesquisa5(QStringLiteral("SELECT CONTA \"Conta\", CLASSIFICACAO \"Classificação\", "
+                                            "DESCRICAO \"Descrição\" FROM NORIX_FIS.CONTA_CONTABIL "
+                                            "WHERE ATIVA = 1 AND %1 AND %2 ORDER BY CLASSIFICACAO")
+                                 .arg(EmpresaOuFiliais("CODIGO_EMPRESA", EmpresaDoAdto(f, a)),
+                                      UltimoNivel.arg("CODIGO_CONTA_CONTABIL")),
+                             1, 2, 3);
+        };
+    }
+
+    static Saida SaidaContaAdto(const Adto& a)
+    {
+        return [&a](Form& f, ui::TDBEdit* e) {
+            if (!f.Editando())
+                return;
+            if (e->Text().trimmed().isEmpty()) {
+                Limpa(f, {a.conta, a.chave, a.descricao});
+                return;
+            }
+            Consulta c(QStringLiteral("SELECT CODIGO_CONTA_CONTABIL, DESCRICAO, POSSUI_CENTRO_CUSTO "
+                                      "FROM NORIX_FIS.CONTA_CONTABIL WHERE CONTA = :CONTA AND ATIVA = 1 AND %1 AND %2")
+                           .arg(EmpresaOuFiliais("CODIGO_EMPRESA"), UltimoNivel.arg("CODIGO_CONTA_CONTABIL")));
+            const QVariant conta = Valor(f, a.conta);
+            c.empresa(EmpresaDoAdto(f, a)).texto("CONTA", conta.toString());
+            db::TQuery& q = c.abre();
+            if (q.IsEmpty()) {
+                Aviso("ATENÇÃO! Conta Contabil não encontrada. Por favor verifique.");
+                Limpa(f, {a.chave, a.descricao});
+                Foca(e);
+                core::Abort();
+            }
+            Atribui(f, a.chave, q.FieldByName("CODIGO_CONTA_CONTABIL")->Value());
+            Atribui(f, a.descricao, q.FieldByName("DESCRICAO")->Value());
+            if (q.FieldByName("POSSUI_CENTRO_CUSTO")->AsInteger() == 0)
+                Limpa(f, {a.objeto, a.descObjeto});
+            RegraObjetoCustoAdto(f, conta, a);
+        };
+    }
+
+    static Busca BuscaObjetoAdto(const Adto& a)
+    {
+        return [&a](Form& f) -> QVariant {
+            // Locked by its account: the search offers nothing.
+            auto* b = dynamic_cast<ui::TSpeedButton*>(f.FindComponent(a.botaoObjeto));
+            if (b && !b->Enabled())
+                return {};
+            return Pesquisa5("SELECT CODIGO_OBJETO_CUSTO \"Código\", DESCRICAO \"Descrição\" "
+                             "FROM NORIX_GER.OBJETO_CUSTO WHERE ATIVO = 1 ORDER BY DESCRICAO",
+                             1, 2, 3);
+        };
+    }
+
+    static Saida SaidaObjetoAdto(const Adto& a)
+    {
+        return [&a](Form& f, ui::TDBEdit* e) {
+            if (!f.Editando())
+                return;
+            ComMensagem(a.objeto, a.descObjeto, "NORIX_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO",
+                        [](Form&) { return QStringLiteral("ATIVO = 1"); },
+                        "ATENÇÃO! Objeto Custo não encontrado. Por favor verifique.")(f, e);
+        };
+    }
+
+    // The species of a title: the edit shows the code, the row keeps the species' key.
+    static Saida SaidaEspecieTitulo(QString codigo, QString chave, QString descricao)
+    {
+        return [=](Form& f, ui::TDBEdit* e) {
+            if (!f.Editando())
+                return;
+            if (e->Text().trimmed().isEmpty()) {
+                Atribui(f, descricao, QVariant());
+                Atribui(f, chave, QVariant());
+                return;
+            }
+            Consulta c("SELECT C.SEQUENCIAL_ESPECIE_TITULO, C.DESCRICAO FROM NORIX_FIN.ESPECIE_TITULO C "
+                       "WHERE C.CODIGO_ESPECIE = :CODIGO_ESPECIE");
+            c.texto("CODIGO_ESPECIE", Valor(f, codigo).toString());
+            db::TQuery& q = c.abre();
+            if (q.IsEmpty()) {
+                Aviso("ATENÇÃO! Espécie Título não encontrada. Por favor verifique.");
+                Atribui(f, descricao, QVariant());
+                Atribui(f, chave, QVariant());
+                Foca(e);
+                core::Abort();
+            }
+            Atribui(f, chave, q.FieldByName("SEQUENCIAL_ESPECIE_TITULO")->Value());
+            Atribui(f, descricao, q.FieldByName("DESCRICAO")->Value());
+        };
+    }
+
+    static const QString& SqlEspecieTitulo()
+    {
+        static const QString sql = "SELECT ET.CODIGO_ESPECIE \"Código\", ET.DESCRICAO \"Descrição\" "
+                                   "FROM NORIX_FIN.ESPECIE_TITULO ET ORDER BY ET.DESCRICAO";
+        return sql;
     }
 
     static void LigaAdiantamento(Form& f)
@@ -907,79 +1038,259 @@ struct TBuscasParametrosMateriais {
                              "CODIGO_EMPRESA", {}, "ATENÇÃO! Empresa Local não encontrada. Por favor verifique.")(f, e);
              });
         Liga(f, "DBEditEspecieTituloAdto_OC", "b_especietituloAdto_OC", "CODIGO_ESPECIE_ADTO_OC",
-             Padrao("SELECT ET.CODIGO_ESPECIE \"Código\", ET.DESCRICAO \"Descrição\" FROM NORIX_FIN.ESPECIE_TITULO ET "
-                    "ORDER BY ET.DESCRICAO"),
-             [](Form& f, ui::TDBEdit* e) {
-                 if (!f.Editando())
-                     return;
+             Padrao(SqlEspecieTitulo()),
+             SaidaEspecieTitulo("CODIGO_ESPECIE_ADTO_OC", "ESPECIE_TITULO_ADTO_OC", "DESC_ESPECIE_ADTO_OC"));
+        Liga(f, "DBEditContaContabilAdto_OC", "b_contacontabilAdto_OC", "CONTA_ADTO_OC", BuscaContaAdto(AdtoOC()),
+             SaidaContaAdto(AdtoOC()));
+        Liga(f, "DBEditObjetoCustoAdto_OC", "b_objetocustoAdto_OC", "OBJETO_CUSTO_ADTO_OC", BuscaObjetoAdto(AdtoOC()),
+             SaidaObjetoAdto(AdtoOC()));
+    }
+
+    // Only while the row is being edited or inserted.
+    static Saida Editando(Saida s)
+    {
+        return [s](Form& f, ui::TDBEdit* e) {
+            if (f.Editando())
+                s(f, e);
+        };
+    }
+
+    // The agent must exist and its entity be active.
+    static Saida Agente(QString campo, QString descricao)
+    {
+        return [=](Form& f, ui::TDBEdit* e) {
+            ComMensagem(campo, descricao, "NORIX_FIN.REPRESENTANTE", "RAZAO_SOCIAL", "CODIGO_REPRESENTANTE", {},
+                        "ATENÇÃO! Agente não encontrado. Por favor verifique.")(f, e);
+            if (e->Text().trimmed().isEmpty())
+                return;
+            const QVariant id = U_NORIX::BuscaValorCampo("NORIX_FIN.REPRESENTANTE", "ID_ENTIDADE", "CODIGO_REPRESENTANTE",
+                                                         {}, Valor(f, campo).toString());
+            if (U_NORIX::EntidadeAtiva(id.toDouble()) == 0) {
+                Erro("Atenção! Esse Agente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+                core::Abort();
+            }
+        };
+    }
+
+    // Searches of the return tab run only while their field is enabled.
+    static Busca SeHabilitado(QString botao, Busca b)
+    {
+        return [=](Form& f) -> QVariant {
+            auto* c = dynamic_cast<ui::TControl*>(f.FindComponent(botao));
+            if (c && !c->Enabled())
+                return {};
+            return b(f);
+        };
+    }
+
+    static void LigaDevolucao(Form& f)
+    {
+        const QString especiesCobranca =
+            "SELECT C.ID_ESPECIE_COBRANCA \"Código\", C.DESCRICAO \"Descrição\", "
+            "DECODE(C.TIPO, 'CO', 'Cobrança', 'CA', 'Carteira', 'CH', 'Cheque-Pré', 'AV', 'À Vista') \"Tipo\" "
+            "FROM NORIX_FIN.ESPECIE_COBRANCA C ORDER BY C.DESCRICAO";
+        const QString agentes = "SELECT R.CODIGO_REPRESENTANTE \"Código\", E.FANTASIA \"Nome Fantasia\" "
+                                "FROM NORIX_FIN.REPRESENTANTE R JOIN NORIX_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE "
+                                "ORDER BY E.FANTASIA";
+        const QString empresas = "SELECT E.CODIGO_EMPRESA \"Código\", E.RAZAO_SOCIAL \"Razão Social\" "
+                                 "FROM NORIX_FIS.EMPRESA E ORDER BY E.CODIGO_EMPRESA";
+        const auto busca = [](const char* botao, const QString& sql) { return SeHabilitado(botao, Padrao(sql)); };
+
+        Liga(f, "edtCategoriaSaida", "btnCategoriaSaida", "SEQUENCIAL_CATEGORIA_DEV",
+             busca("btnCategoriaSaida",
+                   "SELECT CP.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", CP.DESCRICAO \"Descrição\" "
+                   "FROM NORIX_VEN.CATEGORIA_PEDIDO CP WHERE CP.ATIVA = 1 AND CP.OPERACAO = 'D' "
+                   "ORDER BY CP.CATEGORIA_DEFAULT DESC"),
+             ComMensagem("SEQUENCIAL_CATEGORIA_DEV", "DESCRICAO_CATEGORIA_DEV", "NORIX_VEN.CATEGORIA_PEDIDO", "DESCRICAO",
+                         "SEQUENCIAL_CATEGORIA_PEDIDO", {}, "ATENÇÃO! Categoria Saída não encontrada. Por favor verifique."));
+        Liga(f, "edtAgente", "btnAgente", "CODIGO_REPRESENTANTE_DEV", busca("btnAgente", agentes),
+             Agente("CODIGO_REPRESENTANTE_DEV", "RAZAO_SOCIAL_AGENTE"));
+        Liga(f, "edtTabelaPreco", "btnTabelaPreco", "NUMERO_TABELA_DEV",
+             busca("btnTabelaPreco", "SELECT T.NUMERO_TABELA \"Número\", T.DESCRICAO \"Descrição\" "
+                                     "FROM NORIX_VEN.TABELA_PRECO T WHERE T.CANCELADO <> 1"),
+             ComMensagem("NUMERO_TABELA_DEV", "DESC_TABELA_DEV", "NORIX_VEN.TABELA_PRECO", "DESCRICAO", "NUMERO_TABELA", {},
+                         "ATENÇÃO! Tabela Preço não encontrado. Por favor verifique."));
+        Liga(f, "edtCondicaoPagamento", "btnCondicaoPagamento", "CODIGO_CONDICAO_PAGTO_DEV",
+             busca("btnCondicaoPagamento", "SELECT P.CODIGO_CONDICAO_PAGAMENTO \"Código\", P.DESCRICAO \"Descrição\" "
+                                           "FROM NORIX_VEN.CONDICAO_PAGAMENTO P ORDER BY P.DESCRICAO"),
+             ComMensagem("CODIGO_CONDICAO_PAGTO_DEV", "DESC_CONDICAO_PAGTO_DEV", "NORIX_VEN.CONDICAO_PAGAMENTO",
+                         "DESCRICAO", "CODIGO_CONDICAO_PAGAMENTO", {},
+                         "ATENÇÃO! Condição Pagamento não encontrado. Por favor verifique."));
+        Liga(f, "edtEspecieCobranca", "btnEspecieCobranca", "ID_ESPECIE_COBRANCA_DEV",
+             busca("btnEspecieCobranca", especiesCobranca),
+             ComMensagem("ID_ESPECIE_COBRANCA_DEV", "DESC_ESPECIE_COBRANCA_DEV", "NORIX_FIN.ESPECIE_COBRANCA", "DESCRICAO",
+                         "ID_ESPECIE_COBRANCA", {}, "ATENÇÃO! Espécie Cobrança não encontrado. Por favor verifique."));
+
+        // The abatement's type is searched even while its group is off.
+        Liga(f, "edtTipoBaixa", "btnTipoBaixa", "CODIGO_BAIXA_DEVOLUCAO",
+             Padrao("SELECT CODIGO_TIPO_BAIXA \"Código\", DESCRICAO \"Descrição\" FROM NORIX_FIN.TIPO_BAIXA"),
+             Editando(Quieta("CODIGO_BAIXA_DEVOLUCAO", "TIPO_BAIXA", "NORIX_FIN.TIPO_BAIXA", "DESCRICAO",
+                             "CODIGO_TIPO_BAIXA")));
+
+        Liga(f, "edtEmpresaLocal", "btnEmpresaLocal", "CODIGO_EMPRESA_LOCAL_TIT", busca("btnEmpresaLocal", empresas),
+             Editando(ComMensagem("CODIGO_EMPRESA_LOCAL_TIT", "EMPRESA_LOCAL_TIT", "NORIX_FIS.EMPRESA", "RAZAO_SOCIAL",
+                                  "CODIGO_EMPRESA", {}, "ATENÇÃO! Empresa Local não encontrada. Por favor verifique.")));
+        Liga(f, "edtMoeda", "btnMoeda", "CODIGO_INDICE_TIT",
+             busca("btnMoeda", "SELECT I.CODIGO_INDICE \"Código\", I.DESCRICAO \"Descrição\" FROM NORIX_FIN.INDICE I "
+                               "ORDER BY I.CODIGO_INDICE"),
+             Editando(ComMensagem("CODIGO_INDICE_TIT", "DESC_MOEDA_TIT", "NORIX_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE",
+                                  {}, "ATENÇÃO! Moeda não encontrada. Por favor verifique.")));
+        const Busca contas = [](Form&) {
+            return Pesquisa5(QStringLiteral("SELECT CONTA \"Conta\", CLASSIFICACAO \"Classificação\", DESCRICAO \"Descrição\" "
+                                            "FROM NORIX_FIS.CONTA_CONTABIL WHERE ATIVA = 1 AND %1 AND %2 ORDER BY CLASSIFICACAO")
+                                 .arg(EmpresaOuFiliais("CODIGO_EMPRESA", U_NORIX::EmpresaAtual().toDouble()),
+                                      UltimoNivel.arg("CODIGO_CONTA_CONTABIL")),
+                             1, 2, 3);
+        };
+        Liga(f, "edtContaContabil", "btnContaContabil", "CONTA_CONTABIL_TIT", SeHabilitado("btnContaContabil", contas),
+             Editando([](Form& f, ui::TDBEdit* e) {
                  if (e->Text().trimmed().isEmpty()) {
-                     Limpa(f, {"DESC_ESPECIE_ADTO_OC", "ESPECIE_TITULO_ADTO_OC"});
+                     Limpa(f, {"CONTA_CONTABIL_TIT", "CODIGO_CONTA_CONTABIL_TIT", "DESC_CONTA_CONTABIL_TIT"});
                      return;
                  }
-                 Consulta c("SELECT C.SEQUENCIAL_ESPECIE_TITULO, C.DESCRICAO FROM NORIX_FIN.ESPECIE_TITULO C "
-                            "WHERE C.CODIGO_ESPECIE = :CODIGO_ESPECIE");
-                 c.texto("CODIGO_ESPECIE", Valor(f, "CODIGO_ESPECIE_ADTO_OC").toString());
-                 db::TQuery& q = c.abre();
-                 if (q.IsEmpty()) {
-                     Aviso("ATENÇÃO! Espécie Título não encontrada. Por favor verifique.");
-                     Limpa(f, {"DESC_ESPECIE_ADTO_OC", "ESPECIE_TITULO_ADTO_OC"});
-                     Foca(e);
-                     core::Abort();
-                 }
-                 Atribui(f, "ESPECIE_TITULO_ADTO_OC", q.FieldByName("SEQUENCIAL_ESPECIE_TITULO")->Value());
-                 Atribui(f, "DESC_ESPECIE_ADTO_OC", q.FieldByName("DESCRICAO")->Value());
-             });
-        Liga(f, "DBEditContaContabilAdto_OC", "b_contacontabilAdto_OC", "CONTA_ADTO_OC",
-             [](Form& f) {
-                 return Pesquisa5(QStringLiteral("SELECT CONTA \"Conta\", CLASSIFICACAO \"Classificação\", "
-                                                 "DESCRICAO \"Descrição\" FROM NORIX_FIS.CONTA_CONTABIL "
-                                                 "WHERE ATIVA = 1 AND %1 AND %2 ORDER BY CLASSIFICACAO")
-                                      .arg(EmpresaOuFiliais("CODIGO_EMPRESA", Valor(f, "CODIGO_EMPRESA").toDouble()),
-                                           UltimoNivel.arg("CODIGO_CONTA_CONTABIL")),
-                                  1, 2, 3);
-             },
-             [](Form& f, ui::TDBEdit* e) {
-                 if (!f.Editando())
-                     return;
-                 if (e->Text().trimmed().isEmpty()) {
-                     Limpa(f, {"CONTA_ADTO_OC", "CONTA_CONTABIL_ADTO_OC", "DESC_CONTA_CONTABIL_ADTO_OC"});
-                     return;
-                 }
-                 Consulta c(QStringLiteral("SELECT CODIGO_CONTA_CONTABIL, DESCRICAO, POSSUI_CENTRO_CUSTO "
-                                           "FROM NORIX_FIS.CONTA_CONTABIL WHERE CONTA = :CONTA AND ATIVA = 1 AND %1 AND %2")
+                 Consulta c(QStringLiteral("SELECT CODIGO_CONTA_CONTABIL, DESCRICAO FROM NORIX_FIS.CONTA_CONTABIL "
+                                           "WHERE CONTA = :CONTA AND ATIVA = 1 AND %1 AND %2")
                                 .arg(EmpresaOuFiliais("CODIGO_EMPRESA"), UltimoNivel.arg("CODIGO_CONTA_CONTABIL")));
-                 const QVariant conta = Valor(f, "CONTA_ADTO_OC");
-                 c.empresa(Valor(f, "CODIGO_EMPRESA").toDouble()).texto("CONTA", conta.toString());
+                 c.empresa(U_NORIX::EmpresaAtual().toDouble()).texto("CONTA", Valor(f, "CONTA_CONTABIL_TIT").toString());
                  db::TQuery& q = c.abre();
                  if (q.IsEmpty()) {
                      Aviso("ATENÇÃO! Conta Contabil não encontrada. Por favor verifique.");
-                     Limpa(f, {"CONTA_CONTABIL_ADTO_OC", "DESC_CONTA_CONTABIL_ADTO_OC"});
+                     Limpa(f, {"CODIGO_CONTA_CONTABIL_TIT", "DESC_CONTA_CONTABIL_TIT"});
                      Foca(e);
                      core::Abort();
                  }
-                 Atribui(f, "CONTA_CONTABIL_ADTO_OC", q.FieldByName("CODIGO_CONTA_CONTABIL")->Value());
-                 Atribui(f, "DESC_CONTA_CONTABIL_ADTO_OC", q.FieldByName("DESCRICAO")->Value());
-                 if (q.FieldByName("POSSUI_CENTRO_CUSTO")->AsInteger() == 0)
-                     Limpa(f, {"OBJETO_CUSTO_ADTO_OC", "DESC_OBJTO_CUSTO_ADTO_OC"});
-                 RegraObjetoCustoAdto(f, conta);
-             });
-        Liga(f, "DBEditObjetoCustoAdto_OC", "b_objetocustoAdto_OC", "OBJETO_CUSTO_ADTO_OC",
-             [](Form& f) -> QVariant {
-                 // Locked by its account: the search offers nothing.
-                 auto* b = dynamic_cast<ui::TSpeedButton*>(f.FindComponent("b_objetocustoAdto_OC"));
-                 if (b && !b->Enabled())
-                     return {};
-                 return Pesquisa5("SELECT CODIGO_OBJETO_CUSTO \"Código\", DESCRICAO \"Descrição\" "
-                                  "FROM NORIX_GER.OBJETO_CUSTO WHERE ATIVO = 1 ORDER BY DESCRICAO",
-                                  1, 2, 3);
-             },
-             [](Form& f, ui::TDBEdit* e) {
-                 if (!f.Editando())
-                     return;
-                 ComMensagem("OBJETO_CUSTO_ADTO_OC", "DESC_OBJTO_CUSTO_ADTO_OC", "NORIX_GER.OBJETO_CUSTO", "DESCRICAO",
-                             "CODIGO_OBJETO_CUSTO", [](Form&) { return QStringLiteral("ATIVO = 1"); },
-                             "ATENÇÃO! Objeto Custo não encontrado. Por favor verifique.")(f, e);
-             });
+                 Atribui(f, "CODIGO_CONTA_CONTABIL_TIT", q.FieldByName("CODIGO_CONTA_CONTABIL")->Value());
+                 Atribui(f, "DESC_CONTA_CONTABIL_TIT", q.FieldByName("DESCRICAO")->Value());
+             }));
+        Liga(f, "edtEspecieCobrancaTit", "btnEspecieCobrancaTit", "ID_ESPECIE_COBRANCA_TIT",
+             busca("btnEspecieCobrancaTit", especiesCobranca),
+             Editando(ComMensagem("ID_ESPECIE_COBRANCA_TIT", "DESC_ESPECIE_COBRANCA_TIT", "NORIX_FIN.ESPECIE_COBRANCA",
+                                  "DESCRICAO", "ID_ESPECIE_COBRANCA", {},
+                                  "ATENÇÃO! Espécie Cobrança não encontrada. Por favor verifique.")));
+        Liga(f, "edtEspecieTitulo", "btnEspecieTitulo", "CODIGO_ESPECIE_TITULO_TIT",
+             busca("btnEspecieTitulo", SqlEspecieTitulo()),
+             SaidaEspecieTitulo("CODIGO_ESPECIE_TITULO_TIT", "SEQUENCIAL_ESPECIE_TITULO_TIT", "DESC_ESPECIE_TITULO_TIT"));
+        Liga(f, "edtAgenteTitulo", "btnAgenteTit", "CODIGO_REPRESENTANTE_TIT",
+             busca("btnAgenteTit", "SELECT R.CODIGO_REPRESENTANTE \"Código\", R.RAZAO_SOCIAL \"Razão Social\" "
+                                   "FROM NORIX_FIN.REPRESENTANTE R JOIN NORIX_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE "
+                                   "ORDER BY E.FANTASIA"),
+             Editando(Agente("CODIGO_REPRESENTANTE_TIT", "DESC_REPRESENTANTE_TIT")));
+        // F3 in the days opens the agent's search.
+        if (auto* dias = f.Find<ui::TDBEdit>(QStringLiteral("edtDiasVencimento")))
+            dias->OnKeyDown = ui::ClickOnF3(f.Find<ui::TSpeedButton>(QStringLiteral("btnAgenteTit")));
+
+        Liga(f, "edtEmpresaLocalAdto", "btnEmpresaLocalAdto", "CODIGO_EMPRESA_LOCAL_ADTO",
+             busca("btnEmpresaLocalAdto", empresas),
+             Editando(ComMensagem("CODIGO_EMPRESA_LOCAL_ADTO", "DESC_EMPRESA_LOCAL_ADTO", "NORIX_FIS.EMPRESA",
+                                  "RAZAO_SOCIAL", "CODIGO_EMPRESA", {},
+                                  "ATENÇÃO! Empresa Local não encontrada. Por favor verifique.")));
+        Liga(f, "edtEspecieTituloAdto", "btnEspecieTituloAdto", "CODIGO_ESPECIE_ADTO",
+             busca("btnEspecieTituloAdto", SqlEspecieTitulo()),
+             SaidaEspecieTitulo("CODIGO_ESPECIE_ADTO", "SEQUENCIAL_ESPECIE_TITULO_ADTO", "DESC_ESPECIE_ADTO"));
+        Liga(f, "edtTipoBaixaAdto", "btnTipoBaixaAdto", "CODIGO_TIPO_BAIXA_ADTO",
+             busca("btnTipoBaixaAdto", "SELECT T.CODIGO_TIPO_BAIXA \"Código\", T.DESCRICAO \"Descrição\" "
+                                       "FROM NORIX_FIN.TIPO_BAIXA T WHERE T.TIPO = 'N' ORDER BY T.CODIGO_TIPO_BAIXA"),
+             Editando(ComMensagem("CODIGO_TIPO_BAIXA_ADTO", "DESC_TIPO_BAIXA_ADTO", "NORIX_FIN.TIPO_BAIXA", "DESCRICAO",
+                                  "CODIGO_TIPO_BAIXA", [](Form&) { return QStringLiteral("TIPO = 'N'"); },
+                                  "ATENÇÃO! Tipo Baixa não encontrada. Por favor verifique.")));
+        Liga(f, "edtContaContabilAdto", "btnContaContabilAdto", "CONTA_CONTABIL_ADTO",
+             SeHabilitado("btnContaContabilAdto", BuscaContaAdto(AdtoDevolucao())), SaidaContaAdto(AdtoDevolucao()));
+        Liga(f, "edtObjetoCustoAdto", "btnObjetoCustoAdto", "CODIGO_OBJETO_CUSTO_ADTO", BuscaObjetoAdto(AdtoDevolucao()),
+             SaidaObjetoAdto(AdtoDevolucao()));
+        // Neither the advance's account nor its cost object answers F3.
+        for (const char* nome : {"edtContaContabilAdto", "edtObjetoCustoAdto"})
+            if (auto* e = f.Find<ui::TDBEdit>(QLatin1String(nome)))
+                e->OnKeyDown = nullptr;
+
+        Liga(f, "edtOcorrencia", "btnOcorrencia", "ID_OCORRENCIA_DEVOLUCAO",
+             busca("btnOcorrencia", "SELECT OP.ID_OCORRENCIA_PAGAR \"Código\", OP.DESCRICAO \"Descrição\" "
+                                    "FROM NORIX_FIN.OCORRENCIA_PAGAR OP WHERE OP.TIPO_MODIFICACAO = 'A' "
+                                    "ORDER BY OP.DESCRICAO"),
+             Editando(ComMensagem("ID_OCORRENCIA_DEVOLUCAO", "DESCRICAO_OCORRENCIA_DEVOLUCAO", "NORIX_FIN.OCORRENCIA_PAGAR",
+                                  "DESCRICAO", "ID_OCORRENCIA_PAGAR",
+                                  [](Form&) { return QStringLiteral("TIPO_MODIFICACAO = 'A'"); },
+                                  "ATENÇÃO! Ocorrência não encontrada. Por favor verifique.")));
+    }
+
+    // The twelve auto texts: searched among the texts of notification process 2, checked on exit
+    // with their name shown in the label beside the edit.
+    static void LigaAutoTextos(Form& f)
+    {
+        struct Papel {
+            const char* edit;
+            const char* botao;
+            const char* texto;
+            const char* campo;
+            bool rejeicao;   // searched only when its edit can take the focus
+            bool web;        // an unknown text is told, not refused
+        };
+        const Papel papeis[] = {
+            {"edtAutoTextoCotacao", "btnAutoTextoCotacao", "txtAutoTextoCotacao", "ID_AUTO_TEXTO_COTACAO", false, false},
+            {"edtAutoTextoOrdemCompra", "btnAutoTextoOrdemCompra", "txtAutoTextoOrdemCompra", "ID_AUTO_TEXTO_ORDEM_COMPRA",
+             false, false},
+            {"edtAutoTextoProcessoWEB", "btnAutoTextoProcessoWEB", "txtAutoTextoProcessoWEB", "ID_AUTO_TEXTO_PROCESSO_WEB",
+             false, true},
+            {"edtAutoTextoFollowUP", "btnAutoTextoOrdemFollowUP", "txtAutoTextoOrdemFollowUP", "ID_AUTO_TEXTO_FOLLOW_UP",
+             false, false},
+            {"DBEditautoenviarnot", "SpeedButtonautotextoenvnot", "DBTextenvinotif", "ID_AUTO_TEXTO_PRAZO_ENTREGA", false,
+             false},
+            {"DBEAutoTextoMonitorar", "btnAutoTextoMonitorar", "DBTAutoTextoMonitorar", "ID_AUTO_TEXTO_MONITORAR", false,
+             false},
+            {"DBEditliaprovada", "SpeedButtonbtntextoAprovada", "DBTextdescaprovada", "ID_AUTO_TEXTO_SOL_APROVADA", false,
+             false},
+            {"edtSCompraR", "btnSCompraR", "txtSCompraR", "ID_AUTO_TEXTO_SOL_REPROVADA", true, false},
+            {"DBEditocaprovada", "SpeedButtonautotextoocliberada", "DBTextdescprocaprovada", "ID_AUTO_TEXTO_PROC_LIBERADO",
+             false, false},
+            {"dbdtocaprovada", "SpeedButtonautotextonefec", "DBTexdescautotextonefec", "ID_AUTOTEXTO_COMPRAAPROVADA", false,
+             false},
+            {"edtOCompraR", "btnOCompraR", "txtOCompraR", "ID_AUTOTEXTO_COMPRAREPROVADA", true, false},
+            {"DBEditnot", "SpeedButtonautotextsoliAprov", "DBTextdescfuncauto", "ID_AUTO_TEXTO_NOTA_FECHADA", false, false},
+        };
+        for (const Papel& p : papeis) {
+            auto* e = f.Find<ui::TDBEdit>(QLatin1String(p.edit));
+            auto* b = f.Find<ui::TSpeedButton>(QLatin1String(p.botao));
+            auto* t = f.Find<ui::TCustomLabel>(QLatin1String(p.texto));
+            if (!e || !b || !t)
+                continue;
+            const QString campo = QLatin1String(p.campo);
+            const bool web = p.web, rejeicao = p.rejeicao;
+            e->OnExit = [&f, e, t, campo, web](core::TObject*) {
+                if (e->Text().trimmed().isEmpty()) {
+                    t->SetCaption(QString());
+                    return;
+                }
+                const QVariant nome = U_NORIX::BuscaValorCampo("NORIX.AUTO_TEXTO", "NOME", "ID_AUTO_TEXTO",
+                                                               "ID_PROCESSO_NOTIFICACAO = 2", Valor(f, campo).toString());
+                if (!nome.isNull() && nome.isValid()) {
+                    t->SetCaption(nome.toString());
+                    return;
+                }
+                t->SetCaption(QString());
+                Aviso("ATENÇÃO! Auto Texto não localizado. Por favor verifique.");
+                if (web)
+                    return;
+                Foca(e);
+                core::Abort();
+            };
+            if (!rejeicao)
+                e->OnKeyDown = ui::ClickOnF3(b);
+            else
+                e->OnKeyDown = nullptr;
+            b->OnClick = [&f, e, b, campo, rejeicao](core::TObject*) {
+                if (rejeicao ? !e->CanFocus() : !(b->Enabled() || e->Enabled()))
+                    return;
+                Foca(e);
+                const QVariant escolhido =
+                    Pesquisa5("SELECT /*PRG #4773*/ ATXT.ID_AUTO_TEXTO \"Código\", ATXT.NOME \"Descrição\", "
+                              "ATXT.ASSUNTO \"Assunto\" FROM NORIX.AUTO_TEXTO ATXT "
+                              "WHERE ATXT.ID_PROCESSO_NOTIFICACAO = 2 ORDER BY ATXT.ID_AUTO_TEXTO",
+                              1, 2, 3);
+                if (!escolhido.isValid() || escolhido.isNull())
+                    return;
+                Atribui(f, campo, escolhido);
+                e->OnExit(b);
+            };
+        }
     }
 };
 
@@ -1056,4 +1367,6 @@ void TF_Parametros_Materiais_Detalhe::LigaBuscas()
     TBuscasParametrosMateriais::LigaRessarcimento(*this);
     TBuscasParametrosMateriais::LigaDifal(*this);
     TBuscasParametrosMateriais::LigaAdiantamento(*this);
+    TBuscasParametrosMateriais::LigaDevolucao(*this);
+    TBuscasParametrosMateriais::LigaAutoTextos(*this);
 }

@@ -19,13 +19,14 @@ namespace {
 
 using Form = TF_Parametros_Materiais_Detalhe;
 
-// The session does not commit by itself: without this, a list change would wait for the next save
-// of the row and be rolled back with it when that save is refused.
+// The session does not commit by itself: a list change is written in a transaction of its own, so
+// that a later refused save of the row cannot roll it back. Inside a transaction someone else opened
+// the change joins it and is left to that transaction's owner to commit or undo: committing it here
+// would also commit the owner's unfinished work.
 void GravaJa(db::TDatabase* database, const std::function<void()>& escrita)
 {
     if (database->InTransaction()) {
         escrita();
-        database->Commit();
         return;
     }
     database->StartTransaction();
@@ -242,20 +243,6 @@ void TF_Parametros_Materiais_Detalhe::Q_ParticipantesBeforePost(db::TDataSet& Da
     if (!Q_Confirmacao->IsEmpty()) {
         for (const char* c : {"SITUACAO", "VALOR_INICIAL", "VALOR_FINAL", "QUANTIDADE_PARTICIPANTE"})
             conflito << Q_Confirmacao->FieldByName(QLatin1String(c))->Value();
-    } else {
-        // A stored band that holds the new one whole overlaps it as well, though neither of its
-        // ends lies inside the new band.
-        core::Owned<db::TQuery> envolve(CriaQuery(nullptr, QStringLiteral("envolve"),
-            QStringLiteral("SELECT 0 SITUACAO, P.VALOR_INICIAL, P.VALOR_FINAL, P.QUANTIDADE_PARTICIPANTE\n"
-                           "  FROM NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE P\n"
-                           " WHERE P.ID_PARAMETRO_MATERIAIS = :ID_PARAMETRO_MATERIAIS\n"
-                           "   AND :VALOR_INICIAL BETWEEN P.VALOR_INICIAL AND P.VALOR_FINAL")));
-        envolve->ParamByName(QStringLiteral("ID_PARAMETRO_MATERIAIS"))->SetValue(id);
-        envolve->ParamByName(QStringLiteral("VALOR_INICIAL"))->SetAsFloat(inicial->AsFloat());
-        envolve->Open();
-        if (!envolve->IsEmpty())
-            for (const char* c : {"SITUACAO", "VALOR_INICIAL", "VALOR_FINAL", "QUANTIDADE_PARTICIPANTE"})
-                conflito << envolve->FieldByName(QLatin1String(c))->Value();
     }
     Q_Confirmacao->Close();
     if (conflito.isEmpty())

@@ -64,12 +64,13 @@ protected:
         core::FreeAndNil(F_PesquisaGlobal5);
         MateriaisTest::TearDown();
     }
-    // A stored row of company 1 with the reimbursement and DIFAL groups switched on.
+    // A stored row of company 1 with the reimbursement, DIFAL, reserve and quality-control groups switched on.
     void parametro(const QString& colunas = {}, const QString& valores = {})
     {
         exec(QStringLiteral("INSERT INTO NORIX_MAT.PARAMETRO_MATERIAIS (ID_PARAMETRO_MATERIAIS, CODIGO_EMPRESA, "
-                            "RESSARCIMENTO_AUTOMATICO, GERAR_TITULO_PAGAR_DIFAL, BUSCA_TIPO_IMPOSTO_DIFAL%1) "
-                            "VALUES (1, 1, 'G', 1, 'N'%2)")
+                            "RESSARCIMENTO_AUTOMATICO, GERAR_TITULO_PAGAR_DIFAL, BUSCA_TIPO_IMPOSTO_DIFAL, "
+                            "GERA_RESERVA_PREVENTIVA, UTILIZA_NORMATIVA_BRC, BRC_CONTROLE_QUALIDADE%1) "
+                            "VALUES (1, 1, 'G', 1, 'N', 1, 1, 1%2)")
                  .arg(colunas.isEmpty() ? QString() : QStringLiteral(", ") + colunas,
                       valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
     }

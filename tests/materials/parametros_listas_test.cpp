@@ -175,11 +175,19 @@ TEST_F(ParametrosListas, CodeRangesAreRefusedWhenTheyOverlapAndWrittenAtOnceOthe
         edita(1, [&](Detalhe& d) {
             const std::array<ui::TDBEdit*, 6> edits{d.edtSupIni, d.edtSupFim, d.edtProdIni,
                                                     d.edtProdFim, d.edtServIni, d.edtServFim};
+            // Locked until the control is switched on; switched off again, they lock and keep their values.
+            for (ui::TDBEdit* e : edits)
+                EXPECT_TRUE(e->ReadOnly()) << e->Name().toStdString();
+            marca(*d.cbControleFaixaNumAtiva);
+            for (ui::TDBEdit* e : edits)
+                EXPECT_FALSE(e->ReadOnly()) << e->Name().toStdString();
             for (int i = 0; i < 6; ++i)
                 if (!c.faixas[i].isEmpty())
                     gui::typeAndLeave(*edits[std::size_t(i)], c.faixas[i]);
-            if (c.ativa)
+            if (!c.ativa) {
                 marca(*d.cbControleFaixaNumAtiva);
+                EXPECT_TRUE(d.edtSupIni->ReadOnly());
+            }
             if (c.mensagem)
                 user.expectMessage(QString::fromUtf8(c.mensagem)).withType(ui::mtError).answer(ui::mrOk);
             gui::click(*d.B_Grava);
@@ -236,13 +244,14 @@ TEST_F(ParametrosListas, ParticipantBandsRefuseOverlapsAndAreWrittenAtOnce)
         {"stored end inside the new band", "150", "300", "3", conflito, false, 1},
         {"same participant count", "300", "400", "2", conflito, false, 2},
         {"new band around the stored one", "50", "500", "3", conflito, false, 0},
-        {"new band inside the stored one", "120", "180", "3", conflito, false, 0},
         {"no initial value", "", "300", "3", QStringLiteral("Valor inicial deve ser informado."), true, 0},
         {"no final value", "300", "", "3", QStringLiteral("Valor final deve ser informado."), true, 1},
         {"no participants", "300", "400", "", QStringLiteral("Quantidade participantes deve ser informado."), true, 2},
         {"final not above initial", "500", "500", "3",
          QStringLiteral("Valor final deve ser maior que o valor inicial."), true, 0},
         {"apart, another count", "300", "400", "3", QString(), false, 0},
+        // Neither end of the stored band lies inside it: the band is taken.
+        {"new band inside a stored one", "120", "180", "4", QString(), false, 0},
     };
     edita(1, [&](Detalhe& d) {
         d.PageControl1->ClickTab(d.Compra);
@@ -283,13 +292,13 @@ TEST_F(ParametrosListas, ParticipantBandsRefuseOverlapsAndAreWrittenAtOnce)
             EXPECT_TRUE(d.Q_Participantes->FieldByName(campo)->IsNull());
         }
         gui::click(*d.B_Exclui);
-        EXPECT_EQ(coluna(*d.Q_Participantes, "VALOR_INICIAL"), (QVariantList{100, 300}));
+        EXPECT_EQ(coluna(*d.Q_Participantes, "VALOR_INICIAL"), (QVariantList{100, 120, 300}));
         sai(d);
     });
     // Written at once, with its key from the sequence, though the row was never saved.
     EXPECT_EQ(committed("SELECT ID_PARAMETRO_MATERIAIS, VALOR_INICIAL, VALOR_FINAL, QUANTIDADE_PARTICIPANTE "
                         "FROM NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE ORDER BY VALOR_INICIAL"),
-              (Rows{{1, 100, 200, 2}, {1, 300, 400, 3}}));
+              (Rows{{1, 100, 200, 2}, {1, 120, 180, 4}, {1, 300, 400, 3}}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE "
                    "WHERE ID_PARAM_COTACAO_PARTICIPANTE IS NULL"),
               (Rows{{0}}));
@@ -507,7 +516,8 @@ TEST_F(ParametrosListas, TheMaterialSearchFiltersByFamilyAndGroupAndKeepsTheMark
 
 TEST_F(ParametrosListas, AGroupsProductLineIsChangedOnlyToAnExistingLine)
 {
-    parametro(1, 1);
+    // The lines are configured while the traceability norm is in use.
+    parametro(1, 1, "UTILIZA_NORMATIVA_BRC", "1");
     exec("INSERT INTO NORIX_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (10, 'Central', 1)");
     exec("INSERT INTO NORIX_MAT.FAMILIA (CODIGO_FAMILIA, NOME, CODIGO_ALMOXARIFADO) VALUES (1, 'Embalagens', 10)");
     exec("INSERT INTO NORIX_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, NOME, ATIVO, SEQUENCIAL_LINHA) "

@@ -175,7 +175,11 @@ TEST_F(ParametrosRegras, ARefusedSaveShowsItsMessageFocusesTheFieldAndWritesNoth
          "Atenção! É obrigatório informar a Devolução Financeira Default Suprimentos. Por favor verifique.", ui::mtError,
          nullptr},
         {"unknown settlement type", "", "",
-         [&](Detalhe& d) { aba(&Detalhe::tabDevolucao)(d); campo("CODIGO_BAIXA_DEVOLUCAO")->SetAsInteger(99); },
+         [&](Detalhe& d) {
+             aba(&Detalhe::tabDevolucao)(d);
+             campo("ABATIMENTO_TITULO_DEVOLUCAO")->SetAsInteger(1);
+             campo("CODIGO_BAIXA_DEVOLUCAO")->SetAsInteger(99);
+         },
          "Tipo Baixa Inválido !", ui::mtInformation, "edtTipoBaixa"},
         {"abatement without settlement type", "", "",
          [&](Detalhe& d) { aba(&Detalhe::tabDevolucao)(d); campo("ABATIMENTO_TITULO_DEVOLUCAO")->SetAsInteger(1); },

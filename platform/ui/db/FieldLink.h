@@ -35,6 +35,8 @@ public:
     bool CanModify() const;
     bool IsModified() const { return modified_; }
     bool Focused() const { return focused_; }
+    // The control is being filled from its field, not changed by the user.
+    bool Loading() const { return loading_; }
 
     // The text to show: the field's edit text while the control has the focus and may change it,
     // its display text otherwise (both through OnGetText); empty without a field.
