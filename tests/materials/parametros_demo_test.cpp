@@ -74,9 +74,10 @@ TEST_F(ParametrosDemo, AStoredRowIsChangedOnItsTabsAndSaved)
         d.PageControl1->ClickTab(d.TabSheet3);
         marca(*d.DBCheckBox3);
         digita(d, "DBEdit5", "3");
+        d.PageControl1->ClickTab(d.TabSheet4);
+        marca(gui::find<ui::TDBCheckBox>(d, "ckbAtivarAlcadasCompras"));
         d.PageControl1->ClickTab(d.Compra);
         gui::click(*d.Label26);
-        d.PageControl1->ClickTab(d.tabDevolucao);
         gui::click(*d.B_Grava);
         salvou = d.ModalEnded();
         return ui::mrNone;
@@ -86,9 +87,9 @@ TEST_F(ParametrosDemo, AStoredRowIsChangedOnItsTabsAndSaved)
     EXPECT_TRUE(salvou);
     EXPECT_EQ(committed("SELECT DIAS_FUTUROS_ESTOQUE, DESCONTO_AUTOMATICO_CUSTO, PERCENTUAL_DESCONTO_CUSTO, "
                         "COMPRA_ATUALIZA_TABELA_PRECO, ABATIMENTO_TITULO_DEVOLUCAO, DEVOLUCAO_FINANCEIRA_DEFAULT, "
-                        "DEVOLUCAO_MT_PRIMA_DEFAULT, TIPO_MOV_CANCEL_DEVOL_ENTRADA "
+                        "DEVOLUCAO_MT_PRIMA_DEFAULT, TIPO_MOV_CANCEL_DEVOL_ENTRADA, ATIVAR_ALCADAS_COMPRAS "
                         "FROM NORIX_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = 1"),
-              (Rows{{45, 1, 3, 1, 1, "AB", "AB", 18}}));
+              (Rows{{45, 1, 3, 1, 1, "AB", "AB", 18, 1}}));
 }
 
 TEST_F(ParametrosDemo, ANewCompanysRowIsFilledOnEveryTabAndCreated)
