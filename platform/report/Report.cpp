@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -130,13 +131,23 @@ void DrawPage(QPainter& painter, const TPreparedPage& page, double scale)
             painter.drawText(i.rect, i.flags, i.text);
             break;
         case TPageItem::Line: {
-            painter.setPen(QPen(Qt::black, 1.0));
-            const double y = i.rect.center().y();
-            painter.drawLine(QPointF(i.rect.left(), y), QPointF(i.rect.right(), y));
+            painter.setPen(QPen(Qt::black, i.penWidth));
+            painter.setBrush(Qt::NoBrush);
+            if (i.shape == stRectangle) {
+                painter.drawRect(i.rect);
+            } else if (i.shape == stVertLine) {
+                const double x = i.rect.center().x();
+                painter.drawLine(QPointF(x, i.rect.top()), QPointF(x, i.rect.bottom()));
+            } else {
+                const double y = i.rect.center().y();
+                painter.drawLine(QPointF(i.rect.left(), y), QPointF(i.rect.right(), y));
+            }
             break;
         }
         case TPageItem::Image:
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, i.smooth);
             painter.drawImage(i.rect, i.image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             break;
         }
     }
@@ -265,7 +276,14 @@ void TShape::Generate(double bandTop, double bandLeft, int, std::vector<TPageIte
     item.kind = TPageItem::Line;
     item.name = Name();
     item.rect = Area(bandTop, bandLeft);
+    item.shape = Shape;
+    item.penWidth = PenWidth;
     out.push_back(item);
+}
+
+void TMemo::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
+{
+    out.push_back(TextItem(bandTop, bandLeft, Lines.join(QLatin1Char('\n')), true));
 }
 
 void TImage::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
@@ -277,6 +295,7 @@ void TImage::Generate(double bandTop, double bandLeft, int, std::vector<TPageIte
     item.name = Name();
     item.rect = QRectF(bandLeft + Left, bandTop + Top, Width, Height);
     item.image = Picture;
+    item.smooth = Smooth;
     out.push_back(item);
 }
 
@@ -478,6 +497,8 @@ void TReport::PrintToPdf(const QString& fileName)
     Prepare();
     WritePdf(pages_, fileName, Title);
 }
+
+QStringList TPrintSpooler::PrinterNames() const { return QPrinterInfo::availablePrinterNames(); }
 
 TPrintSpooler& Spooler() { return currentSpooler ? *currentSpooler : printerSpooler; }
 

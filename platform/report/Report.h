@@ -33,6 +33,7 @@ enum TOrientation { poPortrait, poLandscape };
 enum TBandType { rbTitle, rbPageHeader, rbColumnHeader, rbDetail, rbSummary, rbPageFooter };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TSysDataKind { sdDate, sdTime, sdDateTime, sdPageNumber };
+enum TShapeType { stHorLine, stVertLine, stRectangle };
 
 // Millimetres in report units.
 double mm(double millimetres);
@@ -47,6 +48,9 @@ struct TPageItem {
     int flags = 0;            // Qt alignment and word-wrap flags
     QFont font;               // pixel-sized in report units
     QImage image;
+    TShapeType shape = stHorLine;   // of a line
+    double penWidth = 1.0;          // of a line, report units
+    bool smooth = true;             // an image scaled smoothly; off keeps bars crisp
 };
 
 struct TPreparedPage {
@@ -146,11 +150,23 @@ protected:
     QString PrintText(int pageNumber) const override;
 };
 
-// A horizontal line across its width, in the middle of its height.
+// A horizontal line across its width in the middle of its height, a vertical line down its
+// height in the middle of its width, or the outline of its area.
 class TShape : public TPrintable {
     NORIX_CLASS(TShape, TPrintable)
 public:
     using TPrintable::TPrintable;
+    TShapeType Shape = stHorLine;
+    double PenWidth = 1.0;
+    void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
+};
+
+// Lines of text of its own, wrapped inside Width (a memo not bound to a field).
+class TMemo : public TPrintable {
+    NORIX_CLASS(TMemo, TPrintable)
+public:
+    using TPrintable::TPrintable;
+    QStringList Lines;
     void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
 };
 
@@ -159,6 +175,8 @@ class TImage : public TPrintable {
 public:
     using TPrintable::TPrintable;
     QImage Picture;
+    // Off: scaled pixel by pixel (a barcode stays sharp at any size).
+    bool Smooth = true;
     void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
 };
 
@@ -244,6 +262,8 @@ class TPrintSpooler {
 public:
     virtual ~TPrintSpooler() = default;
     virtual void PrintPages(const TPreparedReport& pages, const QString& printerName, const QString& title) = 0;
+    // The printers of the system, in the order it lists them.
+    virtual QStringList PrinterNames() const;
 };
 TPrintSpooler& Spooler();
 // Installs `spooler` (not owned) and returns the one it replaces; nullptr restores the printer one.

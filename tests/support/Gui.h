@@ -9,13 +9,9 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "tests/support/Printers.h"
 #include "tests/support/ScriptedUser.h"
 
-// Test messages show texts as text.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace gui {
 

@@ -1,0 +1,71 @@
+// Field conversions shared by the CNAB layouts of the bank classes.
+#include <QDate>
+
+#include "boletos/gbCob.h"
+#include "platform/core/Exceptions.h"
+
+namespace boletos::gbcob {
+
+namespace {
+[[noreturn]] void naoNumerico(const QString& texto)
+{
+    throw core::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+}
+
+qint64 numero(const QString& texto)
+{
+    if (texto.isEmpty() || texto.size() > 18)
+        naoNumerico(texto);
+    qint64 v = 0;
+    for (QChar c : texto) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            naoNumerico(texto);
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+} // namespace
+
+QString DataCnab(core::TDateTime data, bool quatroDigitosAno)
+{
+    return core::FormatDateTime(quatroDigitosAno ? QStringLiteral("ddmmyyyy") : QStringLiteral("ddmmyy"), data);
+}
+
+core::TDateTime LerDataCnab(const QString& texto)
+{
+    if (texto.size() != 6 && texto.size() != 8)
+        naoNumerico(texto);
+    const int dia = int(numero(texto.left(2))), mes = int(numero(texto.mid(2, 2)));
+    int ano = int(numero(texto.mid(4)));
+    if (dia == 0 && mes == 0 && ano == 0)
+        return {};   // a date the bank left empty
+    if (texto.size() == 6)
+        ano += ano > 69 ? 1900 : 2000;
+    if (!QDate::isValid(ano, mes, dia))
+        throw core::EConvertError(QStringLiteral("'%1' não é uma data válida").arg(texto));
+    return core::TDateTime::fromDate(ano, mes, dia);
+}
+
+Currency LerCentavos(const QString& texto) { return Currency::FromCents(numero(texto)); }
+
+int LerInteiro(const QString& texto)
+{
+    const qint64 v = numero(texto);
+    if (v > std::numeric_limits<int>::max())
+        naoNumerico(texto);
+    return int(v);
+}
+
+QString CodigoInscricao400(TTipoInscricao tipo)
+{
+    return tipo == tiPessoaFisica ? QStringLiteral("01") : tipo == tiPessoaJuridica ? QStringLiteral("02") : QStringLiteral("03");
+}
+
+QString EnderecoCnab(const TgbEndereco& e)
+{
+    return L(e.Rua + QLatin1Char(' ') + e.Numero + QLatin1Char(' ') + e.Complemento, 40);
+}
+
+QString CepCnab(const QString& cep) { return AjustarTexto(cep, 8, true, QLatin1Char('0')); }
+
+} // namespace boletos::gbcob

@@ -1,0 +1,38 @@
+#pragma once
+// Shared by the units of the bank classes: the width notations of their tables and the class
+// of each code.
+#include "boletos/gbCobranca.h"
+
+namespace boletos::gbcob {
+
+// P:n (zeros on the left), P:n blank (blanks on the left), P:n left (blanks on the right).
+inline QString Z(const QString& s, int n) { return AjustarTexto(s, n, false, QLatin1Char('0')); }
+inline QString B(const QString& s, int n) { return AjustarTexto(s, n, false, QLatin1Char(' ')); }
+inline QString L(const QString& s, int n) { return AjustarTexto(s, n, true, QLatin1Char(' ')); }
+
+// The last two digits of the current year.
+QString AnoCorrente();
+// r = remainder of modulo 11 with weights 2 to 7: "0" for 0, "P" for 1, else 11 - r.
+QString DigitoBradesco(const QString& x);
+// The beneficiary code made 7 wide, or kept at its own length when longer.
+QString CodigoCedente7(const QString& codigoCedente);
+
+// The class of each of the 28 codes.
+TgbClasseBanco Classe(const QString& codigo);
+TgbClasseBanco Classe237();
+TgbClasseBanco Classe341ou653(const QString& codigo);
+TgbClasseBanco Classe104();
+TgbClasseBanco Classe021();
+// The species bank 104 prints.
+QString CodigoEspecie104(TEspecieDocumento especie);
+
+// The parts of a CNAB 400 layout that 341, 653 and 104 share.
+QString DataCnab(core::TDateTime data, bool quatroDigitosAno);
+core::TDateTime LerDataCnab(const QString& texto);   // ddmmyy or ddmmyyyy; zeros give 0
+Currency LerCentavos(const QString& texto);
+int LerInteiro(const QString& texto);
+QString CodigoInscricao400(TTipoInscricao tipo);
+QString EnderecoCnab(const TgbEndereco& e);
+QString CepCnab(const QString& cep);
+
+} // namespace boletos::gbcob

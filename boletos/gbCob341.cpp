@@ -1,0 +1,227 @@
+// Banks 341 and 653: the same CNAB 400 remittance and return, each with its own code and name.
+#include "boletos/gbCob.h"
+#include "platform/core/Exceptions.h"
+
+namespace boletos::gbcob {
+
+namespace {
+
+QString codigoComando(const TgbTitulo& t)
+{
+    switch (t.TipoOcorrencia) {
+    case toRemessaRegistrar: return QStringLiteral("01");
+    case toRemessaBaixar: return QStringLiteral("02");
+    case toRemessaConcederAbatimento: return QStringLiteral("04");
+    case toRemessaCancelarAbatimento: return QStringLiteral("05");
+    case toRemessaAlterarVencimento: return QStringLiteral("06");
+    case toRemessaAlterarNumeroControle: return QStringLiteral("08");
+    case toRemessaProtestar: return QStringLiteral("09");
+    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("18");
+    case toRemessaDispensarJuros: return QStringLiteral("47");
+    default:
+        throw core::Exception(QStringLiteral("Ocorrência inválida em remessa - Nosso número: %1 / Seu número: %2")
+                                  .arg(t.NossoNumero, t.SeuNumero));
+    }
+}
+
+QString codigoEspecie(TEspecieDocumento e)
+{
+    switch (e) {
+    case edDuplicataMercantil: case edDuplicataMercantialIndicacao: return QStringLiteral("01");
+    case edNotaPromissoria: case edNotaPromissoriaRural: return QStringLiteral("02");
+    case edNotaSeguro: return QStringLiteral("03");
+    case edMensalidadeEscolar: return QStringLiteral("04");
+    case edRecibo: return QStringLiteral("05");
+    case edContrato: return QStringLiteral("06");
+    case edCosseguros: return QStringLiteral("07");
+    case edDuplicataServico: case edDuplicataServicoIndicacao: return QStringLiteral("08");
+    case edLetraCambio: return QStringLiteral("09");
+    case edNotaDebito: return QStringLiteral("13");
+    default: return QStringLiteral("99");
+    }
+}
+
+TEspecieDocumento especieRetorno(const QString& campo)
+{
+    if (campo.trimmed().isEmpty())
+        return edOutros;
+    switch (LerInteiro(campo)) {
+    case 1: return edDuplicataMercantil;
+    case 2: return edNotaPromissoria;
+    case 3: return edNotaSeguro;
+    case 4: return edMensalidadeEscolar;
+    case 5: return edRecibo;
+    case 6: return edContrato;
+    case 7: return edCosseguros;
+    case 8: return edDuplicataServico;
+    case 9: return edLetraCambio;
+    case 13: return edNotaDebito;
+    default: return edOutros;
+    }
+}
+
+TTipoOcorrencia ocorrenciaRetorno(int codigo)
+{
+    switch (codigo) {
+    case 2: return toRetornoRegistroConfirmado;
+    case 3: return toRetornoRegistroRecusado;
+    case 6: case 8: return toRetornoLiquidado;
+    case 9: return toRetornoBaixado;
+    case 11: return toRetornoTituloEmSer;
+    case 12: return toRetornoAbatimentoConcedido;
+    case 13: return toRetornoAbatimentoCancelado;
+    case 14: return toRetornoVencimentoAlterado;
+    case 16: case 17: return toRetornoComandoRecusado;
+    case 19: return toRetornoRecebimentoInstrucaoProtestar;
+    case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
+    case 23: return toRetornoEncaminhadoACartorio;
+    case 32: return toRetornoProtestado;
+    case 34: case 45: return toRetornoDespesasProtesto;
+    case 35: case 46: return toRetornoDespesasSustacaoProtesto;
+    case 26: case 27: case 28: case 29: case 30: case 33: case 36: case 37: case 38: case 39: case 40:
+    case 41: case 42: case 43: case 44: case 48: case 51: case 52: case 53: case 54: case 55: case 56:
+        return toRetornoDebitoTarifas;
+    default: return toRetornoOutrasOcorrencias;
+    }
+}
+
+TTipoInscricao inscricaoRetorno(const QString& campo)
+{
+    return campo == QLatin1String("01") ? tiPessoaFisica : campo == QLatin1String("02") ? tiPessoaJuridica : tiOutro;
+}
+
+QString cents13(Currency v) { return ValorEmCentavos(v, 13).right(13); }
+
+bool gerarRemessa(const QString& codigo, const QString& nome, TgbCobranca& cob, QStringList& remessa)
+{
+    remessa.clear();
+    const TgbTitulo& primeiro = cob.Titulos[0];
+    const TgbContaBancaria& cp = primeiro.Cedente.ContaBancaria;
+    remessa << QStringLiteral("01REMESSA01") + L(QStringLiteral("COBRANCA"), 15) + Z(cp.CodigoAgencia, 4)
+                   + QStringLiteral("00") + Z(cp.NumeroConta, 5) + L(cp.DigitoConta, 1) + QString(8, QLatin1Char(' '))
+                   + L(primeiro.Cedente.Nome, 30) + Z(cp.Banco.Codigo(), 3) + L(cp.Banco.Nome(), 15)
+                   + DataCnab(cob.DataArquivo, false) + QString(294, QLatin1Char(' ')) + QStringLiteral("000001");
+    for (int i = 0; i < cob.Titulos.Count(); ++i) {
+        const TgbTitulo& t = cob.Titulos[i];
+        const TgbContaBancaria& c = t.Cedente.ContaBancaria;
+        if (Z(c.Banco.Codigo(), 3) != codigo)
+            throw core::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(codigo, nome));
+        const QString comando = codigoComando(t);
+        const TgbEndereco& e = t.Sacado.Endereco;
+        QString l;
+        l.reserve(400);
+        l += QLatin1Char('1') + CodigoInscricao400(t.Cedente.TipoInscricao) + Z(t.Cedente.NumeroCPFCGC, 14)
+             + Z(c.CodigoAgencia, 4) + QStringLiteral("00") + Z(c.NumeroConta, 5) + L(c.DigitoConta, 1)
+             + QString(8, QLatin1Char(' ')) + L(t.SeuNumero, 25) + Z(t.NossoNumero, 8) + QString(13, QLatin1Char('0'))
+             + Z(t.Carteira, 3) + QString(21, QLatin1Char(' ')) + QLatin1Char('I') + comando
+             + L(t.NumeroDocumento, 10) + DataCnab(t.DataVencimento, false) + cents13(t.ValorDocumento)
+             + Z(c.Banco.Codigo(), 3) + QStringLiteral("00000") + codigoEspecie(t.EspecieDocumento)
+             + (t.AceiteDocumento == adSim ? QLatin1Char('A') : QLatin1Char('N')) + DataCnab(t.DataDocumento, false)
+             + QString(4, QLatin1Char(' ')) + cents13(t.ValorMoraJuros)
+             + (t.DataDesconto.value == 0 ? QStringLiteral("000000") : DataCnab(t.DataDesconto, false))
+             + cents13(t.ValorDesconto) + cents13(t.ValorIOF) + cents13(t.ValorAbatimento)
+             + CodigoInscricao400(t.Sacado.TipoInscricao) + Z(t.Sacado.NumeroCPFCGC, 14) + L(t.Sacado.Nome, 30)
+             + QString(10, QLatin1Char(' ')) + EnderecoCnab(e) + L(e.Bairro, 12) + CepCnab(e.CEP) + L(e.Cidade, 15)
+             + B(e.Estado, 2) + QString(43, QLatin1Char(' ')) + Z(QString::number(i + 2), 6);
+        remessa << l;
+    }
+    remessa << QLatin1Char('9') + QString(393, QLatin1Char(' ')) + Z(QString::number(cob.Titulos.Count() + 2), 6);
+    return true;
+}
+
+bool lerRetorno(const QString& codigo, const QString& nome, TgbCobranca& cob, const QStringList& retorno)
+{
+    cob.Titulos.Clear();
+    TgbTitulo titulo(nullptr);
+    if (retorno.isEmpty())
+        throw core::Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+    const QString& header = retorno[0];
+    if (!header.startsWith(QLatin1String("02RETORNO01COBRANCA")))
+        throw core::Exception(cob.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
+    if (header.mid(76, 3) != codigo)
+        throw core::Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(codigo, nome));
+    titulo.Cedente.ContaBancaria.Banco.SetCodigo(codigo);
+    titulo.Cedente.Nome = header.mid(46, 30).trimmed();
+    cob.DataArquivo = LerDataCnab(header.mid(94, 6));
+    cob.NumeroArquivo = LerInteiro(header.mid(108, 5).trimmed());
+    for (int i = 1; i < retorno.size() - 1; ++i) {
+        const QString& l = retorno[i];
+        if (!l.startsWith(QLatin1Char('1')))
+            continue;
+        TgbCedente& ced = titulo.Cedente;
+        ced.TipoInscricao = inscricaoRetorno(l.mid(1, 2));
+        ced.NumeroCPFCGC = l.mid(3, 14);
+        ced.ContaBancaria.CodigoAgencia = l.mid(17, 4);
+        ced.ContaBancaria.NumeroConta = l.mid(23, 5);
+        ced.CodigoCedente = l.mid(23, 5);
+        ced.ContaBancaria.DigitoConta = l.mid(28, 1);
+        ced.DigitoCodigoCedente = l.mid(28, 1);
+        titulo.SeuNumero = l.mid(37, 25);
+        titulo.NossoNumero = l.mid(62, 8);
+        titulo.Carteira = l.mid(82, 3);
+        titulo.OcorrenciaOriginal = l.mid(108, 2);
+        titulo.TipoOcorrencia = ocorrenciaRetorno(LerInteiro(l.mid(108, 2)));
+        titulo.ValorDocumento = LerCentavos(l.mid(152, 13));
+        titulo.EspecieDocumento = especieRetorno(l.mid(173, 2));
+        titulo.ValorDespesaCobranca = LerCentavos(l.mid(175, 13));
+        titulo.ValorIOF = LerCentavos(l.mid(214, 13));
+        titulo.ValorAbatimento = LerCentavos(l.mid(227, 13));
+        titulo.ValorDesconto = LerCentavos(l.mid(240, 13));
+        titulo.ValorMoraJuros = LerCentavos(l.mid(266, 13));
+        titulo.ValorOutrosCreditos = LerCentavos(l.mid(279, 13).trimmed());
+        titulo.DataCredito = LerDataCnab(l.mid(295, 6));
+        titulo.Sacado.Nome = l.mid(324, 30);
+        titulo.Sacado.TipoInscricao = tiOutro;
+        cob.Titulos.Add(titulo);
+    }
+    return true;
+}
+
+} // namespace
+
+TgbClasseBanco Classe341ou653(const QString& codigo)
+{
+    const bool itau = codigo == QLatin1String("341");
+    const QString nome = itau ? QStringLiteral("Banco Itaú S.A.") : QStringLiteral("Banco Indusval S. A. - Voiter");
+    TgbClasseBanco c;
+    c.Nome = QStringLiteral("TgbBanco") + codigo;
+    c.GetNomeBanco = [nome] { return nome; };
+    const auto conta = [](const TgbTitulo& t) -> const TgbContaBancaria& { return t.Cedente.ContaBancaria; };
+    if (itau) {
+        c.CalcularDigitoNossoNumero = [conta](const TgbTitulo& t) {
+            return DigitoModulo10(Z(conta(t).CodigoAgencia, 4) + Z(conta(t).NumeroConta, 5) + Z(t.Carteira, 3)
+                                  + Z(t.NossoNumero, 8));
+        };
+        c.GetCampoLivreCodigoBarra = [conta](const TgbTitulo& t) {
+            const QString ag = Z(conta(t).CodigoAgencia, 4), ct = Z(conta(t).NumeroConta, 5);
+            return Z(t.Carteira, 3) + Z(t.NossoNumero, 8) + DigitoModulo10(ag + ct + Z(t.Carteira, 3) + Z(t.NossoNumero, 8))
+                   + ag + ct + DigitoModulo10(ag + ct) + QStringLiteral("000");
+        };
+        c.FormatarBoleto = [conta](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
+            ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + Z(t.Cedente.CodigoCedente, 5) + QLatin1Char('-')
+                 + t.Cedente.DigitoCodigoCedente;
+            nn = Z(t.Carteira, 3) + QLatin1Char('/') + Z(t.NossoNumero, 8) + QLatin1Char('-') + t.CalcularDigitoNossoNumero();
+            cart = Z(t.Carteira, 3);
+            esp = QStringLiteral("DM");
+            uso = conta(t).UsoBanco.trimmed();
+        };
+    } else {
+        c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) { return DigitoModulo10(Z(t.NossoNumero, 8)); };
+        c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) {
+            return QStringLiteral("30000") + Z(t.NossoNumero, 8) + Z(t.Cedente.CodigoEmpresaBanco, 8) + QStringLiteral("0000");
+        };
+        c.FormatarBoleto = [conta](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
+            ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + Z(t.Cedente.CodigoCedente, 9) + QLatin1Char('-')
+                 + t.Cedente.DigitoCodigoCedente;
+            nn = Z(t.NossoNumero, 8);
+            cart = Z(t.Carteira, 3);
+            esp = QStringLiteral("DM");
+            uso = conta(t).UsoBanco.trimmed();
+        };
+    }
+    c.GerarRemessa = [codigo, nome](TgbCobranca& cob, QStringList& r) { return gerarRemessa(codigo, nome, cob, r); };
+    c.LerRetorno = [codigo, nome](TgbCobranca& cob, const QStringList& r) { return lerRetorno(codigo, nome, cob, r); };
+    return c;
+}
+
+} // namespace boletos::gbcob

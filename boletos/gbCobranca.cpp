@@ -1,0 +1,538 @@
+#include "boletos/gbCobranca.h"
+
+#include <QFile>
+
+#include "boletos/gbCob.h"
+#include "platform/core/Exceptions.h"
+
+namespace boletos {
+
+namespace {
+
+[[noreturn]] void falha(const QString& mensagem, const QString& codigo)
+{
+    throw core::Exception(QString(mensagem).replace(QLatin1String("%s"), codigo));
+}
+
+QString tresDigitos(const QString& codigo) { return AjustarTexto(codigo, 3, false, QLatin1Char('0')); }
+
+// Finds the class that serves a title's bank and the operation asked for, or raises the contract's
+// messages. The class is stateless, so nothing is left to release when an operation raises.
+template <class Op>
+const Op& operacao(const QString& codigo, Op TgbClasseBanco::*membro, const char* semClasse, const char* semOperacao)
+{
+    const TgbClasseBanco* classe = ClasseDoCodigo(codigo);
+    const QString nomeado = CodigoAtendido(codigo);
+    if (!classe)
+        falha(QString::fromUtf8(semClasse), nomeado);
+    const Op& op = classe->*membro;
+    if (!op)
+        falha(QString::fromUtf8(semOperacao), nomeado);
+    return op;
+}
+
+} // namespace
+
+// ---- the registry -----------------------------------------------------------------------------
+
+const QStringList& CodigosBancos()
+{
+    static const QStringList codigos = {
+        QStringLiteral("707"), QStringLiteral("237"), QStringLiteral("001"), QStringLiteral("004"),
+        QStringLiteral("275"), QStringLiteral("356"), QStringLiteral("033"), QStringLiteral("341"),
+        QStringLiteral("453"), QStringLiteral("422"), QStringLiteral("399"), QStringLiteral("479"),
+        QStringLiteral("409"), QStringLiteral("347"), QStringLiteral("653"), QStringLiteral("745"),
+        QStringLiteral("748"), QStringLiteral("756"), QStringLiteral("104"), QStringLiteral("246"),
+        QStringLiteral("212"), QStringLiteral("643"), QStringLiteral("224"), QStringLiteral("021"),
+        QStringLiteral("604"), QStringLiteral("329"), QStringLiteral("457"), QStringLiteral("094")};
+    return codigos;
+}
+
+const TgbClasseBanco* ClasseBanco(const QString& nomeClasse)
+{
+    // Built once, on first use: every class of the 28 banks, by its class name.
+    static const std::vector<TgbClasseBanco> classes = [] {
+        std::vector<TgbClasseBanco> v;
+        for (const QString& codigo : CodigosBancos())
+            v.push_back(gbcob::Classe(codigo));
+        return v;
+    }();
+    for (const TgbClasseBanco& c : classes)
+        if (c.Nome.compare(nomeClasse, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QString CodigoAtendido(const QString& codigo)
+{
+    const QString c = tresDigitos(codigo);
+    // Bank 229 has no class of its own: its titles are collected through 237.
+    return c == QLatin1String("229") ? QStringLiteral("237") : c;
+}
+
+const TgbClasseBanco* ClasseDoCodigo(const QString& codigo)
+{
+    return ClasseBanco(QStringLiteral("TgbBanco") + CodigoAtendido(codigo));
+}
+
+// ---- the model --------------------------------------------------------------------------------
+
+void TgbBanco::SetCodigo(const QString& codigo)
+{
+    const QString c = tresDigitos(codigo);
+    codigo_ = c == QLatin1String("000") ? QString() : c;
+}
+
+QString TgbBanco::Digito() const
+{
+    return codigo_.isEmpty() ? QString() : DigitoModulo11Base(codigo_, 9, false);
+}
+
+QString TgbBanco::Nome() const
+{
+    const auto& op = operacao(codigo_, &TgbClasseBanco::GetNomeBanco, "O banco %s não está disponível",
+                              "O nome do banco %s não está disponível");
+    return op();
+}
+
+bool TgbEndereco::Vazio() const
+{
+    return (Rua + Numero + Complemento + Bairro + Cidade + Estado + CEP).trimmed().isEmpty();
+}
+
+void TgbContaBancaria::Assign(const TgbContaBancaria& s)
+{
+    Banco.Assign(s.Banco);
+    CodigoAgencia = s.CodigoAgencia;
+    DigitoAgencia = s.DigitoAgencia;
+    PostoAgencia = s.PostoAgencia;
+    NumeroConta = s.NumeroConta;
+    DigitoConta = s.DigitoConta;
+    NomeCliente = s.NomeCliente;
+    TipoConta = s.TipoConta;
+    UsoBanco = s.UsoBanco;
+    TipoContrato = s.TipoContrato;
+    NumeroContrato = s.NumeroContrato;
+    DigitoContrato = s.DigitoContrato;
+}
+
+void TgbPessoa::Assign(const TgbPessoa& s)
+{
+    TipoInscricao = s.TipoInscricao;
+    NumeroCPFCGC = s.NumeroCPFCGC;
+    Nome = s.Nome;
+    EnderecoCedente = s.EnderecoCedente;
+    RazaoSocial = s.RazaoSocial;
+    Endereco.Assign(s.Endereco);
+    ContaBancaria.Assign(s.ContaBancaria);
+}
+
+void TgbCedente::Assign(const TgbCedente& s)
+{
+    TgbPessoa::Assign(s);
+    CodigoConvenio = s.CodigoConvenio;
+    CodigoCedente = s.CodigoCedente;
+    DigitoCodigoCedente = s.DigitoCodigoCedente;
+    LinhaDigitavelRecibPagador = s.LinhaDigitavelRecibPagador;
+    Cedente7posicoes = s.Cedente7posicoes;
+}
+
+TgbTitulo::TgbTitulo(core::TComponent* owner) : core::TComponent(owner) {}
+
+void TgbTitulo::Assign(const TgbTitulo& s)
+{
+    OcorrenciaOriginal = s.OcorrenciaOriginal;
+    TipoOcorrencia = s.TipoOcorrencia;
+    MotivoRejeicaoComando = s.MotivoRejeicaoComando;
+    Cedente.Assign(s.Cedente);
+    Sacado.Assign(s.Sacado);
+    SacadoAvalista.Assign(s.SacadoAvalista);
+    LocalPagamento = s.LocalPagamento;
+    SeuNumero = s.SeuNumero;
+    NossoNumero = s.NossoNumero;
+    NumeroDocumento = s.NumeroDocumento;
+    Carteira = s.Carteira;
+    AceiteDocumento = s.AceiteDocumento;
+    ImprimeComprovanteEntrega = s.ImprimeComprovanteEntrega;
+    ImprimeFichaRegistro = s.ImprimeFichaRegistro;
+    EspecieDocumento = s.EspecieDocumento;
+    DataProcessamento = s.DataProcessamento;
+    DataDocumento = s.DataDocumento;
+    DataVencimento = s.DataVencimento;
+    DataOcorrencia = s.DataOcorrencia;
+    DataCredito = s.DataCredito;
+    DataAbatimento = s.DataAbatimento;
+    DataDesconto = s.DataDesconto;
+    DataMoraJuros = s.DataMoraJuros;
+    DataProtesto = s.DataProtesto;
+    DataBaixa = s.DataBaixa;
+    ValorDocumento = s.ValorDocumento;
+    ValorDespesaCobranca = s.ValorDespesaCobranca;
+    ValorAbatimento = s.ValorAbatimento;
+    ValorDesconto = s.ValorDesconto;
+    ValorMoraJuros = s.ValorMoraJuros;
+    ValorIOF = s.ValorIOF;
+    ValorOutrasDespesas = s.ValorOutrasDespesas;
+    ValorOutrosCreditos = s.ValorOutrosCreditos;
+    Instrucoes = s.Instrucoes;
+    EmissaoBoleto = s.EmissaoBoleto;
+    DescontoAbatimento = s.DescontoAbatimento;
+    ValorCobrado = s.ValorCobrado;
+    Parcela = s.Parcela;
+    TipoIdentificadorBoleto = s.TipoIdentificadorBoleto;
+    CobrancaRegistrada = s.CobrancaRegistrada;
+    GeraObsevacaoPadraoVariaveis = s.GeraObsevacaoPadraoVariaveis;
+}
+
+QString TgbTitulo::CalcularDigitoNossoNumero() const
+{
+    const auto& op = operacao(Cedente.ContaBancaria.Banco.Codigo(), &TgbClasseBanco::CalcularDigitoNossoNumero,
+                              "Os boletos para o banco %s não estão disponíveis",
+                              "O cálculo do dígito do nosso número para o banco %s não está disponível");
+    return op(*this);
+}
+
+std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
+{
+    const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
+    const QString fator = AjustarTexto(FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
+    const QString valor = ValorEmCentavos(ValorDocumento, 10);
+    const auto& op = operacao(codigo, &TgbClasseBanco::GetCampoLivreCodigoBarra,
+                              "Os boletos para o banco %s não estão disponíveis",
+                              "A geração de código de barras para títulos do banco %s não está disponível");
+    const QString livre = op(*this);
+    const QString bruto = CodigoAtendido(codigo) + QLatin1Char('9') + fator + valor + livre;
+    ChaveASBACE = codigo == QLatin1String("021") ? livre : QString();
+    QString dv = DigitoModulo11Base(bruto, 9, false);
+    if (dv == QLatin1String("0"))
+        dv = QStringLiteral("1");
+    auto barras = std::make_unique<TgbCobCodBar>();
+    barras->Codigo = bruto.left(4) + dv + bruto.mid(4);
+    return barras;
+}
+
+QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const
+{
+    double soma = 0;
+    for (const QString& v : {Valor1, Valor2, Valor3})
+        soma += core::StrToFloat(v);
+    return core::FloatToStr(soma);
+}
+
+// ---- the list of titles -----------------------------------------------------------------------
+
+int TgbTituloList::Add(const TgbTitulo& titulo)
+{
+    auto copia = std::make_unique<TgbTitulo>(nullptr);
+    copia->Assign(titulo);
+    items_.push_back(std::move(copia));
+    return Count() - 1;
+}
+
+void TgbTituloList::Insert(int index, TgbTitulo* titulo)
+{
+    if (index < 0 || index > Count())
+        throw core::Exception(QStringLiteral("Índice da lista fora dos limites (%1)").arg(index));
+    items_.insert(items_.begin() + index, std::unique_ptr<TgbTitulo>(titulo));
+}
+
+void TgbTituloList::SetItem(int index, TgbTitulo* titulo)
+{
+    GetItem(index);
+    items_[std::size_t(index)].reset(titulo);
+}
+
+int TgbTituloList::Remove(TgbTitulo* titulo)
+{
+    const int i = IndexOf(titulo);
+    if (i >= 0)
+        items_.erase(items_.begin() + i);
+    return i;
+}
+
+int TgbTituloList::IndexOf(const TgbTitulo* titulo) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (items_[std::size_t(i)].get() == titulo)
+            return i;
+    return -1;
+}
+
+int TgbTituloList::FindInstanceOf(const core::ClassInfo* classe, bool exato, int inicio) const
+{
+    for (int i = std::max(0, inicio); i < Count(); ++i) {
+        const TgbTitulo& t = *items_[std::size_t(i)];
+        if (exato ? t.ClassType() == classe : t.InheritsFrom(classe))
+            return i;
+    }
+    return -1;
+}
+
+TgbTitulo& TgbTituloList::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw core::Exception(QStringLiteral("Índice da lista fora dos limites (%1)").arg(index));
+    return *items_[std::size_t(index)];
+}
+
+// ---- the CNAB file ----------------------------------------------------------------------------
+
+TgbCobranca::TgbCobranca(core::TComponent* owner) : core::TComponent(owner) {}
+
+bool TgbCobranca::GerarRemessa()
+{
+    if (Titulos.Count() == 0)
+        throw core::Exception(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
+    QStringList linhas;
+    if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste)
+        TipoMovimento = tmRemessa;
+    const QString codigo = tresDigitos(Titulos[0].Cedente.ContaBancaria.Banco.Codigo());
+    const auto& op = operacao(codigo, &TgbClasseBanco::GerarRemessa,
+                              "Processamento de arquivos remessa / retorno para o banco %s não está disponível",
+                              "A geração de arquivo remessa para o banco %s não está disponível");
+    if (!op(*this, linhas))
+        return false;
+    QFile arquivo(NomeArquivo);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
+    QByteArray dados;
+    dados.reserve(linhas.size() * 402);
+    for (const QString& l : linhas)
+        dados += l.toLatin1() + "\r\n";
+    if (arquivo.write(dados) != dados.size())
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
+    return true;
+}
+
+QStringList LinhasDoArquivo(const QByteArray& dados)
+{
+    QStringList linhas = QString::fromLatin1(dados).split(QLatin1Char('\n'));
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    for (QString& l : linhas)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return linhas;
+}
+
+bool TgbCobranca::LerRetorno()
+{
+    Titulos.Clear();
+    Avisos.clear();
+    QFile arquivo(NomeArquivo);
+    if (NomeArquivo.isEmpty() || !arquivo.exists())
+        throw core::Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw core::Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
+    const QStringList linhas = LinhasDoArquivo(arquivo.readAll());
+    return LerRetorno(linhas);
+}
+
+bool TgbCobranca::LerRetorno(const QStringList& linhas)
+{
+    Titulos.Clear();
+    if (linhas.size() <= 2)
+        return false;
+    const QString& primeira = linhas[0];
+    QString codigo;
+    if (primeira.size() == 240) {
+        LayoutArquivo = laCNAB240;
+        if (primeira.mid(142, 1) != QLatin1String("2"))
+            throw core::Exception(NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240"));
+        codigo = primeira.left(3);
+    } else if (primeira.size() == 400) {
+        LayoutArquivo = laCNAB400;
+        if (!primeira.startsWith(QLatin1String("02RETORNO01COBRANCA")))
+            throw core::Exception(NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
+        codigo = primeira.mid(76, 3);
+    } else {
+        LayoutArquivo = laOutro;
+        throw core::Exception(NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400"));
+    }
+    TipoMovimento = tmRetorno;
+    const TgbClasseBanco* classe = ClasseBanco(QStringLiteral("TgbBanco") + codigo);
+    if (!classe)
+        falha(QStringLiteral("Processamento de arquivos remessa / retorno para o banco %s não está disponível"), codigo);
+    if (!classe->LerRetorno)
+        falha(QStringLiteral("O processamento de arquivo retorno do banco %s não está disponível"), codigo);
+    // The bank's own answer is passed on: a reader that could not read the file is no success.
+    return classe->LerRetorno(*this, linhas);
+}
+
+QString TextoOcorrencia(TTipoOcorrencia tipo)
+{
+    switch (tipo) {
+    case toRemessaRegistrar: return QStringLiteral("Registrar o título no banco");
+    case toRemessaBaixar: return QStringLiteral("Baixar o título no banco");
+    case toRemessaDebitarEmConta: return QStringLiteral("Debitar em conta");
+    case toRemessaConcederAbatimento: return QStringLiteral("Conceder abatimento");
+    case toRemessaCancelarAbatimento: return QStringLiteral("Cancelar abatimento");
+    case toRemessaConcederDesconto: return QStringLiteral("Conceder desconto");
+    case toRemessaCancelarDesconto: return QStringLiteral("Cancelar desconto");
+    case toRemessaAlterarVencimento: return QStringLiteral("Alterar vencimento");
+    case toRemessaProtestar: return QStringLiteral("Protestar o título");
+    case toRemessaCancelarInstrucaoProtesto: return QStringLiteral("Cancelar instrução de protesto");
+    case toRemessaDispensarJuros: return QStringLiteral("Dispensar juros");
+    case toRemessaAlterarNomeEnderecoSacado: return QStringLiteral("Alterar nome e endereço do sacado");
+    case toRemessaOutrasOcorrencias: return QStringLiteral("Outras ocorrências de remessa");
+    case toRetornoRegistroConfirmado: return QStringLiteral("Registro do título foi confirmado");
+    case toRetornoRegistroRecusado: return QStringLiteral("Registro do título foi recusado");
+    case toRetornoComandoRecusado: return QStringLiteral("Comando recusado");
+    case toRetornoLiquidado: return QStringLiteral("O título foi liquidado");
+    case toRetornoBaixado: return QStringLiteral("O título foi baixado");
+    case toRetornoRecebimentoInstrucaoBaixar: return QStringLiteral("Recebimento de instrução para baixar título");
+    case toRetornoBaixaOuLiquidacaoEstornada: return QStringLiteral("Baixa / liquidação estornada");
+    case toRetornoTituloEmSer: return QStringLiteral("Título em ser");
+    case toRetornoRecebimentoInstrucaoConcederAbatimento: return QStringLiteral("Recebimento de instrução para conceder abatimento");
+    case toRetornoAbatimentoConcedido: return QStringLiteral("Abatimento concedido");
+    case toRetornoRecebimentoInstrucaoCancelarAbatimento: return QStringLiteral("Recebimento de instrução para cancelar abatimento");
+    case toRetornoAbatimentoCancelado: return QStringLiteral("Abatimento cancelado");
+    case toRetornoRecebimentoInstrucaoConcederDesconto: return QStringLiteral("Recebimento de instrução para conceder desconto");
+    case toRetornoDescontoConcedido: return QStringLiteral("Desconto concedido");
+    case toRetornoRecebimentoInstrucaoCancelarDesconto: return QStringLiteral("Recebimento de instrução para cancelar desconto");
+    case toRetornoDescontoCancelado: return QStringLiteral("Desconto cancelado");
+    case toRetornoRecebimentoInstrucaoAlterarDados: return QStringLiteral("Recebimento de instrução para alterar dados");
+    case toRetornoDadosAlterados: return QStringLiteral("Dados alterados");
+    case toRetornoRecebimentoInstrucaoAlterarVencimento: return QStringLiteral("Recebimento de instrução para alterar vencimento");
+    case toRetornoVencimentoAlterado: return QStringLiteral("Vencimento alterado");
+    case toRetornoRecebimentoInstrucaoProtestar: return QStringLiteral("Recebimento de instrução para protestar título");
+    case toRetornoProtestado: return QStringLiteral("Título protestado");
+    case toRetornoRecebimentoInstrucaoSustarProtesto: return QStringLiteral("Recebimento de instrução para sustar protesto");
+    case toRetornoProtestoSustado: return QStringLiteral("Protesto sustado");
+    case toRetornoDebitoEmConta: return QStringLiteral("Debitado em conta");
+    case toRetornoRecebimentoInstrucaoAlterarNomeSacado: return QStringLiteral("Recebimento de instrução para alterar nome do sacado");
+    case toRetornoNomeSacadoAlterado: return QStringLiteral("Nome do sacado alterado");
+    case toRetornoRecebimentoInstrucaoAlterarEnderecoSacado: return QStringLiteral("Recebimento instrução para alterar endereço do sacado");
+    case toRetornoEnderecoSacadoAlterado: return QStringLiteral("Endereço do sacado alterado");
+    case toRetornoEncaminhadoACartorio: return QStringLiteral("Título encaminhado para cartório");
+    case toRetornoRetiradoDeCartorio: return QStringLiteral("Título retirado do cartório");
+    case toRetornoRecebimentoInstrucaoDispensarJuros: return QStringLiteral("Recebimento de instrucão para dispensar juros");
+    case toRetornoJurosDispensados: return QStringLiteral("Juros dispensados");
+    case toRetornoManutencaoTituloVencido: return QStringLiteral("Manutenção de título vencido");
+    case toRetornoRecebimentoInstrucaoAlterarTipoCobranca: return QStringLiteral("Recebimento de instrução para alterar tipo de cobrança");
+    case toRetornoTipoCobrancaAlterado: return QStringLiteral("Tipo de cobrança alterado");
+    case toRetornoDespesasProtesto: return QStringLiteral("Despesas com protesto");
+    case toRetornoDespesasSustacaoProtesto: return QStringLiteral("Despesas com sustação de protesto");
+    case toRetornoProtestoOuSustacaoEstornado: return QStringLiteral("Protesto ou sustação estornado");
+    case toRetornoDebitoTarifas: return QStringLiteral("Débito de tarifas");
+    case toRetornoOutrasOcorrencias: return QStringLiteral("Outra ocorrência de retorno");
+    default: return QStringLiteral("Outra ocorrência não identificada");
+    }
+}
+
+namespace {
+
+void linhasPessoa(const TgbPessoa& p, QStringList& out)
+{
+    switch (p.TipoInscricao) {
+    case tiPessoaFisica:
+        out << QStringLiteral(" Nome / CPF      : ") + p.Nome + QStringLiteral(" / ")
+                   + AplicarMascara(QStringLiteral("!###\\.###\\.###\\.###\\-##;0; "), p.NumeroCPFCGC);
+        break;
+    case tiPessoaJuridica:
+        out << QStringLiteral(" Nome / CNPJ     : ") + p.Nome + QStringLiteral(" / ")
+                   + AplicarMascara(QStringLiteral("!##\\.###\\.###\\/####\\-##;0; "), p.NumeroCPFCGC);
+        break;
+    case tiOutro:
+        out << QStringLiteral(" Nome / Inscrição: ") + p.Nome + QStringLiteral(" / ") + p.NumeroCPFCGC;
+        break;
+    }
+    const TgbEndereco& e = p.Endereco;
+    if (!e.Vazio())
+        out << QStringLiteral(" Endereço        : ") + e.Rua + QLatin1Char(' ') + e.Numero + QLatin1Char(' ')
+                   + e.Complemento + QStringLiteral(" - ") + e.Bairro + QStringLiteral(" - ") + e.Cidade
+                   + QStringLiteral(" - ") + e.Estado + QStringLiteral(" - ")
+                   + AplicarMascara(QStringLiteral("#####\\-##;0; "), e.CEP);
+    const TgbContaBancaria& c = p.ContaBancaria;
+    if (!c.Banco.Codigo().trimmed().isEmpty())
+        out << QStringLiteral(" Banco/Ag./Conta : ") + c.Banco.Codigo() + QLatin1Char('-') + c.Banco.Digito()
+                   + QStringLiteral(" - ") + c.Banco.Nome().trimmed() + QStringLiteral(" / ")
+                   + c.CodigoAgencia.trimmed() + QStringLiteral(" / ") + c.NumeroConta.trimmed()
+                   + QLatin1Char('-') + c.DigitoConta.trimmed();
+}
+
+} // namespace
+
+QStringList TgbCobranca::GerarRelatorio() const
+{
+    QStringList r;
+    const QString igual(80, QLatin1Char('=')), traco(80, QLatin1Char('-'));
+    r << igual << QString();
+    r << QStringLiteral("Nome do arquivo  : ") + NomeArquivo;
+    r << QStringLiteral("Número do arquivo: ") + QString::number(NumeroArquivo);
+    r << QStringLiteral("Data do arquivo  : ") + core::DateTimeToStr(DataArquivo);
+    static const char* const layouts[] = {"CNAB240", "CNAB400", "Outro"};
+    r << QStringLiteral("Layout do arquivo: ") + QLatin1String(layouts[LayoutArquivo]);
+    static const char* const movimentos[] = {"Remessa", "Retorno", "Remessa - Teste", "Retorno - Teste", "Outro"};
+    r << QStringLiteral("Tipo de movimento: ") + QLatin1String(movimentos[TipoMovimento]);
+    r << QString() << igual;
+    const auto data = [&](const char* rotulo, core::TDateTime d) {
+        if (d.value != 0)
+            r << QString::fromUtf8(rotulo) + core::DateToStr(d);
+    };
+    const auto valor = [&](const char* rotulo, Currency v) {
+        if (v > Currency())
+            r << QString::fromUtf8(rotulo) + FormatarValor(v);
+    };
+    for (int i = 0; i < Titulos.Count(); ++i) {
+        const TgbTitulo& t = Titulos[i];
+        r << QString() << QStringLiteral("Tipo ocorrência  : ") + TextoOcorrencia(t.TipoOcorrencia);
+        if (!t.MotivoRejeicaoComando.trimmed().isEmpty())
+            r << QStringLiteral("Motivo rejeição  : ") + t.MotivoRejeicaoComando;
+        if (!t.SeuNumero.trimmed().isEmpty())
+            r << QStringLiteral("Seu número       : ") + t.SeuNumero;
+        if (!t.NossoNumero.trimmed().isEmpty())
+            r << QStringLiteral("Nosso número     : ") + t.NossoNumero
+                     + (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1
+                            ? QLatin1Char('-') + t.CalcularDigitoNossoNumero() : QString());
+        if (!t.Carteira.trimmed().isEmpty())
+            r << QStringLiteral("Carteira         : ") + t.Carteira;
+        if (!t.NumeroDocumento.trimmed().isEmpty())
+            r << QStringLiteral("Número documento : ") + t.NumeroDocumento;
+        data("Data documento   : ", t.DataDocumento);
+        data("Data vencimento  : ", t.DataVencimento);
+        data("Data ocorrência  : ", t.DataOcorrencia);
+        data("Data crédito     : ", t.DataCredito);
+        r << QStringLiteral("Valor documento  : ") + FormatarValor(t.ValorDocumento);
+        valor("Despesa cobrança : ", t.ValorDespesaCobranca);
+        data("Abatimento até   : ", t.DataAbatimento);
+        valor("Valor abatimento : ", t.ValorAbatimento);
+        if (t.ValorDesconto > Currency()) {
+            if (t.DataDesconto.value != 0) {
+                data("Desconto até     : ", t.DataDesconto);
+                valor("Vr. desconto/dia : ", t.ValorDesconto);
+            } else {
+                valor("Valor desconto   : ", t.ValorDesconto);
+            }
+        }
+        if (t.ValorMoraJuros > Currency()) {
+            if (t.DataMoraJuros.value != 0) {
+                data("Juros a partir de: ", t.DataMoraJuros);
+                valor("Valor juros/dia  : ", t.ValorMoraJuros);
+            } else {
+                valor("Valor mora/juros : ", t.ValorMoraJuros);
+            }
+        }
+        valor("Outros acréscimos: ", t.ValorOutrosCreditos);
+        valor("Valor IOF        : ", t.ValorIOF);
+        if (t.DataCredito.value != 0)
+            r << QStringLiteral("Valor do crédito : ")
+                     + FormatarValor(t.ValorDocumento - t.ValorDespesaCobranca - t.ValorAbatimento - t.ValorDesconto
+                                     + t.ValorMoraJuros + t.ValorOutrosCreditos - t.ValorOutrasDespesas);
+        data("Protestar em     : ", t.DataProtesto);
+        data("Baixar em        : ", t.DataBaixa);
+        r << QStringLiteral("CEDENTE");
+        linhasPessoa(t.Cedente, r);
+        if (!(t.Cedente.CodigoCedente + t.Cedente.DigitoCodigoCedente).trimmed().isEmpty())
+            r << QStringLiteral(" Código cedente  : ") + t.Cedente.CodigoCedente.trimmed() + QLatin1Char('-')
+                     + t.Cedente.DigitoCodigoCedente.trimmed();
+        r << QStringLiteral("SACADO");
+        linhasPessoa(t.Sacado, r);
+        if (!t.Instrucoes.Text().trimmed().isEmpty())
+            r << QStringLiteral("<INSTRUÇÕES>     :") << t.Instrucoes.Text();
+        r << QString() << traco;
+    }
+    return r;
+}
+
+} // namespace boletos

@@ -1,0 +1,297 @@
+#include "boletos/gbRotinas.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "platform/core/Exceptions.h"
+
+namespace boletos {
+
+namespace {
+
+// 07/10/1997, the base date of the due-date factor.
+constexpr int dataBaseFator = 35710;
+// 22/02/2025, when the factor passed 9999 and restarted at 1000 (and every 9,000 days after).
+constexpr int primeiroReinicio = 10000;
+constexpr int cicloFator = 9000;
+
+QChar letraSemAcento(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= 0xC0 && u <= 0xC4) return QLatin1Char('A');
+    if (u == 0xC7) return QLatin1Char('C');
+    if (u >= 0xC8 && u <= 0xCB) return QLatin1Char('E');
+    if (u >= 0xCC && u <= 0xCF) return QLatin1Char('I');
+    if (u == 0xD1) return QLatin1Char('N');
+    if (u >= 0xD2 && u <= 0xD6) return QLatin1Char('O');
+    if (u >= 0xD9 && u <= 0xDC) return QLatin1Char('U');
+    return QLatin1Char(' ');
+}
+
+bool asciiLetraOuDigito(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+std::int64_t arredondaDivisao(std::int64_t valor, std::int64_t divisor)
+{
+    const std::int64_t metade = divisor / 2;
+    return valor >= 0 ? (valor + metade) / divisor : -((-valor + metade) / divisor);
+}
+
+} // namespace
+
+// ---- Currency ---------------------------------------------------------------------------------
+
+Currency Currency::FromDouble(double value) { return FromRaw(std::llround(value * 10000.0)); }
+
+bool Currency::TryParse(const QString& text, Currency& out)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool negativo = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negativo = t.startsWith(QLatin1Char('-'));
+        t.remove(0, 1);
+    }
+    const int ponto = std::max(t.indexOf(QLatin1Char('.')), t.indexOf(QLatin1Char(',')));
+    const QString inteira = ponto < 0 ? t : t.left(ponto);
+    const QString decimais = ponto < 0 ? QString() : t.mid(ponto + 1);
+    if ((inteira.isEmpty() && decimais.isEmpty()) || decimais.size() > 4 || inteira.size() > 14)
+        return false;
+    std::int64_t raw = 0;
+    for (QChar c : inteira) {
+        if (!c.isDigit() || c.unicode() > '9')
+            return false;
+        raw = raw * 10 + (c.unicode() - '0');
+    }
+    QString frac = decimais.leftJustified(4, QLatin1Char('0'));
+    for (QChar c : frac) {
+        if (!c.isDigit() || c.unicode() > '9')
+            return false;
+        raw = raw * 10 + (c.unicode() - '0');
+    }
+    out = FromRaw(negativo ? -raw : raw);
+    return true;
+}
+
+std::int64_t Currency::Cents() const { return arredondaDivisao(raw_, 100); }
+
+QString FormatarValor(Currency valor)
+{
+    const std::int64_t cents = valor.Cents();
+    const std::int64_t abs = cents < 0 ? -cents : cents;
+    QString inteira = QString::number(abs / 100);
+    for (int i = inteira.size() - 3; i > 0; i -= 3)
+        inteira.insert(i, QLatin1Char('.'));
+    return (cents < 0 ? QStringLiteral("-") : QString()) + inteira + QLatin1Char(',')
+           + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString ValorEmCentavos(Currency valor, int largura)
+{
+    const std::int64_t cents = valor.Cents();
+    if (cents < 0)
+        return QLatin1Char('-') + QString::number(-cents).rightJustified(largura - 1, QLatin1Char('0'));
+    return QString::number(cents).rightJustified(largura, QLatin1Char('0'));
+}
+
+// ---- text routines ----------------------------------------------------------------------------
+
+QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
+{
+    if (!asciiLetraOuDigito(preenchimento))
+        preenchimento = QLatin1Char(' ');
+    QString t = texto.toUpper().trimmed();
+    for (QChar& c : t) {
+        const ushort u = c.unicode();
+        const bool simbolo = u >= 0x21 && u <= 0x7E && u != '?';
+        if (u == ' ' || simbolo)
+            continue;
+        c = letraSemAcento(c);
+    }
+    QString r;
+    if (alinharEsquerda)
+        r = t.left(largura).leftJustified(largura, preenchimento);
+    else
+        r = t.rightJustified(std::max<int>(largura, int(t.size())), preenchimento).right(largura);
+    return r.toUpper();
+}
+
+QString AplicarMascara(const QString& mascara, const QString& texto)
+{
+    const QStringList partes = mascara.split(QLatin1Char(';'));
+    const QString formato = partes.value(0);
+    const QChar branco = partes.size() > 2 && !partes[2].isEmpty() ? partes[2][0] : QLatin1Char(' ');
+    struct Posicao { bool vaga; QChar literal; };
+    std::vector<Posicao> posicoes;
+    bool direita = false;
+    for (int i = 0; i < formato.size(); ++i) {
+        const QChar c = formato[i];
+        if (c == QLatin1Char('!')) { direita = true; continue; }
+        if (c == QLatin1Char('>') || c == QLatin1Char('<')) continue;
+        if (c == QLatin1Char('\\') && i + 1 < formato.size()) { posicoes.push_back({false, formato[++i]}); continue; }
+        if (QStringLiteral("09#AaLlCc").contains(c)) { posicoes.push_back({true, {}}); continue; }
+        posicoes.push_back({false, c});
+    }
+    const int vagas = int(std::count_if(posicoes.begin(), posicoes.end(), [](const Posicao& p) { return p.vaga; }));
+    QString dados = texto.left(vagas);
+    dados = direita ? dados.rightJustified(vagas, branco) : dados.leftJustified(vagas, branco);
+    QString r;
+    int k = 0;
+    for (const Posicao& p : posicoes)
+        r += p.vaga ? dados[k++] : p.literal;
+    return r;
+}
+
+QString RemoverZerosEsquerda(const QString& texto)
+{
+    for (int i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c == QLatin1Char('-') || (c >= QLatin1Char('1') && c <= QLatin1Char('9')))
+            return texto.mid(i);
+    }
+    return {};
+}
+
+QString FatorVencimento(core::TDateTime data)
+{
+    if (data.value == 0)
+        return QStringLiteral("0");
+    const int dias = int(std::trunc(data.value)) - dataBaseFator;
+    if (dias < primeiroReinicio)
+        return QString::number(dias);
+    return QString::number((dias - primeiroReinicio) % cicloFator + 1000);
+}
+
+QString DataTexto(core::TDateTime data)
+{
+    return data.value == 0 ? QString() : core::DateToStr(data);
+}
+
+// ---- check digits -----------------------------------------------------------------------------
+
+int DigitoDe(QChar c, const QString& numero)
+{
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        throw core::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(numero));
+    return c.unicode() - '0';
+}
+
+QString DigitoModulo10(const QString& numero)
+{
+    int soma = 0, peso = 2;
+    for (int i = int(numero.size()) - 1; i >= 0; --i) {
+        const int produto = DigitoDe(numero[i], numero) * peso;
+        soma += produto / 10 + produto % 10;
+        peso = peso == 2 ? 1 : 2;
+    }
+    const int d = 10 - soma % 10;
+    return QString::number(d == 10 ? 0 : d);
+}
+
+namespace {
+int restoModulo11(const QString& numero, int base)
+{
+    int soma = 0, peso = 2;
+    for (int i = int(numero.size()) - 1; i >= 0; --i) {
+        soma += DigitoDe(numero[i], numero) * peso;
+        peso = peso >= base ? 2 : peso + 1;
+    }
+    return soma % 11;
+}
+} // namespace
+
+QString DigitoModulo11Base(const QString& numero, int base, bool resto)
+{
+    const int r = restoModulo11(numero, base);
+    if (resto)
+        return QString::number(r);
+    return QString::number(r <= 1 ? 0 : 11 - r);
+}
+
+QString DigitoModulo11(const QString& numero) { return DigitoModulo11Base(numero, 9, false); }
+
+QString DigitoModulo11Alternativo(const QString& numero, int base, bool resto)
+{
+    const int r = restoModulo11(numero, base);
+    if (resto)
+        return QString::number(r);
+    return QString::number(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
+}
+
+QString DigitoModulo10Pesos1973(const QString& numero)
+{
+    static const QString pesos = QStringLiteral("019731973197319731973");
+    int soma = 0;
+    for (int i = 0; i < numero.size() && i < pesos.size(); ++i)
+        soma += DigitoDe(numero[i], numero) * (pesos[i].unicode() - '0');
+    return QString::number(soma % 10);
+}
+
+// ---- the barcode ------------------------------------------------------------------------------
+
+QString TgbCobCodBar::LinhaDigitavel() const
+{
+    const QString c = Codigo;
+    const QString campo1 = c.mid(0, 4) + c.mid(19, 5);
+    const QString d1 = campo1 + DigitoModulo10(campo1);
+    const QString campo2 = c.mid(24, 10);
+    const QString d2 = campo2 + DigitoModulo10(campo2);
+    const QString campo3 = c.mid(34, 10);
+    const QString d3 = campo3 + DigitoModulo10(campo3);
+    return d1.left(5) + QLatin1Char('.') + d1.mid(5) + QLatin1Char(' ') + d2.left(5) + QLatin1Char('.')
+           + d2.mid(5) + QLatin1Char(' ') + d3.left(5) + QLatin1Char('.') + d3.mid(5) + QLatin1Char(' ')
+           + c.mid(4, 1) + QLatin1Char(' ') + c.mid(5, 14);
+}
+
+QString TgbCobCodBar::PadraoBarras() const
+{
+    static const char* const digitos[10] = {"00110", "10001", "01001", "11000", "00101",
+                                            "10100", "01100", "00011", "10010", "01010"};
+    QString codigo = Codigo;
+    for (QChar c : codigo)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QStringLiteral("Erro");
+    if (codigo.size() % 2 != 0)
+        codigo.prepend(QLatin1Char('0'));
+    QString padrao = QStringLiteral("0000");
+    padrao.reserve(4 + codigo.size() * 5 + 3);
+    for (int i = 0; i + 1 < codigo.size(); i += 2) {
+        const char* barras = digitos[codigo[i].unicode() - '0'];
+        const char* espacos = digitos[codigo[i + 1].unicode() - '0'];
+        for (int k = 0; k < 5; ++k) {
+            padrao += QLatin1Char(barras[k]);
+            padrao += QLatin1Char(espacos[k]);
+        }
+    }
+    return padrao + QStringLiteral("100");
+}
+
+QImage TgbCobCodBar::Imagem() const
+{
+    const QString padrao = PadraoBarras();
+    if (padrao == QLatin1String("Erro"))
+        return {};   // no bars to draw: a zero-wide image
+    int largura = 0;
+    for (QChar e : padrao)
+        largura += e == QLatin1Char('1') ? 3 : 1;
+    QImage imagem(largura, 50, QImage::Format_Mono);
+    imagem.setColor(0, qRgb(255, 255, 255));
+    imagem.setColor(1, qRgb(0, 0, 0));
+    imagem.fill(0);
+    int x = 0;
+    for (int i = 0; i < padrao.size(); ++i) {
+        const int w = padrao[i] == QLatin1Char('1') ? 3 : 1;
+        if (i % 2 == 0)
+            for (int dx = 0; dx < w; ++dx)
+                for (int y = 0; y < 50; ++y)
+                    imagem.setPixel(x + dx, y, 1);
+        x += w;
+    }
+    return imagem;
+}
+
+} // namespace boletos

@@ -1,0 +1,72 @@
+#pragma once
+// The text and check-digit routines that the boleto model and the bank classes share, the
+// fixed-point amount of the model, and the barcode object with its typed line and bars.
+#include <QImage>
+#include <QString>
+#include <cstdint>
+
+#include "platform/core/TDateTime.h"
+
+namespace boletos {
+
+// "Currency": an amount with four decimal places held exactly as amount x 10,000.
+class Currency {
+public:
+    constexpr Currency() = default;
+    static constexpr Currency FromRaw(std::int64_t raw) { Currency c; c.raw_ = raw; return c; }
+    static constexpr Currency FromCents(std::int64_t cents) { return FromRaw(cents * 100); }
+    // A money value read from the database (a double) to the nearest ten-thousandth.
+    static Currency FromDouble(double value);
+    // "1234.56", "-0,5", "10": an exact decimal text (point or comma); false when not a number.
+    static bool TryParse(const QString& text, Currency& out);
+
+    constexpr std::int64_t Raw() const { return raw_; }
+    // Whole cents, to the nearest (half away from zero), as barcodes and CNAB files carry them.
+    std::int64_t Cents() const;
+    double ToDouble() const { return double(raw_) / 10000.0; }
+
+    friend constexpr Currency operator+(Currency a, Currency b) { return FromRaw(a.raw_ + b.raw_); }
+    friend constexpr Currency operator-(Currency a, Currency b) { return FromRaw(a.raw_ - b.raw_); }
+    friend constexpr bool operator==(Currency a, Currency b) = default;
+    friend constexpr auto operator<=>(Currency a, Currency b) = default;
+
+private:
+    std::int64_t raw_ = 0;
+};
+
+// The amount as "#,##0.00" with the Brazilian separators: 1.234,56.
+QString FormatarValor(Currency valor);
+// Whole cents zero-filled to `largura` digits (more digits when the amount needs them).
+QString ValorEmCentavos(Currency valor, int largura);
+
+QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda = false,
+                     QChar preenchimento = QLatin1Char('0'));
+QString AplicarMascara(const QString& mascara, const QString& texto);
+QString RemoverZerosEsquerda(const QString& texto);
+// The due-date factor of the barcode: days since 07/10/1997, restarting at 1000 on 22/02/2025
+// and every 9,000 days after; a title without due date (0) has the factor 0.
+QString FatorVencimento(core::TDateTime data);
+QString DigitoModulo10(const QString& numero);
+QString DigitoModulo11Base(const QString& numero, int base = 9, bool resto = false);
+QString DigitoModulo11(const QString& numero);
+QString DigitoModulo11Alternativo(const QString& numero, int base = 9, bool resto = false);
+QString DigitoModulo10Pesos1973(const QString& numero);
+// The digit value of each character; a non-digit raises EConvertError.
+int DigitoDe(QChar c, const QString& numero);
+
+// "dd/mm/yyyy" for a set date, empty for 0.
+QString DataTexto(core::TDateTime data);
+
+// The 44-digit barcode of a boleto, its typed line and its interleaved 2 of 5 bars.
+class TgbCobCodBar {
+public:
+    QString Codigo;
+    // The 54-character typed line (47 digits with separators).
+    QString LinhaDigitavel() const;
+    // "0" narrow / "1" wide elements, start and stop included; "Erro" for a non-digit code.
+    QString PadraoBarras() const;
+    // 1 pixel per narrow and 3 per wide element, 50 pixels high, without quiet zones.
+    QImage Imagem() const;
+};
+
+} // namespace boletos

@@ -1,0 +1,25 @@
+#pragma once
+// A title as one JSON object with the model's own property names (nested as the model nests
+// them): what the command-line tool reads, one title per line, and prints for a return file.
+//
+//   {"Cedente": {"Nome": "...", "CodigoCedente": "123456", "ContaBancaria": {"Banco": "341",
+//    "CodigoAgencia": "0057", "NumeroConta": "12345", "DigitoConta": "7"}},
+//    "Carteira": "109", "NossoNumero": "12345678", "DataVencimento": "2026-04-10",
+//    "ValorDocumento": "1520.37", "Sacado": {"Nome": "...", "TipoInscricao": "tiPessoaFisica"}}
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include "boletos/gbCobranca.h"
+
+namespace boletos {
+
+// Fills `titulo` from one JSON line; false with `erro` naming the field at fault.
+bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
+QJsonObject TituloParaJson(const TgbTitulo& titulo);
+// The help text of the fields, for the tool's --help.
+QString CamposJson();
+
+QString NomeTipoOcorrencia(TTipoOcorrencia tipo);
+
+} // namespace boletos

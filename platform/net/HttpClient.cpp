@@ -1,0 +1,307 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/core/Settings.h"
+
+#include <QEventLoop>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace net {
+
+namespace {
+
+constexpr int kFallbackTimeoutMs = 30000;
+
+// The address as messages show it: no user part, no query (keys and tokens travel there).
+QString shownAddress(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString reasonPhrase(const QNetworkReply& reply)
+{
+    return reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+}
+
+ErrorKind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError: return ErrorKind::None;
+    case QNetworkReply::ConnectionRefusedError: return ErrorKind::Refused;
+    case QNetworkReply::HostNotFoundError: return ErrorKind::HostNotFound;
+    case QNetworkReply::TimeoutError: return ErrorKind::TimedOut;
+    case QNetworkReply::SslHandshakeFailedError: return ErrorKind::Tls;
+    case QNetworkReply::OperationCanceledError: return ErrorKind::Canceled;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::UnknownContentError:
+        return ErrorKind::Protocol;
+    default: return ErrorKind::Network;
+    }
+}
+
+QString describe(ErrorKind kind, const QUrl& url, int timeoutMs, int status, const QString& reason,
+                 const QString& detail)
+{
+    const QString where = shownAddress(url);
+    switch (kind) {
+    case ErrorKind::None: return {};
+    case ErrorKind::InvalidUrl:
+        return QStringLiteral("Endereço inválido: \"%1\".").arg(where);
+    case ErrorKind::Refused:
+        return QStringLiteral("Conexão recusada por %1.").arg(where);
+    case ErrorKind::HostNotFound:
+        return QStringLiteral("Servidor não encontrado: %1.").arg(where);
+    case ErrorKind::TimedOut:
+        return QStringLiteral("Tempo esgotado (%1 ms) aguardando resposta de %2.").arg(timeoutMs).arg(where);
+    case ErrorKind::Tls:
+        return QStringLiteral("Falha na conexão segura (TLS) com %1: %2.").arg(where, detail);
+    case ErrorKind::HttpStatus:
+        return reason.isEmpty() ? QStringLiteral("%1 respondeu HTTP %2.").arg(where).arg(status)
+                                : QStringLiteral("%1 respondeu HTTP %2 (%3).").arg(where).arg(status).arg(reason);
+    case ErrorKind::Protocol:
+        return QStringLiteral("Resposta inválida de %1: %2.").arg(where, detail);
+    case ErrorKind::Canceled:
+        return QStringLiteral("Requisição a %1 cancelada.").arg(where);
+    case ErrorKind::Network:
+        return QStringLiteral("Falha de comunicação com %1: %2.").arg(where, detail);
+    }
+    return {};
+}
+
+// Qt's own texts may repeat the whole address; keep the query out of them.
+QString cleanDetail(QString text, const QUrl& url)
+{
+    text.replace(url.toString(), shownAddress(url));
+    text.replace(url.toString(QUrl::FullyEncoded), shownAddress(url));
+    return text;
+}
+
+HttpReply failure(ErrorKind kind, const QUrl& url, int timeoutMs, const QString& detail = {})
+{
+    HttpReply reply;
+    reply.error = kind;
+    reply.errorText = describe(kind, url, timeoutMs, 0, {}, detail);
+    return reply;
+}
+
+} // namespace
+
+QString errorKindName(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::None: return QStringLiteral("none");
+    case ErrorKind::InvalidUrl: return QStringLiteral("invalid URL");
+    case ErrorKind::Refused: return QStringLiteral("refused");
+    case ErrorKind::HostNotFound: return QStringLiteral("host not found");
+    case ErrorKind::TimedOut: return QStringLiteral("timed out");
+    case ErrorKind::Tls: return QStringLiteral("TLS");
+    case ErrorKind::HttpStatus: return QStringLiteral("HTTP status");
+    case ErrorKind::Protocol: return QStringLiteral("protocol");
+    case ErrorKind::Canceled: return QStringLiteral("canceled");
+    case ErrorKind::Network: return QStringLiteral("network");
+    }
+    return {};
+}
+
+QByteArray HttpReply::header(const QByteArray& name) const
+{
+    for (const Header& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+HttpError::HttpError(const HttpReply& reply)
+    : std::runtime_error(reply.errorText.toStdString()), reply_(reply)
+{
+}
+
+QByteArray encodeFields(const Fields& fields)
+{
+    QByteArray out;
+    for (const auto& [name, value] : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(name);
+        out += '=';
+        out += QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+QUrl withQuery(const QUrl& base, const Fields& fields)
+{
+    QUrl url = base;
+    if (fields.isEmpty())
+        url.setQuery(QString());
+    else
+        url.setQuery(QString::fromLatin1(encodeFields(fields)), QUrl::StrictMode);
+    return url;
+}
+
+int defaultTimeoutMs()
+{
+    bool ok = false;
+    const int ms = core::InstallationSetting(QStringLiteral("NORIX_HTTP_TIMEOUT_MS")).trimmed().toInt(&ok);
+    return ok && ms > 0 ? ms : kFallbackTimeoutMs;
+}
+
+HttpClient::HttpClient() : timeoutMs_(defaultTimeoutMs()) {}
+
+HttpClient::~HttpClient()
+{
+    cancel();
+}
+
+void HttpClient::setTimeoutMs(int ms)
+{
+    timeoutMs_ = ms > 0 ? ms : defaultTimeoutMs();
+}
+
+void HttpClient::addCaCertificates(const QList<QSslCertificate>& certificates)
+{
+    extraCas_ += certificates;
+}
+
+QNetworkAccessManager& HttpClient::manager()
+{
+    if (!manager_ || manager_->thread() != QThread::currentThread()) {
+        manager_ = std::make_unique<QNetworkAccessManager>();
+        // A redirect is followed only within the same scheme, host and port: the request's
+        // headers (cookies, credentials) go nowhere else.
+        manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return *manager_;
+}
+
+HttpReply HttpClient::perform(const HttpRequest& request)
+{
+    const QUrl& url = request.url;
+    const int timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : timeoutMs_;
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return failure(ErrorKind::InvalidUrl, url, timeoutMs);
+    if (busy_.exchange(true))
+        return failure(ErrorKind::Network, url, timeoutMs,
+                       QStringLiteral("outra requisição deste cliente ainda está em andamento"));
+    cancelRequested_ = false;
+
+    QNetworkRequest req(url);
+    for (const Header& h : request.headers)
+        req.setRawHeader(h.first, h.second);
+    if (scheme == u"https") {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!extraCas_.isEmpty())
+            tls.addCaCertificates(extraCas_);
+        req.setSslConfiguration(tls);
+    }
+
+    QNetworkAccessManager& nam = manager();
+    QNetworkReply* reply = nullptr;
+    if (request.method == "GET" && request.body.isEmpty())
+        reply = nam.get(req);
+    else
+        reply = nam.sendCustomRequest(req, request.method, request.body);
+    {
+        QMutexLocker lock(&currentMutex_);
+        current_ = reply;
+    }
+
+    QStringList tlsProblems;
+    bool timedOut = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&](const QList<QSslError>& errors) {
+        for (const QSslError& e : errors)
+            tlsProblems << e.errorString();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished() && !cancelRequested_)
+        loop.exec();
+    if (!reply->isFinished()) {   // canceled before the loop ran
+        reply->abort();
+    }
+    timer.stop();
+    {
+        QMutexLocker lock(&currentMutex_);
+        current_ = nullptr;
+    }
+
+    HttpReply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.headers = reply->rawHeaderPairs();
+    if (reply->isOpen())
+        result.body = reply->readAll();
+    ErrorKind kind = kindOf(reply->error());
+    if (timedOut)
+        kind = ErrorKind::TimedOut;
+    else if (cancelRequested_)
+        kind = ErrorKind::Canceled;
+    else if (!tlsProblems.isEmpty())
+        kind = ErrorKind::Tls;
+    else if (result.status >= 400)
+        kind = ErrorKind::HttpStatus;
+    else if (kind == ErrorKind::None && result.status == 0)
+        kind = ErrorKind::Protocol;   // finished without any HTTP answer
+    QString detail = tlsProblems.isEmpty() ? cleanDetail(reply->errorString(), url) : tlsProblems.join(u"; ");
+    result.error = kind;
+    result.errorText = describe(kind, url, timeoutMs, result.status, reasonPhrase(*reply), detail);
+    reply->deleteLater();
+    cancelRequested_ = false;
+    busy_ = false;
+    return result;
+}
+
+namespace {
+HttpReply orThrow(HttpReply reply)
+{
+    if (!reply.ok())
+        throw HttpError(reply);
+    return reply;
+}
+} // namespace
+
+HttpReply HttpClient::get(const QUrl& url, const Headers& headers)
+{
+    return orThrow(perform({ "GET", url, headers, {}, 0 }));
+}
+
+HttpReply HttpClient::post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+                           const Headers& headers)
+{
+    Headers all = headers;
+    all.prepend({ "Content-Type", contentType });
+    return orThrow(perform({ "POST", url, all, body, 0 }));
+}
+
+HttpReply HttpClient::postForm(const QUrl& url, const Fields& fields, const Headers& headers)
+{
+    return post(url, encodeFields(fields), "application/x-www-form-urlencoded", headers);
+}
+
+void HttpClient::cancel()
+{
+    cancelRequested_ = true;
+    QMutexLocker lock(&currentMutex_);
+    if (current_)
+        QMetaObject::invokeMethod(current_, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+} // namespace net
