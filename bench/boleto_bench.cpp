@@ -12,48 +12,22 @@
 
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbCobranca.h"
+#include "tests/boletos/boleto_fixture.h"
 
 using namespace boletos;
 
 namespace {
 
+// The tests' title, numbered: each its own nosso número, due date and amount.
 std::unique_ptr<TgbTitulo> titulo(const QString& banco, int i)
 {
-    auto t = std::make_unique<TgbTitulo>(nullptr);
-    t->Cedente.ContaBancaria.Banco.SetCodigo(banco);
-    t->Cedente.Nome = QStringLiteral("Comércio de Peças Ação Ltda");
-    t->Cedente.NumeroCPFCGC = QStringLiteral("12345678000195");
-    t->Cedente.TipoInscricao = tiPessoaJuridica;
-    t->Cedente.CodigoCedente = QStringLiteral("123456");
-    t->Cedente.DigitoCodigoCedente = QStringLiteral("7");
-    t->Cedente.CodigoConvenio = QStringLiteral("1234567");
-    t->Cedente.CodigoEmpresaBanco = QStringLiteral("87654321");
-    auto& c = t->Cedente.ContaBancaria;
-    c.CodigoAgencia = QStringLiteral("1234");
-    c.DigitoAgencia = QStringLiteral("5");
-    c.PostoAgencia = QStringLiteral("02");
-    c.NumeroConta = QStringLiteral("12345");
-    c.DigitoConta = QStringLiteral("6");
-    c.TipoContrato = QStringLiteral("1");
-    c.NumeroContrato = QStringLiteral("1234567");
-    c.DigitoContrato = QStringLiteral("8");
-    t->Carteira = QStringLiteral("09");
+    auto t = boletotest::titulo(banco);
     t->NossoNumero = QString::number(1000000 + i);
     t->NumeroDocumento = QStringLiteral("NF%1").arg(i);
     t->SeuNumero = QString::number(i);
-    t->DataDocumento = core::TDateTime::fromDate(2026, 3, 10);
-    t->DataVencimento = core::TDateTime(core::TDateTime::fromDate(2026, 4, 10).value + i % 90);
+    t->DataVencimento = core::TDateTime(boletotest::dia(10, 4, 2026).value + i % 90);
     t->ValorDocumento = Currency::FromCents(10000 + i * 37);
-    t->Parcela = QStringLiteral("1");
-    t->DataJuliana = QStringLiteral("1006");
-    t->Sacado.Nome = QStringLiteral("José da Silva Conceição %1").arg(i);
-    t->Sacado.NumeroCPFCGC = QStringLiteral("12345678909");
-    t->Sacado.Endereco.Rua = QStringLiteral("Avenida Paraná");
     t->Sacado.Endereco.Numero = QString::number(i);
-    t->Sacado.Endereco.Bairro = QStringLiteral("Água Verde");
-    t->Sacado.Endereco.Cidade = QStringLiteral("Curitiba");
-    t->Sacado.Endereco.Estado = QStringLiteral("PR");
-    t->Sacado.Endereco.CEP = QStringLiteral("80240000");
     return t;
 }
 

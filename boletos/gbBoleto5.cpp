@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include "framework/U_Preview.h"
@@ -15,7 +16,18 @@ namespace {
 using rpt::mm;
 
 // The word mark drawn as the logo of a bank (the name stays beside it for the banks that keep it).
+// Drawn once per mark: the same picture on every page is also embedded once in a PDF.
+QImage desenhaLogotipo(const QString& marca);
 QImage logotipo(const QString& marca)
+{
+    static QHash<QString, QImage> desenhados;
+    auto i = desenhados.find(marca);
+    if (i == desenhados.end())
+        i = desenhados.insert(marca, desenhaLogotipo(marca));
+    return *i;
+}
+
+QImage desenhaLogotipo(const QString& marca)
 {
     QFont fonte(QStringLiteral("Arial"));
     fonte.setBold(true);

@@ -68,4 +68,15 @@ QString EnderecoCnab(const TgbEndereco& e)
 
 QString CepCnab(const QString& cep) { return AjustarTexto(cep, 8, true, QLatin1Char('0')); }
 
+void LerValoresRetorno400(TgbTitulo& titulo, const QString& l)
+{
+    titulo.ValorDocumento = LerCentavos(l.mid(152, 13));
+    titulo.ValorDespesaCobranca = LerCentavos(l.mid(175, 13));
+    titulo.ValorIOF = LerCentavos(l.mid(214, 13));
+    titulo.ValorAbatimento = LerCentavos(l.mid(227, 13));
+    titulo.ValorDesconto = LerCentavos(l.mid(240, 13));
+    titulo.ValorMoraJuros = LerCentavos(l.mid(266, 13));
+    titulo.ValorOutrosCreditos = LerCentavos(l.mid(279, 13).trimmed());
+}
+
 } // namespace boletos::gbcob

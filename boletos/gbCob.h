@@ -34,5 +34,7 @@ int LerInteiro(const QString& texto);
 QString CodigoInscricao400(TTipoInscricao tipo);
 QString EnderecoCnab(const TgbEndereco& e);
 QString CepCnab(const QString& cep);
+// The amounts of a CNAB 400 return detail, at the positions banks 341, 653 and 104 share.
+void LerValoresRetorno400(TgbTitulo& titulo, const QString& linha);
 
 } // namespace boletos::gbcob

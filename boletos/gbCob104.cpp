@@ -345,13 +345,7 @@ bool lerRetornoCNAB400(TgbCobranca& cob, const QStringList& retorno)
         titulo.MotivoRejeicaoComando = l.mid(79, 3);
         titulo.TipoOcorrencia = ocorrencia400(LerInteiro(l.mid(79, 3)));
         titulo.Carteira = l.mid(106, 2);
-        titulo.ValorDocumento = LerCentavos(l.mid(152, 13));
-        titulo.ValorDespesaCobranca = LerCentavos(l.mid(175, 13));
-        titulo.ValorIOF = LerCentavos(l.mid(214, 13));
-        titulo.ValorAbatimento = LerCentavos(l.mid(227, 13));
-        titulo.ValorDesconto = LerCentavos(l.mid(240, 13));
-        titulo.ValorMoraJuros = LerCentavos(l.mid(266, 13));
-        titulo.ValorOutrosCreditos = LerCentavos(l.mid(279, 13).trimmed());
+        LerValoresRetorno400(titulo, l);
         titulo.DataCredito = LerDataCnab(l.mid(293, 6));
         titulo.Sacado.Nome = l.mid(324, 30);
         cob.Titulos.Add(titulo);

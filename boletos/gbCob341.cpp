@@ -161,14 +161,8 @@ bool lerRetorno(const QString& codigo, const QString& nome, TgbCobranca& cob, co
         titulo.Carteira = l.mid(82, 3);
         titulo.OcorrenciaOriginal = l.mid(108, 2);
         titulo.TipoOcorrencia = ocorrenciaRetorno(LerInteiro(l.mid(108, 2)));
-        titulo.ValorDocumento = LerCentavos(l.mid(152, 13));
+        LerValoresRetorno400(titulo, l);
         titulo.EspecieDocumento = especieRetorno(l.mid(173, 2));
-        titulo.ValorDespesaCobranca = LerCentavos(l.mid(175, 13));
-        titulo.ValorIOF = LerCentavos(l.mid(214, 13));
-        titulo.ValorAbatimento = LerCentavos(l.mid(227, 13));
-        titulo.ValorDesconto = LerCentavos(l.mid(240, 13));
-        titulo.ValorMoraJuros = LerCentavos(l.mid(266, 13));
-        titulo.ValorOutrosCreditos = LerCentavos(l.mid(279, 13).trimmed());
         titulo.DataCredito = LerDataCnab(l.mid(295, 6));
         titulo.Sacado.Nome = l.mid(324, 30);
         titulo.Sacado.TipoInscricao = tiOutro;

@@ -1,69 +1,890 @@
 #include "edoc/U_eDoc.h"
 
 #include "framework/Componentes.h"
+#include "globals/U_NORIX.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 
 TF_eDoc* F_eDoc = nullptr;
 
-TF_eDoc::TF_eDoc(core::TComponent* owner) : ui::TForm(owner)
+using U_NORIX::InsereClausulaIn;
+using U_NORIX::LeConfiguracao;
+using U_NORIX::LimpaClausulaIn;
+
+namespace {
+
+const QString kPastaApi = QStringLiteral("/ManagerAPIWeb/");
+
+QString campo(db::TDataSet* ds, const char* nome)
+{
+    return ds->FieldByName(QLatin1String(nome))->AsString();
+}
+
+// A query on "Data_Base" that lives for one lookup.
+core::Owned<db::TQuery> consulta(const QString& sql)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Lookup"), sql));
+    return q;
+}
+
+} // namespace
+
+ui::TButton* TF_eDoc::botao(ui::TWinControl* parent, const QString& name, const QString& caption, int left, int top,
+                            int width)
+{
+    auto* b = CriaComponente<ui::TButton>(this, parent, name);
+    b->SetCaption(caption);
+    b->SetBounds(left, top, width, 25);
+    return b;
+}
+
+TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
 {
     SetName(QStringLiteral("F_eDoc"));
-    SetCaption(QStringLiteral("Gerenciador eDoc"));
+    SetCaption(QStringLiteral("Gerenciador e-Doc"));
     SetPosition(ui::poScreenCenter);
     SetClientWidth(900);
-    SetClientHeight(300);
+    SetClientHeight(605);
 
-    Panel_ToolBar = new ui::TPanel(this);
-    Panel_ToolBar->SetName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->SetParent(this);
-    Panel_ToolBar->SetCaption(QString());
-    Panel_ToolBar->SetAlign(ui::alTop);
-    Panel_ToolBar->SetHeight(37);
-    B_Sair = new ui::TSpeedButton(this);
-    B_Sair->SetName(QStringLiteral("B_Sair"));
-    B_Sair->SetParent(Panel_ToolBar);
-    B_Sair->SetBounds(4, 5, 67, 26);
-    B_Sair->SetCaption(QStringLiteral("&Sair"));
-    B_Sair->SetHint(QStringLiteral("Fechar a tela"));
-    B_Sair->OnClick = [this](core::TObject*) { Close(); };
+    pnlAlerta = CriaPainel(this, this, QStringLiteral("pnlAlerta"), ui::alTop, 28);
+    pnlAlerta->SetColor(ui::clRed);
+    btnContingencia = CriaComponente<ui::TSpeedButton>(this, pnlAlerta, QStringLiteral("btnContingencia"));
+    btnContingencia->SetBounds(4, 2, 24, 24);
+    btnContingencia->SetHint(QStringLiteral("Visualizar e Transmitir Documentos EPEC não Autorizados"));
+    btnContingencia->OnClick = ui::Method(this, &TF_eDoc::btnContingenciaClick);
+    lblTextoDocumentosPendentes = CriaLabel(this, pnlAlerta, QStringLiteral("lblTextoDocumentosPendentes"),
+                                            QStringLiteral("Documentos em Contingência não Autorizados: %s (Transmitir)"),
+                                            40, 6);
+    lblTextoDocumentosPendentes->Font()->SetColor(ui::clWhite);
+    lblTextoDocumentosPendentes->Font()->SetStyle(ui::fsBold);
 
-    Q_NFe = CriaQuery(this, QStringLiteral("Q_NFe"));
-    Q_NFe->SQL.SetText(QStringLiteral(
-        "SELECT NF.ID_NOTA_FISCAL, NS.CODIGO_EMPRESA, NS.SERIE, NS.NOTA_SAIDA, NS.DATA_EMISSAO,\n"
-        "       NF.SITUACAO, NORIX_NFE.DESCRICAO_SITUACAO(NF.SITUACAO, 'NF') DESCRICAO_SITUACAO,\n"
-        "       NORIX_NFE.DESCRICAO_FORMA_EMISSAO(NF.FORMA_EMISSAO) DESCRICAO_FORMA_EMISSAO,\n"
-        "       NF.USUARIO_CRIACAO, NF.DATA_CRIACAO\n"
-        "  FROM NORIX_NFE.NOTA_FISCAL NF\n"
-        "  LEFT JOIN NORIX_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
-        " WHERE NF.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"));
+    pnlVerificaCertificado = CriaPainel(this, this, QStringLiteral("pnlVerificaCertificado"), ui::alTop, 24);
+    lblInfoCertificado = CriaLabel(this, pnlVerificaCertificado, QStringLiteral("lblInfoCertificado"), QString(), 8, 4);
+    lblInfoCertificado->Font()->SetColor(ui::clRed);
+    lblInfoCertificado->Font()->SetStyle(ui::fsBold);
+
+    // Bottom-up: the print-only panel, the manager's group, the operations, the selection buttons.
+    Pnl_Impressao = CriaPainel(this, this, QStringLiteral("Pnl_Impressao"), ui::alBottom, 60);
+    Pnl_Impressao->SetVisible(false);
+    CriaLabel(this, Pnl_Impressao, QStringLiteral("LblImpressao"),
+              QStringLiteral("Empresa sem emissão de NF-e: somente impressão."), 8, 8);
+
+    pnlGerenciador = CriaPainel(this, this, QStringLiteral("pnlGerenciador"), ui::alBottom, 230);
+    GroupBoxProgresso = CriaComponente<ui::TGroupBox>(this, pnlGerenciador, QStringLiteral("GroupBoxProgresso"));
+    GroupBoxProgresso->SetCaption(QStringLiteral("Progresso"));
+    GroupBoxProgresso->SetAlign(ui::alClient);
+    RichProgresso = CriaComponente<ui::TRichEdit>(this, GroupBoxProgresso, QStringLiteral("RichProgresso"));
+    RichProgresso->SetAlign(ui::alClient);
+    RichProgresso->SetReadOnly(true);
+
+    GroupBoxEdoc = CriaComponente<ui::TGroupBox>(this, pnlGerenciador, QStringLiteral("GroupBoxEdoc"));
+    GroupBoxEdoc->SetCaption(QStringLiteral("Gerenciador e-Doc"));
+    GroupBoxEdoc->SetAlign(ui::alRight);
+    GroupBoxEdoc->SetWidth(330);
+    CriaLabel(this, GroupBoxEdoc, QStringLiteral("LblAmbienteTitulo"), QStringLiteral("Ambiente:"), 10, 22);
+    lblAmbiente = CriaLabel(this, GroupBoxEdoc, QStringLiteral("lblAmbiente"), QString(), 90, 22);
+    lblAmbiente->Font()->SetStyle(ui::fsBold);
+    CriaLabel(this, GroupBoxEdoc, QStringLiteral("LblModoTitulo"), QStringLiteral("Modo:"), 10, 48);
+    comboModo = CriaComponente<ui::TComboBox>(this, GroupBoxEdoc, QStringLiteral("comboModo"));
+    comboModo->SetStyle(ui::csDropDownList);
+    comboModo->SetBounds(90, 44, 150, 21);
+    comboModo->Items()->SetText(QStringLiteral("Normal\nFS-DA\nSCAN\nEPEC"));
+    comboModo->SetItemIndex(0);
+    comboModo->OnChange = ui::Method(this, &TF_eDoc::comboModoChange);
+    comboModo->OnCloseUp = ui::Method(this, &TF_eDoc::comboModoCloseUp);
+    comboModo->OnDrawItem = [this](core::TObject* c, int i, ui::TOwnerDrawState s, ui::TColor& f, ui::TColor& b) {
+        comboModoDrawItem(c, i, s, f, b);
+    };
+    btnAtualizaStatus = botao(GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"), 246, 42);
+    btnAtualizaStatus->OnClick = ui::Method(this, &TF_eDoc::btnAtualizaStatusClick);
+    CriaLabel(this, GroupBoxEdoc, QStringLiteral("LblSefazTitulo"), QStringLiteral("SEFAZ:"), 10, 76);
+    lblSefaz = CriaLabel(this, GroupBoxEdoc, QStringLiteral("lblSefaz"), QString(), 90, 76);
+    CriaLabel(this, GroupBoxEdoc, QStringLiteral("LblScanTitulo"), QStringLiteral("SCAN:"), 10, 98);
+    lblScan = CriaLabel(this, GroupBoxEdoc, QStringLiteral("lblScan"), QString(), 90, 98);
+    CriaLabel(this, GroupBoxEdoc, QStringLiteral("LblDataCertificado"), QStringLiteral("Data Certificado"), 10, 120);
+    lblInfoDataCertificado = CriaLabel(this, GroupBoxEdoc, QStringLiteral("lblInfoDataCertificado"), QString(), 110, 120);
+    GroupBoxMotivoContingencia =
+        CriaComponente<ui::TGroupBox>(this, GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"));
+    GroupBoxMotivoContingencia->SetCaption(QStringLiteral("Motivo da Contingência"));
+    GroupBoxMotivoContingencia->SetBounds(8, 144, 314, 52);
+    GroupBoxMotivoContingencia->SetVisible(false);
+    ComboBoxMotivoContingencia =
+        CriaComponente<ui::TComboBox>(this, GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"));
+    ComboBoxMotivoContingencia->SetBounds(8, 20, 296, 21);
+
+    pnlStatusComunicacaoManager = CriaPainel(this, pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"),
+                                             ui::alClient);
+    pnlStatusComunicacaoManager->SetVisible(false);
+    MemoMensagemFalhaComunicacao =
+        CriaComponente<ui::TMemo>(this, pnlStatusComunicacaoManager, QStringLiteral("MemoMensagemFalhaComunicacao"));
+    MemoMensagemFalhaComunicacao->SetAlign(ui::alClient);
+    MemoMensagemFalhaComunicacao->SetReadOnly(true);
+    MemoMensagemFalhaComunicacao->Font()->SetColor(ui::clRed);
+
+    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alBottom, 76);
+    LblOperacoes = CriaLabel(this, Panel1, QStringLiteral("LblOperacoes"), QStringLiteral("Operações"), 8, 4);
+    LblExtras = CriaLabel(this, Panel1, QStringLiteral("LblExtras"), QStringLiteral("Extras"), 8, 40);
+    LblDanfeDacte = CriaLabel(this, Panel1, QStringLiteral("LblDanfeDacte"), QStringLiteral("DANFE"), 640, 4);
+    btnEnvia = botao(Panel1, QStringLiteral("btnEnvia"), QStringLiteral("Envia"), 70, 2);
+    btnResolve = botao(Panel1, QStringLiteral("btnResolve"), QStringLiteral("Resolve"), 148, 2);
+    btnCancela = botao(Panel1, QStringLiteral("btnCancela"), QStringLiteral("Cancela"), 226, 2);
+    btnInutiliza = botao(Panel1, QStringLiteral("btnInutiliza"), QStringLiteral("Inutiliza"), 304, 2);
+    btnEncerra = botao(Panel1, QStringLiteral("btnEncerra"), QStringLiteral("Encerra"), 382, 2);
+    btnEncerra->SetVisible(false);
+    btnReenvia = botao(Panel1, QStringLiteral("btnReenvia"), QStringLiteral("Reenvia Email"), 460, 2, 90);
+    btnImprime = botao(Panel1, QStringLiteral("btnImprime"), QStringLiteral("Imprime"), 690, 2);
+    btnPreview = botao(Panel1, QStringLiteral("btnPreview"), QStringLiteral("Preview"), 768, 2);
+    btnExporta = botao(Panel1, QStringLiteral("btnExporta"), QStringLiteral("Exporta XML"), 690, 38);
+    btnDocumentos = botao(Panel1, QStringLiteral("btnDocumentos"), QStringLiteral("Documentos"), 70, 38);
+    BtnCertificados = botao(Panel1, QStringLiteral("BtnCertificados"), QStringLiteral("Certificados"), 148, 38);
+    btnComprovante = botao(Panel1, QStringLiteral("btnComprovante"), QStringLiteral("Comprovantes"), 226, 38, 85);
+    BtnMonitoramento = botao(Panel1, QStringLiteral("BtnMonitoramento"), QStringLiteral("Monitoramento"), 314, 38, 90);
+    btnTermoCompromisso =
+        botao(Panel1, QStringLiteral("btnTermoCompromisso"), QStringLiteral("Termo Compromisso"), 407, 38, 115);
+    btnObservacoesCompraGado =
+        botao(Panel1, QStringLiteral("btnObservacoesCompraGado"), QStringLiteral("Observações"), 525, 38, 80);
+    btnObservacoesRomaneio =
+        botao(Panel1, QStringLiteral("btnObservacoesRomaneio"), QStringLiteral("Observações"), 525, 38, 80);
+    btnObservacoesRomaneio->SetVisible(false);
+
+    Panel4 = CriaPainel(this, this, QStringLiteral("Panel4"), ui::alBottom, 32);
+    b_SelecionarTodos = botao(Panel4, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"), 4, 3, 110);
+    b_DesmarcarTodos = botao(Panel4, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"), 118, 3, 110);
+    b_InverterSelecao = botao(Panel4, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"), 232, 3, 110);
+    btnExportaRomaneioExcel =
+        botao(Panel4, QStringLiteral("btnExportaRomaneioExcel"), QStringLiteral("Exporta Excel"), 346, 3, 100);
+    btnExportaRomaneioExcel->SetVisible(false);
+
+    PageControl1 = CriaPaginas(this, this, QStringLiteral("PageControl1"));
+    TabSheetNFe = CriaAba(this, PageControl1, QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
+    TabSheetDFe = CriaAba(this, PageControl1, QStringLiteral("TabSheetDFe"), QStringLiteral(" DFe "));
+    TabSheetOrdemCompra = CriaAba(this, PageControl1, QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
+    TabSheetRomaneio = CriaAba(this, PageControl1, QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
+    TabSheetCTe = CriaAba(this, PageControl1, QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
+    TabSheetViagem = CriaAba(this, PageControl1, QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
+    TabSheetNFSe = CriaAba(this, PageControl1, QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
+    TabSheetMDFe = CriaAba(this, PageControl1, QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
+
+    Q_NFe = CriaQuery(this, QStringLiteral("Q_NFe"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT N.*, NF.CNPJ_EMIT,
+       DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO,
+       SUBSTR(NORIX_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+       SUBSTR(NORIX_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+       N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO,
+       N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO_CANCELAMENTO
+  FROM NORIX_NFE.NOTA_FISCAL N, NORIX_NFE.VW_NFE2 NF
+ WHERE NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+   AND N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+   AND NF.VISUALIZAR = 1
+   AND NOT EXISTS (SELECT 1 FROM NORIX.CONFIG_NORIX C WHERE C.CODIGO_PAIS_EMPRESA = 5860)
+UNION ALL
+SELECT N.*, NF.CNPJ_EMIT,
+       DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO,
+       SUBSTR(NORIX_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+       SUBSTR(NORIX_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+       N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO,
+       N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO_CANCELAMENTO
+  FROM NORIX_NFE.NOTA_FISCAL N
+  LEFT JOIN NORIX_NFE.VW_NFE2 NF ON NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+   AND EXISTS (SELECT 1 FROM NORIX.CONFIG_NORIX C WHERE C.CODIGO_PAIS_EMPRESA = 5860))"));
     DS_NFe = CriaFonte(this, QStringLiteral("DS_NFe"), Q_NFe);
 
-    GridNFe = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("GridNFe"));
-    GridNFe->SetAlign(ui::alClient);
-    GridNFe->SetReadOnly(true);
-    GridNFe->SetDataSource(DS_NFe);
-    struct Coluna { const char* campo; const char* titulo; };
-    for (const Coluna& c : {Coluna{"CODIGO_EMPRESA", "Empresa"}, {"SERIE", "Série"}, {"NOTA_SAIDA", "Número"},
-                            {"DATA_EMISSAO", "Emissão"}, {"DESCRICAO_SITUACAO", "Situação"},
-                            {"DESCRICAO_FORMA_EMISSAO", "Modo"}, {"USUARIO_CRIACAO", "Usuário"}}) {
-        ui::TColumn* col = GridNFe->Columns()->Add();
-        col->SetFieldName(QLatin1String(c.campo));
-        col->Title()->SetCaption(QString::fromUtf8(c.titulo));
+    struct CampoNFe { const char* titulo; const char* campo; int left, top, width; };
+    int n = 0;
+    for (const CampoNFe& c : {CampoNFe{"ID", "ID_NOTA_FISCAL", 10, 10, 90}, {"Tipo", "TIPO", 120, 10, 80},
+                              {"Documento", "NUMERO_DOCUMENTO", 220, 10, 100}, {"Entidade", "ID_DESTINATARIO", 10, 50, 90},
+                              {"Razão Social", "NOME_DESTINATARIO", 120, 50, 400},
+                              {"Data Emissão", "DATA_EMISSAO", 540, 10, 120}, {"Valor", "VALOR_TOTAL", 680, 10, 120},
+                              {"Chave de Acesso", "CHAVE_ACESSO", 10, 90, 400}, {"Situação", "SITUACAO_NOTA", 540, 50, 160},
+                              {"Modo", "MODO", 720, 50, 160}, {"Protocolo", "PROTOCOLO", 430, 90, 250},
+                              {"Feito por", "USUARIO_TRANSMISSAO", 700, 90, 150}}) {
+        CriaLabel(this, TabSheetNFe, QStringLiteral("LblNFe%1").arg(++n), QString::fromUtf8(c.titulo), c.left, c.top);
+        auto* t = CriaComponente<ui::TDBText>(this, TabSheetNFe, QStringLiteral("DBTextNFe_") + QLatin1String(c.campo));
+        t->SetBounds(c.left, c.top + 16, c.width, 17);
+        t->SetDataSource(DS_NFe);
+        t->SetDataField(QLatin1String(c.campo));
+        t->Font()->SetStyle(ui::fsBold);
+    }
+    GroupBoxCancelamento = CriaComponente<ui::TGroupBox>(this, TabSheetNFe, QStringLiteral("GroupBoxCancelamento"));
+    GroupBoxCancelamento->SetCaption(QStringLiteral("Cancelamento"));
+    GroupBoxCancelamento->SetBounds(10, 130, 600, 48);
+    GroupBoxCancelamento->SetVisible(false);
+    for (const auto& [nome, campoCanc, left] : {std::tuple{"DBTextProtocoloCancelamento", "PROTOCOLO_CANCELAMENTO", 10},
+                                               std::tuple{"DBTextUsuarioCancelamento", "USUARIO_CANCELAMENTO", 320}}) {
+        auto* t = CriaComponente<ui::TDBText>(this, GroupBoxCancelamento, QLatin1String(nome));
+        t->SetBounds(left, 20, 280, 17);
+        t->SetDataSource(DS_NFe);
+        t->SetDataField(QLatin1String(campoCanc));
+    }
+
+    Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA, P.EDOC_SERIE_SCAN,
+       P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR, NORIX.SO_NUMERO(E.CGC) CNPJ, P.IMPRESSORAS_EDOC,
+       P.VERSAO_CTE_MODAL,
+       CASE WHEN E.UF IN ('AC','AL','AP','DF','ES','MG','PB','RJ','RN','RO','RR','RS','SC','SE','SP','TO')
+            THEN 'SVC-AN' ELSE 'SVC-RS' END SVC,
+       NVL(P.QTD_DIAS_NOTIFICACAO, 50) QTD_DIAS_NOTIFICACAO, E.CIDADE, NVL(PF.ENVIAR_EMAIL_BOLETO, 0) ENVIAR_EMAIL_BOLETO,
+       E.CODIGO_EMPRESA, NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2) IDENTIFICACAO_AMBIENTE_NFE,
+       NVL(P.ID_CSRT_RESP_TECNICO, 0) ID_CSRT_RESP_TECNICO, NVL(P.ENVIA_HASH_RESP_TECNICO, 0) ENVIA_HASH_RESP_TECNICO,
+       NVL(P.ATIVA_CONTROLE_EPEC, 0) ATIVA_CONTROLE_EPEC, NVL(P.CONTROLE_EPEC_INTERVALO, 0) CONTROLE_EPEC_INTERVALO
+  FROM NORIX_NFE.PARAMETROS P, NORIX_FIS.EMPRESA E, NORIX_FIN.PARAMETROS PF
+ WHERE P.CODIGO_EMPRESA = E.CODIGO_EMPRESA
+   AND PF.CODIGO_EMPRESA(+) = E.CODIGO_EMPRESA
+   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
+
+    Q_ParametrosVenda = CriaQuery(this, QStringLiteral("Q_ParametrosVenda"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT NVL(UTILIZA_NFE, 0) UTILIZA_NFE, NVL(PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA
+  FROM NORIX_VEN.PARAMETROS
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
+
+    Q_NFeSelecionada = CriaQuery(this, QStringLiteral("Q_NFeSelecionada"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.CHAVE_ACESSO,
+       SUBSTR(NORIX_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
+       SUBSTR(NORIX_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
+       N.ID_DESTINATARIO, N.NOME_DESTINATARIO, N.SEQUENCIAL_NOTA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO,
+       E.RAZAO_SOCIAL EMPRESA, E.CIDADE || ' - ' || E.UF CIDADE, N.CODIGO_EMPRESA, N.ORIGEM
+  FROM NORIX_NFE.NOTA_FISCAL N, NORIX_FIS.EMPRESA E
+ WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
+ ORDER BY N.DATA_CRIACAO, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO)"));
+
+    TimerAtualizaStatus = CriaComponente<ui::TTimer>(this, nullptr, QStringLiteral("TimerAtualizaStatus"));
+    TimerAtualizaStatus->SetInterval(180000);
+    TimerAtualizaStatus->OnTimer = ui::Method(this, &TF_eDoc::TimerAtualizaStatusTimer);
+    TimerStandBy = CriaComponente<ui::TTimer>(this, nullptr, QStringLiteral("TimerStandBy"));
+    TimerStandBy->SetEnabled(false);
+    TimerStandBy->SetInterval(60000);
+    TimerStandBy->OnTimer = ui::Method(this, &TF_eDoc::TimerStandByTimer);
+
+    // Operations whose work is not in this window yet stay disabled rather than doing nothing.
+    for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
+                           btnEncerra, btnDocumentos, BtnCertificados, btnComprovante, BtnMonitoramento,
+                           btnTermoCompromisso, btnObservacoesCompraGado, btnObservacoesRomaneio, b_SelecionarTodos,
+                           b_DesmarcarTodos, b_InverterSelecao, btnExportaRomaneioExcel})
+        b->SetEnabled(false);
+}
+
+void TF_eDoc::FormCreate(core::TObject* Sender)
+{
+    TF_Single_Form5::FormCreate(Sender);
+    FSemControle = false;
+    TabSheetDFe->SetTabVisible(false);
+}
+
+void TF_eDoc::FormShow(core::TObject* Sender)
+{
+    TF_Single_Form5::FormShow(Sender);
+    pnlAlerta->SetVisible(false);
+    pnlAlerta->SetEnabled(false);
+    if (Manager.configurado())
+        lerModoEmissao();
+    BtnCertificados->SetVisible(TabSheetNFe->TabVisible() && !Q_NFe->IsEmpty()
+                                && campo(Q_NFe, "ORIGEM") == u"A" && campo(Q_NFe, "SITUACAO") == u"A");
+    btnDocumentos->SetVisible(TabSheetNFe->TabVisible() || TabSheetRomaneio->TabVisible() || TabSheetViagem->TabVisible()
+                              || TabSheetCTe->TabVisible() || TabSheetNFSe->TabVisible());
+    btnTermoCompromisso->SetVisible(TabSheetRomaneio->TabVisible());
+    BtnMonitoramento->SetVisible(false);
+    if (documentoCorrente()) {
+        HabilitarControleContingenciaEPEC(true);
+        TrataIndicadoresContingencia(formaEmissaoSelecionada());
+        vPermiteContigenciaFSDA = permiteContingenciaFSDA(empresaCorrente().toDouble());
+    }
+    comboModo->SetStyle(vPermiteContigenciaFSDA ? ui::csDropDownList : ui::csOwnerDrawFixed);
+    carregarModos();
+}
+
+// ---- transport -------------------------------------------------------------------------------
+
+db::TDataSet* TF_eDoc::documentoCorrente()
+{
+    if (Q_NFe->Active() && !Q_NFe->IsEmpty())
+        return Q_NFe;
+    return nullptr;
+}
+
+QVariant TF_eDoc::empresaCorrente()
+{
+    db::TDataSet* doc = documentoCorrente();
+    return doc ? doc->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value() : QVariant();
+}
+
+void TF_eDoc::abreParametros()
+{
+    if (Q_Parametros->Active())
+        return;
+    Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaCorrente());
+    Q_Parametros->Open();
+}
+
+void TF_eDoc::setarParametrosEDoc(const QVariant& cnpj)
+{
+    try {
+        Q_Parametros->Close();
+        abreParametros();
+        const auto valor = [this](const char* nome) { return Q_Parametros->FieldByName(QLatin1String(nome))->Value(); };
+        edoc::ParametrosEDoc p{valor("EDOC_HOST"), valor("EDOC_PORTA"), valor("EDOC_GRUPO"), valor("EDOC_USUARIO"),
+                               valor("EDOC_SENHA"), valor("EDOC_DELIMITADOR"),
+                               cnpj.isValid() && !cnpj.isNull() ? cnpj : valor("CNPJ")};
+        Manager.configura(p);
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::Application->MessageBox(
+            QStringLiteral("Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado.\r")
+                + QString::fromUtf8(e.what()),
+            Caption(), ui::MB_OK | ui::MB_ICONERROR);
     }
 }
 
+void TF_eDoc::validaException(const QString& retorno)
+{
+    edoc::validaException(retorno, delimitador());
+}
+
+edoc::AbaDocumento TF_eDoc::abaVisivel() const
+{
+    if (TabSheetMDFe->TabVisible())
+        return edoc::AbaDocumento::MDFe;
+    if (TabSheetCTe->TabVisible())
+        return edoc::AbaDocumento::CTe;
+    if (TabSheetNFSe->TabVisible())
+        return edoc::AbaDocumento::NFSe;
+    if (TabSheetNFe->TabVisible())
+        return edoc::AbaDocumento::NFe;
+    return edoc::AbaDocumento::Outra;
+}
+
+QString TF_eDoc::buscarDescricaoSituacao(const QString& situacao)
+{
+    auto q = consulta(QStringLiteral(" SELECT substr(norix_nfe.descricao_situacao(:situacao),1,100) descricao_situacao \n"
+                                     "   FROM dual "));
+    q->ParamByName(QStringLiteral("situacao"))->SetValue(situacao);
+    q->Open();
+    return q->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString();
+}
+
+edoc::TRetornoManager TF_eDoc::lerRetornoManager(const QString& retorno, double id_documento)
+{
+    return edoc::lerRetornoManager(retorno, id_documento, delimitador(), abaVisivel(),
+                                   [this](const QString& s) { return buscarDescricaoSituacao(s); });
+}
+
+edoc::TRetornoManager TF_eDoc::consultarNFePorChave(const QString& chave, double id_documento)
+{
+    const QString retorno = Manager.get(
+        kPastaApi + QStringLiteral("nfe/consulta"),
+        {{QStringLiteral("limite"), QStringLiteral("1")},
+         {QStringLiteral("Campos"), QStringLiteral("nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,"
+                                                   "dtAutorizacao,numero,serie,nprotcanc")},
+         {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
+    return lerRetornoManager(retorno, id_documento);
+}
+
+void TF_eDoc::processarRetornoManager(double id_documento, const QString& chave, edoc::TRetornoManager& resultado,
+                                      bool reconsultar, const QString& modo, const QString& retorno)
+{
+    try {
+        const bool contingencia = edoc::aceitoEmContingencia(modo, retorno);
+        resultado = reconsultar ? consultarNFePorChave(chave, id_documento) : lerRetornoManager(retorno, id_documento);
+        edoc::ajustaContingencia(resultado, modo, contingencia);
+    } catch (const std::exception& e) {
+        throw edoc::EManagerError(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r")
+                                  + QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- entry point ------------------------------------------------------------------------------
+
 TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
 {
+    TNFe resultado;
+    for (ui::TTabSheet* t : {TabSheetDFe, TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem,
+                             TabSheetRomaneio})
+        t->SetTabVisible(false);
+    btnExportaRomaneioExcel->SetVisible(false);
+    TabSheetNFe->SetTabVisible(true);
+    PageControl1->SetActivePage(TabSheetNFe);
+    Panel4->SetVisible(false);
+    btnComprovante->SetVisible(true);
+
     Q_NFe->Close();
     Q_NFe->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota_fiscal);
     Q_NFe->Open();
+    if (Q_NFe->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), ui::mtWarning,
+                       {ui::mbOK});
+        return resultado;
+    }
+    Q_ParametrosVenda->Close();
+    Q_ParametrosVenda->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaCorrente());
+    Q_ParametrosVenda->Open();
+
+    GroupBoxCancelamento->SetVisible(campo(Q_NFe, "SITUACAO") == u"C");
+    const bool emiteNFe = !Q_ParametrosVenda->IsEmpty()
+                          && Q_ParametrosVenda->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
+    if (!emiteNFe) {
+        Panel1->SetVisible(false);
+        pnlVerificaCertificado->SetVisible(false);
+        pnlGerenciador->SetVisible(false);
+        Pnl_Impressao->SetVisible(true);
+        SetClientHeight(605 - Panel1->Height());
+    } else {
+        setarParametrosEDoc(QVariant());
+        if (Manager.configurado())
+            VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        pnlVerificaCertificado->SetVisible(true);
+        if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
+            carregarMotivosContingencia(campo(Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA"));
+        Panel1->SetVisible(true);
+        Pnl_Impressao->SetVisible(false);
+        SetClientHeight(605);
+    }
     ShowModal();
-    // The user may have changed the document meanwhile: its state is read again.
-    Q_NFe->Close();
-    Q_NFe->Open();
-    TNFe nfe;
-    nfe.id_nota = id_nota_fiscal;
-    nfe.situacao = Q_NFe->FieldByName(QStringLiteral("SITUACAO"))->AsString();
-    nfe.descricao_situacao = Q_NFe->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString();
-    nfe.descricaoFormaEmissao = Q_NFe->FieldByName(QStringLiteral("DESCRICAO_FORMA_EMISSAO"))->AsString();
-    return nfe;
+    resultado.id_nota = Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
+    resultado.situacao = campo(Q_NFe, "SITUACAO");
+    resultado.descricao_situacao = campo(Q_NFe, "SITUACAO_NOTA");
+    return resultado;
+}
+
+// ---- result log ------------------------------------------------------------------------------
+
+bool TF_eDoc::paisSemNFe()
+{
+    return LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
+}
+
+void TF_eDoc::exibirLog(const QString& texto, ui::TColor cor)
+{
+    RichProgresso->SelAttributes()->Color = cor;
+    RichProgresso->SelAttributes()->Style = cor != ui::clBlack ? ui::fsBold : 0;
+    RichProgresso->Lines()->Add(texto);
+    if (RichProgresso->CanFocus())
+        RichProgresso->SetFocus();
+    // In a company without NF-e the errors also come as a box; progress and successes do not.
+    if (cor == ui::clRed && !texto.isEmpty() && paisSemNFe())
+        ui::MessageDlg(QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro "
+                                      "retornado.\r") + texto,
+                       ui::mtWarning, {ui::mbOK});
+    ui::Application->ProcessMessages();
+}
+
+db::TQuery* TF_eDoc::selecionarNFe()
+{
+    LimpaClausulaIn(1);
+    LimpaClausulaIn(10);
+    if (TabSheetNFe->TabVisible() && documentoCorrente())
+        InsereClausulaIn(1, Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
+    Q_NFeSelecionada->Close();
+    Q_NFeSelecionada->Open();
+    return Q_NFeSelecionada;
+}
+
+void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
+{
+    // Only the operations this window carries out take part; the others stay disabled.
+    for (ui::TButton* b : {btnAtualizaStatus})
+        b->SetEnabled(habilitar);
+    comboModo->SetEnabled(habilitar);
+    (void)manterExtras;
+}
+
+// ---- status and mode -------------------------------------------------------------------------
+
+void TF_eDoc::consultarStatusNFe()
+{
+    const edoc::TFormaEmissao forma = formaEmissaoSelecionada();
+    if (paisSemNFe() || !btnAtualizaStatus->Enabled() || forma.descricao == u"FS-DA" || forma.descricao == u"EPEC")
+        return;
+    habilitarOperacoes(false);
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog(QStringLiteral("Consultando Status do Serviço..."), ui::clBlack);
+    QString retorno;
+    try {
+        retorno = Manager.get(kPastaApi + QStringLiteral("nfe/status"));
+    } catch (...) {
+        habilitarOperacoes(true, true);
+        btnAtualizaStatus->SetEnabled(true);
+        throw;
+    }
+    habilitarOperacoes(true, true);
+    const bool vencido = verificarCertificadoVencido(retorno);
+    btnAtualizaStatus->SetEnabled(false);   // until the throttle timer, or for good with the certificate expired
+    if (vencido)
+        return;
+    carregarModos();
+    const QString modo = validarStatus(retorno);
+    if (modo != u"EPEC") {
+        validaException(retorno);
+        TimerAtualizaStatus->SetEnabled(true);
+    } else {
+        TimerAtualizaStatus->SetEnabled(false);
+    }
+    RichProgresso->Clear();
+}
+
+QString TF_eDoc::validarStatus(const QString& retorno)
+{
+    const edoc::StatusServico s = edoc::lerStatusServico(retorno);
+    lblAmbiente->SetCaption(s.ambiente);
+    const int item = edoc::itemDoModo(s.modo);
+    if (item >= 0) {
+        comboModo->SetItemIndex(item);
+        comboModo->SetTag(item);
+    }
+    GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() != 0);
+    lblScan->SetCaption(s.scan);
+    lblSefaz->SetCaption(s.normal);
+    return s.modo;
+}
+
+void TF_eDoc::validarModo(const QString& retorno)
+{
+    const qsizetype p = delimitador().isEmpty() ? -1 : retorno.indexOf(delimitador());
+    exibirLog((p < 0 ? retorno : retorno.mid(p + delimitador().size())).trimmed(), ui::clBlack);
+}
+
+void TF_eDoc::alterarModoNFe(const QString& modo)
+{
+    QString palavra = modo;
+    if (modo == u"FS-DA")
+        palavra = QStringLiteral("FSDA");
+    else if (modo == u"SVC-AN")
+        palavra = QStringLiteral("SVCAN");
+    else if (modo == u"SVC-RS")
+        palavra = QStringLiteral("SVCRS");
+    habilitarOperacoes(false);
+    try {
+        RichProgresso->Clear();
+        exibirLog(QStringLiteral("Solicitando alteração de modo ..."), ui::clBlack);
+        const QString retorno = Manager.get(kPastaApi + QStringLiteral("nfe/modo"), {{QStringLiteral("Modo"), palavra}});
+        exibirLog(QStringLiteral("recuperando retorno ..."), ui::clBlack);
+        validaException(retorno);
+        validarModo(retorno);
+        habilitarOperacoes(true, true);
+        if (modo.toUpper() != u"NORMAL") {
+            GroupBoxMotivoContingencia->SetVisible(true);
+            ui::MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência ") + modo
+                               + QStringLiteral("\rInforme o Motivo da Contingência."),
+                           ui::mtInformation, {ui::mbOK});
+        } else {
+            GroupBoxMotivoContingencia->SetVisible(false);
+            ui::MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo, ui::mtInformation,
+                           {ui::mbOK});
+        }
+    } catch (const std::exception& e) {
+        habilitarOperacoes(true, true);
+        exibirLog(QString(), ui::clRed);
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
+        ui::MessageDlg(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r")
+                           + QString::fromUtf8(e.what()),
+                       ui::mtError, {ui::mbOK});
+        try {
+            consultarStatusNFe();
+        } catch (const std::exception& s) {
+            exibirLog(QString::fromUtf8(s.what()), ui::clRed);
+        }
+    }
+}
+
+edoc::TFormaEmissao TF_eDoc::formaEmissaoSelecionada() const
+{
+    edoc::TFormaEmissao f;
+    const QString texto = comboModo->GetText();
+    if (comboModo->ItemIndex() == 1)
+        f = {5, QStringLiteral("FS-DA"), {}};
+    else if (texto == u"SVC-AN")
+        f = {6, QStringLiteral("SVC-AN"), {}};
+    else if (texto == u"SVC-RS")
+        f = {7, QStringLiteral("SVC-RS"), {}};
+    else if (texto == u"EPEC")
+        f = {4, QStringLiteral("EPEC"), {}};
+    f.MotivoContingencia = motivoContingencia();
+    return f;
+}
+
+QString TF_eDoc::motivoContingencia() const
+{
+    return ComboBoxMotivoContingencia->GetText();
+}
+
+void TF_eDoc::setarFormaEmissao(int id_nota, int forma_emissao)
+{
+    try {
+        auto q = consulta(QStringLiteral(" begin \n"
+                                         "   norix_nfe.pkg_nota_fiscal.setarformaemissao(:p_id_nota, \n"
+                                         ":p_forma_emissao, \n"
+                                         ":p_justificativa); \n"
+                                         "   commit; \n"
+                                         " end; "));
+        q->ParamByName(QStringLiteral("p_id_nota"))->SetValue(id_nota);
+        q->ParamByName(QStringLiteral("p_forma_emissao"))->SetValue(forma_emissao);
+        q->ParamByName(QStringLiteral("p_justificativa"))->SetValue(motivoContingencia());
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        throw core::Exception(QStringLiteral("Problemas ao setar a forma de Emissão para Contingência! ")
+                              + QString::fromUtf8(e.what()));
+    }
+}
+
+void TF_eDoc::carregarMotivosContingencia(const QString& lista)
+{
+    ComboBoxMotivoContingencia->Items()->Clear();
+    for (const QString& motivo : lista.split(u';')) {
+        if (!motivo.trimmed().isEmpty())
+            ComboBoxMotivoContingencia->Items()->Add(motivo.trimmed());
+    }
+    ComboBoxMotivoContingencia->SetItemIndex(-1);
+}
+
+void TF_eDoc::carregarModos()
+{
+    const int indice = comboModo->ItemIndex();
+    const QString svc = Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? campo(Q_Parametros, "SVC")
+                                                                          : QStringLiteral("SVC-AN");
+    itensDesabilitados_.clear();
+    comboModo->Items()->SetText(QStringLiteral("Normal\nFS-DA\n") + svc + QStringLiteral("\nEPEC"));
+    comboModo->SetItemIndex(indice < 0 ? 0 : indice);
+    desabilitarItemModo(comboModo, 1, true);
+}
+
+void TF_eDoc::desabilitarItemModo(ui::TComboBox* combo, int index, bool marcar)
+{
+    if (!combo || vPermiteContigenciaFSDA)
+        return;
+    if (index < combo->Items()->Count() && marcar && !itensDesabilitados_.contains(index)) {
+        const int selecionado = combo->ItemIndex();
+        if (index == selecionado)
+            combo->SetTag(-1);
+        itensDesabilitados_.insert(index);
+        combo->Items()->SetStrings(index, combo->Items()->Strings(index) + QStringLiteral(" (Desabilitado)"));
+        combo->SetItemIndex(selecionado);
+    }
+}
+
+bool TF_eDoc::permiteContingenciaFSDA(double codigo_empresa)
+{
+    auto q = consulta(QStringLiteral("SELECT NVL(PERMITE_CONTIGENCIA_FSDA, 1) PERMITE FROM NORIX_VEN.PARAMETROS "
+                                     "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(codigo_empresa);
+    q->Open();
+    return q->IsEmpty() || q->FieldByName(QStringLiteral("PERMITE"))->AsInteger() == 1;
+}
+
+void TF_eDoc::comboModoDrawItem(core::TObject*, int Index, ui::TOwnerDrawState State, ui::TColor& FontColor,
+                                ui::TColor& BrushColor)
+{
+    if (Index == 1) {
+        FontColor = ui::clGray;
+        BrushColor = ui::clWhite;
+    } else if (State & ui::odSelected) {
+        FontColor = ui::clWhite;
+    } else {
+        FontColor = ui::clBlack;
+    }
+}
+
+void TF_eDoc::comboModoChange(core::TObject*)
+{
+    if (vPermiteContigenciaFSDA)
+        return;
+    if (itensDesabilitados_.contains(comboModo->ItemIndex()))
+        comboModo->SetItemIndex(int(comboModo->Tag()) < 0 ? 0 : int(comboModo->Tag()));
+    else
+        comboModo->SetTag(comboModo->ItemIndex());
+}
+
+void TF_eDoc::comboModoCloseUp(core::TObject*)
+{
+    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+        comboModo->SetItemIndex(0);
+        ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
+                       {ui::mbOK});
+        return;
+    }
+    if (ui::MessageDlg(QStringLiteral("Deseja realmente mudar o Modo de Transmissão?"), ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo})
+        == ui::mrYes)
+        alterarModoFacade();
+}
+
+void TF_eDoc::alterarModoFacade()
+{
+    alterarModoNFe(comboModo->GetText());
+    HabilitarControleContingenciaEPEC(true);
+}
+
+void TF_eDoc::atualizarStatusFacade()
+{
+    if (paisSemNFe())
+        return;
+    try {
+        consultarStatusNFe();
+    } catch (const std::exception& e) {
+        exibirLog(QString(), ui::clRed);
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
+    }
+}
+
+void TF_eDoc::btnAtualizaStatusClick(core::TObject*)
+{
+    atualizarStatusFacade();
+}
+
+void TF_eDoc::lerModoEmissao()
+{
+    try {
+        const QString retorno = Manager.get(kPastaApi + QStringLiteral("nfe/modo"), {}, QStringLiteral("getconfig"));
+        validaException(retorno);
+        QString modo;
+        for (const QString& linha : QString(retorno).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n'))
+            if (linha.section(u'=', 0, 0).trimmed().compare(QLatin1String("ModoOperacao"), Qt::CaseInsensitive) == 0)
+                modo = linha.section(u'=', 1).trimmed();
+        const int item = edoc::itemDoModo(modo);
+        if (item >= 0) {
+            comboModo->SetItemIndex(item);
+            comboModo->SetTag(item);
+        }
+        GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() != 0);
+        mostraFalhaComunicacao(QString(), false);
+    } catch (const std::exception& e) {
+        FSemControle = true;
+        mostraFalhaComunicacao(QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está "
+                                              "ativo. [")
+                                   + QString::fromUtf8(e.what()) + u']',
+                               true);
+    }
+}
+
+void TF_eDoc::mostraFalhaComunicacao(const QString& texto, bool visivel)
+{
+    if (texto.size() > 99) {
+        MemoMensagemFalhaComunicacao->Font()->SetSize(8);
+        MemoMensagemFalhaComunicacao->Font()->SetStyle(0);
+        MemoMensagemFalhaComunicacao->SetText(texto);
+    } else {
+        MemoMensagemFalhaComunicacao->Font()->SetSize(12);
+        MemoMensagemFalhaComunicacao->Font()->SetStyle(ui::fsBold);
+        MemoMensagemFalhaComunicacao->SetText(QStringLiteral("\n\n") + texto);
+    }
+    pnlStatusComunicacaoManager->SetVisible(visivel);
+    habilitarOperacoes(!visivel, true);
+    GroupBoxProgresso->SetVisible(!visivel);
+    GroupBoxEdoc->SetVisible(!visivel);
+}
+
+// ---- contingency strip and timers ------------------------------------------------------------
+
+void TF_eDoc::TimerAtualizaStatusTimer(core::TObject*)
+{
+    btnAtualizaStatus->SetEnabled(true);
+    TimerAtualizaStatus->SetEnabled(false);
+}
+
+void TF_eDoc::TimerStandByTimer(core::TObject*)
+{
+    TrataIndicadoresContingencia(formaEmissaoSelecionada());
+}
+
+void TF_eDoc::TrataIndicadoresContingencia(const edoc::TFormaEmissao& Forma_Emissao)
+{
+    abreParametros();
+    if (Forma_Emissao.codigo != 1 || Q_Parametros->IsEmpty()
+        || Q_Parametros->FieldByName(QStringLiteral("ATIVA_CONTROLE_EPEC"))->AsInteger() != 1)
+        return;
+    auto q = consulta(QStringLiteral("SELECT COUNT(*) QTD FROM NORIX_NFE.NOTA_FISCAL N "
+                                     " WHERE SUBSTR(N.CHAVE_ACESSO, 21, 2) = '55' AND N.CHAVE_ACESSO IS NOT NULL "
+                                     "   AND N.SITUACAO = 'P' AND N.FORMA_EMISSAO = 4 "
+                                     "   AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(Q_Parametros->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    q->Open();
+    const int pendentes = q->FieldByName(QStringLiteral("QTD"))->AsInteger();
+    lblTextoDocumentosPendentes->SetCaption(
+        QStringLiteral("Documentos em Contingência não Autorizados: %1 (Transmitir)").arg(pendentes));
+    pnlAlerta->SetVisible(pendentes > 0);
+    pnlAlerta->SetEnabled(pendentes > 0);
+}
+
+void TF_eDoc::HabilitarControleContingenciaEPEC(bool Habilitar)
+{
+    abreParametros();
+    if (!Q_Parametros->IsEmpty() && Q_Parametros->FieldByName(QStringLiteral("ATIVA_CONTROLE_EPEC"))->AsInteger() == 1) {
+        const int intervalo = Q_Parametros->FieldByName(QStringLiteral("CONTROLE_EPEC_INTERVALO"))->AsInteger();
+        if (intervalo == 0) {
+            TimerStandBy->SetEnabled(false);
+            ui::MessageDlg(QStringLiteral("Intervalo para o Controle de Contingência EPEC não configurado nos Parametros "
+                                          "da NFe. Por favor Verique!"),
+                           ui::mtWarning, {ui::mbOK});
+            core::Abort();
+        }
+        TimerStandBy->SetInterval(intervalo * 60000);
+        TimerStandBy->SetEnabled(Habilitar);
+    } else {
+        TimerStandBy->SetEnabled(false);
+    }
+}
+
+void TF_eDoc::btnContingenciaClick(core::TObject*)
+{
+    if (formaEmissaoSelecionada().descricao.toUpper() != u"NORMAL") {
+        ui::MessageDlg(QStringLiteral("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por "
+                                      "Favor Verifique"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    // The EPEC window is not part of this build: the strip only counts.
+    exibirLog(QStringLiteral("Janela de transmissão EPEC indisponível nesta versão."), ui::clBlack);
+}
+
+double TF_eDoc::tipoDocumentoNota(double id_nota_fiscal)
+{
+    auto q = consulta(QStringLiteral("SELECT TIPO_DOCUMENTO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"));
+    q->ParamByName(QStringLiteral("ID"))->SetValue(id_nota_fiscal);
+    q->Open();
+    return q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->AsFloat();
+}
+
+// ---- certificate -----------------------------------------------------------------------------
+
+void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
+{
+    lblInfoCertificado->SetCaption(QString());
+    try {
+        abreParametros();
+        net::Fields campos;
+        if (tipo == u"nfse")
+            campos.append({QStringLiteral("nomecidade"), campo(Q_Parametros, "CIDADE")});
+        campos.append({QStringLiteral("Grupo"), campo(Q_Parametros, "EDOC_GRUPO")});
+        campos.append({QStringLiteral("CNPJ"), campo(Q_Parametros, "CNPJ")});
+        const QString retorno = Manager.get(kPastaApi + tipo + QStringLiteral("/modo"), campos,
+                                            QStringLiteral("GETVENCIMENTOCERTIFICADO"));
+        validaException(retorno);
+        if (retorno.trimmed().isEmpty()) {
+            lblInfoCertificado->SetCaption(QStringLiteral("Data de Validade do Certificado não encontrada!"));
+            return;
+        }
+        lblInfoDataCertificado->SetCaption(retorno.trimmed());
+        auto q = consulta(QStringLiteral("select (trunc(to_date(:data,'DD/MM/YYYY HH24:MI:SS')) - trunc(sysdate)) Dias "
+                                         "from dual"));
+        q->ParamByName(QStringLiteral("data"))->SetValue(retorno.trimmed());
+        q->Open();
+        const int dias = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("DIAS"))->AsInteger();
+        const QString aviso =
+            edoc::avisoValidadeCertificado(dias, Q_Parametros->FieldByName(QStringLiteral("QTD_DIAS_NOTIFICACAO"))->AsInteger());
+        lblInfoCertificado->SetCaption(aviso);
+        if (!aviso.isEmpty())
+            lblInfoDataCertificado->Font()->SetColor(ui::clRed);
+    } catch (const std::exception& e) {
+        ui::MessageDlg(QStringLiteral("Não foi possível localizar o certificado digital. Favor verifique o cadastro no "
+                                      "Manager eDoc!\n")
+                           + QString::fromUtf8(e.what()),
+                       ui::mtError, {ui::mbOK});
+    }
+}
+
+bool TF_eDoc::verificarCertificadoVencido(const QString& retorno)
+{
+    const QString aviso = edoc::avisoCertificadoVencido(retorno);
+    mostraFalhaComunicacao(aviso, !aviso.isEmpty());
+    return !aviso.isEmpty();
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The fiscal-document manager. Here it opens on one NF-e (gerenciarNFe): its row is listed and the
-// manager is shown modally; the sending, query and printing work of the manager grows here.
+// The fiscal-document manager window: its tabs, entry points, result log, the status and mode
+// group of the outside document manager, the contingency strip, the certificate notice and the
+// small lookups the document operations use. Every request goes through `Manager` (edoc/manager).
+#include <QSet>
 #include <QStringList>
 
+#include "edoc/manager/ManagerAPI.h"
+#include "framework/C_Single_Form5.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
 
 struct TNFe {
@@ -17,19 +22,153 @@ struct TNFe {
     QString descricao_situacao;
 };
 
-class TF_eDoc : public ui::TForm {
-    NORIX_CLASS(TF_eDoc, ui::TForm)
+class TF_eDoc : public TF_Single_Form5 {
+    NORIX_CLASS(TF_eDoc, TF_Single_Form5)
 public:
     explicit TF_eDoc(core::TComponent* owner);
 
-    ui::TPanel* Panel_ToolBar;
-    ui::TSpeedButton* B_Sair;
-    ui::TDBGrid* GridNFe;
+    // Alert strip, certificate notice.
+    ui::TPanel* pnlAlerta;
+    ui::TSpeedButton* btnContingencia;
+    ui::TLabel* lblTextoDocumentosPendentes;
+    ui::TPanel* pnlVerificaCertificado;
+    ui::TLabel* lblInfoCertificado;
+
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* TabSheetNFe;
+    ui::TTabSheet* TabSheetDFe;
+    ui::TTabSheet* TabSheetOrdemCompra;
+    ui::TTabSheet* TabSheetRomaneio;
+    ui::TTabSheet* TabSheetCTe;
+    ui::TTabSheet* TabSheetViagem;
+    ui::TTabSheet* TabSheetNFSe;
+    ui::TTabSheet* TabSheetMDFe;
+    ui::TGroupBox* GroupBoxCancelamento;
+
+    ui::TPanel* Panel4;
+    ui::TButton* b_SelecionarTodos;
+    ui::TButton* b_DesmarcarTodos;
+    ui::TButton* b_InverterSelecao;
+    ui::TButton* btnExportaRomaneioExcel;
+
+    ui::TPanel* Panel1;
+    ui::TLabel* LblOperacoes;
+    ui::TLabel* LblExtras;
+    ui::TButton* btnEnvia;
+    ui::TButton* btnResolve;
+    ui::TButton* btnCancela;
+    ui::TButton* btnImprime;
+    ui::TButton* btnPreview;
+    ui::TButton* btnReenvia;
+    ui::TButton* btnExporta;
+    ui::TButton* btnInutiliza;
+    ui::TButton* btnDocumentos;
+    ui::TButton* BtnCertificados;
+    ui::TButton* btnComprovante;
+    ui::TButton* btnEncerra;
+    ui::TButton* BtnMonitoramento;
+    ui::TButton* btnTermoCompromisso;
+    ui::TButton* btnObservacoesCompraGado;
+    ui::TButton* btnObservacoesRomaneio;
+    ui::TLabel* LblDanfeDacte;
+
+    ui::TPanel* pnlGerenciador;
+    ui::TGroupBox* GroupBoxProgresso;
+    ui::TRichEdit* RichProgresso;
+    ui::TGroupBox* GroupBoxEdoc;
+    ui::TLabel* lblAmbiente;
+    ui::TComboBox* comboModo;
+    ui::TLabel* lblSefaz;
+    ui::TLabel* lblScan;
+    ui::TButton* btnAtualizaStatus;
+    ui::TLabel* lblInfoDataCertificado;
+    ui::TGroupBox* GroupBoxMotivoContingencia;
+    ui::TComboBox* ComboBoxMotivoContingencia;
+    ui::TPanel* pnlStatusComunicacaoManager;
+    ui::TMemo* MemoMensagemFalhaComunicacao;
+    ui::TPanel* Pnl_Impressao;
+
+    ui::TTimer* TimerAtualizaStatus;
+    ui::TTimer* TimerStandBy;
+
     db::TQuery* Q_NFe;
     db::TDataSource* DS_NFe;
+    db::TQuery* Q_Parametros;
+    db::TQuery* Q_ParametrosVenda;
+    db::TQuery* Q_NFeSelecionada;
 
-    // Shows the manager modally on the NF-e `id_nota_fiscal` and answers its state on closing.
+    // Entry point: manages one invoice; answers its state after the window closed.
     TNFe gerenciarNFe(int id_nota_fiscal);
+    QString vIdentificador;   // the calling screen
+
+    // Transport (the window's connection to the manager).
+    edoc::TManagerAPI Manager;
+    void setarParametrosEDoc(const QVariant& cnpj);
+    db::TDataSet* documentoCorrente();
+    QString ServerURL() const { return Manager.ServerURL(); }
+    QString delimitador() const { return Manager.delimitador(); }
+    void validaException(const QString& retorno);
+    edoc::TRetornoManager lerRetornoManager(const QString& retorno, double id_documento);
+    edoc::TRetornoManager consultarNFePorChave(const QString& chave, double id_documento);
+    void processarRetornoManager(double id_documento, const QString& chave, edoc::TRetornoManager& resultado,
+                                 bool reconsultar, const QString& modo, const QString& retorno);
+    QString buscarDescricaoSituacao(const QString& situacao);
+
+    // Result log.
+    void exibirLog(const QString& texto, ui::TColor cor);
+    db::TQuery* selecionarNFe();
+    void habilitarOperacoes(bool habilitar, bool manterExtras = false);
+
+    // Status and emission mode.
+    void consultarStatusNFe();
+    QString validarStatus(const QString& retorno);
+    void alterarModoNFe(const QString& modo);
+    void validarModo(const QString& retorno);
+    edoc::TFormaEmissao formaEmissaoSelecionada() const;
+    QString motivoContingencia() const;
+    void setarFormaEmissao(int id_nota, int forma_emissao);
+    void carregarMotivosContingencia(const QString& lista);
+    void carregarModos();
+    void desabilitarItemModo(ui::TComboBox* combo, int index, bool marcar);
+    bool permiteContingenciaFSDA(double codigo_empresa);
+    void lerModoEmissao();
+    void mostraFalhaComunicacao(const QString& texto, bool visivel);
+    void atualizarStatusFacade();
+    void alterarModoFacade();
+
+    // Contingency strip and timers.
+    void TrataIndicadoresContingencia(const edoc::TFormaEmissao& Forma_Emissao);
+    void HabilitarControleContingenciaEPEC(bool Habilitar);
+    double tipoDocumentoNota(double id_nota_fiscal);
+
+    // Certificate.
+    void VerificaVencimentoCertificado(const QString& tipo);
+    bool verificarCertificadoVencido(const QString& retorno);
+
+    bool FSemControle = false;
+    bool vPermiteContigenciaFSDA = true;
+
+protected:
+    void FormCreate(core::TObject* Sender) override;
+    void FormShow(core::TObject* Sender) override;
+
+private:
+    void btnAtualizaStatusClick(core::TObject* Sender);
+    void btnContingenciaClick(core::TObject* Sender);
+    void comboModoChange(core::TObject* Sender);
+    void comboModoCloseUp(core::TObject* Sender);
+    void comboModoDrawItem(core::TObject* Control, int Index, ui::TOwnerDrawState State, ui::TColor& FontColor,
+                           ui::TColor& BrushColor);
+    void TimerAtualizaStatusTimer(core::TObject* Sender);
+    void TimerStandByTimer(core::TObject* Sender);
+    edoc::AbaDocumento abaVisivel() const;
+    QVariant empresaCorrente();
+    bool paisSemNFe();
+    void abreParametros();
+    ui::TButton* botao(ui::TWinControl* parent, const QString& name, const QString& caption, int left, int top,
+                       int width = 75);
+
+    QSet<int> itensDesabilitados_;
 };
 
 extern TF_eDoc* F_eDoc;

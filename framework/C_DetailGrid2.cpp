@@ -174,16 +174,17 @@ void TF_DetailGrid2::ExcluiRegistro(db::TQuery* MTable)
         return;
     MainTable = MTable;
     db::TDatabase* database = MainTable->Database();
-    if (!database->InTransaction())
+    const bool propria = !database->InTransaction();
+    if (propria)
         database->StartTransaction();
     try {
         MainTable->Delete();
         MainTable->ApplyUpdates();
         OnCommit(true);
-        if (database->InTransaction())
+        if (propria && database->InTransaction())
             database->Commit();
     } catch (...) {
-        if (database->InTransaction())
+        if (propria && database->InTransaction())
             database->Rollback();
         Cancela();
         throw;
@@ -217,16 +218,19 @@ void TF_DetailGrid2::Grava()
     }
     ExecutaOnExit();
     db::TDatabase* database = MainTable->Database();
-    if (!database->InTransaction())
+    // A caller's transaction (a child window saving inside its parent's work) is the caller's to
+    // end: committing or rolling it back here would break what the caller holds.
+    const bool propria = !database->InTransaction();
+    if (propria)
         database->StartTransaction();
     try {
         MainTable->Post();
         MainTable->ApplyUpdates();
         OnCommit(false);
-        if (database->InTransaction())
+        if (propria && database->InTransaction())
             database->Commit();
     } catch (...) {
-        if (database->InTransaction())
+        if (propria && database->InTransaction())
             database->Rollback();
         Altera();
         throw;

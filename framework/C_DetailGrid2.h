@@ -75,6 +75,9 @@ protected:
     void Grava1Click(core::TObject* Sender);
     void Sair1Click(core::TObject* Sender);
 
+protected:
+    void LeDireitos();
+
 private:
     struct TSavedObject {
         core::TComponent* SavedObject = nullptr;
@@ -83,7 +86,6 @@ private:
         bool ReadOnly = false;
         ui::TNotifyEvent OnShow;
     };
-    void LeDireitos();
     void RestauraObjetos();
     std::array<TSavedObject, 513> SavedObjects;
     int SavedObjectsCount = 0;

@@ -89,6 +89,7 @@ ui::TMenuItem* CriaItemMenu(ui::TForm* form, ui::TPopupMenu* menu, const QString
 {
     ui::TMenuItem* item = CriaItemMenu(form, menu, name, caption, shortCut);
     item->OnClick = [button](core::TObject*) { button->Click(); };
+    item->SetLinkedControl(button);
     return item;
 }
 

@@ -32,6 +32,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(core::TComponent* owner)
     SetName(QStringLiteral("F_PesquisaGlobal5Report"));
     SetClientHeight(420);
     Query->CachedUpdates = true;   // ticks stay in the cache; nothing is ever applied
+    Query->UpdatesStayInMemory = true;
 
     Word_Search->SetWidth(210);
     B_Localiza = new ui::TButton(this);

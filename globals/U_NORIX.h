@@ -19,7 +19,7 @@
 #include <optional>
 
 namespace db { class TDatabase; class TDataSet; class TParams; class TQuery; }
-namespace ui { class TControl; class TWinControl; class TDBEdit; }
+namespace ui { class TControl; class TWinControl; class TDBEdit; class TcxGrid; class DataGridView; }
 
 namespace U_NORIX {
 
@@ -121,5 +121,38 @@ bool PodeImprimirBoletosNota(double sequencialNotaSaida);
 // followed by the installation setting NORIX_CHAVE_CODIFICACAO, which must be the same wherever
 // the scrambled data is read.
 QString CodificaTexto(const QString& modo, const QString& texto, const QString& prefixo);
+
+// --- files of the workstation
+
+// The save dialog of a grid export ("Exportar dados do grid", .xlsx by default); asks before it
+// replaces a file. Empty when the user gave up.
+QString SelecionaArquivoExcel();
+// Exports what the grid shows (groups expanded, every row) to the file the user chooses.
+void ExportaGridExcel(ui::TcxGrid* grid);
+void ExportaGridExcel(ui::DataGridView* grid);
+// Merges the PDF files, pages in list order, into the user's temporary folder + `saida`;
+// answers the output's full path. A failure raises.
+QString UneArquivosPDF(const QStringList& arquivos, const QString& saida);
+// Hands an existing file to the desktop's program; false for a missing file.
+bool AbreArquivo(const QString& caminho);
+bool ImprimeArquivo(const QString& caminho);
+// Elevated runs and the registration of outside libraries do not exist on this system: the
+// routines check their arguments and refuse with their message.
+bool ExecutaComoAdministrador(const QString& programa, const QString& parametros);
+void RegistraDLL(const QString& dll, bool registra, int exibeMensagem);
+void InstalaComponentePDF(int exibeMensagem);
+bool DLLCarregavel(const QString& dll);
+QString PastaSistema();
+QString PastaEspecial(int pasta);
+QString PastaDadosComuns();
+QString LocalizaRegsvr32();
+// The workstation's name in upper case (at most 15 characters).
+QString NomeComputadorCliente();
+QString NomeModulo();
+// A name built from data made safe as a file name (no folders, no characters a file system refuses).
+QString NomeArquivoSeguro(const QString& nome);
+
+// Special folders of PastaEspecial.
+enum : int { CSIDL_APPDATA = 0x1a, CSIDL_COMMON_APPDATA = 0x23, CSIDL_PERSONAL = 0x05, CSIDL_DESKTOP = 0x00 };
 
 } // namespace U_NORIX

@@ -1,5 +1,7 @@
 // norix-host: loads devplug or matplug as the ERP host does and opens its module window.
 #include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
+#include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "server/Session.h"
 
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
 
     try {
         auto session = host::openDemoDatabase(options.database);
+        const auto manager = host::startDemoManager(*session);
         return host::runPlugin(*session, options, out, err);
     } catch (const std::exception& e) {
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";

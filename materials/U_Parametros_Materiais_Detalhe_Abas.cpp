@@ -465,6 +465,12 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCustoMedio(db::TDataSource* ds)
                             QStringLiteral("Desconto Produtos com Substituição PIS/COFINS"), 12, 14, 330);
     CriaLabel(this, TabSheet3, QStringLiteral("LbPercentualDesconto"), QStringLiteral("Percentual"), 30, 45);
     DBEdit5 = CriaDBEdit(this, TabSheet3, QStringLiteral("DBEdit5"), ds, QStringLiteral("PERCENTUAL_DESCONTO_CUSTO"), 100, 42, 80);
+
+    // The approval switches of the row, on their own tab.
+    CriaCaixa(this, TabSheet4, QStringLiteral("ckbUtilizaAlcadaMinimo"), ds, QStringLiteral("UTILIZA_ALCADA_MINIMO"),
+              QStringLiteral("Utiliza Alçada Mínima"), 12, 14, 330);
+    CriaCaixa(this, TabSheet4, QStringLiteral("ckbAtivarAlcadasCompras"), ds, QStringLiteral("ATIVAR_ALCADAS_COMPRAS"),
+              QStringLiteral("Ativar Alçadas de Compras"), 12, 40, 330);
 }
 
 void TF_Parametros_Materiais_Detalhe::CriaAbaRequisicoes(db::TDataSource* ds)
@@ -1039,13 +1045,13 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao(db::TDataSource* ds)
             {"Agente", "edtAgenteTitulo", "btnAgenteTit", "txtAgenteTitulo", "CODIGO_REPRESENTANTE_TIT",
              "DESC_REPRESENTANTE_TIT"}},
            10, 8, 130);
-    CriaLabel(this, tbsGerarTituloReceber, QStringLiteral("LbDiasVencimento"), QStringLiteral("Dias para Vencimento"), 10, 167);
+    CriaLabel(this, tbsGerarTituloReceber, QStringLiteral("LbDiasVencimento"), QStringLiteral("Dias para Vencimento"), 600, 11);
     CriaDBEdit(this, tbsGerarTituloReceber, QStringLiteral("edtDiasVencimento"), ds, QStringLiteral("DIAS_VENCIMENTO"),
-               140, 164, 70);
+               740, 8, 70);
     rgPermiteGerarBoleto = CriaOpcoes(this, tbsGerarTituloReceber, QStringLiteral("rgPermiteGerarBoleto"), ds,
                                       QStringLiteral("DEVOLUCAO_ENTRADA_BOLETO"), QStringLiteral(" Permite Gerar Boleto "),
                                       {QStringLiteral("Sim"), QStringLiteral("Não")},
-                                      {QStringLiteral("1"), QStringLiteral("0")}, 240, 150, 200, 40, 2);
+                                      {QStringLiteral("1"), QStringLiteral("0")}, 600, 36, 210, 40, 2);
 
     campos(tbsGerarAdiantamento,
            {{"Empresa Local", "edtEmpresaLocalAdto", "btnEmpresaLocalAdto", "txtEmpresaLocalAdto",

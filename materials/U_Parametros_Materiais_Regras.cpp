@@ -84,8 +84,9 @@ void TF_Parametros_Materiais::Q_ParametrosAfterInsert(db::TDataSet& DataSet)
         {"VENCIMENTO_PROXIMO_MES_DIFAL", 1}, {"ANTECIPA_VENCIMENTO_DIFAL", 0}, {"CODIGO_BARRAS_SAIDA_MATERIAL", 0},
         {"BLOQUEAR_REQUISI_ERRO_LEITURA", 0}, {"ATIVA_VALIDACAO_PAGAMENTO_OC", 0},
         {"RESSARCIMENTO_AUTOMATICO", QStringLiteral("N")}, {"DIAS_VENCIMENTO_RESSARCIMENTO", 0},
-        // A new row stores 0 here, not the 1 a NULL reads as.
-        {"VENCIMENTO_PROXIMO_MES", 0}, {"ATIVAR_ALCADAS_COMPRAS", 0}, {"DEVOLUCAO_ENTRADA_BOLETO", 0},
+        // 1, the value the list query and the save give a row without one: a new row reads as the
+        // stored rows do, and the reimbursement's own switch sets the same.
+        {"VENCIMENTO_PROXIMO_MES", 1}, {"ATIVAR_ALCADAS_COMPRAS", 0}, {"DEVOLUCAO_ENTRADA_BOLETO", 0},
     };
     for (const auto& [coluna, valor] : padroes)
         F(DataSet, coluna)->SetValue(valor);

@@ -104,6 +104,7 @@ TF_PesquisaMaterialFamiliaGrupo::TF_PesquisaMaterialFamiliaGrupo(core::TComponen
         Q_Material->SQL.Add(QString::fromUtf8(linha));
     // The marks live in the cache only: nothing of this query is ever written.
     Q_Material->CachedUpdates = true;
+    Q_Material->UpdatesStayInMemory = true;
     DS_Material = CriaFonte(this, QStringLiteral("DS_Material"), Q_Material);
 
     Panel2 = CriaPainel(this, this, QStringLiteral("Panel2"), ui::alBottom, 38);

@@ -369,6 +369,8 @@ void TF_Devolucao_Nota_Entrada::AtualizaQuery()
 
 void TF_Devolucao_Nota_Entrada::Q_DevolucaoAfterOpen(db::TDataSet& DataSet)
 {
+    // The listing prints what the grid shows: there is something to print once rows are listed.
+    B_Print->SetEnabled(!DataSet.IsEmpty());
     const auto formata = [&](std::initializer_list<const char*> campos, const QString& formato) {
         for (const char* c : campos)
             if (db::TField* f = DataSet.FindField(QLatin1String(c)))
@@ -816,6 +818,10 @@ void TF_Devolucao_Nota_Entrada::b_imprime_notaClick(core::TObject* Sender)
         struct Libera {
             ~Libera() { core::FreeAndNil(F_Devolucao_Nota_Entrada_Impressao); }
         } libera;
+        // The range starts on the note the user right-clicked.
+        const double numero = Q_Devolucao->FieldByName(QStringLiteral("NUMERO_NOTA_SAIDA"))->AsFloat();
+        F_Devolucao_Nota_Entrada_Impressao->CurrencyEdit1->SetValue(numero);
+        F_Devolucao_Nota_Entrada_Impressao->CurrencyEdit2->SetValue(numero);
         F_Devolucao_Nota_Entrada_Impressao->ShowModal();
     }
     Q_Devolucao->Close();

@@ -10,6 +10,7 @@
 #include "globals/U_NORIX.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"
+#include "returns/U_Devolucao_Nota_Entrada_Detalhe_Tributacao.h"
 
 using namespace devolucao_detalhe;
 
@@ -282,6 +283,7 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
            AND I2.ID_ENTRADA_NOTA_DEVOLUCAO = E2.ID_ENTRADA_NOTA_DEVOLUCAO) TOTAL_FRETE_PRODUTO,
        IE.SEQUENCIAL_ITEM_ENTRADA, IE.ICMS, IE.IPI, IE.VALOR_IPI VALOR_IPI_ENTRADA,
        NVL(IE.DESTACA_IPI_BC_ICMS_ENTRADA, 0) DESTACA_IPI_BC_ICMS_ENTRADA,
+       IE.VALOR_MERCADORIA, IE.CODIGO_SITUACAO_TRIBUTARIA, M.ID_CLASSIFICACAO_FISCAL,
        M.NOME NOME_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, M.UTILIZA_LOTE_VALIDADE, A.NOME NOME_ALMOXARIFADO,
        D.SEQUENCIAL_NOTA_SAIDA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA,
        CNE.CONTROLE_PATRIMONIAL, CNE.OPERACAO_CONTROLE_PATRIMONIAL,
@@ -291,6 +293,25 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
  ORDER BY I.ID_ITEM_NOTA_DEVOLUCAO)");
     Q_Item = CriaQuery(this, QStringLiteral("Q_Item"), itemSql);
     Q_Item->CachedUpdates = true;
+    // The columns the item window may change; the discount belongs to the recalculation only.
+    Upd_Item = CriaAtualizacao(this, Q_Item, QStringLiteral("Upd_Item"), QStringLiteral("NORIX_MAT.ITEM_NOTA_DEVOLUCAO"),
+        QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"), {},
+        {{"CODIGO_UNIDADE_DIGITADA"}, {"QUANTIDADE_DIGITADA"}, {"QUANTIDADE"}, {"VALOR_UNITARIO"},
+         {"SITUACAO_TRIBUTARIA_ICMS"}, {"SITUACAO_TRIBUTARIA_IPI"}, {"CODIGO_NATUREZA_OPERACAO"}, {"ALIQUOTA_IPI_NFE"},
+         {"ALIQUOTA_ICMS_NFE"}, {"REDUCAO_BASE_ICMS"}, {"VALOR_IPI"}, {"VALOR_IPI_NFE"}, {"DESPESAS_ACESSORIAS"},
+         {"VALOR_FRETE"}, {"VALOR_ICMS_NFE"}, {"BASE_CALCULO_ICMS"}, {"BASE_CALCULO_ICMS_ST"}, {"ALIQUOTA_ICMS_ST"},
+         {"VALOR_ICMS_ST"}, {"BASE_CALCULO_IPI"}, {"SITUACAO_TRIBUTARIA_PIS"}, {"BASE_CALCULO_PIS"},
+         {"ALIQUOTA_PERCENTUAL_PIS"}, {"VALOR_PIS_NFE"}, {"ALIQUOTA_PERCENTUAL_COFINS"}, {"VALOR_COFINS_NFE"},
+         {"BASE_CALCULO_COFINS"}, {"TRIBUTACAO_ALTERADA_MANUAL", "NVL(:TRIBUTACAO_ALTERADA_MANUAL, 0)"},
+         {"DESTACA_IPI_BASE_CALCULO_ICMS", ":DESTACA_IPI_BC_ICMS_ENTRADA"}, {"QUANTIDADE_CAIXA"},
+         {"QUANTIDADE_CAIXA_DIGITADA"}, {"DIFAL_BASE_ICMS_DESTINO"}, {"DIFAL_ALIQUOTA_ICMS_DESTINO"},
+         {"DIFAL_VALOR_ICMS_DESTINO"}, {"DIFAL_ALIQUOTA_REDUCAO_DESTINO"}, {"DIFAL_PERCENTUAL_PARTILHA"},
+         {"DIFAL_PERCENTUAL_POBREZA"}, {"DIFAL_VALOR_COMBATE_POBREZA"}, {"DIFAL_VALOR_ICMS_INICIO"},
+         {"DIFAL_ALIQUOTA_INTERESTADUAL"}, {"ICMS_DIFERIDO"},
+         {"GERA_ESTORNO_DEBITO_INDEVIDO", "NVL(:GERA_ESTORNO_DEBITO_INDEVIDO, 0)"}, {"VALOR_ICMS_DESTACADO_NFE"},
+         {"PERC_MERCADORIA_DEVOLVIDA", "NVL(:PERC_MERCADORIA_DEVOLVIDA, 0)"},
+         {"VALOR_IPI_DEVOLVIDO", "NVL(:VALOR_IPI_DEVOLVIDO, 0)"}});
+    GravaCadaLinha(Q_Item);
     DS_Item = CriaFonte(this, QStringLiteral("DS_Item"), Q_Item);
 
     const QString valorItem = QStringLiteral(
@@ -371,6 +392,7 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
     Upd_Tributacao->DeleteSQL.SetText(QStringLiteral(
         "DELETE FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = :OLD_SEQUENCIAL_TRIBUTACAO_SAIDA"));
     Q_Tributacao->SetUpdateObject(Upd_Tributacao);
+    GravaCadaLinha(Q_Tributacao);
     Q_Tributacao->AfterOpen = [](db::TDataSet& d) {
         d.FieldByName(QStringLiteral("BASE_CALCULO"))->DisplayFormat = QStringLiteral(",0.00");
         d.FieldByName(QStringLiteral("IMPOSTO_DEBITADO"))->DisplayFormat = QStringLiteral(",0.00");
@@ -379,10 +401,25 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
     DS_Tributacao = CriaFonte(this, QStringLiteral("DS_Tributacao"), Q_Tributacao);
     DS_Tributacao->AutoEdit = false;
 
-    // Writes one item's recalculated taxes; commits on its own only outside a caller's transaction.
+    // Writes one item's recalculated taxes, inside the recalculation's transaction.
     Q_Atualiza_Item = CriaQuery(this, QStringLiteral("Q_Atualiza_Item"), QString());
 
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QString());
+
+    // The supplier's state: that of the city of the rural property given, when the supplier owns it.
+    Q_UF = CriaQuery(this, QStringLiteral("Q_UF"), QStringLiteral(R"(SELECT NVL((SELECT CI.UF
+                FROM NORIX_PEC.PROPRIEDADE_RURAL P, NORIX_FIN.CEP CE, NORIX_FIN.CIDADE CI
+               WHERE P.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL
+                 AND P.ID_ENTIDADE = F.ID_ENTIDADE
+                 AND CE.CEP = P.CEP
+                 AND CI.CODIGO_CIDADE = CE.CODIGO_CIDADE), F.UF) UF_FORNECEDOR
+  FROM NORIX_MAT.FORNECEDOR F
+ WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR)"));
+    Q_Item->BeforePost = [this](db::TDataSet& d) { Q_ItemBeforePost(d); };
+    Q_Item->AfterPost = [this, grava = Q_Item->AfterPost](db::TDataSet& d) {
+        grava(d);
+        Q_ItemAfterPost();
+    };
 
     SP_CalculoIcms = new db::TStoredProc(this);
     SP_CalculoIcms->SetName(QStringLiteral("SP_CalculoIcms"));
@@ -393,12 +430,19 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
     CriaAbasVinculos();
 }
 
+void TF_Devolucao_Nota_Entrada_Detalhe::ReabrePorDevolucaoAtual(db::TQuery* q)
+{
+    ReabrePorDevolucao(q, IdDevolucao());
+}
+
 void TF_Devolucao_Nota_Entrada_Detalhe::FormCreate(core::TObject* Sender)
 {
     FirstTabField = DBEdit1;
     TF_DetailGrid2::FormCreate(Sender);
     QuantidadeValorUnitarioAlterado = 0;
+    F_Devolucao_Nota_Entrada_Detalhe_Tributacao = core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Tributacao>(this);
 }
+
 
 db::TDataSet* TF_Devolucao_Nota_Entrada_Detalhe::Cabecalho() const
 {
@@ -596,6 +640,24 @@ void TF_Devolucao_Nota_Entrada_Detalhe::FormClose(core::TObject* Sender, ui::TCl
     TF_DetailGrid2::FormClose(Sender, Action);
     if (Action == ui::caNone)
         return;
+    if (Q_Item->Active() && !Q_Item->IsEmpty()
+        && Q_Item->FieldByName(QStringLiteral("UTILIZA_LOTE_VALIDADE"))->AsString() == QLatin1String("S")) {
+        if (!VerificaLote()) {
+            Action = ui::caNone;
+            return;
+        }
+        core::Owned<db::TQuery> lotes(CriaQuery(nullptr, QStringLiteral("Q_VerificaLote"), QStringLiteral(
+            "SELECT /*PRG# 1612*/ NVL(SUM(L.QUANTIDADE), 0) - NVL(MAX(I.QUANTIDADE_DIGITADA), 0) "
+            "  FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I "
+            "  LEFT JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE L ON L.ID_ITEM_NOTA_DEVOLUCAO = I.ID_ITEM_NOTA_DEVOLUCAO "
+            " WHERE I.ID_ITEM_NOTA_DEVOLUCAO = :ID_ITEM_NOTA_DEVOLUCAO")));
+        lotes->ParamByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))
+            ->SetValue(Q_Item->FieldByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))->Value());
+        lotes->Open();
+        if (Redonda(4, lotes->Fields(0)->AsFloat()) != 0)
+            ui::MessageDlg(QStringLiteral("Quantidade(s) da(s) Nota(s) Divergente(s) com a(s) Quantidade(s) do(s) Lote(s) !"),
+                           ui::mtWarning, {ui::mbOK});
+    }
 
     // A return left without its invoice, invoices or items is nothing to keep: the automatic
     // saves of the editing already wrote it, so it goes now.
@@ -673,14 +735,44 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
 {
     Q_Entrada = CriaQuery(this, QStringLiteral("Q_Entrada"), QStringLiteral(R"(SELECT /*PRG# 1612*/ E.ID_ENTRADA_NOTA_DEVOLUCAO, E.ID_NOTA_DEVOLUCAO, E.SEQUENCIAL_NOTA_ENTRADA,
        N.CODIGO_FORNECEDOR || ' - ' || F.RAZAO_SOCIAL FORNECEDOR, N.CODIGO_FORNECEDOR,
-       N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.DATA_EMISSAO, N.ESPECIE, N.SERIE
+       N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.DATA_ENTRADA, N.DATA_EMISSAO, N.VALOR_TOTAL, N.ESPECIE, N.SERIE,
+       N.ID_PROPRIEDADE_RURAL, N.SEQUENCIAL_CATEGORIA_ENTRADA,
+       (SELECT MAX(NVL(N2.UTILIZA_QUANTIDADE_CAIXA, 0))
+          FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E2, NORIX_MAT.NOTA_ENTRADA N2
+         WHERE E2.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO
+           AND N2.SEQUENCIAL_NOTA_ENTRADA = E2.SEQUENCIAL_NOTA_ENTRADA) UTILIZA_QUANTIDADE_CAIXA,
+       EM.UF UF_EMPRESA,
+       CASE WHEN CI.UF IS NOT NULL THEN CI.UF WHEN F.CGC IS NOT NULL THEN F.UF ELSE CL.UF END UF_CLIENTE_FORNECEDOR,
+       CASE WHEN NVL(C.DEVOLUCAO, 0) = 1
+            THEN CASE WHEN NVL(ECL.SIMPLES_NACIONAL, 0) = 1 THEN 2 WHEN NVL(ECL.CONSUMIDOR_FINAL, 0) = 1 THEN 1 ELSE 0 END
+            ELSE CASE WHEN NVL(EF.SIMPLES_NACIONAL, 0) = 1 THEN 2 ELSE 0 END END ENQUADRAMENTO,
+       NVL(F.NATUREZA_ESTABELECIMENTO, 0) NATUREZA_ESTABELECIMENTO
   FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E
+  -- A link shows even when its invoice lacks a supplier, category or company row: hiding it would
+  -- leave it linked where the user cannot remove it.
   JOIN NORIX_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA
   LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
+  LEFT JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
+  LEFT JOIN NORIX_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  LEFT JOIN NORIX_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE
+  LEFT JOIN NORIX_VEN.ENTIDADE EF ON EF.ID_ENTIDADE = F.ID_ENTIDADE
+  LEFT JOIN NORIX_VEN.ENTIDADE ECL ON ECL.ID_ENTIDADE = CL.ID_ENTIDADE
+  LEFT JOIN NORIX_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL
+  LEFT JOIN NORIX_FIN.CEP CE ON CE.CEP = PR.CEP
+  LEFT JOIN NORIX_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CE.CODIGO_CIDADE
  WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
  ORDER BY E.ID_ENTRADA_NOTA_DEVOLUCAO)"));
     Q_Entrada->CachedUpdates = true;
-    Q_Entrada->AfterOpen = [this](db::TDataSet&) { HabilitaFinanceiro(); };
+    Upd_Entrada = CriaAtualizacao(this, Q_Entrada, QStringLiteral("Upd_Entrada"),
+        QStringLiteral("NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO"), QStringLiteral("ID_ENTRADA_NOTA_DEVOLUCAO"),
+        {{"ID_ENTRADA_NOTA_DEVOLUCAO"}, {"ID_NOTA_DEVOLUCAO"}, {"SEQUENCIAL_NOTA_ENTRADA"}},
+        {{"ID_ENTRADA_NOTA_DEVOLUCAO"}, {"ID_NOTA_DEVOLUCAO"}, {"SEQUENCIAL_NOTA_ENTRADA"}});
+    GravaCadaLinha(Q_Entrada);
+    Q_Entrada->AfterOpen = [this](db::TDataSet& d) {
+        d.FieldByName(QStringLiteral("VALOR_TOTAL"))->DisplayFormat = QStringLiteral(",0.00");
+        utilizaQuantidadeCaixa = d.FieldByName(QStringLiteral("UTILIZA_QUANTIDADE_CAIXA"))->AsInteger();
+        HabilitaFinanceiro();
+    };
     Q_Entrada->AfterScroll = [this](db::TDataSet&) { HabilitaFinanceiro(); };
     DS_Entrada = CriaFonte(this, QStringLiteral("DS_Entrada"), Q_Entrada);
 
@@ -690,6 +782,13 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
    AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO
  ORDER BY I.ID_ITEM_NOTA_DEVOLUCAO)"));
     Q_Item_Gado->CachedUpdates = true;
+    Upd_Item_Gado = CriaAtualizacao(this, Q_Item_Gado, QStringLiteral("Upd_Item_Gado"),
+        QStringLiteral("NORIX_PEC.ITEM_NOTA_DEVOLUCAO"), QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"),
+        {{"ID_ITEM_NOTA_DEVOLUCAO"}, {"ID_ENTRADA_NOTA_DEVOLUCAO"}, {"DESCRICAO"}, {"VALOR_UNITARIO"}, {"VALOR_TOTAL"},
+         {"CODIGO_UNIDADE_MEDIDA"}, {"NOTA_ENTRADA"}, {"QUANTIDADE"}},
+        {{"CODIGO_UNIDADE_MEDIDA"}, {"QUANTIDADE"}, {"VALOR_UNITARIO"}, {"VALOR_TOTAL"}, {"SITUACAO_TRIBUTARIA_ICMS"},
+         {"SITUACAO_TRIBUTARIA_IPI"}, {"CODIGO_NATUREZA_OPERACAO"}});
+    GravaCadaLinha(Q_Item_Gado);
     DS_Item_Gado = CriaFonte(this, QStringLiteral("DS_Item_Gado"), Q_Item_Gado);
 
     const auto barra = [this](ui::TWinControl* aba, const QString& nome) {
@@ -786,6 +885,42 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
 
     for (ui::TDBGrid* g : {DBGridEntrada, DBGridItem, DBGridItemGado})
         g->OnTitleClick = [g](ui::TColumn* c) { OrdenaGridPorColuna(g, c); };
+
+    using Self = TF_Devolucao_Nota_Entrada_Detalhe;
+    b_add_nota->OnClick = ui::Method(this, &Self::b_add_notaClick);
+    b_exclui_nota->OnClick = ui::Method(this, &Self::b_exclui_notaClick);
+    // The menu items act only while their button does.
+    Adiciona1->OnClick = [this](core::TObject* s) {
+        if (b_add_nota->Enabled())
+            b_add_notaClick(s);
+    };
+    Exclui1->OnClick = ui::Method(this, &Self::b_exclui_notaClick);
+    B_ModificaItem->OnClick = ui::Method(this, &Self::B_ModificaItemClick);
+    Modifica2->OnClick = B_ModificaItem->OnClick;
+    DBGridItem->OnDblClick = B_ModificaItem->OnClick;
+    b_exclui_item->OnClick = ui::Method(this, &Self::b_exclui_itemClick);
+    Exclui2->OnClick = b_exclui_item->OnClick;
+    B_Lotes->OnClick = ui::Method(this, &Self::B_LotesClick);
+    SpeedButton1->OnClick = ui::Method(this, &Self::SpeedButton1Click);
+    MenuItem1->OnClick = SpeedButton1->OnClick;
+    B_Adiciona_Trib->OnClick = ui::Method(this, &Self::B_Adiciona_TribClick);
+    Adiciona3->OnClick = B_Adiciona_Trib->OnClick;
+    B_Modifica_Trib->OnClick = ui::Method(this, &Self::B_Modifica_TribClick);
+    Modifica3->OnClick = B_Modifica_Trib->OnClick;
+    DBGridTributacao->OnDblClick = B_Modifica_Trib->OnClick;
+    B_Exclui_Trib->OnClick = ui::Method(this, &Self::B_Exclui_TribClick);
+    Exclui3->OnClick = B_Exclui_Trib->OnClick;
+    Q_Tributacao->BeforePost = [this](db::TDataSet& d) { Q_TributacaoBeforePost(d); };
+    Q_Tributacao->OnNewRecord = [this](db::TDataSet& d) { Q_TributacaoNewRecord(d); };
+    SpeedButton2->OnClick = [this](core::TObject*) {
+        if (!SpeedButton2->Enabled())
+            return;
+        Gerar_Devolucao();
+        AtualizaTributacao(true, IdDevolucao().toDouble(), ValorCabecalho("SEQUENCIAL_NOTA_SAIDA"));
+    };
+    // Appended rows are nothing: items come from the server only.
+    for (db::TQuery* q : {Q_Item, Q_Item_Gado})
+        q->AfterInsert = [](db::TDataSet& d) { d.Cancel(); };
     PageControl1->OnChange = ui::Method(this, &TF_Devolucao_Nota_Entrada_Detalhe::PageControl1Change);
 }
 
@@ -868,11 +1003,19 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
                             || descontos_old != 0;
     if (!algumValor)
         return;
-    Q_Item->Close();
-    Q_Item->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
-    Q_Item->Open();
-    if (Q_Item->IsEmpty())
-        return;
+    // Counted in the database: reopening the item list here would drop an item edit in progress
+    // even when nothing is recalculated.
+    {
+        core::Owned<db::TQuery> itens(new db::TQuery(nullptr));
+        itens->SetDatabaseName(QStringLiteral("Data_Base"));
+        itens->SQL.SetText(QStringLiteral(
+            "SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E\n"
+            " WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO"));
+        itens->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
+        itens->Open();
+        if (itens->Fields(0)->AsInteger() == 0)
+            return;
+    }
     core::Owned<db::TQuery> q(new db::TQuery(nullptr));
     q->SetDatabaseName(QStringLiteral("Data_Base"));
     q->SQL.SetText(QStringLiteral(
@@ -911,16 +1054,22 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
             }
         }
 
-        const QVariant itemAtual = Q_Item->FieldByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))->Value();
+        const QVariant itemAtual = Q_Item->Active() ? Q_Item->FieldByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))->Value()
+                                                    : QVariant();
+        Q_Item->Close();
+        Q_Item->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
+        Q_Item->Open();
         const double despesasNota = ValorCabecalho("DESPESAS_ACESSORIAS");
         const double descontosNota = ValorCabecalho("DESCONTOS");
         double despesasRestantes = despesasNota;
         double descontosRestantes = descontosNota;
         double somaDescontos = 0;
         db::TDatabase* database = Q_Item->Database();
-        // Inside the save the rewrites belong to its transaction: a failed save takes them back
-        // and a commit of ours would release what the save holds.
+        // Every item is rewritten or none: one transaction, ours unless the caller (the save)
+        // holds one, whose end is then the caller's.
         const bool transacaoDoChamador = database && database->InTransaction();
+        if (database && !transacaoDoChamador)
+            database->StartTransaction();
         Q_Atualiza_Item->SQL.Clear();
         Q_Atualiza_Item->SQL.Add(QStringLiteral("BEGIN"));
         Q_Atualiza_Item->SQL.Add(QStringLiteral(
@@ -931,8 +1080,6 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
             " BASE_CALCULO_COFINS = :BASE_CALCULO_COFINS, VALOR_PIS_NFE = :VALOR_PIS_NFE,"
             " VALOR_COFINS_NFE = :VALOR_COFINS_NFE"
             " WHERE ID_ITEM_NOTA_DEVOLUCAO = :ID_ITEM_NOTA_DEVOLUCAO;"));
-        if (!transacaoDoChamador)
-            Q_Atualiza_Item->SQL.Add(QStringLiteral("  COMMIT;"));
         Q_Atualiza_Item->SQL.Add(QStringLiteral("END;"));
 
         Q_Item->DisableControls();
@@ -992,9 +1139,13 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
             }
         } catch (...) {
             Q_Item->EnableControls();
+            if (database && !transacaoDoChamador && database->InTransaction())
+                database->Rollback();
             throw;
         }
         Q_Item->EnableControls();
+        if (database && !transacaoDoChamador && database->InTransaction())
+            database->Commit();
 
         Q_Item->Close();
         Q_Item->Open();

@@ -118,8 +118,10 @@ public:
     ui::TDBEdit* DBEDescPropriedadeRural;
 
     db::TQuery* Q_Entrada;
+    db::TUpdateSQL* Upd_Entrada;
     db::TDataSource* DS_Entrada;
     db::TQuery* Q_Item_Gado;
+    db::TUpdateSQL* Upd_Item_Gado;
     db::TDataSource* DS_Item_Gado;
     db::TQuery* Q_Parametros;
     db::TQuery* Q_ModalidadeFrete;
@@ -130,6 +132,7 @@ public:
     db::TDataSource* DS_EspecieCobranca;
     db::TQuery* Q_ParametroMateriais;
     db::TQuery* Q_Item;
+    db::TUpdateSQL* Upd_Item;
     db::TDataSource* DS_Item;
     db::TQuery* Q_TotalDevolvidoMaterial;
     db::TDataSource* DS_TotalDevolvidoMaterial;
@@ -142,6 +145,7 @@ public:
     db::TQuery* Q_Atualiza_Item;
     db::TQuery* Q_Gera_Tributacao;
     db::TStoredProc* SP_CalculoIcms;
+    db::TQuery* Q_UF;
 
     double despesas_acessorias_Old = 0;
     double despesas_acessorias_New = 0;
@@ -172,6 +176,42 @@ public:
     void RecalculaIcms(bool recalcula);
     void atualizaLabelTotal();
     void AtualizaTributacao(bool reprocessar, double id_nota_devolucao, double seq_nota_saida);
+
+    // Linked incoming invoices and returned items.
+    void b_add_notaClick(core::TObject* Sender);
+    void b_exclui_notaClick(core::TObject* Sender);
+    void ExcluiNotaEntrada();
+    void VerificaTituloPagar(const QVariant& sequencialNotaEntrada);
+    double TotalItensDevolviveis(const QVariant& sequencialNotaEntrada);
+    double QuantidadeMaxima(const QVariant& material, const QVariant& unidade, const QVariant& notaEntrada,
+                            const QVariant& vinculo);
+    void B_ModificaItemClick(core::TObject* Sender);
+    void b_exclui_itemClick(core::TObject* Sender);
+    void SpeedButton1Click(core::TObject* Sender);
+    void B_LotesClick(core::TObject* Sender);
+    void Q_ItemBeforePost(db::TDataSet& item);
+    void Q_ItemAfterPost();
+    void AtualizaValorFrete();
+    void Calcula_Valores();
+    // The return invoice, generated or refreshed by the server; its keys and amounts come back
+    // into the header.
+    void Gerar_Devolucao();
+    bool ValidaNotaDevolucao();
+    // Refuses (with its warning) a lot-controlled item whose lots add up to nothing.
+    bool VerificaLote();
+    void B_GravaClick(core::TObject* Sender) override;
+    void B_NovoClick(core::TObject* Sender) override;
+    void Gerar_Tributacao();
+    // The supplier's state for the header's supplier and rural property, into Q_UF.
+    void AbreUF();
+    // Why a CFOP cannot be used for the company's and the supplier's states (Q_UF open); empty
+    // when it can. The nature's name goes to `nome`.
+    QString NaturezaRecusada(const QVariant& codigo, QString* nome = nullptr);
+    void Q_TributacaoBeforePost(db::TDataSet& linha);
+    void Q_TributacaoNewRecord(db::TDataSet& linha);
+    void B_Adiciona_TribClick(core::TObject* Sender);
+    void B_Modifica_TribClick(core::TObject* Sender);
+    void B_Exclui_TribClick(core::TObject* Sender);
 
     void PageControl1Change(core::TObject* Sender);
     void GroupTipoDevolucaoClick(core::TObject* Sender);
@@ -221,6 +261,10 @@ private:
     void HabilitaFinanceiro();
     void SelecionaEspecieDefault();
     bool EmEdicao() const;
+    QVariant IdDevolucao() const;
+    QString PesquisaNotasEntrada() const;
+    void ReabrePorDevolucaoAtual(db::TQuery* q);
+    void AtribuiCabecalhoValor(const char* campo, const QVariant& valor);
     db::TDataSet* Cabecalho() const;
     double ValorCabecalho(const char* campo) const;
     void AtribuiCabecalho(const char* campo, double valor);

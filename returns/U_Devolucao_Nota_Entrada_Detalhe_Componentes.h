@@ -4,6 +4,7 @@
 #include "framework/Componentes.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
+#include "platform/data/TUpdateSQL.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -82,6 +83,57 @@ inline ui::TDBGrid* CriaGrade(core::TComponent* owner, ui::TWinControl* parent, 
         c->Title()->SetCaption(QString::fromUtf8(titulo));
     }
     return g;
+}
+
+// One assignment of an update statement: the column and the expression of its new value.
+struct Coluna {
+    const char* nome;
+    const char* valor = nullptr;   // ":NOME" when empty
+};
+
+// The statements that write a cached list of the editor into its table, keyed by one column. The
+// tag follows the first keyword of each statement. An empty column list leaves that kind out.
+inline db::TUpdateSQL* CriaAtualizacao(core::TComponent* owner, db::TQuery* query, const QString& name,
+                                       const QString& tabela, const QString& chave,
+                                       std::initializer_list<Coluna> insere, std::initializer_list<Coluna> altera,
+                                       const QString& marca = QStringLiteral("/*PRG# 1612*/ "))
+{
+    auto* u = new db::TUpdateSQL(owner);
+    u->SetName(name);
+    const auto valor = [](const Coluna& c) {
+        return c.valor ? QString::fromUtf8(c.valor) : QStringLiteral(":") + QLatin1String(c.nome);
+    };
+    if (insere.size() > 0) {
+        QStringList nomes, valores;
+        for (const Coluna& c : insere) {
+            nomes << QLatin1String(c.nome);
+            valores << valor(c);
+        }
+        u->InsertSQL.SetText(QStringLiteral("insert %1into %2 (%3) values (%4)")
+                                 .arg(marca, tabela, nomes.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    }
+    if (altera.size() > 0) {
+        QStringList sets;
+        for (const Coluna& c : altera)
+            sets << QLatin1String(c.nome) + QStringLiteral(" = ") + valor(c);
+        u->ModifySQL.SetText(QStringLiteral("update %1%2 set %3 where %4 = :OLD_%4")
+                                 .arg(marca, tabela, sets.join(QStringLiteral(", ")), chave));
+    }
+    u->DeleteSQL.SetText(QStringLiteral("delete %1from %2 where %3 = :OLD_%3").arg(marca, tabela, chave));
+    query->SetUpdateObject(u);
+    return u;
+}
+
+// A list of the editor writes each posted or deleted row at once: applied and forgotten, so that a
+// later reopen or an outer rollback cannot lose or repeat it.
+inline void GravaCadaLinha(db::TQuery* query)
+{
+    const auto grava = [](db::TDataSet& d) {
+        d.ApplyUpdates();
+        d.CommitUpdates();
+    };
+    query->AfterPost = grava;
+    query->AfterDelete = grava;
 }
 
 } // namespace devolucao_detalhe

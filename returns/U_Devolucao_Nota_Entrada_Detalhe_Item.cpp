@@ -163,6 +163,7 @@ TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(c
     TabIPI = CriaAba(this, PageControl4, QStringLiteral("TabIPI"), QStringLiteral("IPI"));
     TabPisCofins = CriaAba(this, PageControl4, QStringLiteral("TabPisCofins"), QStringLiteral("PIS/COFINS"));
     tbDifal = CriaAba(this, PageControl4, QStringLiteral("tbDifal"), QStringLiteral("DIFAL"));
+    CriaAbaDifal();
 
     DBEdit20 = Edit(this, TabIcms, DS_Item, QStringLiteral("DBEdit20"), "SITUACAO_TRIBUTARIA_ICMS",
                     QStringLiteral("Situação Tributária"), 8, 4, 50);
@@ -455,15 +456,8 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::DBEdtCfopExit(core::TObject*)
                                cfop)
                              .isNull();
     const QString tipo = tipoNatureza.toString();
-    // The supplier's state: that of the city of the rural property given, when the supplier owns it.
-    core::Owned<db::TQuery> uf(CriaQuery(nullptr, QStringLiteral("Q_UF"), QStringLiteral(R"(SELECT NVL((SELECT CI.UF
-                FROM NORIX_PEC.PROPRIEDADE_RURAL P, NORIX_FIN.CEP CE, NORIX_FIN.CIDADE CI
-               WHERE P.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL
-                 AND P.ID_ENTIDADE = F.ID_ENTIDADE
-                 AND CE.CEP = P.CEP
-                 AND CI.CODIGO_CIDADE = CE.CODIGO_CIDADE), F.UF) UF_FORNECEDOR
-  FROM NORIX_MAT.FORNECEDOR F
- WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR)")));
+    db::TQuery* uf = Editor()->Q_UF;
+    uf->Close();
     uf->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(c->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value());
     uf->ParamByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->SetValue(c->FieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->Value());
     uf->Open();
@@ -794,10 +788,12 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::b_exclui_itemClick(core::TObject*)
 
 void TF_Devolucao_Nota_Entrada_Detalhe_Item::B_GravaClick(core::TObject* Sender)
 {
-    // The typed texts win over what the edits last wrote, the point read as the thousands separator.
-    const double quantidade = core::StrToFloat(SubstituiTudo(DBEdtQtdMaterial->Text(), QStringLiteral("."), QString()));
-    const double valor = core::StrToFloat(SubstituiTudo(DBEdtValorUnMaterial->Text(), QStringLiteral("."), QString()));
-    Atribui("QUANTIDADE_DIGITADA", quantidade);
-    Atribui("VALOR_UNITARIO", valor);
+    // A text still being typed reaches its field as the field reads it (the workstation's
+    // separators), never by stripping characters out of it.
+    for (ui::TDBEdit* e : {DBEdtQtdMaterial, DBEdtValorUnMaterial}) {
+        core::StrToFloat(e->Text());   // a text that is no number stops the save with its error
+        if (e->DataLink()->IsModified())
+            e->DataLink()->UpdateRecord();
+    }
     TF_DetailGrid2::B_GravaClick(Sender);
 }

@@ -112,6 +112,21 @@ public:
     void AtualizaIcmsDestacado();
     void HabilitaIcmsDestacado(int tipoTributacao);
     void HabilitaAbaDifal();
+    // The DIFAL tab: its values from the rates, the form of calculation and the base of the item.
+    void CalculaDifal();
+    void btnCalculoDifalClick(core::TObject* Sender);
+    void edtDifaValorCombatePobrezaExit(core::TObject* Sender);
+    void tbDifalShow(core::TObject* Sender);
+    ui::TDBEdit* edtDifaBaseCalcUFTermino;
+    ui::TDBEdit* edtDifaAliquotaUFDestino;
+    ui::TDBEdit* edtDifaPercentualPartilha;
+    ui::TDBEdit* edtDifaValorICMSInicio;
+    ui::TDBEdit* edtDifaValorICMSDestino;
+    ui::TDBEdit* edtDifaPercentualPobreza;
+    ui::TDBEdit* edtDifaValorCombatePobreza;
+    ui::TDBEdit* edtAliquotaReducaoUfDest;
+    ui::TDBEdit* edtDifaAliquotaInterEstadual;
+    ui::TSpeedButton* btnCalculoDifal;
     void CalculaValorUnitario();
     void CalculaPercentualDevolvido();
     void ProporcionalizaIcmsSt(double quantidade);
@@ -167,6 +182,7 @@ private:
     void Escolhe(const QVariant& escolhido, std::initializer_list<const char*> campos, ui::TDBEdit* edit,
                  void (TF_Devolucao_Nota_Entrada_Detalhe_Item::*saida)(core::TObject*));
     bool ItemEmEdicao() const;
+    void CriaAbaDifal();
     db::TField* Campo(const char* nome) const;
     double Numero(const char* nome) const;
     QString Texto(const char* nome) const;

@@ -110,10 +110,11 @@ void TF_Devolucao_Nota_Entrada_Impressao::PesquisaNota(ui::TCurrencyEdit* edit)
     q->Close();
     q->SQL.Clear();
     q->SQL.Add(QStringLiteral("SELECT /*PRG#1613*/ N.NOTA_SAIDA \"Nota Saída\", F.RAZAO_SOCIAL \"Fornecedor\", "
-                              "N.CODIGO_FORNECEDOR \"Código\""));
+                              "D.CODIGO_FORNECEDOR \"Código\""));
     q->SQL.Add(QStringLiteral("  FROM NORIX_MAT.NOTA_SAIDA N, NORIX_MAT.NOTA_DEVOLUCAO D, NORIX_MAT.FORNECEDOR F"));
     q->SQL.Add(QStringLiteral(" WHERE D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA"));
-    q->SQL.Add(QStringLiteral("   AND F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"));
+    // The supplier is the return's: an outgoing invoice row need not carry it.
+    q->SQL.Add(QStringLiteral("   AND F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR"));
     // The company is bound, not written into the text.
     q->SQL.Add(QStringLiteral("   AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     q->SQL.Add(QStringLiteral("   AND N.NOTA_SAIDA like :wordsearch "));

@@ -79,7 +79,8 @@ namespace {
 class SqlCursor final : public Cursor {
 public:
     SqlCursor(Session& session, std::shared_ptr<const sql::Translation> translation, const QString& text)
-        : session_(session), engine_(session.engine()), t_(std::move(translation))
+        : session_(session), engine_(session.engine()), t_(std::move(translation)), untyped_(t_),
+          text_(t_->typedBinds.isEmpty() ? QString() : text)
     {
         if (t_->kind == sql::StatementKind::SetRole)
             roleStatement_ = text;   // the translation keeps no password; the cursor needs it once
@@ -102,6 +103,8 @@ public:
         for (const QString& p : t_->parameters)
             if (!binds_.contains(p))
                 notAllBound();
+        if (!untyped_->typedBinds.isEmpty())
+            takeTranslationForBoundTypes();
         using K = sql::StatementKind;
         switch (t_->kind) {
         case K::Commit: engine_.commit(); return;
@@ -180,6 +183,30 @@ public:
     bool isQuery() const override { return t_->kind == sql::StatementKind::Query; }
 
 private:
+    // Text compared with a bind converts to the bound value's type when that is a number or a date.
+    void takeTranslationForBoundTypes()
+    {
+        sql::BindTypes types;
+        for (const QString& name : untyped_->typedBinds) {
+            const QVariant& value = binds_[name];
+            if (!value.isValid() || value.isNull())
+                continue;
+            const int id = value.typeId();
+            if (id == QMetaType::QDate || id == QMetaType::QDateTime || id == qMetaTypeId<core::TDateTime>())
+                types.insert(name, OracleType::Date);
+            else if (id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Long || id == QMetaType::LongLong
+                     || id == QMetaType::ULong || id == QMetaType::ULongLong || id == QMetaType::Short
+                     || id == QMetaType::UShort || id == QMetaType::Double || id == QMetaType::Float
+                     || id == QMetaType::Bool)
+                types.insert(name, OracleType::Number);
+        }
+        auto wanted = types.isEmpty() ? untyped_ : engine_.translator().translate(text_, types);
+        if (wanted != t_) {
+            finalize();
+            t_ = std::move(wanted);
+        }
+    }
+
     bool onlySessionPrivate()
     {
         for (int i = 0; i < t_->sqlite.size(); ++i) {
@@ -271,6 +298,8 @@ private:
     Session& session_;
     Engine& engine_;
     std::shared_ptr<const sql::Translation> t_;
+    std::shared_ptr<const sql::Translation> untyped_;   // as prepared, before the binds' types
+    QString text_;
     std::vector<sqlite3_stmt*> stmts_;
     std::vector<bool> writesMain_;
     std::vector<ColumnInfo> columns_;

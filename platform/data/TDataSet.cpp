@@ -965,8 +965,13 @@ void TDataSet::ApplyUpdates()
     checkActive();
     if (state_ == dsEdit || state_ == dsInsert)
         Post();
-    if (!updateObject_ && !OnUpdateRecord)
-        return;   // a memory-only dataset: its changes stay in the cache
+    if (!updateObject_ && !OnUpdateRecord) {
+        // Reporting success while nothing reaches the table would lose the user's work.
+        if (!UpdatesStayInMemory && UpdatesPending())
+            DatabaseError(QStringLiteral("%1: changes cannot be applied, the dataset has no update statements")
+                              .arg(Name().isEmpty() ? ClassName() : Name()));
+        return;
+    }
     std::vector<std::pair<int, Row*>> log;
     for (Row& r : deleted_)
         log.emplace_back(r.changeOrder, &r);

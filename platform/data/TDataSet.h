@@ -158,6 +158,9 @@ public:
 
     // --- cached updates
     bool CachedUpdates = false;
+    // A list that lives in memory only (ticks, picks) and is never saved: applying its updates
+    // keeps them in the cache. Any other dataset without statements refuses to apply changes.
+    bool UpdatesStayInMemory = false;
     bool AutoCalcFields = true;
     TUpdateSQL* UpdateObject() const { return updateObject_; }
     void SetUpdateObject(TUpdateSQL* updateObject);

@@ -49,6 +49,10 @@ public:
 // A sequence of owned records, the storage of an array member of complex items.
 class RecordArrayBase {
 public:
+    RecordArrayBase() = default;
+    RecordArrayBase(RecordArrayBase&&) noexcept = default;
+    RecordArrayBase(const RecordArrayBase&) = delete;
+    RecordArrayBase& operator=(const RecordArrayBase&) = delete;
     std::vector<std::unique_ptr<TRemotable>>& items() { return items_; }
     const std::vector<std::unique_ptr<TRemotable>>& items() const { return items_; }
     qsizetype size() const { return qsizetype(items_.size()); }

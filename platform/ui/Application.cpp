@@ -92,6 +92,10 @@ public:
             form = target->Form();
         if (!form || form->Destroying())
             return false;
+        // A dialog of its own (a message box, a file chooser) sits on the form's widget but is
+        // another window: its keys are its own and never reach the form below it.
+        if (!form->Widget() || widget->window() != form->Widget()->window())
+            return false;
         return form->HandleKey(target, widget, static_cast<QKeyEvent*>(event));
     }
 };

@@ -1,6 +1,10 @@
 #include "platform/ui/Dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -19,6 +23,18 @@ std::vector<TMsgDlgBtn> ButtonsInOrder(const TMsgDlgButtons& buttons)
         if (buttons.Contains(TMsgDlgBtn(b)))
             list.push_back(TMsgDlgBtn(b));
     return list;
+}
+
+int EscapePosition(const TMsgDlgButtons& buttons)
+{
+    const auto list = ButtonsInOrder(buttons);
+    for (TMsgDlgBtn wanted : {mbCancel, mbNo, mbAbort, mbClose, mbIgnore}) {
+        auto it = std::find(list.begin(), list.end(), wanted);
+        if (it != list.end())
+            return int(it - list.begin());
+    }
+    // An OK-only box (or any other single answer) closes with that answer.
+    return 0;
 }
 
 QString MessageTypeCaption(TMsgDlgType type)
@@ -177,7 +193,7 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
 {
     TInteractionAnswer answer;
     const auto buttons = ButtonsInOrder(r.buttons);
-    if (offscreen()) {
+    if (offscreen() && !showWithoutDisplay_) {
         qWarning("No display to ask the user; taking the default answer: %s", qPrintable(r.text));
         if (r.kind == TInteractionKind::Message && !buttons.empty())
             answer.result = ModalResultOf(buttons[std::size_t(std::clamp(r.defaultButton, 0, int(buttons.size()) - 1))]);
@@ -202,8 +218,10 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
                                                                            : QMessageBox::AcceptRole;
             pushed.push_back(box.addButton(ButtonCaption(b), role));
         }
-        if (!pushed.empty())
+        if (!pushed.empty()) {
             box.setDefaultButton(pushed[std::size_t(std::clamp(r.defaultButton, 0, int(pushed.size()) - 1))]);
+            box.setEscapeButton(pushed[std::size_t(EscapePosition(r.buttons))]);
+        }
         box.exec();
         answer.result = mrCancel;
         for (std::size_t i = 0; i < pushed.size(); ++i)
@@ -244,6 +262,15 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
         answer.result = answer.value.isEmpty() ? mrCancel : mrOk;
         break;
     }
+    case TInteractionKind::OpenDocument:
+        answer.result = QDesktopServices::openUrl(QUrl::fromLocalFile(r.value)) ? mrOk : mrCancel;
+        break;
+    case TInteractionKind::PrintDocument: {
+        // The desktop's print service, by its full path: nothing is looked up on the search path.
+        const QString lp = QStringLiteral("/usr/bin/lp");
+        answer.result = QFileInfo::exists(lp) && QProcess::startDetached(lp, {r.value}) ? mrOk : mrCancel;
+        break;
+    }
     case TInteractionKind::Printer: {
         QPrinter printer;
         if (!r.value.isEmpty())
@@ -261,7 +288,7 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
 
 void QtUserInteraction::RunModal(TForm& form)
 {
-    if (offscreen()) {
+    if (offscreen() && !showWithoutDisplay_) {
         qWarning("No display to show the modal window %s; it closes at once", qPrintable(form.ClassName()));
         form.AbandonModal(mrCancel);
         return;

@@ -13,7 +13,9 @@ namespace ui {
 
 class TForm;
 
-enum class TInteractionKind { Message, Input, OpenFile, SaveFile, Folder, Printer };
+// OpenDocument / PrintDocument: a file handed to the desktop's associated program (value: the
+// path); the answer is mrOk when the desktop took it.
+enum class TInteractionKind { Message, Input, OpenFile, SaveFile, Folder, Printer, OpenDocument, PrintDocument };
 
 // One request to the user, as recorded by the scripted user.
 struct TInteraction {
@@ -46,6 +48,8 @@ public:
 
 // The buttons shown, in the order they appear; the first of them is the default unless told.
 std::vector<TMsgDlgBtn> ButtonsInOrder(const TMsgDlgButtons& buttons);
+// The button Escape presses: Cancel, else No, else Abort, Close or Ignore, else the only one.
+int EscapePosition(const TMsgDlgButtons& buttons);
 QString MessageTypeCaption(TMsgDlgType type);   // "Aviso", "Erro", "Informação", "Confirmação"
 
 TModalResult MessageDlg(const QString& msg, TMsgDlgType type, const TMsgDlgButtons& buttons,
@@ -100,8 +104,12 @@ public:
 // question to the log and takes the default button, so a run without a display never hangs.
 class QtUserInteraction : public TUserInteraction {
 public:
+    // showWithoutDisplay: run the dialogs even offscreen (tests that press their keys).
+    explicit QtUserInteraction(bool showWithoutDisplay = false) : showWithoutDisplay_(showWithoutDisplay) {}
     TInteractionAnswer Ask(const TInteraction& request) override;
     void RunModal(TForm& form) override;
+private:
+    bool showWithoutDisplay_;
 };
 
 } // namespace ui

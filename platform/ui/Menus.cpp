@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dispatch.h"
 
 namespace ui {
@@ -55,18 +56,48 @@ void TMenuItem::SetChecked(bool checked)
     updateAction();
 }
 
+bool TMenuItem::Enabled() const
+{
+    const TControl* linked = LinkedControl();
+    return enabled_ && (!linked || linked->Enabled());
+}
+
+void TMenuItem::SetLinkedControl(TControl* control)
+{
+    linkedWidget_ = control ? control->Widget() : nullptr;
+    updateAction();
+}
+
+TControl* TMenuItem::LinkedControl() const
+{
+    return linkedWidget_ ? TControl::FromWidget(linkedWidget_) : nullptr;
+}
+
+void TMenuItem::Refresh()
+{
+    updateAction();
+    for (TMenuItem* child : items_)
+        child->Refresh();
+}
+
 void TMenuItem::updateAction()
 {
     if (!action_)
         return;
     action_->setSeparator(IsLine());
+    if (IsLine()) {
+        // A separator is a line; its "-" caption must not show as a section title.
+        action_->setText(QString());
+        action_->setVisible(visible_);
+        return;
+    }
     // The shortcut is only shown: the form's key handling runs it, so it works exactly while the
     // menu's control has the focus.
     QString text = caption_;
     if (shortCut_)
         text += QLatin1Char('\t') + ShortCutToText(shortCut_);
     action_->setText(text);
-    action_->setEnabled(enabled_);
+    action_->setEnabled(Enabled());
     action_->setVisible(visible_);
     action_->setCheckable(checked_);
     action_->setChecked(checked_);
@@ -176,6 +207,7 @@ void TPopupMenu::Popup(const QPoint& globalPos)
 {
     if (OnPopup)
         Dispatch([this] { OnPopup(this); });
+    Items()->Refresh();
     Items()->SubMenu()->popup(globalPos);
 }
 

@@ -9,6 +9,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 class QPoint;
 
 namespace ui {
@@ -24,8 +25,14 @@ public:
     TShortCut ShortCut() const { return shortCut_; }
     void SetShortCut(TShortCut shortCut);
     void SetShortCut(const QString& text) { SetShortCut(TextToShortCut(text)); }
-    bool Enabled() const { return enabled_; }
+    // An item that stands for a control (a toolbar button) is enabled only while that control is:
+    // the menu entry, its shortcut and the button are one action.
+    bool Enabled() const;
     void SetEnabled(bool enabled);
+    void SetLinkedControl(class TControl* control);
+    class TControl* LinkedControl() const;
+    // Takes the linked controls' states again (before the menu shows).
+    void Refresh();
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
     bool Checked() const { return checked_; }
@@ -65,6 +72,7 @@ private:
     std::vector<TMenuItem*> items_;
     QPointer<QAction> action_;
     QPointer<QMenu> subMenu_;
+    QPointer<QWidget> linkedWidget_;   // the linked control's widget: null once it is gone
 };
 
 class TMenu : public TComponent {

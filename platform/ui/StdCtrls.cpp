@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -447,9 +449,77 @@ void TRadioButton::SetChecked(bool checked) { radio()->setChecked(checked); }
 
 // ---- TCustomComboBox ------------------------------------------------------------------------
 
+namespace {
+
+// The combo's widget tells when its list closes.
+class ComboWidget : public QComboBox {
+public:
+    std::function<void()> closed;
+    void hidePopup() override
+    {
+        // Qt also calls this when the combo is hidden or disabled with its list closed.
+        const bool wasOpen = view() && view()->window()->isVisible();
+        QComboBox::hidePopup();
+        // A pick has already made its item the current one; its `activated` (OnChange) follows.
+        if (wasOpen && closed)
+            closed();
+    }
+};
+
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    explicit OwnerDrawDelegate(TCustomComboBox* owner) : owner_(owner) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (owner_->Style() != csOwnerDrawFixed || !owner_->OnDrawItem) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TOwnerDrawState state = 0;
+        if (option.state & QStyle::State_Selected)
+            state |= odSelected;
+        if (option.state & QStyle::State_HasFocus)
+            state |= odFocused;
+        TColor font = clWindowText, brush = clWindow;
+        owner_->ItemColors(index.row(), state, font, brush);
+        painter->save();
+        painter->fillRect(option.rect, ColorToQColor(brush));
+        painter->setPen(ColorToQColor(font));
+        painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+private:
+    TCustomComboBox* owner_;
+};
+
+} // namespace
+
+void TCustomComboBox::ItemColors(int index, TOwnerDrawState state, TColor& fontColor, TColor& brushColor)
+{
+    fontColor = state & odSelected ? clHighlightText : clWindowText;
+    brushColor = state & odSelected ? clHighlight : clWindow;
+    if (style_ == csOwnerDrawFixed && OnDrawItem)
+        OnDrawItem(this, index, state, fontColor, brushColor);
+}
+
+void TCustomComboBox::PickFromList(int index)
+{
+    const bool other = index != ItemIndex();
+    SetItemIndex(index);
+    Fire([this] { if (OnCloseUp) OnCloseUp(this); });
+    if (other)
+        Fire([this] {
+            if (OnChange) OnChange(this);
+            if (OnSelect) OnSelect(this);
+        });
+}
+
 TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner)
 {
-    auto* c = new QComboBox;
+    auto* c = new ComboWidget;
+    c->closed = [this] { Fire([this] { if (OnCloseUp) OnCloseUp(this); }); };
+    c->setItemDelegate(new OwnerDrawDelegate(this));
     c->setFocusPolicy(Qt::StrongFocus);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -489,7 +559,7 @@ void TCustomComboBox::itemsChanged()
     const QSignalBlocker block(combo());
     combo()->clear();
     combo()->addItems(items_.toQStringList());
-    if (style_ == csDropDownList)
+    if (!combo()->isEditable())
         combo()->setCurrentIndex(-1);
     else
         combo()->setEditText(text);
@@ -497,7 +567,7 @@ void TCustomComboBox::itemsChanged()
 
 int TCustomComboBox::ItemIndex() const
 {
-    if (style_ != csDropDownList) {
+    if (combo()->isEditable()) {
         // Typed text that is no item leaves no item selected.
         const int i = combo()->currentIndex();
         return (i >= 0 && combo()->itemText(i) == combo()->currentText()) ? i : -1;
@@ -521,7 +591,7 @@ QString TCustomComboBox::GetText() const
 void TCustomComboBox::SetText(const QString& text)
 {
     const QSignalBlocker block(combo());
-    if (style_ == csDropDownList) {
+    if (!combo()->isEditable()) {
         combo()->setCurrentIndex(combo()->findText(text));
     } else {
         const int i = combo()->findText(text);
@@ -535,7 +605,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle style)
 {
     style_ = style;
     const QSignalBlocker block(combo());
-    combo()->setEditable(style != csDropDownList);
+    combo()->setEditable(style != csDropDownList && style != csOwnerDrawFixed);
     connectTyping();
 }
 

@@ -213,7 +213,13 @@ protected:
     QRadioButton* radio() const;
 };
 
-enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed };
+enum TOwnerDrawStateFlag { odSelected = 1, odDisabled = 2, odFocused = 4 };
+using TOwnerDrawState = int;
+// An owner-drawn item: the handler chooses the item's text and background colours (they start as
+// the usual ones for its state); the combo then draws the item's text with them.
+using TDrawItemEvent = std::function<void(TObject* Control, int Index, TOwnerDrawState State,
+                                          TColor& FontColor, TColor& BrushColor)>;
 
 class TCustomComboBox : public TWinControl {
     NORIX_CLASS(TCustomComboBox, TWinControl)
@@ -230,6 +236,16 @@ public:
     // The user picked an item or typed: OnChange (not when code sets ItemIndex or Text).
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
+    // The drop-down list closed; a pick from it has made its item the current one already, and
+    // its OnChange follows (the order the platform's combo notifies them).
+    TNotifyEvent OnCloseUp;
+    // Items of a csOwnerDrawFixed combo are drawn through it.
+    TDrawItemEvent OnDrawItem;
+    // What a user does picking `index` from the open list with the mouse: the item becomes the
+    // selected one, the list closes (OnCloseUp), then OnChange and OnSelect when it is another.
+    void PickFromList(int index);
+    // The colours an item is drawn with (after OnDrawItem) — what the user sees of it.
+    void ItemColors(int index, TOwnerDrawState state, TColor& fontColor, TColor& brushColor);
 protected:
     QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
     QComboBox* combo() const;

@@ -89,6 +89,17 @@ void TsiLang::AddTranslations(const QString& source)
     }
 }
 
+QString TsiLang::GetTextOrDefault(const QString& id, const QString& fallback) const
+{
+    const int language = dispatcher_ ? dispatcher_->ActiveLanguage() : activeLanguage_;
+    for (const QString& section : {languageName(language), QString::number(language), languageName(1)}) {
+        const auto texts = texts_.find(section);
+        if (texts != texts_.end() && texts->contains(id))
+            return texts->value(id);
+    }
+    return fallback;
+}
+
 QString TsiLang::languageName(int language) const
 {
     const QStringList names = dispatcher_ ? dispatcher_->LangNames()

@@ -55,6 +55,10 @@ public:
     // Adds translations (the format above); may be called by each class of a window hierarchy.
     void AddTranslations(const QString& source);
     int ActiveLanguage() const { return activeLanguage_; }
+    // The window's own strings (keys without a dot, such as "IDS_0=Deseja excluir registro?" under
+    // [Portuguese], [Spanish] or [English]): the text in the active language, else the Portuguese
+    // one, else `fallback`.
+    QString GetTextOrDefault(const QString& id, const QString& fallback = {}) const;
     // Shows the window in `language` (1..3): its texts for that language, the built-in ones where
     // it has none.
     void ChangeLanguage(int language);

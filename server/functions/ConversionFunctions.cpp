@@ -65,6 +65,28 @@ void toDate(Call& c)
     c.resultNumber(parseDate(c.text(0), *dateMask(mask)));
 }
 
+// Text of up to 18 digits with an optional sign, the common key held as text: read without
+// building a string. False for anything else, which takes the general reading.
+bool plainInteger(sqlite3_value* v, long long& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(sqlite3_value_text(v));
+    const int size = sqlite3_value_bytes(v);
+    int i = 0;
+    const bool negative = size > 0 && p[0] == '-';
+    if (negative || (size > 0 && p[0] == '+'))
+        ++i;
+    if (i == size || size - i > 18)
+        return false;
+    long long value = 0;
+    for (; i < size; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        value = value * 10 + (p[i] - '0');
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
 void toNumber(Call& c)
 {
     if (c.anyNull()) {
@@ -73,6 +95,10 @@ void toNumber(Call& c)
     }
     if (c.isNumeric(0)) {
         c.resultArgument(0);
+        return;
+    }
+    if (long long value = 0; c.count() == 1 && plainInteger(c.raw(0), value)) {
+        c.resultInteger(value);
         return;
     }
     if (c.count() == 1) {

@@ -30,6 +30,7 @@ public:
     int count() const { return argc_; }
     const NlsSettings& nls() const { return nls_; }
     sqlite3_value* raw(int i) const { return argv_[i]; }
+    sqlite3_context* context() const { return ctx_; }
 
     bool isNull(int i) const;        // NULL, or text of no characters
     bool anyNull() const;
@@ -75,6 +76,7 @@ void registerStringFunctions(sqlite3* db, const NlsSettings* nls);
 void registerDateFunctions(sqlite3* db, const NlsSettings* nls);
 void registerConversionFunctions(sqlite3* db, const NlsSettings* nls);
 void registerAggregateFunctions(sqlite3* db, const NlsSettings* nls);
+void registerDecimalArithmetic(sqlite3* db, const NlsSettings* nls);
 
 // Masks are parsed once per distinct text and shared by every connection; the cache is bounded
 // because masks may come from bind variables.

@@ -116,6 +116,8 @@ void rpad(Call& c) { pad(c, false); }
 
 // A value stored in CHAR(n) is blank-padded to n; a longer one is left whole (no column length is
 // enforced here, as for VARCHAR2).
+// ORA_BLANK_PAD(x, n [, column]): x padded to n characters. Longer text is refused: ORA-12899
+// naming the column it was meant for, or ORA-25137 for a CAST.
 void blankPad(Call& c)
 {
     if (c.isNull(0)) {
@@ -124,7 +126,29 @@ void blankPad(Call& c)
     }
     const QString s = c.text(0);
     const long long width = c.integer(1);
-    c.resultText(s.size() >= width ? s : s + QString(qsizetype(width - s.size()), u' '));
+    if (s.size() > width) {
+        if (c.count() > 2)
+            raise(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                             .arg(c.text(2)).arg(s.size()).arg(width));
+        raise(25137, QStringLiteral("Data value out of range"));
+    }
+    c.resultText(s.size() == width ? s : s + QString(qsizetype(width - s.size()), u' '));
+}
+
+// ORA_CHAR_KEY(x): x without its trailing blanks, as two CHAR values compare; all blanks give
+// empty text (not NULL: the CHAR value itself is not NULL).
+void charKey(Call& c)
+{
+    sqlite3_value* v = c.raw(0);
+    if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        c.resultArgument(0);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    int size = sqlite3_value_bytes(v);
+    while (size > 0 && text[size - 1] == ' ')
+        --size;
+    sqlite3_result_text(c.context(), text, size, SQLITE_TRANSIENT);
 }
 
 QString trimmed(const QString& s, const QString& set, bool leading, bool trailing)
@@ -283,6 +307,8 @@ void registerStringFunctions(sqlite3* db, const NlsSettings* nls)
         addScalar(db, "RPAD", argc, &rpad, nls);
     }
     addScalar(db, sql::fn::BlankPad, 2, &blankPad, nls);
+    addScalar(db, sql::fn::BlankPad, 3, &blankPad, nls);
+    addScalar(db, sql::fn::CharKey, 1, &charKey, nls);
     addScalar(db, "TRIM", 1, &trim, nls);
     for (int argc : {1, 2}) {
         addScalar(db, "LTRIM", argc, &ltrim, nls);

@@ -87,7 +87,10 @@ QString Emitter::assignTo(const ColumnInfo& target, const Value& v)
     const QString sql = convertFor(target, v);
     if (!target.blankPadded || v.nullLiteral)
         return sql;
-    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), sql).arg(target.size);
+    if (target.name.isEmpty())
+        return QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), sql).arg(target.size);
+    return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::BlankPad), sql).arg(target.size)
+        .arg(quoteText(quoteName(target.name)));
 }
 
 QString Emitter::asText(const Value& v)
@@ -99,6 +102,107 @@ QString Emitter::asText(const Value& v)
     return v.sql;
 }
 
+ColumnInfo Emitter::comparedAs(std::initializer_list<const Value*> values)
+{
+    bool number = false, date = false, text = false;
+    for (const Value* v : values) {
+        if (v->nullLiteral)
+            continue;
+        number = number || (!v->bind && v->type.type == OracleType::Number);
+        date = date || (!v->bind && v->type.type == OracleType::Date);
+        text = text || isText(*v);
+    }
+    if (date && text)
+        return typeOf(OracleType::Date);
+    if (number && text)
+        return typeOf(OracleType::Number);
+    return ColumnInfo();
+}
+
+ColumnInfo Emitter::comparedAs(const std::vector<Value>& values)
+{
+    ColumnInfo type;
+    for (const Value& v : values) {
+        for (const Value& w : values) {
+            const ColumnInfo t = comparedAs({&v, &w});
+            if (t.type == OracleType::Date || (t.type == OracleType::Number && type.type == OracleType::Unknown))
+                type = t;
+        }
+    }
+    return type;
+}
+
+void Emitter::noteTextComparedBinds(std::initializer_list<const Value*> values)
+{
+    for (const Value* b : values) {
+        if (!b->bind || b->bindName.isEmpty() || out_.typedBinds.contains(b->bindName))
+            continue;
+        for (const Value* other : values)
+            if (other != b && !other->bind && !other->nullLiteral && isText(*other))
+                out_.typedBinds.append(b->bindName);
+    }
+}
+
+namespace {
+
+QString literalText(const Value& v)
+{
+    QString text = v.sql.mid(1, v.sql.size() - 2);
+    return text.replace(QLatin1String("''"), QLatin1String("'"));
+}
+
+QString withoutTrailingBlanks(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+// A CHAR value as it compares blank-padded: without its trailing blanks.
+QString charKey(const Value& v)
+{
+    if (v.charLiteral)
+        return quoteText(withoutTrailingBlanks(literalText(v)));
+    return QStringLiteral("%1(%2)").arg(QLatin1String(fn::CharKey), v.sql);
+}
+
+// Blank-padded comparison of two CHAR values: the shorter is padded with blanks, which compares
+// as both without their trailing blanks. A literal against a CHAR(n) column is padded to n instead,
+// so the column's index still serves.
+std::pair<QString, QString> blankPaddedOperands(const Value& left, const Value& right)
+{
+    auto paddedTo = [](const Value& literal, const Value& column) -> std::optional<QString> {
+        if (!literal.charLiteral || !column.type.blankPadded || column.type.size <= 0)
+            return std::nullopt;
+        const QString text = withoutTrailingBlanks(literalText(literal));
+        if (text.size() > column.type.size)
+            return std::nullopt;
+        return quoteText(text + QString(column.type.size - text.size(), QLatin1Char(' ')));
+    };
+    if (auto r = paddedTo(right, left))
+        return {left.sql, *r};
+    if (auto l = paddedTo(left, right))
+        return {*l, right.sql};
+    if (left.type.blankPadded && right.type.blankPadded && left.type.size == right.type.size && left.type.size > 0)
+        return {left.sql, right.sql};
+    return {charKey(left), charKey(right)};
+}
+
+} // namespace
+
+QString Emitter::comparison(const Value& left, const QString& op, const Value& right)
+{
+    noteTextComparedBinds({&left, &right});
+    QString l = left.sql;
+    QString r = right.sql;
+    if (const ColumnInfo t = comparedAs({&left, &right}); t.type != OracleType::Unknown) {
+        l = convertFor(t, left);
+        r = convertFor(t, right);
+    } else if (hasCharSemantics(left) && hasCharSemantics(right)) {
+        std::tie(l, r) = blankPaddedOperands(left, right);
+    }
+    return QLatin1Char('(') + l + QLatin1Char(' ') + op + QLatin1Char(' ') + r + QLatin1Char(')');
+}
 
 // ------------------------------------------------------------------------------------------ expressions
 
@@ -122,6 +226,7 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         }
         v.sql = quoteText(e.text);
         v.type = typeOf(OracleType::Varchar2, int(e.text.size()));
+        v.charLiteral = true;
         return v;
     case Expr::Kind::Null:
         v.sql = QStringLiteral("NULL");
@@ -129,7 +234,11 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         return v;
     case Expr::Kind::Bind:
         v.sql = bind(e.text);
-        v.bind = true;
+        v.bindName = e.text;
+        if (bindTypes_ && bindTypes_->contains(e.text))
+            v.type = typeOf(bindTypes_->value(e.text));
+        else
+            v.bind = true;
         return v;
     case Expr::Kind::Name:
         return name(e, scope);
@@ -150,19 +259,21 @@ Value Emitter::expr(const Expr& e, Scope& scope)
     case Expr::Kind::Call:
         return call(e, scope);
     case Expr::Kind::Case: {
-        QString sql = QStringLiteral("CASE");
         std::optional<Value> operand;
-        if (e.operand) {
+        std::vector<Value> whens, thens;
+        if (e.operand)
             operand = expr(*e.operand, scope);
-            sql += QLatin1Char(' ') + operand->sql;
-        }
         for (size_t i = 0; i + 1 < e.args.size(); i += 2) {
-            Value when = expr(*e.args[i], scope);
-            Value then = expr(*e.args[i + 1], scope);
-            sql += QLatin1String(" WHEN ") + (operand ? convertFor(operand->type, when) : when.sql)
-                   + QLatin1String(" THEN ") + then.sql;
-            if (v.type.type == OracleType::Unknown && !then.nullLiteral)
-                v.type = then.type;
+            whens.push_back(expr(*e.args[i], scope));
+            thens.push_back(expr(*e.args[i + 1], scope));
+        }
+        QString sql = QStringLiteral("CASE");
+        // CASE x WHEN a: each WHEN is the comparison x = a, with its implicit conversions.
+        for (size_t i = 0; i < whens.size(); ++i) {
+            const QString when = operand ? comparison(*operand, QStringLiteral("="), whens[i]) : whens[i].sql;
+            sql += QLatin1String(" WHEN ") + when + QLatin1String(" THEN ") + thens[i].sql;
+            if (v.type.type == OracleType::Unknown && !thens[i].nullLiteral)
+                v.type = thens[i].type;
         }
         if (e.elseExpr) {
             Value other = expr(*e.elseExpr, scope);
@@ -201,24 +312,73 @@ Value Emitter::expr(const Expr& e, Scope& scope)
     case Expr::Kind::In: {
         Value left = expr(*e.args[0], scope);
         QString list;
+        QString leftSql = left.sql;
         if (e.query) {
-            list = query(*e.query, &scope).sql;
+            QueryResult r = query(*e.query, &scope);
+            list = r.sql;
+            if (r.columns.size() == 1) {
+                Value column;
+                column.type = r.columns.front();
+                if (const ColumnInfo t = comparedAs({&left, &column}); t.type != OracleType::Unknown) {
+                    // The subquery's column converts too: text IN (SELECT number ...) compares numbers.
+                    column.sql = QStringLiteral("\"_X\"");
+                    leftSql = convertFor(t, left);
+                    list = QStringLiteral("WITH \"_I\"(\"_X\") AS (%1) SELECT %2 FROM \"_I\"").arg(r.sql, convertFor(t, column));
+                }
+            }
         } else {
-            QStringList items;
+            std::vector<Value> values{left};
             for (size_t i = 1; i < e.args.size(); ++i)
-                items.append(convertFor(left.type, expr(*e.args[i], scope)));
+                values.push_back(expr(*e.args[i], scope));
+            for (size_t i = 1; i < values.size(); ++i)
+                noteTextComparedBinds({&values[0], &values[i]});
+            const ColumnInfo t = comparedAs(values);
+            QStringList items;
+            if (t.type != OracleType::Unknown) {
+                leftSql = convertFor(t, left);
+                for (size_t i = 1; i < values.size(); ++i)
+                    items.append(convertFor(t, values[i]));
+            } else if (hasCharSemantics(left)) {
+                // Each member compares blank-padded: literals padded to the column where that
+                // serves for all, else both sides without their trailing blanks.
+                bool keyed = false;
+                for (size_t i = 1; i < values.size(); ++i) {
+                    if (!hasCharSemantics(values[i])) {
+                        items.append(values[i].sql);
+                        continue;
+                    }
+                    auto [l, r] = blankPaddedOperands(left, values[i]);
+                    keyed = keyed || l != left.sql;
+                    items.append(r);
+                }
+                if (keyed) {
+                    leftSql = charKey(left);
+                    for (size_t i = 1; i < values.size(); ++i)
+                        items[int(i - 1)] = hasCharSemantics(values[i]) ? charKey(values[i]) : values[i].sql;
+                }
+            } else {
+                for (size_t i = 1; i < values.size(); ++i)
+                    items.append(values[i].sql);
+            }
             list = items.join(QLatin1String(", "));
         }
-        v.sql = QLatin1Char('(') + left.sql + QLatin1String(e.negated ? " NOT IN (" : " IN (") + list + QLatin1String("))");
+        v.sql = QLatin1Char('(') + leftSql + QLatin1String(e.negated ? " NOT IN (" : " IN (") + list + QLatin1String("))");
         return v;
     }
     case Expr::Kind::Between: {
         Value x = expr(*e.args[0], scope);
         Value low = expr(*e.args[1], scope);
         Value high = expr(*e.args[2], scope);
-        const ColumnInfo& bound = low.type.type != OracleType::Unknown ? low.type : high.type;
-        v.sql = QLatin1Char('(') + convertFor(bound, x) + QLatin1String(e.negated ? " NOT BETWEEN " : " BETWEEN ")
-                + convertFor(x.type, low) + QLatin1String(" AND ") + convertFor(x.type, high) + QLatin1Char(')');
+        noteTextComparedBinds({&x, &low, &high});
+        const ColumnInfo t = comparedAs({&x, &low, &high});
+        if (t.type == OracleType::Unknown && hasCharSemantics(x)) {
+            v.sql = QLatin1String(e.negated ? "(NOT (" : "((") + comparison(x, QStringLiteral(">="), low)
+                    + QLatin1String(" AND ") + comparison(x, QStringLiteral("<="), high) + QLatin1String("))");
+            return v;
+        }
+        auto operand = [&](const Value& a) { return t.type == OracleType::Unknown ? a.sql : convertFor(t, a); };
+        v.sql = QLatin1Char('(') + operand(x) + QLatin1String(e.negated ? " NOT BETWEEN " : " BETWEEN ")
+                + operand(low) + QLatin1String(" AND ") + operand(high) + QLatin1Char(')');
         return v;
     }
     case Expr::Kind::IsNull: {
@@ -252,6 +412,8 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         case OracleType::Clob: v.sql = QStringLiteral("CAST(%1 AS TEXT)").arg(asText(x)); break;
         default: raiseOracle(902, QStringLiteral("invalid datatype: %1").arg(e.text));
         }
+        if (v.type.blankPadded)
+            v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), v.sql).arg(v.type.size);
         return v;
     }
     }
@@ -299,17 +461,9 @@ Value Emitter::binary(const Expr& e, Scope& scope)
     Value left = expr(*e.args[0], scope);
     Value right = expr(*e.args[1], scope);
     if (isComparison(op)) {
-        v.sql = QLatin1Char('(') + convertFor(right.type, left) + QLatin1Char(' ') + op + QLatin1Char(' ')
-                + convertFor(left.type, right) + QLatin1Char(')');
+        v.sql = comparison(left, op, right);
         return v;
     }
-    // A long chain a + b + c ... is left-deep: emitted nested, SQLite's parser would run out of its
-    // stack after about a hundred terms. The chain is written flat instead.
-    const auto leftOf = [&](std::initializer_list<const char*> ops) {
-        const Expr& l = *e.args[0];
-        return l.kind == Expr::Kind::Binary
-               && std::any_of(ops.begin(), ops.end(), [&](const char* o) { return l.text == QLatin1String(o); });
-    };
 
     // Text in arithmetic is read as a number by the session's NLS settings, as Oracle does.
     auto numeric = [](const Value& x) {
@@ -320,16 +474,14 @@ Value Emitter::binary(const Expr& e, Scope& scope)
         v.type = typeOf(OracleType::Number);
         return v;
     }
-    const bool additive = op == QLatin1String("+") || op == QLatin1String("-");
-    const bool sameLevel = additive ? leftOf({"+", "-"}) : op == QLatin1String("*") && leftOf({"*"});
-    QString first = numeric(left);
-    // (a + b) - c is a + b - c: SQLite reads + and - (and a run of *) left to right as Oracle does.
-    if (sameLevel && left.type.type == OracleType::Number && first.startsWith(QLatin1Char('('))
-        && first.endsWith(QLatin1Char(')')))
-        first = first.mid(1, first.size() - 2);
-    v.sql = QLatin1Char('(') + first + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
     const bool leftDate = left.type.type == OracleType::Date;
     const bool rightDate = right.type.type == OracleType::Date;
+    const char* decimalOp = op == QLatin1String("+") ? fn::Add : op == QLatin1String("-") ? fn::Subtract
+                            : op == QLatin1String("*") ? fn::Multiply : nullptr;
+    if (decimalOp && !leftDate && !rightDate)
+        v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(decimalOp), numeric(left), numeric(right));
+    else
+        v.sql = QLatin1Char('(') + numeric(left) + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
     // Dates are day numbers: date + n and date - n are dates, date - date is a number of days.
     if ((op == QLatin1String("+") && leftDate != rightDate) || (op == QLatin1String("-") && leftDate && !rightDate)) {
         v.sql = QStringLiteral("%1(%2)").arg(QLatin1String(fn::DateInRange), v.sql);
@@ -342,9 +494,7 @@ Value Emitter::binary(const Expr& e, Scope& scope)
 
 const QString& rownumRefusal()
 {
-    static const QString text = QStringLiteral("invalid SQL statement: ROWNUM is supported in a WHERE clause as "
-                                               "ROWNUM = 1, ROWNUM <= n or ROWNUM < n joined by AND, and as a "
-                                               "selected value");
+    static const QString text = QStringLiteral("invalid SQL statement: ROWNUM is not allowed here");
     return text;
 }
 
@@ -369,6 +519,11 @@ Value Emitter::name(const Expr& e, Scope& scope)
         }
         if (word == QLatin1String("UID")) {
             v.sql = QLatin1String(fn::Uid) + QLatin1String("()");
+            v.type = typeOf(OracleType::Number);
+            return v;
+        }
+        if (word == QLatin1String("ROWNUM") && !scope.rownumSql.isEmpty()) {
+            v.sql = scope.rownumSql;
             v.type = typeOf(OracleType::Number);
             return v;
         }
@@ -406,6 +561,8 @@ Value Emitter::name(const Expr& e, Scope& scope)
                 break;
             if (hit->dual) {
                 v.sql = QStringLiteral("'1'");   // DUAL's one row
+            } else if (!hit->columnPrefix.isEmpty() && !hit->view && !hit->table.isEmpty()) {
+                v.sql = hit->qualifier + QLatin1Char('.') + quoteName(hit->columnPrefix + QLatin1String("ROWID"));
             } else if (hit->view || hit->table.isEmpty()) {
                 raiseOracle(1446, QStringLiteral("cannot select ROWID from, or sample, a view with DISTINCT, "
                                                  "GROUP BY, etc."));
@@ -448,7 +605,8 @@ Value Emitter::name(const Expr& e, Scope& scope)
                 v.type = *hitColumn;
                 v.type.name.clear();
                 v.columnName = hitColumn->name;
-                v.sql = hit->dual ? QStringLiteral("'X'") : hit->qualifier + QLatin1Char('.') + quoteName(hitColumn->name);
+                v.sql = hit->dual ? QStringLiteral("'X'")
+                                  : hit->qualifier + QLatin1Char('.') + quoteName(hit->columnPrefix + hitColumn->name);
                 return v;
             }
             if (qualifierMatched)
@@ -566,20 +724,47 @@ Value Emitter::call(const Expr& e, Scope& scope)
         args.push_back(expr(*a, scope));
     const bool firstIsDate = !args.empty() && args[0].type.type == OracleType::Date;
 
-    // NVL(date, '01/01/2025'), DECODE(n, '1', ...): Oracle converts the later arguments (DECODE's
-    // search values) to the first one's type.
+    // NVL(date, '01/01/2025'): Oracle converts the later arguments to the first one's type.
     const bool sameTypeAsFirst = name == QLatin1String("NVL") || name == QLatin1String("COALESCE")
                                  || name == QLatin1String("GREATEST") || name == QLatin1String("LEAST");
-    const bool decode = name == QLatin1String("DECODE");
+    const bool decode = name == QLatin1String("DECODE") && args.size() >= 3;
     QStringList sqlArgs;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i == 0 && textArgumentFunctions().contains(name))
             sqlArgs.append(asText(args[i]));
-        else if (i > 0 && (sameTypeAsFirst || (decode && i % 2 == 1 && i + 1 < args.size()))
-                 && args[0].type.type != OracleType::Unknown)
+        else if (i > 0 && sameTypeAsFirst && args[0].type.type != OracleType::Unknown)
             sqlArgs.append(convertFor(args[0].type, args[i]));
         else
             sqlArgs.append(args[i].sql);
+    }
+    ColumnInfo decodeType;
+    if (decode) {
+        // DECODE(x, s1, r1, ..., [default]): x and every search value take the first search value's
+        // type, every result the first result's (text when that is NULL or text).
+        auto isResult = [&](size_t i) { return i >= 2 && (i % 2 == 0 || i + 1 == args.size()); };
+        const Value& search = args[1];
+        const Value& result = args[2];
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (isResult(i))
+                continue;
+            if (i > 1)
+                noteTextComparedBinds({&search, &args[i]});
+            if (search.bind || search.nullLiteral || search.type.type == OracleType::Unknown)
+                continue;
+            if (search.type.type == OracleType::Number || search.type.type == OracleType::Date)
+                sqlArgs[int(i)] = convertFor(search.type, args[i]);
+            else if (search.type.type == OracleType::Varchar2)
+                sqlArgs[int(i)] = asText(args[i]);
+        }
+        if (result.nullLiteral || result.type.type == OracleType::Varchar2 || result.type.type == OracleType::Clob)
+            decodeType = typeOf(OracleType::Varchar2);
+        else if (!result.bind)
+            decodeType = typeOf(result.type.type);
+        for (size_t i = 2; i < args.size(); ++i) {
+            if (!isResult(i) || decodeType.type == OracleType::Unknown)
+                continue;
+            sqlArgs[int(i)] = decodeType.type == OracleType::Varchar2 ? asText(args[i]) : convertFor(decodeType, args[i]);
+        }
     }
 
     QString sqliteName = name;
@@ -652,17 +837,9 @@ Value Emitter::call(const Expr& e, Scope& scope)
         v.type = args.empty() ? ColumnInfo() : args[0].type;
     else if (name == QLatin1String("NVL2"))
         v.type = firstKnown(1);
-    else if (name == QLatin1String("DECODE")) {
-        // The results are the third, fifth ... arguments, and the default (last, when the count is even).
-        for (size_t i = 2; i < args.size(); i += 2) {
-            if (args[i].type.type != OracleType::Unknown && !args[i].nullLiteral) {
-                v.type = args[i].type;
-                break;
-            }
-        }
-        if (v.type.type == OracleType::Unknown && args.size() >= 4 && args.size() % 2 == 0)
-            v.type = args.back().type;
-    } else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("TO_CLOB")
+    else if (decode)
+        v.type = decodeType;
+    else if (name == QLatin1String("EMPTY_CLOB") || name == QLatin1String("TO_CLOB")
                || name == QLatin1String("WM_CONCAT"))
         v.type = typeOf(OracleType::Clob);
     else if (name == QLatin1String("EMPTY_BLOB") || name == QLatin1String("TO_BLOB"))

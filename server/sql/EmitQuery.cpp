@@ -1,5 +1,8 @@
 // Query blocks: FROM items and their scopes, (+) joins, ROWNUM, compounds and ORDER BY.
 #include "server/sql/Emitter.h"
+#include "server/sql/InternalFunctions.h"
+
+#include <atomic>
 
 #include <QSet>
 #include <algorithm>
@@ -43,6 +46,19 @@ void splitConjuncts(const Expr* e, std::vector<const Expr*>& out)
         return;
     }
     out.push_back(e);
+}
+
+// ROWNUM of this query block (a subquery has its own).
+bool containsRownum(const Expr& e)
+{
+    if (isRownum(e))
+        return true;
+    if (e.kind == Expr::Kind::Subquery || e.kind == Expr::Kind::Exists || (e.kind == Expr::Kind::In && e.query))
+        return e.kind == Expr::Kind::In && containsRownum(*e.args[0]);
+    for (const ExprPtr& a : e.args)
+        if (a && containsRownum(*a))
+            return true;
+    return (e.operand && containsRownum(*e.operand)) || (e.elseExpr && containsRownum(*e.elseExpr));
 }
 
 bool containsOuterMark(const Expr& e)
@@ -488,6 +504,104 @@ QString Emitter::fromClause(const Block& b, Scope& scope, const std::vector<cons
     return QLatin1String(" FROM ") + sql;
 }
 
+long long Emitter::nextRownumCounter()
+{
+    static std::atomic<long long> counters{0};
+    return ++counters;
+}
+
+QString Emitter::numberRows(Scope& scope, const QString& from, const std::vector<const Expr*>& kept,
+                            const std::vector<const Expr*>& rownumConditions, const std::optional<QString>& limit)
+{
+    // The rows that pass the rest of the WHERE, in the order they come, with every column of every
+    // source under a name of its own and their number among them as "_K".
+    QStringList columns;
+    for (size_t i = 0; i < scope.sources.size(); ++i) {
+        Source& s = scope.sources[i];
+        if (s.dual)
+            continue;
+        const QString prefix = QStringLiteral("_%1_").arg(i + 1);
+        for (const ColumnInfo& c : s.columns)
+            columns.append(s.qualifier + QLatin1Char('.') + quoteName(c.name) + QLatin1String(" AS ")
+                           + quoteName(prefix + c.name));
+        if (!s.view && !s.table.isEmpty())
+            columns.append(QStringLiteral("CAST(%1.rowid AS TEXT) AS %2").arg(s.qualifier, quoteName(prefix + QLatin1String("ROWID"))));
+    }
+    QString candidates = QLatin1String("SELECT ") + (columns.isEmpty() ? QString() : columns.join(QLatin1String(", ")) + QLatin1String(", "))
+                         + QLatin1String("ROW_NUMBER() OVER () AS \"_K\"") + from;
+    QStringList conditions;
+    for (const Expr* c : kept)
+        conditions.append(expr(*c, scope).sql);
+    if (!conditions.isEmpty())
+        candidates += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+
+    auto renameSources = [&](const QString& qualifier) {
+        for (size_t i = 0; i < scope.sources.size(); ++i) {
+            Source& s = scope.sources[i];
+            if (s.dual)
+                continue;
+            s.qualifier = qualifier;
+            s.columnPrefix = QStringLiteral("_%1_").arg(i + 1);
+        }
+    };
+    QString numberedRows;
+    if (rownumConditions.empty() || limit) {
+        // Only ROWNUM <= n forms: the first n candidates are the rows, numbered as they come.
+        numberedRows = QStringLiteral("SELECT *, \"_K\" AS \"_RN\" FROM (%1)").arg(candidates);
+        if (limit)
+            numberedRows += QLatin1String(" LIMIT ") + *limit;
+    } else {
+        // A candidate gets the number after the last row kept; it is kept when the conditions hold
+        // with that number. The counter belongs to this block's text and restarts with the first
+        // candidate ("_K" = 1), so re-running the statement or a correlated subquery starts anew.
+        const QString id = QString::number(nextRownumCounter());
+        renameSources(QStringLiteral("\"_C\""));
+        scope.rownumSql = QStringLiteral("%1(%2, \"_C\".\"_K\")").arg(QLatin1String(fn::RownumCandidate), id);
+        QStringList tests;
+        for (const Expr* c : rownumConditions)
+            tests.append(expr(*c, scope).sql);
+        // LIMIT -1 keeps SQLite from merging this level into the outer query, where it could
+        // evaluate the counting call more than once per row.
+        numberedRows = QStringLiteral("SELECT * FROM (SELECT \"_C\".*, %1(%2, \"_C\".\"_K\", %3) AS \"_RN\" FROM (%4) AS \"_C\" LIMIT -1) WHERE \"_RN\" > 0")
+                           .arg(QLatin1String(fn::RownumAccept), id, tests.join(QLatin1String(" AND ")), candidates);
+    }
+    renameSources(QStringLiteral("\"_R\""));
+    scope.rownumSql = QStringLiteral("\"_R\".\"_RN\"");
+    return QStringLiteral(" FROM (%1) AS \"_R\"").arg(numberedRows);
+}
+
+Emitter::RownumSplit Emitter::splitRownum(const Expr* where)
+{
+    RownumSplit split;
+    std::vector<const Expr*> conjuncts;
+    splitConjuncts(where, conjuncts);
+    for (const Expr* c : conjuncts) {
+        if (std::optional<QString> l = rownumLimit(*c)) {
+            split.rownumConditions.push_back(c);
+            if (!l->isEmpty())   // empty: always true
+                split.limit = split.limit ? QStringLiteral("MIN(%1, %2)").arg(*split.limit, *l) : *l;
+        } else if (containsRownum(*c)) {
+            split.rownumConditions.push_back(c);
+            split.complex = true;
+        } else {
+            split.others.push_back(c);
+        }
+    }
+    return split;
+}
+
+std::optional<QString> Emitter::rownumWriteCondition(const Statement& st)
+{
+    if (!st.where || !containsRownum(*st.where))
+        return std::nullopt;
+    Scope scope;
+    addTarget(scope, st);
+    const RownumSplit where = splitRownum(st.where.get());
+    const QString from = numberRows(scope, QLatin1String(" FROM ") + scope.sources.front().fromSql, where.others,
+                                    where.rownumConditions, where.complex ? std::nullopt : where.limit);
+    return QStringLiteral("rowid IN (SELECT CAST(\"_R\".\"_1_ROWID\" AS INTEGER)%1)").arg(from);
+}
+
 QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const std::vector<OrderItem>* orderItems)
 {
     const std::vector<ColumnInfo>* targets = std::exchange(assignTargets_, nullptr);
@@ -497,18 +611,13 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
         addSource(scope, item);
 
     // WHERE: ROWNUM limits become LIMIT, (+) conditions become LEFT JOINs, the rest stays.
-    std::vector<const Expr*> conjuncts;
-    splitConjuncts(b.where.get(), conjuncts);
+    RownumSplit where = splitRownum(b.where.get());
+    const std::vector<const Expr*>& rownumConditions = where.rownumConditions;
+    const bool complexRownum = where.complex;
+    std::optional<QString> limit = where.limit;
     std::vector<const Expr*> kept;
     std::vector<const Expr*> outerConditions;
-    std::optional<QString> limit;
-    for (const Expr* c : conjuncts) {
-        if (std::optional<QString> l = rownumLimit(*c)) {
-            if (l->isEmpty())
-                continue;    // always true
-            limit = limit ? QStringLiteral("MIN(%1, %2)").arg(*limit, *l) : *l;
-            continue;
-        }
+    for (const Expr* c : where.others) {
         if (containsOuterMark(*c))
             outerConditions.push_back(c);
         else
@@ -517,19 +626,31 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
     const bool aggregated = b.distinct || !b.groupBy.empty() || b.having
                             || std::any_of(b.items.begin(), b.items.end(),
                                            [](const SelectItem& i) { return containsAggregate(*i.expr); });
-    // Oracle numbers rows before it groups them. On one table the first n rows are picked by rowid
-    // in a subquery; other grouped forms are refused rather than answered wrongly.
+    const bool ordered = orderItems && !orderItems->empty();
+    bool rownumAfterWhere = (b.having && containsRownum(*b.having))
+                            || std::any_of(b.groupBy.begin(), b.groupBy.end(), [](const ExprPtr& g) { return containsRownum(*g); });
+    if (ordered)
+        for (const OrderItem& item : *orderItems)
+            rownumAfterWhere = rownumAfterWhere || containsRownum(*item.expr);
+    if (aggregated)
+        for (const SelectItem& item : b.items)
+            rownumAfterWhere = rownumAfterWhere || containsRownum(*item.expr);
+    // Oracle numbers rows as they pass the WHERE, before it groups or sorts them. On one table the
+    // first n rows of a grouped query are picked by rowid in a subquery; every other form numbers
+    // the rows in a subquery of its own (see numberRows).
     bool limitByRowid = false;
-    if (limit && aggregated) {
-        const bool oneTable = scope.sources.size() == 1 && !scope.sources.front().dual
-                              && !scope.sources.front().view && !b.from.front().subquery;
-        if (!oneTable)
-            raiseOracle(900, QStringLiteral("invalid SQL statement: ROWNUM in the WHERE of a grouped or DISTINCT "
-                                            "query over more than one table is not supported"));
+    const bool oneTable = scope.sources.size() == 1 && !scope.sources.front().dual
+                          && !scope.sources.front().view && !b.from.front().subquery;
+    const bool numbered = complexRownum || rownumAfterWhere || (limit && aggregated && !oneTable);
+    if (limit && aggregated && !numbered)
         limitByRowid = true;
-    }
 
-    const QString from = fromClause(b, scope, outerConditions);
+    QString from = fromClause(b, scope, outerConditions);
+    if (numbered) {
+        from = numberRows(scope, from, kept, rownumConditions, complexRownum ? std::nullopt : limit);
+        kept.clear();
+        limit.reset();
+    }
 
     QueryResult result;
     result.singleRow = (b.groupBy.empty()
@@ -551,7 +672,7 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
                 }
                 any = true;
                 for (const ColumnInfo& c : s.columns) {
-                    values.append(s.dual ? QStringLiteral("'X'") : s.qualifier + QLatin1Char('.') + quoteName(c.name));
+                    values.append(s.dual ? QStringLiteral("'X'") : s.qualifier + QLatin1Char('.') + quoteName(s.columnPrefix + c.name));
                     selectedBinds.push_back(false);
                     result.columns.push_back(c);
                 }
@@ -611,7 +732,6 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
     if (b.having)
         tail += QLatin1String(" HAVING ") + expr(*b.having, scope).sql;
     const QLatin1String select(b.distinct ? "SELECT DISTINCT " : "SELECT ");
-    const bool ordered = orderItems && !orderItems->empty();
 
     if (limit && ordered) {
         // Oracle numbers the rows before it sorts them: take the first n, then sort those. The inner

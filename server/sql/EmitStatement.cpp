@@ -49,7 +49,9 @@ void Emitter::statement(const Statement& st)
         Scope scope;
         addTarget(scope, st);
         QString sql = QLatin1String("DELETE FROM ") + scope.sources.front().fromSql;
-        if (st.where)
+        if (std::optional<QString> numbered = rownumWriteCondition(st))
+            sql += QLatin1String(" WHERE ") + *numbered;
+        else if (st.where)
             sql += QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
         out_.sqlite.append(sql);
         return;
@@ -164,7 +166,9 @@ void Emitter::update(const Statement& st)
     }
     QString sql = QLatin1String("UPDATE ") + scope.sources.front().fromSql + QLatin1String(" SET ")
                   + sets.join(QLatin1String(", "));
-    if (st.where)
+    if (std::optional<QString> numbered = rownumWriteCondition(st))
+        sql += QLatin1String(" WHERE ") + *numbered;
+    else if (st.where)
         sql += QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
     out_.sqlite.append(sql);
 }

@@ -54,7 +54,9 @@ struct Value {
     QString sql;
     ColumnInfo type;
     bool bind = false;          // a bind variable: its type is known only at run time
+    QString bindName;           // a bind variable, also when its type was given by the bound value
     bool nullLiteral = false;
+    bool charLiteral = false;   // a text literal: Oracle types it CHAR, compared blank-padded with CHAR
     QString columnName;         // a column or sequence value: the name Oracle gives it in a result
 };
 
@@ -62,6 +64,12 @@ struct Value {
 inline bool isText(const Value& v)
 {
     return v.bind || v.type.type == OracleType::Varchar2 || v.type.type == OracleType::Clob;
+}
+
+// CHAR values (columns, CAST AS CHAR, text literals) compare with each other blank-padded.
+inline bool hasCharSemantics(const Value& v)
+{
+    return v.charLiteral || (v.type.blankPadded && !v.bind);
 }
 
 // A table, view, inline view or DUAL that a statement reads, as its columns are named there.
@@ -74,6 +82,7 @@ struct Source {
     bool view = false;
     QString qualifier;          // SQLite text that qualifies its columns
     QString fromSql;            // SQLite text of the FROM item
+    QString columnPrefix;       // read through a numbering subquery: its columns' names there
     std::vector<ColumnInfo> columns;
     QStringList usingColumns;
 
@@ -93,6 +102,7 @@ struct Scope {
     const std::vector<ColumnInfo>* selectAliases = nullptr;   // ORDER BY may name result columns
     bool allowRownum = false;
     bool allowOuterMark = false;
+    QString rownumSql;          // the block's rows are numbered by a subquery: ROWNUM is this
 };
 
 struct QueryResult {
@@ -125,8 +135,8 @@ QString orderDirection(const OrderItem& item);
 
 class Emitter {
 public:
-    Emitter(const Catalog& catalog, const Parser& parser, Translation& out)
-        : catalog_(catalog), parser_(parser), out_(out) {}
+    Emitter(const Catalog& catalog, const Parser& parser, Translation& out, const BindTypes* bindTypes)
+        : catalog_(catalog), parser_(parser), out_(out), bindTypes_(bindTypes) {}
 
     void statement(const Statement& st);
 
@@ -145,6 +155,23 @@ private:
     void resolveRefs(const Expr& e, Scope& scope, std::set<int>& marked, std::set<int>& plain, bool underOrIn);
     int sourceOf(const Expr& e, Scope& scope, bool& found);
     std::optional<QString> rownumLimit(const Expr& e);
+    // A WHERE's conjuncts: its ROWNUM conditions, the LIMIT the simple ones amount to, whether
+    // any is beyond a LIMIT, and the others.
+    struct RownumSplit {
+        std::vector<const Expr*> rownumConditions;
+        std::vector<const Expr*> others;
+        std::optional<QString> limit;
+        bool complex = false;
+    };
+    RownumSplit splitRownum(const Expr* where);
+    // Numbers a block's rows as Oracle's ROWNUM does, as a subquery replacing its FROM: the rows
+    // passing `kept`, then those passing the ROWNUM conditions (or the first `limit`). Afterwards
+    // the scope reads its sources' columns and ROWNUM from that subquery.
+    QString numberRows(Scope& scope, const QString& from, const std::vector<const Expr*>& kept,
+                       const std::vector<const Expr*>& rownumConditions, const std::optional<QString>& limit);
+    static long long nextRownumCounter();
+    // UPDATE or DELETE whose WHERE reads ROWNUM: the condition picking the rows Oracle would write.
+    std::optional<QString> rownumWriteCondition(const Statement& st);
     bool pinsUniqueKey(const std::vector<const Expr*>& conditions, Scope& scope);
     QString orderBy(const std::vector<OrderItem>& items, Scope& scope);
     QString compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns);
@@ -165,12 +192,22 @@ private:
     // Oracle converts text implicitly where a date or number is expected, and the reverse.
     static QString convertFor(const ColumnInfo& target, const Value& v);
     static QString asText(const Value& v);
+    // Oracle compares text with a number as numbers and text with a date as dates: the type all
+    // operands of one comparison (=, IN, BETWEEN, CASE, DECODE) are converted to, Unknown if none.
+    static ColumnInfo comparedAs(std::initializer_list<const Value*> values);
+    static ColumnInfo comparedAs(const std::vector<Value>& values);
+    // `left op right` with those conversions, and blank-padded when both are CHAR values.
+    QString comparison(const Value& left, const QString& op, const Value& right);
+    // A bind compared with text: the engine retranslates with the bound value's type when it is
+    // a number or a date (see Translation::typedBinds).
+    void noteTextComparedBinds(std::initializer_list<const Value*> values);
     // A value stored into a column: converted as Oracle assigns it, blank-padded for CHAR(n).
     static QString assignTo(const ColumnInfo& target, const Value& v);
 
     const Catalog& catalog_;
     const Parser& parser_;
     Translation& out_;
+    const BindTypes* bindTypes_;
     int generatedAliases_ = 0;
     // INSERT ... SELECT: the target columns, so the selected values convert as Oracle assigns them.
     // Taken by the next query block read (each member of a compound), not by its subqueries.

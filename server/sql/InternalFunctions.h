@@ -14,6 +14,10 @@ inline constexpr const char* CurrVal = "ORA_CURRVAL";       // ORA_CURRVAL('NORI
 // Pure, registered by the function library (registerOracleFunctions):
 inline constexpr const char* Concat = "ORA_CONCAT";         // a || b with Oracle's NULL rules
 inline constexpr const char* Divide = "ORA_DIV";            // exact division, ORA-01476 on zero
+// a + b, a - b, a * b of numbers as decimals (the registered SUM and AVG total as decimals too)
+inline constexpr const char* Add = "ORA_ADD";
+inline constexpr const char* Subtract = "ORA_SUB";
+inline constexpr const char* Multiply = "ORA_MUL";
 inline constexpr const char* ToDateImplicit = "ORA_IMPLICIT_DATE";     // text -> date by NLS format
 inline constexpr const char* ToNumberImplicit = "ORA_IMPLICIT_NUMBER"; // text -> number by NLS
 inline constexpr const char* ToCharImplicit = "ORA_IMPLICIT_CHAR";     // number/date -> text by NLS
@@ -30,11 +34,19 @@ inline constexpr const char* OrderedListAgg = "ORA_LISTAGG";
 // ORA_DATE_IN_RANGE(day number): the date itself, ORA-01841 past the years -4712..9999 Oracle keeps.
 inline constexpr const char* DateInRange = "ORA_DATE_IN_RANGE";
 inline constexpr const char* BlankPad = "ORA_BLANK_PAD";    // a value assigned to CHAR(n): (x, n)
+// ORA_CHAR_KEY(x): x without trailing blanks, '' kept as text: how a CHAR value compares blank-padded.
+inline constexpr const char* CharKey = "ORA_CHAR_KEY";
 inline constexpr const char* TrimFrom = "ORA_TRIM";          // TRIM(LEADING|TRAILING|BOTH c FROM s) -> ORA_TRIM(s, side, c)
 
 // ORA_IMPLICIT_CHAR(x, 'D') formats a day number by the session's NLS_DATE_FORMAT; (x, 'N') gives a
 // number as TO_CHAR(n) does; text passes through. ORA_IMPLICIT_DATE and ORA_IMPLICIT_NUMBER pass a
 // value that is already a number through unchanged.
+
+// ROWNUM conditions beyond a LIMIT: ORA_ROWNUM_CANDIDATE(id, k) is the number the k-th candidate
+// row would get (one past the rows kept so far; k = 1 restarts counter `id`), and
+// ORA_ROWNUM_ACCEPT(id, k, passed) keeps the row when `passed`, giving its number, else 0.
+inline constexpr const char* RownumCandidate = "ORA_ROWNUM_CANDIDATE";
+inline constexpr const char* RownumAccept = "ORA_ROWNUM_ACCEPT";
 
 // Aggregates, registered by the function library. WM_CONCAT(x) is registered under its own name
 // (separator ','), so WM_CONCAT(DISTINCT x) can stay as written: SQLite takes DISTINCT only on

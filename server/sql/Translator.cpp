@@ -23,11 +23,24 @@ bool isSetRole(const QString& text)
 
 std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql)
 {
+    return translate(oracleSql, BindTypes());
+}
+
+std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, const BindTypes& bindTypes)
+{
     if (catalog_.version() != catalogVersion_) {
         cache_.clear();
         catalogVersion_ = catalog_.version();
     }
-    if (auto it = cache_.constFind(oracleSql); it != cache_.constEnd())
+    QString key = oracleSql;
+    if (!bindTypes.isEmpty()) {
+        QStringList typed;
+        for (auto it = bindTypes.constBegin(); it != bindTypes.constEnd(); ++it)
+            typed.append(it.key() + QLatin1Char('=') + QString::number(int(it.value())));
+        typed.sort();
+        key += QLatin1Char('\0') + typed.join(QLatin1Char(','));
+    }
+    if (auto it = cache_.constFind(key); it != cache_.constEnd())
         return *it;
 
     const bool setRole = isSetRole(oracleSql);
@@ -36,7 +49,7 @@ std::shared_ptr<const Translation> Translator::translate(const QString& oracleSq
         Parser parser(oracleSql);
         const ast::Statement st = parser.parseStatement();
         translation->original = setRole ? QStringLiteral("SET ROLE") : oracleSql;
-        detail::Emitter emitter(catalog_, parser, *translation);
+        detail::Emitter emitter(catalog_, parser, *translation, bindTypes.isEmpty() ? nullptr : &bindTypes);
         emitter.statement(st);
     } catch (const OracleError& e) {
         if (setRole)
@@ -48,7 +61,7 @@ std::shared_ptr<const Translation> Translator::translate(const QString& oracleSq
     // The system builds some texts with values in them; keep the cache from growing without end.
     if (cache_.size() >= 4096)
         cache_.clear();
-    cache_.insert(oracleSql, translation);
+    cache_.insert(key, translation);
     return translation;
 }
 

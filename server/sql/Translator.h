@@ -8,6 +8,9 @@
 
 namespace server::sql {
 
+// The type of a bound value where it decides a comparison (bind name -> Number or Date).
+using BindTypes = QHash<QString, OracleType>;
+
 enum class StatementKind { Query, Insert, Update, Delete, Merge, Ddl, Block, Commit, Rollback,
                            LockTable, SetRole, Other };
 
@@ -23,6 +26,9 @@ struct Translation {
     // Result columns of a query, Oracle names and types. A bind selected as a value reports
     // OracleType::Unknown: its type is the bound value's.
     std::vector<ColumnInfo> columns;
+    // Binds compared with text: bound to a number or a date, the text is converted to that type
+    // (as Oracle does), so the statement is translated again with those binds' types.
+    QStringList typedBinds;
     bool takesWriteLock = false;        // LOCK TABLE ... IN EXCLUSIVE MODE, SELECT ... FOR UPDATE
     bool changesCatalog = false;        // DDL: the catalog must be reloaded afterwards
 };
@@ -34,6 +40,8 @@ public:
     explicit Translator(const Catalog& catalog);
     // Throws server::OracleError naming the offending token for what it cannot translate.
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
+    // The same text with the given binds typed (see Translation::typedBinds); cached as well.
+    std::shared_ptr<const Translation> translate(const QString& oracleSql, const BindTypes& bindTypes);
     void clearCache();
 
 private:

@@ -226,10 +226,12 @@ TEST(BoletoBancos, CnabOperationsOfBanksWithoutFiles)
     };
     for (const Caso& c : casos) {
         const TgbClasseBanco* b = ClasseBanco(QStringLiteral("TgbBanco") + c.codigo);
-        if (!c.remessa.isEmpty())
+        if (!c.remessa.isEmpty()) {
             EXPECT_EQ(mensagemDe([&] { b->GerarRemessa(cob, linhas); }), c.remessa);
-        if (!c.retorno.isEmpty())
+        }
+        if (!c.retorno.isEmpty()) {
             EXPECT_EQ(mensagemDe([&] { b->LerRetorno(cob, linhas); }), c.retorno);
+        }
     }
     for (const char* codigo : {"707", "237", "748", "756", "224", "329", "457", "094"}) {
         const TgbClasseBanco* b = ClasseBanco(QStringLiteral("TgbBanco") + QLatin1String(codigo));

@@ -296,7 +296,7 @@ TEST_F(BoletoLayoutTest, PdfOfEachLayoutCarriesTypedLineAndReadableBarcode)
         EXPECT_EQ(EscolherLayout(*t)->ClassName(), c.layout);
         EXPECT_TRUE(reporttest::pdfText(pdf).contains(barras->LinhaDigitavel()));
         EXPECT_EQ(reporttest::pdfPages(pdf), 1);
-        const QString figura = QDir::current().filePath(QStringLiteral("boleto_") + c.layout + c.banco);
+        const QString figura = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boleto_") + c.layout + c.banco);
         EXPECT_EQ(codigoLidoDoPdf(pdf, figura), barras->Codigo);
     }
 }

@@ -151,6 +151,7 @@ TEST_F(CachedUpdates, WithoutUpdateObjectChangesStayInMemory)
     // The in-memory list of a window: opened empty, rows added and removed, never written.
     TQuery* q = query(QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_ITEM WHERE 1 = 2"));
     q->CachedUpdates = true;
+    q->UpdatesStayInMemory = true;
     q->Open();
     for (int i = 1; i <= 3; ++i) {
         q->Append();
@@ -164,6 +165,28 @@ TEST_F(CachedUpdates, WithoutUpdateObjectChangesStayInMemory)
     EXPECT_EQ(q->RecordCount(), 2);
     EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("M2"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.TESTE_ITEM")).toInt(), 3);
+}
+
+TEST_F(CachedUpdates, PendingChangesWithoutStatementsRefuseToApply)
+{
+    // A window that forgot its statements must not report a save that never reached the table.
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_ITEM ORDER BY ID"));
+    q->SetName(QStringLiteral("Q_Itens"));
+    q->CachedUpdates = true;
+    q->Open();
+    q->ApplyUpdates();   // nothing pending: nothing to refuse
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("mudado"));
+    q->Post();
+    try {
+        q->ApplyUpdates();
+        FAIL() << "applied without statements";
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Q_Itens"))) << e.what();
+    }
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("mudado"));
+    EXPECT_NE(value(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM WHERE ID = 1")).toString(), QStringLiteral("mudado"));
 }
 
 TEST_F(CachedUpdates, OnUpdateRecordTakesOverAndOnUpdateErrorDecides)

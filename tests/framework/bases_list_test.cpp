@@ -361,7 +361,11 @@ TEST_F(ListaBase, PrintListsTheVisibleGridTitledAfterTheList)
     auto& l = abreLista();
     ui::Dispatch([&] { l.B_Print->Click(); });   // nothing to print until the descendant sets Grid
     l.Grid = l.Grid1;
+    // The button, its menu entry and Ctrl+P are one action: greyed together, nothing printed.
+    EXPECT_FALSE(l.Imprime1->Enabled());
+    gui::pressKey(l, 'P', ui::ssCtrl);
     l.B_Print->SetEnabled(true);
+    EXPECT_TRUE(l.Imprime1->Enabled());
     QStringList textos;
     user.onModal("TF_Preview", [&](ui::TForm& f) {
         rpt::TReport* relatorio = static_cast<TF_Preview&>(f).ppViewer1->Report();

@@ -4,6 +4,7 @@
 // opened as the user opens it.
 #include <QCoreApplication>
 
+#include "host/DemoDatabase.h"
 #include "materials/U_Parametros_Materiais.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
 #include "platform/data/TDatabase.h"
@@ -35,6 +36,8 @@ protected:
         session_->commit();
     }
     Rows rows(const QString& sql) { return support::rowsOf(*session_, sql); }
+    // The host's demo rows on top of the fresh schema, as `scripts/run` shows them.
+    void carregaDemo() { host::loadDemoRows(*session_); }
     // What another login sees: only what was committed.
     Rows committed(const QString& sql)
     {

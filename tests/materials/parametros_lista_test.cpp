@@ -175,8 +175,8 @@ TEST_F(ParametrosMateriais, ANewRowIsInsertedWithTheWrittenDefaults)
                    "DIAS_VENCIMENTO_RESSARCIMENTO, VENCIMENTO_PROXIMO_MES, ATIVAR_ALCADAS_COMPRAS, "
                    "DEVOLUCAO_ENTRADA_BOLETO, SENHA_INVOICECARE "
                    "FROM NORIX_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = 2"),
-              // The key comes from the sequence; a new row stores 0 where a NULL reads as 1.
-              (Rows{{1, 2, 0, "N", 0, 0, 0, 0, QVariant()}}));
+              // The key comes from the sequence; the next-month due date is the 1 a NULL reads as.
+              (Rows{{1, 2, 0, "N", 0, 1, 0, 0, QVariant()}}));
 }
 
 TEST_F(ParametrosMateriais, ACompanyWithPurchaseUsersCannotBeDeleted)

@@ -126,6 +126,7 @@ TEST_F(Gravacao, ASavedReturnReachesTheTableAndFixesItsSupplier)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         exec("DELETE FROM NORIX_MAT.NOTA_DEVOLUCAO");
+        exec("DELETE FROM NORIX_MAT.NOTA_SAIDA");   // the save generates the return's invoice
         session().commit();
         novo([&](TF_Devolucao_Nota_Entrada_Detalhe& d, db::TQuery& q) {
             preenche(q);

@@ -120,8 +120,14 @@ TEST_F(Item, OpeningShowsWhatTheItemAndTheReturnReasonAllow)
         {"category reverses undue debits", 0, "N", 1, false, true, true},
     };
     devolucaoComItem();
+    exec("INSERT INTO NORIX_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, NUMERO_LOTE_FABRICA) VALUES (1, 'L1')");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        // A lot-controlled item leaves from a lot, or the return cannot be closed.
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
+        if (QLatin1String(c.lote) == QLatin1String("S"))
+            exec("INSERT INTO NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE (ID_ITEM_NOTA_DEVOLUCAO_LOTE, ID_LOTE_VALIDADE, "
+                 "ID_ITEM_NOTA_DEVOLUCAO, QUANTIDADE) VALUES (1, 1, 1, 10)");
         exec("UPDATE NORIX_MAT.MOTIVO_DEVOLUCAO_COMPRA SET PERMITIR_ALTERAR_PRECO = :1", {c.permitePreco});
         exec("UPDATE NORIX_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = :1", {QString::fromLatin1(c.lote)});
         session().commit();
@@ -549,20 +555,22 @@ TEST_F(Item, WrittenOffAssetsShowOnlyUnderAFixedAssetCategoryAndTheirWriteOffCan
 
 namespace {
 
-TEST_F(Item, SaveReadsTheTypedTextsWithThePointAsThousandsSeparator)
+TEST_F(Item, SaveWritesTheTypedQuantityToTheTableAsTheWorkstationReadsIt)
 {
     devolucaoComItem();
     abreItem([&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w, db::TQuery& item) {
-        user.expectMessageContaining(QStringLiteral("O campo Quantidade foi alterado de 10,00 para 1.234,56"))
+        user.expectMessageContaining(QStringLiteral("O campo Quantidade foi alterado de 10,00 para 7,5"))
             .answer(ui::mrYes);
         ASSERT_TRUE(gui::focus(*w.DBEdtQtdMaterial));
-        gui::type(*w.DBEdtQtdMaterial, QStringLiteral("1.234,56"));
+        gui::type(*w.DBEdtQtdMaterial, QStringLiteral("7,5"));
         gui::click(*w.B_Grava);
         EXPECT_EQ(user.pendingExpectations(), 0);
         EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(item.State(), db::dsBrowse);
-        EXPECT_DOUBLE_EQ(num(item, "QUANTIDADE_DIGITADA"), 1234.56);
     });
+    // A decimal comma is the decimal separator: 7.5, never 75.
+    EXPECT_DOUBLE_EQ(value("SELECT QUANTIDADE_DIGITADA FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1")
+                         .toDouble(), 7.5);
 }
 
 TEST_F(Item, SaveStopsOnAPriceThatIsNoNumber)

@@ -200,7 +200,7 @@ TEST_F(EDoc, OpensTheManagerOnTheReturnsNFeAndComesBackToTheRow)
         auto& edoc = static_cast<TF_eDoc&>(f);
         EXPECT_EQ(edoc.Q_NFe->RecordCount(), 1);
         EXPECT_EQ(edoc.Q_NFe->FieldByName("ID_NOTA_FISCAL")->AsInteger(), 9002);
-        EXPECT_EQ(edoc.Q_NFe->FieldByName("DESCRICAO_SITUACAO")->AsString(), "Autorizada");
+        EXPECT_EQ(edoc.Q_NFe->FieldByName("SITUACAO_NOTA")->AsString(), "Autorizada");
         EXPECT_FALSE(l.DBGrid1->Enabled());   // the list waits while the manager is open
         ++vistas;
         gui::click(*edoc.B_Sair);

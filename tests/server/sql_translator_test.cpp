@@ -277,14 +277,17 @@ TEST_F(SqlTranslatorTest, RownumLimitsAndNumbersRowsAsOracleDoes)
         EXPECT_EQ(run(c.sql), c.rows) << c.sql.toStdString();
 
     EXPECT_EQ(run("select id from norix_mat.nota where rownum <= :n order by id", {2}).size(), 2);
-    EXPECT_EQ(errorOf("select id from norix_mat.nota where rownum = 1 or id = 2").code(), 900);
+    // the first row passes by its number, the second by its key, the third by neither
+    EXPECT_EQ(run("select id from norix_mat.nota where rownum = 1 or id = 2 order by id"),
+              (QList<QVariantList>{{1}, {2}}));
     // rows are numbered before they are grouped
     EXPECT_EQ(run("select count(*), max(valor) from norix_mat.nota where codigo_empresa = 1 and rownum <= 1"),
               (QList<QVariantList>{{1, 10.5}}));
     EXPECT_EQ(run("select count(*) from norix_mat.nota where rownum <= 2 and exists "
                   "(select 1 from norix_fin.banco b where b.codigo_banco = nota.id)"),
               (QList<QVariantList>{{2}}));
-    EXPECT_EQ(errorOf("select count(*) from norix_mat.nota n, norix_fin.banco b where rownum = 1").code(), 900);
+    EXPECT_EQ(run("select count(*) from norix_mat.nota n, norix_mat.nota b where rownum <= 4"),
+              (QList<QVariantList>{{4}}));
 }
 
 TEST_F(SqlTranslatorTest, OldStyleOuterJoinsBecomeLeftJoins)

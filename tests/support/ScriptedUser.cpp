@@ -16,6 +16,8 @@ const char* kindName(ui::TInteractionKind kind)
     case ui::TInteractionKind::SaveFile: return "save-file chooser";
     case ui::TInteractionKind::Folder: return "folder chooser";
     case ui::TInteractionKind::Printer: return "printer choice";
+    case ui::TInteractionKind::OpenDocument: return "open of a document";
+    case ui::TInteractionKind::PrintDocument: return "print of a document";
     }
     return "dialog";
 }
@@ -65,6 +67,14 @@ ScriptedUser::Expectation& ScriptedUser::expectOpenFile() { return expect(ui::TI
 ScriptedUser::Expectation& ScriptedUser::expectSaveFile() { return expect(ui::TInteractionKind::SaveFile, {}, true); }
 ScriptedUser::Expectation& ScriptedUser::expectFolder() { return expect(ui::TInteractionKind::Folder, {}, true); }
 ScriptedUser::Expectation& ScriptedUser::expectPrinter() { return expect(ui::TInteractionKind::Printer, {}, true); }
+ScriptedUser::Expectation& ScriptedUser::expectOpenDocument(const QString& path)
+{
+    return expect(ui::TInteractionKind::OpenDocument, path, false);
+}
+ScriptedUser::Expectation& ScriptedUser::expectPrintDocument(const QString& path)
+{
+    return expect(ui::TInteractionKind::PrintDocument, path, false);
+}
 
 void ScriptedUser::onModal(const QString& className, ModalHandler handler)
 {

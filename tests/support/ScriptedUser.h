@@ -69,6 +69,9 @@ public:
     Expectation& expectSaveFile();
     Expectation& expectFolder();
     Expectation& expectPrinter();
+    // A file handed to the desktop's program to open or print (answered as taken unless told).
+    Expectation& expectOpenDocument(const QString& path);
+    Expectation& expectPrintDocument(const QString& path);
 
     void onModal(const QString& className, ModalHandler handler);   // the exact class
     void onModal(const ui::TForm* form, ModalHandler handler);

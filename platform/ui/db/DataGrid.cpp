@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/Dispatch.h"
 
@@ -135,7 +136,8 @@ int DefaultColumnWidth(const db::TField* field, const QString& title, const QFon
 
 class DataGridView::Model : public QAbstractTableModel {
 public:
-    explicit Model(DataGridView* view) : view_(view) {}
+    // The view owns its model (a Qt child), so it goes with the view and nothing else frees it.
+    explicit Model(DataGridView* view) : QAbstractTableModel(view), view_(view) {}
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
@@ -143,7 +145,7 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override
     {
         const db::TDataSet* ds = view_->DataSet();
-        return !parent.isValid() && ds && !ds->AllFetched();
+        return !parent.isValid() && ds && !ds->AllFetched() && !view_->mapped();
     }
     void fetchMore(const QModelIndex& parent) override
     {
@@ -158,13 +160,22 @@ public:
         const db::TDataSet* ds = view_->DataSet();
         if (!ds || !index.isValid())
             return {};
-        const db::TField* f = view_->host_->GridField(index.column());
-        if (!f)
+        const int record = view_->recordAt(index.row());
+        if (record < 0) {
+            if (role == Qt::DisplayRole && index.column() == 0)
+                return view_->display_[std::size_t(index.row())].Text;
             return {};
+        }
+        const db::TField* f = view_->host_->GridField(index.column());
+        if (!f) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return view_->host_->GridCellValue(record, index.column());
+            return {};
+        }
         if (role == Qt::DisplayRole)
-            return ds->RowDisplayText(index.row(), f);
+            return ds->RowDisplayText(record, f);
         if (role == Qt::EditRole)
-            return index.row() == view_->CurrentRow() ? f->Text() : ds->RowDisplayText(index.row(), f);
+            return record == view_->CurrentRow() ? f->Text() : ds->RowDisplayText(record, f);
         if (role == Qt::TextAlignmentRole)
             return int(DefaultFieldAlignment(f));
         return {};
@@ -184,7 +195,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (editable_ && index.isValid() && view_->host_->GridColumnEditable(index.column()))
+        if (editable_ && index.isValid() && view_->recordAt(index.row()) >= 0
+            && view_->host_->GridColumnEditable(index.column()))
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -195,7 +207,8 @@ public:
     {
         beginResetModel();
         const db::TDataSet* ds = view_->DataSet();
-        rows_ = ds ? ds->LoadedRowCount() : 0;
+        view_->buildMap();
+        rows_ = !ds ? 0 : view_->mapped() ? int(view_->display_.size()) : ds->LoadedRowCount();
         columns_ = view_->host_->GridColumnCount();
         endResetModel();
     }
@@ -204,6 +217,11 @@ public:
     void loaded()
     {
         const db::TDataSet* ds = view_->DataSet();
+        if (view_->mapped()) {
+            if (ds && ds->LoadedRowCount() != int(view_->recordDisplay_.size()))
+                resetAll();
+            return;
+        }
         const int now = ds ? ds->LoadedRowCount() : 0;
         if (now > rows_) {
             beginInsertRows({}, rows_, now - 1);
@@ -256,7 +274,8 @@ bool DataGridView::Model::setData(const QModelIndex& index, const QVariant& valu
         return false;
     return Dispatch([&] {
         db::TField* f = view_->host_->GridField(index.column());
-        if (!f || !view_->MoveToRow(index.row()))
+        const int record = view_->recordAt(index.row());
+        if (!f || record < 0 || !view_->MoveToRow(record))
             return;
         if (view_->link_->DataSource() && (view_->link_->Editing() || view_->link_->Edit()))
             f->SetText(value.toString());
@@ -272,8 +291,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->save();
-        view_->host_->GridPaintCell(*painter, option.rect, index.row(), index.column(),
-                                    view_->cellState(index.row(), index.column()));
+        const int record = view_->recordAt(index.row());
+        if (record < 0)
+            view_->paintGroupRow(*painter, option.rect, view_->display_[std::size_t(index.row())]);
+        else
+            view_->host_->GridPaintCell(*painter, option.rect, record, index.column(),
+                                        view_->cellState(record, index.column()));
         painter->restore();
     }
 
@@ -308,7 +331,7 @@ protected:
         painter->setPen(palette().mid().color());
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        if (logicalIndex != view_->CurrentRow())
+        if (view_->recordAt(logicalIndex) < 0 || view_->recordAt(logicalIndex) != view_->CurrentRow())
             return;
         const db::TDataSet* ds = view_->DataSet();
         painter->setPen(Qt::black);
@@ -402,6 +425,10 @@ void DataGridView::reload()
     if (db::TDataSet* ds = DataSet(); ds && ds->LoadedRowCount() < kFetchBatch)
         ds->FetchMore(kFetchBatch - ds->LoadedRowCount());
     model_->resetAll();
+    clearSpans();
+    for (int r = 0; r < int(display_.size()); ++r)
+        if (!display_[std::size_t(r)].IsData && host_->GridColumnCount() > 1)
+            setSpan(r, 0, 1, host_->GridColumnCount());
     for (int c = 0; c < host_->GridColumnCount(); ++c) {
         setColumnHidden(c, !host_->GridColumnVisible(c));
         horizontalHeader()->resizeSection(c, host_->GridColumnWidth(c));
@@ -417,9 +444,290 @@ void DataGridView::rowsLoaded()
     model_->loaded();
 }
 
+// ---- grouping and the filter row ----------------------------------------------------------------
+
+struct DataGridView::Group {
+    int level = 0;
+    QString path;                        // the values of this group and its parents
+    QString text;
+    std::vector<int> records;
+    std::vector<int> children;           // subgroups, in order
+};
+
+QVariant DataGridHost::GridCellValue(int row, int column) const
+{
+    const db::TField* f = GridField(column);
+    const db::TDataSet* ds = f ? f->DataSet() : nullptr;
+    return ds ? ds->RowValue(row, f) : QVariant();
+}
+
+bool DataGridView::mapped() const
+{
+    if (!host_->GridGroupColumns().empty())
+        return true;
+    return std::any_of(filters_.begin(), filters_.end(), [](const QString& f) { return !f.isEmpty(); });
+}
+
+int DataGridView::recordAt(int displayRow) const
+{
+    if (!mapped())
+        return displayRow;
+    if (displayRow < 0 || displayRow >= int(display_.size()))
+        return -1;
+    return display_[std::size_t(displayRow)].RecordIndex;
+}
+
+int DataGridView::displayOf(int record) const
+{
+    if (!mapped() || record < 0)
+        return record;
+    return record < int(recordDisplay_.size()) ? recordDisplay_[std::size_t(record)] : -1;
+}
+
+bool DataGridView::passesFilter(int record) const
+{
+    const db::TDataSet* ds = link_->Active() ? link_->DataSet() : nullptr;
+    for (std::size_t c = 0; c < filters_.size(); ++c) {
+        if (filters_[c].isEmpty())
+            continue;
+        const db::TField* f = host_->GridField(int(c));
+        const QString text = f && ds ? ds->RowDisplayText(record, f) : host_->GridCellValue(record, int(c)).toString();
+        if (!text.contains(filters_[c], Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> DataGridView::FilteredRecords()
+{
+    std::vector<int> out;
+    db::TDataSet* ds = DataSet();
+    if (!ds)
+        return out;
+    ds->FetchAll();
+    for (int r = 0; r < ds->LoadedRowCount(); ++r)
+        if (passesFilter(r))
+            out.push_back(r);
+    return out;
+}
+
+namespace {
+// Group values in order: nulls first, numbers and dates by value, texts as texts.
+bool valueLess(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an && !bn;
+    bool ok1 = false, ok2 = false;
+    const double x = a.typeId() == QMetaType::QString ? 0 : a.toDouble(&ok1);
+    const double y = b.typeId() == QMetaType::QString ? 0 : b.toDouble(&ok2);
+    if (ok1 && ok2)
+        return x < y;
+    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive) < 0;
+}
+} // namespace
+
+void DataGridView::buildMap()
+{
+    display_.clear();
+    groups_.clear();
+    recordDisplay_.clear();
+    db::TDataSet* ds = DataSet();
+    if (!ds || !mapped())
+        return;
+    const std::vector<int> records = FilteredRecords();
+    recordDisplay_.assign(std::size_t(ds->LoadedRowCount()), -1);
+    const std::vector<int> by = host_->GridGroupColumns();
+    std::vector<int> top;
+    // Groups level by level: each level splits its parent's records by the column's value, in
+    // value order; the records keep the dataset's order inside a group.
+    std::function<void(const std::vector<int>&, std::size_t, const QString&, std::vector<int>&)> split =
+        [&](const std::vector<int>& rows, std::size_t level, const QString& path, std::vector<int>& out) {
+            const int column = by[level];
+            std::vector<int> sorted = rows;
+            std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+                return valueLess(host_->GridCellValue(a, column), host_->GridCellValue(b, column));
+            });
+            const db::TField* f = host_->GridField(column);
+            for (std::size_t i = 0; i < sorted.size();) {
+                const QVariant v = host_->GridCellValue(sorted[i], column);
+                std::size_t j = i;
+                std::vector<int> members;
+                while (j < sorted.size() && !valueLess(v, host_->GridCellValue(sorted[j], column))
+                       && !valueLess(host_->GridCellValue(sorted[j], column), v))
+                    members.push_back(sorted[j++]);
+                std::sort(members.begin(), members.end());
+                const QString shown = f ? ds->RowDisplayText(members.front(), f) : v.toString();
+                Group g;
+                g.level = int(level);
+                g.path = path + QChar(0x1f) + shown;
+                g.text = host_->GridTitle(column) + QStringLiteral(" : ") + shown;
+                const QString summary = host_->GridGroupSummary(members);
+                if (!summary.isEmpty())
+                    g.text += QStringLiteral("  ") + summary;
+                g.records = members;
+                const int index = int(groups_.size());
+                groups_.push_back(g);
+                out.push_back(index);
+                if (level + 1 < by.size()) {
+                    std::vector<int> children;
+                    split(members, level + 1, groups_[std::size_t(index)].path, children);
+                    groups_[std::size_t(index)].children = children;
+                }
+                i = j;
+            }
+        };
+    if (by.empty()) {
+        for (int r : records) {
+            recordDisplay_[std::size_t(r)] = int(display_.size());
+            TGridDisplayRow row;
+            row.RecordIndex = r;
+            display_.push_back(row);
+        }
+        return;
+    }
+    split(records, 0, QString(), top);
+    for (int g : top)
+        appendGroup(g);
+}
+
+void DataGridView::appendGroup(int index)
+{
+    const Group& g = groups_[std::size_t(index)];
+    TGridDisplayRow heading;
+    heading.IsData = false;
+    heading.Level = g.level;
+    heading.Expanded = expanded_.contains(g.path);
+    heading.Text = g.text;
+    heading.Records = g.records;
+    display_.push_back(heading);
+    if (!heading.Expanded)
+        return;
+    if (!g.children.empty()) {
+        for (int child : g.children)
+            appendGroup(child);
+        return;
+    }
+    for (int r : g.records) {
+        recordDisplay_[std::size_t(r)] = int(display_.size());
+        TGridDisplayRow row;
+        row.RecordIndex = r;
+        row.Level = g.level + 1;
+        display_.push_back(row);
+    }
+}
+
+int DataGridView::DisplayRowCount()
+{
+    if (!mapped()) {
+        if (db::TDataSet* ds = DataSet()) {
+            ds->FetchAll();
+            rowsLoaded();
+            return ds->LoadedRowCount();
+        }
+        return 0;
+    }
+    return int(display_.size());
+}
+
+TGridDisplayRow DataGridView::DisplayRow(int index)
+{
+    if (!mapped()) {
+        TGridDisplayRow row;
+        row.RecordIndex = index;
+        return row;
+    }
+    return display_.at(std::size_t(index));
+}
+
+void DataGridView::ExpandAll()
+{
+    for (const Group& g : groups_)
+        expanded_.insert(g.path);
+    reload();
+}
+
+void DataGridView::CollapseAll()
+{
+    expanded_.clear();
+    reload();
+}
+
+void DataGridView::SetExpanded(int displayRow, bool expanded)
+{
+    if (displayRow < 0 || displayRow >= int(display_.size()) || display_[std::size_t(displayRow)].IsData)
+        return;
+    // The group of that heading: the n-th heading in display order is found again by its path.
+    int seen = 0;
+    QString path;
+    std::function<bool(int)> find = [&](int g) {
+        if (seen++ == displayRow) {
+            path = groups_[std::size_t(g)].path;
+            return true;
+        }
+        if (!expanded_.contains(groups_[std::size_t(g)].path))
+            return false;
+        if (groups_[std::size_t(g)].children.empty()) {
+            seen += int(groups_[std::size_t(g)].records.size());
+            return false;
+        }
+        for (int c : groups_[std::size_t(g)].children)
+            if (find(c))
+                return true;
+        return false;
+    };
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        if (groups_[g].level == 0 && find(int(g)))
+            break;
+    if (path.isEmpty())
+        return;
+    if (expanded)
+        expanded_.insert(path);
+    else
+        expanded_.remove(path);
+    reload();
+    const QModelIndex heading = model_->index(displayRow, 0);
+    following_ = true;
+    setCurrentIndex(heading);
+    following_ = false;
+}
+
+void DataGridView::SetColumnFilter(int column, const QString& text)
+{
+    if (column < 0)
+        return;
+    if (int(filters_.size()) <= column)
+        filters_.resize(std::size_t(column) + 1);
+    filters_[std::size_t(column)] = text;
+    reload();
+}
+
+QString DataGridView::ColumnFilter(int column) const
+{
+    return column >= 0 && column < int(filters_.size()) ? filters_[std::size_t(column)] : QString();
+}
+
+void DataGridView::paintGroupRow(QPainter& painter, const QRect& rect, const TGridDisplayRow& row) const
+{
+    painter.fillRect(rect, QColor(0xe8, 0xe8, 0xe8));
+    const int indent = 4 + row.Level * 16;
+    const QRect box(rect.left() + indent, rect.center().y() - 4, 9, 9);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(box);
+    painter.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+    if (!row.Expanded)
+        painter.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(Qt::black);
+    painter.drawText(rect.adjusted(indent + 16, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     row.Text);
+}
+
 void DataGridView::followDataSet()
 {
-    const int row = CurrentRow();
+    const int row = displayOf(CurrentRow());
     following_ = true;
     if (row < 0 || row >= model_->rowCount()) {
         setCurrentIndex(QModelIndex());
@@ -502,8 +810,9 @@ void DataGridView::currentChanged(const QModelIndex& current, const QModelIndex&
         return;
     if (current.column() != currentColumn_)
         currentColumn_ = current.column();
-    if (current.row() != CurrentRow())
-        MoveToRow(current.row());
+    const int record = recordAt(current.row());
+    if (record >= 0 && record != CurrentRow())
+        MoveToRow(record);
     if (current.row() >= model_->rowCount() - 1 && model_->canFetchMore({}))
         model_->fetchMore({});
     Repaint();
@@ -511,12 +820,29 @@ void DataGridView::currentChanged(const QModelIndex& current, const QModelIndex&
 
 void DataGridView::mousePressEvent(QMouseEvent* event)
 {
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (pressed.isValid() && recordAt(pressed.row()) < 0) {
+        // A group row opens or closes where it is clicked.
+        const TGridDisplayRow& g = display_[std::size_t(pressed.row())];
+        SetExpanded(pressed.row(), !g.Expanded);
+        return;
+    }
     QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (!host_->GridMultiSelect() || !index.isValid() || CurrentRow() != index.row())
+    if (index.isValid() && recordAt(index.row()) == CurrentRow() && CurrentRow() >= 0) {
+        const QRect cell = visualRect(index);
+        bool used = false;
+        Dispatch([&] { used = host_->GridCellPressed(CurrentRow(), index.column(), cell,
+                                                     event->position().toPoint() - cell.topLeft()); });
+        if (used) {
+            Repaint();
+            return;
+        }
+    }
+    if (!host_->GridMultiSelect() || !index.isValid() || CurrentRow() != recordAt(index.row()))
         return;
     const db::TDataSet* ds = DataSet();
-    const int row = index.row();
+    const int row = recordAt(index.row());
     if (event->modifiers() & Qt::ControlModifier) {
         selected_.SetCurrentRowSelected(!selected_.CurrentRowSelected());
     } else if ((event->modifiers() & Qt::ShiftModifier) && anchorRow_ >= 0) {
@@ -533,6 +859,21 @@ void DataGridView::keyPressEvent(QKeyEvent* event)
 {
     db::TDataSet* ds = DataSet();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const QModelIndex here = currentIndex();
+    if (here.isValid() && recordAt(here.row()) < 0) {
+        const int key = event->key();
+        if (key == Qt::Key_Right || key == Qt::Key_Plus || key == Qt::Key_Left || key == Qt::Key_Minus) {
+            SetExpanded(here.row(), key == Qt::Key_Right || key == Qt::Key_Plus);
+            return;
+        }
+    } else if (ds && CurrentRow() >= 0) {
+        bool used = false;
+        Dispatch([&] { used = host_->GridCellKey(CurrentRow(), currentColumn_, event->key(), event->modifiers()); });
+        if (used) {
+            Repaint();
+            return;
+        }
+    }
     if (ds && ctrl && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
         Dispatch([&] { event->key() == Qt::Key_Home ? ds->First() : ds->Last(); });
         return;
@@ -541,7 +882,7 @@ void DataGridView::keyPressEvent(QKeyEvent* event)
                         && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down);
     if (extend)
         selected_.SetCurrentRowSelected(true);
-    if (ds && event->key() == Qt::Key_Down && CurrentRow() >= model_->rowCount() - 1
+    if (ds && event->key() == Qt::Key_Down && !mapped() && CurrentRow() >= model_->rowCount() - 1
         && model_->canFetchMore({}))
         model_->fetchMore({});
     QTableView::keyPressEvent(event);

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSet>
 #include <QTableView>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,28 @@ public:
     virtual void GridTitleClick(int column) {}
     virtual void GridDblClick() {}
     virtual void GridColumnMoved() {}
+    // The value of a cell (a column without a field keeps its values in the host).
+    virtual QVariant GridCellValue(int row, int column) const;
+    // A mouse press inside a cell at `point` (relative to `cell`), or a key on the current cell:
+    // true when the host used it (a check box ticked, a button in the cell pressed).
+    virtual bool GridCellPressed(int row, int column, const QRect& cell, const QPoint& point) { return false; }
+    virtual bool GridCellKey(int row, int column, int qtKey, Qt::KeyboardModifiers modifiers) { return false; }
+    // The host's columns the rows are grouped by, outermost first.
+    virtual std::vector<int> GridGroupColumns() const { return {}; }
+    // What a group row says after its caption and value (its summaries).
+    virtual QString GridGroupSummary(const std::vector<int>& rows) const { return {}; }
+    // The footer's text under a column (its summaries over the rows shown).
+    virtual QString GridFooterText(int column) const { return {}; }
+};
+
+// One row as the grid shows it: a record's row or a group's heading.
+struct TGridDisplayRow {
+    bool IsData = true;
+    int RecordIndex = -1;     // the dataset's row (0-based) of a data row; -1 for a group row
+    int Level = 0;            // the group nesting
+    bool Expanded = false;    // of a group row
+    QString Text;             // a group row's caption, value and summaries
+    std::vector<int> Records; // a group row's records (every level below)
 };
 
 // Right for numbers and dates, as a desktop grid shows them; else the field's own alignment.
@@ -128,6 +151,24 @@ public:
     // Moves the dataset to a row of the grid as a click or a key would; false when it refused.
     bool MoveToRow(int row);
 
+    DataGridHost* Host() const { return host_; }
+
+    // Rows as shown, in display order: with grouping, group rows and the rows of expanded groups;
+    // with a filter, the rows that pass it. Without either, every row (all read first).
+    int DisplayRowCount();
+    TGridDisplayRow DisplayRow(int index);
+    void ExpandAll();
+    void CollapseAll();
+    void SetExpanded(int displayRow, bool expanded);
+    // The grouping or the columns changed: the rows are laid out again.
+    void GroupingChanged() { reload(); }
+    // The filter row: a record shows when each column's display text contains its filter text
+    // (case-insensitive); an empty text does not filter.
+    void SetColumnFilter(int column, const QString& text);
+    QString ColumnFilter(int column) const;
+    // The records that pass the filter, in dataset order.
+    std::vector<int> FilteredRecords();
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -145,6 +186,14 @@ private:
     friend class Delegate;
     friend class TBookmarkList;
 
+    struct Group;
+    bool mapped() const;                // grouped or filtered: display rows are not records
+    void buildMap();
+    void appendGroup(int index);
+    int recordAt(int displayRow) const; // -1 for a group row
+    int displayOf(int record) const;    // -1 when not shown
+    bool passesFilter(int record) const;
+    void paintGroupRow(QPainter& painter, const QRect& rect, const TGridDisplayRow& row) const;
     void followDataSet();               // the grid's current row takes the dataset's
     void rowsLoaded();                  // the dataset read more rows
     void reload();                      // the rows as a whole changed
@@ -159,6 +208,12 @@ private:
     int currentColumn_ = 0;
     int anchorRow_ = -1;                // where a Shift selection starts
     bool following_ = false;            // the grid is moving to the dataset's row
+    // Grouped or filtered layout: the display rows, the groups, and where each record shows.
+    std::vector<TGridDisplayRow> display_;
+    std::vector<Group> groups_;
+    std::vector<int> recordDisplay_;
+    QSet<QString> expanded_;            // paths of expanded groups (values joined)
+    std::vector<QString> filters_;      // per host column
 };
 
 } // namespace ui

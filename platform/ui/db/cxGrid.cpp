@@ -1,6 +1,7 @@
 #include "platform/ui/db/cxGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -105,6 +106,40 @@ TcxCheckBoxProperties* TcxGridColumn::SetCheckBoxProperties()
     return checkBox_.get();
 }
 
+TcxButtonEditProperties* TcxGridColumn::SetButtonEditProperties()
+{
+    if (!buttons_)
+        buttons_ = std::make_unique<TcxButtonEditProperties>();
+    changed();
+    return buttons_.get();
+}
+
+std::vector<QRect> TcxButtonEditProperties::ButtonRects(const QRect& cell) const
+{
+    std::vector<QRect> rects(Buttons.size());
+    int right = cell.right();
+    for (std::size_t i = Buttons.size(); i-- > 0;) {
+        const int width = Buttons[i].Kind == bkText && Buttons[i].Width == 18
+                              ? QFontMetrics(QFont()).horizontalAdvance(Buttons[i].Caption) + 10
+                              : Buttons[i].Width;
+        rects[i] = QRect(right - width + 1, cell.top() + 1, width - 1, cell.height() - 2);
+        right -= width;
+    }
+    return rects;
+}
+
+void TcxGridColumn::SetUnbound(bool unbound)
+{
+    unbound_ = unbound;
+    changed();
+}
+
+void TcxGridColumn::SetGroupIndex(int index)
+{
+    groupIndex_ = index;
+    changed();
+}
+
 void TcxGridColumn::changed()
 {
     view_->LayoutChanged();
@@ -142,21 +177,87 @@ TcxGridDBTableSummaryItem* TcxGridDataController::AddFooterSummaryItem(TcxSummar
 
 QVariant TcxGridDataController::FooterSummaryValue(int index) const
 {
-    const TcxGridDBTableSummaryItem* item = footer_.at(std::size_t(index)).get();
+    if (!DataSet())
+        return {};
+    return summary(*footer_.at(std::size_t(index)), view_->View()->FilteredRecords());
+}
+
+TcxGridDBTableSummaryItem* TcxGridDataController::AddGroupSummaryItem(TcxSummaryKind kind,
+                                                                      TcxGridColumn* column,
+                                                                      const QString& format)
+{
+    auto item = std::make_unique<TcxGridDBTableSummaryItem>();
+    item->Kind = kind;
+    item->Column = column;
+    item->Format = format;
+    group_.push_back(std::move(item));
+    view_->View()->GroupingChanged();
+    return group_.back().get();
+}
+
+QString TcxGridDataController::GroupSummaryText(const std::vector<int>& records) const
+{
+    QStringList parts;
+    for (const auto& item : group_) {
+        const QVariant v = summary(*item, records);
+        if (!v.isValid())
+            continue;
+        const QString text = item->Format.isEmpty() ? core::FloatToStr(v.toDouble()) : core::FormatFloat(item->Format, v.toDouble());
+        parts << (item->Column && item->Kind != skCount ? item->Column->Caption() + QStringLiteral(": ") + text : text);
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("(") + parts.join(QStringLiteral("; ")) + QStringLiteral(")");
+}
+
+int TcxGridDataController::RecordCount() const
+{
     db::TDataSet* ds = DataSet();
     if (!ds)
+        return 0;
+    ds->FetchAll();
+    return ds->LoadedRowCount();
+}
+
+QVariant TcxGridDataController::Values(int record, int column) const
+{
+    if (column < 0 || column >= view_->ColumnCount() || !DataSet())
         return {};
-    if (item->Kind == skCount)
-        return ds->RecordCount();
-    const QString name = !item->FieldName.isEmpty() ? item->FieldName
-                         : item->Column ? item->Column->DataBinding()->FieldName() : QString();
+    return view_->GridCellValue(record, column);
+}
+
+void TcxGridDataController::SetValues(int record, int column, const QVariant& value)
+{
+    db::TDataSet* ds = DataSet();
+    if (!ds || column < 0 || column >= view_->ColumnCount())
+        return;
+    TcxGridColumn* c = view_->Columns(column);
+    if (c->Unbound()) {
+        view_->unboundValues_[c][ds->RowBookmark(record).id] = value;
+        view_->View()->Repaint();
+        return;
+    }
+    db::TField* f = c->DataBinding()->Field();
+    if (!f || !view_->View()->MoveToRow(record))
+        return;
+    if (ds->State() != db::dsEdit && ds->State() != db::dsInsert)
+        ds->Edit();
+    f->SetValue(value);
+}
+
+QVariant TcxGridDataController::summary(const TcxGridDBTableSummaryItem& item, const std::vector<int>& records) const
+{
+    const db::TDataSet* ds = DataSet();
+    if (!ds)
+        return {};
+    if (item.Kind == skCount)
+        return int(records.size());
+    const QString name = !item.FieldName.isEmpty() ? item.FieldName
+                         : item.Column ? item.Column->DataBinding()->FieldName() : QString();
     const db::TField* f = ds->FindField(name);
     if (!f)
         return {};
-    ds->FetchAll();
     double sum = 0, min = 0, max = 0;
     int n = 0;
-    for (int row = 0; row < ds->LoadedRowCount(); ++row) {
+    for (int row : records) {
         const QVariant v = ds->RowValue(row, f);
         if (!v.isValid() || v.isNull())
             continue;
@@ -168,7 +269,7 @@ QVariant TcxGridDataController::FooterSummaryValue(int index) const
     }
     if (n == 0)
         return {};
-    switch (item->Kind) {
+    switch (item.Kind) {
     case skSum: return sum;
     case skMin: return min;
     case skMax: return max;
@@ -206,9 +307,27 @@ db::TBookmark TcxGridDataController::GetSelectedBookmark(int index) const
 
 QVariant TcxGridTableDataCellViewInfo::Value(const TcxGridColumn* column) const
 {
-    const db::TDataSet* ds = view_->View()->DataSet();
-    const db::TField* f = column ? column->DataBinding()->Field() : nullptr;
-    return ds && f ? ds->RowValue(row_, f) : QVariant();
+    return column && view_->View()->DataSet() ? view_->GridCellValue(row_, column->Index()) : QVariant();
+}
+
+int TcxGridViewData::RowCount() const
+{
+    return view_->View()->DisplayRowCount();
+}
+
+TGridDisplayRow TcxGridViewData::Rows(int index) const
+{
+    return view_->View()->DisplayRow(index);
+}
+
+void TcxGridViewData::Expand(bool)
+{
+    view_->View()->ExpandAll();
+}
+
+void TcxGridViewData::Collapse(bool)
+{
+    view_->View()->CollapseAll();
 }
 
 QVariant TcxGridTableDataCellViewInfo::Record::Values(int index) const
@@ -273,6 +392,46 @@ private:
     TcxGridTableView* view_;
 };
 
+// The filter row over the titles: one box per visible column, at the column's place.
+class TcxGridTableView::FilterBar : public QWidget {
+public:
+    explicit FilterBar(TcxGridTableView* view) : view_(view) { setFixedHeight(22); }
+    void Rebuild()
+    {
+        qDeleteAll(findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly));
+        edits_.clear();
+        for (int c = 0; c < view_->ColumnCount(); ++c) {
+            auto* edit = new QLineEdit(this);
+            TcxGridColumn* column = view_->Columns(c);
+            edit->setObjectName(QStringLiteral("FilterRow_") + column->Name());
+            edit->setPlaceholderText(QStringLiteral("..."));
+            edit->setText(view_->View()->ColumnFilter(c));
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [this, column](const QString& text) {
+                view_->SetFilterText(column, text);
+            });
+            edits_.push_back(edit);
+        }
+        Place();
+    }
+    void Place()
+    {
+        DataGridView* grid = view_->View();
+        const int offset = grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : 0;
+        for (int c = 0; c < int(edits_.size()); ++c) {
+            const bool shown = !grid->isColumnHidden(c);
+            edits_[std::size_t(c)]->setVisible(shown);
+            if (shown)
+                edits_[std::size_t(c)]->setGeometry(grid->frameWidth() + offset + grid->columnViewportPosition(c), 1,
+                                                    grid->columnWidth(c), height() - 2);
+        }
+    }
+protected:
+    void resizeEvent(QResizeEvent*) override { Place(); }
+private:
+    TcxGridTableView* view_;
+    std::vector<QLineEdit*> edits_;
+};
+
 TcxGridTableView::TcxGridTableView(TComponent* owner) : TComponent(owner)
 {
     frame_ = new QWidget;
@@ -283,13 +442,18 @@ TcxGridTableView::TcxGridTableView(TComponent* owner) : TComponent(owner)
     view_->SetEditable(OptionsData.Editing);
     footerWidget_ = new Footer(this);
     footerWidget_->hide();
+    filterBar_ = new FilterBar(this);
+    filterBar_->hide();
+    layout->addWidget(filterBar_);
     layout->addWidget(view_);
     layout->addWidget(footerWidget_);
     view_->viewport()->installEventFilter(new Resizer(this));
     QObject::connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footerWidget_,
                      [this] { footerWidget_->update(); });
     QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionResized, footerWidget_,
-                     [this] { footerWidget_->update(); });
+                     [this] { footerWidget_->update(); filterBar_->Place(); });
+    QObject::connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, filterBar_,
+                     [this] { filterBar_->Place(); });
 }
 
 TcxGridTableView::~TcxGridTableView()
@@ -327,6 +491,134 @@ void TcxGridTableView::SetFooterVisible(bool visible)
 {
     footer_ = visible;
     footerWidget_->setVisible(visible);
+}
+
+void TcxGridTableView::SetFilterRowVisible(bool visible)
+{
+    filterRow_ = visible;
+    filterBar_->Rebuild();
+    filterBar_->setVisible(visible);
+}
+
+void TcxGridTableView::SetFilterText(TcxGridColumn* column, const QString& text)
+{
+    view_->SetColumnFilter(column->Index(), text);
+    footerWidget_->update();
+}
+
+QString TcxGridTableView::FilterText(const TcxGridColumn* column) const
+{
+    return view_->ColumnFilter(column->Index());
+}
+
+std::vector<TcxGridColumn*> TcxGridTableView::GroupingColumns() const
+{
+    std::vector<TcxGridColumn*> out;
+    for (TcxGridColumn* c : columns_)
+        if (c->GroupIndex() >= 0)
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const TcxGridColumn* a, const TcxGridColumn* b) {
+        return a->GroupIndex() < b->GroupIndex();
+    });
+    return out;
+}
+
+std::vector<int> TcxGridTableView::GridGroupColumns() const
+{
+    std::vector<int> out;
+    for (const TcxGridColumn* c : GroupingColumns())
+        out.push_back(c->Index());
+    return out;
+}
+
+QString TcxGridTableView::GridGroupSummary(const std::vector<int>& rows) const
+{
+    return dataController_.GroupSummaryText(rows);
+}
+
+QString TcxGridTableView::GridFooterText(int column) const
+{
+    return footer_ ? dataController_.FooterText(columns_.at(std::size_t(column))) : QString();
+}
+
+QVariant TcxGridTableView::GridCellValue(int row, int column) const
+{
+    const TcxGridColumn* c = columns_.at(std::size_t(column));
+    if (c->Unbound()) {
+        const db::TDataSet* ds = view_->DataSet();
+        auto values = unboundValues_.find(c);
+        if (!ds || values == unboundValues_.end())
+            return c->CheckBoxProperties() ? QVariant(c->CheckBoxProperties()->ValueUnchecked) : QVariant();
+        auto v = values->second.find(ds->RowBookmark(row).id);
+        if (v == values->second.end())
+            return c->CheckBoxProperties() ? QVariant(c->CheckBoxProperties()->ValueUnchecked) : QVariant();
+        return v->second;
+    }
+    return DataGridHost::GridCellValue(row, column);
+}
+
+void TcxGridTableView::toggleCheck(int row, TcxGridColumn* column)
+{
+    const TcxCheckBoxProperties* box = column->CheckBoxProperties();
+    const bool checked = GridCellValue(row, column->Index()).toString() == box->ValueChecked;
+    const QString next = checked ? box->ValueUnchecked : box->ValueChecked;
+    if (column->Unbound()) {
+        dataController_.SetValues(row, column->Index(), next);
+        return;
+    }
+    // A check box bound to a field posts at once, as the grid's immediate post does.
+    db::TDataSet* ds = view_->DataSet();
+    dataController_.SetValues(row, column->Index(), next);
+    if (ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert))
+        ds->Post();
+}
+
+void TcxGridTableView::pressButton(TcxGridColumn* column, int button)
+{
+    TcxButtonEditProperties* props = column->ButtonProperties();
+    if (props && props->OnButtonClick)
+        props->OnButtonClick(column, button);
+}
+
+bool TcxGridTableView::GridCellPressed(int row, int column, const QRect& cell, const QPoint& point)
+{
+    TcxGridColumn* c = columns_.at(std::size_t(column));
+    const bool editable = OptionsData.Editing && c->Editing;
+    if (c->CheckBoxProperties() && editable) {
+        const db::TField* f = c->DataBinding()->Field();
+        if (c->Unbound() || (f && !f->ReadOnly)) {
+            toggleCheck(row, c);
+            return true;
+        }
+    }
+    if (TcxButtonEditProperties* props = c->ButtonProperties()) {
+        const std::vector<QRect> rects = props->ButtonRects(QRect(QPoint(0, 0), cell.size()));
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(point)) {
+                pressButton(c, int(i));
+                return true;
+            }
+    }
+    return false;
+}
+
+bool TcxGridTableView::GridCellKey(int row, int column, int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (column < 0 || column >= ColumnCount())
+        return false;
+    TcxGridColumn* c = columns_.at(std::size_t(column));
+    if (qtKey == Qt::Key_Space && modifiers == Qt::NoModifier && c->CheckBoxProperties()
+        && OptionsData.Editing && c->Editing) {
+        toggleCheck(row, c);
+        return true;
+    }
+    // Ctrl+Enter presses a cell's first button, as the editor's shortcut does.
+    if ((qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) && (modifiers & Qt::ControlModifier)
+        && c->ButtonProperties()) {
+        pressButton(c, 0);
+        return true;
+    }
+    return false;
 }
 
 void TcxGridTableView::SetColumnAutoWidth(bool on)
@@ -385,6 +677,10 @@ void TcxGridTableView::LayoutChanged()
     view_->ColumnsChanged();
     fitToGrid();
     footerWidget_->update();
+    if (filterRow_ && filterBar_->findChildren<QLineEdit*>().size() != std::size_t(ColumnCount()))
+        filterBar_->Rebuild();
+    else
+        filterBar_->Place();
 }
 
 db::TField* TcxGridTableView::GridField(int column) const
@@ -394,7 +690,8 @@ db::TField* TcxGridTableView::GridField(int column) const
 
 bool TcxGridTableView::GridColumnVisible(int column) const
 {
-    return columns_.at(std::size_t(column))->Visible();
+    const TcxGridColumn* c = columns_.at(std::size_t(column));
+    return c->Visible() && c->GroupIndex() < 0;
 }
 
 QString TcxGridTableView::GridTitle(int column) const
@@ -434,6 +731,9 @@ bool TcxGridTableView::GridColumnEditable(int column) const
 {
     const TcxGridColumn* c = columns_.at(std::size_t(column));
     const db::TField* f = c->DataBinding()->Field();
+    // Check boxes and cell buttons act on a click; they open no text editor.
+    if (c->CheckBoxProperties() || c->Unbound())
+        return false;
     return OptionsData.Editing && c->Editing && f && !f->ReadOnly && f->FieldKind() == db::fkData;
 }
 
@@ -492,13 +792,39 @@ void TcxGridTableView::drawCell(const TcxGridTableDataCellViewInfo& info)
         painter->setFont(canvas_.Font()->toQFont(view_->font()));
         painter->setPen(ink);
         const db::TField* f = info.Item->DataBinding()->Field();
-        painter->drawText(rect.adjusted(3, 0, -3, 0), int(DefaultFieldAlignment(f)) | Qt::TextSingleLine, info.Text());
+        QRect textRect = rect.adjusted(3, 0, -3, 0);
+        if (const TcxButtonEditProperties* props = info.Item->ButtonProperties()) {
+            const std::vector<QRect> rects = props->ButtonRects(rect);
+            if (!rects.empty())
+                textRect.setRight(rects.front().left() - 3);
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const TcxEditButton& b = props->Buttons[i];
+                painter->fillRect(rects[i], view_->palette().button());
+                painter->setPen(view_->palette().mid().color());
+                painter->drawRect(rects[i].adjusted(0, 0, -1, -1));
+                painter->setPen(view_->palette().buttonText().color());
+                if (b.Kind == bkGlyph) {
+                    // A magnifying glass: the search button.
+                    const QPoint c = rects[i].center();
+                    painter->drawEllipse(QPoint(c.x() - 1, c.y() - 1), 3, 3);
+                    painter->drawLine(c.x() + 1, c.y() + 1, c.x() + 4, c.y() + 4);
+                } else {
+                    painter->drawText(rects[i], Qt::AlignCenter,
+                                      b.Kind == bkEllipsis ? QStringLiteral("...") : b.Caption);
+                }
+            }
+            painter->setPen(ink);
+        }
+        const QString text = info.Item->Unbound() ? info.Value(info.Item).toString() : info.Text();
+        painter->drawText(textRect, int(DefaultFieldAlignment(f)) | Qt::TextSingleLine, text);
     }
     painter->restore();
 }
 
 void TcxGridTableView::GridFieldsChanged()
 {
+    // Marks of unbound columns belong to the rows of the data that was open.
+    unboundValues_.clear();
     footerWidget_->update();
 }
 

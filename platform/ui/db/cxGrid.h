@@ -5,6 +5,7 @@
 // TDBGrid (DataGrid.h).
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,23 @@ class TcxGridTableView;
 struct TcxCheckBoxProperties {
     QString ValueChecked = QStringLiteral("1");
     QString ValueUnchecked = QStringLiteral("0");
+};
+
+// Buttons inside the cells of a column (PropertiesClass = TcxButtonEditProperties): an ellipsis
+// that opens a search or editor, a search glyph, or an action with its own caption, drawn at the
+// cell's right. OnButtonClick runs with the cell's row current.
+enum TcxEditButtonKind { bkEllipsis, bkGlyph, bkText };
+struct TcxEditButton {
+    TcxEditButtonKind Kind = bkEllipsis;
+    QString Caption;                  // a text button's caption; a glyph button's hint
+    int Width = 18;
+};
+class TcxGridColumn;
+struct TcxButtonEditProperties {
+    std::vector<TcxEditButton> Buttons{TcxEditButton{}};
+    std::function<void(TcxGridColumn* Sender, int AButtonIndex)> OnButtonClick;
+    // The buttons' places in a cell.
+    std::vector<QRect> ButtonRects(const QRect& cell) const;
 };
 
 class TcxGridColumn : public TComponent {
@@ -57,6 +75,16 @@ public:
     // Properties as a check box; null while the column shows text.
     TcxCheckBoxProperties* CheckBoxProperties() const { return checkBox_.get(); }
     TcxCheckBoxProperties* SetCheckBoxProperties();
+    TcxButtonEditProperties* ButtonProperties() const { return buttons_.get(); }
+    TcxButtonEditProperties* SetButtonEditProperties();
+    // A column without a field (DataBinding.ValueType set, no FieldName): its values live in the
+    // view, by record, as long as the data stays open; a check box column so marks rows in memory.
+    bool Unbound() const { return unbound_; }
+    void SetUnbound(bool unbound);
+    // GroupIndex: -1 when the rows are not grouped by this column, else its place among the
+    // grouping columns (0 outermost). A grouping column leaves the visible columns.
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int index);
     // Options.Editing of the column (the view's OptionsData.Editing comes first).
     bool Editing = true;
     // The band of a banded view.
@@ -73,6 +101,9 @@ private:
     bool visible_ = true;
     TAlignment headerAlignment_ = taLeftJustify;
     std::unique_ptr<TcxCheckBoxProperties> checkBox_;
+    std::unique_ptr<TcxButtonEditProperties> buttons_;
+    bool unbound_ = false;
+    int groupIndex_ = -1;
 };
 
 class TcxGridDBColumn : public TcxGridColumn {
@@ -108,16 +139,39 @@ public:
                                                     const QString& format = {});
     int FooterSummaryCount() const { return int(footer_.size()); }
     TcxGridDBTableSummaryItem* FooterSummaryItems(int index) { return footer_.at(std::size_t(index)).get(); }
-    // The value of a summary over every row of the dataset (NULL when it has none).
+    // The value of a summary over the rows the view shows (every row unless the filter row hides
+    // some; NULL when it has none).
     QVariant FooterSummaryValue(int index) const;
+    // DataController.Summary.DefaultGroupSummaryItems: shown in each group row over its rows.
+    TcxGridDBTableSummaryItem* AddGroupSummaryItem(TcxSummaryKind kind, TcxGridColumn* column,
+                                                   const QString& format = {});
+    QString GroupSummaryText(const std::vector<int>& records) const;
+    // DataController.Values[record, column] (the record is the dataset's 0-based row).
+    QVariant Values(int record, int column) const;
+    void SetValues(int record, int column, const QVariant& value);
+    int RecordCount() const;
     // The text the footer shows under a column (its items' values, formatted).
     QString FooterText(const TcxGridColumn* column) const;
     // The rows marked in a multi-select view.
     int GetSelectedCount() const;
     db::TBookmark GetSelectedBookmark(int index) const;
 private:
+    QVariant summary(const TcxGridDBTableSummaryItem& item, const std::vector<int>& records) const;
     TcxGridTableView* view_;
     std::vector<std::unique_ptr<TcxGridDBTableSummaryItem>> footer_;
+    std::vector<std::unique_ptr<TcxGridDBTableSummaryItem>> group_;
+};
+
+// ViewData: the rows as shown, in display order (group rows, and the rows of expanded groups).
+class TcxGridViewData {
+public:
+    explicit TcxGridViewData(TcxGridTableView* view) : view_(view) {}
+    int RowCount() const;
+    TGridDisplayRow Rows(int index) const;
+    void Expand(bool recursive = true);
+    void Collapse(bool recursive = true);
+private:
+    TcxGridTableView* view_;
 };
 
 // What OnCustomDrawCell is told of the cell being drawn: its column, bounds, state and the values
@@ -176,6 +230,15 @@ public:
     void ApplyBestFit();
     bool FooterVisible() const { return footer_; }
     void SetFooterVisible(bool visible);   // OptionsView.Footer
+    // OptionsView.FilterRow: a row of boxes over the titles; what is typed in a column's box keeps
+    // the rows whose text there contains it.
+    bool FilterRowVisible() const { return filterRow_; }
+    void SetFilterRowVisible(bool visible);
+    void SetFilterText(TcxGridColumn* column, const QString& text);
+    QString FilterText(const TcxGridColumn* column) const;
+    TcxGridViewData* ViewData() { return &viewData_; }
+    // The grouping columns, outermost first.
+    std::vector<TcxGridColumn*> GroupingColumns() const;
     void SetEditing(bool editing);         // OptionsData.Editing, applied to the grid at once
 
     // The focused row's column (index into Columns).
@@ -198,9 +261,11 @@ protected:
 private:
     friend class TcxGridColumn;
     friend class TcxGridDataController;
+    friend class TcxGridTableDataCellViewInfo;
     friend class TcxGridLevel;
     friend class TcxGrid;
     class Footer;
+    class FilterBar;
     class Resizer;
     void fitToGrid();
     void drawCell(const TcxGridTableDataCellViewInfo& info);
@@ -221,8 +286,21 @@ private:
     void GridFieldsChanged() override;
     void GridTitleClick(int column) override;
     void GridDblClick() override;
+    QVariant GridCellValue(int row, int column) const override;
+    bool GridCellPressed(int row, int column, const QRect& cell, const QPoint& point) override;
+    bool GridCellKey(int row, int column, int qtKey, Qt::KeyboardModifiers modifiers) override;
+    std::vector<int> GridGroupColumns() const override;
+    QString GridGroupSummary(const std::vector<int>& rows) const override;
+    QString GridFooterText(int column) const override;
+    void toggleCheck(int row, TcxGridColumn* column);
+    void pressButton(TcxGridColumn* column, int button);
 
     TcxGridDataController dataController_{this};
+    TcxGridViewData viewData_{this};
+    FilterBar* filterBar_ = nullptr;
+    bool filterRow_ = false;
+    // Values of unbound columns: by column, then by the record's bookmark.
+    std::map<const TcxGridColumn*, std::map<quint64, QVariant>> unboundValues_;
     std::vector<TcxGridColumn*> columns_;
     // The grid control's widget may hold (and free) these before the view goes.
     QPointer<QWidget> frame_;

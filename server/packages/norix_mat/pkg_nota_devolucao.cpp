@@ -2,8 +2,8 @@
 // CANCELAR_DEVOLUCAO_GADO (livestock) remove the return, its linked invoices and items, the return
 // order made for it and its outgoing invoice while that invoice is still unissued; an issued,
 // cancelled or denied invoice is a fiscal document and is refused here, whatever the client did.
-// CANCELAR_NOTA cancels the outgoing invoice of a return with its date and reason; a missing or
-// already cancelled invoice is refused.
+// CANCELAR_NOTA cancels the outgoing invoice of a return, and its electronic document, with its date
+// and reason; a missing or already cancelled invoice is refused.
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -56,6 +56,10 @@ QVariant cancelaNota(RoutineCall& call)
     s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'C', DATA_CANCELAMENTO = :DATA, "
                              "MOTIVO_CANCELAMENTO = :MOTIVO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
               {call.arg(1), call.arg(2), notaSaida});
+    // The electronic document follows its invoice, so the list's situation text reads the cancel too.
+    s.execute(QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = "
+                             "(SELECT ID_NOTA_FISCAL FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ)"),
+              {notaSaida});
     return {};
 }
 

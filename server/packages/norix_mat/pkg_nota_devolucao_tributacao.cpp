@@ -2,8 +2,8 @@
 // the tax lines of a material return's invoice from its items. The lines the server generated
 // (ORIGEM 'A') are replaced; lines the user typed stay. One ICMS line per nature of operation (the
 // item's, else the return's), ICMS tax type and rate, summing the items' ICMS bases and values, and
-// one IPI line per nature and rate for the items that carry IPI.
-#include "server/Routines.h"
+// one IPI line per nature and rate for the items that carry IPI. The invoice's amounts follow the items.
+#include "server/packages/norix_mat/nota_devolucao.h"
 
 namespace server::packages {
 
@@ -69,6 +69,7 @@ QVariant reprocessaTributacao(RoutineCall& call)
     };
     insere(icms, 1);
     insere(ipi, 2);
+    atualizaNotaDevolucao(s, devolucao, notaSaida);
     return {};
 }
 

@@ -1,5 +1,5 @@
 // NORIX_NFE's texts for document statuses, as the windows show them:
-// DESCRICAO_SITUACAO(status, kind): 'NS' an outgoing invoice's status, 'NF' an NF-e's;
+// DESCRICAO_SITUACAO(status, kind): 'NS' an outgoing invoice's status, 'NF' (the default) an NF-e's;
 // DESCRICAO_SITUACAO_TELAS(status IN OUT, colour OUT): the caption and colour name of a status
 // filter box ('D' not issued, 'A' issued, 'C' cancelled, 'R' denied);
 // DESCRICAO_FORMA_EMISSAO(form): the NF-e emission form (tpEmis).
@@ -17,7 +17,8 @@ QVariant descricaoSituacao(const QVariant& situacao, const QString& tipo)
             {QStringLiteral("D"), QStringLiteral("Digitada")},   {QStringLiteral("E"), QStringLiteral("Enviada")},
             {QStringLiteral("A"), QStringLiteral("Autorizada")}, {QStringLiteral("I"), QStringLiteral("Autorizada")},
             {QStringLiteral("J"), QStringLiteral("Rejeitada")},  {QStringLiteral("C"), QStringLiteral("Cancelada")},
-            {QStringLiteral("R"), QStringLiteral("Denegada")},   {QStringLiteral("U"), QStringLiteral("Inutilizada")}};
+            {QStringLiteral("R"), QStringLiteral("Denegada")},   {QStringLiteral("U"), QStringLiteral("Inutilizada")},
+            {QStringLiteral("G"), QStringLiteral("Denegada")},   {QStringLiteral("P"), QStringLiteral("Processamento")}};
         return nfe.value(s, QStringLiteral("Digitada"));
     }
     if (s == QLatin1String("I"))
@@ -35,7 +36,7 @@ void register_norix_nfe_descricao_situacao(Routines& routines)
 {
     routines.add({QStringLiteral("NORIX_NFE.DESCRICAO_SITUACAO"),
                   {{QStringLiteral("P_SITUACAO"), BindDirection::In, OracleType::Varchar2, false, {}},
-                   {QStringLiteral("P_TIPO"), BindDirection::In, OracleType::Varchar2, false, {}}},
+                   {QStringLiteral("P_TIPO"), BindDirection::In, OracleType::Varchar2, true, QStringLiteral("NF")}},
                   OracleType::Varchar2,
                   [](RoutineCall& call) { return descricaoSituacao(call.arg(0), call.arg(1).toString()); }});
 

@@ -1,0 +1,318 @@
+#include "edoc/manager/ManagerAPI.h"
+
+#include <QUrl>
+
+namespace edoc {
+
+namespace {
+
+// Takes the next field off `rest`: the text before the delimiter, or all of it when none follows.
+QString proximoCampo(QString& rest, const QString& delimitador)
+{
+    const qsizetype p = delimitador.isEmpty() ? -1 : rest.indexOf(delimitador);
+    if (p < 0) {
+        QString campo = rest;
+        rest.clear();
+        return campo;
+    }
+    QString campo = rest.left(p);
+    rest = rest.mid(p + delimitador.size());
+    return campo;
+}
+
+bool contem(const QString& texto, const char* palavra)
+{
+    return texto.contains(QLatin1String(palavra));
+}
+
+// The text after `marcador` (plus `saltar` characters); the text unchanged when it is absent.
+QString depoisDe(const QString& texto, const QString& marcador, int saltar = 0)
+{
+    const qsizetype p = texto.indexOf(marcador);
+    return p < 0 ? texto : texto.mid(p + marcador.size() + saltar);
+}
+
+QString antesDe(const QString& texto, const QString& marcador)
+{
+    const qsizetype p = texto.indexOf(marcador);
+    return p < 0 ? texto : texto.left(p);
+}
+
+QString limpo(QString texto)
+{
+    texto.replace(u'|', u' ').replace(u';', u' ');
+    return texto.trimmed();
+}
+
+} // namespace
+
+bool validaExceptionSemRetornarExcecao(const QString& retorno)
+{
+    return retorno.toUpper().contains(QLatin1String("EXCEPTION"));
+}
+
+void validaException(const QString& retorno, const QString& delimitador)
+{
+    if (!validaExceptionSemRetornarExcecao(retorno))
+        return;
+    QString resto = retorno;
+    if (!delimitador.isEmpty() && resto.contains(delimitador))
+        resto = resto.mid(resto.indexOf(delimitador) + delimitador.size());
+    const QString classe = delimitador.isEmpty() || !resto.contains(delimitador) ? QString()
+                                                                                : proximoCampo(resto, delimitador);
+    QString texto = (classe + u' ' + resto).trimmed();
+    if (texto.isEmpty())
+        texto = retorno.trimmed();
+    throw EManagerError(texto);
+}
+
+QString trechoXmlProcessado(const QString& texto, bool abaCTe)
+{
+    const QString resto = texto.mid(9);
+    const QString fim = abaCTe ? QStringLiteral("</cteProc>") : QStringLiteral("</nfeProc>");
+    const qsizetype p = resto.indexOf(fim);
+    return p < 0 ? resto : resto.left(p + fim.size());
+}
+
+TRetornoManager lerRetornoManager(const QString& retorno, double id_documento, const QString& delimitador,
+                                  AbaDocumento aba,
+                                  const std::function<QString(const QString&)>& descricaoSituacao)
+{
+    try {
+        TRetornoManager r;
+        r.id_documento = id_documento;
+        r.retorno_completo = retorno;
+        const bool epecNaLinha = retorno.contains(QLatin1String(" EPEC "));
+        QString resto = retorno;
+        for (QString* campo : {&r.protocolo, &r.chaveAcesso, &r.codigoRetorno, &r.descricaoRetorno, &r.situacao,
+                               &r.eMailEnviado, &r.destinatariosEmail, &r.dataCancelamento, &r.dataAutorizacao,
+                               &r.numero_documento, &r.serie_documento, &r.protocoloCancelamento})
+            *campo = proximoCampo(resto, delimitador);
+        if (aba == AbaDocumento::MDFe) {
+            r.dataEncerramento = proximoCampo(resto, delimitador);
+            r.protocoloEncerramento = proximoCampo(resto, delimitador);
+        } else if (!resto.trimmed().isEmpty()) {
+            r.xmlDestinatario = trechoXmlProcessado(resto, aba == AbaDocumento::CTe);
+        }
+
+        r.digitoChaveAcesso = r.chaveAcesso.right(1);
+        r.formaEmissao = r.chaveAcesso.mid(34, 1);
+        r.modeloDocumento = r.chaveAcesso.mid(20, 2);
+        r.EPEC = r.modeloDocumento == u"55" && (epecNaLinha || r.formaEmissao == u"4");
+
+        const QString palavra = r.situacao.toUpper();
+        const QString motivo = r.descricaoRetorno.toUpper();
+        const bool autorizado = contem(motivo, "AUTORIZADO");
+        bool mapeada = true;
+        if (palavra == u"ENCERRADA")
+            r.situacao = QStringLiteral("E");
+        else if (palavra == u"AUTORIZADA")
+            r.situacao = QStringLiteral("A");
+        else if (palavra == u"CANCELADA")
+            r.situacao = QStringLiteral("C");
+        else if (palavra == u"DENEGADA")
+            r.situacao = QStringLiteral("G");
+        else if ((palavra == u"REJEITADA" || palavra == u"INUTILIZADA") && !autorizado && !r.EPEC)
+            r.situacao = QStringLiteral("D");
+        else
+            mapeada = false;
+        if (!mapeada && (palavra == u"REJEITADA" || palavra == u"RECEBIDA") && (autorizado || r.EPEC))
+            r.situacao = QStringLiteral("P");
+
+        if (contem(motivo, "INDEVIDO") || contem(motivo, "EXISTE CT-E JA AUTORIZADO")
+            || contem(motivo, "LOTE EM PROCESSAMENTO") || contem(motivo, "DUPLICIDADE"))
+            r.situacao = QStringLiteral("P");
+        else if (contem(motivo, "POSTERIOR A DATA/HORA") && aba == AbaDocumento::MDFe)
+            r.situacao = QStringLiteral("P");
+
+        if (!r.situacao.isEmpty())
+            r.descricaoSituacao = aba == AbaDocumento::NFSe || !descricaoSituacao ? r.situacao
+                                                                                : descricaoSituacao(r.situacao);
+        return r;
+    } catch (const std::exception& e) {
+        throw EManagerError(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! \r")
+                            + QString::fromUtf8(e.what()));
+    }
+}
+
+bool aceitoEmContingencia(const QString& modo, const QString& retorno)
+{
+    const QString u = retorno.toUpper();
+    if (modo == u"FS-DA")
+        return contem(u, "REGISTRADA") && contem(u, "999");
+    if (modo == u"CONTINGENCIA")
+        return contem(u, "REGISTRADA");
+    if (modo == u"DPEC")
+        return contem(u, "DPEC") && contem(u, "124") && contem(u, "RECEBIDO");
+    if (modo == u"EPEC")
+        return contem(u, "EPEC") && contem(u, "124") && (contem(u, "RECEBIDO") || contem(u, "ENVIAD"));
+    return false;
+}
+
+void ajustaContingencia(TRetornoManager& r, const QString& modo, bool emContingencia)
+{
+    if (r.EPEC && r.codigoRetorno == u"468")
+        r.descricaoRetorno += QStringLiteral("\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional "
+                                             "e Realize a Trasmissão da NFe Novamente.");
+    if (!emContingencia)
+        return;
+    r.codigoRetorno = modo == u"FS-DA" || modo == u"CONTINGENCIA" ? QStringLiteral("999") : QStringLiteral("124");
+    r.situacao = QStringLiteral("P");
+    r.descricaoSituacao = QStringLiteral("Processamento");
+    r.descricaoRetorno = modo == u"CONTINGENCIA" ? QStringLiteral("MDFe emitido em Contingência")
+                                                 : QStringLiteral("NFe emitida em Contingência ") + modo;
+    r.descricaoFormaEmissao = modo;
+}
+
+StatusServico lerStatusServico(const QString& retorno)
+{
+    StatusServico s;
+    QString t = retorno;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t = t.trimmed();
+    t = depoisDe(t, QStringLiteral("AMBIENTE="));
+    s.ambiente = limpo(antesDe(t, QStringLiteral("MODOATUAL")));
+    t = depoisDe(t, QStringLiteral("MODOATUAL="));
+    s.modo = limpo(antesDe(t, QStringLiteral("SCAN=")));
+    t = depoisDe(t, QStringLiteral("SCAN="), 4);
+    s.scan = limpo(antesDe(t, QStringLiteral("NORMAL=")));
+    t = depoisDe(t, QStringLiteral("NORMAL="), 4);
+    s.normal = limpo(antesDe(t, QStringLiteral("[Estatística]")));
+    return s;
+}
+
+int itemDoModo(const QString& modo)
+{
+    const QString m = modo.toUpper();
+    if (m == u"NORMAL")
+        return 0;
+    if (m == u"FSDA" || m == u"FS")
+        return 1;
+    if (m == u"SVCAN" || m == u"SVCRS")
+        return 2;
+    if (m == u"EPEC")
+        return 3;
+    return -1;
+}
+
+QString avisoCertificadoVencido(const QString& retorno)
+{
+    const qsizetype p = retorno.toUpper().indexOf(QLatin1String("CERTIFICADO VENCIDO EM"));
+    return p < 0 ? QString() : QStringLiteral("Atenção! ") + retorno.mid(p, 43);
+}
+
+QString avisoValidadeCertificado(int dias, int limite)
+{
+    if (dias > 0 && dias < limite)
+        return QStringLiteral("Faltam %1 Dia(s) para vencer o Certificado Digital!").arg(dias);
+    if (dias == 0)
+        return QStringLiteral("O Certificado Digital Vence Hoje!");
+    if (dias < 0)
+        return QStringLiteral("O Certificado Digital expirou!");
+    return {};
+}
+
+TManagerAPI::TManagerAPI() = default;
+
+void TManagerAPI::configura(const ParametrosEDoc& p)
+{
+    try {
+        confere(p);
+        erroConfiguracao_.clear();
+    } catch (const EManagerError& e) {
+        erroConfiguracao_ = e.message();
+        throw;
+    }
+}
+
+void TManagerAPI::confere(const ParametrosEDoc& p)
+{
+    const auto texto = [](const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); };
+    struct Exigido { const QVariant& valor; const char* mensagem; };
+    for (const Exigido& e : {Exigido{p.host, "Atenção! Host não configurado!"},
+                             Exigido{p.porta, "Atenção! Porta não configurada!"},
+                             Exigido{p.grupo, "Atenção! Grupo não configurado!"},
+                             Exigido{p.usuario, "Atenção! Usuario não configurado!"},
+                             Exigido{p.senha, "Atenção! Senha não configurada!"},
+                             Exigido{p.delimitador, "Atenção! Delimitador não configurado!"}})
+        if (texto(e.valor).isEmpty())
+            throw EManagerError(QString::fromUtf8(e.mensagem));
+
+    // The cookie carries the values as stored; a line break or ";" would end it or add a header.
+    struct Credencial { const QVariant& valor; const char* nome; };
+    for (const Credencial& c : {Credencial{p.cnpj, "CNPJ"}, Credencial{p.grupo, "Grupo"},
+                                Credencial{p.usuario, "Usuario"}, Credencial{p.senha, "Senha"}}) {
+        const QString v = c.valor.toString();
+        if (v.contains(u'\r') || v.contains(u'\n') || v.contains(u';'))
+            throw EManagerError(QStringLiteral("Atenção! %1 do eDoc contém caracteres não permitidos "
+                                               "(quebra de linha ou \";\")!").arg(QLatin1String(c.nome)));
+    }
+
+    QString host = texto(p.host);
+    QString esquema = QStringLiteral("http");
+    if (host.contains(QLatin1String("://"))) {
+        esquema = host.section(QLatin1String("://"), 0, 0).toLower();
+        host = host.section(QLatin1String("://"), 1);
+    }
+    bool portaOk = false;
+    const int porta = texto(p.porta).toInt(&portaOk);
+    QUrl url;
+    url.setScheme(esquema);
+    url.setHost(host, QUrl::StrictMode);
+    url.setPort(porta);
+    if (!portaOk || porta <= 0 || porta > 65535)
+        throw EManagerError(QStringLiteral("Atenção! Porta inválida!"));
+    if ((esquema != u"http" && esquema != u"https") || !url.isValid() || url.host().isEmpty()
+        || host.contains(u'/') || host.contains(u'?') || host.contains(u'@'))
+        throw EManagerError(QStringLiteral("Atenção! Host inválido!"));
+
+    serverUrl_ = esquema + QStringLiteral("://") + host + u':' + QString::number(porta);
+    cookie_ = (QStringLiteral("ManagerAPIWeb=cnpj=") + p.cnpj.toString() + QStringLiteral("&grupo=") + texto(p.grupo)
+               + QStringLiteral("&usuario=") + p.usuario.toString() + QStringLiteral("&senha=")
+               + p.senha.toString() + u';')
+                  .toUtf8();
+    delimitador_ = p.delimitador.toString();
+}
+
+void TManagerAPI::recusaSemConfiguracao() const
+{
+    // Without settings a request would go to "http://:" or to another company's manager.
+    if (!erroConfiguracao_.isEmpty())
+        throw EManagerError(QStringLiteral("Requisição não enviada ao Manager eDoc. ") + erroConfiguracao_);
+    if (serverUrl_.isEmpty())
+        throw EManagerError(QStringLiteral("Requisição não enviada ao Manager eDoc: parâmetros do eDoc não lidos."));
+}
+
+net::Headers TManagerAPI::headers() const
+{
+    return { { "Accept", "*/*" }, { "Content-Language", "pt-br" }, { "Cookie", cookie_ } };
+}
+
+QString TManagerAPI::answerText(const net::HttpReply& reply) const
+{
+    if (!reply.ok())
+        throw EManagerError(reply.errorText);
+    return QString::fromUtf8(reply.body);
+}
+
+QString TManagerAPI::get(const QString& path, const net::Fields& campos, const QString& marcador)
+{
+    recusaSemConfiguracao();
+    QByteArray query = net::encodeFields(campos);
+    if (!marcador.isEmpty())
+        query = QUrl::toPercentEncoding(marcador) + (query.isEmpty() ? QByteArray() : "&" + query);
+    QUrl url(serverUrl_ + path);
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return answerText(http_.perform({ "GET", url, headers(), {}, 0 }));
+}
+
+QString TManagerAPI::post(const QString& path, const net::Fields& campos)
+{
+    recusaSemConfiguracao();
+    net::Headers h = headers();
+    h.append(net::Header("Content-Type", "application/x-www-form-urlencoded"));
+    return answerText(http_.perform({ "POST", QUrl(serverUrl_ + path), h, net::encodeFields(campos), 0 }));
+}
+
+} // namespace edoc

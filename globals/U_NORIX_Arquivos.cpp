@@ -1,0 +1,209 @@
+// Files of the workstation: grid exports, opening and printing with the desktop's program, PDF
+// merge, special folders and names.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <dlfcn.h>
+#include <unistd.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include "globals/U_NORIX.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/db/GridExport.h"
+#include "platform/ui/db/cxGrid.h"
+
+namespace U_NORIX {
+
+QString SelecionaArquivoExcel()
+{
+    ui::TSaveDialog dialogo(nullptr);
+    dialogo.Title = QStringLiteral("Exportar dados do grid");
+    dialogo.Filter = QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS");
+    // The export writes .xlsx: a name typed without an extension gets it.
+    dialogo.DefaultExt = QStringLiteral("xlsx");
+    if (!dialogo.Execute())
+        return {};
+    QString arquivo = dialogo.FileName;
+    if (QFileInfo(arquivo).suffix().isEmpty())
+        arquivo += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(arquivo)
+        && ui::MessageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"), ui::mtConfirmation, ui::mbYesNo)
+               != ui::mrYes)
+        return {};
+    return arquivo;
+}
+
+void ExportaGridExcel(ui::DataGridView* grid)
+{
+    const QString arquivo = SelecionaArquivoExcel();
+    if (arquivo.isEmpty() || !grid)
+        return;
+    const QString extensao = QFileInfo(arquivo).suffix().toUpper();
+    // The old binary .xls format has no writer here: a file by that name would not open.
+    if (extensao != QLatin1String("XLSX"))
+        throw core::Exception(QStringLiteral("Extensão de arquivo não suportada!"));
+    ui::ExportGridToXlsx(*grid, arquivo, true);
+    ui::MessageDlg(QStringLiteral("Exportação do grid concluída."), ui::mtInformation, {ui::mbOK});
+}
+
+void ExportaGridExcel(ui::TcxGrid* grid)
+{
+    ui::TcxGridTableView* view = grid ? grid->ActiveView() : nullptr;
+    ExportaGridExcel(view ? view->View() : nullptr);
+}
+
+QString UneArquivosPDF(const QStringList& arquivos, const QString& saida)
+{
+    const QString caminho = QDir(QDir::tempPath()).filePath(saida);
+    try {
+        QPDF destino;
+        destino.emptyPDF();
+        QPDFPageDocumentHelper paginasDestino(destino);
+        // The sources must live until the output is written: their pages are copied lazily.
+        std::vector<std::unique_ptr<QPDF>> origens;
+        for (const QString& arquivo : arquivos) {
+            auto origem = std::make_unique<QPDF>();
+            origem->processFile(QFile::encodeName(arquivo).constData());
+            for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(*origem).getAllPages())
+                paginasDestino.addPage(pagina, false);
+            origens.push_back(std::move(origem));
+        }
+        QPDFWriter escritor(destino, QFile::encodeName(caminho).constData());
+        escritor.write();
+    } catch (const std::exception& e) {
+        throw core::Exception(QString::fromUtf8(e.what()));
+    }
+    return caminho;
+}
+
+namespace {
+bool Entrega(ui::TInteractionKind tipo, const QString& caminho)
+{
+    if (!QFileInfo(caminho).isFile())
+        return false;
+    ui::TInteraction pedido;
+    pedido.kind = tipo;
+    pedido.text = caminho;
+    pedido.value = caminho;
+    ui::Application->Interaction().Ask(pedido);
+    // The desktop's own failures are not reported, as the shell's were not.
+    return true;
+}
+} // namespace
+
+bool AbreArquivo(const QString& caminho)
+{
+    return Entrega(ui::TInteractionKind::OpenDocument, caminho);
+}
+
+bool ImprimeArquivo(const QString& caminho)
+{
+    return Entrega(ui::TInteractionKind::PrintDocument, caminho);
+}
+
+bool ExecutaComoAdministrador(const QString& programa, const QString& parametros)
+{
+    // Nothing here runs a program with raised rights: the request is refused as a declined
+    // elevation would be.
+    return false;
+}
+
+void RegistraDLL(const QString& dll, bool registra, int exibeMensagem)
+{
+    const QString erro = !QFileInfo(dll).isFile() ? QStringLiteral("Arquivo não encontrado.")
+                                                  : QStringLiteral("O registro de componentes não existe neste sistema.");
+    if (!DLLCarregavel(dll))
+        return;
+    ui::MessageDlg(QStringLiteral("Atenção não foi possível registrar a DLL %1\r%2").arg(dll, erro), ui::mtError,
+                   {ui::mbOK});
+}
+
+void InstalaComponentePDF(int exibeMensagem)
+{
+    const QString origem = QCoreApplication::applicationDirPath();
+    const QString destino = QDir(PastaDadosComuns()).filePath(QStringLiteral("Quorvane"));
+    QDir().mkpath(destino);
+    for (auto [de, para] : {std::pair{"PDFSplitMerge.DLL", "PDFSplitMerge.DLL"}, {"pdfkit.dll", "pdfkit.DLL"}}) {
+        const QString alvo = QDir(destino).filePath(QLatin1String(para));
+        if (!QFileInfo::exists(alvo))
+            QFile::copy(QDir(origem).filePath(QLatin1String(de)), alvo);
+    }
+    RegistraDLL(QDir(destino).filePath(QStringLiteral("PDFSplitMerge.DLL")), true, exibeMensagem);
+}
+
+bool DLLCarregavel(const QString& dll)
+{
+    // Only a file given by its path is tried: a bare name is never looked up on the search path.
+    if (!QFileInfo(dll).isAbsolute() || !QFileInfo(dll).isFile())
+        return false;
+    void* handle = dlopen(QFile::encodeName(dll).constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (!handle)
+        return false;
+    dlclose(handle);
+    return true;
+}
+
+QString PastaSistema()
+{
+    return QStringLiteral("/usr/lib");
+}
+
+QString PastaEspecial(int pasta)
+{
+    switch (pasta) {
+    case CSIDL_APPDATA: return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    case CSIDL_COMMON_APPDATA: {
+        const QStringList pastas = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        return pastas.isEmpty() ? QString() : pastas.last();
+    }
+    case CSIDL_PERSONAL: return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    case CSIDL_DESKTOP: return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    default: return {};
+    }
+}
+
+QString PastaDadosComuns()
+{
+    return PastaEspecial(CSIDL_COMMON_APPDATA);
+}
+
+QString LocalizaRegsvr32()
+{
+    return {};
+}
+
+QString NomeComputadorCliente()
+{
+    // No remote-desktop client name exists here: the workstation is the computer itself.
+    char nome[256] = {};
+    if (gethostname(nome, sizeof nome - 1) != 0)
+        return {};
+    return QString::fromLocal8Bit(nome).left(15).toUpper();
+}
+
+QString NomeModulo()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&NomeModulo), &info) && info.dli_fname)
+        return QFile::decodeName(info.dli_fname).left(260);
+    return {};
+}
+
+QString NomeArquivoSeguro(const QString& nome)
+{
+    QString seguro;
+    for (QChar c : nome)
+        seguro += (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('_') : c;
+    seguro = seguro.trimmed();
+    while (seguro.startsWith(QLatin1Char('.')))
+        seguro.remove(0, 1);
+    return seguro.isEmpty() ? QStringLiteral("arquivo") : seguro.left(200);
+}
+
+} // namespace U_NORIX

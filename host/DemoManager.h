@@ -1,0 +1,16 @@
+#pragma once
+// The demo's document manager: a local peer on 127.0.0.1 that plays the outside document-
+// management service, so that the manager window opened from the demo's windows gets answers.
+#include <memory>
+
+namespace server { class Session; }
+namespace support { class ManagerPeer; }
+
+namespace host {
+
+// Starts the peer and points the demo companies' manager settings at it (the port, and a password
+// made up for this run, so no password lives in the demo rows). Companies whose manager host is not
+// 127.0.0.1 are left alone.
+std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session);
+
+} // namespace host

@@ -1,0 +1,290 @@
+// Oracle's rules for types, conversions, ROWNUM, CHAR and decimal numbers, each case run through
+// the data classes and through the norix-sql client on the same rows.
+#include "tests/data/DataFixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace datatest {
+
+namespace {
+
+struct RuleCase {
+    const char* sql;
+    // The first column of every row joined by "|" ("" for no row), or the ORA- code it fails with.
+    const char* expected;
+    QVariant bind = QVariant();   // the value of :V, bound with its own type (data classes only)
+};
+
+// REGRA: numbers as text, money, dates and CHAR/VARCHAR2 pairs; REGRA_X: a text that is no number.
+const QStringList& fixture()
+{
+    static const QStringList statements = [] {
+        QStringList s{
+            QStringLiteral("CREATE TABLE NORIX.REGRA (ID NUMBER, TXT VARCHAR2(10), VALOR NUMBER(15,2), DIA DATE, "
+                           "CH CHAR(5), VC VARCHAR2(6), GRP NUMBER)"),
+            QStringLiteral("CREATE TABLE NORIX.REGRA_X (TXT VARCHAR2(10))"),
+            QStringLiteral("CREATE TABLE NORIX.REGRA_CENTAVOS (VALOR NUMBER(15,2))"),
+            QStringLiteral("INSERT INTO NORIX.REGRA VALUES (1, '10', 10.5, TO_DATE('05/03/2024', 'DD/MM/YYYY'), "
+                           "'ab', 'ab', 10)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA VALUES (2, '9', 0.1, TO_DATE('06/03/2024', 'DD/MM/YYYY'), "
+                           "'ab', 'ab   ', 9)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA VALUES (3, '010', 0.2, TO_DATE('07/03/2024', 'DD/MM/YYYY'), "
+                           "'x', 'x', 11)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_X VALUES ('abc')"),
+        };
+        for (int i = 0; i < 300; ++i)
+            s.append(QStringLiteral("INSERT INTO NORIX.REGRA_CENTAVOS VALUES (0.07)"));
+        return s;
+    }();
+    return statements;
+}
+
+QString variantText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+QString errorCode(const QString& message)
+{
+    const qsizetype at = message.indexOf(QLatin1String("ORA-"));
+    return at < 0 ? message : message.mid(at, 9);
+}
+
+class OracleRulesTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        for (const QString& statement : fixture())
+            exec(statement);
+        session().commit();
+        ASSERT_TRUE(dir.isValid());
+        dbFile = dir.filePath(QStringLiteral("regras.db"));
+        QString script = fixture().join(QLatin1String(";\n")) + QLatin1String(";\n");
+        const Run created = client(script);
+        ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Run client(const QString& input)
+    {
+        QProcess process;
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/norix-sql"),
+                      {QStringLiteral("--db"), dbFile});
+        EXPECT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString throughClient(const RuleCase& c)
+    {
+        const Run run = client(QString::fromUtf8(c.sql) + QLatin1String(";\n"));
+        if (run.exitCode != 0)
+            return errorCode(run.err);
+        QStringList lines = run.out.split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        if (!lines.isEmpty())
+            lines.removeFirst();   // the column names
+        QStringList values;
+        for (const QString& line : lines)
+            values.append(line.section(QLatin1Char('\t'), 0, 0));
+        return values.join(QLatin1Char('|'));
+    }
+
+    QString throughDataClasses(const RuleCase& c)
+    {
+        db::TQuery* q = query(QString::fromUtf8(c.sql));
+        if (c.bind.isValid())
+            q->ParamByName(QStringLiteral("V"))->SetValue(c.bind);
+        QStringList values;
+        try {
+            if (QString::fromUtf8(c.sql).startsWith(QLatin1String("SELECT"))) {
+                q->Open();
+                for (; !q->Eof(); q->Next())
+                    values.append(variantText(q->Fields(0)->Value()));
+                q->Close();
+            } else {
+                q->ExecSQL();
+            }
+        } catch (const std::exception& e) {
+            session().rollback();
+            return errorCode(QString::fromUtf8(e.what()));
+        }
+        session().rollback();
+        return values.join(QLatin1Char('|'));
+    }
+
+    void check(std::initializer_list<RuleCase> cases)
+    {
+        for (const RuleCase& c : cases) {
+            EXPECT_EQ(throughDataClasses(c), QString::fromUtf8(c.expected)) << "data classes: " << c.sql;
+            if (!c.bind.isValid())
+                EXPECT_EQ(throughClient(c), QString::fromUtf8(c.expected)) << "norix-sql: " << c.sql;
+        }
+    }
+
+    QTemporaryDir dir;
+    QString dbFile;
+};
+
+} // namespace
+
+TEST_F(OracleRulesTest, DecodeConvertsToTheFirstSearchValueAndTheFirstResult)
+{
+    check({
+        {"SELECT DECODE('1', 1, 'um', 'outro') FROM DUAL", "um"},           // text read as the number
+        {"SELECT DECODE(1, '01', 'um', 'outro') FROM DUAL", "outro"},       // number read as text '1'
+        {"SELECT DECODE(TXT, 10, 'dez', 9, 'nove', 'outro') FROM NORIX.REGRA ORDER BY ID", "dez|nove|dez"},
+        {"SELECT DECODE(GRP, '10', 'dez', 'outro') FROM NORIX.REGRA ORDER BY ID", "dez|outro|outro"},
+        {"SELECT DECODE(NULL, NULL, 'nulo', 'outro') FROM DUAL", "nulo"},   // two nulls match
+        {"SELECT DECODE(NULL, 1, 'um') FROM DUAL", ""},
+        // A text first search value: the date is read as text by the session's date format.
+        {"SELECT DECODE(DIA, '06/03/2024', 'sim', 'nao') FROM NORIX.REGRA ORDER BY ID", "nao|sim|nao"},
+        {"SELECT DECODE(DIA, '06/03/24', 'sim', 'nao') FROM NORIX.REGRA ORDER BY ID", "nao|nao|nao"},
+        {"SELECT DECODE('06/03/2024', DIA, 'sim', 'nao') FROM NORIX.REGRA ORDER BY ID", "nao|sim|nao"},
+        {"SELECT DECODE(2, 1, 10, 2, '20') + 1 FROM DUAL", "21"},           // numeric first result
+        {"SELECT DECODE(2, 1, 10, 2, 'vinte') FROM DUAL", "ORA-01722"},
+        {"SELECT DECODE('abc', 1, 'um', 'outro') FROM DUAL", "ORA-01722"},
+        // A NULL first result makes the result text: GREATEST then compares as text.
+        {"SELECT GREATEST(DECODE(2, 1, NULL, 10), '9') FROM DUAL", "9"},
+        {"SELECT GREATEST(DECODE(2, 1, 5, 10), '9') FROM DUAL", "10"},
+        {"SELECT DECODE(:V, 1, 'um', 'outro') FROM DUAL", "um", QVariant(QStringLiteral("01"))},
+    });
+}
+
+TEST_F(OracleRulesTest, TextComparedWithNumbersAndDatesIsConverted)
+{
+    check({
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT = 10 ORDER BY ID", "1|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT > 9 ORDER BY ID", "1|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE 9 < TXT ORDER BY ID", "1|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT IN (9, 10) ORDER BY ID", "1|2|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT NOT IN (10) ORDER BY ID", "2"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT BETWEEN 9 AND 10 ORDER BY ID", "1|2|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT IN (SELECT GRP FROM NORIX.REGRA) ORDER BY ID", "1|2|3"},
+        {"SELECT CASE TXT WHEN 10 THEN 'dez' ELSE 'outro' END FROM NORIX.REGRA ORDER BY ID", "dez|outro|dez"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA A, NORIX.REGRA B WHERE A.TXT = B.GRP", "3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE GRP = '010' ORDER BY ID", "1"},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA = '06/03/2024'", "2"},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA > '05/03/24' ORDER BY ID", "2|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA BETWEEN '05/03/2024' AND '06/03/2024' ORDER BY ID", "1|2"},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA = 'amanhã'", "ORA-01858"},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA = '06/13/2024'", "ORA-01843"},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA = '31/02/2024'", "ORA-01839"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA_X WHERE TXT = 1", "ORA-01722"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA_X WHERE TXT IN (1, 2)", "ORA-01722"},
+        // Bound values compare by their own type.
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT = :V ORDER BY ID", "1|3", QVariant(10)},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT = :V ORDER BY ID", "1", QVariant(QStringLiteral("10"))},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT > :V ORDER BY ID", "1|3", QVariant(9.5)},
+        {"SELECT ID FROM NORIX.REGRA WHERE GRP = :V", "1", QVariant(QStringLiteral("010"))},
+        {"SELECT COUNT(*) FROM NORIX.REGRA_X WHERE TXT = :V", "ORA-01722", QVariant(1)},
+    });
+}
+
+TEST_F(OracleRulesTest, RownumNumbersRowsAsTheyPassTheWhere)
+{
+    check({
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE TXT = 10 AND ROWNUM = 1", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA A, NORIX.REGRA B WHERE A.ID = B.ID AND ROWNUM = 1", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA A, NORIX.REGRA B WHERE ROWNUM <= 4", "4"},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM > 1", ""},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM = 2", ""},
+        {"SELECT ROWNUM FROM NORIX.REGRA WHERE ROWNUM BETWEEN 1 AND 2", "1|2"},
+        {"SELECT ROWNUM FROM NORIX.REGRA WHERE ROWNUM BETWEEN 2 AND 3", ""},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM <= 2 OR ID = 3 ORDER BY ID", "1|2|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM < ID ORDER BY ID", "2|3"},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM <> 3 ORDER BY ID", "1|2"},
+        {"SELECT COUNT(DISTINCT GRP) FROM NORIX.REGRA WHERE ROWNUM <= 2", "2"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT VC FROM NORIX.REGRA WHERE ROWNUM <= 2)", "2"},
+        {"SELECT COUNT(*) FROM (SELECT GRP FROM NORIX.REGRA A WHERE ROWNUM < 3 GROUP BY GRP)", "2"},
+        {"SELECT ROWNUM || '-' || ID FROM NORIX.REGRA ORDER BY ID DESC", "3-3|2-2|1-1"},
+        {"SELECT ID FROM NORIX.REGRA ORDER BY ROWNUM DESC", "3|2|1"},
+        {"SELECT ID FROM (SELECT ID FROM NORIX.REGRA ORDER BY GRP DESC) WHERE ROWNUM <= 2", "3|1"},
+        {"SELECT ID FROM (SELECT ID FROM NORIX.REGRA ORDER BY GRP DESC) WHERE ROWNUM < 3 AND ID > 1", "3|2"},
+        {"SELECT ROWNUM * 10 FROM NORIX.REGRA WHERE ID > 1", "10|20"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE EXISTS (SELECT 1 FROM NORIX.REGRA B WHERE B.GRP > 8 AND "
+         "ROWNUM < B.ID)", "3"},
+        {"SELECT ROWNUM FROM NORIX.REGRA WHERE ROWNUM <= :V", "1|2", QVariant(2)},
+    });
+}
+
+TEST_F(OracleRulesTest, RownumPicksTheRowsAnUpdateOrDeleteWrites)
+{
+    const QString script = QStringLiteral(
+        "UPDATE NORIX.REGRA SET GRP = 0 WHERE GRP > 9 AND ROWNUM = 1;\n"
+        "DELETE FROM NORIX.REGRA WHERE ROWNUM > 1;\n"
+        "DELETE FROM NORIX.REGRA WHERE ID > 1 AND ROWNUM < ID - 1;\n"
+        "SELECT ID || ':' || GRP FROM NORIX.REGRA ORDER BY ID;\n");
+    // The first row over 9 is updated; nothing is numbered 2 without a 1; of ids 2 and 3 only the
+    // second candidate (numbered 1) is numbered below its id less one.
+    const Run run = client(script);
+    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(run.out, QStringLiteral("ID||':'||GRP\n1:0\n2:9\n"));
+    for (const QString& statement : script.split(QLatin1String(";\n"), Qt::SkipEmptyParts).mid(0, 3))
+        exec(statement);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, GRP FROM NORIX.REGRA ORDER BY ID")),
+              (QList<QVariantList>{{1, 0}, {2, 9}}));
+}
+
+TEST_F(OracleRulesTest, CharValuesAreBlankPadded)
+{
+    check({
+        {"SELECT LENGTH(CH) FROM NORIX.REGRA ORDER BY ID", "5|5|5"},
+        {"SELECT CH || '|' FROM NORIX.REGRA WHERE ID = 3", "x    |"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH = 'ab'", "2"},            // CHAR with CHAR: padded
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH = 'ab      '", "2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE 'ab' = CH", "2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH IN ('x', 'zz')", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH > 'ab' AND CH <= 'x'", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE VC = 'ab'", "1"},            // VARCHAR2: not padded
+        {"SELECT ID FROM NORIX.REGRA WHERE CH = VC", "2"},                    // CHAR with VARCHAR2: as is
+        {"SELECT COUNT(*) FROM DUAL WHERE 'a ' = 'a'", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE CAST('a' AS VARCHAR2(3)) = 'a '", "0"},
+        {"SELECT COUNT(*) FROM DUAL WHERE CAST('a' AS CHAR(3)) = 'a'", "1"},
+        {"SELECT LENGTH(CAST('a' AS CHAR(3))) FROM DUAL", "3"},
+        {"SELECT CAST('abcd' AS CHAR(2)) FROM DUAL", "ORA-25137"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH = :V", "0", QVariant(QStringLiteral("ab"))},
+        {"INSERT INTO NORIX.REGRA (ID, CH) VALUES (9, 'abcdef')", "ORA-12899"},
+        {"UPDATE NORIX.REGRA SET CH = 'abcdefg' WHERE ID = 1", "ORA-12899"},
+    });
+}
+
+TEST_F(OracleRulesTest, NumbersAreDecimal)
+{
+    check({
+        {"SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 1 - 0.9 = 0.1", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 1.1 * 1.1 = 1.21", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 0.1 * 3 = 0.3", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE VALOR * 3 = 0.3", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE VALOR + 0.2 BETWEEN 0.3 AND 0.4", "2"},
+        {"SELECT COUNT(*) FROM DUAL WHERE (SELECT SUM(VALOR) FROM NORIX.REGRA) = 10.8", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE (SELECT SUM(VALOR) FROM NORIX.REGRA WHERE ID > 1) = 0.3", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE (SELECT AVG(VALOR) FROM NORIX.REGRA) = 3.6", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE (SELECT SUM(VALOR) FROM NORIX.REGRA_CENTAVOS) = 21", "1"},
+        {"SELECT SUM(VALOR) * 100 FROM NORIX.REGRA_CENTAVOS", "2100"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 123456789012345678 + 1 = 123456789012345679", "1"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 123456789012345678 * 10 / 10 = 123456789012345678", "1"},
+        {"SELECT '1,5' * 2 FROM DUAL", "3"},
+        {"SELECT 'abc' + 1 FROM DUAL", "ORA-01722"},
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
+    });
+}
+
+} // namespace datatest

@@ -1,0 +1,129 @@
+// U_NORIX's files of the workstation: the PDF merge, the grid export's file choice, opening and
+// printing through the desktop, the refused registration of outside libraries, names.
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "platform/ui/db/cxGrid.h"
+#include "tests/globals/U_NORIX_fixture.h"
+
+using namespace U_NORIX;
+
+namespace {
+
+class Arquivos : public unorixtest::NorixTest {
+protected:
+    QString pdf(const QString& nome, const QStringList& paginas)
+    {
+        const QString caminho = pasta.filePath(nome);
+        QPdfWriter escritor(caminho);
+        QPainter p(&escritor);
+        for (int i = 0; i < paginas.size(); ++i) {
+            if (i > 0)
+                escritor.newPage();
+            p.drawText(QPointF(200, 400), paginas[i]);
+        }
+        return caminho;
+    }
+    static QString run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(-1);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+TEST_F(Arquivos, PdfMergeKeepsEveryPageInListOrder)
+{
+    const QString a = pdf("a.pdf", {"primeira folha"});
+    const QString b = pdf("b.pdf", {"segunda folha", "terceira folha"});
+    const QString saida = UneArquivosPDF({a, b}, "unido.pdf");
+    EXPECT_EQ(saida, QDir(QDir::tempPath()).filePath("unido.pdf"));
+    EXPECT_TRUE(run("/usr/bin/pdfinfo", {saida}).contains(QRegularExpression("Pages:\\s+3")));
+    const QString texto = run("/usr/bin/pdftotext", {saida, "-"});
+    EXPECT_LT(texto.indexOf("primeira"), texto.indexOf("segunda"));
+    EXPECT_LT(texto.indexOf("segunda"), texto.indexOf("terceira"));
+    EXPECT_GE(texto.indexOf("primeira"), 0);
+    // One file alone is copied whole; a file that is no PDF fails with the merger's error.
+    EXPECT_TRUE(run("/usr/bin/pdfinfo", {UneArquivosPDF({b}, "um.pdf")}).contains(QRegularExpression("Pages:\\s+2")));
+    QFile ruim(pasta.filePath("ruim.pdf"));
+    ASSERT_TRUE(ruim.open(QIODevice::WriteOnly));
+    ruim.write("isto não é um pdf");
+    ruim.close();
+    EXPECT_THROW(UneArquivosPDF({a, ruim.fileName()}, "falha.pdf"), core::Exception);
+    QFile::remove(saida);
+    QFile::remove(QDir(QDir::tempPath()).filePath("um.pdf"));
+}
+
+TEST_F(Arquivos, GridExportAsksForAnXlsxFileAndRefusesOtherKinds)
+{
+    // A name without extension becomes .xlsx; an existing file is replaced only on Yes.
+    user.expectSaveFile().answer(pasta.filePath("grade"));
+    EXPECT_EQ(SelecionaArquivoExcel(), pasta.filePath("grade.xlsx"));
+    QFile existente(pasta.filePath("velho.xlsx"));
+    ASSERT_TRUE(existente.open(QIODevice::WriteOnly));
+    existente.close();
+    user.expectSaveFile().answer(existente.fileName());
+    user.expectMessage("Arquivo já existe. Deseja substituí-lo?").answer(ui::mrNo);
+    EXPECT_EQ(SelecionaArquivoExcel(), QString());
+    user.expectSaveFile().cancel();
+    EXPECT_EQ(SelecionaArquivoExcel(), QString());
+    EXPECT_EQ(user.history().front().caption, "Exportar dados do grid");
+
+    core::Owned<ui::TForm> form(core::Create<ui::TForm>(nullptr));
+    auto* grade = new ui::TcxGrid(form.get());
+    auto* visao = new ui::TcxGridDBTableView(form.get());
+    grade->AddLevel()->SetGridView(visao);
+    user.expectSaveFile().answer(pasta.filePath("antigo.xls"));
+    EXPECT_THROW(ExportaGridExcel(grade), core::Exception);
+    EXPECT_FALSE(QFile::exists(pasta.filePath("antigo.xls")));
+}
+
+TEST_F(Arquivos, OpenAndPrintGoThroughTheDesktopOnlyForExistingFiles)
+{
+    const QString a = pdf("a.pdf", {"x"});
+    user.expectOpenDocument(a);
+    EXPECT_TRUE(AbreArquivo(a));
+    user.expectPrintDocument(a);
+    EXPECT_TRUE(ImprimeArquivo(a));
+    EXPECT_FALSE(AbreArquivo(pasta.filePath("nada.pdf")));
+    EXPECT_FALSE(ImprimeArquivo(pasta.filePath("nada.pdf")));
+}
+
+TEST_F(Arquivos, ElevatedRegistrationIsRefusedWithItsMessage)
+{
+    EXPECT_FALSE(ExecutaComoAdministrador("regsvr32", "/s x.dll"));
+    EXPECT_TRUE(LocalizaRegsvr32().isEmpty());
+    // A library that cannot be loaded: nothing happens, as before.
+    RegistraDLL(pasta.filePath("PDFSplitMerge.DLL"), true, 1);
+    EXPECT_FALSE(DLLCarregavel("libc.so.6")) << "a bare name was looked up on the search path";
+    // A loadable library: the refusal, with the library's path.
+    const QString biblioteca = "/lib/x86_64-linux-gnu/libz.so.1";
+    if (QFile::exists(biblioteca)) {
+        EXPECT_TRUE(DLLCarregavel(biblioteca));
+        user.expectMessageContaining("Atenção não foi possível registrar a DLL " + biblioteca + "\r").withType(ui::mtError);
+        RegistraDLL(biblioteca, true, 1);
+    }
+}
+
+TEST_F(Arquivos, NamesOfTheWorkstationAndOfFilesBuiltFromData)
+{
+    const QString nome = NomeComputadorCliente();
+    EXPECT_FALSE(nome.isEmpty());
+    EXPECT_LE(nome.size(), 15);
+    EXPECT_EQ(nome, nome.toUpper());
+    EXPECT_TRUE(NomeModulo().endsWith("globals_tests"));
+    const std::vector<std::pair<QString, QString>> casos = {
+        {"Nota 12/2024.pdf", "Nota 12_2024.pdf"}, {"../../etc/passwd", "_.._etc_passwd"},
+        {"a:b*c?\"d\"<e>|f", "a_b_c__d__e__f"}, {"", "arquivo"}, {"..", "arquivo"},
+    };
+    for (const auto& [entrada, esperado] : casos)
+        EXPECT_EQ(NomeArquivoSeguro(entrada), esperado) << entrada.toStdString();
+}

@@ -1,0 +1,456 @@
+// The return's own work through its buttons: linking incoming invoices with their checks, the
+// returned items and their window, lots, DIFAL, manual tax lines, generation and save. Every
+// outcome is read back from the database.
+#include "tests/returns/returns_fixture.h"
+
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "returns/U_Devolucao_Nota_Entrada_Detalhe_Item.h"
+#include "returns/U_Devolucao_Nota_Entrada_Detalhe_Lote.h"
+#include "returns/U_Devolucao_Nota_Entrada_Detalhe_Tributacao.h"
+
+using namespace returnstest;
+
+namespace {
+
+class Caminho : public DevolucaoTest {
+protected:
+    static constexpr int Devolucao = 1;
+    static constexpr int NotaEntrada = 700;
+
+    void SetUp() override
+    {
+        DevolucaoTest::SetUp();
+        ui::Application->CreateForm(F_PesquisaGlobal);
+        ui::Application->CreateForm(F_PesquisaGlobal2);
+        // The supplier is also a customer (same entity); one received invoice of 10 screws at 100,
+        // ICMS 12 %, and return 1 (invoice not issued) with no link yet.
+        exec("UPDATE NORIX_MAT.FORNECEDOR SET ID_ENTIDADE = 900");
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (900, 'Metalúrgica Rita')");
+        exec("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF, ID_ENTIDADE) "
+             "VALUES (800, 'Metalúrgica Rita', 'PR', 900)");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) "
+             "VALUES (5202, 'Devolução de compra', 'S', 'DE')");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) "
+             "VALUES (6202, 'Devolução de compra fora do estado', 'S', 'FE')");
+        exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+             "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('000', 'Tributada integralmente', 1, 0, 0)");
+        exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+             "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('040', 'Isenta', 2, 0, 0)");
+        exec("INSERT INTO NORIX_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, POSSUI_RECEPCAO_FISICA) "
+             "VALUES (1, 'Compras', 0)");
+        exec("INSERT INTO NORIX_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME) VALUES (1, 'Central')");
+        exec("INSERT INTO NORIX_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'Unidade')");
+        exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, PESO_LIQUIDO, PESO_BRUTO) "
+             "VALUES (11, 'Parafuso', 'UN', 2, 2.5)");
+        exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, ESPECIE, SERIE, "
+             "CODIGO_FORNECEDOR, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, DATA_ENTRADA, DATA_EMISSAO, VALOR_TOTAL) "
+             "VALUES (700, 1, 4321, 'NF', '1', 500, 'F', 1, TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 12, 1000)");
+        exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+             "CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, VALOR_MERCADORIA, ICMS, IPI, VALOR_IPI, "
+             "CODIGO_SITUACAO_TRIBUTARIA) VALUES (1, 700, 11, 1, 10, 100, 1000, 1000, 12, 0, 0, '000')");
+        devolucao(Devolucao, 1, "D");
+        exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 5202, DEVOLUCAO_FINANCEIRA_DEFAULT = 'SD'");
+        session().commit();
+    }
+    void TearDown() override
+    {
+        core::FreeAndNil(F_PesquisaGlobal);
+        core::FreeAndNil(F_PesquisaGlobal2);
+        DevolucaoTest::TearDown();
+    }
+
+    // Opens return 1 in its editor, where `age` acts as the user; the editor is left without
+    // saving unless `age` closed it.
+    void abre(const std::function<void(TF_Devolucao_Nota_Entrada_Detalhe&)>& age)
+    {
+        if (!lista)
+            abreLista();
+        posiciona(Devolucao);
+        bool aberto = false;
+        user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
+            aberto = true;
+            age(static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f));
+            if (lista->Q_Devolucao->State() == db::dsEdit)
+                lista->Q_Devolucao->Cancel();
+            return ui::mrCancel;
+        });
+        gui::click(*lista->B_Altera);
+        EXPECT_TRUE(aberto);
+    }
+    // "Adiciona" on the invoices tab, choosing `nota` in the search.
+    void vincula(TF_Devolucao_Nota_Entrada_Detalhe& d, int nota)
+    {
+        mostraAba(d, d.TabSheet2);
+        user.onModal("TF_PesquisaGlobal2", [nota](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), nota));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_add_nota);
+    }
+    static void mostraAba(TF_Devolucao_Nota_Entrada_Detalhe& d, ui::TTabSheet* aba)
+    {
+        d.PageControl1->SetActivePage(aba);
+        d.PageControl1Change(d.PageControl1);
+    }
+    int conta(const char* sql) { return value(QString::fromUtf8(sql)).toInt(); }
+    QVariant item(const char* coluna)
+    {
+        return value(QStringLiteral("SELECT %1 FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO").arg(QLatin1String(coluna)));
+    }
+    // Opens the current item through "Modifica", where `age` acts in the item window.
+    void modificaItem(TF_Devolucao_Nota_Entrada_Detalhe& d,
+                      const std::function<void(TF_Devolucao_Nota_Entrada_Detalhe_Item&)>& age)
+    {
+        mostraAba(d, d.TabSheet3);
+        bool aberto = false;
+        user.onModal("TF_Devolucao_Nota_Entrada_Detalhe_Item", [&](ui::TForm& f) {
+            aberto = true;
+            age(static_cast<TF_Devolucao_Nota_Entrada_Detalhe_Item&>(f));
+            return ui::mrCancel;
+        });
+        ASSERT_TRUE(d.B_ModificaItem->Enabled());
+        gui::click(*d.B_ModificaItem);
+        EXPECT_TRUE(aberto);
+    }
+    QString todosErros() const { return erros.join(QLatin1Char('\n')); }
+};
+
+TEST_F(Caminho, EachLinkCheckRefusesWithItsMessageAndLinksNothing)
+{
+    // Return 2 took the whole invoice already, with an invoice that stands.
+    const auto outraDevolucaoLevouTudo = [this] {
+        devolucao(2, 1, "D");
+        exec("INSERT INTO NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO (ID_ENTRADA_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO, "
+             "SEQUENCIAL_NOTA_ENTRADA) VALUES (90, 2, 700)");
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, CODIGO_MATERIAL, "
+             "QUANTIDADE, QUANTIDADE_DIGITADA) VALUES (90, 90, 11, 10, 10)");
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        bool pesquisa;   // the search opens before the refusal
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"supplier is no customer", [this] { exec("DELETE FROM NORIX_FIN.CLIENTE"); }, false,
+         " O Fornecedor não é um Cliente! Favor verificar !!"},
+        {"nothing left to return", outraDevolucaoLevouTudo, true,
+         "Não há itens a serem devolvidos para a Nota de Entrada selecionada!"},
+        {"payables without a financial return",
+         [this] { exec("INSERT INTO NORIX_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, VALOR_CARTEIRA) "
+                       "VALUES (1, 700, 500)"); }, true,
+         "Atenção! A Nota Devolvida \"4321\" possui Título a Pagar e a Devolução Financeira não foi informada. Verifique!"},
+        {"abatement without payables",
+         [this] { exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET DEVOLUCAO_FINANCEIRA_DEFAULT = 'AB'"); }, true,
+         "Atenção! A Nota Devolvida \"4321\" não possui Título a Pagar! Não é permitido Abatimento de Título dessa "
+         "Devolução. Verifique!"},
+        {"abatement of a payable sent to electronic payment",
+         [this] {
+             exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET DEVOLUCAO_FINANCEIRA_DEFAULT = 'AB'");
+             exec("INSERT INTO NORIX_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, VALOR_CARTEIRA) "
+                  "VALUES (1, 700, 0)");
+             exec("INSERT INTO NORIX_FIN.ITEM_PAGAMENTO_ELETRONICO (ID_ITEM_PAGAMENTO_ELETRONICO, SEQUENCIAL_TITULO_PAGAR) "
+                  "VALUES (1, 1)");
+         }, true,
+         "Atenção! A Nota Devolvida \"4321\" possui Título a Pagar já enviado para o Pagfor! Por essa razão não é possível "
+         "fazer a Devolução Financeira por Abatimento. Verifique!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        lista.reset();   // the list reads the case's return afresh
+        c.prepara();
+        session().commit();
+        user.expectMessage(QString::fromUtf8(c.mensagem));
+        bool pesquisou = false;
+        abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+            user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+                pesquisou = true;
+                F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), NotaEntrada);
+                return ui::mrOk;
+            });
+            mostraAba(d, d.TabSheet2);
+            gui::click(*d.b_add_nota);
+            EXPECT_TRUE(d.Q_Entrada->IsEmpty());
+        });
+        EXPECT_EQ(pesquisou, c.pesquisa);
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO WHERE ID_NOTA_DEVOLUCAO = 1"), 0);
+        EXPECT_EQ(todosErros(), QString());
+        // Back to the fixture's rows for the next case.
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
+        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
+        exec("DELETE FROM NORIX_MAT.NOTA_DEVOLUCAO WHERE ID_NOTA_DEVOLUCAO = 2");
+        exec("DELETE FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1002");
+        exec("DELETE FROM NORIX_FIN.ITEM_PAGAMENTO_ELETRONICO");
+        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR");
+        exec("DELETE FROM NORIX_FIN.CLIENTE");
+        exec("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF, ID_ENTIDADE) "
+             "VALUES (800, 'Metalúrgica Rita', 'PR', 900)");
+        exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET DEVOLUCAO_FINANCEIRA_DEFAULT = 'SD'");
+        session().commit();
+    }
+}
+
+TEST_F(Caminho, LinkingGeneratesItemsInvoiceAndTaxesAndUnlinkingTakesThemBack)
+{
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        EXPECT_EQ(todosErros(), QString());
+        EXPECT_EQ(d.Q_Entrada->RecordCount(), 1);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO WHERE ID_NOTA_DEVOLUCAO = 1 "
+                        "AND SEQUENCIAL_NOTA_ENTRADA = 700"), 1);
+        EXPECT_DOUBLE_EQ(item("QUANTIDADE_DIGITADA").toDouble(), 10);
+        EXPECT_DOUBLE_EQ(item("VALOR_UNITARIO").toDouble(), 100);
+        EXPECT_DOUBLE_EQ(item("VALOR_ICMS_NFE").toDouble(), 120);
+        EXPECT_DOUBLE_EQ(value("SELECT TOTAL_PRODUTOS FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toDouble(),
+                         1000);
+        EXPECT_DOUBLE_EQ(value("SELECT IMPOSTO_DEBITADO FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001 "
+                               "AND CODIGO_TIPO_IMPOSTO = 1").toDouble(), 120);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE ID_NOTA_DEVOLUCAO = 1"), 1);
+        EXPECT_EQ(d.lblTotalItens->Caption(), QStringLiteral("1.000,00"));
+
+        mostraAba(d, d.TabSheet2);
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        gui::click(*d.b_exclui_nota);
+        EXPECT_EQ(todosErros(), QString());
+        EXPECT_TRUE(d.Q_Entrada->IsEmpty());
+    });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_FIS.TRIBUTACAO_SAIDA"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO"), 0);
+}
+
+TEST_F(Caminho, TheItemWindowWritesQuantityAndTaxSituationToTheTable)
+{
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        // One unit above what the invoice holds is refused, and nothing reaches the table.
+        modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
+            user.expectMessageContaining(QStringLiteral("O campo Quantidade foi alterado")).answer(ui::mrYes);
+            user.expectMessage(QStringLiteral("Quantidade máxima para devolução é de :10 - UN!"));
+            ASSERT_TRUE(gui::focus(*w.DBEdtQtdMaterial));
+            gui::type(*w.DBEdtQtdMaterial, QStringLiteral("11"));
+            gui::click(*w.B_Grava);
+        });
+        EXPECT_DOUBLE_EQ(item("QUANTIDADE_DIGITADA").toDouble(), 10);
+        modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
+            user.expectMessageContaining(QStringLiteral("O campo Quantidade foi alterado")).answer(ui::mrYes);
+            ASSERT_TRUE(gui::focus(*w.DBEdtQtdMaterial));
+            gui::type(*w.DBEdtQtdMaterial, QStringLiteral("4"));
+            ASSERT_TRUE(gui::focus(*w.DBEdit20));
+            gui::type(*w.DBEdit20, QStringLiteral("040"));
+            gui::click(*w.B_Grava);
+        });
+        EXPECT_EQ(todosErros(), QString());
+    });
+    EXPECT_DOUBLE_EQ(item("QUANTIDADE_DIGITADA").toDouble(), 4);
+    EXPECT_EQ(item("SITUACAO_TRIBUTARIA_ICMS").toString(), QStringLiteral("040"));
+    // The invoice the server keeps follows the item.
+    EXPECT_DOUBLE_EQ(value("SELECT TOTAL_PRODUTOS FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toDouble(),
+                     400);
+}
+
+TEST_F(Caminho, DeletingItemsNeedsASelectionAndTakesTheirLots)
+{
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        exec("INSERT INTO NORIX_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, NUMERO_LOTE_FABRICA) VALUES (1, 'L1')");
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE (ID_ITEM_NOTA_DEVOLUCAO_LOTE, ID_LOTE_VALIDADE, "
+             "ID_ITEM_NOTA_DEVOLUCAO, QUANTIDADE) SELECT 1, 1, ID_ITEM_NOTA_DEVOLUCAO, 10 FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
+        session().commit();
+        mostraAba(d, d.TabSheet3);
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        user.expectMessage(QStringLiteral("É necessário selecionar os registros que serão excluídos !"));
+        gui::click(*d.b_exclui_item);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO"), 1);
+
+        d.DBGridItem->SelectedRows().SetCurrentRowSelected(true);
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        gui::click(*d.b_exclui_item);
+        EXPECT_EQ(todosErros(), QString());
+        EXPECT_TRUE(d.Q_Item->IsEmpty());
+        EXPECT_FALSE(d.B_ModificaItem->Enabled());
+        // An invoice left without items cannot stay linked when the window closes.
+        mostraAba(d, d.TabSheet2);
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        gui::click(*d.b_exclui_nota);
+    });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE"), 0);
+}
+
+TEST_F(Caminho, SaveValidatesOnTheServerAndTheListFindsTheReturnWithTheServerTotals)
+{
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        // Items worth nothing: the server refuses the invoice, its text reaches the user, the
+        // window stays open and the return keeps what it had.
+        exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET VALOR_UNITARIO = 0");
+        session().commit();
+        gui::click(*d.B_Grava);
+        EXPECT_TRUE(todosErros().contains(QStringLiteral("Valor total da nota de devolução deve ser maior que zero.")))
+            << todosErros().toStdString();
+        EXPECT_EQ(d.ModalResult(), ui::mrNone);
+        erros.clear();
+        exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET VALOR_UNITARIO = 100");
+        session().commit();
+        gui::click(*d.B_Grava);
+        EXPECT_EQ(todosErros(), QString());
+        EXPECT_NE(d.ModalResult(), ui::mrNone);
+    });
+    EXPECT_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->AsInteger(), Devolucao);
+    EXPECT_DOUBLE_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("VALOR_TOTAL_NOTA_SAIDA"))->AsFloat(),
+                     value("SELECT VALOR_TOTAL FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toDouble());
+    EXPECT_DOUBLE_EQ(value("SELECT VALOR_TOTAL FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toDouble(), 1000);
+}
+
+TEST_F(Caminho, DifalOfAnInterstateItemIsCalculatedAndStored)
+{
+    // Supplier in another state, dual base: base 1000, interstate 12 %, destination 18 %, fund 2 %.
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET UF = 'SP', FORMA_CALCULO_DIFAL = 'D'");
+    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 6202");
+    session().commit();
+    const auto difal = [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w, const QString& destino) {
+        w.PageControl1->SetActivePage(w.TabTributacao);
+        w.PageControl4->SetActivePage(w.tbDifal);
+        ASSERT_TRUE(w.tbDifal->TabVisible());
+        gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, destino);
+        gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
+        gui::typeAndLeave(*w.edtDifaPercentualPobreza, QStringLiteral("2"));
+        gui::click(*w.btnCalculoDifal);
+    };
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        // A destination rate of 100 % leaves nothing to divide by: refused, nothing calculated.
+        modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
+            user.expectMessage(QStringLiteral("A Alíquota UF Término deve ser menor que 100%.\nPor Favor Verifique!"));
+            difal(w, QStringLiteral("100"));
+            EXPECT_EQ(user.pendingExpectations(), 0);
+            EXPECT_EQ(w.edtDifaBaseCalcUFTermino->Text(), QString());
+            user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
+        });
+        modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
+            difal(w, QStringLiteral("18"));
+            gui::savePicture(w, QStringLiteral("item_difal.png"));
+            gui::click(*w.B_Grava);
+        });
+        EXPECT_EQ(todosErros(), QString());
+    });
+    EXPECT_DOUBLE_EQ(item("DIFAL_BASE_ICMS_DESTINO").toDouble(), 1100);
+    EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_COMBATE_POBREZA").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_DESTINO").toDouble(), 80);
+    EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_INICIO").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(item("DIFAL_PERCENTUAL_PARTILHA").toDouble(), 100);
+}
+
+TEST_F(Caminho, AManualTaxLineFollowsTheStateRulesAndRoundsItsValue)
+{
+    exec("INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (3, 'ICMS Substituição', 1)");
+    exec("INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 3)");
+    session().commit();
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        mostraAba(d, d.TabSheet5);
+        // Company and supplier in one state: an out-of-state CFOP is refused in the edit.
+        user.onModal("TF_Devolucao_Nota_Entrada_Detalhe_Tributacao", [&](ui::TForm& f) {
+            auto& w = static_cast<TF_Devolucao_Nota_Entrada_Detalhe_Tributacao&>(f);
+            user.expectMessage(QStringLiteral("Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!"));
+            gui::typeAndLeave(*w.DBEdit1, QStringLiteral("6202"));
+            EXPECT_EQ(user.pendingExpectations(), 0);
+            gui::typeAndLeave(*w.DBEdit1, QStringLiteral("5202"));
+            gui::typeAndLeave(*w.DBEdit3, QStringLiteral("3"));
+            gui::typeAndLeave(*w.DBEdit4, QStringLiteral("10,55"));
+            gui::typeAndLeave(*w.DBEdit5, QStringLiteral("7"));
+            EXPECT_EQ(w.DBEdit2->Text(), QStringLiteral("0,74"));
+            gui::savePicture(w, QStringLiteral("tributacao_manual.png"));
+            gui::click(*w.B_Grava);
+            return ui::mrOk;
+        });
+        gui::click(*d.B_Adiciona_Trib);
+        EXPECT_EQ(todosErros(), QString());
+    });
+    EXPECT_DOUBLE_EQ(value("SELECT IMPOSTO_DEBITADO FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE CODIGO_TIPO_IMPOSTO = 3").toDouble(),
+                     0.74);
+    EXPECT_DOUBLE_EQ(value("SELECT BASE_CALCULO FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE CODIGO_TIPO_IMPOSTO = 3").toDouble(),
+                     10.55);
+    // The server rounds the same product half away from zero.
+    EXPECT_DOUBLE_EQ(value("SELECT ROUND(10.55 * 7 / 100, 2) FROM DUAL").toDouble(), 0.74);
+}
+
+TEST_F(Caminho, LotsAreStoredAtOnceAndTheirTotalBecomesTheItemStock)
+{
+    exec("UPDATE NORIX_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S'");
+    exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, CODIGO_MATERIAL, QUANTIDADE_CAIXA, "
+         "CODIGO_UNIDADE_MEDIDA) VALUES (11, 'Parafuso', 11, 1, 'UN')");
+    exec("INSERT INTO NORIX_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, NUMERO_LOTE_FABRICA, "
+         "DATA_VALIDADE) VALUES (1, 11, 1, 'L-01', TRUNC(SYSDATE) + 90)");
+    exec("INSERT INTO NORIX_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, NUMERO_LOTE_FABRICA, "
+         "DATA_VALIDADE) VALUES (2, 11, 1, 'L-02', TRUNC(SYSDATE) + 120)");
+    exec("INSERT INTO NORIX_MAT.SALDO_LOTE_VALIDADE (ID_LOTE_VALIDADE, CODIGO_EMPRESA, SALDO) VALUES (1, 1, 50)");
+    exec("INSERT INTO NORIX_MAT.SALDO_LOTE_VALIDADE (ID_LOTE_VALIDADE, CODIGO_EMPRESA, SALDO) VALUES (2, 1, 0)");
+    session().commit();
+    struct Caso {
+        const char* nome;
+        const char* quantidade;
+        const char* aviso;   // the close warning, if any
+        bool fecha;
+    };
+    const Caso casos[] = {
+        {"within the fourth decimal", "10,00004", nullptr, true},
+        {"a ten-thousandth off", "10,0001", "Quantidade do Lote divergente da Quantidade da Nota !", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+            vincula(d, NotaEntrada);
+            mostraAba(d, d.TabSheet3);
+            ASSERT_TRUE(d.B_Lotes->Visible());
+            user.onModal("TF_Devolucao_Nota_Entrada_Detalhe_Lote", [&](ui::TForm& f) {
+                auto& w = static_cast<TF_Devolucao_Nota_Entrada_Detalhe_Lote&>(f);
+                QStringList oferecidos;
+                user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+                    db::TQuery* q = F_PesquisaGlobal->Query;
+                    for (q->First(); !q->Eof(); q->Next())
+                        oferecidos << q->FieldByName(QStringLiteral("Lote Fábrica"))->AsString();
+                    q->First();
+                    return ui::mrOk;
+                });
+                gui::click(*w.b_Adiciona);
+                EXPECT_EQ(oferecidos, QStringList{QStringLiteral("L-01")});   // a lot without balance is not offered
+                // Stored before the user types its quantity.
+                EXPECT_DOUBLE_EQ(value("SELECT QUANTIDADE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE").toDouble(), 0);
+                w.Q_Lote->Edit();
+                w.Q_Lote->FieldByName(QStringLiteral("QUANTIDADE"))->SetAsString(QString::fromUtf8(c.quantidade));
+                w.Q_Lote->Post();
+                if (c.aviso)
+                    user.expectMessage(QString::fromUtf8(c.aviso));
+                gui::savePicture(w, QStringLiteral("lotes.png"));
+                gui::click(*w.B_Sair);
+                EXPECT_EQ(w.ModalResult() != ui::mrNone, c.fecha);
+                EXPECT_EQ(user.pendingExpectations(), 0);
+                if (!c.fecha) {
+                    // The user corrects the lot; now the window closes.
+                    EXPECT_NEAR(value("SELECT QUANTIDADE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE").toDouble(), 10.0001,
+                                0.00005);
+                    w.Q_Lote->Edit();
+                    w.Q_Lote->FieldByName(QStringLiteral("QUANTIDADE"))->SetAsFloat(10);
+                    w.Q_Lote->Post();
+                }
+                return ui::mrCancel;
+            });
+            gui::click(*d.B_Lotes);
+            EXPECT_EQ(todosErros(), QString());
+        });
+        // The lot total became the item's stock quantity.
+        EXPECT_NEAR(item("QUANTIDADE").toDouble(),
+                    value("SELECT QUANTIDADE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE").toDouble(), 0.00005);
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
+        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
+        session().commit();
+    }
+}
+
+} // namespace

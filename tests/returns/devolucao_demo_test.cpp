@@ -1,0 +1,162 @@
+// A new return on the host's demo database, the whole way through the buttons a user presses:
+// create, link an invoice, change an item's quantity and tax, save, find it in the list with the
+// totals the server computed, print it; every row is read back from the database.
+#include "tests/returns/returns_fixture.h"
+
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "host/DemoDatabase.h"
+#include "platform/report/Report.h"
+#include "returns/U_Devolucao_Nota_Entrada_Detalhe_Item.h"
+#include "returns/U_Devolucao_Nota_Entrada_Impressao.h"
+
+namespace {
+
+class Spooler : public rpt::TPrintSpooler {
+public:
+    void PrintPages(const rpt::TPreparedReport& pages, const QString&, const QString& title) override
+    {
+        titulos << title;
+        for (const rpt::TPreparedPage& p : pages)
+            textos << p.Texts();
+    }
+    QStringList titulos, textos;
+};
+
+class Demo : public gui::GuiTest {
+protected:
+    void SetUp() override
+    {
+        gui::GuiTest::SetUp();
+        session_ = support::freshDatabase();
+        host::loadDemoRows(*session_);
+        session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(3); END;"));
+        session_->commit();
+        database = support::attachDataBase(*session_);
+        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
+            auto* ours = dynamic_cast<const core::Exception*>(&e);
+            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
+        };
+        ui::Application->CreateForm(F_PesquisaGlobal);
+        ui::Application->CreateForm(F_PesquisaGlobal2);
+        anterior = rpt::SetSpooler(&spooler);
+    }
+    void TearDown() override
+    {
+        rpt::SetSpooler(anterior);
+        lista.reset();
+        F_Devolucao_Nota_Entrada = nullptr;
+        core::FreeAndNil(F_PesquisaGlobal);
+        core::FreeAndNil(F_PesquisaGlobal2);
+        ui::Application->OnException = nullptr;
+        database.reset();
+        gui::GuiTest::TearDown();
+    }
+    QVariant value(const QString& sql) { return session_->selectValue(sql); }
+
+    core::Owned<db::TDatabase> database;
+    core::Owned<TF_Devolucao_Nota_Entrada> lista;
+    QStringList erros;
+    Spooler spooler;
+    rpt::TPrintSpooler* anterior = nullptr;
+    std::unique_ptr<server::Session> session_;
+};
+
+TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
+{
+    lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+    F_Devolucao_Nota_Entrada = lista.get();
+    lista->Show();
+    const int antes = value(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.NOTA_DEVOLUCAO")).toInt();
+    QVariant id;
+    user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f);
+        gui::savePicture(d, QStringLiteral("demo_novo.png"));
+        gui::typeAndLeave(*d.DBEdit1, QStringLiteral("500"));
+        gui::typeAndLeave(*d.DBEdit7, QStringLiteral("40"));
+        gui::typeAndLeave(*d.DBEObjetoCusto, QStringLiteral("1"));
+        gui::typeAndLeave(*d.DBEMotivo, QStringLiteral("1"));
+        // "Sem Devolução Financeira" chosen in the option box.
+        d.MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->SetAsString(QStringLiteral("SD"));
+        d.cmbDevolucaoFinanceiraDefaultCloseUp(d.cmbDevolucaoFinanceiraDefault);
+        EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+
+        d.PageControl1->SetActivePage(d.TabSheet2);
+        d.PageControl1Change(d.PageControl1);
+        user.onModal("TF_PesquisaGlobal2", [](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), 8001));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_add_nota);
+        EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+        gui::savePicture(d, QStringLiteral("demo_notas.png"));
+        id = d.MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
+
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        d.PageControl1Change(d.PageControl1);
+        gui::savePicture(d, QStringLiteral("demo_itens.png"));
+        user.onModal("TF_Devolucao_Nota_Entrada_Detalhe_Item", [&](ui::TForm& fi) {
+            auto& w = static_cast<TF_Devolucao_Nota_Entrada_Detalhe_Item&>(fi);
+            user.expectMessageContaining(QStringLiteral("O campo Quantidade foi alterado")).answer(ui::mrYes);
+            EXPECT_TRUE(gui::focus(*w.DBEdtQtdMaterial));
+            gui::type(*w.DBEdtQtdMaterial, QStringLiteral("200"));
+            EXPECT_TRUE(gui::focus(*w.DBEdit20));
+            gui::type(*w.DBEdit20, QStringLiteral("040"));
+            gui::savePicture(w, QStringLiteral("demo_item.png"));
+            gui::click(*w.B_Grava);
+            return ui::mrOk;
+        });
+        gui::click(*d.B_ModificaItem);
+        d.PageControl1->SetActivePage(d.TabSheet5);
+        d.PageControl1Change(d.PageControl1);
+        gui::savePicture(d, QStringLiteral("demo_impostos.png"));
+        d.PageControl1->SetActivePage(d.TabSheet1);
+        gui::savePicture(d, QStringLiteral("demo_nota_saida.png"));
+        gui::click(*d.B_Grava);
+        EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+        return ui::mrOk;
+    });
+    gui::click(*lista->B_Novo);
+    ASSERT_TRUE(id.isValid());
+
+    // The rows the server and the windows wrote.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.NOTA_DEVOLUCAO")).toInt(), antes + 1);
+    EXPECT_GT(id.toInt(), 7);   // past the demo rows
+    const QString devolucao = QStringLiteral(" WHERE ID_NOTA_DEVOLUCAO = %1").arg(id.toInt());
+    EXPECT_EQ(value(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM NORIX_MAT.NOTA_DEVOLUCAO") + devolucao).toInt(), 500);
+    EXPECT_EQ(value(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO") + devolucao).toInt(),
+              8001);
+    const QString itens = QStringLiteral(" FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E "
+                                         "WHERE I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO "
+                                         "AND E.ID_NOTA_DEVOLUCAO = %1").arg(id.toInt());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT I.QUANTIDADE_DIGITADA") + itens).toDouble(), 200);
+    EXPECT_EQ(value(QStringLiteral("SELECT I.SITUACAO_TRIBUTARIA_ICMS") + itens).toString(), QStringLiteral("040"));
+    const QString nota = QStringLiteral(" FROM NORIX_MAT.NOTA_SAIDA N, NORIX_MAT.NOTA_DEVOLUCAO D "
+                                        "WHERE N.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA AND D.ID_NOTA_DEVOLUCAO = %1")
+                             .arg(id.toInt());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT N.VALOR_TOTAL") + nota).toDouble(), 500);
+    EXPECT_EQ(value(QStringLiteral("SELECT N.SITUACAO") + nota).toString(), QStringLiteral("D"));
+
+    // The list shows it selected, with the server's total.
+    EXPECT_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value().toInt(), id.toInt());
+    EXPECT_DOUBLE_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("VALOR_TOTAL_NOTA_SAIDA"))->AsFloat(), 500);
+    gui::savePicture(*lista, QStringLiteral("demo_lista.png"));
+
+    // Printed from the list: the range starts on the note, the shipped routine prints it.
+    const double numero = lista->Q_Devolucao->FieldByName(QStringLiteral("NUMERO_NOTA_SAIDA"))->AsFloat();
+    user.onModal("TF_Devolucao_Nota_Entrada_Impressao", [&](ui::TForm& f) {
+        auto& p = static_cast<TF_Devolucao_Nota_Entrada_Impressao&>(f);
+        EXPECT_DOUBLE_EQ(p.CurrencyEdit1->Value(), numero);
+        EXPECT_DOUBLE_EQ(p.CurrencyEdit2->Value(), numero);
+        user.expectPrinter().answer(QStringLiteral("Impressora Fiscal"));
+        gui::click(*p.B_Imprime);
+        return ui::mrCancel;
+    });
+    lista->ImprimeNota1->Click();
+    EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+    ASSERT_EQ(spooler.titulos.size(), 1);
+    EXPECT_TRUE(spooler.textos.join(QLatin1Char('\n')).contains(QStringLiteral("Parafuso sextavado 10 mm")))
+        << spooler.textos.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A local peer that plays the document-management API: the paths of its catalogue under
+// "/ManagerAPIWeb/", answers in its delimited text, the credential cookie checked. Tests script
+// its state (mode, environment, certificate, documents) and read what it received; the host's
+// demo starts one so that the manager window finds a service that answers.
+#include "tests/support/net/HttpPeer.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <memory>
+
+namespace support {
+
+class ManagerPeer {
+public:
+    ManagerPeer();
+    HttpPeer& http() { return http_; }
+    quint16 port() const { return http_.port(); }
+
+    // The cookie the peer accepts: "ManagerAPIWeb=cnpj=...&grupo=...&usuario=...&senha=...;".
+    // A request without it is answered with an EXCEPTION line.
+    void setCredenciais(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha);
+    void setDelimitador(const QString& delimitador);
+    void setAmbiente(const QString& ambiente);          // "Homologação" at start
+    void setModo(const QString& modo);                  // the manager's word: "Normal", "FSDA", "SVCAN", "EPEC"
+    QString modo() const;
+    // The certificate's validity as the manager writes it ("dd/mm/yyyy hh:mm:ss"); empty: unknown.
+    void setValidadeCertificado(const QString& validade);
+    // When set, every status answer reports the certificate expired on that date.
+    void setCertificadoVencidoEm(const QString& data);
+    // The status line "consulta" answers for an access key (fields without the delimiter).
+    void setDocumento(const QString& chave, const QStringList& campos);
+
+    struct State;
+private:
+    HttpPeer http_;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace support
