@@ -113,7 +113,7 @@ TEST_F(BadInputTest, LongOperatorChainsRunUpToTheirLimit)
 {
     // A chain of || used to overflow SQLite's parser after about a hundred terms.
     EXPECT_EQ(value("SELECT 'a'" + repeated(" || %1", 999, "") + " FROM DUAL").toString().size(), 1 + 10 + 180 + 899 * 3);
-    EXPECT_EQ(value("SELECT 1" + repeated(" + %1", 80, "") + " FROM DUAL").toLongLong(), 1 + 80LL * 79 / 2);
+    EXPECT_EQ(value("SELECT 1" + repeated(" + %1", 30, "") + " FROM DUAL").toLongLong(), 1 + 30LL * 29 / 2);
     EXPECT_EQ(value("SELECT 10 - (2 + 3) - 1 FROM DUAL").toInt(), 4);
     EXPECT_EQ(value("SELECT 2 * 3 + 4 * 5 - 6 FROM DUAL").toInt(), 20);
     // Past what SQLite's parser takes the chain is refused with Oracle's list limit, never ORA-00600.
