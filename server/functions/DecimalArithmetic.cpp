@@ -205,6 +205,8 @@ void multiply(Call& c) { arithmetic(c, Op::Multiply); }
 
 // SUM and AVG: the exact decimal total while every value has one, else a double total.
 // SQLite hands the state over zero-filled: an exact total of nothing.
+// SQLite's aggregate context is only 8-byte aligned, so the 128-bit total is kept to that alignment.
+#pragma pack(push, 8)
 struct Total {
     Int128 mantissa;
     int scale;
@@ -212,6 +214,8 @@ struct Total {
     double inexact;
     bool notExact;
 };
+#pragma pack(pop)
+static_assert(alignof(Total) <= 8);
 
 Total* total(sqlite3_context* ctx, bool create)
 {
