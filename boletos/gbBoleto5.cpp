@@ -96,17 +96,25 @@ class Desenho {
 public:
     Desenho(rpt::TReport* r, rpt::TBand* b, double topo) : r_(r), b_(b), topo_(topo) {}
 
+    // A named component of the band at a place given in millimetres from the band's top.
+    template <class T>
+    T* coloca(const QString& nome, double x, double y, double w, double h)
+    {
+        auto* c = new T(r_);
+        c->SetName(nome);
+        c->SetParent(b_);
+        c->Left = mm(x);
+        c->Top = mm(topo_ + y);
+        c->Width = mm(w);
+        c->Height = mm(h);
+        return c;
+    }
+
     rpt::TLabel* texto(const QString& nome, double x, double y, double w, double h, double pontos, bool negrito = false,
                        rpt::TAlignment alinhamento = rpt::taLeftJustify, const QString& caption = QString())
     {
-        auto* l = new rpt::TLabel(r_);
-        l->SetName(nome);
-        l->SetParent(b_);
+        auto* l = coloca<rpt::TLabel>(nome, x, y, w, h);
         l->AutoSize = false;
-        l->Left = mm(x);
-        l->Top = mm(topo_ + y);
-        l->Width = mm(w);
-        l->Height = mm(h);
         l->Font.setPointSizeF(pontos);
         l->Font.setBold(negrito);
         l->Alignment = alinhamento;
@@ -146,24 +154,11 @@ public:
     }
     rpt::TImage* imagem(const QString& nome, double x, double y, double w, double h)
     {
-        auto* i = new rpt::TImage(r_);
-        i->SetName(nome);
-        i->SetParent(b_);
-        i->Left = mm(x);
-        i->Top = mm(topo_ + y);
-        i->Width = mm(w);
-        i->Height = mm(h);
-        return i;
+        return coloca<rpt::TImage>(nome, x, y, w, h);
     }
     rpt::TMemo* memo(const QString& nome, double x, double y, double w, double h)
     {
-        auto* m = new rpt::TMemo(r_);
-        m->SetName(nome);
-        m->SetParent(b_);
-        m->Left = mm(x);
-        m->Top = mm(topo_ + y);
-        m->Width = mm(w);
-        m->Height = mm(h);
+        auto* m = coloca<rpt::TMemo>(nome, x, y, w, h);
         m->Font.setPointSizeF(7.5);
         return m;
     }
