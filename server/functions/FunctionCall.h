@@ -34,7 +34,7 @@ public:
 
     bool isNull(int i) const;        // NULL, or text of no characters
     bool anyNull() const;
-    bool isNumeric(int i) const;     // stored as an integer or a real
+    bool isNumeric(int i) const;     // stored as an integer, a real or a stored decimal
     bool isText(int i) const;
 
     QString text(int i) const;       // numbers as Oracle's TO_CHAR(n)
@@ -61,6 +61,11 @@ private:
 Decimal parseNumberText(const QString& text, const NlsSettings& nls);
 // Oracle's TO_CHAR of a number without a mask.
 QString numberText(sqlite3_value* value, const NlsSettings& nls);
+// A NUMBER past what an integer or a double holds exactly is a BLOB in Decimal's stored form.
+bool isStoredNumber(sqlite3_value* value);
+bool storedNumber(sqlite3_value* value, Decimal& out);
+// The value, rounded to NUMBER's precision, in the one form SQLite holds it (Decimal::form).
+void resultDecimal(sqlite3_context* ctx, Decimal value);
 
 using ScalarFunction = void (*)(Call&);
 

@@ -161,30 +161,6 @@ void sqrt(Call& c)
 }
 
 // a / b as Oracle divides: exactly (1/2 is 0.5), ORA-01476 for a zero divisor.
-void divide(Call& c)
-{
-    if (c.anyNull()) {
-        c.resultNull();
-        return;
-    }
-    if (bothIntegers(c)) {
-        const long long a = sqlite3_value_int64(c.raw(0));
-        const long long b = sqlite3_value_int64(c.raw(1));
-        if (b == 0)
-            raise(1476, QStringLiteral("divisor is equal to zero"));
-        if (b != -1 && a % b == 0) {
-            c.resultInteger(a / b);
-            return;
-        }
-        c.resultNumber(double(a) / double(b));
-        return;
-    }
-    const double b = c.number(1);
-    if (b == 0)
-        raise(1476, QStringLiteral("divisor is equal to zero"));
-    c.resultNumber(c.number(0) / b);
-}
-
 } // namespace
 
 void registerNumericFunctions(sqlite3* db, const NlsSettings* nls)
@@ -202,7 +178,6 @@ void registerNumericFunctions(sqlite3* db, const NlsSettings* nls)
     addScalar(db, "FLOOR", 1, &floor, nls);
     addScalar(db, "POWER", 2, &power, nls);
     addScalar(db, "SQRT", 1, &sqrt, nls);
-    addScalar(db, "ORA_DIV", 2, &divide, nls);
 }
 
 } // namespace server::functions
