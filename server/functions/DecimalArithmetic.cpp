@@ -287,29 +287,13 @@ void chain(Call& c)
 // ORA_NUM_CMP(a, b): -1, 0 or 1 as the numbers compare, NULL when either is.
 void compareNumbers(Call& c)
 {
-    sqlite3_value* a = c.raw(0);
-    sqlite3_value* b = c.raw(1);
-    const int ta = sqlite3_value_type(a);
-    const int tb = sqlite3_value_type(b);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+    if (c.anyNull())
         c.resultNull();
-        return;
-    }
-    int order = 0;
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        const long long x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
-        order = x < y ? -1 : x > y ? 1 : 0;
-    } else if (ta == SQLITE_FLOAT && tb == SQLITE_FLOAT) {
-        // Distinct decimals of 15 digits are distinct doubles in the same order.
-        const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
-        order = x < y ? -1 : x > y ? 1 : 0;
-    } else {
-        order = Decimal::compare(c.decimal(0), c.decimal(1));
-    }
-    c.resultInteger(order);
+    else
+        c.resultInteger(c.compareNumbers(0, 1));
 }
 
-// ORA_NUM_KEY(x)
+// ORA_NUM_KEY(x): the value's sort key (Decimal::sortKey).
 void sortKey(Call& c)
 {
     if (sqlite3_value_type(c.raw(0)) == SQLITE_NULL) {

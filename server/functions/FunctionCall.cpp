@@ -135,6 +135,29 @@ double Call::number(int i) const
     }
 }
 
+int Call::compareNumbers(int i, int j) const
+{
+    const int ti = sqlite3_value_type(argv_[i]);
+    const int tj = sqlite3_value_type(argv_[j]);
+    auto exactAsDouble = [&](int k, int type) {
+        constexpr long long kExactIntegers = 1LL << 53;
+        if (type == SQLITE_FLOAT)
+            return true;
+        const long long v = sqlite3_value_int64(argv_[k]);
+        return type == SQLITE_INTEGER && v < kExactIntegers && v > -kExactIntegers;
+    };
+    if (ti == SQLITE_INTEGER && tj == SQLITE_INTEGER) {
+        const long long a = sqlite3_value_int64(argv_[i]), b = sqlite3_value_int64(argv_[j]);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    // Integers and doubles of 15 digits keep their order as doubles.
+    if (exactAsDouble(i, ti) && exactAsDouble(j, tj)) {
+        const double a = sqlite3_value_double(argv_[i]), b = sqlite3_value_double(argv_[j]);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    return Decimal::compare(decimal(i), decimal(j));
+}
+
 long long Call::integer(int i) const
 {
     if (sqlite3_value_type(argv_[i]) == SQLITE_INTEGER)

@@ -40,6 +40,7 @@ public:
     QString text(int i) const;       // numbers as Oracle's TO_CHAR(n)
     Decimal decimal(int i) const;    // text as TO_NUMBER: ORA-01722 when it is none
     double number(int i) const;
+    int compareNumbers(int i, int j) const;   // -1, 0, 1 as decimals: every digit counts
     long long integer(int i) const;  // truncated toward zero, as Oracle's integer arguments
     double date(int i) const;        // a day number; text read by the session's date format
 

@@ -164,6 +164,17 @@ TEST_F(OracleRulesTest, DecodeConvertsToTheFirstSearchValueAndTheFirstResult)
         {"SELECT GREATEST(DECODE(2, 1, NULL, 10), '9') FROM DUAL", "9"},
         {"SELECT GREATEST(DECODE(2, 1, 5, 10), '9') FROM DUAL", "10"},
         {"SELECT DECODE(:V, 1, 'um', 'outro') FROM DUAL", "um", QVariant(QStringLiteral("01"))},
+        // Character data is matched without padding, CHAR included.
+        {"SELECT DECODE(CH, 'ab', 'sim', 'nao') FROM NORIX.REGRA ORDER BY ID", "nao|nao|nao"},
+        {"SELECT DECODE(CH, 'ab   ', 'sim', 'nao') FROM NORIX.REGRA ORDER BY ID", "sim|sim|nao"},
+        {"SELECT DECODE(CH, VC, 'sim', 'nao') FROM NORIX.REGRA ORDER BY ID", "nao|sim|nao"},
+        {"SELECT DECODE(CAST('ab' AS CHAR(3)), 'ab', 'sim', 'nao') FROM DUAL", "nao"},
+        {"SELECT LENGTH(DECODE(1, 1, CAST('ab' AS CHAR(4)))) FROM DUAL", "4"},
+        // Numbers are matched on every digit.
+        {"SELECT DECODE(1 / 3, 0.3333333333333333, 'curto', 1 / 3, 'exato') FROM DUAL", "exato"},
+        {"SELECT DECODE(12345678901234567891, 12345678901234567890, 'menos', 12345678901234567891, 'igual') "
+         "FROM DUAL", "igual"},
+        {"SELECT COUNT(*) FROM DUAL WHERE GREATEST(0.3333333333333333, 1 / 3) = 1 / 3", "1"},
     });
 }
 
@@ -318,6 +329,10 @@ TEST_F(OracleRulesTest, NumbersKeepOraclesFortyDigits)
         {"SELECT TO_CHAR(AVG(ID * GRP)) FROM NORIX.REGRA", "20,33333333333333333333333333333333333333"},
         {"SELECT TO_CHAR(SUM(12345678901234567890 * ID)) FROM NORIX.REGRA", "74074073407407407340"},
         {"SELECT TO_CHAR(ROUND(2 / 3, 30)) FROM DUAL", ",666666666666666666666666666667"},
+        {"SELECT TO_CHAR(POWER(2, 100)) FROM DUAL", "1267650600228229401496703205376"},
+        {"SELECT TO_CHAR(MOD(12345678901234567890123, 7)) FROM DUAL", "3"},
+        {"SELECT TO_CHAR(ABS(-1 / 3)) FROM DUAL", ",3333333333333333333333333333333333333333"},
+        {"SELECT CEIL(10 / 3) || ' ' || FLOOR(-10 / 3) || ' ' || SIGN(-1 / 3) FROM DUAL", "4 -4 -1"},
         {"SELECT 1e126 * 10 FROM DUAL", "ORA-01426"},
     });
 }
