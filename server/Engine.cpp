@@ -3,6 +3,7 @@
 #include "platform/core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Users.h"
+#include "server/WideNumber.h"
 #include "server/functions/Decimal.h"
 #include "server/plsql/Interpreter.h"
 #include "server/sql/Tokenizer.h"

@@ -1,5 +1,4 @@
 #include "server/OracleTypes.h"
-#include "server/functions/Decimal.h"
 
 namespace server {
 
@@ -19,36 +18,6 @@ QString oracleTypeName(OracleType type)
 OracleError::OracleError(int code, const QString& text)
     : std::runtime_error(text.toStdString()), code_(code), text_(text)
 {
-}
-
-QString WideNumber::toString() const
-{
-    functions::Decimal d;
-    if (!functions::Decimal::fromStored(stored.constData(), int(stored.size()), d))
-        return QString();
-    QString text = d.toText(QLatin1Char('.'));
-    if (text.startsWith(u'.'))
-        text.prepend(u'0');
-    else if (text.startsWith(QLatin1String("-.")))
-        text.insert(1, u'0');
-    return text;
-}
-
-double WideNumber::toDouble() const
-{
-    functions::Decimal d;
-    return functions::Decimal::fromStored(stored.constData(), int(stored.size()), d) ? d.toDouble() : 0.0;
-}
-
-QVariant wideNumberValue(const QByteArray& stored)
-{
-    static const bool registered = [] {
-        QMetaType::registerConverter<WideNumber, QString>(&WideNumber::toString);
-        QMetaType::registerConverter<WideNumber, double>(&WideNumber::toDouble);
-        return true;
-    }();
-    (void)registered;
-    return QVariant::fromValue(WideNumber{stored});
 }
 
 } // namespace server

@@ -25,16 +25,5 @@ private:
 // Values cross the engine's boundary as QVariant: invalid = NULL, qlonglong or double = NUMBER,
 // QString = VARCHAR2/CLOB, QByteArray = BLOB. Dates are day numbers (double, days since 30/12/1899,
 // the time as fraction); a DATE column reports OracleType::Date so the caller knows.
-// A NUMBER with more digits than a double keeps exactly is a WideNumber: it converts to QString
-// (its exact digits, '.' as the point) and to double, and binds back unchanged.
-struct WideNumber {
-    QByteArray stored;   // the engine's stored form of the decimal
-    QString toString() const;
-    double toDouble() const;
-    bool operator==(const WideNumber& other) const { return stored == other.stored; }
-};
-QVariant wideNumberValue(const QByteArray& stored);   // registers the conversions on first use
 
 } // namespace server
-
-Q_DECLARE_METATYPE(server::WideNumber)

@@ -396,6 +396,16 @@ QByteArray Decimal::sortKey() const
     return out;
 }
 
+bool Decimal::fromSortKey(const void* data, int size, Decimal& out)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (size == 3 && p[0] == kMarker[0] && p[1] == kMarker[1] && p[2] == kZero) {
+        out = Decimal();
+        return true;
+    }
+    return fromStored(data, size, out);
+}
+
 bool Decimal::isStored(const void* data, int size)
 {
     const auto* p = static_cast<const unsigned char*>(data);

@@ -51,6 +51,7 @@ struct Decimal {
     Form form() const;
     QByteArray toStored() const;
     QByteArray sortKey() const;   // the stored form, zero included: memcmp orders any two values
+    static bool fromSortKey(const void* data, int size, Decimal& out);
     static bool isStored(const void* data, int size);
     static bool fromStored(const void* data, int size, Decimal& out);
 

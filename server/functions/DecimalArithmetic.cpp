@@ -304,6 +304,16 @@ void sortKey(Call& c)
     sqlite3_result_blob(c.context(), key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+void fromSortKey(Call& c)
+{
+    Decimal d;
+    if (sqlite3_value_type(c.raw(0)) != SQLITE_BLOB
+        || !Decimal::fromSortKey(sqlite3_value_blob(c.raw(0)), sqlite3_value_bytes(c.raw(0)), d))
+        c.resultNull();
+    else
+        c.resultDecimal(d);
+}
+
 // ORA_NUMBER_FIT(x, p, s): x rounded to s places as a NUMBER(p,s) column keeps it.
 void fitNumber(Call& c)
 {
@@ -430,6 +440,7 @@ void registerDecimalArithmetic(sqlite3* db, const NlsSettings* nls)
     addScalar(db, sql::fn::CompareNumbers, 2, &compareNumbers, nls);
     addScalar(db, sql::fn::FitNumber, 3, &fitNumber, nls);
     addScalar(db, sql::fn::NumberSortKey, 1, &sortKey, nls);
+    addScalar(db, sql::fn::NumberFromSortKey, 1, &fromSortKey, nls);
     void* data = const_cast<NlsSettings*>(nls);
     constexpr int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
     sqlite3_create_window_function(db, "SUM", 1, flags, data, &sumStep, &finalValue<&sumValue>, &sumValue,

@@ -890,6 +890,12 @@ Value Emitter::call(const Expr& e, Scope& scope)
         }
     }
 
+    // SQLite's MIN and MAX would rank a stored decimal above every integer and double.
+    const bool byNumberKey = (name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1
+                             && mayBeStoredDecimal(args[0]);
+    if (byNumberKey)
+        sqlArgs[0] = QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberSortKey), sqlArgs[0]);
+
     QString sqliteName = name;
     if (e.text == QLatin1String("FROM")) {
         sqliteName = QLatin1String(fn::TrimFrom);
@@ -935,7 +941,7 @@ Value Emitter::call(const Expr& e, Scope& scope)
             parts.append(orderBy(e.over->orderBy, scope).mid(1));
         sql += QLatin1String(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
-    v.sql = sql;
+    v.sql = byNumberKey ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberFromSortKey), sql) : sql;
 
     // The Oracle type of the result.
     auto firstKnown = [&](size_t from) {

@@ -26,6 +26,7 @@ inline constexpr const char* Arithmetic = "ORA_ARITH";
 inline constexpr const char* CompareNumbers = "ORA_NUM_CMP";
 // ORA_NUM_KEY(x): a BLOB whose byte order is the numbers' order, for ORDER BY such values.
 inline constexpr const char* NumberSortKey = "ORA_NUM_KEY";
+inline constexpr const char* NumberFromSortKey = "ORA_NUM_FROM_KEY";   // MAX(x) -> ORA_NUM_FROM_KEY(MAX(ORA_NUM_KEY(x)))
 // ORA_NUMBER_FIT(x, p, s): x as a NUMBER(p,s) column stores it, rounded to s places;
 // ORA-01438 when it then has more than p - s digits before the point.
 inline constexpr const char* FitNumber = "ORA_NUMBER_FIT";
