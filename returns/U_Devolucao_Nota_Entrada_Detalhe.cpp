@@ -40,20 +40,12 @@ const char* const JuncoesItem = R"(  FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I
   JOIN NORIX_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO
 )";
 
-// Reopens a query on one return. Its controls are told only after its open handler has given the
-// fields their display formats, so a total shows formatted from the start.
+// Reopens a query on one return.
 void ReabrePorDevolucao(db::TQuery* q, const QVariant& id)
 {
     q->Close();
     q->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
-    q->DisableControls();
-    try {
-        q->Open();
-    } catch (...) {
-        q->EnableControls();
-        throw;
-    }
-    q->EnableControls();
+    AbreFormatada(q);
 }
 
 TF_Devolucao_Nota_Entrada* Lista(const core::TComponent* detalhe)
@@ -882,6 +874,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
                                {"FORNECEDOR", "Fornecedor"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_ENTRADA", "Entrada"},
                                {"VALOR_TOTAL", "Valor Total"}, {"CODIGO_EMPRESA", "Empresa"}});
     DBGridEntrada->SetReadOnly(true);
+    DBGridEntrada->Columns()->Items(3)->SetWidth(280);
     DBGridEntrada->SetPopupMenu(PopupMenu2);
 
     ui::TPanel* barraItens = barra(TabSheet3, QStringLiteral("PnlBotoesItens"));
@@ -969,6 +962,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
                                   {"DESCRICAO_TIPO_TRIBUTACAO", "Tipo Tributação"}, {"BASE_CALCULO", "Base Cálculo"},
                                   {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_DEBITADO", "Imposto Debitado"}});
     DBGridTributacao->SetReadOnly(true);
+    DBGridTributacao->Columns()->Items(0)->SetWidth(300);
     PopupMenu5 = new ui::TPopupMenu(this);
     PopupMenu5->SetName(QStringLiteral("PopupMenu5"));
     Adiciona3 = CriaItemMenu(this, PopupMenu5, QStringLiteral("Adiciona3"), QStringLiteral("A&diciona"), QStringLiteral("Ins"));

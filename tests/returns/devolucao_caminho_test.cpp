@@ -426,6 +426,7 @@ TEST_F(Caminho, LotsAreStoredAtOnceAndTheirTotalBecomesTheItemStock)
                 w.Q_Lote->Post();
                 if (c.aviso)
                     user.expectMessage(QString::fromUtf8(c.aviso));
+                EXPECT_EQ(w.DBTextTotal->Caption(), QStringLiteral("10,000"));   // ",0.000"
                 gui::savePicture(w, returnstest::foto(QStringLiteral("lotes.png")));
                 gui::click(*w.B_Sair);
                 EXPECT_EQ(w.ModalResult() != ui::mrNone, c.fecha);
