@@ -166,13 +166,14 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(core::TComponent* owner) : ui::TForm(owner)
     DS_Criterio = CriaFonte(this, QStringLiteral("DS_Criterio"), Q_Criterio);
     QryTeste = CriaQuery(this, QStringLiteral("QryTeste"));
 
-    Panel2 = CriaPainel(this, this, QStringLiteral("Panel2"), ui::alTop, 24);
+    // The title above, each column's name over its control in the rows below.
+    Panel2 = CriaPainel(this, this, QStringLiteral("Panel2"), ui::alTop, 42);
     Label1 = CriaLabel(this, Panel2, QStringLiteral("Label1"), QStringLiteral("Critério de Seleção"), 8, 5);
-    Label2 = CriaLabel(this, Panel2, QStringLiteral("Label2"), QStringLiteral("Campo"), 120, 5);
-    Label3 = CriaLabel(this, Panel2, QStringLiteral("Label3"), QStringLiteral("Operador"), 300, 5);
-    Label4 = CriaLabel(this, Panel2, QStringLiteral("Label4"), QStringLiteral("Valor"), 420, 5);
+    Label2 = CriaLabel(this, Panel2, QStringLiteral("Label2"), QStringLiteral("Campo"), 64, 24);
+    Label3 = CriaLabel(this, Panel2, QStringLiteral("Label3"), QStringLiteral("Operador"), 238, 24);
+    Label4 = CriaLabel(this, Panel2, QStringLiteral("Label4"), QStringLiteral("Valor"), 352, 24);
     DBNavigator1 = CriaComponente<ui::TPanel>(this, Panel2, QStringLiteral("DBNavigator1"));
-    DBNavigator1->SetBounds(540, 1, 56, 22);
+    DBNavigator1->SetBounds(540, 2, 56, 22);
     DBNavigator1->SetBevelOuter(ui::bvNone);
     B_Insere = CriaComponente<ui::TSpeedButton>(this, DBNavigator1, QStringLiteral("B_Insere"));
     B_Insere->SetBounds(0, 0, 28, 22);
