@@ -297,6 +297,8 @@ void TF_eDoc::FormShow(core::TObject* Sender)
         lerModoEmissao();
     if (dfeImportada()) {
         GroupBoxEdoc->SetVisible(false);
+        comboModo->SetEnabled(false);
+        desabilitaOperacoesSemAcao();
         return;
     }
     BtnCertificados->SetVisible(TabSheetNFe->TabVisible() && Q_NFe->Active() && !Q_NFe->IsEmpty()

@@ -61,6 +61,14 @@ db::TQuery* criaLista(core::TComponent* dono, const QString& nome, const QString
     return q;
 }
 
+// A money column declared before the query opens, so that labels bound to it show its format
+// from the first row on.
+void declaraValor(db::TQuery* q, const char* campo)
+{
+    auto* f = new db::TFloatField(q, QLatin1String(campo));
+    f->DisplayFormat = QStringLiteral("#,0.00");
+}
+
 void formataValor(db::TQuery* q, const char* campo, const char* formato = "#,0.00")
 {
     q->AfterOpen = [campo, formato](db::TDataSet& ds) {
@@ -73,7 +81,7 @@ void formataValor(db::TQuery* q, const char* campo, const char* formato = "#,0.0
 
 void TF_eDoc::criaAbas()
 {
-    formataValor(Q_NFe, "VALOR_TOTAL");
+    declaraValor(Q_NFe, "VALOR_TOTAL");
 
     // Imported incoming document (DF-e): labelled fields.
     Q_NotasDestinadas = CriaQuery(this, QStringLiteral("Q_NotasDestinadas"), QStringLiteral(R"(/*PRG# 2101*/
@@ -86,7 +94,7 @@ SELECT NE.SEQUENCIAL_NOTA_ENTRADA, NE.CODIGO_EMPRESA, NVL(NE.IMPORTADA, 0) IMPOR
  WHERE F.CODIGO_FORNECEDOR(+) = NE.CODIGO_FORNECEDOR
    AND NE.SEQUENCIAL_NOTA_ENTRADA = :ID_NOTA_FISCAL
    AND NORIX.PERMISSAO_EMPRESA(NE.CODIGO_EMPRESA) = 1)"));
-    formataValor(Q_NotasDestinadas, "VALOR_TOTAL");
+    declaraValor(Q_NotasDestinadas, "VALOR_TOTAL");
     DS_NotasDestinadas = CriaFonte(this, QStringLiteral("DS_NotasDestinadas"), Q_NotasDestinadas);
     struct CampoDFe { const char* titulo; const char* campo; int left, top, width; };
     int n = 0;

@@ -1,0 +1,338 @@
+// The manager window's grid tabs through their entry points: a cattle purchase order, loads, an
+// imported incoming document; the selection buttons and the key list they leave in the database;
+// the refresh after an operation; the lookups the document operations use.
+#include "tests/edoc/EDocWindow.h"
+
+#include "platform/ui/Application.h"
+
+namespace {
+
+using edoctest::EDocWindow;
+
+class EDocAbas : public EDocWindow {
+protected:
+    void notaFiscal(int id, const QString& situacao, int tipoDocumento, int numero, int sequencialNota,
+                    const QString& origem = "S")
+    {
+        exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CODIGO_EMPRESA, TIPO_DOCUMENTO, "
+             "NUMERO_DOCUMENTO, SERIE, ESPECIE, ID_DESTINATARIO, NOME_DESTINATARIO, DATA_EMISSAO, VALOR_TOTAL, "
+             "SEQUENCIAL_NOTA, ORIGEM) VALUES (:1, :2, 1, 1, :3, :4, '1', 'NFE', 500, 'Fazenda Santa Luzia', "
+             "TRUNC(SYSDATE), 35210.4, :5, :6)",
+             {id, situacao, tipoDocumento, numero, sequencialNota, origem});
+    }
+
+    // An outgoing invoice of an order in a load.
+    void notaDoRomaneio(int id, int romaneio, int numero, const QString& situacao)
+    {
+        notaFiscal(id, situacao, 1, numero, id);
+        exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO) VALUES (:1, 1, :2)",
+             {id, romaneio});
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, "
+             "SEQUENCIAL_PEDIDO) VALUES (:1, 1, :1, :2, :1)",
+             {id, numero});
+    }
+
+    // The documents of key list 1, as the operations will read them.
+    QList<QVariantList> selecionadas()
+    {
+        return rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO");
+    }
+
+    static QList<QVariantList> ids(std::initializer_list<int> lista)
+    {
+        QList<QVariantList> r;
+        for (int id : lista)
+            r.append(QVariantList{id});
+        return r;
+    }
+
+    static QStringList coluna(ui::TcxGridDBTableView* visao, const char* campo)
+    {
+        QStringList valores;
+        const int c = visao->GetColumnByFieldName(QLatin1String(campo))->Index();
+        for (int r = 0; r < visao->DataController()->RecordCount(); ++r)
+            valores << visao->DataController()->Values(r, c).toString();
+        return valores;
+    }
+};
+
+TEST_F(EDocAbas, PurchaseOrderShowsTheNotesOfItsSettlements)
+{
+    exec("INSERT INTO NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO (ID_PARAMETRO_ORDEM_COMPRA_GADO, DESCRICAO, "
+         "INFORMAR_GUIA_RECOLHIMENTO) VALUES (3, 'Abate', 1)");
+    exec("INSERT INTO NORIX_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_PARAMETRO_ORDEM_COMPRA_GADO) "
+         "VALUES (70, 1, 3)");
+    exec("INSERT INTO NORIX_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SITUACAO) VALUES (700, 70, 'F')");
+    exec("INSERT INTO NORIX_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SITUACAO) VALUES (701, 70, 'A')");
+    exec("INSERT INTO NORIX_PEC.APURACAO_LOTE_ABATE (ID_APURACAO_LOTE_ABATE, ID_ACERTO) VALUES (1, 700)");
+    struct Entrada { int id; QString situacao; int numero; int acerto; QString tipo; };
+    for (const Entrada& n : std::vector<Entrada>{{9201, "D", 601, 700, "F"},    // closed settlement
+                                                 {9202, "A", 602, 701, "P"},    // open, but authorised
+                                                 {9203, "D", 603, 701, "F"},    // open and not sent: left out
+                                                 {9204, "D", 604, 700, "X"}}) { // not a farmer or producer note
+        notaFiscal(n.id, n.situacao, 0, n.numero, n.id + 1000, "FE");
+        exec("INSERT INTO NORIX_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA, TIPO_NOTA) VALUES (:1, :2, :3)",
+             {n.acerto, n.id + 1000, n.tipo});
+    }
+    // The return note of the closed settlement carries the same number as the first entry note.
+    notaFiscal(9205, "P", 1, 601, 880);
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL) VALUES (880, 1, 9205)");
+    exec("INSERT INTO NORIX_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) VALUES (800, 880)");
+    exec("INSERT INTO NORIX_PEC.ACERTO_NOTA_DEVOLUCAO (ID_ACERTO, ID_NOTA_DEVOLUCAO) VALUES (700, 800)");
+    session_->commit();
+
+    bool guia = false, sigSif = false;
+    abreCom([](TF_eDoc& e) { e.gerenciarOrdemCompra(70); }, [&](TF_eDoc& e) {
+        EXPECT_TRUE(e.TabSheetOrdemCompra->TabVisible());
+        for (ui::TTabSheet* t : {e.TabSheetNFe, e.TabSheetDFe, e.TabSheetCTe, e.TabSheetMDFe, e.TabSheetNFSe,
+                                 e.TabSheetRomaneio, e.TabSheetViagem})
+            EXPECT_FALSE(t->TabVisible()) << t->Name().toStdString();
+        EXPECT_TRUE(e.Panel4->Visible());
+        EXPECT_FALSE(e.btnComprovante->Visible());
+        EXPECT_FALSE(e.btnExportaRomaneioExcel->Visible());
+        EXPECT_FALSE(e.DBTVOrdemCompra->GetColumnByFieldName("ID_NOTA_FISCAL")->Visible());
+        EXPECT_EQ(e.gridAtiva(), e.DBTVOrdemCompra);
+        EXPECT_EQ(coluna(e.DBTVOrdemCompra, "TIPO"), QStringList({"E", "E", "S"}));
+        EXPECT_EQ(coluna(e.DBTVOrdemCompra, "NUMERO_DOCUMENTO"), QStringList({"601", "602", "601"}));
+        EXPECT_EQ(coluna(e.DBTVOrdemCompra, "SEL"), QStringList({"1", "0", "1"}));   // to send or resolve
+        EXPECT_EQ(e.Q_OrdemCompra->FieldByName("VALOR_TOTAL")->DisplayText(), "35.210,40");
+        guia = e.V_ExistGuiaRecolhimento;
+        sigSif = e.V_ValidaSigSifApuracaoFechamentoAbate;
+        EXPECT_EQ(e.ServerURL(), QString("http://127.0.0.1:%1").arg(peer.port()));
+
+        e.selecionarNFe();
+        EXPECT_EQ(selecionadas(), ids({9201, 9205}));
+        gui::click(*e.b_DesmarcarTodos);
+        e.selecionarNFe();
+        EXPECT_EQ(selecionadas(), ids({}));
+        gui::click(*e.b_InverterSelecao);
+        e.selecionarNFe();
+        EXPECT_EQ(selecionadas(), ids({9201, 9202, 9205}));
+
+        // Filtered to the two notes numbered 601, inverting flips exactly those two.
+        e.DBTVOrdemCompra->SetFilterRowVisible(true);
+        e.DBTVOrdemCompra->SetFilterText(e.DBTVOrdemCompra->GetColumnByFieldName("NUMERO_DOCUMENTO"), "601");
+        gui::click(*e.b_InverterSelecao);
+        e.DBTVOrdemCompra->SetFilterText(e.DBTVOrdemCompra->GetColumnByFieldName("NUMERO_DOCUMENTO"), {});
+        e.selecionarNFe();
+        EXPECT_EQ(selecionadas(), ids({9202}));
+        EXPECT_EQ(coluna(e.DBTVOrdemCompra, "SEL"), QStringList({"0", "1", "0"}));
+
+        gui::click(*e.b_SelecionarTodos);
+        e.selecionarNFe();
+        EXPECT_EQ(selecionadas(), ids({9201, 9202, 9205}));
+        gui::savePicture(e, picturePath("edoc_ordem_compra.png"));
+    });
+    EXPECT_EQ(vistasDaJanela, 1);
+    EXPECT_TRUE(guia);
+    EXPECT_TRUE(sigSif);
+
+    user.expectMessage("Nenhum documento eletrônico (Próprio) a ser gerenciado").withType(ui::mtWarning);
+    abreCom([](TF_eDoc& e) { e.gerenciarOrdemCompra(71); }, [](TF_eDoc&) { ADD_FAILURE() << "shown"; });
+    EXPECT_EQ(vistasDaJanela, 0);
+}
+
+TEST_F(EDocAbas, LoadSelectsAtMostFiftyWhenAskedAndLeavesNoKeyListBehind)
+{
+    for (int i = 0; i < 50; ++i)
+        notaDoRomaneio(9300 + i, 300, 1000 + i, "A");
+    // Re-deliveries in the second load: the finished one is listed, the open one is not.
+    notaDoRomaneio(9360, 301, 2000, "A");
+    exec("INSERT INTO NORIX_VEN.PEDIDO_REENTREGA (SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, FINALIZADA) VALUES (9360, 301, 1)");
+    notaDoRomaneio(9361, 301, 2001, "D");
+    exec("INSERT INTO NORIX_VEN.PEDIDO_REENTREGA (SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, FINALIZADA) VALUES (9361, 301, 0)");
+    notaDoRomaneio(9362, 302, 3000, "D");   // a load nobody asked for
+    for (int romaneio : {300, 301})
+        exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, :1)", {romaneio});
+    session_->commit();
+
+    abreCom([](TF_eDoc& e) { e.gerenciarRomaneio(); }, [&](TF_eDoc& e) {
+        EXPECT_TRUE(e.TabSheetRomaneio->TabVisible());
+        EXPECT_EQ(e.PageControl1->ActivePage(), e.TabSheetRomaneio);
+        EXPECT_FALSE(e.TabSheetNFe->TabVisible());
+        EXPECT_TRUE(e.btnExportaRomaneioExcel->Visible());
+        EXPECT_TRUE(e.btnComprovante->Visible());
+        EXPECT_TRUE(e.Panel4->Visible());
+        EXPECT_EQ(e.ClientHeight(), 600);
+        EXPECT_EQ(e.Q_Romaneio->RecordCount(), 51);
+        EXPECT_EQ(coluna(e.DBTVRomaneio, "REENTREGA").count("Sim"), 1);
+        EXPECT_FALSE(coluna(e.DBTVRomaneio, "ID_NOTA_FISCAL").contains("9361"));
+        EXPECT_EQ(e.Q_Romaneio->FieldByName("QTDE_REENTREGA")->AsInteger(), 0);   // the first load has none
+
+        user.expectMessage("Deseja selecionar apenas as 50 primeiras NFe´s ?").withCaption("Atenção").answer(ui::mrYes);
+        gui::click(*e.b_SelecionarTodos);
+        e.selecionarNFe();
+        EXPECT_EQ(selecionadas().size(), 50);
+        EXPECT_EQ(rows("SELECT MAX(NUMERO) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1"), (QList<QVariantList>{{9349}}));
+        EXPECT_EQ(e.V_QtdeReentradaSelecionado, 0);
+
+        user.expectMessage("Deseja selecionar apenas as 50 primeiras NFe´s ?").answer(ui::mrNo);
+        gui::click(*e.b_SelecionarTodos);
+        e.selecionarNFe();
+        EXPECT_EQ(selecionadas().size(), 51);
+        EXPECT_EQ(e.V_QtdeReentradaSelecionado, 1);
+
+        // The retained ICMS-ST check reads the current load row's outgoing note.
+        e.Q_Romaneio->Locate("ID_NOTA_FISCAL", 9305);
+        e.Q_VerificaControle->Close();
+        e.Q_VerificaControle->Open();
+        EXPECT_EQ(e.Q_VerificaControle->ParamByName("P_NOTA_SAIDA")->Value().toInt(), 9305);
+        gui::savePicture(e, picturePath("edoc_romaneio.png"));
+    });
+    EXPECT_EQ(vistasDaJanela, 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 14"), (QList<QVariantList>{{0}}));
+
+    // No load: the warning, no window, and the key list is cleared all the same.
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 999)");
+    user.expectMessage("Nenhum documento eletrônico (Próprio) a ser gerenciado");
+    abreCom([](TF_eDoc& e) { e.gerenciarRomaneio(); }, [](TF_eDoc&) { ADD_FAILURE() << "shown"; });
+    EXPECT_EQ(vistasDaJanela, 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 14"), (QList<QVariantList>{{0}}));
+}
+
+TEST_F(EDocAbas, RefreshAfterAnOperationMarksTheProcessedRowsAgain)
+{
+    notaDoRomaneio(9401, 310, 11, "A");
+    notaDoRomaneio(9402, 310, 12, "D");
+    notaDoRomaneio(9403, 310, 13, "A");
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 310)");
+    session_->commit();
+    abreCom([](TF_eDoc& e) { e.gerenciarRomaneio(); }, [&](TF_eDoc& e) {
+        EXPECT_EQ(coluna(e.DBTVRomaneio, "SEL"), QStringList({"0", "1", "0"}));
+        db::TQuery* selecao = e.selecionarNFe();
+        // The operation authorised the note in the database.
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9402");
+        e.atualizarDocumentos(selecao);
+        EXPECT_EQ(coluna(e.DBTVRomaneio, "SITUACAO_NOTA"), QStringList({"Autorizada", "Autorizada", "Autorizada"}));
+        EXPECT_EQ(coluna(e.DBTVRomaneio, "SEL"), QStringList({"0", "1", "0"}));
+    });
+}
+
+TEST_F(EDocAbas, ImportedIncomingDocumentOpensViewOnly)
+{
+    exec("INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (10, 'Frigorífico Boa Vista Ltda')");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, ESPECIE, SERIE, "
+         "CODIGO_FORNECEDOR, DATA_EMISSAO, VALOR_TOTAL, CHAVE_ACESSO_NFE, SITUACAO, IMPORTADA) VALUES (4001, 1, 7788, "
+         "'NFE', '1', 10, TRUNC(SYSDATE), 2500.75, '41261298765432000110550010000077881000077881', 'N', 1)");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, ESPECIE, "
+         "SITUACAO, IMPORTADA) VALUES (4002, 1, 7789, 'NFE', 'A', 0)");
+    session_->commit();
+    const auto peloRecebimento = [](int id) {
+        return [id](TF_eDoc& e) {
+            e.vIdentificador = "Ex_F_Nota_Entrada_Novo";
+            e.gerenciarNFe(id);
+        };
+    };
+    abreCom(peloRecebimento(4001), [&](TF_eDoc& e) {
+        EXPECT_TRUE(e.TabSheetDFe->TabVisible());
+        EXPECT_FALSE(e.TabSheetNFe->TabVisible());
+        EXPECT_EQ(e.TabSheetDFe->Caption(), " NFe ");
+        EXPECT_EQ(e.LblDanfeDacte->Caption(), "DANFE");
+        EXPECT_FALSE(e.comboModo->Enabled());
+        EXPECT_FALSE(e.GroupBoxEdoc->Visible());
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{e.btnEnvia, e.btnResolve, e.btnCancela, e.btnInutiliza,
+                                                                     e.btnReenvia, e.BtnCertificados, e.btnDocumentos,
+                                                                     e.pnlVerificaCertificado, e.LblOperacoes})
+            EXPECT_FALSE(c->Visible()) << c->Name().toStdString();
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{e.btnImprime, e.btnPreview, e.btnExporta})
+            EXPECT_TRUE(c->Visible()) << c->Name().toStdString();
+        EXPECT_EQ(e.btnImprime->Left(), 11);
+        EXPECT_EQ(e.btnPreview->Left(), 90);
+        EXPECT_EQ(e.btnExporta->Left(), 169);
+        EXPECT_EQ(e.ClientHeight(), 531);
+        EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextDFe_RAZAO_SOCIAL").Caption(), "Frigorífico Boa Vista Ltda");
+        EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextDFe_SITUACAO_NOTA").Caption(), "Ag. Análise");
+        EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextDFe_MODO").Caption(), "Importação DFe");
+        EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextDFe_VALOR_TOTAL").Caption(), "2.500,75");
+        gui::savePicture(e, picturePath("edoc_dfe.png"));
+    });
+    EXPECT_EQ(vistasDaJanela, 1);
+
+    // A document typed in, not imported, is nothing of the company's own to manage.
+    user.expectMessage("Nenhum documento eletrônico (Próprio) a ser gerenciado");
+    abreCom(peloRecebimento(4002), [](TF_eDoc&) { ADD_FAILURE() << "shown"; });
+    EXPECT_EQ(vistasDaJanela, 0);
+}
+
+TEST_F(EDocAbas, LookupsReadTheirRows)
+{
+    exec("INSERT INTO NORIX_PDV.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, CNPJ_INTERMEDIADOR, "
+         "IDENTIFICACAO_PERFIL) VALUES (77, 'Marketplace', '11222333000181', 'perfil-pdv')");
+    exec("INSERT INTO NORIX_PDV.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (78, 'Balcão')");
+    exec("INSERT INTO NORIX_PDV.CUPOM (ID_CUPOM, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (1, 77)");
+    exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, CNPJ_INTERMEDIADOR, "
+         "IDENTIFICACAO_PERFIL) VALUES (55, 'Venda', '99888777000166', 'perfil-venda')");
+    exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (56, 'Direta')");
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CATEGORIA = 55 WHERE ID_NOTA_FISCAL = 9001");
+    nota(9002, "D", 1, "41261212345678000195550010000005021000010026");
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CATEGORIA = 56 WHERE ID_NOTA_FISCAL = 9002");
+    session_->commit();
+    ui::Application->CreateForm(F_eDoc);
+    TF_eDoc& e = *F_eDoc;
+    EXPECT_EQ(e.categoriaCupom(1), 77);
+    EXPECT_EQ(e.cnpjIntermediadorCategoriaPDV(77), "11222333000181");
+    EXPECT_EQ(e.cnpjIntermediadorCategoriaPDV(78), "");
+    EXPECT_EQ(e.perfilCategoriaPDV(77), "perfil-pdv");
+    EXPECT_EQ(e.cnpjIntermediadorNota(9001), "99888777000166");
+    EXPECT_EQ(e.cnpjIntermediadorNota(9002), "");
+    EXPECT_EQ(e.perfilCategoriaNota(9001), "perfil-venda");
+    EXPECT_EQ(e.perfilCategoriaNota(9002), "");
+
+    // Boletos of the notes of key list 9 may be printed again only while a title is open.
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (1, 1, 880)");
+    exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 880)");
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, 880)");
+    EXPECT_FALSE(e.titulosNotasBaixados());
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE)");
+    EXPECT_TRUE(e.titulosNotasBaixados());
+
+    // Retained ICMS-ST: the other notes' first control row gets what the entry item still holds.
+    exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE) "
+         "VALUES (1, 5001, 10, 100)");
+    for (const QVariantList& c : QList<QVariantList>{{1, 880, 30}, {2, 881, 20}, {3, 882, 25}})
+        exec("INSERT INTO NORIX_VEN.CONTROLE_ICMSST_RETIDO (ID_CONTROLE_ICMSST_RETIDO, SEQUENCIAL_NOTA_SAIDA, "
+             "SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, UNIDADES_UTILIZADAS) VALUES (:1, :2, 5001, 10, :3)",
+             c);
+    e.liberarIcmsStRetido("880");
+    EXPECT_EQ(rows("SELECT ID_CONTROLE_ICMSST_RETIDO, UNIDADES_DISPONIVEIS FROM NORIX_VEN.CONTROLE_ICMSST_RETIDO "
+                   "ORDER BY 1"),
+              (QList<QVariantList>{{1, QVariant()}, {2, 55}, {3, QVariant()}}));
+
+    // The processed XML is cut at the end tag of the kind the shown tab manages.
+    e.TabSheetCTe->SetTabVisible(false);
+    EXPECT_EQ(e.trechoXmlProcessado("123456789<nfeProc><NFe/></nfeProc>resto"), "<nfeProc><NFe/></nfeProc>");
+    e.TabSheetCTe->SetTabVisible(true);
+    EXPECT_EQ(e.trechoXmlProcessado("123456789<cteProc><CTe/></cteProc></nfeProc>"), "<cteProc><CTe/></cteProc>");
+    core::FreeAndNil(F_eDoc);
+}
+
+TEST_F(EDocAbas, BillingDateCheck)
+{
+    for (const QVariantList& d : QList<QVariantList>{{"10/12/2026", "A"}, {"11/12/2026", "F"}, {"12/12/2026", "P"}})
+        exec("INSERT INTO NORIX_FIS.CONTROLE_DATA_FATURAMENTO (CODIGO_EMPRESA, DATA_FATURAMENTO, SITUACAO) "
+             "VALUES (1, TO_DATE(:1, 'DD/MM/YYYY'), :2)",
+             d);
+    ui::Application->CreateForm(F_eDoc);
+    struct Caso { QString faturamento, nota, mensagem; };
+    for (const Caso& c : std::vector<Caso>{
+             {"10/12/2026", "10/12/2026", ""},
+             {"10/12/2026", "09/12/2026",
+              "Operação não permitida! A nota selecionada não pertence a mesma data de faturamento escolhida na tela "
+              "principal! (Data Saída Nota: 09/12/2026 Data de Faturamento: 10/12/2026)"},
+             {"10/12/2026", "11/12/2026", "A Data Movimento 11/12/2026 maior que a Data do Faturamento 10/12/2026"},
+             {"11/12/2026", "11/12/2026", "Operação não permitida! A Data de Faturamento escolhida está Fechada! "},
+             {"12/12/2026", "12/12/2026", "Operação não permitida! A Data de Faturamento escolhida não foi aberta! "},
+             {"13/12/2026", "13/12/2026", "Operação não permitida! A Data de Faturamento escolhida não foi aberta! "}}) {
+        SCOPED_TRACE((c.faturamento + " " + c.nota).toStdString());
+        if (c.mensagem.isEmpty()) {
+            EXPECT_NO_THROW(F_eDoc->verificarDataFaturamento(c.faturamento, c.nota, 1));
+        } else {
+            user.expectMessage(c.mensagem).withType(ui::mtError);
+            EXPECT_THROW(F_eDoc->verificarDataFaturamento(c.faturamento, c.nota, 1), core::EAbort);
+        }
+    }
+    core::FreeAndNil(F_eDoc);
+}
+
+} // namespace
