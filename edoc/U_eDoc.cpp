@@ -5,6 +5,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+
 TF_eDoc* F_eDoc = nullptr;
 
 using U_NORIX::InsereClausulaIn;
@@ -68,8 +72,15 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
     // Bottom-up: the print-only panel, the manager's group, the operations, the selection buttons.
     Pnl_Impressao = CriaPainel(this, this, QStringLiteral("Pnl_Impressao"), ui::alBottom, 60);
     Pnl_Impressao->SetVisible(false);
-    CriaLabel(this, Pnl_Impressao, QStringLiteral("LblImpressao"),
-              QStringLiteral("Empresa sem emissão de NF-e: somente impressão."), 8, 8);
+    btnImprimeNota = botao(Pnl_Impressao, QStringLiteral("btnImprimeNota"), QStringLiteral("Imprime"), 8, 18);
+    CriaLabel(this, Pnl_Impressao, QStringLiteral("LblCancelaImpressao"), QStringLiteral("Cancela"), 100, 2);
+    BtnCancelaIntegral = botao(Pnl_Impressao, QStringLiteral("BtnCancelaIntegral"), QStringLiteral("Integral"), 100, 18);
+    BtnCancelaFormulario =
+        botao(Pnl_Impressao, QStringLiteral("BtnCancelaFormulario"), QStringLiteral("Formulário"), 178, 18);
+    btnComprovanteImpressao =
+        botao(Pnl_Impressao, QStringLiteral("btnComprovanteImpressao"), QStringLiteral("Comprovante"), 270, 18, 85);
+    btnDocumentosImpressao =
+        botao(Pnl_Impressao, QStringLiteral("btnDocumentosImpressao"), QStringLiteral("Documentos"), 358, 18);
 
     pnlGerenciador = CriaPainel(this, this, QStringLiteral("pnlGerenciador"), ui::alBottom, 230);
     GroupBoxProgresso = CriaComponente<ui::TGroupBox>(this, pnlGerenciador, QStringLiteral("GroupBoxProgresso"));
@@ -208,6 +219,16 @@ SELECT N.*, NF.CNPJ_EMIT,
         t->SetDataField(QLatin1String(c.campo));
         t->Font()->SetStyle(ui::fsBold);
     }
+    PopupMenuChave = new ui::TPopupMenu(this);
+    PopupMenuChave->SetName(QStringLiteral("PopupMenuChave"));
+    CopiarChaveAcesso1 = new ui::TMenuItem(this);
+    CopiarChaveAcesso1->SetName(QStringLiteral("CopiarChaveAcesso1"));
+    CopiarChaveAcesso1->SetCaption(QStringLiteral("Copiar Chave Acesso"));
+    CopiarChaveAcesso1->OnClick = ui::Method(this, &TF_eDoc::CopiarChaveAcesso1Click);
+    PopupMenuChave->Items()->Add(CopiarChaveAcesso1);
+    static_cast<ui::TDBText*>(FindComponent(QStringLiteral("DBTextNFe_CHAVE_ACESSO")))->OnClick =
+        ui::Method(this, &TF_eDoc::DBText4Click);
+
     GroupBoxCancelamento = CriaComponente<ui::TGroupBox>(this, TabSheetNFe, QStringLiteral("GroupBoxCancelamento"));
     GroupBoxCancelamento->SetCaption(QStringLiteral("Cancelamento"));
     GroupBoxCancelamento->SetBounds(10, 130, 600, 48);
@@ -272,7 +293,9 @@ void TF_eDoc::desabilitaOperacoesSemAcao()
     for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
                            btnEncerra, btnDocumentos, BtnCertificados, btnComprovante, BtnMonitoramento,
                            btnTermoCompromisso, btnObservacoesCompraGado, btnObservacoesRomaneio, b_SelecionarTodos,
-                           b_DesmarcarTodos, b_InverterSelecao, btnExportaRomaneioExcel, btnAtualizaStatus})
+                           b_DesmarcarTodos, b_InverterSelecao, btnExportaRomaneioExcel, btnAtualizaStatus,
+                           btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario, btnComprovanteImpressao,
+                           btnDocumentosImpressao})
         if (!b->OnClick)
             b->SetEnabled(false);
 }
@@ -537,6 +560,7 @@ TNFe TF_eDoc::gerenciaNota(int id_nota_fiscal)
             pnlGerenciador->SetVisible(false);
             Pnl_Impressao->SetVisible(true);
             SetClientHeight(607 - Panel1->Height());
+            BtnCancelaFormulario->SetEnabled(false);
         } else {
             setarParametrosEDoc(QVariant());
             if (Manager.configurado())
@@ -638,11 +662,18 @@ db::TQuery* TF_eDoc::selecionarNFe()
 
 void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
 {
-    // Only the operations this window carries out take part; the others stay disabled.
-    for (ui::TButton* b : {btnAtualizaStatus})
-        b->SetEnabled(habilitar);
-    comboModo->SetEnabled(habilitar);
-    (void)manterExtras;
+    // A button without an operation behind it stays disabled whatever is asked.
+    const auto habilita = [](ui::TButton* b, bool valor) { b->SetEnabled(valor && b->OnClick); };
+    for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
+                           btnEncerra, btnAtualizaStatus, btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos,
+                           btnTermoCompromisso, btnComprovante})
+        habilita(b, habilitar);
+    if (manterExtras)
+        for (ui::TButton* b : {btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso,
+                               btnComprovante})
+            habilita(b, true);
+    // The mode is not changed while an operation talks to the manager.
+    comboModo->SetEnabled(habilitar && !dfeImportada());
 }
 
 // ---- status and mode -------------------------------------------------------------------------
@@ -978,6 +1009,20 @@ void TF_eDoc::HabilitarControleContingenciaEPEC(bool Habilitar)
     } else {
         TimerStandBy->SetEnabled(false);
     }
+}
+
+void TF_eDoc::DBText4Click(core::TObject*)
+{
+    PopupMenuChave->Popup(QCursor::pos());
+}
+
+void TF_eDoc::CopiarChaveAcesso1Click(core::TObject*)
+{
+    // The key of the document the shown tab holds: the own invoice, or the imported one.
+    const QString chave = TabSheetDFe->TabVisible() && Q_NotasDestinadas->Active()
+                              ? campo(Q_NotasDestinadas, "CHAVE_ACESSO_NFE")
+                              : (Q_NFe->Active() ? campo(Q_NFe, "CHAVE_ACESSO") : QString());
+    QGuiApplication::clipboard()->setText(chave);
 }
 
 void TF_eDoc::btnContingenciaClick(core::TObject*)

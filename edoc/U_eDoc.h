@@ -45,6 +45,10 @@ public:
     ui::TTabSheet* TabSheetNFSe;
     ui::TTabSheet* TabSheetMDFe;
     ui::TGroupBox* GroupBoxCancelamento;
+    ui::TPopupMenu* PopupMenuChave;
+    ui::TMenuItem* CopiarChaveAcesso1;
+    void DBText4Click(core::TObject* Sender);
+    void CopiarChaveAcesso1Click(core::TObject* Sender);
 
     ui::TPanel* Panel4;
     ui::TButton* b_SelecionarTodos;
@@ -88,6 +92,11 @@ public:
     ui::TPanel* pnlStatusComunicacaoManager;
     ui::TMemo* MemoMensagemFalhaComunicacao;
     ui::TPanel* Pnl_Impressao;
+    ui::TButton* btnImprimeNota;
+    ui::TButton* BtnCancelaIntegral;
+    ui::TButton* BtnCancelaFormulario;
+    ui::TButton* btnComprovanteImpressao;
+    ui::TButton* btnDocumentosImpressao;
 
     ui::TTimer* TimerAtualizaStatus;
     ui::TTimer* TimerStandBy;

@@ -111,6 +111,8 @@ SELECT NE.SEQUENCIAL_NOTA_ENTRADA, NE.CODIGO_EMPRESA, NVL(NE.IMPORTADA, 0) IMPOR
         t->SetDataField(QLatin1String(c.campo));
         t->Font()->SetStyle(ui::fsBold);
     }
+    static_cast<ui::TDBText*>(FindComponent(QStringLiteral("DBTextDFe_CHAVE_ACESSO_NFE")))->OnClick =
+        ui::Method(this, &TF_eDoc::DBText4Click);
 
     // Cattle purchase order: the notes of its settlements.
     Q_OrdemCompra = criaLista(this, QStringLiteral("Q_OrdemCompra"), QStringLiteral(R"(/*PRG# 2101*/

@@ -5,6 +5,9 @@
 
 #include "platform/ui/Application.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace {
 
 using edoctest::EDocWindow;
@@ -333,6 +336,42 @@ TEST_F(EDocAbas, BillingDateCheck)
         }
     }
     core::FreeAndNil(F_eDoc);
+}
+
+TEST_F(EDocAbas, AccessKeyIsCopiedFromItsLabel)
+{
+    abre(9001, [&](TF_eDoc& e) {
+        QGuiApplication::clipboard()->setText("antes");
+        gui::click(gui::find<ui::TDBText>(e, "DBTextNFe_CHAVE_ACESSO"));
+        ASSERT_EQ(e.PopupMenuChave->Items()->Count(), 1);
+        EXPECT_EQ(e.CopiarChaveAcesso1->Caption(), "Copiar Chave Acesso");
+        e.CopiarChaveAcesso1->Click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), edoctest::kChave);
+    });
+}
+
+TEST_F(EDocAbas, OperationsStayDisabledUntilTheirWorkIsThere)
+{
+    abre(9001, [&](TF_eDoc& e) {
+        e.habilitarOperacoes(true, true);
+        // The status query is this window's own; the buttons without an operation never enable.
+        EXPECT_TRUE(e.btnAtualizaStatus->Enabled());
+        for (ui::TButton* b : {e.btnEnvia, e.btnResolve, e.btnCancela, e.btnImprime, e.btnDocumentos, e.btnComprovante})
+            EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+        e.habilitarOperacoes(false);
+        EXPECT_FALSE(e.btnAtualizaStatus->Enabled());
+        EXPECT_FALSE(e.comboModo->Enabled());
+        e.habilitarOperacoes(true);
+        EXPECT_TRUE(e.comboModo->Enabled());
+    });
+    // Print-only layout: the form cancel is off.
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0");
+    abre(9001, [&](TF_eDoc& e) {
+        EXPECT_TRUE(e.Pnl_Impressao->Visible());
+        EXPECT_FALSE(e.BtnCancelaFormulario->Enabled());
+        EXPECT_EQ(e.ClientHeight(), 607 - e.Panel1->Height());
+        gui::savePicture(e, picturePath("edoc_impressao.png"));
+    });
 }
 
 } // namespace
