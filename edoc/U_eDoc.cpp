@@ -344,8 +344,7 @@ void TF_eDoc::FormShow(core::TObject* Sender)
 
 db::TDataSet* TF_eDoc::documentoCorrente()
 {
-    for (db::TDataSet* ds : {static_cast<db::TDataSet*>(Q_NFe), static_cast<db::TDataSet*>(Q_Romaneio),
-                             static_cast<db::TDataSet*>(Q_OrdemCompra), static_cast<db::TDataSet*>(Q_NFSe)})
+    for (db::TQuery* ds : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe})
         if (ds->Active() && !ds->IsEmpty())
             return ds;
     if (vIdentificador == u"Ex_F_Nota_Entrada_Novo" && Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty())

@@ -126,6 +126,18 @@ public:
     db::TDataSource* DS_NFSe;
     ui::TcxGrid* cxGridNFSe;
     ui::TcxGridDBTableView* cxGridNFSeDBTb;
+    db::TQuery* Q_Cte;
+    db::TDataSource* DS_Cte;
+    ui::TcxGrid* cxGridCTe;
+    ui::TcxGridDBTableView* cxGridDBTCTeAvulso;
+    db::TQuery* Q_Viagem;
+    db::TDataSource* DS_Viagem;
+    ui::TcxGrid* cxGridViagem;
+    ui::TcxGridDBTableView* cxGridDBTViagem;
+    db::TQuery* Q_MDFe;
+    db::TDataSource* DS_MDFe;
+    ui::TcxGrid* cxGridMDFe;
+    ui::TcxGridDBTableView* cxGridDBTVMDFe;
     db::TQuery* Q_AcertoOrdemCompra;
 
     void gerenciarOrdemCompra(int id_ordem_compra);

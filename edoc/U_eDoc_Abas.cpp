@@ -209,6 +209,87 @@ SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL,
                                &cxGridNFSe);
     cxGridNFSeDBTb->GetColumnByFieldName(QStringLiteral("ID_NOTA_FISCAL"))->SetVisible(false);
 
+    // CT-e: the company's freight documents; the trip: the CT-e of the trip orders whose outgoing
+    // notes travel in a load. A manual document is never preselected: it is not sent.
+    const QString colunasCte = QStringLiteral(R"(DECODE(C.SITUACAO, 'P', DECODE(NVL(C.DOCUMENTO_MANUAL, 0), 0, 1, 0),
+              'D', DECODE(NVL(C.DOCUMENTO_MANUAL, 0), 0, 1, 0), 0) SEL,
+       C.MODELO, C.ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO,
+       SUBSTR(NORIX_FIS.PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) DESCRICAO_SITUACAO, C.CATEGORIA,
+       C.ID_RECEBEDOR, C.NOME_RECEBEDOR, C.DATA_EMISSAO, C.VALOR_TOTAL_CARGA,
+       NVL(C.VALOR_PRESTACAO_SERVICO_TOTAL, 0) VALOR_PRESTACAO_SERVICO_TOTAL, C.USUARIO_CRIACAO, C.FORMA_EMISSAO,
+       SUBSTR(NORIX_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) MODO, C.EMITENTE_CNPJ CNPJ,
+       C.CODIGO_EMPRESA, C.ID_CTE, C.ID_CTE_VIAGEM, C.DOCUMENTO_MANUAL, C.SITUACAO, C.CHAVE_ACESSO,
+       (SELECT MIN(S.NUMERO_AVERBACAO) FROM NORIX_FIS.CTE_SEGURO S
+         WHERE S.ID_CTE = C.ID_CTE AND S.RESPONSAVEL_SEGURO = 4
+           AND S.ID_CTE_SEGURO = (SELECT MIN(S2.ID_CTE_SEGURO) FROM NORIX_FIS.CTE_SEGURO S2
+                                   WHERE S2.ID_CTE = C.ID_CTE AND S2.RESPONSAVEL_SEGURO = 4)) NUMERO_AVERBACAO,
+       (SELECT DECODE(MIN(S.SITUACAO_AVERBACAO), 'A', 'Aut', 'P', 'Proc', 'C', 'Canc') FROM NORIX_FIS.CTE_SEGURO S
+         WHERE S.ID_CTE = C.ID_CTE AND S.RESPONSAVEL_SEGURO = 4
+           AND S.ID_CTE_SEGURO = (SELECT MIN(S2.ID_CTE_SEGURO) FROM NORIX_FIS.CTE_SEGURO S2
+                                   WHERE S2.ID_CTE = C.ID_CTE AND S2.RESPONSAVEL_SEGURO = 4)) SITUACAO_AVERBACAO)");
+    const std::initializer_list<Coluna> gradeCte = {
+        {"SEL", "", 24}, {"MODELO", "Mod", 35}, {"ESPECIE", "Esp", 40}, {"SERIE", "Série", 40},
+        {"NUMERO_DOCUMENTO", "Documento", 75}, {"DESCRICAO_SITUACAO", "Situação", 110}, {"MODO", "Modo", 80},
+        {"ID_RECEBEDOR", "Recebedor", 65}, {"NOME_RECEBEDOR", "Razão Social", 190}, {"DATA_EMISSAO", "Emissão", 75},
+        {"VALOR_TOTAL_CARGA", "Valor Carga", 85}, {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Serviço", 85},
+        {"NUMERO_AVERBACAO", "Averbação", 90}, {"SITUACAO_AVERBACAO", "Sit. Averb.", 60},
+        {"USUARIO_CRIACAO", "Usuário Criação", 100}, {"CHAVE_ACESSO", "Chave de Acesso", 290}};
+    const auto formataCte = [](db::TDataSet& ds) {
+        for (const char* c : {"VALOR_TOTAL_CARGA", "VALOR_PRESTACAO_SERVICO_TOTAL"})
+            if (db::TField* f = ds.FindField(QLatin1String(c)))
+                f->DisplayFormat = QStringLiteral("#,0.00");
+    };
+    Q_Cte = criaLista(this, QStringLiteral("Q_Cte"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT %1
+  FROM NORIX_FIS.CTE C
+ WHERE C.CODIGO_EMPRESA = NORIX.PKG_NORIX.GET_EMPRESA
+ ORDER BY C.SERIE, C.NUMERO_DOCUMENTO)").arg(colunasCte));
+    Q_Cte->AfterOpen = formataCte;
+    DS_Cte = CriaFonte(this, QStringLiteral("DS_Cte"), Q_Cte);
+    cxGridDBTCTeAvulso = criaGrade(this, TabSheetCTe, QStringLiteral("cxGridCTe"), QStringLiteral("cxGridDBTCTeAvulso"),
+                                   DS_Cte, gradeCte, &cxGridCTe);
+    Q_Viagem = criaLista(this, QStringLiteral("Q_Viagem"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT %1
+  FROM NORIX_FIS.CTE C, NORIX_FIS.CTE_VIAGEM_PEDIDO CP, NORIX_MAT.NOTA_SAIDA NS, NORIX_VEN.PEDIDO P
+ WHERE CP.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO
+   AND NS.SEQUENCIAL_NOTA_SAIDA = CP.SEQUENCIAL_NOTA_SAIDA
+   AND P.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
+   AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+ ORDER BY C.SERIE, C.NUMERO_DOCUMENTO)").arg(colunasCte));
+    Q_Viagem->AfterOpen = formataCte;
+    DS_Viagem = CriaFonte(this, QStringLiteral("DS_Viagem"), Q_Viagem);
+    cxGridDBTViagem = criaGrade(this, TabSheetViagem, QStringLiteral("cxGridViagem"), QStringLiteral("cxGridDBTViagem"),
+                                DS_Viagem, gradeCte, &cxGridViagem);
+
+    // MDF-e: the manifests of key list 16 whose closing is done; all start ticked.
+    Q_MDFe = criaLista(this, QStringLiteral("Q_MDFe"), QStringLiteral(R"(/*9038*/
+SELECT 1 SEL, 'MDF' ESPECIE, M.*,
+       SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,
+       SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO,
+       SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,
+       NVL(M.QUANTIDADE_CTE, 0) + NVL(M.QUANTIDADE_NFE, 0) + NVL(M.QUANTIDADE_MDFE, 0) + NVL(M.QUANTIDADE_OUTROS, 0)
+           TOTAL_QUANTIDADE_DOC,
+       '' LINHA_DIGITAVEL
+  FROM NORIX_FIS.MDFE M
+ WHERE M.ID_MDFE IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 16)
+   AND M.SITUACAO_FECHAMENTO = 'F'
+ ORDER BY M.NUMERO_MDFE)"));
+    Q_MDFe->AfterOpen = [](db::TDataSet& ds) {
+        if (db::TField* f = ds.FindField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
+            f->DisplayFormat = QStringLiteral("#,0.00");
+        if (db::TField* f = ds.FindField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
+            f->DisplayFormat = QStringLiteral("#,0");
+    };
+    DS_MDFe = CriaFonte(this, QStringLiteral("DS_MDFe"), Q_MDFe);
+    cxGridDBTVMDFe = criaGrade(this, TabSheetMDFe, QStringLiteral("cxGridMDFe"), QStringLiteral("cxGridDBTVMDFe"), DS_MDFe,
+                               {{"SEL", "", 24}, {"ESPECIE", "Esp", 40}, {"SERIE", "Série", 40},
+                                {"NUMERO_MDFE", "Número", 75}, {"DESCRICAO_SITUACAO", "Situação", 110},
+                                {"MODO", "Modo", 80}, {"DESCRICAO_TIPO_EMITENTE", "Tipo Emitente", 200},
+                                {"DATA_EMISSAO", "Emissão", 75}, {"TOTAL_QUANTIDADE_DOC", "Qtd. Documentos", 95},
+                                {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Mercadoria", 100},
+                                {"CHAVE_ACESSO", "Chave de Acesso", 290}},
+                               &cxGridMDFe);
+
     Q_AcertoOrdemCompra = CriaQuery(this, QStringLiteral("Q_AcertoOrdemCompra"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT NVL(MAX(P.INFORMAR_GUIA_RECOLHIMENTO), 0) INFORMAR_GUIA_RECOLHIMENTO,
        (SELECT COUNT(*) FROM NORIX_PEC.ACERTO A, NORIX_PEC.APURACAO_LOTE_ABATE L
@@ -358,6 +439,12 @@ void TF_eDoc::marcaSelecao(int valor, bool inverter)
         visao = DBTVOrdemCompra;
     else if (TabSheetRomaneio->TabVisible())
         visao = DBTVRomaneio;
+    else if (TabSheetViagem->TabVisible())
+        visao = cxGridDBTViagem;
+    else if (TabSheetCTe->TabVisible())
+        visao = cxGridDBTCTeAvulso;
+    else if (TabSheetMDFe->TabVisible())
+        visao = cxGridDBTVMDFe;
     if (!visao || !visao->DataController()->DataSet())
         return;
     db::TDataSet* ds = visao->DataController()->DataSet();

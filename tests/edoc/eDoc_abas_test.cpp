@@ -374,4 +374,101 @@ TEST_F(EDocAbas, OperationsStayDisabledUntilTheirWorkIsThere)
     });
 }
 
+// The trip and MDF-e tabs are opened by the CT-e and MDF-e entry points; here the window is set up
+// the way those do (only the tab shown, its list open) to check the lists and the selection.
+TEST_F(EDocAbas, TripAndManifestListsAndTheirSelection)
+{
+    notaDoRomaneio(9501, 320, 21, "A");
+    exec("INSERT INTO NORIX_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (1, 40, 9501)");
+    struct Cte { int id; QString situacao; int manual; int numero; };
+    for (const Cte& c : std::vector<Cte>{{601, "D", 0, 31}, {602, "D", 1, 32}, {603, "A", 0, 33}})
+        exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, CODIGO_EMPRESA, MODELO, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO, "
+             "FORMA_EMISSAO, DOCUMENTO_MANUAL, VALOR_TOTAL_CARGA, ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) "
+             "VALUES (:1, 1, '57', 'CTE', '1', :2, :3, 1, :4, 35210.4, 1, 40)",
+             {c.id, c.numero, c.situacao, c.manual});
+    exec("INSERT INTO NORIX_FIS.CTE_SEGURO (ID_CTE_SEGURO, ID_CTE, RESPONSAVEL_SEGURO, NUMERO_AVERBACAO, "
+         "SITUACAO_AVERBACAO) VALUES (1, 601, 4, '0601AV', 'A')");
+    for (const QVariantList& m : QList<QVariantList>{{701, 11, "F"}, {702, 12, "F"}, {703, 13, "A"}}) {
+        exec("INSERT INTO NORIX_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE, SITUACAO_FECHAMENTO, "
+             "FORMA_EMISSAO, TIPO_EMITENTE, QUANTIDADE_CTE, QUANTIDADE_NFE, TOTAL_VALOR_MERCADORIA_TRANSP) "
+             "VALUES (:1, 1, :2, '1', 'D', :3, 1, 2, 1, 1200, 1234567.8)",
+             m);
+        exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (16, :1)", {m.at(0)});
+    }
+    session_->commit();
+    ui::Application->CreateForm(F_eDoc);
+    TF_eDoc& e = *F_eDoc;
+
+    for (ui::TTabSheet* t : {e.TabSheetNFe, e.TabSheetOrdemCompra, e.TabSheetRomaneio, e.TabSheetCTe, e.TabSheetNFSe,
+                             e.TabSheetMDFe})
+        t->SetTabVisible(false);
+    e.Q_Viagem->ParamByName("SEQUENCIAL_ROMANEIO")->SetValue(320);
+    e.Q_Viagem->Open();
+    EXPECT_EQ(coluna(e.cxGridDBTViagem, "NUMERO_DOCUMENTO"), QStringList({"31", "32", "33"}));
+    // A manual CT-e is never preselected.
+    EXPECT_EQ(coluna(e.cxGridDBTViagem, "SEL"), QStringList({"1", "0", "0"}));
+    EXPECT_EQ(coluna(e.cxGridDBTViagem, "DESCRICAO_SITUACAO"), QStringList({"Digitação", "Digitação", "Autorizado"}));
+    EXPECT_EQ(coluna(e.cxGridDBTViagem, "SITUACAO_AVERBACAO"), QStringList({"Aut", "", ""}));
+    EXPECT_EQ(e.Q_Viagem->FieldByName("VALOR_TOTAL_CARGA")->DisplayText(), "35.210,40");
+    EXPECT_EQ(e.documentoCorrente(), e.Q_Viagem);
+    gui::click(*e.b_InverterSelecao);
+    EXPECT_EQ(coluna(e.cxGridDBTViagem, "SEL"), QStringList({"0", "1", "1"}));
+    e.Q_Viagem->Close();
+
+    e.TabSheetViagem->SetTabVisible(false);
+    e.TabSheetMDFe->SetTabVisible(true);
+    e.Q_MDFe->Open();
+    EXPECT_EQ(coluna(e.cxGridDBTVMDFe, "NUMERO_MDFE"), QStringList({"11", "12"}));   // closed manifests only
+    EXPECT_EQ(coluna(e.cxGridDBTVMDFe, "SEL"), QStringList({"1", "1"}));
+    EXPECT_EQ(e.Q_MDFe->FieldByName("TOTAL_QUANTIDADE_DOC")->AsInteger(), 1201);
+    EXPECT_EQ(e.Q_MDFe->FieldByName("TOTAL_QUANTIDADE_DOC")->DisplayText(), "1.201");
+    EXPECT_EQ(e.Q_MDFe->FieldByName("TOTAL_VALOR_MERCADORIA_TRANSP")->DisplayText(), "1.234.567,80");
+    EXPECT_EQ(e.Q_MDFe->FieldByName("DESCRICAO_TIPO_EMITENTE")->AsString(), "Transportador de carga própria");
+    gui::click(*e.b_DesmarcarTodos);
+    EXPECT_EQ(coluna(e.cxGridDBTVMDFe, "SEL"), QStringList({"0", "0"}));
+    gui::click(*e.b_SelecionarTodos);
+    EXPECT_EQ(coluna(e.cxGridDBTVMDFe, "SEL"), QStringList({"1", "1"}));
+    gui::savePicture(e, picturePath("edoc_mdfe.png"));
+    e.Q_MDFe->Close();
+
+    e.TabSheetMDFe->SetTabVisible(false);
+    e.TabSheetViagem->SetTabVisible(true);
+    e.Q_Viagem->Open();
+    gui::savePicture(e, picturePath("edoc_viagem.png"));
+    e.Q_Viagem->Close();
+    core::FreeAndNil(F_eDoc);
+}
+
+// The NFS-e tab lists the notes its caller put under a key; the selection hands the note and its
+// receivable title to the operations.
+TEST_F(EDocAbas, ServiceNotesListAndSelection)
+{
+    notaDoRomaneio(9601, 330, 41, "D");
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET ESPECIE = 'NFSE', ID_MODELO_DOCUMENTO_EFD = 99 WHERE ID_NOTA_FISCAL = 9601");
+    exec("INSERT INTO NORIX_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) VALUES (99, '99', 'NFS-e')");
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES (500, 1500, 'Metalúrgica Santa Rita Ltda')");
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (77, 1, 9601)");
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (10, 9601)");
+    session_->commit();
+    ui::Application->CreateForm(F_eDoc);
+    TF_eDoc& e = *F_eDoc;
+    for (ui::TTabSheet* t : {e.TabSheetNFe, e.TabSheetOrdemCompra, e.TabSheetRomaneio, e.TabSheetCTe, e.TabSheetViagem,
+                             e.TabSheetMDFe})
+        t->SetTabVisible(false);
+    e.Q_NFSe->ParamByName("ID_NOTA_FISCAL")->SetValue(10);
+    e.Q_NFSe->Open();
+    EXPECT_EQ(coluna(e.cxGridNFSeDBTb, "MODELO"), QStringList({"99"}));
+    EXPECT_EQ(coluna(e.cxGridNFSeDBTb, "NOME_DEST"), QStringList({"Metalúrgica Santa Rita Ltda"}));
+    EXPECT_EQ(coluna(e.cxGridNFSeDBTb, "SEL"), QStringList({"1"}));
+    EXPECT_EQ(e.Q_NFSe->FieldByName("VALOR_TOTAL")->DisplayText(), "35.210,40");
+    EXPECT_FALSE(e.cxGridNFSeDBTb->GetColumnByFieldName("ID_NOTA_FISCAL")->Visible());
+    e.selecionarNFe();
+    EXPECT_EQ(rows("SELECT CHAVE, NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE IN (1, 10) ORDER BY CHAVE"),
+              (QList<QVariantList>{{1, 9601}, {10, 77}}));
+    gui::savePicture(e, picturePath("edoc_nfse.png"));
+    core::FreeAndNil(F_eDoc);
+}
+
 } // namespace
