@@ -518,6 +518,34 @@ void TF_eDoc::mostraDFe()
     }
 }
 
+void TF_eDoc::conectaManagerNFe()
+{
+    setarParametrosEDoc(QVariant());
+    if (Manager.configurado())
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
+        carregarMotivosContingencia(campo(Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA"));
+}
+
+void TF_eDoc::escolhePainelNFe(int altura)
+{
+    if (!empresaEmiteNFe()) {
+        // Printing only: no manager to talk to.
+        Panel1->SetVisible(false);
+        pnlVerificaCertificado->SetVisible(false);
+        pnlGerenciador->SetVisible(false);
+        Pnl_Impressao->SetVisible(true);
+        SetClientHeight(607 - Panel1->Height());
+        BtnCancelaFormulario->SetEnabled(TabSheetRomaneio->TabVisible());
+        return;
+    }
+    conectaManagerNFe();
+    pnlVerificaCertificado->SetVisible(true);
+    Panel1->SetVisible(true);
+    Pnl_Impressao->SetVisible(false);
+    SetClientHeight(altura);
+}
+
 TNFe TF_eDoc::gerenciaNota(int id_nota_fiscal)
 {
     TNFe resultado;
@@ -553,24 +581,7 @@ TNFe TF_eDoc::gerenciaNota(int id_nota_fiscal)
         mostraDFe();
     } else if (!Q_NFe->IsEmpty()) {
         GroupBoxCancelamento->SetVisible(campo(Q_NFe, "SITUACAO") == u"C");
-        if (!empresaEmiteNFe()) {
-            Panel1->SetVisible(false);
-            pnlVerificaCertificado->SetVisible(false);
-            pnlGerenciador->SetVisible(false);
-            Pnl_Impressao->SetVisible(true);
-            SetClientHeight(607 - Panel1->Height());
-            BtnCancelaFormulario->SetEnabled(false);
-        } else {
-            setarParametrosEDoc(QVariant());
-            if (Manager.configurado())
-                VerificaVencimentoCertificado(QStringLiteral("nfe"));
-            pnlVerificaCertificado->SetVisible(true);
-            if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
-                carregarMotivosContingencia(campo(Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA"));
-            Panel1->SetVisible(true);
-            Pnl_Impressao->SetVisible(false);
-            SetClientHeight(605);
-        }
+        escolhePainelNFe(605);
         V_ExistGuiaRecolhimento = false;
         if (campo(Q_NFe, "ORIGEM") == u"FE") {
             auto q = consulta(QStringLiteral(R"(/*PRG# 2101*/

@@ -237,6 +237,11 @@ private:
     void marcaSelecao(int valor, bool inverter);
     void ocultaAbasExceto(ui::TTabSheet* visivel);
     void abreParametrosVenda();
+    // Connects to the manager for the company's NF-e: settings, certificate notice, reasons.
+    void conectaManagerNFe();
+    // The manager's panel for a company that issues NF-e (connected, window `altura` high), the
+    // print-only panel for one that does not.
+    void escolhePainelNFe(int altura);
     bool empresaEmiteNFe();
     void mostraDFe();
     bool dfeImportada();

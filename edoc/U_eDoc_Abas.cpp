@@ -333,11 +333,7 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
             ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), ui::mtWarning,
                            {ui::mbOK});
         } else {
-            setarParametrosEDoc(QVariant());
-            if (Manager.configurado())
-                VerificaVencimentoCertificado(QStringLiteral("nfe"));
-            if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
-                carregarMotivosContingencia(Q_Parametros->FieldByName(QStringLiteral("EDOC_MOTIVOS_CONTINGENCIA"))->AsString());
+            conectaManagerNFe();
             Q_AcertoOrdemCompra->Close();
             Q_AcertoOrdemCompra->ParamByName(QStringLiteral("ID_ORDEM_COMPRA_GADO"))->SetValue(id_ordem_compra);
             Q_AcertoOrdemCompra->Open();
@@ -371,24 +367,7 @@ void TF_eDoc::gerenciarRomaneio()
         abreParametros();
         abreParametrosVenda();
         if (!Q_Romaneio->IsEmpty()) {
-            if (!empresaEmiteNFe()) {
-                Panel1->SetVisible(false);
-                pnlVerificaCertificado->SetVisible(false);
-                pnlGerenciador->SetVisible(false);
-                Pnl_Impressao->SetVisible(true);
-                SetClientHeight(607 - Panel1->Height());
-            } else {
-                setarParametrosEDoc(QVariant());
-                if (Manager.configurado())
-                    VerificaVencimentoCertificado(QStringLiteral("nfe"));
-                pnlVerificaCertificado->SetVisible(true);
-                if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
-                    carregarMotivosContingencia(
-                        Q_Parametros->FieldByName(QStringLiteral("EDOC_MOTIVOS_CONTINGENCIA"))->AsString());
-                Panel1->SetVisible(true);
-                Pnl_Impressao->SetVisible(false);
-                SetClientHeight(600);
-            }
+            escolhePainelNFe(600);
             ShowModal();
             if (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty())
                 Q_Romaneio->Edit();
