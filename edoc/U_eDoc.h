@@ -166,6 +166,11 @@ public:
     QString perfilCategoriaNota(double id_nota);
     QString perfilCategoriaPDV(double categoria);
     bool titulosNotasBaixados();
+    // From when a technical note's version is in force for an MDF-e's model; 01/01/2021 when the
+    // MDF-e or the note is unknown.
+    core::TDateTime dataVigenciaNotaTecnicaMDFe(const QString& codigo, double versao, double id_mdfe);
+    bool notaTecnicaVigente(const QString& versao, double release, double id_mdfe);
+    bool notaTecnica2021Vigente(double id_mdfe);
     QString trechoXmlProcessado(const QString& texto) const;
     void verificarDataFaturamento(const QString& data_faturamento, const QString& data_nota, double codigo_empresa);
     void liberarIcmsStRetido(const QString& sequencial_nota_saida);

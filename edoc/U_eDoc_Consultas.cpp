@@ -3,6 +3,7 @@
 #include "edoc/U_eDoc.h"
 
 #include "framework/Componentes.h"
+#include "globals/U_NORIX.h"
 #include "platform/core/TDateTime.h"
 #include "platform/ui/Dialogs.h"
 
@@ -75,6 +76,40 @@ SELECT COUNT(*) QTD
 QString TF_eDoc::trechoXmlProcessado(const QString& texto) const
 {
     return edoc::trechoXmlProcessado(texto, TabSheetCTe->TabVisible());
+}
+
+core::TDateTime TF_eDoc::dataVigenciaNotaTecnicaMDFe(const QString& codigo, double versao, double id_mdfe)
+{
+    const core::TDateTime inicio = core::StrToDate(QStringLiteral("01/01/2021"));
+    core::Owned<db::TQuery> mdfe(CriaQuery(nullptr, QStringLiteral("Q_MDFeNotaTecnica"), QStringLiteral(
+        "SELECT T.CODIGO_EMPRESA, NVL(T.MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM NORIX_FIS.MDFE T WHERE T.ID_MDFE = :ID_MDFE")));
+    mdfe->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(id_mdfe);
+    mdfe->Open();
+    if (mdfe->IsEmpty())
+        return inicio;
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_DataVigencia"), QStringLiteral(
+        "SELECT norix_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) AS "
+        "DATA_VIGENCIA FROM DUAL")));
+    q->ParamByName(QStringLiteral("CODTECNICO"))->SetValue(codigo);
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(mdfe->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetValue(mdfe->FieldByName(QStringLiteral("MODELO"))->AsString());
+    q->ParamByName(QStringLiteral("VERSAO"))->SetValue(versao);
+    q->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(lblAmbiente->Caption().left(1));
+    q->Open();
+    // A note the database does not know is not in force: its date stays at the start.
+    db::TField* data = q->FieldByName(QStringLiteral("DATA_VIGENCIA"));
+    return data->IsNull() ? inicio : data->AsDateTime();
+}
+
+bool TF_eDoc::notaTecnicaVigente(const QString& versao, double release, double id_mdfe)
+{
+    const core::TDateTime vigencia = dataVigenciaNotaTecnicaMDFe(versao, release, id_mdfe);
+    return vigencia > core::StrToDate(QStringLiteral("01/01/2021")) && vigencia <= U_NORIX::DataHoraServidor();
+}
+
+bool TF_eDoc::notaTecnica2021Vigente(double id_mdfe)
+{
+    return notaTecnicaVigente(QStringLiteral("2021.001"), 1.01, id_mdfe);
 }
 
 void TF_eDoc::verificarDataFaturamento(const QString& data_faturamento, const QString& data_nota, double codigo_empresa)

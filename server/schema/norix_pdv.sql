@@ -14,3 +14,14 @@ CREATE TABLE NORIX_PDV.CUPOM (
   CONSTRAINT PK_CUPOM PRIMARY KEY (ID_CUPOM)
 );
 
+-- Technical notes of the fiscal layouts: from when each version is in force, per document model
+-- and environment ('H' homologation, 'P' production); a company's own row comes before the
+-- general one (CODIGO_EMPRESA null).
+CREATE TABLE NORIX_PDV.NOTA_TECNICA (
+  CODIGO VARCHAR2(20) NOT NULL,
+  VERSAO NUMBER(5,2) NOT NULL,
+  MODELO_DOCUMENTO VARCHAR2(2) NOT NULL,
+  AMBIENTE VARCHAR2(1) NOT NULL,
+  CODIGO_EMPRESA NUMBER(5),
+  DATA_VIGENCIA DATE
+);

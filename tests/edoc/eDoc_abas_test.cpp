@@ -471,4 +471,31 @@ TEST_F(EDocAbas, ServiceNotesListAndSelection)
     core::FreeAndNil(F_eDoc);
 }
 
+// An MDF-e's technical notes: in force once their date is past 01/01/2021 and not in the future,
+// for the MDF-e's model and the environment the status shows; a company's own date comes first.
+TEST_F(EDocAbas, TechnicalNotesInForceForAnMDFe)
+{
+    exec("INSERT INTO NORIX_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE) VALUES (701, 1, 11)");
+    exec("INSERT INTO NORIX_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE) VALUES (702, 2, 12)");
+    struct Nota { const char* codigo; double versao; const char* ambiente; QVariant empresa; int dias; };
+    for (const Nota& n : std::vector<Nota>{{"2021.001", 1.01, "H", QVariant(), -1},
+                                           {"2021.001", 1.01, "H", 1, 1},          // company 1 waits a day more
+                                           {"2020.005", 1.20, "H", QVariant(), 1},
+                                           {"2019.001", 1.00, "P", QVariant(), -10}})
+        exec("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, CODIGO_EMPRESA, DATA_VIGENCIA) "
+             "VALUES (:1, :2, '58', :3, :4, TRUNC(SYSDATE) + :5)",
+             {n.codigo, n.versao, n.ambiente, n.empresa, n.dias});
+    ui::Application->CreateForm(F_eDoc);
+    TF_eDoc& e = *F_eDoc;
+    e.lblAmbiente->SetCaption("Homologação");
+    EXPECT_TRUE(e.notaTecnica2021Vigente(702));
+    EXPECT_FALSE(e.notaTecnica2021Vigente(701));
+    EXPECT_FALSE(e.notaTecnicaVigente("2020.005", 1.20, 702));   // tomorrow
+    EXPECT_FALSE(e.notaTecnicaVigente("2019.001", 1.00, 702));   // production only
+    EXPECT_FALSE(e.notaTecnica2021Vigente(999));                 // no such MDF-e
+    e.lblAmbiente->SetCaption("Produção");
+    EXPECT_TRUE(e.notaTecnicaVigente("2019.001", 1.00, 702));
+    core::FreeAndNil(F_eDoc);
+}
+
 } // namespace
