@@ -11,7 +11,21 @@ void raise(int code, const QString& message)
     throw OracleError(code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(message));
 }
 
-void raiseTextTooLong() { raise(1489, QStringLiteral("result of string concatenation is too long")); }
+namespace {
+thread_local bool evaluatingPlsql = false;
+}
+
+PlsqlTextScope::PlsqlTextScope(bool plsql) : previous_(evaluatingPlsql) { evaluatingPlsql = plsql; }
+PlsqlTextScope::~PlsqlTextScope() { evaluatingPlsql = previous_; }
+
+qsizetype maxTextLength() { return evaluatingPlsql ? kMaxPlsqlText : kMaxSqlText; }
+
+void raiseTextTooLong()
+{
+    if (evaluatingPlsql)
+        raise(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+    raise(1489, QStringLiteral("result of string concatenation is too long"));
+}
 
 Decimal parseNumberText(const QString& text, const NlsSettings& nls)
 {

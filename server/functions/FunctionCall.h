@@ -15,12 +15,28 @@ namespace server::functions {
 // Throws OracleError with the text "ORA-<code>: <message>".
 [[noreturn]] void raise(int code, const QString& message);
 
-// The longest text a built-in makes of VARCHAR2 text: PL/SQL's limit, which our blocks evaluate
-// through these same functions. Padding stops there; text that grows past it is ORA-01489. Text
-// already longer (a CLOB) may grow up to kMaxClobGrowth characters.
-inline constexpr qsizetype kMaxTextLength = 32767;
+// The longest VARCHAR2 text a built-in makes: 4000 characters in SQL, 32767 in a PL/SQL expression
+// (our blocks evaluate their expressions through these same functions, inside a PlsqlTextScope).
+// In SQL, padding stops at the limit and text that grows past it is ORA-01489; in PL/SQL both are
+// ORA-06502. Text already longer than the limit (a CLOB) may grow up to kMaxClobGrowth characters.
+inline constexpr qsizetype kMaxSqlText = 4000;
+inline constexpr qsizetype kMaxPlsqlText = 32767;
 inline constexpr qsizetype kMaxClobGrowth = qsizetype(1) << 26;
+qsizetype maxTextLength();
+// A text result longer than maxTextLength(): ORA-01489 in SQL, ORA-06502 in PL/SQL.
 [[noreturn]] void raiseTextTooLong();
+
+// While one lives, the built-ins called on this thread evaluate a PL/SQL expression (`plsql`) or a
+// SQL statement run from a block (`!plsql`); the previous context comes back when it ends.
+class PlsqlTextScope {
+public:
+    explicit PlsqlTextScope(bool plsql);
+    ~PlsqlTextScope();
+    PlsqlTextScope(const PlsqlTextScope&) = delete;
+    PlsqlTextScope& operator=(const PlsqlTextScope&) = delete;
+private:
+    bool previous_;
+};
 
 class Call {
 public:
