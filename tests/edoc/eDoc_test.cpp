@@ -2,7 +2,11 @@
 // status and mode group, the certificate notice, the contingency strip and the result log.
 #include "tests/edoc/EDocWindow.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -311,3 +315,43 @@ TEST_F(EDocWindow, StatusLineOfAnNFeByKeyReadsThroughTheManager)
 }
 
 } // namespace
+
+// Escape at the keyboard, through the real event loop, wherever the focus is in the window.
+TEST_F(EDocWindow, EscapeClosesTheWindowWhereverTheFocusIs)
+{
+    ui::QtUserInteraction live(true);
+    ui::TUserInteraction* anterior = ui::Application->SetInteraction(&live);
+    for (const char* foco : {"", "RichProgresso", "comboModo", "btnEnvia"}) {
+        SCOPED_TRACE(foco);
+        ui::Application->CreateForm(F_eDoc);
+        bool pendurada = false;
+        // The key is pressed once the window shows (the start talks to the manager first).
+        QTimer tecla;
+        QObject::connect(&tecla, &QTimer::timeout, [&] {
+            if (!F_eDoc->Visible() || QApplication::activeModalWidget() != F_eDoc->Widget()->window())
+                return;
+            tecla.stop();
+            if (*foco)
+                if (auto* c = dynamic_cast<ui::TWinControl*>(F_eDoc->FindComponent(QLatin1String(foco))); c && c->CanFocus())
+                    c->SetFocus();
+            QWidget* janela = F_eDoc->Widget()->window();
+            QWidget* alvo = janela->focusWidget() ? janela->focusWidget() : janela;
+            QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27))));
+            QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        });
+        tecla.start(20);
+        // Should the key be lost, the window is closed by hand so the test ends.
+        QTimer guarda;
+        guarda.setSingleShot(true);
+        QObject::connect(&guarda, &QTimer::timeout, [&] {
+            pendurada = true;
+            F_eDoc->Close();
+        });
+        guarda.start(3000);
+        F_eDoc->gerenciarNFe(9001);
+        guarda.stop();
+        EXPECT_FALSE(pendurada) << "Escape did not close the window";
+        core::FreeAndNil(F_eDoc);
+    }
+    ui::Application->SetInteraction(anterior);
+}
