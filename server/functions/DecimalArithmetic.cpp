@@ -366,22 +366,26 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
     Total* t = total(ctx, true);
     if (!t)
         return;
+    // The money path: integers and doubles of 15 digits added as scaled integers.
+    Scaled s;
+    const int type = sqlite3_value_type(v);
+    if (!t->wide && ((type == SQLITE_INTEGER && ((s.mantissa = sqlite3_value_int64(v)), true))
+                     || (type == SQLITE_FLOAT && fromDouble(sqlite3_value_double(v), s, t->scale)))) {
+        Scaled sum{t->mantissa, t->scale};
+        if (align(sum, s)) {
+            t->mantissa = sign > 0 ? sum.mantissa + s.mantissa : sum.mantissa - s.mantissa;
+            t->scale = sum.scale;
+            t->count += sign;
+            return;
+        }
+    }
     const auto* nls = static_cast<const NlsSettings*>(sqlite3_user_data(ctx));
     guarded(ctx, [&] {
         const Operand value = operand(v, *nls, t->scale);
-        t->count += sign;
-        if (!t->wide && !value.wide) {
-            Scaled sum{t->mantissa, t->scale};
-            Scaled s = value.scaled;
-            if (align(sum, s)) {
-                t->mantissa = sign > 0 ? sum.mantissa + s.mantissa : sum.mantissa - s.mantissa;
-                t->scale = sum.scale;
-                return;
-            }
-        }
         if (!t->wide)
             t->wide = new Decimal(toDecimal(Scaled{t->mantissa, t->scale}));
         *t->wide = sign > 0 ? Decimal::add(*t->wide, toDecimal(value)) : Decimal::subtract(*t->wide, toDecimal(value));
+        t->count += sign;
     });
 }
 

@@ -2,6 +2,8 @@
 // expressions and SQL inside them are not parsed here but handed to the session, with the block's
 // variables turned into binds, so that they behave exactly as the same text in SQL.
 #include "server/plsql/Program.h"
+#include "server/WideNumber.h"
+#include "server/functions/Decimal.h"
 #include "server/plsql/Exceptions.h"
 #include "server/sql/Tokenizer.h"
 
@@ -821,6 +823,10 @@ private:
         const qlonglong whole = literal.toLongLong(&integral);
         if (integral)
             return whole;
+        // More digits than a double keeps: the engine's own decimal, as SQL would hold it.
+        if (functions::Decimal d; functions::Decimal::parse(literal, d)
+                                  && d.roundToPrecision().form() == functions::Decimal::Form::Stored)
+            return wideNumberValue(d.toStored());
         return literal.toDouble();
     }
 

@@ -103,14 +103,16 @@ QString Emitter::assignTo(const ColumnInfo& target, const Value& v)
     QString sql = convertFor(target, v);
     if (target.type == OracleType::Number && target.precision > 0 && target.precision <= 38 && !v.nullLiteral
         && !fitsAsWritten(target, v)) {
-        sql = QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::FitNumber), sql).arg(target.precision).arg(target.scale);
+        // One arg() call: a chained one would also fill a "%1" written inside the statement's text.
+        sql = QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::FitNumber), sql, QString::number(target.precision),
+                                                   QString::number(target.scale));
     }
     if (!target.blankPadded || v.nullLiteral)
         return sql;
     if (target.name.isEmpty())
-        return QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), sql).arg(target.size);
-    return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::BlankPad), sql).arg(target.size)
-        .arg(quoteText(quoteName(target.name)));
+        return QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), sql, QString::number(target.size));
+    return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::BlankPad), sql, QString::number(target.size),
+                                                quoteText(quoteName(target.name)));
 }
 
 QString Emitter::asText(const Value& v)
@@ -466,7 +468,7 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         default: raiseOracle(902, QStringLiteral("invalid datatype: %1").arg(e.text));
         }
         if (v.type.blankPadded)
-            v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), v.sql).arg(v.type.size);
+            v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), v.sql, QString::number(v.type.size));
         return v;
     }
     }

@@ -199,6 +199,10 @@ TEST_F(OracleRulesTest, TextComparedWithNumbersAndDatesIsConverted)
         {"SELECT ID FROM NORIX.REGRA WHERE DIA = '31/02/2024'", "ORA-01839"},
         {"SELECT COUNT(*) FROM NORIX.REGRA_X WHERE TXT = 1", "ORA-01722"},
         {"SELECT COUNT(*) FROM NORIX.REGRA_X WHERE TXT IN (1, 2)", "ORA-01722"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT < 9.5", "2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE TXT = 10.0", "2"},
+        {"SELECT COUNT(*) FROM DUAL WHERE '1e1' = 10 AND ' 10 ' = 10", "1"},
+        {"SELECT CASE WHEN TXT > 9 THEN 'maior' ELSE 'menor' END FROM NORIX.REGRA ORDER BY ID", "maior|menor|maior"},
         // Bound values compare by their own type.
         {"SELECT ID FROM NORIX.REGRA WHERE TXT = :V ORDER BY ID", "1|3", QVariant(10)},
         {"SELECT ID FROM NORIX.REGRA WHERE TXT = :V ORDER BY ID", "1", QVariant(QStringLiteral("10"))},
@@ -232,6 +236,10 @@ TEST_F(OracleRulesTest, RownumNumbersRowsAsTheyPassTheWhere)
         {"SELECT COUNT(*) FROM NORIX.REGRA WHERE EXISTS (SELECT 1 FROM NORIX.REGRA B WHERE B.GRP > 8 AND "
          "ROWNUM < B.ID)", "3"},
         {"SELECT ROWNUM FROM NORIX.REGRA WHERE ROWNUM <= :V", "1|2", QVariant(2)},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE ROWNUM < 2.5", "2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE ROWNUM <= 1.5", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE ROWNUM = 1.5", "0"},
+        {"SELECT ID FROM (SELECT ID FROM NORIX.REGRA ORDER BY ID DESC) WHERE ROWNUM BETWEEN 1 AND 2", "3|2"},
     });
 }
 
@@ -264,11 +272,17 @@ TEST_F(OracleRulesTest, CharValuesAreBlankPadded)
         {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH IN ('x', 'zz')", "1"},
         {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH > 'ab' AND CH <= 'x'", "1"},
         {"SELECT COUNT(*) FROM NORIX.REGRA WHERE VC = 'ab'", "1"},            // VARCHAR2: not padded
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH = CAST('ab' AS CHAR(2))", "2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE RTRIM(CH) = 'ab'", "2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH LIKE 'ab'", "0"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH LIKE 'ab%'", "2"},
+        {"SELECT LENGTH(CH || 'x') FROM NORIX.REGRA WHERE ID = 1", "6"},
         {"SELECT ID FROM NORIX.REGRA WHERE CH = VC", "2"},                    // CHAR with VARCHAR2: as is
         {"SELECT COUNT(*) FROM DUAL WHERE 'a ' = 'a'", "1"},
         {"SELECT COUNT(*) FROM DUAL WHERE CAST('a' AS VARCHAR2(3)) = 'a '", "0"},
         {"SELECT COUNT(*) FROM DUAL WHERE CAST('a' AS CHAR(3)) = 'a'", "1"},
         {"SELECT LENGTH(CAST('a' AS CHAR(3))) FROM DUAL", "3"},
+        {"SELECT CAST('%1' AS CHAR(3)) || '|' FROM DUAL", "%1 |"},
         {"SELECT CAST('abcd' AS CHAR(2)) FROM DUAL", "ORA-25137"},
         {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH = :V", "0", QVariant(QStringLiteral("ab"))},
         {"INSERT INTO NORIX.REGRA (ID, CH) VALUES (9, 'abcdef')", "ORA-12899"},
@@ -348,6 +362,7 @@ TEST_F(OracleRulesTest, NumberColumnsKeepTheirPrecisionAndScale)
         {"INSERT INTO NORIX.REGRA (ID, VALOR) VALUES (9, 1234567890123.456)", ""},
         {"UPDATE NORIX.REGRA SET VALOR = VALOR * 1000000000000 WHERE ID = 1", "ORA-01438"},
         {"UPDATE NORIX.REGRA SET VALOR = :V WHERE ID = 1", "", QVariant(99999999999.994)},
+        {"UPDATE NORIX.REGRA SET VALOR = LENGTH('%1%2'), CH = '%1' WHERE ID = 99", ""},
     });
     const Run run = client(QStringLiteral(
         "INSERT INTO NORIX.REGRA (ID, VALOR) VALUES (1 / 3, 2 / 3);\n"

@@ -185,6 +185,30 @@ TEST_F(PlsqlTest, VariablesTakeTheirDeclaredTypes)
     EXPECT_TRUE(tooLong.text().contains("character string buffer too small")) << tooLong.what();
 }
 
+TEST_F(PlsqlTest, NumberVariablesKeepEveryDigit)
+{
+    const auto out = run(QStringLiteral(
+                             "DECLARE\n"
+                             "  v_terco NUMBER := 1 / 3;\n"
+                             "  v_grande NUMBER := 12345678901234567890;\n"
+                             "BEGIN\n"
+                             "  :terco := v_terco;\n"
+                             "  :quase_um := v_terco * 3;\n"
+                             "  :seguinte := v_grande + :um;\n"
+                             "  IF v_terco * 3 < 1 THEN :menor := 'sim'; END IF;\n"
+                             "END;"),
+                         {{"um", 1},
+                          {"terco", QVariant(), BindDirection::Out},
+                          {"quase_um", QVariant(), BindDirection::Out},
+                          {"seguinte", QVariant(), BindDirection::Out},
+                          {"menor", QVariant(), BindDirection::Out}});
+    EXPECT_EQ(out["terco"].toString(), "0.3333333333333333333333333333333333333333");
+    EXPECT_EQ(out["quase_um"].toString(), "0.9999999999999999999999999999999999999999");
+    EXPECT_DOUBLE_EQ(out["quase_um"].toDouble(), 1.0);
+    EXPECT_EQ(out["seguinte"].toString(), "12345678901234567891");
+    EXPECT_EQ(out["menor"].toString(), "sim");
+}
+
 TEST_F(PlsqlTest, IfChoosesTheFirstTrueBranchAndNullIsNotTrue)
 {
     const QString block = QStringLiteral(
