@@ -50,12 +50,13 @@ public:
 
     bool isNull(int i) const;        // NULL, or text of no characters
     bool anyNull() const;
-    bool isNumeric(int i) const;     // stored as an integer or a real
+    bool isNumeric(int i) const;     // stored as an integer, a real or a stored decimal
     bool isText(int i) const;
 
     QString text(int i) const;       // numbers as Oracle's TO_CHAR(n)
     Decimal decimal(int i) const;    // text as TO_NUMBER: ORA-01722 when it is none
     double number(int i) const;
+    int compareNumbers(int i, int j) const;   // -1, 0, 1 as decimals: every digit counts
     long long integer(int i) const;  // truncated toward zero, as Oracle's integer arguments
     double date(int i) const;        // a day number; text read by the session's date format
 
@@ -77,6 +78,11 @@ private:
 Decimal parseNumberText(const QString& text, const NlsSettings& nls);
 // Oracle's TO_CHAR of a number without a mask.
 QString numberText(sqlite3_value* value, const NlsSettings& nls);
+// A NUMBER past what an integer or a double holds exactly is a BLOB in Decimal's stored form.
+bool isStoredNumber(sqlite3_value* value);
+bool storedNumber(sqlite3_value* value, Decimal& out);
+// The value, rounded to NUMBER's precision, in the one form SQLite holds it (Decimal::form).
+void resultDecimal(sqlite3_context* ctx, Decimal value);
 
 using ScalarFunction = void (*)(Call&);
 

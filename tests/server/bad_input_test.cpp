@@ -116,9 +116,16 @@ TEST_F(BadInputTest, LongOperatorChainsRunUpToTheirLimit)
     EXPECT_EQ(value("SELECT 1" + repeated(" + %1", 30, "") + " FROM DUAL").toLongLong(), 1 + 30LL * 29 / 2);
     EXPECT_EQ(value("SELECT 10 - (2 + 3) - 1 FROM DUAL").toInt(), 4);
     EXPECT_EQ(value("SELECT 2 * 3 + 4 * 5 - 6 FROM DUAL").toInt(), 20);
-    // Past what SQLite's parser takes the chain is refused with Oracle's list limit, never ORA-00600.
-    EXPECT_EQ(codeOf("SELECT 1" + repeated(" + 1", 400, "") + " FROM DUAL"), 1795);
+    // A chain is one call per hundred terms, so SQLite's parser never sees it deep.
+    EXPECT_EQ(value("SELECT 1" + repeated(" + 1", 400, "") + " FROM DUAL").toInt(), 401);
+    EXPECT_EQ(value("SELECT 1" + repeated(" + 1", 999, "") + " FROM DUAL").toInt(), 1000);
+    // Past a thousand terms the tree itself would be too deep for its readers.
     EXPECT_EQ(codeOf("SELECT 1" + repeated(" + 1", 1001, "") + " FROM DUAL"), 1795);
+    // Groups after a minus or a division keep the value: 1000 - 1 - 2 - ... and alternating signs.
+    EXPECT_EQ(value("SELECT 100000" + repeated(" - %1", 250, "") + " FROM DUAL").toLongLong(), 100000 - 250LL * 249 / 2);
+    EXPECT_EQ(value("SELECT 0" + repeated(" - %1 + 1", 150, "") + " FROM DUAL").toLongLong(), 150 - 150LL * 149 / 2);
+    EXPECT_EQ(value("SELECT 2" + repeated(" * 2", 120, "") + repeated(" / 2", 120, "") + " FROM DUAL").toInt(), 2);
+    EXPECT_EQ(value("SELECT 1" + repeated(" * 3 / 3", 110, "") + " FROM DUAL").toInt(), 1);
 }
 
 TEST_F(BadInputTest, TextResultsStopAtOraclesLimits)
