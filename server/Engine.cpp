@@ -1,5 +1,6 @@
 #include "server/Engine.h"
 
+#include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Users.h"
@@ -439,8 +440,18 @@ sql::Translator& Engine::translator()
 {
     ensureCatalog();
     if (!translator_)
-        translator_ = std::make_unique<sql::Translator>(catalog_);
+        translator_ = std::make_unique<sql::Translator>(catalog_, statementCacheCapacity());
     return *translator_;
+}
+
+qsizetype Engine::statementCacheCapacity()
+{
+    static const qsizetype capacity = [] {
+        bool ok = false;
+        const qsizetype n = core::InstallationSetting(QStringLiteral("NORIX_STATEMENT_CACHE")).trimmed().toLongLong(&ok);
+        return ok && n > 0 ? n : qsizetype(1000);
+    }();
+    return capacity;
 }
 
 Engine::Statement Engine::statement(const QString& text)
@@ -449,15 +460,15 @@ Engine::Statement Engine::statement(const QString& text)
         noteSchemaChanges();
         ensureCatalog();   // after DDL: the cached translations went with the old catalog
     }
-    if (auto it = statements_.constFind(text); it != statements_.constEnd())
-        return *it;
+    if (const Statement* cached = statements_.find(text))
+        return *cached;
     Statement st;
-    const auto tokens = sql::tokenize(text);
+    auto tokens = sql::tokenize(text);   // once: the translator or the compiler takes them over
     if (!tokens.empty() && (tokens.front().isWord("BEGIN") || tokens.front().isWord("DECLARE"))) {
-        st.program = plsql::compile(text);
+        st.program = plsql::compile(text, std::move(tokens));
         st.parameters = plsql::parameters(*st.program);
     } else {
-        st.translation = translator().translate(text);
+        st.translation = translator().translate(text, std::move(tokens));
         st.parameters = st.translation->parameters;
         // SET ROLE carries a password: it stays in no cache.
         if (st.translation->kind == sql::StatementKind::SetRole)
