@@ -19,7 +19,8 @@ namespace {
 // SET ROLE carries a password: it never goes into an error text, the cache or the translation.
 bool isSetRole(const QString& text)
 {
-    return text.simplified().left(9).toUpper().startsWith(QLatin1String("SET ROLE"));
+    // Only the opening words matter: a long statement is not copied whole to find them.
+    return QStringView(text).trimmed().left(40).toString().simplified().toUpper().startsWith(QLatin1String("SET ROLE"));
 }
 
 } // namespace
