@@ -763,10 +763,30 @@ QByteArray Engine::buildSchemaImage()
             pending = pending || engine.catalogDirty_;
         }
     }
-    engine.catalogDirty_ = true;
-    installUsers(*session);
     engine.commit();
     engine.buildingImage_ = false;
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(session->handle(), "main", &size, 0);
+    QByteArray image(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
+    return image;
+}
+
+QByteArray Engine::imageWithUsers(const QByteArray& schemaImage)
+{
+    std::unique_ptr<Session> session = Session::openBlank();
+    Engine& engine = session->engine();
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(schemaImage.size())));
+    if (!copy)
+        throw std::bad_alloc();
+    std::memcpy(copy, schemaImage.constData(), size_t(schemaImage.size()));
+    if (sqlite3_deserialize(session->handle(), "main", copy, schemaImage.size(), schemaImage.size(),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+    engine.catalogDirty_ = true;
+    engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
+    installUsers(*session);
+    engine.commit();
     engine.ensureCatalog();
     imageCatalog() = engine.catalog_;
     sqlite3_int64 size = 0;

@@ -89,6 +89,9 @@ public:
 
     // The schema image: every schema file run on an empty database (see Schema.h).
     static QByteArray buildSchemaImage();
+    // That image with this installation's users and role added, whose catalog every database
+    // copied from it adopts.
+    static QByteArray imageWithUsers(const QByteArray& schemaImage);
     // A database copied from the image starts with the image's catalog instead of reading its own.
     void adoptImageCatalog();
 
