@@ -63,6 +63,12 @@ QByteArray schemaOnlyImage()
         QSaveFile out(path);
         if (out.open(QIODevice::WriteOnly) && out.write(image) == image.size())
             out.commit();
+        // Images of earlier builds would pile up; one a week old belongs to no build in use.
+        const QDir dir = QFileInfo(path).absoluteDir();
+        const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+        for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("schema-*.sqlite")}, QDir::Files))
+            if (old.lastModified() < weekAgo)
+                QFile::remove(old.absoluteFilePath());
     }
     return image;
 }
