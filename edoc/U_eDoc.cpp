@@ -257,8 +257,10 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
     TimerStandBy->SetInterval(60000);
     TimerStandBy->OnTimer = ui::Method(this, &TF_eDoc::TimerStandByTimer);
 
+    criarControlesNFe();
+
     // Operations whose work is not in this window yet stay disabled rather than doing nothing.
-    for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
+    for (ui::TButton* b : {btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
                            btnEncerra, btnDocumentos, BtnCertificados, btnComprovante, BtnMonitoramento,
                            btnTermoCompromisso, btnObservacoesCompraGado, btnObservacoesRomaneio, b_SelecionarTodos,
                            b_DesmarcarTodos, b_InverterSelecao, btnExportaRomaneioExcel})
@@ -292,6 +294,7 @@ void TF_eDoc::FormShow(core::TObject* Sender)
     }
     comboModo->SetStyle(vPermiteContigenciaFSDA ? ui::csDropDownList : ui::csOwnerDrawFixed);
     carregarModos();
+    carregarPreferenciasImpressao();
 }
 
 // ---- transport -------------------------------------------------------------------------------
@@ -483,7 +486,7 @@ db::TQuery* TF_eDoc::selecionarNFe()
 void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
 {
     // Only the operations this window carries out take part; the others stay disabled.
-    for (ui::TButton* b : {btnAtualizaStatus})
+    for (ui::TButton* b : {btnAtualizaStatus, btnEnvia, btnResolve})
         b->SetEnabled(habilitar);
     comboModo->SetEnabled(habilitar);
     (void)manterExtras;
