@@ -291,16 +291,14 @@ void TF_eDoc::enviarNFeFacade(db::TQuery* selecao)
         }
         exibirLog(QString(), ui::clBlack);
         etapaBoletosAposEnvio(selecionarNFe());
-        Q_NFe->Close();
-        Q_NFe->Open();
+        atualizarDocumentos(Q_NFeSelecionada);
         enviarXMLMonitoramento();
         enviarXMLSafeTrace();
         enviarIntegracaoMonitoramento();
     } catch (const core::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        Q_NFe->Close();
-        Q_NFe->Open();
+        atualizarDocumentos(Q_NFeSelecionada);
         exibirLog(QString(), ui::clRed);
         exibirLog(msg(e), ui::clRed);
     }
@@ -484,16 +482,14 @@ void TF_eDoc::resolverNFeFacade(db::TQuery* Q_Notas)
             }
             exibirLog(QString(), ui::clBlack);
         }
-        Q_NFe->Close();
-        Q_NFe->Open();
+        atualizarDocumentos(Q_Notas);
         enviarFaturamentoSupplier();
         solicitarBoletosSupplier();
         capturarPagamentoCartao();
     } catch (const core::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        Q_NFe->Close();
-        Q_NFe->Open();
+        atualizarDocumentos(Q_Notas);
         exibirLog(msg(e), ui::clRed);
     }
 }

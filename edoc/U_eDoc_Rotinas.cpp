@@ -16,41 +16,12 @@ QString TF_eDoc::impressoraEdocSelecionada()
     return {};
 }
 
-void TF_eDoc::verificarDataFaturamento(const QString& dataFaturamento, const QString& dataNota, double empresa)
-{
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ControleDataFaturamento"), QStringLiteral(
-        "SELECT SITUACAO FROM NORIX_FIS.CONTROLE_DATA_FATURAMENTO WHERE DATA_FATURAMENTO = "
-        "TO_DATE(:DATA_FATURAMENTO, 'DD/MM/YYYY') AND CODIGO_EMPRESA = :CODIGO_EMPRESA")));
-    q->ParamByName(QStringLiteral("DATA_FATURAMENTO"))->SetValue(dataFaturamento);
-    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
-    q->Open();
-    const QString situacao = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("SITUACAO"))->AsString();
-    auto recusa = [](const QString& texto) {
-        ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-        core::Abort();
-    };
-    if (situacao.isEmpty() || situacao == u"P")
-        recusa(QStringLiteral("Operação não permitida! A Data de Faturamento escolhida não foi aberta! "));
-    if (situacao == u"F")
-        recusa(QStringLiteral("Operação não permitida! A Data de Faturamento escolhida está Fechada! "));
-    const QDate nota = QDate::fromString(dataNota.left(10), QStringLiteral("dd/MM/yyyy"));
-    const QDate faturamento = QDate::fromString(dataFaturamento.left(10), QStringLiteral("dd/MM/yyyy"));
-    if (nota < faturamento)
-        recusa(QStringLiteral("Operação não permitida! A nota selecionada não pertence a mesma data de faturamento "
-                              "escolhida na tela principal! (Data Saída Nota: ")
-               + dataNota + QStringLiteral(" Data de Faturamento: ") + dataFaturamento + u')');
-    if (nota > faturamento)
-        recusa(QStringLiteral("A Data Movimento ") + dataNota + QStringLiteral(" maior que a Data do Faturamento ")
-               + dataFaturamento);
-}
-
 void TF_eDoc::validarDataFaturamentoRomaneio()
 {
     if (vParametroDataFaturamento != 1)
         return;
-    // The shipment tab's query, when the window carries one.
-    auto* romaneio = dynamic_cast<db::TDataSet*>(FindComponent(QStringLiteral("Q_Romaneio")));
-    if (!romaneio || !romaneio->Active())
+    db::TQuery* romaneio = Q_Romaneio;
+    if (!romaneio->Active())
         return;
     for (romaneio->First(); !romaneio->Eof(); romaneio->Next()) {
         if (romaneio->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger() != 1)
@@ -81,10 +52,8 @@ SELECT COUNT(*) QTD
 
 void TF_eDoc::btnExportaRomaneioExcelClick(core::TObject*)
 {
-    auto* romaneio = dynamic_cast<db::TDataSet*>(FindComponent(QStringLiteral("Q_Romaneio")));
-    auto* grade = dynamic_cast<ui::TcxGrid*>(FindComponent(QStringLiteral("cxGrid2")));
-    if (romaneio && grade && romaneio->Active() && !romaneio->IsEmpty())
-        U_NORIX::ExportaGridExcel(grade);
+    if (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty())
+        U_NORIX::ExportaGridExcel(cxGrid2);
 }
 
 bool TF_eDoc::buscarEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo)

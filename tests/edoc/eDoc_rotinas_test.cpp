@@ -78,9 +78,10 @@ TEST_F(EDocRotinas, BillingDateOfTheShipmentsNotes)
     session_->commit();
     abre([&](TF_eDoc& e) {
         // The shipment tab's rows: the normal one is checked, the contingency one never.
-        auto* q = CriaQuery(&e, QStringLiteral("Q_Romaneio"), QStringLiteral(
-            "SELECT 1 FORMA_EMISSAO, '16/12/2026' DATA_SAIDA_ENTRADA FROM DUAL UNION ALL "
-            "SELECT 4 FORMA_EMISSAO, '01/01/2020' DATA_SAIDA_ENTRADA FROM DUAL"));
+        db::TQuery* q = e.Q_Romaneio;
+        q->Close();
+        q->SQL.SetText(QStringLiteral("SELECT 1 FORMA_EMISSAO, '16/12/2026' DATA_SAIDA_ENTRADA FROM DUAL UNION ALL "
+                                      "SELECT 4 FORMA_EMISSAO, '01/01/2020' DATA_SAIDA_ENTRADA FROM DUAL"));
         q->Open();
         e.vCodigoEmpresa = 1;
         e.vDataFaturamento = "15/12/2026";
