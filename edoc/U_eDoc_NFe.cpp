@@ -36,6 +36,20 @@ void executa(const QString& sql, const QVariantMap& valores, const QString& pref
     }
 }
 
+// Posts a batch's text and reads back the lines of that batch.
+QString enviaLote(TF_eDoc& e, const QStringList& lista, double lote)
+{
+    e.validaException(e.Manager.post(kApi + QStringLiteral("nfe/envia"),
+                                     {{QStringLiteral("arquivo"), lista.join(QStringLiteral("\r\n"))}}));
+    e.exibirLog(QStringLiteral("Processando retorno..."), ui::clBlack);
+    const QString retorno = e.Manager.get(kApi + QStringLiteral("nfe/consulta"),
+                                          {{QStringLiteral("Campos"), kCamposConsulta},
+                                           {QStringLiteral("Visao"), QStringLiteral("TspdNFe")},
+                                           {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(lote, 'f', 0)}});
+    e.validaException(retorno);
+    return retorno;
+}
+
 QStringList linhasDe(const QString& texto)
 {
     QStringList linhas;
@@ -65,6 +79,7 @@ void TF_eDoc::criarControlesNFe()
         "SELECT p.id_usuario_preferencias, p.utiliza_impressao_edoc, p.impressora, p.id_entidade "
         "FROM norix.usuario_preferencias p WHERE id_entidade = :id_entidade"));
 
+    OnCloseQuery = ui::Method(this, &TF_eDoc::FormCloseQuery);
     btnEnvia->OnClick = ui::Method(this, &TF_eDoc::btnEnviaClick);
     btnResolve->OnClick = ui::Method(this, &TF_eDoc::btnResolveClick);
     btnExportaRomaneioExcel->OnClick = ui::Method(this, &TF_eDoc::btnExportaRomaneioExcelClick);
@@ -229,24 +244,36 @@ bool TF_eDoc::verificaSelecaoEnvioResolve(const QString& operacao)
 
 // ---- buttons ----------------------------------------------------------------------------------
 
-void TF_eDoc::btnEnviaClick(core::TObject*)
+namespace {
+
+// Send and resolve alike: the shipment's billing date first, nothing without the manager's
+// control, the operation buttons disabled while it runs.
+bool executaOperacaoControlada(TF_eDoc& e, const QString& evento, const std::function<void()>& acao)
 {
-    validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem "
-                                      "Controle."),
-                       ui::mtWarning, {ui::mbOK});
-        return;
+    e.validarDataFaturamentoRomaneio();
+    if (e.FSemControle) {
+        ui::MessageDlg(QStringLiteral("Atenção! \"") + evento + QStringLiteral("\"! Processo sem Controle."), ui::mtWarning,
+                       {ui::mbOK});
+        return false;
     }
-    habilitarOperacoes(false);
+    e.habilitarOperacoes(false);
     try {
-        enviarNFeFacade(selecionarNFe());
+        acao();
     } catch (...) {
-        habilitarOperacoes(true, true);
+        e.habilitarOperacoes(true, true);
         throw;
     }
-    habilitarOperacoes(true, true);
-    if (TabSheetRomaneio->TabVisible()) {
+    e.habilitarOperacoes(true, true);
+    return true;
+}
+
+} // namespace
+
+void TF_eDoc::btnEnviaClick(core::TObject*)
+{
+    if (executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
+                                  [this] { enviarNFeFacade(selecionarNFe()); })
+        && TabSheetRomaneio->TabVisible()) {
         EnviarEmailTransportadora(Q_NFeSelecionada);
         enviarArquivosExpedicao(Q_NFeSelecionada);
     }
@@ -254,20 +281,8 @@ void TF_eDoc::btnEnviaClick(core::TObject*)
 
 void TF_eDoc::btnResolveClick(core::TObject*)
 {
-    validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."),
-                       ui::mtWarning, {ui::mbOK});
-        return;
-    }
-    habilitarOperacoes(false);
-    try {
-        resolverNFeFacade(selecionarNFe());
-    } catch (...) {
-        habilitarOperacoes(true, true);
-        throw;
-    }
-    habilitarOperacoes(true, true);
+    executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Evento de Resolver"),
+                              [this] { resolverNFeFacade(selecionarNFe()); });
 }
 
 // ---- send -------------------------------------------------------------------------------------
@@ -345,14 +360,7 @@ edoc::TRetornoManager TF_eDoc::enviarLoteNFe(db::TQuery* selecao)
         setarSituacaoNFeProcessamento(id);
 
     exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), ui::clBlack);
-    validaException(Manager.post(kApi + QStringLiteral("nfe/envia"),
-                                 {{QStringLiteral("arquivo"), lista.join(QStringLiteral("\r\n"))}}));
-    exibirLog(QStringLiteral("Processando retorno..."), ui::clBlack);
-    const QString retorno = Manager.get(kApi + QStringLiteral("nfe/consulta"),
-                                        {{QStringLiteral("Campos"), kCamposConsulta},
-                                         {QStringLiteral("Visao"), QStringLiteral("TspdNFe")},
-                                         {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(lote, 'f', 0)}});
-    validaException(retorno);
+    const QString retorno = enviaLote(*this, lista, lote);
 
     // Each line is applied on its own: one note's failure is logged and the others still count.
     const QString modo = formaEmissaoSelecionada().descricao;
@@ -389,14 +397,7 @@ edoc::TRetornoManager TF_eDoc::reenviarNFe(int id_nota, const QString& chave)
     setarSituacaoNFeProcessamento(id_nota);
     lista << nfe.NFe << QStringLiteral("ignorarmodo=true");
     exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"), ui::clBlack);
-    validaException(Manager.post(kApi + QStringLiteral("nfe/envia"),
-                                 {{QStringLiteral("arquivo"), lista.join(QStringLiteral("\r\n"))}}));
-    exibirLog(QStringLiteral("Processando retorno..."), ui::clBlack);
-    const QString retorno = Manager.get(kApi + QStringLiteral("nfe/consulta"),
-                                        {{QStringLiteral("Campos"), kCamposConsulta},
-                                         {QStringLiteral("Visao"), QStringLiteral("TspdNFe")},
-                                         {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(lote, 'f', 0)}});
-    validaException(retorno);
+    const QString retorno = enviaLote(*this, lista, lote);
     edoc::TRetornoManager r;
     const QStringList linhas = linhasDe(retorno);
     processarRetornoManager(id_nota, chave, r, false, formaEmissaoSelecionada().descricao,

@@ -42,8 +42,8 @@ QString consultaEmDuasVersoes(const std::vector<Coluna>& colunas, const QString&
 }
 
 #define EM_VIGOR(nota, versao)                                                                                   \
-    "NORIX_PDV.DATAVIGENCIANOTATECNICA('" nota "', V.CODIGO_EMPRESA, NVL(:MODELO_DOC, '55'), '" versao           \
-    "', :AMBIENTE) <= SYSDATE"
+    "NORIX_PDV.DATAVIGENCIANOTATECNICA('" nota "', V.CODIGO_EMPRESA, NVL(:MODELO_DOC, '55'), " versao           \
+    ", :AMBIENTE) <= SYSDATE"
 #define V2(x) "TO_CHAR(" x ", 'FM9999999999990.00')"
 #define V2Z(x) "TO_CHAR(NVL(" x ", 0), 'FM9999999999990.00')"
 #define V4(x) "TO_CHAR(" x ", 'FM99999999990.0000')"

@@ -48,7 +48,7 @@ TEST_F(EDocRotinas, PrinterPreferenceIsKeptPerUserAndReachesTheDocument)
         EXPECT_FALSE(e.CheckUtilizaImpressaoEdoc->Checked());
         EXPECT_FALSE(e.ComboBoxImpressoras->Visible());
         EXPECT_EQ(e.impressoraEdocSelecionada(), "");
-        gui::click(*e.CheckUtilizaImpressaoEdoc);
+        e.CheckUtilizaImpressaoEdoc->SetChecked(true);   // as the user ticking it: its click runs
         EXPECT_TRUE(e.ComboBoxImpressoras->Visible());
         EXPECT_EQ(e.ComboBoxImpressoras->Items()->Text(), "Padrão eDoc\nExpedição\nFaturamento\n");
         EXPECT_EQ(e.impressoraEdocSelecionada(), "");   // the first entry is the manager's default
@@ -64,7 +64,7 @@ TEST_F(EDocRotinas, PrinterPreferenceIsKeptPerUserAndReachesTheDocument)
         gui::click(*e.btnEnvia);
     });
     EXPECT_TRUE(peer.arquivosRecebidos().value(0).contains("\r\nimpressora=Expedição\r\n"));
-    abre([&](TF_eDoc& e) { gui::click(*e.CheckUtilizaImpressaoEdoc); });
+    abre([&](TF_eDoc& e) { e.CheckUtilizaImpressaoEdoc->SetChecked(false); });
     EXPECT_EQ(rows("SELECT UTILIZA_IMPRESSAO_EDOC, IMPRESSORA FROM NORIX.USUARIO_PREFERENCIAS"),
               QList<QVariantList>({{0, QVariant()}}));
 }

@@ -3,6 +3,8 @@
 // the selection checks; each read back from the database.
 #include "edoc/U_eDoc.h"
 #include "globals/U_NORIX.h"
+#include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
 #include "platform/data/TDatabase.h"
 #include "tests/edoc/nfe_tags_fixture.h"
 #include "tests/support/Gui.h"
@@ -275,6 +277,29 @@ TEST_F(NFeEnvio, ResolveByTheManagersAnswer)
         EXPECT_EQ(situacao(9101), QString::fromUtf8(c.final)) << c.falha;
         EXPECT_EQ(peer.chavesDescartadas().size() - antes, c.descarta ? 1 : 0) << c.falha;
     }
+}
+
+// The demo's typed return invoice goes to the demo's manager and comes back authorised.
+class NFeEnvioDemo : public gui::GuiTest {};
+
+TEST_F(NFeEnvioDemo, TheDemosTypedInvoiceIsSent)
+{
+    auto session = support::freshDatabase();
+    host::loadDemoRows(*session);
+    auto database = support::attachDataBase(*session);
+    auto manager = host::startDemoManager(*session);
+    ui::Application->CreateForm(F_eDoc);
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        gui::click(*static_cast<TF_eDoc&>(f).btnEnvia);
+        return ui::mrCancel;
+    });
+    const TNFe r = F_eDoc->gerenciarNFe(9003);
+    core::FreeAndNil(F_eDoc);
+    EXPECT_EQ(r.situacao, "A");
+    EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003"),
+              QList<QVariantList>({{"A"}}));
+    ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
+    EXPECT_TRUE(manager->arquivosRecebidos().first().contains("\r\nrefNFe_BA02=41261112345678000190550010000004561000004568\r\n"));
 }
 
 } // namespace

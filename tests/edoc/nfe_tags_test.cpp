@@ -124,13 +124,13 @@ TEST_F(TagsNFeTest, PrinterAndTechnicalNotesInForce)
     EXPECT_FALSE(monta(9101).contains("impressora="));
     EXPECT_TRUE(monta(9101, "Expedição").contains("\r\nimpressora=Expedição\r\n"));
     EXPECT_FALSE(monta(9101).contains("indIntermed_b25c="));
-    exec("INSERT INTO NORIX_NFE.NOTA_TECNICA_VIGENCIA (CODIGO, VERSAO, MODELO, AMBIENTE, DATA_VIGENCIA) "
-         "VALUES ('2020.006', '1.10', '55', 'H', TO_DATE('2021-04-05', 'YYYY-MM-DD'))");
+    exec("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA) "
+         "VALUES ('2020.006', 1.10, '55', 'H', TO_DATE('2021-04-05', 'YYYY-MM-DD'))");
     EXPECT_TRUE(monta(9101).contains("\r\nindIntermed_b25c=0\r\n"));
     EXPECT_FALSE(monta(9101, {}, "Produção").contains("indIntermed_b25c="));   // in force only in homologation
     // The CSRT hash once the company sends it and the note is in force.
-    exec("INSERT INTO NORIX_NFE.NOTA_TECNICA_VIGENCIA (CODIGO, VERSAO, MODELO, DATA_VIGENCIA) "
-         "VALUES ('2020.005', '1.20', '55', TO_DATE('2021-01-02', 'YYYY-MM-DD'))");
+    exec("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA) "
+         "VALUES ('2020.005', 1.20, '55', 'H', TO_DATE('2021-01-02', 'YYYY-MM-DD'))");
     exec("UPDATE NORIX_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1, ID_CSRT_RESP_TECNICO = 1, "
          "TOKEN_CSRT_RESP_TECNICO = 'G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO'");
     const QByteArray esperado = QCryptographicHash::hash(
