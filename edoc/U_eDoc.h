@@ -301,6 +301,8 @@ private:
     void escolhePainelNFe(int altura);
     bool empresaEmiteNFe();
     void mostraDFe();
+    // The incoming-invoice screen's document is one imported from the DF-e distribution.
+    bool notaDestinadaImportada();
     bool dfeImportada();
     void Q_VerificaControleBeforeOpen(db::TDataSet* DataSet);
     edoc::AbaDocumento abaVisivel() const;

@@ -263,8 +263,9 @@ TEST_F(Icms, WithoutManualItemsTheHeaderValuesAreSpreadWithoutAQuestion)
     const auto pis = support::rowsOf(session(), "SELECT BASE_CALCULO_PIS, VALOR_PIS_NFE, VALOR_COFINS_NFE "
                                                 "FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1");
     EXPECT_NEAR(pis[0][0].toDouble(), 96.67, 1e-9);
-    EXPECT_NEAR(pis[0][1].toDouble(), 96.67 * 1.65 / 100, 1e-9);
-    EXPECT_NEAR(pis[0][2].toDouble(), 96.67 * 7.6 / 100, 1e-9);
+    // Computed unrounded (1.595055 and 7.34692); the columns keep cents, as the database stores them.
+    EXPECT_NEAR(pis[0][1].toDouble(), 1.60, 1e-9);
+    EXPECT_NEAR(pis[0][2].toDouble(), 7.35, 1e-9);
     // The invoice's ICMS line sums the items.
     const auto linhas = support::rowsOf(session(), "SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, "
                                                    "ALIQUOTA, IMPOSTO_DEBITADO, ORIGEM FROM NORIX_FIS.TRIBUTACAO_SAIDA");
