@@ -283,6 +283,7 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
     TimerStandBy->OnTimer = ui::Method(this, &TF_eDoc::TimerStandByTimer);
 
     criaAbas();
+    criarControlesNFe();
     desabilitaOperacoesSemAcao();
 }
 
@@ -337,6 +338,7 @@ void TF_eDoc::FormShow(core::TObject* Sender)
     }
     comboModo->SetStyle(vPermiteContigenciaFSDA ? ui::csDropDownList : ui::csOwnerDrawFixed);
     carregarModos();
+    carregarPreferenciasImpressao();
     desabilitaOperacoesSemAcao();
 }
 
