@@ -11,6 +11,7 @@ TF_DevolucaoExportacaoProdutosManual::TF_DevolucaoExportacaoProdutosManual(core:
     SetCaption(QStringLiteral("Exportação dos Produtos Expedidos - Manual"));
     SetClientWidth(640);
     SetClientHeight(360);
+    OnClose = ui::Method(this, &TF_DevolucaoExportacaoProdutosManual::FormClose);
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 44);
     Label2 = CriaLabel(this, Panel1, QStringLiteral("Label2"), QStringLiteral("Pedido"), 8, 4);
