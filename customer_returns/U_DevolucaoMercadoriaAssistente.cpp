@@ -449,6 +449,10 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton42Click(core::TObject* Sender)
         Finaliza();
         return;
     }
+    if (SpeedButton42->Caption() == QLatin1String("&Avançar")) {   // a payable title not saved yet
+        TituloPagar(11);
+        return;
+    }
     if (contexto_.Tipo != tdRefaturamento)
         return;
     if (cxRadioGroup1->ItemIndex() == 0) {

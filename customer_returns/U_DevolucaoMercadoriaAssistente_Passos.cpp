@@ -7,6 +7,8 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -195,6 +197,63 @@ void TF_DevolucaoMercadoriaAssistente::CurrencyEdit2Exit(core::TObject* Sender)
     SpeedButton39->SetEnabled(true);
 }
 
+// Step F: a payable title for the discount, created in the payables window in return mode.
+void TF_DevolucaoMercadoriaAssistente::TituloPagar(int paginaChamadora)
+{
+    gerou_titulo = 0;
+    {
+        core::Owned<TF_Titulo_Pagar> pagar(core::Create<TF_Titulo_Pagar>(this));
+        pagar->Q_Empresa->Open();
+        pagar->Q_TituloPagar->Close();
+        pagar->Q_TituloPagar->ParamByName(QStringLiteral("empresa"))
+            ->SetAsFloat(pagar->Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
+        pagar->Q_TituloPagar->ParamByName(QStringLiteral("Chave"))->SetAsFloat(0);
+        pagar->Q_TituloPagar->Open();
+        pagar->utiliza_devolucao = 1;
+        pagar->v_EmpresaDevolucao = contexto_.Empresa;
+        pagar->v_ClienteDevolucao = contexto_.Fornecedor;
+        pagar->v_ValorDevolucao = contexto_.ValorDevolucao;
+        F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+        F_Titulo_Pagar_Detalhe->b_parcela->SetEnabled(false);
+        F_Titulo_Pagar_Detalhe->NovoRegistro(pagar->MainTable);
+        gerou_titulo = pagar->Q_TituloPagar->IsEmpty()
+                           ? 0
+                           : pagar->Q_TituloPagar->FieldByName(QStringLiteral("sequencial_titulo_pagar"))->AsFloat();
+    }
+    const bool gerou = gerou_titulo != 0;
+    if (gerou) {
+        core::Owned<db::TQuery> liga(CriaQuery(nullptr, QStringLiteral("Q_DevolucaoPedidoPagar"), QStringLiteral(
+            "insert into norix_ven.devolucao_pedido_pagar (id_devolucao_pedido_pagar, id_devolucao_pedido, "
+            "sequencial_titulo_pagar) values (norix_ven.sq_devolucao_pedido_pagar.NEXTVAL, :id_devolucao_pedido, "
+            ":sequencial_titulo_pagar)")));
+        liga->ParamByName(QStringLiteral("id_devolucao_pedido"))->SetAsFloat(contexto_.IdDevolucaoPedido);
+        liga->ParamByName(QStringLiteral("sequencial_titulo_pagar"))->SetAsFloat(gerou_titulo);
+        liga->ExecSQL();
+    }
+    switch (paginaChamadora) {
+    case 0:
+        SpeedButton2->SetCaption(gerou ? QStringLiteral("&Concluir") : QStringLiteral("&Avançar"));
+        SpeedButton2->SetEnabled(true);
+        SpeedButton1->SetEnabled(!gerou);
+        Cancelar[0]->SetEnabled(!gerou);
+        B_GerarPedido->SetEnabled(!gerou);
+        break;
+    case 9:
+        SpeedButton35->SetEnabled(!gerou);
+        SpeedButton34->SetEnabled(true);
+        B_GerarPedido->SetEnabled(!gerou);
+        break;
+    case 11:
+        SpeedButton42->SetCaption(gerou ? QStringLiteral("&Concluir") : QStringLiteral("&Avançar"));
+        SpeedButton42->SetEnabled(true);
+        SpeedButton43->SetEnabled(!gerou);
+        Cancelar[11]->SetEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
 void TF_DevolucaoMercadoriaAssistente::b_ExpManualClick(core::TObject* Sender)
 {
     MostraModal<TF_DevolucaoExportacaoProdutosManual>(this);
@@ -217,5 +276,4 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click(core::TObject* Sender)
 {
     JanelaAusente("Exportação de Produtos Expedidos");
 }
-void TF_DevolucaoMercadoriaAssistente::TituloPagar(int) { JanelaAusente("Título a Pagar"); }
 void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click(core::TObject* Sender) { JanelaAusente("Títulos a Receber"); }
