@@ -9,6 +9,7 @@
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "receivables/U_Instrucao_Titulo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -197,6 +198,94 @@ void TF_DevolucaoMercadoriaAssistente::CurrencyEdit2Exit(core::TObject* Sender)
     SpeedButton39->SetEnabled(true);
 }
 
+// The instruction window in return mode on the open titles of `pedidoTitulos`, with the
+// instruction of finance-parameter column `colunaInstrucao` preset (none when empty).
+static void MostraInstrucao(TF_DevolucaoMercadoriaAssistente& a, double pedidoTitulos, const QString& colunaInstrucao,
+                            bool travaTudo, const std::function<void()>& depois)
+{
+    const TContextoDevolucaoMercadoria& c = a.Contexto();
+    try {
+        core::Owned<TF_Instrucao_Titulo> instrucao(core::Create<TF_Instrucao_Titulo>(&a));
+        instrucao->devolucao = true;
+        instrucao->id_devolucao_pedido = c.IdDevolucaoPedido;
+        if (!c.SQL_InstrucaoTitulo.isEmpty())
+            instrucao->Q_Titulo->SQL.SetText(c.SQL_InstrucaoTitulo);
+        instrucao->Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(pedidoTitulos);
+        instrucao->Q_Titulo->Open();
+        instrucao->ComboBox1->SetEnabled(false);
+        instrucao->ComboBox2->SetEnabled(false);
+        instrucao->B_Pesquisa->SetEnabled(false);
+        if (travaTudo) {
+            instrucao->CheckBox1->SetEnabled(false);
+            instrucao->DBLookupComboBox1->SetEnabled(false);
+            instrucao->b_seleciona->SetEnabled(false);
+        }
+        if (!colunaInstrucao.isEmpty()) {
+            const QVariant codigo = U_NORIX::BuscaValorCampo(QStringLiteral("norix_fin.parametros"), colunaInstrucao,
+                                                             QStringLiteral("codigo_empresa"), QString(), c.Empresa);
+            instrucao->Edit_Instrucao->SetText(codigo.toString());
+            instrucao->Lb_Instrucao->SetCaption(
+                U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO"),
+                                         QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), QString(), codigo)
+                    .toString());
+        }
+        instrucao->ShowModal();
+        instrucao->devolucao = false;
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
+}
+
+// Step B: the collection instruction of the return on the titles of the returned order (of the
+// abatement order for a return into another sale, of the grouping order when there is one).
+void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(core::TObject* Sender)
+{
+    SpeedButton37->SetEnabled(false);
+    double pedidoTitulos = contexto_.PedidoDevolvido;
+    if (tipo_devolucao == QLatin1String("O")) {
+        pedidoTitulos = sequencial_pedido_abatimento;
+    } else if (contexto_.Agrupador == 1) {
+        const QVariant agrupador = PrimeiroPedidoAgrupado(QStringLiteral("SEQUENCIAL_PEDIDO"));
+        if (!Vazio(agrupador))
+            pedidoTitulos = agrupador.toDouble();
+    }
+    const int tipo = contexto_.Tipo;
+    const bool integral = contexto_.Abrangencia == adIntegral;
+    QString coluna;
+    if ((tipo == tdDevolucao && contexto_.QuebraPeso) || tipo == tdClassificacao)
+        coluna = QStringLiteral("CLASSIFICACAO_SEM_ENVIO");
+    else if ((tipo == tdDevolucao || tipo == tdRefaturamento) && !integral)
+        coluna = QStringLiteral("codigo_instrucao_parcial");
+    else if (tipo == tdDevolucao || tipo == tdRefaturamento)
+        coluna = QStringLiteral("codigo_instrucao_integral");
+    else if (tipo == tdBonificacao || tipo == tdRetornoBonificacao)
+        coluna = QStringLiteral("CODIGO_BONIFICACAO");
+    else if (tipo == tdDevolucaoAbatimentoOutraVenda)
+        coluna = QStringLiteral("devolucao_outra_venda_s_envio");
+    MostraInstrucao(*this, pedidoTitulos, coluna, true, [this] {
+        SpeedButton5->SetEnabled(false);
+        SpeedButton35->SetEnabled(false);
+        SpeedButton3->SetEnabled(true);
+        SpeedButton8->SetEnabled(true);
+        SpeedButton34->SetEnabled(true);
+    });
+}
+
+// Step B': the instruction of a full return, on the returned order's own titles.
+void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(core::TObject* Sender)
+{
+    QString coluna;
+    if (contexto_.Tipo == tdDevolucao || contexto_.Tipo == tdRefaturamento)
+        coluna = contexto_.Abrangencia == adIntegral ? QStringLiteral("codigo_instrucao_integral")
+                                                     : QStringLiteral("codigo_instrucao_parcial");
+    MostraInstrucao(*this, contexto_.PedidoDevolvido, coluna, false, [this] {
+        SpeedButton9->SetEnabled(false);
+        SpeedButton7->SetEnabled(true);
+    });
+}
+
 // Step F: a payable title for the discount, created in the payables window in return mode.
 void TF_DevolucaoMercadoriaAssistente::TituloPagar(int paginaChamadora)
 {
@@ -268,8 +357,6 @@ namespace {
 }
 } // namespace
 
-void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(core::TObject* Sender) { JanelaAusente("Instruções"); }
-void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(core::TObject* Sender) { JanelaAusente("Instruções"); }
 void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender) { JanelaAusente("Liquidação de Títulos"); }
 void TF_DevolucaoMercadoriaAssistente::b_PedidoClick(core::TObject* Sender) { JanelaAusente("Digitação Pedido"); }
 void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click(core::TObject* Sender)

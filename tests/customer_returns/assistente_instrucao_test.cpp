@@ -1,0 +1,109 @@
+// The assistant's collection instruction: the instruction window in return mode on the returned
+// order's open titles, the instruction preset by kind of return from the finance parameters, and
+// the instruction recorded, linked to the return and its title put into key list 5.
+#include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
+#include "receivables/U_Instrucao_Titulo.h"
+#include "tests/customer_returns/customer_returns_fixture.h"
+
+using namespace vendas;
+
+namespace {
+
+using A = TF_DevolucaoMercadoriaAssistente;
+using I = TF_Instrucao_Titulo;
+
+class AssistenteInstrucao : public DevolucaoVendaTest {
+protected:
+    void SetUp() override
+    {
+        DevolucaoVendaTest::SetUp();
+        ctx.Empresa = 1;
+        ctx.PedidoDevolvido = 5001;
+        ctx.NotaSaida = 7101;
+        ctx.Cliente = 100;
+        session().execute("INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO) VALUES (1, 50, 4.25)");
+    }
+    bool executa(const std::function<void(A&)>& usuario)
+    {
+        user.onModal("TF_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
+            usuario(static_cast<A&>(f));
+            return ui::mrCancel;
+        });
+        return ExecutaAssistenteDevolucao(ctx);
+    }
+    void registra(A& a)
+    {
+        gui::typeAndLeave(*a.CurrencyEdit1, "1");
+        gui::click(*a.SpeedButton14);
+        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
+        user.expectMessage("Processamento Concluído!");
+        gui::click(*a.B_GerarPedido);
+        gui::click(*a.SpeedButton2);
+    }
+    TContextoDevolucaoMercadoria ctx;
+};
+
+TEST_F(AssistenteInstrucao, EndToEndAPartialReturnWithItsAbatementInstruction)
+{
+    const bool finalizado = executa([&](A& a) {
+        registra(a);
+        ASSERT_EQ(a.PaginaAtual(), 1);
+        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+            auto& i = static_cast<I&>(f);
+            EXPECT_TRUE(i.devolucao);
+            EXPECT_EQ(i.Q_Titulo->RecordCount(), 1);
+            EXPECT_EQ(i.Q_Titulo->FieldByName("Numero")->AsString(), "7101/1");
+            EXPECT_EQ(i.Edit_Instrucao->Text(), "11");
+            EXPECT_EQ(i.Lb_Instrucao->Caption(), "Concessão de abatimento");
+            for (ui::TControl* c : std::initializer_list<ui::TControl*>{i.ComboBox1, i.ComboBox2, i.CheckBox1,
+                                                                        i.DBLookupComboBox1, i.B_Pesquisa, i.b_seleciona})
+                EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+            gui::typeAndLeave(*i.Edit_Complemento, "Abatimento de 4,25");
+            gui::click(*i.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.B_Instrucao);
+        EXPECT_FALSE(a.SpeedButton5->Enabled());
+        ASSERT_TRUE(a.SpeedButton3->Enabled());
+        gui::click(*a.SpeedButton3);
+    });
+    EXPECT_TRUE(finalizado);
+    const Rows instrucao = rows("SELECT SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, "
+                                "COMPLEMENTO, VALOR, USUARIO_CRIACAO FROM NORIX_FIN.INSTRUCAO_TITULO");
+    ASSERT_EQ(instrucao.size(), 1);
+    EXPECT_EQ(instrucao.at(0).mid(1), (QVariantList{9101, 11, "Abatimento de 4,25", 950, session().user()}));
+    EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_INSTRUCAO_RECEBER FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"),
+              (Rows{{ctx.IdDevolucaoPedido, instrucao.at(0).at(0)}}));
+    EXPECT_EQ(rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 5"), (Rows{{9101}}));
+}
+
+TEST_F(AssistenteInstrucao, TheInstructionIsPresetByKindOfReturn)
+{
+    struct Caso { int tipo; int abrangencia; bool quebra; QString codigo; };
+    const Caso casos[] = {{tdDevolucao, adParcial, false, "11"}, {tdDevolucao, adIntegral, false, "12"},
+                          {tdDevolucao, adParcial, true, "14"}, {tdBonificacao, adParcial, false, "13"},
+                          {tdClassificacao, adParcial, false, "14"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        ctx.Tipo = c.tipo;
+        ctx.Abrangencia = c.abrangencia;
+        ctx.QuebraPeso = c.quebra;
+        executa([&](A& a) {
+            registra(a);
+            QString preset;
+            user.onModal("TF_Instrucao_Titulo", [&](ui::TForm& f) {
+                preset = static_cast<I&>(f).Edit_Instrucao->Text();
+                return ui::mrCancel;
+            });
+            gui::click(c.tipo == tdClassificacao ? *a.SpeedButton33 : *a.B_Instrucao);
+            EXPECT_EQ(preset, c.codigo);
+            if (c.tipo == tdClassificacao)
+                EXPECT_FALSE(a.SpeedButton37->Enabled());   // instruction and payable title exclude each other
+        });
+        exec("DELETE FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO");
+    }
+    // Closing the window without recording leaves no instruction.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO").toInt(), 0);
+}
+
+} // namespace
