@@ -10,6 +10,8 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -343,6 +345,24 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int paginaChamadora)
     }
 }
 
+// Step G: a new receivable title in the receivables window.
+void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click(core::TObject* Sender)
+{
+    core::Owned<TF_Titulo_Receber_Novo> receber(core::Create<TF_Titulo_Receber_Novo>(this));
+    receber->Q_Empresa->Open();
+    db::TQuery* q = receber->Q_Titulo_Receber;
+    q->Close();
+    q->ParamByName(QStringLiteral("empresa"))->SetAsFloat(receber->Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
+    q->ParamByName(QStringLiteral("Chave"))->SetAsFloat(0);
+    for (const char* p : {"aberto", "liquidado", "vencido"})
+        q->ParamByName(QLatin1String(p))->SetAsString(QStringLiteral("S"));
+    q->Open();
+    titulo_devolucao = true;
+    F_Titulo_Receber_Novo_Detalhe->titulo_devolucao = true;
+    SpeedButton18->SetEnabled(true);
+    receber->B_Novo->Click();
+}
+
 void TF_DevolucaoMercadoriaAssistente::b_ExpManualClick(core::TObject* Sender)
 {
     MostraModal<TF_DevolucaoExportacaoProdutosManual>(this);
@@ -363,4 +383,3 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click(core::TObject* Sender)
 {
     JanelaAusente("Exportação de Produtos Expedidos");
 }
-void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click(core::TObject* Sender) { JanelaAusente("Títulos a Receber"); }

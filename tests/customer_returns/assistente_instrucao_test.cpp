@@ -3,6 +3,7 @@
 // the instruction recorded, linked to the return and its title put into key list 5.
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "tests/customer_returns/customer_returns_fixture.h"
 
 using namespace vendas;
@@ -104,6 +105,53 @@ TEST_F(AssistenteInstrucao, TheInstructionIsPresetByKindOfReturn)
     }
     // Closing the window without recording leaves no instruction.
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using R = TF_Titulo_Receber_Novo_Detalhe;
+
+TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceivableTitle)
+{
+    ctx.Tipo = tdRetornoBonificacao;
+    const bool finalizado = executa([&](A& a) {
+        registra(a);
+        ASSERT_EQ(a.PaginaAtual(), 1);
+        EXPECT_EQ(a.SpeedButton3->Caption(), "&Avançar >");
+        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+            auto& i = static_cast<I&>(f);
+            EXPECT_EQ(i.Edit_Instrucao->Text(), "13");
+            gui::click(*i.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.B_Instrucao);
+        gui::click(*a.SpeedButton3);
+        ASSERT_EQ(a.PaginaAtual(), 7);
+        EXPECT_FALSE(a.SpeedButton18->Enabled());
+        user.onModal("TF_Titulo_Receber_Novo_Detalhe", [](ui::TForm& f) {
+            auto& r = static_cast<R&>(f);
+            EXPECT_EQ(r.DBEdit_Empresa->Text(), "1");
+            EXPECT_FALSE(r.b_parcela->Enabled());
+            gui::typeAndLeave(*r.DBEdit_Numero, "BON-5001");
+            gui::typeAndLeave(*r.DBEdit_Cliente, "100");
+            gui::typeAndLeave(*r.DBDate_Vencimento, "15/01/2027");
+            gui::typeAndLeave(*r.DBEdit_Valor, "35,5");
+            gui::click(*r.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton20);
+        EXPECT_TRUE(a.titulo_devolucao);
+        ASSERT_TRUE(a.SpeedButton18->Enabled());
+        gui::click(*a.SpeedButton18);
+    });
+    EXPECT_TRUE(finalizado);
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, CODIGO_CLIENTE, VALOR, "
+                   "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = 'BON-5001'"),
+              (Rows{{9200, 1, "BON-5001", 100, 35.5, "15/01/2027"}}));
+    EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO"), (Rows{{13}}));
+    EXPECT_EQ(rows("SELECT TIPO_DEVOLUCAO FROM NORIX_VEN.DEVOLUCAO_PEDIDO"), (Rows{{"B"}}));
 }
 
 } // namespace
