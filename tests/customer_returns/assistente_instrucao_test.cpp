@@ -10,44 +10,27 @@ using namespace vendas;
 
 namespace {
 
-using A = TF_DevolucaoMercadoriaAssistente;
 using I = TF_Instrucao_Titulo;
 
-class AssistenteInstrucao : public DevolucaoVendaTest {
+class AssistenteInstrucao : public AssistenteTest {
 protected:
     void SetUp() override
     {
-        DevolucaoVendaTest::SetUp();
-        ctx.Empresa = 1;
-        ctx.PedidoDevolvido = 5001;
-        ctx.NotaSaida = 7101;
-        ctx.Cliente = 100;
-        session().execute("INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO) VALUES (1, 50, 4.25)");
+        AssistenteTest::SetUp();
+        item(1, 50, 4.25);
     }
-    bool executa(const std::function<void(A&)>& usuario)
+    // The registration, then forward from page 0.
+    void registraEAvanca(A& a)
     {
-        user.onModal("TF_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
-            usuario(static_cast<A&>(f));
-            return ui::mrCancel;
-        });
-        return ExecutaAssistenteDevolucao(ctx);
-    }
-    void registra(A& a)
-    {
-        gui::typeAndLeave(*a.CurrencyEdit1, "1");
-        gui::click(*a.SpeedButton14);
-        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
-        user.expectMessage("Processamento Concluído!");
-        gui::click(*a.B_GerarPedido);
+        registra(a);
         gui::click(*a.SpeedButton2);
     }
-    TContextoDevolucaoMercadoria ctx;
 };
 
 TEST_F(AssistenteInstrucao, EndToEndAPartialReturnWithItsAbatementInstruction)
 {
     const bool finalizado = executa([&](A& a) {
-        registra(a);
+        registraEAvanca(a);
         ASSERT_EQ(a.PaginaAtual(), 1);
         user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
             auto& i = static_cast<I&>(f);
@@ -90,7 +73,7 @@ TEST_F(AssistenteInstrucao, TheInstructionIsPresetByKindOfReturn)
         ctx.Abrangencia = c.abrangencia;
         ctx.QuebraPeso = c.quebra;
         executa([&](A& a) {
-            registra(a);
+            registraEAvanca(a);
             QString preset;
             user.onModal("TF_Instrucao_Titulo", [&](ui::TForm& f) {
                 preset = static_cast<I&>(f).Edit_Instrucao->Text();
@@ -117,7 +100,7 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
 {
     ctx.Tipo = tdRetornoBonificacao;
     const bool finalizado = executa([&](A& a) {
-        registra(a);
+        registraEAvanca(a);
         ASSERT_EQ(a.PaginaAtual(), 1);
         EXPECT_EQ(a.SpeedButton3->Caption(), "&Avançar >");
         user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {

@@ -12,19 +12,14 @@ using namespace vendas;
 
 namespace {
 
-using A = TF_DevolucaoMercadoriaAssistente;
 const QString Confirma = QStringLiteral("Confirma atualização do pedido? ");
 
-class Assistente : public DevolucaoVendaTest {
+class Assistente : public AssistenteTest {
 protected:
     void SetUp() override
     {
-        DevolucaoVendaTest::SetUp();
+        AssistenteTest::SetUp();
         ui::Application->CreateForm(F_PesquisaGlobal2);
-        ctx.Empresa = 1;
-        ctx.PedidoDevolvido = 5001;
-        ctx.NotaSaida = 7101;
-        ctx.Cliente = 100;
         // 50 screws (a discount of 4.25) and 2 bottles of oil come back.
         item(1, 50, 4.25);
         item(3, 2, 0);
@@ -32,44 +27,12 @@ protected:
     void TearDown() override
     {
         core::FreeAndNil(F_PesquisaGlobal2);
-        DevolucaoVendaTest::TearDown();
-    }
-    void item(int produto, double quantidade, double desconto)
-    {
-        session().execute("INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO, "
-                          "TIPO_UNIDADE_MEDIDA) VALUES (:1, :2, :3, 'U')",
-                          {produto, quantidade, desconto});
-    }
-    // Runs the assistant modally; `usuario` acts in it and may leave it open (then it is closed).
-    bool executa(const std::function<void(A&)>& usuario)
-    {
-        int vistas = 0;
-        user.onModal("TF_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
-            ++vistas;
-            usuario(static_cast<A&>(f));
-            return ui::mrCancel;
-        });
-        const bool finalizado = ExecutaAssistenteDevolucao(ctx);
-        EXPECT_EQ(vistas, 1);
-        return finalizado;
+        AssistenteTest::TearDown();
     }
     void informaMotivo(A& a, int motivo)
     {
         gui::typeAndLeave(*a.CurrencyEdit1, QString::number(motivo));
     }
-    // Reason, forward to page 0 and a confirmed registration.
-    void registra(A& a, int motivo = 1)
-    {
-        informaMotivo(a, motivo);
-        gui::click(*a.SpeedButton14);
-        if (a.PaginaAtual() != 0)
-            return;
-        user.expectMessage(Confirma).withButtons(ui::mbYesNo).answer(ui::mrYes);
-        user.expectMessage("Processamento Concluído!");
-        gui::click(*a.B_GerarPedido);
-    }
-
-    TContextoDevolucaoMercadoria ctx;
 };
 
 TEST_F(Assistente, OpensOnTheReasonPageOrForInstructionsOnlyOnTheInstructionPage)
@@ -123,9 +86,7 @@ TEST_F(Assistente, PageTableAfterTheRegistrationPerKindOfReturn)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
-        ctx = {};
         ctx.Tipo = c.tipo;
-        ctx.PedidoDevolvido = 5001;
         const bool finalizado = executa([&](A& a) {
             registra(a);
             EXPECT_EQ(a.PaginaAtual(), 0);

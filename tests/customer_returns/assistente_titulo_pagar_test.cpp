@@ -9,37 +9,16 @@ using namespace vendas;
 
 namespace {
 
-using A = TF_DevolucaoMercadoriaAssistente;
 using D = TF_Titulo_Pagar_Detalhe;
 
-class AssistenteTituloPagar : public DevolucaoVendaTest {
+class AssistenteTituloPagar : public AssistenteTest {
 protected:
     void SetUp() override
     {
-        DevolucaoVendaTest::SetUp();
-        ctx.Empresa = 1;
-        ctx.PedidoDevolvido = 5001;
-        ctx.NotaSaida = 7101;
-        ctx.Cliente = 100;
+        AssistenteTest::SetUp();
         ctx.Fornecedor = 500;
         ctx.ValorDevolucao = 42.5;
-        session().execute("INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO) VALUES (1, 50, 42.5)");
-    }
-    bool executa(const std::function<void(A&)>& usuario)
-    {
-        user.onModal("TF_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
-            usuario(static_cast<A&>(f));
-            return ui::mrCancel;
-        });
-        return ExecutaAssistenteDevolucao(ctx);
-    }
-    void registra(A& a)
-    {
-        gui::typeAndLeave(*a.CurrencyEdit1, "1");
-        gui::click(*a.SpeedButton14);
-        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
-        user.expectMessage("Processamento Concluído!");
-        gui::click(*a.B_GerarPedido);
+        item(1, 50, 42.5);
     }
     // The payable title as the user fills and saves it, or leaves it.
     void noTitulo(bool grava)
@@ -63,8 +42,6 @@ protected:
             return ui::mrNone;
         });
     }
-
-    TContextoDevolucaoMercadoria ctx;
 };
 
 TEST_F(AssistenteTituloPagar, EndToEndAReturnWithAPayableTitleForTheDiscount)

@@ -3,6 +3,7 @@
 // invoiced order and its boxes, reasons, instruction codes) with the shared connection "Data_Base".
 #include <QCoreApplication>
 
+#include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "host/DemoDatabase.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
@@ -54,6 +55,52 @@ protected:
 
 private:
     std::unique_ptr<server::Session> session_;
+};
+
+// The assistant on demo order 5001 (invoice 7101, client 100), run as its caller runs it.
+class AssistenteTest : public DevolucaoVendaTest {
+protected:
+    using A = TF_DevolucaoMercadoriaAssistente;
+    void SetUp() override
+    {
+        DevolucaoVendaTest::SetUp();
+        ctx.Empresa = 1;
+        ctx.PedidoDevolvido = 5001;
+        ctx.NotaSaida = 7101;
+        ctx.Cliente = 100;
+    }
+    void item(int produto, double quantidade, double desconto)
+    {
+        session().execute(QStringLiteral("INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO, "
+                                         "TIPO_UNIDADE_MEDIDA) VALUES (:1, :2, :3, 'U')"),
+                          {produto, quantidade, desconto});
+    }
+    // Runs the assistant modally; `usuario` acts in it and may leave it open (then it is closed).
+    bool executa(const std::function<void(A&)>& usuario)
+    {
+        int vistas = 0;
+        user.onModal(QStringLiteral("TF_DevolucaoMercadoriaAssistente"), [&](ui::TForm& f) {
+            ++vistas;
+            usuario(static_cast<A&>(f));
+            return ui::mrCancel;
+        });
+        const bool finalizado = ExecutaAssistenteDevolucao(ctx);
+        EXPECT_EQ(vistas, 1);
+        return finalizado;
+    }
+    // The reason, forward to page 0 and a confirmed registration.
+    void registra(A& a, int motivo = 1)
+    {
+        gui::typeAndLeave(*a.CurrencyEdit1, QString::number(motivo));
+        gui::click(*a.SpeedButton14);
+        if (a.PaginaAtual() != 0)
+            return;
+        user.expectMessage(QStringLiteral("Confirma atualização do pedido? ")).withButtons(ui::mbYesNo).answer(ui::mrYes);
+        user.expectMessage(QStringLiteral("Processamento Concluído!"));
+        gui::click(*a.B_GerarPedido);
+    }
+
+    TContextoDevolucaoMercadoria ctx;
 };
 
 } // namespace vendas
