@@ -5,6 +5,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+
 TF_eDoc* F_eDoc = nullptr;
 
 using U_NORIX::InsereClausulaIn;
@@ -42,6 +46,8 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
 {
     SetName(QStringLiteral("F_eDoc"));
     SetCaption(QStringLiteral("Gerenciador e-Doc"));
+    // The newer shell writes white on its toolbar strip; the window's own fields write dark.
+    Font()->SetColor(ui::clWindowText);
     SetPosition(ui::poScreenCenter);
     SetClientWidth(900);
     SetClientHeight(605);
@@ -66,8 +72,15 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
     // Bottom-up: the print-only panel, the manager's group, the operations, the selection buttons.
     Pnl_Impressao = CriaPainel(this, this, QStringLiteral("Pnl_Impressao"), ui::alBottom, 60);
     Pnl_Impressao->SetVisible(false);
-    CriaLabel(this, Pnl_Impressao, QStringLiteral("LblImpressao"),
-              QStringLiteral("Empresa sem emissão de NF-e: somente impressão."), 8, 8);
+    btnImprimeNota = botao(Pnl_Impressao, QStringLiteral("btnImprimeNota"), QStringLiteral("Imprime"), 8, 18);
+    CriaLabel(this, Pnl_Impressao, QStringLiteral("LblCancelaImpressao"), QStringLiteral("Cancela"), 100, 2);
+    BtnCancelaIntegral = botao(Pnl_Impressao, QStringLiteral("BtnCancelaIntegral"), QStringLiteral("Integral"), 100, 18);
+    BtnCancelaFormulario =
+        botao(Pnl_Impressao, QStringLiteral("BtnCancelaFormulario"), QStringLiteral("Formulário"), 178, 18);
+    btnComprovanteImpressao =
+        botao(Pnl_Impressao, QStringLiteral("btnComprovanteImpressao"), QStringLiteral("Comprovante"), 270, 18, 85);
+    btnDocumentosImpressao =
+        botao(Pnl_Impressao, QStringLiteral("btnDocumentosImpressao"), QStringLiteral("Documentos"), 358, 18);
 
     pnlGerenciador = CriaPainel(this, this, QStringLiteral("pnlGerenciador"), ui::alBottom, 230);
     GroupBoxProgresso = CriaComponente<ui::TGroupBox>(this, pnlGerenciador, QStringLiteral("GroupBoxProgresso"));
@@ -206,6 +219,16 @@ SELECT N.*, NF.CNPJ_EMIT,
         t->SetDataField(QLatin1String(c.campo));
         t->Font()->SetStyle(ui::fsBold);
     }
+    PopupMenuChave = new ui::TPopupMenu(this);
+    PopupMenuChave->SetName(QStringLiteral("PopupMenuChave"));
+    CopiarChaveAcesso1 = new ui::TMenuItem(this);
+    CopiarChaveAcesso1->SetName(QStringLiteral("CopiarChaveAcesso1"));
+    CopiarChaveAcesso1->SetCaption(QStringLiteral("Copiar Chave Acesso"));
+    CopiarChaveAcesso1->OnClick = ui::Method(this, &TF_eDoc::CopiarChaveAcesso1Click);
+    PopupMenuChave->Items()->Add(CopiarChaveAcesso1);
+    static_cast<ui::TDBText*>(FindComponent(QStringLiteral("DBTextNFe_CHAVE_ACESSO")))->OnClick =
+        ui::Method(this, &TF_eDoc::DBText4Click);
+
     GroupBoxCancelamento = CriaComponente<ui::TGroupBox>(this, TabSheetNFe, QStringLiteral("GroupBoxCancelamento"));
     GroupBoxCancelamento->SetCaption(QStringLiteral("Cancelamento"));
     GroupBoxCancelamento->SetBounds(10, 130, 600, 48);
@@ -234,7 +257,9 @@ SELECT P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA, P.
    AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
 
     Q_ParametrosVenda = CriaQuery(this, QStringLiteral("Q_ParametrosVenda"), QStringLiteral(R"(/*PRG# 2101*/
-SELECT NVL(UTILIZA_NFE, 0) UTILIZA_NFE, NVL(PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA
+SELECT NVL(UTILIZA_NFE, 0) UTILIZA_NFE, NVL(PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA,
+       CASE WHEN UTILIZA_MONITORAMENTO_VIAGEM = 1 AND LAYOUT_INTEGRACAO = 'R' THEN 1 ELSE 0 END UTILIZA_MONITORAMENTO_VIAGEM,
+       NVL(INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE
   FROM NORIX_VEN.PARAMETROS
  WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
 
@@ -257,18 +282,32 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
     TimerStandBy->SetInterval(60000);
     TimerStandBy->OnTimer = ui::Method(this, &TF_eDoc::TimerStandByTimer);
 
-    // Operations whose work is not in this window yet stay disabled rather than doing nothing.
+    criaAbas();
+    desabilitaOperacoesSemAcao();
+}
+
+void TF_eDoc::desabilitaOperacoesSemAcao()
+{
+    // A button whose operation this window does not carry out stays disabled rather than doing
+    // nothing when clicked.
     for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
                            btnEncerra, btnDocumentos, BtnCertificados, btnComprovante, BtnMonitoramento,
                            btnTermoCompromisso, btnObservacoesCompraGado, btnObservacoesRomaneio, b_SelecionarTodos,
-                           b_DesmarcarTodos, b_InverterSelecao, btnExportaRomaneioExcel})
-        b->SetEnabled(false);
+                           b_DesmarcarTodos, b_InverterSelecao, btnExportaRomaneioExcel, btnAtualizaStatus,
+                           btnImprimeNota, BtnCancelaIntegral, BtnCancelaFormulario, btnComprovanteImpressao,
+                           btnDocumentosImpressao})
+        if (!b->OnClick)
+            b->SetEnabled(false);
 }
 
 void TF_eDoc::FormCreate(core::TObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
     FSemControle = false;
+    vParametroDataFaturamento = 0;
+    vDataFaturamento.clear();
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
     TabSheetDFe->SetTabVisible(false);
 }
 
@@ -279,12 +318,18 @@ void TF_eDoc::FormShow(core::TObject* Sender)
     pnlAlerta->SetEnabled(false);
     if (Manager.configurado())
         lerModoEmissao();
-    BtnCertificados->SetVisible(TabSheetNFe->TabVisible() && !Q_NFe->IsEmpty()
+    if (dfeImportada()) {
+        GroupBoxEdoc->SetVisible(false);
+        comboModo->SetEnabled(false);
+        desabilitaOperacoesSemAcao();
+        return;
+    }
+    BtnCertificados->SetVisible(TabSheetNFe->TabVisible() && Q_NFe->Active() && !Q_NFe->IsEmpty()
                                 && campo(Q_NFe, "ORIGEM") == u"A" && campo(Q_NFe, "SITUACAO") == u"A");
     btnDocumentos->SetVisible(TabSheetNFe->TabVisible() || TabSheetRomaneio->TabVisible() || TabSheetViagem->TabVisible()
                               || TabSheetCTe->TabVisible() || TabSheetNFSe->TabVisible());
     btnTermoCompromisso->SetVisible(TabSheetRomaneio->TabVisible());
-    BtnMonitoramento->SetVisible(false);
+    BtnMonitoramento->SetVisible(utilizaSistemaMonitoramento);
     if (documentoCorrente()) {
         HabilitarControleContingenciaEPEC(true);
         TrataIndicadoresContingencia(formaEmissaoSelecionada());
@@ -292,14 +337,18 @@ void TF_eDoc::FormShow(core::TObject* Sender)
     }
     comboModo->SetStyle(vPermiteContigenciaFSDA ? ui::csDropDownList : ui::csOwnerDrawFixed);
     carregarModos();
+    desabilitaOperacoesSemAcao();
 }
 
 // ---- transport -------------------------------------------------------------------------------
 
 db::TDataSet* TF_eDoc::documentoCorrente()
 {
-    if (Q_NFe->Active() && !Q_NFe->IsEmpty())
-        return Q_NFe;
+    for (db::TQuery* ds : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe})
+        if (ds->Active() && !ds->IsEmpty())
+            return ds;
+    if (vIdentificador == u"Ex_F_Nota_Entrada_Novo" && Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty())
+        return Q_NotasDestinadas;
     return nullptr;
 }
 
@@ -399,6 +448,107 @@ void TF_eDoc::processarRetornoManager(double id_documento, const QString& chave,
 TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
 {
     TNFe resultado;
+    try {
+        resultado = gerenciaNota(id_nota_fiscal);
+    } catch (...) {
+        V_ExistGuiaRecolhimento = false;
+        throw;
+    }
+    V_ExistGuiaRecolhimento = false;
+    return resultado;
+}
+
+void TF_eDoc::abreParametrosVenda()
+{
+    Q_ParametrosVenda->Close();
+    Q_ParametrosVenda->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaCorrente());
+    Q_ParametrosVenda->Open();
+    utilizaSistemaMonitoramento = !Q_ParametrosVenda->IsEmpty()
+                                  && Q_ParametrosVenda->FieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM"))->AsInteger() == 1;
+    utilizaIntegracaoSafeTrace = !Q_ParametrosVenda->IsEmpty()
+                                 && Q_ParametrosVenda->FieldByName(QStringLiteral("INTEGRA_SAFE_TRACE"))->AsInteger() == 1;
+}
+
+bool TF_eDoc::empresaEmiteNFe()
+{
+    return Q_ParametrosVenda->Active() && !Q_ParametrosVenda->IsEmpty()
+           && Q_ParametrosVenda->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
+}
+
+bool TF_eDoc::dfeImportada()
+{
+    return vIdentificador == u"Ex_F_Nota_Entrada_Novo" && TabSheetDFe->TabVisible() && Q_NotasDestinadas->Active()
+           && !Q_NotasDestinadas->IsEmpty() && Q_NotasDestinadas->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1;
+}
+
+// The view-only layout of an imported incoming document.
+void TF_eDoc::mostraDFe()
+{
+    TabSheetNFe->SetTabVisible(false);
+    TabSheetDFe->SetTabVisible(true);
+    PageControl1->SetActivePage(TabSheetDFe);
+    comboModo->SetEnabled(false);
+    Panel1->SetVisible(true);
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             pnlVerificaCertificado, Pnl_Impressao, GroupBoxCancelamento, GroupBoxEdoc, LblOperacoes, LblExtras, btnEnvia,
+             btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso, btnEncerra, btnInutiliza, BtnCertificados,
+             btnCancela, btnReenvia, BtnMonitoramento, btnObservacoesCompraGado, btnObservacoesRomaneio})
+        c->SetVisible(false);
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{btnPreview, btnImprime, btnExporta})
+        c->SetVisible(true);
+    const QString especie = Q_NotasDestinadas->FieldByName(QStringLiteral("ESPECIE"))->AsString().toUpper();
+    if (especie == u"NFE") {
+        LblDanfeDacte->SetCaption(QStringLiteral("DANFE"));
+        TabSheetDFe->SetCaption(QStringLiteral(" NFe "));
+    } else if (especie == u"CTE") {
+        LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
+        TabSheetDFe->SetCaption(QStringLiteral(" CTe "));
+    }
+    LblDanfeDacte->SetLeft(14);
+    btnImprime->SetLeft(11);
+    btnPreview->SetLeft(90);
+    btnExporta->SetLeft(169);
+    btnExporta->SetWidth(75);
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{btnImprime, btnPreview, btnExporta})
+        c->SetTop(20);
+    if (empresaEmiteNFe()) {
+        setarParametrosEDoc(QVariant());
+        Pnl_Impressao->SetVisible(false);
+        SetClientHeight(531);
+    }
+}
+
+void TF_eDoc::conectaManagerNFe()
+{
+    setarParametrosEDoc(QVariant());
+    if (Manager.configurado())
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
+        carregarMotivosContingencia(campo(Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA"));
+}
+
+void TF_eDoc::escolhePainelNFe(int altura)
+{
+    if (!empresaEmiteNFe()) {
+        // Printing only: no manager to talk to.
+        Panel1->SetVisible(false);
+        pnlVerificaCertificado->SetVisible(false);
+        pnlGerenciador->SetVisible(false);
+        Pnl_Impressao->SetVisible(true);
+        SetClientHeight(607 - Panel1->Height());
+        BtnCancelaFormulario->SetEnabled(TabSheetRomaneio->TabVisible());
+        return;
+    }
+    conectaManagerNFe();
+    pnlVerificaCertificado->SetVisible(true);
+    Panel1->SetVisible(true);
+    Pnl_Impressao->SetVisible(false);
+    SetClientHeight(altura);
+}
+
+TNFe TF_eDoc::gerenciaNota(int id_nota_fiscal)
+{
+    TNFe resultado;
     for (ui::TTabSheet* t : {TabSheetDFe, TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem,
                              TabSheetRomaneio})
         t->SetTabVisible(false);
@@ -411,39 +561,54 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     Q_NFe->Close();
     Q_NFe->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota_fiscal);
     Q_NFe->Open();
-    if (Q_NFe->IsEmpty()) {
+    Q_NotasDestinadas->Close();
+    if (vIdentificador == u"Ex_F_Nota_Entrada_Novo") {
+        Q_NotasDestinadas->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota_fiscal);
+        Q_NotasDestinadas->Open();
+    }
+    if (!documentoCorrente()) {
         ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), ui::mtWarning,
                        {ui::mbOK});
         return resultado;
     }
-    Q_ParametrosVenda->Close();
-    Q_ParametrosVenda->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresaCorrente());
-    Q_ParametrosVenda->Open();
+    abreParametros();
+    abreParametrosVenda();
 
-    GroupBoxCancelamento->SetVisible(campo(Q_NFe, "SITUACAO") == u"C");
-    const bool emiteNFe = !Q_ParametrosVenda->IsEmpty()
-                          && Q_ParametrosVenda->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
-    if (!emiteNFe) {
-        Panel1->SetVisible(false);
-        pnlVerificaCertificado->SetVisible(false);
-        pnlGerenciador->SetVisible(false);
-        Pnl_Impressao->SetVisible(true);
-        SetClientHeight(605 - Panel1->Height());
+    const bool importada = vIdentificador == u"Ex_F_Nota_Entrada_Novo" && Q_NotasDestinadas->Active()
+                           && !Q_NotasDestinadas->IsEmpty()
+                           && Q_NotasDestinadas->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1;
+    if (importada) {
+        mostraDFe();
+    } else if (!Q_NFe->IsEmpty()) {
+        GroupBoxCancelamento->SetVisible(campo(Q_NFe, "SITUACAO") == u"C");
+        escolhePainelNFe(605);
+        V_ExistGuiaRecolhimento = false;
+        if (campo(Q_NFe, "ORIGEM") == u"FE") {
+            auto q = consulta(QStringLiteral(R"(/*PRG# 2101*/
+SELECT NVL(P.INFORMAR_GUIA_RECOLHIMENTO, 0) INFORMAR_GUIA_RECOLHIMENTO
+  FROM NORIX_PEC.ACERTO_NOTA_FISCAL AN, NORIX_PEC.ACERTO A, NORIX_PEC.ORDEM_COMPRA_GADO O,
+       NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO P
+ WHERE A.ID_ACERTO = AN.ID_ACERTO
+   AND AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
+   AND O.ID_ORDEM_COMPRA_GADO = A.ID_ORDEM_COMPRA_GADO
+   AND P.ID_PARAMETRO_ORDEM_COMPRA_GADO(+) = O.ID_PARAMETRO_ORDEM_COMPRA_GADO)"));
+            q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(Q_NFe->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value());
+            q->Open();
+            V_ExistGuiaRecolhimento = !q->IsEmpty() && q->FieldByName(QStringLiteral("INFORMAR_GUIA_RECOLHIMENTO"))->AsInteger() == 1;
+        }
     } else {
-        setarParametrosEDoc(QVariant());
-        if (Manager.configurado())
-            VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        pnlVerificaCertificado->SetVisible(true);
-        if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
-            carregarMotivosContingencia(campo(Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA"));
-        Panel1->SetVisible(true);
-        Pnl_Impressao->SetVisible(false);
-        SetClientHeight(605);
+        // An incoming document of the incoming-invoice screen that was not imported: nothing of
+        // the company's own to manage.
+        ui::MessageDlg(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"), ui::mtWarning,
+                       {ui::mbOK});
+        return resultado;
     }
     ShowModal();
-    resultado.id_nota = Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
-    resultado.situacao = campo(Q_NFe, "SITUACAO");
-    resultado.descricao_situacao = campo(Q_NFe, "SITUACAO_NOTA");
+    if (Q_NFe->Active() && !Q_NFe->IsEmpty()) {
+        resultado.id_nota = Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
+        resultado.situacao = campo(Q_NFe, "SITUACAO");
+        resultado.descricao_situacao = campo(Q_NFe, "SITUACAO_NOTA");
+    }
     return resultado;
 }
 
@@ -473,8 +638,33 @@ db::TQuery* TF_eDoc::selecionarNFe()
 {
     LimpaClausulaIn(1);
     LimpaClausulaIn(10);
-    if (TabSheetNFe->TabVisible() && documentoCorrente())
-        InsereClausulaIn(1, Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
+    if (TabSheetNFe->TabVisible()) {
+        if (Q_NFe->Active() && !Q_NFe->IsEmpty())
+            InsereClausulaIn(1, Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
+    } else if (TabSheetNFSe->TabVisible()) {
+        if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
+            InsereClausulaIn(1, Q_NFSe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
+            InsereClausulaIn(10, Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value());
+        }
+    } else if (ui::TcxGridDBTableView* visao = gridAtiva()) {
+        // The rows the grid shows ticked.
+        const bool romaneio = visao == DBTVRomaneio;
+        if (romaneio)
+            V_QtdeReentradaSelecionado = 0;
+        const int sel = visao->GetColumnByFieldName(QStringLiteral("SEL"))->Index();
+        const int id = visao->GetColumnByFieldName(QStringLiteral("ID_NOTA_FISCAL"))->Index();
+        const int reentrega = romaneio ? visao->GetColumnByFieldName(QStringLiteral("REENTREGA"))->Index() : -1;
+        ui::TcxGridDataController* dados = visao->DataController();
+        visao->ViewData()->Expand(true);
+        for (int i = 0; i < visao->ViewData()->RowCount(); ++i) {
+            const ui::TGridDisplayRow linha = visao->ViewData()->Rows(i);
+            if (!linha.IsData || dados->Values(linha.RecordIndex, sel).toString() != u"1")
+                continue;
+            InsereClausulaIn(1, dados->Values(linha.RecordIndex, id).toInt());
+            if (romaneio && dados->Values(linha.RecordIndex, reentrega).toString() == u"Sim")
+                ++V_QtdeReentradaSelecionado;
+        }
+    }
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
     return Q_NFeSelecionada;
@@ -482,11 +672,18 @@ db::TQuery* TF_eDoc::selecionarNFe()
 
 void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
 {
-    // Only the operations this window carries out take part; the others stay disabled.
-    for (ui::TButton* b : {btnAtualizaStatus})
-        b->SetEnabled(habilitar);
-    comboModo->SetEnabled(habilitar);
-    (void)manterExtras;
+    // A button without an operation behind it stays disabled whatever is asked.
+    const auto habilita = [](ui::TButton* b, bool valor) { b->SetEnabled(valor && b->OnClick); };
+    for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
+                           btnEncerra, btnAtualizaStatus, btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos,
+                           btnTermoCompromisso, btnComprovante})
+        habilita(b, habilitar);
+    if (manterExtras)
+        for (ui::TButton* b : {btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso,
+                               btnComprovante})
+            habilita(b, true);
+    // The mode is not changed while an operation talks to the manager.
+    comboModo->SetEnabled(habilitar && !dfeImportada());
 }
 
 // ---- status and mode -------------------------------------------------------------------------
@@ -794,7 +991,7 @@ void TF_eDoc::TrataIndicadoresContingencia(const edoc::TFormaEmissao& Forma_Emis
         return;
     auto q = consulta(QStringLiteral("SELECT COUNT(*) QTD FROM NORIX_NFE.NOTA_FISCAL N "
                                      " WHERE SUBSTR(N.CHAVE_ACESSO, 21, 2) = '55' AND N.CHAVE_ACESSO IS NOT NULL "
-                                     "   AND N.SITUACAO = 'P' AND N.FORMA_EMISSAO = 4 "
+                                     "   AND N.SITUACAO = 'P' AND N.FORMA_EMISSAO = '4' "
                                      "   AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(Q_Parametros->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     q->Open();
@@ -822,6 +1019,20 @@ void TF_eDoc::HabilitarControleContingenciaEPEC(bool Habilitar)
     } else {
         TimerStandBy->SetEnabled(false);
     }
+}
+
+void TF_eDoc::DBText4Click(core::TObject*)
+{
+    PopupMenuChave->Popup(QCursor::pos());
+}
+
+void TF_eDoc::CopiarChaveAcesso1Click(core::TObject*)
+{
+    // The key of the document the shown tab holds: the own invoice, or the imported one.
+    const QString chave = TabSheetDFe->TabVisible() && Q_NotasDestinadas->Active()
+                              ? campo(Q_NotasDestinadas, "CHAVE_ACESSO_NFE")
+                              : (Q_NFe->Active() ? campo(Q_NFe, "CHAVE_ACESSO") : QString());
+    QGuiApplication::clipboard()->setText(chave);
 }
 
 void TF_eDoc::btnContingenciaClick(core::TObject*)

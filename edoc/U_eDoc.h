@@ -12,6 +12,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
+#include "platform/ui/db/cxGrid.h"
 
 struct TNFe {
     int id_nota = 0;
@@ -44,6 +45,10 @@ public:
     ui::TTabSheet* TabSheetNFSe;
     ui::TTabSheet* TabSheetMDFe;
     ui::TGroupBox* GroupBoxCancelamento;
+    ui::TPopupMenu* PopupMenuChave;
+    ui::TMenuItem* CopiarChaveAcesso1;
+    void DBText4Click(core::TObject* Sender);
+    void CopiarChaveAcesso1Click(core::TObject* Sender);
 
     ui::TPanel* Panel4;
     ui::TButton* b_SelecionarTodos;
@@ -87,6 +92,11 @@ public:
     ui::TPanel* pnlStatusComunicacaoManager;
     ui::TMemo* MemoMensagemFalhaComunicacao;
     ui::TPanel* Pnl_Impressao;
+    ui::TButton* btnImprimeNota;
+    ui::TButton* BtnCancelaIntegral;
+    ui::TButton* BtnCancelaFormulario;
+    ui::TButton* btnComprovanteImpressao;
+    ui::TButton* btnDocumentosImpressao;
 
     ui::TTimer* TimerAtualizaStatus;
     ui::TTimer* TimerStandBy;
@@ -100,6 +110,71 @@ public:
     // Entry point: manages one invoice; answers its state after the window closed.
     TNFe gerenciarNFe(int id_nota_fiscal);
     QString vIdentificador;   // the calling screen
+
+    // The grid tabs and the other entry points of the NF-e side.
+    db::TQuery* Q_NotasDestinadas;
+    db::TDataSource* DS_NotasDestinadas;
+    db::TQuery* Q_OrdemCompra;
+    db::TDataSource* DS_OrdemCompra;
+    ui::TcxGrid* cxGridOrdemCompra;
+    ui::TcxGridDBTableView* DBTVOrdemCompra;
+    db::TQuery* Q_Romaneio;
+    db::TDataSource* DS_Romaneio;
+    ui::TcxGrid* cxGrid2;
+    ui::TcxGridDBTableView* DBTVRomaneio;
+    db::TQuery* Q_NFSe;
+    db::TDataSource* DS_NFSe;
+    ui::TcxGrid* cxGridNFSe;
+    ui::TcxGridDBTableView* cxGridNFSeDBTb;
+    db::TQuery* Q_Cte;
+    db::TDataSource* DS_Cte;
+    ui::TcxGrid* cxGridCTe;
+    ui::TcxGridDBTableView* cxGridDBTCTeAvulso;
+    db::TQuery* Q_Viagem;
+    db::TDataSource* DS_Viagem;
+    ui::TcxGrid* cxGridViagem;
+    ui::TcxGridDBTableView* cxGridDBTViagem;
+    db::TQuery* Q_MDFe;
+    db::TDataSource* DS_MDFe;
+    ui::TcxGrid* cxGridMDFe;
+    ui::TcxGridDBTableView* cxGridDBTVMDFe;
+    db::TQuery* Q_AcertoOrdemCompra;
+
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    // The loads are the caller's, in key list 14.
+    void gerenciarRomaneio();
+    ui::TcxGridDBTableView* gridAtiva() const;
+    void atualizarDocumentos(db::TDataSet* selecao);
+    void b_SelecionarTodosClick(core::TObject* Sender);
+    void b_DesmarcarTodosClick(core::TObject* Sender);
+    void b_InverterSelecaoClick(core::TObject* Sender);
+
+    bool V_ExistGuiaRecolhimento = false;
+    bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+    int V_QtdeReentradaSelecionado = 0;
+    bool utilizaSistemaMonitoramento = false;
+    bool utilizaIntegracaoSafeTrace = false;
+    QString vTipo;
+    double vCodigoEmpresa = 0;
+    QString vDataFaturamento;
+    int vParametroDataFaturamento = 0;
+
+    // Lookups the document operations rely on.
+    double categoriaCupom(double id_cupom);
+    QString cnpjIntermediadorNota(double id_nota);
+    QString cnpjIntermediadorCategoriaPDV(double categoria);
+    QString perfilCategoriaNota(double id_nota);
+    QString perfilCategoriaPDV(double categoria);
+    bool titulosNotasBaixados();
+    // From when a technical note's version is in force for an MDF-e's model; 01/01/2021 when the
+    // MDF-e or the note is unknown.
+    core::TDateTime dataVigenciaNotaTecnicaMDFe(const QString& codigo, double versao, double id_mdfe);
+    bool notaTecnicaVigente(const QString& versao, double release, double id_mdfe);
+    bool notaTecnica2021Vigente(double id_mdfe);
+    QString trechoXmlProcessado(const QString& texto) const;
+    void verificarDataFaturamento(const QString& data_faturamento, const QString& data_nota, double codigo_empresa);
+    void liberarIcmsStRetido(const QString& sequencial_nota_saida);
+    db::TQuery* Q_VerificaControle;
 
     // Transport (the window's connection to the manager).
     edoc::TManagerAPI Manager;
@@ -161,6 +236,21 @@ private:
                            ui::TColor& BrushColor);
     void TimerAtualizaStatusTimer(core::TObject* Sender);
     void TimerStandByTimer(core::TObject* Sender);
+    void criaAbas();
+    void desabilitaOperacoesSemAcao();
+    TNFe gerenciaNota(int id_nota_fiscal);
+    void marcaSelecao(int valor, bool inverter);
+    void ocultaAbasExceto(ui::TTabSheet* visivel);
+    void abreParametrosVenda();
+    // Connects to the manager for the company's NF-e: settings, certificate notice, reasons.
+    void conectaManagerNFe();
+    // The manager's panel for a company that issues NF-e (connected, window `altura` high), the
+    // print-only panel for one that does not.
+    void escolhePainelNFe(int altura);
+    bool empresaEmiteNFe();
+    void mostraDFe();
+    bool dfeImportada();
+    void Q_VerificaControleBeforeOpen(db::TDataSet* DataSet);
     edoc::AbaDocumento abaVisivel() const;
     QVariant empresaCorrente();
     bool paisSemNFe();

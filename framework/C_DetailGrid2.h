@@ -47,7 +47,7 @@ public:
     void Altera();
     void Cancela();
     // Lets the focused data-aware edit write its text into the field and run its exit check.
-    void ExecutaOnExit();
+    virtual void ExecutaOnExit();
 
     void NovoRegistro(db::TQuery* MTable);
     void AlteraRegistro(db::TQuery* MTable);

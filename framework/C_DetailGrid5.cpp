@@ -3,6 +3,7 @@
 #include "framework/C_EntryGrid5.h"
 #include "globals/U_NORIX.h"
 #include "platform/data/TDatabase.h"
+#include "platform/ui/db/DBCtrls.h"
 
 namespace {
 // Runs `trabalho` in the database's transaction: one started here is committed (or rolled back)
@@ -83,6 +84,19 @@ void TF_DetailGrid5::Grava()
         },
         [&] { Altera(); });
     MainTable->CommitUpdates();
+}
+
+void TF_DetailGrid5::ExecutaOnExit()
+{
+    ui::TWinControl* ativo = ActiveControl();
+    if (!ativo || dynamic_cast<ui::TDBEdit*>(ativo)) {
+        TF_DetailGrid2::ExecutaOnExit();
+        return;
+    }
+    // A refusing exit check raises here and leaves the focus where it was.
+    SetActiveControl(nullptr);
+    if (ativo->CanFocus())
+        ativo->SetFocus();
 }
 
 void TF_DetailGrid5::ConsultaRegistro(db::TQuery* MTable)

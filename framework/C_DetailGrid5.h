@@ -19,6 +19,9 @@ public:
     // Post, apply the cached updates, OnCommit(false), commit: one transaction, committed here only
     // when the editor started it (a caller's open transaction stays the caller's to end).
     void Grava() override;
+    // A data-aware edit box as in the older base; any other focused control leaves as the user
+    // leaving it would, its own exit check running once, and takes the focus back.
+    void ExecutaOnExit() override;
     void ConsultaRegistro(db::TQuery* MTable);
     // With Pergunta the user is asked and the answer replaces Retorno; the delete runs on Yes.
     void ExcluiRegistro(db::TQuery* MTable, bool Pergunta, int Retorno);

@@ -166,13 +166,14 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(core::TComponent* owner) : ui::TForm(owner)
     DS_Criterio = CriaFonte(this, QStringLiteral("DS_Criterio"), Q_Criterio);
     QryTeste = CriaQuery(this, QStringLiteral("QryTeste"));
 
-    Panel2 = CriaPainel(this, this, QStringLiteral("Panel2"), ui::alTop, 24);
+    // The title above, each column's name over its control in the rows below.
+    Panel2 = CriaPainel(this, this, QStringLiteral("Panel2"), ui::alTop, 42);
     Label1 = CriaLabel(this, Panel2, QStringLiteral("Label1"), QStringLiteral("Critério de Seleção"), 8, 5);
-    Label2 = CriaLabel(this, Panel2, QStringLiteral("Label2"), QStringLiteral("Campo"), 120, 5);
-    Label3 = CriaLabel(this, Panel2, QStringLiteral("Label3"), QStringLiteral("Operador"), 300, 5);
-    Label4 = CriaLabel(this, Panel2, QStringLiteral("Label4"), QStringLiteral("Valor"), 420, 5);
+    Label2 = CriaLabel(this, Panel2, QStringLiteral("Label2"), QStringLiteral("Campo"), 64, 24);
+    Label3 = CriaLabel(this, Panel2, QStringLiteral("Label3"), QStringLiteral("Operador"), 238, 24);
+    Label4 = CriaLabel(this, Panel2, QStringLiteral("Label4"), QStringLiteral("Valor"), 352, 24);
     DBNavigator1 = CriaComponente<ui::TPanel>(this, Panel2, QStringLiteral("DBNavigator1"));
-    DBNavigator1->SetBounds(540, 1, 56, 22);
+    DBNavigator1->SetBounds(540, 2, 56, 22);
     DBNavigator1->SetBevelOuter(ui::bvNone);
     B_Insere = CriaComponente<ui::TSpeedButton>(this, DBNavigator1, QStringLiteral("B_Insere"));
     B_Insere->SetBounds(0, 0, 28, 22);
@@ -186,25 +187,31 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(core::TComponent* owner) : ui::TForm(owner)
     // Deleting a criterion asks nothing: it lives in this dialog only.
     B_Remove->OnClick = [this](core::TObject*) { if (!Q_Criterio->IsEmpty()) Q_Criterio->Delete(); };
 
-    auto* editor = CriaPainel(this, this, QStringLiteral("Panel3"), ui::alBottom, 34);
+    // Eight rows of the same controls, the live ones on the current criterion.
+    DBCtrlGrid1 = CriaComponente<ui::TDBCtrlGrid>(this, this, QStringLiteral("DBCtrlGrid1"));
+    DBCtrlGrid1->SetRowCount(8);
+    DBCtrlGrid1->SetPanelHeight(29);
+    DBCtrlGrid1->SetAlign(ui::alClient);
+    DBCtrlGrid1->SetDataSource(DS_Criterio);
+    ui::TPanel* editor = DBCtrlGrid1->Panel();
     DBComboBox3 = CriaComponente<ui::TDBComboBox>(this, editor, QStringLiteral("DBComboBox3"));
-    DBComboBox3->SetBounds(8, 6, 50, 21);
+    DBComboBox3->SetBounds(8, 4, 50, 21);
     DBComboBox3->SetStyle(ui::csDropDownList);
     DBComboBox3->Items()->Assign({QStringLiteral("E"), QStringLiteral("OU")});
     DBComboBox1 = CriaComponente<ui::TDBComboBox>(this, editor, QStringLiteral("DBComboBox1"));
-    DBComboBox1->SetBounds(62, 6, 170, 21);
+    DBComboBox1->SetBounds(62, 4, 170, 21);
     DBComboBox1->SetStyle(ui::csDropDownList);
     DBComboBox2 = CriaComponente<ui::TDBComboBox>(this, editor, QStringLiteral("DBComboBox2"));
-    DBComboBox2->SetBounds(236, 6, 110, 21);
+    DBComboBox2->SetBounds(236, 4, 110, 21);
     DBComboBox2->SetStyle(ui::csDropDownList);
     DBComboBox2->Items()->Assign({QStringLiteral("CONTENDO"), QStringLiteral("DENTRO"), QStringLiteral("DIFERENTE"),
                                   QStringLiteral("ENTRE"), QStringLiteral("FINALIZADO"), QStringLiteral("IGUAL"),
                                   QStringLiteral("INICIADO"), QStringLiteral("MAIOR"), QStringLiteral("MAIOR IGUAL"),
                                   QStringLiteral("MENOR"), QStringLiteral("MENOR IGUAL"), QStringLiteral("NULO")});
     DBComboBox2->OnChange = ui::Method(this, &TF_FiltroGlobal2::DBComboBox2Change);
-    DBEdit1 = CriaDBEdit(this, editor, QStringLiteral("DBEdit1"), DS_Criterio, QStringLiteral("VALOR1"), 350, 6, 120);
+    DBEdit1 = CriaDBEdit(this, editor, QStringLiteral("DBEdit1"), DS_Criterio, QStringLiteral("VALOR1"), 350, 4, 120);
     DBEdit1->OnClick = ui::Method(this, &TF_FiltroGlobal2::DBEdit1Click);
-    DBEdit2 = CriaDBEdit(this, editor, QStringLiteral("DBEdit2"), DS_Criterio, QStringLiteral("VALOR2"), 474, 6, 120);
+    DBEdit2 = CriaDBEdit(this, editor, QStringLiteral("DBEdit2"), DS_Criterio, QStringLiteral("VALOR2"), 474, 4, 120);
     DBEdit2->OnClick = ui::Method(this, &TF_FiltroGlobal2::DBEdit2Click);
     DBEdit2->OnDblClick = ui::Method(this, &TF_FiltroGlobal2::DBEdit2Click);
     DBEdit2->OnEnter = ui::Method(this, &TF_FiltroGlobal2::DBEdit2Click);
@@ -212,13 +219,6 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(core::TComponent* owner) : ui::TForm(owner)
         combo->SetDataSource(DS_Criterio);
         combo->SetDataField(QLatin1String(campo));
     }
-
-    DBCtrlGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBCtrlGrid1"));
-    DBCtrlGrid1->SetAlign(ui::alClient);
-    DBCtrlGrid1->SetDataSource(DS_Criterio);
-    DBCtrlGrid1->SetReadOnly(true);
-    for (const char* campo : {"CONECTOR", "CAMPO", "OPERADOR", "VALOR1", "VALOR2"})
-        DBCtrlGrid1->Columns()->Add()->SetFieldName(QLatin1String(campo));
 }
 
 void TF_FiltroGlobal2::B_OK1Click(core::TObject* Sender)

@@ -10,6 +10,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
 #include "platform/data/TUpdateSQL.h"
+#include "platform/ui/db/DBCtrlGrid.h"
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
 
@@ -45,7 +46,7 @@ public:
     ui::TPanel* DBNavigator1;
     ui::TSpeedButton* B_Insere;
     ui::TSpeedButton* B_Remove;
-    ui::TDBGrid* DBCtrlGrid1;
+    ui::TDBCtrlGrid* DBCtrlGrid1;
     ui::TDBComboBox* DBComboBox3;
     ui::TDBComboBox* DBComboBox1;
     ui::TDBComboBox* DBComboBox2;

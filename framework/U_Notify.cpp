@@ -108,7 +108,10 @@ TF_Notify::TF_Notify(core::TComponent* owner) : TF_Single_Form5(owner)
     qryDestinatario->CachedUpdates = true;
     dstDestinatario = CriaFonte(this, QStringLiteral("dstDestinatario"), qryDestinatario);
     grdDestinatario = CriaComponente<ui::TcxGrid>(this, gbDestinatarios, QStringLiteral("grdDestinatario"));
-    grdDestinatario->SetBounds(8, 18, 484, 310);
+    grdDestinatario->SetBounds(8, 18, 456, 310);
+    btnEmailDestinatario = CriaBotaoPesquisa(this, gbDestinatarios, QStringLiteral("btnEmailDestinatario"), 468, 18);
+    btnEmailDestinatario->SetHint(QStringLiteral("Outros e-mails da entidade"));
+    btnEmailDestinatario->OnClick = ui::Method(this, &TF_Notify::btnEmailDestinatarioClick);
     grdDestinatarioDBTableView1 = new ui::TcxGridDBTableView(this);
     grdDestinatarioDBTableView1->SetName(QStringLiteral("grdDestinatarioDBTableView1"));
     grdDestinatario->AddLevel()->SetGridView(grdDestinatarioDBTableView1);
@@ -278,6 +281,38 @@ void TF_Notify::btnLocalizarAssuntoClick(core::TObject* Sender)
                                                        QStringLiteral("ID_AUTO_TEXTO"), condicao, escolhido);
     edtAssunto->SetText(Texto(assunto));
     meMensagens->SetText(meMensagens->Text().isEmpty() ? Texto(mensagem) : meMensagens->Text() + QLatin1Char('\n') + Texto(mensagem));
+}
+
+// The recipient's other addresses, of every type but the process's own, added to its e-mail text.
+void TF_Notify::btnEmailDestinatarioClick(core::TObject* Sender)
+{
+    db::TQuery* q = qryDestinatario;
+    if (q->State() == db::dsEdit || q->State() == db::dsInsert)
+        q->Post();
+    if (q->IsEmpty())
+        return;
+    q->Edit();
+    if (!F_PesquisaGlobal2)
+        ui::Application->CreateForm(F_PesquisaGlobal2);
+    const QString tipo = tipoEmail().isEmpty() ? QStringLiteral("TODOS") : tipoEmail();
+    // The code and the type are the program's own values, never typed text.
+    const QVariant escolhido = F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT EM.EMAIL \"Email\",\n"
+                       "       DECODE(NVL(EM.TIPO_MAIL, 'PE'), 'FI', 'Financeiro', 'FA', 'Faturamento', 'CO', 'Comercial',\n"
+                       "              'EX', 'Exportação', 'PE', 'Pessoal', 'CP', 'Compras',\n"
+                       "              'Transferencia de Arquivos') \"Tipo de Email\"\n"
+                       "  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.ENTIDADE_EMAIL EM\n"
+                       " WHERE E.ID_ENTIDADE = EM.ID_ENTIDADE\n"
+                       "   AND NVL(EM.TIPO_MAIL, 'PE') <> '")
+            + tipo + QStringLiteral("'\n   AND E.CODIGO_ENTIDADE = ")
+            + ChaveTexto(q->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->Value()),
+        1, 2, 3, pgWordSearch);
+    if (escolhido.isValid() && !escolhido.toString().isEmpty()) {
+        db::TField* email = q->FieldByName(QStringLiteral("EMAIL"));
+        const QString atual = email->AsString();
+        email->SetAsString(atual.isEmpty() ? escolhido.toString() : atual + QLatin1Char(';') + escolhido.toString());
+    }
+    q->Post();
 }
 
 void TF_Notify::marca(int modo)

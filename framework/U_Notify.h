@@ -67,6 +67,7 @@ public:
     ui::TcxGridColumn* grdDestinatarioDBTableView1Column1;
     ui::TcxGridColumn* grdDestinatarioDBTableView1Column2;
     ui::TcxGridColumn* grdDestinatarioDBTableView1Column3;
+    ui::TSpeedButton* btnEmailDestinatario;
     ui::TSpeedButton* b_SelecionarTodos;
     ui::TSpeedButton* b_DesmarcarTodos;
     ui::TSpeedButton* b_InverterSelecao;
@@ -105,6 +106,7 @@ protected:
     void btnAnexarArquivoClick(core::TObject* Sender);
     void btnRemoverAnexoClick(core::TObject* Sender);
     void btnLocalizarAssuntoClick(core::TObject* Sender);
+    void btnEmailDestinatarioClick(core::TObject* Sender);
 
 private:
     QString tipoEmail() const;

@@ -1076,10 +1076,10 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDifal(db::TDataSource* ds)
 {
     Ckb_GerarTituloPagarDifal = CriaCaixa(this, TbS_DIFAL, QStringLiteral("Ckb_GerarTituloPagarDifal"), ds,
                                           QStringLiteral("GERAR_TITULO_PAGAR_DIFAL"),
-                                          QStringLiteral("Gerar Titulo a Pagar para o Diferencial de Alíquota"), 8, 8, 290);
+                                          QStringLiteral("Gerar Titulo a Pagar para o Diferencial de Alíquota"), 8, 8, 340);
     CriaCaixa(this, TbS_DIFAL, QStringLiteral("Ckb_MarcarAutoNotaEntradaDifal"), ds,
               QStringLiteral("MARCAR_AUTO_NOTA_ENTRADA_DIFAL"),
-              QStringLiteral("Marcar DIFAL automaticamente na Nota Entrada"), 300, 8, 320);
+              QStringLiteral("Marcar DIFAL automaticamente na Nota Entrada"), 360, 8, 320);
     {
         const CampoBusca fornecedor = CriaCampoBusca(
             this, TbS_DIFAL, ds, QStringLiteral("Fornecedor"), QStringLiteral("Edt_CodigoFornecedorDifal"),

@@ -638,8 +638,9 @@ void DropJob(core::TComponent* owner, double numero)
     q->ExecSQL();
 }
 
-// The first run of a daily per-company job: today at the hour, or tomorrow when that is past. The
-// text follows the mask the server reads it with, so the date and time cannot be misread.
+// The first run of a daily per-company job: today at the hour, or tomorrow when that is past. It is
+// written as the program writes dates, midnight as the date alone; the server's mask reads both, its
+// separators matching any punctuation.
 QString PrimeiraExecucao(double hora)
 {
     const core::TDateTime agora = U_NORIX::DataHoraServidor();
@@ -648,7 +649,7 @@ QString PrimeiraExecucao(double hora)
     t.value = std::floor(t.value * 86400.0 + 0.5) / 86400.0;
     if (agora.value > t.value)
         t.value += 1;
-    return core::FormatDateTime(QStringLiteral("dd-mm-yyyy hh:nn:ss"), t);
+    return core::DateTimeToStr(t);
 }
 
 // The work of a per-company job; the company goes in as the integer it is.

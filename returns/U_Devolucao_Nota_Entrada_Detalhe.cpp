@@ -40,20 +40,12 @@ const char* const JuncoesItem = R"(  FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I
   JOIN NORIX_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO
 )";
 
-// Reopens a query on one return. Its controls are told only after its open handler has given the
-// fields their display formats, so a total shows formatted from the start.
+// Reopens a query on one return.
 void ReabrePorDevolucao(db::TQuery* q, const QVariant& id)
 {
     q->Close();
     q->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
-    q->DisableControls();
-    try {
-        q->Open();
-    } catch (...) {
-        q->EnableControls();
-        throw;
-    }
-    q->EnableControls();
+    AbreFormatada(q);
 }
 
 TF_Devolucao_Nota_Entrada* Lista(const core::TComponent* detalhe)
@@ -287,16 +279,41 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
        M.NOME NOME_MATERIAL, M.CODIGO_UNIDADE_MEDIDA, M.UTILIZA_LOTE_VALIDADE, A.NOME NOME_ALMOXARIFADO,
        D.SEQUENCIAL_NOTA_SAIDA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA,
        CNE.CONTROLE_PATRIMONIAL, CNE.OPERACAO_CONTROLE_PATRIMONIAL,
-       ST.DESCRICAO DESCRICAO_SITUACAO_ICMS, ST.CODIGO_TIPO_TRIBUTACAO CODIGO_TIPO_TRIBUTACAO_ICMS
+       CASE WHEN NVL(I.QUANTIDADE, 0) = 0 AND NVL(I.QUANTIDADE_DIGITADA, 0) = 0 THEN 0
+            WHEN NVL(I.QUANTIDADE_DIGITADA, 0) = 0 THEN I.QUANTIDADE * I.VALOR_UNITARIO / I.QUANTIDADE
+            ELSE I.QUANTIDADE * I.VALOR_UNITARIO / I.QUANTIDADE_DIGITADA END VALOR_UNITARIO_CONVERTIDO,
+       CASE WHEN NVL(IE.VALOR_UNITARIO_ITEM, 0) <> 0 THEN IE.VALOR_UNITARIO_ITEM
+            WHEN NVL(IE.QUANTIDADE_CONVERSAO, 0) = 0 THEN IE.VALOR_TOTAL
+            ELSE IE.VALOR_TOTAL / IE.QUANTIDADE_CONVERSAO END VALOR_UNITARIO_ENTRADA,
+       I.QUANTIDADE * M.PESO_LIQUIDO PESO_LIQUIDO, I.QUANTIDADE * M.PESO_BRUTO PESO_BRUTO,
+       IE.CODIGO_UNIDADE_MEDIDA CODIGO_UNIDADE_ENTRADA, IE.VALOR_DESCONTO VALOR_DESCONTO_ITEM, IE.REDUCAO_ICMS,
+       IE.SITUACAO_TRIBUTARIA_PIS ST_NOTA_ENTRADA_PIS_COFINS, IE.SITUACAO_TRIBUTARIA_PIS CST_PIS_COFINS_ENTRADA,
+       ST.DESCRICAO DESCRICAO_SITUACAO_ICMS, ST.CODIGO_TIPO_TRIBUTACAO CODIGO_TIPO_TRIBUTACAO_ICMS,
+       ST.SUBSTITUICAO_TRIBUTARIA,
+       SI.DESCRICAO DESCRICAO_SITUACAO_IPI, SI.CODIGO_TIPO_TRIBUTACAO CODIGO_TIPO_TRIBUTACAO_IPI,
+       SP.DESCRICAO DESCRICAO_SITUACAO_PIS_COFINS, SP.CODIGO_TIPO_TRIBUTACAO CODIGO_TIPO_TRIBUTACAO_PIS,
+       SC.CODIGO_TIPO_TRIBUTACAO CODIGO_TIPO_TRIBUTACAO_COFINS,
+       NVL(SC.POSSUI_EXCECAO_BASE_PIS_COFINS, 0) POSSUI_EXCECAO_BASE_PIS_COFINS,
+       NVL(SC.DEDUZ_ICMS_BASE_PIS, 0) DEDUZ_ICMS_BASE_PIS, NVL(SC.DEDUZ_ICMS_BASE_COFINS, 0) DEDUZ_ICMS_BASE_COFINS,
+       NVL(SC.DEDUZ_FECP_BASE_PIS, 0) DEDUZ_FECP_BASE_PIS, NVL(SC.DEDUZ_FECP_BASE_COFINS, 0) DEDUZ_FECP_BASE_COFINS,
+       O.NOME DESCRICAO_NATUREZA_OPERACAO, U.DESCRICAO DESCRICAO_UNIDADE_DIGITADA
 )") + QLatin1String(JuncoesItem) + QStringLiteral(R"(  LEFT JOIN NORIX_FIS.SITUACAO_TRIBUTARIA ST ON ST.CODIGO_SITUACAO_TRIBUTARIA = I.SITUACAO_TRIBUTARIA_ICMS
+  LEFT JOIN NORIX_FIS.SITUACAO_TRIBUTARIA_IPI SI ON SI.CODIGO_SITUACAO_IPI = I.SITUACAO_TRIBUTARIA_IPI
+  LEFT JOIN NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SP ON SP.CODIGO_SITUACAO_PIS_COFINS = I.SITUACAO_TRIBUTARIA_PIS
+                                                       AND SP.OPERACAO = 'E'
+  LEFT JOIN NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SC ON SC.CODIGO_SITUACAO_PIS_COFINS = I.SITUACAO_TRIBUTARIA_COFINS
+                                                       AND SC.OPERACAO = 'E'
+  LEFT JOIN NORIX_MAT.NATUREZA_OPERACAO O ON O.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO
+  LEFT JOIN NORIX_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = I.CODIGO_UNIDADE_DIGITADA
  WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
  ORDER BY I.ID_ITEM_NOTA_DEVOLUCAO)");
     Q_Item = CriaQuery(this, QStringLiteral("Q_Item"), itemSql);
     Q_Item->CachedUpdates = true;
-    // The columns the item window may change; the discount belongs to the recalculation only.
+    // The columns the item window may change, and the discount the grid lets the user type (the
+    // recalculation spreads it again from the header).
     Upd_Item = CriaAtualizacao(this, Q_Item, QStringLiteral("Upd_Item"), QStringLiteral("NORIX_MAT.ITEM_NOTA_DEVOLUCAO"),
         QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"), {},
-        {{"CODIGO_UNIDADE_DIGITADA"}, {"QUANTIDADE_DIGITADA"}, {"QUANTIDADE"}, {"VALOR_UNITARIO"},
+        {{"VALOR_DESCONTO"}, {"CODIGO_UNIDADE_DIGITADA"}, {"QUANTIDADE_DIGITADA"}, {"QUANTIDADE"}, {"VALOR_UNITARIO"},
          {"SITUACAO_TRIBUTARIA_ICMS"}, {"SITUACAO_TRIBUTARIA_IPI"}, {"CODIGO_NATUREZA_OPERACAO"}, {"ALIQUOTA_IPI_NFE"},
          {"ALIQUOTA_ICMS_NFE"}, {"REDUCAO_BASE_ICMS"}, {"VALOR_IPI"}, {"VALOR_IPI_NFE"}, {"DESPESAS_ACESSORIAS"},
          {"VALOR_FRETE"}, {"VALOR_ICMS_NFE"}, {"BASE_CALCULO_ICMS"}, {"BASE_CALCULO_ICMS_ST"}, {"ALIQUOTA_ICMS_ST"},
@@ -310,8 +327,30 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
          {"DIFAL_ALIQUOTA_INTERESTADUAL"}, {"ICMS_DIFERIDO"},
          {"GERA_ESTORNO_DEBITO_INDEVIDO", "NVL(:GERA_ESTORNO_DEBITO_INDEVIDO, 0)"}, {"VALOR_ICMS_DESTACADO_NFE"},
          {"PERC_MERCADORIA_DEVOLVIDA", "NVL(:PERC_MERCADORIA_DEVOLVIDA, 0)"},
-         {"VALOR_IPI_DEVOLVIDO", "NVL(:VALOR_IPI_DEVOLVIDO, 0)"}});
+         {"VALOR_IPI_DEVOLVIDO", "NVL(:VALOR_IPI_DEVOLVIDO, 0)"}, {"OPERACAO_ST_DIEF"}});
     GravaCadaLinha(Q_Item);
+    Q_Item->AfterOpen = [this](db::TDataSet& d) {
+        d.FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->OnChange = [this](db::TField& f) {
+            Q_ItemCODIGO_NATUREZA_OPERACAOChange(f);
+        };
+        FormataCampos(d, {"VALOR_TOTAL", "VALOR_TOTAL_ITEM", "VALOR_DESCONTO", "ALIQUOTA_IPI_NFE", "ALIQUOTA_ICMS_NFE",
+                          "VALOR_FRETE", "VALOR_IPI", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "BASE_CALCULO_ICMS_ST",
+                          "ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST", "BASE_CALCULO_IPI", "BASE_CALCULO_PIS", "VALOR_PIS_NFE",
+                          "VALOR_COFINS_NFE", "VALOR_IPI_NFE", "VALOR_ICMS_DESTACADO_NFE", "BASE_CALCULO_COFINS",
+                          "PERC_MERCADORIA_DEVOLVIDA", "VALOR_IPI_DEVOLVIDO"},
+                      QStringLiteral(",0.00"));
+        FormataCampos(d, {"VALOR_UNITARIO"}, QStringLiteral("###,##0.0000000"));
+        FormataCampos(d, {"QUANTIDADE", "QUANTIDADE_DIGITADA"}, QStringLiteral("###,###,##0.0000"));
+        FormataCampos(d, {"REDUCAO_BASE_ICMS", "ALIQUOTA_REDUCAO_ICMS_ST", "ALIQUOTA_PERCENTUAL_PIS",
+                          "ALIQUOTA_PERCENTUAL_COFINS", "ICMS_DIFERIDO"},
+                      QStringLiteral(",0.0000"));
+        FormataCampos(d, {"DESPESAS_ACESSORIAS", "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO",
+                          "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA"},
+                      QStringLiteral("###,###,##0.00"));
+        FormataCampos(d, {"DIFAL_ALIQUOTA_ICMS_DESTINO", "DIFAL_PERCENTUAL_PARTILHA", "DIFAL_ALIQUOTA_REDUCAO_DESTINO",
+                          "DIFAL_ALIQUOTA_INTERESTADUAL", "DIFAL_PERCENTUAL_POBREZA"},
+                      QStringLiteral("#0.00"));
+    };
     DS_Item = CriaFonte(this, QStringLiteral("DS_Item"), Q_Item);
 
     const QString valorItem = QStringLiteral(
@@ -711,7 +750,10 @@ void TF_Devolucao_Nota_Entrada_Detalhe::PageControl1Change(core::TObject* Sender
         && U_NORIX::RamoAtividadeEmpresa(cabecalho->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat())
                == QLatin1String("FRIG")) {
         ReabrePorDevolucao(Q_Item_Gado, id);
+        if (!Q_Item_Gado->IsEmpty())
+            Gerar_Tributacao();
         ReabrePorDevolucao(Q_TotalDevolvidoGado, id);
+        PreencheListasGado();
     }
     HabilitaBotoesTributacao();
 }
@@ -776,19 +818,35 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
     Q_Entrada->AfterScroll = [this](db::TDataSet&) { HabilitaFinanceiro(); };
     DS_Entrada = CriaFonte(this, QStringLiteral("DS_Entrada"), Q_Entrada);
 
-    Q_Item_Gado = CriaQuery(this, QStringLiteral("Q_Item_Gado"), QStringLiteral(R"(SELECT /*PRG# 1612*/ I.*, E.ID_NOTA_DEVOLUCAO, E.SEQUENCIAL_NOTA_ENTRADA
-  FROM NORIX_PEC.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E
+    // A row whose invoice has no line of its unit still shows (weight 0): hidden, it could not be
+    // removed.
+    Q_Item_Gado = CriaQuery(this, QStringLiteral("Q_Item_Gado"), QStringLiteral(R"(SELECT /*PRG# 1612*/ I.*, E.ID_NOTA_DEVOLUCAO, E.SEQUENCIAL_NOTA_ENTRADA,
+       NVL(DN.PESO, 0) PESO
+  FROM NORIX_PEC.ITEM_NOTA_DEVOLUCAO I
+  JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E ON E.ID_ENTRADA_NOTA_DEVOLUCAO = I.ID_ENTRADA_NOTA_DEVOLUCAO
+  LEFT JOIN NORIX_PEC.ITEM_DESCRICAO_NOTA DN ON DN.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA
+                                            AND DN.CODIGO_UNIDADE_MEDIDA = I.CODIGO_UNIDADE_MEDIDA
  WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
-   AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO
  ORDER BY I.ID_ITEM_NOTA_DEVOLUCAO)"));
     Q_Item_Gado->CachedUpdates = true;
+    // The three rates are typed in the grid too: they are stored with the rest of the row.
     Upd_Item_Gado = CriaAtualizacao(this, Q_Item_Gado, QStringLiteral("Upd_Item_Gado"),
         QStringLiteral("NORIX_PEC.ITEM_NOTA_DEVOLUCAO"), QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"),
         {{"ID_ITEM_NOTA_DEVOLUCAO"}, {"ID_ENTRADA_NOTA_DEVOLUCAO"}, {"DESCRICAO"}, {"VALOR_UNITARIO"}, {"VALOR_TOTAL"},
          {"CODIGO_UNIDADE_MEDIDA"}, {"NOTA_ENTRADA"}, {"QUANTIDADE"}},
         {{"CODIGO_UNIDADE_MEDIDA"}, {"QUANTIDADE"}, {"VALOR_UNITARIO"}, {"VALOR_TOTAL"}, {"SITUACAO_TRIBUTARIA_ICMS"},
-         {"SITUACAO_TRIBUTARIA_IPI"}, {"CODIGO_NATUREZA_OPERACAO"}});
+         {"SITUACAO_TRIBUTARIA_IPI"}, {"CODIGO_NATUREZA_OPERACAO"}, {"ALIQUOTA_IPI"}, {"ALIQUOTA_ICMS"},
+         {"REDUCAO_BASE_ICMS"}});
     GravaCadaLinha(Q_Item_Gado);
+    Q_Item_Gado->AfterOpen = [](db::TDataSet& d) {
+        FormataCampos(d, {"VALOR_TOTAL", "VALOR_UNITARIO"}, QStringLiteral(",0.00"));
+        FormataCampos(d, {"QUANTIDADE"}, QStringLiteral("###,###,##0.0000"));
+    };
+    Q_Item_Gado->BeforePost = [this](db::TDataSet& d) { Q_Item_GadoBeforePost(d); };
+    Q_Item_Gado->AfterPost = [this, grava = Q_Item_Gado->AfterPost](db::TDataSet& d) {
+        grava(d);
+        Q_Item_GadoAfterPost();
+    };
     DS_Item_Gado = CriaFonte(this, QStringLiteral("DS_Item_Gado"), Q_Item_Gado);
 
     const auto barra = [this](ui::TWinControl* aba, const QString& nome) {
@@ -816,6 +874,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
                                {"FORNECEDOR", "Fornecedor"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_ENTRADA", "Entrada"},
                                {"VALOR_TOTAL", "Valor Total"}, {"CODIGO_EMPRESA", "Empresa"}});
     DBGridEntrada->SetReadOnly(true);
+    DBGridEntrada->Columns()->Items(3)->SetWidth(280);
     DBGridEntrada->SetPopupMenu(PopupMenu2);
 
     ui::TPanel* barraItens = barra(TabSheet3, QStringLiteral("PnlBotoesItens"));
@@ -832,13 +891,30 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
                                  QStringLiteral("VALOR_GERAL_DEVOLVIDO"), 200);
     DBGridItem = CriaGrade(this, TabSheet3, QStringLiteral("DBGridItem"), DS_Item,
                            {{"NOTA_ENTRADA", "Nota Entrada"}, {"CODIGO_MATERIAL", "Material"}, {"NOME_MATERIAL", "Nome"},
-                            {"CODIGO_ALMOXARIFADO", "Almox."}, {"QUANTIDADE_DIGITADA", "Quantidade"},
+                            {"CODIGO_ALMOXARIFADO", "Almox."}, {"QUANTIDADE_CAIXA_DIGITADA", "Qtde Caixa"},
+                            {"QUANTIDADE_DIGITADA", "Quantidade"}, {"CODIGO_UNIDADE_DIGITADA", "Und."},
+                            {"QUANTIDADE_CAIXA", "Qtde Cx Principal"}, {"QUANTIDADE", "Qtd. Principal"},
                             {"CODIGO_UNIDADE_MEDIDA", "Und."}, {"VALOR_UNITARIO", "Valor Unitário"},
                             {"VALOR_TOTAL", "Valor Total Produtos"}, {"VALOR_FRETE", "Frete"},
                             {"VALOR_DESCONTO", "Desconto"}, {"DESPESAS_ACESSORIAS", "Desp. Acess."},
                             {"VALOR_TOTAL_ITEM", "Valor Total Item"}, {"CODIGO_NATUREZA_OPERACAO", "CFOP"},
                             {"SITUACAO_TRIBUTARIA_ICMS", "Sit.Trib. ICMS"}, {"ALIQUOTA_ICMS_NFE", "Aliq. ICMS"},
-                            {"BASE_CALCULO_ICMS", "Base Calculo Icms"}, {"VALOR_ICMS_NFE", "Valor Icms"}});
+                            {"REDUCAO_BASE_ICMS", "Redução B. Cálc."}, {"BASE_CALCULO_ICMS", "Base Calculo Icms"},
+                            {"VALOR_ICMS_NFE", "Valor Icms"}, {"SITUACAO_TRIBUTARIA_IPI", "Sit.Trib. IPI"},
+                            {"ALIQUOTA_IPI_NFE", "Aliq. IPI"}, {"BASE_CALCULO_IPI", "Base Calculo IPII"},
+                            {"VALOR_IPI_NFE", "Valor IPI"}, {"SITUACAO_TRIBUTARIA_PIS", "Sit. Trib. PIS/Cofins"},
+                            {"BASE_CALCULO_PIS", "Base Calculo PIS/Cofins"}, {"ALIQUOTA_PERCENTUAL_PIS", "Aliq. PIS"},
+                            {"VALOR_PIS_NFE", "Valor PIS"}, {"ALIQUOTA_PERCENTUAL_COFINS", "Aliq. Cofins"},
+                            {"VALOR_COFINS_NFE", "Valor Cofins"}});
+    DBGridItem->SetOptions(DBGridItem->Options() | ui::dgMultiSelect);
+    // Only the discount is typed in the grid; the item total is computed from it, so it is shown
+    // and never typed (what is typed there would reach no table).
+    for (int i = 0; i < DBGridItem->Columns()->Count(); ++i) {
+        ui::TColumn* c = DBGridItem->Columns()->Items(i);
+        c->SetReadOnly(c->FieldName() != QLatin1String("VALOR_DESCONTO"));
+        if (c->FieldName() == QLatin1String("QUANTIDADE_CAIXA"))
+            c->SetVisible(false);
+    }
     PopupMenu3 = new ui::TPopupMenu(this);
     PopupMenu3->SetName(QStringLiteral("PopupMenu3"));
     Modifica2 = CriaItemMenu(this, PopupMenu3, QStringLiteral("Modifica2"), QStringLiteral("M&odifica"), QStringLiteral("Alt+Enter"));
@@ -856,7 +932,18 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
                                 {"CODIGO_UNIDADE_MEDIDA", "Und."}, {"VALOR_UNITARIO", "Valor Unitário"},
                                 {"VALOR_TOTAL", "Valor Total"}, {"CODIGO_NATUREZA_OPERACAO", "CFOP"},
                                 {"SITUACAO_TRIBUTARIA_ICMS", "Sit.Trib. ICMS"},
-                                {"SITUACAO_TRIBUTARIA_IPI", "Sit.Trib. IPI"}});
+                                {"SITUACAO_TRIBUTARIA_IPI", "Sit.Trib. IPI"}, {"ALIQUOTA_IPI", "Aliq. IPI"},
+                                {"ALIQUOTA_ICMS", "Aliq. ICMS"}, {"REDUCAO_BASE_ICMS", "Redução B. Cálc."}});
+    DBGridItemGado->SetOptions(DBGridItemGado->Options() | ui::dgMultiSelect);
+    // The invoice, the description and the two values are the server's; the rest is typed, tinted.
+    for (int i = 0; i < DBGridItemGado->Columns()->Count(); ++i) {
+        ui::TColumn* c = DBGridItemGado->Columns()->Items(i);
+        const bool servidor = i < 2 || c->FieldName() == QLatin1String("VALOR_UNITARIO")
+                              || c->FieldName() == QLatin1String("VALOR_TOTAL");
+        c->SetReadOnly(servidor);
+        if (!servidor)
+            c->SetColor(ui::TColor(16705511));
+    }
     PopupMenu4 = new ui::TPopupMenu(this);
     PopupMenu4->SetName(QStringLiteral("PopupMenu4"));
     MenuItem1 = CriaItemMenu(this, PopupMenu4, QStringLiteral("MenuItem1"), QStringLiteral("E&xclui"), QStringLiteral("Ctrl+Del"));
@@ -875,6 +962,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
                                   {"DESCRICAO_TIPO_TRIBUTACAO", "Tipo Tributação"}, {"BASE_CALCULO", "Base Cálculo"},
                                   {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_DEBITADO", "Imposto Debitado"}});
     DBGridTributacao->SetReadOnly(true);
+    DBGridTributacao->Columns()->Items(0)->SetWidth(300);
     PopupMenu5 = new ui::TPopupMenu(this);
     PopupMenu5->SetName(QStringLiteral("PopupMenu5"));
     Adiciona3 = CriaItemMenu(this, PopupMenu5, QStringLiteral("Adiciona3"), QStringLiteral("A&diciona"), QStringLiteral("Ins"));
@@ -902,6 +990,14 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaAbasVinculos()
     Exclui2->OnClick = b_exclui_item->OnClick;
     B_Lotes->OnClick = ui::Method(this, &Self::B_LotesClick);
     SpeedButton1->OnClick = ui::Method(this, &Self::SpeedButton1Click);
+    // Leaving the livestock grid or one of its columns stores what was typed.
+    const auto postaGado = [this](core::TObject*) {
+        if (Q_Item_Gado->State() == db::dsEdit || Q_Item_Gado->State() == db::dsInsert)
+            Q_Item_Gado->Post();
+    };
+    DBGridItemGado->OnExit = postaGado;
+    DBGridItemGado->OnColEnter = postaGado;
+    DBGridItemGado->OnKeyDown = ui::Method(this, &Self::DBGridItemGadoKeyDown);
     MenuItem1->OnClick = SpeedButton1->OnClick;
     B_Adiciona_Trib->OnClick = ui::Method(this, &Self::B_Adiciona_TribClick);
     Adiciona3->OnClick = B_Adiciona_Trib->OnClick;

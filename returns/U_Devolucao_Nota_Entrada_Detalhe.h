@@ -191,6 +191,14 @@ public:
     void B_LotesClick(core::TObject* Sender);
     void Q_ItemBeforePost(db::TDataSet& item);
     void Q_ItemAfterPost();
+    // A new CFOP brings its tax-office operation, unless the user already changed it.
+    void Q_ItemCODIGO_NATUREZA_OPERACAOChange(db::TField& natureza);
+    void Q_Item_GadoBeforePost(db::TDataSet& item);
+    void Q_Item_GadoAfterPost();
+    // The CFOP and tax situation columns of the livestock grid offer the codes they accept.
+    void PreencheListasGado();
+    // F3 in the livestock grid's unit column searches the units.
+    void DBGridItemGadoKeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift);
     void AtualizaValorFrete();
     void Calcula_Valores();
     // The return invoice, generated or refreshed by the server; its keys and amounts come back

@@ -85,6 +85,28 @@ inline ui::TDBGrid* CriaGrade(core::TComponent* owner, ui::TWinControl* parent, 
     return g;
 }
 
+// Opens a query whose open handler gives its fields their display formats: its controls are told
+// only afterwards, so that they show formatted from the start.
+inline void AbreFormatada(db::TQuery* q)
+{
+    q->DisableControls();
+    try {
+        q->Open();
+    } catch (...) {
+        q->EnableControls();
+        throw;
+    }
+    q->EnableControls();
+}
+
+// The display format of the named fields the dataset has.
+inline void FormataCampos(db::TDataSet& d, std::initializer_list<const char*> campos, const QString& formato)
+{
+    for (const char* c : campos)
+        if (db::TField* f = d.FindField(QLatin1String(c)))
+            f->DisplayFormat = formato;
+}
+
 // One assignment of an update statement: the column and the expression of its new value.
 struct Coluna {
     const char* nome;

@@ -118,27 +118,27 @@ TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(c
     DBTextQuantidade = CriaTexto(this, Panel2, DS_Item, QStringLiteral("DBTextQuantidade"), "QUANTIDADE",
                              QStringLiteral("Quantidade Principal"), 8, 2);
     DBTextUnidade = CriaTexto(this, Panel2, DS_Item, QStringLiteral("DBTextUnidade"), "CODIGO_UNIDADE_MEDIDA",
-                          QStringLiteral("Unidade"), 116, 2, 50);
+                          QStringLiteral("Unidade"), 140, 2, 50);
     DBEdtValorUnMaterial = Edit(this, Panel2, DS_Item, QStringLiteral("DBEdtValorUnMaterial"), "VALOR_UNITARIO",
-                                QStringLiteral("Valor Unitário"), 172, 2);
+                                QStringLiteral("Valor Unitário"), 200, 2);
     DBTextValorTotal = CriaTexto(this, Panel2, DS_Item, QStringLiteral("DBTextValorTotal"), "VALOR_TOTAL",
-                             QStringLiteral("Total Produtos"), 280, 2);
+                             QStringLiteral("Total Produtos"), 316, 2);
     DBTextValorDesconto = CriaTexto(this, Panel2, DS_Item, QStringLiteral("DBTextValorDesconto"), "VALOR_DESCONTO",
-                                QStringLiteral("Valor Desconto"), 388, 2);
+                                QStringLiteral("Valor Desconto"), 432, 2);
     DBTextDespesas = CriaTexto(this, Panel2, DS_Item, QStringLiteral("DBTextDespesas"), "DESPESAS_ACESSORIAS",
-                           QStringLiteral("Despesas Acessórias"), 496, 2);
+                           QStringLiteral("Despesas Acessórias"), 548, 2);
     DBTextValorTotalItem = CriaTexto(this, Panel2, DS_Item, QStringLiteral("DBTextValorTotalItem"), "VALOR_TOTAL_ITEM",
-                                 QStringLiteral("Valor Total"), 604, 2);
+                                 QStringLiteral("Valor Total"), 680, 2);
     DBEDTVALOR_IPI = Edit(this, Panel2, DS_Item, QStringLiteral("DBEDTVALOR_IPI"), "VALOR_IPI",
                           QStringLiteral("Valor IPI"), 8, 46);
     DBEdit1 = Edit(this, Panel2, DS_Item, QStringLiteral("DBEdit1"), "PERC_MERCADORIA_DEVOLVIDA",
-                   QStringLiteral("Perc. Mercadoria Devolvida"), 116, 46);
+                   QStringLiteral("Perc. Mercadoria Devolvida"), 124, 46);
     DBEdit1->SetEnabled(false);
-    CriaLabel(this, Panel2, QStringLiteral("LblPercentual"), QStringLiteral("%"), 220, 66);
+    CriaLabel(this, Panel2, QStringLiteral("LblPercentual"), QStringLiteral("%"), 228, 66);
     Edt_ValorIPIDevolvido = Edit(this, Panel2, DS_Item, QStringLiteral("Edt_ValorIPIDevolvido"), "VALOR_IPI_DEVOLVIDO",
-                                 QStringLiteral("Valor IPI Devolvido"), 240, 46);
+                                 QStringLiteral("Valor IPI Devolvido"), 292, 46);
     DBEdtFrete = Edit(this, Panel2, DS_Item, QStringLiteral("DBEdtFrete"), "VALOR_FRETE", QStringLiteral("Frete"),
-                      348, 46);
+                      408, 46);
 
     PageControl1 = CriaPaginas(this, this, QStringLiteral("PageControl1"));
     TabTributacao = CriaAba(this, PageControl1, QStringLiteral("TabTributacao"), QStringLiteral("Tributação"));

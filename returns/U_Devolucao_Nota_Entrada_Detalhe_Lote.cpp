@@ -127,7 +127,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Lote::Reabre(db::TQuery* q)
 {
     q->Close();
     q->ParamByName(QStringLiteral("id_item_nota_devolucao"))->SetValue(Item("ID_ITEM_NOTA_DEVOLUCAO"));
-    q->Open();
+    devolucao_detalhe::AbreFormatada(q);
 }
 
 void TF_Devolucao_Nota_Entrada_Detalhe_Lote::GravaLotes()

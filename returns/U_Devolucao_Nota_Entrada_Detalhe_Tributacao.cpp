@@ -37,7 +37,7 @@ TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::TF_Devolucao_Nota_Entrada_Detalhe_
     using Self = TF_Devolucao_Nota_Entrada_Detalhe_Tributacao;
     SetName(QStringLiteral("F_Devolucao_Nota_Entrada_Detalhe_Tributacao"));
     SetCaption(QStringLiteral("Detalhes Tributação"));
-    SetClientWidth(520);
+    SetClientWidth(700);
     SetClientHeight(330);
     db::TDataSource* fonte = Editor()->DS_Tributacao;
 
@@ -46,21 +46,21 @@ TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::TF_Devolucao_Nota_Entrada_Detalhe_
                    QStringLiteral("Natureza Operação"), 8, 8, 70);
     b_nop = CriaBotaoPesquisa(this, PnlDados, QStringLiteral("b_nop"), 80, 24);
     auto* nome = CriaComponente<ui::TDBText>(this, PnlDados, QStringLiteral("DBTextNaturezaOperacao"));
-    nome->SetBounds(108, 26, 380, 17);
+    nome->SetBounds(108, 26, 480, 17);
     nome->SetDataSource(fonte);
     nome->SetDataField(QStringLiteral("NOME_NATUREZA_OPERACAO"));
     DBEdit3 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit3"), "CODIGO_TIPO_IMPOSTO", QStringLiteral("Imposto"), 8,
                    50, 70);
     b_imposto = CriaBotaoPesquisa(this, PnlDados, QStringLiteral("b_imposto"), 80, 66);
     auto* imposto = CriaComponente<ui::TDBText>(this, PnlDados, QStringLiteral("DBTextTipoImposto"));
-    imposto->SetBounds(108, 68, 380, 17);
+    imposto->SetBounds(108, 68, 480, 17);
     imposto->SetDataSource(fonte);
     imposto->SetDataField(QStringLiteral("DESCRICAO_TIPO_IMPOSTO"));
     AdrockDBRadioGroup2 = new ui::TDBRadioGroup(this);
     AdrockDBRadioGroup2->SetName(QStringLiteral("AdrockDBRadioGroup2"));
     AdrockDBRadioGroup2->SetParent(PnlDados);
     AdrockDBRadioGroup2->SetCaption(QStringLiteral("Tipo"));
-    AdrockDBRadioGroup2->SetBounds(8, 94, 490, 44);
+    AdrockDBRadioGroup2->SetBounds(8, 94, 684, 44);
     AdrockDBRadioGroup2->SetColumns(4);
     for (const char* t : {"Tributado", "Isentas", "Outras", "Substituição Tributária"})
         AdrockDBRadioGroup2->Items()->Add(QString::fromUtf8(t));
@@ -74,7 +74,7 @@ TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::TF_Devolucao_Nota_Entrada_Detalhe_
     DBEdit6 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit6"), "ALIQUOTA_ICMS_CORRESP",
                    QStringLiteral("Alíquota  Correspondente (%)"), 214, 146, 80);
     DBEdit2 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit2"), "IMPOSTO_DEBITADO", QStringLiteral("Valor"), 400, 146, 100);
-    DBEdit7 = Edit(this, this, fonte, QStringLiteral("DBEdit7"), "OBSERVACOES", QStringLiteral("Observações"), 8, 248, 490);
+    DBEdit7 = Edit(this, this, fonte, QStringLiteral("DBEdit7"), "OBSERVACOES", QStringLiteral("Observações"), 8, 248, 684);
 
     AdrockDBRadioGroup2->OnClick = [this](core::TObject*) { HabilitaDesabilita(); };
     AdrockDBRadioGroup2->OnExit = ui::Method(this, &Self::AdrockDBRadioGroup2Exit);

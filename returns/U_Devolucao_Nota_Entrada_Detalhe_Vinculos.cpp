@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -695,6 +696,94 @@ void TF_Devolucao_Nota_Entrada_Detalhe::SpeedButton1Click(core::TObject*)
     if (!Q_Item_Gado->IsEmpty() && utiliza_nfe == 1)
         Gerar_Tributacao();
     ReabrePorDevolucaoAtual(Q_TotalDevolvidoGado);
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::Q_ItemCODIGO_NATUREZA_OPERACAOChange(db::TField& natureza)
+{
+    db::TField* operacao = Q_Item->FindField(QStringLiteral("OPERACAO_ST_DIEF"));
+    const double nova = Numero(natureza.Value());
+    if (!operacao || nova == Numero(natureza.OldValue()) || operacao->Value() != operacao->OldValue())
+        return;
+    operacao->SetValue(U_NORIX::OperacaoStDief(QStringLiteral("'DE'"), nova,
+                                               Numero(Q_Item->FieldByName(QStringLiteral("VALOR_ICMS_ST"))->Value())));
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::Q_Item_GadoBeforePost(db::TDataSet& item)
+{
+    const auto campo = [&](const char* nome) { return item.FieldByName(QLatin1String(nome)); };
+    campo("VALOR_TOTAL")->SetAsFloat(
+        Redonda(2, Numero(campo("QUANTIDADE")->Value()) * Numero(campo("VALOR_UNITARIO")->Value())));
+    const auto recusa = [&](const QString& texto) {
+        item.Cancel();
+        if (DBGridItemGado->CanFocus())
+            DBGridItemGado->SetFocus();
+        Erro(texto);
+    };
+    if (!campo("SITUACAO_TRIBUTARIA_ICMS")->IsNull()
+        && Consulta(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"),
+                    {{"CST", campo("SITUACAO_TRIBUTARIA_ICMS")->Value()}})->Fields(0)->AsInteger() == 0)
+        recusa(QStringLiteral("Código Situação Tributária ICMS inválido!"));
+    if (!campo("SITUACAO_TRIBUTARIA_IPI")->IsNull()
+        && Consulta(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CST"),
+                    {{"CST", campo("SITUACAO_TRIBUTARIA_IPI")->Value()}})->Fields(0)->AsInteger() == 0)
+        recusa(QStringLiteral("Código Situação Tributária IPI inválido!"));
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::Q_Item_GadoAfterPost()
+{
+    ReabrePorDevolucaoAtual(Q_TotalDevolvidoGado);
+    Calcula_Valores();
+    Gerar_Tributacao();
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::PreencheListasGado()
+{
+    const auto lista = [&](const char* campoGrade, const QString& sql, Parametros parametros) {
+        for (int i = 0; i < DBGridItemGado->Columns()->Count(); ++i) {
+            ui::TColumn* c = DBGridItemGado->Columns()->Items(i);
+            if (c->FieldName() != QLatin1String(campoGrade))
+                continue;
+            core::TStringList* valores = c->PickList();
+            valores->Clear();
+            for (auto q = Consulta(sql, parametros); !q->Eof(); q->Next())
+                valores->Add(q->Fields(0)->AsString());
+        }
+    };
+    const QVariant atual = Q_Item_Gado->Active() && !Q_Item_Gado->IsEmpty()
+                               ? Q_Item_Gado->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->Value()
+                               : QVariant();
+    lista("CODIGO_NATUREZA_OPERACAO",
+          QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO FROM NORIX_MAT.NATUREZA_OPERACAO "
+                         "WHERE CODIGO_NATUREZA_OPERACAO <> NVL(:ATUAL, -1) ORDER BY CODIGO_NATUREZA_OPERACAO"),
+          {{"ATUAL", atual}});
+    lista("SITUACAO_TRIBUTARIA_ICMS",
+          QStringLiteral("SELECT CODIGO_SITUACAO_TRIBUTARIA FROM NORIX_FIS.SITUACAO_TRIBUTARIA "
+                         "ORDER BY CODIGO_SITUACAO_TRIBUTARIA"), {});
+    lista("SITUACAO_TRIBUTARIA_IPI",
+          QStringLiteral("SELECT CODIGO_SITUACAO_IPI FROM NORIX_FIS.SITUACAO_TRIBUTARIA_IPI ORDER BY CODIGO_SITUACAO_IPI"),
+          {});
+}
+
+void TF_Devolucao_Nota_Entrada_Detalhe::DBGridItemGadoKeyDown(core::TObject*, int& Key, ui::TShiftState)
+{
+    ui::TColumn* coluna = DBGridItemGado->SelectedField();
+    if (Key != ui::VK_F3 || !coluna || coluna->FieldName() != QLatin1String("CODIGO_UNIDADE_MEDIDA")
+        || DBGridItemGado->ReadOnly() || !Q_Item_Gado->Active() || Q_Item_Gado->IsEmpty())
+        return;
+    db::TQuery* q = F_PesquisaGlobal->Query;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" "
+                              "FROM NORIX_MAT.UNIDADE_MEDIDA ORDER BY DESCRICAO"));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant unidade = F_PesquisaGlobal->Open();
+    Key = 0;
+    if (!unidade.isValid() || unidade.isNull())
+        return;
+    if (Q_Item_Gado->State() != db::dsEdit && Q_Item_Gado->State() != db::dsInsert)
+        Q_Item_Gado->Edit();
+    Q_Item_Gado->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->SetValue(unidade);
 }
 
 void TF_Devolucao_Nota_Entrada_Detalhe::B_LotesClick(core::TObject*)

@@ -3,6 +3,8 @@
 #include "platform/core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Users.h"
+#include "server/WideNumber.h"
+#include "server/functions/Decimal.h"
 #include "server/plsql/Interpreter.h"
 #include "server/sql/Tokenizer.h"
 
@@ -61,6 +63,11 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         sqlite3_bind_double(stmt, index, value.value<core::TDateTime>().value);
         return;
     }
+    if (value.typeId() == qMetaTypeId<WideNumber>()) {
+        const QByteArray& stored = value.value<WideNumber>().stored;
+        sqlite3_bind_blob64(stmt, index, stored.constData(), stored.size(), SQLITE_TRANSIENT);
+        return;
+    }
     const QString text = value.toString();
     if (text.isEmpty()) {
         sqlite3_bind_null(stmt, index);   // Oracle has no empty text: '' is NULL
@@ -108,6 +115,14 @@ void readColumn(sqlite3_stmt* stmt, int i, OracleType type, RowSink& sink)
     }
     case SQLITE_BLOB: {
         auto p = static_cast<const char*>(sqlite3_value_blob(v));
+        // A NUMBER past a double's digits reaches the data classes as their float fields hold it.
+        if (type != OracleType::Blob && functions::Decimal::isStored(p, sqlite3_value_bytes(v))) {
+            functions::Decimal d;
+            if (functions::Decimal::fromStored(p, sqlite3_value_bytes(v), d)) {
+                sink.real(i, d.toDouble());
+                return;
+            }
+        }
         sink.blob(i, p, sqlite3_value_bytes(v));
         return;
     }
@@ -129,8 +144,24 @@ struct VariantSink final : RowSink {
 };
 } // namespace
 
+static QVariant storedNumberValue(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_BLOB)
+        return QVariant();
+    const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+    const int n = sqlite3_value_bytes(v);
+    functions::Decimal d;
+    if (!functions::Decimal::fromStored(p, n, d))
+        return QVariant();
+    return wideNumberValue(QByteArray(p, n));
+}
+
 QVariant columnValue(sqlite3_stmt* stmt, int i, OracleType type)
 {
+    if (type != OracleType::Blob) {
+        if (QVariant wide = storedNumberValue(sqlite3_column_value(stmt, i)); wide.isValid())
+            return wide;
+    }
     VariantSink sink;
     readColumn(stmt, i, type, sink);
     return std::move(sink.out);
@@ -138,6 +169,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int i, OracleType type)
 
 QVariant argumentValue(sqlite3_value* value)
 {
+    if (QVariant wide = storedNumberValue(value); wide.isValid())
+        return wide;
     return fromSqlite(
         sqlite3_value_type(value), [&] { return sqlite3_value_int64(value); },
         [&] { return sqlite3_value_double(value); },
@@ -191,6 +224,11 @@ void setResult(sqlite3_context* ctx, const QVariant& value)
     }
     if (value.typeId() == qMetaTypeId<core::TDateTime>()) {
         sqlite3_result_double(ctx, value.value<core::TDateTime>().value);
+        return;
+    }
+    if (value.typeId() == qMetaTypeId<WideNumber>()) {
+        const QByteArray& stored = value.value<WideNumber>().stored;
+        sqlite3_result_blob64(ctx, stored.constData(), stored.size(), SQLITE_TRANSIENT);
         return;
     }
     const QString text = value.toString();

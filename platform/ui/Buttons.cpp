@@ -9,6 +9,23 @@
 
 namespace ui {
 
+namespace {
+// Runs `resized` after each size change of the widget it watches.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QObject* parent, std::function<void()> resized) : QObject(parent), resized_(std::move(resized)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
+} // namespace
+
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
 {
     auto* b = new QToolButton;
@@ -16,6 +33,8 @@ TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
     InitWidget(b);
     SetBounds(0, 0, 23, 22);
     QObject::connect(b, &QToolButton::clicked, [this] { Click(); });
+    // Whether the glyph fits over the caption depends on the height.
+    b->installEventFilter(new ResizeWatcher(b, [this] { updateStyle(); }));
     updateStyle();
 }
 
@@ -63,11 +82,15 @@ void TSpeedButton::updateStyle()
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     else if (b->text().isEmpty())
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    else
-        b->setToolButtonStyle(layout_ == blGlyphTop || layout_ == blGlyphBottom
+    else {
+        // A glyph over the caption only where both fit: a bar's short button would cut the caption.
+        const bool cabe = b->height() >= b->iconSize().height() + b->fontMetrics().height() + 6;
+        b->setToolButtonStyle((layout_ == blGlyphTop || layout_ == blGlyphBottom) && cabe
                                   ? Qt::ToolButtonTextUnderIcon
                                   : Qt::ToolButtonTextBesideIcon);
+    }
 }
+
 
 bool TSpeedButton::Down() const
 {

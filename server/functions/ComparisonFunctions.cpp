@@ -34,7 +34,7 @@ void decode(Call& c)
         if (c.isNull(0) || c.isNull(i))
             match = c.isNull(0) && c.isNull(i);
         else if (numeric)
-            match = c.number(0) == c.number(i);
+            match = c.compareNumbers(0, i) == 0;
         else
             match = c.text(0) == c.text(i);
         if (match) {
@@ -61,7 +61,7 @@ void pick(Call& c, int wanted)
     for (int i = 1; i < c.count(); ++i) {
         int order = 0;
         if (c.isNumeric(0))
-            order = c.number(i) < c.number(best) ? -1 : (c.number(i) > c.number(best) ? 1 : 0);
+            order = c.compareNumbers(i, best);
         else
             order = c.text(i).compare(c.text(best));
         if ((order > 0 && wanted > 0) || (order < 0 && wanted < 0))
@@ -72,7 +72,7 @@ void pick(Call& c, int wanted)
     else if (c.isNumeric(best))
         c.resultArgument(best);
     else
-        c.resultNumber(c.number(best));
+        c.resultDecimal(c.decimal(best));
 }
 
 void greatest(Call& c) { pick(c, 1); }

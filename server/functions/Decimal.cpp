@@ -1,8 +1,11 @@
 #include "server/functions/Decimal.h"
+#include "server/OracleTypes.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <gmp.h>
 
 namespace server::functions {
 
@@ -153,16 +156,19 @@ double Decimal::toDouble() const
 
 bool Decimal::toInteger(long long& out) const
 {
-    if (exponent > 18 || int(digits.size()) > exponent) {
+    if (exponent > 19 || int(digits.size()) > exponent) {
         if (!digits.empty())
             return false;
         out = 0;
         return true;
     }
-    long long v = 0;
+    unsigned long long v = 0;
     for (int p = exponent - 1; p >= 0; --p)
-        v = v * 10 + (digitAt(p) - '0');
-    out = negative ? -v : v;
+        v = v * 10 + unsigned(digitAt(p) - '0');
+    constexpr unsigned long long kMaxPositive = 9223372036854775807ULL;
+    if (exponent == 19 && (v < 1000000000000000000ULL || v > kMaxPositive + (negative ? 1 : 0)))
+        return false;   // past 64 bits: the 19-digit loop wrapped or overshot
+    out = negative ? static_cast<long long>(0ULL - v) : static_cast<long long>(v);
     return true;
 }
 
@@ -199,6 +205,232 @@ QString Decimal::toText(QChar decimalSeparator) const
                + QStringLiteral("%1").arg(std::abs(exp10), 2, 10, QLatin1Char('0'));
     }
     return negative ? u'-' + out : out;
+}
+
+// ------------------------------------------------------------------------------------ arithmetic
+
+namespace {
+
+[[noreturn]] void raiseNumber(int code, const char* message)
+{
+    throw OracleError(code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(QLatin1String(message)));
+}
+
+// A decimal as an integer coefficient and a power of ten: value = coefficient x 10^power.
+struct Exact {
+    mpz_t coefficient;
+    long power = 0;
+    Exact() { mpz_init(coefficient); }
+    explicit Exact(const Decimal& d)
+    {
+        if (d.digits.empty()) {
+            mpz_init(coefficient);
+            return;
+        }
+        mpz_init_set_str(coefficient, d.digits.c_str(), 10);
+        if (d.negative)
+            mpz_neg(coefficient, coefficient);
+        power = long(d.exponent) - long(d.digits.size());
+    }
+    Exact(const Exact&) = delete;
+    Exact& operator=(const Exact&) = delete;
+    ~Exact() { mpz_clear(coefficient); }
+
+    void scaleDownTo(long target)   // multiply the coefficient so that power becomes target
+    {
+        if (power <= target)
+            return;
+        mpz_t factor;
+        mpz_init(factor);
+        mpz_ui_pow_ui(factor, 10, static_cast<unsigned long>(power - target));
+        mpz_mul(coefficient, coefficient, factor);
+        mpz_clear(factor);
+        power = target;
+    }
+
+    Decimal toDecimal() const
+    {
+        Decimal d;
+        if (mpz_sgn(coefficient) == 0)
+            return d;
+        d.negative = mpz_sgn(coefficient) < 0;
+        std::string text(mpz_sizeinbase(coefficient, 10) + 2, '\0');
+        mpz_get_str(text.data(), 10, coefficient);
+        text.resize(std::strlen(text.c_str()));
+        if (d.negative)
+            text.erase(0, 1);
+        d.exponent = int(long(text.size()) + power);
+        d.digits = std::move(text);
+        while (!d.digits.empty() && d.digits.back() == '0')
+            d.digits.pop_back();
+        return d.roundToPrecision();
+    }
+};
+
+// Operands beyond any NUMBER never reach here (they raise when made), so the powers stay small.
+Decimal addExact(const Decimal& a, const Decimal& b, bool subtract)
+{
+    if (b.isZero())
+        return a;
+    if (a.isZero()) {
+        Decimal r = b;
+        r.negative = subtract ? !b.negative : b.negative;
+        return r;
+    }
+    Exact x(a), y(b);
+    const long power = std::min(x.power, y.power);
+    x.scaleDownTo(power);
+    y.scaleDownTo(power);
+    if (subtract)
+        mpz_sub(x.coefficient, x.coefficient, y.coefficient);
+    else
+        mpz_add(x.coefficient, x.coefficient, y.coefficient);
+    return x.toDecimal();
+}
+
+} // namespace
+
+Decimal& Decimal::roundToPrecision()
+{
+    normalise();
+    if (digits.empty())
+        return *this;
+    const bool leadingPairFull = ((exponent % 2) + 2) % 2 == 0;
+    const int kept = leadingPairFull ? 40 : 39;
+    if (int(digits.size()) > kept)
+        roundTo(kept - exponent);
+    if (!digits.empty() && exponent > 126)
+        raiseNumber(1426, "numeric overflow");
+    if (!digits.empty() && exponent < -129)
+        *this = Decimal();
+    return *this;
+}
+
+Decimal Decimal::add(const Decimal& a, const Decimal& b) { return addExact(a, b, false); }
+Decimal Decimal::subtract(const Decimal& a, const Decimal& b) { return addExact(a, b, true); }
+
+Decimal Decimal::multiply(const Decimal& a, const Decimal& b)
+{
+    if (a.isZero() || b.isZero())
+        return Decimal();
+    Exact x(a), y(b);
+    mpz_mul(x.coefficient, x.coefficient, y.coefficient);
+    x.power += y.power;
+    return x.toDecimal();
+}
+
+Decimal Decimal::divide(const Decimal& a, const Decimal& b)
+{
+    if (b.isZero())
+        raiseNumber(1476, "divisor is equal to zero");
+    if (a.isZero())
+        return Decimal();
+    Exact x(a), y(b);
+    // Two digits past the 40 kept: the truncated quotient then rounds half up as the exact one.
+    const long extra = 42 + long(b.digits.size()) - long(a.digits.size());
+    if (extra > 0)
+        x.scaleDownTo(x.power - extra);
+    mpz_tdiv_q(x.coefficient, x.coefficient, y.coefficient);
+    x.power -= y.power;
+    return x.toDecimal();
+}
+
+int Decimal::compare(const Decimal& a, const Decimal& b)
+{
+    const int sa = a.isZero() ? 0 : a.negative ? -1 : 1;
+    const int sb = b.isZero() ? 0 : b.negative ? -1 : 1;
+    if (sa != sb || sa == 0)
+        return sa < sb ? -1 : sa > sb ? 1 : 0;
+    int magnitude = a.exponent != b.exponent ? (a.exponent < b.exponent ? -1 : 1)
+                                             : a.digits.compare(b.digits);
+    magnitude = magnitude < 0 ? -1 : magnitude > 0 ? 1 : 0;
+    return sa * magnitude;
+}
+
+// ---------------------------------------------------------------------------------- stored form
+
+namespace {
+
+// A marker no text of the system's BLOB columns starts with, then the sign, the exponent and one
+// byte per digit; negative values have exponent and digits inverted and a closing 0xFF, so that
+// memcmp orders them as numbers.
+constexpr unsigned char kMarker[2] = {0x00, 0xD5};
+constexpr unsigned char kNegative = 0x01;
+constexpr unsigned char kZero = 0x02;   // sort keys only: zero is never stored this way
+constexpr unsigned char kPositive = 0x03;
+constexpr int kExponentBias = 129;   // exponents -129..126 of NUMBER
+
+} // namespace
+
+Decimal::Form Decimal::form() const
+{
+    long long i = 0;
+    if (toInteger(i))
+        return Form::Integer;
+    if (digits.size() <= 15 && exponent > -290 && exponent < 290)
+        return Form::Double;
+    return Form::Stored;
+}
+
+QByteArray Decimal::toStored() const
+{
+    QByteArray out;
+    out.reserve(int(digits.size()) + 5);
+    out.append(char(kMarker[0])).append(char(kMarker[1]));
+    out.append(char(negative ? kNegative : kPositive));
+    const int biased = exponent + kExponentBias;
+    out.append(char(negative ? 255 - biased : biased));
+    for (char c : digits)
+        out.append(char(negative ? 10 - (c - '0') : (c - '0') + 1));
+    if (negative)
+        out.append(char(0xFF));
+    return out;
+}
+
+QByteArray Decimal::sortKey() const
+{
+    if (!isZero())
+        return toStored();
+    QByteArray out;
+    out.append(char(kMarker[0])).append(char(kMarker[1])).append(char(kZero));
+    return out;
+}
+
+bool Decimal::fromSortKey(const void* data, int size, Decimal& out)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (size == 3 && p[0] == kMarker[0] && p[1] == kMarker[1] && p[2] == kZero) {
+        out = Decimal();
+        return true;
+    }
+    return fromStored(data, size, out);
+}
+
+bool Decimal::isStored(const void* data, int size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    return size >= 5 && p[0] == kMarker[0] && p[1] == kMarker[1] && (p[2] == kNegative || p[2] == kPositive);
+}
+
+bool Decimal::fromStored(const void* data, int size, Decimal& out)
+{
+    if (!isStored(data, size))
+        return false;
+    const auto* p = static_cast<const unsigned char*>(data);
+    Decimal d;
+    d.negative = p[2] == kNegative;
+    const int end = d.negative ? size - 1 : size;
+    d.exponent = (d.negative ? 255 - p[3] : p[3]) - kExponentBias;
+    for (int i = 4; i < end; ++i) {
+        const int digit = d.negative ? 10 - p[i] : p[i] - 1;
+        if (digit < 0 || digit > 9)
+            return false;
+        d.digits.push_back(char('0' + digit));
+    }
+    if (d.digits.empty() || (d.negative && p[size - 1] != 0xFF))
+        return false;
+    out = std::move(d);
+    return true;
 }
 
 } // namespace server::functions

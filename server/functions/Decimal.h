@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as Oracle holds them: decimal digits and a point position, so that rounding and
 // formatting act on the value as written rather than on its binary approximation.
+#include <QByteArray>
 #include <QString>
 #include <string>
 
@@ -30,6 +31,29 @@ struct Decimal {
     // Oracle's TO_CHAR(n) without a mask: shortest text, no leading zero (",5"), scientific past
     // 64 characters.
     QString toText(QChar decimalSeparator) const;
+
+    // Arithmetic as on Oracle's NUMBER: exact, then rounded to its precision (roundToPrecision).
+    // Division by zero raises ORA-01476; results past the NUMBER range raise ORA-01426.
+    static Decimal add(const Decimal& a, const Decimal& b);
+    static Decimal subtract(const Decimal& a, const Decimal& b);
+    static Decimal multiply(const Decimal& a, const Decimal& b);
+    static Decimal divide(const Decimal& a, const Decimal& b);
+    static int compare(const Decimal& a, const Decimal& b);   // -1, 0, 1
+    // Oracle keeps 20 base-100 digits: 40 significant decimal digits when the leading base-100
+    // digit has two, else 39; values below 1e-130 become zero.
+    Decimal& roundToPrecision();
+
+    // How a NUMBER is held in SQLite: an integer when it is integral and fits 64 bits, a double when
+    // it has at most 15 significant digits (the double reads back as exactly those digits), and
+    // otherwise the stored form below. Each value has exactly one form, so SQLite's own equality,
+    // GROUP BY and DISTINCT stay right; the stored forms also order among themselves by memcmp.
+    enum class Form { Integer, Double, Stored };
+    Form form() const;
+    QByteArray toStored() const;
+    QByteArray sortKey() const;   // the stored form, zero included: memcmp orders any two values
+    static bool fromSortKey(const void* data, int size, Decimal& out);
+    static bool isStored(const void* data, int size);
+    static bool fromStored(const void* data, int size, Decimal& out);
 
 private:
     void normalise();

@@ -1,9 +1,8 @@
-// +, -, * and SUM/AVG on NUMBER values as decimals. SQLite keeps numbers as 64-bit integers and
-// doubles; a double here stands for the shortest decimal of at most 15 significant digits that
-// reads back as it (what a literal or a stored NUMBER(p,s) value was written as). The operation is
-// made exactly on those decimals and the result handed back as an integer, or as the double
-// nearest to the exact decimal, so that 0.1 + 0.2 = 0.3 and a sum of cents equals its literal.
-// Values with no such decimal (a third, a square root) fall back to double arithmetic.
+// +, -, *, / and SUM/AVG on NUMBER values as decimals, and the comparison of computed numbers.
+// SQLite holds a NUMBER in one of three forms (Decimal::form): a 64-bit integer, a double standing
+// for the decimal of at most 15 significant digits that reads back as it, or a stored decimal of up
+// to 40 digits. The ordinary money path stays on integers: 64-bit ones, then 128-bit scaled
+// decimals; only values past those go through Decimal's exact arithmetic.
 #include "server/functions/FunctionCall.h"
 #include "server/sql/InternalFunctions.h"
 
@@ -20,6 +19,7 @@ constexpr int kMaxScale = 22;   // powers of ten exact as doubles
 constexpr double kPowers[kMaxScale + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr double kFifteenDigits = 1e15;
+constexpr Int128 kLimit = Int128(1) << 124;   // sums of two scaled values stay inside 128 bits
 
 Int128 power10(int n)
 {
@@ -29,10 +29,19 @@ Int128 power10(int n)
     return p;
 }
 
+Int128 magnitude(Int128 m) { return m < 0 ? -m : m; }
+
 // value = mantissa / 10^scale
 struct Scaled {
     Int128 mantissa = 0;
     int scale = 0;
+};
+
+// A value being computed: scaled while it fits, else a Decimal.
+struct Operand {
+    bool wide = false;
+    Scaled scaled;
+    Decimal decimal;
 };
 
 // Two decimals of at most 15 significant digits never read back as the same double, so the first
@@ -64,28 +73,61 @@ bool fromDouble(double x, Scaled& out, int hint = -1)
     return false;
 }
 
-bool fromValue(sqlite3_value* v, const NlsSettings& nls, Scaled& out, double& asDouble, int hint = -1)
+Decimal toDecimal(const Scaled& v)
 {
+    Decimal d;
+    if (v.mantissa == 0)
+        return d;
+    d.negative = v.mantissa < 0;
+    unsigned __int128 u = d.negative ? static_cast<unsigned __int128>(-(v.mantissa + 1)) + 1
+                                     : static_cast<unsigned __int128>(v.mantissa);
+    std::string digits;
+    while (u) {
+        digits.insert(digits.begin(), char('0' + int(u % 10)));
+        u /= 10;
+    }
+    d.exponent = int(digits.size()) - v.scale;
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    d.digits = std::move(digits);
+    return d;
+}
+
+Decimal toDecimal(const Operand& v) { return v.wide ? v.decimal : toDecimal(v.scaled); }
+
+Operand wide(Decimal d)
+{
+    Operand o;
+    o.wide = true;
+    o.decimal = std::move(d);
+    return o;
+}
+
+// Reads a non-NULL argument. Text is read as TO_NUMBER reads it (ORA-01722 when it is no number).
+Operand operand(sqlite3_value* v, const NlsSettings& nls, int hint = -1)
+{
+    Operand o;
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        out.mantissa = sqlite3_value_int64(v);
-        out.scale = 0;
-        asDouble = double(sqlite3_value_int64(v));
-        return true;
-    case SQLITE_FLOAT:
-        asDouble = sqlite3_value_double(v);
-        return fromDouble(asDouble, out, hint);
+        o.scaled.mantissa = sqlite3_value_int64(v);
+        return o;
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(v);
+        if (fromDouble(x, o.scaled, hint))
+            return o;
+        return wide(Decimal::fromDouble(x));
+    }
     default: {
-        // Text in arithmetic is read as TO_NUMBER reads it (ORA-01722 when it is no number).
-        const Decimal d = parseNumberText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v))), nls);
-        asDouble = d.toDouble();
+        Decimal d;
+        if (!storedNumber(v, d))
+            d = parseNumberText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                  sqlite3_value_bytes(v)), nls);
         long long i = 0;
         if (d.toInteger(i)) {
-            out.mantissa = i;
-            out.scale = 0;
-            return true;
+            o.scaled.mantissa = i;
+            return o;
         }
-        return fromDouble(asDouble, out);
+        return wide(std::move(d));
     }
     }
 }
@@ -93,12 +135,12 @@ bool fromValue(sqlite3_value* v, const NlsSettings& nls, Scaled& out, double& as
 bool align(Scaled& a, Scaled& b)
 {
     constexpr int kMaxAligned = 30;
-    if (a.scale > kMaxAligned || b.scale > kMaxAligned)
+    if (a.scale > kMaxAligned || b.scale > kMaxAligned || magnitude(a.mantissa) > kLimit
+        || magnitude(b.mantissa) > kLimit)
         return false;
     auto raise = [](Scaled& v, int scale) {
         const Int128 factor = power10(scale - v.scale);
-        constexpr Int128 kLimit = Int128(1) << 125;
-        if ((v.mantissa < 0 ? -v.mantissa : v.mantissa) > kLimit / factor)
+        if (magnitude(v.mantissa) > kLimit / factor)
             return false;
         v.mantissa *= factor;
         v.scale = scale;
@@ -111,56 +153,86 @@ bool align(Scaled& a, Scaled& b)
     return true;
 }
 
-QByteArray decimalText(Int128 m, int scale)
+Operand apply(char op, const Operand& a, const Operand& b)
 {
-    const bool negative = m < 0;
-    unsigned __int128 u = negative ? static_cast<unsigned __int128>(-(m + 1)) + 1 : static_cast<unsigned __int128>(m);
-    QByteArray digits;
-    do {
-        digits.prepend(char('0' + int(u % 10)));
-        u /= 10;
-    } while (u);
-    while (digits.size() <= scale)
-        digits.prepend('0');
-    if (scale > 0)
-        digits.insert(digits.size() - scale, '.');
-    if (negative)
-        digits.prepend('-');
-    return digits;
+    if (!a.wide && !b.wide) {
+        Scaled x = a.scaled, y = b.scaled;
+        constexpr Int128 kFactorLimit = Int128(1000000000000000000LL);   // 10^18: products fit
+        switch (op) {
+        case '+':
+        case '-':
+            if (align(x, y)) {
+                Operand r;
+                r.scaled = {op == '+' ? x.mantissa + y.mantissa : x.mantissa - y.mantissa, x.scale};
+                return r;
+            }
+            break;
+        case '*':
+            if (magnitude(x.mantissa) < kFactorLimit && magnitude(y.mantissa) < kFactorLimit
+                && x.scale + y.scale <= 2 * kMaxScale) {
+                Operand r;
+                r.scaled = {x.mantissa * y.mantissa, x.scale + y.scale};
+                return r;
+            }
+            break;
+        default:
+            // A quotient that divides out (10 / 4 after scaling is not one) stays scaled.
+            if (y.mantissa != 0 && x.mantissa % y.mantissa == 0 && x.scale >= y.scale) {
+                Operand r;
+                r.scaled = {x.mantissa / y.mantissa, x.scale - y.scale};
+                return r;
+            }
+            break;
+        }
+    }
+    const Decimal x = toDecimal(a);
+    const Decimal y = toDecimal(b);
+    switch (op) {
+    case '+': return wide(Decimal::add(x, y));
+    case '-': return wide(Decimal::subtract(x, y));
+    case '*': return wide(Decimal::multiply(x, y));
+    default: return wide(Decimal::divide(x, y));
+    }
 }
 
-void resultScaled(sqlite3_context* ctx, Scaled v)
+void result(sqlite3_context* ctx, Operand v)
 {
-    while (v.scale > 0 && v.mantissa % 10 == 0) {
-        v.mantissa /= 10;
-        --v.scale;
+    if (v.wide) {
+        resultDecimal(ctx, std::move(v.decimal));
+        return;
+    }
+    Scaled s = v.scaled;
+    while (s.scale > 0 && s.mantissa % 10 == 0) {
+        s.mantissa /= 10;
+        --s.scale;
     }
     constexpr Int128 kInt64Max = Int128(9223372036854775807LL);
-    if (v.scale == 0 && v.mantissa <= kInt64Max && v.mantissa >= -kInt64Max - 1) {
-        sqlite3_result_int64(ctx, static_cast<long long>(v.mantissa));
+    if (s.scale == 0 && s.mantissa <= kInt64Max && s.mantissa >= -kInt64Max - 1) {
+        sqlite3_result_int64(ctx, static_cast<long long>(s.mantissa));
         return;
     }
-    constexpr Int128 kExactInDouble = Int128(1) << 53;
-    if (v.scale <= kMaxScale && v.mantissa < kExactInDouble && v.mantissa > -kExactInDouble) {
+    constexpr Int128 kBelow15Digits = Int128(1000000000000000LL);
+    if (s.scale <= kMaxScale && magnitude(s.mantissa) < kBelow15Digits) {
         // Both exact as doubles: one correctly rounded division gives the nearest double.
-        sqlite3_result_double(ctx, double(static_cast<long long>(v.mantissa)) / kPowers[v.scale]);
+        sqlite3_result_double(ctx, double(static_cast<long long>(s.mantissa)) / kPowers[s.scale]);
         return;
     }
-    sqlite3_result_double(ctx, std::strtod(decimalText(v.mantissa, v.scale).constData(), nullptr));
+    resultDecimal(ctx, toDecimal(s));
 }
 
-void resultDouble(Call& c, double value)
+// Reports a raised Oracle error as the function's error.
+template <class F>
+void guarded(sqlite3_context* ctx, F&& f)
 {
-    Scaled s;
-    if (fromDouble(value, s))
-        resultScaled(c.context(), s);
-    else
-        c.resultNumber(value);
+    try {
+        f();
+    } catch (const OracleError& e) {
+        const QByteArray message = e.text().toUtf8();
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
+    }
 }
 
-enum class Op { Add, Subtract, Multiply };
-
-void arithmetic(Call& c, Op op)
+void binary(Call& c, char op)
 {
     sqlite3_value* a = c.raw(0);
     sqlite3_value* b = c.raw(1);
@@ -170,49 +242,114 @@ void arithmetic(Call& c, Op op)
         c.resultNull();
         return;
     }
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER && op != '/') {
         const long long x = sqlite3_value_int64(a);
         const long long y = sqlite3_value_int64(b);
         long long r = 0;
-        const bool overflow = op == Op::Add        ? __builtin_add_overflow(x, y, &r)
-                              : op == Op::Subtract ? __builtin_sub_overflow(x, y, &r)
-                                                   : __builtin_mul_overflow(x, y, &r);
+        const bool overflow = op == '+'   ? __builtin_add_overflow(x, y, &r)
+                              : op == '-' ? __builtin_sub_overflow(x, y, &r)
+                                          : __builtin_mul_overflow(x, y, &r);
         if (!overflow) {
             sqlite3_result_int64(c.context(), r);
             return;
         }
     }
-    Scaled x, y;
-    double dx = 0, dy = 0;
-    const bool exactX = fromValue(a, c.nls(), x, dx);
-    const bool exactY = fromValue(b, c.nls(), y, dy);
-    if (exactX && exactY) {
-        if (op == Op::Multiply) {
-            resultScaled(c.context(), Scaled{x.mantissa * y.mantissa, x.scale + y.scale});
-            return;
-        }
-        if (align(x, y)) {
-            resultScaled(c.context(), Scaled{op == Op::Add ? x.mantissa + y.mantissa : x.mantissa - y.mantissa, x.scale});
+    result(c.context(), apply(op, operand(a, c.nls()), operand(b, c.nls())));
+}
+
+void add(Call& c) { binary(c, '+'); }
+void subtract(Call& c) { binary(c, '-'); }
+void multiply(Call& c) { binary(c, '*'); }
+void divide(Call& c) { binary(c, '/'); }
+
+// ORA_ARITH('+-*', x1, x2, x3, x4) = ((x1 + x2) - x3) * x4: one call for a chain of operators.
+void chain(Call& c)
+{
+    const QString ops = c.text(0);
+    if (ops.size() != c.count() - 2)
+        raise(909, QStringLiteral("invalid number of arguments"));
+    for (QChar op : ops) {
+        if (op != u'+' && op != u'-' && op != u'*' && op != u'/')
+            raise(1722, QStringLiteral("invalid number"));
+    }
+    for (int i = 1; i < c.count(); ++i) {
+        if (sqlite3_value_type(c.raw(i)) == SQLITE_NULL) {
+            c.resultNull();
             return;
         }
     }
-    resultDouble(c, op == Op::Add ? dx + dy : op == Op::Subtract ? dx - dy : dx * dy);
+    Operand v = operand(c.raw(1), c.nls());
+    for (int i = 0; i < ops.size(); ++i)
+        v = apply(char(ops[i].unicode()), v, operand(c.raw(i + 2), c.nls()));
+    result(c.context(), std::move(v));
 }
 
-void add(Call& c) { arithmetic(c, Op::Add); }
-void subtract(Call& c) { arithmetic(c, Op::Subtract); }
-void multiply(Call& c) { arithmetic(c, Op::Multiply); }
+// ORA_NUM_CMP(a, b): -1, 0 or 1 as the numbers compare, NULL when either is.
+void compareNumbers(Call& c)
+{
+    if (c.anyNull())
+        c.resultNull();
+    else
+        c.resultInteger(c.compareNumbers(0, 1));
+}
 
-// SUM and AVG: the exact decimal total while every value has one, else a double total.
-// SQLite hands the state over zero-filled: an exact total of nothing.
-// SQLite's aggregate context is only 8-byte aligned, so the 128-bit total is kept to that alignment.
+// ORA_NUM_KEY(x): the value's sort key (Decimal::sortKey).
+void sortKey(Call& c)
+{
+    if (sqlite3_value_type(c.raw(0)) == SQLITE_NULL) {
+        c.resultNull();
+        return;
+    }
+    const QByteArray key = c.decimal(0).sortKey();
+    sqlite3_result_blob(c.context(), key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+void fromSortKey(Call& c)
+{
+    Decimal d;
+    if (sqlite3_value_type(c.raw(0)) != SQLITE_BLOB
+        || !Decimal::fromSortKey(sqlite3_value_blob(c.raw(0)), sqlite3_value_bytes(c.raw(0)), d))
+        c.resultNull();
+    else
+        c.resultDecimal(d);
+}
+
+// ORA_NUMBER_FIT(x, p, s): x rounded to s places as a NUMBER(p,s) column keeps it.
+void fitNumber(Call& c)
+{
+    if (sqlite3_value_type(c.raw(0)) == SQLITE_NULL) {
+        c.resultNull();
+        return;
+    }
+    const long long precision = c.integer(1);
+    const long long scale = c.integer(2);
+    auto tooLarge = [] { raise(1438, QStringLiteral("value larger than specified precision allowed for this column")); };
+    // The usual case: already within the column's places and digits.
+    const Operand v = operand(c.raw(0), c.nls());
+    if (!v.wide && v.scaled.scale <= scale) {
+        const long long digits = precision - scale + v.scaled.scale;
+        if (v.scaled.mantissa != 0 && (digits < 0 || (digits <= 38 && magnitude(v.scaled.mantissa) >= power10(int(digits)))))
+            tooLarge();
+        result(c.context(), v);
+        return;
+    }
+    Decimal d = toDecimal(v);
+    d.roundTo(int(scale));
+    if (!d.isZero() && d.exponent + scale > precision)
+        tooLarge();
+    resultDecimal(c.context(), std::move(d));
+}
+
+// SUM and AVG: an exact scaled total while it fits 128 bits, then a Decimal one.
+// SQLite hands the state over zero-filled (a total of nothing) and only 8-byte aligned, so the
+// 128-bit total is kept to that alignment. xFinal frees the Decimal; SQLite calls it for every
+// state it made, also when the statement stops early.
 #pragma pack(push, 8)
 struct Total {
     Int128 mantissa;
     int scale;
     long long count;
-    double inexact;
-    bool notExact;
+    Decimal* wide;
 };
 #pragma pack(pop)
 static_assert(alignof(Total) <= 8);
@@ -230,27 +367,31 @@ void accumulate(sqlite3_context* ctx, sqlite3_value* v, int sign)
     if (!t)
         return;
     const auto* nls = static_cast<const NlsSettings*>(sqlite3_user_data(ctx));
-    Scaled s;
-    double d = 0;
-    bool exact = false;
-    try {
-        exact = fromValue(v, *nls, s, d, t->scale);
-    } catch (const OracleError& e) {
-        const QByteArray message = e.text().toUtf8();
-        sqlite3_result_error(ctx, message.constData(), int(message.size()));
-        return;
-    }
-    t->count += sign;
-    t->inexact += sign * d;
-    if (t->notExact)
-        return;
-    Scaled sum{t->mantissa, t->scale};
-    if (!exact || !align(sum, s)) {
-        t->notExact = true;
-        return;
-    }
-    t->mantissa = sign > 0 ? sum.mantissa + s.mantissa : sum.mantissa - s.mantissa;
-    t->scale = sum.scale;
+    guarded(ctx, [&] {
+        const Operand value = operand(v, *nls, t->scale);
+        t->count += sign;
+        if (!t->wide && !value.wide) {
+            Scaled sum{t->mantissa, t->scale};
+            Scaled s = value.scaled;
+            if (align(sum, s)) {
+                t->mantissa = sign > 0 ? sum.mantissa + s.mantissa : sum.mantissa - s.mantissa;
+                t->scale = sum.scale;
+                return;
+            }
+        }
+        if (!t->wide)
+            t->wide = new Decimal(toDecimal(Scaled{t->mantissa, t->scale}));
+        *t->wide = sign > 0 ? Decimal::add(*t->wide, toDecimal(value)) : Decimal::subtract(*t->wide, toDecimal(value));
+    });
+}
+
+Operand totalOf(const Total& t)
+{
+    if (t.wide)
+        return wide(*t.wide);
+    Operand o;
+    o.scaled = {t.mantissa, t.scale};
+    return o;
 }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { accumulate(ctx, argv[0], 1); }
@@ -261,10 +402,8 @@ void sumValue(sqlite3_context* ctx)
     const Total* t = total(ctx, false);
     if (!t || t->count == 0)
         sqlite3_result_null(ctx);
-    else if (!t->notExact)
-        resultScaled(ctx, Scaled{t->mantissa, t->scale});
     else
-        sqlite3_result_double(ctx, t->inexact);
+        guarded(ctx, [&] { result(ctx, totalOf(*t)); });
 }
 
 void avgValue(sqlite3_context* ctx)
@@ -274,27 +413,19 @@ void avgValue(sqlite3_context* ctx)
         sqlite3_result_null(ctx);
         return;
     }
-    if (!t->notExact && t->mantissa % t->count == 0) {
-        resultScaled(ctx, Scaled{t->mantissa / t->count, t->scale});
-        return;
+    Operand count;
+    count.scaled.mantissa = t->count;
+    guarded(ctx, [&] { result(ctx, apply('/', totalOf(*t), count)); });
+}
+
+template <void (*Value)(sqlite3_context*)>
+void finalValue(sqlite3_context* ctx)
+{
+    Value(ctx);
+    if (Total* t = total(ctx, false)) {
+        delete t->wide;
+        t->wide = nullptr;
     }
-    if (!t->notExact) {
-        // Enough places for Oracle's precision where they fit; the double is the nearest to those.
-        Int128 scaled = t->mantissa;
-        int scale = t->scale;
-        while (scale < 20 && scaled < (Int128(1) << 100) && scaled > -(Int128(1) << 100)) {
-            scaled *= 10;
-            ++scale;
-        }
-        const Int128 q = scaled / t->count;
-        const Int128 r = scaled % t->count;
-        Int128 rounded = q;
-        if (2 * (r < 0 ? -r : r) >= t->count)
-            rounded += (scaled < 0 ? -1 : 1);
-        resultScaled(ctx, Scaled{rounded, scale});
-        return;
-    }
-    sqlite3_result_double(ctx, t->inexact / double(t->count));
 }
 
 } // namespace
@@ -304,10 +435,18 @@ void registerDecimalArithmetic(sqlite3* db, const NlsSettings* nls)
     addScalar(db, sql::fn::Add, 2, &add, nls);
     addScalar(db, sql::fn::Subtract, 2, &subtract, nls);
     addScalar(db, sql::fn::Multiply, 2, &multiply, nls);
+    addScalar(db, sql::fn::Divide, 2, &divide, nls);
+    addScalar(db, sql::fn::Arithmetic, -1, &chain, nls);
+    addScalar(db, sql::fn::CompareNumbers, 2, &compareNumbers, nls);
+    addScalar(db, sql::fn::FitNumber, 3, &fitNumber, nls);
+    addScalar(db, sql::fn::NumberSortKey, 1, &sortKey, nls);
+    addScalar(db, sql::fn::NumberFromSortKey, 1, &fromSortKey, nls);
     void* data = const_cast<NlsSettings*>(nls);
     constexpr int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
-    sqlite3_create_window_function(db, "SUM", 1, flags, data, &sumStep, &sumValue, &sumValue, &sumInverse, nullptr);
-    sqlite3_create_window_function(db, "AVG", 1, flags, data, &sumStep, &avgValue, &avgValue, &sumInverse, nullptr);
+    sqlite3_create_window_function(db, "SUM", 1, flags, data, &sumStep, &finalValue<&sumValue>, &sumValue,
+                                   &sumInverse, nullptr);
+    sqlite3_create_window_function(db, "AVG", 1, flags, data, &sumStep, &finalValue<&avgValue>, &avgValue,
+                                   &sumInverse, nullptr);
 }
 
 } // namespace server::functions

@@ -11,7 +11,21 @@ void raise(int code, const QString& message)
     throw OracleError(code, QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(message));
 }
 
-void raiseTextTooLong() { raise(1489, QStringLiteral("result of string concatenation is too long")); }
+namespace {
+thread_local bool evaluatingPlsql = false;
+}
+
+PlsqlTextScope::PlsqlTextScope(bool plsql) : previous_(evaluatingPlsql) { evaluatingPlsql = plsql; }
+PlsqlTextScope::~PlsqlTextScope() { evaluatingPlsql = previous_; }
+
+qsizetype maxTextLength() { return evaluatingPlsql ? kMaxPlsqlText : kMaxSqlText; }
+
+void raiseTextTooLong()
+{
+    if (evaluatingPlsql)
+        raise(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+    raise(1489, QStringLiteral("result of string concatenation is too long"));
+}
 
 Decimal parseNumberText(const QString& text, const NlsSettings& nls)
 {
@@ -30,11 +44,46 @@ Decimal parseNumberText(const QString& text, const NlsSettings& nls)
     return d;
 }
 
+bool isStoredNumber(sqlite3_value* value)
+{
+    return sqlite3_value_type(value) == SQLITE_BLOB
+           && Decimal::isStored(sqlite3_value_blob(value), sqlite3_value_bytes(value));
+}
+
+bool storedNumber(sqlite3_value* value, Decimal& out)
+{
+    return sqlite3_value_type(value) == SQLITE_BLOB
+           && Decimal::fromStored(sqlite3_value_blob(value), sqlite3_value_bytes(value), out);
+}
+
 QString numberText(sqlite3_value* value, const NlsSettings& nls)
 {
     if (sqlite3_value_type(value) == SQLITE_INTEGER)
         return QString::number(sqlite3_value_int64(value));
+    if (Decimal d; storedNumber(value, d))
+        return d.toText(nls.decimalSeparator);
     return Decimal::fromDouble(sqlite3_value_double(value)).toText(nls.decimalSeparator);
+}
+
+void resultDecimal(sqlite3_context* ctx, Decimal value)
+{
+    value.roundToPrecision();
+    switch (value.form()) {
+    case Decimal::Form::Integer: {
+        long long v = 0;
+        value.toInteger(v);
+        sqlite3_result_int64(ctx, v);
+        return;
+    }
+    case Decimal::Form::Double:
+        sqlite3_result_double(ctx, value.toDouble());
+        return;
+    case Decimal::Form::Stored: {
+        const QByteArray stored = value.toStored();
+        sqlite3_result_blob(ctx, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
 }
 
 bool Call::isNull(int i) const
@@ -55,7 +104,7 @@ bool Call::anyNull() const
 bool Call::isNumeric(int i) const
 {
     const int type = sqlite3_value_type(argv_[i]);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT || isStoredNumber(argv_[i]);
 }
 
 bool Call::isText(int i) const { return sqlite3_value_type(argv_[i]) == SQLITE_TEXT; }
@@ -67,6 +116,8 @@ QString Call::text(int i) const
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return numberText(argv_[i], nls_);
     case SQLITE_BLOB: {   // RAW as text is its hexadecimal form
+        if (isStoredNumber(argv_[i]))
+            return numberText(argv_[i], nls_);
         const auto* data = static_cast<const char*>(sqlite3_value_blob(argv_[i]));
         return QString::fromLatin1(QByteArray(data, sqlite3_value_bytes(argv_[i])).toHex().toUpper());
     }
@@ -82,7 +133,10 @@ Decimal Call::decimal(int i) const
     switch (sqlite3_value_type(argv_[i])) {
     case SQLITE_INTEGER: return Decimal::fromInteger(sqlite3_value_int64(argv_[i]));
     case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(argv_[i]));
-    default: return parseNumberText(text(i), nls_);
+    default:
+        if (Decimal d; storedNumber(argv_[i], d))
+            return d;
+        return parseNumberText(text(i), nls_);
     }
 }
 
@@ -93,6 +147,29 @@ double Call::number(int i) const
     case SQLITE_FLOAT: return sqlite3_value_double(argv_[i]);
     default: return decimal(i).toDouble();
     }
+}
+
+int Call::compareNumbers(int i, int j) const
+{
+    const int ti = sqlite3_value_type(argv_[i]);
+    const int tj = sqlite3_value_type(argv_[j]);
+    auto exactAsDouble = [&](int k, int type) {
+        constexpr long long kExactIntegers = 1LL << 53;
+        if (type == SQLITE_FLOAT)
+            return true;
+        const long long v = sqlite3_value_int64(argv_[k]);
+        return type == SQLITE_INTEGER && v < kExactIntegers && v > -kExactIntegers;
+    };
+    if (ti == SQLITE_INTEGER && tj == SQLITE_INTEGER) {
+        const long long a = sqlite3_value_int64(argv_[i]), b = sqlite3_value_int64(argv_[j]);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    // Integers and doubles of 15 digits keep their order as doubles.
+    if (exactAsDouble(i, ti) && exactAsDouble(j, tj)) {
+        const double a = sqlite3_value_double(argv_[i]), b = sqlite3_value_double(argv_[j]);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    return Decimal::compare(decimal(i), decimal(j));
 }
 
 long long Call::integer(int i) const
@@ -140,14 +217,7 @@ void Call::resultNumber(double value)
 
 void Call::resultInteger(long long value) { sqlite3_result_int64(ctx_, value); }
 
-void Call::resultDecimal(const Decimal& value)
-{
-    long long v = 0;
-    if (value.toInteger(v))
-        sqlite3_result_int64(ctx_, v);
-    else
-        resultNumber(value.toDouble());
-}
+void Call::resultDecimal(const Decimal& value) { functions::resultDecimal(ctx_, value); }
 
 void Call::resultArgument(int i)
 {

@@ -15,12 +15,28 @@ namespace server::functions {
 // Throws OracleError with the text "ORA-<code>: <message>".
 [[noreturn]] void raise(int code, const QString& message);
 
-// The longest text a built-in makes of VARCHAR2 text: PL/SQL's limit, which our blocks evaluate
-// through these same functions. Padding stops there; text that grows past it is ORA-01489. Text
-// already longer (a CLOB) may grow up to kMaxClobGrowth characters.
-inline constexpr qsizetype kMaxTextLength = 32767;
+// The longest VARCHAR2 text a built-in makes: 4000 characters in SQL, 32767 in a PL/SQL expression
+// (our blocks evaluate their expressions through these same functions, inside a PlsqlTextScope).
+// In SQL, padding stops at the limit and text that grows past it is ORA-01489; in PL/SQL both are
+// ORA-06502. Text already longer than the limit (a CLOB) may grow up to kMaxClobGrowth characters.
+inline constexpr qsizetype kMaxSqlText = 4000;
+inline constexpr qsizetype kMaxPlsqlText = 32767;
 inline constexpr qsizetype kMaxClobGrowth = qsizetype(1) << 26;
+qsizetype maxTextLength();
+// A text result longer than maxTextLength(): ORA-01489 in SQL, ORA-06502 in PL/SQL.
 [[noreturn]] void raiseTextTooLong();
+
+// While one lives, the built-ins called on this thread evaluate a PL/SQL expression (`plsql`) or a
+// SQL statement run from a block (`!plsql`); the previous context comes back when it ends.
+class PlsqlTextScope {
+public:
+    explicit PlsqlTextScope(bool plsql);
+    ~PlsqlTextScope();
+    PlsqlTextScope(const PlsqlTextScope&) = delete;
+    PlsqlTextScope& operator=(const PlsqlTextScope&) = delete;
+private:
+    bool previous_;
+};
 
 class Call {
 public:
@@ -34,12 +50,13 @@ public:
 
     bool isNull(int i) const;        // NULL, or text of no characters
     bool anyNull() const;
-    bool isNumeric(int i) const;     // stored as an integer or a real
+    bool isNumeric(int i) const;     // stored as an integer, a real or a stored decimal
     bool isText(int i) const;
 
     QString text(int i) const;       // numbers as Oracle's TO_CHAR(n)
     Decimal decimal(int i) const;    // text as TO_NUMBER: ORA-01722 when it is none
     double number(int i) const;
+    int compareNumbers(int i, int j) const;   // -1, 0, 1 as decimals: every digit counts
     long long integer(int i) const;  // truncated toward zero, as Oracle's integer arguments
     double date(int i) const;        // a day number; text read by the session's date format
 
@@ -61,6 +78,11 @@ private:
 Decimal parseNumberText(const QString& text, const NlsSettings& nls);
 // Oracle's TO_CHAR of a number without a mask.
 QString numberText(sqlite3_value* value, const NlsSettings& nls);
+// A NUMBER past what an integer or a double holds exactly is a BLOB in Decimal's stored form.
+bool isStoredNumber(sqlite3_value* value);
+bool storedNumber(sqlite3_value* value, Decimal& out);
+// The value, rounded to NUMBER's precision, in the one form SQLite holds it (Decimal::form).
+void resultDecimal(sqlite3_context* ctx, Decimal value);
 
 using ScalarFunction = void (*)(Call&);
 

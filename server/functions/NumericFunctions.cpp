@@ -1,5 +1,4 @@
-// ROUND, TRUNC, MOD and the other arithmetic built-ins on Oracle's decimal numbers, and the exact
-// division that stands in for '/'.
+// ROUND, TRUNC, MOD and the other arithmetic built-ins on Oracle's decimal numbers.
 #include "server/functions/DateFormat.h"
 #include "server/functions/FunctionCall.h"
 
@@ -53,9 +52,6 @@ void dateForm(Call& c, double (*form)(double, const QString&))
 void truncDateFn(Call& c) { dateForm(c, &truncDate); }
 void roundDateFn(Call& c) { dateForm(c, &roundDate); }
 
-// The value with binary noise removed: 15 significant digits, as Oracle would have held it.
-double clean(double v) { return Decimal::fromDouble(v).toDouble(); }
-
 bool bothIntegers(const Call& c)
 {
     return sqlite3_value_type(c.raw(0)) == SQLITE_INTEGER
@@ -82,26 +78,22 @@ void mod(Call& c)
         c.resultDecimal(dm);
         return;
     }
-    const int scale = std::max(dm.fractionDigitCount(), dn.fractionDigitCount());
-    const double factor = std::pow(10.0, scale);
-    const double sm = std::round(dm.toDouble() * factor);
-    const double sn = std::round(dn.toDouble() * factor);
-    if (std::fabs(sm) < 9e15 && std::fabs(sn) < 9e15) {
-        const long long r = static_cast<long long>(sm) % static_cast<long long>(sn);
-        c.resultNumber(clean(double(r) / factor));
-    } else {
-        c.resultNumber(std::fmod(dm.toDouble(), dn.toDouble()));
-    }
+    Decimal quotient = Decimal::divide(dm, dn);
+    quotient.truncateTo(0);
+    c.resultDecimal(Decimal::subtract(dm, Decimal::multiply(dn, quotient)));
 }
 
 void abs(Call& c)
 {
-    if (c.isNull(0))
+    if (c.isNull(0)) {
         c.resultNull();
-    else if (sqlite3_value_type(c.raw(0)) == SQLITE_INTEGER && sqlite3_value_int64(c.raw(0)) != std::numeric_limits<long long>::min())
+    } else if (sqlite3_value_type(c.raw(0)) == SQLITE_INTEGER && sqlite3_value_int64(c.raw(0)) != std::numeric_limits<long long>::min()) {
         c.resultInteger(std::llabs(sqlite3_value_int64(c.raw(0))));
-    else
-        c.resultNumber(std::fabs(c.number(0)));
+    } else {
+        Decimal d = c.decimal(0);
+        d.negative = false;
+        c.resultDecimal(d);
+    }
 }
 
 void sign(Call& c)
@@ -110,25 +102,31 @@ void sign(Call& c)
         c.resultNull();
         return;
     }
-    const double v = c.number(0);
-    c.resultInteger(v > 0 ? 1 : (v < 0 ? -1 : 0));
+    const Decimal d = c.decimal(0);
+    c.resultInteger(d.isZero() ? 0 : d.negative ? -1 : 1);
 }
 
-void ceil(Call& c)
+// CEIL (up = true) and FLOOR: the integer part, one further when a fraction was cut the other way.
+void toInteger(Call& c, bool up)
 {
-    if (c.isNull(0))
+    if (c.isNull(0)) {
         c.resultNull();
-    else
-        c.resultNumber(std::ceil(clean(c.number(0))));
+        return;
+    }
+    if (sqlite3_value_type(c.raw(0)) == SQLITE_INTEGER) {
+        c.resultArgument(0);
+        return;
+    }
+    const Decimal d = c.decimal(0);
+    Decimal whole = d;
+    whole.truncateTo(0);
+    if (Decimal::compare(whole, d) != 0 && d.negative != up)
+        whole = Decimal::add(whole, Decimal::fromInteger(up ? 1 : -1));
+    c.resultDecimal(whole);
 }
 
-void floor(Call& c)
-{
-    if (c.isNull(0))
-        c.resultNull();
-    else
-        c.resultNumber(std::floor(clean(c.number(0))));
-}
+void ceil(Call& c) { toInteger(c, true); }
+void floor(Call& c) { toInteger(c, false); }
 
 [[noreturn]] void outOfRange(const Call& c, int i)
 {
@@ -139,6 +137,20 @@ void power(Call& c)
 {
     if (c.anyNull()) {
         c.resultNull();
+        return;
+    }
+    // Whole exponents multiply out as decimals: POWER(2, 100) keeps all 31 digits.
+    if (sqlite3_value_type(c.raw(1)) == SQLITE_INTEGER && std::llabs(sqlite3_value_int64(c.raw(1))) <= 1000) {
+        const long long n = sqlite3_value_int64(c.raw(1));
+        Decimal base = c.decimal(0);
+        Decimal result = Decimal::fromInteger(1);
+        for (unsigned long long e = static_cast<unsigned long long>(std::llabs(n)); e; e >>= 1) {
+            if (e & 1)
+                result = Decimal::multiply(result, base);
+            if (e > 1)
+                base = Decimal::multiply(base, base);
+        }
+        c.resultDecimal(n < 0 ? Decimal::divide(Decimal::fromInteger(1), result) : result);
         return;
     }
     const double m = c.number(0);
@@ -160,31 +172,6 @@ void sqrt(Call& c)
     c.resultNumber(std::sqrt(v));
 }
 
-// a / b as Oracle divides: exactly (1/2 is 0.5), ORA-01476 for a zero divisor.
-void divide(Call& c)
-{
-    if (c.anyNull()) {
-        c.resultNull();
-        return;
-    }
-    if (bothIntegers(c)) {
-        const long long a = sqlite3_value_int64(c.raw(0));
-        const long long b = sqlite3_value_int64(c.raw(1));
-        if (b == 0)
-            raise(1476, QStringLiteral("divisor is equal to zero"));
-        if (b != -1 && a % b == 0) {
-            c.resultInteger(a / b);
-            return;
-        }
-        c.resultNumber(double(a) / double(b));
-        return;
-    }
-    const double b = c.number(1);
-    if (b == 0)
-        raise(1476, QStringLiteral("divisor is equal to zero"));
-    c.resultNumber(c.number(0) / b);
-}
-
 } // namespace
 
 void registerNumericFunctions(sqlite3* db, const NlsSettings* nls)
@@ -202,7 +189,6 @@ void registerNumericFunctions(sqlite3* db, const NlsSettings* nls)
     addScalar(db, "FLOOR", 1, &floor, nls);
     addScalar(db, "POWER", 2, &power, nls);
     addScalar(db, "SQRT", 1, &sqrt, nls);
-    addScalar(db, "ORA_DIV", 2, &divide, nls);
 }
 
 } // namespace server::functions

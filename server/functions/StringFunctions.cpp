@@ -92,7 +92,15 @@ void pad(Call& c, bool left)
         return;
     }
     const QString s = c.text(0);
-    const qsizetype width = std::min(clampedInteger(c, 1), kMaxTextLength);
+    // SQL pads VARCHAR2 text silently up to its limit, PL/SQL refuses a longer result; a CLOB (text
+    // already past the limit) pads as far as a CLOB may grow.
+    qsizetype width = clampedInteger(c, 1);
+    const qsizetype limit = s.size() > maxTextLength() ? kMaxClobGrowth : maxTextLength();
+    if (width > limit) {
+        if (limit == kMaxPlsqlText)
+            raiseTextTooLong();
+        width = limit;
+    }
     if (width < 1) {
         c.resultNull();
         return;
@@ -230,7 +238,7 @@ void replace(Call& c)
     // Refuse before building: a long replacement of every character would take gigabytes.
     if (with.size() > what.size()) {
         const qsizetype grown = s.size() + s.count(what) * (with.size() - what.size());
-        if (grown > (s.size() > kMaxTextLength ? kMaxClobGrowth : kMaxTextLength))
+        if (grown > (s.size() > maxTextLength() ? kMaxClobGrowth : maxTextLength()))
             raiseTextTooLong();
     }
     c.resultText(s.replace(what, with));

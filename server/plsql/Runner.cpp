@@ -2,11 +2,13 @@
 // functions, conversions and errors are those of SQL; only control flow, variables and calls of the
 // stand-in routines are handled here.
 #include "server/Routines.h"
+#include "server/functions/FunctionCall.h"
 #include "server/plsql/Exceptions.h"
 #include "server/plsql/Program.h"
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace server::plsql {
@@ -210,10 +212,15 @@ private:
         raiseApplicationError(code, evaluate(s.message).value.toString());
     }
 
-    void execute(const SqlStatement& s) { open(s.sql); }
+    void execute(const SqlStatement& s)
+    {
+        functions::PlsqlTextScope sql(false);
+        open(s.sql);
+    }
 
     void execute(const SelectInto& s)
     {
+        functions::PlsqlTextScope sql(false);
         Cursor& cursor = open(s.sql);
         if (!cursor.next())
             throw predefinedError(1403);
@@ -245,6 +252,7 @@ private:
     {
         // Read every row first: the loop sees the rows as they were when it opened, as Oracle's
         // read consistency gives, whatever its body writes.
+        std::optional<functions::PlsqlTextScope> sql(std::in_place, false);
         Cursor& cursor = open(s.query);
         std::vector<ColumnInfo> columns;
         for (int i = 0; i < cursor.columnCount(); ++i)
@@ -256,6 +264,7 @@ private:
                 values.push_back(cursor.value(i));
             fetched.push_back(std::move(values));
         }
+        sql.reset();
         for (auto& values : fetched) {
             rows_[size_t(s.record)] = Row{columns, std::move(values)};
             execute(s.body);
@@ -286,6 +295,7 @@ private:
         case Expr::Sql:
             break;
         }
+        functions::PlsqlTextScope plsql(true);
         Cursor& cursor = open(e.sql);
         cursor.next();
         Value result{cursor.value(0), cursor.column(0).type};
@@ -372,6 +382,7 @@ private:
     {
         SqlText sql;
         sql.text = QStringLiteral("SELECT %1 FROM DUAL").arg(call);
+        functions::PlsqlTextScope plsql(true);
         auto& cursor = conversions_[sql.text];
         if (!cursor)
             cursor = session_.prepare(sql.text);

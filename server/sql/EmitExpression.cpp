@@ -1,6 +1,7 @@
 // Expressions: names, pseudo-columns, calls of built-ins and server routines, operators with
 // Oracle's implicit conversions, and the Oracle type of each result.
 #include "server/sql/Emitter.h"
+#include "server/functions/Decimal.h"
 #include "server/sql/BuiltinArity.h"
 #include "server/sql/InternalFunctions.h"
 
@@ -82,9 +83,28 @@ QString Emitter::convertFor(const ColumnInfo& target, const Value& v)
     return v.sql;
 }
 
+namespace {
+
+// A literal that a NUMBER(p,s) column stores as written.
+bool fitsAsWritten(const ColumnInfo& target, const Value& v)
+{
+    if (!v.plainNumber)
+        return false;
+    functions::Decimal d;
+    if (!functions::Decimal::parse(v.sql.startsWith(u'(') ? v.sql.mid(1, v.sql.size() - 2) : v.sql, d))
+        return false;
+    return d.fractionDigitCount() <= target.scale && d.integerDigitCount() <= target.precision - target.scale;
+}
+
+} // namespace
+
 QString Emitter::assignTo(const ColumnInfo& target, const Value& v)
 {
-    const QString sql = convertFor(target, v);
+    QString sql = convertFor(target, v);
+    if (target.type == OracleType::Number && target.precision > 0 && target.precision <= 38 && !v.nullLiteral
+        && !fitsAsWritten(target, v)) {
+        sql = QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::FitNumber), sql).arg(target.precision).arg(target.scale);
+    }
     if (!target.blankPadded || v.nullLiteral)
         return sql;
     if (target.name.isEmpty())
@@ -195,12 +215,25 @@ QString Emitter::comparison(const Value& left, const QString& op, const Value& r
     noteTextComparedBinds({&left, &right});
     QString l = left.sql;
     QString r = right.sql;
-    if (const ColumnInfo t = comparedAs({&left, &right}); t.type != OracleType::Unknown) {
+    const ColumnInfo t = comparedAs({&left, &right});
+    if (t.type != OracleType::Unknown) {
         l = convertFor(t, left);
         r = convertFor(t, right);
     } else if (hasCharSemantics(left) && hasCharSemantics(right)) {
         std::tie(l, r) = blankPaddedOperands(left, right);
     }
+    // Each NUMBER has one form in SQLite, so = and <> hold as they are; an ordering with a value
+    // that may be a stored decimal compares the numbers themselves.
+    auto number = [&](const Value& v) {
+        return v.type.type == OracleType::Number || (t.type == OracleType::Number && isText(v));
+    };
+    auto stored = [&](const Value& v) {
+        return mayBeStoredDecimal(v) || (t.type == OracleType::Number && isText(v) && !v.bind);
+    };
+    const bool ordering = op != QLatin1String("=") && op != QLatin1String("<>") && op != QLatin1String("!=")
+                          && op != QLatin1String("^=");
+    if (ordering && number(left) && number(right) && (stored(left) || stored(right)))
+        return QStringLiteral("(%1(%2, %3) %4 0)").arg(QLatin1String(fn::CompareNumbers), l, r, op);
     return QLatin1Char('(') + l + QLatin1Char(' ') + op + QLatin1Char(' ') + r + QLatin1Char(')');
 }
 
@@ -210,13 +243,22 @@ Value Emitter::expr(const Expr& e, Scope& scope)
 {
     Value v;
     switch (e.kind) {
-    case Expr::Kind::Number:
+    case Expr::Kind::Number: {
         // Oracle's NUMBER stops short of 1e126; SQLite would read 1e400 as infinity.
         if (const double x = e.text.toDouble(); !std::isfinite(x) || std::fabs(x) >= 1e126)
             raiseOracle(1426, QStringLiteral("numeric overflow"));
         v.sql = e.text;
         v.type = typeOf(OracleType::Number);
+        v.plainNumber = true;
+        // Digits past what SQLite's integer or double holds exactly go in as the stored decimal.
+        functions::Decimal d;
+        if (functions::Decimal::parse(e.text, d)
+            && d.roundToPrecision().form() == functions::Decimal::Form::Stored) {
+            v.sql = QStringLiteral("X'%1'").arg(QString::fromLatin1(d.toStored().toHex()));
+            v.plainNumber = false;
+        }
         return v;
+    }
     case Expr::Kind::String:
         if (e.text.isEmpty()) {   // Oracle has no empty text: '' is NULL
             v.sql = QStringLiteral("NULL");
@@ -250,8 +292,17 @@ Value Emitter::expr(const Expr& e, Scope& scope)
             v.sql = QLatin1String("NOT (") + a.sql + QLatin1Char(')');
             return v;
         }
-        v.sql = QLatin1Char('(') + e.text + a.sql + QLatin1Char(')');
         v.type = typeOf(OracleType::Number);
+        if (a.type.type == OracleType::Number) {
+            v.type = a.type;
+            v.type.name.clear();
+        }
+        v.plainNumber = a.plainNumber;
+        // SQLite's own minus would read a stored decimal as zero.
+        if (e.text == QLatin1String("-") && (mayBeStoredDecimal(a) || isText(a) || a.type.type == OracleType::Unknown))
+            v.sql = QStringLiteral("%1(0, %2)").arg(QLatin1String(fn::Subtract), a.sql);
+        else
+            v.sql = QLatin1Char('(') + e.text + a.sql + QLatin1Char(')');
         return v;
     }
     case Expr::Kind::Binary:
@@ -371,7 +422,9 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         Value high = expr(*e.args[2], scope);
         noteTextComparedBinds({&x, &low, &high});
         const ColumnInfo t = comparedAs({&x, &low, &high});
-        if (t.type == OracleType::Unknown && hasCharSemantics(x)) {
+        const bool storedDecimals = mayBeStoredDecimal(x) || mayBeStoredDecimal(low) || mayBeStoredDecimal(high)
+                                    || t.type == OracleType::Number;
+        if ((t.type == OracleType::Unknown && hasCharSemantics(x)) || storedDecimals) {
             v.sql = QLatin1String(e.negated ? "(NOT (" : "((") + comparison(x, QStringLiteral(">="), low)
                     + QLatin1String(" AND ") + comparison(x, QStringLiteral("<="), high) + QLatin1String("))");
             return v;
@@ -458,38 +511,108 @@ Value Emitter::binary(const Expr& e, Scope& scope)
     }
     if (op == QLatin1String("||"))
         return concatenation(e, scope);
+    if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*") || op == QLatin1String("/"))
+        return arithmetic(e, scope);
     Value left = expr(*e.args[0], scope);
     Value right = expr(*e.args[1], scope);
-    if (isComparison(op)) {
-        v.sql = comparison(left, op, right);
-        return v;
+    v.sql = comparison(left, op, right);
+    return v;
+}
+
+namespace {
+
+// One ORA_ARITH call per chain of one precedence. SQLite takes a bounded number of arguments, so
+// a longer chain is cut into groups, each computed first: after a '-' or '/' the group's own
+// operators turn over (a - b + c = a - (b - c)), which keeps the value and the nesting shallow.
+QString chainCall(const QStringList& terms, const QString& ops)
+{
+    constexpr qsizetype kGroup = 100;
+    if (terms.size() <= kGroup) {
+        return QStringLiteral("%1('%2', %3)").arg(QLatin1String(fn::Arithmetic), ops, terms.join(QLatin1String(", ")));
+    }
+    QStringList groups;
+    QString outer;
+    for (qsizetype start = 0; start < terms.size(); start += kGroup) {
+        const qsizetype count = std::min(kGroup, terms.size() - start);
+        QString inner = ops.mid(start, count - 1);
+        if (start > 0) {
+            const QChar joined = ops[start - 1];
+            outer += joined;
+            if (joined == u'-' || joined == u'/') {
+                for (QChar& c : inner)
+                    c = c == u'+' ? u'-' : c == u'-' ? u'+' : c == u'*' ? u'/' : u'*';
+            }
+        }
+        groups.append(count == 1 ? terms[start] : chainCall(terms.mid(start, count), inner));
+    }
+    return chainCall(groups, outer);
+}
+
+} // namespace
+
+Value Emitter::arithmetic(const Expr& e, Scope& scope)
+{
+    // The operators of one precedence along the left spine: a - b + c is ((a - b) + c).
+    const bool additive = e.text == QLatin1String("+") || e.text == QLatin1String("-");
+    auto samePrecedence = [&](const Expr& x) {
+        if (x.kind != Expr::Kind::Binary)
+            return false;
+        return additive ? x.text == QLatin1String("+") || x.text == QLatin1String("-")
+                        : x.text == QLatin1String("*") || x.text == QLatin1String("/");
+    };
+    std::vector<const Expr*> spine;
+    const Expr* leftmost = &e;
+    while (samePrecedence(*leftmost)) {
+        spine.push_back(leftmost);
+        leftmost = leftmost->args[0].get();
+    }
+    std::vector<Value> terms;
+    QString ops;
+    terms.push_back(expr(*leftmost, scope));
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        ops += (*it)->text;
+        terms.push_back(expr(*(*it)->args[1], scope));
     }
 
     // Text in arithmetic is read as a number by the session's NLS settings, as Oracle does.
     auto numeric = [](const Value& x) {
         return isText(x) ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::ToNumberImplicit), x.sql) : x.sql;
     };
-    if (op == QLatin1String("/")) {
-        v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::Divide), numeric(left), numeric(right));
-        v.type = typeOf(OracleType::Number);
+    const bool anyDate = std::any_of(terms.begin(), terms.end(),
+                                     [](const Value& t) { return t.type.type == OracleType::Date; });
+    Value v;
+    v.type = typeOf(OracleType::Number);
+    if (!anyDate && terms.size() > 2) {
+        QStringList sql;
+        for (const Value& t : terms)
+            sql.append(numeric(t));
+        v.sql = chainCall(sql, ops);
         return v;
     }
-    const bool leftDate = left.type.type == OracleType::Date;
-    const bool rightDate = right.type.type == OracleType::Date;
-    const char* decimalOp = op == QLatin1String("+") ? fn::Add : op == QLatin1String("-") ? fn::Subtract
-                            : op == QLatin1String("*") ? fn::Multiply : nullptr;
-    if (decimalOp && !leftDate && !rightDate)
-        v.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(decimalOp), numeric(left), numeric(right));
-    else
-        v.sql = QLatin1Char('(') + numeric(left) + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
-    // Dates are day numbers: date + n and date - n are dates, date - date is a number of days.
-    if ((op == QLatin1String("+") && leftDate != rightDate) || (op == QLatin1String("-") && leftDate && !rightDate)) {
-        v.sql = QStringLiteral("%1(%2)").arg(QLatin1String(fn::DateInRange), v.sql);
-        v.type = typeOf(OracleType::Date);
-    } else {
-        v.type = typeOf(OracleType::Number);
+
+    // Pairwise, left to right: dates are day numbers, so date + n and date - n are dates and
+    // date - date is a number of days.
+    Value left = std::move(terms.front());
+    for (qsizetype i = 0; i < ops.size(); ++i) {
+        const Value& right = terms[size_t(i) + 1];
+        const QChar op = ops[i];
+        const bool leftDate = left.type.type == OracleType::Date;
+        const bool rightDate = right.type.type == OracleType::Date;
+        const char* decimalOp = op == u'+' ? fn::Add : op == u'-' ? fn::Subtract : op == u'*' ? fn::Multiply : fn::Divide;
+        Value r;
+        if (op == u'/' || (!leftDate && !rightDate))
+            r.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(decimalOp), numeric(left), numeric(right));
+        else
+            r.sql = QLatin1Char('(') + numeric(left) + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
+        if ((op == u'+' && leftDate != rightDate) || (op == u'-' && leftDate && !rightDate)) {
+            r.sql = QStringLiteral("%1(%2)").arg(QLatin1String(fn::DateInRange), r.sql);
+            r.type = typeOf(OracleType::Date);
+        } else {
+            r.type = typeOf(OracleType::Number);
+        }
+        left = std::move(r);
     }
-    return v;
+    return left;
 }
 
 const QString& rownumRefusal()
@@ -767,6 +890,12 @@ Value Emitter::call(const Expr& e, Scope& scope)
         }
     }
 
+    // SQLite's MIN and MAX would rank a stored decimal above every integer and double.
+    const bool byNumberKey = (name == QLatin1String("MIN") || name == QLatin1String("MAX")) && args.size() == 1
+                             && mayBeStoredDecimal(args[0]);
+    if (byNumberKey)
+        sqlArgs[0] = QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberSortKey), sqlArgs[0]);
+
     QString sqliteName = name;
     if (e.text == QLatin1String("FROM")) {
         sqliteName = QLatin1String(fn::TrimFrom);
@@ -812,7 +941,7 @@ Value Emitter::call(const Expr& e, Scope& scope)
             parts.append(orderBy(e.over->orderBy, scope).mid(1));
         sql += QLatin1String(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
-    v.sql = sql;
+    v.sql = byNumberKey ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberFromSortKey), sql) : sql;
 
     // The Oracle type of the result.
     auto firstKnown = [&](size_t from) {
@@ -825,8 +954,17 @@ Value Emitter::call(const Expr& e, Scope& scope)
         v.type = typeOf(OracleType::Date);
     else if (dateFunctions().contains(name))
         v.type = typeOf(OracleType::Date);
-    else if (numberFunctions().contains(name))
+    else if (numberFunctions().contains(name)) {
         v.type = typeOf(OracleType::Number);
+        // Counts and positions are integers SQLite holds as they are.
+        static const QSet<QString> counts = {
+            QStringLiteral("COUNT"), QStringLiteral("LENGTH"), QStringLiteral("LENGTHB"), QStringLiteral("INSTR"),
+            QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK"),
+            QStringLiteral("ASCII"), QStringLiteral("REGEXP_INSTR"), QStringLiteral("REGEXP_COUNT"),
+            QStringLiteral("SIGN")};
+        if (counts.contains(name))
+            v.type.precision = 18;
+    }
     else if (textFunctions().contains(name))
         v.type = typeOf(OracleType::Varchar2);
     else if (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")

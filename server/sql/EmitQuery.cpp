@@ -247,18 +247,25 @@ QString Emitter::orderBy(const std::vector<OrderItem>& items, Scope& scope)
     for (const OrderItem& item : items) {
         const Expr& e = *item.expr;
         QString term;
+        Value key;
         if (e.kind == Expr::Kind::Number) {
             term = e.text;
         } else if (e.kind == Expr::Kind::Name && e.path.size() == 1 && scope.selectAliases) {
             for (const ColumnInfo& c : *scope.selectAliases) {
                 if (c.name == e.path.first()) {
                     term = quoteName(c.name);
+                    key.type = c;
                     break;
                 }
             }
         }
-        if (term.isEmpty())
-            term = expr(e, scope).sql;
+        if (term.isEmpty()) {
+            key = expr(e, scope);
+            term = key.sql;
+        }
+        // SQLite sorts a stored decimal after every integer and double.
+        if (mayBeStoredDecimal(key))
+            term = QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberSortKey), term);
         terms.append(term + orderDirection(item));
     }
     return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));

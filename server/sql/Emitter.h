@@ -57,6 +57,7 @@ struct Value {
     QString bindName;           // a bind variable, also when its type was given by the bound value
     bool nullLiteral = false;
     bool charLiteral = false;   // a text literal: Oracle types it CHAR, compared blank-padded with CHAR
+    bool plainNumber = false;   // a numeric literal that SQLite holds as an integer or a double
     QString columnName;         // a column or sequence value: the name Oracle gives it in a result
 };
 
@@ -64,6 +65,17 @@ struct Value {
 inline bool isText(const Value& v)
 {
     return v.bind || v.type.type == OracleType::Varchar2 || v.type.type == OracleType::Clob;
+}
+
+// A NUMBER that may arrive as a stored decimal (functions::Decimal::Form::Stored), which SQLite's
+// own operators would order after every integer and double. Columns of NUMBER(p,s) hold only
+// values fitted to p and s; a bind holds what the caller bound, an integer or a double.
+inline bool mayBeStoredDecimal(const Value& v)
+{
+    if (v.type.type != OracleType::Number || v.bind || v.plainNumber || v.nullLiteral)
+        return false;
+    const int p = v.type.precision;
+    return p <= 0 || (v.type.scale == 0 ? p > 18 : p > 15);
 }
 
 // CHAR values (columns, CAST AS CHAR, text literals) compare with each other blank-padded.
@@ -180,6 +192,7 @@ private:
     Value name(const Expr& e, Scope& scope);
     Value call(const Expr& e, Scope& scope);
     Value binary(const Expr& e, Scope& scope);
+    Value arithmetic(const Expr& e, Scope& scope);
     Value concatenation(const Expr& e, Scope& scope);
     const Routine* findRoutine(const QStringList& path);
     Value routineCall(const Routine& routine, const Expr* e, Scope& scope);

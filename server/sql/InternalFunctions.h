@@ -18,6 +18,18 @@ inline constexpr const char* Divide = "ORA_DIV";            // exact division, O
 inline constexpr const char* Add = "ORA_ADD";
 inline constexpr const char* Subtract = "ORA_SUB";
 inline constexpr const char* Multiply = "ORA_MUL";
+// A chain of one precedence as one call, so long chains stay shallow for SQLite's parser:
+// ORA_ARITH('+-', a, b, c) = a + b - c, operators applied left to right.
+inline constexpr const char* Arithmetic = "ORA_ARITH";
+// ORA_NUM_CMP(a, b): -1, 0 or 1, NULL with a NULL: orders numbers that may be stored decimals,
+// which SQLite alone would put after every integer and double.
+inline constexpr const char* CompareNumbers = "ORA_NUM_CMP";
+// ORA_NUM_KEY(x): a BLOB whose byte order is the numbers' order, for ORDER BY such values.
+inline constexpr const char* NumberSortKey = "ORA_NUM_KEY";
+inline constexpr const char* NumberFromSortKey = "ORA_NUM_FROM_KEY";   // MAX(x) -> ORA_NUM_FROM_KEY(MAX(ORA_NUM_KEY(x)))
+// ORA_NUMBER_FIT(x, p, s): x as a NUMBER(p,s) column stores it, rounded to s places;
+// ORA-01438 when it then has more than p - s digits before the point.
+inline constexpr const char* FitNumber = "ORA_NUMBER_FIT";
 inline constexpr const char* ToDateImplicit = "ORA_IMPLICIT_DATE";     // text -> date by NLS format
 inline constexpr const char* ToNumberImplicit = "ORA_IMPLICIT_NUMBER"; // text -> number by NLS
 inline constexpr const char* ToCharImplicit = "ORA_IMPLICIT_CHAR";     // number/date -> text by NLS

@@ -8,7 +8,7 @@
 
 TEST(SoapEnvelopeCorpus, EveryInputIsReadOrRefused)
 {
-    const QDir dir(QStringLiteral(NORIX_TESTS_DIR "/fuzz/soap_envelope"));
+    const QDir dir(QStringLiteral(NORIX_TESTS_DIR "/fuzz/soap_envelope/corpus"));
     const QStringList files = dir.entryList(QDir::Files);
     ASSERT_GE(files.size(), 10);
     for (const QString& name : files) {

@@ -7,7 +7,7 @@ namespace {
 
 QByteArray corpus(const char* name)
 {
-    QFile f(QStringLiteral(NORIX_TESTS_DIR "/fuzz/soap_envelope/") + QLatin1String(name));
+    QFile f(QStringLiteral(NORIX_TESTS_DIR "/fuzz/soap_envelope/corpus/") + QLatin1String(name));
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }

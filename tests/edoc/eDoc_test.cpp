@@ -1,77 +1,17 @@
 // The manager window against the local manager peer: the entry point, the connection, the
 // status and mode group, the certificate notice, the contingency strip and the result log.
-#include "edoc/U_eDoc.h"
-#include "platform/data/TDatabase.h"
-#include "tests/support/Database.h"
-#include "tests/support/Gui.h"
-#include "tests/support/net/ManagerPeer.h"
+#include "tests/edoc/EDocWindow.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
-const QString kChave = QStringLiteral("41261212345678000195550010000005011000010019");
-
-class EDocWindow : public gui::GuiTest {
-protected:
-    void SetUp() override
-    {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF, CGC, CIDADE) "
-             "VALUES (1, 'Norix Demonstração Ltda', 'PR', '12.345.678/0001-95', 'MARINGÁ')");
-        exec("INSERT INTO NORIX_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, PERMITE_CONTIGENCIA_FSDA) VALUES (1, 1, 0)");
-        exec("INSERT INTO NORIX_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_USUARIO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, "
-             "EDOC_SENHA, EDOC_DELIMITADOR, EDOC_MOTIVOS_CONTINGENCIA, ATIVA_CONTROLE_EPEC, CONTROLE_EPEC_INTERVALO) "
-             "VALUES (1, 'usuario', '127.0.0.1', :1, 'grupo', :2, '|', ';Sefaz fora do ar; ;Falha de internet ', 1, 5)",
-             {QString::number(peer.port()), senha});
-        peer.setCredenciais("12345678000195", "grupo", "usuario", senha);
-        peer.setValidadeCertificado(QDate::currentDate().addDays(400).toString("dd/MM/yyyy") + " 23:59:59");
-        nota(9001, "A", 1, kChave);
-        session_->commit();
-    }
-
-    void exec(const QString& sql, const QVariantList& binds = {}) { support::rowsOf(*session_, sql, binds); }
-    QList<QVariantList> rows(const QString& sql) { return support::rowsOf(*session_, sql); }
-
-    void nota(int id, const QString& situacao, int forma, const QString& chave)
-    {
-        exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CODIGO_EMPRESA, TIPO_DOCUMENTO, "
-             "NUMERO_DOCUMENTO, SERIE, ESPECIE, ID_DESTINATARIO, NOME_DESTINATARIO, DATA_EMISSAO, VALOR_TOTAL, "
-             "CHAVE_ACESSO, NUMERO_PROTOCOLO, DATA_AUTORIZACAO, USUARIO_TRANSMISSAO, ORIGEM) "
-             "VALUES (:1, :2, :3, 1, 1, 501, '1', 'NFE', 500, 'Metalúrgica Santa Rita Ltda', TRUNC(SYSDATE), 1840.5, "
-             ":4, '141260000012345', TRUNC(SYSDATE), 'NORIX_DEMO', 'S')",
-             {id, situacao, forma, chave});
-        exec("INSERT INTO NORIX_NFE.VW_NFE2 (ID_NOTA, ID_NOTA_FISCAL, CNPJ_EMIT, VISUALIZAR) VALUES (:1, :1, '12345678000195', 1)",
-             {id});
-    }
-
-    // Opens the manager on the invoice; `acao` acts as the user while it is shown.
-    TNFe abre(int id, const std::function<void(TF_eDoc&)>& acao)
-    {
-        ui::Application->CreateForm(F_eDoc);
-        int vistas = 0;
-        user.onModal("TF_eDoc", [&](ui::TForm& f) {
-            ++vistas;
-            acao(static_cast<TF_eDoc&>(f));
-            return ui::mrCancel;
-        });
-        const TNFe r = F_eDoc->gerenciarNFe(id);
-        core::FreeAndNil(F_eDoc);
-        vistasDaJanela = vistas;
-        return r;
-    }
-
-    QString picturePath(const QString& name) { return QDir::temp().filePath(name); }
-
-    support::ManagerPeer peer;
-    const QString senha = QStringLiteral("segredo-%1").arg(QDateTime::currentMSecsSinceEpoch());
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    int vistasDaJanela = 0;
-};
+using edoctest::EDocWindow;
+using edoctest::kChave;
 
 TEST_F(EDocWindow, OpensOnTheNFeWithTheServiceStatus)
 {
@@ -375,3 +315,43 @@ TEST_F(EDocWindow, StatusLineOfAnNFeByKeyReadsThroughTheManager)
 }
 
 } // namespace
+
+// Escape at the keyboard, through the real event loop, wherever the focus is in the window.
+TEST_F(EDocWindow, EscapeClosesTheWindowWhereverTheFocusIs)
+{
+    ui::QtUserInteraction live(true);
+    ui::TUserInteraction* anterior = ui::Application->SetInteraction(&live);
+    for (const char* foco : {"", "RichProgresso", "comboModo", "btnEnvia"}) {
+        SCOPED_TRACE(foco);
+        ui::Application->CreateForm(F_eDoc);
+        bool pendurada = false;
+        // The key is pressed once the window shows (the start talks to the manager first).
+        QTimer tecla;
+        QObject::connect(&tecla, &QTimer::timeout, [&] {
+            if (!F_eDoc->Visible() || QApplication::activeModalWidget() != F_eDoc->Widget()->window())
+                return;
+            tecla.stop();
+            if (*foco)
+                if (auto* c = dynamic_cast<ui::TWinControl*>(F_eDoc->FindComponent(QLatin1String(foco))); c && c->CanFocus())
+                    c->SetFocus();
+            QWidget* janela = F_eDoc->Widget()->window();
+            QWidget* alvo = janela->focusWidget() ? janela->focusWidget() : janela;
+            QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27))));
+            QCoreApplication::postEvent(alvo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        });
+        tecla.start(20);
+        // Should the key be lost, the window is closed by hand so the test ends.
+        QTimer guarda;
+        guarda.setSingleShot(true);
+        QObject::connect(&guarda, &QTimer::timeout, [&] {
+            pendurada = true;
+            F_eDoc->Close();
+        });
+        guarda.start(3000);
+        F_eDoc->gerenciarNFe(9001);
+        guarda.stop();
+        EXPECT_FALSE(pendurada) << "Escape did not close the window";
+        core::FreeAndNil(F_eDoc);
+    }
+    ui::Application->SetInteraction(anterior);
+}

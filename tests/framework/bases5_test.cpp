@@ -1,6 +1,9 @@
 // The newer list and detail bases: buttons following the rights and the rows, the criteria filter
 // (each operator's condition, values that stay values, remembered criteria), the detail's save
 // inside a caller's transaction, its delete question and its consultation.
+#include <QDir>
+#include <QMouseEvent>
+
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/U_FiltroGlobal2.h"
@@ -24,8 +27,25 @@ public:
         E_NOME->SetTabStop(true);
         E_NOME->SetDataSource(source);
         E_NOME->SetDataField(QStringLiteral("NOME"));
+        // A plain list that writes the name on leaving, and refuses to be left without a choice.
+        C_NOME = new ui::TComboBox(this);
+        C_NOME->SetName(QStringLiteral("C_NOME"));
+        C_NOME->SetParent(this);
+        C_NOME->SetBounds(8, 90, 200, 21);
+        C_NOME->SetStyle(ui::csDropDownList);
+        C_NOME->SetTabStop(true);
+        C_NOME->Items()->Add(QStringLiteral("CARLA"));
+        C_NOME->Items()->Add(QStringLiteral("DORA"));
+        C_NOME->OnExit = [this, source](core::TObject*) {
+            if (C_NOME->ItemIndex() < 0) {
+                ui::MessageDlg(QStringLiteral("Escolha um nome."), ui::mtWarning, {ui::mbOK});
+                core::Abort();
+            }
+            source->DataSet()->FieldByName(QStringLiteral("NOME"))->SetAsString(C_NOME->Text());
+        };
     }
     ui::TDBEdit* E_NOME;
+    ui::TComboBox* C_NOME;
 };
 
 class TF_Lista5 : public TF_EntryGrid5 {
@@ -284,4 +304,62 @@ TEST_F(Bases5, ConsultationGivesEachButtonBackItsOwnState)
     l.Detalhe->ConsultaRegistro(l.MainTable);
     EXPECT_FALSE(l.Detalhe->B_Novo->Enabled()) << "a button the descendant had disabled came back enabled";
     EXPECT_TRUE(l.Detalhe->B_Grava->Enabled());
+}
+
+TEST_F(Bases5, SavingFromAControlThatIsNoEditBoxRunsItsExitCheckFirst)
+{
+    item(1, "ANA", 10);
+    auto& l = abre();
+    bool fechou = false;
+    user.expectMessage("Escolha um nome.").answer(ui::mrOk);
+    user.onModal("TF_Detalhe5", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Detalhe5&>(f);
+        EXPECT_TRUE(gui::focus(*d.C_NOME));
+        // The refusing check stops the save; the list keeps the focus and nothing is written.
+        gui::click(*d.B_Grava);
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(d.ActiveControl(), d.C_NOME);
+        EXPECT_EQ(tabela(), (QList<QVariantList>{{1.0, "ANA", 10.0}}));
+        d.C_NOME->SetItemIndex(1);
+        gui::click(*d.B_Grava);
+        fechou = d.ModalEnded();
+        return ui::mrNone;
+    });
+    l.Detalhe->AlteraRegistro(l.MainTable);
+    user.verify();
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(tabela(), (QList<QVariantList>{{1.0, "DORA", 10.0}}));
+}
+
+TEST_F(Bases5, TheCriteriaStandInRowsOfTheSameControlsAndAClickMovesTheLiveOnes)
+{
+    item(1, "ANA", 10);
+    auto& l = abre();
+    filtra({{"", "NOME", "IGUAL", "ANA", ""}, {"OU", "VALOR", "MAIOR", "5", ""}, {"E", "ID", "MENOR", "9", ""}});
+    user.onModal("TF_FiltroGlobal2", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_FiltroGlobal2&>(f);
+        ui::TDBCtrlGrid& grade = *d.DBCtrlGrid1;
+        EXPECT_EQ(grade.RowCount(), 8);
+        EXPECT_EQ(grade.PanelHeight(), 29);
+        // The dialog opens on the first criterion: its controls stand in the first row.
+        EXPECT_EQ(grade.Panel()->Top(), 0);
+        EXPECT_EQ(d.DBEdit1->Text(), "ANA");
+        // A click in the third row brings the controls there, on that criterion.
+        QWidget* superficie = grade.Widget();
+        const QPointF ponto(300, 2 * 29 + 10);
+        QMouseEvent clique(QEvent::MouseButtonPress, ponto, superficie->mapToGlobal(ponto), Qt::LeftButton,
+                           Qt::LeftButton, {});
+        QCoreApplication::sendEvent(superficie, &clique);
+        EXPECT_EQ(d.Q_Criterio->RecNo(), 3);
+        EXPECT_EQ(grade.Panel()->Top(), 2 * 29);
+        EXPECT_EQ(d.DBComboBox1->Text(), "ID");
+        EXPECT_EQ(d.DBEdit1->Text(), "9");
+        // A new criterion takes the fourth row, with the defaults.
+        gui::click(*d.B_Insere);
+        EXPECT_EQ(grade.Panel()->Top(), 3 * 29);
+        EXPECT_EQ(d.DBComboBox2->Text(), "IGUAL");
+        gui::savePicture(f, QDir::tempPath() + "/filtro_criterios.png");
+        return ui::mrCancel;
+    });
+    gui::click(*l.B_Filtro);
 }

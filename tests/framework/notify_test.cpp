@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "framework/U_Notify.h"
+#include "framework/U_PesquisaGlobal2.h"
 #include "tests/framework/bases_fixture.h"
 
 using namespace basestest;
@@ -209,4 +210,41 @@ TEST_F(Notify, NewAddressesAreRegisteredForTheEntityInLowerCase)
               (QList<QVariantList>{{"contas@acme.com.br", "FI"}, {"fin@acme.com.br", "FI"}, {"novo@acme.com.br", "FI"},
                                    {"vendas@acme.com.br", "CO"}}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.NOTIFICACAO")[0][0].toInt(), 2);
+}
+
+TEST_F(Notify, TheAddressSearchOffersTheEntitysOtherAddressesAndAddsTheChosenOne)
+{
+    email(105, 10, "PE", "socio@acme.com.br");
+    auto& n = abre(false);
+    n.edtAssunto->SetText("Aviso");
+    n.meMensagens->SetText("Texto");
+    QStringList oferecidos;
+    user.onModal("TF_Notify", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Notify&>(f);
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            gui::pressKey(*F_PesquisaGlobal2->Word_Search, ui::VK_RETURN);   // every address offered
+            db::TQuery* q = F_PesquisaGlobal2->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                oferecidos << q->Fields(0)->AsString() + " " + q->Fields(1)->AsString();
+            q->First();
+            gui::pressKey(*F_PesquisaGlobal2->DBGrid1, ui::VK_RETURN);
+            return ui::mrNone;
+        });
+        gui::click(*d.btnEmailDestinatario);
+        gui::click(*d.b_DesmarcarTodos);
+        d.qryDestinatario->First();
+        d.qryDestinatario->Edit();
+        d.qryDestinatario->FieldByName("SELECIONADO")->SetValue(1);
+        d.qryDestinatario->Post();
+        user.expectMessage("Deseja Enviar as Notificações?").answer(ui::mrYes);
+        user.expectMessage("Notificações Geradas com Sucesso!");
+        gui::click(*d.btnEnviar);
+        return ui::mrNone;
+    });
+    n.ShowModal();
+    user.verify();
+    // Only the addresses of other types than the process's (FI), with their type names.
+    EXPECT_EQ(oferecidos, (QStringList{"vendas@acme.com.br Comercial", "socio@acme.com.br Pessoal"}));
+    EXPECT_EQ(rows("SELECT DESTINATARIO FROM NORIX.NOTIFICACAO"),
+              (QList<QVariantList>{{"fin@acme.com.br;contas@acme.com.br;vendas@acme.com.br"}}));
 }

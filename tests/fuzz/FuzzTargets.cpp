@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "server/Engine.h"
+#include "server/Schema.h"
 #include "server/Session.h"
 #include "server/plsql/Interpreter.h"
 #include "server/sql/Tokenizer.h"
@@ -30,6 +31,14 @@ void sqlStatement(const uint8_t* data, size_t size)
     const QString text = textOf(data, size);
     try {
         server::sql::tokenize(text, true);
+    } catch (const server::OracleError&) {
+    }
+    // The command-line client cuts its standard input into statements the same way.
+    try {
+        const QStringList statements = server::schema::splitStatements(text);
+        for (const QString& statement : statements)
+            if (statement.size() > text.size())
+                __builtin_trap();
     } catch (const server::OracleError&) {
     }
     server::Session& s = session();

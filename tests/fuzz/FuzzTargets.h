@@ -7,8 +7,8 @@
 
 namespace fuzz {
 
-// The text through the tokenizer, the parser and the translator; a query is also run on a fresh
-// database and its first rows read.
+// The text through the tokenizer, the script splitter, the parser and the translator; a query is
+// also run on a fresh database and its first rows read.
 void sqlStatement(const uint8_t* data, size_t size);
 // The text through the PL/SQL compiler.
 void plsqlBlock(const uint8_t* data, size_t size);

@@ -1,5 +1,9 @@
 #include "globals/RotinasDigitos.h"
 #include "platform/core/Exceptions.h"
+#include "tests/fuzz/linha_digitavel/linha_digitavel.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +165,19 @@ TEST(RotinasDigitos, Codifica6Bits)
     EXPECT_EQ(Codifica6Bits("abc"), "MK7X");  // 011000 010110 001001 100011 = 24 22 9 35
     EXPECT_EQ(Codifica6Bits("a").size(), 2);
     EXPECT_EQ(Codifica6Bits(QString(40, 'x')).size(), 54);
+}
+
+// The typed line's fuzz corpus, replayed: every input is checked or refused with EConvertError.
+TEST(RotinasDigitos, FuzzCorpusEndsCleanly)
+{
+    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/linha_digitavel/corpus"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_NO_THROW(fuzz::linhaDigitavel(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    }
 }

@@ -57,11 +57,22 @@ TEST_F(ParametrosDemo, AStoredRowIsChangedOnItsTabsAndSaved)
     bool salvou = false;
     user.onModal("TF_Parametros_Materiais_Detalhe", [&](ui::TForm& f) {
         auto& d = static_cast<Detalhe&>(f);
-        // Every tab as the user sees it.
-        for (int i = 0; i < d.PageControl1->PageCount(); ++i) {
-            ui::TTabSheet* aba = d.PageControl1->Pages(i);
-            d.PageControl1->ClickTab(aba);
-            gui::savePicture(d, pasta + "parametros_demo_" + aba->Name() + ".png");
+        // Every tab and inner tab as the user sees it: the tabs that hold a page control are opened first.
+        for (int c = 0; c < d.ComponentCount(); ++c) {
+            auto* paginas = dynamic_cast<ui::TPageControl*>(d.Components(c));
+            if (!paginas)
+                continue;
+            QList<ui::TTabSheet*> caminho;
+            for (ui::TWinControl* p = paginas->Parent(); p; p = p->Parent())
+                if (auto* aba = dynamic_cast<ui::TTabSheet*>(p))
+                    caminho.prepend(aba);
+            for (ui::TTabSheet* aba : caminho)
+                aba->PageControl()->ClickTab(aba);
+            for (int i = 0; i < paginas->PageCount(); ++i) {
+                ui::TTabSheet* aba = paginas->Pages(i);
+                paginas->ClickTab(aba);
+                gui::savePicture(d, pasta + "parametros_demo_" + paginas->Name() + "_" + aba->Name() + ".png");
+            }
         }
         // The stored settlement option shows with its default; the list offers it.
         d.PageControl1->ClickTab(d.tabDevolucao);

@@ -390,11 +390,15 @@ TEST_F(ParametrosRegras, TheDeliveryNoticeJobFollowsItsOptionAndHour)
     EXPECT_EQ(jobs(), (Rows{{50, "11/03/2026 10:00", QVariant()}, {51, "11/03/2026 08:00", " sysdate + 1"},
                             {60, "11/03/2026 10:00", QVariant()}}));
 
+    // Midnight goes in as the date alone, which the server's mask reads as midnight.
+    salva(1, [&] { campo("HR_EXECUCAO_PRAZO_ENTREGA")->SetAsString("00:00"); });
+    EXPECT_EQ(jobs().last(), (QVariantList{61, "11/03/2026 00:00", " sysdate + 1"}));
+
     // Off: the job goes and its number with it; the hour stays.
     salva(1, [&] { campo("ENVIA_NOTIF_PRAZO_ENTREGA")->SetAsInteger(0); });
     EXPECT_EQ(jobs().size(), 2);
     EXPECT_EQ(rows("SELECT NUMERO_JOB_PRAZO_ENTREGA, HR_EXECUCAO_PRAZO_ENTREGA FROM NORIX_MAT.PARAMETRO_MATERIAIS"),
-              (Rows{{QVariant(), "08:00"}}));
+              (Rows{{QVariant(), "00:00"}}));
 }
 
 TEST_F(ParametrosRegras, TheRequisitionCancelJobRunsDailyAtTheStoredHour)

@@ -333,7 +333,7 @@ TEST_F(Caminho, DifalOfAnInterstateItemIsCalculatedAndStored)
         });
         modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
             difal(w, QStringLiteral("18"));
-            gui::savePicture(w, QStringLiteral("item_difal.png"));
+            gui::savePicture(w, returnstest::foto(QStringLiteral("item_difal.png")));
             gui::click(*w.B_Grava);
         });
         EXPECT_EQ(todosErros(), QString());
@@ -364,7 +364,7 @@ TEST_F(Caminho, AManualTaxLineFollowsTheStateRulesAndRoundsItsValue)
             gui::typeAndLeave(*w.DBEdit4, QStringLiteral("10,55"));
             gui::typeAndLeave(*w.DBEdit5, QStringLiteral("7"));
             EXPECT_EQ(w.DBEdit2->Text(), QStringLiteral("0,74"));
-            gui::savePicture(w, QStringLiteral("tributacao_manual.png"));
+            gui::savePicture(w, returnstest::foto(QStringLiteral("tributacao_manual.png")));
             gui::click(*w.B_Grava);
             return ui::mrOk;
         });
@@ -426,7 +426,8 @@ TEST_F(Caminho, LotsAreStoredAtOnceAndTheirTotalBecomesTheItemStock)
                 w.Q_Lote->Post();
                 if (c.aviso)
                     user.expectMessage(QString::fromUtf8(c.aviso));
-                gui::savePicture(w, QStringLiteral("lotes.png"));
+                EXPECT_EQ(w.DBTextTotal->Caption(), QStringLiteral("10,000"));   // ",0.000"
+                gui::savePicture(w, returnstest::foto(QStringLiteral("lotes.png")));
                 gui::click(*w.B_Sair);
                 EXPECT_EQ(w.ModalResult() != ui::mrNone, c.fecha);
                 EXPECT_EQ(user.pendingExpectations(), 0);
@@ -451,6 +452,65 @@ TEST_F(Caminho, LotsAreStoredAtOnceAndTheirTotalBecomesTheItemStock)
         exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
         session().commit();
     }
+}
+
+TEST_F(Caminho, TheItemGridShowsEveryColumnFormattedAndStoresATypedDiscount)
+{
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        mostraAba(d, d.TabSheet3);
+        QStringList titulos, editaveis, ocultas;
+        for (int i = 0; i < d.DBGridItem->Columns()->Count(); ++i) {
+            ui::TColumn* c = d.DBGridItem->Columns()->Items(i);
+            titulos << c->Title()->Caption();
+            if (!c->ReadOnly())
+                editaveis << c->Title()->Caption();
+            if (!c->Visible())
+                ocultas << c->Title()->Caption();
+        }
+        EXPECT_EQ(titulos, (QStringList{"Nota Entrada", "Material", "Nome", "Almox.", "Qtde Caixa", "Quantidade", "Und.",
+                                        "Qtde Cx Principal", "Qtd. Principal", "Und.", "Valor Unitário",
+                                        "Valor Total Produtos", "Frete", "Desconto", "Desp. Acess.", "Valor Total Item",
+                                        "CFOP", "Sit.Trib. ICMS", "Aliq. ICMS", "Redução B. Cálc.", "Base Calculo Icms",
+                                        "Valor Icms", "Sit.Trib. IPI", "Aliq. IPI", "Base Calculo IPII", "Valor IPI",
+                                        "Sit. Trib. PIS/Cofins", "Base Calculo PIS/Cofins", "Aliq. PIS", "Valor PIS",
+                                        "Aliq. Cofins", "Valor Cofins"}));
+        EXPECT_EQ(editaveis, QStringList{"Desconto"});
+        EXPECT_EQ(ocultas, QStringList{"Qtde Cx Principal"});
+        EXPECT_TRUE(d.DBGridItem->Options() & ui::dgMultiSelect);
+
+        // 10 screws at 100: what each format makes of the item.
+        const struct { const char* campo; const char* texto; } formatos[] = {
+            {"QUANTIDADE_DIGITADA", "10,0000"}, {"QUANTIDADE", "10,0000"}, {"VALOR_UNITARIO", "100,0000000"},
+            {"VALOR_TOTAL", "1.000,00"}, {"VALOR_TOTAL_ITEM", "1.000,00"}, {"ALIQUOTA_ICMS_NFE", "12,00"},
+            {"BASE_CALCULO_ICMS", "1.000,00"}, {"VALOR_ICMS_NFE", "120,00"}, {"REDUCAO_BASE_ICMS", "0,0000"},
+            {"DESPESAS_ACESSORIAS", "0,00"}, {"DESCRICAO_NATUREZA_OPERACAO", "Devolução de compra"},
+            {"VALOR_UNITARIO_ENTRADA", "100"}};
+        for (const auto& f : formatos)
+            EXPECT_EQ(d.Q_Item->FieldByName(QLatin1String(f.campo))->DisplayText(), QString::fromUtf8(f.texto)) << f.campo;
+
+        // A discount typed in the grid is stored; one as large as the item is refused.
+        d.Q_Item->Edit();
+        d.Q_Item->FieldByName(QStringLiteral("VALOR_DESCONTO"))->SetAsFloat(1000);
+        user.expectMessageContaining(QStringLiteral("é maior que o valor total do item"));
+        EXPECT_THROW(d.Q_Item->Post(), core::EAbort);
+        d.Q_Item->FieldByName(QStringLiteral("VALOR_DESCONTO"))->SetAsFloat(25.5);
+        d.Q_Item->Post();
+        EXPECT_EQ(todosErros(), QString());
+
+        // Another CFOP brings its tax-office operation (the one without ST: the item has none).
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA, "
+             "OPERACAO_ST_DIEF, OPERACAO_ST_DIEF_SEM) VALUES (5411, 'Devolução com ST', 'S', 'DE', 'ST', 'SEM')");
+        session().commit();
+        d.Q_Item->Edit();
+        d.Q_Item->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"))->SetAsFloat(5411);
+        EXPECT_EQ(d.Q_Item->FieldByName(QStringLiteral("OPERACAO_ST_DIEF"))->AsString(), QStringLiteral("SEM"));
+        d.Q_Item->Post();
+        EXPECT_EQ(todosErros(), QString());
+    });
+    EXPECT_DOUBLE_EQ(item("VALOR_DESCONTO").toDouble(), 25.5);
+    EXPECT_EQ(item("OPERACAO_ST_DIEF").toString(), QStringLiteral("SEM"));
+    EXPECT_EQ(item("CODIGO_NATUREZA_OPERACAO").toInt(), 5411);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Item.h"
 #include "returns/U_Devolucao_Nota_Entrada_Impressao.h"
+#include "returns/U_Devolucao_Nota_Entrada_Detalhe_Tributacao.h"
 
 namespace {
 
@@ -71,14 +72,18 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
     QVariant id;
     user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
         auto& d = static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f);
-        gui::savePicture(d, QStringLiteral("demo_novo.png"));
+        gui::savePicture(d, returnstest::foto(QStringLiteral("demo_novo.png")));
         gui::typeAndLeave(*d.DBEdit1, QStringLiteral("500"));
         gui::typeAndLeave(*d.DBEdit7, QStringLiteral("40"));
         gui::typeAndLeave(*d.DBEObjetoCusto, QStringLiteral("1"));
         gui::typeAndLeave(*d.DBEMotivo, QStringLiteral("1"));
-        // "Sem Devolução Financeira" chosen in the option box.
-        d.MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->SetAsString(QStringLiteral("SD"));
-        d.cmbDevolucaoFinanceiraDefaultCloseUp(d.cmbDevolucaoFinanceiraDefault);
+        // The company issues receivable titles as boletos: with "Título a Receber" the species
+        // panel shows; the invoice linked below has no payable, so the user settles on none.
+        gui::choose(*d.cmbDevolucaoFinanceiraDefault, QStringLiteral("Título a Receber"));
+        EXPECT_TRUE(d.pnlEspecieCobranca->Visible());
+        gui::choose(*d.cmbDevolucaoFinanceiraDefault, QStringLiteral("Sem Devolução Financeira"));
+        EXPECT_FALSE(d.pnlEspecieCobranca->Visible());
+        EXPECT_EQ(d.MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->AsString(), QStringLiteral("SD"));
         EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
 
         d.PageControl1->SetActivePage(d.TabSheet2);
@@ -89,12 +94,12 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
         });
         gui::click(*d.b_add_nota);
         EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
-        gui::savePicture(d, QStringLiteral("demo_notas.png"));
+        gui::savePicture(d, returnstest::foto(QStringLiteral("demo_notas.png")));
         id = d.MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
 
         d.PageControl1->SetActivePage(d.TabSheet3);
         d.PageControl1Change(d.PageControl1);
-        gui::savePicture(d, QStringLiteral("demo_itens.png"));
+        gui::savePicture(d, returnstest::foto(QStringLiteral("demo_itens.png")));
         user.onModal("TF_Devolucao_Nota_Entrada_Detalhe_Item", [&](ui::TForm& fi) {
             auto& w = static_cast<TF_Devolucao_Nota_Entrada_Detalhe_Item&>(fi);
             user.expectMessageContaining(QStringLiteral("O campo Quantidade foi alterado")).answer(ui::mrYes);
@@ -102,16 +107,22 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
             gui::type(*w.DBEdtQtdMaterial, QStringLiteral("200"));
             EXPECT_TRUE(gui::focus(*w.DBEdit20));
             gui::type(*w.DBEdit20, QStringLiteral("040"));
-            gui::savePicture(w, QStringLiteral("demo_item.png"));
+            for (ui::TTabSheet* t : {w.TabIcms, w.TabIcmsSt, w.TabIPI, w.TabPisCofins, w.tbDifal}) {
+                if (!t->TabVisible())
+                    continue;
+                w.PageControl4->SetActivePage(t);
+                gui::savePicture(w, returnstest::foto(QStringLiteral("demo_item_") + t->Name() + QStringLiteral(".png")));
+            }
+            w.PageControl4->SetActivePage(w.TabIcms);
             gui::click(*w.B_Grava);
             return ui::mrOk;
         });
         gui::click(*d.B_ModificaItem);
         d.PageControl1->SetActivePage(d.TabSheet5);
         d.PageControl1Change(d.PageControl1);
-        gui::savePicture(d, QStringLiteral("demo_impostos.png"));
+        gui::savePicture(d, returnstest::foto(QStringLiteral("demo_impostos.png")));
         d.PageControl1->SetActivePage(d.TabSheet1);
-        gui::savePicture(d, QStringLiteral("demo_nota_saida.png"));
+        gui::savePicture(d, returnstest::foto(QStringLiteral("demo_nota_saida.png")));
         gui::click(*d.B_Grava);
         EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
         return ui::mrOk;
@@ -136,11 +147,20 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
                              .arg(id.toInt());
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT N.VALOR_TOTAL") + nota).toDouble(), 500);
     EXPECT_EQ(value(QStringLiteral("SELECT N.SITUACAO") + nota).toString(), QStringLiteral("D"));
+    EXPECT_EQ(value(QStringLiteral("SELECT DEVOLUCAO_FINANCEIRA_DEFAULT FROM NORIX_MAT.NOTA_DEVOLUCAO") + devolucao).toString(),
+              QStringLiteral("SD"));
+    // New keys come after the demo's own links, items and tax lines.
+    EXPECT_GT(value(QStringLiteral("SELECT ID_ENTRADA_NOTA_DEVOLUCAO FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO") + devolucao).toInt(), 6);
+    EXPECT_GT(value(QStringLiteral("SELECT I.ID_ITEM_NOTA_DEVOLUCAO") + itens).toInt(), 6);
+    EXPECT_GT(value(QStringLiteral("SELECT MIN(T.SEQUENCIAL_TRIBUTACAO_SAIDA) FROM NORIX_FIS.TRIBUTACAO_SAIDA T, "
+                                   "NORIX_MAT.NOTA_DEVOLUCAO D WHERE T.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA "
+                                   "AND D.ID_NOTA_DEVOLUCAO = %1").arg(id.toInt())).toInt(), 6);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO <= 6")).toInt(), 6);
 
     // The list shows it selected, with the server's total.
     EXPECT_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value().toInt(), id.toInt());
     EXPECT_DOUBLE_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("VALOR_TOTAL_NOTA_SAIDA"))->AsFloat(), 500);
-    gui::savePicture(*lista, QStringLiteral("demo_lista.png"));
+    gui::savePicture(*lista, returnstest::foto(QStringLiteral("demo_lista.png")));
 
     // Printed from the list: the range starts on the note, the shipped routine prints it.
     const double numero = lista->Q_Devolucao->FieldByName(QStringLiteral("NUMERO_NOTA_SAIDA"))->AsFloat();
@@ -148,6 +168,20 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
         auto& p = static_cast<TF_Devolucao_Nota_Entrada_Impressao&>(f);
         EXPECT_DOUBLE_EQ(p.CurrencyEdit1->Value(), numero);
         EXPECT_DOUBLE_EQ(p.CurrencyEdit2->Value(), numero);
+        // Both number searches list the company's return invoices: the demo's and the new one.
+        for (ui::TCurrencyEdit* edit : {p.CurrencyEdit1, p.CurrencyEdit2}) {
+            QStringList notas;
+            user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+                db::TQuery* q = F_PesquisaGlobal->Query;
+                for (q->First(); !q->Eof(); q->Next())
+                    notas << q->FieldByName(QStringLiteral("Nota Saída"))->AsString();
+                return ui::mrCancel;
+            });
+            gui::focus(*edit);
+            gui::pressKey(*edit, ui::VK_F3);
+            EXPECT_EQ(notas, (QStringList{QStringLiteral("2210"), QString::number(numero)}));
+            EXPECT_DOUBLE_EQ(edit->Value(), numero);
+        }
         user.expectPrinter().answer(QStringLiteral("Impressora Fiscal"));
         gui::click(*p.B_Imprime);
         return ui::mrCancel;
@@ -157,6 +191,69 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
     ASSERT_EQ(spooler.titulos.size(), 1);
     EXPECT_TRUE(spooler.textos.join(QLatin1Char('\n')).contains(QStringLiteral("Parafuso sextavado 10 mm")))
         << spooler.textos.join(QLatin1Char('\n')).toStdString();
+}
+
+// A demo return opens with its invoice, items and tax line on every page and in the item and tax
+// line windows; a picture of each is left to be looked at.
+TEST_F(Demo, EveryPageOfADemoReturnShowsItsRows)
+{
+    lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+    F_Devolucao_Nota_Entrada = lista.get();
+    lista->Show();
+    ASSERT_TRUE(lista->Q_Devolucao->Locate(QStringLiteral("ID_NOTA_DEVOLUCAO"), 6));
+    bool aberto = false;
+    user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
+        aberto = true;
+        auto& d = static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f);
+        const auto foto = [](ui::TForm& janela, const QString& nome) {
+            gui::savePicture(janela, returnstest::foto(QStringLiteral("demo_6_") + nome + QStringLiteral(".png")));
+        };
+        for (ui::TTabSheet* t : {d.TabDadosTransporte, d.TabObservacoes, d.TabValores}) {
+            d.PageControl2->SetActivePage(t);
+            foto(d, t->Name());
+        }
+        EXPECT_EQ(d.lblTotalItens->Caption(), QStringLiteral("715,20"));
+        const auto pagina = [&](ui::TTabSheet* aba) {
+            d.PageControl1->SetActivePage(aba);
+            d.PageControl1Change(d.PageControl1);
+            foto(d, aba->Name());
+        };
+        pagina(d.TabSheet2);
+        EXPECT_EQ(d.Q_Entrada->RecordCount(), 1);
+        EXPECT_EQ(d.Q_Entrada->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsInteger(), 3188);
+        EXPECT_EQ(d.Q_Entrada->FieldByName(QStringLiteral("VALOR_TOTAL"))->DisplayText(), QStringLiteral("715,20"));
+
+        pagina(d.TabSheet3);
+        EXPECT_EQ(d.Q_Item->RecordCount(), 1);
+        const auto texto = [&](const char* campo) { return d.Q_Item->FieldByName(QLatin1String(campo))->DisplayText(); };
+        EXPECT_EQ(texto("QUANTIDADE_DIGITADA"), QStringLiteral("286,0800"));
+        EXPECT_EQ(texto("VALOR_UNITARIO"), QStringLiteral("2,5000000"));
+        EXPECT_EQ(texto("VALOR_TOTAL"), QStringLiteral("715,20"));
+        EXPECT_EQ(texto("ALIQUOTA_ICMS_NFE"), QStringLiteral("12,00"));
+        EXPECT_EQ(texto("REDUCAO_BASE_ICMS"), QStringLiteral("0,0000"));
+        EXPECT_EQ(texto("DESCRICAO_UNIDADE_DIGITADA"), QStringLiteral("Unidade"));
+        EXPECT_EQ(gui::find<ui::TDBText>(d, QStringLiteral("DBTextTotalDevolvido")).Caption(), QStringLiteral("715,20"));
+
+        // Linked invoices lock the items of a return that was already saved.
+        EXPECT_FALSE(d.B_ModificaItem->Enabled());
+
+        pagina(d.TabSheet5);
+        EXPECT_EQ(d.Q_Tributacao->RecordCount(), 1);
+        EXPECT_EQ(d.Q_Tributacao->FieldByName(QStringLiteral("IMPOSTO_DEBITADO"))->DisplayText(), QStringLiteral("85,82"));
+        bool linha = false;
+        user.onModal("TF_Devolucao_Nota_Entrada_Detalhe_Tributacao", [&](ui::TForm& ft) {
+            linha = true;
+            foto(ft, QStringLiteral("tributacao"));
+            return ui::mrCancel;
+        });
+        gui::click(*d.B_Modifica_Trib);
+        EXPECT_TRUE(linha);
+        EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+        return ui::mrCancel;
+    });
+    gui::click(*lista->B_Altera);
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(Detalhe, ANewReturnOpensUnlockedOnTheMaterialTab)
             opcoes << d.Q_DevolucaoFinanceiraDefault->FieldByName("CODIGO")->AsString();
         EXPECT_EQ(opcoes, (QStringList{"AB", "SD"}));
         EXPECT_EQ(q.FieldByName("TIPO_FRETE")->AsString(), "C");
-        gui::savePicture(d, QStringLiteral("devolucao_detalhe.png"));
+        gui::savePicture(d, returnstest::foto(QStringLiteral("devolucao_detalhe.png")));
     });
 }
 

@@ -2,6 +2,10 @@
 // COFINS recomputed, the tax lines rebuilt and the totals shown on the "Valores" tab.
 #include "tests/returns/returns_fixture.h"
 
+#include <QMap>
+
+#include "framework/U_PesquisaGlobal.h"
+
 #include <cmath>
 
 using namespace returnstest;
@@ -483,6 +487,97 @@ TEST_F(IcmsGado, LinesStayWhenTheyCannotBeRebuilt)
              "CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 6101, 3, '020', 12, 20)");
         session().commit();
     }
+}
+
+// The livestock grid of a slaughterhouse: its pick lists, its read-only and tinted columns, the
+// checks before a row is stored, the rows stored with their rounded total, and F3 on the unit.
+TEST_F(IcmsGado, TheLivestockGridOffersItsCodesChecksAndStoresEachRow)
+{
+    devolucaoGado({100});
+    exec("UPDATE NORIX_FIS.EMPRESA SET RAMO_ATIVIDADE = 'FRIG' WHERE CODIGO_EMPRESA = 1");
+    exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) "
+         "VALUES ('50', 'Saída tributada', 1)");
+    exec("INSERT INTO NORIX_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('CB', 'Cabeça')");
+    exec("INSERT INTO NORIX_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilograma')");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA) VALUES (700, 1, 4321)");
+    exec("INSERT INTO NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO (ID_ENTRADA_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO, "
+         "SEQUENCIAL_NOTA_ENTRADA) VALUES (50, 1, 700)");
+    exec("INSERT INTO NORIX_PEC.ITEM_DESCRICAO_NOTA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_UNIDADE_MEDIDA, PESO) "
+         "VALUES (700, 'CB', 480)");
+    exec("INSERT INTO NORIX_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, DESCRICAO, "
+         "CODIGO_UNIDADE_MEDIDA, NOTA_ENTRADA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO) "
+         "VALUES (60, 50, 'Boi gordo', 'CB', 4321, 2, 1500.125, 3000.25, 6202)");
+    session().commit();
+    ui::Application->CreateForm(F_PesquisaGlobal);
+    altera([&](TF_Devolucao_Nota_Entrada_Detalhe& d, db::TQuery&) {
+        ASSERT_TRUE(d.TabSheet4->TabVisible());
+        d.PageControl1->ClickTab(d.TabSheet4);
+        gui::savePicture(d, returnstest::foto(QStringLiteral("gado_itens.png")));
+        ASSERT_EQ(d.Q_Item_Gado->RecordCount(), 1);
+        EXPECT_EQ(d.Q_Item_Gado->FieldByName(QStringLiteral("QUANTIDADE"))->DisplayText(), QStringLiteral("2,0000"));
+        EXPECT_EQ(d.Q_Item_Gado->FieldByName(QStringLiteral("VALOR_UNITARIO"))->DisplayText(), QStringLiteral("1.500,13"));
+        EXPECT_DOUBLE_EQ(d.Q_Item_Gado->FieldByName(QStringLiteral("PESO"))->AsFloat(), 480);
+
+        QMap<QString, QStringList> listas;
+        QStringList editaveis;
+        for (int i = 0; i < d.DBGridItemGado->Columns()->Count(); ++i) {
+            ui::TColumn* c = d.DBGridItemGado->Columns()->Items(i);
+            for (int k = 0; k < c->PickList()->Count(); ++k)
+                listas[c->FieldName()] << c->PickList()->Strings(k);
+            if (!c->ReadOnly()) {
+                editaveis << c->Title()->Caption();
+                EXPECT_EQ(c->Color(), ui::TColor(16705511)) << c->FieldName().toStdString();
+            }
+        }
+        EXPECT_EQ(listas.value("CODIGO_NATUREZA_OPERACAO"), (QStringList{"5101", "6101"}));   // all but the row's
+        EXPECT_EQ(listas.value("SITUACAO_TRIBUTARIA_ICMS"), QStringList{"020"});
+        EXPECT_EQ(listas.value("SITUACAO_TRIBUTARIA_IPI"), QStringList{"50"});
+        EXPECT_EQ(editaveis, (QStringList{"Quantidade", "Und.", "CFOP", "Sit.Trib. ICMS", "Sit.Trib. IPI", "Aliq. IPI",
+                                          "Aliq. ICMS", "Redução B. Cálc."}));
+
+        // An unknown tax situation throws the change away.
+        const struct { const char* campo; const char* mensagem; } recusas[] = {
+            {"SITUACAO_TRIBUTARIA_ICMS", "Código Situação Tributária ICMS inválido!"},
+            {"SITUACAO_TRIBUTARIA_IPI", "Código Situação Tributária IPI inválido!"}};
+        for (const auto& r : recusas) {
+            d.Q_Item_Gado->Edit();
+            d.Q_Item_Gado->FieldByName(QStringLiteral("QUANTIDADE"))->SetAsFloat(5);
+            d.Q_Item_Gado->FieldByName(QLatin1String(r.campo))->SetAsString(QStringLiteral("999"));
+            user.expectMessage(QString::fromUtf8(r.mensagem));
+            EXPECT_THROW(d.Q_Item_Gado->Post(), core::EAbort);
+            EXPECT_EQ(d.Q_Item_Gado->State(), db::dsBrowse);
+        }
+        EXPECT_DOUBLE_EQ(value("SELECT QUANTIDADE FROM NORIX_PEC.ITEM_NOTA_DEVOLUCAO").toDouble(), 2);
+
+        // A stored row: its total rounded half to even, the rates typed beside it, the tax lines
+        // rebuilt; F3 in the unit column searches the units (the grid is editable while the
+        // return is new).
+        d.DBGridItemGado->SetReadOnly(false);
+        d.Q_Item_Gado->Edit();
+        d.Q_Item_Gado->FieldByName(QStringLiteral("QUANTIDADE"))->SetAsFloat(1);
+        d.Q_Item_Gado->FieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_ICMS"))->SetAsString(QStringLiteral("020"));
+        d.Q_Item_Gado->FieldByName(QStringLiteral("ALIQUOTA_ICMS"))->SetAsFloat(12);
+        d.DBGridItemGado->SetSelectedIndex(3);
+        user.onModal("TF_PesquisaGlobal", [](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), QStringLiteral("KG")));
+            return ui::mrOk;
+        });
+        ASSERT_TRUE(gui::focus(*d.DBGridItemGado));
+        gui::pressKey(*d.DBGridItemGado, ui::VK_F3);
+        EXPECT_EQ(d.Q_Item_Gado->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->AsString(), QStringLiteral("KG"));
+        gui::pressKey(*d.DBGridItemGado, ui::VK_TAB);   // leaving the column stores the row
+        EXPECT_EQ(d.Q_Item_Gado->State(), db::dsBrowse);
+        EXPECT_EQ(erros.join("\n"), QString());
+    });
+    const auto linha = support::rowsOf(session(), "SELECT QUANTIDADE, VALOR_TOTAL, SITUACAO_TRIBUTARIA_ICMS, "
+                                                  "ALIQUOTA_ICMS, CODIGO_UNIDADE_MEDIDA FROM NORIX_PEC.ITEM_NOTA_DEVOLUCAO");
+    ASSERT_EQ(linha.size(), 1);
+    EXPECT_DOUBLE_EQ(linha[0][0].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(linha[0][1].toDouble(), 1500.12);   // 1500.125 to the even cent
+    EXPECT_EQ(linha[0][2].toString(), QStringLiteral("020"));
+    EXPECT_DOUBLE_EQ(linha[0][3].toDouble(), 12);
+    EXPECT_EQ(linha[0][4].toString(), QStringLiteral("KG"));
+    core::FreeAndNil(F_PesquisaGlobal);
 }
 
 } // namespace

@@ -249,7 +249,7 @@ TEST_F(Lista, PictureOnDemoLikeRows)
         c->SetChecked(true);
     gui::click(*l.b_executa);
     EXPECT_EQ(l.Q_Devolucao->RecordCount(), 9);
-    const QString path = gui::savePicture(l, QDir::current().filePath("returns_list.png"));
+    const QString path = gui::savePicture(l, returnstest::foto(QStringLiteral("returns_list.png")));
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 

@@ -2,6 +2,7 @@
 // The purchase-returns list on a fresh database with the shared connection "Data_Base": companies,
 // their parameters and returns added row by row by each test.
 #include <QCoreApplication>
+#include <QDir>
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
@@ -11,6 +12,15 @@
 #include "tests/support/Gui.h"
 
 namespace returnstest {
+
+// Where the tests leave the pictures of the windows they show, to be looked at: a temporary
+// folder, never the source tree.
+inline QString foto(const QString& nome)
+{
+    const QString pasta = QDir::temp().filePath(QStringLiteral("norix_returns_pictures"));
+    QDir().mkpath(pasta);
+    return QDir(pasta).filePath(nome);
+}
 
 class DevolucaoTest : public gui::GuiTest {
 protected:

@@ -116,20 +116,51 @@ TEST_F(BadInputTest, LongOperatorChainsRunUpToTheirLimit)
     EXPECT_EQ(value("SELECT 1" + repeated(" + %1", 30, "") + " FROM DUAL").toLongLong(), 1 + 30LL * 29 / 2);
     EXPECT_EQ(value("SELECT 10 - (2 + 3) - 1 FROM DUAL").toInt(), 4);
     EXPECT_EQ(value("SELECT 2 * 3 + 4 * 5 - 6 FROM DUAL").toInt(), 20);
-    // Past what SQLite's parser takes the chain is refused with Oracle's list limit, never ORA-00600.
-    EXPECT_EQ(codeOf("SELECT 1" + repeated(" + 1", 400, "") + " FROM DUAL"), 1795);
+    // A chain is one call per hundred terms, so SQLite's parser never sees it deep.
+    EXPECT_EQ(value("SELECT 1" + repeated(" + 1", 400, "") + " FROM DUAL").toInt(), 401);
+    EXPECT_EQ(value("SELECT 1" + repeated(" + 1", 999, "") + " FROM DUAL").toInt(), 1000);
+    // Past a thousand terms the tree itself would be too deep for its readers.
     EXPECT_EQ(codeOf("SELECT 1" + repeated(" + 1", 1001, "") + " FROM DUAL"), 1795);
+    // Groups after a minus or a division keep the value: 1000 - 1 - 2 - ... and alternating signs.
+    EXPECT_EQ(value("SELECT 100000" + repeated(" - %1", 250, "") + " FROM DUAL").toLongLong(), 100000 - 250LL * 249 / 2);
+    EXPECT_EQ(value("SELECT 0" + repeated(" - %1 + 1", 150, "") + " FROM DUAL").toLongLong(), 150 - 150LL * 149 / 2);
+    EXPECT_EQ(value("SELECT 2" + repeated(" * 2", 120, "") + repeated(" / 2", 120, "") + " FROM DUAL").toInt(), 2);
+    EXPECT_EQ(value("SELECT 1" + repeated(" * 3 / 3", 110, "") + " FROM DUAL").toInt(), 1);
 }
 
 TEST_F(BadInputTest, TextResultsStopAtOraclesLimits)
 {
-    // Padding to a huge length stops at the longest text PL/SQL holds, without building more.
-    EXPECT_EQ(value("SELECT LENGTH(LPAD('x', 1e9)) FROM DUAL").toInt(), 32767);
-    EXPECT_EQ(value("SELECT LENGTH(RPAD('x', 2147483648, 'ab')) FROM DUAL").toInt(), 32767);
+    // In SQL, padding to a huge length stops silently at VARCHAR2's 4000, without building more.
+    EXPECT_EQ(value("SELECT LENGTH(LPAD('x', 1e9)) FROM DUAL").toInt(), 4000);
+    EXPECT_EQ(value("SELECT LENGTH(RPAD('x', 2147483648, 'ab')) FROM DUAL").toInt(), 4000);
     EXPECT_EQ(value("SELECT LENGTH(LPAD('x', 40)) FROM DUAL").toInt(), 40);
     // A replacement that would grow past it is refused before it is built.
-    expectCodes({{QStringLiteral("SELECT REPLACE(LPAD('x', 30000, 'x'), 'x', LPAD('y', 30000, 'y')) FROM DUAL"), 1489}});
+    expectCodes({{QStringLiteral("SELECT REPLACE(LPAD('x', 3000, 'x'), 'x', 'yy') FROM DUAL"), 1489},
+                 {QStringLiteral("SELECT REPLACE(LPAD('x', 4000, 'x'), 'x', LPAD('y', 4000, 'y')) FROM DUAL"), 1489}});
     EXPECT_EQ(value("SELECT REPLACE('a-b', '-', '--') FROM DUAL").toString(), "a--b");
+
+    // A PL/SQL expression holds up to 32767 characters and refuses more with ORA-06502; a SQL
+    // statement of the block keeps SQL's limit.
+    exec("CREATE TABLE lengths (what VARCHAR2(10), n NUMBER)");
+    exec("DECLARE v VARCHAR2(32767); w VARCHAR2(32767); BEGIN "
+         "v := LPAD('x', 32767, 'x'); INSERT INTO lengths VALUES ('pad', LENGTH(v)); "
+         "w := REPLACE(LPAD('x', 16000, 'x'), 'x', 'yy'); INSERT INTO lengths VALUES ('replace', LENGTH(w)); "
+         "SELECT RPAD('x', 32767) INTO w FROM DUAL; INSERT INTO lengths VALUES ('select', LENGTH(w)); END;");
+    EXPECT_EQ(value("SELECT n FROM lengths WHERE what = 'pad'").toInt(), 32767);
+    EXPECT_EQ(value("SELECT n FROM lengths WHERE what = 'replace'").toInt(), 32000);
+    EXPECT_EQ(value("SELECT n FROM lengths WHERE what = 'select'").toInt(), 4000);
+    for (const char* block : {"DECLARE v VARCHAR2(32767); BEGIN v := LPAD('x', 32768); END;",
+                              "DECLARE v VARCHAR2(32767); BEGIN v := RPAD('x', 1e9, 'ab'); END;",
+                              "DECLARE v VARCHAR2(32767); BEGIN v := REPLACE(LPAD('x', 20000, 'x'), 'x', 'yy'); END;"}) {
+        try {
+            session().execute(QString::fromLatin1(block));
+            ADD_FAILURE() << block << ": no error";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 6502) << block << ": " << e.what();
+        }
+    }
+    // A SQL statement after a block is back at SQL's limit.
+    EXPECT_EQ(value("SELECT LENGTH(LPAD('x', 5000)) FROM DUAL").toInt(), 4000);
 }
 
 TEST_F(BadInputTest, OverflowAndDateRangeAreErrorsNotWrongValues)

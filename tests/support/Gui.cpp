@@ -1,6 +1,7 @@
 #include "tests/support/Gui.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -131,6 +132,24 @@ void pressKey(ui::TForm& form, int vk, ui::TShiftState shift)
 {
     ui::TWinControl* target = form.ActiveControl() ? form.ActiveControl() : &form;
     pressKey(*target, vk, shift);
+}
+
+void choose(ui::TWinControl& lookupBox, const QString& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(lookupBox.Widget());
+    if (!combo || !reachable(lookupBox)) {
+        ADD_FAILURE() << lookupBox.Name().toStdString() << " is no lookup box a user can open";
+        return;
+    }
+    const int index = combo->findText(text);
+    if (index < 0) {
+        ADD_FAILURE() << lookupBox.Name().toStdString() << " offers no \"" << text.toStdString() << "\"";
+        return;
+    }
+    if (!lookupBox.Focused() && !focus(lookupBox))
+        return;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 QImage picture(ui::TForm& form)

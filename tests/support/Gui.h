@@ -51,6 +51,10 @@ void toggle(ui::TCustomCheckBox& box);
 void pressKey(ui::TForm& form, int vk, ui::TShiftState shift = 0);
 void pressKey(ui::TWinControl& control, int vk, ui::TShiftState shift = 0);
 
+// Opens a lookup box and picks the entry that shows `text`, as a user would: the bound field
+// takes its key and OnCloseUp runs. Fails the test when no entry shows it.
+void choose(ui::TWinControl& lookupBox, const QString& text);
+
 QImage picture(ui::TForm& form);
 // Saves the picture as PNG; the path is returned for messages.
 QString savePicture(ui::TForm& form, const QString& path);

@@ -259,6 +259,12 @@ void TDBGrid::SetSelectedIndex(int index)
     Fire([this] { if (OnColEnter) OnColEnter(this); });
 }
 
+void TDBGrid::GridColumnEntered()
+{
+    if (OnColEnter)
+        OnColEnter(this);
+}
+
 TColumn* TDBGrid::SelectedField() const
 {
     const int i = SelectedIndex();
@@ -322,6 +328,15 @@ bool TDBGrid::GridColumnEditable(int column) const
     return !readOnly_ && (options_ & dgEditing) && !(options_ & dgRowSelect) && !c->ReadOnly() && f
            && !f->ReadOnly && f->FieldKind() == db::fkData && DataSource()
            && (DataSource()->AutoEdit || DataSource()->State() != db::dsBrowse);
+}
+
+QStringList TDBGrid::GridPickList(int column) const
+{
+    const core::TStringList* lista = columns_.Items(column)->PickList();
+    QStringList valores;
+    for (int i = 0; i < lista->Count(); ++i)
+        valores << lista->Strings(i);
+    return valores;
 }
 
 bool TDBGrid::GridFocused() const

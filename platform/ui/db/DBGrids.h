@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/TStringList.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/db/DataGrid.h"
 
@@ -57,6 +58,9 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     TFont* Font() { return &font_; }
+    // Values offered by the cell editor's drop-down; an empty list edits as plain text.
+    core::TStringList* PickList() { return &pickList_; }
+    const core::TStringList* PickList() const { return &pickList_; }
 
 private:
     friend class TColumnTitle;
@@ -71,6 +75,7 @@ private:
     bool readOnly_ = false;
     TColor color_ = clWindow;
     TFont font_;
+    core::TStringList pickList_;
 };
 
 enum TDBGridColumnsState { csDefault, csCustomized };
@@ -166,6 +171,7 @@ private:
     Qt::Alignment GridTitleAlignment(int column) const override;
     int GridColumnWidth(int column) const override;
     bool GridColumnEditable(int column) const override;
+    QStringList GridPickList(int column) const override;
     bool GridRowSelect() const override { return (options_ & dgRowSelect) != 0; }
     bool GridMultiSelect() const override { return (options_ & dgMultiSelect) != 0; }
     bool GridAlwaysShowSelection() const override { return (options_ & dgAlwaysShowSelection) != 0; }
@@ -175,6 +181,7 @@ private:
     void GridFieldsChanged() override;
     void GridTitleClick(int column) override;
     void GridDblClick() override;
+    void GridColumnEntered() override;
 
     DataGridView* view_ = nullptr;
     TDBGridColumns columns_;

@@ -1,6 +1,7 @@
 #include "platform/ui/db/DataGrid.h"
 
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -302,6 +303,14 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
+        const QStringList escolhas = view_->host_->GridPickList(index.column());
+        if (!escolhas.isEmpty()) {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setFrame(false);
+            combo->addItems(escolhas);
+            return combo;
+        }
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(DefaultFieldAlignment(view_->host_->GridField(index.column())));
@@ -808,13 +817,16 @@ void DataGridView::currentChanged(const QModelIndex& current, const QModelIndex&
     QTableView::currentChanged(current, previous);
     if (following_ || !current.isValid())
         return;
-    if (current.column() != currentColumn_)
+    const bool otherColumn = current.column() != currentColumn_;
+    if (otherColumn)
         currentColumn_ = current.column();
     const int record = recordAt(current.row());
     if (record >= 0 && record != CurrentRow())
         MoveToRow(record);
     if (current.row() >= model_->rowCount() - 1 && model_->canFetchMore({}))
         model_->fetchMore({});
+    if (otherColumn)
+        Dispatch([&] { host_->GridColumnEntered(); });
     Repaint();
 }
 

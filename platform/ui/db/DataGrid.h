@@ -85,6 +85,8 @@ public:
     virtual Qt::Alignment GridTitleAlignment(int column) const = 0;
     virtual int GridColumnWidth(int column) const = 0;
     virtual bool GridColumnEditable(int column) const = 0;
+    // The values the cell editor offers in a drop-down; none: a plain text editor.
+    virtual QStringList GridPickList(int column) const { return {}; }
     virtual bool GridRowSelect() const = 0;
     virtual bool GridMultiSelect() const = 0;
     virtual bool GridAlwaysShowSelection() const = 0;
@@ -97,6 +99,8 @@ public:
     virtual void GridTitleClick(int column) {}
     virtual void GridDblClick() {}
     virtual void GridColumnMoved() {}
+    // The user moved the current cell to another column.
+    virtual void GridColumnEntered() {}
     // The value of a cell (a column without a field keeps its values in the host).
     virtual QVariant GridCellValue(int row, int column) const;
     // A mouse press inside a cell at `point` (relative to `cell`), or a key on the current cell:

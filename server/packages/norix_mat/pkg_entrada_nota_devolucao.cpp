@@ -64,9 +64,7 @@ QVariant geraItens(RoutineCall& call)
         const double mercadoria = quantidade * l.unitario;
         const double valorIpi = l.valorIpi * parte;
         const double base = mercadoria + (l.destacaIpi == 1 ? valorIpi : 0.0);
-        const QVariant id = s.selectValue(QStringLiteral(
-            "SELECT GREATEST(NORIX_MAT.SQ_ITEM_NOTA_DEVOLUCAO.NEXTVAL, NVL(MAX(ID_ITEM_NOTA_DEVOLUCAO), 0) + 1)"
-            "  FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO"));
+        const QVariant id = s.selectValue(QStringLiteral("SELECT NORIX_MAT.SQ_ITEM_NOTA_DEVOLUCAO.NEXTVAL FROM DUAL"));
         s.execute(QStringLiteral(
             "INSERT INTO NORIX_MAT.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, CODIGO_MATERIAL,"
             " CODIGO_ALMOXARIFADO, QUANTIDADE, QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA, VALOR_UNITARIO,"

@@ -1,5 +1,4 @@
-// libFuzzer target of the SOAP envelope reader. Build with -DNORIX_FUZZ=ON and clang, then run
-//   <build dir>/tests/fuzz_soap_envelope <source dir>/tests/fuzz/soap_envelope
+// libFuzzer target of the SOAP envelope reader: an answer read as several freight operations would.
 #include "tests/bindings/ReadAnswer.h"
 
 #include <cstdint>

@@ -1,0 +1,35 @@
+#pragma once
+// One input of the checks of what a user types or scans from a boleto: the text as a barcode, as a
+// typed line and through the check-digit routines. A non-digit may raise EConvertError (the window
+// shows it); nothing else may escape.
+#include "globals/RotinasDigitos.h"
+#include "platform/core/Exceptions.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+inline void linhaDigitavel(const uint8_t* data, size_t size)
+{
+    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        Rotinas::ValidaCodigoBarrasBoleto(texto);
+    } catch (const core::EConvertError&) {
+    }
+    try {
+        Rotinas::ValidaLinhaDigitavel(texto);
+    } catch (const core::EConvertError&) {
+    }
+    for (int modulo : {10, 11, 0})
+        if (const int digito = Rotinas::DigitoVerificador(texto, modulo); digito < 0 || digito > 9)
+            __builtin_trap();
+    try {
+        if (Rotinas::DigitoModulo11Sete(texto.left(7)).size() != 1)
+            __builtin_trap();
+    } catch (const core::EConvertError&) {
+    }
+}
+
+} // namespace fuzz
