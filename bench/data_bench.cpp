@@ -1,50 +1,76 @@
-// The data classes against the engine's raw speed: walking a large result, executing one
-// parametrised statement many times, applying many cached inserts.
+// The data classes against SQLite doing the same work through its C API, side by side in one run:
+// walking results of 10,000, 100,000 and 1,000,000 rows x 20 columns (warm, and the first open of
+// a query never seen), what walking 1,000,000 rows keeps in memory, and 10,000 inserts executed
+// or applied from the cache against bound inserts in one transaction.
+#include "bench/ProcessMemory.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 #include "platform/data/TUpdateSQL.h"
 #include "server/Engine.h"
 #include "server/Session.h"
-#include "server/sql/Translator.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <map>
+
 namespace {
 
-constexpr int kWalkRows = 100000;
-const QString kWalkSql = QStringLiteral("SELECT * FROM NORIX.BENCH_WALK");
+// 8 numbers, 8 texts and 4 dates, as a list window's rows carry them.
+enum class Kind { Number, Text, Date };
+constexpr int kColumns = 20;
+Kind kindOf(int column) { return column < 8 ? Kind::Number : column < 16 ? Kind::Text : Kind::Date; }
 
-// One database for the whole run: a 100,000 x 20 table (8 numbers, 8 texts, 4 dates).
+QString walkTable(int rows) { return QStringLiteral("NORIX.BENCH_WALK_%1").arg(rows); }
+QString walkSql(int rows) { return QStringLiteral("SELECT * FROM ") + walkTable(rows); }
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("sqlite: %s", sqlite3_errmsg(db));
+}
+
+// One database for the whole run, its walk tables made when first asked for.
 struct Fixture {
     std::unique_ptr<server::Session> session = server::Session::openMemory();
     core::Owned<db::TDatabase> database{new db::TDatabase()};
+    std::map<int, bool> made;
 
     Fixture()
     {
-        QStringList cols, names, binds;
-        for (int i = 0; i < 20; ++i) {
-            const QString type = i < 8 ? QStringLiteral("NUMBER(15,2)") : i < 16 ? QStringLiteral("VARCHAR2(40)")
-                                                                            : QStringLiteral("DATE");
-            cols << QStringLiteral("C%1 %2").arg(i).arg(type);
-            names << QStringLiteral("C%1").arg(i);
-            binds << QStringLiteral(":C%1").arg(i);
-        }
-        session->execute(QStringLiteral("CREATE TABLE NORIX.BENCH_WALK (%1)").arg(cols.join(QStringLiteral(", "))));
         session->execute(QStringLiteral("CREATE TABLE NORIX.BENCH_ROWS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER)"));
-        auto insert = session->prepare(QStringLiteral("INSERT INTO NORIX.BENCH_WALK (%1) VALUES (%2)")
-                                           .arg(names.join(QStringLiteral(", ")), binds.join(QStringLiteral(", "))));
-        for (int r = 0; r < kWalkRows; ++r) {
-            for (int i = 0; i < 20; ++i) {
-                QVariant v = i < 8 ? QVariant(r * 1.25 + i) : i < 16 ? QVariant(QStringLiteral("Texto %1 da linha %2").arg(i).arg(r))
-                                                                : QVariant(45000.0 + r % 1000 + i * 0.125);
-                insert->bind(names[i], v);
-            }
-            insert->execute();
-        }
-        session->commit();
         database->SetDatabaseName(QStringLiteral("Data_Base"));
         database->SetHandle(session.get());
+    }
+
+    // The rows are written by SQLite itself in the kinds the engine stores (numbers and day
+    // numbers as reals, texts as UTF-8): building a million rows through the engine would take
+    // longer than the benchmarks.
+    void walkTable(int rows)
+    {
+        if (made[rows])
+            return;
+        made[rows] = true;
+        QStringList cols, values;
+        for (int i = 0; i < kColumns; ++i) {
+            const Kind k = kindOf(i);
+            cols << QStringLiteral("C%1 %2").arg(i).arg(k == Kind::Number ? "NUMBER(15,2)" : k == Kind::Text ? "VARCHAR2(40)" : "DATE");
+            values << (k == Kind::Number ? QStringLiteral("r * 1.25 + %1").arg(i)
+                       : k == Kind::Text ? QStringLiteral("'Texto %1 da linha ' || r").arg(i)
+                                         : QStringLiteral("45000.0 + r % 1000 + %1 * 0.125").arg(i));
+        }
+        const QString table = ::walkTable(rows);
+        session->execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, cols.join(QStringLiteral(", "))));
+        const QByteArray fill = QStringLiteral("WITH RECURSIVE n(r) AS (SELECT 0 UNION ALL SELECT r + 1 FROM n WHERE r < %1) "
+                                               "INSERT INTO \"%2\" SELECT %3 FROM n")
+                                    .arg(rows - 1).arg(table, values.join(QStringLiteral(", "))).toUtf8();
+        check(sqlite3_exec(session->handle(), fill.constData(), nullptr, nullptr, nullptr), session->handle());
+    }
+
+    // The statement the engine runs for `oracleSql`, as SQLite text.
+    QByteArray translated(const QString& oracleSql)
+    {
+        return session->engine().statement(oracleSql).translation->sqlite.last().toUtf8();
     }
 };
 
@@ -54,102 +80,250 @@ Fixture& fixture()
     return f;
 }
 
-void BM_TQueryWalk(benchmark::State& state)
-{
-    fixture();
-    db::TQuery q;
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL.SetText(kWalkSql);
-    for (auto _ : state) {
-        q.Open();
-        const int n = q.FieldCount();
-        for (; !q.Eof(); q.Next())
-            for (int i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(q.Fields(i)->Value());
-        q.Close();
-    }
-    state.SetItemsProcessed(state.iterations() * kWalkRows);
-}
-// Timed warm: the query object is reused, as a list window reopens its query.
-BENCHMARK(BM_TQueryWalk)->Unit(benchmark::kMillisecond)->MinTime(4);
+int rowsOf(const benchmark::State& state) { return int(state.range(0)); }
 
-// The same translated statement stepped with SQLite's C API, each column read into a value of the
-// kind the dataset keeps: a number, a QString, a date.
-void BM_RawSqliteWalk(benchmark::State& state)
+// Every value of the record read through its field in the field's own type.
+void readRecord(const db::TQuery& q)
+{
+    for (int i = 0; i < kColumns; ++i) {
+        db::TField* f = q.Fields(i);
+        switch (kindOf(i)) {
+        case Kind::Number: benchmark::DoNotOptimize(f->AsFloat()); break;
+        case Kind::Text: benchmark::DoNotOptimize(f->AsString()); break;
+        case Kind::Date: benchmark::DoNotOptimize(f->AsDateTime()); break;
+        }
+    }
+}
+
+// The same values read from SQLite in the same types: numbers and dates as doubles, texts as
+// QStrings, which is what a Qt program holds text in.
+void readSqliteRow(sqlite3_stmt* stmt)
+{
+    for (int i = 0; i < kColumns; ++i) {
+        if (kindOf(i) == Kind::Text) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            benchmark::DoNotOptimize(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+        } else {
+            benchmark::DoNotOptimize(sqlite3_column_double(stmt, i));
+        }
+    }
+}
+
+void walkSqlite(benchmark::State& state, sqlite3_stmt* stmt, int rows)
+{
+    int n = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        readSqliteRow(stmt);
+        ++n;
+    }
+    sqlite3_reset(stmt);
+    if (n != rows)
+        state.SkipWithError("wrong row count");
+}
+
+// ---------------------------------------------------------------- memory of a 1,000,000-row walk
+// First, while the heap is still unused: the peak is the growth of the resident set over the walk.
+
+constexpr int kMemoryRows = 1000000;
+
+void BM_Memory_TQueryWalk(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const auto st = f.session->engine().statement(kWalkSql);
-    const QByteArray sqlite = st.translation->sqlite.last().toUtf8();
-    std::vector<server::OracleType> types;
-    for (const auto& c : st.translation->columns)
-        types.push_back(c.type);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(f.session->handle(), sqlite.constData(), int(sqlite.size()), &stmt, nullptr);
-    std::vector<QVariant> row(types.size());
+    f.walkTable(kMemoryRows);
     for (auto _ : state) {
-        int rows = 0;
+        db::TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL.SetText(walkSql(kMemoryRows));
+        benchmem::startPeak();
+        const double before = benchmem::residentBytes();
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            readRecord(q);
+        const double peak = benchmem::peakBytes() - before;
+        state.counters["peak_MB"] = peak / benchmem::MB;
+        state.counters["bytes_per_row"] = peak / kMemoryRows;
+        q.Close();
+    }
+    // What the same rows take in SQLite's own file pages (table b-tree, leaves and interior).
+    sqlite3_stmt* pages = nullptr;
+    const QByteArray sql = "SELECT SUM(pgsize) FROM dbstat WHERE name = '" + walkTable(kMemoryRows).toUtf8() + "'";
+    check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), -1, &pages, nullptr), f.session->handle());
+    if (sqlite3_step(pages) == SQLITE_ROW)
+        state.counters["sqlite_pages_MB"] = sqlite3_column_double(pages, 0) / benchmem::MB;
+    sqlite3_finalize(pages);
+}
+BENCHMARK(BM_Memory_TQueryWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Baseline: SQLite stepping the same rows with typed reads.
+void BM_Memory_SqliteTypedWalk(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    f.walkTable(kMemoryRows);
+    const QByteArray sql = f.translated(walkSql(kMemoryRows));
+    for (auto _ : state) {
+        benchmem::startPeak();
+        const double before = benchmem::residentBytes();
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
+        walkSqlite(state, stmt, kMemoryRows);
+        sqlite3_finalize(stmt);
+        state.counters["peak_MB"] = (benchmem::peakBytes() - before) / benchmem::MB;
+    }
+}
+BENCHMARK(BM_Memory_SqliteTypedWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- walks
+
+void walkSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+}
+
+// Warm: the query object is reused, as a list window reopens its query.
+void BM_Walk_TQuery(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = rowsOf(state);
+    f.walkTable(rows);
+    db::TQuery q;
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL.SetText(walkSql(rows));
+    for (auto _ : state) {
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            readRecord(q);
+        q.Close();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_Walk_TQuery)->Apply(walkSizes);
+
+// Baseline: the translated statement stepped with typed column reads.
+void BM_Walk_SqliteTyped(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = rowsOf(state);
+    f.walkTable(rows);
+    const QByteArray sql = f.translated(walkSql(rows));
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
+    for (auto _ : state)
+        walkSqlite(state, stmt, rows);
+    sqlite3_finalize(stmt);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_Walk_SqliteTyped)->Apply(walkSizes);
+
+// For reference: the same walk turning every value into a QVariant of the kind the dataset keeps.
+void BM_Walk_SqliteVariant(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = rowsOf(state);
+    f.walkTable(rows);
+    const QByteArray sql = f.translated(walkSql(rows));
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
+    for (auto _ : state) {
+        int n = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int i = 0; i < int(types.size()); ++i) {
+            for (int i = 0; i < kColumns; ++i) {
+                QVariant v;
                 if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
-                    row[i] = QVariant();
-                else if (types[i] == server::OracleType::Varchar2)
-                    row[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                               sqlite3_column_bytes(stmt, i));
-                else if (types[i] == server::OracleType::Date)
-                    row[i] = QVariant::fromValue(core::TDateTime(sqlite3_column_double(stmt, i)));
+                    v = QVariant();
+                else if (kindOf(i) == Kind::Text)
+                    v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i));
+                else if (kindOf(i) == Kind::Date)
+                    v = QVariant::fromValue(core::TDateTime(sqlite3_column_double(stmt, i)));
                 else
-                    row[i] = sqlite3_column_double(stmt, i);
-                benchmark::DoNotOptimize(row[i]);
+                    v = sqlite3_column_double(stmt, i);
+                benchmark::DoNotOptimize(v);
             }
-            ++rows;
+            ++n;
         }
         sqlite3_reset(stmt);
-        if (rows != kWalkRows)
+        if (n != rows)
             state.SkipWithError("wrong row count");
     }
     sqlite3_finalize(stmt);
-    state.SetItemsProcessed(state.iterations() * kWalkRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_RawSqliteWalk)->Unit(benchmark::kMillisecond)->MinTime(4);
+BENCHMARK(BM_Walk_SqliteVariant)->Apply(walkSizes);
 
-const QString kInsertSql = QStringLiteral(
-    "INSERT INTO NORIX.BENCH_ROWS (ID, NOME, VALOR) /*PRG# 1*/ VALUES (:ID, NVL(:NOME, 'x'), ROUND(:VALOR, 2))");
+// The first open of a query: a new query object with a text the engine has not seen (a comment
+// makes each one new), so translation, preparation and the walk are all paid.
+void BM_FirstOpen_TQuery(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = rowsOf(state);
+    f.walkTable(rows);
+    static int serial = 0;
+    for (auto _ : state) {
+        db::TQuery q;
+        q.SetDatabaseName(QStringLiteral("Data_Base"));
+        q.SQL.SetText(QStringLiteral("SELECT /* %1 */ * FROM %2").arg(++serial).arg(walkTable(rows)));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            readRecord(q);
+        q.Close();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_FirstOpen_TQuery)->Apply(walkSizes);
 
-// One parametrised statement run 10,000 times through one query object.
-void BM_ExecSQL10k(benchmark::State& state)
+// Baseline: SQLite preparing, stepping with typed reads and finalizing the translated text.
+void BM_FirstOpen_SqliteTyped(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = rowsOf(state);
+    f.walkTable(rows);
+    const QByteArray sql = f.translated(walkSql(rows));
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
+        walkSqlite(state, stmt, rows);
+        sqlite3_finalize(stmt);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_FirstOpen_SqliteTyped)->Apply(walkSizes);
+
+// ---------------------------------------------------------------- 10,000 inserts in one transaction
+
+constexpr int kInserts = 10000;
+const QString kInsertSql = QStringLiteral("INSERT INTO NORIX.BENCH_ROWS (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)");
+
+void emptyRows(Fixture& f)
+{
+    f.session->execute(QStringLiteral("DELETE FROM NORIX.BENCH_ROWS"));
+    f.session->commit();
+}
+
+// One parametrised statement executed 10,000 times through one query object, then committed.
+void BM_Insert10k_ExecSQL(benchmark::State& state)
 {
     Fixture& f = fixture();
     db::TQuery q;
     q.SetDatabaseName(QStringLiteral("Data_Base"));
     q.SQL.SetText(kInsertSql);
     for (auto _ : state) {
-        for (int i = 0; i < 10000; ++i) {
+        f.database->StartTransaction();
+        for (int i = 0; i < kInserts; ++i) {
             q.ParamByName(QStringLiteral("ID"))->SetAsInteger(i);
-            q.ParamByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("nome"));
+            q.ParamByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("nome %1").arg(i));
             q.ParamByName(QStringLiteral("VALOR"))->SetAsFloat(i * 0.5);
             q.ExecSQL();
         }
+        f.database->Commit();
         state.PauseTiming();
-        f.session->rollback();
+        emptyRows(f);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ExecSQL10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert10k_ExecSQL)->Unit(benchmark::kMillisecond)->MinTime(1);
 
-// What one translation of that statement costs (a fresh translator each time, no cache): the
-// 10,000 executions above pay it once.
-void BM_TranslateOnce(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        server::sql::Translator translator(f.session->engine().catalog());
-        benchmark::DoNotOptimize(translator.translate(db::parseParameters(kInsertSql).text));
-    }
-}
-BENCHMARK(BM_TranslateOnce)->Unit(benchmark::kMicrosecond);
-
-// 10,000 rows appended to a cached-updates query and applied in one transaction.
-void BM_Apply10kCachedInserts(benchmark::State& state)
+// 10,000 rows appended to a cached-updates query, applied and committed (the appends untimed).
+void BM_Insert10k_CachedApply(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
@@ -158,11 +332,11 @@ void BM_Apply10kCachedInserts(benchmark::State& state)
         q.SetDatabaseName(QStringLiteral("Data_Base"));
         q.SQL.SetText(QStringLiteral("SELECT ID, NOME, VALOR FROM NORIX.BENCH_ROWS WHERE 1 = 2"));
         db::TUpdateSQL upd;
-        upd.InsertSQL.SetText(QStringLiteral("INSERT INTO NORIX.BENCH_ROWS (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)"));
+        upd.InsertSQL.SetText(kInsertSql);
         q.CachedUpdates = true;
         q.SetUpdateObject(&upd);
         q.Open();
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < kInserts; ++i) {
             q.Append();
             q.Fields(0)->SetAsInteger(i);
             q.Fields(1)->SetAsString(QStringLiteral("nome %1").arg(i));
@@ -175,13 +349,38 @@ void BM_Apply10kCachedInserts(benchmark::State& state)
         f.database->Commit();
         q.CommitUpdates();
         state.PauseTiming();
-        f.session->execute(QStringLiteral("DELETE FROM NORIX.BENCH_ROWS"));
-        f.session->commit();
+        emptyRows(f);
         q.SetUpdateObject(nullptr);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Apply10kCachedInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert10k_CachedApply)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// Baseline: the same rows bound into one prepared SQLite insert, in one transaction.
+void BM_Insert10k_SqliteBound(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    sqlite3* db = f.session->handle();
+    sqlite3_stmt* insert = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO \"NORIX.BENCH_ROWS\" (ID, NOME, VALOR) VALUES (?1, ?2, ?3)", -1, &insert, nullptr), db);
+    for (auto _ : state) {
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        for (int i = 0; i < kInserts; ++i) {
+            const QByteArray nome = QStringLiteral("nome %1").arg(i).toUtf8();
+            sqlite3_bind_int64(insert, 1, i);
+            sqlite3_bind_text(insert, 2, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert, 3, i * 0.5);
+            check(sqlite3_step(insert), db);
+            sqlite3_reset(insert);
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        state.PauseTiming();
+        emptyRows(f);
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(insert);
+}
+BENCHMARK(BM_Insert10k_SqliteBound)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 

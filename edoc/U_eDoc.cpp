@@ -283,6 +283,7 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
     TimerStandBy->OnTimer = ui::Method(this, &TF_eDoc::TimerStandByTimer);
 
     criaAbas();
+    criarControlesNFe();
     desabilitaOperacoesSemAcao();
 }
 
@@ -337,6 +338,7 @@ void TF_eDoc::FormShow(core::TObject* Sender)
     }
     comboModo->SetStyle(vPermiteContigenciaFSDA ? ui::csDropDownList : ui::csOwnerDrawFixed);
     carregarModos();
+    carregarPreferenciasImpressao();
     desabilitaOperacoesSemAcao();
 }
 
@@ -475,10 +477,15 @@ bool TF_eDoc::empresaEmiteNFe()
            && Q_ParametrosVenda->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1;
 }
 
+bool TF_eDoc::notaDestinadaImportada()
+{
+    return vIdentificador == u"Ex_F_Nota_Entrada_Novo" && Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty()
+           && Q_NotasDestinadas->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1;
+}
+
 bool TF_eDoc::dfeImportada()
 {
-    return vIdentificador == u"Ex_F_Nota_Entrada_Novo" && TabSheetDFe->TabVisible() && Q_NotasDestinadas->Active()
-           && !Q_NotasDestinadas->IsEmpty() && Q_NotasDestinadas->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1;
+    return TabSheetDFe->TabVisible() && notaDestinadaImportada();
 }
 
 // The view-only layout of an imported incoming document.
@@ -574,10 +581,7 @@ TNFe TF_eDoc::gerenciaNota(int id_nota_fiscal)
     abreParametros();
     abreParametrosVenda();
 
-    const bool importada = vIdentificador == u"Ex_F_Nota_Entrada_Novo" && Q_NotasDestinadas->Active()
-                           && !Q_NotasDestinadas->IsEmpty()
-                           && Q_NotasDestinadas->FieldByName(QStringLiteral("IMPORTADA"))->AsInteger() == 1;
-    if (importada) {
+    if (notaDestinadaImportada()) {
         mostraDFe();
     } else if (!Q_NFe->IsEmpty()) {
         GroupBoxCancelamento->SetVisible(campo(Q_NFe, "SITUACAO") == u"C");
@@ -644,7 +648,9 @@ db::TQuery* TF_eDoc::selecionarNFe()
     } else if (TabSheetNFSe->TabVisible()) {
         if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
             InsereClausulaIn(1, Q_NFSe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
-            InsereClausulaIn(10, Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value());
+            // A note without a receivable title has none to list.
+            if (!Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->IsNull())
+                InsereClausulaIn(10, Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsInteger());
         }
     } else if (ui::TcxGridDBTableView* visao = gridAtiva()) {
         // The rows the grid shows ticked.

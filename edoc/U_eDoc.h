@@ -14,6 +14,10 @@
 #include "platform/ui/db/DBGrids.h"
 #include "platform/ui/db/cxGrid.h"
 
+namespace edoc {
+class TagsNFe;
+}
+
 struct TNFe {
     int id_nota = 0;
     QStringList NFe;
@@ -223,9 +227,57 @@ public:
     bool FSemControle = false;
     bool vPermiteContigenciaFSDA = true;
 
+    // ---- NF-e: tag document, send, query, resolve and discard (U_eDoc_NFe.cpp) ----
+    ui::TCheckBox* CheckUtilizaImpressaoEdoc;
+    ui::TComboBox* ComboBoxImpressoras;
+    db::TQuery* Q_UsuarioPreferencias;
+    void montarTagsNFe(TNFe& nfe);
+    double numeroLoteNFe(QStringList& lista);
+    void validarRegraTransportadora(int id_nota);
+    void enviarNFeFacade(db::TQuery* selecao);
+    edoc::TRetornoManager enviarLoteNFe(db::TQuery* selecao);
+    edoc::TRetornoManager reenviarNFe(int id_nota, const QString& chave);
+    void resolverNFeFacade(db::TQuery* Q_Notas);
+    edoc::TRetornoManager resolverNFe(int id_nota, const QString& chave);
+    void descartarNFe(const QString& chave);
+    void aplicarSituacaoNFe(const edoc::TRetornoManager& retorno, bool reenviar);
+    void exibirRetornoManager(const edoc::TRetornoManager& retorno, const QString& tipo);
+    void setarSituacaoNFeProcessamento(double id_nota);
+    void setarSituacaoNFeAutorizada(const edoc::TRetornoManager& retorno);
+    void setarSituacaoNFeDigitacao(double id_nota);
+    void setarSituacaoNFeCancelada(double id_nota, const QString& chave, const QString& protocolo, const QString& data);
+    void denegarNFe(double id_nota);
+    void gravarXMLNFe(const edoc::TRetornoManager& retorno);
+    void setarFormaEmissaoNFe(TNFe& nfe);
+    bool verificaSelecaoEnvioResolve(const QString& operacao);
+    QString consultarNumeroAutomatico(const QString& tipo);
+    void carregarPreferenciasImpressao();
+    void gravarPreferenciasImpressao();
+
+    // ---- hand-offs after a send (their Parts' files) ----
+    void verificarPagamentoCartao();
+    void capturarPagamentoCartao();
+    void etapaBoletosAposEnvio(db::TQuery* notas);
+    void enviarArquivosExpedicao(db::TQuery* notas);
+    void EnviarEmailTransportadora(db::TQuery* notas);
+    void enviarXMLMonitoramento();
+    void enviarIntegracaoMonitoramento();
+    void enviarXMLSafeTrace();
+    void validarPreAutorizacoesSupplier();
+    void enviarFaturamentoSupplier();
+    void solicitarBoletosSupplier();
+
+    // ---- routines for printing, shipments and MDF-e (U_eDoc_Rotinas.cpp) ----
+    QString impressoraEdocSelecionada();
+    void validarDataFaturamentoRomaneio();
+    bool romaneioPossuiPedidoContaCorrente(double sequencial_romaneio);
+    bool buscarEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo);
+    void btnExportaRomaneioExcelClick(core::TObject* Sender);
+
 protected:
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
+    void FormCloseQuery(core::TObject* Sender, bool& CanClose) override;
 
 private:
     void btnAtualizaStatusClick(core::TObject* Sender);
@@ -249,9 +301,18 @@ private:
     void escolhePainelNFe(int altura);
     bool empresaEmiteNFe();
     void mostraDFe();
+    // The incoming-invoice screen's document is one imported from the DF-e distribution.
+    bool notaDestinadaImportada();
     bool dfeImportada();
     void Q_VerificaControleBeforeOpen(db::TDataSet* DataSet);
     edoc::AbaDocumento abaVisivel() const;
+    void btnEnviaClick(core::TObject* Sender);
+    void btnResolveClick(core::TObject* Sender);
+    void CheckUtilizaImpressaoEdocClick(core::TObject* Sender);
+    void ComboBoxImpressorasCloseUp(core::TObject* Sender);
+    void criarControlesNFe();
+    QVariant vEntidadeUsuario_;
+    std::shared_ptr<edoc::TagsNFe> tagsNFe_;
     QVariant empresaCorrente();
     bool paisSemNFe();
     void abreParametros();

@@ -450,8 +450,7 @@ void TF_eDoc::marcaSelecao(int valor, bool inverter)
             && ui::Application->MessageBox(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"),
                                            QStringLiteral("Atenção"), ui::MB_YESNO | ui::MB_ICONQUESTION)
                    == ui::IDYES) {
-            for (int registro : registros) {
-                ds->SetRecNo(registro + 1);
+            for (ds->First(); !ds->Eof(); ds->Next()) {
                 ds->Edit();
                 ds->FieldByName(QStringLiteral("SEL"))->SetValue(0);
                 ds->Post();

@@ -1,4 +1,5 @@
 #include "host/PluginHost.h"
+#include "host/WindowPicture.h"
 
 #include "frame/HostHandle.h"
 #include "platform/core/Settings.h"
@@ -24,49 +25,6 @@ bool offscreen()
 {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
-
-// Saves the first window the plug-in shows as a PNG, once it has been laid out: at the first
-// turn of the event loop, or as it is hidden again when no loop ran in between (a modal window
-// that closes at once without a display).
-class WindowPicture : public QObject {
-public:
-    explicit WindowPicture(QString path) : path_(std::move(path)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !widget->isWindow() || saved_)
-            return false;
-        if (event->type() == QEvent::Show && !shown_) {
-            shown_ = true;
-            window_ = widget;
-            caption_ = widget->windowTitle();
-            QMetaObject::invokeMethod(this, [this] { save(); }, Qt::QueuedConnection);
-        } else if (event->type() == QEvent::Hide && widget == window_) {
-            save();
-        }
-        return false;
-    }
-
-    void save()
-    {
-        if (saved_ || !window_)
-            return;
-        saved_ = window_->grab().save(path_, "PNG");
-    }
-
-    QWidget* window() const { return window_; }   // while it exists
-    bool shown() const { return shown_; }
-    QString caption() const { return caption_; }
-    bool saved() const { return saved_; }
-
-private:
-    QString path_;
-    QPointer<QWidget> window_;
-    bool shown_ = false;
-    QString caption_;
-    bool saved_ = false;
-};
 
 struct Library {
     void* handle = nullptr;

@@ -1,4 +1,5 @@
 // norix-host: loads devplug or matplug as the ERP host does and opens its module window.
+#include "host/AssistenteDevolucao.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "tests/support/net/ManagerPeer.h"
@@ -55,7 +56,13 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save a PNG of the module window as it first shows."),
                                         QStringLiteral("path"));
-    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot});
+    const QCommandLineOption assistant(QStringLiteral("goods-return"),
+                                       QStringLiteral("Run the customer goods-return assistant on a sold order instead of a plug-in."),
+                                       QStringLiteral("order"));
+    const QCommandLineOption returnKind(QStringLiteral("return-kind"),
+                                        QStringLiteral("Kind of the goods return, 0 to 8 (default 0, a return)."),
+                                        QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -72,6 +79,13 @@ int main(int argc, char** argv)
 
     try {
         auto session = host::openDemoDatabase(options.database);
+        if (parser.isSet(assistant)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("goods-return.png"));
+            return host::runGoodsReturnAssistant(*session, options,
+                                                 {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
+                                                 out, err);
+        }
         const auto manager = host::startDemoManager(*session);
         return host::runPlugin(*session, options, out, err);
     } catch (const std::exception& e) {

@@ -6,13 +6,11 @@
 
 TF_Parametros_Materiais* F_Parametros_Materiais = nullptr;
 
-namespace {
-
 // Every column, its lookups and the defaults a NULL column shows. SENHA_INVOICECARE is not read:
 // no control of this plug-in shows the outside service's password, so it stays on the server.
 // A lookup of one column is a scalar subquery, which reads as an outer join on the looked-up key
 // and keeps the join of the rest within the 64 tables the engine allows.
-const char* const SqlParametros = R"sql(SELECT P.ID_PARAMETRO_MATERIAIS,
+const char* const TF_Parametros_Materiais::SqlParametros = R"sql(SELECT P.ID_PARAMETRO_MATERIAIS,
        P.CODIGO_EMPRESA,
        P.PORTA_IMPRESSAO_ETIQUETAS,
        P.IMPRIME_ETIQUETA_COD_BARRA,
@@ -309,6 +307,8 @@ const char* const SqlParametros = R"sql(SELECT P.ID_PARAMETRO_MATERIAIS,
  WHERE NORIX.PERMISSAO_EMPRESA(P.CODIGO_EMPRESA) = 1
  ORDER BY P.CODIGO_EMPRESA
 )sql";
+
+namespace {
 
 // The columns the update object writes: all of the table's but SENHA_INVOICECARE, which an update
 // leaves as it is stored.

@@ -13,6 +13,9 @@ class TF_Parametros_Materiais : public TF_EntryGrid2 {
 public:
     explicit TF_Parametros_Materiais(core::TComponent* owner);
 
+    // Q_Parametros's statement (the benchmarks translate it as the largest the system sends).
+    static const char* const SqlParametros;
+
     ui::TDBGrid* DBGrid1;
     db::TQuery* Q_Parametros;
     db::TDataSource* DS_Parametros;

@@ -1,5 +1,6 @@
 #include "server/Engine.h"
 
+#include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Users.h"
@@ -477,8 +478,18 @@ sql::Translator& Engine::translator()
 {
     ensureCatalog();
     if (!translator_)
-        translator_ = std::make_unique<sql::Translator>(catalog_);
+        translator_ = std::make_unique<sql::Translator>(catalog_, statementCacheCapacity());
     return *translator_;
+}
+
+qsizetype Engine::statementCacheCapacity()
+{
+    static const qsizetype capacity = [] {
+        bool ok = false;
+        const qsizetype n = core::InstallationSetting(QStringLiteral("NORIX_STATEMENT_CACHE")).trimmed().toLongLong(&ok);
+        return ok && n > 0 ? n : qsizetype(1000);
+    }();
+    return capacity;
 }
 
 Engine::Statement Engine::statement(const QString& text)
@@ -487,15 +498,15 @@ Engine::Statement Engine::statement(const QString& text)
         noteSchemaChanges();
         ensureCatalog();   // after DDL: the cached translations went with the old catalog
     }
-    if (auto it = statements_.constFind(text); it != statements_.constEnd())
-        return *it;
+    if (const Statement* cached = statements_.find(text))
+        return *cached;
     Statement st;
-    const auto tokens = sql::tokenize(text);
+    auto tokens = sql::tokenize(text);   // once: the translator or the compiler takes them over
     if (!tokens.empty() && (tokens.front().isWord("BEGIN") || tokens.front().isWord("DECLARE"))) {
-        st.program = plsql::compile(text);
+        st.program = plsql::compile(text, std::move(tokens));
         st.parameters = plsql::parameters(*st.program);
     } else {
-        st.translation = translator().translate(text);
+        st.translation = translator().translate(text, std::move(tokens));
         st.parameters = st.translation->parameters;
         // SET ROLE carries a password: it stays in no cache.
         if (st.translation->kind == sql::StatementKind::SetRole)
@@ -790,10 +801,30 @@ QByteArray Engine::buildSchemaImage()
             pending = pending || engine.catalogDirty_;
         }
     }
-    engine.catalogDirty_ = true;
-    installUsers(*session);
     engine.commit();
     engine.buildingImage_ = false;
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(session->handle(), "main", &size, 0);
+    QByteArray image(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
+    return image;
+}
+
+QByteArray Engine::imageWithUsers(const QByteArray& schemaImage)
+{
+    std::unique_ptr<Session> session = Session::openBlank();
+    Engine& engine = session->engine();
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(schemaImage.size())));
+    if (!copy)
+        throw std::bad_alloc();
+    std::memcpy(copy, schemaImage.constData(), size_t(schemaImage.size()));
+    if (sqlite3_deserialize(session->handle(), "main", copy, schemaImage.size(), schemaImage.size(),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+    engine.catalogDirty_ = true;
+    engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
+    installUsers(*session);
+    engine.commit();
     engine.ensureCatalog();
     imageCatalog() = engine.catalog_;
     sqlite3_int64 size = 0;

@@ -2,6 +2,7 @@
 // The machinery behind one Session: the SQLite connection's catalog and translator, the compiled
 // blocks, statement-level atomicity and the mapping of SQLite failures to Oracle's errors.
 // Only the engine knows that the database is SQLite.
+#include "server/LruCache.h"
 #include "server/Nls.h"
 #include "server/Session.h"
 #include "server/sql/Catalog.h"
@@ -41,13 +42,16 @@ public:
     sql::Translator& translator();
     NlsSettings& nls() { return session_.nls(); }
 
-    // What a statement text is: a block for the interpreter or SQL for the translator (cached).
+    // What a statement text is: a block for the interpreter or SQL for the translator. The most
+    // recently used are kept, as many as the setting NORIX_STATEMENT_CACHE says (1000 when not
+    // set); a cursor keeps its own statement when the cache lets it go.
     struct Statement {
         std::shared_ptr<const sql::Translation> translation;   // SQL
         std::shared_ptr<const plsql::Program> program;         // anonymous block
         QStringList parameters;
     };
     Statement statement(const QString& text);
+    static qsizetype statementCacheCapacity();
 
     // Runs `work` as one statement of the Oracle transaction: a transaction is begun on the first
     // write, and a failure undoes this statement only.
@@ -85,6 +89,9 @@ public:
 
     // The schema image: every schema file run on an empty database (see Schema.h).
     static QByteArray buildSchemaImage();
+    // That image with this installation's users and role added, whose catalog every database
+    // copied from it adopts.
+    static QByteArray imageWithUsers(const QByteArray& schemaImage);
     // A database copied from the image starts with the image's catalog instead of reading its own.
     void adoptImageCatalog();
 
@@ -106,7 +113,7 @@ private:
     bool catalogDirty_ = true;
     bool buildingImage_ = false;            // the catalog is reloaded only where a statement needs it
     int schemaVersion_ = -1;                // of the shared database when the catalog was read
-    QHash<QString, Statement> statements_;
+    LruCache<QString, Statement> statements_{statementCacheCapacity()};
     std::exception_ptr pendingError_;
     QHash<QString, qlonglong> currentValues_;
     // Sequences advanced inside the open transaction and the next value each had then. The

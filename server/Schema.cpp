@@ -3,11 +3,81 @@
 #include "server/Engine.h"
 #include "server/sql/Tokenizer.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+
 namespace server::schema {
+
+namespace {
+
+// The image depends on the schema files and on the code that translates them: the key names
+// both, the code by the file it was loaded from and that file's size and time.
+QString imageKey()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const File& f : files()) {
+        hash.addData(QByteArrayView(f.name));
+        hash.addData(QByteArrayView(f.text));
+    }
+    hash.addData(QByteArrayView(sqlite3_libversion()));
+    Dl_info self{};
+    if (dladdr(reinterpret_cast<void*>(&imageKey), &self) && self.dli_fname) {
+        const QFileInfo code(QFile::decodeName(self.dli_fname));
+        hash.addData(code.absoluteFilePath().toUtf8());
+        hash.addData(QByteArray::number(code.size()) + ' ' + QByteArray::number(code.lastModified().toMSecsSinceEpoch()));
+    }
+    return QString::fromLatin1(hash.result().toHex().left(32));
+}
+
+QString cachedImagePath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/norix/schema-") + imageKey() + QStringLiteral(".sqlite");
+}
+
+// The image of the schema files, kept on disk once built: every process and every new database
+// of this schema and this build copies it instead of running the schema files again. It holds no
+// users (their role password comes from the installation's settings when a process starts).
+QByteArray schemaOnlyImage()
+{
+    const QString path = cachedImagePath();
+    if (!path.isEmpty()) {
+        QFile stored(path);
+        if (stored.open(QIODevice::ReadOnly)) {
+            const QByteArray image = stored.readAll();
+            if (image.size() >= 512 && image.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+                return image;
+        }
+    }
+    QByteArray image = Engine::buildSchemaImage();
+    if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
+        // Written aside and renamed into place: a reader never sees half an image.
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly) && out.write(image) == image.size())
+            out.commit();
+        // Images of earlier builds would pile up; one a week old belongs to no build in use.
+        const QDir dir = QFileInfo(path).absoluteDir();
+        const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+        for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("schema-*.sqlite")}, QDir::Files))
+            if (old.lastModified() < weekAgo)
+                QFile::remove(old.absoluteFilePath());
+    }
+    return image;
+}
+
+} // namespace
 
 const QByteArray& image()
 {
-    static const QByteArray built = Engine::buildSchemaImage();
+    static const QByteArray built = Engine::imageWithUsers(schemaOnlyImage());
     return built;
 }
 

@@ -291,7 +291,7 @@ net::Headers TManagerAPI::headers() const
 QString TManagerAPI::answerText(const net::HttpReply& reply) const
 {
     if (!reply.ok())
-        throw EManagerError(reply.errorText);
+        throw EManagerTransporte(reply.errorText);
     return QString::fromUtf8(reply.body);
 }
 

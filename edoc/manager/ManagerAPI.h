@@ -39,6 +39,14 @@ public:
     const char* className() const override { return "EManagerError"; }
 };
 
+// A request that got no answer of the manager at all (refused, time-out, TLS, HTTP status): the
+// manager may or may not have acted, so callers must not conclude from it.
+class EManagerTransporte : public EManagerError {
+public:
+    using EManagerError::EManagerError;
+    const char* className() const override { return "EManagerTransporte"; }
+};
+
 // True when "EXCEPTION" occurs in the answer, whatever its case.
 bool validaExceptionSemRetornarExcecao(const QString& retorno);
 // Raises "<class name> <message>" for an error answer ("EXCEPTION", class, message separated by

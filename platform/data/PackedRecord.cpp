@@ -3,8 +3,12 @@
 
 #include <QStringEncoder>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace db {
 
@@ -40,6 +44,38 @@ PackedRecord::Tag PackedRecord::tagOf(const QVariant& v)
 
 // ---------------------------------------------------------------- arena
 
+RecordArena::Block RecordArena::newBlock(std::size_t atLeast) const
+{
+    // 64 kB, then 256 kB and 1 MB from the heap; 2 MB huge pages after that.
+    constexpr std::size_t kHuge = 2 * 1024 * 1024;
+    const std::size_t n = blocks_.size();
+    if (n < 3 && atLeast <= (std::size_t(64 * 1024) << (2 * n))) {
+        const std::size_t size = std::size_t(64 * 1024) << (2 * n);
+        return Block{new char[size], size, false};
+    }
+    const std::size_t size = (atLeast + kHuge - 1) & ~(kHuge - 1);
+    // Mapped with room to spare, then trimmed to a 2 MB boundary, which huge pages need.
+    void* raw = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    auto* base = static_cast<char*>(raw);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + kHuge - 1) & ~std::uintptr_t(kHuge - 1));
+    if (aligned > base)
+        munmap(base, std::size_t(aligned - base));
+    if (const std::size_t tail = std::size_t((base + size + kHuge) - (aligned + size)))
+        munmap(aligned + size, tail);
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return Block{aligned, size, true};
+}
+
+void RecordArena::free(const Block& block)
+{
+    if (block.mapped)
+        munmap(block.data, block.size);
+    else
+        delete[] block.data;
+}
+
 char* RecordArena::allocate(std::size_t size)
 {
     size = (size + 7) & ~std::size_t(7);
@@ -49,12 +85,10 @@ char* RecordArena::allocate(std::size_t size)
         } else if (!next_ && !blocks_.empty()) {
             current_ = 0;
         } else {
-            constexpr std::size_t kBlock = 256 * 1024;
-            const std::size_t blockSize = std::max(size, kBlock);
-            blocks_.push_back(Block{std::unique_ptr<char[]>(new char[blockSize]), blockSize});
+            blocks_.push_back(newBlock(size));
             current_ = blocks_.size() - 1;
         }
-        next_ = blocks_[current_].data.get();
+        next_ = blocks_[current_].data;
         left_ = blocks_[current_].size;
     }
     char* out = next_;
@@ -63,17 +97,18 @@ char* RecordArena::allocate(std::size_t size)
     return out;
 }
 
-void RecordArena::clear()
+void RecordArena::clear(std::size_t keep)
 {
     current_ = 0;
     next_ = nullptr;
     left_ = 0;
-}
-
-void RecordArena::release()
-{
-    clear();
-    blocks_.clear();
+    std::size_t kept = 0;
+    std::size_t n = 0;
+    while (n < blocks_.size() && kept + blocks_[n].size <= keep)
+        kept += blocks_[n++].size;
+    for (std::size_t i = n; i < blocks_.size(); ++i)
+        free(blocks_[i]);
+    blocks_.resize(n);
 }
 
 // ---------------------------------------------------------------- builder
@@ -194,6 +229,35 @@ QVariant PackedRecord::value(int index) const
         return QByteArray(base + s.offset, qsizetype(s.length));
     }
     default: return QVariant();
+    }
+}
+
+bool PackedRecord::readNumber(int index, double& out) const
+{
+    if (!data_ || index < 0 || index >= count())
+        return false;
+    const char* slot = data_ + slotsOffset(count()) + index * 8;
+    switch (Tag(reinterpret_cast<const unsigned char*>(data_ + sizeof(Header))[index])) {
+    case Null: out = 0; return true;
+    case Double: case Date: std::memcpy(&out, slot, 8); return true;
+    case Int: case LongLong: case Bool: { qint64 v; std::memcpy(&v, slot, 8); out = double(v); return true; }
+    default: return false;
+    }
+}
+
+bool PackedRecord::readText(int index, QString& out) const
+{
+    if (!data_ || index < 0 || index >= count())
+        return false;
+    switch (Tag(reinterpret_cast<const unsigned char*>(data_ + sizeof(Header))[index])) {
+    case Null: out = QString(); return true;
+    case Text: {
+        Span s;
+        std::memcpy(&s, data_ + slotsOffset(count()) + index * 8, 8);
+        out = QString::fromUtf8(data_ + s.offset, qsizetype(s.length));
+        return true;
+    }
+    default: return false;
     }
 }
 

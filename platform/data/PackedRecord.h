@@ -12,18 +12,28 @@
 
 namespace db {
 
-// Keeps its blocks when cleared, so that reopening a dataset reuses memory it has already touched
-// instead of faulting in fresh pages for every row.
+// Keeps its first blocks when cleared, so that reopening a dataset reuses memory it has already
+// touched instead of faulting in fresh pages for every row. A small result takes one small block;
+// past the first megabytes, blocks are 2 MB asked of the kernel as huge pages where it offers
+// them, so that a large result faults in one page per 2 MB rather than per 4 kB.
 class RecordArena {
 public:
+    RecordArena() = default;
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+    ~RecordArena() { release(); }
     char* allocate(std::size_t size);        // 8-byte aligned
-    void clear();                            // every record packed here becomes invalid
-    void release();                          // clear() and give the memory back
+    // Every record packed here becomes invalid; blocks past the first `keep` bytes are given back.
+    void clear(std::size_t keep = 32 * 1024 * 1024);
+    void release() { clear(0); }
 private:
     struct Block {
-        std::unique_ptr<char[]> data;
+        char* data;
         std::size_t size;
+        bool mapped;                         // a huge-page mapping rather than heap memory
     };
+    Block newBlock(std::size_t atLeast) const;
+    static void free(const Block& block);
     std::vector<Block> blocks_;
     std::size_t current_ = 0;                // the block being filled
     char* next_ = nullptr;
@@ -40,6 +50,10 @@ public:
     int count() const;
     QVariant value(int index) const;
     std::vector<QVariant> unpack() const;
+    // Typed reads that build no QVariant: false when the value is of another kind. NULL reads as
+    // 0 and as an empty text.
+    bool readNumber(int index, double& out) const;   // numbers, dates (day numbers), booleans
+    bool readText(int index, QString& out) const;
 
 private:
     // Layout: a header (count, size), `count` tags padded to 8, `count` 8-byte slots, then the

@@ -485,8 +485,10 @@ int TDataSet::MoveBy(int distance)
     int target = cur_;
     bof_ = eof_ = false;
     if (distance > 0) {
+        // Rows are read from the engine a few at a time: a walk pays the call chain once per batch.
+        constexpr int kReadAhead = 32;
         while (target < cur_ + distance) {
-            if (target + 1 < int(rows_.size()) || fetchOne())
+            if (target + 1 < int(rows_.size()) || fetchRows(kReadAhead) > 0)
                 ++target;
             else {
                 eof_ = true;
@@ -659,6 +661,17 @@ QVariant TDataSet::fieldValue(const TField* f) const
     if (cur_ >= 0 && cur_ < int(rows_.size()))
         return rows_[cur_].values.value(i);
     return QVariant();
+}
+
+const PackedRecord* TDataSet::storedRecord() const
+{
+    if (calcValues_ || state_ == dsInactive)
+        return nullptr;
+    if (override_)
+        return &override_->values;
+    if (state_ == dsEdit || state_ == dsInsert)
+        return nullptr;
+    return cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_].values : nullptr;
 }
 
 QVariant TDataSet::fieldOldValue(const TField* f) const

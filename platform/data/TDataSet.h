@@ -228,6 +228,9 @@ private:
 
     // Field access for TField.
     QVariant fieldValue(const TField* f) const;
+    // The stored record that fields read the active record from; nullptr while it is edited,
+    // calculated or absent (fieldValue() then has the values).
+    const PackedRecord* storedRecord() const;
     QVariant fieldOldValue(const TField* f) const;
     void setFieldValue(TField* f, const QVariant& value);
     void fieldAdded(TField* f);

@@ -80,8 +80,16 @@ void TField::SetValue(const QVariant& value)
     dataSet_->setFieldValue(this, value);
 }
 
+const PackedRecord* TField::storedRecord() const
+{
+    return dataSet_ ? dataSet_->storedRecord() : nullptr;
+}
+
 QString TField::AsString() const
 {
+    QString text;
+    if (const PackedRecord* r = storedRecord(); r && r->readText(index_, text))
+        return text;
     const QVariant v = Value();
     return v.isValid() ? v.toString() : QString();
 }
@@ -90,6 +98,9 @@ void TField::SetAsString(const QString& text) { SetValue(text.isEmpty() ? QVaria
 
 double TField::AsFloat() const
 {
+    double number;
+    if (const PackedRecord* r = storedRecord(); r && r->readNumber(index_, number))
+        return number;
     const QVariant v = Value();
     if (!v.isValid())
         return 0.0;
@@ -117,6 +128,9 @@ int TField::AsInteger() const
 
 core::TDateTime TField::AsDateTime() const
 {
+    double dayNumber;
+    if (const PackedRecord* r = storedRecord(); r && r->readNumber(index_, dayNumber))
+        return core::TDateTime(dayNumber);
     const QVariant v = Value();
     if (!v.isValid())
         return core::TDateTime();

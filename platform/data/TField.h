@@ -9,6 +9,8 @@
 
 namespace db {
 
+class PackedRecord;
+
 class TField : public core::TComponent {
     NORIX_CLASS(TField, core::TComponent)
 public:
@@ -80,6 +82,7 @@ protected:
 private:
     friend class TDataSet;
     QString textOf(bool displayText) const;
+    const PackedRecord* storedRecord() const;   // where typed reads skip the QVariant
 
     TDataSet* dataSet_;
     QString fieldName_;

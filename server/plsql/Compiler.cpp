@@ -27,7 +27,7 @@ namespace {
 
 class Compiler {
 public:
-    explicit Compiler(const QString& text) : text_(text), tokens_(sql::tokenize(text)) {}
+    Compiler(const QString& text, std::vector<Token> tokens) : text_(text), tokens_(std::move(tokens)) {}
 
     std::shared_ptr<Program> compile()
     {
@@ -905,7 +905,12 @@ private:
 
 std::shared_ptr<const Program> compile(const QString& blockText)
 {
-    return Compiler(blockText).compile();
+    return Compiler(blockText, sql::tokenize(blockText)).compile();
+}
+
+std::shared_ptr<const Program> compile(const QString& blockText, std::vector<sql::Token> tokens)
+{
+    return Compiler(blockText, std::move(tokens)).compile();
 }
 
 QStringList parameters(const Program& program)

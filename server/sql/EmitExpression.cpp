@@ -714,16 +714,13 @@ Value Emitter::name(const Expr& e, Scope& scope)
                         continue;
                     qualifierMatched = true;
                 }
-                for (const ColumnInfo& c : src.columns) {
-                    if (c.name.compare(column, Qt::CaseInsensitive) != 0)
-                        continue;
-                    if (hit && !src.usingColumns.contains(c.name, Qt::CaseInsensitive))
+                if (const ColumnInfo* c = src.findColumn(column)) {
+                    if (hit && !src.usingColumns.contains(c->name, Qt::CaseInsensitive))
                         raiseOracle(918, QStringLiteral("column ambiguously defined: %1").arg(column));
                     if (!hit) {
                         hit = &src;
-                        hitColumn = &c;
+                        hitColumn = c;
                     }
-                    break;
                 }
             }
             if (hit) {

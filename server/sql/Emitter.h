@@ -14,11 +14,18 @@ namespace server::sql::detail {
 
 using namespace ast;
 
-inline QString quoteName(const QString& name)
+inline QString quoteName(QStringView name)
 {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    QString q;
+    q.reserve(name.size() + 2);
+    q += QLatin1Char('"');
+    for (const QChar c : name) {
+        if (c == QLatin1Char('"'))
+            q += QLatin1Char('"');
+        q += c;
+    }
+    q += QLatin1Char('"');
+    return q;
 }
 
 inline QString quoteText(const QString& text)
@@ -97,6 +104,29 @@ struct Source {
     QString columnPrefix;       // read through a numbering subquery: its columns' names there
     std::vector<ColumnInfo> columns;
     QStringList usingColumns;
+    mutable QHash<QString, int> columnIndex_;   // upper-case name -> first column of that name
+    mutable size_t indexed_ = 0;                // how many columns the index covers
+
+    // The first of its columns named `name` (any case), or nullptr. A wide table is looked up
+    // through an index, built when first needed: a statement naming hundreds of its columns
+    // would otherwise compare each with every column.
+    const ColumnInfo* findColumn(const QString& name) const
+    {
+        if (columns.size() <= 16) {
+            for (const ColumnInfo& c : columns)
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return &c;
+            return nullptr;
+        }
+        if (indexed_ != columns.size()) {
+            columnIndex_.clear();
+            for (size_t i = columns.size(); i-- > 0;)   // backwards: the first of a name stays
+                columnIndex_.insert(columns[i].name.toUpper(), int(i));
+            indexed_ = columns.size();
+        }
+        const auto it = columnIndex_.constFind(name.toUpper());
+        return it == columnIndex_.constEnd() ? nullptr : &columns[size_t(*it)];
+    }
 
     // Whether "X." or "SCHEMA.TABLE." before a column names this source.
     bool namedBy(const QStringList& qualifier) const

@@ -48,6 +48,7 @@ ExprPtr makeBinary(const QString& op, ExprPtr left, ExprPtr right)
 } // namespace
 
 Parser::Parser(const QString& text) : tokens_(tokenize(text)), text_(text) {}
+Parser::Parser(const QString& text, std::vector<Token> tokens) : tokens_(std::move(tokens)), text_(text) {}
 
 const Token& Parser::peek(int ahead) const
 {

@@ -11,6 +11,7 @@ namespace server::sql {
 class Parser {
 public:
     explicit Parser(const QString& text);
+    Parser(const QString& text, std::vector<Token> tokens);   // `tokens` are tokenize(text)
 
     ast::Statement parseStatement();
 

@@ -4,7 +4,10 @@
 
 namespace server::sql {
 
-Translator::Translator(const Catalog& catalog) : catalog_(catalog), catalogVersion_(catalog.version()) {}
+Translator::Translator(const Catalog& catalog, qsizetype cacheCapacity)
+    : catalog_(catalog), catalogVersion_(catalog.version()), cache_(cacheCapacity)
+{
+}
 
 void Translator::clearCache()
 {
@@ -16,17 +19,29 @@ namespace {
 // SET ROLE carries a password: it never goes into an error text, the cache or the translation.
 bool isSetRole(const QString& text)
 {
-    return text.simplified().left(9).toUpper().startsWith(QLatin1String("SET ROLE"));
+    // Only the opening words matter: a long statement is not copied whole to find them.
+    return QStringView(text).trimmed().left(40).toString().simplified().toUpper().startsWith(QLatin1String("SET ROLE"));
 }
 
 } // namespace
 
 std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql)
 {
-    return translate(oracleSql, BindTypes());
+    return cachedOrNew(oracleSql, BindTypes(), nullptr);
+}
+
+std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, std::vector<Token> tokens)
+{
+    return cachedOrNew(oracleSql, BindTypes(), &tokens);
 }
 
 std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, const BindTypes& bindTypes)
+{
+    return cachedOrNew(oracleSql, bindTypes, nullptr);
+}
+
+std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracleSql, const BindTypes& bindTypes,
+                                                           std::vector<Token>* tokens)
 {
     if (catalog_.version() != catalogVersion_) {
         cache_.clear();
@@ -40,13 +55,13 @@ std::shared_ptr<const Translation> Translator::translate(const QString& oracleSq
         typed.sort();
         key += QLatin1Char('\0') + typed.join(QLatin1Char(','));
     }
-    if (auto it = cache_.constFind(key); it != cache_.constEnd())
-        return *it;
+    if (const auto* cached = cache_.find(key))
+        return *cached;
 
     const bool setRole = isSetRole(oracleSql);
     auto translation = std::make_shared<Translation>();
     try {
-        Parser parser(oracleSql);
+        Parser parser = tokens ? Parser(oracleSql, std::move(*tokens)) : Parser(oracleSql);
         const ast::Statement st = parser.parseStatement();
         translation->original = setRole ? QStringLiteral("SET ROLE") : oracleSql;
         detail::Emitter emitter(catalog_, parser, *translation, bindTypes.isEmpty() ? nullptr : &bindTypes);
@@ -58,9 +73,6 @@ std::shared_ptr<const Translation> Translator::translate(const QString& oracleSq
     }
     if (setRole)
         return translation;
-    // The system builds some texts with values in them; keep the cache from growing without end.
-    if (cache_.size() >= 4096)
-        cache_.clear();
     cache_.insert(key, translation);
     return translation;
 }

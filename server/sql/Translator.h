@@ -1,7 +1,9 @@
 #pragma once
 // Turns one Oracle statement into what SQLite runs, once per distinct text.
+#include "server/LruCache.h"
 #include "server/Session.h"
 #include "server/sql/Catalog.h"
+#include "server/sql/Tokenizer.h"
 
 #include <QHash>
 #include <memory>
@@ -33,13 +35,16 @@ struct Translation {
     bool changesCatalog = false;        // DDL: the catalog must be reloaded afterwards
 };
 
-// One per connection (not thread-safe). Texts are cached until the catalog's version changes; a
-// SET ROLE text is never cached, since it holds a password.
+// One per connection (not thread-safe). The most recently used texts are cached (up to
+// `cacheCapacity`) until the catalog's version changes; a SET ROLE text is never cached, since it
+// holds a password.
 class Translator {
 public:
-    explicit Translator(const Catalog& catalog);
+    explicit Translator(const Catalog& catalog, qsizetype cacheCapacity = 4096);
     // Throws server::OracleError naming the offending token for what it cannot translate.
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
+    // The same, for a text its caller has already tokenized.
+    std::shared_ptr<const Translation> translate(const QString& oracleSql, std::vector<Token> tokens);
     // The same text with the given binds typed (see Translation::typedBinds); cached as well.
     std::shared_ptr<const Translation> translate(const QString& oracleSql, const BindTypes& bindTypes);
     void clearCache();
@@ -47,7 +52,10 @@ public:
 private:
     const Catalog& catalog_;
     quint64 catalogVersion_ = 0;
-    QHash<QString, std::shared_ptr<const Translation>> cache_;
+    LruCache<QString, std::shared_ptr<const Translation>> cache_;
+
+    std::shared_ptr<const Translation> cachedOrNew(const QString& oracleSql, const BindTypes& bindTypes,
+                                                   std::vector<Token>* tokens);
 };
 
 } // namespace server::sql

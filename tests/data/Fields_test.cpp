@@ -200,4 +200,79 @@ TEST_F(Fields, ValuesReadInBulkKeepTheirFieldsKindAndTheirText)
     EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Pão de açúcar"));
 }
 
+// The values a stored record must give back exactly, read, edited and saved through cached
+// updates; what reaches the table is read back through the session.
+TEST_F(Fields, StoredRecordsKeepEdgeValuesThroughEditAndApply)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_BORDA (ID NUMBER PRIMARY KEY, TEXTO VARCHAR2(4000), "
+                        "LONGO CLOB, QUANDO DATE, GRANDE NUMBER)"));
+    const QString longo = QString(100000, QLatin1Char('x')) + QStringLiteral(" fim ção");
+    const QString quarenta = QString(3990, QLatin1Char('a')) + QStringLiteral("ãéîõüç€");
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_BORDA VALUES (1, NULL, NULL, NULL, NULL)"));
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_BORDA VALUES (2, :T, :L, "
+                        "TO_DATE('29/02/2024 23:59:59', 'DD/MM/YYYY HH24:MI:SS'), "
+                        "12345678901234567890123456789012345678)"),
+         {quarenta, longo});
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_BORDA VALUES (3, '', '', NULL, -0.00000000000000000000000000000000000001)"));
+
+    TQuery* q = query(QStringLiteral("SELECT ID, TEXTO, LONGO, QUANDO, GRANDE FROM NORIX.TESTE_BORDA ORDER BY ID"));
+    auto* upd = new TUpdateSQL(&owner);
+    upd->ModifySQL.SetText(QStringLiteral("UPDATE NORIX.TESTE_BORDA SET TEXTO = :TEXTO, LONGO = :LONGO, "
+                                          "QUANDO = :QUANDO WHERE ID = :OLD_ID"));
+    q->CachedUpdates = true;
+    q->SetUpdateObject(upd);
+    q->Open();
+    TField* texto = q->FieldByName(QStringLiteral("TEXTO"));
+    TField* longoField = q->FieldByName(QStringLiteral("LONGO"));
+    TField* quando = q->FieldByName(QStringLiteral("QUANDO"));
+    TField* grande = q->FieldByName(QStringLiteral("GRANDE"));
+
+    // NULL, and the empty text that Oracle keeps as NULL.
+    for (int id : {1, 3}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(q->Locate(QStringLiteral("ID"), id));
+        for (TField* f : {texto, longoField, quando})
+            EXPECT_TRUE(f->IsNull()) << f->FieldName().toStdString();
+        EXPECT_EQ(texto->AsString(), QString());
+        EXPECT_EQ(quando->AsFloat(), 0.0);
+    }
+    EXPECT_FALSE(grande->IsNull());   // the smallest magnitude a NUMBER holds is no NULL
+    EXPECT_LT(grande->AsFloat(), 0.0);
+
+    ASSERT_TRUE(q->Locate(QStringLiteral("ID"), 2));
+    EXPECT_EQ(texto->AsString(), quarenta);
+    EXPECT_EQ(texto->Value().toString(), quarenta);
+    EXPECT_EQ(longoField->AsString(), longo);
+    const core::TDateTime lastSecond(core::TDateTime::fromDate(2024, 2, 29).value + 86399.0 / 86400.0);
+    EXPECT_NEAR(quando->AsDateTime().value, lastSecond.value, 1e-9);
+    EXPECT_EQ(quando->Value().value<core::TDateTime>(), quando->AsDateTime());
+    // A number of 38 digits reads as the engine gives it.
+    const QVariant engineValue = value(QStringLiteral("SELECT GRANDE FROM NORIX.TESTE_BORDA WHERE ID = 2"));
+    EXPECT_DOUBLE_EQ(grande->AsFloat(), engineValue.toDouble());
+    EXPECT_DOUBLE_EQ(grande->AsFloat(), 1.2345678901234567890e37);
+
+    // Edited: an empty text saves as NULL, the long text and the time of day arrive whole, and
+    // the old values stay readable until the apply.
+    q->Edit();
+    texto->SetAsString(QString());
+    longoField->SetAsString(longo + QStringLiteral("!"));
+    quando->SetAsDateTime(core::TDateTime(lastSecond.value - 0.5));
+    q->Post();
+    EXPECT_TRUE(texto->IsNull());
+    EXPECT_EQ(texto->OldValue().toString(), quarenta);
+    EXPECT_EQ(longoField->OldValue().toString(), longo);
+    EXPECT_EQ(grande->OldValue(), grande->Value());
+    q->ApplyUpdates();
+    session().commit();
+    q->CommitUpdates();
+
+    const auto saved = rows(QStringLiteral("SELECT TEXTO, LONGO, TO_CHAR(QUANDO, 'DD/MM/YYYY HH24:MI:SS') "
+                                           "FROM NORIX.TESTE_BORDA WHERE ID = 2"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_FALSE(saved[0][0].isValid());
+    EXPECT_EQ(saved[0][1].toString(), longo + QStringLiteral("!"));
+    EXPECT_EQ(saved[0][2].toString(), QStringLiteral("29/02/2024 11:59:59"));
+    EXPECT_EQ(value(QStringLiteral("SELECT GRANDE FROM NORIX.TESTE_BORDA WHERE ID = 2")), engineValue);
+}
+
 } // namespace

@@ -45,8 +45,6 @@ protected:
              "VALUES (:1, :2, :3, 1, 1, 501, '1', 'NFE', 500, 'Metalúrgica Santa Rita Ltda', TRUNC(SYSDATE), 1840.5, "
              ":4, '141260000012345', TRUNC(SYSDATE), 'NORIX_DEMO', 'S')",
              {id, situacao, forma, chave});
-        exec("INSERT INTO NORIX_NFE.VW_NFE2 (ID_NOTA, ID_NOTA_FISCAL, CNPJ_EMIT, VISUALIZAR) VALUES (:1, :1, '12345678000195', 1)",
-             {id});
     }
 
     // Opens the manager on the invoice; `acao` acts as the user while it is shown.

@@ -356,7 +356,9 @@ TEST_F(EDocAbas, OperationsStayDisabledUntilTheirWorkIsThere)
         e.habilitarOperacoes(true, true);
         // The status query is this window's own; the buttons without an operation never enable.
         EXPECT_TRUE(e.btnAtualizaStatus->Enabled());
-        for (ui::TButton* b : {e.btnEnvia, e.btnResolve, e.btnCancela, e.btnImprime, e.btnDocumentos, e.btnComprovante})
+        EXPECT_TRUE(e.btnEnvia->Enabled());
+        EXPECT_TRUE(e.btnResolve->Enabled());
+        for (ui::TButton* b : {e.btnCancela, e.btnImprime, e.btnDocumentos, e.btnComprovante})
             EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
         e.habilitarOperacoes(false);
         EXPECT_FALSE(e.btnAtualizaStatus->Enabled());

@@ -37,7 +37,8 @@ protected:
              "SEQUENCIAL_CONTA_CORRENTE, SEQ_CONTA_CORRESPONDENTE) VALUES (:1, 12, 1, :2, :3)",
              {id, conta, correspondente});
         if (nota.isValid())
-            exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER VALUES (:1, :2)", {id, nota});
+            exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
+                 "VALUES (:1, :2)", {id, nota});
     }
 
     // An outgoing invoice with its electronic invoice.

@@ -263,7 +263,7 @@ TEST_F(Icms, WithoutManualItemsTheHeaderValuesAreSpreadWithoutAQuestion)
     const auto pis = support::rowsOf(session(), "SELECT BASE_CALCULO_PIS, VALOR_PIS_NFE, VALOR_COFINS_NFE "
                                                 "FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1");
     EXPECT_NEAR(pis[0][0].toDouble(), 96.67, 1e-9);
-    // The NUMBER(15,2) columns keep cents: 1.65 % of 96.67 is 1.595055, 7.6 % is 7.34692.
+    // Computed unrounded (1.595055 and 7.34692); the columns keep cents, as the database stores them.
     EXPECT_NEAR(pis[0][1].toDouble(), 1.60, 1e-9);
     EXPECT_NEAR(pis[0][2].toDouble(), 7.35, 1e-9);
     // The invoice's ICMS line sums the items.

@@ -74,8 +74,8 @@ protected:
     void devolucao(int id, int empresa, const QString& situacao, int dias = 5, int nfe = 0)
     {
         if (nfe) {
-            exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO) VALUES (:1, 'A', 1)", {nfe});
-            exec("INSERT INTO NORIX_NFE.VW_NFE2 (ID_NOTA, ID_NOTA_FISCAL, VISUALIZAR) VALUES (:1, :1, 1)", {nfe});
+            exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CODIGO_EMPRESA) "
+                 "VALUES (:1, 'A', 1, :2)", {nfe, empresa});
         }
         exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, "
              "ESPECIE, SERIE, SITUACAO, DATA_EMISSAO, VALOR_TOTAL) "

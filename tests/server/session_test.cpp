@@ -1,6 +1,7 @@
 // The session: Oracle transactions, errors and their codes, sequences, session-private tables and
 // the server clock, through real statements on a fresh database.
 #include "platform/core/TDateTime.h"
+#include "server/Engine.h"
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
@@ -280,6 +281,40 @@ TEST_F(SessionTest, UserAndUidNameTheSessionsUser)
     EXPECT_EQ(other->selectValue("SELECT USER FROM DUAL").toString(), "JOANA");
     EXPECT_NE(other->selectValue("SELECT UID FROM DUAL").toInt(), value("SELECT UID FROM DUAL").toInt());
     EXPECT_EQ(value("SELECT UID FROM DUAL").toInt(), session().userId());
+}
+
+// The statement cache keeps the most recently used texts only (NORIX_STATEMENT_CACHE of them):
+// a text it let go is translated again and runs as before, and a cursor that was reading
+// when its text was let go reads on to the end.
+TEST_F(SessionTest, StatementCacheIsBoundedAndCursorsOutliveEviction)
+{
+    for (int i = 1; i <= 5; ++i)
+        exec("INSERT INTO NORIX.T_ITEM (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)", {i, QString("item %1").arg(i), i * 1.5});
+    const QString listing = "SELECT ID, NOME FROM NORIX.T_ITEM WHERE VALOR > :MINIMO ORDER BY ID";
+    server::Engine& engine = session().engine();
+    const auto first = engine.statement(listing).translation;
+    EXPECT_EQ(engine.statement(listing).translation, first);   // kept while recently used
+
+    auto reading = session().prepare(listing);
+    reading->bind("MINIMO", 2);
+    reading->execute();
+    ASSERT_TRUE(reading->next());
+    EXPECT_EQ(reading->value(0).toInt(), 2);
+
+    // More distinct texts than the cache holds push the listing out.
+    const qsizetype capacity = server::Engine::statementCacheCapacity();
+    for (qsizetype i = 0; i <= capacity; ++i)
+        ASSERT_EQ(value(QString("SELECT COUNT(*) + %1 FROM NORIX.T_ITEM").arg(i)).toLongLong(), 5 + i);
+    EXPECT_NE(engine.statement(listing).translation, first);
+
+    QList<int> rest;
+    while (reading->next())
+        rest << reading->value(0).toInt();
+    EXPECT_EQ(rest, QList<int>({3, 4, 5}));
+
+    const auto again = rows(listing, {4});
+    ASSERT_EQ(again.size(), 3);
+    EXPECT_EQ(again.first(), (QVariantList{3, "item 3"}));
 }
 
 // Its cost is measured in bench/server_bench.cpp.

@@ -25,7 +25,7 @@ ToolRun norixSql(const QStringList& args, const QByteArray& input = {},
     EXPECT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
     process.write(input);
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(20000));
+    EXPECT_TRUE(process.waitForFinished(120000));   // a hang guard: a sanitized build on a busy machine is slow
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }

@@ -1,5 +1,6 @@
 #include "tests/support/Gui.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -108,6 +109,17 @@ void click(ui::TControl& control)
         if (!focus(*win))
             return;
     control.Click();
+}
+
+void toggle(ui::TCustomCheckBox& box)
+{
+    if (!reachable(box)) {
+        ADD_FAILURE() << "cannot click " << box.Name().toStdString() << ": it is disabled or hidden";
+        return;
+    }
+    if (!focus(box))
+        return;
+    static_cast<QAbstractButton*>(box.Widget())->click();
 }
 
 void pressKey(ui::TWinControl& control, int vk, ui::TShiftState shift)

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/support/Printers.h"
 #include "tests/support/ScriptedUser.h"
 
@@ -43,6 +44,8 @@ void typeAndLeave(ui::TWinControl& control, const QString& text);
 // Clicks as a user: a control that takes the focus gets it first (and is not clicked when its
 // OnExit refused); fails the test on a disabled or hidden control.
 void click(ui::TControl& control);
+// Clicks a check box as the mouse does: the focus moves there and the box toggles.
+void toggle(ui::TCustomCheckBox& box);
 // Presses a key (a virtual-key code: ui::VK_RETURN, ui::VK_F3, 'S' ...) in the control that has
 // the focus in `form` (the form itself when none has).
 void pressKey(ui::TForm& form, int vk, ui::TShiftState shift = 0);

@@ -1,6 +1,9 @@
 // The data grid: columns, the current row kept with the dataset's, the hooks windows use (title
 // click, row colours, multi-select), Enter moving across columns, rows read on demand.
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 
 #include "platform/ui/db/DBCtrls.h"
@@ -193,4 +196,32 @@ TEST_F(DBGridTest, ReadsRowsOnlyAsFarAsTheyAreShown)
     EXPECT_EQ(q->RecNo(), 5000);
     EXPECT_EQ(view(g)->currentIndex().row(), 4999);
     EXPECT_EQ(view(g)->model()->rowCount(), 5000);
+}
+
+TEST_F(DBGridTest, APickListColumnEditsThroughItsDropDownAndAColumnMoveTellsTheWindow)
+{
+    TDBGrid* g = grid();
+    g->Columns()->Add()->SetFieldName("NOME");
+    TColumn* tipo = g->Columns()->Add();
+    tipo->SetFieldName("TIPO");
+    tipo->PickList()->Add("S");
+    tipo->PickList()->Add("P");
+    int entradas = 0;
+    g->OnColEnter = [&](TObject*) { ++entradas; };
+    show();
+    ASSERT_TRUE(gui::focus(*g));
+    gui::pressKey(*g, VK_TAB);   // the user moves to "TIPO"
+    EXPECT_EQ(g->SelectedIndex(), 1);
+    EXPECT_EQ(entradas, 1);
+
+    QTableView* v = view(g);
+    v->edit(v->currentIndex());
+    auto* combo = v->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QString("P"));
+    combo->setCurrentIndex(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(combo, &enter);
+    EXPECT_EQ(q->FieldByName("TIPO")->AsString(), QString("P"));
 }

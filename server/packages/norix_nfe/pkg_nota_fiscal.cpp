@@ -1,5 +1,7 @@
 // NORIX_NFE.PKG_NOTA_FISCAL: SETARFORMAEMISSAO(id, form, justification) records the emission form
-// of an NF-e and why it left the normal form (NULL back in normal mode).
+// of an NF-e and why it left the normal form (NULL back in normal mode);
+// VALIDAREGRATRANSPORTADORA(id) refuses a note whose freight is the carrier's (modality 0, 1 or
+// 4) but names no carrier; DENEGAR_NFE_FACADE(id) sets a note denied ('G').
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -17,6 +19,31 @@ void register_norix_nfe_pkg_nota_fiscal(Routines& routines)
                       call.session.execute(QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :F, "
                                                           "JUSTIFICATIVA_CONTINGENCIA = :J WHERE ID_NOTA_FISCAL = :ID"),
                                            {call.arg(1), normal ? QVariant() : call.arg(2), call.arg(0)});
+                      return QVariant();
+                  }});
+
+    routines.add({QStringLiteral("NORIX_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA"),
+                  {{QStringLiteral("P_ID_NOTA"), BindDirection::In, OracleType::Number, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      const QVariant semTransportadora = call.session.selectValue(
+                          QStringLiteral("SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID "
+                                         "   AND MODALIDADE_FRETE IN (0, 1, 4) AND CPF_CNPJ_TRANS IS NULL "
+                                         "   AND NVL(TRANSPORTADORA_ESTRANGEIRA, 0) = 0"),
+                          {call.arg(0)});
+                      if (semTransportadora.toInt() > 0)
+                          raiseApplicationError(-20001, QStringLiteral("Modalidade de frete exige a transportadora "
+                                                                       "da nota fiscal."));
+                      return QVariant();
+                  }});
+
+    routines.add({QStringLiteral("NORIX_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE"),
+                  {{QStringLiteral("P_ID_NOTA"), BindDirection::In, OracleType::Number, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      call.session.execute(QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'G' "
+                                                          "WHERE ID_NOTA_FISCAL = :ID"),
+                                           {call.arg(0)});
                       return QVariant();
                   }});
 }

@@ -1,5 +1,6 @@
 #include "tests/support/net/ManagerPeer.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 #include <QUrl>
 
@@ -14,6 +15,24 @@ struct ManagerPeer::State {
     QString validade;
     QString vencidoEm;
     QHash<QString, QStringList> documentos;
+    QHash<QString, QStringList> lotes;          // batch number -> keys, in the order sent
+    QHash<QString, QString> falhasResolve;
+    QStringList arquivos, descartadas;
+    bool numeroAutomatico = false;
+
+    // The line of a key: the scripted one, else authorised now with its XML.
+    QString linha(const QString& chave) const
+    {
+        if (documentos.contains(chave))
+            return documentos.value(chave).join(delimitador);
+        const QString d = delimitador;
+        return QStringLiteral("141260000099999") + d + chave + d + QStringLiteral("100") + d
+               + QStringLiteral("Autorizado o uso da NF-e") + d + QStringLiteral("AUTORIZADA") + d + QStringLiteral("0") + d
+               + d + d + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + d
+               + QString::number(chave.mid(25, 9).toInt()) + d + QString::number(chave.mid(22, 3).toInt()) + d + d
+               + QStringLiteral("<![CDATA[<?xml version=\"1.0\"?><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe") + chave
+               + QStringLiteral("\"/></NFe></nfeProc>]]>");
+    }
 
     QString excecao(const QString& classe, const QString& mensagem) const
     {
@@ -62,7 +81,8 @@ struct ManagerPeer::State {
             if (tem(QStringLiteral("GETVENCIMENTOCERTIFICADO")))
                 return text(validade);
             if (tem(QStringLiteral("getconfig")))
-                return text(QStringLiteral("ModoOperacao=") + modo + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0"));
+                return text(QStringLiteral("ModoOperacao=") + modo + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0")
+                            + QStringLiteral("\r\nNumeroAutomatico=") + (numeroAutomatico ? u'1' : u'0'));
             const QString novo = campo(QStringLiteral("Modo"));
             static const QStringList modos = { QStringLiteral("Normal"), QStringLiteral("FSDA"), QStringLiteral("SVCAN"),
                                                QStringLiteral("SVCRS"), QStringLiteral("EPEC") };
@@ -71,12 +91,55 @@ struct ManagerPeer::State {
             modo = novo;
             return text(QStringLiteral("OK") + delimitador + QStringLiteral(" Modo alterado para ") + novo);
         }
+        if (verbo == u"envia") {
+            const QString arquivo = campo(QStringLiteral("arquivo"));
+            arquivos << arquivo;
+            QString lote;
+            QStringList chaves;
+            for (const QString& l : arquivo.split(QStringLiteral("\r\n"))) {
+                if (l.startsWith(QLatin1String("NumLote=")))
+                    lote = l.mid(8);
+                else if (l.startsWith(QLatin1String("ID_A03=NFe")))
+                    chaves << l.mid(10);
+            }
+            if (lote.isEmpty() || chaves.isEmpty())
+                return text(excecao(QStringLiteral("EManagerEnvio"), QStringLiteral("Lote sem documentos")));
+            lotes.insert(lote, chaves);
+            return text(QStringLiteral("OK") + delimitador + lote);
+        }
+        if (verbo == u"resolve" || verbo == u"descarta") {
+            const QString chave = campo(QStringLiteral("chaveNota"));
+            if (verbo == u"descarta") {
+                descartadas << chave;   // a scripted line stays: the test decides what comes next
+                return text(QStringLiteral("OK"));
+            }
+            if (falhasResolve.contains(chave))
+                return text(excecao(QStringLiteral("EManagerResolve"), falhasResolve.value(chave)));
+            return text(QStringLiteral("OK"));
+        }
+        if (verbo == u"xml") {
+            const QString chave = campo(QStringLiteral("ChaveNota"));
+            const QString l = linha(chave);
+            const qsizetype p = l.indexOf(QLatin1String("<?xml"));
+            const qsizetype f = l.indexOf(QLatin1String("]]>"));
+            return text(p < 0 ? excecao(QStringLiteral("EManagerXml"), QStringLiteral("XML não encontrado"))
+                              : l.mid(p, f < 0 ? -1 : f - p));
+        }
         if (verbo == u"consulta") {
             const QString filtro = campo(QStringLiteral("Filtro"));
+            if (filtro.startsWith(QLatin1String("lote="))) {
+                QStringList linhas;
+                for (const QString& chave : lotes.value(filtro.mid(5)))
+                    linhas << linha(chave);
+                return text(linhas.join(QStringLiteral("\r\n")));
+            }
             const QString chave = filtro.startsWith(QLatin1String("chave=")) ? filtro.mid(6) : QString();
-            if (!documentos.contains(chave))
+            bool enviada = false;
+            for (const QStringList& chaves : std::as_const(lotes))
+                enviada = enviada || chaves.contains(chave);
+            if (!documentos.contains(chave) && !enviada)
                 return text(excecao(QStringLiteral("EManagerConsulta"), QStringLiteral("Documento não encontrado")));
-            return text(documentos.value(chave).join(delimitador));
+            return text(linha(chave));
         }
         return text(excecao(QStringLiteral("EManagerOperacao"),
                             QStringLiteral("Operação %1/%2 não disponível neste serviço").arg(tipo, verbo)));
@@ -140,6 +203,34 @@ void ManagerPeer::setDocumento(const QString& chave, const QStringList& campos)
 {
     QMutexLocker lock(&state_->mutex);
     state_->documentos.insert(chave, campos);
+}
+
+} // namespace support
+
+namespace support {
+
+void ManagerPeer::setNumeroAutomatico(bool ativo)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->numeroAutomatico = ativo;
+}
+
+void ManagerPeer::setFalhaResolve(const QString& chave, const QString& mensagem)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->falhasResolve.insert(chave, mensagem);
+}
+
+QStringList ManagerPeer::arquivosRecebidos() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->arquivos;
+}
+
+QStringList ManagerPeer::chavesDescartadas() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->descartadas;
 }
 
 } // namespace support

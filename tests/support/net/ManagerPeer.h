@@ -29,8 +29,17 @@ public:
     void setValidadeCertificado(const QString& validade);
     // When set, every status answer reports the certificate expired on that date.
     void setCertificadoVencidoEm(const QString& data);
-    // The status line "consulta" answers for an access key (fields without the delimiter).
+    // The status line "consulta" answers for an access key (fields without the delimiter), by key
+    // or, once the key came in a batch ("envia"), by that batch's number. A key sent without a
+    // scripted line is answered authorised, with a protocol and its XML.
     void setDocumento(const QString& chave, const QStringList& campos);
+    // The manager numbers NF-e itself ("NumeroAutomatico=1" in its configuration).
+    void setNumeroAutomatico(bool ativo);
+    // "resolve" of this key answers an EXCEPTION line with `mensagem`.
+    void setFalhaResolve(const QString& chave, const QString& mensagem);
+    // The tag texts received by "envia" ("arquivo", decoded), and the keys discarded, in order.
+    QStringList arquivosRecebidos() const;
+    QStringList chavesDescartadas() const;
 
     struct State;
 private:

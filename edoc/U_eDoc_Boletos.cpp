@@ -1,0 +1,12 @@
+// After-send hand-offs of boletos and expedition files.
+#include "edoc/U_eDoc.h"
+
+void TF_eDoc::etapaBoletosAposEnvio(db::TQuery*)
+{
+    exibirLog(QStringLiteral("Boletos: geração após o envio não disponível nesta versão."), ui::clBlack);
+}
+
+void TF_eDoc::enviarArquivosExpedicao(db::TQuery*)
+{
+    exibirLog(QStringLiteral("Arquivos de expedição: envio não disponível nesta versão."), ui::clBlack);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The NF-e (model 55) as the outside document manager takes it: a flat tag text (TX2), one layout
+// field a line, built from the invoice in the database. `TagsNFe` keeps its queries prepared, so
+// one builder serves a whole batch.
+#include "platform/core/TComponent.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace db {
+class TDataSet;
+class TQuery;
+} // namespace db
+
+namespace edoc {
+
+// The field-line rule of every tag query: each column but the last (the row's key), in order,
+// as "name=value" when the value is not NULL (an empty text is NULL); the value's lines trimmed
+// and joined by one blank. The name is the column's name as the database reports it.
+void adicionarCampos(QStringList& lista, db::TDataSet* ds);
+
+// What the window contributes to a document besides the database.
+struct ContextoTagsNFe {
+    QString impressora;   // the manager's printer chosen by the user; empty: its default
+    QString ambiente;     // the environment label of the window ("Homologação", "Produção"); empty: "P"
+    std::function<void(const QString&)> log;   // progress lines (black)
+};
+
+class TagsNFe {
+public:
+    TagsNFe();
+    ~TagsNFe();
+    TagsNFe(const TagsNFe&) = delete;
+    TagsNFe& operator=(const TagsNFe&) = delete;
+
+    // The tag text of one invoice, "INCLUIR" to "SALVAR". Raises with the check's message when a
+    // check fails (no line of that invoice is kept then).
+    QStringList montar(int id_nota, const ContextoTagsNFe& contexto);
+
+    // The access key of the last document built (characters 4-47 of ID_A03).
+    QString chaveAcesso() const { return chave_; }
+
+    // Time spent writing lines (the field rule) as opposed to running the queries.
+    std::chrono::nanoseconds tempoFormatacao{0};
+
+    static QString modeloDocumentoNota(int id_nota);
+    // The header and item tag queries (both layout branches).
+    static const QString& sqlNota();
+    static const QString& sqlItem();
+
+private:
+    struct Consultas;
+    std::unique_ptr<Consultas> q_;
+    core::Owned<core::TComponent> dono_;
+    QString chave_;
+
+    void campos(QStringList& lista, db::TDataSet* ds);
+    void parte(QStringList& lista, db::TQuery* q, const QString& nome);
+    void validarCategoriaNotaEntrada(int id_nota, const ContextoTagsNFe& contexto);
+    void itens(QStringList& lista, int id_nota, int empresa, const QString& modelo, const QString& ambiente);
+    void pagamentos(QStringList& lista, int id_nota, int empresa, const QString& modelo, const QString& ambiente);
+    void email(QStringList& lista, int id_nota);
+};
+
+} // namespace edoc

@@ -1,0 +1,90 @@
+#include "host/AssistenteDevolucao.h"
+
+#include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "host/PluginHost.h"
+#include "host/WindowPicture.h"
+#include "platform/data/TDatabase.h"
+#include "platform/ui/Application.h"
+#include "server/Session.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <exception>
+
+namespace host {
+
+int runGoodsReturnAssistant(server::Session& session, const HostOptions& options, const GoodsReturnOptions& devolucao,
+                            QTextStream& out, QTextStream& err)
+{
+    if (devolucao.tipo < tdDevolucao || devolucao.tipo > tdDevolucaoAbatimentoOutraVenda) {
+        err << "unknown kind of return: " << devolucao.tipo << " (0 to 8)\n";
+        return 2;
+    }
+    session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
+    session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+    auto pedido = session.prepare(QStringLiteral(
+        "SELECT P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, "
+        "       (SELECT MAX(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
+        "       (SELECT NVL(SUM(I.QUANTIDADE * I.VALOR_UNITARIO), 0) FROM NORIX_VEN.ITEM_PEDIDO I "
+        "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
+        "  FROM NORIX_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO"));
+    pedido->bind(QStringLiteral("PEDIDO"), devolucao.pedido);
+    pedido->execute();
+    if (!pedido->next()) {
+        err << "no order " << devolucao.pedido << " in the database\n";
+        return 1;
+    }
+    TContextoDevolucaoMercadoria contexto;
+    contexto.Tipo = devolucao.tipo;
+    contexto.Abrangencia = adIntegral;
+    contexto.PedidoDevolvido = devolucao.pedido;
+    contexto.Empresa = pedido->value(0).toDouble();
+    contexto.Cliente = pedido->value(1).toDouble();
+    contexto.NotaSaida = pedido->value(2).toDouble();
+    contexto.ValorDevolucao = pedido->value(3).toDouble();
+    session.execute(QStringLiteral("DELETE FROM NORIX_VEN.TEMP_ITEM_PEDIDO"));
+    session.execute(QStringLiteral(
+        "INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO, TIPO_UNIDADE_MEDIDA, "
+        "VALOR_UNITARIO, VALOR_UNITARIO_TABELA) "
+        "SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, 0, TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO, VALOR_UNITARIO_TABELA "
+        "  FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :PEDIDO"),
+                    {devolucao.pedido});
+
+    db::TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Data_Base"));
+    database.SetHandle(&session);
+    ui::Application->CreateForm(F_PesquisaGlobal2);
+
+    const bool takePicture = !options.screenshot.isEmpty();
+    WindowPicture picture(options.screenshot);
+    if (takePicture)
+        qApp->installEventFilter(&picture);
+    int result = 0;
+    try {
+        const bool finalizado = ExecutaAssistenteDevolucao(contexto);
+        // The goods return keeps its work when the assistant finished, and undoes it otherwise.
+        if (finalizado)
+            session.commit();
+        else
+            session.rollback();
+        out << (finalizado ? "finished" : "cancelled") << ": return " << contexto.IdDevolucaoPedido << "\n";
+    } catch (const std::exception& e) {
+        session.rollback();
+        err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
+        result = 1;
+    }
+    qApp->removeEventFilter(&picture);
+    core::FreeAndNil(F_PesquisaGlobal2);
+    if (takePicture) {
+        if (!picture.saved()) {
+            err << "cannot save the picture " << options.screenshot << "\n";
+            return 1;
+        }
+        out << "window: " << picture.caption() << "\n"
+            << "screenshot: " << QFileInfo(options.screenshot).absoluteFilePath() << "\n";
+    }
+    return result;
+}
+
+} // namespace host

@@ -1,0 +1,77 @@
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+
+#include "framework/Componentes.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
+
+TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
+
+TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent* owner, TF_Titulo_Receber_Novo* lista)
+    : TF_DetailGrid2(owner), lista_(lista)
+{
+    SetName(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"));
+    SetCaption(QStringLiteral("Título a Receber"));
+    SetClientWidth(560);
+    SetClientHeight(230);
+    db::TDataSource* fonte = lista->DS_Titulo_Receber;
+    const auto campo = [&](const QString& nome, const char* coluna, const char* legenda, int left, int top, int width) {
+        CriaLabel(this, this, QStringLiteral("Lb_") + nome, QString::fromUtf8(legenda), left, top - 16);
+        return CriaDBEdit(this, this, nome, fonte, QLatin1String(coluna), left, top, width);
+    };
+    const auto data = [&](const QString& nome, const char* coluna, const char* legenda, int left, int top) {
+        CriaLabel(this, this, QStringLiteral("Lb_") + nome, QString::fromUtf8(legenda), left, top - 16);
+        auto* d = CriaComponente<ui::TDBDateEdit>(this, this, nome);
+        d->SetBounds(left, top, 110, 21);
+        d->SetDataSource(fonte);
+        d->SetDataField(QLatin1String(coluna));
+        return d;
+    };
+    DBEdit_Empresa = campo(QStringLiteral("DBEdit_Empresa"), "CODIGO_EMPRESA", "Empresa", 8, 64, 60);
+    DBEdit_Numero = campo(QStringLiteral("DBEdit_Numero"), "NUMERO_TITULO", "Título", 76, 64, 120);
+    DBEdit_Cliente = campo(QStringLiteral("DBEdit_Cliente"), "CODIGO_CLIENTE", "Cliente", 204, 64, 80);
+    DBEdit_RazaoSocial = campo(QStringLiteral("DBEdit_RazaoSocial"), "RAZAO_SOCIAL", "Razão Social", 292, 64, 260);
+    DBEdit_RazaoSocial->SetReadOnly(true);
+    DBDate_Emissao = data(QStringLiteral("DBDate_Emissao"), "DATA_EMISSAO", "Emissão", 8, 112);
+    DBDate_Vencimento = data(QStringLiteral("DBDate_Vencimento"), "DATA_VENCIMENTO", "Vencimento", 126, 112);
+    DBEdit_Valor = campo(QStringLiteral("DBEdit_Valor"), "VALOR", "Valor", 244, 112, 120);
+    AdrockDBRadioGroup1 = CriaComponente<ui::TDBRadioGroup>(this, this, QStringLiteral("AdrockDBRadioGroup1"));
+    AdrockDBRadioGroup1->SetCaption(QStringLiteral("Situação"));
+    AdrockDBRadioGroup1->SetBounds(8, 144, 360, 44);
+    AdrockDBRadioGroup1->SetColumns(3);
+    AdrockDBRadioGroup1->Items()->Add(QStringLiteral("Aberto"));
+    AdrockDBRadioGroup1->Items()->Add(QStringLiteral("Vencido"));
+    AdrockDBRadioGroup1->Items()->Add(QStringLiteral("Liquidado"));
+    AdrockDBRadioGroup1->Values()->Add(QStringLiteral("A"));
+    AdrockDBRadioGroup1->Values()->Add(QStringLiteral("V"));
+    AdrockDBRadioGroup1->Values()->Add(QStringLiteral("L"));
+    AdrockDBRadioGroup1->SetDataSource(fonte);
+    AdrockDBRadioGroup1->SetDataField(QStringLiteral("SITUACAO"));
+    AdrockDBRadioGroup1->SetReadOnly(true);   // follows the settlement
+    // The instalments of a title are kept by their own window, which returns do not use.
+    b_parcela = CriaComponente<ui::TSpeedButton>(this, this, QStringLiteral("b_parcela"));
+    b_parcela->SetCaption(QStringLiteral("&Parcelas"));
+    b_parcela->SetBounds(380, 110, 60, 25);
+    b_parcela->SetEnabled(false);
+    FirstTabField = DBEdit_Numero;
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
+{
+    if (titulo_devolucao)
+        return;   // the goods return decides; leaving drops what was not saved
+    TF_DetailGrid2::FormClose(Sender, Action);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(core::TObject* Sender)
+{
+    if (!titulo_devolucao) {
+        TF_DetailGrid2::B_GravaClick(Sender);
+        return;
+    }
+    ExecutaOnExit();
+    db::TQuery* t = lista_->Q_Titulo_Receber;
+    if (t->State() == db::dsEdit || t->State() == db::dsInsert)
+        t->Post();
+    t->ApplyUpdates();
+    t->CommitUpdates();
+    Close();
+}

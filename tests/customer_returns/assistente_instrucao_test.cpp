@@ -1,0 +1,140 @@
+// The assistant's collection instruction: the instruction window in return mode on the returned
+// order's open titles, the instruction preset by kind of return from the finance parameters, and
+// the instruction recorded, linked to the return and its title put into key list 5.
+#include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
+#include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+#include "tests/customer_returns/customer_returns_fixture.h"
+
+using namespace vendas;
+
+namespace {
+
+using I = TF_Instrucao_Titulo;
+
+class AssistenteInstrucao : public AssistenteTest {
+protected:
+    void SetUp() override
+    {
+        AssistenteTest::SetUp();
+        item(1, 50, 4.25);
+    }
+    // The registration, then forward from page 0.
+    void registraEAvanca(A& a)
+    {
+        registra(a);
+        gui::click(*a.SpeedButton2);
+    }
+};
+
+TEST_F(AssistenteInstrucao, EndToEndAPartialReturnWithItsAbatementInstruction)
+{
+    const bool finalizado = executa([&](A& a) {
+        registraEAvanca(a);
+        ASSERT_EQ(a.PaginaAtual(), 1);
+        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+            auto& i = static_cast<I&>(f);
+            EXPECT_TRUE(i.devolucao);
+            EXPECT_EQ(i.Q_Titulo->RecordCount(), 1);
+            EXPECT_EQ(i.Q_Titulo->FieldByName("Numero")->AsString(), "7101/1");
+            EXPECT_EQ(i.Edit_Instrucao->Text(), "11");
+            EXPECT_EQ(i.Lb_Instrucao->Caption(), "Concessão de abatimento");
+            for (ui::TControl* c : std::initializer_list<ui::TControl*>{i.ComboBox1, i.ComboBox2, i.CheckBox1,
+                                                                        i.DBLookupComboBox1, i.B_Pesquisa, i.b_seleciona})
+                EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+            gui::typeAndLeave(*i.Edit_Complemento, "Abatimento de 4,25");
+            gui::click(*i.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.B_Instrucao);
+        EXPECT_FALSE(a.SpeedButton5->Enabled());
+        ASSERT_TRUE(a.SpeedButton3->Enabled());
+        gui::click(*a.SpeedButton3);
+    });
+    EXPECT_TRUE(finalizado);
+    const Rows instrucao = rows("SELECT SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, "
+                                "COMPLEMENTO, VALOR, USUARIO_CRIACAO FROM NORIX_FIN.INSTRUCAO_TITULO");
+    ASSERT_EQ(instrucao.size(), 1);
+    EXPECT_EQ(instrucao.at(0).mid(1), (QVariantList{9101, 11, "Abatimento de 4,25", 950, session().user()}));
+    EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_INSTRUCAO_RECEBER FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"),
+              (Rows{{ctx.IdDevolucaoPedido, instrucao.at(0).at(0)}}));
+    EXPECT_EQ(rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 5"), (Rows{{9101}}));
+}
+
+TEST_F(AssistenteInstrucao, TheInstructionIsPresetByKindOfReturn)
+{
+    struct Caso { int tipo; int abrangencia; bool quebra; QString codigo; };
+    const Caso casos[] = {{tdDevolucao, adParcial, false, "11"}, {tdDevolucao, adIntegral, false, "12"},
+                          {tdDevolucao, adParcial, true, "14"}, {tdBonificacao, adParcial, false, "13"},
+                          {tdClassificacao, adParcial, false, "14"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        ctx.Tipo = c.tipo;
+        ctx.Abrangencia = c.abrangencia;
+        ctx.QuebraPeso = c.quebra;
+        executa([&](A& a) {
+            registraEAvanca(a);
+            QString preset;
+            user.onModal("TF_Instrucao_Titulo", [&](ui::TForm& f) {
+                preset = static_cast<I&>(f).Edit_Instrucao->Text();
+                return ui::mrCancel;
+            });
+            gui::click(c.tipo == tdClassificacao ? *a.SpeedButton33 : *a.B_Instrucao);
+            EXPECT_EQ(preset, c.codigo);
+            if (c.tipo == tdClassificacao)
+                EXPECT_FALSE(a.SpeedButton37->Enabled());   // instruction and payable title exclude each other
+        });
+        exec("DELETE FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO");
+    }
+    // Closing the window without recording leaves no instruction.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using R = TF_Titulo_Receber_Novo_Detalhe;
+
+TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceivableTitle)
+{
+    ctx.Tipo = tdRetornoBonificacao;
+    const bool finalizado = executa([&](A& a) {
+        registraEAvanca(a);
+        ASSERT_EQ(a.PaginaAtual(), 1);
+        EXPECT_EQ(a.SpeedButton3->Caption(), "&Avançar >");
+        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+            auto& i = static_cast<I&>(f);
+            EXPECT_EQ(i.Edit_Instrucao->Text(), "13");
+            gui::click(*i.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.B_Instrucao);
+        gui::click(*a.SpeedButton3);
+        ASSERT_EQ(a.PaginaAtual(), 7);
+        EXPECT_FALSE(a.SpeedButton18->Enabled());
+        user.onModal("TF_Titulo_Receber_Novo_Detalhe", [](ui::TForm& f) {
+            auto& r = static_cast<R&>(f);
+            EXPECT_EQ(r.DBEdit_Empresa->Text(), "1");
+            EXPECT_FALSE(r.b_parcela->Enabled());
+            gui::typeAndLeave(*r.DBEdit_Numero, "BON-5001");
+            gui::typeAndLeave(*r.DBEdit_Cliente, "100");
+            gui::typeAndLeave(*r.DBDate_Vencimento, "15/01/2027");
+            gui::typeAndLeave(*r.DBEdit_Valor, "35,5");
+            gui::click(*r.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton20);
+        EXPECT_TRUE(a.titulo_devolucao);
+        ASSERT_TRUE(a.SpeedButton18->Enabled());
+        gui::click(*a.SpeedButton18);
+    });
+    EXPECT_TRUE(finalizado);
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, CODIGO_CLIENTE, VALOR, "
+                   "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = 'BON-5001'"),
+              (Rows{{9200, 1, "BON-5001", 100, 35.5, "15/01/2027"}}));
+    EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO"), (Rows{{13}}));
+    EXPECT_EQ(rows("SELECT TIPO_DEVOLUCAO FROM NORIX_VEN.DEVOLUCAO_PEDIDO"), (Rows{{"B"}}));
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The NF-e send path of the manager window against the local manager peer: the batch send and its
+// answer written into the invoice rows, the EPEC re-send, resolve and discard, the stored XML and
+// the selection checks; each read back from the database.
+#include "edoc/U_eDoc.h"
+#include "globals/U_NORIX.h"
+#include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
+#include "platform/data/TDatabase.h"
+#include "tests/edoc/nfe_tags_fixture.h"
+#include "tests/support/Gui.h"
+#include "tests/support/net/ManagerPeer.h"
+
+#include <QDir>
+#include <QTcpServer>
+
+namespace {
+
+using nfe_fixture::kChaveVenda;
+
+class NFeEnvio : public gui::GuiTest {
+protected:
+    void SetUp() override
+    {
+        gui::GuiTest::SetUp();
+        session_ = support::freshDatabase();
+        database_ = support::attachDataBase(*session_);
+        nfe_fixture::empresa(*session_, peer.port(), senha);
+        peer.setCredenciais("12345678000195", "grupo", "usuario", senha);
+        nfe_fixture::venda(*session_);
+        session_->commit();
+    }
+
+    void exec(const QString& sql, const QVariantList& binds = {}) { support::rowsOf(*session_, sql, binds); }
+    QVariantList linha(const QString& sql, const QVariantList& binds = {})
+    {
+        return support::rowsOf(*session_, sql, binds).value(0);
+    }
+    QString situacao(int id)
+    {
+        return linha("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {id}).value(0).toString();
+    }
+
+    // Opens the manager on note `id`; `acao` acts as the user while it is shown.
+    void abre(int id, const std::function<void(TF_eDoc&)>& acao)
+    {
+        ui::Application->CreateForm(F_eDoc);
+        user.onModal("TF_eDoc", [&](ui::TForm& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ui::mrCancel;
+        });
+        F_eDoc->gerenciarNFe(id);
+        core::FreeAndNil(F_eDoc);
+    }
+
+    // The selection of the window's grids: notes listed under key 1.
+    static db::TQuery* seleciona(TF_eDoc& e, const QList<int>& ids)
+    {
+        U_NORIX::LimpaClausulaIn(1);
+        for (int id : ids)
+            U_NORIX::InsereClausulaIn(1, id);
+        e.Q_NFeSelecionada->Close();
+        e.Q_NFeSelecionada->Open();
+        return e.Q_NFeSelecionada;
+    }
+
+    static QString linhaStatus(const QString& chave, const QString& situacao, const QString& motivo,
+                               const QString& codigo = QStringLiteral("100"))
+    {
+        return QStringList({"141260000012345", chave, codigo, motivo, situacao, "0", "", "", "15/12/2026 16:10:00",
+                            QString::number(chave.mid(25, 9).toInt()), "1", ""})
+            .join(u'|');
+    }
+
+    support::ManagerPeer peer;
+    const QString senha = QStringLiteral("segredo-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    std::unique_ptr<server::Session> session_;
+    core::Owned<db::TDatabase> database_;
+};
+
+TEST_F(NFeEnvio, SendAuthorisesTheNoteAndKeepsItsXml)
+{
+    QString log;
+    abre(9101, [&](TF_eDoc& e) {
+        EXPECT_TRUE(e.btnEnvia->Enabled());
+        gui::click(*e.btnEnvia);
+        log = e.RichProgresso->Lines()->Text();
+        gui::savePicture(e, QDir::temp().filePath("edoc_nfe_envio.png"));
+    });
+    // What reached the manager: the batch with its number, the format and the document.
+    const QStringList arquivos = peer.arquivosRecebidos();
+    ASSERT_EQ(arquivos.size(), 1);
+    const QStringList linhas = arquivos.first().split("\r\n");
+    EXPECT_TRUE(linhas.value(0).startsWith("NumLote="));
+    EXPECT_EQ(linhas.value(1), "Formato=tx2");
+    EXPECT_EQ(linhas.value(2), "INCLUIR");
+    EXPECT_EQ(linhas.last(), "SALVAR");
+    EXPECT_TRUE(linhas.contains("ID_A03=NFe" + kChaveVenda));
+
+    // What the note holds now.
+    const QVariantList nota = linha("SELECT SITUACAO, NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY'), "
+                                    "USUARIO_TRANSMISSAO, ARQUIVO_NFE, ARQUIVO_TX2 FROM NORIX_NFE.NOTA_FISCAL "
+                                    "WHERE ID_NOTA_FISCAL = 9101");
+    EXPECT_EQ(nota.value(0).toString(), "A");
+    EXPECT_EQ(nota.value(1).toString(), "141260000099999");
+    EXPECT_EQ(nota.value(2).toString(), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(nota.value(3).toString(), "NORIX_DEMO");
+    EXPECT_TRUE(nota.value(4).toString().startsWith("<?xml")) << nota.value(4).toString().toStdString();
+    EXPECT_TRUE(nota.value(4).toString().endsWith("</nfeProc>"));
+    EXPECT_EQ(nota.value(5).toString(), linhas.mid(2).join("\r\n"));
+
+    for (const char* esperado : {"Montando lote de envio NFe...", "NFe 1001 adicionado ao lote.",
+                                 "Enviando Lote...aguardando retorno da SEFAZ", "Processando retorno...",
+                                 "NFe: 1001 : Autorizado o uso da NF-e",
+                                 "Boletos: geração após o envio não disponível nesta versão."})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(esperado))) << esperado << "\n" << log.toStdString();
+}
+
+// The answer of each status word, written into the row; "D" also discards at the manager.
+TEST_F(NFeEnvio, AplicarSituacaoNFeTable)
+{
+    struct Caso {
+        const char* situacao;
+        const char* final;
+        int descartes;
+    };
+    const Caso casos[] = {{"A", "A", 0}, {"G", "G", 0}, {"C", "C", 0}, {"P", "P", 0},
+                          {"D", "D", 1}, {"ENVIADA", "P", 0}, {"REGISTRADA", "P", 0}, {"E", "P", 0}};
+    abre(9101, [&](TF_eDoc& e) {
+        for (const Caso& c : casos) {
+            exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'P', FORMA_EMISSAO = 5, JUSTIFICATIVA_CONTINGENCIA = 'x', "
+                 "NUMERO_PROTOCOLO = NULL WHERE ID_NOTA_FISCAL = 9101");
+            session_->commit();
+            const int antes = peer.chavesDescartadas().size();
+            edoc::TRetornoManager r;
+            r.id_documento = 9101;
+            r.chaveAcesso = kChaveVenda;
+            r.situacao = QString::fromUtf8(c.situacao);
+            r.protocolo = "141260000054321";
+            r.dataAutorizacao = "15/12/2026 16:10:00";
+            r.protocoloCancelamento = "141260000077777";
+            r.dataCancelamento = "16/12/2026 09:00:00";
+            r.xmlDestinatario = "<nfeProc>autorizada</nfeProc>";
+            e.aplicarSituacaoNFe(r, true);
+            EXPECT_EQ(situacao(9101), QString::fromUtf8(c.final)) << c.situacao;
+            EXPECT_EQ(peer.chavesDescartadas().size() - antes, c.descartes) << c.situacao;
+            const QVariantList nota = linha("SELECT NUMERO_PROTOCOLO, ARQUIVO_NFE, NUMERO_PROTOCOLO_CANCELAMENTO, "
+                                            "FORMA_EMISSAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9101");
+            if (QString::fromUtf8(c.situacao) == "A") {
+                EXPECT_EQ(nota.value(0).toString(), "141260000054321");
+                EXPECT_EQ(nota.value(1).toString(), "<nfeProc>autorizada</nfeProc>");
+            }
+            if (QString::fromUtf8(c.situacao) == "C")
+                EXPECT_EQ(nota.value(2).toString(), "141260000077777");
+            // Back to typing: normal emission again.
+            EXPECT_EQ(nota.value(3).toInt(), QString::fromUtf8(c.situacao) == "D" ? 1 : 5) << c.situacao;
+        }
+    });
+}
+
+TEST_F(NFeEnvio, EpecAnswerIsDiscardedAndSentAgainOnce)
+{
+    // Still in EPEC after the re-send too: no second re-send.
+    peer.setDocumento(kChaveVenda, QStringList({"", kChaveVenda, "124", "Recebido pelo Sistema de Registro de "
+                                                "Eventos EPEC com vinculacao do evento na NF-e",
+                                                "RECEBIDA", "0", "", "", "", "1001", "1", ""}));
+    abre(9101, [&](TF_eDoc& e) { gui::click(*e.btnEnvia); });
+    const QStringList arquivos = peer.arquivosRecebidos();
+    ASSERT_EQ(arquivos.size(), 2);
+    EXPECT_FALSE(arquivos.at(0).contains("ignorarmodo=true"));
+    EXPECT_TRUE(arquivos.at(1).endsWith("SALVAR\r\nignorarmodo=true"));
+    EXPECT_EQ(peer.chavesDescartadas(), QStringList({kChaveVenda}));
+    EXPECT_EQ(situacao(9101), "P");
+}
+
+TEST_F(NFeEnvio, OneFailingLineDoesNotStopTheOthers)
+{
+    const QString chave2 = QStringLiteral("41261212345678000195550010000010051000010051");
+    nfe_fixture::nota(*session_, 9105, 1005, chave2);
+    nfe_fixture::item(*session_, 91051, 9105, 1, "77", "Arruela de pressão", 10, 2.5);
+    session_->commit();
+    // The first note's authorisation date cannot be read: its row fails, the second's still counts.
+    peer.setDocumento(kChaveVenda, linhaStatus(kChaveVenda, "AUTORIZADA", "Autorizado o uso da NF-e").split(u'|')
+                                       .replaceInStrings("15/12/2026 16:10:00", "31/02/2026 99:99:99"));
+    QString log;
+    abre(9101, [&](TF_eDoc& e) {
+        e.enviarNFeFacade(seleciona(e, {9101, 9105}));
+        log = e.RichProgresso->Lines()->Text();
+    });
+    EXPECT_EQ(situacao(9101), "P");   // sent, no final answer recorded: resolved later
+    EXPECT_EQ(situacao(9105), "A");
+    EXPECT_TRUE(log.contains("NFe: 1001 : Problemas ao setar a NFe para Autorizada")) << log.toStdString();
+    EXPECT_TRUE(log.contains("NFe: 1005 : Autorizado o uso da NF-e")) << log.toStdString();
+}
+
+TEST_F(NFeEnvio, ABuildErrorLeavesTheBatchInTyping)
+{
+    const QString chave2 = QStringLiteral("41261212345678000195550010000010051000010051");
+    nfe_fixture::nota(*session_, 9105, 1005, chave2);
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CHAVE_ACESSO = NULL WHERE ID_NOTA_FISCAL = 9105");
+    session_->commit();
+    QString log;
+    abre(9101, [&](TF_eDoc& e) {
+        e.enviarNFeFacade(seleciona(e, {9101, 9105}));
+        log = e.RichProgresso->Lines()->Text();
+    });
+    EXPECT_TRUE(log.contains("Atenção! A Chave de acesso não foi gerada corretamente!"));
+    EXPECT_EQ(situacao(9101), "D");
+    EXPECT_EQ(situacao(9105), "D");
+    EXPECT_TRUE(peer.arquivosRecebidos().isEmpty());
+}
+
+TEST_F(NFeEnvio, SelectionOfMoreThanFiftyIsRefused)
+{
+    for (int i = 0; i < 50; ++i)
+        nfe_fixture::nota(*session_, 9200 + i, 2000 + i, QString("4126121234567800019555001%1").arg(2000 + i, 9, 10, QChar('0'))
+                                                              + "1000020001");
+    session_->commit();
+    user.expectMessage("Atenção! Envio não permitido, selecione no máximo 50 NFe´s").answer(ui::mrOk);
+    QList<int> ids{9101};
+    for (int i = 0; i < 50; ++i)
+        ids << 9200 + i;
+    abre(9101, [&](TF_eDoc& e) {
+        e.enviarNFeFacade(seleciona(e, ids));
+        ids.removeLast();   // fifty pass the limit and are sent
+        e.enviarNFeFacade(seleciona(e, ids));
+    });
+    ASSERT_EQ(peer.arquivosRecebidos().size(), 1);
+    EXPECT_EQ(peer.arquivosRecebidos().first().count("\r\nINCLUIR\r\n"), 50);
+    EXPECT_EQ(linha("SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL WHERE SITUACAO = 'A'").value(0).toInt(), 50);
+}
+
+TEST_F(NFeEnvio, ResolveKeepsProcessingWhenTheManagerCannotBeReached)
+{
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 9101");
+    session_->commit();
+    QTcpServer fechado;
+    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost));
+    const quint16 porta = fechado.serverPort();
+    fechado.close();   // nothing listens there now: refused
+    QString log;
+    abre(9101, [&](TF_eDoc& e) {
+        exec("UPDATE NORIX_NFE.PARAMETROS SET EDOC_PORTA = :1", {QString::number(porta)});
+        session_->commit();
+        e.setarParametrosEDoc(QVariant());
+        gui::click(*e.btnResolve);
+        log = e.RichProgresso->Lines()->Text();
+    });
+    EXPECT_EQ(situacao(9101), "P");
+    EXPECT_TRUE(peer.chavesDescartadas().isEmpty());
+    EXPECT_TRUE(log.contains("Consultando NFe ..."));
+}
+
+TEST_F(NFeEnvio, ResolveByTheManagersAnswer)
+{
+    struct Caso {
+        const char* falha;      // empty: the resolve succeeds and the note is authorised
+        const char* final;
+        bool descarta;
+    };
+    const Caso casos[] = {{"", "A", false},
+                          {"Lote rejeitado: schema inválido", "D", true},
+                          {"EspdManNFeHandleNotFoundException: nota não encontrada", "D", false},
+                          {"Certificado Vencido em 01/12/2026", "D", false}};
+    for (const Caso& c : casos) {
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 9101");
+        session_->commit();
+        peer.setDocumento(kChaveVenda, linhaStatus(kChaveVenda, "ENVIADA", "Lote enviado").split(u'|'));
+        if (*c.falha)
+            peer.setFalhaResolve(kChaveVenda, QString::fromUtf8(c.falha));
+        const int antes = peer.chavesDescartadas().size();
+        abre(9101, [&](TF_eDoc& e) {
+            if (!*c.falha)   // after the resolve the manager reports it authorised
+                peer.setDocumento(kChaveVenda, linhaStatus(kChaveVenda, "AUTORIZADA", "Autorizado o uso da NF-e").split(u'|'));
+            e.Q_NFeSelecionada->Close();
+            e.resolverNFe(9101, kChaveVenda);
+        });
+        EXPECT_EQ(situacao(9101), QString::fromUtf8(c.final)) << c.falha;
+        EXPECT_EQ(peer.chavesDescartadas().size() - antes, c.descarta ? 1 : 0) << c.falha;
+    }
+}
+
+// The demo's typed return invoice goes to the demo's manager and comes back authorised.
+class NFeEnvioDemo : public gui::GuiTest {};
+
+TEST_F(NFeEnvioDemo, TheDemosTypedInvoiceIsSent)
+{
+    auto session = support::freshDatabase();
+    host::loadDemoRows(*session);
+    auto database = support::attachDataBase(*session);
+    auto manager = host::startDemoManager(*session);
+    ui::Application->CreateForm(F_eDoc);
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        gui::click(*static_cast<TF_eDoc&>(f).btnEnvia);
+        return ui::mrCancel;
+    });
+    const TNFe r = F_eDoc->gerenciarNFe(9003);
+    core::FreeAndNil(F_eDoc);
+    EXPECT_EQ(r.situacao, "A");
+    EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003"),
+              QList<QVariantList>({{"A"}}));
+    ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
+    EXPECT_TRUE(manager->arquivosRecebidos().first().contains("\r\nrefNFe_BA02=41261112345678000190550010000004561000004568\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#pragma once
+// Invoices for the NF-e tag document: an issuer in Paraná with its document-manager settings, and
+// four notes (a plain sale, a return that refers to other documents, an import with declaration
+// additions, a fuel sale) written into the invoice tables the document views read.
+#include "tests/support/Database.h"
+
+namespace nfe_fixture {
+
+inline const QString kChaveVenda = QStringLiteral("41261212345678000195550010000010011000010017");
+inline const QString kChaveDevolucao = QStringLiteral("41261212345678000195550010000010021000010028");
+inline const QString kChaveImportacao = QStringLiteral("41261212345678000195550010000010031000010039");
+inline const QString kChaveCombustivel = QStringLiteral("41261212345678000195550010000010041000010040");
+
+inline void exec(server::Session& s, const QString& sql, const QVariantList& binds = {})
+{
+    support::rowsOf(s, sql, binds);
+}
+
+// The issuer, its NF-e settings (manager at `porta` of 127.0.0.1, homologation, layout 4.00) and
+// the recipient's and carrier's e-mail.
+inline void empresa(server::Session& s, int porta, const QString& senha)
+{
+    exec(s, "INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, UF, CGC, INSCRICAO_ESTADUAL, "
+            "ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE, CIDADE, CODIGO_MUNICIPIO, TIPO_PESSOA) VALUES (1, "
+            "'Norix Demonstração Ltda', 'Norix', 'PR', '12.345.678/0001-95', '90.123.456-78', 'Av. Brasil', '100', "
+            "'Centro', '87013-000', '(44) 3222-1111', 'MARINGÁ', '4115200', 'J')");
+    exec(s, "INSERT INTO NORIX_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, PERMITE_CONTIGENCIA_FSDA, "
+            "NAO_ENVIAR_TRANSP_OP_INTERMUN) VALUES (1, 1, 1, 0)");
+    exec(s, "INSERT INTO NORIX_NFE.PARAMETROS (CODIGO_EMPRESA, EDOC_USUARIO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, "
+            "EDOC_SENHA, EDOC_DELIMITADOR, EDOC_MOTIVOS_CONTINGENCIA, IMPRESSORAS_EDOC, IDENTIFICACAO_AMBIENTE_NFE, "
+            "VERSAO_XML, VERSAO_PROCESSO, REGIME_TRIBUTARIO, CNPJ_RESP_TECNICO, NOME_RESP_TECNICO, EMAIL_RESP_TECNICO, "
+            "FONE_RESP_TECNICO) VALUES (1, 'usuario', '127.0.0.1', :1, 'grupo', :2, '|', 'Sefaz fora do ar', "
+            "'Padrão eDoc;Expedição;Faturamento', 2, '4.00', 'NORIX 2.1', 3, '11222333000181', 'Suporte Norix', "
+            "'suporte@norix.com.br', '4430301000')",
+         {QString::number(porta), senha});
+    exec(s, "INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, ID_ENTIDADE) "
+            "VALUES (30, 'Transportes Rápidos Ltda', '33444555000166', 730)");
+    exec(s, "INSERT INTO NORIX_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
+            "VALUES (1, 500, 'FA', 'compras@santarita.com.br')");
+    exec(s, "INSERT INTO NORIX_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
+            "VALUES (2, 500, 'FA', 'fiscal@santarita.com.br')");
+    exec(s, "INSERT INTO NORIX_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
+            "VALUES (3, 730, 'FA', 'coleta@rapidos.com.br')");
+    exec(s, "INSERT INTO NORIX_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) "
+            "VALUES (4, 500, 'CO', 'nao.vai@santarita.com.br')");
+}
+
+// A note in typing with its recipient in São Paulo; `id`, number and key as given.
+inline void nota(server::Session& s, int id, int numero, const QString& chave, const QString& situacao = "D")
+{
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CODIGO_EMPRESA, TIPO_DOCUMENTO, "
+            "ESPECIE, SERIE, NUMERO_DOCUMENTO, ID_DESTINATARIO, NOME_DESTINATARIO, DATA_EMISSAO, DATA_SAIDA_ENTRADA, "
+            "CHAVE_ACESSO, ORIGEM, SENHA_CHAVE_ACESSO, NATUREZA_OPERACAO, FINALIDADE, ID_DESTINO, CONSUMIDOR_FINAL, "
+            "ID_ENTIDADE_DEST, CNPJ_CPF_DEST, NOME_DEST, LOGRADOURO_DEST, NUMERO_DEST, COMPLEMENTO_DEST, BAIRRO_DEST, "
+            "CODIGO_MUNICIPIO_DEST, MUNICIPIO_DEST, UF_DEST, CEP_DEST, TELEFONE_DEST, IE_DEST, INDICADOR_IE_DEST, "
+            "EMAIL_DEST, BASE_ICMS, VALOR_ICMS, VALOR_PRODUTOS, VALOR_FRETE, VALOR_DESCONTO, VALOR_IPI, VALOR_PIS, "
+            "VALOR_COFINS, VALOR_TOTAL, VALOR_TOTAL_TRIBUTOS, MODALIDADE_FRETE, SEQUENCIAL_TRANSPORTADORA, "
+            "CPF_CNPJ_TRANS, XNOME_TRANS, IE_TRANS, ENDERECO_TRANS, MUNICIPIO_TRANS, UF_TRANS, PLACA_VEICULO, UF_VEICULO, "
+            "QUANTIDADE_VOLUME, ESPECIE_VOLUME, PESO_LIQUIDO, PESO_BRUTO, INFORMACOES_COMPLEMENTARES) "
+            "VALUES (:1, :2, 1, 1, 1, 'NFE', '1', :3, 500, 'Metalúrgica Santa Rita Ltda', "
+            "TO_DATE('2026-12-15 14:30:00', 'YYYY-MM-DD HH24:MI:SS'), TO_DATE('2026-12-15 16:00:00', 'YYYY-MM-DD HH24:MI:SS'), "
+            ":4, 'S', '00001001', 'Venda de mercadoria', 1, 2, 0, 500, '12345678000190', 'Metalúrgica Santa Rita Ltda', "
+            "'Rua das Indústrias', '1500', 'Galpão 3', 'Distrito Industrial', '3550308', 'SÃO PAULO', 'SP', '01001-000', "
+            "'(11) 3333-4444', '123.456.789.110', 1, 'fiscal@santarita.com.br', 1000, 120, 1000, 0, 0, 0, 16.5, 76, "
+            "1000, 180.25, 0, 30, '33444555000166', 'Transportes Rápidos Ltda', '9012345', 'Rod. BR-376, km 10', "
+            "'MARINGÁ', 'PR', 'ABC-1D23', 'PR', 2, 'Caixa', 12.5, 13.25, "
+            "'Pedido 4711.\nEntrega no período da manhã.')",
+         {id, situacao, numero, chave});
+}
+
+// A taxed item (ICMS CST 00 at 12%, PIS and COFINS 01).
+inline void item(server::Session& s, int idItem, int idNota, int numero, const QString& codigo, const QString& descricao,
+                 double quantidade, double unitario)
+{
+    const double total = quantidade * unitario;
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, DESCRICAO, GTIN, "
+            "NCM, CFOP, UNIDADE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CST_ICMS, MODALIDADE_BC, BASE_ICMS, "
+            "ALIQUOTA_ICMS, VALOR_ICMS, CST_IPI, ENQUADRAMENTO_IPI, CST_PIS, BASE_PIS, ALIQUOTA_PIS, VALOR_PIS, "
+            "CST_COFINS, BASE_COFINS, ALIQUOTA_COFINS, VALOR_COFINS, VALOR_TOTAL_TRIBUTOS) "
+            "VALUES (:1, :2, :3, :4, :5, NULL, '73181600', '6102', 'PC', :6, :7, :8, '000', 3, :8, 12, :9, '53', '999', "
+            "'01', :8, 1.65, :10, '01', :8, 7.6, :11, :12)",
+         {idItem, idNota, numero, codigo, descricao, quantidade, unitario, total, total * 0.12, total * 0.0165,
+          total * 0.076, total * 0.18025});
+}
+
+// The sale: two items, two instalments paid by boleto, e-mail to customer and carrier.
+inline void venda(server::Session& s)
+{
+    nota(s, 9101, 1001, kChaveVenda);
+    item(s, 91011, 9101, 1, "77", "Arruela de pressão", 100, 2.5);
+    item(s, 91012, 9101, 2, "78", "Parafuso sextavado M8", 150, 5);
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET GTIN = '7891234567895', CEST = '0100100', CODIGO_ITEM_CLIENTE = 'SR-778' "
+            "WHERE ID_ITEM_NOTA = 91012");
+    exec(s, "INSERT INTO NORIX_NFE.DUPLICATA (ID_NOTA_FISCAL, PARCELA, DATA_VENCIMENTO, VALOR) "
+            "VALUES (9101, 1, TO_DATE('2027-01-14', 'YYYY-MM-DD'), 500)");
+    exec(s, "INSERT INTO NORIX_NFE.DUPLICATA (ID_NOTA_FISCAL, PARCELA, DATA_VENCIMENTO, VALOR) "
+            "VALUES (9101, 2, TO_DATE('2027-02-13', 'YYYY-MM-DD'), 500)");
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_PAGAMENTO (ID_NOTA_FISCAL, SEQUENCIA, FORMA_PGTO_SEFAZ, VALOR) "
+            "VALUES (9101, 1, '15', 1000)");
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_AUTORIZA_XML (ID_NOTA_FISCAL, CPF_CNPJ) VALUES (9101, '11222333000181')");
+}
+
+// A return to the supplier: purpose 4, no freight, refers to the returned NF-e, a producer's
+// paper note and a fiscal-printer coupon; no instalments, so no billing lines.
+inline void devolucao(server::Session& s)
+{
+    nota(s, 9102, 1002, kChaveDevolucao);
+    exec(s, "UPDATE NORIX_NFE.NOTA_FISCAL SET FINALIDADE = 4, NATUREZA_OPERACAO = 'Devolução de compra', "
+            "MODALIDADE_FRETE = 9, SEQUENCIAL_TRANSPORTADORA = NULL, CPF_CNPJ_TRANS = NULL, XNOME_TRANS = NULL, "
+            "IE_TRANS = NULL, ENDERECO_TRANS = NULL, MUNICIPIO_TRANS = NULL, UF_TRANS = NULL, PLACA_VEICULO = NULL, "
+            "UF_VEICULO = NULL, INFORMACOES_COMPLEMENTARES = '  Devolução por avaria  ' WHERE ID_NOTA_FISCAL = 9102");
+    item(s, 91021, 9102, 1, "77", "Arruela de pressão", 10, 2.5);
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET PERCENTUAL_DEVOLUCAO = 100, CFOP = '6202' WHERE ID_ITEM_NOTA = 91021");
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_REFERENCIADA (ID_NOTA_FISCAL, SEQUENCIA, TIPO, CHAVE_ACESSO) "
+            "VALUES (9102, 1, 'D', '35261198765432000110550010000012341000012345')");
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_REFERENCIADA (ID_NOTA_FISCAL, SEQUENCIA, TIPO, UF_CODIGO, ANO_MES, CPF, "
+            "INSCRICAO_ESTADUAL, MODELO, SERIE, NUMERO) VALUES (9102, 2, 'R', '41', '2611', '12345678909', '9087654321', "
+            "'04', '1', '345')");
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_REFERENCIADA (ID_NOTA_FISCAL, SEQUENCIA, TIPO, MODELO, NUMERO_ECF, "
+            "NUMERO_COO) VALUES (9102, 3, 'C', '2D', '7', '004512')");
+}
+
+// An import: entry note, one item with its declaration and two additions, import tax.
+inline void importacao(server::Session& s)
+{
+    nota(s, 9103, 1003, kChaveImportacao);
+    exec(s, "UPDATE NORIX_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, ID_DESTINO = 3, NATUREZA_OPERACAO = 'Compra para "
+            "industrialização', CNPJ_CPF_DEST = 'DE-4455', NOME_DEST = 'Metallwerk Bremen GmbH', UF_DEST = 'EX', "
+            "CODIGO_PAIS_DEST = '0230', PAIS_DEST = 'ALEMANHA', IE_DEST = NULL, INDICADOR_IE_DEST = 9, "
+            "CEP_DEST = NULL, VALOR_II = 80, INFORMACOES_COMPLEMENTARES = NULL, "
+            "EMAIL_DEST = NULL, ID_ENTIDADE_DEST = NULL, SEQUENCIAL_TRANSPORTADORA = NULL WHERE ID_NOTA_FISCAL = 9103");
+    item(s, 91031, 9103, 1, "90", "Rolamento industrial", 20, 40);
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET CFOP = '3101', BASE_II = 800, VALOR_DESPESA_ADUANEIRA = 12.3, VALOR_II = 80, "
+            "VALOR_IOF = 0 WHERE ID_ITEM_NOTA = 91031");
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA_DI (ID_ITEM_NOTA_DI, ID_ITEM_NOTA, NUMERO_DI, DATA_DI, LOCAL_DESEMBARACO, "
+            "UF_DESEMBARACO, DATA_DESEMBARACO, VIA_TRANSPORTE, VALOR_AFRMM, FORMA_INTERMEDIO, CODIGO_EXPORTADOR) "
+            "VALUES (1, 91031, '2612345678', TO_DATE('2026-12-01', 'YYYY-MM-DD'), 'Porto de Paranaguá', 'PR', "
+            "TO_DATE('2026-12-03', 'YYYY-MM-DD'), 1, 25.5, 1, 'MWB-01')");
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA_DI_ADICAO (ID_ITEM_NOTA_DI, NUMERO_ADICAO, CODIGO_FABRICANTE, VALOR_DESCONTO) "
+            "VALUES (1, 1, 'MWB-01', 0)");
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA_DI_ADICAO (ID_ITEM_NOTA_DI, NUMERO_ADICAO, CODIGO_FABRICANTE, VALOR_DESCONTO, "
+            "NUMERO_DRAWBACK) VALUES (1, 2, 'MWB-02', 15.75, '20260001234')");
+}
+
+// Fuel: diesel with its ANP product, consumer state and two origins; a second item carries a
+// drawback number with no export rows.
+inline void combustivel(server::Session& s)
+{
+    nota(s, 9104, 1004, kChaveCombustivel);
+    item(s, 91041, 9104, 1, "501", "Óleo diesel S10", 1000, 5.899);
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET NCM = '27101921', CODIGO_ANP = '820101034', DESCRICAO_ANP = 'ÓLEO DIESEL B S10 "
+            "- COMUM', UF_CONSUMO = 'SP', PERCENTUAL_BIO = 14, UNIDADE = 'L' WHERE ID_ITEM_NOTA = 91041");
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA_ORIGEM_COMBUSTIVEL (ID_ITEM_NOTA, SEQUENCIA, INDICADOR_IMPORTACAO, "
+            "CODIGO_UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (91041, 1, 0, '41', 70)");
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA_ORIGEM_COMBUSTIVEL (ID_ITEM_NOTA, SEQUENCIA, INDICADOR_IMPORTACAO, "
+            "CODIGO_UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (91041, 2, 1, '35', 30)");
+    item(s, 91042, 9104, 2, "502", "Aditivo para diesel", 4, 35);
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET NUMERO_DRAWBACK = '20269998887' WHERE ID_ITEM_NOTA = 91042");
+}
+
+} // namespace nfe_fixture
