@@ -1,6 +1,7 @@
 // The work behind the assistant's action buttons: registration of the return (A), collection
 // instruction (B), settlement (C), re-invoicing order (D), shipped boxes (E), payable title (F),
 // new receivable title (G), and the reason and abatement-order inputs (H).
+#include "customer_returns/U_DevolucaoDigitacaoPedido.h"
 #include "customer_returns/U_DevolucaoExportacaoProdutosManual.h"
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "customer_returns/U_MotivoDevolucao.h"
@@ -363,6 +364,25 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click(core::TObject* Sender)
     receber->B_Novo->Click();
 }
 
+// Step D: a new order for the returned goods, on the returned order's record.
+void TF_DevolucaoMercadoriaAssistente::b_PedidoClick(core::TObject* Sender)
+{
+    const auto depois = [this] {
+        SpeedButton16->SetEnabled(false);
+        SpeedButton15->SetEnabled(true);
+    };
+    try {
+        AbrePedido(contexto_.PedidoDevolvido);
+        U_NORIX::LimpaClausulaIn(0);
+        core::Owned<TF_DevolucaoDigitacaoPedido> digitacao(core::Create<TF_DevolucaoDigitacaoPedido>(this, *this));
+        digitacao->NovoRegistro(Q_Pedido);
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
+}
+
 void TF_DevolucaoMercadoriaAssistente::b_ExpManualClick(core::TObject* Sender)
 {
     MostraModal<TF_DevolucaoExportacaoProdutosManual>(this);
@@ -378,7 +398,6 @@ namespace {
 } // namespace
 
 void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender) { JanelaAusente("Liquidação de Títulos"); }
-void TF_DevolucaoMercadoriaAssistente::b_PedidoClick(core::TObject* Sender) { JanelaAusente("Digitação Pedido"); }
 void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click(core::TObject* Sender)
 {
     JanelaAusente("Exportação de Produtos Expedidos");
