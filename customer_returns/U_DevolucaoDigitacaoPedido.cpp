@@ -575,7 +575,8 @@ void TF_DevolucaoDigitacaoPedido::PreparaDescontos()
     TabDescontos->SetTabVisible(promocional || concedido || especial);
     const auto campo = [&](ui::TDBEdit* box, const char* coluna, bool visivel) {
         box->SetVisible(visivel);
-        if (!visivel && PedidoEmEdicao())
+        // Only a discount that is there is cleared: a record merely looked at stays unchanged.
+        if (!visivel && PedidoEmEdicao() && Campo(coluna)->AsFloat() != 0)
             Campo(coluna)->SetValue(0);
     };
     campo(DBEditDescontoPromocional, "DESCONTO_PROMOCIONAL", promocional);
@@ -586,6 +587,9 @@ void TF_DevolucaoDigitacaoPedido::PreparaDescontos()
 void TF_DevolucaoDigitacaoPedido::FormShow(core::TObject* Sender)
 {
     TF_DetailGrid2::FormShow(Sender);
+    // The caller made the window read-only (an order only looked at): what the show enables below
+    // stays read-only too.
+    const bool somenteLeitura = !B_Grava->Enabled() && !B_Novo->Enabled();
     const TContextoDevolucaoMercadoria& ctx = assistente_.Contexto();
     // Opened from the return title details there is no goods-return context: the order's company.
     const QVariant empresa = ctx.Empresa != 0 ? QVariant(ctx.Empresa) : Campo("CODIGO_EMPRESA")->Value();
@@ -669,6 +673,10 @@ void TF_DevolucaoDigitacaoPedido::FormShow(core::TObject* Sender)
         b_representante->SetEnabled(true);
     }
     AtualizaRegras();
+    if (somenteLeitura) {
+        U_NORIX::HabilitaControles(*this, false);
+        B_Sair->SetEnabled(true);
+    }
 }
 
 // --- header exit checks

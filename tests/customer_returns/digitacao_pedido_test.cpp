@@ -2,6 +2,7 @@
 // the header typed by entity codes, the order checks with their messages, the returned products
 // copied into the order, the price checks of the items, the loading list after "&Grava", and the
 // clean-up on closing (only of the order created in this run).
+#include "customer_returns/U_AprovacaoTituloPagarDetalhe.h"
 #include "customer_returns/U_DevolucaoDigitacaoPedido.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
@@ -62,6 +63,27 @@ protected:
         gui::typeAndLeave(*d.DBEdit3, "50");
         gui::typeAndLeave(*d.DBEdit5, "100");
         gui::typeAndLeave(*d.DBEdit11, "1");
+    }
+    // The header typed and the returned products added; `digita` goes on from there.
+    void comItens(const std::function<void(D&)>& digita)
+    {
+        geraPedido([&](D& d) {
+            cabecalho(d);
+            gui::click(*d.b_adiciona);
+            ASSERT_EQ(d.Q_Item_Pedido->RecordCount(), 2);
+            digita(d);
+        });
+    }
+    // Sets the unit value of the item of `produto` and posts it as the grid does.
+    static void unitario(D& d, int produto, double valor)
+    {
+        db::TQuery* itens = d.Q_Item_Pedido;
+        if (itens->State() == db::dsEdit)
+            itens->Cancel();
+        ASSERT_TRUE(itens->Locate("SEQUENCIAL_PRODUTO", produto));
+        itens->Edit();
+        itens->FieldByName("VALOR_UNITARIO")->SetValue(valor);
+        itens->Post();
     }
     double pedidoGerado() { return value("SELECT MAX(SEQUENCIAL_PEDIDO) FROM NORIX_VEN.PEDIDO").toDouble(); }
 };
@@ -178,6 +200,147 @@ TEST_F(DigitacaoPedido, OrderChecksRefuseWithTheirMessages)
         EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO").toInt(), 0);
         EXPECT_EQ(erros, QStringList());
     }
+}
+
+TEST_F(DigitacaoPedido, PriceChecksOfTheItemsAgainstTheTableAndItsBaseTable)
+{
+    struct Caso {
+        const char* nome;
+        QString preparo;
+        int produto;
+        double valor;
+        QString mensagem;   // empty: accepted
+    };
+    const QString base = QStringLiteral(
+        "INSERT INTO NORIX_VEN.TABELA_PRECO (SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, DESCRICAO, CANCELADO) "
+        "VALUES (2, 200, 'Tabela base', 0);"
+        "UPDATE NORIX_VEN.TABELA_PRECO SET TABELA_PRECO_BASE = 2 WHERE SEQUENCIAL_TABELA_PRECO = 1;"
+        "INSERT INTO NORIX_VEN.ITEM_PRECO (SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_PRODUTO, PRECO_MINIMO) VALUES (2, 1, 1);"
+        "INSERT INTO NORIX_VEN.ITEM_PRECO (SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_PRODUTO, PRECO_MINIMO) VALUES (2, 3, 30);");
+    const Caso casos[] = {
+        {"least price", "", 1, 0.79, "Valor unitário não pode ser menor que 0,80 !"},
+        {"least price met", "", 1, 0.8, ""},
+        {"no price check configured", "UPDATE NORIX.CONFIG_NORIX SET UTILIZA_TABELA_PRECO = 0", 1, 0.01, ""},
+        {"product not in the table", "DELETE FROM NORIX_VEN.ITEM_PRECO WHERE SEQUENCIAL_PRODUTO = 3", 3, 40,
+         "Este produto não pertence à esta tabela! "},
+        {"base price without promotion", base, 1, 0.95, "Valor unitário não pode ser menor que 1,00 !"},
+        {"promotion price as the floor", base + "UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_PROMOCAO = 0.9 "
+                                                "WHERE SEQUENCIAL_TABELA_PRECO = 1 AND SEQUENCIAL_PRODUTO = 1",
+         1, 0.85, "Valor unitário não pode ser menor que 0,90 !"},
+        {"released price replaces the promotion", base + "UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_PROMOCAO = 0.9, "
+                                                         "PRECO_LIBERADO = 0.84 WHERE SEQUENCIAL_TABELA_PRECO = 1 "
+                                                         "AND SEQUENCIAL_PRODUTO = 1",
+         1, 0.85, ""},
+        {"product missing in the base table", base + "DELETE FROM NORIX_VEN.ITEM_PRECO WHERE SEQUENCIAL_TABELA_PRECO = 2 "
+                                                    "AND SEQUENCIAL_PRODUTO = 3", 3, 40,
+         "O Produto 2001 não está informado na Tabela Base 200 .Verifique!"},
+        {"order at its item limit", "UPDATE NORIX.CONFIG_NORIX SET LIMITE_ITENS_PEDIDO = 2", 1, 0.9,
+         "Quantidade de itens maior que a quantidade permitida."},
+    };
+    bool primeiro = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!primeiro) {
+            TearDown();
+            SetUp();
+        }
+        primeiro = false;
+        for (const QString& sql : c.preparo.split(';', Qt::SkipEmptyParts))
+            exec(sql);
+        comItens([&](D& d) {
+            d.Q_Item_Pedido->Locate("SEQUENCIAL_PRODUTO", c.produto);
+            const double antes = d.Q_Item_Pedido->FieldByName("VALOR_UNITARIO")->AsFloat();
+            if (!c.mensagem.isEmpty()) {
+                user.expectMessage(c.mensagem);
+                EXPECT_THROW(unitario(d, c.produto, c.valor), core::EAbort);
+                EXPECT_EQ(d.Q_Item_Pedido->State(), db::dsEdit);   // the user's value stays to be mended
+                EXPECT_EQ(d.Q_Item_Pedido->FieldByName("VALOR_UNITARIO")->AsFloat(), c.valor);
+                d.Q_Item_Pedido->Cancel();
+            } else {
+                unitario(d, c.produto, c.valor);
+            }
+            EXPECT_EQ(value("SELECT VALOR_UNITARIO FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :1 "
+                            "AND SEQUENCIAL_PRODUTO = :2", {pedidoGerado(), c.produto}).toDouble(),
+                      c.mensagem.isEmpty() ? c.valor : antes);
+            // The oil is still at 0: leaving deletes the order.
+            user.expectMessageContaining("valor unitário zerado").answer(ui::mrYes);
+            gui::click(*d.B_Sair);
+        });
+        EXPECT_EQ(erros, QStringList());
+    }
+}
+
+// The order total adds each item by its own unit: units by count and net weight, kilos by weight.
+TEST_F(DigitacaoPedido, TheOrderTotalTakesEachItemsOwnUnit)
+{
+    comItens([&](D& d) {
+        unitario(d, 1, 0.85);   // 2 boxes x 0.01 kg x 0.85
+        unitario(d, 3, 31);     // 1 kg x 31
+        EXPECT_EQ(d.DBTextValorTotal->Caption(), "31,02");
+        gui::click(*d.B_Grava);
+    });
+}
+
+TEST_F(DigitacaoPedido, ClosingRemovesAnOrderLeftWithoutItemsOrWithZeroPricedItems)
+{
+    comItens([&](D& d) {
+        gui::click(*d.SpeedButton4);
+        gui::click(*d.SpeedButton4);
+        EXPECT_EQ(d.Q_Item_Pedido->RecordCount(), 0);
+        EXPECT_TRUE(d.b_adiciona->Enabled());
+        gui::click(*d.B_Sair);
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO > 5002").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ROMANEIO").toInt(), 0);
+
+    // The oil has no billing unit: its unit value is 0, and leaving asks before deleting.
+    exec("DELETE FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO");
+    exec("DELETE FROM NORIX_VEN.DEVOLUCAO_PEDIDO");
+    const QString pergunta = QStringLiteral(
+        "Há produto(s) com valor unitário zerado! Se abandonar a tela seu pedido será excluído. Deseja continuar?");
+    comItens([&](D& d) {
+        user.expectMessage(pergunta).withButtons(ui::mbYesNo).answer(ui::mrNo);
+        gui::click(*d.B_Sair);
+        EXPECT_TRUE(d.Visible());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO > 5002").toInt(), 2);
+        user.expectMessage(pergunta).answer(ui::mrYes);
+        gui::click(*d.B_Sair);
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO > 5002").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO > 5002").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO").toInt(), 0);
+    EXPECT_EQ(erros, QStringList());
+}
+
+// Shown from the return details, an existing order is only looked at: closing deletes nothing.
+TEST_F(DigitacaoPedido, AnOrderShownReadOnlyFromTheReturnDetailsIsLeftAsItWas)
+{
+    exec("UPDATE NORIX_VEN.ITEM_PEDIDO SET VALOR_UNITARIO = 0 WHERE SEQUENCIAL_PEDIDO = 5001");
+    core::Owned<TF_AprovacaoTituloPagarDetalhe> detalhes(core::Create<TF_AprovacaoTituloPagarDetalhe>(nullptr));
+    detalhes->sequencial_titulo_receber = 9101;
+    detalhes->sequencial_pedido = 5001;
+    user.onModal("TF_AprovacaoTituloPagarDetalhe", [&](ui::TForm& f) -> ui::TModalResult {
+        auto& t = static_cast<TF_AprovacaoTituloPagarDetalhe&>(f);
+        EXPECT_TRUE(t.b_imprime->Enabled());
+        user.onModal("TF_DevolucaoDigitacaoPedido", [&](ui::TForm& janela) -> ui::TModalResult {
+            auto& d = static_cast<D&>(janela);
+            EXPECT_EQ(gui::find<ui::TDBText>(d, "DBText_Pedido").Caption(), "5001");
+            EXPECT_EQ(d.DBEdit4->Text(), "100");
+            EXPECT_TRUE(d.DBEdit4->ReadOnly());
+            EXPECT_FALSE(d.b_adiciona->Enabled());
+            EXPECT_FALSE(d.B_Grava->Enabled());
+            EXPECT_EQ(d.Q_Item_Pedido->RecordCount(), 2);
+            gui::click(*d.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*t.b_imprime);
+        return ui::mrCancel;
+    });
+    detalhes->ShowModal();
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001").toInt(), 1);
 }
 
 } // namespace
