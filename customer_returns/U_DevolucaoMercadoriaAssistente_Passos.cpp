@@ -3,6 +3,7 @@
 // new receivable title (G), and the reason and abatement-order inputs (H).
 #include "customer_returns/U_DevolucaoDigitacaoPedido.h"
 #include "customer_returns/U_DevolucaoExportacaoProdutosManual.h"
+#include "customer_returns/U_ExportacaoProdutosExpedidos.h"
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "customer_returns/U_MotivoDevolucao.h"
 #include "framework/Componentes.h"
@@ -398,7 +399,34 @@ namespace {
 } // namespace
 
 void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender) { JanelaAusente("Liquidação de Títulos"); }
+// Step E: the returned order's boxes to the order generated for them. A full re-invoicing moves
+// every box at once; otherwise the user moves them in the transfer window.
 void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click(core::TObject* Sender)
 {
-    JanelaAusente("Exportação de Produtos Expedidos");
+    const auto numero = [](double v) { return QString::number(v, 'g', 15); };
+    if (contexto_.Tipo == tdRefaturamento && contexto_.Abrangencia == adIntegral) {
+        if (ui::MessageDlg(QStringLiteral("Deseja exportar todas as caixas do pedido origem (") + numero(contexto_.PedidoDevolvido)
+                               + QStringLiteral(") para o pedido destino (") + numero(pedido) + QStringLiteral(") gerado?"),
+                           ui::mtConfirmation, ui::mbYesNo)
+            != ui::mrYes)
+            return;
+        core::Owned<TF_ExportacaoProdutosExpedidos> exportacao(core::Create<TF_ExportacaoProdutosExpedidos>(this));
+        exportacao->executandoDevolucao = true;
+        exportacao->nedtPedOrigem->SetValue(contexto_.PedidoDevolvido);
+        exportacao->nedtPedOrigemExit(exportacao->nedtPedOrigem);
+        exportacao->nedtPedDestino->SetValue(pedido);
+        exportacao->nedtPedDestinoExit(exportacao->nedtPedDestino);
+        // All items on both sides, so that the boxes are there to move.
+        exportacao->Edt_ItemOrigem->SetText(QStringLiteral("0"));
+        exportacao->Edt_ItemOrigemExit(exportacao->Edt_ItemOrigem);
+        exportacao->Edt_ItemDestino->SetText(QStringLiteral("0"));
+        exportacao->Edt_ItemDestinoExit(exportacao->Edt_ItemDestino);
+        exportacao->btnOrigemDestinoTodosClick(exportacao->btnOrigemDestinoTodos);
+        return;
+    }
+    core::Owned<TF_ExportacaoProdutosExpedidos> exportacao(core::Create<TF_ExportacaoProdutosExpedidos>(this));
+    exportacao->executandoDevolucao = true;
+    exportacao->nedtPedOrigem->SetValue(contexto_.PedidoDevolvido);
+    exportacao->nedtPedDestino->SetValue(pedido);
+    exportacao->ShowModal();
 }

@@ -38,7 +38,7 @@ protected:
         AssistenteTest::TearDown();
     }
     // The assistant registered and on page 4; `digita` acts in the order entry window.
-    void geraPedido(const std::function<void(D&)>& digita)
+    void geraPedido(const std::function<void(D&)>& digita, const std::function<void(A&)>& depois = {})
     {
         executa([&](A& a) {
             registra(a);
@@ -53,6 +53,8 @@ protected:
             gui::click(*a.b_Pedido);
             EXPECT_FALSE(a.SpeedButton16->Enabled());
             EXPECT_TRUE(a.SpeedButton15->Enabled());
+            if (depois)
+                depois(a);
         });
     }
     // Client 100 and agent 30 by their entity codes, category 50, table 100, species 1.
@@ -145,6 +147,42 @@ TEST_F(DigitacaoPedido, TheOrderIsTypedByEntityCodesItsItemsCopiedAndSavedWithAL
                    "FROM NORIX_VEN.ROMANEIO R, NORIX_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO "
                    "AND P.SEQUENCIAL_PEDIDO = :1", {pedido}),
               (Rows{{"ABC1D23", "L-77", "Retorno ao cliente", 1, 0}}));
+}
+
+// A full re-invoicing: after the order, every shipped box of the returned order moves to it.
+TEST_F(DigitacaoPedido, AFullReinvoicingMovesEveryBoxToTheGeneratedOrder)
+{
+    ctx.Abrangencia = adIntegral;
+    double gerado = 0;
+    geraPedido(
+        [&](D& d) {
+            cabecalho(d);
+            gui::click(*d.b_adiciona);
+            unitario(d, 1, 0.85);
+            unitario(d, 3, 31);
+            gui::click(*d.B_Grava);
+        },
+        [&](A& a) {
+            gui::click(*a.SpeedButton15);
+            ASSERT_EQ(a.PaginaAtual(), 8);
+            gerado = a.pedido;
+            user.expectMessage(QStringLiteral("Deseja exportar todas as caixas do pedido origem (5001) para o pedido destino (%1) gerado?")
+                                   .arg(qint64(gerado)))
+                .answer(ui::mrYes);
+            user.expectMessage("Deseja transferir todas caixas e atualizar as quantidades dos itens de pedido "
+                               "origem/destino ?")
+                .answer(ui::mrYes);
+            gui::click(*a.SpeedButton22);
+        });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(rows("SELECT L.NUMERO_CAIXA, P.SEQUENCIAL_PRODUTO, I.EXPEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE L, "
+                   "NORIX_VEN.ITEM_PEDIDO I, NORIX_VEN.PRODUTO P WHERE I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO "
+                   "AND P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND I.SEQUENCIAL_PEDIDO = :1 ORDER BY 1", {gerado}),
+              (Rows{{"000101", 1, 1}, {"000102", 1, 1}, {"000201", 3, 1}, {"000202", 3, 1}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.CONTROLE_ETIQUETA WHERE SEQUENCIAL_PEDIDO_ORIGEM = 5001 "
+                    "AND SEQUENCIAL_PEDIDO_DESTINO = :1", {gerado}).toInt(), 4);
+    // A goods return leaves the returned (invoiced) order's quantities as they were.
+    EXPECT_EQ(value("SELECT QUANTIDADE_EXPEDIDO FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011").toDouble(), 200);
 }
 
 // Each failing order check keeps the order unsaved and says why.
