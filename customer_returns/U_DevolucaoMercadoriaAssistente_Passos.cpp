@@ -12,6 +12,7 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "platform/core/Exceptions.h"
@@ -389,16 +390,43 @@ void TF_DevolucaoMercadoriaAssistente::b_ExpManualClick(core::TObject* Sender)
     MostraModal<TF_DevolucaoExportacaoProdutosManual>(this);
 }
 
-// Windows of this system not built yet: the step says so instead of doing nothing.
-namespace {
-[[noreturn]] void JanelaAusente(const char* janela)
+// Step C: the settlement of the client's open titles in return mode, its search locked on the
+// returned order's client.
+void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender)
 {
-    throw core::Exception(QStringLiteral("A janela \"%1\" ainda não está disponível neste sistema.")
-                              .arg(QString::fromUtf8(janela)));
+    const auto depois = [this] {
+        SpeedButton12->SetEnabled(false);
+        SpeedButton10->SetEnabled(true);
+    };
+    try {
+        core::Owned<TF_Recebimento_Titulo> baixa(core::Create<TF_Recebimento_Titulo>(this));
+        baixa->devolucao = true;
+        baixa->devolucao_integral = (contexto_.Tipo == tdDevolucao || contexto_.Tipo == tdRefaturamento)
+                                    && contexto_.Abrangencia == adIntegral;
+        baixa->Q_Local->SQL.SetText(baixa->Q_Empresa->SQL.Text());
+        baixa->Q_Empresa->Open();
+        baixa->Q_Local->Open();
+        baixa->DBLookupComboBox1->SetKeyValue(0);
+        baixa->DBLookupComboBox3->SetKeyValue(0);
+        baixa->DataBase->SetDate(core::Date());
+        baixa->ComboBox1->SetItemIndex(2);
+        baixa->ComboBox1Change(baixa->ComboBox1);
+        baixa->Edit2->SetText(QString::number(qint64(contexto_.Cliente)));
+        baixa->Label2->SetCaption(U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"),
+                                                           QStringLiteral("CODIGO_CLIENTE"), QString(), contexto_.Cliente)
+                                      .toString());
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{baixa->DBLookupComboBox1, baixa->DBLookupComboBox3,
+                                                                    baixa->DataBase, baixa->ComboBox1, baixa->Edit2,
+                                                                    baixa->Edit_Mes, baixa->b_cliente})
+            c->SetEnabled(false);
+        baixa->ShowModal();
+        baixa->devolucao = false;
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
 }
-} // namespace
-
-void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender) { JanelaAusente("Liquidação de Títulos"); }
 // Step E: the returned order's boxes to the order generated for them. A full re-invoicing moves
 // every box at once; otherwise the user moves them in the transfer window.
 void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click(core::TObject* Sender)
