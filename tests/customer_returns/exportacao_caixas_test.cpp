@@ -121,4 +121,23 @@ TEST_F(ExportacaoCaixas, LookupsAndTransferRefuseWithTheirMessages)
     EXPECT_EQ(caixas(), (Rows{{1, 50011}, {2, 50011}, {3, 50012}, {4, 50012}}));
 }
 
+// An NF-e cancellation that is not confirmed takes the boxes back from the destination order
+// without showing the window; the invoiced origin is accepted in that mode.
+TEST_F(ExportacaoCaixas, UndoOfACancellationMovesEveryBoxBackUnseen)
+{
+    exec("UPDATE NORIX_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 5001");
+    exec("UPDATE NORIX_VEN.ITEM_PEDIDO_LOTE SET SEQUENCIAL_ITEM_PEDIDO = 50022 WHERE ID_ITEM_PEDIDO_LOTE IN (1, 2)");
+    exec("INSERT INTO NORIX_VEN.CONTROLE_ETIQUETA (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM, "
+         "SEQUENCIAL_PEDIDO_DESTINO) VALUES (90, '000101', 5001, 5002)");
+    core::Owned<E> janela(core::Create<E>(nullptr));
+    EXPECT_TRUE(janela->DesfazerTransferenciaPedidoOrigemDestino(0, 5002));
+    EXPECT_TRUE(janela->DesfazerTransferenciaPedidoOrigemDestino(5001, 5002));
+    EXPECT_FALSE(janela->Visible());
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(caixas(), (Rows{{1, 50011}, {2, 50011}, {3, 50012}, {4, 50012}}));
+    // The box that came this way loses its row; the other gets one for its way back.
+    EXPECT_EQ(rows("SELECT NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO FROM NORIX_VEN.CONTROLE_ETIQUETA"),
+              (Rows{{"000102", 5002, 5001}}));
+}
+
 } // namespace
