@@ -2,6 +2,8 @@
 // the header typed by entity codes, the order checks with their messages, the returned products
 // copied into the order, the price checks of the items, the loading list after "&Grava", and the
 // clean-up on closing (only of the order created in this run).
+#include <QDir>
+
 #include "customer_returns/U_AprovacaoTituloPagarDetalhe.h"
 #include "customer_returns/U_DevolucaoDigitacaoPedido.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -126,6 +128,8 @@ TEST_F(DigitacaoPedido, TheOrderIsTypedByEntityCodesItsItemsCopiedAndSavedWithAL
         itens->FieldByName("VALOR_UNITARIO")->SetValue(31);
         itens->Post();
         gui::find<ui::TMemo>(d, "Memo1").Lines()->SetText("Retorno ao cliente");
+        QDir().mkpath(QDir::temp().filePath(QStringLiteral("norix-assistente")));
+        gui::savePicture(d, QDir::temp().filePath(QStringLiteral("norix-assistente/digitacao_pedido.png")));
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(erros, QStringList());

@@ -2,6 +2,8 @@
 // their refusals, all boxes moved with the products the destination lacks reported, the items'
 // shipped quantities, the reception-consistency rows, one label-transfer row per moved box, and
 // the way back that removes those rows again.
+#include <QDir>
+
 #include "customer_returns/U_ExportacaoProdutosExpedidos.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "tests/customer_returns/customer_returns_fixture.h"
@@ -65,6 +67,8 @@ TEST_F(ExportacaoCaixas, AllBoxesMoveWhereTheProductIsAndComeBackWithoutLabelRow
         gui::click(*e.btnOrigemDestinoTodos);
         EXPECT_EQ(e.Q_Origem->RecordCount(), 2);
         EXPECT_EQ(e.Q_Destino->RecordCount(), 2);
+        QDir().mkpath(QDir::temp().filePath(QStringLiteral("norix-assistente")));
+        gui::savePicture(e, QDir::temp().filePath(QStringLiteral("norix-assistente/exportacao_caixas.png")));
     });
     EXPECT_EQ(erros, QStringList());
     EXPECT_EQ(caixas(), (Rows{{1, 50022}, {2, 50022}, {3, 50012}, {4, 50012}}));
