@@ -1,15 +1,14 @@
 #include "customer_returns/U_DevolucaoDigitacaoPedido.h"
 
-#include "customer_returns/ConsultaSimples.h"
+#include "customer_returns/RegrasPedido.h"
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Dialogs.h"
-
 #include "platform/core/FormatFloat.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 
 #include <cmath>
 
@@ -389,20 +388,10 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
                                          "  FROM NORIX_FIN.REGIAO_VENDA"), 1, 2, 1);
     };
     B_Categoria->OnClick = [this](core::TObject*) {
-        const QString agente = QString::number(qint64(Campo("CODIGO_REPRESENTANTE")->AsFloat()));
-        const QString cliente = QString::number(qint64(Campo("CODIGO_CLIENTE")->AsFloat()));
-        QString origem;
-        if (vFiltroCategoriaVenda == 0)
-            origem = QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_REPRESENTANTE "
-                                    "WHERE CODIGO_REPRESENTANTE = ") + agente;
-        else if (vFiltroCategoriaVenda == 1)
-            origem = QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_CLIENTE "
-                                    "WHERE CODIGO_CLIENTE = ") + cliente;
-        else
-            origem = QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_REPRESENTANTE "
-                                    "WHERE CODIGO_REPRESENTANTE = ") + agente
-                     + QStringLiteral(" UNION SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_CLIENTE "
-                                      "WHERE CODIGO_CLIENTE = ") + cliente;
+        // The search dialog takes a text: the agent and client codes (numbers of the record) go in as such.
+        QString origem = CategoriasPermitidas(vFiltroCategoriaVenda == 1 ? 1 : vFiltroCategoriaVenda == 0 ? 0 : 2);
+        origem.replace(QStringLiteral(":agente"), QString::number(qint64(Campo("CODIGO_REPRESENTANTE")->AsFloat())));
+        origem.replace(QStringLiteral(":cliente"), QString::number(qint64(Campo("CODIGO_CLIENTE")->AsFloat())));
         Pesquisa(DBEdit3, QStringLiteral(
             "SELECT /*PRG #5122*/ C.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", C.DESCRICAO \"Descrição\",\n"
             "       DECODE(C.CATEGORIA_DEFAULT, 1, 'S', 'N') \"Default\"\n"
@@ -730,17 +719,10 @@ void TF_DevolucaoDigitacaoPedido::DBEdit4Exit(core::TObject* Sender)
                           ui::mtConfirmation, ui::mbYesNo)
                != ui::mrYes)
         core::Abort();
-    if (Valor(QStringLiteral("SELECT TIPO FROM NORIX_FIN.HISTORICO_BLOQUEIO_CLIENTE H WHERE H.CODIGO_CLIENTE = :cliente "
-                             "   AND H.DATA = (SELECT MAX(X.DATA) FROM NORIX_FIN.HISTORICO_BLOQUEIO_CLIENTE X "
-                             "                  WHERE X.CODIGO_CLIENTE = :cliente)"),
-              {{"cliente", cliente}}).toString()
-        == QLatin1String("B"))
+    if (ClienteBloqueado(cliente))
         Recusa(QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"), ui::mtError);
     const QVariant agente = Campo("CODIGO_REPRESENTANTE")->Value();
-    if (!Nulo(agente)
-        && !Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.CLIENTE_REPRESENTANTE WHERE CODIGO_CLIENTE = :cliente "
-                                  "   AND CODIGO_REPRESENTANTE = :agente"),
-                   {{"cliente", cliente}, {"agente", agente}}))
+    if (!Nulo(agente) && !ClienteDoRepresentante(cliente, agente))
         Recusa(QStringLiteral("Esse Cliente não é desse Representante!"), ui::mtError);
     Campo("CODIGO_CLIENTE")->SetValue(cliente);
     const QVariantMap dados = Linha(QStringLiteral(
@@ -817,21 +799,15 @@ void TF_DevolucaoDigitacaoPedido::DBEdit3Exit(core::TObject* Sender)
 {
     if (!PedidoEmEdicao() || Campo("SEQUENCIAL_CATEGORIA_PEDIDO")->AsFloat() == 0 || !U_NORIX::DataSetAlterado(Pedido()))
         return;
-    const QString doAgente = QStringLiteral(
-        "SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_REPRESENTANTE WHERE CODIGO_REPRESENTANTE = :agente");
-    const QString doCliente = QStringLiteral(
-        "SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_CLIENTE WHERE CODIGO_CLIENTE = :cliente");
-    const QString lista = vFiltroCategoriaVenda == 0   ? doAgente
-                          : vFiltroCategoriaVenda == 1 ? doCliente
-                                                       : doAgente + QStringLiteral(" UNION ") + doCliente;
+    const QString lista = CategoriasPermitidas(vFiltroCategoriaVenda);
+    if (lista.isEmpty())
+        Recusa(QStringLiteral("Filtro de categoria de pedido %1 inválido nos parâmetros da empresa!").arg(vFiltroCategoriaVenda),
+               ui::mtError);
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Categoria"), QStringLiteral(
         "SELECT C.DESCRICAO FROM NORIX_VEN.CATEGORIA_PEDIDO C WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = :categoria "
         "   AND C.SEQUENCIAL_CATEGORIA_PEDIDO IN (") + lista + QStringLiteral(")")));
     q->ParamByName(QStringLiteral("categoria"))->SetAsFloat(Campo("SEQUENCIAL_CATEGORIA_PEDIDO")->AsFloat());
-    if (db::TParam* p = q->Params().FindParam(QStringLiteral("agente")))
-        p->SetAsFloat(Campo("CODIGO_REPRESENTANTE")->AsFloat());
-    if (db::TParam* p = q->Params().FindParam(QStringLiteral("cliente")))
-        p->SetAsFloat(Campo("CODIGO_CLIENTE")->AsFloat());
+    LigaCategorias(*q, Campo("CODIGO_REPRESENTANTE")->Value(), Campo("CODIGO_CLIENTE")->Value());
     q->Open();
     if (q->IsEmpty())
         Recusa(QStringLiteral("Essa Categoria não pertence a este Cliente ou Representante!"), ui::mtWarning);
@@ -873,16 +849,11 @@ void TF_DevolucaoDigitacaoPedido::DBEdit11Exit(core::TObject* Sender)
     if (!PedidoEmEdicao() || Campo("ID_ESPECIE_COBRANCA")->AsFloat() == 0 || !U_NORIX::DataSetAlterado(Pedido()))
         return;
     const QVariant especie = Campo("ID_ESPECIE_COBRANCA")->Value();
-    if (especie_pagamento_cliente == 1) {
-        if (!Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :cliente "
-                                   "   AND ID_ESPECIE_COBRANCA = :especie"),
-                    {{"cliente", Campo("CODIGO_CLIENTE")->AsFloat()}, {"especie", especie}}))
-            Recusa(QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!"), ui::mtError);
-    } else if (!Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.ESPECIE_COBRANCA_REPRES WHERE CODIGO_REPRESENTANTE = :agente "
-                                      "   AND ID_ESPECIE_COBRANCA = :especie"),
-                       {{"agente", Campo("CODIGO_REPRESENTANTE")->AsFloat()}, {"especie", especie}})) {
-        Recusa(QStringLiteral("Essa Espécie de Pagamento não é desse Representante!"), ui::mtError);
-    }
+    if (!EspecieAutorizada(especie_pagamento_cliente == 1, Campo("CODIGO_CLIENTE")->Value(),
+                           Campo("CODIGO_REPRESENTANTE")->Value(), especie))
+        Recusa(especie_pagamento_cliente == 1 ? QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!")
+                                              : QStringLiteral("Essa Espécie de Pagamento não é desse Representante!"),
+               ui::mtError);
     Campo("DESCRICAO_ESPECIE_COBRANCA")->SetValue(Valor(QStringLiteral(
         "SELECT DESCRICAO FROM NORIX_FIN.ESPECIE_COBRANCA WHERE ID_ESPECIE_COBRANCA = :especie"), {{"especie", especie}}));
 }

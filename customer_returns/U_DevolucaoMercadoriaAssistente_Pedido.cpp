@@ -1,7 +1,7 @@
 // The re-invoicing order of a goods return as a record of the assistant: the query that reads an
 // order with the names beside its codes, the defaults and numbering of a new order, its update
 // statements and the checks before every post.
-#include "customer_returns/ConsultaSimples.h"
+#include "customer_returns/RegrasPedido.h"
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -208,17 +208,10 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& d)
                != ui::mrYes)
         core::Abort();
     // 3.
-    if (Valor(QStringLiteral("SELECT TIPO FROM NORIX_FIN.HISTORICO_BLOQUEIO_CLIENTE H WHERE H.CODIGO_CLIENTE = :cliente "
-                             "   AND H.DATA = (SELECT MAX(X.DATA) FROM NORIX_FIN.HISTORICO_BLOQUEIO_CLIENTE X "
-                             "                  WHERE X.CODIGO_CLIENTE = :cliente)"),
-              {{"cliente", cliente}})
-            .toString()
-        == QLatin1String("B"))
+    if (ClienteBloqueado(cliente))
         Recusa(QStringLiteral("Não é possível realizar esta operação com um Cliente Bloqueado!"), ui::mtError);
     // 4.
-    if (!Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.CLIENTE_REPRESENTANTE WHERE CODIGO_CLIENTE = :cliente "
-                               "   AND CODIGO_REPRESENTANTE = :agente"),
-                {{"cliente", cliente}, {"agente", agente}}))
+    if (!ClienteDoRepresentante(cliente, agente))
         Recusa(QStringLiteral("Esse Cliente não é desse Representante!"), ui::mtError);
     // 5.
     if (campo("SEQUENCIAL_REGIAO_VENDA")->AsFloat() == 0) {
@@ -284,26 +277,19 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& d)
         "SELECT /*PRG# 0263*/ FILTRO_CATEGORIA_PEDIDO FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa"),
         {{"empresa", empresa}});
     const int modoCategoria = Nulo(filtroCategoria) ? 0 : filtroCategoria.toInt();
-    const QString doAgente = QStringLiteral(
-        "SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_REPRESENTANTE WHERE CODIGO_REPRESENTANTE = :agente");
-    const QString doCliente = QStringLiteral(
-        "SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM NORIX_VEN.CATEGORIA_PEDIDO_CLIENTE WHERE CODIGO_CLIENTE = :cliente");
-    QString lista;
+    const QString lista = CategoriasPermitidas(modoCategoria);
     QString mensagemCategoria;
     switch (modoCategoria) {
     case 0:
-        lista = doAgente;
         mensagemCategoria = QStringLiteral(
             "Esta não é uma Categoria válida para o Agente, ou não permitida para a Empresa do Pedido!");
         break;
     case 1:
-        lista = doCliente;
         mensagemCategoria = QStringLiteral(
             "Esta não é uma Categoria válida para o Cliente, ou não permitida para a Empresa do Pedido!!");
         break;
     case 2:
     case 3:
-        lista = doAgente + QStringLiteral(" UNION ") + doCliente;
         mensagemCategoria = QStringLiteral(
             "Esta não é uma Categoria válida para o Agente/Cliente, ou não permitida para a Empresa do Pedido!!");
         break;
@@ -322,10 +308,7 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& d)
         "                      AND E.CODIGO_EMPRESA = :empresa))")));
     categoria->ParamByName(QStringLiteral("categoria"))->SetAsFloat(campo("SEQUENCIAL_CATEGORIA_PEDIDO")->AsFloat());
     categoria->ParamByName(QStringLiteral("empresa"))->SetAsFloat(empresa.toDouble());
-    if (db::TParam* p = categoria->Params().FindParam(QStringLiteral("agente")))
-        p->SetAsFloat(agente.toDouble());
-    if (db::TParam* p = categoria->Params().FindParam(QStringLiteral("cliente")))
-        p->SetAsFloat(cliente.toDouble());
+    LigaCategorias(*categoria, agente, cliente);
     categoria->Open();
     if (categoria->IsEmpty())
         Recusa(mensagemCategoria, ui::mtInformation);
@@ -361,16 +344,11 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& d)
         Recusa(QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"), ui::mtError);
     // 11.
     const QVariant especie = campo("ID_ESPECIE_COBRANCA")->Value();
-    if (regrasPedido.especiePagamentoCliente != 0) {
-        if (!Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.ESPECIE_COBRANCA_CLIENTE WHERE CODIGO_CLIENTE = :cliente "
-                                   "   AND ID_ESPECIE_COBRANCA = :especie"),
-                    {{"cliente", cliente}, {"especie", especie}}))
-            Recusa(QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!"), ui::mtError);
-    } else if (!Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.ESPECIE_COBRANCA_REPRES WHERE CODIGO_REPRESENTANTE = :agente "
-                                      "   AND ID_ESPECIE_COBRANCA = :especie"),
-                       {{"agente", agente}, {"especie", especie}})) {
-        Recusa(QStringLiteral("Essa Espécie de Pagamento não é desse Representante!"), ui::mtError);
-    }
+    if (!EspecieAutorizada(regrasPedido.especiePagamentoCliente != 0, cliente, agente, especie))
+        Recusa(regrasPedido.especiePagamentoCliente != 0
+                   ? QStringLiteral("Essa Espécie de Pagamento não é autorizada para este Cliente!")
+                   : QStringLiteral("Essa Espécie de Pagamento não é desse Representante!"),
+               ui::mtError);
     // 12.
     if (filtro == QLatin1String("R")
         && !Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.REGIAO_REPRESENTANTE R, NORIX_FIN.REGIAO_VENDA V "
@@ -383,9 +361,7 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& d)
                     {"visualizar", regrasPedido.visualizarPedidos}, {"usuario", usuario}}))
         Recusa(QStringLiteral("Este não é um agente válido! "), ui::mtInformation);
     // 13. The client's own code against the agent's own code (the record holds both).
-    if (!Existe(QStringLiteral("SELECT 1 FROM NORIX_FIN.CLIENTE_REPRESENTANTE WHERE CODIGO_CLIENTE = :cliente "
-                               "   AND CODIGO_REPRESENTANTE = :agente"),
-                {{"cliente", cliente}, {"agente", agente}}))
+    if (!ClienteDoRepresentante(cliente, agente))
         Recusa(QStringLiteral("Este Cliente não pertence ao Agente informado! "), ui::mtInformation);
     // 15 before 14: a refused section must not leave the order in the key list.
     const QVariant secao = campo("ID_SECAO_COMERCIAL")->Value();
