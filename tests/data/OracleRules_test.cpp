@@ -1,6 +1,9 @@
 // Oracle's rules for types, conversions, ROWNUM, CHAR and decimal numbers, each case run through
 // the data classes and through the norix-sql client on the same rows.
 #include "tests/data/DataFixture.h"
+#include "platform/core/TDateTime.h"
+#include "server/WideNumber.h"
+#include "server/functions/Decimal.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,7 +20,8 @@ struct RuleCase {
     QVariant bind = QVariant();   // the value of :V, bound with its own type (data classes only)
 };
 
-// REGRA: numbers as text, money, dates and CHAR/VARCHAR2 pairs; REGRA_X: a text that is no number.
+// REGRA: numbers as text, money, dates and CHAR/VARCHAR2 pairs; REGRA_X: a text that is no number;
+// REGRA_LONGO: numbers past a double's digits beside a short one.
 const QStringList& fixture()
 {
     static const QStringList statements = [] {
@@ -26,6 +30,10 @@ const QStringList& fixture()
                            "CH CHAR(5), VC VARCHAR2(6), GRP NUMBER)"),
             QStringLiteral("CREATE TABLE NORIX.REGRA_X (TXT VARCHAR2(10))"),
             QStringLiteral("CREATE TABLE NORIX.REGRA_CENTAVOS (VALOR NUMBER(15,2))"),
+            QStringLiteral("CREATE TABLE NORIX.REGRA_LONGO (ID NUMBER(2), N NUMBER)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_LONGO VALUES (1, -12345678901234567890.5)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_LONGO VALUES (2, 0.1)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_LONGO VALUES (3, 12345678901234567890123)"),
             QStringLiteral("INSERT INTO NORIX.REGRA VALUES (1, '10', 10.5, TO_DATE('05/03/2024', 'DD/MM/YYYY'), "
                            "'ab', 'ab', 10)"),
             QStringLiteral("INSERT INTO NORIX.REGRA VALUES (2, '9', 0.1, TO_DATE('06/03/2024', 'DD/MM/YYYY'), "
@@ -48,6 +56,14 @@ QString variantText(const QVariant& v)
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
+}
+
+// A NUMBER as the data classes hand on a value past a double's digits.
+QVariant wideNumber(const char* digits)
+{
+    server::functions::Decimal d;
+    server::functions::Decimal::parse(QString::fromLatin1(digits), d);
+    return server::wideNumberValue(d.toStored());
 }
 
 QString errorCode(const QString& message)
@@ -371,6 +387,96 @@ TEST_F(OracleRulesTest, NumberColumnsKeepTheirPrecisionAndScale)
     EXPECT_EQ(run.err, QString());
     // A NUMBER column keeps every digit; NUMBER(15,2) rounds to its cents.
     EXPECT_EQ(run.out, QStringLiteral("VALOR\tTO_CHAR(ID)\n0.67\t,3333333333333333333333333333333333333333\n3.5\t1\n"));
+}
+
+TEST_F(OracleRulesTest, LongNumbersKeepTheirOrderAgainstEveryKindOfOperand)
+{
+    const QVariant justOverATenth = wideNumber("0.1000000000000000001");
+    const QVariant justUnderATenth = wideNumber("0.0999999999999999999");
+    check({
+        // A long bound value against a NUMBER(15,2) column, on both sides and in BETWEEN.
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR < :V ORDER BY ID", "2", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR <= :V ORDER BY ID", "2", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR > :V ORDER BY ID", "1|3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR >= :V ORDER BY ID", "1|3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR = :V ORDER BY ID", "", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE :V < VALOR ORDER BY ID", "1|3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR >= :V ORDER BY ID", "1|2|3", justUnderATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE :V >= VALOR ORDER BY ID", "", justUnderATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR BETWEEN :V AND 1 ORDER BY ID", "3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR > :V ORDER BY ID", "1|2|3", wideNumber("-0.0000000000000000001")},
+        {"SELECT ID FROM NORIX.REGRA WHERE ID < :V ORDER BY ID", "1|2|3", wideNumber("12345678901234567890")},
+        {"SELECT ID FROM NORIX.REGRA WHERE ID > :V ORDER BY ID", "3", wideNumber("2.00000000000000000001")},
+        {"SELECT ID FROM NORIX.REGRA WHERE ID < :V ORDER BY ID", "1|2", wideNumber("2.00000000000000000001")},
+        {"SELECT ID FROM NORIX.REGRA_LONGO WHERE N < :V ORDER BY ID", "1|2", justOverATenth},
+        // ORDER BY a position or a name sorts long values among the others, in compounds too.
+        {"SELECT N FROM NORIX.REGRA_LONGO ORDER BY 1", "-12345678901234567890.5|0.1|12345678901234567890123"},
+        {"SELECT ID, N FROM NORIX.REGRA_LONGO ORDER BY 2 DESC", "3|2|1"},
+        {"SELECT N FROM NORIX.REGRA_LONGO UNION SELECT 5 FROM DUAL ORDER BY 1",
+         "-12345678901234567890.5|0.1|5|12345678901234567890123"},
+        {"SELECT N AS X FROM NORIX.REGRA_LONGO UNION ALL SELECT ID FROM NORIX.REGRA ORDER BY X DESC",
+         "12345678901234567890123|3|2|1|0.1|-12345678901234567890.5"},
+        {"SELECT ID FROM (SELECT ID, N FROM NORIX.REGRA_LONGO UNION SELECT 9, 1 FROM DUAL) ORDER BY 1", "1|2|3|9"},
+        {"SELECT ID FROM NORIX.REGRA_LONGO WHERE ROWNUM <= 3 ORDER BY N", "1|2|3"},
+        {"SELECT N FROM (SELECT N FROM NORIX.REGRA_LONGO ORDER BY 1 DESC) WHERE ROWNUM = 1", "12345678901234567890123"},
+        // A long number is no date: Oracle takes no NUMBER for a DATE.
+        {"SELECT ADD_MONTHS(12345678901234567890, 1) FROM DUAL", "ORA-00932"},
+        {"SELECT LAST_DAY(N) FROM NORIX.REGRA_LONGO WHERE ID = 1", "ORA-00932"},
+        {"SELECT TO_CHAR(N, 'DD/MM/YYYY') FROM NORIX.REGRA_LONGO WHERE ID = 3", "ORA-01481"},
+        {"SELECT DIA - 12345678901234567890 FROM NORIX.REGRA", "ORA-01841"},
+        {"SELECT DIA + N FROM NORIX.REGRA_LONGO, NORIX.REGRA WHERE REGRA.ID = 1 AND REGRA_LONGO.ID = 3", "ORA-01841"},
+        {"SELECT DIA + :V FROM NORIX.REGRA", "ORA-01841", wideNumber("12345678901234567890")},
+        {"SELECT TO_CHAR(DIA + :V, 'DD/MM/YYYY') FROM NORIX.REGRA WHERE ID = 1", "06/03/2024", QVariant(1.0)},
+    });
+}
+
+TEST_F(OracleRulesTest, DataClassesReadAndWriteEveryDigitOfANumber)
+{
+    const QChar point = core::formatSettings().decimalSeparator;
+    auto* q = query(QStringLiteral("SELECT ID, N FROM NORIX.REGRA_LONGO ORDER BY ID"));
+    auto* upd = new db::TUpdateSQL(&owner);
+    upd->ModifySQL.SetText(QStringLiteral("UPDATE NORIX.REGRA_LONGO SET N = :N WHERE ID = :OLD_ID"));
+    upd->InsertSQL.SetText(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (:ID, :N)"));
+    q->CachedUpdates = true;
+    q->SetUpdateObject(upd);
+    q->Open();
+    db::TField* n = q->FieldByName(QStringLiteral("N"));
+    EXPECT_EQ(n->AsString(), QStringLiteral("-12345678901234567890") + point + QLatin1Char('5'));
+    EXPECT_EQ(n->DisplayText(), n->AsString());
+    EXPECT_DOUBLE_EQ(n->AsFloat(), -12345678901234567890.5);
+    q->Last();
+    EXPECT_EQ(n->AsString(), QStringLiteral("12345678901234567890123"));
+    // Typed digits past a double's keep every one on their way to the table, as does a value read.
+    q->Edit();
+    n->SetAsString(QStringLiteral("98765432109876543210") + point + QStringLiteral("0123"));
+    q->Post();
+    q->First();
+    const QVariant read = n->Value();
+    q->Append();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(4);
+    n->SetValue(read);
+    q->Post();
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    session().commit();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, TO_CHAR(N) FROM NORIX.REGRA_LONGO WHERE ID IN (3, 4) ORDER BY ID")),
+              (QList<QVariantList>{{3, QStringLiteral("98765432109876543210") + point + QStringLiteral("0123")},
+                                   {4, QStringLiteral("-12345678901234567890") + point + QLatin1Char('5')}}));
+}
+
+TEST_F(OracleRulesTest, BoundDoublesAreStoredAsTheDecimalTheyStandFor)
+{
+    // A caller's 0.1 + 0.2 is the 0.3 of a literal once stored in a plain NUMBER column: one form,
+    // so equality, DISTINCT and GROUP BY see one value.
+    exec(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (:1, :2)"), {7, 0.1 + 0.2});
+    exec(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (8, 0.3)"));
+    exec(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (:1, :2)"), {9, 1e20});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT N) FROM NORIX.REGRA_LONGO WHERE N = 0.3")),
+              (QList<QVariantList>{{2, 1}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TO_CHAR(N) FROM NORIX.REGRA_LONGO WHERE ID = :1"), {9}),
+              (QList<QVariantList>{{QStringLiteral("100000000000000000000")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM NORIX.REGRA_LONGO WHERE N = :1 ORDER BY ID"), {0.7 * 3 / 7}),
+              (QList<QVariantList>{{7}, {8}}));
 }
 
 } // namespace datatest
