@@ -895,6 +895,7 @@ Value Emitter::call(const Expr& e, Scope& scope)
             sqlArgs.append(args[i].sql);
     }
     ColumnInfo decodeType;
+    QString decodeCase;
     if (decode) {
         // DECODE(x, s1, r1, ..., [default]): x and every search value take the first search value's
         // type, every result the first result's (text when that is NULL or text).
@@ -921,6 +922,21 @@ Value Emitter::call(const Expr& e, Scope& scope)
             if (!isResult(i) || decodeType.type == OracleType::Unknown)
                 continue;
             sqlArgs[int(i)] = decodeType.type == OracleType::Varchar2 ? asText(args[i]) : convertFor(decodeType, args[i]);
+        }
+        // Oracle evaluates a search value only when it comes to it, and converts only the result it
+        // returns: as a CASE, a text that is no number raises ORA-01722 only where Oracle's would.
+        // Two nulls match (IS); each value is in its type's one form, so IS compares them as Oracle
+        // does. An expression too large to repeat per search value stays a call.
+        const bool typedSearch = !search.bind && !search.nullLiteral && search.type.type != OracleType::Unknown;
+        if (typedSearch && sqlArgs[0].size() <= 400 && !sqlArgs[0].contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+            decodeCase = QStringLiteral("CASE");
+            size_t i = 1;
+            for (; i + 1 < args.size(); i += 2)
+                decodeCase += QLatin1String(" WHEN ") + sqlArgs[0] + QLatin1String(" IS ") + sqlArgs[int(i)]
+                              + QLatin1String(" THEN ") + sqlArgs[int(i + 1)];
+            if (i < args.size())
+                decodeCase += QLatin1String(" ELSE ") + sqlArgs[int(i)];
+            decodeCase += QLatin1String(" END");
         }
     }
 
@@ -976,6 +992,8 @@ Value Emitter::call(const Expr& e, Scope& scope)
         sql += QLatin1String(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     v.sql = byNumberKey ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberFromSortKey), sql) : sql;
+    if (!decodeCase.isEmpty())
+        v.sql = decodeCase;
 
     // The Oracle type of the result.
     auto firstKnown = [&](size_t from) {
@@ -1016,6 +1034,12 @@ Value Emitter::call(const Expr& e, Scope& scope)
         v.type = typeOf(OracleType::Clob);
     else if (name == QLatin1String("EMPTY_BLOB") || name == QLatin1String("TO_BLOB"))
         v.type = typeOf(OracleType::Blob);
+    // Of character data these give VARCHAR2, which compares without padding.
+    static const QSet<QString> varchar2Results = {QStringLiteral("NVL"), QStringLiteral("NVL2"),
+                                                  QStringLiteral("COALESCE"), QStringLiteral("GREATEST"),
+                                                  QStringLiteral("LEAST")};
+    if (varchar2Results.contains(name))
+        v.type.blankPadded = false;
     v.type.name.clear();
     return v;
 }
