@@ -1,5 +1,6 @@
 #include "platform/data/PackedRecord.h"
 #include "platform/core/TDateTime.h"
+#include "server/WideNumber.h"
 
 #include <QStringEncoder>
 
@@ -38,6 +39,8 @@ PackedRecord::Tag PackedRecord::tagOf(const QVariant& v)
     case QMetaType::Bool: return Bool;
     case QMetaType::QByteArray: return Bytes;
     default:
+        if (v.userType() == qMetaTypeId<server::WideNumber>())
+            return Wide;
         return v.userType() == qMetaTypeId<core::TDateTime>() ? Date : Text;
     }
 }
@@ -173,6 +176,7 @@ void PackedRecord::Builder::set(int index, const QVariant& v)
         setBytes(index, b.constData(), b.size());
         return;
     }
+    case Wide: setWideNumber(index, v.value<server::WideNumber>().stored); return;
     }
 }
 
@@ -227,6 +231,10 @@ QVariant PackedRecord::value(int index) const
     case Bytes: {
         Span s; std::memcpy(&s, slot, 8);
         return QByteArray(base + s.offset, qsizetype(s.length));
+    }
+    case Wide: {
+        Span s; std::memcpy(&s, slot, 8);
+        return server::wideNumberValue(QByteArray(base + s.offset, qsizetype(s.length)));
     }
     default: return QVariant();
     }

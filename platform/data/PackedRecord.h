@@ -58,7 +58,8 @@ public:
 private:
     // Layout: a header (count, size), `count` tags padded to 8, `count` 8-byte slots, then the
     // text and blob bytes, which a slot locates by offset and length.
-    enum Tag : unsigned char { Null, Double, Int, LongLong, Date, Bool, Text, Bytes };
+    // Wide: a NUMBER past a double's digits, as the engine's stored decimal bytes.
+    enum Tag : unsigned char { Null, Double, Int, LongLong, Date, Bool, Text, Bytes, Wide };
     static constexpr int slotsOffset(int count) { return (8 + count + 7) & ~7; }
     static Tag tagOf(const QVariant& value);
 
@@ -79,6 +80,7 @@ public:
     void setText(int index, const char* utf8, qsizetype size) { putBytes(index, Text, utf8, size); }
     void setText(int index, QStringView text);
     void setBytes(int index, const char* data, qsizetype size) { putBytes(index, Bytes, data, size); }
+    void setWideNumber(int index, const QByteArray& stored) { putBytes(index, Wide, stored.constData(), stored.size()); }
     void set(int index, const QVariant& value);   // any kind
 
     PackedRecord view() const;               // the record so far; valid until the next change

@@ -3,6 +3,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TUpdateSQL.h"
+#include "server/WideNumber.h"
 
 #include <algorithm>
 #include <limits>
@@ -166,7 +167,8 @@ void TDataSet::StoreValue(QVariant& slot, QVariant&& v, Conversion conversion)
     const int id = v.typeId();
     switch (conversion) {
     case Conversion::ToDouble:
-        slot = id == QMetaType::Double ? std::move(v) : QVariant(v.toDouble());
+        // A NUMBER past a double's digits stays exact.
+        slot = id == QMetaType::Double || id == qMetaTypeId<server::WideNumber>() ? std::move(v) : QVariant(v.toDouble());
         return;
     case Conversion::ToDateTime:
         slot = QVariant::fromValue(core::TDateTime(v.toDouble()));
