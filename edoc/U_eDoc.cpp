@@ -527,11 +527,7 @@ void TF_eDoc::mostraDFe()
 
 void TF_eDoc::conectaManagerNFe()
 {
-    setarParametrosEDoc(QVariant());
-    if (Manager.configurado())
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
-        carregarMotivosContingencia(campo(Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA"));
+    conectaManager(QVariant(), QStringLiteral("nfe"));
 }
 
 void TF_eDoc::escolhePainelNFe(int altura)
@@ -838,17 +834,6 @@ void TF_eDoc::carregarMotivosContingencia(const QString& lista)
             ComboBoxMotivoContingencia->Items()->Add(motivo.trimmed());
     }
     ComboBoxMotivoContingencia->SetItemIndex(-1);
-}
-
-void TF_eDoc::carregarModos()
-{
-    const int indice = comboModo->ItemIndex();
-    const QString svc = Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? campo(Q_Parametros, "SVC")
-                                                                          : QStringLiteral("SVC-AN");
-    itensDesabilitados_.clear();
-    comboModo->Items()->SetText(QStringLiteral("Normal\nFS-DA\n") + svc + QStringLiteral("\nEPEC"));
-    comboModo->SetItemIndex(indice < 0 ? 0 : indice);
-    desabilitarItemModo(comboModo, 1, true);
 }
 
 void TF_eDoc::desabilitarItemModo(ui::TComboBox* combo, int index, bool marcar)

@@ -207,7 +207,12 @@ public:
     QString motivoContingencia() const;
     void setarFormaEmissao(int id_nota, int forma_emissao);
     void carregarMotivosContingencia(const QString& lista);
+    // The mode list of the kind the shown tab holds.
     void carregarModos();
+    void carregarModosNFe();
+    void carregarModosCTe();
+    void carregarModosMDFe();
+    edoc::TFormaEmissao formaEmissaoCTe() const;
     void desabilitarItemModo(ui::TComboBox* combo, int index, bool marcar);
     bool permiteContingenciaFSDA(double codigo_empresa);
     void lerModoEmissao();
@@ -226,6 +231,23 @@ public:
 
     bool FSemControle = false;
     bool vPermiteContigenciaFSDA = true;
+
+    // ---- entry points of the CT-e, trip, NFS-e and MDF-e tabs (U_eDoc_Entradas.cpp) ----
+    void gerenciarCTe();
+    void gerenciarViagem();
+    // The notes are the caller's, in the key list `id_nota_fiscal` names (the invoice list: 10).
+    void gerenciarNFSe(int id_nota_fiscal);
+    // The manifests are the caller's, in key list 16.
+    void gerenciarMDFe();
+    bool abaCTeAtiva() const;
+    bool abaNFSeAtiva() const;
+    bool abaMDFeAtiva() const;
+    void verificaMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    db::TQuery* Q_VerificaFatVia_MDFe;
+    static const QString& sqlMDFeRomaneioViagem();
+    const QString& sqlViagemCteNfe() const { return sqlViagemCteNfe_; }
 
     // ---- NF-e: tag document, send, query, resolve and discard (U_eDoc_NFe.cpp) ----
     ui::TCheckBox* CheckUtilizaImpressaoEdoc;
@@ -293,6 +315,9 @@ private:
     TNFe gerenciaNota(int id_nota_fiscal);
     void marcaSelecao(int valor, bool inverter);
     void ocultaAbasExceto(ui::TTabSheet* visivel);
+    void mostraAbaCTe(ui::TTabSheet* aba);
+    void conectaManager(const QVariant& cnpj, const QString& tipo);
+    void preencheModos(const QString& itens, bool fsda);
     void abreParametrosVenda();
     // Connects to the manager for the company's NF-e: settings, certificate notice, reasons.
     void conectaManagerNFe();
@@ -320,6 +345,7 @@ private:
                        int width = 75);
 
     QSet<int> itensDesabilitados_;
+    QString sqlViagemCteNfe_;
 };
 
 extern TF_eDoc* F_eDoc;

@@ -405,8 +405,8 @@ TEST_F(EDocAbas, TripAndManifestListsAndTheirSelection)
     for (ui::TTabSheet* t : {e.TabSheetNFe, e.TabSheetOrdemCompra, e.TabSheetRomaneio, e.TabSheetCTe, e.TabSheetNFSe,
                              e.TabSheetMDFe})
         t->SetTabVisible(false);
-    e.Q_Viagem->ParamByName("SEQUENCIAL_ROMANEIO")->SetValue(320);
-    e.Q_Viagem->Open();
+    e.habilitaEdoc_Nfe_Cte(320);
+    EXPECT_TRUE(e.TabSheetViagem->TabVisible());
     EXPECT_EQ(coluna(e.cxGridDBTViagem, "NUMERO_DOCUMENTO"), QStringList({"31", "32", "33"}));
     // A manual CT-e is never preselected.
     EXPECT_EQ(coluna(e.cxGridDBTViagem, "SEL"), QStringList({"1", "0", "0"}));
