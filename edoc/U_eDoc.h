@@ -17,6 +17,7 @@
 namespace edoc {
 class TagsNFe;
 }
+class TF_eDocCancelamento;
 
 struct TNFe {
     int id_nota = 0;
@@ -249,6 +250,33 @@ public:
     static const QString& sqlMDFeRomaneioViagem();
     const QString& sqlViagemCteNfe() const { return sqlViagemCteNfe_; }
 
+    // ---- cancellation of notes (U_eDoc_Cancelamento.cpp) ----
+    void btnCancelaClick(core::TObject* Sender);
+    void cancelarFacade();
+    // The answers of the cancellation dialog.
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota);
+    bool verificaSelecaoCancelamento(db::TQuery* selecao);
+    void gerenciaCancelamento(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
+    void cancelarNFe(const QString& chave_acesso, double id_nota);
+    edoc::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave);
+    void cancelarNFeBanco(double id_nota, const QVariant& data_cancelamento);
+    void cancelarNotaImpressa(double id_nota);
+    QString buscarXmlCancelamentoNFe(const QString& chave);
+    bool VerificaBO(int id_nota);
+    // False, after telling the user, when the user may not change documents (`acao`: "cancelar").
+    bool usuarioPodeAlterarDocumentos(const QString& acao);
+    db::TQuery* Q_cancelamento = nullptr;
+    QString vJustificativaCancelamento;
+    QString vMotivoCancelamento;
+    int vReimprimeNota = 0;
+    int vIdRecepcaoProduto = 0;
+    int vSequencialPedidoDestino = 0;
+    bool vCancelamentoConfirmado = false;
+    bool vVariosDocumentosComLeitor = false;
+    QString vPossuiNotaSaida;
+    QString vMensagemCancelamentoNFe;
+
     // ---- NF-e: tag document, send, query, resolve and discard (U_eDoc_NFe.cpp) ----
     ui::TCheckBox* CheckUtilizaImpressaoEdoc;
     ui::TComboBox* ComboBoxImpressoras;
@@ -336,6 +364,10 @@ private:
     void CheckUtilizaImpressaoEdocClick(core::TObject* Sender);
     void ComboBoxImpressorasCloseUp(core::TObject* Sender);
     void criarControlesNFe();
+    void criarControlesCancelamento();
+    void abreCancelamento(double id_nota);
+    QString mdfeAtivoDaNota(double id_nota);
+    QSet<int> notasComOcorrencia_;
     QVariant vEntidadeUsuario_;
     std::shared_ptr<edoc::TagsNFe> tagsNFe_;
     QVariant empresaCorrente();
