@@ -291,6 +291,7 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
     criaAbas();
     criarControlesNFe();
     criarControlesCancelamento();
+    criarControlesObservacoes();
     desabilitaOperacoesSemAcao();
 }
 

@@ -277,6 +277,11 @@ public:
     QString vPossuiNotaSaida;
     QString vMensagemCancelamentoNFe;
 
+    // ---- observations of the selected documents (U_eDoc_Observacoes.cpp) ----
+    void observacoes();
+    void btnObservacoesClick(core::TObject* Sender);
+    db::TQuery* Q_Observacoes = nullptr;
+
     // ---- NF-e: tag document, send, query, resolve and discard (U_eDoc_NFe.cpp) ----
     ui::TCheckBox* CheckUtilizaImpressaoEdoc;
     ui::TComboBox* ComboBoxImpressoras;
@@ -365,6 +370,7 @@ private:
     void ComboBoxImpressorasCloseUp(core::TObject* Sender);
     void criarControlesNFe();
     void criarControlesCancelamento();
+    void criarControlesObservacoes();
     void abreCancelamento(double id_nota);
     QString mdfeAtivoDaNota(double id_nota);
     QSet<int> notasComOcorrencia_;

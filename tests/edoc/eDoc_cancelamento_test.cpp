@@ -1,7 +1,8 @@
-// Cancelling notes from the manager window: the dialog's answers, the cancel at the local manager
+// Cancelling notes and writing their observations from the manager window: the dialog's answers, the cancel at the local manager
 // peer, and what the note's row holds afterwards for each answer (cancelled, refused, error,
 // time-out); the user's right and the selection refusals.
 #include "edoc/dialogs/U_eDocCancelamento.h"
+#include "edoc/dialogs/U_eDocObservacao.h"
 #include "tests/edoc/EDocWindow.h"
 
 namespace {
@@ -216,6 +217,69 @@ TEST_F(EDocCancelamento, ServiceNoteCancelsOnlyOnTheManagersSuccess)
     EXPECT_EQ(r[1].target, "/ManagerAPIWeb/nfse/cancela");
     EXPECT_EQ(r[1].formFields(), (net::Fields{{"NomeCidade", "MARINGÁ"}, {"SerieRPS", "1"}, {"NumRPS", "501"},
                                               {"IDIntegracao", "9001"}, {"CNPJ", "12345678000195"}, {"Grupo", "grupo"}}));
+}
+
+// The observation typed once goes to every selected note of a load after the user agrees; a
+// single note is written without a question; a cancelled one is shown read-only.
+TEST_F(EDocCancelamento, ObservationsGoToEverySelectedNote)
+{
+    for (int id : {9101, 9102}) {
+        exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, CODIGO_EMPRESA, TIPO_DOCUMENTO, "
+             "NUMERO_DOCUMENTO, SERIE, ESPECIE) VALUES (:1, 'D', 1, 1, 1, :1, '1', 'NFE')", {id});
+        exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO) VALUES (:1, 1, 330)", {id});
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, "
+             "SEQUENCIAL_PEDIDO, OBSERVACOES_CORPO) VALUES (:1, 1, :1, :1, :1, 'antiga')", {id});
+    }
+    const auto abreRomaneio = [&](const std::function<void(TF_eDoc&)>& acao) {
+        exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 330)");
+        session_->commit();
+        abreCom([](TF_eDoc& e) { e.gerenciarRomaneio(); }, acao);
+    };
+    const auto escreve = [&](const QString& texto) {
+        user.onModal("TF_eDocObservacao", [texto](ui::TForm& f) {
+            auto& d = static_cast<TF_eDocObservacao&>(f);
+            EXPECT_EQ(d.MemoObservacoes->GetText(), "antiga");
+            d.MemoObservacoes->SetText(texto);
+            gui::click(*d.B_Grava);
+            return ui::mrOk;
+        });
+    };
+    const QString pergunta = QStringLiteral("Atenção! Existe mais de uma NFe selecionada. Esta observação será aplicada "
+                                            "em todas NFe´s selecionadas.\rCofirma a operação?");
+    escreve("Entregar pela doca 2");
+    user.expectMessage(pergunta).withCaption("Atenção").answer(ui::mrNo);
+    abreRomaneio([&](TF_eDoc& e) { gui::click(*e.btnObservacoesCompraGado); });
+    EXPECT_EQ(rows("SELECT OBSERVACOES_CORPO FROM NORIX_MAT.NOTA_SAIDA ORDER BY 1"),
+              (QList<QVariantList>{{"antiga"}, {"antiga"}}));
+
+    escreve("Entregar pela doca 2\nhorário comercial");
+    user.expectMessage(pergunta).answer(ui::mrYes);
+    abreRomaneio([&](TF_eDoc& e) { gui::click(*e.btnObservacoesCompraGado); });
+    EXPECT_EQ(rows("SELECT ID_NOTA_FISCAL, OBSERVACOES_CORPO FROM NORIX_MAT.NOTA_SAIDA ORDER BY 1"),
+              (QList<QVariantList>{{9101, "Entregar pela doca 2\nhorário comercial"},
+                                   {9102, "Entregar pela doca 2\nhorário comercial"}}));
+
+    // One cancelled note: no question, the text read-only.
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = 'antiga'");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, OBSERVACOES_CORPO) "
+         "VALUES (9001, 1, 9001, 'antiga')");
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 9001");
+    session_->commit();
+    user.onModal("TF_eDocObservacao", [](ui::TForm& f) {
+        auto& d = static_cast<TF_eDocObservacao&>(f);
+        EXPECT_TRUE(d.MemoObservacoes->ReadOnly());
+        gui::click(*d.B_Grava);
+        return ui::mrOk;
+    });
+    abre(9001, [&](TF_eDoc& e) { gui::click(*e.btnObservacoesCompraGado); });
+    EXPECT_EQ(rows("SELECT OBSERVACOES_CORPO FROM NORIX_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 9001"),
+              (QList<QVariantList>{{"antiga"}}));
+
+    // Without the right to change documents, the dialog is not opened.
+    exec("INSERT INTO NORIX.USUARIO_PERMISSAO (USUARIO, NO_UPDATE) SELECT USER, 1 FROM DUAL");
+    session_->commit();
+    user.expectMessageContaining("não tem permissão para alterar as observações de documentos fiscais");
+    abre(9001, [&](TF_eDoc& e) { gui::click(*e.btnObservacoesCompraGado); });
 }
 
 } // namespace
