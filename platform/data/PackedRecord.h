@@ -40,6 +40,24 @@ private:
     std::size_t left_ = 0;
 };
 
+// Memory of 2 MB or more as huge pages where the kernel offers them (see newBlock), rounded up to
+// whole 2 MB; smaller sizes from the heap.
+void* allocateLarge(std::size_t size);
+void freeLarge(void* p, std::size_t size);
+
+// For the vector of a large result's rows, which grows to tens of megabytes: every growth touches
+// fresh memory, and one fault per 2 MB costs far less than one per 4 kB.
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
+    friend bool operator==(LargeBlockAllocator, LargeBlockAllocator) { return true; }
+};
+
 class PackedRecord {
 public:
     class Builder;
