@@ -81,17 +81,45 @@ Section parseSection(const QString& text)
     return s;
 }
 
-// The value's decimal digits rounded half away from zero to `decimals` places, from its 15
-// significant digits. Returns the integer and fraction digit strings.
-void roundDigits(double value, int decimals, QString& intPart, QString& fracPart)
+// A value as significant digits d1d2... standing for 0.d1d2... x 10^pointPos.
+struct Digits {
+    QString digits;
+    int pointPos = 0;
+    bool negative = false;
+};
+
+// A double's 15 significant digits.
+Digits digitsOf(double value)
 {
     const QString e = QString::number(std::fabs(value), 'e', 14);   // d.dddddddddddddde±XX
     const int ePos = int(e.indexOf(QLatin1Char('e')));
-    QString digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
-    int exponent = e.mid(ePos + 1).toInt();
-    // digits represent 0.d1d2... * 10^(exponent+1)
-    int pointPos = exponent + 1;
+    Digits d;
+    d.digits = e.left(ePos);
+    d.digits.remove(QLatin1Char('.'));
+    d.pointPos = e.mid(ePos + 1).toInt() + 1;
+    d.negative = value < 0;
+    return d;
+}
+
+// Every digit of plain decimal text ("-123.45").
+Digits digitsOf(const QString& text)
+{
+    Digits d;
+    d.negative = text.startsWith(QLatin1Char('-'));
+    const QString unsignedText = d.negative ? text.mid(1) : text;
+    const qsizetype point = unsignedText.indexOf(QLatin1Char('.'));
+    d.digits = unsignedText;
+    d.digits.remove(QLatin1Char('.'));
+    d.pointPos = int(point < 0 ? unsignedText.size() : point);
+    return d;
+}
+
+// The value's decimal digits rounded half away from zero to `decimals` places. Returns the
+// integer and fraction digit strings.
+void roundDigits(Digits value, int decimals, QString& intPart, QString& fracPart)
+{
+    QString& digits = value.digits;
+    int pointPos = value.pointPos;
     if (pointPos < 0) {
         digits.prepend(QString(-pointPos, QLatin1Char('0')));
         pointPos = 0;
@@ -129,15 +157,11 @@ void roundDigits(double value, int decimals, QString& intPart, QString& fracPart
         intPart = QStringLiteral("0");
 }
 
-} // namespace
-
-QString FormatFloat(const QString& mask, double value)
+QString format(const QString& mask, const Digits& value)
 {
-    if (mask.isEmpty())
-        return FloatToStr(value);
     const QStringList sections = splitSections(mask);
     int index = 0;
-    if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty())
+    if (value.negative && sections.size() > 1 && !sections.at(1).isEmpty())
         index = 1;
     const Section s = parseSection(sections.at(index));
 
@@ -148,7 +172,7 @@ QString FormatFloat(const QString& mask, double value)
     };
     const bool isZero = allZero(intPart) && allZero(fracPart);
     if (isZero && sections.size() > 2 && !sections.at(2).isEmpty())
-        return FormatFloat(sections.at(2), 0.0);
+        return format(sections.at(2), Digits{});
     if (!s.hasDigits)
         return s.prefix + s.suffix;
 
@@ -167,9 +191,24 @@ QString FormatFloat(const QString& mask, double value)
     if (!fracPart.isEmpty())
         out += formatSettings().decimalSeparator + fracPart;
     out += s.suffix;
-    if (value < 0 && index == 0 && !isZero)
+    if (value.negative && index == 0 && !isZero)
         out.prepend(QLatin1Char('-'));
     return out;
+}
+
+} // namespace
+
+QString FormatFloat(const QString& mask, double value)
+{
+    return mask.isEmpty() ? FloatToStr(value) : format(mask, digitsOf(value));
+}
+
+QString FormatDecimal(const QString& mask, const QString& plainDecimal)
+{
+    // Past 64 characters a number's text is scientific: a double carries its leading digits.
+    if (plainDecimal.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        return FormatFloat(mask, plainDecimal.toDouble());
+    return format(mask, digitsOf(plainDecimal));
 }
 
 } // namespace core

@@ -10,5 +10,7 @@ namespace core {
 // characters before or after the digits are copied. Values are rounded half away from zero on their
 // 15 significant digits, so 1,005 with two decimals gives 1,01.
 QString FormatFloat(const QString& mask, double value);
+// The same mask on every digit of plain decimal text ("-123.45"): a number past a double's.
+QString FormatDecimal(const QString& mask, const QString& plainDecimal);
 
 } // namespace core

@@ -270,10 +270,10 @@ QString TFloatField::defaultText(const QVariant& v, bool displayText) const
     if (!v.isValid())
         return QString();
     const QString& mask = displayText || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
+    if (isWideNumber(v))
+        return mask.isEmpty() ? wideNumberText(v) : core::FormatDecimal(mask, v.value<server::WideNumber>().toString());
     if (!mask.isEmpty())
         return core::FormatFloat(mask, v.toDouble());
-    if (isWideNumber(v))
-        return wideNumberText(v);
     return core::FloatToStr(v.toDouble());
 }
 

@@ -445,6 +445,12 @@ TEST_F(OracleRulesTest, DataClassesReadAndWriteEveryDigitOfANumber)
     EXPECT_EQ(n->AsString(), QStringLiteral("-12345678901234567890") + point + QLatin1Char('5'));
     EXPECT_EQ(n->DisplayText(), n->AsString());
     EXPECT_DOUBLE_EQ(n->AsFloat(), -12345678901234567890.5);
+    n->DisplayFormat = QStringLiteral("#,##0.00");
+    const QChar group = core::formatSettings().thousandSeparator;
+    const QStringList groups{QStringLiteral("-12"), QStringLiteral("345"), QStringLiteral("678"), QStringLiteral("901"),
+                             QStringLiteral("234"), QStringLiteral("567"), QStringLiteral("890")};
+    EXPECT_EQ(n->DisplayText(), groups.join(group) + point + QStringLiteral("50"));
+    n->DisplayFormat.clear();
     q->Last();
     EXPECT_EQ(n->AsString(), QStringLiteral("12345678901234567890123"));
     // Typed digits past a double's keep every one on their way to the table, as does a value read.
