@@ -1,5 +1,7 @@
 #include "edoc/U_eDoc.h"
 
+#include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/ui/Application.h"
@@ -1042,8 +1044,8 @@ void TF_eDoc::btnContingenciaClick(core::TObject*)
                        ui::mtWarning, {ui::mbOK});
         return;
     }
-    // The EPEC window is not part of this build: the strip only counts.
-    exibirLog(QStringLiteral("Janela de transmissão EPEC indisponível nesta versão."), ui::clBlack);
+    core::Owned<TF_eDocContingenciaEPEC> janela(new TF_eDocContingenciaEPEC(this, this));
+    janela->ShowModal();
 }
 
 double TF_eDoc::tipoDocumentoNota(double id_nota_fiscal)

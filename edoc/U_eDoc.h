@@ -252,6 +252,8 @@ public:
 
     // ---- cancellation of notes (U_eDoc_Cancelamento.cpp) ----
     void btnCancelaClick(core::TObject* Sender);
+    void btnInutilizaClick(core::TObject* Sender);
+    void inutilizarFacade();
     void cancelarFacade();
     // The answers of the cancellation dialog.
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,

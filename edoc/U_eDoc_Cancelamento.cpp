@@ -1,8 +1,9 @@
-// Cancellation of the selected notes (NF-e, NFS-e): the button's guard, the user's right, the
+// Cancellation of the selected notes (NF-e, NFS-e) and voiding of number ranges: the button's guard, the user's right, the
 // selection checks, the cancellation dialog's answers, the cancel at the manager inside the
 // transaction of the server procedure, and the cancelled mark of the note's row.
 #include "edoc/U_eDoc.h"
 
+#include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
@@ -57,6 +58,32 @@ struct Transacao {
 void TF_eDoc::criarControlesCancelamento()
 {
     btnCancela->OnClick = ui::Method(this, &TF_eDoc::btnCancelaClick);
+    btnInutiliza->OnClick = ui::Method(this, &TF_eDoc::btnInutilizaClick);
+}
+
+void TF_eDoc::btnInutilizaClick(core::TObject*)
+{
+    RichProgresso->Clear();
+    inutilizarFacade();
+}
+
+void TF_eDoc::inutilizarFacade()
+{
+    if (!usuarioPodeAlterarDocumentos(QStringLiteral("inutilizar numeração de")))
+        return;
+    if (abaMDFeAtiva()) {
+        ui::MessageDlg(QStringLiteral("Falta Desenvolver!"), ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    if (abaCTeAtiva()) {
+        ui::MessageDlg(QStringLiteral("A inutilização de numeração de CT-e não está disponível nesta versão."),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    core::Owned<TF_Inutilizacao_eDoc> dialogo(new TF_Inutilizacao_eDoc(this));
+    dialogo->Manager.http().setTimeoutMs(Manager.http().timeoutMs());
+    dialogo->setarTipoInutilizacao(abaNFSeAtiva() ? 1 : 0);
+    dialogo->ShowModal();
 }
 
 bool TF_eDoc::usuarioPodeAlterarDocumentos(const QString& acao)

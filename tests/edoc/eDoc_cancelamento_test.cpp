@@ -1,6 +1,7 @@
-// Cancelling notes and writing their observations from the manager window: the dialog's answers, the cancel at the local manager
+// Cancelling notes, voiding number ranges and writing observations from the manager window: the dialog's answers, the cancel at the local manager
 // peer, and what the note's row holds afterwards for each answer (cancelled, refused, error,
 // time-out); the user's right and the selection refusals.
+#include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "edoc/dialogs/U_eDocObservacao.h"
 #include "tests/edoc/EDocWindow.h"
@@ -280,6 +281,94 @@ TEST_F(EDocCancelamento, ObservationsGoToEverySelectedNote)
     session_->commit();
     user.expectMessageContaining("não tem permissão para alterar as observações de documentos fiscais");
     abre(9001, [&](TF_eDoc& e) { gui::click(*e.btnObservacoesCompraGado); });
+}
+
+TEST_F(EDocCancelamento, VoidingAnswerRules)
+{
+    struct Caso { const char* resposta; const char* erro; };
+    for (const Caso& c : {Caso{"1412|102|Inutilizacao homologada", nullptr},
+                          Caso{"1412|102|REJEIÇÃO: faixa já utilizada", "1412|102|REJEIÇÃO: faixa já utilizada"},
+                          Caso{"EXCEPTION,EManagerInutilizacao,Série inválida", "Série inválida"},
+                          Caso{"Erro,Classe,Mensagem, com vírgula", "Mensagem, com vírgula"},
+                          Caso{"sem status", "sem status"}}) {
+        if (!c.erro) {
+            EXPECT_NO_THROW(TF_Inutilizacao_eDoc::validaException(QString::fromUtf8(c.resposta)));
+            continue;
+        }
+        try {
+            TF_Inutilizacao_eDoc::validaException(QString::fromUtf8(c.resposta));
+            ADD_FAILURE() << "aceita: " << c.resposta;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.erro));
+        }
+    }
+    EXPECT_EQ(TF_Inutilizacao_eDoc::validaRetornoInutilizacao(" 1412|102|Homologado, faixa 1 a 2;"),
+              (std::pair<QString, QString>{"1412", " faixa 1 a 2 "}));
+}
+
+TEST_F(EDocCancelamento, VoidingARangeStoresItWithTheManagersProtocol)
+{
+    exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;");
+    session_->commit();
+    const auto preenche = [](TF_Inutilizacao_eDoc& d, const QString& motivo) {
+        d.edtSerie->SetText("1");
+        d.edtFaixaInicial->SetText("10");
+        d.edtFaixaFinal->SetText("12");
+        d.edtMotivo->SetText(motivo);
+    };
+    // A motive of 14 characters is refused before any request; 15 are enough.
+    user.onModal("TF_Inutilizacao_eDoc", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Inutilizacao_eDoc&>(f);
+        preenche(d, "quatorze chars");
+        user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
+        user.expectMessage("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!").withType(ui::mtError);
+        gui::click(*d.B_Inutilizar);
+        preenche(d, "Numeração pulada");
+        user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
+        user.expectMessageContaining("faixa 10 a 12").withType(ui::mtInformation);
+        gui::click(*d.B_Inutilizar);
+        EXPECT_EQ(d.Q_Inutilizacoes->RecordCount(), 1);
+        EXPECT_TRUE(d.edtFaixaInicial->GetText().isEmpty());
+        gui::savePicture(d, QDir::temp().filePath("edoc_inutilizacao.png"));
+        return ui::mrCancel;
+    });
+    abre(9001, [&](TF_eDoc& e) { gui::click(*e.btnInutiliza); });
+    EXPECT_EQ(rows("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, "
+                   "INDICADOR_OPERACAO, CASE WHEN USUARIO_CRIACAO = USER THEN 1 END FROM NORIX_MAT.INUTILIZACAO_NFE"),
+              (QList<QVariantList>{{"1", 10, 12, "Numeração pulada", 1, "141260000088888", 1, 1}}));
+    QList<support::PeerRequest> pedidos;
+    for (const support::PeerRequest& r : peer.http().requests())
+        if (r.target.contains("inutiliza"))
+            pedidos << r;
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].target, "/ManagerAPIWeb/nfe/inutiliza");
+    EXPECT_EQ(pedidos[0].formFields(),
+              (net::Fields{{"Grupo", "grupo"}, {"CNPJ", "12345678000195"},
+                           {"Ano", QString::number(QDate::currentDate().year() % 100)}, {"Serie", "1"}, {"NFIni", "10"},
+                           {"NFFin", "12"}, {"Justificativa", "Numeração pulada"}}));
+
+    // A rejected voiding stores nothing.
+    peer.http().answer("/ManagerAPIWeb/nfe/inutiliza",
+                       support::PeerAnswer::text("0|241|Rejeição: Um número da faixa já foi utilizado"));
+    user.onModal("TF_Inutilizacao_eDoc", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Inutilizacao_eDoc&>(f);
+        preenche(d, "Numeração pulada de novo");
+        user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
+        user.expectMessage("Problemas ao inutilizar faixa de numeração!\r0|241|Rejeição: Um número da faixa já foi "
+                           "utilizado").withType(ui::mtError);
+        gui::click(*d.B_Inutilizar);
+        EXPECT_EQ(d.edtFaixaInicial->GetText(), "10");   // kept for correction
+        return ui::mrCancel;
+    });
+    abre(9001, [&](TF_eDoc& e) { gui::click(*e.btnInutiliza); });
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_MAT.INUTILIZACAO_NFE"), (QList<QVariantList>{{1}}));
+
+    // Without the right to change documents nothing opens.
+    exec("INSERT INTO NORIX.USUARIO_PERMISSAO (USUARIO, NO_UPDATE) SELECT USER, 1 FROM DUAL");
+    session_->commit();
+    user.expectMessageContaining("não tem permissão para inutilizar numeração de documentos fiscais");
+    user.onModal("TF_Inutilizacao_eDoc", [](ui::TForm&) { ADD_FAILURE() << "shown"; return ui::mrCancel; });
+    abre(9001, [&](TF_eDoc& e) { gui::click(*e.btnInutiliza); });
 }
 
 } // namespace

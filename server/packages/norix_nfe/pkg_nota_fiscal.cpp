@@ -4,7 +4,8 @@
 // 4) but names no carrier; DENEGAR_NFE_FACADE(id) sets a note denied ('G'); CANCELAR_NFE(id,
 // reprint, justification, date, motive, reception, destination order) undoes an authorised note:
 // cancelled ('C') with its justification, motive, date and user; a note that is neither
-// authorised, in processing nor already cancelled is refused.
+// authorised, in processing nor already cancelled is refused; GERAR_NFE(source note, origin, mode)
+// rebuilds an NF-e from its source note, in normal emission for mode 1.
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -68,10 +69,30 @@ void register_norix_nfe_pkg_nota_fiscal(Routines& routines)
                           raiseApplicationError(-20002, QStringLiteral("Nota fiscal não autorizada não pode ser "
                                                                        "cancelada."));
                       call.session.execute(
-                          QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :J, "
-                                         "MOTIVO_CANCELAMENTO = :M, DATA_CANCELAMENTO = :D, USUARIO_CANCELAMENTO = USER "
-                                         "WHERE ID_NOTA_FISCAL = :ID"),
+                          QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :1, "
+                                         "MOTIVO_CANCELAMENTO = :2, DATA_CANCELAMENTO = :3, USUARIO_CANCELAMENTO = USER "
+                                         "WHERE ID_NOTA_FISCAL = :4"),
                           {call.arg(2), call.arg(4), call.arg(3), call.arg(0)});
+                      return QVariant();
+                  }});
+
+    routines.add({QStringLiteral("NORIX_NFE.PKG_NOTA_FISCAL.GERAR_NFE"),
+                  {{QStringLiteral("P_SEQUENCIAL_NOTA"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_ORIGEM"), BindDirection::In, OracleType::Varchar2, false, {}},
+                   {QStringLiteral("P_MODO"), BindDirection::In, OracleType::Number, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      // The NF-e of the source note: its sequence and origin together.
+                      const QVariant id = call.session.selectValue(
+                          QStringLiteral("SELECT MIN(ID_NOTA_FISCAL) FROM NORIX_NFE.NOTA_FISCAL WHERE SEQUENCIAL_NOTA = :1 "
+                                         "AND ORIGEM = :2"),
+                          {call.arg(0), call.arg(1).toString()});
+                      if (id.isNull())
+                          raiseApplicationError(-20003, QStringLiteral("Nota de origem não encontrada para gerar a NF-e."));
+                      if (call.arg(2).toInt() == 1)
+                          call.session.execute(QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 1, "
+                                                              "JUSTIFICATIVA_CONTINGENCIA = NULL WHERE ID_NOTA_FISCAL = :1"),
+                                               {id});
                       return QVariant();
                   }});
 }

@@ -118,6 +118,12 @@ struct ManagerPeer::State {
                 return text(excecao(QStringLiteral("EManagerResolve"), falhasResolve.value(chave)));
             return text(QStringLiteral("OK"));
         }
+        if (verbo == u"inutiliza") {
+            if (campo(QStringLiteral("Justificativa")).isEmpty() || campo(QStringLiteral("NFIni")).isEmpty())
+                return text(excecao(QStringLiteral("EManagerInutilizacao"), QStringLiteral("Faixa ou justificativa ausente")));
+            return text(QStringLiteral("141260000088888|102|Inutilizacao de numero homologado, faixa %1 a %2")
+                            .arg(campo(QStringLiteral("NFIni")), campo(QStringLiteral("NFFin"))));
+        }
         if (verbo == u"cancela") {
             // NF-e and CT-e name the key, NFS-e its integration id.
             const QString chave = tipo == u"nfse" ? campo(QStringLiteral("IDIntegracao")) : campo(QStringLiteral("ChaveNota"));

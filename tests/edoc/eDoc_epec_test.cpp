@@ -1,0 +1,87 @@
+// The EPEC contingency window from the manager's alert strip: the pending notes, the ticked ones
+// resolved at the local manager peer (only those), the counters, and the rebuild that never leaves
+// the replication mode on.
+#include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+#include "tests/edoc/EDocWindow.h"
+
+namespace {
+
+using edoctest::EDocWindow;
+
+const QString kChave1 = QStringLiteral("41261212345678000195550010000006021400000011");
+const QString kChave2 = QStringLiteral("41261212345678000195550010000006031400000012");
+
+class EDocEPEC : public EDocWindow {
+protected:
+    void SetUp() override
+    {
+        EDocWindow::SetUp();
+        nota(9201, "P", 4, kChave1);
+        nota(9202, "P", 4, kChave2);
+        nota(9203, "A", 4, "41261212345678000195550010000006041400000013");   // authorised: not pending
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = ID_NOTA_FISCAL - 8600 WHERE ID_NOTA_FISCAL > 9200");
+        session_->commit();
+        peer.setDocumento(kChave1, {"141260000099999", kChave1, "100", "Autorizado o uso da NF-e", "AUTORIZADA", "0", "",
+                                    "", "17/12/2026 10:00:00", "601", "1", "", ""});
+    }
+
+    bool replicacaoLigada()
+    {
+        return session_->packageState(QStringLiteral("NORIX.PKG_RPL.REPLICATION_MODE")).toBool();
+    }
+};
+
+TEST_F(EDocEPEC, TransmitResolvesOnlyTheTickedNotes)
+{
+    abre(9001, [&](TF_eDoc& e) {
+        ASSERT_TRUE(e.pnlAlerta->Visible());
+        EXPECT_EQ(e.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 2 (Transmitir)");
+        user.onModal("TF_eDocContingenciaEPEC", [&](ui::TForm& f) {
+            auto& d = static_cast<TF_eDocContingenciaEPEC&>(f);
+            EXPECT_EQ(d.Q_Nota->RecordCount(), 2);
+            EXPECT_EQ(d.lblTransmQTD->Caption(), "0 / 2");
+            EXPECT_EQ(d.lblErrosQTD->Caption(), "2");
+            // Only the first note ticked.
+            gui::click(*d.b_DesmarcarTodos);
+            d.Q_Nota->First();
+            d.Q_Nota->Edit();
+            d.Q_Nota->FieldByName("SEL")->SetValue(1);
+            d.Q_Nota->Post();
+            gui::click(*d.B_Grava);
+            EXPECT_TRUE(d.B_Grava->Enabled());
+            EXPECT_EQ(d.Q_Nota->RecordCount(), 2);   // the authorised one stays listed
+            EXPECT_EQ(d.lblTransmQTD->Caption(), "1 / 2");
+            EXPECT_EQ(d.lblAutorizadosQTD->Caption(), "1");
+            EXPECT_EQ(d.lblErrosQTD->Caption(), "1");
+            EXPECT_TRUE(d.RichProgresso->Lines()->Text().contains("Processo Concluído"));
+            gui::savePicture(d, QDir::temp().filePath("edoc_epec.png"));
+            return ui::mrCancel;
+        });
+        gui::click(*e.btnContingencia);
+    });
+    EXPECT_EQ(rows("SELECT ID_NOTA_FISCAL, SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (9201, 9202) "
+                   "ORDER BY 1"),
+              (QList<QVariantList>{{9201, "A"}, {9202, "P"}}));
+    for (const support::PeerRequest& r : peer.http().requests())
+        EXPECT_FALSE(r.target.contains(kChave2.toUtf8())) << r.target.toStdString();
+}
+
+TEST_F(EDocEPEC, RebuildSwitchesTheReplicationModeOffOnEveryPath)
+{
+    ui::Application->CreateForm(F_eDoc);
+    {
+        core::Owned<TF_eDocContingenciaEPEC> d(new TF_eDocContingenciaEPEC(F_eDoc, F_eDoc));
+        // A note without its source note: the rebuild fails and the mode is off all the same.
+        EXPECT_THROW(d->RegerarNFe(9202), std::exception);
+        EXPECT_FALSE(replicacaoLigada());
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 77 WHERE ID_NOTA_FISCAL = 9202");
+        session_->commit();
+        d->RegerarNFe(9202);
+        EXPECT_FALSE(replicacaoLigada());
+        EXPECT_EQ(rows("SELECT FORMA_EMISSAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9202"),
+                  (QList<QVariantList>{{1}}));
+    }
+    core::FreeAndNil(F_eDoc);
+}
+
+} // namespace
