@@ -179,6 +179,7 @@ void TF_eDoc::montarTagsNFe(TNFe& nfe)
     contexto.impressora = impressoraEdocSelecionada();
     contexto.ambiente = lblAmbiente->Caption();
     contexto.log = [this](const QString& texto) { exibirLog(texto, ui::clBlack); };
+    contexto.alerta = [this](const QString& texto) { exibirLog(texto, ui::clRed); };
     nfe.NFe = tagsNFe_->montar(nfe.id_nota, contexto);
     nfe.chave_acesso = tagsNFe_->chaveAcesso();
 }
