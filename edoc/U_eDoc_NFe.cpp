@@ -2,6 +2,7 @@
 // single re-send of an EPEC note, resolve, discard, the stored XML, the situation writers and the
 // user's printer for documents the manager prints.
 #include "edoc/U_eDoc.h"
+#include "edoc/nfe/SaidasNFe.h"
 #include "edoc/nfe/ValePallet.h"
 #include "edoc/nfe/TagsNFe.h"
 
@@ -85,6 +86,25 @@ void TF_eDoc::criarControlesNFe()
     btnEnvia->OnClick = ui::Method(this, &TF_eDoc::btnEnviaClick);
     btnResolve->OnClick = ui::Method(this, &TF_eDoc::btnResolveClick);
     btnExportaRomaneioExcel->OnClick = ui::Method(this, &TF_eDoc::btnExportaRomaneioExcelClick);
+
+    // Print, preview, e-mail and XML of the notes; the other document kinds' outputs are not part
+    // of this window yet and say so.
+    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*)) {
+        return [this, acao](core::TObject*) {
+            if ((TabSheetMDFe->TabVisible() && TabSheetMDFe->Visible())
+                || TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Visible())
+                || (TabSheetNFSe->TabVisible() && TabSheetNFSe->Visible())) {
+                exibirLog(QStringLiteral("Saída deste tipo de documento não disponível nesta versão."), ui::clBlack);
+                return;
+            }
+            edoc::SaidasNFe saidas(*this);
+            (saidas.*acao)(selecionarNFe());
+        };
+    };
+    btnImprime->OnClick = saida(&edoc::SaidasNFe::imprimeFacade);
+    btnPreview->OnClick = saida(&edoc::SaidasNFe::previewFacade);
+    btnReenvia->OnClick = saida(&edoc::SaidasNFe::reenviarEmailFacade);
+    btnExporta->OnClick = saida(&edoc::SaidasNFe::exportarXmlFacade);
 }
 
 // ---- printing preference ---------------------------------------------------------------------

@@ -276,6 +276,7 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_infCpl = novaQuery(this, QStringLiteral("Q_infCpl"), nfe_sql::InfCpl);
     Q_Parametros = novaQuery(this, QStringLiteral("Q_Parametros"), nfe_sql::Parametros);
     Q_Relatorio = novaQuery(this, QStringLiteral("Q_Relatorio"), nfe_sql::Relatorio);
+    Q_Relatorio->ParamByName(QStringLiteral("CHAVE_LISTA"))->SetValue(2);   // the notes this export wrote
 
     Q_NF_DevolucaoEntrada = novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), nfe_sql::NF_DevolucaoEntrada);
     Q_NFItem_DevolucaoEntrada =

@@ -147,6 +147,10 @@ CREATE TABLE NORIX_NFE.PARAMETROS (
   TOKEN_CSRT_RESP_TECNICO VARCHAR2(60),
   -- Export parameter: the containers' coverage value goes out as a taxpayer observation.
   INFORMA_VALOR_CONTAINER NUMBER(1),
+  -- DANFE printing: a cancelled note prints with the cancelled stamp as a conference copy; the
+  -- manager's PDFs are printed on the desktop rather than by the manager.
+  NFE_TARJA_CANCELADA NUMBER(1),
+  IMPRIME_DOCUMENTO_PDF NUMBER(1),
   CONSTRAINT PK_NFE_PARAMETROS PRIMARY KEY (CODIGO_EMPRESA)
 );
 

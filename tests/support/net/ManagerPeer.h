@@ -37,6 +37,15 @@ public:
     void setNumeroAutomatico(bool ativo);
     // "resolve" of this key answers an EXCEPTION line with `mensagem`.
     void setFalhaResolve(const QString& chave, const QString& mensagem);
+    // Outputs. "imprime" with url=1 answers where the key's PDF can be downloaded (this peer,
+    // unless another address is set); a print order ("Url=0") is recorded as key@printer unless
+    // refused; "email" records its fields and refuses the addresses set to fail.
+    void setPdf(const QString& chave, const QByteArray& pdf);
+    void setEnderecoPdf(const QString& chave, const QString& endereco);   // empty: this peer again
+    void setFalhaImpressao(const QString& chave, const QString& mensagem);
+    void setFalhaEmail(const QString& email, const QString& mensagem);
+    QStringList impressoes() const;
+    QList<net::Fields> emailsRecebidos() const;
     // The tag texts received by "envia" ("arquivo", decoded), and the keys discarded, in order.
     QStringList arquivosRecebidos() const;
     QStringList chavesDescartadas() const;
