@@ -89,11 +89,11 @@ void TF_eDoc::criarControlesNFe()
 
     // Print, preview, e-mail and XML of the notes; the other document kinds' outputs are not part
     // of this window yet and say so.
-    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*)) {
-        return [this, acao](core::TObject*) {
+    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*), bool nfse = false) {
+        return [this, acao, nfse](core::TObject*) {
             if ((TabSheetMDFe->TabVisible() && TabSheetMDFe->Visible())
                 || TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Visible())
-                || (TabSheetNFSe->TabVisible() && TabSheetNFSe->Visible())) {
+                || (!nfse && TabSheetNFSe->TabVisible() && TabSheetNFSe->Visible())) {
                 exibirLog(QStringLiteral("Saída deste tipo de documento não disponível nesta versão."), ui::clBlack);
                 return;
             }
@@ -104,7 +104,7 @@ void TF_eDoc::criarControlesNFe()
     btnImprime->OnClick = saida(&edoc::SaidasNFe::imprimeFacade);
     btnPreview->OnClick = saida(&edoc::SaidasNFe::previewFacade);
     btnReenvia->OnClick = saida(&edoc::SaidasNFe::reenviarEmailFacade);
-    btnExporta->OnClick = saida(&edoc::SaidasNFe::exportarXmlFacade);
+    btnExporta->OnClick = saida(&edoc::SaidasNFe::exportarXmlFacade, true);   // the service notes' XML too
 }
 
 // ---- printing preference ---------------------------------------------------------------------

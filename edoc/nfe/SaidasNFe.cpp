@@ -375,7 +375,8 @@ void SaidasNFe::exportarXmlFacade(db::TQuery* selecao)
         if (ui::SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta) && !pasta.isEmpty()) {
             e_.RichProgresso->Clear();
             for (selecao->First(); !selecao->Eof(); selecao->Next())
-                exportarXMLNFe(selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString(), pasta);
+                exportarXMLNFe(selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString(), pasta,
+                               selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value());
             e_.exibirLog(QString(), ui::clGreen);
             e_.exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, ui::clGreen);
         }
@@ -389,10 +390,14 @@ void SaidasNFe::exportarXmlFacade(db::TQuery* selecao)
     e_.habilitarOperacoes(true, true);
 }
 
-void SaidasNFe::exportarXMLNFe(const QString& chave, const QString& caminho)
+void SaidasNFe::exportarXMLNFe(const QString& chave, const QString& caminho, const QVariant& id_nota)
 {
     try {
         e_.exibirLog(QStringLiteral("Recuperando XML"), ui::clBlack);
+        if (e_.TabSheetNFSe->TabVisible() && e_.TabSheetNFSe->Visible()) {
+            exportarXMLNFSe(id_nota, caminho);
+            return;
+        }
         const QString xml = e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/xml"), {{QStringLiteral("ChaveNota"), chave}});
         validaException(xml, e_.Manager.delimitador());
         // The key names the file: whatever it holds, the file stays in the chosen folder.
@@ -409,6 +414,39 @@ void SaidasNFe::exportarXMLNFe(const QString& chave, const QString& caminho)
         e_.habilitarOperacoes(true, true);
         throw core::Exception(texto);
     }
+}
+
+// The service note's XML: the manager exports the period of its issue date and number, for the
+// company's own city and tax number, and says where the file can be fetched.
+void SaidasNFe::exportarXMLNFSe(const QVariant& id_nota, const QString& caminho)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_cancelamento"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT N.CHAVE_ACESSO, N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.SITUACAO,
+       TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO, E.CIDADE, NORIX.SO_NUMERO(E.CGC) CNPJ
+  FROM NORIX_NFE.NOTA_FISCAL N
+  JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA)")));
+    q->ParamByName(QStringLiteral("ID_NOTA"))->SetValue(id_nota);
+    q->Open();
+    if (q->IsEmpty())
+        throw core::Exception(QStringLiteral("Nota fiscal de serviço não encontrada."));
+    const QString numero = q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString();
+    const QString data = q->FieldByName(QStringLiteral("DATA_EMISSAO"))->AsString();
+    const QString endereco = e_.Manager.post(QStringLiteral("/ManagerAPIWeb/nfse/exportaxml"),
+                                             {{QStringLiteral("DtInicial"), data},
+                                              {QStringLiteral("DtFinal"), data},
+                                              {QStringLiteral("NInicial"), numero},
+                                              {QStringLiteral("NFinal"), numero},
+                                              {QStringLiteral("Tipo"), QStringLiteral("EMISSAO")},
+                                              {QStringLiteral("NomeCidade"), q->FieldByName(QStringLiteral("CIDADE"))->AsString()},
+                                              {QStringLiteral("URL"), QStringLiteral("1")},
+                                              {QStringLiteral("CNPJ"), q->FieldByName(QStringLiteral("CNPJ"))->AsString()}});
+    validaException(endereco, e_.Manager.delimitador());
+    const QByteArray xml = e_.Manager.baixar(endereco);
+    const QString arquivo = QDir(caminho).filePath(U_NORIX::NomeArquivoSeguro(numero) + QStringLiteral(".xml"));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(xml) != xml.size())
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
 }
 
 } // namespace edoc

@@ -31,8 +31,9 @@ public:
     // One note's e-mail to each of its recipient's invoice addresses; a refused address is
     // logged and the others still get theirs.
     void enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero, const QVariant& id_entidade);
-    // One note's XML into `caminho`, named by its key.
-    void exportarXMLNFe(const QString& chave, const QString& caminho);
+    // One note's XML into `caminho`, named by its key; on the NFS-e tab the service note's XML,
+    // named by its number.
+    void exportarXMLNFe(const QString& chave, const QString& caminho, const QVariant& id_nota);
 
     // The DANFE PDF of one note, downloaded from the manager into the temporary folder; raises
     // with the reason when the manager has none, points elsewhere or sends something else.
@@ -43,6 +44,7 @@ private:
     Nota nota(db::TQuery* selecao);
     QString arquivoUnido(const QStringList& arquivos);
     bool conferenciaPermitida(const Nota& atual);
+    void exportarXMLNFSe(const QVariant& id_nota, const QString& caminho);
     TF_eDoc& e_;
 };
 

@@ -349,9 +349,34 @@ TEST_F(NFeSaidas, XmlExportWritesOneFilePerNote)
     const QString chaveEstranha = QStringLiteral("../") + kChaveVenda;
     peer.setDocumento(chaveEstranha, QStringList{"1", chaveEstranha, "100", "", "AUTORIZADA", "0", "", "", "", "1", "1", "",
                                                  "<![CDATA[<?xml version=\"1.0\"?><x/>]]>"});
-    abre(9101, [&](TF_eDoc& e) { edoc::SaidasNFe(e).exportarXMLNFe(chaveEstranha, outra.path()); });
+    abre(9101, [&](TF_eDoc& e) { edoc::SaidasNFe(e).exportarXMLNFe(chaveEstranha, outra.path(), 9101); });
     EXPECT_EQ(QDir(outra.path()).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).size() == 2);
+}
+
+// A service note's XML: asked for its own issue date, number, city and tax number, fetched from the
+// manager and saved under its number inside the chosen folder.
+TEST_F(NFeSaidas, ServiceNoteXmlUsesTheNotesOwnData)
+{
+    peer.setXmlNFSe(QStringLiteral("1001"), QByteArray("<CompNfse><Numero>1001</Numero></CompNfse>"));
+    QTemporaryDir pasta;
+    user.expectMessage(QStringLiteral("Deseja realmente Exportar o XML?")).answer(ui::mrYes);
+    user.expectFolder().answer(pasta.path());
+    abre(9101, [&](TF_eDoc& e) {
+        e.TabSheetNFe->SetTabVisible(false);
+        e.TabSheetNFSe->SetTabVisible(true);
+        e.PageControl1->SetActivePage(e.TabSheetNFSe);
+        edoc::SaidasNFe(e).exportarXmlFacade(seleciona(e, {9101}));
+    });
+    user.verify();
+    ASSERT_EQ(peer.exportacoesNFSe().size(), 1);
+    EXPECT_EQ(peer.exportacoesNFSe().first(),
+              net::Fields({{"DtInicial", "15/12/2026"}, {"DtFinal", "15/12/2026"}, {"NInicial", "1001"},
+                           {"NFinal", "1001"}, {"Tipo", "EMISSAO"}, {"NomeCidade", "MARINGÁ"}, {"URL", "1"},
+                           {"CNPJ", "12345678000195"}}));
+    QFile f(QDir(pasta.path()).filePath("1001.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<CompNfse><Numero>1001</Numero></CompNfse>"));
 }
 
 } // namespace

@@ -26,6 +26,8 @@ struct ManagerPeer::State {
     QHash<QString, QString> falhasImpressao, falhasEmail;
     QStringList impressoes;
     QList<net::Fields> emails;
+    QHash<QString, QByteArray> xmlsNFSe;   // by RPS number
+    QList<net::Fields> exportacoesNFSe;
 
     // The line of a key: the scripted one, else authorised now with its XML.
     QString linha(const QString& chave) const
@@ -150,6 +152,16 @@ struct ManagerPeer::State {
         }
         if (verbo == u"pdf")
             return PeerAnswer::text(pdfs.value(campo(QStringLiteral("ChaveNota"))), 200, "application/pdf");
+        if (verbo == u"exportaxml") {
+            exportacoesNFSe << campos;
+            const QString numero = campo(QStringLiteral("NInicial"));
+            if (!xmlsNFSe.contains(numero))
+                return text(excecao(QStringLiteral("EManagerExportacao"), QStringLiteral("Nenhum documento no período")));
+            return text(QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))
+                        + QStringLiteral("/ManagerAPIWeb/nfse/arquivo?Numero=") + numero);
+        }
+        if (verbo == u"arquivo")
+            return PeerAnswer::text(xmlsNFSe.value(campo(QStringLiteral("Numero"))), 200, "text/xml");
         if (verbo == u"email") {
             emails << campos;
             const QString destino = campo(QStringLiteral("EmailDestinatario"));
@@ -306,6 +318,22 @@ QList<net::Fields> ManagerPeer::emailsRecebidos() const
 {
     QMutexLocker lock(&state_->mutex);
     return state_->emails;
+}
+
+} // namespace support
+
+namespace support {
+
+void ManagerPeer::setXmlNFSe(const QString& numero, const QByteArray& xml)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->xmlsNFSe.insert(numero, xml);
+}
+
+QList<net::Fields> ManagerPeer::exportacoesNFSe() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->exportacoesNFSe;
 }
 
 } // namespace support

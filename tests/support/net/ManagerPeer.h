@@ -46,6 +46,10 @@ public:
     void setFalhaEmail(const QString& email, const QString& mensagem);
     QStringList impressoes() const;
     QList<net::Fields> emailsRecebidos() const;
+    // NFS-e XML export: "exportaxml" answers where the XML of the RPS number it asks for can be
+    // downloaded (an EXCEPTION line when there is none) and records what it was asked.
+    void setXmlNFSe(const QString& numero, const QByteArray& xml);
+    QList<net::Fields> exportacoesNFSe() const;
     // The tag texts received by "envia" ("arquivo", decoded), and the keys discarded, in order.
     QStringList arquivosRecebidos() const;
     QStringList chavesDescartadas() const;
