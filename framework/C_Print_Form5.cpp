@@ -69,7 +69,7 @@ void TF_Print_Form5::exportar_pdf(rpt::TReport* relatorio, const QString& arquiv
 void TF_Print_Form5::exportar_excel2(db::TQuery* Q_Registro, const QString& arquivo)
 {
     try {
-        ui::ExportDataSetToXlsx(*Q_Registro, arquivo, QStringLiteral("Relatório"));
+        ui::ExportDataSetToSpreadsheet(*Q_Registro, arquivo, QStringLiteral("Relatório"));
     } catch (const std::exception&) {
         ui::MessageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
                        ui::mtInformation, {ui::mbOK});
@@ -87,7 +87,7 @@ void TF_Print_Form5::exportar_excel(db::TQuery* Q_Registro, const QString& arqui
         return;
     {
         ui::TCursorGuard espera(ui::crSQLWait);
-        ui::ExportDataSetToXlsx(*Q_Registro, arquivo, QString(), NumeroTotalColunas);
+        ui::ExportDataSetToSpreadsheet(*Q_Registro, arquivo, QString(), NumeroTotalColunas);
     }
     ui::MessageDlg(QStringLiteral("Relatório exportado com sucesso"), ui::mtInformation, {ui::mbOK});
 }

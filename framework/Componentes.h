@@ -21,6 +21,8 @@ T* CriaComponente(core::TComponent* owner, ui::TWinControl* parent, const QStrin
 // A query on the shared alias "Data_Base".
 db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql = {});
 db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDataSet* dataSet);
+// "Q_Empresa" of the list windows: the companies the user may see, by name, with "<Todas>" (code 0).
+db::TQuery* CriaQueryEmpresas(core::TComponent* owner);
 
 ui::TLabel* CriaLabel(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                       const QString& caption, int left, int top);

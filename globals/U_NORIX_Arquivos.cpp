@@ -25,7 +25,7 @@ QString SelecionaArquivoExcel()
     ui::TSaveDialog dialogo(nullptr);
     dialogo.Title = QStringLiteral("Exportar dados do grid");
     dialogo.Filter = QStringLiteral("Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS");
-    // The export writes .xlsx: a name typed without an extension gets it.
+    // A name typed without an extension gets .xlsx, which the export writes (not a refused "Null").
     dialogo.DefaultExt = QStringLiteral("xlsx");
     if (!dialogo.Execute())
         return {};
@@ -45,10 +45,9 @@ void ExportaGridExcel(ui::DataGridView* grid)
     if (arquivo.isEmpty() || !grid)
         return;
     const QString extensao = QFileInfo(arquivo).suffix().toUpper();
-    // The old binary .xls format has no writer here: a file by that name would not open.
-    if (extensao != QLatin1String("XLSX"))
+    if (extensao != QLatin1String("XLSX") && extensao != QLatin1String("XLS"))
         throw core::Exception(QStringLiteral("Extensão de arquivo não suportada!"));
-    ui::ExportGridToXlsx(*grid, arquivo, true);
+    ui::ExportGridToSpreadsheet(*grid, arquivo, true);
     ui::MessageDlg(QStringLiteral("Exportação do grid concluída."), ui::mtInformation, {ui::mbOK});
 }
 

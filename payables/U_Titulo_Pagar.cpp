@@ -13,12 +13,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
     SetClientWidth(760);
     SetClientHeight(400);
 
-    Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
-        "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA\n"
-        " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-        "UNION\n"
-        "SELECT 0, '<Todas>' FROM DUAL\n"
-        " ORDER BY 2"));
+    Q_Empresa = CriaQueryEmpresas(this);
     DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     // The list shows the title of key :Chave; 0 lists none, so that a title created from it is

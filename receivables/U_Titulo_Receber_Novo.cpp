@@ -13,12 +13,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(core::TComponent* owner) : TF_Ent
     SetClientWidth(760);
     SetClientHeight(400);
 
-    Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
-        "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA\n"
-        " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-        "UNION\n"
-        "SELECT 0, '<Todas>' FROM DUAL\n"
-        " ORDER BY 2"));
+    Q_Empresa = CriaQueryEmpresas(this);
     DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     // The title of key :CHAVE (0: none) among the open, settled and overdue ones asked for.

@@ -1,5 +1,6 @@
 #include "edoc/nfe/TagsNFe.h"
 
+#include "edoc/nfe/TagsItemExportacao.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -524,7 +525,7 @@ void adicionarCampos(QStringList& lista, db::TDataSet* ds)
 
 struct TagsNFe::Consultas {
     db::TQuery *existeCST, *nota, *item, *fatura, *duplicatas, *exportacao, *autorizaXml, *di, *adicoes, *credito,
-        *combustivel, *drawback, *itemExportacao, *exportIndireta, *obsCont, *pagamentos, *intermediador, *parteYB,
+        *combustivel, *drawback, *exportIndireta, *obsCont, *pagamentos, *intermediador, *parteYB,
         *email, *categoria, *grava;
     std::vector<db::TQuery*> referencias;
 };
@@ -606,19 +607,12 @@ SELECT O.INDICADOR_IMPORTACAO "indImport_LA19", O.CODIGO_UF_ORIGEM "cUFOrig_LA20
  ORDER BY O.SEQUENCIA)"));
     q_->drawback = cria("Q_buscaDrawBack", QStringLiteral(
         "SELECT I.NUMERO_DRAWBACK FROM NORIX_NFE.ITEM_NOTA I WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA"));
-    q_->itemExportacao = cria("Q_TagsNFeItemExportacao", QStringLiteral(R"(/*PRG# 2101*/
-SELECT X.NUMERO_DRAWBACK "nDraw_I51", X.NUMERO_REGISTRO_EXPORTACAO "nRE_I53", X.CHAVE_ACESSO_NFE "chNFe_I54",
-       TO_CHAR(X.QUANTIDADE, 'FM99999999990.0000') "qExport_I55",
-       X.SEQUENCIA chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
-  FROM NORIX_NFE.ITEM_NOTA_EXPORTACAO X
- WHERE X.ID_ITEM_NOTA = :ID_ITEM_NOTA AND X.INDIRETA = 0
- ORDER BY X.SEQUENCIA)"));
     q_->exportIndireta = cria("Q_DetExportIndireta", QStringLiteral(R"(/*PRG# 2101*/
 SELECT SUBSTR(X.NUMERO_REGISTRO_EXPORTACAO, 1, 12) "nRE_I53", X.CHAVE_ACESSO_NFE "chNFe_I54",
        TO_CHAR(X.QUANTIDADE, 'FM99999999990.0000') "qExport_I55",
        X.SEQUENCIA chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
-  FROM NORIX_NFE.ITEM_NOTA_EXPORTACAO X
- WHERE X.ID_ITEM_NOTA = :ID_ITEM_NOTA AND X.INDIRETA = 1
+  FROM NORIX_NFE.ITEM_NOTA_EXPORTACAO_INDIRETA X
+ WHERE X.ID_ITEM_NOTA = :ID_ITEM_NOTA
  ORDER BY X.SEQUENCIA)"));
     // One observation: a transfer order's note to the branch, else the settlement's early-slaughter
     // map, else the containers' coverage when the export parameters ask for it.
@@ -894,12 +888,7 @@ void TagsNFe::itens(QStringList& lista, int id_nota, int empresa, const QString&
         q_->credito->ParamByName(QStringLiteral("ID_ITEM_NOTA"))->SetValue(idItem);
         parte(lista, q_->credito, QStringLiteral("I05G"));
 
-        db::TQuery* exportacao = q_->itemExportacao;
-        exportacao->ParamByName(QStringLiteral("ID_ITEM_NOTA"))->SetValue(idItem);
-        exportacao->Open();
-        if (!exportacao->IsEmpty())
-            campos(lista, exportacao);
-        exportacao->Close();
+        tagsItemExportacao(lista, idItem.toInt());
 
         // Indirect export: one detExport per entry row, each with the item's drawback number;
         // without rows, the drawback number alone.

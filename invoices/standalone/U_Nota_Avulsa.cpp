@@ -12,13 +12,7 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
     SetClientWidth(900);
     SetClientHeight(400);
 
-    Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"));
-    Q_Empresa->SQL.SetText(QStringLiteral(
-        "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA\n"
-        " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-        "UNION\n"
-        "SELECT 0, '<Todas>' FROM DUAL\n"
-        " ORDER BY 2"));
+    Q_Empresa = CriaQueryEmpresas(this);
     DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     // Callers narrow the list by appending conditions, so the statement ends in its WHERE clause.

@@ -137,6 +137,10 @@ TEST_F(Exports, ExportDialogSavesTheChosenFormatToTheChosenPath)
         gui::click(*d.B_Localiza);
         user.expectMessage("Arquivo já existe. Deseja substituí-lo?").answer(ui::mrNo);
         gui::click(*d.B_Localiza);
+        // A typed .xls name: the binary format.
+        gui::typeAndLeave(*d.caminho, pasta.filePath("planilha.xls"));
+        user.expectMessage("Exportação concluída! \r\nDeseja visualizar a planilha?").answer(ui::mrNo);
+        gui::click(*d.B_Localiza);
         gui::savePicture(d, QDir::tempPath() + "/exportar.png");
         fotografado = true;
         return ui::mrCancel;
@@ -147,6 +151,17 @@ TEST_F(Exports, ExportDialogSavesTheChosenFormatToTheChosenPath)
     EXPECT_TRUE(QFile::exists(pasta.filePath("outro.pdf")));
     EXPECT_FALSE(QFile::exists(pasta.filePath("outro.pdf.pdf")));
     EXPECT_EQ(support::readXlsx(pasta.filePath("planilha.xlsx")).value("B3").value, "PORCA");
+    QString folha;
+    const auto xls = support::readXls(pasta.filePath("planilha.xls"), &folha);
+    EXPECT_EQ(folha, "Relatório");
+    struct Case { const char* cell; const char* value; const char* type; bool bold; };
+    for (const Case& c : std::vector<Case>{{"A1", "ID", "text", true}, {"B3", "PORCA", "text", false},
+                                           {"C2", "1234.5", "number", false}, {"D2", "45301", "date", false}}) {
+        EXPECT_EQ(xls.value(c.cell).value, QString(c.value)) << c.cell;
+        EXPECT_EQ(xls.value(c.cell).type, QString(c.type)) << c.cell;
+        EXPECT_EQ(xls.value(c.cell).bold, c.bold) << c.cell;
+    }
+    EXPECT_EQ(xls.value("D2").numberFormat, "dd/mm/yyyy hh:mm:ss");
     EXPECT_EQ(F_Print_Form5, nullptr) << "the dialog's report form outlived it";
 }
 

@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/data/TDataSource.h"
 #include "platform/ui/db/cxGrid.h"
+#include "tests/support/Spreadsheet.h"
 #include "tests/globals/U_NORIX_fixture.h"
 
 using namespace U_NORIX;
@@ -62,7 +64,7 @@ TEST_F(Arquivos, PdfMergeKeepsEveryPageInListOrder)
     QFile::remove(QDir(QDir::tempPath()).filePath("um.pdf"));
 }
 
-TEST_F(Arquivos, GridExportAsksForAnXlsxFileAndRefusesOtherKinds)
+TEST_F(Arquivos, GridExportAsksForAFileAndWritesXlsxOrXls)
 {
     // A name without extension becomes .xlsx; an existing file is replaced only on Yes.
     user.expectSaveFile().answer(pasta.filePath("grade"));
@@ -78,12 +80,42 @@ TEST_F(Arquivos, GridExportAsksForAnXlsxFileAndRefusesOtherKinds)
     EXPECT_EQ(user.history().front().caption, "Exportar dados do grid");
 
     core::Owned<ui::TForm> form(core::Create<ui::TForm>(nullptr));
+    core::Owned<db::TQuery> query(new db::TQuery(nullptr));
+    query->SetDatabaseName("Data_Base");
+    query->SQL.SetText("SELECT 'Ação' AS NOME, 1234.5 AS VALOR, TO_DATE('10/01/2024', 'DD/MM/YYYY') AS DATA FROM DUAL");
+    query->Open();
+    query->FieldByName("VALOR")->DisplayFormat = ",0.00";
+    core::Owned<db::TDataSource> fonte(new db::TDataSource(nullptr));
+    fonte->SetDataSet(query.get());
     auto* grade = new ui::TcxGrid(form.get());
     auto* visao = new ui::TcxGridDBTableView(form.get());
     grade->AddLevel()->SetGridView(visao);
-    user.expectSaveFile().answer(pasta.filePath("antigo.xls"));
-    EXPECT_THROW(ExportaGridExcel(grade), core::Exception);
-    EXPECT_FALSE(QFile::exists(pasta.filePath("antigo.xls")));
+    visao->DataController()->SetDataSource(fonte.get());
+    for (const char* campo : {"NOME", "VALOR", "DATA"})
+        visao->CreateColumn()->DataBinding()->SetFieldName(campo);
+
+    // The binary format the filter offers is written and opens with the cells the grid shows.
+    user.expectSaveFile().answer(pasta.filePath("grade.xls"));
+    user.expectMessage("Exportação do grid concluída.").withType(ui::mtInformation);
+    ExportaGridExcel(grade);
+    const auto cells = support::readXls(pasta.filePath("grade.xls"));
+    ASSERT_FALSE(cells.isEmpty()) << "no .xls written";
+    EXPECT_EQ(cells["A1"].value, "NOME");
+    EXPECT_EQ(cells["A2"].value, "Ação");
+    EXPECT_EQ(cells["B2"].value, "1234.5");
+    EXPECT_EQ(cells["B2"].numberFormat, "#,##0.00");
+    EXPECT_EQ(cells["C2"].type, "date");
+    EXPECT_EQ(cells["C2"].value, "45301");
+
+    user.expectSaveFile().answer(pasta.filePath("grade.xlsx"));
+    user.expectMessage("Exportação do grid concluída.");
+    ExportaGridExcel(grade);
+    EXPECT_EQ(support::readXlsx(pasta.filePath("grade.xlsx")).value("A2").value, "Ação");
+
+    // Any other kind of file is refused and nothing is written.
+    user.expectSaveFile().answer(pasta.filePath("grade.csv"));
+    EXPECT_EQ(unorixtest::mensagemDe([&] { ExportaGridExcel(grade); }), "Extensão de arquivo não suportada!");
+    EXPECT_FALSE(QFile::exists(pasta.filePath("grade.csv")));
 }
 
 TEST_F(Arquivos, OpenAndPrintGoThroughTheDesktopOnlyForExistingFiles)

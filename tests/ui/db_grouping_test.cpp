@@ -1,6 +1,6 @@
 // The grid view grouping its rows, walking them in display order, summing in footers and group
 // rows, filtering through its filter row, marking rows in an in-memory check column, holding
-// buttons in cells, and exporting what it shows to .xlsx.
+// buttons in cells, and exporting what it shows to .xlsx and .xls.
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -184,27 +184,44 @@ TEST_F(GridGrouping, ExportWritesTheRowsAsShownWithTheirFormats)
     view->GetColumnByFieldName("ATIVO")->SetVisible(false);
     show();
     QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath("grade.xlsx");
-    ExportGridToXlsx(*view->View(), arquivo);
-    const auto cells = support::readXlsx(arquivo);
-    ASSERT_FALSE(cells.isEmpty()) << "no spreadsheet written";
-    struct Case { const char* cell; const char* value; const char* format; };
+    struct Case { const char* cell; const char* value; const char* format; const char* type; };
     const std::vector<Case> cases = {
-        {"A1", "NOME", "General"}, {"B1", "VALOR", "General"}, {"C1", "DATA", "General"},
-        {"A2", "TIPO : M", "General"},
-        {"A3", "porca", "General"}, {"B3", "1000.25", "#,##0.00"}, {"C3", "45001", "dd/mm/yyyy"},
-        {"A4", "prego", "General"},
-        {"A5", "TIPO : P", "General"},
-        {"A6", "parafuso", "General"}, {"B6", "1.5", "#,##0.00"},
-        {"A8", "rebite", "General"},
-        {"B9", "1.007,25", "General"},
+        {"A1", "NOME", "General", "text"}, {"B1", "VALOR", "General", "text"}, {"C1", "DATA", "General", "text"},
+        {"A2", "TIPO : M", "General", "text"},
+        {"A3", "porca", "General", "text"}, {"B3", "1000.25", "#,##0.00", "number"}, {"C3", "45001", "dd/mm/yyyy", "date"},
+        {"A4", "prego", "General", "text"},
+        {"A5", "TIPO : P", "General", "text"},
+        {"A6", "parafuso", "General", "text"}, {"B6", "1.5", "#,##0.00", "number"},
+        {"A8", "rebite", "General", "text"},
+        {"B9", "1.007,25", "General", "text"},
     };
+    const QString xlsx = pasta.filePath("grade.xlsx");
+    ExportGridToSpreadsheet(*view->View(), xlsx);
+    const auto cells = support::readXlsx(xlsx);
+    ASSERT_FALSE(cells.isEmpty()) << "no spreadsheet written";
     for (const Case& c : cases) {
         ASSERT_TRUE(cells.contains(c.cell)) << c.cell;
         EXPECT_EQ(cells[c.cell].value, QString::fromUtf8(c.value)) << c.cell;
         EXPECT_EQ(cells[c.cell].numberFormat, QString::fromUtf8(c.format)) << c.cell;
     }
     EXPECT_FALSE(cells.contains("D1")) << "a hidden column was exported";
+
+    // The binary format by its extension, in any case: the same cells, typed as a reader sees them,
+    // titles, group rows and footers in bold.
+    const QString xls = pasta.filePath("grade.XLS");
+    ExportGridToSpreadsheet(*view->View(), xls);
+    const auto binary = support::readXls(xls);
+    ASSERT_FALSE(binary.isEmpty()) << "no .xls written";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(binary.contains(c.cell)) << c.cell;
+        EXPECT_EQ(binary[c.cell].value, QString::fromUtf8(c.value)) << c.cell;
+        EXPECT_EQ(binary[c.cell].numberFormat, QString::fromUtf8(c.format)) << c.cell;
+        EXPECT_EQ(binary[c.cell].type, QString::fromUtf8(c.type)) << c.cell;
+    }
+    EXPECT_EQ(binary.size(), cells.size());
+    for (const char* negrito : {"A1", "A2", "B9"})
+        EXPECT_TRUE(binary[negrito].bold) << negrito;
+    EXPECT_FALSE(binary["A3"].bold);
 }
 
 TEST(SpreadsheetFormats, DisplayMasksBecomeNumberFormats)

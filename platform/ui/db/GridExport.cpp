@@ -1,15 +1,18 @@
 #include "platform/ui/db/GridExport.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <xlsxwriter.h>
 
 #include <map>
+#include <memory>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/ui/db/DataGrid.h"
+#include "platform/ui/db/XlsWriter.h"
 
 namespace ui {
 
@@ -34,9 +37,20 @@ QString SpreadsheetNumberFormat(const QString& displayFormat)
 
 namespace {
 
-class Workbook {
+// The one spreadsheet the exports write: .xls names get the binary format, every other name .xlsx.
+class Spreadsheet {
 public:
-    explicit Workbook(const QString& path, const QString& sheetName = {}) : path_(path.toLocal8Bit())
+    virtual ~Spreadsheet() = default;
+    virtual void Text(int row, int col, const QString& text, bool bold = false) = 0;
+    virtual void Number(int row, int col, double value, const QString& numberFormat = {}) = 0;
+    virtual void Width(int col, double chars) = 0;
+    virtual void Close() = 0;
+    static std::unique_ptr<Spreadsheet> Create(const QString& path, const QString& sheetName = {});
+};
+
+class XlsxSpreadsheet final : public Spreadsheet {
+public:
+    XlsxSpreadsheet(const QString& path, const QString& sheetName) : path_(path.toLocal8Bit())
     {
         book_ = workbook_new(path_.constData());
         if (!book_)
@@ -45,12 +59,12 @@ public:
         bold_ = workbook_add_format(book_);
         format_set_bold(bold_);
     }
-    ~Workbook()
+    ~XlsxSpreadsheet() override
     {
         if (book_)
             workbook_close(book_);
     }
-    void Close()
+    void Close() override
     {
         const lxw_error error = workbook_close(book_);
         book_ = nullptr;
@@ -58,6 +72,20 @@ public:
             throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo: %1")
                                       .arg(QString::fromUtf8(lxw_strerror(error))));
     }
+    void Text(int row, int col, const QString& text, bool bold) override
+    {
+        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), bold ? bold_ : nullptr);
+    }
+    void Number(int row, int col, double value, const QString& numberFormat) override
+    {
+        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), value,
+                               numberFormat.isEmpty() ? nullptr : Format(numberFormat));
+    }
+    void Width(int col, double chars) override
+    {
+        worksheet_set_column(sheet_, lxw_col_t(col), lxw_col_t(col), chars, nullptr);
+    }
+private:
     lxw_format* Format(const QString& numberFormat)
     {
         auto it = formats_.find(numberFormat);
@@ -68,23 +96,34 @@ public:
         formats_[numberFormat] = f;
         return f;
     }
-    void Text(int row, int col, const QString& text, lxw_format* f = nullptr)
-    {
-        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), f);
-    }
-    void Number(int row, int col, double value, lxw_format* f = nullptr)
-    {
-        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), value, f);
-    }
-    void Width(int col, double chars) { worksheet_set_column(sheet_, lxw_col_t(col), lxw_col_t(col), chars, nullptr); }
-    lxw_format* Bold() const { return bold_; }
-private:
     QByteArray path_;
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
     std::map<QString, lxw_format*> formats_;
 };
+
+class XlsSpreadsheet final : public Spreadsheet {
+public:
+    XlsSpreadsheet(const QString& path, const QString& sheetName) : path_(path), book_(sheetName) {}
+    void Text(int row, int col, const QString& text, bool bold) override { book_.Text(row, col, text, bold); }
+    void Number(int row, int col, double value, const QString& numberFormat) override
+    {
+        book_.Number(row, col, value, numberFormat);
+    }
+    void Width(int col, double chars) override { book_.Width(col, chars); }
+    void Close() override { book_.Save(path_); }
+private:
+    QString path_;
+    XlsWorkbook book_;
+};
+
+std::unique_ptr<Spreadsheet> Spreadsheet::Create(const QString& path, const QString& sheetName)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<XlsSpreadsheet>(path, sheetName);
+    return std::make_unique<XlsxSpreadsheet>(path, sheetName);
+}
 
 bool isNumber(db::TFieldType t)
 {
@@ -93,12 +132,12 @@ bool isNumber(db::TFieldType t)
 
 } // namespace
 
-void ExportDataSetToXlsx(db::TDataSet& ds, const QString& path, const QString& sheetName, int colunas)
+void ExportDataSetToSpreadsheet(db::TDataSet& ds, const QString& path, const QString& sheetName, int colunas)
 {
-    Workbook book(path, sheetName);
+    const auto book = Spreadsheet::Create(path, sheetName);
     const int n = colunas > 0 ? std::min(colunas, ds.FieldCount()) : ds.FieldCount();
     for (int i = 0; i < n; ++i)
-        book.Text(0, i, ds.Fields(i)->DisplayName(), book.Bold());
+        book->Text(0, i, ds.Fields(i)->DisplayName(), true);
     int row = 1;
     for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
         for (int i = 0; i < n; ++i) {
@@ -107,18 +146,18 @@ void ExportDataSetToXlsx(db::TDataSet& ds, const QString& path, const QString& s
                 continue;
             const db::TFieldType t = f->DataType();
             if (isNumber(t))
-                book.Number(row, i, f->AsFloat());
+                book->Number(row, i, f->AsFloat(), SpreadsheetNumberFormat(f->DisplayFormat));
             else if (t == db::ftDate || t == db::ftDateTime)
-                book.Number(row, i, f->AsDateTime().value,
-                            book.Format(t == db::ftDate ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss")));
+                book->Number(row, i, f->AsDateTime().value,
+                             t == db::ftDate ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
             else
-                book.Text(row, i, f->DisplayText());
+                book->Text(row, i, f->DisplayText());
         }
     }
-    book.Close();
+    book->Close();
 }
 
-void ExportGridToXlsx(DataGridView& grid, const QString& path, bool expandGroups)
+void ExportGridToSpreadsheet(DataGridView& grid, const QString& path, bool expandGroups)
 {
     DataGridHost* host = grid.Host();
     db::TDataSet* ds = grid.DataSet();
@@ -131,17 +170,17 @@ void ExportGridToXlsx(DataGridView& grid, const QString& path, bool expandGroups
         if (c >= 0 && c < host->GridColumnCount() && host->GridColumnVisible(c))
             columns.push_back(c);
     }
-    Workbook book(path);
+    const auto book = Spreadsheet::Create(path);
     for (int i = 0; i < int(columns.size()); ++i) {
-        book.Text(0, i, host->GridTitle(columns[std::size_t(i)]), book.Bold());
-        book.Width(i, std::max(10, int(host->GridTitle(columns[std::size_t(i)]).size()) + 3));
+        book->Text(0, i, host->GridTitle(columns[std::size_t(i)]), true);
+        book->Width(i, std::max(10, int(host->GridTitle(columns[std::size_t(i)]).size()) + 3));
     }
     int out = 1;
     const int rows = ds ? grid.DisplayRowCount() : 0;
     for (int r = 0; r < rows; ++r, ++out) {
         const TGridDisplayRow row = grid.DisplayRow(r);
         if (!row.IsData) {
-            book.Text(out, 0, QString(row.Level * 2, QLatin1Char(' ')) + row.Text, book.Bold());
+            book->Text(out, 0, QString(row.Level * 2, QLatin1Char(' ')) + row.Text, true);
             continue;
         }
         for (int i = 0; i < int(columns.size()); ++i) {
@@ -151,22 +190,22 @@ void ExportGridToXlsx(DataGridView& grid, const QString& path, bool expandGroups
             if (!v.isValid() || v.isNull())
                 continue;
             if (!f) {
-                book.Text(out, i, v.toString());
+                book->Text(out, i, v.toString());
                 continue;
             }
             const db::TFieldType t = f->DataType();
             if (isNumber(t)) {
                 const QString mask = SpreadsheetNumberFormat(f->DisplayFormat);
-                book.Number(out, i, v.toDouble(), mask.isEmpty() ? nullptr : book.Format(mask));
+                book->Number(out, i, v.toDouble(), mask);
             } else if (t == db::ftDate || t == db::ftDateTime) {
                 const double days = v.canConvert<core::TDateTime>() && v.userType() == qMetaTypeId<core::TDateTime>()
                                         ? v.value<core::TDateTime>().value
                                         : v.toDouble();
-                book.Number(out, i, days,
-                            book.Format(t == db::ftDate || days == double(qint64(days)) ? QStringLiteral("dd/mm/yyyy")
-                                                                                      : QStringLiteral("dd/mm/yyyy hh:mm:ss")));
+                book->Number(out, i, days,
+                             t == db::ftDate || days == double(qint64(days)) ? QStringLiteral("dd/mm/yyyy")
+                                                                           : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
             } else {
-                book.Text(out, i, ds->RowDisplayText(row.RecordIndex, f));
+                book->Text(out, i, ds->RowDisplayText(row.RecordIndex, f));
             }
         }
     }
@@ -174,12 +213,12 @@ void ExportGridToXlsx(DataGridView& grid, const QString& path, bool expandGroups
     for (int i = 0; i < int(columns.size()); ++i) {
         const QString text = host->GridFooterText(columns[std::size_t(i)]);
         if (!text.isEmpty()) {
-            book.Text(out, i, text, book.Bold());
+            book->Text(out, i, text, true);
             footer = true;
         }
     }
     (void)footer;
-    book.Close();
+    book->Close();
 }
 
 } // namespace ui

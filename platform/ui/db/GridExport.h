@@ -10,13 +10,17 @@ namespace ui {
 
 class DataGridView;
 
-// Writes an .xlsx file; raises core::Exception when the file cannot be written.
-void ExportGridToXlsx(DataGridView& grid, const QString& path, bool expandGroups = true);
+// The file's extension chooses the format: ".xls" (any case) the binary Excel 97-2003 workbook,
+// any other .xlsx. Both raise core::Exception when the file cannot be written.
+
+// Writes the grid as shown.
+void ExportGridToSpreadsheet(DataGridView& grid, const QString& path, bool expandGroups = true);
 
 // A dataset's rows from the first, one sheet row each under the fields' display names: numbers as
-// numbers, dates as dates, other fields as their display text. `colunas` 0 means every field.
+// numbers in the fields' display formats, dates as dates, other fields as their display text.
+// `colunas` 0 means every field.
 // The dataset is left on its last row.
-void ExportDataSetToXlsx(db::TDataSet& dataSet, const QString& path, const QString& sheetName, int colunas = 0);
+void ExportDataSetToSpreadsheet(db::TDataSet& dataSet, const QString& path, const QString& sheetName, int colunas = 0);
 
 // A FormatFloat mask (",0.00", "###,###,##0.000") as a spreadsheet number format.
 QString SpreadsheetNumberFormat(const QString& displayFormat);

@@ -50,6 +50,9 @@ public:
     // downloaded (an EXCEPTION line when there is none) and records what it was asked.
     void setXmlNFSe(const QString& numero, const QByteArray& xml);
     QList<net::Fields> exportacoesNFSe() const;
+    // "cancela" of this key (NF-e, CT-e) or integration id (NFS-e) answers `resposta` verbatim and
+    // changes nothing; without it an NF-e becomes cancelled and the answer says so.
+    void setRespostaCancelamento(const QString& chave, const QString& resposta);
     // The tag texts received by "envia" ("arquivo", decoded), and the keys discarded, in order.
     QStringList arquivosRecebidos() const;
     QStringList chavesDescartadas() const;
