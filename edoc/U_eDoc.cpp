@@ -121,11 +121,11 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
     GroupBoxMotivoContingencia =
         CriaComponente<ui::TGroupBox>(this, GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"));
     GroupBoxMotivoContingencia->SetCaption(QStringLiteral("Motivo da Contingência"));
-    GroupBoxMotivoContingencia->SetBounds(8, 144, 314, 52);
+    GroupBoxMotivoContingencia->SetBounds(8, 138, 314, 46);
     GroupBoxMotivoContingencia->SetVisible(false);
     ComboBoxMotivoContingencia =
         CriaComponente<ui::TComboBox>(this, GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"));
-    ComboBoxMotivoContingencia->SetBounds(8, 20, 296, 21);
+    ComboBoxMotivoContingencia->SetBounds(8, 18, 296, 21);
 
     pnlStatusComunicacaoManager = CriaPainel(this, pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"),
                                              ui::alClient);

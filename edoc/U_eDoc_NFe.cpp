@@ -2,6 +2,8 @@
 // single re-send of an EPEC note, resolve, discard, the stored XML, the situation writers and the
 // user's printer for documents the manager prints.
 #include "edoc/U_eDoc.h"
+#include "edoc/nfe/SaidasNFe.h"
+#include "edoc/nfe/ValePallet.h"
 #include "edoc/nfe/TagsNFe.h"
 
 #include "framework/Componentes.h"
@@ -65,14 +67,15 @@ void TF_eDoc::criarControlesNFe()
 {
     auto* grupo = CriaComponente<ui::TGroupBox>(this, GroupBoxEdoc, QStringLiteral("GroupBoxImpressaoEdoc"));
     grupo->SetCaption(QStringLiteral("Impressão"));
-    grupo->SetBounds(8, 194, 314, 32);
+    // Below the contingency reason, inside the manager's group: the caption needs its own line.
+    grupo->SetBounds(8, 184, 314, 42);
     CheckUtilizaImpressaoEdoc = CriaComponente<ui::TCheckBox>(this, grupo, QStringLiteral("CheckUtilizaImpressaoEdoc"));
     CheckUtilizaImpressaoEdoc->SetCaption(QStringLiteral("Utilizar Gerenciador eDoc"));
-    CheckUtilizaImpressaoEdoc->SetBounds(6, 10, 170, 17);
+    CheckUtilizaImpressaoEdoc->SetBounds(6, 18, 170, 17);
     CheckUtilizaImpressaoEdoc->OnClick = ui::Method(this, &TF_eDoc::CheckUtilizaImpressaoEdocClick);
     ComboBoxImpressoras = CriaComponente<ui::TComboBox>(this, grupo, QStringLiteral("ComboBoxImpressoras"));
     ComboBoxImpressoras->SetStyle(ui::csDropDownList);
-    ComboBoxImpressoras->SetBounds(180, 8, 128, 21);
+    ComboBoxImpressoras->SetBounds(180, 15, 128, 21);
     ComboBoxImpressoras->SetVisible(false);
     ComboBoxImpressoras->OnCloseUp = ui::Method(this, &TF_eDoc::ComboBoxImpressorasCloseUp);
     Q_UsuarioPreferencias = CriaQuery(this, QStringLiteral("Q_UsuarioPreferencias"), QStringLiteral(
@@ -83,6 +86,25 @@ void TF_eDoc::criarControlesNFe()
     btnEnvia->OnClick = ui::Method(this, &TF_eDoc::btnEnviaClick);
     btnResolve->OnClick = ui::Method(this, &TF_eDoc::btnResolveClick);
     btnExportaRomaneioExcel->OnClick = ui::Method(this, &TF_eDoc::btnExportaRomaneioExcelClick);
+
+    // Print, preview, e-mail and XML of the notes; the other document kinds' outputs are not part
+    // of this window yet and say so.
+    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*), bool nfse = false) {
+        return [this, acao, nfse](core::TObject*) {
+            if ((TabSheetMDFe->TabVisible() && TabSheetMDFe->Visible())
+                || TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Visible())
+                || (!nfse && TabSheetNFSe->TabVisible() && TabSheetNFSe->Visible())) {
+                exibirLog(QStringLiteral("Saída deste tipo de documento não disponível nesta versão."), ui::clBlack);
+                return;
+            }
+            edoc::SaidasNFe saidas(*this);
+            (saidas.*acao)(selecionarNFe());
+        };
+    };
+    btnImprime->OnClick = saida(&edoc::SaidasNFe::imprimeFacade);
+    btnPreview->OnClick = saida(&edoc::SaidasNFe::previewFacade);
+    btnReenvia->OnClick = saida(&edoc::SaidasNFe::reenviarEmailFacade);
+    btnExporta->OnClick = saida(&edoc::SaidasNFe::exportarXmlFacade, true);   // the service notes' XML too
 }
 
 // ---- printing preference ---------------------------------------------------------------------
@@ -179,6 +201,7 @@ void TF_eDoc::montarTagsNFe(TNFe& nfe)
     contexto.impressora = impressoraEdocSelecionada();
     contexto.ambiente = lblAmbiente->Caption();
     contexto.log = [this](const QString& texto) { exibirLog(texto, ui::clBlack); };
+    contexto.alerta = [this](const QString& texto) { exibirLog(texto, ui::clRed); };
     nfe.NFe = tagsNFe_->montar(nfe.id_nota, contexto);
     nfe.chave_acesso = tagsNFe_->chaveAcesso();
 }
@@ -269,6 +292,38 @@ bool executaOperacaoControlada(TF_eDoc& e, const QString& evento, const std::fun
 
 } // namespace
 
+namespace {
+
+// The pallets that left with the first sent note, on screen; the send is done whatever happens here.
+void previewValePallet(db::TQuery* selecao)
+{
+    try {
+        if (!selecao->Active() || selecao->IsEmpty())
+            return;
+        selecao->First();
+        core::Owned<core::TComponent> dono(new core::TComponent(nullptr));
+        edoc::ValePallet vale(dono.get());
+        if (vale.abrir(selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat()))
+            vale.visualizar();
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+// Trip monitoring through the company's REST or file layout ("T" or "A").
+bool integraMonitoramentoViagem(const QVariant& empresa)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_IntegraMonitoramento"), QStringLiteral(
+        "SELECT COUNT(*) QTD FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA "
+        "AND UTILIZA_MONITORAMENTO_VIAGEM = 1 AND LAYOUT_INTEGRACAO IN ('T', 'A')")));
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
+    q->Open();
+    return q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0;
+}
+
+} // namespace
+
 void TF_eDoc::btnEnviaClick(core::TObject*)
 {
     if (executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
@@ -306,10 +361,14 @@ void TF_eDoc::enviarNFeFacade(db::TQuery* selecao)
         }
         exibirLog(QString(), ui::clBlack);
         etapaBoletosAposEnvio(selecionarNFe());
+        previewValePallet(Q_NFeSelecionada);
         atualizarDocumentos(Q_NFeSelecionada);
-        enviarXMLMonitoramento();
-        enviarXMLSafeTrace();
-        enviarIntegracaoMonitoramento();
+        if (utilizaSistemaMonitoramento)
+            enviarXMLMonitoramento();
+        if (utilizaIntegracaoSafeTrace)
+            enviarXMLSafeTrace();
+        if (integraMonitoramentoViagem(empresaCorrente()))
+            enviarIntegracaoMonitoramento();
     } catch (const core::EAbort&) {
         throw;
     } catch (const std::exception& e) {

@@ -118,6 +118,12 @@ private:
     QString texto_;
 };
 
+// A note whose records cannot be written; it goes to the not-exported list with the reason.
+class NotaRecusada : public core::Exception {
+public:
+    using core::Exception::Exception;
+};
+
 int numeroCst(const QString& cst)
 {
     bool ok = false;
@@ -147,8 +153,8 @@ QStringList camposIcms(const db::TDataSet* i)
     if (cst == QLatin1String("70") || cst == QLatin1String("90"))
         return R::campos(i, {"CST", "MODBC", "PREDBC", "VBC", "PICMS", "VICMS", "MODBCST", "PMVAST", "PREDBCST",
                              "VBCST", "PICMSST", "VICMSST"});
-    // A situation the layout has no group for: the situation alone keeps the record well formed.
-    return R::campos(i, {"CST"});
+    // A situation the layout has no group for cannot make a valid record: the note is refused.
+    throw NotaRecusada(QStringLiteral("Situação tributária do ICMS desconhecida: ") + cst.trimmed());
 }
 
 // PIS or COFINS fields of the item's situation: cst, base, rate, value, quantity base and
@@ -276,6 +282,7 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_infCpl = novaQuery(this, QStringLiteral("Q_infCpl"), nfe_sql::InfCpl);
     Q_Parametros = novaQuery(this, QStringLiteral("Q_Parametros"), nfe_sql::Parametros);
     Q_Relatorio = novaQuery(this, QStringLiteral("Q_Relatorio"), nfe_sql::Relatorio);
+    Q_Relatorio->ParamByName(QStringLiteral("CHAVE_LISTA"))->SetValue(2);   // the notes this export wrote
 
     Q_NF_DevolucaoEntrada = novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), nfe_sql::NF_DevolucaoEntrada);
     Q_NFItem_DevolucaoEntrada =
@@ -365,6 +372,7 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
 
     // 5. the notes
     QStringList processadas;
+    QHash<QString, QString> motivos;   // refused notes (by sequence number) and why
     if (!Q_NF->IsEmpty()) {
         if (funcaoEmissor == 1) {
             Show();
@@ -414,9 +422,16 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
                     numero = nfini++;
 
                 if (tipoEmissor == 2) {
+                    QString nota;
+                    try {
+                        nota = Rotinas::TiraAcentos(montaNota(tipo, numero, adicional));
+                    } catch (const NotaRecusada& recusa) {
+                        processadas.removeLast();
+                        motivos.insert(texto(Q_NF, "SEQUENCIAL_NOTA"), recusa.message());
+                        continue;
+                    }
                     menorNumero = std::min(menorNumero, numero);
                     maiorNumero = std::max(maiorNumero, numero);
-                    const QString nota = Rotinas::TiraAcentos(montaNota(tipo, numero, adicional));
                     gravaTextoNota(tipo, sequencial, QStringLiteral("NOTA FISCAL|1|") + CR + nota);
                     textoArquivo += nota;
                 }
@@ -464,6 +479,8 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
             linha[2] = QStringLiteral("Nota: ") + n.numero;
             linha[3] = QStringLiteral("Série: ") + n.serie;
             linha[4] = QStringLiteral("Destinatário: ") + n.destinatario;
+            if (motivos.contains(n.sequencial))
+                linha[5] = QStringLiteral("Motivo: ") + motivos.value(n.sequencial);
         }
         if (linhas > 0) {
             core::Owned<TF_NFe_Msg> mensagem(core::Create<TF_NFe_Msg>(this));
@@ -559,8 +576,14 @@ QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& texto
         Q_NFItem->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
         Q_NFItem->Open();
     });
-    for (Q_NFItem->First(); !Q_NFItem->Eof(); Q_NFItem->Next())
-        montaItem(r, Q_NFItem);
+    try {
+        for (Q_NFItem->First(); !Q_NFItem->Eof(); Q_NFItem->Next())
+            montaItem(r, Q_NFItem);
+    } catch (const NotaRecusada& recusa) {
+        const QString item = texto(Q_NFItem, "NITEM");
+        Q_NFItem->Close();
+        throw NotaRecusada(recusa.message() + QStringLiteral(" (item ") + item + QLatin1Char(')'));
+    }
     Q_NFItem->Close();
 
     r.registro(QStringLiteral("W"));

@@ -17,6 +17,7 @@ class TQuery;
 namespace rpt {
 class TReport;
 class TImage;
+class TLabel;
 }
 
 // Note numbers to export; positions 1..200 are used, 0 unused.
@@ -56,6 +57,14 @@ public:
     db::TQuery* Q_RelatorioFatura;
     rpt::TReport* Relatorio;
     rpt::TImage* ppImage1;   // the company's logo in the page header
+
+    // The conference report of the notes of key list `chaveLista` (2: this export's, 5: the
+    // manager's), titled as a conference or as a cancelled document; on screen in the preview
+    // window, or on the printer the user chooses.
+    void ConferenciaDanfe(int chaveLista, bool cancelado, bool naImpressora);
+    rpt::TLabel* ppLabelTitulo1;
+    rpt::TLabel* ppLabelTitulo2;
+    rpt::TLabel* ppLabelTitulo3;
 
     // Opens the NF-e web application; the program hands it to the desktop, tests replace it.
     std::function<void(const QUrl&)> AbreEndereco;

@@ -105,8 +105,16 @@ void TF_NFe_Msg::preencher_grid(const TMnota& mtx_nota, qint16 mtx_linha)
     StringGrid1->SetColWidths(0, 100);
     StringGrid1->SetColWidths(1, 60);
     StringGrid1->SetColWidths(2, 326);
+    // A refused note's reason gets its own column.
+    bool motivos = false;
+    for (int r = 1; r <= linhas; ++r)
+        motivos = motivos || !mtx_nota[std::size_t(r)][5].isEmpty();
+    const int colunas = motivos ? 4 : 3;
+    StringGrid1->SetColCount(colunas);
+    if (motivos)
+        StringGrid1->SetColWidths(3, 330);
     for (int r = 1; r <= linhas; ++r) {
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < colunas; ++c)
             StringGrid1->SetCells(c, r - 1, mtx_nota[std::size_t(r)][std::size_t(c + 2)]);
     }
 }

@@ -6,9 +6,10 @@
 #include <QString>
 #include <array>
 
-// One row per note not exported, rows 1..200 and columns 1..4 used (index 0 unused): sequence
-// number, "Nota: " + number, "Série: " + series, "Destinatário: " + recipient.
-using TMnota = std::array<std::array<QString, 5>, 201>;
+// One row per note not exported, rows 1..200 and columns 1..5 used (index 0 unused): sequence
+// number, "Nota: " + number, "Série: " + series, "Destinatário: " + recipient and, for a note
+// that was refused, "Motivo: " + the reason.
+using TMnota = std::array<std::array<QString, 6>, 201>;
 
 class TF_NFe_Msg : public ui::TForm {
     NORIX_CLASS(TF_NFe_Msg, ui::TForm)

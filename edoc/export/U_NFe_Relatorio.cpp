@@ -192,6 +192,9 @@ void TF_NFe::CriaRelatorio()
     dado(cabecalho, QStringLiteral("NUMERO_DOCUMENTO"), 620, 42, 120, rpt::taLeftJustify, 9, true);
     rotulo(cabecalho, QStringLiteral("Série:"), 590, 62, 9, true);
     dado(cabecalho, QStringLiteral("SERIE"), 630, 60, 60, rpt::taLeftJustify, 9, true);
+    ppLabelTitulo1 = rotulo(cabecalho, QStringLiteral("Documento"), 620, 0, 9, true);
+    ppLabelTitulo2 = rotulo(cabecalho, QStringLiteral("para"), 620, 13, 9, true);
+    ppLabelTitulo3 = rotulo(cabecalho, QStringLiteral("Conferência"), 620, 26, 9, true);
     linha(cabecalho, 100);
 
     // Group header of each note: recipient, taxes and transport.
@@ -340,11 +343,24 @@ void TF_NFe::CriaRelatorio()
 
 void TF_NFe::ImprimeConferencia()
 {
+    ConferenciaDanfe(2, false, false);
+}
+
+void TF_NFe::ConferenciaDanfe(int chaveLista, bool cancelado, bool naImpressora)
+{
+    Q_Relatorio->Close();
+    Q_Relatorio->ParamByName(QStringLiteral("CHAVE_LISTA"))->SetValue(chaveLista);
+    ppLabelTitulo2->SetCaption(cancelado ? QStringLiteral(" ") : QStringLiteral("para"));
+    ppLabelTitulo3->SetCaption(cancelado ? QStringLiteral("Cancelado") : QStringLiteral("Conferência"));
     // The logo goes in once per window, and only when the header shows an image at all.
     if (!logoCarregado_ && ppImage1->Enabled) {
         logoCarregado_ = true;
         if (const std::optional<QImage> logo = U_NORIX::LogotipoEmpresa())
             ppImage1->Picture = *logo;
+    }
+    if (naImpressora) {
+        Relatorio->Print();
+        return;
     }
     core::Owned<TF_Preview> previa(core::Create<TF_Preview>(this));
     previa->Execute(Relatorio);

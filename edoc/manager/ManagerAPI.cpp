@@ -315,4 +315,21 @@ QString TManagerAPI::post(const QString& path, const net::Fields& campos)
     return answerText(http_.perform({ "POST", QUrl(serverUrl_ + path), h, net::encodeFields(campos), 0 }));
 }
 
+QByteArray TManagerAPI::baixar(const QString& endereco)
+{
+    recusaSemConfiguracao();
+    const QUrl url(endereco.trimmed(), QUrl::StrictMode);
+    const QUrl proprio(serverUrl_);
+    const auto porta = [](const QUrl& u) { return u.port(u.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); };
+    if (!url.isValid() || url.scheme().compare(proprio.scheme(), Qt::CaseInsensitive) != 0
+        || url.host().compare(proprio.host(), Qt::CaseInsensitive) != 0 || porta(url) != porta(proprio)
+        || !url.userInfo().isEmpty())
+        throw EManagerError(QStringLiteral("Endereço de download recusado (não é o do Gerenciador e-Doc): ")
+                            + url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    const net::HttpReply reply = http_.perform({ "GET", url, headers(), {}, 0 });
+    if (!reply.ok())
+        throw EManagerTransporte(reply.errorText);
+    return reply.body;
+}
+
 } // namespace edoc

@@ -102,6 +102,10 @@ public:
     // POST of form fields, each encoded on its own.
     QString post(const QString& path, const net::Fields& campos);
 
+    // The bytes of a file the manager offers at `endereco`, fetched only from the manager's own
+    // scheme, host and port; any other address is refused with EManagerError.
+    QByteArray baixar(const QString& endereco);
+
     net::HttpClient& http() { return http_; }
 
 private:

@@ -160,12 +160,13 @@ const std::vector<Coluna>& colunasNota()
          V2Z("V.VALOR_ICMS_ST")},
         {"vFCPST_W06a", V2Z("V.VALOR_FCP_ST"), "NULL"},
         {"vFCPSTRet_W06b", V2Z("V.VALOR_FCP_ST_RET"), "NULL"},
-        {"qBCMono_W06b1", "NULL"},
-        {"vICMSMono_W06c", "NULL"},
-        {"qBCMonoReten_W06c1", "NULL"},
-        {"vICMSMonoReten_W06d", "NULL"},
-        {"qBCMonoRet_W06d1", "NULL"},
-        {"vICMSMonoRet_W06e", "NULL"},
+        // Single-phase ICMS totals: only the 4.00 layout has them, and only when an item carries them.
+        {"qBCMono_W06b1", NAO_ZERO("V.QUANTIDADE_BC_MONO", V4("V.QUANTIDADE_BC_MONO")), "NULL"},
+        {"vICMSMono_W06c", NAO_ZERO("V.VALOR_ICMS_MONO", V2("V.VALOR_ICMS_MONO")), "NULL"},
+        {"qBCMonoReten_W06c1", NAO_ZERO("V.QUANTIDADE_BC_MONO_RETEN", V4("V.QUANTIDADE_BC_MONO_RETEN")), "NULL"},
+        {"vICMSMonoReten_W06d", NAO_ZERO("V.VALOR_ICMS_MONO_RETEN", V2("V.VALOR_ICMS_MONO_RETEN")), "NULL"},
+        {"qBCMonoRet_W06d1", NAO_ZERO("V.QUANTIDADE_BC_MONO_RET", V4("V.QUANTIDADE_BC_MONO_RET")), "NULL"},
+        {"vICMSMonoRet_W06e", NAO_ZERO("V.VALOR_ICMS_MONO_RET", V2("V.VALOR_ICMS_MONO_RET")), "NULL"},
         {"vProd_W07", V2Z("V.VALOR_PRODUTOS")},
         {"vFrete_W08", V2Z("V.VALOR_FRETE")},
         {"vSeg_W09", V2Z("V.VALOR_SEGURO")},
@@ -240,6 +241,12 @@ const std::vector<Coluna>& colunasNota()
 #define G_DESON GRUPO("'20','30','40','41','50','70','90'", "''")
 #define G_REDBC GRUPO("'20','51','70','90'", "'900'")
 #define G_DIF GRUPO("'51'", "''")
+// Single-phase ICMS (fuels): own tax (CST 02, 15, 53), withheld now (15), deferred (53), withheld
+// before (61).
+#define G_MONO GRUPO("'02','15','53'", "''")
+#define G_MONO_RETEN GRUPO("'15'", "''")
+#define G_MONO_DIF GRUPO("'53'", "''")
+#define G_MONO_RET GRUPO("'61'", "''")
 #define QUANDO(cond, expr) "CASE WHEN " cond " THEN " expr " END"
 #define FCP_ITEM "NOT " SEM_FCP
 #define PARTILHA_ITEM "NVL(I.VALOR_ICMS_UF_DEST, 0) > 0 AND " SEM_FCP
@@ -300,19 +307,19 @@ const std::vector<Coluna>& colunasItem()
         {"pFCPSTRet_N27b", "NULL"},
         {"vFCPSTRet_N27d", "NULL"},
         {"vICMSDeson_N28a", QUANDO(G_DESON " AND NVL(I.VALOR_ICMS_DESONERADO, 0) > 0", V2("I.VALOR_ICMS_DESONERADO"))},
-        {"qBCMono_N37a", "NULL"},
-        {"adRemICMS_N38", "NULL"},
-        {"vICMSMono_N39", "NULL"},
+        {"qBCMono_N37a", QUANDO(G_MONO " AND I.QUANTIDADE_BC_MONO IS NOT NULL", V4("I.QUANTIDADE_BC_MONO")), "NULL"},
+        {"adRemICMS_N38", QUANDO(G_MONO, ALIQ("NVL(I.ALIQUOTA_AD_REM_MONO, 0)")), "NULL"},
+        {"vICMSMono_N39", QUANDO(G_MONO, V2Z("I.VALOR_ICMS_MONO")), "NULL"},
         {"modBCST_N18", QUANDO(G_ST, "NVL(I.MODALIDADE_BC_ST, 4)")},
         {"pMVAST_N19", QUANDO(G_ST " AND NVL(I.MVA_ST, 0) <> 0", ALIQ("I.MVA_ST"))},
         {"vBCST_N21", QUANDO(G_ST, V2Z("I.BASE_ICMS_ST"))},
         {"pICMSST_N22", QUANDO(G_ST, ALIQ("NVL(I.ALIQUOTA_ICMS_ST, 0)"))},
         {"vICMSST_N23", QUANDO(G_ST, V2("NVL(I.VALOR_ICMS_ST, 0) - NVL(I.VALOR_FCP_ST, 0)"))},
-        {"qBCMonoReten_N39a", "NULL"},
-        {"adRemICMSReten_N40", "NULL"},
-        {"vICMSMonoReten_N41", "NULL"},
-        {"pRedAdRem_N47", "NULL"},
-        {"motRedAdRem_N48", "NULL"},
+        {"qBCMonoReten_N39a", QUANDO(G_MONO_RETEN " AND I.QUANTIDADE_BC_MONO_RETEN IS NOT NULL", V4("I.QUANTIDADE_BC_MONO_RETEN")), "NULL"},
+        {"adRemICMSReten_N40", QUANDO(G_MONO_RETEN, ALIQ("NVL(I.ALIQUOTA_AD_REM_MONO_RETEN, 0)")), "NULL"},
+        {"vICMSMonoReten_N41", QUANDO(G_MONO_RETEN, V2Z("I.VALOR_ICMS_MONO_RETEN")), "NULL"},
+        {"pRedAdRem_N47", QUANDO(G_MONO_RETEN " AND NVL(I.PERCENTUAL_RED_AD_REM, 0) <> 0", ALIQ("I.PERCENTUAL_RED_AD_REM")), "NULL"},
+        {"motRedAdRem_N48", QUANDO(G_MONO_RETEN " AND NVL(I.PERCENTUAL_RED_AD_REM, 0) <> 0", "I.MOTIVO_RED_AD_REM"), "NULL"},
         {"pRedBC_N14", QUANDO(G_REDBC " AND NVL(I.REDUCAO_BC, 0) <> 0", ALIQ("I.REDUCAO_BC"))},
         {"pRedBCST_N20", QUANDO(G_ST " AND NVL(I.REDUCAO_BC_ST, 0) <> 0", ALIQ("I.REDUCAO_BC_ST"))},
         {"motDesICMS_N28", QUANDO(G_DESON " AND NVL(I.VALOR_ICMS_DESONERADO, 0) > 0", "I.MOTIVO_DESONERACAO")},
@@ -321,17 +328,17 @@ const std::vector<Coluna>& colunasItem()
         {"VICMSOP_N16A", QUANDO(G_DIF, V2Z("I.VALOR_ICMS_OPERACAO"))},
         {"PDIF_N16B", QUANDO(G_DIF, ALIQ("NVL(I.PERCENTUAL_DIFERIMENTO, 0)"))},
         {"VICMSDIF_N16C", QUANDO(G_DIF, V2Z("I.VALOR_ICMS_DIFERIDO"))},
-        {"vICMSMonoOP_N41a", "NULL"},
-        {"pDif_n42", "NULL"},
-        {"vICMSMonoDif_N43", "NULL"},
+        {"vICMSMonoOP_N41a", QUANDO(G_MONO_DIF, V2Z("I.VALOR_ICMS_MONO_OPERACAO")), "NULL"},
+        {"pDif_n42", QUANDO(G_MONO_DIF, ALIQ("NVL(I.PERCENTUAL_DIFERIMENTO, 0)")), "NULL"},
+        {"vICMSMonoDif_N43", QUANDO(G_MONO_DIF, V2Z("I.VALOR_ICMS_MONO_DIFERIDO")), "NULL"},
         {"vBCSTRet_N26", QUANDO(G_RET, V2Z("I.BASE_ICMS_ST_RET"))},
         {"vICMSSTRet_N27", QUANDO(G_RET, V2Z("I.VALOR_ICMS_ST_RET"))},
         {"vBCSTDest_N31", "NULL"},
         {"vICMSSTDest_N32", "NULL"},
         {"vICMSDeson_N27a", "NULL"},
-        {"qBCMonoRet_N43a", "NULL"},
-        {"adRemICMSRet_N44", "NULL"},
-        {"vICMSMonoRet_N45", "NULL"},
+        {"qBCMonoRet_N43a", QUANDO(G_MONO_RET " AND I.QUANTIDADE_BC_MONO_RET IS NOT NULL", V4("I.QUANTIDADE_BC_MONO_RET")), "NULL"},
+        {"adRemICMSRet_N44", QUANDO(G_MONO_RET, ALIQ("NVL(I.ALIQUOTA_AD_REM_MONO_RET, 0)")), "NULL"},
+        {"vICMSMonoRet_N45", QUANDO(G_MONO_RET, V2Z("I.VALOR_ICMS_MONO_RET")), "NULL"},
         {"CSOSN_N12a", QUANDO(SN, "I.TAG_ICMS")},
         {"pCredSN_N29", QUANDO(SN " AND I.TAG_ICMS IN ('101', '201', '900')", ALIQ("NVL(I.ALIQUOTA_CREDITO_SN, 0)"))},
         {"vCredICMSSN_N30", QUANDO(SN " AND I.TAG_ICMS IN ('101', '201', '900')", V2Z("I.VALOR_CREDITO_SN"))},
@@ -412,6 +419,36 @@ namespace {
 
 // Documents the invoice refers to, each kind its own query, in the order the layout lists them.
 const char* const kReferencias[] = {
+    // the entry invoice a complement note completes: by key, or a paper note by its data
+    R"(SELECT NULL "refNFe_B13", NULL "cUF_B15", NULL "AAMM_B16", NULL "CNPJ_B17", NULL "mod_B18", NULL "serie_B19",
+       NULL "nNF_B20", C.CHAVE_ACESSO "refNFe_BA02",
+       CASE WHEN C.CHAVE_ACESSO IS NULL THEN SUBSTR(E.CODIGO_MUNICIPIO, 1, 2) END "cUF_BA04",
+       CASE WHEN C.CHAVE_ACESSO IS NULL THEN TO_CHAR(C.DATA_EMISSAO, 'YYMM') END "AAMM_BA05",
+       CASE WHEN C.CHAVE_ACESSO IS NULL THEN NORIX.SO_NUMERO(E.CGC) END "CNPJ_BA06",
+       CASE WHEN C.CHAVE_ACESSO IS NULL THEN '01' END "mod_BA07",
+       CASE WHEN C.CHAVE_ACESSO IS NULL THEN TO_CHAR(TO_NUMBER(C.SERIE)) END "serie_BA08",
+       CASE WHEN C.CHAVE_ACESSO IS NULL THEN TO_CHAR(C.NUMERO_DOCUMENTO) END "nNF_BA09",
+       NULL "cUF_BA11", NULL "AAMM_BA12", NULL "CNPJ_BA13", NULL "CPF_BA14", NULL "IE_BA15", NULL "mod_BA16",
+       NULL "serie_BA17", NULL "nNF_BA18", NULL "refCTe_BA19", NULL "refECF_BA20", NULL "mod_BA21", NULL "nECF_BA22",
+       NULL "nCOO_BA23",
+       C.ID_NOTA_FISCAL chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM NORIX_NFE.NOTA_FISCAL N
+  JOIN NORIX_NFE.NOTA_FISCAL C ON C.ID_NOTA_FISCAL = N.ID_NOTA_COMPLEMENTADA AND C.TIPO_DOCUMENTO = 0
+  JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.FINALIDADE = 2)",
+    // indirect export: the entry invoices whose goods fill the export invoice's containers, once
+    // they are closed or authorised (a normal exit invoice, not in the 2.00 layout)
+    R"(SELECT E.CHAVE_ACESSO "refNFe_BA02", MIN(C.SEQUENCIA) chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM NORIX_NFE.NOTA_FISCAL N
+  JOIN NORIX_NFE.NOTA_FISCAL_CONTAINER C ON C.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  JOIN NORIX_NFE.NOTA_FISCAL E ON E.ID_NOTA_FISCAL = C.ID_NOTA_ENTRADA
+  LEFT JOIN NORIX_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 1 AND NVL(N.FINALIDADE, 1) = 1
+   AND NVL(P.VERSAO_XML, '4.00') NOT LIKE '2%' AND E.CHAVE_ACESSO IS NOT NULL
+   AND (E.SITUACAO = 'A' OR EXISTS (SELECT 1 FROM NORIX_MAT.NOTA_ENTRADA X
+                                     WHERE X.ID_NOTA_FISCAL = E.ID_NOTA_FISCAL AND X.SITUACAO = 'F'))
+ GROUP BY E.CHAVE_ACESSO
+ ORDER BY 2)",
     // returned documents: an NF-e by key, a paper note by its data, a CT-e by key
     R"(SELECT R.CHAVE_ACESSO "refNFe_BA02",
        CASE WHEN R.CHAVE_ACESSO IS NULL AND R.CHAVE_CTE IS NULL THEN R.UF_CODIGO END "cUF_BA04",
@@ -458,6 +495,16 @@ const char* const kReferencias[] = {
   FROM NORIX_NFE.NOTA_FISCAL_REFERENCIADA R
  WHERE R.ID_NOTA_FISCAL = :ID_NOTA AND R.TIPO = 'R'
  ORDER BY R.SEQUENCIA)",
+    // a return of goods bought for indirect export: the export invoice whose containers hold them
+    R"(SELECT X.CHAVE_ACESSO "refNFe_BA02", MIN(R.SEQUENCIA) chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM NORIX_NFE.NOTA_FISCAL N
+  JOIN NORIX_NFE.NOTA_FISCAL_REFERENCIADA R ON R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND R.TIPO = 'D'
+  JOIN NORIX_NFE.NOTA_FISCAL E ON E.CHAVE_ACESSO = R.CHAVE_ACESSO
+  JOIN NORIX_NFE.NOTA_FISCAL_CONTAINER C ON C.ID_NOTA_ENTRADA = E.ID_NOTA_FISCAL
+  JOIN NORIX_NFE.NOTA_FISCAL X ON X.ID_NOTA_FISCAL = C.ID_NOTA_FISCAL
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.FINALIDADE = 4 AND X.CHAVE_ACESSO IS NOT NULL AND X.SITUACAO <> 'C'
+ GROUP BY X.CHAVE_ACESSO
+ ORDER BY 2)",
 };
 
 } // namespace
@@ -478,7 +525,8 @@ void adicionarCampos(QStringList& lista, db::TDataSet* ds)
 
 struct TagsNFe::Consultas {
     db::TQuery *existeCST, *nota, *item, *fatura, *duplicatas, *exportacao, *autorizaXml, *di, *adicoes, *credito,
-        *combustivel, *drawback, *pagamentos, *email, *categoria, *grava;
+        *combustivel, *drawback, *exportIndireta, *obsCont, *pagamentos, *intermediador, *parteYB,
+        *email, *categoria, *grava;
     std::vector<db::TQuery*> referencias;
 };
 
@@ -559,12 +607,53 @@ SELECT O.INDICADOR_IMPORTACAO "indImport_LA19", O.CODIGO_UF_ORIGEM "cUFOrig_LA20
  ORDER BY O.SEQUENCIA)"));
     q_->drawback = cria("Q_buscaDrawBack", QStringLiteral(
         "SELECT I.NUMERO_DRAWBACK FROM NORIX_NFE.ITEM_NOTA I WHERE I.ID_ITEM_NOTA = :ID_ITEM_NOTA"));
+    q_->exportIndireta = cria("Q_DetExportIndireta", QStringLiteral(R"(/*PRG# 2101*/
+SELECT SUBSTR(X.NUMERO_REGISTRO_EXPORTACAO, 1, 12) "nRE_I53", X.CHAVE_ACESSO_NFE "chNFe_I54",
+       TO_CHAR(X.QUANTIDADE, 'FM99999999990.0000') "qExport_I55",
+       X.SEQUENCIA chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM NORIX_NFE.ITEM_NOTA_EXPORTACAO_INDIRETA X
+ WHERE X.ID_ITEM_NOTA = :ID_ITEM_NOTA
+ ORDER BY X.SEQUENCIA)"));
+    // One observation: a transfer order's note to the branch, else the settlement's early-slaughter
+    // map, else the containers' coverage when the export parameters ask for it.
+    q_->obsCont = cria("Q_ObsCont", QStringLiteral(R"(/*PRG# 2101*/
+SELECT O.XCAMPO "xCampo_Z05", O.XTEXTO "xTexto_Z06", O.ORDEM chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM (SELECT 'Filial' XCAMPO, SUBSTR(P.OBSERVACAO, 1, 60) XTEXTO, 1 ORDEM
+          FROM NORIX_MAT.NOTA_SAIDA S
+          JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+          JOIN NORIX_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO
+         WHERE S.ID_NOTA_FISCAL = :ID_NOTA AND NVL(C.NOTA_TRANSFERENCIA_ICMS, 0) = 1 AND P.OBSERVACAO IS NOT NULL
+        UNION ALL
+        SELECT 'Precoce_MS', A.NUMERO_MAPA_PRECOCE, 2
+          FROM NORIX_NFE.NOTA_FISCAL N
+          JOIN NORIX_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA
+          JOIN NORIX_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA AND N.TIPO_DOCUMENTO = 0 AND A.NUMERO_MAPA_PRECOCE IS NOT NULL
+        UNION ALL
+        SELECT 'ValorContainer', TO_CHAR(SUM(C.VALOR_COBERTURA), 'FM9999999999990.00'), 3
+          FROM NORIX_NFE.NOTA_FISCAL N
+          JOIN NORIX_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND NVL(P.INFORMA_VALOR_CONTAINER, 0) = 1
+          JOIN NORIX_NFE.NOTA_FISCAL_CONTAINER C ON C.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+         WHERE N.ID_NOTA_FISCAL = :ID_NOTA
+        HAVING SUM(C.VALOR_COBERTURA) > 0) O
+ ORDER BY O.ORDEM)"));
+    // The intermediary of the note's order category.
+    q_->intermediador = cria("Q_IntermediadorNFe", QStringLiteral(R"(/*PRG# 2101*/
+SELECT MAX(C.CNPJ_INTERMEDIADOR) CNPJ_INTERMEDIADOR, MAX(C.IDENTIFICACAO_PERFIL) IDENTIFICACAO_PERFIL
+  FROM NORIX_MAT.NOTA_SAIDA S
+  JOIN NORIX_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO
+ WHERE S.ID_NOTA_FISCAL = :ID_NOTA)"));
+    q_->parteYB = cria("Q_Parte_YB", QStringLiteral(R"(/*PRG# 2101*/
+SELECT :CNPJ_INTERMED "CNPJ_YB02", :ID_PERFIL "idCadIntTran_YB03", 1 chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM DUAL
+ WHERE :ENVIOU_B25C = '1' AND :CNPJ_INTERMED IS NOT NULL)"));
     q_->pagamentos = cria("Q_ParteNFe", QStringLiteral(R"(/*PRG# 2101*/
 SELECT P.FORMA_PGTO_SEFAZ "tPag_YA02",
        CASE WHEN P.FORMA_PGTO_SEFAZ = '99' THEN P.DESCRICAO_PAGAMENTO END "xPag_YA02a",
        TO_CHAR(P.VALOR + CASE WHEN P.FORMA_PGTO_SEFAZ = '01' THEN NVL(P.VALOR_TROCO, 0) ELSE 0 END,
                'FM9999999999990.00') "vPag_YA03",
        CASE WHEN P.FORMA_PGTO_SEFAZ IN ('03', '04') THEN 2 END "tpIntegra_YA04a",
+       CASE WHEN :ENVIOU_B25C = '1' THEN :CNPJ_INTERMED END "CNPJ_YA05",
        CASE WHEN P.FORMA_PGTO_SEFAZ = '01' THEN TO_CHAR(NVL(P.VALOR_TROCO, 0), 'FM9999999999990.00') END "vTroco_YA09",
        P.SEQUENCIA chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
   FROM NORIX_NFE.NOTA_FISCAL_PAGAMENTO P
@@ -694,7 +783,8 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
 
     int empresa = 0;
     for (nota->First(); !nota->Eof(); nota->Next()) {
-        if (nota->FieldByName(QStringLiteral("tpNF_B11"))->AsInteger() == 0)
+        tipoDocumento_ = nota->FieldByName(QStringLiteral("tpNF_B11"))->AsInteger();
+        if (tipoDocumento_ == 0)
             validarCategoriaNotaEntrada(id_nota, contexto);
         if (!nota->FieldByName(QStringLiteral("CPF_C02a"))->IsNull()) {
             const QString serie = nota->FieldByName(QStringLiteral("serie_B07"))->AsString();
@@ -740,6 +830,13 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
             campos(lista, exp);
         exp->Close();
 
+        db::TQuery* obs = q_->obsCont;
+        obs->ParamByName(QStringLiteral("ID_NOTA"))->SetValue(id_nota);
+        obs->Open();
+        if (!obs->IsEmpty())
+            campos(lista, obs);
+        obs->Close();
+
         q_->autorizaXml->ParamByName(QStringLiteral("ID_NOTA"))->SetValue(id_nota);
         parte(lista, q_->autorizaXml, QStringLiteral("AUTXML"));
     }
@@ -751,7 +848,7 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
         empresa = e->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsInteger();
     }
     itens(lista, id_nota, empresa, modelo, letra);
-    pagamentos(lista, id_nota, empresa, modelo, letra);
+    pagamentos(lista, id_nota, empresa, modelo, contexto);
     email(lista, id_nota);
     lista << QStringLiteral("SALVAR");
 
@@ -793,13 +890,27 @@ void TagsNFe::itens(QStringList& lista, int id_nota, int empresa, const QString&
 
         tagsItemExportacao(lista, idItem.toInt());
 
-        // Indirect export: without export rows for the item, its drawback number alone.
+        // Indirect export: one detExport per entry row, each with the item's drawback number;
+        // without rows, the drawback number alone.
         db::TQuery* draw = q_->drawback;
         draw->ParamByName(QStringLiteral("ID_ITEM_NOTA"))->SetValue(idItem);
         draw->Open();
         const QString drawback = draw->IsEmpty() ? QString() : draw->FieldByName(QStringLiteral("NUMERO_DRAWBACK"))->AsString();
         draw->Close();
-        if (!drawback.isEmpty())
+        db::TQuery* indireta = q_->exportIndireta;
+        indireta->ParamByName(QStringLiteral("ID_ITEM_NOTA"))->SetValue(idItem);
+        indireta->Open();
+        const bool temIndireta = !indireta->IsEmpty();
+        for (indireta->First(); !indireta->Eof(); indireta->Next()) {
+            lista << QStringLiteral("INCLUIRPARTE=detExport");
+            if (!drawback.isEmpty())
+                lista << QStringLiteral("nDraw_I51=") + drawback;
+            lista << QStringLiteral("INCLUIRPARTE=ExportInd");
+            campos(lista, indireta);
+            lista << QStringLiteral("SALVARPARTE=ExportInd") << QStringLiteral("SALVARPARTE=detExport");
+        }
+        indireta->Close();
+        if (!temIndireta && !drawback.isEmpty())
             lista << QStringLiteral("INCLUIRPARTE=detExport") << QStringLiteral("nDraw_I51=") + drawback
                   << QStringLiteral("SALVARPARTE=detExport");
 
@@ -809,11 +920,76 @@ void TagsNFe::itens(QStringList& lista, int id_nota, int empresa, const QString&
     }
 }
 
-void TagsNFe::pagamentos(QStringList& lista, int id_nota, int, const QString&, const QString&)
+void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QString& modelo,
+                         const ContextoTagsNFe& contexto)
 {
+    const QString ambiente = contexto.ambiente.trimmed();
+    const QString letra = ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1);
+
+    // The intermediary flag as the header wrote it; dropped again while its technical note is not
+    // in force.
+    int linhaIntermed = -1;
+    for (int i = 1; i < lista.size(); ++i)
+        if (lista[i].startsWith(QStringLiteral("indIntermed_b25c="), Qt::CaseInsensitive)) {
+            linhaIntermed = i;
+            break;
+        }
+    QString indIntermed = linhaIntermed >= 0 && lista[linhaIntermed].section(u'=', 1) == u"1" ? QStringLiteral("1")
+                                                                                               : QStringLiteral("0");
+    const QDateTime vigencia = vigenciaIntermediador(empresa, modelo, letra);
+    const QDateTime agora = U_NORIX::DataHoraServidor().toQDateTime();
+    const bool emVigor = vigencia.isValid() && vigencia.date() > QDate(2021, 1, 1) && agora >= vigencia;
+    if (!emVigor && linhaIntermed >= 0) {
+        lista.removeAt(linhaIntermed);
+        indIntermed = QStringLiteral("0");
+    }
+
+    db::TQuery* inter = q_->intermediador;
+    inter->ParamByName(QStringLiteral("ID_NOTA"))->SetValue(id_nota);
+    inter->Open();
+    const QVariant cnpj = inter->FieldByName(QStringLiteral("CNPJ_INTERMEDIADOR"))->Value();
+    const QVariant perfil = inter->FieldByName(QStringLiteral("IDENTIFICACAO_PERFIL"))->Value();
+    inter->Close();
+
     db::TQuery* q = q_->pagamentos;
     q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
+    q->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
+    q->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetValue(cnpj);
+    q->Open();
+    // Payment means 16 to 19 exist only from the date the authority set for this environment.
+    const int primeiro = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("tPag_YA02"))->AsString().toInt();
+    q->Close();
+    if (primeiro >= 16 && primeiro <= 19 && (!vigencia.isValid() || core::Date().date() < vigencia.date())) {
+        if (contexto.alerta)
+            contexto.alerta(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão "
+                                           "válidos a partir do dia ")
+                            + (vigencia.isValid() ? vigencia.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString())
+                            + QStringLiteral(" para o ambiente de ") + ambiente + QStringLiteral("."));
+        throw core::EAbort();
+    }
     parte(lista, q, QStringLiteral("YA"));
+
+    db::TQuery* yb = q_->parteYB;
+    yb->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
+    yb->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetValue(cnpj);
+    yb->ParamByName(QStringLiteral("ID_PERFIL"))->SetValue(perfil);
+    if (indIntermed == u"1" && tipoDocumento_ == 1)
+        parte(lista, yb, QStringLiteral("YB"));
+}
+
+QDateTime TagsNFe::vigenciaIntermediador(int empresa, const QString& modelo, const QString& letra)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_DataVigenciaNotaTecnica"), QStringLiteral(
+        "SELECT norix_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
+        "AS DATA_VIGENCIA FROM DUAL")));
+    q->ParamByName(QStringLiteral("CODTECNICO"))->SetValue(QStringLiteral("2020.006"));
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
+    q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetValue(modelo);
+    q->ParamByName(QStringLiteral("VERSAO"))->SetValue(1);
+    q->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(letra);
+    q->Open();
+    const db::TField* f = q->FieldByName(QStringLiteral("DATA_VIGENCIA"));
+    return f->IsNull() ? QDateTime() : f->AsDateTime().toQDateTime();
 }
 
 void TagsNFe::email(QStringList& lista, int id_nota)

@@ -4,6 +4,7 @@
 // one builder serves a whole batch.
 #include "platform/core/TComponent.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -27,6 +28,7 @@ struct ContextoTagsNFe {
     QString impressora;   // the manager's printer chosen by the user; empty: its default
     QString ambiente;     // the environment label of the window ("Homologação", "Produção"); empty: "P"
     std::function<void(const QString&)> log;   // progress lines (black)
+    std::function<void(const QString&)> alerta;   // a refusal the user must read (red) before the send stops
 };
 
 class TagsNFe {
@@ -56,12 +58,14 @@ private:
     std::unique_ptr<Consultas> q_;
     core::Owned<core::TComponent> dono_;
     QString chave_;
+    int tipoDocumento_ = 1;
 
     void campos(QStringList& lista, db::TDataSet* ds);
     void parte(QStringList& lista, db::TQuery* q, const QString& nome);
     void validarCategoriaNotaEntrada(int id_nota, const ContextoTagsNFe& contexto);
     void itens(QStringList& lista, int id_nota, int empresa, const QString& modelo, const QString& ambiente);
-    void pagamentos(QStringList& lista, int id_nota, int empresa, const QString& modelo, const QString& ambiente);
+    void pagamentos(QStringList& lista, int id_nota, int empresa, const QString& modelo, const ContextoTagsNFe& contexto);
+    static QDateTime vigenciaIntermediador(int empresa, const QString& modelo, const QString& letra);
     void email(QStringList& lista, int id_nota);
 };
 

@@ -2,6 +2,7 @@
 // answer written into the invoice rows, the EPEC re-send, resolve and discard, the stored XML and
 // the selection checks; each read back from the database.
 #include "edoc/U_eDoc.h"
+#include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
@@ -293,13 +294,69 @@ TEST_F(NFeEnvioDemo, TheDemosTypedInvoiceIsSent)
         gui::click(*static_cast<TF_eDoc&>(f).btnEnvia);
         return ui::mrCancel;
     });
+    int vales = 0;
+    user.onModal("TF_Preview", [&](ui::TForm&) {
+        ++vales;
+        return ui::mrCancel;
+    });
     const TNFe r = F_eDoc->gerenciarNFe(9003);
     core::FreeAndNil(F_eDoc);
+    EXPECT_EQ(vales, 1);   // the demo's pallets
     EXPECT_EQ(r.situacao, "A");
     EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003"),
               QList<QVariantList>({{"A"}}));
     ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
     EXPECT_TRUE(manager->arquivosRecebidos().first().contains("\r\nrefNFe_BA02=41261112345678000190550010000004561000004568\r\n"));
+    EXPECT_TRUE(manager->arquivosRecebidos().first().contains("\r\nnDraw_I51=20260004444\r\nnRE_I53=261100223344\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A note that took pallets shows its voucher once it is sent: a copy for the customer and one
+// for the carrier. Monitoring hand-offs stay silent for a company that does not use them.
+TEST_F(NFeEnvio, PalletVoucherFollowsTheSend)
+{
+    exec("INSERT INTO NORIX_NFE.NOTA_FISCAL_PALETE (ID_NOTA_FISCAL, TIPO_PALETE, QUANTIDADE) VALUES (9101, 'PBR', 12)");
+    session_->commit();
+    QStringList textos;
+    int vias = 0;
+    user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
+        auto& previa = static_cast<TF_Preview&>(f);
+        const rpt::TPreparedReport& paginas = previa.ppViewer1->Report()->Pages();
+        for (std::size_t i = 0; i < paginas.size(); ++i) {
+            textos << paginas[i].Texts();
+            vias += int(paginas[i].FindAll(QStringLiteral("ppDBValeVIA")).size());
+        }
+        gui::savePicture(f, QDir::temp().filePath("edoc_vale_pallet.png"));
+        return ui::mrCancel;
+    });
+    QString log;
+    abre(9101, [&](TF_eDoc& e) {
+        gui::click(*e.btnEnvia);
+        log = e.RichProgresso->Lines()->Text();
+    });
+    EXPECT_EQ(situacao(9101), "A");
+    EXPECT_EQ(vias, 2);
+    for (const char* esperado : {"VALE PALLET", "1ª Via - Cliente", "2ª Via - Transportadora",
+                                 "Metalúrgica Santa Rita Ltda", "Transportes Rápidos Ltda", "15/12/2026", "PBR", "12"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
+    EXPECT_FALSE(log.contains("Monitoramento")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Rastreabilidade")) << log.toStdString();
+}
+
+// Without pallets there is no voucher window.
+TEST_F(NFeEnvio, NoPalletsNoVoucher)
+{
+    int previas = 0;
+    user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm&) {
+        ++previas;
+        return ui::mrCancel;
+    });
+    abre(9101, [&](TF_eDoc& e) { gui::click(*e.btnEnvia); });
+    EXPECT_EQ(situacao(9101), "A");
+    EXPECT_EQ(previas, 0);
 }
 
 } // namespace

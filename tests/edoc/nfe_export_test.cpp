@@ -331,6 +331,35 @@ TEST_F(NFeExport, NothingRequestedWritesAndShowsNothing)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
 }
 
+// An item whose ICMS situation the layout does not know: its note is refused, with the reason in
+// the not-exported list, and the other note is exported as usual.
+TEST_F(NFeExport, UnknownIcmsSituationRefusesTheNoteWithItsReason)
+{
+    devolucao(2, 1002, 502, true);
+    exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET SITUACAO_TRIBUTARIA_ICMS = '099' WHERE ID_ENTRADA_NOTA_DEVOLUCAO = 1");
+    session().commit();
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    QStringList linhas;
+    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+        auto& msg = static_cast<TF_NFe_Msg&>(f);
+        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
+            QStringList celulas;
+            for (int c = 0; c < msg.StringGrid1->ColCount(); ++c)
+                celulas << msg.StringGrid1->Cells(c, r);
+            linhas << celulas.join(u'/');
+        }
+        return ui::mrOk;
+    });
+    exporta({1001, 1002});
+    user.verify();
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
+                                                 "Ltda/Motivo: Situação tributária do ICMS desconhecida: 99 (item 1)")});
+    ASSERT_EQ(arquivos().size(), 1);
+    EXPECT_TRUE(arquivos().first().startsWith("NFe_502-502_")) << arquivos().first().toStdString();
+    EXPECT_TRUE(conteudo(arquivos().first()).startsWith("NOTA FISCAL|1|\r"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+}
+
 TEST_F(NFeExport, NotesAllLeftOutWriteNoFileAndAreAllListed)
 {
     devolucao(2, 1002, 502, false);

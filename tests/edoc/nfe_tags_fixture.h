@@ -10,6 +10,8 @@ inline const QString kChaveVenda = QStringLiteral("41261212345678000195550010000
 inline const QString kChaveDevolucao = QStringLiteral("41261212345678000195550010000010021000010028");
 inline const QString kChaveImportacao = QStringLiteral("41261212345678000195550010000010031000010039");
 inline const QString kChaveCombustivel = QStringLiteral("41261212345678000195550010000010041000010040");
+inline const QString kChaveEntradaExportacao = QStringLiteral("41261298765432000110550010000077011000077010");
+inline const QString kChaveComplemento = QStringLiteral("41261212345678000195550010000010061000010065");
 
 inline void exec(server::Session& s, const QString& sql, const QVariantList& binds = {})
 {
@@ -156,6 +158,70 @@ inline void combustivel(server::Session& s)
             "CODIGO_UF_ORIGEM, PERCENTUAL_ORIGEM) VALUES (91041, 2, 1, '35', 30)");
     item(s, 91042, 9104, 2, "502", "Aditivo para diesel", 4, 35);
     exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET NUMERO_DRAWBACK = '20269998887' WHERE ID_ITEM_NOTA = 91042");
+}
+
+// Indirect export behind the sale: an authorised entry invoice from a trading partner whose goods
+// fill the sale's container (its coverage value sent as an observation), export data on the first
+// item and two indirect-export rows on the second; the order's category sells through an
+// intermediary, and the intermediary technical note is in force in homologation.
+inline void exportacaoIndireta(server::Session& s)
+{
+    nota(s, 9105, 7701, kChaveEntradaExportacao, QStringLiteral("A"));
+    exec(s, "UPDATE NORIX_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, NATUREZA_OPERACAO = 'Compra com fim específico de "
+            "exportação' WHERE ID_NOTA_FISCAL = 9105");
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_CONTAINER (ID_NOTA_FISCAL, SEQUENCIA, NUMERO_CONTAINER, ID_NOTA_ENTRADA, "
+            "VALOR_COBERTURA) VALUES (9101, 1, 'MSCU1234567', 9105, 1800)");
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_CONTAINER (ID_NOTA_FISCAL, SEQUENCIA, NUMERO_CONTAINER, ID_NOTA_ENTRADA, "
+            "VALOR_COBERTURA) VALUES (9101, 2, 'MSCU7654321', 9105, 700.5)");
+    exec(s, "UPDATE NORIX_NFE.PARAMETROS SET INFORMA_VALOR_CONTAINER = 1");
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET SEQUENCIAL_ITEM_PEDIDO = 5011 WHERE ID_ITEM_NOTA = 91011");
+    exec(s, "INSERT INTO NORIX_VEN.ITEM_PEDIDO_EXPORTACAO (ID_ITEM_PEDIDO_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, "
+            "NUMERO_CONTAINER, NUMERO_DRAWBACK, NUMERO_REGISTRO_EXPORTACAO, QUANTIDADE_EXPORTADA) "
+            "VALUES (1, 5011, 'MSCU1234567', '20260005555', '261234567890', 100)");
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET NUMERO_DRAWBACK = '20260007777' WHERE ID_ITEM_NOTA = 91012");
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA_EXPORTACAO_INDIRETA (ID_ITEM_NOTA, SEQUENCIA, NUMERO_REGISTRO_EXPORTACAO, "
+            "CHAVE_ACESSO_NFE, QUANTIDADE) VALUES (91012, 1, '26987654321000', :1, 100)", {kChaveEntradaExportacao});
+    exec(s, "INSERT INTO NORIX_NFE.ITEM_NOTA_EXPORTACAO_INDIRETA (ID_ITEM_NOTA, SEQUENCIA, NUMERO_REGISTRO_EXPORTACAO, "
+            "CHAVE_ACESSO_NFE, QUANTIDADE) VALUES (91012, 2, '269876543211', :1, 50.5)", {kChaveEntradaExportacao});
+    exec(s, "INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, CNPJ_INTERMEDIADOR, "
+            "IDENTIFICACAO_PERFIL) VALUES (77, 'Venda pelo marketplace', '44555666000177', 'loja-norix')");
+    exec(s, "INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, "
+            "SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (1001, 1, 9101, 1001, 77)");
+    exec(s, "UPDATE NORIX_NFE.NOTA_FISCAL SET INDICADOR_INTERMEDIADOR = 1 WHERE ID_NOTA_FISCAL = 9101");
+    for (const char* versao : {"1.00", "1.10"})
+        exec(s, QStringLiteral("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, "
+                               "DATA_VIGENCIA) VALUES ('2020.006', %1, '55', 'H', TO_DATE('2021-04-05', 'YYYY-MM-DD'))")
+                    .arg(QLatin1String(versao)));
+    // The return gives back goods of that entry invoice: it refers to the export invoice too.
+    exec(s, "INSERT INTO NORIX_NFE.NOTA_FISCAL_REFERENCIADA (ID_NOTA_FISCAL, SEQUENCIA, TIPO, CHAVE_ACESSO) "
+            "VALUES (9102, 4, 'D', :1)", {kChaveEntradaExportacao});
+}
+
+// Diesel taxed once at the refinery: the first fuel item in single-phase CST 02, the second
+// withheld before (CST 61).
+inline void monofasico(server::Session& s)
+{
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET CST_ICMS = '002', BASE_ICMS = NULL, ALIQUOTA_ICMS = NULL, VALOR_ICMS = NULL, "
+            "QUANTIDADE_BC_MONO = 1000, ALIQUOTA_AD_REM_MONO = 1.12, VALOR_ICMS_MONO = 1120 WHERE ID_ITEM_NOTA = 91041");
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET CST_ICMS = '061', BASE_ICMS = NULL, ALIQUOTA_ICMS = NULL, VALOR_ICMS = NULL, "
+            "QUANTIDADE_BC_MONO_RET = 4, ALIQUOTA_AD_REM_MONO_RET = 1.12, VALOR_ICMS_MONO_RET = 4.48 "
+            "WHERE ID_ITEM_NOTA = 91042");
+}
+
+// A price complement of the import's entry invoice, issued by the company for a cattle settlement
+// that took part in the state's early-slaughter incentive.
+inline void complemento(server::Session& s)
+{
+    nota(s, 9106, 1006, kChaveComplemento);
+    exec(s, "UPDATE NORIX_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0, FINALIDADE = 2, ID_NOTA_COMPLEMENTADA = 9103, "
+            "SEQUENCIAL_NOTA = 555, NATUREZA_OPERACAO = 'Complemento de preço', MODALIDADE_FRETE = 9, "
+            "SEQUENCIAL_TRANSPORTADORA = NULL, CPF_CNPJ_TRANS = NULL, XNOME_TRANS = NULL, IE_TRANS = NULL, "
+            "ENDERECO_TRANS = NULL, MUNICIPIO_TRANS = NULL, UF_TRANS = NULL, PLACA_VEICULO = NULL, UF_VEICULO = NULL, "
+            "INFORMACOES_COMPLEMENTARES = NULL WHERE ID_NOTA_FISCAL = 9106");
+    item(s, 91061, 9106, 1, "90", "Complemento de preço do rolamento", 1, 150);
+    exec(s, "INSERT INTO NORIX_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SITUACAO, NUMERO_MAPA_PRECOCE) "
+            "VALUES (31, 1, 'F', 'MS-2026-0042')");
+    exec(s, "INSERT INTO NORIX_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA, TIPO_NOTA) VALUES (31, 555, 'F')");
 }
 
 } // namespace nfe_fixture

@@ -47,10 +47,14 @@ TEST_F(TagsNFeTest, GoldenDocuments)
     nfe_fixture::devolucao(*session_);
     nfe_fixture::importacao(*session_);
     nfe_fixture::combustivel(*session_);
+    nfe_fixture::exportacaoIndireta(*session_);
+    nfe_fixture::monofasico(*session_);
+    nfe_fixture::complemento(*session_);
     session_->commit();
     struct Caso { int id; const char* arquivo; };
     for (const Caso& c : {Caso{9101, "venda.tx2"}, Caso{9102, "devolucao_referencias.tx2"},
-                          Caso{9103, "importacao_adicoes.tx2"}, Caso{9104, "combustivel.tx2"}}) {
+                          Caso{9103, "importacao_adicoes.tx2"}, Caso{9104, "combustivel.tx2"},
+                          Caso{9106, "complemento_entrada.tx2"}}) {
         const QByteArray texto = monta(c.id).toUtf8();
         if (qEnvironmentVariableIsSet("NORIX_GRAVA_GOLDEN")) {
             QFile f(QStringLiteral(NORIX_EDOC_GOLDEN_DIR "/") + QLatin1String(c.arquivo));
@@ -126,6 +130,10 @@ TEST_F(TagsNFeTest, PrinterAndTechnicalNotesInForce)
     EXPECT_FALSE(monta(9101).contains("indIntermed_b25c="));
     exec("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA) "
          "VALUES ('2020.006', 1.10, '55', 'H', TO_DATE('2021-04-05', 'YYYY-MM-DD'))");
+    // The payments step keeps the flag only while version 1 is in force as well.
+    EXPECT_FALSE(monta(9101).contains("indIntermed_b25c="));
+    exec("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA) "
+         "VALUES ('2020.006', 1.00, '55', 'H', TO_DATE('2021-04-05', 'YYYY-MM-DD'))");
     EXPECT_TRUE(monta(9101).contains("\r\nindIntermed_b25c=0\r\n"));
     EXPECT_FALSE(monta(9101, {}, "Produção").contains("indIntermed_b25c="));   // in force only in homologation
     // The CSRT hash once the company sends it and the note is in force.
@@ -138,6 +146,46 @@ TEST_F(TagsNFeTest, PrinterAndTechnicalNotesInForce)
                                     .toBase64();
     const QString texto = monta(9101);
     EXPECT_TRUE(texto.contains("\r\nidCSRT_ZD08=1\r\nhashCSRT_ZD09=" + QString::fromLatin1(esperado) + "\r\n")) << texto.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Payment means 16 to 19 before the authority's date: a red line and a silent stop, nothing kept.
+TEST_F(TagsNFeTest, PaymentMeansSixteenToNineteenWaitForTheirDate)
+{
+    nfe_fixture::venda(*session_);
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL_PAGAMENTO SET FORMA_PGTO_SEFAZ = '17'");
+    exec("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA) "
+         "VALUES ('2020.006', 1.00, '55', 'H', TO_DATE('2099-11-03 08:00:00', 'YYYY-MM-DD HH24:MI:SS'))");
+    QStringList alertas;
+    edoc::TagsNFe tags;
+    edoc::ContextoTagsNFe contexto{{}, QStringLiteral("Homologação"), {}, [&](const QString& t) { alertas << t; }};
+    EXPECT_THROW(tags.montar(9101, contexto), core::EAbort);
+    EXPECT_EQ(alertas, QStringList{"Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a "
+                                   "partir do dia 03/11/2099 08:00:00 para o ambiente de Homologação."});
+    EXPECT_TRUE(support::rowsOf(*session_, "SELECT ARQUIVO_TX2 FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9101")
+                    .value(0).value(0).isNull());
+    // Once the date has come, the payment goes out.
+    exec("UPDATE NORIX_PDV.NOTA_TECNICA SET DATA_VIGENCIA = TO_DATE('2021-04-05', 'YYYY-MM-DD')");
+    EXPECT_TRUE(monta(9101).contains("\r\nINCLUIRPARTE=YA\r\ntPag_YA02=17\r\n"));
+}
+
+// One taxpayer observation: a transfer order's note comes before the containers' value; an
+// ordinary order's note is not one.
+TEST_F(TagsNFeTest, TaxpayerObservationTakesTheFirstThatApplies)
+{
+    nfe_fixture::venda(*session_);
+    nfe_fixture::exportacaoIndireta(*session_);
+    exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_CATEGORIA_PEDIDO, "
+         "OBSERVACAO) VALUES (4711, '4711', 1, 77, 'Transferência para a filial\nde Londrina')");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 4711");
+    EXPECT_TRUE(monta(9101).contains("\r\nxCampo_Z05=ValorContainer\r\nxTexto_Z06=2500.50\r\n"));
+    exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET NOTA_TRANSFERENCIA_ICMS = 1");
+    const QString texto = monta(9101);
+    EXPECT_TRUE(texto.contains("\r\nxCampo_Z05=Filial\r\nxTexto_Z06=Transferência para a filial de Londrina\r\n"));
+    EXPECT_EQ(texto.count("xCampo_Z05="), 1);
 }
 
 } // namespace

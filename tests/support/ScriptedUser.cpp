@@ -76,6 +76,15 @@ ScriptedUser::Expectation& ScriptedUser::expectPrintDocument(const QString& path
     return expect(ui::TInteractionKind::PrintDocument, path, false);
 }
 
+ScriptedUser::Expectation& ScriptedUser::expectOpenDocumentContaining(const QString& part)
+{
+    return expect(ui::TInteractionKind::OpenDocument, part, true);
+}
+ScriptedUser::Expectation& ScriptedUser::expectPrintDocumentContaining(const QString& part)
+{
+    return expect(ui::TInteractionKind::PrintDocument, part, true);
+}
+
 void ScriptedUser::onModal(const QString& className, ModalHandler handler)
 {
     byClass_.emplace_back(className, std::move(handler));

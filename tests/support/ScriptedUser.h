@@ -72,6 +72,9 @@ public:
     // A file handed to the desktop's program to open or print (answered as taken unless told).
     Expectation& expectOpenDocument(const QString& path);
     Expectation& expectPrintDocument(const QString& path);
+    // The same for a path that holds `part` (a name made with the time of day).
+    Expectation& expectOpenDocumentContaining(const QString& part);
+    Expectation& expectPrintDocumentContaining(const QString& part);
 
     void onModal(const QString& className, ModalHandler handler);   // the exact class
     void onModal(const ui::TForm* form, ModalHandler handler);

@@ -20,6 +20,15 @@ struct ManagerPeer::State {
     QHash<QString, QString> respostasCancelamento;   // key or NFS-e integration id -> answer as sent
     QStringList arquivos, descartadas;
     bool numeroAutomatico = false;
+    // Outputs: the DANFE PDFs offered for download (and where they are said to be), the print
+    // and e-mail orders received, and the ones refused.
+    QHash<QString, QByteArray> pdfs;
+    QHash<QString, QString> enderecosPdf;
+    QHash<QString, QString> falhasImpressao, falhasEmail;
+    QStringList impressoes;
+    QList<net::Fields> emails;
+    QHash<QString, QByteArray> xmlsNFSe;   // by RPS number
+    QList<net::Fields> exportacoesNFSe;
 
     // The line of a key: the scripted one, else authorised now with its XML.
     QString linha(const QString& chave) const
@@ -148,6 +157,41 @@ struct ManagerPeer::State {
             return text(p < 0 ? excecao(QStringLiteral("EManagerXml"), QStringLiteral("XML não encontrado"))
                               : l.mid(p, f < 0 ? -1 : f - p));
         }
+        if (verbo == u"imprime") {
+            const QString chave = campo(QStringLiteral("ChaveNota"));
+            if (campo(QStringLiteral("url")) == u"1") {
+                if (enderecosPdf.contains(chave))
+                    return text(enderecosPdf.value(chave));
+                if (!pdfs.contains(chave))
+                    return text(excecao(QStringLiteral("EManagerImpressao"), QStringLiteral("DANFE não encontrado")));
+                return text(QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))
+                            + QStringLiteral("/ManagerAPIWeb/") + tipo + QStringLiteral("/pdf?ChaveNota=")
+                            + QString::fromLatin1(QUrl::toPercentEncoding(chave)));
+            }
+            if (falhasImpressao.contains(chave))
+                return text(excecao(QStringLiteral("EManagerImpressao"), falhasImpressao.value(chave)));
+            impressoes << chave + u'@' + campo(QStringLiteral("Impressora"));
+            return text(QStringLiteral("OK"));
+        }
+        if (verbo == u"pdf")
+            return PeerAnswer::text(pdfs.value(campo(QStringLiteral("ChaveNota"))), 200, "application/pdf");
+        if (verbo == u"exportaxml") {
+            exportacoesNFSe << campos;
+            const QString numero = campo(QStringLiteral("NInicial"));
+            if (!xmlsNFSe.contains(numero))
+                return text(excecao(QStringLiteral("EManagerExportacao"), QStringLiteral("Nenhum documento no período")));
+            return text(QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))
+                        + QStringLiteral("/ManagerAPIWeb/nfse/arquivo?Numero=") + numero);
+        }
+        if (verbo == u"arquivo")
+            return PeerAnswer::text(xmlsNFSe.value(campo(QStringLiteral("Numero"))), 200, "text/xml");
+        if (verbo == u"email") {
+            emails << campos;
+            const QString destino = campo(QStringLiteral("EmailDestinatario"));
+            if (falhasEmail.contains(destino))
+                return text(excecao(QStringLiteral("EManagerEmail"), falhasEmail.value(destino)));
+            return text(QStringLiteral("OK,E-mail enviado para ") + destino);
+        }
         if (verbo == u"consulta") {
             const QString filtro = campo(QStringLiteral("Filtro"));
             if (filtro.startsWith(QLatin1String("lote="))) {
@@ -263,6 +307,65 @@ QStringList ManagerPeer::chavesDescartadas() const
 {
     QMutexLocker lock(&state_->mutex);
     return state_->descartadas;
+}
+
+} // namespace support
+
+namespace support {
+
+void ManagerPeer::setPdf(const QString& chave, const QByteArray& pdf)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->pdfs.insert(chave, pdf);
+}
+
+void ManagerPeer::setEnderecoPdf(const QString& chave, const QString& endereco)
+{
+    QMutexLocker lock(&state_->mutex);
+    if (endereco.isEmpty())
+        state_->enderecosPdf.remove(chave);
+    else
+        state_->enderecosPdf.insert(chave, endereco);
+}
+
+void ManagerPeer::setFalhaImpressao(const QString& chave, const QString& mensagem)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->falhasImpressao.insert(chave, mensagem);
+}
+
+void ManagerPeer::setFalhaEmail(const QString& email, const QString& mensagem)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->falhasEmail.insert(email, mensagem);
+}
+
+QStringList ManagerPeer::impressoes() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->impressoes;
+}
+
+QList<net::Fields> ManagerPeer::emailsRecebidos() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->emails;
+}
+
+} // namespace support
+
+namespace support {
+
+void ManagerPeer::setXmlNFSe(const QString& numero, const QByteArray& xml)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->xmlsNFSe.insert(numero, xml);
+}
+
+QList<net::Fields> ManagerPeer::exportacoesNFSe() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->exportacoesNFSe;
 }
 
 } // namespace support

@@ -37,6 +37,19 @@ public:
     void setNumeroAutomatico(bool ativo);
     // "resolve" of this key answers an EXCEPTION line with `mensagem`.
     void setFalhaResolve(const QString& chave, const QString& mensagem);
+    // Outputs. "imprime" with url=1 answers where the key's PDF can be downloaded (this peer,
+    // unless another address is set); a print order ("Url=0") is recorded as key@printer unless
+    // refused; "email" records its fields and refuses the addresses set to fail.
+    void setPdf(const QString& chave, const QByteArray& pdf);
+    void setEnderecoPdf(const QString& chave, const QString& endereco);   // empty: this peer again
+    void setFalhaImpressao(const QString& chave, const QString& mensagem);
+    void setFalhaEmail(const QString& email, const QString& mensagem);
+    QStringList impressoes() const;
+    QList<net::Fields> emailsRecebidos() const;
+    // NFS-e XML export: "exportaxml" answers where the XML of the RPS number it asks for can be
+    // downloaded (an EXCEPTION line when there is none) and records what it was asked.
+    void setXmlNFSe(const QString& numero, const QByteArray& xml);
+    QList<net::Fields> exportacoesNFSe() const;
     // "cancela" of this key (NF-e, CT-e) or integration id (NFS-e) answers `resposta` verbatim and
     // changes nothing; without it an NF-e becomes cancelled and the answer says so.
     void setRespostaCancelamento(const QString& chave, const QString& resposta);
