@@ -37,4 +37,20 @@ function(norix_tests name)
   target_precompile_headers(${name} REUSE_FROM norix_test_support)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name})
+  norix_test_program(${name})
 endfunction()
+
+# norix_test_program(<target>): a test program the sanitized run starts whole. Its list,
+# test-programs.txt in the build folder ("name path" a line), is written once every folder is read.
+function(norix_test_program target)
+  set_property(GLOBAL APPEND PROPERTY NORIX_TEST_PROGRAMS ${target})
+endfunction()
+function(norix_write_test_programs)
+  get_property(programs GLOBAL PROPERTY NORIX_TEST_PROGRAMS)
+  set(lines)
+  foreach(p ${programs})
+    string(APPEND lines "${p} $<TARGET_FILE:${p}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${lines}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL norix_write_test_programs)
