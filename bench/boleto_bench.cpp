@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "boletos/gbBoleto5.h"
@@ -151,20 +153,132 @@ void BM_Remessa400(benchmark::State& state)
 }
 BENCHMARK(BM_Remessa400)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The same 100,002 lines of 400 characters, already composed, written to a file.
+// Baseline: the same 100,002 lines composed the plain way, each title's fields cut or padded
+// straight into a 400-byte line (upper case, without accents, as the bank wants them), then written.
+char semAcento(char16_t u)
+{
+    if (u < 0x80)
+        return u == '?' ? ' ' : char(u >= 'a' && u <= 'z' ? u - 32 : u);
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+        u = char16_t(u - 0x20);
+    static const char latin[] = "AAAAAAACEEEEIIIIDNOOOOO OUUUUY  ";   // 0xC0 to 0xDF
+    return u >= 0xC0 && u <= 0xDF ? latin[u - 0xC0] : ' ';
+}
+
+void campo(char*& out, const QString& texto, int largura, bool esquerda, char preenchimento)
+{
+    const QStringView t = QStringView(texto).trimmed();
+    const int n = int(t.size());
+    if (esquerda) {
+        const int usados = std::min(n, largura);
+        for (int i = 0; i < usados; ++i)
+            *out++ = semAcento(t[i].unicode());
+        std::memset(out, preenchimento, size_t(largura - usados));
+        out += largura - usados;
+    } else {
+        const int brancos = std::max(largura - n, 0);
+        std::memset(out, preenchimento, size_t(brancos));
+        out += brancos;
+        for (int i = n - (largura - brancos); i < n; ++i)
+            *out++ = semAcento(t[i].unicode());
+    }
+}
+
+void literal(char*& out, const char* texto, int n) { std::memcpy(out, texto, size_t(n)); out += n; }
+void brancos(char*& out, int n) { std::memset(out, ' ', size_t(n)); out += n; }
+void data(char*& out, core::TDateTime d)
+{
+    const QDate q = d.date();
+    out += std::snprintf(out, 7, "%02d%02d%02d", q.day(), q.month(), q.year() % 100);
+}
+void centavos(char*& out, Currency v) { out += std::snprintf(out, 14, "%013lld", (long long)v.Cents()); }
+
 void BM_Remessa400_Baseline(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QByteArray linha = QByteArray(400, 'X') + "\r\n";
+    std::vector<std::unique_ptr<TgbTitulo>> titulos;
+    for (int i = 0; i < state.range(0); ++i)
+        titulos.push_back(titulo(QStringLiteral("341"), i));
     for (auto _ : state) {
+        QByteArray dados(402 * qsizetype(titulos.size() + 2), ' ');
+        char* out = dados.data();
+        const TgbTitulo& p = *titulos.front();
+        const TgbContaBancaria& cp = p.Cedente.ContaBancaria;
+        literal(out, "01REMESSA01COBRANCA       ", 26);
+        campo(out, cp.CodigoAgencia, 4, false, '0');
+        literal(out, "00", 2);
+        campo(out, cp.NumeroConta, 5, false, '0');
+        campo(out, cp.DigitoConta, 1, true, ' ');
+        brancos(out, 8);
+        campo(out, p.Cedente.Nome, 30, true, ' ');
+        literal(out, "341", 3);
+        campo(out, cp.Banco.Nome(), 15, true, ' ');
+        data(out, core::TDateTime::fromDate(2026, 3, 15));
+        brancos(out, 294);
+        literal(out, "000001\r\n", 8);
+        int sequencia = 1;
+        for (const auto& titulo : titulos) {
+            const TgbTitulo& t = *titulo;
+            const TgbContaBancaria& c = t.Cedente.ContaBancaria;
+            const TgbEndereco& e = t.Sacado.Endereco;
+            literal(out, t.Cedente.TipoInscricao == tiPessoaFisica ? "101" : "102", 3);
+            campo(out, t.Cedente.NumeroCPFCGC, 14, false, '0');
+            campo(out, c.CodigoAgencia, 4, false, '0');
+            literal(out, "00", 2);
+            campo(out, c.NumeroConta, 5, false, '0');
+            campo(out, c.DigitoConta, 1, true, ' ');
+            brancos(out, 8);
+            campo(out, t.SeuNumero, 25, true, ' ');
+            campo(out, t.NossoNumero, 8, false, '0');
+            literal(out, "0000000000000", 13);
+            campo(out, t.Carteira, 3, false, '0');
+            brancos(out, 21);
+            literal(out, "I01", 3);
+            campo(out, t.NumeroDocumento, 10, true, ' ');
+            data(out, t.DataVencimento);
+            centavos(out, t.ValorDocumento);
+            literal(out, "34100000", 8);
+            literal(out, t.EspecieDocumento == edDuplicataMercantil ? "01" : t.EspecieDocumento == edRecibo ? "05" : "99", 2);
+            *out++ = t.AceiteDocumento == adSim ? 'A' : 'N';
+            data(out, t.DataDocumento);
+            brancos(out, 4);
+            centavos(out, t.ValorMoraJuros);
+            if (t.DataDesconto.value == 0)
+                literal(out, "000000", 6);
+            else
+                data(out, t.DataDesconto);
+            centavos(out, t.ValorDesconto);
+            centavos(out, t.ValorIOF);
+            centavos(out, t.ValorAbatimento);
+            literal(out, t.Sacado.TipoInscricao == tiPessoaFisica ? "01" : "02", 2);
+            campo(out, t.Sacado.NumeroCPFCGC, 14, false, '0');
+            campo(out, t.Sacado.Nome, 30, true, ' ');
+            brancos(out, 10);
+            campo(out, e.Rua + QLatin1Char(' ') + e.Numero + QLatin1Char(' ') + e.Complemento, 40, true, ' ');
+            campo(out, e.Bairro, 12, true, ' ');
+            campo(out, e.CEP, 8, true, '0');
+            campo(out, e.Cidade, 15, true, ' ');
+            campo(out, e.Estado, 2, false, ' ');
+            brancos(out, 43);
+            out += std::snprintf(out, 9, "%06d\r\n", ++sequencia);
+        }
+        *out++ = '9';
+        brancos(out, 393);
+        std::snprintf(out, 9, "%06d\r\n", ++sequencia);
         QFile f(dir.filePath(QStringLiteral("plano.rem")));
         f.open(QIODevice::WriteOnly);
-        QByteArray dados;
-        dados.reserve(linha.size() * (state.range(0) + 2));
-        for (int i = 0; i < state.range(0) + 2; ++i)
-            dados += linha;
         f.write(dados);
     }
+    // The same bytes as the writer's, or the comparison means nothing.
+    TgbCobranca cob;
+    cob.NomeArquivo = dir.filePath(QStringLiteral("remessa.rem"));
+    cob.DataArquivo = core::TDateTime::fromDate(2026, 3, 15);
+    for (const auto& t : titulos)
+        cob.Titulos.Add(*t);
+    cob.GerarRemessa();
+    QFile escrito(cob.NomeArquivo), plano(dir.filePath(QStringLiteral("plano.rem")));
+    if (!escrito.open(QIODevice::ReadOnly) || !plano.open(QIODevice::ReadOnly) || escrito.readAll() != plano.readAll())
+        state.SkipWithError("the plain lines differ from the writer's");
 }
 BENCHMARK(BM_Remessa400_Baseline)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 

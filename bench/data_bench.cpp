@@ -80,7 +80,13 @@ Fixture& fixture()
     return f;
 }
 
-int rowsOf(const benchmark::State& state) { return int(state.range(0)); }
+// The benchmark's row count, its walk table made when first asked for.
+int walkRows(const benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    fixture().walkTable(rows);
+    return rows;
+}
 
 // Every value of the record read through its field in the field's own type.
 void readRecord(const db::TQuery& q)
@@ -109,16 +115,40 @@ void readSqliteRow(sqlite3_stmt* stmt)
     }
 }
 
-void walkSqlite(benchmark::State& state, sqlite3_stmt* stmt, int rows)
+template <class ReadRow = void (*)(sqlite3_stmt*)>
+void walkSqlite(benchmark::State& state, sqlite3_stmt* stmt, int rows, ReadRow readRow = readSqliteRow)
 {
     int n = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        readSqliteRow(stmt);
+        readRow(stmt);
         ++n;
     }
     sqlite3_reset(stmt);
     if (n != rows)
         state.SkipWithError("wrong row count");
+}
+
+sqlite3_stmt* prepare(const QByteArray& sql)
+{
+    sqlite3* db = fixture().session->handle();
+    sqlite3_stmt* stmt = nullptr;
+    check(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr), db);
+    return stmt;
+}
+
+// A query on the benchmark's connection, not yet open.
+void useDatabase(db::TQuery& q, const QString& sql)
+{
+    q.SetDatabaseName(QStringLiteral("Data_Base"));
+    q.SQL.SetText(sql);
+}
+
+// Opens the query, reads every record in its fields' types and leaves the query open.
+void openAndWalk(db::TQuery& q)
+{
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        readRecord(q);
 }
 
 // ---------------------------------------------------------------- memory of a 1,000,000-row walk
@@ -132,22 +162,17 @@ void BM_Memory_TQueryWalk(benchmark::State& state)
     f.walkTable(kMemoryRows);
     for (auto _ : state) {
         db::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL.SetText(walkSql(kMemoryRows));
+        useDatabase(q, walkSql(kMemoryRows));
         benchmem::startPeak();
         const double before = benchmem::residentBytes();
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            readRecord(q);
+        openAndWalk(q);
         const double peak = benchmem::peakBytes() - before;
         state.counters["peak_MB"] = peak / benchmem::MB;
         state.counters["bytes_per_row"] = peak / kMemoryRows;
         q.Close();
     }
     // What the same rows take in SQLite's own file pages (table b-tree, leaves and interior).
-    sqlite3_stmt* pages = nullptr;
-    const QByteArray sql = "SELECT SUM(pgsize) FROM dbstat WHERE name = '" + walkTable(kMemoryRows).toUtf8() + "'";
-    check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), -1, &pages, nullptr), f.session->handle());
+    sqlite3_stmt* pages = prepare("SELECT SUM(pgsize) FROM dbstat WHERE name = '" + walkTable(kMemoryRows).toUtf8() + "'");
     if (sqlite3_step(pages) == SQLITE_ROW)
         state.counters["sqlite_pages_MB"] = sqlite3_column_double(pages, 0) / benchmem::MB;
     sqlite3_finalize(pages);
@@ -163,8 +188,7 @@ void BM_Memory_SqliteTypedWalk(benchmark::State& state)
     for (auto _ : state) {
         benchmem::startPeak();
         const double before = benchmem::residentBytes();
-        sqlite3_stmt* stmt = nullptr;
-        check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
+        sqlite3_stmt* stmt = prepare(sql);
         walkSqlite(state, stmt, kMemoryRows);
         sqlite3_finalize(stmt);
         state.counters["peak_MB"] = (benchmem::peakBytes() - before) / benchmem::MB;
@@ -182,16 +206,11 @@ void walkSizes(benchmark::internal::Benchmark* b)
 // Warm: the query object is reused, as a list window reopens its query.
 void BM_Walk_TQuery(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    const int rows = rowsOf(state);
-    f.walkTable(rows);
+    const int rows = walkRows(state);
     db::TQuery q;
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL.SetText(walkSql(rows));
+    useDatabase(q, walkSql(rows));
     for (auto _ : state) {
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            readRecord(q);
+        openAndWalk(q);
         q.Close();
     }
     state.SetItemsProcessed(state.iterations() * rows);
@@ -202,11 +221,8 @@ BENCHMARK(BM_Walk_TQuery)->Apply(walkSizes);
 void BM_Walk_SqliteTyped(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const int rows = rowsOf(state);
-    f.walkTable(rows);
-    const QByteArray sql = f.translated(walkSql(rows));
-    sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
+    const int rows = walkRows(state);
+    sqlite3_stmt* stmt = prepare(f.translated(walkSql(rows)));
     for (auto _ : state)
         walkSqlite(state, stmt, rows);
     sqlite3_finalize(stmt);
@@ -218,33 +234,25 @@ BENCHMARK(BM_Walk_SqliteTyped)->Apply(walkSizes);
 void BM_Walk_SqliteVariant(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const int rows = rowsOf(state);
-    f.walkTable(rows);
-    const QByteArray sql = f.translated(walkSql(rows));
-    sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
-    for (auto _ : state) {
-        int n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int i = 0; i < kColumns; ++i) {
-                QVariant v;
-                if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
-                    v = QVariant();
-                else if (kindOf(i) == Kind::Text)
-                    v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i));
-                else if (kindOf(i) == Kind::Date)
-                    v = QVariant::fromValue(core::TDateTime(sqlite3_column_double(stmt, i)));
-                else
-                    v = sqlite3_column_double(stmt, i);
-                benchmark::DoNotOptimize(v);
-            }
-            ++n;
+    const int rows = walkRows(state);
+    sqlite3_stmt* stmt = prepare(f.translated(walkSql(rows)));
+    const auto readVariants = [](sqlite3_stmt* stmt) {
+        for (int i = 0; i < kColumns; ++i) {
+            QVariant v;
+            if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+                v = QVariant();
+            else if (kindOf(i) == Kind::Text)
+                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                      sqlite3_column_bytes(stmt, i));
+            else if (kindOf(i) == Kind::Date)
+                v = QVariant::fromValue(core::TDateTime(sqlite3_column_double(stmt, i)));
+            else
+                v = sqlite3_column_double(stmt, i);
+            benchmark::DoNotOptimize(v);
         }
-        sqlite3_reset(stmt);
-        if (n != rows)
-            state.SkipWithError("wrong row count");
-    }
+    };
+    for (auto _ : state)
+        walkSqlite(state, stmt, rows, readVariants);
     sqlite3_finalize(stmt);
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -254,17 +262,12 @@ BENCHMARK(BM_Walk_SqliteVariant)->Apply(walkSizes);
 // makes each one new), so translation, preparation and the walk are all paid.
 void BM_FirstOpen_TQuery(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    const int rows = rowsOf(state);
-    f.walkTable(rows);
+    const int rows = walkRows(state);
     static int serial = 0;
     for (auto _ : state) {
         db::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL.SetText(QStringLiteral("SELECT /* %1 */ * FROM %2").arg(++serial).arg(walkTable(rows)));
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            readRecord(q);
+        useDatabase(q, QStringLiteral("SELECT /* %1 */ * FROM %2").arg(++serial).arg(walkTable(rows)));
+        openAndWalk(q);
         q.Close();
     }
     state.SetItemsProcessed(state.iterations() * rows);
@@ -275,12 +278,10 @@ BENCHMARK(BM_FirstOpen_TQuery)->Apply(walkSizes);
 void BM_FirstOpen_SqliteTyped(benchmark::State& state)
 {
     Fixture& f = fixture();
-    const int rows = rowsOf(state);
-    f.walkTable(rows);
+    const int rows = walkRows(state);
     const QByteArray sql = f.translated(walkSql(rows));
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        check(sqlite3_prepare_v2(f.session->handle(), sql.constData(), int(sql.size()), &stmt, nullptr), f.session->handle());
+        sqlite3_stmt* stmt = prepare(sql);
         walkSqlite(state, stmt, rows);
         sqlite3_finalize(stmt);
     }
@@ -304,8 +305,7 @@ void BM_Insert10k_ExecSQL(benchmark::State& state)
 {
     Fixture& f = fixture();
     db::TQuery q;
-    q.SetDatabaseName(QStringLiteral("Data_Base"));
-    q.SQL.SetText(kInsertSql);
+    useDatabase(q, kInsertSql);
     for (auto _ : state) {
         f.database->StartTransaction();
         for (int i = 0; i < kInserts; ++i) {
@@ -329,8 +329,7 @@ void BM_Insert10k_CachedApply(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         db::TQuery q;
-        q.SetDatabaseName(QStringLiteral("Data_Base"));
-        q.SQL.SetText(QStringLiteral("SELECT ID, NOME, VALOR FROM NORIX.BENCH_ROWS WHERE 1 = 2"));
+        useDatabase(q, QStringLiteral("SELECT ID, NOME, VALOR FROM NORIX.BENCH_ROWS WHERE 1 = 2"));
         db::TUpdateSQL upd;
         upd.InsertSQL.SetText(kInsertSql);
         q.CachedUpdates = true;
@@ -361,8 +360,7 @@ void BM_Insert10k_SqliteBound(benchmark::State& state)
 {
     Fixture& f = fixture();
     sqlite3* db = f.session->handle();
-    sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT INTO \"NORIX.BENCH_ROWS\" (ID, NOME, VALOR) VALUES (?1, ?2, ?3)", -1, &insert, nullptr), db);
+    sqlite3_stmt* insert = prepare("INSERT INTO \"NORIX.BENCH_ROWS\" (ID, NOME, VALOR) VALUES (?1, ?2, ?3)");
     for (auto _ : state) {
         check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
         for (int i = 0; i < kInserts; ++i) {

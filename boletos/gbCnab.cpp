@@ -1,6 +1,8 @@
 // Field conversions shared by the CNAB layouts of the bank classes.
 #include <QDate>
 
+#include <cstdio>
+
 #include "boletos/gbCob.h"
 #include "platform/core/Exceptions.h"
 
@@ -28,7 +30,11 @@ qint64 numero(const QString& texto)
 
 QString DataCnab(core::TDateTime data, bool quatroDigitosAno)
 {
-    return core::FormatDateTime(quatroDigitosAno ? QStringLiteral("ddmmyyyy") : QStringLiteral("ddmmyy"), data);
+    const QDate d = data.date();
+    char texto[16];
+    const int n = quatroDigitosAno ? std::snprintf(texto, sizeof texto, "%02d%02d%04d", d.day(), d.month(), d.year())
+                                   : std::snprintf(texto, sizeof texto, "%02d%02d%02d", d.day(), d.month(), d.year() % 100);
+    return QString::fromLatin1(texto, n);
 }
 
 core::TDateTime LerDataCnab(const QString& texto)

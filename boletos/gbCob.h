@@ -10,6 +10,24 @@ inline QString Z(const QString& s, int n) { return AjustarTexto(s, n, false, QLa
 inline QString B(const QString& s, int n) { return AjustarTexto(s, n, false, QLatin1Char(' ')); }
 inline QString L(const QString& s, int n) { return AjustarTexto(s, n, true, QLatin1Char(' ')); }
 
+// A CNAB record assembled piece by piece in one buffer, its fields cut and padded as Z, B and L
+// do: a long remittance writes a hundred thousand of them.
+class LinhaCnab {
+public:
+    explicit LinhaCnab(int tamanho = 400) { s_.reserve(tamanho); }
+    LinhaCnab& operator<<(QStringView texto) { s_ += texto; return *this; }
+    LinhaCnab& operator<<(QLatin1StringView texto) { s_ += texto; return *this; }
+    LinhaCnab& operator<<(QChar c) { s_ += c; return *this; }
+    LinhaCnab& Z(const QString& s, int n) { AcrescentarAjustado(s_, s, n, false, QLatin1Char('0')); return *this; }
+    LinhaCnab& B(const QString& s, int n) { AcrescentarAjustado(s_, s, n, false, QLatin1Char(' ')); return *this; }
+    LinhaCnab& L(const QString& s, int n) { AcrescentarAjustado(s_, s, n, true, QLatin1Char(' ')); return *this; }
+    LinhaCnab& Brancos(int n) { s_.resize(s_.size() + n, QLatin1Char(' ')); return *this; }
+    LinhaCnab& Zeros(int n) { s_.resize(s_.size() + n, QLatin1Char('0')); return *this; }
+    QString Texto() && { return std::move(s_); }
+private:
+    QString s_;
+};
+
 // The last two digits of the current year.
 QString AnoCorrente();
 // r = remainder of modulo 11 with weights 2 to 7: "0" for 0, "P" for 1, else 11 - r.

@@ -108,22 +108,22 @@ bool gerarRemessa(const QString& codigo, const QString& nome, TgbCobranca& cob, 
             throw core::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(codigo, nome));
         const QString comando = codigoComando(t);
         const TgbEndereco& e = t.Sacado.Endereco;
-        QString l;
-        l.reserve(400);
-        l += QLatin1Char('1') + CodigoInscricao400(t.Cedente.TipoInscricao) + Z(t.Cedente.NumeroCPFCGC, 14)
-             + Z(c.CodigoAgencia, 4) + QStringLiteral("00") + Z(c.NumeroConta, 5) + L(c.DigitoConta, 1)
-             + QString(8, QLatin1Char(' ')) + L(t.SeuNumero, 25) + Z(t.NossoNumero, 8) + QString(13, QLatin1Char('0'))
-             + Z(t.Carteira, 3) + QString(21, QLatin1Char(' ')) + QLatin1Char('I') + comando
-             + L(t.NumeroDocumento, 10) + DataCnab(t.DataVencimento, false) + cents13(t.ValorDocumento)
-             + Z(c.Banco.Codigo(), 3) + QStringLiteral("00000") + codigoEspecie(t.EspecieDocumento)
-             + (t.AceiteDocumento == adSim ? QLatin1Char('A') : QLatin1Char('N')) + DataCnab(t.DataDocumento, false)
-             + QString(4, QLatin1Char(' ')) + cents13(t.ValorMoraJuros)
-             + (t.DataDesconto.value == 0 ? QStringLiteral("000000") : DataCnab(t.DataDesconto, false))
-             + cents13(t.ValorDesconto) + cents13(t.ValorIOF) + cents13(t.ValorAbatimento)
-             + CodigoInscricao400(t.Sacado.TipoInscricao) + Z(t.Sacado.NumeroCPFCGC, 14) + L(t.Sacado.Nome, 30)
-             + QString(10, QLatin1Char(' ')) + EnderecoCnab(e) + L(e.Bairro, 12) + CepCnab(e.CEP) + L(e.Cidade, 15)
-             + B(e.Estado, 2) + QString(43, QLatin1Char(' ')) + Z(QString::number(i + 2), 6);
-        remessa << l;
+        LinhaCnab l;
+        l << QLatin1Char('1') << CodigoInscricao400(t.Cedente.TipoInscricao);
+        l.Z(t.Cedente.NumeroCPFCGC, 14).Z(c.CodigoAgencia, 4) << QLatin1StringView("00");
+        l.Z(c.NumeroConta, 5).L(c.DigitoConta, 1).Brancos(8).L(t.SeuNumero, 25).Z(t.NossoNumero, 8).Zeros(13);
+        l.Z(t.Carteira, 3).Brancos(21) << QLatin1Char('I') << comando;
+        l.L(t.NumeroDocumento, 10) << DataCnab(t.DataVencimento, false) << cents13(t.ValorDocumento);
+        l.Z(c.Banco.Codigo(), 3) << QLatin1StringView("00000") << codigoEspecie(t.EspecieDocumento);
+        l << (t.AceiteDocumento == adSim ? QLatin1Char('A') : QLatin1Char('N')) << DataCnab(t.DataDocumento, false);
+        l.Brancos(4) << cents13(t.ValorMoraJuros);
+        l << (t.DataDesconto.value == 0 ? QStringLiteral("000000") : DataCnab(t.DataDesconto, false));
+        l << cents13(t.ValorDesconto) << cents13(t.ValorIOF) << cents13(t.ValorAbatimento);
+        l << CodigoInscricao400(t.Sacado.TipoInscricao);
+        l.Z(t.Sacado.NumeroCPFCGC, 14).L(t.Sacado.Nome, 30).Brancos(10) << EnderecoCnab(e);
+        l.L(e.Bairro, 12) << CepCnab(e.CEP);
+        l.L(e.Cidade, 15).B(e.Estado, 2).Brancos(43).Z(QString::number(i + 2), 6);
+        remessa << std::move(l).Texto();
     }
     remessa << QLatin1Char('9') + QString(393, QLatin1Char(' ')) + Z(QString::number(cob.Titulos.Count() + 2), 6);
     return true;

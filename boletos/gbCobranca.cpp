@@ -295,10 +295,18 @@ bool TgbCobranca::GerarRemessa()
     QFile arquivo(NomeArquivo);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
-    QByteArray dados;
-    dados.reserve(linhas.size() * 402);
+    qsizetype tamanho = 0;
     for (const QString& l : linhas)
-        dados += l.toLatin1() + "\r\n";
+        tamanho += l.size() + 2;
+    // Latin-1 written straight into the file's bytes, as toLatin1() would give them.
+    QByteArray dados(tamanho, Qt::Uninitialized);
+    char* out = dados.data();
+    for (const QString& l : linhas) {
+        for (const QChar c : l)
+            *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
+        *out++ = '\r';
+        *out++ = '\n';
+    }
     if (arquivo.write(dados) != dados.size())
         throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
     return true;

@@ -1,6 +1,7 @@
 #include "boletos/gbRotinas.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
@@ -102,8 +103,36 @@ QString ValorEmCentavos(Currency valor, int largura)
 
 QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
 {
+    QString r;
+    AcrescentarAjustado(r, texto, largura, alinharEsquerda, preenchimento);
+    return r;
+}
+
+void AcrescentarAjustado(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
+{
     if (!asciiLetraOuDigito(preenchimento))
         preenchimento = QLatin1Char(' ');
+    // Plain ASCII, the usual case, in one pass straight into the destination.
+    const QStringView aparado = QStringView(texto).trimmed();
+    if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        const int n = int(aparado.size());
+        const auto maiuscula = [](QChar c) {
+            const ushort u = c.unicode();
+            if (u >= 'a' && u <= 'z')
+                return QChar(u - 32);
+            return u == '?' || u < 0x20 || u == 0x7F ? letraSemAcento(c) : c;
+        };
+        const qsizetype inicio = destino.size();
+        destino.resize(inicio + largura, preenchimento.toUpper());
+        QChar* out = destino.data() + inicio;
+        if (alinharEsquerda)
+            std::transform(aparado.begin(), aparado.begin() + std::min(n, largura), out, maiuscula);
+        else if (n >= largura)
+            std::transform(aparado.end() - largura, aparado.end(), out, maiuscula);
+        else
+            std::transform(aparado.begin(), aparado.end(), out + (largura - n), maiuscula);
+        return;
+    }
     QString t = texto.toUpper().trimmed();
     for (QChar& c : t) {
         const ushort u = c.unicode();
@@ -117,7 +146,7 @@ QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda, QC
         r = t.left(largura).leftJustified(largura, preenchimento);
     else
         r = t.rightJustified(std::max<int>(largura, int(t.size())), preenchimento).right(largura);
-    return r.toUpper();
+    destino += r.toUpper();
 }
 
 QString AplicarMascara(const QString& mascara, const QString& texto)

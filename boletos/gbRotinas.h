@@ -41,6 +41,9 @@ QString ValorEmCentavos(Currency valor, int largura);
 
 QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda = false,
                      QChar preenchimento = QLatin1Char('0'));
+// The same text appended to `destino`, for lines assembled field by field.
+void AcrescentarAjustado(QString& destino, const QString& texto, int largura, bool alinharEsquerda,
+                         QChar preenchimento);
 QString AplicarMascara(const QString& mascara, const QString& texto);
 QString RemoverZerosEsquerda(const QString& texto);
 // The due-date factor of the barcode: days since 07/10/1997, restarting at 1000 on 22/02/2025

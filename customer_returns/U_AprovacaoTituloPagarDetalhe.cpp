@@ -1,5 +1,7 @@
 #include "customer_returns/U_AprovacaoTituloPagarDetalhe.h"
 
+#include "customer_returns/U_DevolucaoDigitacaoPedido.h"
+
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
@@ -28,6 +30,7 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(core::TComponent*
     b_detalhe->SetCaption(QStringLiteral("&Título Receber"));
     b_detalhe->OnClick = ui::Method(this, &TF_AprovacaoTituloPagarDetalhe::b_detalheClick);
     b_imprime->SetCaption(QStringLiteral("&Pedido"));
+    b_imprime->OnClick = ui::Method(this, &TF_AprovacaoTituloPagarDetalhe::b_imprimeClick);
     // The search and the chart of the consultation base have nothing to show here.
     B_Localiza->SetVisible(false);
     b_grafico->SetVisible(false);
@@ -184,4 +187,18 @@ void TF_AprovacaoTituloPagarDetalhe::b_detalheClick(core::TObject* Sender)
     d->Grava1->SetVisible(false);
     d->AdrockDBRadioGroup1->SetReadOnly(true);
     lista->B_Altera->Click();
+}
+
+void TF_AprovacaoTituloPagarDetalhe::b_imprimeClick(core::TObject* Sender)
+{
+    // No goods return runs here: the assistant only lends its order record.
+    TContextoDevolucaoMercadoria semDevolucao;
+    core::Owned<TF_DevolucaoMercadoriaAssistente> assistente(
+        core::Create<TF_DevolucaoMercadoriaAssistente>(this, semDevolucao));
+    core::Owned<TF_DevolucaoDigitacaoPedido> digitacao(core::Create<TF_DevolucaoDigitacaoPedido>(this, *assistente));
+    assistente->AbrePedido(Q_Detalhes->IsEmpty() ? sequencial_pedido
+                                                 : Q_Detalhes->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat());
+    U_NORIX::HabilitaControles(*digitacao, false);
+    digitacao->B_Sair->SetEnabled(true);
+    digitacao->AlteraRegistro(assistente->Q_Pedido);
 }

@@ -47,6 +47,8 @@ public:
     double sequencial_pedido = 0;
 
     void b_detalheClick(core::TObject* Sender);
+    // The return order, read-only in the order entry window.
+    void b_imprimeClick(core::TObject* Sender);
 
 protected:
     void FormCreate(core::TObject* Sender) override;

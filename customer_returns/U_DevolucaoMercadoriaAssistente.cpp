@@ -190,6 +190,7 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(core::TCompon
         "  FROM NORIX_VEN.PEDIDO PEDIDO, NORIX_VEN.CATEGORIA_PEDIDO C\n"
         " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO\n"
         "   AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
+    CriaPedido();
 
     const auto liga = [this](ui::TSpeedButton* b, void (TF_DevolucaoMercadoriaAssistente::*handler)(core::TObject*)) {
         b->OnClick = ui::Method(this, handler);

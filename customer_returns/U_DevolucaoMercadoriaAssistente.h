@@ -8,6 +8,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
 #include "platform/data/TStoredProc.h"
+#include "platform/data/TUpdateSQL.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/cxControls.h"
 
@@ -67,6 +68,21 @@ public:
     ui::TSpeedButton* SpeedButton42;
 
     db::TQuery* Q_ValidaPedido;
+    // The re-invoicing order record (U_DevolucaoMercadoriaAssistente_Pedido.cpp); the order entry
+    // window edits it through DS_Pedido and tells its checks what it shows in `regrasPedido`.
+    db::TQuery* Q_Pedido;
+    db::TUpdateSQL* UPD_Pedido;
+    db::TDataSource* DS_Pedido;
+    struct TRegrasPedido {
+        QString filtroDigitacao;          // "E" by sales team, "R" by sales region
+        int especiePagamentoCliente = 0;  // 1: the billing species are the client's own
+        bool tabelaPrecoHabilitada = true;
+        int visualizarPedidos = 0;
+        std::function<void()> focaEquipeVenda;
+    } regrasPedido;
+    int v_controla_numeracao_pedido = 0;
+    // Opens Q_Pedido on an order (its parameter occurs twice, both get the key).
+    void AbrePedido(double sequencialPedido);
     db::TQuery* Q_PedidoAgrupado;
     db::TQuery* Q_Verifica_Categoria;
 
@@ -118,6 +134,9 @@ protected:
 
 private:
     void MostraPagina(int pagina);
+    void CriaPedido();
+    void Q_PedidoAfterInsert(db::TDataSet& DataSet);
+    void Q_PedidoBeforePost(db::TDataSet& DataSet);
     void Finaliza();
     // The first grouping order of the returned order that has a receivable title; 0 when none.
     QVariant PrimeiroPedidoAgrupado(const QString& coluna);

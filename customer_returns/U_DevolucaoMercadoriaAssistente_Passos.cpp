@@ -1,7 +1,9 @@
 // The work behind the assistant's action buttons: registration of the return (A), collection
 // instruction (B), settlement (C), re-invoicing order (D), shipped boxes (E), payable title (F),
 // new receivable title (G), and the reason and abatement-order inputs (H).
+#include "customer_returns/U_DevolucaoDigitacaoPedido.h"
 #include "customer_returns/U_DevolucaoExportacaoProdutosManual.h"
+#include "customer_returns/U_ExportacaoProdutosExpedidos.h"
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "customer_returns/U_MotivoDevolucao.h"
 #include "framework/Componentes.h"
@@ -10,6 +12,7 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "platform/core/Exceptions.h"
@@ -363,23 +366,95 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click(core::TObject* Sender)
     receber->B_Novo->Click();
 }
 
+// Step D: a new order for the returned goods, on the returned order's record.
+void TF_DevolucaoMercadoriaAssistente::b_PedidoClick(core::TObject* Sender)
+{
+    const auto depois = [this] {
+        SpeedButton16->SetEnabled(false);
+        SpeedButton15->SetEnabled(true);
+    };
+    try {
+        AbrePedido(contexto_.PedidoDevolvido);
+        U_NORIX::LimpaClausulaIn(0);
+        core::Owned<TF_DevolucaoDigitacaoPedido> digitacao(core::Create<TF_DevolucaoDigitacaoPedido>(this, *this));
+        digitacao->NovoRegistro(Q_Pedido);
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
+}
+
 void TF_DevolucaoMercadoriaAssistente::b_ExpManualClick(core::TObject* Sender)
 {
     MostraModal<TF_DevolucaoExportacaoProdutosManual>(this);
 }
 
-// Windows of this system not built yet: the step says so instead of doing nothing.
-namespace {
-[[noreturn]] void JanelaAusente(const char* janela)
+// Step C: the settlement of the client's open titles in return mode, its search locked on the
+// returned order's client.
+void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender)
 {
-    throw core::Exception(QStringLiteral("A janela \"%1\" ainda não está disponível neste sistema.")
-                              .arg(QString::fromUtf8(janela)));
+    const auto depois = [this] {
+        SpeedButton12->SetEnabled(false);
+        SpeedButton10->SetEnabled(true);
+    };
+    try {
+        core::Owned<TF_Recebimento_Titulo> baixa(core::Create<TF_Recebimento_Titulo>(this));
+        baixa->devolucao = true;
+        baixa->devolucao_integral = (contexto_.Tipo == tdDevolucao || contexto_.Tipo == tdRefaturamento)
+                                    && contexto_.Abrangencia == adIntegral;
+        baixa->Q_Local->SQL.SetText(baixa->Q_Empresa->SQL.Text());
+        baixa->Q_Empresa->Open();
+        baixa->Q_Local->Open();
+        baixa->DBLookupComboBox1->SetKeyValue(0);
+        baixa->DBLookupComboBox3->SetKeyValue(0);
+        baixa->DataBase->SetDate(core::Date());
+        baixa->ComboBox1->SetItemIndex(2);
+        baixa->ComboBox1Change(baixa->ComboBox1);
+        baixa->Edit2->SetText(QString::number(qint64(contexto_.Cliente)));
+        baixa->Label2->SetCaption(U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"),
+                                                           QStringLiteral("CODIGO_CLIENTE"), QString(), contexto_.Cliente)
+                                      .toString());
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{baixa->DBLookupComboBox1, baixa->DBLookupComboBox3,
+                                                                    baixa->DataBase, baixa->ComboBox1, baixa->Edit2,
+                                                                    baixa->Edit_Mes, baixa->b_cliente})
+            c->SetEnabled(false);
+        baixa->ShowModal();
+        baixa->devolucao = false;
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
 }
-} // namespace
-
-void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender) { JanelaAusente("Liquidação de Títulos"); }
-void TF_DevolucaoMercadoriaAssistente::b_PedidoClick(core::TObject* Sender) { JanelaAusente("Digitação Pedido"); }
+// Step E: the returned order's boxes to the order generated for them. A full re-invoicing moves
+// every box at once; otherwise the user moves them in the transfer window.
 void TF_DevolucaoMercadoriaAssistente::SpeedButton22Click(core::TObject* Sender)
 {
-    JanelaAusente("Exportação de Produtos Expedidos");
+    const auto numero = [](double v) { return QString::number(v, 'g', 15); };
+    if (contexto_.Tipo == tdRefaturamento && contexto_.Abrangencia == adIntegral) {
+        if (ui::MessageDlg(QStringLiteral("Deseja exportar todas as caixas do pedido origem (") + numero(contexto_.PedidoDevolvido)
+                               + QStringLiteral(") para o pedido destino (") + numero(pedido) + QStringLiteral(") gerado?"),
+                           ui::mtConfirmation, ui::mbYesNo)
+            != ui::mrYes)
+            return;
+        core::Owned<TF_ExportacaoProdutosExpedidos> exportacao(core::Create<TF_ExportacaoProdutosExpedidos>(this));
+        exportacao->executandoDevolucao = true;
+        exportacao->nedtPedOrigem->SetValue(contexto_.PedidoDevolvido);
+        exportacao->nedtPedOrigemExit(exportacao->nedtPedOrigem);
+        exportacao->nedtPedDestino->SetValue(pedido);
+        exportacao->nedtPedDestinoExit(exportacao->nedtPedDestino);
+        // All items on both sides, so that the boxes are there to move.
+        exportacao->Edt_ItemOrigem->SetText(QStringLiteral("0"));
+        exportacao->Edt_ItemOrigemExit(exportacao->Edt_ItemOrigem);
+        exportacao->Edt_ItemDestino->SetText(QStringLiteral("0"));
+        exportacao->Edt_ItemDestinoExit(exportacao->Edt_ItemDestino);
+        exportacao->btnOrigemDestinoTodosClick(exportacao->btnOrigemDestinoTodos);
+        return;
+    }
+    core::Owned<TF_ExportacaoProdutosExpedidos> exportacao(core::Create<TF_ExportacaoProdutosExpedidos>(this));
+    exportacao->executandoDevolucao = true;
+    exportacao->nedtPedOrigem->SetValue(contexto_.PedidoDevolvido);
+    exportacao->nedtPedDestino->SetValue(pedido);
+    exportacao->ShowModal();
 }

@@ -268,7 +268,13 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
        SUBSTR(NORIX_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,
        SUBSTR(NORIX_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,
        N.ID_DESTINATARIO, N.NOME_DESTINATARIO, N.SEQUENCIAL_NOTA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO,
-       E.RAZAO_SOCIAL EMPRESA, E.CIDADE || ' - ' || E.UF CIDADE, N.CODIGO_EMPRESA, N.ORIGEM
+       E.RAZAO_SOCIAL EMPRESA, E.CIDADE || ' - ' || E.UF CIDADE, N.CODIGO_EMPRESA, N.ORIGEM,
+       (SELECT MIN(S.SEQUENCIAL_PEDIDO) FROM NORIX_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)
+           SEQUENCIAL_PEDIDO,
+       (SELECT COUNT(DISTINCT I.SEQUENCIAL_PEDIDO) FROM NORIX_MAT.NOTA_SAIDA S, NORIX_VEN.ITEM_PEDIDO I
+         WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+           AND I.MODO_EMBARQUE = 'L') QTD_ITENS_LEITOR,
+       0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO, 0 FINALIZADA_TRANFERENCIA_PEDIDO
   FROM NORIX_NFE.NOTA_FISCAL N, NORIX_FIS.EMPRESA E
  WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
    AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
@@ -284,6 +290,8 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
 
     criaAbas();
     criarControlesNFe();
+    criarControlesCancelamento();
+    criarControlesObservacoes();
     desabilitaOperacoesSemAcao();
 }
 
@@ -527,11 +535,7 @@ void TF_eDoc::mostraDFe()
 
 void TF_eDoc::conectaManagerNFe()
 {
-    setarParametrosEDoc(QVariant());
-    if (Manager.configurado())
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-    if (Q_Parametros->Active() && !Q_Parametros->IsEmpty())
-        carregarMotivosContingencia(campo(Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA"));
+    conectaManager(QVariant(), QStringLiteral("nfe"));
 }
 
 void TF_eDoc::escolhePainelNFe(int altura)
@@ -838,17 +842,6 @@ void TF_eDoc::carregarMotivosContingencia(const QString& lista)
             ComboBoxMotivoContingencia->Items()->Add(motivo.trimmed());
     }
     ComboBoxMotivoContingencia->SetItemIndex(-1);
-}
-
-void TF_eDoc::carregarModos()
-{
-    const int indice = comboModo->ItemIndex();
-    const QString svc = Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? campo(Q_Parametros, "SVC")
-                                                                          : QStringLiteral("SVC-AN");
-    itensDesabilitados_.clear();
-    comboModo->Items()->SetText(QStringLiteral("Normal\nFS-DA\n") + svc + QStringLiteral("\nEPEC"));
-    comboModo->SetItemIndex(indice < 0 ? 0 : indice);
-    desabilitarItemModo(comboModo, 1, true);
 }
 
 void TF_eDoc::desabilitarItemModo(ui::TComboBox* combo, int index, bool marcar)

@@ -17,6 +17,7 @@
 namespace edoc {
 class TagsNFe;
 }
+class TF_eDocCancelamento;
 
 struct TNFe {
     int id_nota = 0;
@@ -207,7 +208,12 @@ public:
     QString motivoContingencia() const;
     void setarFormaEmissao(int id_nota, int forma_emissao);
     void carregarMotivosContingencia(const QString& lista);
+    // The mode list of the kind the shown tab holds.
     void carregarModos();
+    void carregarModosNFe();
+    void carregarModosCTe();
+    void carregarModosMDFe();
+    edoc::TFormaEmissao formaEmissaoCTe() const;
     void desabilitarItemModo(ui::TComboBox* combo, int index, bool marcar);
     bool permiteContingenciaFSDA(double codigo_empresa);
     void lerModoEmissao();
@@ -226,6 +232,55 @@ public:
 
     bool FSemControle = false;
     bool vPermiteContigenciaFSDA = true;
+
+    // ---- entry points of the CT-e, trip, NFS-e and MDF-e tabs (U_eDoc_Entradas.cpp) ----
+    void gerenciarCTe();
+    void gerenciarViagem();
+    // The notes are the caller's, in the key list `id_nota_fiscal` names (the invoice list: 10).
+    void gerenciarNFSe(int id_nota_fiscal);
+    // The manifests are the caller's, in key list 16.
+    void gerenciarMDFe();
+    bool abaCTeAtiva() const;
+    bool abaNFSeAtiva() const;
+    bool abaMDFeAtiva() const;
+    void verificaMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    db::TQuery* Q_VerificaFatVia_MDFe;
+    static const QString& sqlMDFeRomaneioViagem();
+    const QString& sqlViagemCteNfe() const { return sqlViagemCteNfe_; }
+
+    // ---- cancellation of notes (U_eDoc_Cancelamento.cpp) ----
+    void btnCancelaClick(core::TObject* Sender);
+    void cancelarFacade();
+    // The answers of the cancellation dialog.
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota);
+    bool verificaSelecaoCancelamento(db::TQuery* selecao);
+    void gerenciaCancelamento(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
+    void cancelarNFe(const QString& chave_acesso, double id_nota);
+    edoc::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave);
+    void cancelarNFeBanco(double id_nota, const QVariant& data_cancelamento);
+    void cancelarNotaImpressa(double id_nota);
+    QString buscarXmlCancelamentoNFe(const QString& chave);
+    bool VerificaBO(int id_nota);
+    // False, after telling the user, when the user may not change documents (`acao`: "cancelar").
+    bool usuarioPodeAlterarDocumentos(const QString& acao);
+    db::TQuery* Q_cancelamento = nullptr;
+    QString vJustificativaCancelamento;
+    QString vMotivoCancelamento;
+    int vReimprimeNota = 0;
+    int vIdRecepcaoProduto = 0;
+    int vSequencialPedidoDestino = 0;
+    bool vCancelamentoConfirmado = false;
+    bool vVariosDocumentosComLeitor = false;
+    QString vPossuiNotaSaida;
+    QString vMensagemCancelamentoNFe;
+
+    // ---- observations of the selected documents (U_eDoc_Observacoes.cpp) ----
+    void observacoes();
+    void btnObservacoesClick(core::TObject* Sender);
+    db::TQuery* Q_Observacoes = nullptr;
 
     // ---- NF-e: tag document, send, query, resolve and discard (U_eDoc_NFe.cpp) ----
     ui::TCheckBox* CheckUtilizaImpressaoEdoc;
@@ -293,6 +348,9 @@ private:
     TNFe gerenciaNota(int id_nota_fiscal);
     void marcaSelecao(int valor, bool inverter);
     void ocultaAbasExceto(ui::TTabSheet* visivel);
+    void mostraAbaCTe(ui::TTabSheet* aba);
+    void conectaManager(const QVariant& cnpj, const QString& tipo);
+    void preencheModos(const QString& itens, bool fsda);
     void abreParametrosVenda();
     // Connects to the manager for the company's NF-e: settings, certificate notice, reasons.
     void conectaManagerNFe();
@@ -311,6 +369,11 @@ private:
     void CheckUtilizaImpressaoEdocClick(core::TObject* Sender);
     void ComboBoxImpressorasCloseUp(core::TObject* Sender);
     void criarControlesNFe();
+    void criarControlesCancelamento();
+    void criarControlesObservacoes();
+    void abreCancelamento(double id_nota);
+    QString mdfeAtivoDaNota(double id_nota);
+    QSet<int> notasComOcorrencia_;
     QVariant vEntidadeUsuario_;
     std::shared_ptr<edoc::TagsNFe> tagsNFe_;
     QVariant empresaCorrente();
@@ -320,6 +383,7 @@ private:
                        int width = 75);
 
     QSet<int> itensDesabilitados_;
+    QString sqlViagemCteNfe_;
 };
 
 extern TF_eDoc* F_eDoc;

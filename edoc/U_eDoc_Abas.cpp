@@ -248,14 +248,22 @@ SELECT %1
     DS_Cte = CriaFonte(this, QStringLiteral("DS_Cte"), Q_Cte);
     cxGridDBTCTeAvulso = criaGrade(this, TabSheetCTe, QStringLiteral("cxGridCTe"), QStringLiteral("cxGridDBTCTeAvulso"),
                                    DS_Cte, gradeCte, &cxGridCTe);
+    // The trip tab as designed: the company's CT-e issued for trips; a load's trip replaces its
+    // text (habilitaEdoc_Nfe_Cte).
     Q_Viagem = criaLista(this, QStringLiteral("Q_Viagem"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT %1
+  FROM NORIX_FIS.CTE C
+ WHERE C.CODIGO_EMPRESA = NORIX.PKG_NORIX.GET_EMPRESA
+   AND C.ID_CTE_VIAGEM IS NOT NULL
+ ORDER BY C.SERIE, C.NUMERO_DOCUMENTO)").arg(colunasCte));
+    sqlViagemCteNfe_ = QStringLiteral(R"(/*PRG# 2101*/
 SELECT %1
   FROM NORIX_FIS.CTE C, NORIX_FIS.CTE_VIAGEM_PEDIDO CP, NORIX_MAT.NOTA_SAIDA NS, NORIX_VEN.PEDIDO P
  WHERE CP.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO
    AND NS.SEQUENCIAL_NOTA_SAIDA = CP.SEQUENCIAL_NOTA_SAIDA
    AND P.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
    AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
- ORDER BY C.SERIE, C.NUMERO_DOCUMENTO)").arg(colunasCte));
+ ORDER BY C.SERIE, C.NUMERO_DOCUMENTO)").arg(colunasCte);
     Q_Viagem->AfterOpen = formataCte;
     DS_Viagem = CriaFonte(this, QStringLiteral("DS_Viagem"), Q_Viagem);
     cxGridDBTViagem = criaGrade(this, TabSheetViagem, QStringLiteral("cxGridViagem"), QStringLiteral("cxGridDBTViagem"),
@@ -289,6 +297,14 @@ SELECT 1 SEL, 'MDF' ESPECIE, M.*,
                                 {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Mercadoria", 100},
                                 {"CHAVE_ACESSO", "Chave de Acesso", 290}},
                                &cxGridMDFe);
+
+    Q_VerificaFatVia_MDFe = CriaQuery(this, QStringLiteral("Q_VerificaFatVia_MDFe"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT M.ID_MDFE
+  FROM NORIX_FIS.MDFE M
+ WHERE M.SITUACAO_FECHAMENTO = 'F'
+   AND (M.SEQUENCIAL_ROMANEIO = (SELECT NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)
+                                   FROM NORIX_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
+        OR M.ID_CTE_VIAGEM = :ID_CTE_VIAGEM))"));
 
     Q_AcertoOrdemCompra = CriaQuery(this, QStringLiteral("Q_AcertoOrdemCompra"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT NVL(MAX(P.INFORMAR_GUIA_RECOLHIMENTO), 0) INFORMAR_GUIA_RECOLHIMENTO,

@@ -584,24 +584,6 @@ void TF_eDoc::denegarNFe(double id_nota)
     }
 }
 
-void TF_eDoc::setarSituacaoNFeCancelada(double id_nota, const QString&, const QString& protocolo, const QString& data)
-{
-    const QString prefixo = QStringLiteral("Problemas ao setar a NFe para Cancelada\r");
-    try {
-        executa(QStringLiteral("begin\n  norix.pkg_rpl.enable_replication_mode;\n"
-                               "  update norix_nfe.nota_fiscal set numero_protocolo_cancelamento = :protocolo,\n"
-                               "         situacao = 'C', data_cancelamento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss')\n"
-                               "   where id_nota_fiscal = :id_nota;\n"
-                               "  norix.pkg_rpl.disable_replication_mode;\n  commit;\nend;"),
-                {{QStringLiteral("protocolo"), protocolo}, {QStringLiteral("data"), data},
-                 {QStringLiteral("id_nota"), id_nota}},
-                prefixo);
-    } catch (...) {
-        executa(QStringLiteral("begin norix.pkg_rpl.disable_replication_mode; end;"), {}, prefixo);
-        throw;
-    }
-}
-
 void TF_eDoc::gravarXMLNFe(const edoc::TRetornoManager& retorno)
 {
     QString xml = retorno.xmlDestinatario;

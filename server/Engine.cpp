@@ -18,6 +18,32 @@ namespace server {
 
 // ---- values ---------------------------------------------------------------------------------
 
+// A double stands for the decimal of its first 15 digits, as everywhere in the engine, and is
+// bound in that decimal's one form: 0.1 + 0.2 computed by a caller is the 0.3 a literal gives.
+static void bindNumber(sqlite3_stmt* stmt, int index, double x)
+{
+    if (!std::isfinite(x)) {
+        sqlite3_bind_double(stmt, index, x);
+        return;
+    }
+    const functions::Decimal d = functions::Decimal::fromDouble(x);
+    long long integer = 0;
+    switch (d.form()) {
+    case functions::Decimal::Form::Integer:
+        d.toInteger(integer);
+        sqlite3_bind_int64(stmt, index, integer);
+        return;
+    case functions::Decimal::Form::Double:
+        sqlite3_bind_double(stmt, index, d.toDouble());
+        return;
+    case functions::Decimal::Form::Stored: {
+        const QByteArray stored = d.toStored();
+        sqlite3_bind_blob64(stmt, index, stored.constData(), stored.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) {
@@ -40,7 +66,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         return;
     case QMetaType::Double:
     case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, value.toDouble());
+        bindNumber(stmt, index, value.toDouble());
         return;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
@@ -116,11 +142,11 @@ void readColumn(sqlite3_stmt* stmt, int i, OracleType type, RowSink& sink)
     }
     case SQLITE_BLOB: {
         auto p = static_cast<const char*>(sqlite3_value_blob(v));
-        // A NUMBER past a double's digits reaches the data classes as their float fields hold it.
+        // A NUMBER past a double's digits reaches the data classes with every digit.
         if (type != OracleType::Blob && functions::Decimal::isStored(p, sqlite3_value_bytes(v))) {
             functions::Decimal d;
             if (functions::Decimal::fromStored(p, sqlite3_value_bytes(v), d)) {
-                sink.real(i, d.toDouble());
+                sink.value(i, wideNumberValue(QByteArray(p, sqlite3_value_bytes(v))));
                 return;
             }
         }

@@ -1,5 +1,6 @@
 #include "edoc/nfe/TagsNFe.h"
 
+#include "edoc/nfe/TagsItemExportacao.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -789,6 +790,8 @@ void TagsNFe::itens(QStringList& lista, int id_nota, int empresa, const QString&
 
         q_->credito->ParamByName(QStringLiteral("ID_ITEM_NOTA"))->SetValue(idItem);
         parte(lista, q_->credito, QStringLiteral("I05G"));
+
+        tagsItemExportacao(lista, idItem.toInt());
 
         // Indirect export: without export rows for the item, its drawback number alone.
         db::TQuery* draw = q_->drawback;

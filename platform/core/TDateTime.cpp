@@ -43,7 +43,16 @@ QDateTime TDateTime::toQDateTime() const
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-QDate TDateTime::date() const { return toQDateTime().date(); }
+QDate TDateTime::date() const
+{
+    // Counted here rather than through a local QDateTime, which consults the time zone (a file
+    // check) on every call: writers of long files ask for thousands of dates.
+    const double whole = std::trunc(value);
+    qint64 days = static_cast<qint64>(whole);
+    if (std::llround(std::fabs(value - whole) * kMsecPerDay) >= static_cast<qint64>(kMsecPerDay))
+        days += value >= 0 ? 1 : -1;
+    return kEpoch.addDays(days);
+}
 
 TDateTime TDateTime::dateOnly() const { return TDateTime(std::trunc(value)); }
 

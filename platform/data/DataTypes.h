@@ -36,4 +36,9 @@ using TFieldNotifyEvent = std::function<void(TField&)>;
 // The field type that a variant's kind stands for (QString -> ftString, double -> ftFloat, ...).
 TFieldType fieldTypeOf(const QVariant& value);
 
+// A NUMBER past a double's digits, as the engine hands it on (server::WideNumber), and its every
+// digit with the workstation's decimal separator.
+bool isWideNumber(const QVariant& value);
+QString wideNumberText(const QVariant& value);
+
 } // namespace db

@@ -1,5 +1,6 @@
 #include "platform/data/PackedRecord.h"
 #include "platform/core/TDateTime.h"
+#include "server/WideNumber.h"
 
 #include <QStringEncoder>
 
@@ -38,23 +39,24 @@ PackedRecord::Tag PackedRecord::tagOf(const QVariant& v)
     case QMetaType::Bool: return Bool;
     case QMetaType::QByteArray: return Bytes;
     default:
+        if (v.userType() == qMetaTypeId<server::WideNumber>())
+            return Wide;
         return v.userType() == qMetaTypeId<core::TDateTime>() ? Date : Text;
     }
 }
 
 // ---------------------------------------------------------------- arena
 
-RecordArena::Block RecordArena::newBlock(std::size_t atLeast) const
+namespace {
+
+constexpr std::size_t kHuge = 2 * 1024 * 1024;
+
+std::size_t roundToHuge(std::size_t size) { return (size + kHuge - 1) & ~(kHuge - 1); }
+
+// `size` bytes (a multiple of 2 MB) on a 2 MB boundary, which huge pages need.
+char* mapHuge(std::size_t size)
 {
-    // 64 kB, then 256 kB and 1 MB from the heap; 2 MB huge pages after that.
-    constexpr std::size_t kHuge = 2 * 1024 * 1024;
-    const std::size_t n = blocks_.size();
-    if (n < 3 && atLeast <= (std::size_t(64 * 1024) << (2 * n))) {
-        const std::size_t size = std::size_t(64 * 1024) << (2 * n);
-        return Block{new char[size], size, false};
-    }
-    const std::size_t size = (atLeast + kHuge - 1) & ~(kHuge - 1);
-    // Mapped with room to spare, then trimmed to a 2 MB boundary, which huge pages need.
+    // Mapped with room to spare, then trimmed.
     void* raw = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
@@ -65,7 +67,34 @@ RecordArena::Block RecordArena::newBlock(std::size_t atLeast) const
     if (const std::size_t tail = std::size_t((base + size + kHuge) - (aligned + size)))
         munmap(aligned + size, tail);
     madvise(aligned, size, MADV_HUGEPAGE);
-    return Block{aligned, size, true};
+    return aligned;
+}
+
+} // namespace
+
+void* allocateLarge(std::size_t size)
+{
+    return size >= kHuge ? mapHuge(roundToHuge(size)) : ::operator new(size);
+}
+
+void freeLarge(void* p, std::size_t size)
+{
+    if (size >= kHuge)
+        munmap(p, roundToHuge(size));
+    else
+        ::operator delete(p);
+}
+
+RecordArena::Block RecordArena::newBlock(std::size_t atLeast) const
+{
+    // 64 kB, then 256 kB and 1 MB from the heap; 2 MB huge pages after that.
+    const std::size_t n = blocks_.size();
+    if (n < 3 && atLeast <= (std::size_t(64 * 1024) << (2 * n))) {
+        const std::size_t size = std::size_t(64 * 1024) << (2 * n);
+        return Block{new char[size], size, false};
+    }
+    const std::size_t size = roundToHuge(atLeast);
+    return Block{mapHuge(size), size, true};
 }
 
 void RecordArena::free(const Block& block)
@@ -173,6 +202,7 @@ void PackedRecord::Builder::set(int index, const QVariant& v)
         setBytes(index, b.constData(), b.size());
         return;
     }
+    case Wide: setWideNumber(index, v.value<server::WideNumber>().stored); return;
     }
 }
 
@@ -227,6 +257,10 @@ QVariant PackedRecord::value(int index) const
     case Bytes: {
         Span s; std::memcpy(&s, slot, 8);
         return QByteArray(base + s.offset, qsizetype(s.length));
+    }
+    case Wide: {
+        Span s; std::memcpy(&s, slot, 8);
+        return server::wideNumberValue(QByteArray(base + s.offset, qsizetype(s.length)));
     }
     default: return QVariant();
     }

@@ -40,6 +40,24 @@ private:
     std::size_t left_ = 0;
 };
 
+// Memory of 2 MB or more as huge pages where the kernel offers them (see newBlock), rounded up to
+// whole 2 MB; smaller sizes from the heap.
+void* allocateLarge(std::size_t size);
+void freeLarge(void* p, std::size_t size);
+
+// For the vector of a large result's rows, which grows to tens of megabytes: every growth touches
+// fresh memory, and one fault per 2 MB costs far less than one per 4 kB.
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
+    friend bool operator==(LargeBlockAllocator, LargeBlockAllocator) { return true; }
+};
+
 class PackedRecord {
 public:
     class Builder;
@@ -58,7 +76,8 @@ public:
 private:
     // Layout: a header (count, size), `count` tags padded to 8, `count` 8-byte slots, then the
     // text and blob bytes, which a slot locates by offset and length.
-    enum Tag : unsigned char { Null, Double, Int, LongLong, Date, Bool, Text, Bytes };
+    // Wide: a NUMBER past a double's digits, as the engine's stored decimal bytes.
+    enum Tag : unsigned char { Null, Double, Int, LongLong, Date, Bool, Text, Bytes, Wide };
     static constexpr int slotsOffset(int count) { return (8 + count + 7) & ~7; }
     static Tag tagOf(const QVariant& value);
 
@@ -79,6 +98,7 @@ public:
     void setText(int index, const char* utf8, qsizetype size) { putBytes(index, Text, utf8, size); }
     void setText(int index, QStringView text);
     void setBytes(int index, const char* data, qsizetype size) { putBytes(index, Bytes, data, size); }
+    void setWideNumber(int index, const QByteArray& stored) { putBytes(index, Wide, stored.constData(), stored.size()); }
     void set(int index, const QVariant& value);   // any kind
 
     PackedRecord view() const;               // the record so far; valid until the next change

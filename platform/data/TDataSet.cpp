@@ -3,6 +3,7 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TUpdateSQL.h"
+#include "server/WideNumber.h"
 
 #include <algorithm>
 #include <limits>
@@ -166,7 +167,8 @@ void TDataSet::StoreValue(QVariant& slot, QVariant&& v, Conversion conversion)
     const int id = v.typeId();
     switch (conversion) {
     case Conversion::ToDouble:
-        slot = id == QMetaType::Double ? std::move(v) : QVariant(v.toDouble());
+        // A NUMBER past a double's digits stays exact.
+        slot = id == QMetaType::Double || id == qMetaTypeId<server::WideNumber>() ? std::move(v) : QVariant(v.toDouble());
         return;
     case Conversion::ToDateTime:
         slot = QVariant::fromValue(core::TDateTime(v.toDouble()));
@@ -1022,29 +1024,41 @@ void TDataSet::CancelUpdates()
     checkActive();
     if (state_ == dsEdit || state_ == dsInsert)
         Cancel();
-    std::vector<Row> kept;
-    kept.reserve(rows_.size());
-    for (Row& r : rows_) {
+    // Inserts and deletes are undone newest first, so that each deleted row goes back to the
+    // place it was deleted from, counted among the rows that were there at that moment.
+    struct Undo {
+        int order;
+        quint64 inserted;          // the id of an inserted row to take out; 0 for a deleted row
+        Row* deleted;
+    };
+    std::vector<Undo> undo;
+    for (const Row& r : rows_)
         if (r.status == usInserted)
+            undo.push_back(Undo{r.changeOrder, r.id, nullptr});
+    for (Row& r : deleted_)
+        undo.push_back(Undo{r.changeOrder, 0, &r});
+    std::sort(undo.begin(), undo.end(), [](const Undo& a, const Undo& b) { return a.order > b.order; });
+    for (const Undo& u : undo) {
+        if (u.inserted) {
+            const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == u.inserted; });
+            if (it != rows_.end())
+                rows_.erase(it);
             continue;
+        }
+        Row& r = *u.deleted;
+        if (!r.original.empty())
+            r.values = std::exchange(r.original, PackedRecord());
+        r.status = usUnmodified;
+        recalculate(r);
+        const int at = std::clamp(r.deletedAt, 0, int(rows_.size()));
+        rows_.insert(rows_.begin() + at, std::move(r));
+    }
+    for (Row& r : rows_)
         if (r.status == usModified) {
             r.values = std::exchange(r.original, PackedRecord());
             r.status = usUnmodified;
             recalculate(r);
         }
-        kept.push_back(std::move(r));
-    }
-    rows_ = std::move(kept);
-    // Deleted rows go back where they stood, the last deleted first.
-    std::sort(deleted_.begin(), deleted_.end(), [](const Row& a, const Row& b) { return a.changeOrder > b.changeOrder; });
-    for (Row& r : deleted_) {
-        if (!r.original.empty())
-            r.values = std::exchange(r.original, PackedRecord());
-        r.status = usUnmodified;
-        const int at = std::clamp(r.deletedAt, 0, int(rows_.size()));
-        recalculate(r);
-        rows_.insert(rows_.begin() + at, std::move(r));
-    }
     deleted_.clear();
     cur_ = rows_.empty() ? -1 : std::clamp(cur_, 0, int(rows_.size()) - 1);
     bof_ = eof_ = rows_.empty();

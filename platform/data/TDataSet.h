@@ -264,7 +264,7 @@ private:
     std::vector<int> columnToSlot_;
 
     mutable RecordArena arena_;                          // holds every packed record until Close
-    mutable std::vector<Row> rows_;
+    mutable std::vector<Row, LargeBlockAllocator<Row>> rows_;
     mutable bool fetchedAll_ = true;
     mutable quint64 nextId_ = 0;
     std::vector<Row> deleted_;

@@ -2,6 +2,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
 #include "platform/data/TDataSet.h"
+#include "server/WideNumber.h"
+#include "server/functions/Decimal.h"
 
 #include <cmath>
 
@@ -12,6 +14,15 @@ void DatabaseError(const QString& message, const core::TComponent* component)
     if (component && !component->Name().isEmpty())
         throw core::EDatabaseError(component->Name() + QStringLiteral(": ") + message);
     throw core::EDatabaseError(message);
+}
+
+bool isWideNumber(const QVariant& value) { return value.userType() == qMetaTypeId<server::WideNumber>(); }
+
+QString wideNumberText(const QVariant& value)
+{
+    QString text = value.value<server::WideNumber>().toString();
+    text.replace(QLatin1Char('.'), core::formatSettings().decimalSeparator);
+    return text;
 }
 
 TFieldType fieldTypeOf(const QVariant& value)
@@ -27,6 +38,8 @@ TFieldType fieldTypeOf(const QVariant& value)
     case QMetaType::QDate: return ftDate;
     case QMetaType::QDateTime: return ftDateTime;
     default:
+        if (isWideNumber(value))
+            return ftFloat;
         return value.userType() == qMetaTypeId<core::TDateTime>() ? ftDateTime : ftUnknown;
     }
 }
@@ -34,6 +47,18 @@ TFieldType fieldTypeOf(const QVariant& value)
 namespace {
 
 bool isDate(const QVariant& v) { return v.userType() == qMetaTypeId<core::TDateTime>(); }
+
+// Text of a number with more digits than a double keeps: the engine's exact form of it; an
+// invalid QVariant for any other text.
+QVariant wideNumberOf(const QString& text)
+{
+    QString s = text.trimmed();
+    s.replace(core::formatSettings().decimalSeparator, QLatin1Char('.'));
+    server::functions::Decimal d;
+    if (!server::functions::Decimal::parse(s, d) || d.roundToPrecision().form() != server::functions::Decimal::Form::Stored)
+        return QVariant();
+    return server::wideNumberValue(d.toStored());
+}
 
 double toDouble(const QVariant& v)
 {
@@ -186,6 +211,8 @@ QVariant TStringField::convert(const QVariant& v) const
         s = core::DateTimeToStr(v.value<core::TDateTime>());
     else if (v.typeId() == QMetaType::Double)
         s = core::FloatToStr(v.toDouble());
+    else if (isWideNumber(v))
+        s = wideNumberText(v);
     else
         s = v.toString();
     // Empty text is NULL, as the server will store it.
@@ -214,6 +241,12 @@ QVariant TFloatField::convert(const QVariant& v) const
         return v;
     if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
         return QVariant();
+    if (isWideNumber(v))
+        return v;
+    if (v.typeId() == QMetaType::QString) {
+        if (QVariant wide = wideNumberOf(v.toString()); wide.isValid())
+            return wide;
+    }
     try {
         return QVariant(toDouble(v));
     } catch (const core::EConvertError&) {
@@ -225,6 +258,8 @@ QVariant TFloatField::convert(const QVariant& v) const
 QString TFloatField::AsString() const
 {
     const QVariant v = Value();
+    if (isWideNumber(v))
+        return wideNumberText(v);
     return v.isValid() ? core::FloatToStr(v.toDouble()) : QString();
 }
 
@@ -237,6 +272,8 @@ QString TFloatField::defaultText(const QVariant& v, bool displayText) const
     const QString& mask = displayText || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
     if (!mask.isEmpty())
         return core::FormatFloat(mask, v.toDouble());
+    if (isWideNumber(v))
+        return wideNumberText(v);
     return core::FloatToStr(v.toDouble());
 }
 

@@ -26,6 +26,8 @@ QString TParam::AsString() const
         return core::DateTimeToStr(value_.value<core::TDateTime>());
     if (value_.typeId() == QMetaType::Double)
         return core::FloatToStr(value_.toDouble());
+    if (isWideNumber(value_))
+        return wideNumberText(value_);
     return value_.toString();
 }
 
@@ -199,7 +201,7 @@ void bindParams(server::Cursor& cursor, const TParams& params, const core::TComp
         case ftFloat: case ftCurrency: case ftBCD:
             type = OracleType::Number;
             if (!p.IsNull())
-                value = p.AsFloat();
+                value = isWideNumber(p.Value()) ? p.Value() : QVariant(p.AsFloat());
             break;
         case ftBoolean:
             type = OracleType::Number;
@@ -234,7 +236,7 @@ void readOutParams(const server::Cursor& cursor, TParams& params)
         if (v.isValid() && (type == ftDate || type == ftDateTime))
             p.SetValue(QVariant::fromValue(core::TDateTime(v.toDouble())));
         else if (v.isValid() && (type == ftFloat || type == ftCurrency || type == ftBCD))
-            p.SetValue(v.toDouble());
+            p.SetValue(isWideNumber(v) ? v : QVariant(v.toDouble()));
         else if (v.isValid() && (type == ftString || type == ftMemo))
             p.SetValue(v.toString());
         else

@@ -70,6 +70,7 @@ namespace {
 
 class KeyFilter : public QObject {
 public:
+    explicit KeyFilter(QObject* parent) : QObject(parent) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress || ReplayingKey())
@@ -133,7 +134,7 @@ void EnsureQtHooks()
         return;
     installed = true;
     ApplyLookAndFeel();
-    qApp->installEventFilter(new KeyFilter);
+    qApp->installEventFilter(new KeyFilter(qApp));   // goes with the application
     QObject::connect(qApp, &QApplication::focusChanged, qApp, &onQtFocusChanged);
 }
 

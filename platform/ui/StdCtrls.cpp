@@ -468,7 +468,8 @@ public:
 
 class OwnerDrawDelegate : public QStyledItemDelegate {
 public:
-    explicit OwnerDrawDelegate(TCustomComboBox* owner) : owner_(owner) {}
+    // The combo does not own its delegate: the widget is its parent.
+    OwnerDrawDelegate(TCustomComboBox* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (owner_->Style() != csOwnerDrawFixed || !owner_->OnDrawItem) {
@@ -519,7 +520,7 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner)
 {
     auto* c = new ComboWidget;
     c->closed = [this] { Fire([this] { if (OnCloseUp) OnCloseUp(this); }); };
-    c->setItemDelegate(new OwnerDrawDelegate(this));
+    c->setItemDelegate(new OwnerDrawDelegate(this, c));
     c->setFocusPolicy(Qt::StrongFocus);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);

@@ -277,7 +277,7 @@ namespace {
 // Up and Down in a spin editor spin it.
 class SpinKeys : public QObject {
 public:
-    explicit SpinKeys(TcxCustomSpinEdit* edit) : edit_(edit) {}
+    SpinKeys(TcxCustomSpinEdit* edit, QObject* parent) : QObject(parent), edit_(edit) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress) {
@@ -301,7 +301,7 @@ TcxCustomSpinEdit::TcxCustomSpinEdit(TComponent* owner) : TcxCustomMaskEdit(owne
     QToolButton* down = addButton(Qt::DownArrow);
     QObject::connect(up, &QToolButton::clicked, [this] { Spin(1); });
     QObject::connect(down, &QToolButton::clicked, [this] { Spin(-1); });
-    lineEdit()->installEventFilter(new SpinKeys(this));
+    lineEdit()->installEventFilter(new SpinKeys(this, lineEdit()));
     SetValue(0);
 }
 

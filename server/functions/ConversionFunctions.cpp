@@ -30,6 +30,9 @@ void toChar(Call& c)
         c.resultText(formatNumber(c.decimal(0), *numeric, c.nls()));
         return;
     }
+    // A number past a double's digits is no day number: a date mask is no model for it.
+    if (isStoredNumber(c.raw(0)))
+        raise(1481, QStringLiteral("invalid number format model"));
     try {
         c.resultText(dateText(c, 0, mask));
     } catch (const OracleError& e) {
@@ -57,7 +60,8 @@ void toDate(Call& c)
         c.resultNull();
         return;
     }
-    if (c.isNumeric(0)) {
+    // A day number passes as the date it is; a NUMBER past a double's digits is read as its text.
+    if (c.isNumeric(0) && !isStoredNumber(c.raw(0))) {
         c.resultArgument(0);
         return;
     }

@@ -340,6 +340,35 @@ void fitNumber(Call& c)
     resultDecimal(c.context(), std::move(d));
 }
 
+// ORA_NUM_BOUND(x, s, op): x as a column of s places compares with it by `op` (the column on the
+// left). A column held in SQLite's integers and doubles has no value between two steps of its
+// scale, so a stored decimal x is moved to the step that gives every row the same answer; that
+// step has the column's few digits, which SQLite compares exactly. Anything else passes unchanged.
+void boundForColumn(Call& c)
+{
+    Decimal d;
+    if (!storedNumber(c.raw(0), d)) {
+        c.resultArgument(0);
+        return;
+    }
+    const int scale = int(c.integer(1));
+    const QString op = c.text(2);
+    // col < x and col >= x hold as against x raised to the next step; col <= x and col > x as
+    // against x lowered to the step below.
+    const bool up = op == QLatin1String("<") || op == QLatin1String(">=");
+    Decimal step = d;
+    step.truncateTo(scale);
+    if (Decimal::compare(step, d) != 0 && up != d.negative) {
+        Decimal unit;
+        Decimal::parse(QStringLiteral("1e%1").arg(-scale), unit);
+        step = d.negative ? Decimal::subtract(step, unit) : Decimal::add(step, unit);
+    }
+    if (step.form() == Decimal::Form::Stored)
+        c.resultNumber(step.toDouble());   // past every value of the column
+    else
+        c.resultDecimal(step);
+}
+
 // SUM and AVG: an exact scaled total while it fits 128 bits, then a Decimal one.
 // SQLite hands the state over zero-filled (a total of nothing) and only 8-byte aligned, so the
 // 128-bit total is kept to that alignment. xFinal frees the Decimal; SQLite calls it for every
@@ -443,6 +472,7 @@ void registerDecimalArithmetic(sqlite3* db, const NlsSettings* nls)
     addScalar(db, sql::fn::Arithmetic, -1, &chain, nls);
     addScalar(db, sql::fn::CompareNumbers, 2, &compareNumbers, nls);
     addScalar(db, sql::fn::FitNumber, 3, &fitNumber, nls);
+    addScalar(db, sql::fn::NumberBoundForColumn, 3, &boundForColumn, nls);
     addScalar(db, sql::fn::NumberSortKey, 1, &sortKey, nls);
     addScalar(db, sql::fn::NumberFromSortKey, 1, &fromSortKey, nls);
     void* data = const_cast<NlsSettings*>(nls);

@@ -186,6 +186,10 @@ long long Call::integer(int i) const
 
 double Call::date(int i) const
 {
+    // A day number never has a double's digits to spare: a value past them is a NUMBER, which
+    // Oracle never takes for a date.
+    if (isStoredNumber(argv_[i]))
+        raise(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
     if (isNumeric(i))
         return sqlite3_value_double(argv_[i]);
     return parseDate(text(i), *dateMask(nls_.dateFormat));

@@ -290,16 +290,26 @@ void ascii(Call& c)
     c.resultInteger(s.size() > 1 && s[0].isHighSurrogate() ? s.toUcs4().front() : s[0].unicode());
 }
 
-// a || b: NULL counts as empty text, and an empty result is NULL.
-void concat(Call& c)
+// a || b: NULL counts as empty text, and an empty result is NULL. A VARCHAR2 result keeps its
+// limit (ORA-01489 in SQL); an operand already past it can only be a CLOB, which makes the result one.
+void concatenate(Call& c, bool varchar2)
 {
     QString out;
+    bool lob = !varchar2;
     for (int i = 0; i < c.count(); ++i) {
-        if (!c.isNull(i))
-            out += c.text(i);
+        if (c.isNull(i))
+            continue;
+        const QString text = c.text(i);
+        lob = lob || text.size() > maxTextLength();
+        out += text;
     }
+    if (!lob && out.size() > maxTextLength())
+        raiseTextTooLong();
     c.resultText(out);
 }
+
+void concat(Call& c) { concatenate(c, true); }
+void concatLob(Call& c) { concatenate(c, false); }
 
 } // namespace
 
@@ -331,8 +341,9 @@ void registerStringFunctions(sqlite3* db, const NlsSettings* nls)
     addScalar(db, "TRANSLATE", 3, &translate, nls);
     addScalar(db, "CHR", 1, &chr, nls);
     addScalar(db, "ASCII", 1, &ascii, nls);
-    addScalar(db, "CONCAT", 2, &concat, nls);
-    addScalar(db, "ORA_CONCAT", -1, &concat, nls);
+    addScalar(db, "CONCAT", 2, &concatLob, nls);
+    addScalar(db, sql::fn::Concat, -1, &concat, nls);
+    addScalar(db, sql::fn::ConcatLob, -1, &concatLob, nls);
 }
 
 } // namespace server::functions

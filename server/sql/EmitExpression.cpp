@@ -210,6 +210,16 @@ std::pair<QString, QString> blankPaddedOperands(const Value& left, const Value& 
     return {charKey(left), charKey(right)};
 }
 
+// a op b as b op' a
+QString mirrored(const QString& op)
+{
+    if (op == QLatin1String("<")) return QStringLiteral(">");
+    if (op == QLatin1String(">")) return QStringLiteral("<");
+    if (op == QLatin1String("<=")) return QStringLiteral(">=");
+    if (op == QLatin1String(">=")) return QStringLiteral("<=");
+    return op;
+}
+
 } // namespace
 
 QString Emitter::comparison(const Value& left, const QString& op, const Value& right)
@@ -227,7 +237,7 @@ QString Emitter::comparison(const Value& left, const QString& op, const Value& r
     // Each NUMBER has one form in SQLite, so = and <> hold as they are; an ordering with a value
     // that may be a stored decimal compares the numbers themselves.
     auto number = [&](const Value& v) {
-        return v.type.type == OracleType::Number || (t.type == OracleType::Number && isText(v));
+        return v.type.type == OracleType::Number || (t.type == OracleType::Number && isText(v)) || v.bind;
     };
     auto stored = [&](const Value& v) {
         return mayBeStoredDecimal(v) || (t.type == OracleType::Number && isText(v) && !v.bind);
@@ -236,6 +246,18 @@ QString Emitter::comparison(const Value& left, const QString& op, const Value& r
                           && op != QLatin1String("^=");
     if (ordering && number(left) && number(right) && (stored(left) || stored(right)))
         return QStringLiteral("(%1(%2, %3) %4 0)").arg(QLatin1String(fn::CompareNumbers), l, r, op);
+    // A bound value may be a long decimal: against a column of few digits it is moved to the
+    // column's step, once per execution, so the column's index still serves.
+    auto shortColumn = [](const Value& v) {
+        return v.type.type == OracleType::Number && v.type.precision > 0 && !v.bind && !v.plainNumber
+               && !v.nullLiteral && !mayBeStoredDecimal(v);
+    };
+    if (ordering && shortColumn(left) && right.bind)
+        r = QStringLiteral("%1(%2, %3, '%4')").arg(QLatin1String(fn::NumberBoundForColumn), r,
+                                                   QString::number(left.type.scale), op);
+    else if (ordering && shortColumn(right) && left.bind)
+        l = QStringLiteral("%1(%2, %3, '%4')").arg(QLatin1String(fn::NumberBoundForColumn), l,
+                                                   QString::number(right.type.scale), mirrored(op));
     return QLatin1Char('(') + l + QLatin1Char(' ') + op + QLatin1Char(' ') + r + QLatin1Char(')');
 }
 
@@ -426,7 +448,8 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         const ColumnInfo t = comparedAs({&x, &low, &high});
         const bool storedDecimals = mayBeStoredDecimal(x) || mayBeStoredDecimal(low) || mayBeStoredDecimal(high)
                                     || t.type == OracleType::Number;
-        if ((t.type == OracleType::Unknown && hasCharSemantics(x)) || storedDecimals) {
+        const bool boundLimits = x.type.type == OracleType::Number && (low.bind || high.bind);
+        if ((t.type == OracleType::Unknown && hasCharSemantics(x)) || storedDecimals || boundLimits) {
             v.sql = QLatin1String(e.negated ? "(NOT (" : "((") + comparison(x, QStringLiteral(">="), low)
                     + QLatin1String(" AND ") + comparison(x, QStringLiteral("<="), high) + QLatin1String("))");
             return v;
@@ -486,8 +509,16 @@ Value Emitter::concatenation(const Expr& e, Scope& scope)
     operands.push_back(x);
     std::reverse(operands.begin(), operands.end());
     QStringList texts;
-    for (const Expr* o : operands)
-        texts.append(asText(expr(*o, scope)));
+    bool clob = false;   // an operand declared CLOB
+    bool lob = false;    // ... or one whose type the statement does not show (a bind, say)
+    for (const Expr* o : operands) {
+        const Value operand = expr(*o, scope);
+        clob = clob || operand.type.type == OracleType::Clob;
+        lob = lob || operand.bind || (operand.type.type == OracleType::Unknown && !operand.nullLiteral);
+        texts.append(asText(operand));
+    }
+    lob = lob || clob;
+    const QLatin1String function(lob ? fn::ConcatLob : fn::Concat);
     Value v;
     for (qsizetype k = 0; k < texts.size();) {
         QStringList args;
@@ -496,9 +527,9 @@ Value Emitter::concatenation(const Expr& e, Scope& scope)
         const qsizetype take = 100 - args.size();
         args.append(texts.mid(k, take));
         k += take;
-        v.sql = QLatin1String(fn::Concat) + QLatin1Char('(') + args.join(QLatin1String(", ")) + QLatin1Char(')');
+        v.sql = function + QLatin1Char('(') + args.join(QLatin1String(", ")) + QLatin1Char(')');
     }
-    v.type = typeOf(OracleType::Varchar2);
+    v.type = typeOf(clob ? OracleType::Clob : OracleType::Varchar2);
     return v;
 }
 
@@ -602,7 +633,11 @@ Value Emitter::arithmetic(const Expr& e, Scope& scope)
         const bool rightDate = right.type.type == OracleType::Date;
         const char* decimalOp = op == u'+' ? fn::Add : op == u'-' ? fn::Subtract : op == u'*' ? fn::Multiply : fn::Divide;
         Value r;
-        if (op == u'/' || (!leftDate && !rightDate))
+        // SQLite reads a stored decimal as 0 in its own arithmetic: a day count that may be one
+        // goes through the decimal operation, so a date past the years Oracle keeps raises.
+        const Value& count = leftDate ? right : left;
+        const bool wideCount = leftDate != rightDate && (mayBeStoredDecimal(count) || count.bind);
+        if (op == u'/' || (!leftDate && !rightDate) || wideCount)
             r.sql = QStringLiteral("%1(%2, %3)").arg(QLatin1String(decimalOp), numeric(left), numeric(right));
         else
             r.sql = QLatin1Char('(') + numeric(left) + QLatin1Char(' ') + op + QLatin1Char(' ') + numeric(right) + QLatin1Char(')');
@@ -860,6 +895,7 @@ Value Emitter::call(const Expr& e, Scope& scope)
             sqlArgs.append(args[i].sql);
     }
     ColumnInfo decodeType;
+    QString decodeCase;
     if (decode) {
         // DECODE(x, s1, r1, ..., [default]): x and every search value take the first search value's
         // type, every result the first result's (text when that is NULL or text).
@@ -886,6 +922,21 @@ Value Emitter::call(const Expr& e, Scope& scope)
             if (!isResult(i) || decodeType.type == OracleType::Unknown)
                 continue;
             sqlArgs[int(i)] = decodeType.type == OracleType::Varchar2 ? asText(args[i]) : convertFor(decodeType, args[i]);
+        }
+        // Oracle evaluates a search value only when it comes to it, and converts only the result it
+        // returns: as a CASE, a text that is no number raises ORA-01722 only where Oracle's would.
+        // Two nulls match (IS); each value is in its type's one form, so IS compares them as Oracle
+        // does. An expression too large to repeat per search value stays a call.
+        const bool typedSearch = !search.bind && !search.nullLiteral && search.type.type != OracleType::Unknown;
+        if (typedSearch && sqlArgs[0].size() <= 400 && !sqlArgs[0].contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+            decodeCase = QStringLiteral("CASE");
+            size_t i = 1;
+            for (; i + 1 < args.size(); i += 2)
+                decodeCase += QLatin1String(" WHEN ") + sqlArgs[0] + QLatin1String(" IS ") + sqlArgs[int(i)]
+                              + QLatin1String(" THEN ") + sqlArgs[int(i + 1)];
+            if (i < args.size())
+                decodeCase += QLatin1String(" ELSE ") + sqlArgs[int(i)];
+            decodeCase += QLatin1String(" END");
         }
     }
 
@@ -941,6 +992,8 @@ Value Emitter::call(const Expr& e, Scope& scope)
         sql += QLatin1String(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     v.sql = byNumberKey ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberFromSortKey), sql) : sql;
+    if (!decodeCase.isEmpty())
+        v.sql = decodeCase;
 
     // The Oracle type of the result.
     auto firstKnown = [&](size_t from) {
@@ -981,6 +1034,12 @@ Value Emitter::call(const Expr& e, Scope& scope)
         v.type = typeOf(OracleType::Clob);
     else if (name == QLatin1String("EMPTY_BLOB") || name == QLatin1String("TO_BLOB"))
         v.type = typeOf(OracleType::Blob);
+    // Of character data these give VARCHAR2, which compares without padding.
+    static const QSet<QString> varchar2Results = {QStringLiteral("NVL"), QStringLiteral("NVL2"),
+                                                  QStringLiteral("COALESCE"), QStringLiteral("GREATEST"),
+                                                  QStringLiteral("LEAST")};
+    if (varchar2Results.contains(name))
+        v.type.blankPadded = false;
     v.type.name.clear();
     return v;
 }

@@ -157,9 +157,11 @@ QueryResult Emitter::query(const Query& q, Scope* parent)
         const Block& b = q.blocks.front();
         if (b.nested) {
             QueryResult r = query(*b.nested, parent);
-            if (!q.orderBy.empty())
-                r.sql = QLatin1String("SELECT * FROM (") + r.sql + QLatin1String(")")
-                        + compoundOrderBy(q.orderBy, r.columns);
+            if (!q.orderBy.empty()) {
+                r.sql = QLatin1String("SELECT * FROM (") + r.sql + QLatin1String(")");
+                const QString order = compoundOrderBy(q.orderBy, r.columns, r.sql);
+                r.sql += order;
+            }
             return r;
         }
         // A single block: ORDER BY sees its tables and its result names.
@@ -204,8 +206,10 @@ QueryResult Emitter::query(const Query& q, Scope* parent)
     }
     if (groupOpen)
         result.sql += QLatin1Char(')');
-    if (!q.orderBy.empty())
-        result.sql += compoundOrderBy(q.orderBy, result.columns);
+    if (!q.orderBy.empty()) {
+        const QString order = compoundOrderBy(q.orderBy, result.columns, result.sql);
+        result.sql += order;
+    }
     return result;
 }
 
@@ -217,9 +221,11 @@ QString orderDirection(const OrderItem& item)
     return text + QLatin1String(item.descending ? " NULLS FIRST" : " NULLS LAST");
 }
 
-QString Emitter::compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns)
+QString Emitter::compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns,
+                                 QString& sql)
 {
-    QStringList terms;
+    std::vector<int> positions;
+    bool decimalKeys = false;
     for (const OrderItem& item : items) {
         const Expr& e = *item.expr;
         int position = 0;
@@ -236,8 +242,33 @@ QString Emitter::compoundOrderBy(const std::vector<OrderItem>& items, const std:
         }
         if (position < 1 || position > int(columns.size()))
             raiseOracle(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"));
-        terms.append(QString::number(position) + orderDirection(item));
+        positions.push_back(position);
+        Value key;
+        key.type = columns[size_t(position - 1)];
+        decimalKeys = decimalKeys || mayBeStoredDecimal(key);
     }
+    QStringList terms;
+    if (!decimalKeys) {
+        for (size_t i = 0; i < items.size(); ++i)
+            terms.append(QString::number(positions[i]) + orderDirection(items[i]));
+        return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
+    }
+    // SQLite sorts a stored decimal after every integer and double, and orders a compound only by
+    // its columns as they are: the compound becomes a source with named columns, sorted by keys.
+    QStringList names, outer;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        names.append(QStringLiteral("\"_C%1\"").arg(c + 1));
+        outer.append(names.last() + QLatin1String(" AS ") + quoteName(columns[c].name));
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        Value key;
+        key.type = columns[size_t(positions[i] - 1)];
+        const QString& name = names[positions[i] - 1];
+        terms.append((mayBeStoredDecimal(key) ? QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberSortKey), name) : name)
+                     + orderDirection(items[i]));
+    }
+    sql = QLatin1String("SELECT ") + outer.join(QLatin1String(", ")) + QLatin1String(" FROM (WITH \"_U\"(")
+          + names.join(QLatin1String(", ")) + QLatin1String(") AS (") + sql + QLatin1String(") SELECT * FROM \"_U\")");
     return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
 }
 
@@ -250,6 +281,13 @@ QString Emitter::orderBy(const std::vector<OrderItem>& items, Scope& scope)
         Value key;
         if (e.kind == Expr::Kind::Number) {
             term = e.text;
+            // A position names a result column: its value decides whether it needs the key.
+            const int position = e.text.toInt();
+            if (scope.selectValues && position >= 1 && position <= scope.selectValues->size()) {
+                key.type = (*scope.selectAliases)[size_t(position - 1)];
+                if (mayBeStoredDecimal(key))
+                    term = (*scope.selectValues)[position - 1];
+            }
         } else if (e.kind == Expr::Kind::Name && e.path.size() == 1 && scope.selectAliases) {
             for (const ColumnInfo& c : *scope.selectAliases) {
                 if (c.name == e.path.first()) {
@@ -763,12 +801,17 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
                         position = int(c) + 1;
             }
             QString term;
+            Value key;
             if (position) {
                 term = QStringLiteral("\"_C%1\"").arg(position);
+                key.type = result.columns[size_t(position - 1)];
             } else {
                 term = QStringLiteral("\"_O%1\"").arg(terms.size() + 1);
-                inner.append(expr(e, scope).sql + QLatin1String(" AS ") + term);
+                key = expr(e, scope);
+                inner.append(key.sql + QLatin1String(" AS ") + term);
             }
+            if (mayBeStoredDecimal(key))
+                term = QStringLiteral("%1(%2)").arg(QLatin1String(fn::NumberSortKey), term);
             terms.append(term + orderDirection(item));
         }
         // The rows are numbered in a column rather than cut by LIMIT: SQLite may apply an inner
@@ -786,6 +829,7 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
     QString sql = select + items.join(QLatin1String(", ")) + tail;
     if (ordered) {
         scope.selectAliases = &result.columns;
+        scope.selectValues = &values;
         sql += orderBy(*orderItems, scope);
     }
     if (limit) {

@@ -142,6 +142,7 @@ struct Scope {
     Scope* parent = nullptr;
     std::vector<Source> sources;
     const std::vector<ColumnInfo>* selectAliases = nullptr;   // ORDER BY may name result columns
+    const QStringList* selectValues = nullptr;                 // ... and their SQLite text, by position
     bool allowRownum = false;
     bool allowOuterMark = false;
     QString rownumSql;          // the block's rows are numbered by a subquery: ROWNUM is this
@@ -216,7 +217,8 @@ private:
     std::optional<QString> rownumWriteCondition(const Statement& st);
     bool pinsUniqueKey(const std::vector<const Expr*>& conditions, Scope& scope);
     QString orderBy(const std::vector<OrderItem>& items, Scope& scope);
-    QString compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns);
+    // The ORDER BY of a compound or nested query, by result column; may rewrite `sql` around it.
+    QString compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns, QString& sql);
 
     Value expr(const Expr& e, Scope& scope);
     Value name(const Expr& e, Scope& scope);

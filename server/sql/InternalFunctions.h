@@ -12,7 +12,10 @@ inline constexpr const char* CurrVal = "ORA_CURRVAL";       // ORA_CURRVAL('NORI
 // Stand-in routines are registered under Routines::sqliteName(qualified name).
 
 // Pure, registered by the function library (registerOracleFunctions):
-inline constexpr const char* Concat = "ORA_CONCAT";         // a || b with Oracle's NULL rules
+inline constexpr const char* Concat = "ORA_CONCAT";         // a || b with Oracle's NULL rules, VARCHAR2
+// a || b where an operand may be a CLOB (declared so, or of a type the statement does not show):
+// no VARCHAR2 limit on the result.
+inline constexpr const char* ConcatLob = "ORA_CONCAT_LOB";
 inline constexpr const char* Divide = "ORA_DIV";            // exact division, ORA-01476 on zero
 // a + b, a - b, a * b of numbers as decimals (the registered SUM and AVG total as decimals too)
 inline constexpr const char* Add = "ORA_ADD";
@@ -30,6 +33,10 @@ inline constexpr const char* NumberFromSortKey = "ORA_NUM_FROM_KEY";   // MAX(x)
 // ORA_NUMBER_FIT(x, p, s): x as a NUMBER(p,s) column stores it, rounded to s places;
 // ORA-01438 when it then has more than p - s digits before the point.
 inline constexpr const char* FitNumber = "ORA_NUMBER_FIT";
+// ORA_NUM_BOUND(x, s, op): a value x compared by `op` with a NUMBER column of s places that SQLite
+// holds as integers and doubles, moved to the column's step that orders the same: a long bound
+// value would otherwise sort after every row.
+inline constexpr const char* NumberBoundForColumn = "ORA_NUM_BOUND";
 inline constexpr const char* ToDateImplicit = "ORA_IMPLICIT_DATE";     // text -> date by NLS format
 inline constexpr const char* ToNumberImplicit = "ORA_IMPLICIT_NUMBER"; // text -> number by NLS
 inline constexpr const char* ToCharImplicit = "ORA_IMPLICIT_CHAR";     // number/date -> text by NLS

@@ -80,6 +80,50 @@ TEST_F(Navigation, BookmarksSurviveInsertsAndDeletes)
     EXPECT_THROW(q->GotoBookmark(mark), core::EDatabaseError);
 }
 
+// Past some 50,000 rows the row list and the packed records move to huge-page blocks: record
+// numbers, bookmarks, cached edits and their cancelling must not notice.
+TEST_F(Navigation, LargeResultKeepsRecordNumbersBookmarksAndCachedEdits)
+{
+    constexpr int kRows = 60000;
+    addItem(1, QStringLiteral("Item 1"), 0.5);
+    for (int have = 1; have < kRows; have *= 2)   // doubled up to 65,536, then cut
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME, VALOR) "
+                            "SELECT ID + %1, 'Item ' || (ID + %1), (ID + %1) * 0.5 FROM NORIX.TESTE_ITEM").arg(have));
+    exec(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM WHERE ID > %1").arg(kRows));
+    TQuery* q = cachedItems();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), kRows);
+    q->SetRecNo(55000);
+    const TBookmark mark = q->GetBookmark();
+    q->First();
+    q->Insert();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(0);
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Novo"));
+    q->Post();
+    q->SetRecNo(30001);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 30000);
+    q->Delete();
+    q->GotoBookmark(mark);
+    EXPECT_EQ(q->RecNo(), 55000);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Item 55000"));
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("DOBRO"))->AsFloat(), 55000.0);
+    q->Last();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), kRows);
+
+    q->CancelUpdates();
+    EXPECT_EQ(q->RecordCount(), kRows);
+    q->SetRecNo(30000);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 30000);
+
+    q->Last();
+    q->Delete();
+    database->StartTransaction();
+    q->ApplyUpdates();
+    database->Commit();
+    const QList<QVariantList> left = rows(QStringLiteral("SELECT COUNT(*), MAX(ID) FROM NORIX.TESTE_ITEM"));
+    EXPECT_EQ(left.value(0), (QVariantList{kRows - 1, kRows - 1}));
+}
+
 // What a data-aware control hears from its data source.
 class RecordingLink : public TDataLink {
 public:

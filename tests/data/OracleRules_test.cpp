@@ -1,6 +1,9 @@
 // Oracle's rules for types, conversions, ROWNUM, CHAR and decimal numbers, each case run through
 // the data classes and through the norix-sql client on the same rows.
 #include "tests/data/DataFixture.h"
+#include "platform/core/TDateTime.h"
+#include "server/WideNumber.h"
+#include "server/functions/Decimal.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,22 +20,28 @@ struct RuleCase {
     QVariant bind = QVariant();   // the value of :V, bound with its own type (data classes only)
 };
 
-// REGRA: numbers as text, money, dates and CHAR/VARCHAR2 pairs; REGRA_X: a text that is no number.
+// REGRA: numbers as text, money, dates and CHAR/VARCHAR2 pairs; REGRA_X: a text that is no number
+// and a CLOB;
+// REGRA_LONGO: numbers past a double's digits beside a short one.
 const QStringList& fixture()
 {
     static const QStringList statements = [] {
         QStringList s{
             QStringLiteral("CREATE TABLE NORIX.REGRA (ID NUMBER, TXT VARCHAR2(10), VALOR NUMBER(15,2), DIA DATE, "
                            "CH CHAR(5), VC VARCHAR2(6), GRP NUMBER)"),
-            QStringLiteral("CREATE TABLE NORIX.REGRA_X (TXT VARCHAR2(10))"),
+            QStringLiteral("CREATE TABLE NORIX.REGRA_X (TXT VARCHAR2(10), OBS CLOB)"),
             QStringLiteral("CREATE TABLE NORIX.REGRA_CENTAVOS (VALOR NUMBER(15,2))"),
+            QStringLiteral("CREATE TABLE NORIX.REGRA_LONGO (ID NUMBER(2), N NUMBER)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_LONGO VALUES (1, -12345678901234567890.5)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_LONGO VALUES (2, 0.1)"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_LONGO VALUES (3, 12345678901234567890123)"),
             QStringLiteral("INSERT INTO NORIX.REGRA VALUES (1, '10', 10.5, TO_DATE('05/03/2024', 'DD/MM/YYYY'), "
                            "'ab', 'ab', 10)"),
             QStringLiteral("INSERT INTO NORIX.REGRA VALUES (2, '9', 0.1, TO_DATE('06/03/2024', 'DD/MM/YYYY'), "
                            "'ab', 'ab   ', 9)"),
             QStringLiteral("INSERT INTO NORIX.REGRA VALUES (3, '010', 0.2, TO_DATE('07/03/2024', 'DD/MM/YYYY'), "
                            "'x', 'x', 11)"),
-            QStringLiteral("INSERT INTO NORIX.REGRA_X VALUES ('abc')"),
+            QStringLiteral("INSERT INTO NORIX.REGRA_X VALUES ('abc', RPAD('o', 3000, 'o'))"),
         };
         for (int i = 0; i < 300; ++i)
             s.append(QStringLiteral("INSERT INTO NORIX.REGRA_CENTAVOS VALUES (0.07)"));
@@ -48,6 +57,14 @@ QString variantText(const QVariant& v)
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
+}
+
+// A NUMBER as the data classes hand on a value past a double's digits.
+QVariant wideNumber(const char* digits)
+{
+    server::functions::Decimal d;
+    server::functions::Decimal::parse(QString::fromLatin1(digits), d);
+    return server::wideNumberValue(d.toStored());
 }
 
 QString errorCode(const QString& message)
@@ -371,6 +388,174 @@ TEST_F(OracleRulesTest, NumberColumnsKeepTheirPrecisionAndScale)
     EXPECT_EQ(run.err, QString());
     // A NUMBER column keeps every digit; NUMBER(15,2) rounds to its cents.
     EXPECT_EQ(run.out, QStringLiteral("VALOR\tTO_CHAR(ID)\n0.67\t,3333333333333333333333333333333333333333\n3.5\t1\n"));
+}
+
+TEST_F(OracleRulesTest, LongNumbersKeepTheirOrderAgainstEveryKindOfOperand)
+{
+    const QVariant justOverATenth = wideNumber("0.1000000000000000001");
+    const QVariant justUnderATenth = wideNumber("0.0999999999999999999");
+    check({
+        // A long bound value against a NUMBER(15,2) column, on both sides and in BETWEEN.
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR < :V ORDER BY ID", "2", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR <= :V ORDER BY ID", "2", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR > :V ORDER BY ID", "1|3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR >= :V ORDER BY ID", "1|3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR = :V ORDER BY ID", "", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE :V < VALOR ORDER BY ID", "1|3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR >= :V ORDER BY ID", "1|2|3", justUnderATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE :V >= VALOR ORDER BY ID", "", justUnderATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR BETWEEN :V AND 1 ORDER BY ID", "3", justOverATenth},
+        {"SELECT ID FROM NORIX.REGRA WHERE VALOR > :V ORDER BY ID", "1|2|3", wideNumber("-0.0000000000000000001")},
+        {"SELECT ID FROM NORIX.REGRA WHERE ID < :V ORDER BY ID", "1|2|3", wideNumber("12345678901234567890")},
+        {"SELECT ID FROM NORIX.REGRA WHERE ID > :V ORDER BY ID", "3", wideNumber("2.00000000000000000001")},
+        {"SELECT ID FROM NORIX.REGRA WHERE ID < :V ORDER BY ID", "1|2", wideNumber("2.00000000000000000001")},
+        {"SELECT ID FROM NORIX.REGRA_LONGO WHERE N < :V ORDER BY ID", "1|2", justOverATenth},
+        // ORDER BY a position or a name sorts long values among the others, in compounds too.
+        {"SELECT N FROM NORIX.REGRA_LONGO ORDER BY 1", "-12345678901234567890.5|0.1|12345678901234567890123"},
+        {"SELECT ID, N FROM NORIX.REGRA_LONGO ORDER BY 2 DESC", "3|2|1"},
+        {"SELECT N FROM NORIX.REGRA_LONGO UNION SELECT 5 FROM DUAL ORDER BY 1",
+         "-12345678901234567890.5|0.1|5|12345678901234567890123"},
+        {"SELECT N AS X FROM NORIX.REGRA_LONGO UNION ALL SELECT ID FROM NORIX.REGRA ORDER BY X DESC",
+         "12345678901234567890123|3|2|1|0.1|-12345678901234567890.5"},
+        {"SELECT ID FROM (SELECT ID, N FROM NORIX.REGRA_LONGO UNION SELECT 9, 1 FROM DUAL) ORDER BY 1", "1|2|3|9"},
+        {"SELECT ID FROM NORIX.REGRA_LONGO WHERE ROWNUM <= 3 ORDER BY N", "1|2|3"},
+        {"SELECT N FROM (SELECT N FROM NORIX.REGRA_LONGO ORDER BY 1 DESC) WHERE ROWNUM = 1", "12345678901234567890123"},
+        // A long number is no date: Oracle takes no NUMBER for a DATE.
+        {"SELECT ADD_MONTHS(12345678901234567890, 1) FROM DUAL", "ORA-00932"},
+        {"SELECT LAST_DAY(N) FROM NORIX.REGRA_LONGO WHERE ID = 1", "ORA-00932"},
+        {"SELECT TO_CHAR(N, 'DD/MM/YYYY') FROM NORIX.REGRA_LONGO WHERE ID = 3", "ORA-01481"},
+        {"SELECT DIA - 12345678901234567890 FROM NORIX.REGRA", "ORA-01841"},
+        {"SELECT DIA + N FROM NORIX.REGRA_LONGO, NORIX.REGRA WHERE REGRA.ID = 1 AND REGRA_LONGO.ID = 3", "ORA-01841"},
+        {"SELECT DIA + :V FROM NORIX.REGRA", "ORA-01841", wideNumber("12345678901234567890")},
+        {"SELECT TO_CHAR(DIA + :V, 'DD/MM/YYYY') FROM NORIX.REGRA WHERE ID = 1", "06/03/2024", QVariant(1.0)},
+    });
+}
+
+TEST_F(OracleRulesTest, DataClassesReadAndWriteEveryDigitOfANumber)
+{
+    const QChar point = core::formatSettings().decimalSeparator;
+    auto* q = query(QStringLiteral("SELECT ID, N FROM NORIX.REGRA_LONGO ORDER BY ID"));
+    auto* upd = new db::TUpdateSQL(&owner);
+    upd->ModifySQL.SetText(QStringLiteral("UPDATE NORIX.REGRA_LONGO SET N = :N WHERE ID = :OLD_ID"));
+    upd->InsertSQL.SetText(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (:ID, :N)"));
+    q->CachedUpdates = true;
+    q->SetUpdateObject(upd);
+    q->Open();
+    db::TField* n = q->FieldByName(QStringLiteral("N"));
+    EXPECT_EQ(n->AsString(), QStringLiteral("-12345678901234567890") + point + QLatin1Char('5'));
+    EXPECT_EQ(n->DisplayText(), n->AsString());
+    EXPECT_DOUBLE_EQ(n->AsFloat(), -12345678901234567890.5);
+    q->Last();
+    EXPECT_EQ(n->AsString(), QStringLiteral("12345678901234567890123"));
+    // Typed digits past a double's keep every one on their way to the table, as does a value read.
+    q->Edit();
+    n->SetAsString(QStringLiteral("98765432109876543210") + point + QStringLiteral("0123"));
+    q->Post();
+    q->First();
+    const QVariant read = n->Value();
+    q->Append();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(4);
+    n->SetValue(read);
+    q->Post();
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    session().commit();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, TO_CHAR(N) FROM NORIX.REGRA_LONGO WHERE ID IN (3, 4) ORDER BY ID")),
+              (QList<QVariantList>{{3, QStringLiteral("98765432109876543210") + point + QStringLiteral("0123")},
+                                   {4, QStringLiteral("-12345678901234567890") + point + QLatin1Char('5')}}));
+}
+
+TEST_F(OracleRulesTest, BoundDoublesAreStoredAsTheDecimalTheyStandFor)
+{
+    // A caller's 0.1 + 0.2 is the 0.3 of a literal once stored in a plain NUMBER column: one form,
+    // so equality, DISTINCT and GROUP BY see one value.
+    exec(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (:1, :2)"), {7, 0.1 + 0.2});
+    exec(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (8, 0.3)"));
+    exec(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (:1, :2)"), {9, 1e20});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT N) FROM NORIX.REGRA_LONGO WHERE N = 0.3")),
+              (QList<QVariantList>{{2, 1}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TO_CHAR(N) FROM NORIX.REGRA_LONGO WHERE ID = :1"), {9}),
+              (QList<QVariantList>{{QStringLiteral("100000000000000000000")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM NORIX.REGRA_LONGO WHERE N = :1 ORDER BY ID"), {0.7 * 3 / 7}),
+              (QList<QVariantList>{{7}, {8}}));
+}
+
+TEST_F(OracleRulesTest, ConcatenationKeepsVarchar2sLimitUnlessAnOperandIsAClob)
+{
+    check({
+        {"SELECT LENGTH(RPAD('x', 3000, 'x') || RPAD('y', 1000, 'y')) FROM DUAL", "4000"},
+        {"SELECT LENGTH('a' || RPAD('x', 4000, 'x')) FROM DUAL", "ORA-01489"},
+        {"SELECT LENGTH(ID || RPAD('x', 4000, 'x')) FROM NORIX.REGRA WHERE ID = 1", "ORA-01489"},
+        {"SELECT LENGTH(RPAD(TXT, 2000, '-') || RPAD(TXT, 2001, '-')) FROM NORIX.REGRA_X", "ORA-01489"},
+        {"SELECT LENGTH(OBS || RPAD('x', 3000, 'x')) FROM NORIX.REGRA_X", "6000"},
+        {"SELECT LENGTH(RPAD('x', 3000, 'x') || TXT || OBS) FROM NORIX.REGRA_X", "6003"},
+        {"SELECT LENGTH(NVL(OBS, 'z') || OBS) FROM NORIX.REGRA_X", "6000"},
+        {"SELECT LENGTH('a' || NULL || 'b') FROM DUAL", "2"},
+    });
+}
+
+// A second table per class, written from Oracle's documentation of each rule.
+TEST_F(OracleRulesTest, DocumentedRulesHoldOnFreshStatements)
+{
+    check({
+        // DECODE: short-circuit evaluation, and only the returned result is converted.
+        {"SELECT DECODE('a', 'a', 1, 'b') FROM DUAL", "1"},
+        {"SELECT DECODE('x', 'a', 1, 'b') FROM DUAL", "ORA-01722"},
+        {"SELECT DECODE(ID, 1, 100, 2, 200.5, 'x') FROM NORIX.REGRA WHERE ID < 3 ORDER BY ID", "100|200.5"},
+        {"SELECT DECODE('1', 1, 'um', 'x', 'xis') FROM DUAL", "um"},
+        {"SELECT DECODE(1, '1,0', 'a', 'b') FROM DUAL", "b"},
+        {"SELECT DECODE('1,0', 1, 'a', 'b') FROM DUAL", "a"},
+        {"SELECT DECODE(GRP, 9, 'nove', 10, 'dez') FROM NORIX.REGRA ORDER BY ID", "dez|nove|"},
+        {"SELECT DECODE(TXT, NULL, 'nulo', 'outro') FROM NORIX.REGRA ORDER BY ID", "outro|outro|outro"},
+        {"SELECT DECODE(VALOR, 0.1, 'um', 'outro') FROM NORIX.REGRA ORDER BY ID", "outro|um|outro"},
+        // NUMBER is decimal.
+        {"SELECT 1.15 * 100 FROM DUAL", "115"},
+        {"SELECT ROUND(2.675, 2) FROM DUAL", "2.68"},
+        {"SELECT 0.1 + 0.2 - 0.3 FROM DUAL", "0"},
+        {"SELECT MOD(-7, 2) || ' ' || MOD(5.5, 2) || ' ' || TRUNC(-7 / 2) FROM DUAL", "-1 1,5 -3"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE VALOR + 0.1 IN (0.2, 0.3)", "2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE VALOR / 3 * 3 = VALOR", "1"},
+        {"SELECT 1e-130 * 1e-10 FROM DUAL", "0"},
+        // Implicit conversions: text against a number is a number, by the session's separators.
+        {"SELECT COUNT(*) FROM DUAL WHERE '10' > '9'", "0"},
+        {"SELECT COUNT(*) FROM DUAL WHERE '10' > 9", "1"},
+        {"SELECT ID FROM NORIX.REGRA WHERE GRP = '9,0'", "2"},
+        {"SELECT ID FROM NORIX.REGRA WHERE GRP = '9.0'", "ORA-01722"},
+        {"SELECT CASE '9' WHEN GRP THEN 'nove' ELSE 'x' END FROM NORIX.REGRA ORDER BY ID", "x|nove|x"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT NOT BETWEEN 9.5 AND 20 ORDER BY ID", "2"},
+        {"SELECT A.ID FROM NORIX.REGRA A JOIN NORIX.REGRA B ON A.TXT = B.GRP ORDER BY A.ID", "1|2|3"},
+        {"SELECT A.ID FROM NORIX.REGRA A, NORIX.REGRA B WHERE A.GRP < B.TXT AND B.ID = 1 ORDER BY A.ID", "2"},
+        {"SELECT ID FROM NORIX.REGRA WHERE GRP IN (SELECT TXT FROM NORIX.REGRA) ORDER BY ID", "1|2"},
+        {"SELECT GREATEST(9, TXT) || ' ' || GREATEST(TXT, 9) FROM NORIX.REGRA ORDER BY ID", "10 9|9 9|10 9"},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA < '06/03/2024 12:00'", "ORA-01830"},
+        {"SELECT ID FROM NORIX.REGRA WHERE TXT BETWEEN :V AND 10 ORDER BY ID", "1|2|3", QVariant(9)},
+        {"SELECT ID FROM NORIX.REGRA WHERE DIA = :V", "2", QVariant(QStringLiteral("06/03/2024"))},
+        {"SELECT CASE WHEN GRP > :V THEN 1 ELSE 0 END FROM NORIX.REGRA ORDER BY ID", "0|0|1",
+         QVariant(QStringLiteral("10"))},
+        // ROWNUM numbers rows as they pass the WHERE, before grouping and sorting.
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM <= 2 ORDER BY ID DESC", "2|1"},
+        {"SELECT MAX(ROWNUM) FROM NORIX.REGRA", "3"},
+        {"SELECT SUM(GRP) FROM NORIX.REGRA WHERE ROWNUM <= 2", "19"},
+        {"SELECT ID FROM NORIX.REGRA WHERE NOT (ROWNUM > 2) ORDER BY ID", "1|2"},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM IN (1, 2) ORDER BY ID", "1|2"},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM IN (2, 3)", ""},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM = 1 OR ROWNUM = 2 ORDER BY ID", "1|2"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE ROWNUM < 1", "0"},
+        {"SELECT RN FROM (SELECT ROWNUM RN, ID FROM NORIX.REGRA) WHERE RN >= 2", "2|3"},
+        {"SELECT (SELECT ID FROM NORIX.REGRA WHERE ROWNUM = 1 AND GRP > 9) FROM DUAL", "1"},
+        {"SELECT ID FROM NORIX.REGRA WHERE ROWNUM <= 2 UNION ALL SELECT ID FROM NORIX.REGRA WHERE ROWNUM = 1", "1|2|1"},
+        // CHAR: blank-padded between CHAR values, as is against VARCHAR2 (NVL's result is one).
+        {"SELECT COUNT(*) FROM DUAL WHERE CAST('ab' AS CHAR(4)) = CAST('ab' AS CHAR(2))", "1"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH = RPAD('ab', 3)", "0"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH = RPAD('ab', 5)", "2"},
+        {"SELECT CASE CH WHEN 'ab' THEN 'sim' ELSE 'nao' END FROM NORIX.REGRA ORDER BY ID", "sim|sim|nao"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH < 'ab '", "0"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA A, NORIX.REGRA B WHERE A.CH = B.CH", "5"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE NVL(CH, 'z') = 'ab'", "0"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE NVL(CH, 'z') = 'ab   '", "2"},
+        {"SELECT CAST(12 AS CHAR(4)) || '|' FROM DUAL", "12  |"},
+        {"SELECT COUNT(*) FROM NORIX.REGRA WHERE CH LIKE 'ab   '", "2"},
+    });
 }
 
 } // namespace datatest

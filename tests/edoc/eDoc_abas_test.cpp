@@ -358,7 +358,8 @@ TEST_F(EDocAbas, OperationsStayDisabledUntilTheirWorkIsThere)
         EXPECT_TRUE(e.btnAtualizaStatus->Enabled());
         EXPECT_TRUE(e.btnEnvia->Enabled());
         EXPECT_TRUE(e.btnResolve->Enabled());
-        for (ui::TButton* b : {e.btnCancela, e.btnImprime, e.btnDocumentos, e.btnComprovante})
+        EXPECT_TRUE(e.btnCancela->Enabled());
+        for (ui::TButton* b : {e.btnImprime, e.btnDocumentos, e.btnComprovante})
             EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
         e.habilitarOperacoes(false);
         EXPECT_FALSE(e.btnAtualizaStatus->Enabled());
@@ -405,8 +406,8 @@ TEST_F(EDocAbas, TripAndManifestListsAndTheirSelection)
     for (ui::TTabSheet* t : {e.TabSheetNFe, e.TabSheetOrdemCompra, e.TabSheetRomaneio, e.TabSheetCTe, e.TabSheetNFSe,
                              e.TabSheetMDFe})
         t->SetTabVisible(false);
-    e.Q_Viagem->ParamByName("SEQUENCIAL_ROMANEIO")->SetValue(320);
-    e.Q_Viagem->Open();
+    e.habilitaEdoc_Nfe_Cte(320);
+    EXPECT_TRUE(e.TabSheetViagem->TabVisible());
     EXPECT_EQ(coluna(e.cxGridDBTViagem, "NUMERO_DOCUMENTO"), QStringList({"31", "32", "33"}));
     // A manual CT-e is never preselected.
     EXPECT_EQ(coluna(e.cxGridDBTViagem, "SEL"), QStringList({"1", "0", "0"}));

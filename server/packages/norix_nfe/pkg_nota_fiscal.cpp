@@ -1,7 +1,10 @@
 // NORIX_NFE.PKG_NOTA_FISCAL: SETARFORMAEMISSAO(id, form, justification) records the emission form
 // of an NF-e and why it left the normal form (NULL back in normal mode);
 // VALIDAREGRATRANSPORTADORA(id) refuses a note whose freight is the carrier's (modality 0, 1 or
-// 4) but names no carrier; DENEGAR_NFE_FACADE(id) sets a note denied ('G').
+// 4) but names no carrier; DENEGAR_NFE_FACADE(id) sets a note denied ('G'); CANCELAR_NFE(id,
+// reprint, justification, date, motive, reception, destination order) undoes an authorised note:
+// cancelled ('C') with its justification, motive, date and user; a note that is neither
+// authorised, in processing nor already cancelled is refused.
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -44,6 +47,31 @@ void register_norix_nfe_pkg_nota_fiscal(Routines& routines)
                       call.session.execute(QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'G' "
                                                           "WHERE ID_NOTA_FISCAL = :ID"),
                                            {call.arg(0)});
+                      return QVariant();
+                  }});
+
+    routines.add({QStringLiteral("NORIX_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE"),
+                  {{QStringLiteral("P_ID_NOTA"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_REIMPRIME"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_JUSTIFICATIVA"), BindDirection::In, OracleType::Varchar2, false, {}},
+                   {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, false, {}},
+                   {QStringLiteral("P_MOTIVO"), BindDirection::In, OracleType::Varchar2, false, {}},
+                   {QStringLiteral("P_ID_RECEPCAO"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_PEDIDO_DESTINO"), BindDirection::In, OracleType::Number, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      const QVariant situacao = call.session.selectValue(
+                          QStringLiteral("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
+                          {call.arg(0)});
+                      if (!QStringList{QStringLiteral("A"), QStringLiteral("P"), QStringLiteral("C")}.contains(
+                              situacao.toString()))
+                          raiseApplicationError(-20002, QStringLiteral("Nota fiscal não autorizada não pode ser "
+                                                                       "cancelada."));
+                      call.session.execute(
+                          QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :J, "
+                                         "MOTIVO_CANCELAMENTO = :M, DATA_CANCELAMENTO = :D, USUARIO_CANCELAMENTO = USER "
+                                         "WHERE ID_NOTA_FISCAL = :ID"),
+                          {call.arg(2), call.arg(4), call.arg(3), call.arg(0)});
                       return QVariant();
                   }});
 }

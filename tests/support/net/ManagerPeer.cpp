@@ -17,6 +17,7 @@ struct ManagerPeer::State {
     QHash<QString, QStringList> documentos;
     QHash<QString, QStringList> lotes;          // batch number -> keys, in the order sent
     QHash<QString, QString> falhasResolve;
+    QHash<QString, QString> respostasCancelamento;   // key or NFS-e integration id -> answer as sent
     QStringList arquivos, descartadas;
     bool numeroAutomatico = false;
 
@@ -117,6 +118,22 @@ struct ManagerPeer::State {
                 return text(excecao(QStringLiteral("EManagerResolve"), falhasResolve.value(chave)));
             return text(QStringLiteral("OK"));
         }
+        if (verbo == u"cancela") {
+            // NF-e and CT-e name the key, NFS-e its integration id.
+            const QString chave = tipo == u"nfse" ? campo(QStringLiteral("IDIntegracao")) : campo(QStringLiteral("ChaveNota"));
+            if (respostasCancelamento.contains(chave))
+                return text(respostasCancelamento.value(chave));
+            if (tipo == u"nfse")
+                return text(QStringLiteral("OK") + delimitador + QStringLiteral("Cancelamento registrado"));
+            const QString d = delimitador;
+            const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            documentos.insert(chave, {QStringLiteral("141260000099999"), chave, QStringLiteral("135"),
+                                      QStringLiteral("Evento registrado e vinculado a NF-e"), QStringLiteral("CANCELADA"),
+                                      QStringLiteral("0"), QString(), agora, agora, QString(), QString(),
+                                      QStringLiteral("141260000077777")});
+            return text(QStringLiteral("141260000077777") + d + QStringLiteral("135") + d
+                        + QStringLiteral("Evento registrado e vinculado a NF-e"));
+        }
         if (verbo == u"xml") {
             const QString chave = campo(QStringLiteral("ChaveNota"));
             const QString l = linha(chave);
@@ -134,6 +151,9 @@ struct ManagerPeer::State {
                 return text(linhas.join(QStringLiteral("\r\n")));
             }
             const QString chave = filtro.startsWith(QLatin1String("chave=")) ? filtro.mid(6) : QString();
+            if (campo(QStringLiteral("Campos")) == u"xmlcancdestinatario")
+                return text(QStringLiteral("<![CDATA[<procCancNFe versao=\"1.00\"><chNFe>") + chave
+                            + QStringLiteral("</chNFe></procCancNFe>]]>"));
             bool enviada = false;
             for (const QStringList& chaves : std::as_const(lotes))
                 enviada = enviada || chaves.contains(chave);
@@ -213,6 +233,12 @@ void ManagerPeer::setNumeroAutomatico(bool ativo)
 {
     QMutexLocker lock(&state_->mutex);
     state_->numeroAutomatico = ativo;
+}
+
+void ManagerPeer::setRespostaCancelamento(const QString& chave, const QString& resposta)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->respostasCancelamento.insert(chave, resposta);
 }
 
 void ManagerPeer::setFalhaResolve(const QString& chave, const QString& mensagem)

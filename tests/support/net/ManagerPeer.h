@@ -37,6 +37,9 @@ public:
     void setNumeroAutomatico(bool ativo);
     // "resolve" of this key answers an EXCEPTION line with `mensagem`.
     void setFalhaResolve(const QString& chave, const QString& mensagem);
+    // "cancela" of this key (NF-e, CT-e) or integration id (NFS-e) answers `resposta` verbatim and
+    // changes nothing; without it an NF-e becomes cancelled and the answer says so.
+    void setRespostaCancelamento(const QString& chave, const QString& resposta);
     // The tag texts received by "envia" ("arquivo", decoded), and the keys discarded, in order.
     QStringList arquivosRecebidos() const;
     QStringList chavesDescartadas() const;

@@ -1,0 +1,739 @@
+#include "customer_returns/U_ExportacaoProdutosExpedidos.h"
+
+#include "customer_returns/ConsultaSimples.h"
+#include "framework/Componentes.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "globals/U_NORIX.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace devolucao_venda;
+
+TF_ExportacaoProdutosExpedidos* F_ExportacaoProdutosExpedidos = nullptr;
+
+namespace {
+
+const QString Local = QStringLiteral("LOCAL");
+
+// Boxes of an order's items, for one product code ('0': all).
+const QString Q_Pedido_Normal = QStringLiteral(
+    "SELECT /*PRG #6174*/ 'LOCAL' tipo, l.id_item_pedido_lote, l.sequencial_item_pedido, l.numero_caixa,\n"
+    "       SUBSTR(LPAD(pl.codigo_produto, 8, '0') || ' - ' || pl.descricao, 1, 250) produto,\n"
+    "       l.sequencial_produto, l.peso, l.data_producao, l.quantidade,\n"
+    "       i.sequencial_produto produto_pedido, l.sequencial_produto produto_expedido,\n"
+    "       (SELECT MAX(NVL(it.sif, le.codigo_sif)) FROM norix_pcp.lote_entrada le\n"
+    "          LEFT JOIN norix_pcp.item_tabela_pcp it ON it.id_item_tabela_pcp = le.id_item_tabela_pcp\n"
+    "         WHERE le.numero_caixa = l.numero_caixa) codigo_SIF\n"
+    "  FROM norix_ven.item_pedido_lote l, norix_ven.item_pedido i, norix_ven.produto p, norix_ven.produto pl\n"
+    " WHERE i.sequencial_item_pedido = l.sequencial_item_pedido\n"
+    "   AND i.sequencial_pedido = :sequencial_pedido\n"
+    "   AND p.sequencial_produto = i.sequencial_produto\n"
+    "   AND pl.sequencial_produto = l.sequencial_produto\n"
+    "   AND p.codigo_produto = decode(:codigo_produto, '0', p.codigo_produto, :codigo_produto)\n"
+    " ORDER BY l.numero_caixa");
+
+// The destination items that take a box's product: directly, or through one or two levels of
+// composition.
+const QString Q_Item_Pedido_DestinoLocal = QStringLiteral(
+    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido i\n"
+    " WHERE i.sequencial_pedido = :sequencial_pedido AND i.sequencial_produto = :sequencial_produto_expedido\n"
+    "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
+    "UNION\n"
+    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido i, norix_ven.composicao c\n"
+    " WHERE i.sequencial_pedido = :sequencial_pedido AND c.sequencial_produto = i.sequencial_produto\n"
+    "   AND c.sequencial_produto_filho = :sequencial_produto_expedido\n"
+    "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
+    "UNION\n"
+    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido i, norix_ven.composicao c1, norix_ven.composicao c2\n"
+    " WHERE i.sequencial_pedido = :sequencial_pedido AND c1.sequencial_produto = i.sequencial_produto\n"
+    "   AND c2.sequencial_produto = c1.sequencial_produto_filho\n"
+    "   AND c2.sequencial_produto_filho = :sequencial_produto_expedido\n"
+    "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
+    " ORDER BY 1");
+
+[[noreturn]] void Erro(const QString& mensagem)
+{
+    ui::MessageDlg(mensagem, ui::mtError, {ui::mbOK});
+    core::Abort();
+}
+
+bool Pergunta(const QString& texto)
+{
+    return ui::Application->MessageBox(texto, QStringLiteral(".:: Confirmação ::."), ui::MB_YESNO | ui::MB_ICONQUESTION)
+           == ui::IDYES;
+}
+
+} // namespace
+
+TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(core::TComponent* owner) : TF_Single_Form(owner)
+{
+    F_ExportacaoProdutosExpedidos = this;
+    SetName(QStringLiteral("F_ExportacaoProdutosExpedidos"));
+    SetCaption(QStringLiteral("Exportação de Produtos Expedidos"));
+    SetClientWidth(1000);
+    SetClientHeight(480);
+    OnClose = ui::Method(this, &TF_ExportacaoProdutosExpedidos::FormClose);
+
+    Q_Origem = CriaQuery(this, QStringLiteral("Q_Origem"), QStringLiteral("SELECT 1 FROM DUAL"));
+    Q_Destino = CriaQuery(this, QStringLiteral("Q_Destino"), QStringLiteral("SELECT 1 FROM DUAL"));
+    for (db::TQuery* q : {Q_Origem, Q_Destino}) {
+        q->AfterOpen = [this](db::TDataSet& d) {
+            if (db::TField* f = d.FindField(QStringLiteral("PESO")))
+                f->DisplayFormat = QStringLiteral("##,###,##0.0");
+            HabilitaBotoesTransferencia();
+        };
+        q->AfterScroll = [this](db::TDataSet&) { HabilitaBotoesTransferencia(); };
+    }
+    DS_Origem = CriaFonte(this, QStringLiteral("DS_Origem"), Q_Origem);
+    DS_Destino = CriaFonte(this, QStringLiteral("DS_Destino"), Q_Destino);
+    Q_Item_Pedido_Destino = CriaQuery(this, QStringLiteral("Q_Item_Pedido_Destino"), Q_Item_Pedido_DestinoLocal);
+
+    // One side: order, item and the boxes' grid.
+    const auto lado = [&](const QString& grupo, const QString& titulo, ui::TAlign align, ui::TCurrencyEdit*& pedido,
+                          const QString& nomePedido, ui::TSpeedButton*& pesquisaPedido, const QString& nomePesquisa,
+                          ui::TLabel*& cliente, const QString& nomeCliente, ui::TEdit*& item, const QString& nomeItem,
+                          ui::TSpeedButton*& pesquisaItem, const QString& nomePesquisaItem, ui::TLabel*& descricao,
+                          const QString& nomeDescricao, ui::TcxGrid*& grade, const QString& nomeGrade,
+                          ui::TcxGridDBTableView*& visao, db::TDataSource* fonte) {
+        auto* g = CriaComponente<ui::TGroupBox>(this, this, grupo);
+        g->SetCaption(titulo);
+        g->SetAlign(align);
+        g->SetWidth(460);
+        CriaLabel(this, g, grupo + QStringLiteral("_Pedido"), QStringLiteral("Pedido"), 8, 18);
+        pedido = CriaComponente<ui::TCurrencyEdit>(this, g, nomePedido);
+        pedido->SetBounds(8, 34, 90, 21);
+        pedido->SetDecimalPlaces(0);
+        pedido->SetDisplayFormat(QStringLiteral("0"));
+        pesquisaPedido = CriaBotaoPesquisa(this, g, nomePesquisa, 100, 34);
+        pesquisaPedido->SetHint(QStringLiteral("Pesquisa assessores"));
+        pedido->OnKeyDown = ui::ClickOnF3(pesquisaPedido);
+        cliente = CriaLabel(this, g, nomeCliente, QStringLiteral("-"), 130, 37);
+        CriaLabel(this, g, grupo + QStringLiteral("_Item"), QStringLiteral("Item"), 8, 60);
+        item = CriaComponente<ui::TEdit>(this, g, nomeItem);
+        item->SetBounds(8, 76, 90, 21);
+        pesquisaItem = CriaBotaoPesquisa(this, g, nomePesquisaItem, 100, 76);
+        pesquisaItem->SetHint(QStringLiteral("Pesquisa assessores"));
+        item->OnKeyDown = ui::ClickOnF3(pesquisaItem);
+        descricao = CriaLabel(this, g, nomeDescricao, QStringLiteral("<Todos>"), 130, 79);
+        grade = CriaComponente<ui::TcxGrid>(this, g, nomeGrade);
+        grade->SetBounds(8, 104, 444, 360);
+        visao = new ui::TcxGridDBTableView(this);
+        visao->SetName(nomeGrade + QStringLiteral("DBTableView1"));
+        grade->AddLevel()->SetGridView(visao);
+        visao->DataController()->SetDataSource(fonte);
+        visao->OptionsData.Editing = false;
+        visao->OptionsSelection.MultiSelect = true;
+        for (auto [campo, legenda] : {std::pair{"NUMERO_CAIXA", "Número Caixa"}, {"PRODUTO", "Produto"},
+                                      {"DATA_PRODUCAO", "Data Produção"}, {"PESO", "Peso"}, {"QUANTIDADE", "Qtde"},
+                                      {"CODIGO_SIF", "SIF"}, {"ID_ITEM_PEDIDO_LOTE", "Seq Item Lote"}}) {
+            ui::TcxGridColumn* c = visao->CreateColumn();
+            c->DataBinding()->SetFieldName(QLatin1String(campo));
+            c->SetCaption(QString::fromUtf8(legenda));
+        }
+        return g;
+    };
+    GroupBox1 = lado(QStringLiteral("GroupBox1"), QStringLiteral(" Origem "), ui::alLeft, nedtPedOrigem,
+                     QStringLiteral("nedtPedOrigem"), btnPsqPedOrigem, QStringLiteral("btnPsqPedOrigem"), lblPedidoOrigem,
+                     QStringLiteral("lblPedidoOrigem"), Edt_ItemOrigem, QStringLiteral("Edt_ItemOrigem"), b_item_origem,
+                     QStringLiteral("b_item_origem"), lb_ItemOrigem, QStringLiteral("lb_ItemOrigem"), cxGridOrigem,
+                     QStringLiteral("cxGridOrigem"), cxGridOrigemDBTableView1, DS_Origem);
+    GroupBox2 = lado(QStringLiteral("GroupBox2"), QStringLiteral(" Destino "), ui::alRight, nedtPedDestino,
+                     QStringLiteral("nedtPedDestino"), btnPsqPedDestino, QStringLiteral("btnPsqPedDestino"),
+                     lblPedidoDestino, QStringLiteral("lblPedidoDestino"), Edt_ItemDestino,
+                     QStringLiteral("Edt_ItemDestino"), b_item_destino, QStringLiteral("b_item_destino"), Lb_ItemDestino,
+                     QStringLiteral("Lb_ItemDestino"), cxGridDestino, QStringLiteral("cxGridDestino"),
+                     cxGridDestinoDBTableView1, DS_Destino);
+
+    Panel5 = CriaPainel(this, this, QStringLiteral("Panel5"), ui::alClient);
+    const auto seta = [&](const QString& nome, const QString& legenda, const QString& dica, int top) {
+        auto* b = CriaComponente<ui::TSpeedButton>(this, Panel5, nome);
+        b->SetCaption(legenda);
+        b->SetHint(dica);
+        b->SetBounds(20, top, 40, 30);
+        b->SetEnabled(false);
+        return b;
+    };
+    btnOrigemDestino = seta(QStringLiteral("btnOrigemDestino"), QStringLiteral(">"),
+                            QStringLiteral("Insere o registro selecionado"), 140);
+    btnOrigemDestinoTodos = seta(QStringLiteral("btnOrigemDestinoTodos"), QStringLiteral(">>"),
+                                 QStringLiteral("Insere todos registros"), 180);
+    btnDestinoOrigem = seta(QStringLiteral("btnDestinoOrigem"), QStringLiteral("<"),
+                            QStringLiteral("Retorna o registro selecionado"), 240);
+    btnDestinoOrigemTodos = seta(QStringLiteral("btnDestinoOrigemTodos"), QStringLiteral("<<"),
+                                 QStringLiteral("Retorna todos registros"), 280);
+
+    using F = TF_ExportacaoProdutosExpedidos;
+    btnPsqPedOrigem->OnClick = ui::Method(this, &F::btnPsqPedOrigemClick);
+    btnPsqPedDestino->OnClick = ui::Method(this, &F::btnPsqPedDestinoClick);
+    nedtPedOrigem->OnExit = ui::Method(this, &F::nedtPedOrigemExit);
+    nedtPedDestino->OnExit = ui::Method(this, &F::nedtPedDestinoExit);
+    b_item_origem->OnClick = ui::Method(this, &F::b_item_origemClick);
+    b_item_destino->OnClick = ui::Method(this, &F::b_item_destinoClick);
+    Edt_ItemOrigem->OnExit = ui::Method(this, &F::Edt_ItemOrigemExit);
+    Edt_ItemDestino->OnExit = ui::Method(this, &F::Edt_ItemDestinoExit);
+    btnOrigemDestino->OnClick = ui::Method(this, &F::btnOrigemDestinoClick);
+    btnOrigemDestinoTodos->OnClick = ui::Method(this, &F::btnOrigemDestinoTodosClick);
+    btnDestinoOrigem->OnClick = ui::Method(this, &F::btnDestinoOrigemClick);
+    btnDestinoOrigemTodos->OnClick = ui::Method(this, &F::btnDestinoOrigemTodosClick);
+}
+
+TF_ExportacaoProdutosExpedidos::~TF_ExportacaoProdutosExpedidos()
+{
+    if (F_ExportacaoProdutosExpedidos == this)
+        F_ExportacaoProdutosExpedidos = nullptr;
+}
+
+bool TF_ExportacaoProdutosExpedidos::Mostrando() const { return Visible(); }
+
+double TF_ExportacaoProdutosExpedidos::CodigoItem(ui::TEdit* edit) const
+{
+    return edit->Text().trimmed().toDouble();
+}
+
+void TF_ExportacaoProdutosExpedidos::AbreCaixas(db::TQuery* caixas, double pedido, double codigoProduto)
+{
+    caixas->Close();
+    caixas->SQL.SetText(Q_Pedido_Normal);
+    caixas->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
+    caixas->ParamByName(QStringLiteral("codigo_produto"))->SetAsString(QString::number(qint64(codigoProduto)));
+    caixas->Open();
+}
+
+bool TF_ExportacaoProdutosExpedidos::PossuiCompostoOuSimilar(double pedido, bool& composto)
+{
+    composto = Existe(QStringLiteral(
+        "SELECT 1 FROM norix_ven.item_pedido i, norix_ven.produto pr WHERE i.sequencial_pedido = :SEQUENCIAL_PEDIDO "
+        "   AND pr.sequencial_produto = i.sequencial_produto "
+        "   AND (NVL(pr.ROMANEIO_COMPOSICAO, 0) = 1 OR NORIX_MAT.COMPOSICAO_VIRTUAL(pr.CODIGO_MATERIAL) = 1)"),
+        {{"SEQUENCIAL_PEDIDO", pedido}});
+    const bool similar = Existe(QStringLiteral(
+        "SELECT 1 FROM norix_ven.item_pedido i WHERE i.sequencial_pedido = :SEQUENCIAL_PEDIDO "
+        "   AND EXISTS (SELECT 1 FROM NORIX_VEN.GRUPO_PRODUTO g WHERE g.SEQUENCIAL_PRODUTO = i.sequencial_produto "
+        "                  OR g.PRODUTO_SUBSTITUIDO = i.sequencial_produto)"),
+        {{"SEQUENCIAL_PEDIDO", pedido}});
+    return composto || similar;
+}
+
+// --- orders
+
+void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit(core::TObject* Sender)
+{
+    const double pedido = nedtPedOrigem->Value();
+    if (pedido == 0) {
+        lblPedidoOrigem->SetCaption(QStringLiteral("-"));
+    } else if (pedido != pedidoOrigemAntigo) {
+        Q_Origem->Close();
+        link_PedidoOrigem.clear();
+        QString sql = QStringLiteral(
+            "SELECT /*PRG #6174*/ c.razao_social, p.codigo_empresa FROM norix_ven.pedido p, norix_fin.cliente c "
+            " WHERE p.codigo_cliente = c.codigo_cliente AND p.sequencial_pedido = :sequencial_pedido");
+        // The order a goods return or an NF-e cancellation moves boxes from may be invoiced.
+        if (!executandoCancelamentoNFe && !executandoDevolucao)
+            sql += QStringLiteral("   AND p.situacao <> 'F' ");
+        const QVariantMap achado = Linha(sql, {{"sequencial_pedido", pedido}});
+        if (achado.isEmpty()) {
+            lblPedidoOrigem->SetCaption(QString());
+            if (Sender != nedtPedOrigem && nedtPedOrigem->CanFocus())
+                nedtPedOrigem->SetFocus();
+            Erro(QStringLiteral("Pedido Inexistente ou já Faturado!"));
+        }
+        lblPedidoOrigem->SetCaption(achado.value(QStringLiteral("RAZAO_SOCIAL")).toString());
+        link_PedidoOrigem = Local;
+    }
+    pedidoOrigemAntigo = pedido;
+}
+
+void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(core::TObject* Sender)
+{
+    const double pedido = nedtPedDestino->Value();
+    if (pedido == 0) {
+        lblPedidoDestino->SetCaption(QStringLiteral("-"));
+    } else if (pedido != pedidoDestinoAntigo) {
+        Q_Destino->Close();
+        link_PedidoDestino.clear();
+        const QVariantMap achado = Linha(QStringLiteral(
+            "SELECT /*PRG #6174*/ c.razao_social, p.codigo_empresa           "
+            "  FROM norix_ven.pedido p, norix_fin.cliente c "
+            " WHERE p.codigo_cliente = c.codigo_cliente AND p.sequencial_pedido = :sequencial_pedido "
+            "   AND p.situacao NOT IN ('F', 'C')"),
+            {{"sequencial_pedido", pedido}});
+        if (achado.isEmpty()) {
+            lblPedidoDestino->SetCaption(QString());
+            if (Sender != nedtPedDestino && Mostrando() && nedtPedDestino->CanFocus())
+                nedtPedDestino->SetFocus();
+            Erro(QStringLiteral("Pedido Inexistente, Cancelado ou já Faturado!"));
+        }
+        lblPedidoDestino->SetCaption(achado.value(QStringLiteral("RAZAO_SOCIAL")).toString());
+        link_PedidoDestino = Local;
+    }
+    pedidoDestinoAntigo = pedido;
+    if (nedtPedDestino->Value() == nedtPedOrigem->Value()) {
+        if (Sender != nedtPedDestino && Mostrando() && nedtPedDestino->CanFocus())
+            nedtPedDestino->SetFocus();
+        Erro(QStringLiteral("Pedido de Origem e Destino iguais, verifique!"));
+    }
+}
+
+void TF_ExportacaoProdutosExpedidos::btnPsqPedOrigemClick(core::TObject* Sender)
+{
+    if (Mostrando() && nedtPedOrigem->CanFocus())
+        nedtPedOrigem->SetFocus();
+    QString sql = QStringLiteral(
+        "SELECT /*PRG #6174*/ p.sequencial_pedido \"Pedido\", p.numero_pedido \"Nr. Pedido\",\n"
+        "       p.data_emissao \"Data Emissão\", c.razao_social \"Cliente\"\n"
+        "  FROM norix_ven.pedido p, norix_fin.cliente c WHERE p.codigo_cliente = c.codigo_cliente");
+    if (!executandoCancelamentoNFe)
+        sql += QStringLiteral(" AND p.situacao <> 'F'");
+    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 1, 4, pgWordSearch);
+    if (Nulo(escolhido))
+        return;
+    nedtPedOrigem->SetValue(escolhido.toDouble());
+    nedtPedOrigemExit(nedtPedOrigem);
+}
+
+void TF_ExportacaoProdutosExpedidos::btnPsqPedDestinoClick(core::TObject* Sender)
+{
+    if (Mostrando() && nedtPedDestino->CanFocus())
+        nedtPedDestino->SetFocus();
+    const QVariant escolhido = F_PesquisaGlobal2->Open(QStringLiteral(
+        "SELECT /*PRG #6174*/ p.sequencial_pedido \"Pedido\", p.data_emissao \"Data Emissão\", c.razao_social \"Cliente\"\n"
+        "  FROM norix_ven.pedido p, norix_fin.cliente c WHERE p.codigo_cliente = c.codigo_cliente\n"
+        "   AND p.situacao <> 'F'"), 1, 1, 4, pgWordSearch);
+    if (Nulo(escolhido))
+        return;
+    nedtPedDestino->SetValue(escolhido.toDouble());
+    nedtPedDestinoExit(nedtPedDestino);
+}
+
+// --- items
+
+// The order's products; the order number is bound, not spliced.
+static QVariant PesquisaItem(double pedido)
+{
+    return F_PesquisaGlobal2->Open(QStringLiteral(
+        " SELECT /*PRG #6174*/ p.codigo_produto \"Produto\", p.descricao \"Descrição\" "
+        "   FROM norix_ven.item_pedido i, norix_ven.produto p "
+        "  WHERE p.sequencial_produto = i.sequencial_produto AND i.sequencial_pedido = ")
+                                       + QString::number(qint64(pedido)),
+                                   1, 2, 1, pgWordSearch);
+}
+
+void TF_ExportacaoProdutosExpedidos::b_item_origemClick(core::TObject* Sender)
+{
+    if (Mostrando() && Edt_ItemOrigem->CanFocus())
+        Edt_ItemOrigem->SetFocus();
+    const QVariant escolhido = PesquisaItem(nedtPedOrigem->Value());
+    if (Nulo(escolhido))
+        return;
+    Edt_ItemOrigem->SetText(escolhido.toString());
+    Edt_ItemOrigemExit(Edt_ItemOrigem);
+}
+
+void TF_ExportacaoProdutosExpedidos::b_item_destinoClick(core::TObject* Sender)
+{
+    if (Mostrando() && Edt_ItemDestino->CanFocus())
+        Edt_ItemDestino->SetFocus();
+    const QVariant escolhido = PesquisaItem(nedtPedDestino->Value());
+    if (Nulo(escolhido))
+        return;
+    Edt_ItemDestino->SetText(escolhido.toString());
+    Edt_ItemDestinoExit(Edt_ItemDestino);
+}
+
+void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(core::TObject* Sender)
+{
+    const double pedido = nedtPedOrigem->Value();
+    if (pedido == 0 || Edt_ItemOrigem->Text().trimmed().isEmpty())
+        return;
+    const double codigo = CodigoItem(Edt_ItemOrigem);
+    const QVariantMap achado = Linha(QStringLiteral(
+        "SELECT /*PRG #6174*/ pr.descricao, i.sequencial_item_pedido FROM norix_ven.produto pr, norix_ven.item_pedido i, "
+        "       norix_ven.pedido p "
+        " WHERE pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto) "
+        "   AND i.sequencial_produto = pr.sequencial_produto AND i.sequencial_pedido = p.sequencial_pedido "
+        "   AND p.sequencial_pedido = :sequencial_pedido"),
+        {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+    if (achado.isEmpty()) {
+        if (Sender != Edt_ItemOrigem && Edt_ItemOrigem->CanFocus())
+            Edt_ItemOrigem->SetFocus();
+        Erro(QStringLiteral("Item Pedido inexistente!"));
+    }
+    if (codigo != 0) {
+        lb_ItemOrigem->SetCaption(achado.value(QStringLiteral("DESCRICAO")).toString());
+        nSeqItemPedidoOrigem = achado.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble();
+    } else {
+        bool composto = false;
+        if (PossuiCompostoOuSimilar(pedido, composto)) {
+            lb_ItemOrigem->SetCaption(QString());
+            if (Sender != Edt_ItemOrigem && Edt_ItemOrigem->CanFocus())
+                Edt_ItemOrigem->SetFocus();
+            Erro(composto ? QStringLiteral("O Pedido Origem possui itens com produto composto! É necessário transferir "
+                                           "item a item!")
+                          : QStringLiteral("O Pedido Origem possui itens com produto similar! É necessário transferir "
+                                           "item a item!"));
+        }
+        lb_ItemOrigem->SetCaption(QStringLiteral("<Todos>"));
+        nSeqItemPedidoOrigem = 0;
+    }
+    AbreCaixas(Q_Origem, pedido, codigo);
+    // Moved by a click or a search; leaving the edit already moves the focus on.
+    if (Sender != Edt_ItemOrigem && Mostrando() && nedtPedDestino->CanFocus())
+        nedtPedDestino->SetFocus();
+}
+
+void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit(core::TObject* Sender)
+{
+    const double pedido = nedtPedDestino->Value();
+    if (pedido == 0 || Edt_ItemDestino->Text().trimmed().isEmpty())
+        return;
+    const double codigo = CodigoItem(Edt_ItemDestino);
+    // An order without items still finds the product.
+    const QVariantMap achado = Linha(QStringLiteral(
+        "SELECT /*PRG #6174*/ pr.descricao, i.sequencial_item_pedido FROM norix_ven.pedido p "
+        "  JOIN norix_ven.produto pr ON pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto) "
+        "  LEFT JOIN norix_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido "
+        "                                    AND i.sequencial_produto = pr.sequencial_produto "
+        " WHERE p.sequencial_pedido = :sequencial_pedido "
+        " ORDER BY i.sequencial_item_pedido"),
+        {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+    if (achado.isEmpty())
+        Erro(QStringLiteral("Item Pedido inexistente!"));
+    if (codigo != 0) {
+        Lb_ItemDestino->SetCaption(achado.value(QStringLiteral("DESCRICAO")).toString());
+        nSeqItemPedidoDestino = achado.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble();
+    } else {
+        Lb_ItemDestino->SetCaption(QStringLiteral("<Todos>"));
+        nSeqItemPedidoDestino = 0;
+    }
+    AbreCaixas(Q_Destino, pedido, codigo);
+}
+
+// --- transfer
+
+void TF_ExportacaoProdutosExpedidos::HabilitaBotoesTransferencia()
+{
+    const bool origem = Q_Origem->Active() && !Q_Origem->IsEmpty() && Q_Destino->Active();
+    const bool destino = Q_Destino->Active() && !Q_Destino->IsEmpty() && Q_Origem->Active();
+    btnOrigemDestino->SetEnabled(origem);
+    btnOrigemDestinoTodos->SetEnabled(origem);
+    btnDestinoOrigem->SetEnabled(destino);
+    btnDestinoOrigemTodos->SetEnabled(destino);
+}
+
+void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoClick(core::TObject* Sender)
+{
+    nTodos = 0;
+    if (Pergunta(QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de pedido "
+                                "origem/destino ?")))
+        TransfereCaixas(cxGridOrigemDBTableView1, cxGridDestinoDBTableView1, nedtPedOrigem->Value(),
+                        nedtPedDestino->Value(), nSeqItemPedidoDestino, link_PedidoOrigem, link_PedidoDestino, false);
+}
+
+void TF_ExportacaoProdutosExpedidos::btnOrigemDestinoTodosClick(core::TObject* Sender)
+{
+    nTodos = 1;
+    if (executandoCancelamentoNFe
+        || Pergunta(QStringLiteral("Deseja transferir todas caixas e atualizar as quantidades dos itens de pedido "
+                                   "origem/destino ?")))
+        TransfereCaixas(cxGridOrigemDBTableView1, cxGridDestinoDBTableView1, nedtPedOrigem->Value(),
+                        nedtPedDestino->Value(), nSeqItemPedidoDestino, link_PedidoOrigem, link_PedidoDestino, true);
+}
+
+void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemClick(core::TObject* Sender)
+{
+    nTodos = 0;
+    if (Pergunta(QStringLiteral("Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de pedido "
+                                "origem/destino ?")))
+        TransfereCaixas(cxGridDestinoDBTableView1, cxGridOrigemDBTableView1, nedtPedDestino->Value(),
+                        nedtPedOrigem->Value(), nSeqItemPedidoOrigem, link_PedidoDestino, link_PedidoOrigem, false);
+}
+
+void TF_ExportacaoProdutosExpedidos::btnDestinoOrigemTodosClick(core::TObject* Sender)
+{
+    nTodos = 2;
+    if (executandoCancelamentoNFe
+        || Pergunta(QStringLiteral("Deseja transferir todas caixas e atualizar as quantidades dos itens de pedido "
+                                   "origem/destino ?")))
+        TransfereCaixas(cxGridDestinoDBTableView1, cxGridOrigemDBTableView1, nedtPedDestino->Value(),
+                        nedtPedOrigem->Value(), nSeqItemPedidoOrigem, link_PedidoDestino, link_PedidoOrigem, true);
+}
+
+bool TF_ExportacaoProdutosExpedidos::ExcluiControleEtiqueta(const QString& numeroCaixa, double origem, double destino)
+{
+    auto controle = AbreConsulta(QStringLiteral(
+        "SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO FROM NORIX_VEN.CONTROLE_ETIQUETA "
+        " WHERE NUMERO_CAIXA = :NUMERO_CAIXA ORDER BY ID_CONTROLE_ETIQUETA"),
+        {{"NUMERO_CAIXA", numeroCaixa}});
+    if (controle->IsEmpty())
+        return false;
+    const double o = controle->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_ORIGEM"))->AsFloat();
+    const double d = controle->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsFloat();
+    if (!((o == origem && d == destino) || (o == destino && d == origem)))
+        return false;
+    core::Owned<db::TQuery> exclui(CriaQuery(nullptr, QStringLiteral("Query3"), QStringLiteral(
+        "DELETE FROM NORIX_VEN.CONTROLE_ETIQUETA WHERE ID_CONTROLE_ETIQUETA = :ID_CONTROLE_ETIQUETA")));
+    exclui->ParamByName(QStringLiteral("ID_CONTROLE_ETIQUETA"))
+        ->SetAsFloat(controle->FieldByName(QStringLiteral("ID_CONTROLE_ETIQUETA"))->AsFloat());
+    exclui->ExecSQL();
+    return true;
+}
+
+void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* origem, ui::TcxGridDBTableView* destino,
+                                                     double pedidoOrigem, double pedidoDestino, double itemDestino,
+                                                     const QString& linkOrigem, const QString& linkDestino, bool todos)
+{
+    U_NORIX::LimpaClausulaIn(1);
+    U_NORIX::LimpaClausulaIn(2);
+    db::TDataSet* caixas = origem->DataController()->DataSet();
+    if (!caixas || !caixas->Active() || caixas->IsEmpty()) {
+        if (vDesfazerTransferenciaPedido)
+            return;
+        Erro(QStringLiteral("Nenhum Registro encontrado para transferir !"));
+    }
+    if (CodigoItem(Edt_ItemOrigem) != 0 && CodigoItem(Edt_ItemDestino) == 0)
+        Erro(QStringLiteral("Selecione o item de destino!"));
+    ui::TBookmarkList& selecionadas = origem->SelectedRows();
+    if (todos) {
+        caixas->DisableControls();
+        for (caixas->First(); !caixas->Eof(); caixas->Next())
+            selecionadas.Toggle(caixas->GetBookmark(), true);
+        caixas->EnableControls();
+    }
+    if (selecionadas.Count() == 0)
+        Erro(QStringLiteral("Selecione a(s) etiqueta(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !"));
+    if (pedidoOrigem == 0)
+        Erro(QStringLiteral("É necessário selecionar o pedido onde se encontram as etiquetas !"));
+    if (pedidoDestino == 0)
+        Erro(QStringLiteral("É necessário selecionar o pedido para onde serão movidas as etiquetas !"));
+    if (!executandoDevolucao && !executandoCancelamentoNFe
+        && Existe(QStringLiteral("SELECT /*PRG #6174*/ 1 "
+                                 "  FROM NORIX_VEN.PEDIDO P "
+                                 " WHERE P.SITUACAO = 'F' "
+                                 "   AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO_ORIGEM "),
+                  {{"SEQUENCIAL_PEDIDO_ORIGEM", pedidoOrigem}}))
+        Erro(QStringLiteral("Não é permitido exportar caixas de Pedidos já Faturados!"));
+    // Only orders of this database are reached: there is no second database behind a link here.
+    if (linkOrigem != Local || linkDestino != Local)
+        Erro(QStringLiteral("Pedido Inexistente ou já Faturado!"));
+
+    std::vector<db::TBookmark> marcadas;
+    for (int i = 0; i < selecionadas.Count(); ++i)
+        marcadas.push_back(selecionadas.Items(i));
+
+    caixas->DisableControls();
+    db::TDatabase* banco = Q_Origem->Database();
+    const bool propria = !banco->InTransaction();
+    if (propria)
+        banco->StartTransaction();
+    try {
+        core::Owned<db::TQuery> move(CriaQuery(nullptr, QStringLiteral("Query2"), QStringLiteral(
+            "BEGIN\n"
+            "  UPDATE norix_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino\n"
+            "   WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
+            "  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote);\n"
+            "END;")));
+        const bool consistencia = Valor(QStringLiteral(
+            "SELECT c.gera_consistencia_entrada FROM norix_ven.categoria_pedido c, norix_ven.pedido p "
+            " WHERE c.sequencial_categoria_pedido = p.sequencial_categoria_pedido AND p.sequencial_pedido = :PedidoOrigem"),
+            {{"PedidoOrigem", pedidoOrigem}}).toInt() == 1;
+        QStringList recusados;
+        QList<QString> movidas;   // box numbers, in the order they moved
+        for (const db::TBookmark& marca : marcadas) {
+            caixas->GotoBookmark(marca);
+            const auto campo = [&](const char* c) { return caixas->FieldByName(QLatin1String(c)); };
+            Q_Item_Pedido_Destino->Close();
+            Q_Item_Pedido_Destino->ParamByName(QStringLiteral("sequencial_produto_expedido"))
+                ->SetAsFloat(campo("PRODUTO_EXPEDIDO")->AsFloat());
+            Q_Item_Pedido_Destino->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedidoDestino);
+            Q_Item_Pedido_Destino->ParamByName(QStringLiteral("sequencial_item_pedido"))->SetAsFloat(itemDestino);
+            Q_Item_Pedido_Destino->Open();
+            if (Q_Item_Pedido_Destino->IsEmpty()) {
+                const QString produto = campo("PRODUTO")->AsString();
+                if (recusados.isEmpty() || recusados.last() != produto)
+                    recusados << produto;
+                continue;
+            }
+            const double novoItem = Q_Item_Pedido_Destino->Fields(0)->AsFloat();
+            move->ParamByName(QStringLiteral("id_item_pedido_lote"))->SetAsFloat(campo("ID_ITEM_PEDIDO_LOTE")->AsFloat());
+            move->ParamByName(QStringLiteral("seq_item_pedido_destino"))->SetAsFloat(novoItem);
+            move->ExecSQL();
+            U_NORIX::InsereClausulaIn(1, campo("SEQUENCIAL_ITEM_PEDIDO")->AsFloat());
+            U_NORIX::InsereClausulaIn(2, novoItem);
+            const QString caixa = campo("NUMERO_CAIXA")->AsString();
+            if (consistencia) {
+                core::Owned<db::TQuery> limpa(CriaQuery(nullptr, QStringLiteral("Q_Consistencia"), QStringLiteral(
+                    "DELETE FROM norix_ven.consistencia_item_recepcao WHERE numero_caixa = :numero_caixa "
+                    "   AND sequencial_pedido = :pedido")));
+                limpa->ParamByName(QStringLiteral("numero_caixa"))->SetAsString(caixa);
+                limpa->ParamByName(QStringLiteral("pedido"))->SetAsFloat(pedidoOrigem);
+                limpa->ExecSQL();
+            }
+            movidas << caixa;
+        }
+        if (!movidas.isEmpty()) {
+            const auto itens = [](int chave) {
+                QList<double> lista;
+                auto q = AbreConsulta(QStringLiteral("SELECT DISTINCT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = :chave"),
+                                      {{"chave", chave}});
+                for (; !q->Eof(); q->Next())
+                    lista << q->Fields(0)->AsFloat();
+                return lista;
+            };
+            core::Owned<db::TQuery> atualiza(CriaQuery(nullptr, QStringLiteral("Q_AtualizaItem"), QStringLiteral(
+                "BEGIN norix_ven.pkg_item_pedido_lote.atualiza_item_pedido(:item); END;")));
+            if (linkOrigem == Local && !executandoDevolucao && !executandoCancelamentoNFe)
+                for (double item : itens(1)) {
+                    atualiza->ParamByName(QStringLiteral("item"))->SetAsFloat(item);
+                    atualiza->ExecSQL();
+                }
+            core::Owned<db::TQuery> expedido(CriaQuery(nullptr, QStringLiteral("Q_Expedido"), QStringLiteral(
+                "UPDATE norix_ven.item_pedido SET expedido = 1 WHERE sequencial_item_pedido = :item")));
+            for (double item : itens(2)) {
+                expedido->ParamByName(QStringLiteral("item"))->SetAsFloat(item);
+                expedido->ExecSQL();
+                atualiza->ParamByName(QStringLiteral("item"))->SetAsFloat(item);
+                atualiza->ExecSQL();
+            }
+        }
+        // One label-transfer row per moved box, also when other boxes of the run were refused.
+        core::Owned<db::TQuery> controle(CriaQuery(nullptr, QStringLiteral("Q_Controle"), QStringLiteral(
+            "INSERT INTO NORIX_VEN.CONTROLE_ETIQUETA (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM, "
+            "  SEQUENCIAL_PEDIDO_DESTINO, DATA_TRANSFERENCIA, USUARIO_TRANSFERENCIA) "
+            "VALUES (:ID_CONTROLE_ETIQUETA, :NUMERO_CAIXA, :SEQUENCIAL_PEDIDO_ORIGEM, :SEQUENCIAL_PEDIDO_DESTINO, "
+            "  :DATA_TRANSFERENCIA, USER)")));
+        for (const QString& caixa : movidas) {
+            if (ExcluiControleEtiqueta(caixa, pedidoOrigem, pedidoDestino))
+                continue;
+            controle->ParamByName(QStringLiteral("ID_CONTROLE_ETIQUETA"))
+                ->SetAsFloat(U_NORIX::ProximaSequencia(QStringLiteral("NORIX_VEN.SQ_CONTROLE_ETIQUETA")));
+            controle->ParamByName(QStringLiteral("NUMERO_CAIXA"))->SetAsString(caixa);
+            controle->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO_ORIGEM"))->SetAsFloat(pedidoOrigem);
+            controle->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->SetAsFloat(pedidoDestino);
+            controle->ParamByName(QStringLiteral("DATA_TRANSFERENCIA"))->SetAsDateTime(core::Now());
+            controle->ExecSQL();
+        }
+        caixas->EnableControls();
+        if (propria && banco->InTransaction())
+            banco->Commit();
+        selecionadas.Clear();
+        for (db::TQuery* q : {Q_Origem, Q_Destino})
+            if (q->Active()) {
+                q->Close();
+                q->Open();
+            }
+        if (!recusados.isEmpty())
+            ui::MessageDlg(QStringLiteral("Os seguintes produtos não estão cadastrados no pedido destino e não puderam "
+                                          "ser transferidos.\r")
+                               + recusados.join(QLatin1Char('\r')),
+                           ui::mtInformation, {ui::mbOK});
+    } catch (const core::Exception& e) {
+        caixas->EnableControls();
+        if (propria && banco->InTransaction())
+            banco->Rollback();
+        throw core::Exception(e.message());
+    }
+}
+
+// --- callers
+
+void TF_ExportacaoProdutosExpedidos::SetarPedidoOrigemDestino(double AOrigem, double ADestino)
+{
+    if (AOrigem == 0 || ADestino == 0)
+        return;
+    executandoCancelamentoNFe = true;
+    vSimilarComposicao = false;
+    nedtPedOrigem->SetValue(AOrigem);
+    nedtPedDestino->SetValue(ADestino);
+    Edt_ItemOrigem->SetText(QStringLiteral("0"));
+    Edt_ItemDestino->SetText(QStringLiteral("0"));
+    bool composto = false;
+    vSimilarComposicao = PossuiCompostoOuSimilar(AOrigem, composto);
+    if (!vDesfazerTransferenciaPedido)
+        ShowModal();
+}
+
+bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(double AOrigem, double ADestino)
+{
+    if (AOrigem == 0 || ADestino == 0)
+        return true;
+    vDesfazerTransferenciaPedido = true;
+    executandoCancelamentoNFe = true;
+    vSimilarComposicao = false;
+    SetarPedidoOrigemDestino(AOrigem, ADestino);
+    FormShow(this);
+    if (vSimilarComposicao) {
+        if (Existe(QStringLiteral("SELECT 1 FROM NORIX_VEN.ITEM_PEDIDO_LOTE T, NORIX_VEN.ITEM_PEDIDO I "
+                                  " WHERE T.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO "
+                                  "   AND I.SEQUENCIAL_PEDIDO = :pedido"),
+                   {{"pedido", ADestino}})) {
+            ui::MessageDlg(QStringLiteral("Não é possível prosseguir com o Cancelamento porque restaram itens da expedição "
+                                          "pra serem transferidos para o Pedido de Destino! Por favor, clique novamente "
+                                          "em \"Transferência Expedição\" de todos os Pedidos de Destino"),
+                           ui::mtError, {ui::mbOK});
+            return false;
+        }
+        return true;
+    }
+    Edt_ItemOrigemExit(Edt_ItemOrigem);
+    Edt_ItemDestinoExit(Edt_ItemDestino);
+    nTodos = 2;
+    btnDestinoOrigemTodosClick(btnDestinoOrigemTodos);
+    return true;
+}
+
+void TF_ExportacaoProdutosExpedidos::FormShow(core::TObject* Sender)
+{
+    TF_Single_Form::FormShow(Sender);
+    for (ui::TSpeedButton* b : {btnOrigemDestino, btnOrigemDestinoTodos, btnDestinoOrigem, btnDestinoOrigemTodos})
+        b->SetEnabled(false);
+    if (nedtPedOrigem->Value() != 0) {
+        nedtPedOrigemExit(nedtPedOrigem);
+        nedtPedOrigem->SetEnabled(false);
+    }
+    if (nedtPedDestino->Value() != 0) {
+        nedtPedDestinoExit(nedtPedDestino);
+        nedtPedDestino->SetEnabled(false);
+    }
+    if (!executandoCancelamentoNFe || vDesfazerTransferenciaPedido)
+        return;
+    if (!vSimilarComposicao) {
+        Edt_ItemOrigem->SetEnabled(true);
+        Edt_ItemOrigemExit(Edt_ItemOrigem);
+        Edt_ItemDestino->SetEnabled(true);
+        Edt_ItemDestinoExit(Edt_ItemDestino);
+        if (Q_Origem->Active() && !Q_Origem->IsEmpty()) {
+            btnOrigemDestinoTodos->SetEnabled(true);
+            btnOrigemDestinoTodosClick(btnOrigemDestinoTodos);
+        }
+    }
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             nedtPedOrigem, nedtPedDestino, Edt_ItemOrigem, Edt_ItemDestino, GroupBox1, GroupBox2, Panel5,
+             btnDestinoOrigemTodos, btnDestinoOrigem, btnOrigemDestinoTodos, b_item_origem, b_item_destino})
+        c->SetEnabled(vSimilarComposicao);
+    btnPsqPedOrigem->SetEnabled(false);
+    btnPsqPedDestino->SetEnabled(false);
+    if (vSimilarComposicao)
+        HabilitaBotoesTransferencia();
+}
+
+void TF_ExportacaoProdutosExpedidos::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
+{
+    vFinalizadaTransferencia = false;
+    if (!executandoCancelamentoNFe || nedtPedOrigem->Value() == 0)
+        return;
+    const double pedido = nedtPedOrigem->Value();
+    if (vSimilarComposicao) {
+        const bool temItens = Existe(QStringLiteral("SELECT 1 FROM norix_ven.item_pedido WHERE sequencial_pedido = :p"),
+                                     {{"p", pedido}});
+        vFinalizadaTransferencia = temItens
+                                   && !Existe(QStringLiteral("SELECT 1 FROM NORIX_VEN.ITEM_PEDIDO_LOTE T, "
+                                                             "NORIX_VEN.ITEM_PEDIDO I WHERE T.SEQUENCIAL_ITEM_PEDIDO = "
+                                                             "I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = :p"),
+                                              {{"p", pedido}});
+    } else {
+        AbreCaixas(Q_Origem, pedido, 0);
+        vFinalizadaTransferencia = Q_Origem->IsEmpty();
+    }
+}

@@ -1,0 +1,457 @@
+// Cancellation of the selected notes (NF-e, NFS-e): the button's guard, the user's right, the
+// selection checks, the cancellation dialog's answers, the cancel at the manager inside the
+// transaction of the server procedure, and the cancelled mark of the note's row.
+#include "edoc/U_eDoc.h"
+
+#include "edoc/dialogs/U_eDocCancelamento.h"
+#include "framework/Componentes.h"
+#include "globals/U_NORIX.h"
+#include "platform/data/TDatabase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+const QString kApi = QStringLiteral("/ManagerAPIWeb/");
+const QString kErroCancelamento = QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem "
+                                                 "destacada em vermelho no campo \"Progresso\" !");
+
+QString msg(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QString texto(db::TDataSet* ds, const char* nome)
+{
+    return ds->FieldByName(QLatin1String(nome))->AsString();
+}
+
+core::Owned<db::TQuery> consulta(const QString& nome, const QString& sql)
+{
+    return core::Owned<db::TQuery>(CriaQuery(nullptr, nome, sql));
+}
+
+// Ends the transaction the step opened when the step did not.
+struct Transacao {
+    db::TDatabase* banco;
+    bool propria;
+    explicit Transacao(db::TDatabase* b) : banco(b), propria(!b->InTransaction())
+    {
+        if (propria)
+            banco->StartTransaction();
+    }
+    void confirma()
+    {
+        if (banco->InTransaction())
+            banco->Commit();
+    }
+    void desfaz()
+    {
+        if (banco->InTransaction())
+            banco->Rollback();
+    }
+};
+
+} // namespace
+
+void TF_eDoc::criarControlesCancelamento()
+{
+    btnCancela->OnClick = ui::Method(this, &TF_eDoc::btnCancelaClick);
+}
+
+bool TF_eDoc::usuarioPodeAlterarDocumentos(const QString& acao)
+{
+    auto q = consulta(QStringLiteral("Q_PermissaoUsuario"),
+                      QStringLiteral("SELECT NVL(NORIX.PKG_NORIX.GET_NO_UPDATE, 0) NO_UPDATE FROM DUAL"));
+    q->Open();
+    if (q->FieldByName(QStringLiteral("NO_UPDATE"))->AsInteger() != 1)
+        return true;
+    ui::MessageDlg(QStringLiteral("Atenção! O seu usuário não tem permissão para ") + acao
+                       + QStringLiteral(" documentos fiscais. Solicite a permissão de alteração ao administrador."),
+                   ui::mtWarning, {ui::mbOK});
+    return false;
+}
+
+void TF_eDoc::btnCancelaClick(core::TObject*)
+{
+    validarDataFaturamentoRomaneio();
+    if (FSemControle) {
+        ui::MessageDlg(QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo "
+                                      "sem Controle."),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    cancelarFacade();
+}
+
+void TF_eDoc::dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime,
+                                int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota)
+{
+    vJustificativaCancelamento = justificativa;
+    vMotivoCancelamento = motivo;
+    vReimprimeNota = reimprime;
+    vIdRecepcaoProduto = id_recepcao_produto;
+    vSequencialPedidoDestino = sequencial_pedido_destino;
+    vCancelamentoConfirmado = cancelamento_nota;
+}
+
+void TF_eDoc::cancelarFacade()
+{
+    if (!usuarioPodeAlterarDocumentos(QStringLiteral("cancelar")))
+        return;
+    if (abaMDFeAtiva() || abaCTeAtiva()) {
+        ui::MessageDlg(QStringLiteral("O cancelamento deste tipo de documento não está disponível nesta versão."),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    db::TQuery* selecao = selecionarNFe();
+    if (!verificaSelecaoCancelamento(selecao))
+        return;
+    if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo})
+        != ui::mrYes)
+        return;
+    core::Owned<TF_eDocCancelamento> dialogo(
+        new TF_eDocCancelamento(this, this, selecao, TabSheetRomaneio->TabVisible()));
+    RichProgresso->Clear();
+    vJustificativaCancelamento.clear();
+    vCancelamentoConfirmado = false;
+    habilitarOperacoes(false);
+    try {
+        gerenciaCancelamento(selecao, dialogo.get());
+        if (utilizaSistemaMonitoramento && vCancelamentoConfirmado)
+            exibirLog(QStringLiteral("Cancelamento da viagem no monitoramento não disponível nesta versão."), ui::clBlack);
+        if (vCancelamentoConfirmado && TabSheetNFe->TabVisible())
+            GroupBoxCancelamento->SetVisible(true);
+    } catch (const core::EAbort&) {
+        habilitarOperacoes(true, true);
+        throw;
+    } catch (const std::exception& e) {
+        atualizarDocumentos(selecao);
+        exibirLog(QString(), ui::clRed);
+        exibirLog(msg(e), ui::clRed);
+    }
+    habilitarOperacoes(true, true);
+}
+
+bool TF_eDoc::VerificaBO(int id_nota)
+{
+    auto q = consulta(QStringLiteral("Q_VerificaBO"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT COUNT(*) QTD
+  FROM NORIX_MAT.NOTA_SAIDA S, NORIX_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B
+ WHERE S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+   AND B.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO)"));
+    q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
+    q->Open();
+    return q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0;
+}
+
+bool TF_eDoc::verificaSelecaoCancelamento(db::TQuery* selecao)
+{
+    vPossuiNotaSaida = QStringLiteral("0");
+    notasComOcorrencia_.clear();
+    QStringList naoAutorizadas;
+    int contadas = 0, scan = 0;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        const int id = selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
+        if (VerificaBO(id)) {
+            notasComOcorrencia_.insert(id);
+            ui::MessageDlg(QStringLiteral("Nota fiscal [")
+                               + QStringLiteral("%1").arg(selecao->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsInteger(),
+                                                          8, 10, QLatin1Char('0'))
+                               + QStringLiteral("] \rcontem Ocorrencia de Devolução não podendo ser cancelada!"),
+                           ui::mtInformation, {ui::mbOK});
+            continue;
+        }
+        ++contadas;
+        if (texto(selecao, "SITUACAO") != u"A")
+            naoAutorizadas << texto(selecao, "NUMERO_DOCUMENTO");
+        if (texto(selecao, "TIPO_DOCUMENTO") == u"1")
+            vPossuiNotaSaida = QStringLiteral("1");
+        if (selecao->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger() == 3)
+            ++scan;
+    }
+    selecao->First();
+    QString recusa;
+    if (!naoAutorizadas.isEmpty())
+        recusa = QStringLiteral("Não é permitido o cancelamento da(s) nota(s) ") + naoAutorizadas.join(u',')
+                 + QStringLiteral(" pois somente é permitido o cancelamento de notas fiscais Autorizadas! ");
+    else if (contadas == 0)
+        recusa = QStringLiteral("Atenção! Selecione uma nota para prosseguir! ");
+    else if (scan > 0 && formaEmissaoSelecionada().codigo != 3)
+        recusa = QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe "
+                                "selecionada transmitida em Contigência SCAN ");
+    else if (V_ValidaSigSifApuracaoFechamentoAbate)
+        recusa = QStringLiteral("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de "
+                                "Abate SIGSIF. Caso seja necessário reabra a apuração.!");
+    else if (V_ExistGuiaRecolhimento)
+        recusa = QStringLiteral("Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) "
+                                "possui(em) Guia(s) de Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia "
+                                "Recolhimento ICMS Antes de prosseguir com o cancelamento.");
+    if (recusa.isEmpty())
+        return true;
+    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
+    return false;
+}
+
+void TF_eDoc::gerenciaCancelamento(db::TQuery* selecao, TF_eDocCancelamento* dialogo)
+{
+    abreParametrosVenda();
+    dialogo->MemoJustificativaCancelamento->Clear();
+    dialogo->validaReimpressao(vPossuiNotaSaida);
+    dialogo->ShowModal();
+    if (!vCancelamentoConfirmado)
+        return;
+    vVariosDocumentosComLeitor = dialogo->vVariosDocumentosComLeitor;
+    const bool emiteNFe = empresaEmiteNFe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        const int id = selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
+        if (notasComOcorrencia_.contains(id))
+            continue;
+        if (emiteNFe)
+            cancelarNFe(texto(selecao, "CHAVE_ACESSO"), id);
+        else
+            cancelarNotaImpressa(id);
+    }
+    atualizarDocumentos(selecao);
+}
+
+void TF_eDoc::abreCancelamento(double id_nota)
+{
+    if (!Q_cancelamento)
+        Q_cancelamento = CriaQuery(this, QStringLiteral("Q_cancelamento"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT N.CHAVE_ACESSO, N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.SITUACAO, N.JUSTIFICATIVA_CANCELAMENTO,
+       N.DATA_EMISSAO, NVL(N.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_NFE
+  FROM NORIX_NFE.NOTA_FISCAL N
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)"));
+    Q_cancelamento->Close();
+    Q_cancelamento->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
+    Q_cancelamento->Open();
+}
+
+// The first MDF-e carrying the note, when it is neither in typing nor cancelled.
+QString TF_eDoc::mdfeAtivoDaNota(double id_nota)
+{
+    auto q = consulta(QStringLiteral("Q_MDFeDocumentos"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO
+  FROM NORIX_FIS.MDFE M, NORIX_FIS.MDFE_DOCUMENTO D
+ WHERE D.ID_MDFE = M.ID_MDFE
+   AND ((:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE))
+ ORDER BY M.ID_MDFE)"));
+    q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
+    q->ParamByName(QStringLiteral("ID_CTE"))->SetValue(0);
+    q->Open();
+    if (q->IsEmpty())
+        return {};
+    const QString s = texto(q.get(), "SITUACAO_MDFE");
+    return s == u"D" || s == u"C" ? QString() : texto(q.get(), "DESCRICAO_SITUACAO");
+}
+
+void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota)
+{
+    abreCancelamento(id_nota);
+    if (texto(Q_cancelamento, "SITUACAO") != u"A") {
+        ui::MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação "
+                                      "\"Autorizada\"!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const QString mdfe = mdfeAtivoDaNota(id_nota);
+    if (!mdfe.isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que "
+                                      "está com a situação \"")
+                           + mdfe + QStringLiteral("\"!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const QVariant dataCancelamento = Q_cancelamento->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE"))->Value();
+    const QString numero = texto(Q_cancelamento, "NUMERO_DOCUMENTO");
+    const QString serie = texto(Q_cancelamento, "SERIE");
+    setarSituacaoNFeProcessamento(id_nota);
+    vMensagemCancelamentoNFe.clear();
+    const bool nfse = abaNFSeAtiva();
+    exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
+    Transacao transacao(Q_cancelamento->Database());
+    try {
+        cancelarNFeBanco(id_nota, dataCancelamento);
+        abreParametros();
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."), ui::clBlack);
+        exibirLog(QStringLiteral("Recebendo Retorno..."), ui::clBlack);
+        edoc::TRetornoManager r;
+        // Each typed value travels as its own form field.
+        if (nfse) {
+            const QString retorno = Manager.post(
+                kApi + QStringLiteral("nfse/cancela"),
+                {{QStringLiteral("NomeCidade"), texto(Q_Parametros, "CIDADE")},
+                 {QStringLiteral("SerieRPS"), serie},
+                 {QStringLiteral("NumRPS"), numero},
+                 {QStringLiteral("IDIntegracao"), QString::number(qint64(id_nota))},
+                 {QStringLiteral("CNPJ"), texto(Q_Parametros, "CNPJ")},
+                 {QStringLiteral("Grupo"), texto(Q_Parametros, "EDOC_GRUPO")}});
+            validaException(retorno);
+            // Only the manager's own success answer cancels the service note.
+            if (retorno.section(delimitador(), 0, 0).trimmed().compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0) {
+                r.situacao = QStringLiteral("C");
+                r.dataCancelamento = U_NORIX::DataHoraServidor().toQDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+                vMensagemCancelamentoNFe = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+            } else {
+                vMensagemCancelamentoNFe = retorno.trimmed();
+            }
+        } else {
+            const QString retorno = Manager.post(kApi + QStringLiteral("nfe/cancela"),
+                                                 {{QStringLiteral("ChaveNota"), chave_acesso},
+                                                  {QStringLiteral("Justificativa"), vJustificativaCancelamento},
+                                                  {QStringLiteral("CNPJ"), texto(Q_Parametros, "CNPJ")},
+                                                  {QStringLiteral("Grupo"), texto(Q_Parametros, "EDOC_GRUPO")}});
+            validaException(retorno);
+            r = validaRetornoCancelamento(retorno, id_nota, chave_acesso);
+        }
+        if (r.situacao != u"C") {
+            // Not cancelled at the manager: the note stays in processing for a later resolve.
+            transacao.desfaz();
+            exibirLog(QString(), ui::clRed);
+            exibirLog((nfse ? QStringLiteral("NFSe ") : QStringLiteral("NFe ")) + numero
+                          + QStringLiteral(" não foi cancelada: ") + vMensagemCancelamentoNFe,
+                      ui::clRed);
+        } else {
+            transacao.confirma();
+            if (!nfse)
+                setarSituacaoNFeCancelada(id_nota, chave_acesso, r.protocoloCancelamento, r.dataCancelamento);
+            exibirLog(QString(), ui::clGreen);
+            exibirLog(vMensagemCancelamentoNFe, ui::clGreen);
+        }
+        vMensagemCancelamentoNFe.clear();
+    } catch (const core::EAbort&) {
+        transacao.desfaz();
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlg(kErroCancelamento, ui::mtError, {ui::mbOK});
+        transacao.desfaz();
+        throw core::Exception(msg(e));
+    }
+}
+
+edoc::TRetornoManager TF_eDoc::validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave)
+{
+    const QString d = delimitador();
+    vMensagemCancelamentoNFe = retorno.section(d, 2).trimmed();
+    return consultarNFePorChave(chave, id_nota);
+}
+
+void TF_eDoc::cancelarNFeBanco(double id_nota, const QVariant& data_cancelamento)
+{
+    if (vJustificativaCancelamento.trimmed().isEmpty()) {
+        const QString guardada = Q_cancelamento && Q_cancelamento->Active()
+                                     ? texto(Q_cancelamento, "JUSTIFICATIVA_CANCELAMENTO")
+                                     : QString();
+        vJustificativaCancelamento = guardada.isEmpty() ? QStringLiteral("Erro na Digitação da Nota Fiscal") : guardada;
+    }
+    // The reception and destination order: the selected row's when the dialog answered row by
+    // row, the dialog's own otherwise; below 1 is none.
+    QVariant recepcao, destino;
+    if (Q_NFeSelecionada->Active() && Q_NFeSelecionada->Locate(QStringLiteral("ID_NOTA_FISCAL"), id_nota)) {
+        const int daNotaRecepcao = Q_NFeSelecionada->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsInteger();
+        const int daNotaDestino = Q_NFeSelecionada->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsInteger();
+        if (vIdRecepcaoProduto >= 1 || daNotaRecepcao >= 1)
+            recepcao = vVariosDocumentosComLeitor ? daNotaRecepcao : vIdRecepcaoProduto;
+        if (vSequencialPedidoDestino >= 1 || daNotaDestino >= 1)
+            destino = vVariosDocumentosComLeitor ? daNotaDestino : vSequencialPedidoDestino;
+    } else {
+        if (vIdRecepcaoProduto >= 1)
+            recepcao = vIdRecepcaoProduto;
+        if (vSequencialPedidoDestino >= 1)
+            destino = vSequencialPedidoDestino;
+    }
+    auto q = consulta(QStringLiteral("Q_CancelarNFe"), QStringLiteral(
+        "begin\n  NORIX.PKG_NORIX.SET_USUARIO(USER);\n"
+        "  norix_nfe.pkg_nota_fiscal.cancelar_nfe(:id_nota_fiscal, :reimprime_nota, :justificativa, "
+        ":data_cancelamento, :motivo_cancelamento, :id_recepcao_fisica, :sequencia_pedido_destino);\nend;"));
+    q->ParamByName(QStringLiteral("id_nota_fiscal"))->SetValue(id_nota);
+    q->ParamByName(QStringLiteral("reimprime_nota"))->SetValue(vReimprimeNota);
+    q->ParamByName(QStringLiteral("justificativa"))->SetValue(vJustificativaCancelamento);
+    q->ParamByName(QStringLiteral("data_cancelamento"))->SetValue(data_cancelamento);
+    q->ParamByName(QStringLiteral("motivo_cancelamento"))->SetValue(vMotivoCancelamento);
+    q->ParamByName(QStringLiteral("id_recepcao_fisica"))->SetValue(recepcao);
+    q->ParamByName(QStringLiteral("sequencia_pedido_destino"))->SetValue(destino);
+    try {
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        throw core::Exception(U_NORIX::TraduzMensagemErro(msg(e)));
+    }
+}
+
+void TF_eDoc::cancelarNotaImpressa(double id_nota)
+{
+    abreCancelamento(id_nota);
+    if (texto(Q_cancelamento, "SITUACAO") != u"A") {
+        ui::MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação "
+                                      "\"Impressa\"!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    Transacao transacao(Q_cancelamento->Database());
+    try {
+        cancelarNFeBanco(id_nota, Q_cancelamento->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE"))->Value());
+        transacao.confirma();
+        exibirLog(QStringLiteral("Nota ") + texto(Q_cancelamento, "NUMERO_DOCUMENTO") + QStringLiteral(" cancelada."),
+                  ui::clGreen);
+    } catch (const std::exception& e) {
+        if (!paisSemNFe())
+            ui::MessageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem "
+                                          "destacada em vermelho no campo \"Progresso\" !"),
+                           ui::mtError, {ui::mbOK});
+        transacao.desfaz();
+        throw core::Exception(msg(e));
+    }
+}
+
+QString TF_eDoc::buscarXmlCancelamentoNFe(const QString& chave)
+{
+    try {
+        const QString retorno = Manager.get(kApi + QStringLiteral("nfe/consulta"),
+                                            {{QStringLiteral("limite"), QStringLiteral("1")},
+                                             {QStringLiteral("Campos"), QStringLiteral("xmlcancdestinatario")},
+                                             {QStringLiteral("Visao"), QStringLiteral("TspdNFe")},
+                                             {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
+        validaException(retorno);
+        const QString corpo = retorno.mid(9);
+        const QString fim = QStringLiteral("</procCancNFe>");
+        const qsizetype p = corpo.indexOf(fim);
+        return p < 0 ? QString() : corpo.left(p + fim.size());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void TF_eDoc::setarSituacaoNFeCancelada(double id_nota, const QString& chave, const QString& protocolo,
+                                        const QString& data)
+{
+    const QString prefixo = QStringLiteral("Problemas ao setar a NFe para Cancelada\r");
+    if (!Q_cancelamento || !Q_cancelamento->Active() || Q_cancelamento->IsEmpty()
+        || Q_cancelamento->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat() != id_nota)
+        abreCancelamento(id_nota);
+    const QString xml = buscarXmlCancelamentoNFe(chave);
+    try {
+        cancelarNFeBanco(id_nota, Q_cancelamento->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE"))->Value());
+        auto q = consulta(QStringLiteral("Q_NFeCancelada"), QStringLiteral(
+            "begin\n  norix.pkg_rpl.enable_replication_mode;\n"
+            "  update norix_nfe.nota_fiscal set xml_cancelamento = :xml, numero_protocolo_cancelamento = :protocolo,\n"
+            "         situacao = 'C', data_cancelamento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss')\n"
+            "   where id_nota_fiscal = :id_nota;\n"
+            "  norix.pkg_rpl.disable_replication_mode;\n  commit;\n"
+            "exception\n  when others then\n    norix.pkg_rpl.disable_replication_mode;\n    raise;\nend;"));
+        q->ParamByName(QStringLiteral("xml"))->SetValue(xml);
+        q->ParamByName(QStringLiteral("protocolo"))->SetValue(protocolo);
+        q->ParamByName(QStringLiteral("data"))->SetValue(data);
+        q->ParamByName(QStringLiteral("id_nota"))->SetValue(id_nota);
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        // The replication mode never outlives the statement, whatever failed.
+        try {
+            auto off = consulta(QStringLiteral("Q_Replicacao"), QStringLiteral("begin norix.pkg_rpl.disable_replication_mode; end;"));
+            off->ExecSQL();
+        } catch (const std::exception&) {
+        }
+        throw core::Exception(prefixo + msg(e));
+    }
+}

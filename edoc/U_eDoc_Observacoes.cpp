@@ -1,0 +1,56 @@
+// The observations of the selected documents: the query of the current document's text and the
+// dialog that writes it to every selected document of its kind.
+#include "edoc/U_eDoc.h"
+
+#include "edoc/dialogs/U_eDocObservacao.h"
+#include "framework/Componentes.h"
+#include "platform/ui/Dialogs.h"
+
+void TF_eDoc::criarControlesObservacoes()
+{
+    Q_Observacoes = CriaQuery(this, QStringLiteral("Q_Observacoes"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT 'ne' TIPO, NE.OBSERVACOES_ADICIONAIS OBSERVACOES
+  FROM NORIX_MAT.NOTA_ENTRADA NE
+ WHERE NE.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+UNION ALL
+SELECT 'ns' TIPO, S.OBSERVACOES_CORPO OBSERVACOES
+  FROM NORIX_MAT.NOTA_SAIDA S
+ WHERE S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+UNION ALL
+SELECT 'ct' TIPO, C.OBSERVACOES_GERAIS OBSERVACOES
+  FROM NORIX_FIS.CTE C
+ WHERE C.ID_CTE = :ID_CTE)"));
+    btnObservacoesCompraGado->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesClick);
+    btnObservacoesRomaneio->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesClick);
+}
+
+void TF_eDoc::btnObservacoesClick(core::TObject*)
+{
+    observacoes();
+}
+
+void TF_eDoc::observacoes()
+{
+    if (!usuarioPodeAlterarDocumentos(QStringLiteral("alterar as observações de")))
+        return;
+    db::TQuery* selecao = selecionarNFe();
+    if (selecao->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("Atenção! Selecione uma nota para prosseguir! "), ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    selecao->First();
+    Q_Observacoes->Close();
+    Q_Observacoes->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value());
+    Q_Observacoes->ParamByName(QStringLiteral("ID_CTE"))->SetValue(0);
+    Q_Observacoes->Open();
+    if (Q_Observacoes->IsEmpty()) {
+        // Neither an incoming nor an outgoing note carries this document: nothing to write to.
+        ui::MessageDlg(QStringLiteral("Atenção! Nenhuma nota de entrada ou de saída foi encontrada para o documento "
+                                      "selecionado."),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const bool cancelada = selecao->FieldByName(QStringLiteral("SITUACAO"))->AsString() == u"C";
+    core::Owned<TF_eDocObservacao> dialogo(new TF_eDocObservacao(this, Q_Observacoes, selecao, cancelada));
+    dialogo->ShowModal();
+}
