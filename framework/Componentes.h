@@ -36,6 +36,18 @@ ui::TCheckBox* CriaCheckBox(core::TComponent* owner, ui::TWinControl* parent, co
 // A data-aware edit of one field, 21 pixels high.
 ui::TDBEdit* CriaDBEdit(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                         db::TDataSource* source, const QString& field, int left, int top, int width);
+// A data-aware control of one field, 21 pixels high, under its caption (label "Lb_" + name).
+template <class T>
+T* CriaCampoRotulado(core::TComponent* owner, ui::TWinControl* parent, const QString& name, const QString& caption,
+                     db::TDataSource* source, const QString& field, int left, int top, int width)
+{
+    CriaLabel(owner, parent, QStringLiteral("Lb_") + name, caption, left, top - 16);
+    auto* c = CriaComponente<T>(owner, parent, name);
+    c->SetBounds(left, top, width, 21);
+    c->SetDataSource(source);
+    c->SetDataField(field);
+    return c;
+}
 // The small "..." button beside a code field that opens its search.
 ui::TSpeedButton* CriaBotaoPesquisa(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                                     int left, int top, int height = 21);

@@ -15,16 +15,12 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(core::TComponent* owner, TF_Tit
     SetClientHeight(260);
     db::TDataSource* fonte = lista->DS_TituloPagar;
     const auto campo = [&](const QString& nome, const char* coluna, const char* legenda, int left, int top, int width) {
-        CriaLabel(this, this, QStringLiteral("Lb_") + nome, QString::fromUtf8(legenda), left, top - 16);
-        return CriaDBEdit(this, this, nome, fonte, QLatin1String(coluna), left, top, width);
+        return CriaCampoRotulado<ui::TDBEdit>(this, this, nome, QString::fromUtf8(legenda), fonte, QLatin1String(coluna),
+                                              left, top, width);
     };
     const auto data = [&](const QString& nome, const char* coluna, const char* legenda, int left, int top) {
-        CriaLabel(this, this, QStringLiteral("Lb_") + nome, QString::fromUtf8(legenda), left, top - 16);
-        auto* d = CriaComponente<ui::TDBDateEdit>(this, this, nome);
-        d->SetBounds(left, top, 110, 21);
-        d->SetDataSource(fonte);
-        d->SetDataField(QLatin1String(coluna));
-        return d;
+        return CriaCampoRotulado<ui::TDBDateEdit>(this, this, nome, QString::fromUtf8(legenda), fonte,
+                                                  QLatin1String(coluna), left, top, 110);
     };
     DBEdit_Empresa = campo(QStringLiteral("DBEdit_Empresa"), "CODIGO_EMPRESA", "Empresa", 8, 64, 60);
     DBEdit_Empresa->SetReadOnly(true);
