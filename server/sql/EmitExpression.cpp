@@ -538,8 +538,11 @@ Value Emitter::binary(const Expr& e, Scope& scope)
     Value v;
     const QString& op = e.text;
     if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
-        v.sql = QLatin1Char('(') + expr(*e.args[0], scope).sql + QLatin1Char(' ') + op + QLatin1Char(' ')
-                + expr(*e.args[1], scope).sql + QLatin1Char(')');
+        // Left first: binds are numbered in order of appearance, and the operands of `+` are not
+        // evaluated in a set order.
+        const QString left = expr(*e.args[0], scope).sql;
+        const QString right = expr(*e.args[1], scope).sql;
+        v.sql = QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + right + QLatin1Char(')');
         return v;
     }
     if (op == QLatin1String("||"))

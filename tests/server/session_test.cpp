@@ -352,3 +352,18 @@ TEST(FreshDatabase, SharesNothingWithEarlierOnes)
 }
 
 } // namespace
+
+TEST_F(SessionTest, PositionalBindsFollowTheTextInEveryStatementKind)
+{
+    exec("CREATE TABLE NORIX.T_NOTA (ID NUMBER(10), FORMA NUMBER(2), SEQ NUMBER(10), ORIGEM VARCHAR2(2))");
+    exec("INSERT INTO NORIX.T_NOTA VALUES (1, 4, 77, 'S')");
+    exec("INSERT INTO NORIX.T_NOTA VALUES (2, 4, 78, 'S')");
+    exec("UPDATE NORIX.T_NOTA SET FORMA = 1 WHERE SEQ = :1 AND ORIGEM = :2", {77, QStringLiteral("S")});
+    exec("UPDATE NORIX.T_NOTA SET FORMA = 2 WHERE (ORIGEM = :B OR ID = :A) AND SEQ = :C",
+         {QStringLiteral("X"), 2, 78});
+    EXPECT_EQ(rows("SELECT ID, FORMA FROM NORIX.T_NOTA ORDER BY ID"),
+              (QList<QVariantList>{{1, 1}, {2, 2}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.T_NOTA WHERE (SEQ = :1 OR ORIGEM = :2)", {78, QStringLiteral("Z")}).toInt(), 1);
+    exec("DELETE FROM NORIX.T_NOTA WHERE SEQ = :1 AND ORIGEM = :2", {77, QStringLiteral("S")});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.T_NOTA").toInt(), 1);
+}
