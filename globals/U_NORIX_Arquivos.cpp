@@ -68,12 +68,15 @@ QString UneArquivosPDF(const QStringList& arquivos, const QString& saida)
         std::vector<std::unique_ptr<QPDF>> origens;
         for (const QString& arquivo : arquivos) {
             auto origem = std::make_unique<QPDF>();
-            origem->processFile(QFile::encodeName(arquivo).constData());
+            const QByteArray nomeOrigem = QFile::encodeName(arquivo);
+            origem->processFile(nomeOrigem.constData());
             for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(*origem).getAllPages())
                 paginasDestino.addPage(pagina, false);
             origens.push_back(std::move(origem));
         }
-        QPDFWriter escritor(destino, QFile::encodeName(caminho).constData());
+        // The writer keeps the name's pointer until it writes.
+        const QByteArray nomeSaida = QFile::encodeName(caminho);
+        QPDFWriter escritor(destino, nomeSaida.constData());
         escritor.write();
     } catch (const std::exception& e) {
         throw core::Exception(QString::fromUtf8(e.what()));
