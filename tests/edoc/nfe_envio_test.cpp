@@ -7,6 +7,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "platform/data/TDatabase.h"
+#include "tests/edoc/ManagerOnNote.h"
 #include "tests/edoc/nfe_tags_fixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/ManagerPeer.h"
@@ -41,28 +42,9 @@ protected:
         return linha("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {id}).value(0).toString();
     }
 
-    // Opens the manager on note `id`; `acao` acts as the user while it is shown.
-    void abre(int id, const std::function<void(TF_eDoc&)>& acao)
-    {
-        ui::Application->CreateForm(F_eDoc);
-        user.onModal("TF_eDoc", [&](ui::TForm& f) {
-            acao(static_cast<TF_eDoc&>(f));
-            return ui::mrCancel;
-        });
-        F_eDoc->gerenciarNFe(id);
-        core::FreeAndNil(F_eDoc);
-    }
+    void abre(int id, const std::function<void(TF_eDoc&)>& acao) { edoctest::abreNaNota(user, id, acao); }
 
-    // The selection of the window's grids: notes listed under key 1.
-    static db::TQuery* seleciona(TF_eDoc& e, const QList<int>& ids)
-    {
-        U_NORIX::LimpaClausulaIn(1);
-        for (int id : ids)
-            U_NORIX::InsereClausulaIn(1, id);
-        e.Q_NFeSelecionada->Close();
-        e.Q_NFeSelecionada->Open();
-        return e.Q_NFeSelecionada;
-    }
+    static db::TQuery* seleciona(TF_eDoc& e, const QList<int>& ids) { return edoctest::selecionaNotas(e, ids); }
 
     static QString linhaStatus(const QString& chave, const QString& situacao, const QString& motivo,
                                const QString& codigo = QStringLiteral("100"))

@@ -7,6 +7,7 @@
 #include "globals/U_NORIX.h"
 #include "platform/data/TDatabase.h"
 #include "platform/report/Report.h"
+#include "tests/edoc/ManagerOnNote.h"
 #include "tests/edoc/nfe_tags_fixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/ManagerPeer.h"
@@ -63,28 +64,9 @@ protected:
 
     void exec(const QString& sql, const QVariantList& binds = {}) { support::rowsOf(*session_, sql, binds); }
 
-    // Opens the manager on note `id`; `acao` acts as the user while it is shown.
-    void abre(int id, const std::function<void(TF_eDoc&)>& acao)
-    {
-        ui::Application->CreateForm(F_eDoc);
-        user.onModal("TF_eDoc", [&](ui::TForm& f) {
-            acao(static_cast<TF_eDoc&>(f));
-            return ui::mrCancel;
-        });
-        F_eDoc->gerenciarNFe(id);
-        core::FreeAndNil(F_eDoc);
-    }
+    void abre(int id, const std::function<void(TF_eDoc&)>& acao) { edoctest::abreNaNota(user, id, acao); }
 
-    // Notes ticked in the window's selection (key list 1), as its grids leave them.
-    static db::TQuery* seleciona(TF_eDoc& e, const QList<int>& ids)
-    {
-        U_NORIX::LimpaClausulaIn(1);
-        for (int id : ids)
-            U_NORIX::InsereClausulaIn(1, id);
-        e.Q_NFeSelecionada->Close();
-        e.Q_NFeSelecionada->Open();
-        return e.Q_NFeSelecionada;
-    }
+    static db::TQuery* seleciona(TF_eDoc& e, const QList<int>& ids) { return edoctest::selecionaNotas(e, ids); }
 
     QString ultimoDocumento(ui::TInteractionKind tipo) const
     {
