@@ -22,20 +22,9 @@ protected:
         DevolucaoVendaTest::SetUp();
         exec("UPDATE NORIX_VEN.PEDIDO SET SITUACAO = 'A' WHERE SEQUENCIAL_PEDIDO = 5001");
         master = std::make_unique<support::LinkedDatabase>(session());
-        // The master database: the same registers without boxes, and the open orders 6001 (screws
-        // and oil, one box of screws) and 6002 (screws) of the same client.
-        host::loadDemoRows(master->session());
-        master->exec("DELETE NORIX_VEN.ITEM_PEDIDO_LOTE");
-        master->exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_CATEGORIA_PEDIDO, "
-                     "CODIGO_CLIENTE, SITUACAO) VALUES (6001, 1, 51, 100, 'A')");
-        master->exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_CATEGORIA_PEDIDO, "
-                     "CODIGO_CLIENTE, SITUACAO) VALUES (6002, 1, 51, 100, 'A')");
-        for (auto [item, pedido, produto] : {std::tuple{60011, 6001, 1}, {60012, 6001, 3}, {60021, 6002, 1}})
-            master->exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
-                         "QUANTIDADE, EXPEDIDO) VALUES (:1, :2, :3, 500, 0)",
-                         {item, pedido, produto});
-        master->exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA, "
-                     "SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, LIBERADO) VALUES (90, 60011, '900001', 1, 1.5, 50, 1)");
+        // The host's demo master database: open orders 6001 (screws and oil, two boxes of screws)
+        // and 6002 (screws) of the same client.
+        host::loadDemoMasterRows(master->session());
     }
     void abre(const QString& origem, const QString& destino, bool todosDaOrigem)
     {
@@ -72,13 +61,13 @@ protected:
 
 TEST_F(ExportacaoCaixasLink, BoxesGoToTheMasterOrderAndComeBack)
 {
-    master->exec("DELETE NORIX_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = 90");
+    master->exec("DELETE NORIX_VEN.ITEM_PEDIDO_LOTE");
     // Local order 5001 to the master's 6001: every box, each with an id of the master's sequence.
     abre("5001", "6001", true);
     EXPECT_EQ(erros, QStringList());
     EXPECT_EQ(local(), Rows());
-    EXPECT_EQ(remoto(), (Rows{{5, 60011, "000101", 1, "NORIX_DEMO"}, {6, 60011, "000102", 1, "NORIX_DEMO"},
-                              {7, 60012, "000201", 1, "NORIX_DEMO"}, {8, 60012, "000202", 1, "NORIX_DEMO"}}));
+    EXPECT_EQ(remoto(), (Rows{{103, 60011, "000101", 1, "NORIX_DEMO"}, {104, 60011, "000102", 1, "NORIX_DEMO"},
+                              {105, 60012, "000201", 1, "NORIX_DEMO"}, {106, 60012, "000202", 1, "NORIX_DEMO"}}));
     EXPECT_EQ(support::rowsOf(master->session(), "SELECT SEQUENCIAL_ITEM_PEDIDO, QUANTIDADE_EXPEDIDO, EXPEDIDO "
                                                  "FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 6001 ORDER BY 1"),
               (Rows{{60011, 200, 1}, {60012, 24, 1}}));
@@ -96,21 +85,21 @@ TEST_F(ExportacaoCaixasLink, BoxesGoToTheMasterOrderAndComeBack)
 
 TEST_F(ExportacaoCaixasLink, BetweenMasterOrdersAndUndoneOnBothSidesOnFailure)
 {
-    // Both orders in the master: the box changes item there.
+    // Both orders in the master: the boxes change item there.
     abre("6001", "6002", true);
     EXPECT_EQ(erros, QStringList());
-    EXPECT_EQ(remoto(), (Rows{{90, 60021, "900001", 1, QVariant()}}));
+    EXPECT_EQ(remoto(), (Rows{{101, 60021, "600101", 1, QVariant()}, {102, 60021, "600102", 1, QVariant()}}));
     EXPECT_EQ(session().packageState(Replicacao + QStringLiteral("@MASTER")), QVariant(false));
 
     // The master refuses the second box (its number is taken there): nothing of the run stays
     // on either side, and the replication mode is off again.
     master->session().execute("CREATE UNIQUE INDEX NORIX_VEN.UK_CAIXA_MASTER ON NORIX_VEN.ITEM_PEDIDO_LOTE (NUMERO_CAIXA)");
-    master->exec("UPDATE NORIX_VEN.ITEM_PEDIDO_LOTE SET NUMERO_CAIXA = '000102'");
+    master->exec("UPDATE NORIX_VEN.ITEM_PEDIDO_LOTE SET NUMERO_CAIXA = '000102' WHERE ID_ITEM_PEDIDO_LOTE = 102");
     abre("5001", "6001", true);
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros.first().startsWith("ORA-00001")) << erros.first().toStdString();
     EXPECT_EQ(local(), (Rows{{1, 50011}, {2, 50011}, {3, 50012}, {4, 50012}}));
-    EXPECT_EQ(remoto(), (Rows{{90, 60021, "000102", 1, QVariant()}}));
+    EXPECT_EQ(remoto(), (Rows{{101, 60021, "600101", 1, QVariant()}, {102, 60021, "000102", 1, QVariant()}}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.CONTROLE_ETIQUETA WHERE SEQUENCIAL_PEDIDO_ORIGEM = 5001").toInt(), 0);
     replicacaoDesligada();
 }
