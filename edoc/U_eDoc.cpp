@@ -659,27 +659,36 @@ db::TQuery* TF_eDoc::selecionarNFe()
                 InsereClausulaIn(10, Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsInteger());
         }
     } else if (ui::TcxGridDBTableView* visao = gridAtiva()) {
-        // The rows the grid shows ticked.
         const bool romaneio = visao == DBTVRomaneio;
         if (romaneio)
             V_QtdeReentradaSelecionado = 0;
-        const int sel = visao->GetColumnByFieldName(QStringLiteral("SEL"))->Index();
-        const int id = visao->GetColumnByFieldName(QStringLiteral("ID_NOTA_FISCAL"))->Index();
         const int reentrega = romaneio ? visao->GetColumnByFieldName(QStringLiteral("REENTREGA"))->Index() : -1;
-        ui::TcxGridDataController* dados = visao->DataController();
-        visao->ViewData()->Expand(true);
-        for (int i = 0; i < visao->ViewData()->RowCount(); ++i) {
-            const ui::TGridDisplayRow linha = visao->ViewData()->Rows(i);
-            if (!linha.IsData || dados->Values(linha.RecordIndex, sel).toString() != u"1")
-                continue;
-            InsereClausulaIn(1, dados->Values(linha.RecordIndex, id).toInt());
-            if (romaneio && dados->Values(linha.RecordIndex, reentrega).toString() == u"Sim")
+        marcaSelecionados(visao, QStringLiteral("ID_NOTA_FISCAL"), [&](int linha) {
+            if (romaneio && visao->DataController()->Values(linha, reentrega).toString() == u"Sim")
                 ++V_QtdeReentradaSelecionado;
-        }
+        });
     }
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
     return Q_NFeSelecionada;
+}
+
+void TF_eDoc::marcaSelecionados(ui::TcxGridDBTableView* visao, const QString& campoId,
+                                 const std::function<void(int)>& aCadaLinha)
+{
+    // The rows the grid shows ticked, in its order, under key 1.
+    const int sel = visao->GetColumnByFieldName(QStringLiteral("SEL"))->Index();
+    const int id = visao->GetColumnByFieldName(campoId)->Index();
+    ui::TcxGridDataController* dados = visao->DataController();
+    visao->ViewData()->Expand(true);
+    for (int i = 0; i < visao->ViewData()->RowCount(); ++i) {
+        const ui::TGridDisplayRow linha = visao->ViewData()->Rows(i);
+        if (!linha.IsData || dados->Values(linha.RecordIndex, sel).toString() != u"1")
+            continue;
+        InsereClausulaIn(1, dados->Values(linha.RecordIndex, id).toInt());
+        if (aCadaLinha)
+            aCadaLinha(linha.RecordIndex);
+    }
 }
 
 void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
