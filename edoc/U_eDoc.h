@@ -273,7 +273,7 @@ public:
     QString buscarXmlCancelamentoNFe(const QString& chave);
     bool VerificaBO(int id_nota);
     // False, after telling the user, when the user may not change documents (`acao`: "cancelar").
-    bool usuarioPodeAlterarDocumentos(const QString& acao);
+    static bool usuarioPodeAlterarDocumentos(const QString& acao);
     db::TQuery* Q_cancelamento = nullptr;
     QString vJustificativaCancelamento;
     QString vMotivoCancelamento;

@@ -108,7 +108,8 @@ SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZA
     if (emitenteGerenciador_ > 0) {
         edtEmitente->SetText(QString::number(qint64(emitenteGerenciador_)));
         edtEmitenteExit(edtEmitente);
-        edtSerie->SetFocus();
+        if (edtSerie->CanFocus())
+            edtSerie->SetFocus();
     } else {
         setaEmitentePadrao();
     }
@@ -168,7 +169,8 @@ SELECT MIN(E.ID_ENTIDADE) ID_ENTIDADE, MIN(E.NOME) NOME
 
 void TF_Inutilizacao_CTe::spBtnPesquisaEmitenteClick(core::TObject*)
 {
-    edtEmitente->SetFocus();
+    if (edtEmitente->CanFocus())
+        edtEmitente->SetFocus();
     const QVariant id = F_PesquisaGlobal5->Open(kTransportadorasCTe, 3, 2, 3, pgWordSearch);
     if (!id.isNull()) {
         auto c = consulta(QStringLiteral("SELECT CODIGO_ENTIDADE FROM NORIX_VEN.ENTIDADE WHERE ID_ENTIDADE = :ID"), {id});
