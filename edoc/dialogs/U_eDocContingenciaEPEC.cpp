@@ -168,8 +168,8 @@ void TF_eDocContingenciaEPEC::AdicionaProgresso(const QString& texto, ui::TColor
 
 void TF_eDocContingenciaEPEC::CopiaProgressoGerenciador()
 {
-    RichProgresso->Clear();
-    RichProgresso->Lines()->SetText(gerenciador_->RichProgresso->Lines()->Text());
+    // Each of the manager's lines keeps its colour: red failures must stay red here.
+    RichProgresso->CopyFrom(*gerenciador_->RichProgresso);
 }
 
 void TF_eDocContingenciaEPEC::ProcessaSelecionadas(bool regerar)
