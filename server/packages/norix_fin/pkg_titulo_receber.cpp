@@ -3,8 +3,10 @@
 // NORIX_FIN.PARAMETROS when none is given, "-" when the company has none) and the instalment with at
 // least as many digits as the format has zeros ("00" when none is given). VALOR_ABERTO is what is
 // still owed on a title at a date (today when none is given): nothing once it was settled in full by
-// then, else its value less what its settlements paid by then.
+// then, else its value less what its settlements paid by then. VALOR_RECEBIDO_TODOS(title) is what
+// the title's settlements received (0 when none).
 #include "server/Routines.h"
+#include "server/Session.h"
 
 namespace server::packages {
 
@@ -48,6 +50,15 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                           "                  AND L.DATA_LIQUIDACAO <= NVL(:DATA, SYSDATE)), 0), 0) END "
                           "  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"),
                           {call.arg(1), call.arg(0)});
+                  }});
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
+                  OracleType::Number,
+                  [](RoutineCall& call) {
+                      return call.session.selectValue(QStringLiteral("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM "
+                                                                     "NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE "
+                                                                     "SEQUENCIAL_TITULO_RECEBER = :T"),
+                                                      {call.arg(0)});
                   }});
 }
 
