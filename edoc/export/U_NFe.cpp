@@ -41,6 +41,24 @@ db::TQuery* novaQuery(core::TComponent* owner, const QString& name, const char* 
     return q;
 }
 
+db::TQuery* novaQuery(core::TComponent* owner, const QString& name, const QString& sql)
+{
+    db::TQuery* q = novaQuery(owner, name, nullptr);
+    q->SQL.SetText(sql);
+    return q;
+}
+
+// A kind's header and item queries: its inner select inside the shared outer one.
+QString cabecalho(const char* notas)
+{
+    return QString::fromUtf8(nfe_sql::CabecalhoInicio) + QString::fromUtf8(notas) + QString::fromUtf8(nfe_sql::CabecalhoFim);
+}
+
+QString itens(const char* linhas)
+{
+    return QString::fromUtf8(nfe_sql::ItemInicio) + QString::fromUtf8(linhas) + QString::fromUtf8(nfe_sql::ItemFim);
+}
+
 // A failure of a step keeps its own prefix, then the underlying text.
 [[noreturn]] void falha(const QString& prefixo, const std::exception& e)
 {
@@ -286,11 +304,17 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
 
     Q_NF_DevolucaoEntrada = novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), nfe_sql::NF_DevolucaoEntrada);
     Q_NFItem_DevolucaoEntrada =
-        novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoEntrada"), nfe_sql::NFItem_DevolucaoEntrada);
+        novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoEntrada"), itens(nfe_sql::ItensDevolucaoEntrada));
     Q_NF_ReferenciadasDevEntrada =
         novaQuery(this, QStringLiteral("Q_NF_ReferenciadasDevEntrada"), nfe_sql::NF_ReferenciadasDevEntrada);
     Q_Localiza_DevolucaoEntrada =
         novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoEntrada"), nfe_sql::LocalizaDevolucaoEntrada);
+    Q_NF_EntradaSuprimento =
+        novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
+    Q_NFItem_EntradaSuprimento =
+        novaQuery(this, QStringLiteral("Q_NFItem_EntradaSuprimento"), itens(nfe_sql::ItensEntradaSuprimento));
+    Q_Localiza_EntradaSuprimento =
+        novaQuery(this, QStringLiteral("Q_Localiza_EntradaSuprimento"), nfe_sql::LocalizaEntradaFornecedor);
 
     CriaRelatorio();
     AbreEndereco = abreNoNavegador;
@@ -298,11 +322,12 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
 
 const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
 {
-    // The other kinds ("F", "A", "DS", "FE", "ES", "EC") join with their own query pairs.
     static const TipoNota tipos[] = {
         {QStringLiteral("DE"), &TF_NFe::Q_NF_DevolucaoEntrada, &TF_NFe::Q_NFItem_DevolucaoEntrada,
          &TF_NFe::Q_NF_ReferenciadasDevEntrada, &TF_NFe::Q_Localiza_DevolucaoEntrada, true,
          nfe_sql::GravaTextoSaida},
+        {QStringLiteral("ES"), &TF_NFe::Q_NF_EntradaSuprimento, &TF_NFe::Q_NFItem_EntradaSuprimento, nullptr,
+         &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
     };
     for (const TipoNota& t : tipos) {
         if (t.tpnf == tpnf)

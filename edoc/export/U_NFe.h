@@ -52,6 +52,11 @@ public:
     db::TQuery* Q_NF_ReferenciadasDevEntrada;
     db::TQuery* Q_Localiza_DevolucaoEntrada;
 
+    // Kind "ES": incoming supply notes.
+    db::TQuery* Q_NF_EntradaSuprimento;
+    db::TQuery* Q_NFItem_EntradaSuprimento;
+    db::TQuery* Q_Localiza_EntradaSuprimento;
+
     // Conference print: the notes of key list 2 in the shape of a DANFE, one block per note.
     db::TQuery* Q_RelatorioItens;
     db::TQuery* Q_RelatorioFatura;

@@ -423,7 +423,7 @@ TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
 TEST_F(NFeExport, RefusedRunsTouchNothing)
 {
     // Kinds not built yet fail naming the kind.
-    for (const char* tipo : {"F", "A", "DS", "FE", "ES", "EC", "XX"}) {
+    for (const char* tipo : {"F", "A", "DS", "FE", "EC", "XX"}) {
         SCOPED_TRACE(tipo);
         TNronf nronf{};
         nronf[1] = 1001;
@@ -702,6 +702,87 @@ TEST_F(NFeExportUsuario, AColonInTheUserNameLeavesTheFileName)
     exporta({1001});
     ASSERT_EQ(arquivos().size(), 1);
     EXPECT_TRUE(arquivos().first().startsWith(QStringLiteral("NFe_501-501_NORIXDEMO_"))) << arquivos().first().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The other kinds of note, each checked byte for byte against its golden file.
+class NFeExportTipos : public NFeExport {
+protected:
+    QByteArray exportaTipo(const QString& tipo, std::initializer_list<int> notas)
+    {
+        TNronf nronf{};
+        int count = 0;
+        for (int n : notas)
+            nronf[std::size_t(++count)] = n;
+        user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+        abreJanela().gerarNFe(nronf, count, tipo, -1, 1);
+        user.verify();
+        const QStringList nomes = arquivos();
+        EXPECT_EQ(nomes.size(), 1);
+        return nomes.isEmpty() ? QByteArray() : conteudo(nomes.first());
+    }
+    static void confere(const QByteArray& bytes, const QString& arquivo)
+    {
+        const QString caminho = QStringLiteral(NORIX_EDOC_GOLDEN_DIR "/") + arquivo;
+        if (qEnvironmentVariableIsSet("NORIX_GRAVA_GOLDEN")) {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+        EXPECT_EQ(bytes, f.readAll()) << arquivo.toStdString();
+        EXPECT_FALSE(bytes.contains('\n'));
+    }
+
+    // An incoming supply note of supplier 500 (its entity 900), carried by a carrier with its own
+    // truck; material 77 bought in, ICMS 12% with 10% reduction, PIS and COFINS 50.
+    void entradaSuprimento()
+    {
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+             "VALUES (900, 900, 'Metalúrgica D''Ávila Ltda - Filial Paulista', '98765432000110')");
+        exec("UPDATE NORIX_MAT.FORNECEDOR SET ID_ENTIDADE = 900, NUMERO = '55' WHERE CODIGO_FORNECEDOR = 500");
+        exec("INSERT INTO NORIX_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (7, '55')");
+        exec("INSERT INTO NORIX_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
+             "ID_MODELO_DOCUMENTO_EFD) VALUES (12, 'Entrada de suprimentos', 7)");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) "
+             "VALUES (1102, 'Compra para comercialização', 'E')");
+        exec("INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, TIPO_PESSOA, CGC, "
+             "INSCRICAO_ESTADUAL, ENDERECO, NUMERO, CEP, PLACA_VEICULO, UF_PLACA) VALUES (31, 'Transportes Rápidos', "
+             "'J', '33.444.555/0001-66', 'ISENTO', 'Rua A', '10', '87000-000', 'XYZ-9A87', 'PR')");
+        exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+             "CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, "
+             "SEQUENCIAL_TRANSPORTADORA, TIPO_FRETE, ESPECIE_VOLUME, PESO_LIQUIDO, PESO_BRUTO, DESPESAS_ACESSORIAS, "
+             "OBSERVACAO, OBSERVACOES_ADICIONAIS) VALUES (3101, 1, 7702, '2', 500, TO_DATE('2026-12-14', 'YYYY-MM-DD'), "
+             "TO_DATE('2026-12-15', 'YYYY-MM-DD'), 12, 104.5, 31, 'F', 'Palete', 40, 42.5, 2, "
+             "'Recebido com atraso', 'Pedido de compra 88')");
+        exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+             "QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, ICMS, REDUCAO_ICMS, IPI, VALOR_IPI, VALOR_FRETE, "
+             "VALOR_DESCONTO, CODIGO_SITUACAO_TRIBUTARIA, CODIGO_UNIDADE_MEDIDA, SITUACAO_TRIBUTARIA_PIS, "
+             "CODIGO_NATUREZA_OPERACAO, SITUACAO_TRIBUTARIA_IPI, ALIQUOTA_PIS, VALOR_PIS, ALIQUOTA_COFINS, VALOR_COFINS) "
+             "VALUES (1, 3101, 77, 40, 2.5, 100, 12, 10, 2.5, 2.5, 0, 0, '020', 'UN', '50', 1102, '00', 1.65, 1.65, "
+             "7.6, 7.6)");
+        exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+             "VALUES (1, 3101, 1102, 1, 90, 12, 10.8)");
+        exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+             "VALUES (2, 3101, 1102, 2, 100, 2.5, 2.5)");
+        session().commit();
+    }
+};
+
+TEST_F(NFeExportTipos, IncomingSupplyNote)
+{
+    entradaSuprimento();
+    confere(exportaTipo(QStringLiteral("ES"), {3101}), QStringLiteral("nfe_texto_ES.txt"));
+    // Its copy goes to the incoming notes' table, not the outgoing one.
+    EXPECT_TRUE(value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3101")
+                    .toString().startsWith(QStringLiteral("NOTA FISCAL|1|") + CR + QStringLiteral("A|2.00|NFe41")));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
 }
 
 } // namespace
