@@ -312,9 +312,17 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_NF_EntradaSuprimento =
         novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
     Q_NFItem_EntradaSuprimento =
-        novaQuery(this, QStringLiteral("Q_NFItem_EntradaSuprimento"), itens(nfe_sql::ItensEntradaSuprimento));
+        novaQuery(this, QStringLiteral("Q_NFItem_EntradaSuprimento"), itens(nfe_sql::ItensEntrada));
     Q_Localiza_EntradaSuprimento =
         novaQuery(this, QStringLiteral("Q_Localiza_EntradaSuprimento"), nfe_sql::LocalizaEntradaFornecedor);
+    Q_NF_DevolucaoSaida = novaQuery(this, QStringLiteral("Q_NF_DevolucaoSaida"), cabecalho(nfe_sql::NF_DevolucaoSaida));
+    // The returned goods are the incoming note's lines, as for a supply note.
+    Q_NFItem_DevolucaoSaida =
+        novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoSaida"), itens(nfe_sql::ItensEntrada));
+    Q_NF_ReferenciadasDevSaida =
+        novaQuery(this, QStringLiteral("Q_NF_ReferenciadasDevSaida"), nfe_sql::NF_ReferenciadasDevSaida);
+    Q_Localiza_DevolucaoSaida =
+        novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoSaida"), nfe_sql::LocalizaDevolucaoSaida);
 
     CriaRelatorio();
     AbreEndereco = abreNoNavegador;
@@ -328,6 +336,8 @@ const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
          nfe_sql::GravaTextoSaida},
         {QStringLiteral("ES"), &TF_NFe::Q_NF_EntradaSuprimento, &TF_NFe::Q_NFItem_EntradaSuprimento, nullptr,
          &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
+        {QStringLiteral("DS"), &TF_NFe::Q_NF_DevolucaoSaida, &TF_NFe::Q_NFItem_DevolucaoSaida,
+         &TF_NFe::Q_NF_ReferenciadasDevSaida, &TF_NFe::Q_Localiza_DevolucaoSaida, true, nfe_sql::GravaTextoEntrada},
     };
     for (const TipoNota& t : tipos) {
         if (t.tpnf == tpnf)

@@ -57,6 +57,12 @@ public:
     db::TQuery* Q_NFItem_EntradaSuprimento;
     db::TQuery* Q_Localiza_EntradaSuprimento;
 
+    // Kind "DS": incoming returns of sold goods.
+    db::TQuery* Q_NF_DevolucaoSaida;
+    db::TQuery* Q_NFItem_DevolucaoSaida;
+    db::TQuery* Q_NF_ReferenciadasDevSaida;
+    db::TQuery* Q_Localiza_DevolucaoSaida;
+
     // Conference print: the notes of key list 2 in the shape of a DANFE, one block per note.
     db::TQuery* Q_RelatorioItens;
     db::TQuery* Q_RelatorioFatura;

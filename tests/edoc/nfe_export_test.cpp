@@ -423,7 +423,7 @@ TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
 TEST_F(NFeExport, RefusedRunsTouchNothing)
 {
     // Kinds not built yet fail naming the kind.
-    for (const char* tipo : {"F", "A", "DS", "FE", "EC", "XX"}) {
+    for (const char* tipo : {"F", "A", "FE", "EC", "XX"}) {
         SCOPED_TRACE(tipo);
         TNronf nronf{};
         nronf[1] = 1001;
@@ -773,6 +773,40 @@ protected:
              "VALUES (2, 3101, 1102, 2, 100, 2.5, 2.5)");
         session().commit();
     }
+
+    // Customer 100 of São Paulo returns part of outgoing note 1001 by incoming note 3201, brought
+    // back by carrier 31; the ICMS group of the returned product has a remark for its region.
+    void devolucaoCliente()
+    {
+        entradaSuprimento();
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+             "VALUES (731, 731, 'Transportes Rápidos', '33444555000166')");
+        exec("UPDATE NORIX_VEN.TRANSPORTADORA SET ID_ENTIDADE = 731 WHERE SEQUENCIAL_TRANSPORTADORA = 31");
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES (100, 100, 'Loja São Bento')");
+        exec("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE, TIPO_PESSOA, "
+             "INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE) VALUES (100, 'Loja São Bento Ltda', 'SP', "
+             "'11.222.333/0001-81', 100, 'J', '111.222.333.444', 'Av. Paulista', '1000', 'Bela Vista', '01001-000', "
+             "'(11) 2222-3333')");
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :1 WHERE ID_NOTA_FISCAL = 9001", {chave});
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 40 WHERE SEQUENCIAL_NOTA_SAIDA = 1001");
+        exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+             "CODIGO_CLIENTE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, ESPECIE_VOLUME, PESO_LIQUIDO, PESO_BRUTO, "
+             "OBSERVACAO, OBSERVACOES_ADICIONAIS) VALUES (3201, 1, 7801, '1', 100, TO_DATE('2026-12-16', 'YYYY-MM-DD'), "
+             "TO_DATE('2026-12-16', 'YYYY-MM-DD'), 25, 'Caixa', 10, 11, 'Mercadoria com defeito', 'Devolução parcial')");
+        exec("INSERT INTO NORIX_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, "
+             "SEQUENCIAL_TRANSPORTADORA, TIPO_FRETE) VALUES (1, 3201, 100, 31, 'F')");
+        exec("INSERT INTO NORIX_VEN.DEVOLUCAO_CLIENTE_NOTA (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 1001)");
+        exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+             "QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, ICMS, CODIGO_SITUACAO_TRIBUTARIA, CODIGO_UNIDADE_MEDIDA, "
+             "SITUACAO_TRIBUTARIA_PIS, CODIGO_NATUREZA_OPERACAO) VALUES (2, 3201, 77, 10, 2.5, 25, 12, '000', 'PC', "
+             "'07', 1202)");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) "
+             "VALUES (1202, 'Devolução de venda', 'E')");
+        exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+             "VALUES (3, 3201, 1202, 1, 25, 12, 3)");
+        session().commit();
+    }
 };
 
 TEST_F(NFeExportTipos, IncomingSupplyNote)
@@ -783,6 +817,17 @@ TEST_F(NFeExportTipos, IncomingSupplyNote)
     EXPECT_TRUE(value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3101")
                     .toString().startsWith(QStringLiteral("NOTA FISCAL|1|") + CR + QStringLiteral("A|2.00|NFe41")));
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NFeExportTipos, CustomerReturn)
+{
+    devolucaoCliente();
+    confere(exportaTipo(QStringLiteral("DS"), {3201}), QStringLiteral("nfe_texto_DS.txt"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3201").toInt(), 1);
 }
 
 } // namespace
