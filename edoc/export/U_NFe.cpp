@@ -309,6 +309,10 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
         novaQuery(this, QStringLiteral("Q_NF_ReferenciadasDevEntrada"), nfe_sql::NF_ReferenciadasDevEntrada);
     Q_Localiza_DevolucaoEntrada =
         novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoEntrada"), nfe_sql::LocalizaDevolucaoEntrada);
+    Q_NF_Faturamento = novaQuery(this, QStringLiteral("Q_NF_Faturamento"), cabecalho(nfe_sql::NF_Faturamento));
+    Q_NFItem_Faturamento = novaQuery(this, QStringLiteral("Q_NFItem_Faturamento"), itens(nfe_sql::ItensFaturamento));
+    Q_Localiza_Faturamento = novaQuery(this, QStringLiteral("Q_Localiza_Faturamento"), nfe_sql::LocalizaSaidaCliente);
+    Q_Titulo = novaQuery(this, QStringLiteral("Q_Titulo"), nfe_sql::Titulo);
     Q_NF_EntradaSuprimento =
         novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
     Q_NFItem_EntradaSuprimento =
@@ -334,6 +338,8 @@ const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
         {QStringLiteral("DE"), &TF_NFe::Q_NF_DevolucaoEntrada, &TF_NFe::Q_NFItem_DevolucaoEntrada,
          &TF_NFe::Q_NF_ReferenciadasDevEntrada, &TF_NFe::Q_Localiza_DevolucaoEntrada, true,
          nfe_sql::GravaTextoSaida},
+        {QStringLiteral("F"), &TF_NFe::Q_NF_Faturamento, &TF_NFe::Q_NFItem_Faturamento, nullptr,
+         &TF_NFe::Q_Localiza_Faturamento, true, nfe_sql::GravaTextoSaida},
         {QStringLiteral("ES"), &TF_NFe::Q_NF_EntradaSuprimento, &TF_NFe::Q_NFItem_EntradaSuprimento, nullptr,
          &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
         {QStringLiteral("DS"), &TF_NFe::Q_NF_DevolucaoSaida, &TF_NFe::Q_NFItem_DevolucaoSaida,
@@ -635,6 +641,20 @@ QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& texto
     r.registro(QStringLiteral("X26"), Registros::campos(nf, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"}));
     if (tipo.tpnf == QLatin1String("F"))
         r.registro(QStringLiteral("X33"), Registros::campos(nf, {"NLACRE"}));
+    if (tipo.tpnf == QLatin1String("F") || tipo.tpnf == QLatin1String("A")) {
+        etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "), [&] {
+            Q_Titulo->Close();
+            Q_Titulo->ParamByName(QStringLiteral("NFAT"))->SetValue(inteiro(numeroNFe));
+            Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
+            Q_Titulo->Open();
+        });
+        r.registro(QStringLiteral("Y"));
+        r.registro(QStringLiteral("Y02"), Q_Titulo->IsEmpty() ? QStringList{QString(), QString(), QString(), QString()}
+                                                              : Registros::campos(Q_Titulo, {"NFAT", "VORIG", "VDESC", "VLIQ"}));
+        for (Q_Titulo->First(); !Q_Titulo->Eof(); Q_Titulo->Next())
+            r.registro(QStringLiteral("Y07"), Registros::campos(Q_Titulo, {"NDUP", "DVENC", "VDUP"}));
+        Q_Titulo->Close();
+    }
     r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), texto(nf, "INFCPL") + textoAdicional});
     return r.texto();
 }

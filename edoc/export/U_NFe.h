@@ -52,6 +52,13 @@ public:
     db::TQuery* Q_NF_ReferenciadasDevEntrada;
     db::TQuery* Q_Localiza_DevolucaoEntrada;
 
+    // Kind "F": sales invoices of a load.
+    db::TQuery* Q_NF_Faturamento;
+    db::TQuery* Q_NFItem_Faturamento;
+    db::TQuery* Q_Localiza_Faturamento;
+    // The instalments of "F" and "A" notes.
+    db::TQuery* Q_Titulo;
+
     // Kind "ES": incoming supply notes.
     db::TQuery* Q_NF_EntradaSuprimento;
     db::TQuery* Q_NFItem_EntradaSuprimento;

@@ -423,7 +423,7 @@ TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
 TEST_F(NFeExport, RefusedRunsTouchNothing)
 {
     // Kinds not built yet fail naming the kind.
-    for (const char* tipo : {"F", "A", "FE", "EC", "XX"}) {
+    for (const char* tipo : {"A", "FE", "EC", "XX"}) {
         SCOPED_TRACE(tipo);
         TNronf nronf{};
         nronf[1] = 1001;
@@ -807,6 +807,55 @@ protected:
              "VALUES (3, 3201, 1202, 1, 25, 12, 3)");
         session().commit();
     }
+    // Sales invoice 1101 (number 601) of order 6001 on load 70 to customer 100, delivered at
+    // another address, paid in two instalments; the configuration recovers IPI.
+    void faturamento()
+    {
+        devolucaoCliente();
+        exec("UPDATE NORIX_VEN.PARAMETROS SET RECUPERA_IPI = 1, EXIBE_VALOR_FRETE_NFE = 1");
+        exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (40, 'Venda')");
+        exec("INSERT INTO NORIX_VEN.CONDICAO_PAGAMENTO (SEQUENCIAL_CONDICAO_PAGAMENTO, DESCRICAO, TIPO_CONDICAO) "
+             "VALUES (3, '30/60 dias', 1)");
+        exec("INSERT INTO NORIX_VEN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, CEP) "
+             "VALUES (5, 100, 'Rua do Depósito', '7', 'Brás', '01001-000')");
+        exec("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA_SAIDA, PLACA_VEICULO, NUMERO_LACRE, "
+             "SEQUENCIAL_TRANSPORTADORA) VALUES (70, 1, TO_DATE('2026-12-18', 'YYYY-MM-DD'), 'XYZ-9A87', 'L-5521', 31)");
+        exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, "
+             "SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_CONDICAO_PAGAMENTO, SEQUENCIAL_LOCAL_ENTREGA, VALOR_FRETE, "
+             "ORDEM_CARREGAMENTO, OBSERVACAO_NOTA) VALUES (6001, '6001', 1, 70, 40, 3, 5, 1250.5, 2, 'Entregar pela manhã')");
+        exec("UPDATE NORIX_VEN.PRODUTO SET CODIGO_PRODUTO = 'ARR-77', DESCRICAO = 'Arruela', DESCRICAO_FATURAMENTO = "
+             "'Arruela de pressão zincada', ID_CLASSIFICACAO_FISCAL = 1, CODIGO_UNIDADE_MEDIDA = 'PC' "
+             "WHERE SEQUENCIAL_PRODUTO = 1");
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
+             "SEQUENCIAL_PEDIDO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, TIPO_FRETE, QUANTIDADE_VOLUME, ESPECIE_VOLUME, "
+             "PESO_LIQUIDO, PESO_BRUTO, OBSERVACAO, OBSERVACOES_CORPO) VALUES (1101, 1, 601, '1', 100, 6001, "
+             "TO_DATE('2026-12-17', 'YYYY-MM-DD'), 180, 189, 'C', 3, 'Caixa', 30, 31.5, 'Pedido 6001', "
+             "'Mercadoria conferida')");
+        exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
+             "SEQUENCIAL_PRODUTO, TIPO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, PERCENTUAL_DESCONTO, "
+             "CODIGO_NATUREZA_OPERACAO, SITUACAO_TRIBUTARIA_ICMS, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, "
+             "SITUACAO_TRIBUTARIA_IPI, BASE_IPI, ALIQUOTA_IPI, VALOR_IPI, SITUACAO_TRIBUTARIA_PIS, ALIQUOTA_PIS, "
+             "VALOR_PIS, ALIQUOTA_COFINS, VALOR_COFINS) VALUES (1, 1101, 1, 'U', 40, 5, 10, 6102, '000', 180, 12, "
+             "21.6, '50', 180, 5, 9, '01', 1.65, 2.97, 7.6, 13.68)");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) "
+             "VALUES (6102, 'Venda de mercadoria', 'S')");
+        int seq = 20;
+        for (int tipo : {1, 2, 3, 4})
+            exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                 "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+                 "IMPOSTO_DEBITADO) VALUES (:1, 1101, 6102, :2, 1, 180, 1, :3)",
+                 {++seq, tipo, QList<double>{21.6, 9, 2.97, 13.68}[tipo - 1]});
+        exec("INSERT INTO NORIX_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL) VALUES (30, 'Representações Sul')");
+        exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA, "
+             "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (1, 1, 1101, '601-1', "
+             "100, 30, TO_DATE('2027-01-16', 'YYYY-MM-DD'), 94.5)");
+        exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
+             "CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (2, 1, '601-2', 100, 30, "
+             "TO_DATE('2027-02-15', 'YYYY-MM-DD'), 94.5)");
+        exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA, "
+             "SEQUENCIAL_PEDIDO) VALUES (2, 0, 6001)");
+        session().commit();
+    }
 };
 
 TEST_F(NFeExportTipos, IncomingSupplyNote)
@@ -828,6 +877,57 @@ TEST_F(NFeExportTipos, CustomerReturn)
     devolucaoCliente();
     confere(exportaTipo(QStringLiteral("DS"), {3201}), QStringLiteral("nfe_texto_DS.txt"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3201").toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NFeExportTipos, SalesInvoiceOfALoad)
+{
+    faturamento();
+    confere(exportaTipo(QStringLiteral("F"), {1101}), QStringLiteral("nfe_texto_F.txt"));
+}
+
+// Two sales invoices renumbered in homologation from the first form number: the file's name
+// carries the range; in production a category without fiscal value leaves the note out.
+TEST_F(NFeExportTipos, SalesInvoicesRenumberedAndFilteredByCategory)
+{
+    faturamento();
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
+         "SEQUENCIAL_PEDIDO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, TIPO_FRETE) SELECT 1102, 1, 602, '1', 100, 6001, "
+         "DATA_EMISSAO, 180, 189, 'C' FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
+    exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO) "
+         "VALUES (99, 1102, 6102, 1, 1, 180, 12, 21.6)");
+    session().commit();
+    TNronf nronf{};
+    nronf[1] = 1101;
+    nronf[2] = 1102;
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    abreJanela().gerarNFe(nronf, 2, QStringLiteral("F"), 500, 1);
+    user.verify();
+    ASSERT_EQ(arquivos().size(), 1);
+    EXPECT_TRUE(arquivos().first().startsWith(QStringLiteral("NFe_500-501_NORIX_DEMO_"))) << arquivos().first().toStdString();
+    EXPECT_TRUE(arquivos().first().endsWith(QStringLiteral("(Romaneio_70).txt"))) << arquivos().first().toStdString();
+    const QString texto = QString::fromLatin1(conteudo(arquivos().first()));
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("NOTA FISCAL|2|") + CR));
+    EXPECT_TRUE(texto.contains(QStringLiteral("|55|1|500|2026-12-17|")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("|55|1|501|2026-12-17|")));
+
+    QFile::remove(QDir(pasta.path()).filePath(arquivos().first()));
+    exec("UPDATE NORIX_VEN.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1");
+    exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET GERA_DOC_SEM_VALIDADE_FISCAL = 1");
+    session().commit();
+    int linhas = 0;
+    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+        linhas = static_cast<TF_NFe_Msg&>(f).StringGrid1->RowCount();
+        gui::click(*static_cast<TF_NFe_Msg&>(f).BitBtn_Ok);
+        return ui::mrNone;
+    });
+    abreJanela().gerarNFe(nronf, 2, QStringLiteral("F"), -1, 1);
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(linhas, 2);
 }
 
 } // namespace
