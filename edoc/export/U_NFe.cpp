@@ -312,6 +312,10 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_NF_Faturamento = novaQuery(this, QStringLiteral("Q_NF_Faturamento"), cabecalho(nfe_sql::NF_Faturamento));
     Q_NFItem_Faturamento = novaQuery(this, QStringLiteral("Q_NFItem_Faturamento"), itens(nfe_sql::ItensFaturamento));
     Q_Localiza_Faturamento = novaQuery(this, QStringLiteral("Q_Localiza_Faturamento"), nfe_sql::LocalizaSaidaCliente);
+    Q_NF_Avulsa = novaQuery(this, QStringLiteral("Q_NF_Avulsa"), cabecalho(nfe_sql::NF_Avulsa));
+    Q_NFItem_Avulsa = novaQuery(this, QStringLiteral("Q_NFItem_Avulsa"), itens(nfe_sql::ItensAvulsa));
+    Q_NF_ReferenciadasAvulsa =
+        novaQuery(this, QStringLiteral("Q_NF_ReferenciadasAvulsa"), nfe_sql::NF_ReferenciadasAvulsa);
     Q_Titulo = novaQuery(this, QStringLiteral("Q_Titulo"), nfe_sql::Titulo);
     Q_NF_EntradaSuprimento =
         novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
@@ -339,6 +343,8 @@ const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
          &TF_NFe::Q_NF_ReferenciadasDevEntrada, &TF_NFe::Q_Localiza_DevolucaoEntrada, true,
          nfe_sql::GravaTextoSaida},
         {QStringLiteral("F"), &TF_NFe::Q_NF_Faturamento, &TF_NFe::Q_NFItem_Faturamento, nullptr,
+         &TF_NFe::Q_Localiza_Faturamento, true, nfe_sql::GravaTextoSaida},
+        {QStringLiteral("A"), &TF_NFe::Q_NF_Avulsa, &TF_NFe::Q_NFItem_Avulsa, &TF_NFe::Q_NF_ReferenciadasAvulsa,
          &TF_NFe::Q_Localiza_Faturamento, true, nfe_sql::GravaTextoSaida},
         {QStringLiteral("ES"), &TF_NFe::Q_NF_EntradaSuprimento, &TF_NFe::Q_NFItem_EntradaSuprimento, nullptr,
          &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},

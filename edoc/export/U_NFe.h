@@ -56,6 +56,10 @@ public:
     db::TQuery* Q_NF_Faturamento;
     db::TQuery* Q_NFItem_Faturamento;
     db::TQuery* Q_Localiza_Faturamento;
+    // Kind "A": stand-alone outgoing notes.
+    db::TQuery* Q_NF_Avulsa;
+    db::TQuery* Q_NFItem_Avulsa;
+    db::TQuery* Q_NF_ReferenciadasAvulsa;
     // The instalments of "F" and "A" notes.
     db::TQuery* Q_Titulo;
 

@@ -423,7 +423,7 @@ TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
 TEST_F(NFeExport, RefusedRunsTouchNothing)
 {
     // Kinds not built yet fail naming the kind.
-    for (const char* tipo : {"A", "FE", "EC", "XX"}) {
+    for (const char* tipo : {"FE", "EC", "XX"}) {
         SCOPED_TRACE(tipo);
         TNronf nronf{};
         nronf[1] = 1001;
@@ -928,6 +928,36 @@ TEST_F(NFeExportTipos, SalesInvoicesRenumberedAndFilteredByCategory)
     abreJanela().gerarNFe(nronf, 2, QStringLiteral("F"), -1, 1);
     EXPECT_TRUE(arquivos().isEmpty());
     EXPECT_EQ(linhas, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A stand-alone price complement of sales invoice 601: purpose 2, the complemented note referred
+// to and named in the extra text, one instalment.
+TEST_F(NFeExportTipos, StandAloneComplement)
+{
+    faturamento();
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 9001 WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
+    exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, NOTA_COMPLEMENTO) "
+         "VALUES (41, 'Complemento de preço', 1)");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
+         "SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_CONDICAO_PAGAMENTO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, "
+         "TIPO_FRETE, VALOR_FRETE, SEQUENCIAL_NOTA_COMPLEMENTADA, OBSERVACAO, OBSERVACAO_ADICIONAL) VALUES (1201, 1, 611, "
+         "'1', 100, 41, 3, TO_DATE('2026-12-19', 'YYYY-MM-DD'), 20, 30, 'F', 10, 1101, 'Complemento', "
+         "'Diferença de preço')");
+    exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, CODIGO_MATERIAL, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
+         "SITUACAO_TRIBUTARIA_PIS) VALUES (1, 1201, 77, 6102, '041', 1, 20, 20, '07')");
+    exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO) "
+         "VALUES (98, 1201, 6102, 1, 1, 0, 0, 0)");
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA, "
+         "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (3, 1, 1201, '611-1', "
+         "100, 30, TO_DATE('2027-01-18', 'YYYY-MM-DD'), 30)");
+    session().commit();
+    confere(exportaTipo(QStringLiteral("A"), {1201}), QStringLiteral("nfe_texto_A.txt"));
 }
 
 } // namespace
