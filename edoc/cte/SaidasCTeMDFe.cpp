@@ -79,15 +79,21 @@ std::vector<SaidasCTeMDFe::Documento> SaidasCTeMDFe::selecionados()
                                                  ? e_.cxGridDBTViagem
                                                  : e_.cxGridDBTCTeAvulso);
     U_NORIX::LimpaClausulaIn(1);
-    if (visao->DataController()->DataSet() && visao->DataController()->DataSet()->Active()) {
+    db::TDataSet* ds = visao->DataController()->DataSet();
+    if (ds && ds->Active()) {
+        // The grid shows no id column: its records are the data set's, in order.
+        std::vector<int> ids;
+        const QString campoId = mdfe_ ? QStringLiteral("ID_MDFE") : QStringLiteral("ID_CTE");
+        for (ds->First(); !ds->Eof(); ds->Next())
+            ids.push_back(ds->FieldByName(campoId)->AsInteger());
         const int sel = visao->GetColumnByFieldName(QStringLiteral("SEL"))->Index();
-        const int id = visao->GetColumnByFieldName(mdfe_ ? QStringLiteral("ID_MDFE") : QStringLiteral("ID_CTE"))->Index();
         ui::TcxGridDataController* dados = visao->DataController();
         visao->ViewData()->Expand(true);
         for (int i = 0; i < visao->ViewData()->RowCount(); ++i) {
             const ui::TGridDisplayRow linha = visao->ViewData()->Rows(i);
-            if (linha.IsData && dados->Values(linha.RecordIndex, sel).toString() == u"1")
-                U_NORIX::InsereClausulaIn(1, dados->Values(linha.RecordIndex, id).toInt());
+            if (linha.IsData && dados->Values(linha.RecordIndex, sel).toString() == u"1"
+                && linha.RecordIndex < int(ids.size()))
+                U_NORIX::InsereClausulaIn(1, ids[std::size_t(linha.RecordIndex)]);
         }
     }
     core::Owned<db::TQuery> q(CriaQuery(nullptr, mdfe_ ? QStringLiteral("Q_MDFeSelecionado") : QStringLiteral("Q_CTeSelecionado"),
