@@ -364,16 +364,27 @@ bool SaidasNFe::verificaSelecaoExportaXml(db::TQuery* selecao)
 void SaidasNFe::reenviarEmailFacade(db::TQuery* selecao)
 {
     selecao->First();
-    if (verificaSelecaoReenviarEmail(selecao)
-        && ui::MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mtConfirmation,
-                          ui::mbYesNo)
-               == ui::mrYes) {
+    if (!verificaSelecaoReenviarEmail(selecao))
+        return;
+    if (ui::MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mtConfirmation, ui::mbYesNo)
+        == ui::mrYes) {
         e_.RichProgresso->Clear();
         e_.habilitarOperacoes(false);
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             const Nota n = nota(selecao);
             enviarEmailNFe(n.chave, n.nome, n.numero, n.entidade);
         }
+        e_.habilitarOperacoes(true, true);
+    }
+    // Whatever the answer: a company that mails boletos may send the notes' boletos again.
+    if (e_.Q_Parametros->Active() && !e_.Q_Parametros->IsEmpty()
+        && e_.Q_Parametros->FieldByName(QStringLiteral("ENVIAR_EMAIL_BOLETO"))->AsInteger() == 1
+        && ui::MessageDlg(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"),
+                          ui::mtConfirmation, ui::mbYesNo)
+               == ui::mrYes) {
+        e_.RichProgresso->Clear();
+        e_.habilitarOperacoes(false);
+        e_.etapaBoletosAposEnvio(selecao, true);
         e_.habilitarOperacoes(true, true);
     }
 }
