@@ -90,9 +90,13 @@ void TF_eDoc::criarControlesNFe()
 
     // Print, preview, e-mail and XML: of the MDF-e on their tab, of the CT-e on the CT-e and trip
     // tabs, of the notes elsewhere.
-    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*), void (edoc::SaidasCTeMDFe::*outra)()) {
-        return [this, acao, outra](core::TObject*) {
-            if (TabSheetMDFe->TabVisible() && TabSheetMDFe->Visible()) {
+    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*), void (edoc::SaidasCTeMDFe::*outra)(),
+                        const QString& importado) {
+        return [this, acao, outra, importado](core::TObject*) {
+            if (dfeImportada() && !importado.isEmpty()) {
+                vTipo = importado;
+                edoc::SaidasNFe(*this).processarDocumentoImportado(vTipo);
+            } else if (TabSheetMDFe->TabVisible() && TabSheetMDFe->Visible()) {
                 edoc::SaidasCTeMDFe saidas(*this, true);
                 (saidas.*outra)();
             } else if (TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Visible())) {
@@ -107,10 +111,14 @@ void TF_eDoc::criarControlesNFe()
             }
         };
     };
-    btnImprime->OnClick = saida(&edoc::SaidasNFe::imprimeFacade, &edoc::SaidasCTeMDFe::imprimeFacade);
-    btnPreview->OnClick = saida(&edoc::SaidasNFe::previewFacade, &edoc::SaidasCTeMDFe::previewFacade);
-    btnReenvia->OnClick = saida(&edoc::SaidasNFe::reenviarEmailFacade, &edoc::SaidasCTeMDFe::reenviarEmailFacade);
-    btnExporta->OnClick = saida(&edoc::SaidasNFe::exportarXmlFacade, &edoc::SaidasCTeMDFe::exportarXmlFacade);
+    btnImprime->OnClick =
+        saida(&edoc::SaidasNFe::imprimeFacade, &edoc::SaidasCTeMDFe::imprimeFacade, QStringLiteral("Imprimir"));
+    btnPreview->OnClick =
+        saida(&edoc::SaidasNFe::previewFacade, &edoc::SaidasCTeMDFe::previewFacade, QStringLiteral("Visualizar"));
+    btnReenvia->OnClick =
+        saida(&edoc::SaidasNFe::reenviarEmailFacade, &edoc::SaidasCTeMDFe::reenviarEmailFacade, QString());
+    btnExporta->OnClick =
+        saida(&edoc::SaidasNFe::exportarXmlFacade, &edoc::SaidasCTeMDFe::exportarXmlFacade, QStringLiteral("Exportar"));
 }
 
 // ---- printing preference ---------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace edoc {
 
@@ -315,6 +316,81 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
         core::Owned<TF_NFe> relatorio(core::Create<TF_NFe>(&e_));
         relatorio->ConferenciaDanfe(5, true, true);
     }
+}
+
+// ---- imported incoming documents -------------------------------------------------------------
+
+void SaidasNFe::processarDocumentoImportado(const QString& tipo)
+{
+    e_.RichProgresso->Clear();
+    db::TQuery* doc = e_.Q_NotasDestinadas;
+    const QString especie = doc->FieldByName(QStringLiteral("ESPECIE"))->AsString().trimmed().toUpper();
+    const QString chave = doc->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE"))->AsString();
+    const QString numero = doc->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsString();
+    const bool cte = especie == u"CTE";
+    if ((tipo == u"Visualizar" || tipo == u"Imprimir") && (especie == u"NFE" || cte)) {
+        e_.exibirLog(QStringLiteral("Buscando documento eletrônico..."), ui::clBlack);
+        e_.exibirLog((cte ? QStringLiteral("Realizando download da CT-e ") : QStringLiteral("Realizando download da NF-e "))
+                         + numero + QStringLiteral(" ..."),
+                     ui::clBlack);
+        const QString caminho = cte ? QStringLiteral("/ManagerAPIWeb/cte/imprime") : QStringLiteral("/ManagerAPIWeb/nfe/imprime");
+        try {
+            if (tipo == u"Visualizar") {
+                const QString arquivo = cte ? baixarPdf(caminho, {{QStringLiteral("ChaveNota"), chave},
+                                                                  {QStringLiteral("url"), QStringLiteral("1")}},
+                                                        chave)
+                                            : baixarDanfe(chave);
+                e_.exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), ui::clGreen);
+                U_NORIX::AbreArquivo(U_NORIX::UneArquivosPDF(
+                    {arquivo}, (cte ? QStringLiteral("Dactes") : QStringLiteral("Danfe"))
+                                   + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
+                                   + QStringLiteral(".pdf")));
+            } else {
+                const QString resposta = e_.Manager.get(caminho, {{QStringLiteral("ChaveNota"), chave},
+                                                                  {QStringLiteral("Impressora"), e_.impressoraEdocSelecionada()},
+                                                                  {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                                                  {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                                                  {QStringLiteral("Url"), QStringLiteral("0")}});
+                validaException(resposta, e_.Manager.delimitador());
+                ui::MessageDlg(QStringLiteral("Documento impresso na impressora padrão!"), ui::mtInformation, {ui::mbOK});
+            }
+        } catch (const core::EAbort&) {
+            throw;
+        } catch (const std::exception& erro) {
+            e_.exibirLog(mensagem(erro), ui::clRed);
+        }
+        return;
+    }
+    if (tipo != u"Exportar")
+        return;
+    // The XML the authority made available for the key, saved where the user says.
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_XMLMDeExportados"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT X.CHAVE, X.ARQUIVO_ZIP_NOME, X.ARQUIVO_XML
+  FROM NORIX_FIS.MDE_XMLNFE X
+ WHERE X.ARQUIVO_XML IS NOT NULL AND X.CHAVE = :CHAVE)")));
+    q->ParamByName(QStringLiteral("CHAVE"))->SetValue(chave);
+    q->Open();
+    if (q->IsEmpty()) {
+        e_.exibirLog(QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz..."), ui::clRed);
+        return;
+    }
+    ui::TSaveDialog salvar(nullptr);
+    salvar.SetName(QStringLiteral("SalvarXMLDFe"));
+    salvar.Filter = QStringLiteral("Xml Files (.xml)|.xml");
+    // The name comes from the authority's archive: it may name no folder.
+    const QString nome =
+        U_NORIX::NomeArquivoSeguro(q->FieldByName(QStringLiteral("ARQUIVO_ZIP_NOME"))->AsString()) + QStringLiteral(".xml");
+    salvar.FileName = nome;
+    if (!salvar.Execute())
+        return;
+    const QString arquivo = QDir(QFileInfo(salvar.FileName).absolutePath()).filePath(nome);
+    QFile f(arquivo);
+    const QByteArray bytes = q->FieldByName(QStringLiteral("ARQUIVO_XML"))->AsString().toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        e_.exibirLog(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo, ui::clRed);
+        return;
+    }
+    e_.exibirLog(QStringLiteral("Documento eletrônico salvo na pasta selecionada..."), ui::clGreen);
 }
 
 // ---- e-mail ----------------------------------------------------------------------------------

@@ -26,6 +26,10 @@ public:
     void reenviarEmailFacade(db::TQuery* selecao);
     void exportarXmlFacade(db::TQuery* selecao);
 
+    // The imported incoming document the window was opened on (the incoming-invoice screen's
+    // DF-e): `tipo` "Visualizar", "Imprimir" or "Exportar".
+    void processarDocumentoImportado(const QString& tipo);
+
     // Selection checks: a message and false when the selection cannot go on.
     bool verificaSelecaoReenviarEmail(db::TQuery* selecao);
     bool verificaSelecaoExportaXml(db::TQuery* selecao);

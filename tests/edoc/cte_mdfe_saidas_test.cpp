@@ -207,4 +207,56 @@ TEST_F(SaidasCTeMDFe, ManifestOutputsThroughTheButtons)
     EXPECT_TRUE(xml.readAll().startsWith("<?xml"));
 }
 
+// An imported incoming document opened from the incoming-invoice screen: its DANFE previewed and
+// printed through the manager, its XML saved from what the authority made available (the
+// archive's name kept inside the chosen folder).
+TEST_F(SaidasCTeMDFe, ImportedIncomingDocumentThroughTheButtons)
+{
+    const QString chave = QStringLiteral("41261298765432000110550010000077881000077881");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, ESPECIE, SERIE, "
+         "DATA_EMISSAO, VALOR_TOTAL, CHAVE_ACESSO_NFE, SITUACAO, IMPORTADA) VALUES (4001, 1, 7788, 'NFE', '1', "
+         "TRUNC(SYSDATE), 2500.75, :1, 'N', 1)",
+         {chave});
+    session_->commit();
+    peer.setPdf(chave, pdfCom("DANFE RECEBIDO 7788"));
+    const auto abreImportado = [&](const std::function<void(TF_eDoc&)>& acao) {
+        abreCom([](TF_eDoc& e) {
+            e.vIdentificador = "Ex_F_Nota_Entrada_Novo";
+            e.gerenciarNFe(4001);
+        }, acao);
+    };
+    user.expectOpenDocumentContaining(QStringLiteral("Danfe"));
+    user.expectMessage(QStringLiteral("Documento impresso na impressora padrão!")).withType(ui::mtInformation);
+    QString log;
+    abreImportado([&](TF_eDoc& e) {
+        gui::click(*e.btnPreview);
+        gui::click(*e.btnImprime);
+        gui::click(*e.btnExporta);   // nothing from the authority yet
+        log = e.RichProgresso->Lines()->Text();
+    });
+    user.verify();
+    EXPECT_TRUE(textoDoPdf(ultimoDocumento()).contains("DANFE RECEBIDO 7788"));
+    EXPECT_EQ(peer.impressoes(), QStringList{chave + "@"});
+    EXPECT_TRUE(log.contains("Documento eletrônico ainda não disponibilizado pela Sefaz...")) << log.toStdString();
+
+    exec("INSERT INTO NORIX_FIS.MDE_XMLNFE (CHAVE, ARQUIVO_ZIP_NOME, ARQUIVO_XML) VALUES (:1, '../nfe-7788', "
+         "'<nfeProc><NFe/></nfeProc>')",
+         {chave});
+    session_->commit();
+    QTemporaryDir pasta;
+    user.expectSaveFile().answer(QDir(pasta.path()).filePath("qualquer.xml"));
+    abreImportado([&](TF_eDoc& e) {
+        gui::click(*e.btnExporta);
+        log = e.RichProgresso->Lines()->Text();
+    });
+    user.verify();
+    const QStringList salvos = QDir(pasta.path()).entryList(QDir::Files);
+    ASSERT_EQ(salvos.size(), 1);
+    EXPECT_TRUE(salvos.first().endsWith("nfe-7788.xml")) << salvos.first().toStdString();
+    QFile f(QDir(pasta.path()).filePath(salvos.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<nfeProc><NFe/></nfeProc>"));
+    EXPECT_TRUE(log.contains("Documento eletrônico salvo na pasta selecionada...")) << log.toStdString();
+}
+
 } // namespace
