@@ -346,7 +346,8 @@ public:
     // ---- hand-offs after a send (their Parts' files) ----
     void verificarPagamentoCartao();
     void capturarPagamentoCartao();
-    void etapaBoletosAposEnvio(db::TQuery* notas);
+    // The boleto step of the sent notes; `reenvio`: their boletos' e-mail sent again.
+    void etapaBoletosAposEnvio(db::TQuery* notas, bool reenvio = false);
     void enviarArquivosExpedicao(db::TQuery* notas);
     void EnviarEmailTransportadora(db::TQuery* notas);
     void enviarXMLMonitoramento();

@@ -12,6 +12,7 @@ struct ManagerPeer::State {
     QString delimitador = QStringLiteral("|");
     QString ambiente = QStringLiteral("Homologação");
     QString modo = QStringLiteral("Normal");
+    QString unidadeTributada;   // the last printing-unit option set
     QString validade;
     QString vencidoEm;
     QHash<QString, QStringList> documentos;
@@ -90,6 +91,10 @@ struct ManagerPeer::State {
         if (verbo == u"modo") {
             if (tem(QStringLiteral("GETVENCIMENTOCERTIFICADO")))
                 return text(validade);
+            if (tem(QStringLiteral("ImprimirUnidadeTributada"))) {
+                unidadeTributada = campo(QStringLiteral("ImprimirUnidadeTributada"));
+                return text(QStringLiteral("OK"));
+            }
             if (tem(QStringLiteral("getconfig")))
                 return text(QStringLiteral("ModoOperacao=") + modo + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0")
                             + QStringLiteral("\r\nNumeroAutomatico=") + (numeroAutomatico ? u'1' : u'0'));
@@ -255,6 +260,12 @@ void ManagerPeer::setModo(const QString& modo)
 {
     QMutexLocker lock(&state_->mutex);
     state_->modo = modo;
+}
+
+QString ManagerPeer::unidadeTributada() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->unidadeTributada;
 }
 
 QString ManagerPeer::modo() const
