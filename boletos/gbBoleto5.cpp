@@ -298,8 +298,7 @@ void TBoletoLayout::montarParte(rpt::TBand* band, const QString& s, bool corte)
     if (compensacao) {
         d.texto(QString(), 108, yF + 0.4, W - 108, 3.2, 6.5, false, rpt::taRightJustify,
                 QStringLiteral("Autenticação Mecânica - Ficha de Compensação"));
-        auto* barras = d.imagem(QStringLiteral("imgCodigoBarras3"), 6, yF + 2.5, 103, 13);
-        barras->Smooth = false;
+        d.coloca<rpt::TBarCode>(QStringLiteral("imgCodigoBarras3"), 6, yF + 2.5, 103, 13);
         if (variante_ == v104) {
             auto* sac = d.memo(QStringLiteral("memoSAC3"), 112, yF + 5, W - 112, 12);
             sac->Font.setPointSizeF(6);
@@ -387,8 +386,11 @@ void TBoletoLayout::bandDetalheBeforePrint(rpt::TBand&, bool&)
 {
     TgbCobCodBar barras;
     barras.Codigo = codigoBarras_;
-    if (rpt::TImage* img = Imagem(QStringLiteral("imgCodigoBarras3")))
-        img->Picture = barras.Imagem();
+    if (auto* codigo = Find<rpt::TBarCode>(QStringLiteral("imgCodigoBarras3"))) {
+        codigo->Bars.clear();
+        for (const auto& [inicio, largura] : barras.Barras(codigo->Modules))
+            codigo->Bars.push_back({inicio, largura});
+    }
 }
 
 // ---- the fill ---------------------------------------------------------------------------------
@@ -686,16 +688,15 @@ std::unique_ptr<TBoletoLayout> CriarLayout(const QString& nome)
 
 void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo)
 {
-    rpt::TPreparedReport paginas;
+    rpt::TPdfFile pdf(arquivo, QStringLiteral("Boletos"));
     for (TgbTitulo* t : titulos) {
         auto layout = modelo.isEmpty() ? EscolherLayout(*t) : CriarLayout(modelo);
         if (!layout)
             throw core::Exception(QStringLiteral("Modelo de boleto desconhecido: ") + modelo);
         layout->PreencherBoleto(*t);
-        const rpt::TPreparedReport& p = layout->Prepare();
-        paginas.insert(paginas.end(), p.begin(), p.end());
+        pdf.Add(layout->Prepare());
     }
-    rpt::WritePdf(paginas, arquivo, QStringLiteral("Boletos"));
+    pdf.Close();
 }
 
 void TgbTitulo::Visualizar()

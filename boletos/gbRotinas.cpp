@@ -299,27 +299,37 @@ QString TgbCobCodBar::PadraoBarras() const
     return padrao + QStringLiteral("100");
 }
 
-QImage TgbCobCodBar::Imagem() const
+std::vector<std::pair<int, int>> TgbCobCodBar::Barras(int& largura) const
 {
+    std::vector<std::pair<int, int>> barras;
+    largura = 0;
     const QString padrao = PadraoBarras();
     if (padrao == QLatin1String("Erro"))
-        return {};   // no bars to draw: a zero-wide image
+        return barras;
+    barras.reserve(padrao.size() / 2 + 1);
+    for (int i = 0; i < padrao.size(); ++i) {
+        const int w = padrao[i] == QLatin1Char('1') ? 3 : 1;
+        if (i % 2 == 0)
+            barras.emplace_back(largura, w);
+        largura += w;
+    }
+    return barras;
+}
+
+QImage TgbCobCodBar::Imagem() const
+{
     int largura = 0;
-    for (QChar e : padrao)
-        largura += e == QLatin1Char('1') ? 3 : 1;
+    const auto barras = Barras(largura);
+    if (barras.empty())
+        return {};   // no bars to draw: a zero-wide image
     QImage imagem(largura, 50, QImage::Format_Mono);
     imagem.setColor(0, qRgb(255, 255, 255));
     imagem.setColor(1, qRgb(0, 0, 0));
     imagem.fill(0);
-    int x = 0;
-    for (int i = 0; i < padrao.size(); ++i) {
-        const int w = padrao[i] == QLatin1Char('1') ? 3 : 1;
-        if (i % 2 == 0)
-            for (int dx = 0; dx < w; ++dx)
-                for (int y = 0; y < 50; ++y)
-                    imagem.setPixel(x + dx, y, 1);
-        x += w;
-    }
+    for (const auto& [x, w] : barras)
+        for (int dx = 0; dx < w; ++dx)
+            for (int y = 0; y < 50; ++y)
+                imagem.setPixel(x + dx, y, 1);
     return imagem;
 }
 

@@ -1,6 +1,7 @@
 // The boleto layouts: the fields each part prints for a title, the variants per bank, and the
 // PDF whose text and barcode are read back by independent tools.
 #include <QDir>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -298,6 +299,36 @@ TEST_F(BoletoLayoutTest, PdfOfEachLayoutCarriesTypedLineAndReadableBarcode)
         EXPECT_EQ(reporttest::pdfPages(pdf), 1);
         const QString figura = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boleto_") + c.layout + c.banco);
         EXPECT_EQ(codigoLidoDoPdf(pdf, figura), barras->Codigo);
+    }
+}
+
+// The bars are vectors, one wide element three narrow ones, with at least ten narrow widths of
+// nothing on either side (the standard's quiet zones).
+TEST_F(BoletoLayoutTest, BarcodeKeepsItsRatioAndQuietZones)
+{
+    for (const char* banco : {"341", "104", "021", "399"}) {
+        SCOPED_TRACE(banco);
+        auto t = titulo(QLatin1String(banco));
+        t->CobrancaRegistrada = 0;
+        const auto p = preencher(*t);
+        const rpt::TPageItem* barras = p.pagina().Find(QStringLiteral("imgCodigoBarras3"));
+        ASSERT_NE(barras, nullptr);
+        ASSERT_EQ(barras->kind, rpt::TPageItem::Bars);
+        ASSERT_EQ(barras->bars.size(), 2u + 44 * 5 / 2 + 2);   // start, 22 digit pairs, stop
+        double estreita = 1e9, larga = 0;
+        for (const QRectF& b : barras->bars) {
+            estreita = std::min(estreita, b.width());
+            larga = std::max(larga, b.width());
+        }
+        EXPECT_NEAR(larga / estreita, 3.0, 1e-9);
+        const QRectF zona = barras->rect.adjusted(-10 * estreita, 0, 10 * estreita, 0);
+        for (const rpt::TPageItem& i : p.pagina().items) {
+            if (&i == barras || (i.kind == rpt::TPageItem::Text && i.text.isEmpty()))
+                continue;
+            // A text takes what its letters cover, not its whole box.
+            const QRectF ocupado = i.kind == rpt::TPageItem::Text ? QFontMetricsF(i.font).boundingRect(i.rect, i.flags, i.text) : i.rect;
+            EXPECT_FALSE(ocupado.intersects(zona)) << i.name.toStdString() << " " << i.text.toStdString();
+        }
     }
 }
 
