@@ -366,9 +366,19 @@ void TBoletoLayout::montarEntrega(rpt::TBand* band)
     d.linha(0, y4 + 14, W, 1.6);
 }
 
-rpt::TLabel* TBoletoLayout::Rotulo(const QString& nome) const { return Find<rpt::TLabel>(nome); }
-rpt::TMemo* TBoletoLayout::Memo(const QString& nome) const { return Find<rpt::TMemo>(nome); }
-rpt::TImage* TBoletoLayout::Imagem(const QString& nome) const { return Find<rpt::TImage>(nome); }
+template <class T> T* TBoletoLayout::componente(const QString& nome) const
+{
+    if (porNome_.isEmpty())
+        for (core::TComponent* c : ComponentList())
+            if (!c->Name().isEmpty() && !porNome_.contains(c->Name()))
+                porNome_.insert(c->Name(), c);
+    const auto i = porNome_.constFind(nome);
+    return i != porNome_.cend() ? dynamic_cast<T*>(*i) : Find<T>(nome);   // the table knows the exact spelling only
+}
+
+rpt::TLabel* TBoletoLayout::Rotulo(const QString& nome) const { return componente<rpt::TLabel>(nome); }
+rpt::TMemo* TBoletoLayout::Memo(const QString& nome) const { return componente<rpt::TMemo>(nome); }
+rpt::TImage* TBoletoLayout::Imagem(const QString& nome) const { return componente<rpt::TImage>(nome); }
 
 void TBoletoLayout::escreve(const QString& nome, const QString& texto)
 {
@@ -386,7 +396,7 @@ void TBoletoLayout::bandDetalheBeforePrint(rpt::TBand&, bool&)
 {
     TgbCobCodBar barras;
     barras.Codigo = codigoBarras_;
-    if (auto* codigo = Find<rpt::TBarCode>(QStringLiteral("imgCodigoBarras3"))) {
+    if (auto* codigo = componente<rpt::TBarCode>(QStringLiteral("imgCodigoBarras3"))) {
         codigo->Bars.clear();
         for (const auto& [inicio, largura] : barras.Barras(codigo->Modules))
             codigo->Bars.push_back({inicio, largura});
@@ -475,6 +485,7 @@ void TBoletoLayout::PreencherBoleto(TgbTitulo& t)
         Rotulo(QStringLiteral("lblReciboSacado"))->Enabled = false;
     } else if (variante_ != vSemRegistro && t.Cedente.LinhaDigitavelRecibPagador == QLatin1String("1")) {
         escreve(QStringLiteral("txtLinhaDigitavel"), d.linhaDigitavel);
+        Rotulo(QStringLiteral("txtLinhaDigitavel"))->Enabled = true;   // a layout filled before may have hidden it
         Rotulo(QStringLiteral("lblReciboPagador"))->Caption = QStringLiteral("Recibo Pagador");
         Rotulo(QStringLiteral("lblReciboPagador"))->Enabled = true;
         Rotulo(QStringLiteral("lblReciboSacado"))->Enabled = false;
@@ -665,17 +676,19 @@ void TBoletoLayout::preencherEntrega(const TgbTitulo& t)
 
 // ---- choosing, previewing, printing -----------------------------------------------------------
 
-std::unique_ptr<TBoletoLayout> EscolherLayout(const TgbTitulo& t)
+QString NomeLayout(const TgbTitulo& t)
 {
     const QString codigo = AjustarTexto(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0'));
     if (codigo == QLatin1String("399") && t.CobrancaRegistrada == 0)
-        return std::make_unique<TBoletoSemRegistro>(nullptr);
+        return QStringLiteral("TBoletoSemRegistro");
     if (codigo == QLatin1String("104"))
-        return std::make_unique<TBoleto104>(nullptr);
+        return QStringLiteral("TBoleto104");
     if (codigo == QLatin1String("021"))
-        return std::make_unique<TBoleto021>(nullptr);
-    return std::make_unique<TBoleto>(nullptr);
+        return QStringLiteral("TBoleto021");
+    return QStringLiteral("TBoleto");
 }
+
+std::unique_ptr<TBoletoLayout> EscolherLayout(const TgbTitulo& t) { return CriarLayout(NomeLayout(t)); }
 
 std::unique_ptr<TBoletoLayout> CriarLayout(const QString& nome)
 {
@@ -686,16 +699,26 @@ std::unique_ptr<TBoletoLayout> CriarLayout(const QString& nome)
     return nullptr;
 }
 
+TBoletoLayout& TLayoutsBoleto::Preencher(TgbTitulo& titulo, const QString& modelo)
+{
+    const QString nome = modelo.isEmpty() ? NomeLayout(titulo) : modelo;
+    auto i = layouts_.find(nome);
+    if (i == layouts_.end()) {
+        auto layout = CriarLayout(nome);
+        if (!layout)
+            throw core::Exception(QStringLiteral("Modelo de boleto desconhecido: ") + modelo);
+        i = layouts_.emplace(nome, std::move(layout)).first;
+    }
+    i->second->PreencherBoleto(titulo);
+    return *i->second;
+}
+
 void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo)
 {
     rpt::TPdfFile pdf(arquivo, QStringLiteral("Boletos"));
-    for (TgbTitulo* t : titulos) {
-        auto layout = modelo.isEmpty() ? EscolherLayout(*t) : CriarLayout(modelo);
-        if (!layout)
-            throw core::Exception(QStringLiteral("Modelo de boleto desconhecido: ") + modelo);
-        layout->PreencherBoleto(*t);
-        pdf.Add(layout->Prepare());
-    }
+    TLayoutsBoleto layouts;
+    for (TgbTitulo* t : titulos)
+        pdf.Add(layouts.Preencher(*t, modelo).Prepare());
     pdf.Close();
 }
 
