@@ -368,12 +368,10 @@ void TBoletoLayout::montarEntrega(rpt::TBand* band)
 
 template <class T> T* TBoletoLayout::componente(const QString& nome) const
 {
-    if (porNome_.isEmpty())
-        for (core::TComponent* c : ComponentList())
-            if (!c->Name().isEmpty() && !porNome_.contains(c->Name()))
-                porNome_.insert(c->Name(), c);
-    const auto i = porNome_.constFind(nome);
-    return i != porNome_.cend() ? dynamic_cast<T*>(*i) : Find<T>(nome);   // the table knows the exact spelling only
+    auto i = porNome_.constFind(nome);
+    if (i == porNome_.cend())   // also remembers the names a layout does not have
+        i = porNome_.insert(nome, FindComponent(nome));
+    return dynamic_cast<T*>(*i);
 }
 
 rpt::TLabel* TBoletoLayout::Rotulo(const QString& nome) const { return componente<rpt::TLabel>(nome); }

@@ -44,7 +44,7 @@ private:
     void preencherParte(const TgbTitulo& t, const QString& s);
     void preencherEntrega(const TgbTitulo& t);
     void escreve(const QString& nome, const QString& texto);
-    // A printable by name: looked up in a table, as a fill looks up some four hundred of them.
+    // A printable by name, remembered: a fill looks up some four hundred of them.
     template <class T> T* componente(const QString& nome) const;
 
     TVariante variante_;
