@@ -112,25 +112,28 @@ void AcrescentarAjustado(QString& destino, const QString& texto, int largura, bo
 {
     if (!asciiLetraOuDigito(preenchimento))
         preenchimento = QLatin1Char(' ');
-    // Plain ASCII, the usual case, in one pass straight into the destination.
+    // Latin-1, the usual case, in one pass straight into the destination: there upper case maps
+    // one letter to one, but for the sharp s.
     const QStringView aparado = QStringView(texto).trimmed();
-    if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0xDF; })) {
         const int n = int(aparado.size());
-        const auto maiuscula = [](QChar c) {
-            const ushort u = c.unicode();
+        const auto campo = [](QChar c) {
+            ushort u = c.unicode();
             if (u >= 'a' && u <= 'z')
                 return QChar(u - 32);
-            return u == '?' || u < 0x20 || u == 0x7F ? letraSemAcento(c) : c;
+            if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+                u -= 0x20;
+            return u == ' ' || (u >= 0x21 && u <= 0x7E && u != '?') ? QChar(u) : letraSemAcento(QChar(u));
         };
         const qsizetype inicio = destino.size();
         destino.resize(inicio + largura, preenchimento.toUpper());
         QChar* out = destino.data() + inicio;
         if (alinharEsquerda)
-            std::transform(aparado.begin(), aparado.begin() + std::min(n, largura), out, maiuscula);
+            std::transform(aparado.begin(), aparado.begin() + std::min(n, largura), out, campo);
         else if (n >= largura)
-            std::transform(aparado.end() - largura, aparado.end(), out, maiuscula);
+            std::transform(aparado.end() - largura, aparado.end(), out, campo);
         else
-            std::transform(aparado.begin(), aparado.end(), out + (largura - n), maiuscula);
+            std::transform(aparado.begin(), aparado.end(), out + (largura - n), campo);
         return;
     }
     QString t = texto.toUpper().trimmed();
