@@ -209,7 +209,7 @@ void TDataSet::Open()
     }
     rows_.clear();
     deleted_.clear();
-    arena_.clear();
+    forgetRecords();
     changeCounter_ = 0;
     fetchedAll_ = false;
     modified_ = false;
@@ -235,7 +235,7 @@ void TDataSet::Close()
     rows_.clear();
     deleted_.clear();
     editValues_.clear();
-    arena_.clear();
+    forgetRecords();
     cur_ = -1;
     bof_ = eof_ = true;
     fetchedAll_ = true;
@@ -243,6 +243,13 @@ void TDataSet::Close()
     destroyDefaultFields();
     if (AfterClose)
         AfterClose(*this);
+}
+
+void TDataSet::forgetRecords()
+{
+    reader_.reset();
+    fetchBuilder_.forgetBase();
+    arena_.clear();
 }
 
 TDataSet::RowWriter::RowWriter(TDataSet& dataSet)
@@ -273,11 +280,11 @@ void TDataSet::appendFetched(PackedRecord::Builder& builder)
     Row row;
     row.id = ++nextId_;
     if (hasCalcFields_) {
-        std::vector<QVariant> values = builder.view().unpack();
+        std::vector<QVariant> values = builder.values();
         calculate(values);
         row.values = PackedRecord::pack(values, arena_);
     } else {
-        row.values = builder.finish(arena_);
+        row.values = builder.finishShared(arena_);
     }
     rows_.push_back(row);
 }
@@ -665,15 +672,18 @@ QVariant TDataSet::fieldValue(const TField* f) const
     return QVariant();
 }
 
-const PackedRecord* TDataSet::storedRecord() const
+const RecordReader* TDataSet::storedRecord() const
 {
     if (calcValues_ || state_ == dsInactive)
         return nullptr;
-    if (override_)
-        return &override_->values;
-    if (state_ == dsEdit || state_ == dsInsert)
+    const PackedRecord* record = override_ ? &override_->values
+                                 : state_ == dsEdit || state_ == dsInsert ? nullptr
+                                 : cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_].values
+                                                                          : nullptr;
+    if (!record || record->empty())
         return nullptr;
-    return cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_].values : nullptr;
+    reader_.use(*record);
+    return &reader_;
 }
 
 QVariant TDataSet::fieldOldValue(const TField* f) const

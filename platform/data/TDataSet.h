@@ -230,7 +230,7 @@ private:
     QVariant fieldValue(const TField* f) const;
     // The stored record that fields read the active record from; nullptr while it is edited,
     // calculated or absent (fieldValue() then has the values).
-    const PackedRecord* storedRecord() const;
+    const RecordReader* storedRecord() const;
     QVariant fieldOldValue(const TField* f) const;
     void setFieldValue(TField* f, const QVariant& value);
     void fieldAdded(TField* f);
@@ -238,6 +238,7 @@ private:
 
     void bindFields(const std::vector<TColumnDef>& columns);
     void destroyDefaultFields();
+    void forgetRecords();                                // before the arena is cleared
     static void StoreValue(QVariant& slot, QVariant&& value, Conversion conversion);
     int fetchRows(int count) const;                      // how many were read
     bool fetchOne() const { return fetchRows(1) == 1; }
@@ -274,6 +275,7 @@ private:
     bool modified_ = false;
     std::vector<QVariant> editValues_;                   // the record in edit or insert state
     mutable PackedRecord::Builder fetchBuilder_;         // the row being read
+    mutable RecordReader reader_;                        // of the record fields read from
     const Row* override_ = nullptr;                      // the row being applied or drawn
     std::vector<QVariant>* calcValues_ = nullptr;        // the values OnCalcFields is filling
     bool hasCalcFields_ = false;
