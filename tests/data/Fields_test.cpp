@@ -299,7 +299,9 @@ TEST_F(Fields, LargeResultsGiveBackEveryValueAsTheEngineHoldsIt)
     constexpr int kRows = 200;
     for (int i = 0; i < kRows; ++i)
         exec(QStringLiteral("INSERT INTO NORIX.TESTE_MUITOS VALUES (:1, :2, :3, :4)"),
-             {i, texts[i % texts.size()], numbers[i % numbers.size()],
+             {i, i % 3 == 0 ? texts[i % texts.size()]
+                            : QStringLiteral("Lista de preços de açúcar nº %1%2").arg(i / 8).arg(i % 2 ? u"ção" : u"ções"),
+              numbers[i % numbers.size()],
               QVariant::fromValue(core::TDateTime(dates[i % dates.size()].toDouble()))});
     const QString sql = QStringLiteral("SELECT ID, NOME, VALOR, QUANDO FROM NORIX.TESTE_MUITOS ORDER BY ID");
     const QList<QVariantList> engine = rows(sql);
