@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace core { class EDatabaseError; }
@@ -215,12 +216,15 @@ private:
     friend class TField;
     friend class TDataSource;
 
+    // Sixteen bytes a row: what only changed rows need is kept apart, in changes_.
     struct Row {
-        quint64 id = 0;
-        TUpdateStatus status = usUnmodified;
         PackedRecord values;
+        quint64 id : 56 = 0;
+        quint64 status : 8 = usUnmodified;    // a TUpdateStatus
+    };
+    struct RowChange {
         PackedRecord original;             // as read, kept once the row is changed (cached updates)
-        int changeOrder = 0;               // position in the change log
+        int order = 0;                     // position in the change log
         int deletedAt = -1;                // where a deleted row stood
     };
 
@@ -256,6 +260,7 @@ private:
     void beginInsert(bool append);
     void applyRowNow(TUpdateKind kind, Row& row);        // non-cached dataset with an update object
     void applyRow(TUpdateKind kind, Row& row);
+    int changeOrder(const Row& row) const;
     void runUpdate(TUpdateKind kind);
 
     TDataSetState state_ = dsInactive;
@@ -269,6 +274,7 @@ private:
     mutable bool fetchedAll_ = true;
     mutable quint64 nextId_ = 0;
     std::vector<Row> deleted_;
+    std::unordered_map<quint64, RowChange> changes_;     // of changed and deleted rows, by id
     int changeCounter_ = 0;
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
