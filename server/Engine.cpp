@@ -637,6 +637,12 @@ void Engine::runWrite(const std::function<void()>& work)
         runCached(*this, cached_->release, "RELEASE norix_statement");
 }
 
+void Engine::runWholeWrite(const std::function<void()>& work)
+{
+    beginTransaction();
+    work();
+}
+
 void Engine::runBlock(const std::function<void()>& work)
 {
     if (sqlite3_get_autocommit(session_.handle())) {
