@@ -530,20 +530,24 @@ std::vector<QVariant> PackedRecord::unpack() const
 
 // ---------------------------------------------------------------- reader
 
-void RecordReader::use(PackedRecord record)
+void RecordReader::load(const char* data)
 {
-    if (record.data_ == data_)
-        return;
-    data_ = record.data_;
-    if (data_)
-        PackedRecord::Layout(data_).positions(at_);
-    else
+    data_ = data;
+    if (!data_) {
         at_.clear();
+        return;
+    }
+    const PackedRecord::Layout layout(data_);
+    layout.positions(at_);
+    tags_ = layout.tags;
+    recordBase_ = layout.base;
 }
 
 void RecordReader::reset()
 {
     data_ = nullptr;
+    tags_ = nullptr;
+    recordBase_ = nullptr;
     base_ = nullptr;
     at_.clear();
     baseAt_.clear();
@@ -553,10 +557,9 @@ bool RecordReader::readNumber(int index, double& out) const
 {
     if (index < 0 || index >= int(at_.size()))
         return false;
-    const PackedRecord::Layout layout(data_);
     const char* p = at_[size_t(index)];
     quint64 v;
-    switch (layout.tag(index)) {
+    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
     case PackedRecord::Null: out = 0; return true;
     case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out, p, 8); return true;
     case PackedRecord::Decimal: case PackedRecord::DecimalDate: getVarint(p, v); out = fromDecimalCode(v); return true;
@@ -570,14 +573,13 @@ bool RecordReader::readText(int index, QString& out) const
 {
     if (index < 0 || index >= int(at_.size()))
         return false;
-    const PackedRecord::Layout layout(data_);
     const char* p = at_[size_t(index)];
-    switch (layout.tag(index)) {
+    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
     case PackedRecord::Null: out = QString(); return true;
     case PackedRecord::Text: out = QString::fromUtf8(textAt(p)); return true;
     case PackedRecord::SharedText:
-        if (base_ != layout.base) {
-            base_ = layout.base;
+        if (base_ != recordBase_) {
+            base_ = recordBase_;
             PackedRecord::Layout(base_).positions(baseAt_);
         }
         out = sharedText(p, textAt(baseAt_[size_t(index)]));

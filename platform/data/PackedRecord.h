@@ -96,13 +96,20 @@ private:
 // outlive its reads; reset() before the arena it lives in is cleared.
 class RecordReader {
 public:
-    void use(PackedRecord record);
+    void use(PackedRecord record)
+    {
+        if (record.data_ != data_)
+            load(record.data_);
+    }
     void reset();
     // False when the value is of another kind. NULL reads as 0 and as an empty text.
     bool readNumber(int index, double& out) const;   // numbers, dates (day numbers), booleans
     bool readText(int index, QString& out) const;
 private:
+    void load(const char* data);
     const char* data_ = nullptr;
+    const unsigned char* tags_ = nullptr;
+    const char* recordBase_ = nullptr;       // the record's base, if it has one
     std::vector<const char*> at_;            // where each value's bytes start
     mutable const char* base_ = nullptr;     // the base whose positions baseAt_ holds
     mutable std::vector<const char*> baseAt_;

@@ -674,7 +674,7 @@ QVariant TDataSet::fieldValue(const TField* f) const
     return QVariant();
 }
 
-const RecordReader* TDataSet::storedRecord() const
+const RecordReader* TDataSet::otherStoredRecord() const
 {
     if (calcValues_ || state_ == dsInactive)
         return nullptr;

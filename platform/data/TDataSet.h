@@ -234,7 +234,19 @@ private:
     QVariant fieldValue(const TField* f) const;
     // The stored record that fields read the active record from; nullptr while it is edited,
     // calculated or absent (fieldValue() then has the values).
-    const RecordReader* storedRecord() const;
+    const RecordReader* storedRecord() const
+    {
+        // Browsing, the common case of a walk: inline, as every typed field read asks.
+        if (state_ == dsBrowse && !override_ && !calcValues_ && cur_ >= 0 && size_t(cur_) < rows_.size()) {
+            const PackedRecord& record = rows_[size_t(cur_)].values;
+            if (record.empty())
+                return nullptr;
+            reader_.use(record);
+            return &reader_;
+        }
+        return otherStoredRecord();
+    }
+    const RecordReader* otherStoredRecord() const;
     QVariant fieldOldValue(const TField* f) const;
     void setFieldValue(TField* f, const QVariant& value);
     void fieldAdded(TField* f);
