@@ -26,6 +26,11 @@ static void bindNumber(sqlite3_stmt* stmt, int index, double x)
         sqlite3_bind_double(stmt, index, x);
         return;
     }
+    // A whole number of up to 15 digits is its own decimal: no need to spell it out.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+        sqlite3_bind_int64(stmt, index, static_cast<long long>(x));
+        return;
+    }
     const functions::Decimal d = functions::Decimal::fromDouble(x);
     long long integer = 0;
     switch (d.form()) {
@@ -669,6 +674,12 @@ void Engine::runWrite(const std::function<void()>& work)
     }
     if (epoch == transactionEpoch_ && !sqlite3_get_autocommit(session_.handle()))
         runCached(*this, cached_->release, "RELEASE norix_statement");
+}
+
+void Engine::runWholeWrite(const std::function<void()>& work)
+{
+    beginTransaction();
+    work();
 }
 
 void Engine::runBlock(const std::function<void()>& work)

@@ -56,6 +56,9 @@ public:
     // Runs `work` as one statement of the Oracle transaction: a transaction is begun on the first
     // write, and a failure undoes this statement only.
     void runWrite(const std::function<void()>& work);
+    // The same for a statement that SQLite undoes whole by itself when it fails (see
+    // Translation::writesOneRowWhole): no savepoint of its own.
+    void runWholeWrite(const std::function<void()>& work);
     // A block: on failure its work is undone (back to where it began, or to its last COMMIT).
     void runBlock(const std::function<void()>& work);
     // LOCK TABLE ... IN EXCLUSIVE MODE, SELECT ... FOR UPDATE: the write lock until the end of the

@@ -133,6 +133,8 @@ public:
             // the shared database's read lock and hold up other sessions' commits.
             if (!session_.inTransaction() && onlySessionPrivate())
                 runAll(true);
+            else if (t_->writesOneRowWhole && t_->sqlite.size() == 1)
+                engine_.runWholeWrite([&] { runAll(true); });
             else
                 engine_.runWrite([&] { runAll(true); });
             return;
