@@ -293,6 +293,8 @@ public:
     db::TQuery* selecionarMDFe();
     void cancelarCTeFacade();
     void cancelarMDFeFacade();
+    void cancelaSelecionados(db::TQuery* selecao, const QString& pergunta, const QString& campoId,
+                             void (TF_eDoc::*gerencia)(db::TQuery*, TF_eDocCancelamento*));
     bool verificaSelecaoCancelamentoCTe(db::TQuery* selecao);
     void gerenciaCancelamentoCTe(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
     void cancelarCTe(double id_cte);

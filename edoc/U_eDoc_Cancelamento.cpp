@@ -515,28 +515,35 @@ void TF_eDoc::cancelarCTeFacade()
     db::TQuery* selecao = selecionarCTe();
     if (!verificaSelecaoCancelamentoCTe(selecao))
         return;
-    if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::mtConfirmation,
-                       {ui::mbYes, ui::mbNo})
-        != ui::mrYes)
+    cancelaSelecionados(selecao, QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), QStringLiteral("ID_CTE"),
+                        &TF_eDoc::gerenciaCancelamentoCTe);
+}
+
+// The confirmation, the dialog (only the justification: CT-e and MDF-e carry no shipped boxes) and
+// the walk of the selected documents, with the buttons disabled meanwhile; a failure re-marks the
+// selection and is logged in red.
+void TF_eDoc::cancelaSelecionados(db::TQuery* selecao, const QString& pergunta, const QString& campoId,
+                                  void (TF_eDoc::*gerencia)(db::TQuery*, TF_eDocCancelamento*))
+{
+    if (ui::MessageDlg(pergunta, ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
         return;
     abreParametrosVenda();
-    // The dialog asks only the justification: CT-e carry no shipped boxes.
     core::Owned<TF_eDocCancelamento> dialogo(new TF_eDocCancelamento(this, this, nullptr, false));
     RichProgresso->Clear();
     vJustificativaCancelamento.clear();
     vCancelamentoConfirmado = false;
     habilitarOperacoes(false);
     try {
-        gerenciaCancelamentoCTe(selecao, dialogo.get());
+        (this->*gerencia)(selecao, dialogo.get());
     } catch (const core::EAbort&) {
         habilitarOperacoes(true, true);
         throw;
     } catch (const std::exception& e) {
-        atualizarDocumentos(selecao, QStringLiteral("ID_CTE"));
+        atualizarDocumentos(selecao, campoId);
         exibirLog(QString(), ui::clRed);
         exibirLog(msg(e), ui::clRed);
     }
-    if (vCancelamentoConfirmado)
+    if (vCancelamentoConfirmado && campoId == u"ID_CTE")
         exibirLog(QStringLiteral("Averbação do cancelamento no seguro não disponível nesta versão."), ui::clBlack);
     habilitarOperacoes(true, true);
 }
@@ -804,27 +811,8 @@ void TF_eDoc::cancelarMDFeFacade()
     db::TQuery* selecao = selecionarMDFe();
     if (!verificaSelecaoCancelamentoMDFe(selecao))
         return;
-    if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::mtConfirmation,
-                       {ui::mbYes, ui::mbNo})
-        != ui::mrYes)
-        return;
-    abreParametrosVenda();
-    core::Owned<TF_eDocCancelamento> dialogo(new TF_eDocCancelamento(this, this, nullptr, false));
-    RichProgresso->Clear();
-    vJustificativaCancelamento.clear();
-    vCancelamentoConfirmado = false;
-    habilitarOperacoes(false);
-    try {
-        gerenciaCancelamentoMDFe(selecao, dialogo.get());
-    } catch (const core::EAbort&) {
-        habilitarOperacoes(true, true);
-        throw;
-    } catch (const std::exception& e) {
-        atualizarDocumentos(selecao, QStringLiteral("ID_MDFE"));
-        exibirLog(QString(), ui::clRed);
-        exibirLog(msg(e), ui::clRed);
-    }
-    habilitarOperacoes(true, true);
+    cancelaSelecionados(selecao, QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), QStringLiteral("ID_MDFE"),
+                        &TF_eDoc::gerenciaCancelamentoMDFe);
 }
 
 bool TF_eDoc::verificaSelecaoCancelamentoMDFe(db::TQuery* selecao)

@@ -209,25 +209,13 @@ void TF_Inutilizacao_CTe::inutiliza()
     const QString inicial = edtFaixaInicial->GetText().trimmed();
     const QString final_ = edtFaixaFinal->GetText().trimmed();
     const QString motivo = edtMotivo->GetText().trimmed();
-    if (inicial.isEmpty())
-        return erro(QStringLiteral("O Campo faixa inicial deve ser preenchido!"));
-    if (final_.isEmpty())
-        return erro(QStringLiteral("O Campo faixa final deve ser preenchido!"));
-    if (serie.isEmpty())
-        return erro(QStringLiteral("O Campo Série deve ser preenchido!"));
-    if (idEmitente_.isNull())
-        return erro(QStringLiteral("O Emitente deve ser preenchido!"));
     // A voiding always names its company.
     const QVariant empresa = empresaEscolhida();
-    if (empresa.isNull())
-        return erro(QStringLiteral("A Empresa deve ser preenchida!"));
-    if (final_.toLongLong() < inicial.toLongLong()) {
-        ui::MessageDlg(QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"), ui::mtWarning,
-                       {ui::mbOK});
+    const QString falta = idEmitente_.isNull() ? QStringLiteral("O Emitente deve ser preenchido!")
+                          : empresa.isNull()   ? QStringLiteral("A Empresa deve ser preenchida!")
+                                               : QString();
+    if (!TF_Inutilizacao_eDoc::validaFaixa(serie, inicial, final_, motivo, falta))
         return;
-    }
-    if (motivo.size() < 15)
-        return erro(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"));
     try {
         auto p = consulta(QStringLiteral(R"(/*PRG# 2101*/
 SELECT TO_CHAR(SYSDATE, 'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,
@@ -269,19 +257,7 @@ SELECT TO_CHAR(SYSDATE, 'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.
         ins->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresa);
         ins->ParamByName(QStringLiteral("numero_protocolo"))->SetValue(protocolo);
         ins->ParamByName(QStringLiteral("id_entidade_emit"))->SetValue(idEmitente_);
-        db::TDatabase* banco = ins->Database();
-        const bool propria = !banco->InTransaction();
-        if (propria)
-            banco->StartTransaction();
-        try {
-            ins->ExecSQL();
-            if (propria)
-                banco->Commit();
-        } catch (...) {
-            if (propria && banco->InTransaction())
-                banco->Rollback();
-            throw;
-        }
+        TF_Inutilizacao_eDoc::gravaInutilizacao(ins.get());
         ui::MessageDlg(mensagem, ui::mtInformation, {ui::mbOK});
         for (ui::TEdit* e : {edtSerie, edtFaixaInicial, edtFaixaFinal, edtMotivo})
             e->SetText(QString());

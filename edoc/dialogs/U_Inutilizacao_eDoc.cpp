@@ -119,6 +119,52 @@ std::pair<QString, QString> TF_Inutilizacao_eDoc::validaRetornoInutilizacao(cons
     return {protocolo, resto};
 }
 
+bool TF_Inutilizacao_eDoc::validaFaixa(const QString& serie, const QString& inicial, const QString& final_,
+                                       const QString& motivo, const QString& faltaAposSerie)
+{
+    QString erro;
+    if (inicial.isEmpty())
+        erro = QStringLiteral("O Campo faixa inicial deve ser preenchido!");
+    else if (final_.isEmpty())
+        erro = QStringLiteral("O Campo faixa final deve ser preenchido!");
+    else if (serie.isEmpty())
+        erro = QStringLiteral("O Campo Série deve ser preenchido!");
+    else if (!faltaAposSerie.isEmpty())
+        erro = faltaAposSerie;
+    if (!erro.isEmpty()) {
+        ui::MessageDlg(erro, ui::mtError, {ui::mbOK});
+        return false;
+    }
+    if (final_.toLongLong() < inicial.toLongLong()) {
+        ui::MessageDlg(QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"), ui::mtWarning,
+                       {ui::mbOK});
+        return false;
+    }
+    if (motivo.size() < 15) {
+        ui::MessageDlg(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"), ui::mtError,
+                       {ui::mbOK});
+        return false;
+    }
+    return true;
+}
+
+void TF_Inutilizacao_eDoc::gravaInutilizacao(db::TQuery* insercao)
+{
+    db::TDatabase* banco = insercao->Database();
+    const bool propria = !banco->InTransaction();
+    if (propria)
+        banco->StartTransaction();
+    try {
+        insercao->ExecSQL();
+        if (propria)
+            banco->Commit();
+    } catch (...) {
+        if (propria && banco->InTransaction())
+            banco->Rollback();
+        throw;
+    }
+}
+
 void TF_Inutilizacao_eDoc::inutiliza()
 {
     const auto erro = [](const QString& m) { ui::MessageDlg(m, ui::mtError, {ui::mbOK}); };
@@ -126,19 +172,8 @@ void TF_Inutilizacao_eDoc::inutiliza()
     const QString inicial = edtFaixaInicial->GetText().trimmed();
     const QString final_ = edtFaixaFinal->GetText().trimmed();
     const QString motivo = edtMotivo->GetText().trimmed();
-    if (inicial.isEmpty())
-        return erro(QStringLiteral("O Campo faixa inicial deve ser preenchido!"));
-    if (final_.isEmpty())
-        return erro(QStringLiteral("O Campo faixa final deve ser preenchido!"));
-    if (serie.isEmpty())
-        return erro(QStringLiteral("O Campo Série deve ser preenchido!"));
-    if (final_.toLongLong() < inicial.toLongLong()) {
-        ui::MessageDlg(QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"), ui::mtWarning,
-                       {ui::mbOK});
+    if (!validaFaixa(serie, inicial, final_, motivo))
         return;
-    }
-    if (motivo.size() < 15)
-        return erro(QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"));
     const QVariant empresa = U_NORIX::EmpresaAtual();
     try {
         core::Owned<db::TQuery> p(CriaQuery(nullptr, QStringLiteral("Q_ParametrosInutilizacao"), QStringLiteral(R"(/*PRG# 2101*/
@@ -175,19 +210,7 @@ SELECT TO_CHAR(SYSDATE, 'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.
         ins->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresa);
         ins->ParamByName(QStringLiteral("numero_protocolo"))->SetValue(protocolo);
         ins->ParamByName(QStringLiteral("INDICADOR_OPERACAO"))->SetValue(cbOperacao->ItemIndex());
-        db::TDatabase* banco = ins->Database();
-        const bool propria = !banco->InTransaction();
-        if (propria)
-            banco->StartTransaction();
-        try {
-            ins->ExecSQL();
-            if (propria)
-                banco->Commit();
-        } catch (...) {
-            if (propria && banco->InTransaction())
-                banco->Rollback();
-            throw;
-        }
+        gravaInutilizacao(ins.get());
         ui::MessageDlg(mensagem, ui::mtInformation, {ui::mbOK});
         for (ui::TEdit* e : {edtSerie, edtFaixaInicial, edtFaixaFinal, edtMotivo})
             e->SetText(QString());

@@ -32,6 +32,13 @@ public:
     static void validaException(const QString& retorno);
     // Protocol and message of an accepted answer.
     static std::pair<QString, QString> validaRetornoInutilizacao(const QString& retorno);
+    // The entry's checks in their order, each refusal shown; `faltaAposSerie`, when not empty, is
+    // the error of a further missing field checked right after the series.
+    static bool validaFaixa(const QString& serie, const QString& inicial, const QString& final_, const QString& motivo,
+                            const QString& faltaAposSerie = {});
+    // Stores an accepted voiding: runs `insercao` and commits, in a transaction of its own unless
+    // one is open.
+    static void gravaInutilizacao(db::TQuery* insercao);
 
 protected:
     void FormShow(core::TObject* Sender) override;
