@@ -133,10 +133,13 @@ struct ManagerPeer::State {
             return text(QStringLiteral("OK"));
         }
         if (verbo == u"inutiliza") {
-            if (campo(QStringLiteral("Justificativa")).isEmpty() || campo(QStringLiteral("NFIni")).isEmpty())
+            // CT-e name their range CTIni/CTFin.
+            const QString ini = tipo == u"cte" ? QStringLiteral("CTIni") : QStringLiteral("NFIni");
+            const QString fin = tipo == u"cte" ? QStringLiteral("CTFin") : QStringLiteral("NFFin");
+            if (campo(QStringLiteral("Justificativa")).isEmpty() || campo(ini).isEmpty())
                 return text(excecao(QStringLiteral("EManagerInutilizacao"), QStringLiteral("Faixa ou justificativa ausente")));
             return text(QStringLiteral("141260000088888|102|Inutilizacao de numero homologado, faixa %1 a %2")
-                            .arg(campo(QStringLiteral("NFIni")), campo(QStringLiteral("NFFin"))));
+                            .arg(campo(ini), campo(fin)));
         }
         if (verbo == u"cancela") {
             // NF-e and CT-e name the key, NFS-e its integration id.
@@ -206,6 +209,9 @@ struct ManagerPeer::State {
                 return text(linhas.join(QStringLiteral("\r\n")));
             }
             const QString chave = filtro.startsWith(QLatin1String("chave=")) ? filtro.mid(6) : QString();
+            if (campo(QStringLiteral("Campos")) == u"xmlctecancelamento")
+                return text(QStringLiteral("<![CDATA[<procCancCTe versao=\"3.00\"><chCTe>") + chave
+                            + QStringLiteral("</chCTe></procCancCTe>]]>"));
             if (campo(QStringLiteral("Campos")) == u"xmlcancdestinatario")
                 return text(QStringLiteral("<![CDATA[<procCancNFe versao=\"1.00\"><chNFe>") + chave
                             + QStringLiteral("</chNFe></procCancNFe>]]>"));
