@@ -317,6 +317,10 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_NF_ReferenciadasAvulsa =
         novaQuery(this, QStringLiteral("Q_NF_ReferenciadasAvulsa"), nfe_sql::NF_ReferenciadasAvulsa);
     Q_Titulo = novaQuery(this, QStringLiteral("Q_Titulo"), nfe_sql::Titulo);
+    Q_NF_FaturamentoEntrada =
+        novaQuery(this, QStringLiteral("Q_NF_FaturamentoEntrada"), cabecalho(nfe_sql::NF_FaturamentoEntrada));
+    Q_NFItem_FaturamentoEntrada =
+        novaQuery(this, QStringLiteral("Q_NFItem_FaturamentoEntrada"), itens(nfe_sql::ItensFaturamentoEntrada));
     Q_NF_EntradaSuprimento =
         novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
     Q_NFItem_EntradaSuprimento =
@@ -346,6 +350,8 @@ const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
          &TF_NFe::Q_Localiza_Faturamento, true, nfe_sql::GravaTextoSaida},
         {QStringLiteral("A"), &TF_NFe::Q_NF_Avulsa, &TF_NFe::Q_NFItem_Avulsa, &TF_NFe::Q_NF_ReferenciadasAvulsa,
          &TF_NFe::Q_Localiza_Faturamento, true, nfe_sql::GravaTextoSaida},
+        {QStringLiteral("FE"), &TF_NFe::Q_NF_FaturamentoEntrada, &TF_NFe::Q_NFItem_FaturamentoEntrada, nullptr,
+         &TF_NFe::Q_Localiza_EntradaSuprimento, true, nfe_sql::GravaTextoEntrada},
         {QStringLiteral("ES"), &TF_NFe::Q_NF_EntradaSuprimento, &TF_NFe::Q_NFItem_EntradaSuprimento, nullptr,
          &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
         {QStringLiteral("DS"), &TF_NFe::Q_NF_DevolucaoSaida, &TF_NFe::Q_NFItem_DevolucaoSaida,

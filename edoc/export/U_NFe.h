@@ -63,6 +63,10 @@ public:
     // The instalments of "F" and "A" notes.
     db::TQuery* Q_Titulo;
 
+    // Kind "FE": incoming notes of cattle purchases.
+    db::TQuery* Q_NF_FaturamentoEntrada;
+    db::TQuery* Q_NFItem_FaturamentoEntrada;
+
     // Kind "ES": incoming supply notes.
     db::TQuery* Q_NF_EntradaSuprimento;
     db::TQuery* Q_NFItem_EntradaSuprimento;
