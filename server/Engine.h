@@ -56,6 +56,9 @@ public:
     // Runs `work` as one statement of the Oracle transaction: a transaction is begun on the first
     // write, and a failure undoes this statement only.
     void runWrite(const std::function<void()>& work);
+    // The same for a statement that SQLite undoes whole by itself when it fails (see
+    // Translation::writesOneRowWhole): no savepoint of its own.
+    void runWholeWrite(const std::function<void()>& work);
     // A block: on failure its work is undone (back to where it began, or to its last COMMIT).
     void runBlock(const std::function<void()>& work);
     // LOCK TABLE ... IN EXCLUSIVE MODE, SELECT ... FOR UPDATE: the write lock until the end of the
@@ -82,10 +85,28 @@ public:
     void keepPendingError(std::exception_ptr error) { pendingError_ = error; }
 
     // NEXTVAL: the sequence's next number, taken for good: neither ROLLBACK nor the undo of a
-    // failed statement gives it back, as Oracle's sequences are not transactional.
+    // failed statement gives it back, as Oracle's sequences are not transactional. A sequence
+    // behind a link is named "SCHEMA.SEQ@LINK".
     qlonglong nextValue(const QString& sequence);
     // CURRVAL: the value NEXTVAL last gave this session, per sequence.
     std::optional<qlonglong> currentValue(const QString& sequence) const;
+
+    // Database links (Session::attachLink): another database attached to this connection under
+    // `link` (upper case), at `location` as SQLite opens it. Refused inside a transaction.
+    void attachLink(const QString& link, const QString& location);
+    // The link the session runs behind now: a stand-in called through a link runs there, and
+    // the statements it sends without a link reach that database. Empty: this one.
+    const QString& currentLink() const { return link_; }
+    class LinkScope {
+    public:
+        LinkScope(Engine& engine, const QString& link);   // ORA-02019 for a link not attached
+        ~LinkScope() { engine_.link_ = saved_; }
+        LinkScope(const LinkScope&) = delete;
+        LinkScope& operator=(const LinkScope&) = delete;
+    private:
+        Engine& engine_;
+        QString saved_;
+    };
 
     // The schema image: every schema file run on an empty database (see Schema.h).
     static QByteArray buildSchemaImage();
@@ -120,6 +141,7 @@ private:
     // transaction holds the write lock since, so nobody else has moved them.
     QHash<QString, qlonglong> sequencesTaken_;
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
+    QString link_;                          // see currentLink()
     struct Cached;
     std::unique_ptr<Cached> cached_;
 };

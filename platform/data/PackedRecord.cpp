@@ -7,43 +7,16 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace db {
 
-namespace {
-
-struct Header {
-    qint32 count;
-    qint32 size;     // of the whole record
-};
-static_assert(sizeof(Header) == 8, "slotsOffset counts on an 8-byte header");
-
-struct Span {
-    quint32 offset;
-    quint32 length;  // in bytes
-};
-
-} // namespace
-
-PackedRecord::Tag PackedRecord::tagOf(const QVariant& v)
-{
-    if (!v.isValid())
-        return Null;
-    switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: return Double;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: return Int;
-    case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: return LongLong;
-    case QMetaType::Bool: return Bool;
-    case QMetaType::QByteArray: return Bytes;
-    default:
-        if (v.userType() == qMetaTypeId<server::WideNumber>())
-            return Wide;
-        return v.userType() == qMetaTypeId<core::TDateTime>() ? Date : Text;
-    }
-}
 
 // ---------------------------------------------------------------- arena
 
@@ -105,25 +78,29 @@ void RecordArena::free(const Block& block)
         delete[] block.data;
 }
 
-char* RecordArena::allocate(std::size_t size)
+char* RecordArena::reserve(std::size_t atMost)
 {
-    size = (size + 7) & ~std::size_t(7);
-    while (size > left_) {
+    while (atMost > left_) {
         if (next_ && current_ + 1 < blocks_.size()) {
             ++current_;
         } else if (!next_ && !blocks_.empty()) {
             current_ = 0;
         } else {
-            blocks_.push_back(newBlock(size));
+            blocks_.push_back(newBlock(atMost));
             current_ = blocks_.size() - 1;
         }
         next_ = blocks_[current_].data;
         left_ = blocks_[current_].size;
     }
-    char* out = next_;
-    next_ += size;
-    left_ -= size;
-    return out;
+    return next_;
+}
+
+bool RecordArena::inCurrentBlock(const char* p) const
+{
+    if (!next_)
+        return false;
+    const Block& b = blocks_[current_];
+    return p >= b.data && p < b.data + b.size;
 }
 
 void RecordArena::clear(std::size_t keep)
@@ -140,6 +117,177 @@ void RecordArena::clear(std::size_t keep)
     blocks_.resize(n);
 }
 
+
+// ---------------------------------------------------------------- encoding
+
+namespace {
+
+struct Span {
+    quint32 offset;
+    quint32 length;  // in bytes
+};
+
+char* putVarint(char* out, quint64 v)
+{
+    while (v >= 0x80) {
+        *out++ = char(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
+}
+
+const char* getVarint(const char* in, quint64& v)
+{
+    quint64 out = 0;
+    int shift = 0;
+    for (;;) {
+        const auto byte = static_cast<unsigned char>(*in++);
+        out |= quint64(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            break;
+        shift += 7;
+    }
+    v = out;
+    return in;
+}
+
+const char* skipVarint(const char* in)
+{
+    while (static_cast<unsigned char>(*in++) >= 0x80) {
+    }
+    return in;
+}
+
+quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
+qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
+
+constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+// A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers
+// with hours) as that integer with the power in its low three bits; false when no such form
+// gives back the very same bits.
+bool decimalCode(double v, quint64& code)
+{
+    constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
+    if (!(std::fabs(v) < kExactLimit))
+        return false;
+    for (int k = 0; k < 8; ++k) {
+        const double scaled = v * kPowersOfTen[k];
+        if (!(std::fabs(scaled) < kExactLimit))
+            return false;
+        if (scaled != std::trunc(scaled))
+            continue;
+        const auto n = qint64(scaled);
+        const double back = double(n) / kPowersOfTen[k];
+        if (std::memcmp(&back, &v, sizeof v) == 0) {
+            code = zigzag(n) << 3 | quint64(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+double fromDecimalCode(quint64 code)
+{
+    return double(unzigzag(code >> 3)) / kPowersOfTen[code & 7];
+}
+
+} // namespace
+
+// Where a packed record's parts are.
+struct PackedRecord::Layout {
+    const char* base = nullptr;              // the record SharedText values continue
+    int count = 0;
+    const unsigned char* tags = nullptr;
+    const char* values = nullptr;
+
+    explicit Layout(const char* data)
+    {
+        quint32 distance;
+        std::memcpy(&distance, data, 4);
+        base = distance ? data - distance : nullptr;
+        quint64 n;
+        const char* p = getVarint(data + 4, n);
+        count = int(n);
+        tags = reinterpret_cast<const unsigned char*>(p);
+        values = p + (count + 1) / 2;
+    }
+    Tag tag(int index) const { return Tag((tags[index / 2] >> (index % 2 * 4)) & 0xf); }
+
+    static const char* skip(Tag tag, const char* p)
+    {
+        switch (tag) {
+        case Null: return p;
+        case Double: case Date: return p + 8;
+        case Int: case LongLong: case Bool: case Decimal: case DecimalDate: return skipVarint(p);
+        case SharedText: p = skipVarint(p); [[fallthrough]];
+        default: { quint64 n; p = getVarint(p, n); return p + n; }
+        }
+    }
+    // Where each value's bytes start.
+    void positions(std::vector<const char*>& at) const
+    {
+        at.resize(size_t(count));
+        const char* p = values;
+        for (int i = 0; i < count; ++i) {
+            at[size_t(i)] = p;
+            p = skip(tag(i), p);
+        }
+    }
+    const char* position(int index) const
+    {
+        const char* p = values;
+        for (int i = 0; i < index; ++i)
+            p = skip(tag(i), p);
+        return p;
+    }
+};
+
+namespace {
+
+// The bytes of a Text value at `p`.
+QByteArrayView textAt(const char* p)
+{
+    quint64 n;
+    p = getVarint(p, n);
+    return QByteArrayView(p, qsizetype(n));
+}
+
+// How many leading bytes of the first `limit` of `a` and `b` are the same.
+qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
+{
+    qsizetype n = 0;
+    for (; n + 8 <= limit; n += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y)
+            return n + std::countr_zero(x ^ y) / 8;   // little-endian: the first byte is lowest
+    }
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// A SharedText value at `p`, decoded: the first bytes of the base's text, then its own.
+QString sharedText(const char* p, QByteArrayView baseText)
+{
+    quint64 kept;
+    p = getVarint(p, kept);
+    const QByteArrayView own = textAt(p);
+    const qsizetype size = qsizetype(kept) + own.size();
+    char small[256];
+    std::unique_ptr<char[]> large;
+    char* whole = size <= qsizetype(sizeof small) ? small : (large.reset(new char[size_t(size)]), large.get());
+    std::memcpy(whole, baseText.data(), size_t(kept));
+    if (!own.isEmpty())
+        std::memcpy(whole + kept, own.data(), size_t(own.size()));
+    return QString::fromUtf8(whole, size);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- builder
 
 void PackedRecord::Builder::grow(qsizetype extra)
@@ -148,7 +296,7 @@ void PackedRecord::Builder::grow(qsizetype extra)
     std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
     if (used_)
         std::memcpy(grown.get(), buffer_.get(), size_t(used_));
-    tags_ = reinterpret_cast<unsigned char*>(grown.get()) + (tags_ ? tags_ - reinterpret_cast<unsigned char*>(buffer_.get()) : 0);
+    tags_ = reinterpret_cast<unsigned char*>(grown.get());
     slots_ = grown.get() + (slots_ ? slots_ - buffer_.get() : 0);
     buffer_ = std::move(grown);
     capacity_ = capacity;
@@ -157,13 +305,13 @@ void PackedRecord::Builder::grow(qsizetype extra)
 void PackedRecord::Builder::start(int count)
 {
     used_ = 0;
-    const qsizetype fixed = slotsOffset(count) + qsizetype(count) * 8;
+    count_ = count;
+    const qsizetype slotsAt = (count + 7) & ~7;
+    const qsizetype fixed = slotsAt + qsizetype(count) * 8;
     if (fixed > capacity_)
         grow(fixed);
-    char* base = buffer_.get();
-    *reinterpret_cast<Header*>(base) = Header{count, 0};
-    tags_ = reinterpret_cast<unsigned char*>(base + sizeof(Header));
-    slots_ = base + slotsOffset(count);
+    tags_ = reinterpret_cast<unsigned char*>(buffer_.get());
+    slots_ = buffer_.get() + slotsAt;
     std::memset(tags_, Null, size_t(count));
     used_ = fixed;
 }
@@ -183,41 +331,149 @@ void PackedRecord::Builder::setText(int index, QStringView text)
 
 void PackedRecord::Builder::set(int index, const QVariant& v)
 {
-    switch (tagOf(v)) {
-    case Null: { const qint64 zero = 0; put(index, Null, &zero); return; }
-    case Double: setDouble(index, v.toDouble()); return;
-    case Int: { const qint64 n = v.toLongLong(); put(index, Int, &n); return; }
-    case LongLong: setLongLong(index, v.toLongLong()); return;
-    case Bool: { const qint64 n = v.toLongLong(); put(index, Bool, &n); return; }
-    case Date: setDate(index, v.value<core::TDateTime>().value); return;
-    case Text:
-        // Texts other than QString (a rare kind a field did not convert) are stored as their text.
-        if (v.typeId() == QMetaType::QString)
-            setText(index, QStringView(*static_cast<const QString*>(v.constData())));
-        else
-            setText(index, QStringView(v.toString()));
+    if (!v.isValid()) {
+        const qint64 zero = 0;
+        put(index, Null, &zero);
         return;
-    case Bytes: {
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: setDouble(index, v.toDouble()); return;
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: setInt(index, v.toInt()); return;
+    case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: setLongLong(index, v.toLongLong()); return;
+    case QMetaType::Bool: { const qint64 n = v.toBool(); put(index, Bool, &n); return; }
+    case QMetaType::QByteArray: {
         const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
         setBytes(index, b.constData(), b.size());
         return;
     }
-    case Wide: setWideNumber(index, v.value<server::WideNumber>().stored); return;
+    case QMetaType::QString: setText(index, QStringView(*static_cast<const QString*>(v.constData()))); return;
+    default:
+        if (v.userType() == qMetaTypeId<server::WideNumber>())
+            setWideNumber(index, v.value<server::WideNumber>().stored);
+        else if (v.userType() == qMetaTypeId<core::TDateTime>())
+            setDate(index, v.value<core::TDateTime>().value);
+        else   // a rare kind a field did not convert is kept as its text
+            setText(index, QStringView(v.toString()));
     }
 }
 
-PackedRecord PackedRecord::Builder::view() const
+QVariant PackedRecord::Builder::valueAt(int index) const
 {
-    reinterpret_cast<Header*>(buffer_.get())->size = qint32(used_);
-    return PackedRecord(buffer_.get());
+    const char* slot = slots_ + index * 8;
+    qint64 n;
+    double d;
+    Span s;
+    switch (tags_[index]) {
+    case Int: std::memcpy(&n, slot, 8); return int(n);
+    case LongLong: std::memcpy(&n, slot, 8); return qlonglong(n);
+    case Bool: std::memcpy(&n, slot, 8); return n != 0;
+    case Double: std::memcpy(&d, slot, 8); return d;
+    case Date: std::memcpy(&d, slot, 8); return QVariant::fromValue(core::TDateTime(d));
+    case Text: std::memcpy(&s, slot, 8); return QString::fromUtf8(buffer_.get() + s.offset, qsizetype(s.length));
+    case Bytes: std::memcpy(&s, slot, 8); return QByteArray(buffer_.get() + s.offset, qsizetype(s.length));
+    case Wide:
+        std::memcpy(&s, slot, 8);
+        return server::wideNumberValue(QByteArray(buffer_.get() + s.offset, qsizetype(s.length)));
+    default: return QVariant();
+    }
+}
+
+std::vector<QVariant> PackedRecord::Builder::values() const
+{
+    std::vector<QVariant> out(static_cast<size_t>(count_));
+    for (int i = 0; i < count_; ++i)
+        out[size_t(i)] = valueAt(i);
+    return out;
+}
+
+PackedRecord PackedRecord::Builder::encode(RecordArena& arena, const char* base) const
+{
+    const std::size_t bound = 4 + 10 + std::size_t(count_ + 1) / 2 + std::size_t(count_) * 20 + std::size_t(used_);
+    char* const out = arena.reserve(bound);
+    if (base && (!arena.inCurrentBlock(base) || out - base > std::numeric_limits<qint32>::max()))
+        base = nullptr;
+    const quint32 distance = base ? quint32(out - base) : 0;
+    std::memcpy(out, &distance, 4);
+    char* p = putVarint(out + 4, quint64(count_));
+    auto* tags = reinterpret_cast<unsigned char*>(p);
+    std::memset(tags, 0, size_t(count_ + 1) / 2);
+    p += (count_ + 1) / 2;
+    std::optional<Layout> baseLayout;
+    if (base)
+        baseLayout.emplace(base);
+    for (int i = 0; i < count_; ++i) {
+        auto tag = Tag(tags_[i]);
+        const char* slot = slots_ + i * 8;
+        switch (tag) {
+        case Null: break;
+        case Int: case LongLong: case Bool: {
+            qint64 n;
+            std::memcpy(&n, slot, 8);
+            p = putVarint(p, zigzag(n));
+            break;
+        }
+        case Double: case Date: {
+            double d;
+            std::memcpy(&d, slot, 8);
+            quint64 code;
+            if (decimalCode(d, code)) {
+                tag = tag == Double ? Decimal : DecimalDate;
+                p = putVarint(p, code);
+            } else {
+                std::memcpy(p, &d, 8);
+                p += 8;
+            }
+            break;
+        }
+        default: {   // Text, Bytes, Wide
+            Span s;
+            std::memcpy(&s, slot, 8);
+            const char* bytes = buffer_.get() + s.offset;
+            quint32 length = s.length;
+            if (tag == Text && baseLayout && i < baseLayout->count && baseLayout->tag(i) == Text) {
+                const QByteArrayView baseText = textAt(baseAt_[size_t(i)]);
+                const auto limit = std::min<qsizetype>(baseText.size(), length);
+                // A character may be split: the two parts are joined before they are decoded.
+                const qsizetype kept = commonPrefix(baseText.data(), bytes, limit);
+                if (kept >= 2) {
+                    tag = SharedText;
+                    p = putVarint(p, quint64(kept));
+                    bytes += kept;
+                    length -= quint32(kept);
+                }
+            }
+            p = putVarint(p, length);
+            if (length)
+                std::memcpy(p, bytes, length);
+            p += length;
+        }
+        }
+        tags[i / 2] |= (unsigned char)(tag << (i % 2 * 4));
+    }
+    arena.commit(std::size_t(p - out));
+    return PackedRecord(out);
 }
 
 PackedRecord PackedRecord::Builder::finish(RecordArena& arena) const
 {
-    reinterpret_cast<Header*>(buffer_.get())->size = qint32(used_);
-    char* out = arena.allocate(size_t(used_));
-    std::memcpy(out, buffer_.get(), size_t(used_));
-    return PackedRecord(out);
+    return encode(arena, nullptr);
+}
+
+PackedRecord PackedRecord::Builder::finishShared(RecordArena& arena)
+{
+    // A new base every 64 records: the texts of a sorted or repetitive column stay close to it,
+    // and a base costs a whole record.
+    constexpr int kRun = 64;
+    const PackedRecord packed = encode(arena, sinceBase_ < kRun ? base_ : nullptr);
+    const Layout layout(packed.data_);
+    if (layout.base && layout.base == base_) {
+        ++sinceBase_;
+    } else {
+        base_ = packed.data_;
+        sinceBase_ = 0;
+        layout.positions(baseAt_);
+    }
+    return packed;
 }
 
 // ---------------------------------------------------------------- record
@@ -234,64 +490,33 @@ PackedRecord PackedRecord::pack(const std::vector<QVariant>& values, RecordArena
 
 int PackedRecord::count() const
 {
-    return data_ ? reinterpret_cast<const Header*>(data_)->count : 0;
+    return data_ ? Layout(data_).count : 0;
 }
 
 QVariant PackedRecord::value(int index) const
 {
     if (!data_ || index < 0 || index >= count())
         return QVariant();
-    const char* base = data_;
-    const int n = count();
-    const char* slot = base + slotsOffset(n) + index * 8;
-    switch (Tag(reinterpret_cast<const unsigned char*>(base + sizeof(Header))[index])) {
-    case Double: { double d; std::memcpy(&d, slot, 8); return d; }
-    case Int: { qint64 v; std::memcpy(&v, slot, 8); return int(v); }
-    case LongLong: { qint64 v; std::memcpy(&v, slot, 8); return qlonglong(v); }
-    case Bool: { qint64 v; std::memcpy(&v, slot, 8); return v != 0; }
-    case Date: { double d; std::memcpy(&d, slot, 8); return QVariant::fromValue(core::TDateTime(d)); }
-    case Text: {
-        Span s; std::memcpy(&s, slot, 8);
-        return QString::fromUtf8(base + s.offset, qsizetype(s.length));
+    const Layout layout(data_);
+    const char* p = layout.position(index);
+    quint64 v;
+    double d;
+    switch (layout.tag(index)) {
+    case Int: getVarint(p, v); return int(unzigzag(v));
+    case LongLong: getVarint(p, v); return qlonglong(unzigzag(v));
+    case Bool: getVarint(p, v); return v != 0;
+    case Double: std::memcpy(&d, p, 8); return d;
+    case Date: std::memcpy(&d, p, 8); return QVariant::fromValue(core::TDateTime(d));
+    case Decimal: getVarint(p, v); return fromDecimalCode(v);
+    case DecimalDate: getVarint(p, v); return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
+    case Text: return QString::fromUtf8(textAt(p));
+    case SharedText: {
+        const Layout base(layout.base);
+        return sharedText(p, textAt(base.position(index)));
     }
-    case Bytes: {
-        Span s; std::memcpy(&s, slot, 8);
-        return QByteArray(base + s.offset, qsizetype(s.length));
-    }
-    case Wide: {
-        Span s; std::memcpy(&s, slot, 8);
-        return server::wideNumberValue(QByteArray(base + s.offset, qsizetype(s.length)));
-    }
+    case Bytes: return textAt(p).toByteArray();
+    case Wide: return server::wideNumberValue(textAt(p).toByteArray());
     default: return QVariant();
-    }
-}
-
-bool PackedRecord::readNumber(int index, double& out) const
-{
-    if (!data_ || index < 0 || index >= count())
-        return false;
-    const char* slot = data_ + slotsOffset(count()) + index * 8;
-    switch (Tag(reinterpret_cast<const unsigned char*>(data_ + sizeof(Header))[index])) {
-    case Null: out = 0; return true;
-    case Double: case Date: std::memcpy(&out, slot, 8); return true;
-    case Int: case LongLong: case Bool: { qint64 v; std::memcpy(&v, slot, 8); out = double(v); return true; }
-    default: return false;
-    }
-}
-
-bool PackedRecord::readText(int index, QString& out) const
-{
-    if (!data_ || index < 0 || index >= count())
-        return false;
-    switch (Tag(reinterpret_cast<const unsigned char*>(data_ + sizeof(Header))[index])) {
-    case Null: out = QString(); return true;
-    case Text: {
-        Span s;
-        std::memcpy(&s, data_ + slotsOffset(count()) + index * 8, 8);
-        out = QString::fromUtf8(data_ + s.offset, qsizetype(s.length));
-        return true;
-    }
-    default: return false;
     }
 }
 
@@ -301,6 +526,66 @@ std::vector<QVariant> PackedRecord::unpack() const
     for (int i = 0; i < int(out.size()); ++i)
         out[size_t(i)] = value(i);
     return out;
+}
+
+// ---------------------------------------------------------------- reader
+
+void RecordReader::load(const char* data)
+{
+    data_ = data;
+    if (!data_) {
+        at_.clear();
+        return;
+    }
+    const PackedRecord::Layout layout(data_);
+    layout.positions(at_);
+    tags_ = layout.tags;
+    recordBase_ = layout.base;
+}
+
+void RecordReader::reset()
+{
+    data_ = nullptr;
+    tags_ = nullptr;
+    recordBase_ = nullptr;
+    base_ = nullptr;
+    at_.clear();
+    baseAt_.clear();
+}
+
+bool RecordReader::readNumber(int index, double& out) const
+{
+    if (index < 0 || index >= int(at_.size()))
+        return false;
+    const char* p = at_[size_t(index)];
+    quint64 v;
+    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
+    case PackedRecord::Null: out = 0; return true;
+    case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out, p, 8); return true;
+    case PackedRecord::Decimal: case PackedRecord::DecimalDate: getVarint(p, v); out = fromDecimalCode(v); return true;
+    case PackedRecord::Int: case PackedRecord::LongLong: getVarint(p, v); out = double(unzigzag(v)); return true;
+    case PackedRecord::Bool: getVarint(p, v); out = double(v != 0); return true;
+    default: return false;
+    }
+}
+
+bool RecordReader::readText(int index, QString& out) const
+{
+    if (index < 0 || index >= int(at_.size()))
+        return false;
+    const char* p = at_[size_t(index)];
+    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
+    case PackedRecord::Null: out = QString(); return true;
+    case PackedRecord::Text: out = QString::fromUtf8(textAt(p)); return true;
+    case PackedRecord::SharedText:
+        if (base_ != recordBase_) {
+            base_ = recordBase_;
+            PackedRecord::Layout(base_).positions(baseAt_);
+        }
+        out = sharedText(p, textAt(baseAt_[size_t(index)]));
+        return true;
+    default: return false;
+    }
 }
 
 } // namespace db

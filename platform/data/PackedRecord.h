@@ -1,9 +1,10 @@
 #pragma once
-// One record of a dataset packed into one block: a tag and eight bytes per value, with the bytes
-// of texts (UTF-8, as the engine stores them; decoded only when read) and blobs after them.
-// Blocks come from the dataset's arena and go with it when the dataset closes, so a large result
-// stays small and cheap to build and free. Values come back out as QVariants of the kind they
-// went in.
+// One record of a dataset packed into a few bytes of the dataset's arena: a nibble per value for
+// its kind, then each value in as few bytes as it takes. Numbers and dates with few decimals are
+// varints, texts are their UTF-8 bytes (decoded only when read); a fetched record may keep only
+// what its texts add to the texts of an earlier record in the same block (its base), as sorted
+// codes and repeated names do. Blocks go with the arena when the dataset closes, so a large
+// result stays small and cheap to build and free. Values come back out as the kind they went in.
 #include <QStringView>
 #include <QVariant>
 #include <cstring>
@@ -22,7 +23,12 @@ public:
     RecordArena(const RecordArena&) = delete;
     RecordArena& operator=(const RecordArena&) = delete;
     ~RecordArena() { release(); }
-    char* allocate(std::size_t size);        // 8-byte aligned
+    // Room for up to `atMost` bytes (unaligned) at the end of the current block; commit() then
+    // takes the bytes actually written.
+    char* reserve(std::size_t atMost);
+    void commit(std::size_t used) { next_ += used; left_ -= used; }
+    // Whether `p` lies in the block that the next reserve() (of no more room) writes into.
+    bool inCurrentBlock(const char* p) const;
     // Every record packed here becomes invalid; blocks past the first `keep` bytes are given back.
     void clear(std::size_t keep = 32 * 1024 * 1024);
     void release() { clear(0); }
@@ -68,25 +74,49 @@ public:
     int count() const;
     QVariant value(int index) const;
     std::vector<QVariant> unpack() const;
-    // Typed reads that build no QVariant: false when the value is of another kind. NULL reads as
-    // 0 and as an empty text.
-    bool readNumber(int index, double& out) const;   // numbers, dates (day numbers), booleans
-    bool readText(int index, QString& out) const;
 
 private:
-    // Layout: a header (count, size), `count` tags padded to 8, `count` 8-byte slots, then the
-    // text and blob bytes, which a slot locates by offset and length.
-    // Wide: a NUMBER past a double's digits, as the engine's stored decimal bytes.
-    enum Tag : unsigned char { Null, Double, Int, LongLong, Date, Bool, Text, Bytes, Wide };
-    static constexpr int slotsOffset(int count) { return (8 + count + 7) & ~7; }
-    static Tag tagOf(const QVariant& value);
+    friend class RecordReader;
+    // Int, LongLong and Bool are zigzag varints; Decimal and DecimalDate a varint of the value
+    // times a power of ten (the power in its low three bits), for doubles that come back exactly;
+    // Double and Date the 8 bytes of any other double; Text, Bytes and Wide (a NUMBER past a
+    // double's digits, as the engine's stored decimal bytes) a varint length and the bytes;
+    // SharedText how many leading bytes of the base's text it keeps, then its own as Text.
+    enum Tag : unsigned char { Null, Int, LongLong, Bool, Double, Decimal, Date, DecimalDate, Text, SharedText, Bytes, Wide };
+    // Layout: 4 bytes of distance back to the base (0: none), a varint count, the tags two to a
+    // byte, then the values.
+    struct Layout;
 
     explicit PackedRecord(const char* data) : data_(data) {}
     const char* data_ = nullptr;             // in the arena
 };
 
+// Typed reads of one record at a time that build no QVariant: where each value starts is worked
+// out once per record, so reading every field of a record is one pass over it. The record must
+// outlive its reads; reset() before the arena it lives in is cleared.
+class RecordReader {
+public:
+    void use(PackedRecord record)
+    {
+        if (record.data_ != data_)
+            load(record.data_);
+    }
+    void reset();
+    // False when the value is of another kind. NULL reads as 0 and as an empty text.
+    bool readNumber(int index, double& out) const;   // numbers, dates (day numbers), booleans
+    bool readText(int index, QString& out) const;
+private:
+    void load(const char* data);
+    const char* data_ = nullptr;
+    const unsigned char* tags_ = nullptr;
+    const char* recordBase_ = nullptr;       // the record's base, if it has one
+    std::vector<const char*> at_;            // where each value's bytes start
+    mutable const char* base_ = nullptr;     // the base whose positions baseAt_ holds
+    mutable std::vector<const char*> baseAt_;
+};
+
 // Assembles one record value by value in a scratch buffer that is reused from record to record,
-// then copies it into an arena in one piece: rows read from the engine are packed without a
+// then packs it into an arena in one piece: rows read from the engine are packed without a
 // QVariant or a heap allocation per value.
 class PackedRecord::Builder {
 public:
@@ -101,8 +131,12 @@ public:
     void setWideNumber(int index, const QByteArray& stored) { putBytes(index, Wide, stored.constData(), stored.size()); }
     void set(int index, const QVariant& value);   // any kind
 
-    PackedRecord view() const;               // the record so far; valid until the next change
+    std::vector<QVariant> values() const;    // the record so far
     PackedRecord finish(RecordArena& arena) const;
+    // For a run of fetched records: packs against the base the last records were packed against,
+    // taking this record as the next base every so many records or when the arena moves on.
+    PackedRecord finishShared(RecordArena& arena);
+    void forgetBase() { base_ = nullptr; }   // before the arena is cleared
 
 private:
     void put(int index, Tag tag, const void* eightBytes)
@@ -121,12 +155,20 @@ private:
         put(index, tag, span);
     }
     void grow(qsizetype extra);              // room for `extra` more bytes at the end
+    QVariant valueAt(int index) const;
+    PackedRecord encode(RecordArena& arena, const char* base) const;
 
+    // Scratch layout: `count_` tags, then `count_` 8-byte slots (a value, or the offset and
+    // length of its bytes further on), then the bytes.
     std::unique_ptr<char[]> buffer_;
     qsizetype capacity_ = 0;
     qsizetype used_ = 0;
+    int count_ = 0;
     unsigned char* tags_ = nullptr;          // in buffer_
     char* slots_ = nullptr;
+    const char* base_ = nullptr;             // the base of finishShared's run
+    int sinceBase_ = 0;
+    mutable std::vector<const char*> baseAt_;
 };
 
 } // namespace db

@@ -209,7 +209,8 @@ void TDataSet::Open()
     }
     rows_.clear();
     deleted_.clear();
-    arena_.clear();
+    changes_.clear();
+    forgetRecords();
     changeCounter_ = 0;
     fetchedAll_ = false;
     modified_ = false;
@@ -234,8 +235,9 @@ void TDataSet::Close()
     InternalClose();
     rows_.clear();
     deleted_.clear();
+    changes_.clear();
     editValues_.clear();
-    arena_.clear();
+    forgetRecords();
     cur_ = -1;
     bof_ = eof_ = true;
     fetchedAll_ = true;
@@ -243,6 +245,13 @@ void TDataSet::Close()
     destroyDefaultFields();
     if (AfterClose)
         AfterClose(*this);
+}
+
+void TDataSet::forgetRecords()
+{
+    reader_.reset();
+    fetchBuilder_.forgetBase();
+    arena_.clear();
 }
 
 TDataSet::RowWriter::RowWriter(TDataSet& dataSet)
@@ -273,11 +282,11 @@ void TDataSet::appendFetched(PackedRecord::Builder& builder)
     Row row;
     row.id = ++nextId_;
     if (hasCalcFields_) {
-        std::vector<QVariant> values = builder.view().unpack();
+        std::vector<QVariant> values = builder.values();
         calculate(values);
         row.values = PackedRecord::pack(values, arena_);
     } else {
-        row.values = builder.finish(arena_);
+        row.values = builder.finishShared(arena_);
     }
     rows_.push_back(row);
 }
@@ -665,15 +674,18 @@ QVariant TDataSet::fieldValue(const TField* f) const
     return QVariant();
 }
 
-const PackedRecord* TDataSet::storedRecord() const
+const RecordReader* TDataSet::otherStoredRecord() const
 {
     if (calcValues_ || state_ == dsInactive)
         return nullptr;
-    if (override_)
-        return &override_->values;
-    if (state_ == dsEdit || state_ == dsInsert)
+    const PackedRecord* record = override_ ? &override_->values
+                                 : state_ == dsEdit || state_ == dsInsert ? nullptr
+                                 : cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_].values
+                                                                          : nullptr;
+    if (!record || record->empty())
         return nullptr;
-    return cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_].values : nullptr;
+    reader_.use(*record);
+    return &reader_;
 }
 
 QVariant TDataSet::fieldOldValue(const TField* f) const
@@ -681,8 +693,9 @@ QVariant TDataSet::fieldOldValue(const TField* f) const
     const Row* row = override_ ? override_ : cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_] : nullptr;
     if (!row || row->status == usInserted)
         return QVariant();
-    const int i = f->Index();
-    return row->original.empty() ? row->values.value(i) : row->original.value(i);
+    const auto change = changes_.find(row->id);
+    const bool changed = change != changes_.end() && !change->second.original.empty();
+    return (changed ? change->second.original : row->values).value(f->Index());
 }
 
 void TDataSet::setFieldValue(TField* f, const QVariant& raw)
@@ -810,28 +823,39 @@ void TDataSet::Post()
     if (!CachedUpdates) {
         if (updateObject_ || OnUpdateRecord) {
             // Written at once: the row changes only once the server took it.
+            // The old values are where the statements' OLD_ parameters read them, for this apply.
             Row pending;
+            pending.id = target.id;
             pending.status = inserting ? usInserted : usModified;
-            pending.values = std::move(posted);
-            pending.original = std::move(target.values);
+            pending.values = posted;
+            const bool hadChange = changes_.count(target.id) > 0;
+            const PackedRecord keptOriginal = changes_[target.id].original;
+            changes_[target.id].original = target.values;
+            const auto restore = [&] {
+                if (hadChange)
+                    changes_[target.id].original = keptOriginal;
+                else
+                    changes_.erase(target.id);
+            };
             try {
                 applyRowNow(inserting ? ukInsert : ukModify, pending);
             } catch (...) {
-                target.values = std::move(pending.original);
+                restore();
                 throw;
             }
-            posted = std::move(pending.values);
+            restore();
+            posted = pending.values;
         }
         target.status = usUnmodified;
-        target.original = PackedRecord();
     } else if (inserting) {
-        target.changeOrder = ++changeCounter_;
+        changes_[target.id].order = ++changeCounter_;
     } else if (target.status == usUnmodified) {
-        target.original = std::move(target.values);
+        RowChange& change = changes_[target.id];
+        change.original = target.values;
+        change.order = ++changeCounter_;
         target.status = usModified;
-        target.changeOrder = ++changeCounter_;
     }
-    target.values = std::move(posted);
+    target.values = posted;
     editValues_.clear();
     modified_ = false;
     if (!AutoCalcFields)
@@ -882,11 +906,14 @@ void TDataSet::Delete()
         if (updateObject_ || OnUpdateRecord)
             applyRowNow(ukDelete, row);
     } else if (row.status != usInserted) {
-        Row gone = std::move(row);
+        RowChange& change = changes_[row.id];
+        change.deletedAt = cur_;
+        change.order = ++changeCounter_;
+        Row gone = row;
         gone.status = usDeleted;
-        gone.deletedAt = cur_;
-        gone.changeOrder = ++changeCounter_;
-        deleted_.push_back(std::move(gone));
+        deleted_.push_back(gone);
+    } else {
+        changes_.erase(row.id);   // inserted and deleted in the cache: nothing to apply
     }
     rows_.erase(rows_.begin() + cur_);
     if (cur_ >= int(rows_.size()) && !fetchOne())
@@ -922,7 +949,7 @@ bool TDataSet::UpdatesPending() const
 TUpdateStatus TDataSet::UpdateStatus() const
 {
     const Row* row = override_ ? override_ : cur_ >= 0 && cur_ < int(rows_.size()) ? &rows_[cur_] : nullptr;
-    return row ? row->status : usUnmodified;
+    return row ? TUpdateStatus(row->status) : usUnmodified;
 }
 
 void TDataSet::runUpdate(TUpdateKind kind)
@@ -963,6 +990,12 @@ void TDataSet::applyRow(TUpdateKind kind, Row& row)
     runUpdate(kind);
 }
 
+int TDataSet::changeOrder(const Row& row) const
+{
+    const auto change = changes_.find(row.id);
+    return change == changes_.end() ? 0 : change->second.order;
+}
+
 void TDataSet::applyRowNow(TUpdateKind kind, Row& row)
 {
     TDatabase* database = UpdateDatabase();
@@ -989,10 +1022,10 @@ void TDataSet::ApplyUpdates()
     }
     std::vector<std::pair<int, Row*>> log;
     for (Row& r : deleted_)
-        log.emplace_back(r.changeOrder, &r);
+        log.emplace_back(changeOrder(r), &r);
     for (Row& r : rows_)
         if (r.status != usUnmodified)
-            log.emplace_back(r.changeOrder, &r);
+            log.emplace_back(changeOrder(r), &r);
     if (log.empty())
         return;
     std::sort(log.begin(), log.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1012,11 +1045,10 @@ void TDataSet::ApplyUpdates()
 void TDataSet::CommitUpdates()
 {
     checkActive();
-    for (Row& r : rows_) {
+    for (Row& r : rows_)
         r.status = usUnmodified;
-        r.original = PackedRecord();
-    }
     deleted_.clear();
+    changes_.clear();
 }
 
 void TDataSet::CancelUpdates()
@@ -1034,9 +1066,9 @@ void TDataSet::CancelUpdates()
     std::vector<Undo> undo;
     for (const Row& r : rows_)
         if (r.status == usInserted)
-            undo.push_back(Undo{r.changeOrder, r.id, nullptr});
+            undo.push_back(Undo{changeOrder(r), r.id, nullptr});
     for (Row& r : deleted_)
-        undo.push_back(Undo{r.changeOrder, 0, &r});
+        undo.push_back(Undo{changeOrder(r), 0, &r});
     std::sort(undo.begin(), undo.end(), [](const Undo& a, const Undo& b) { return a.order > b.order; });
     for (const Undo& u : undo) {
         if (u.inserted) {
@@ -1046,20 +1078,22 @@ void TDataSet::CancelUpdates()
             continue;
         }
         Row& r = *u.deleted;
-        if (!r.original.empty())
-            r.values = std::exchange(r.original, PackedRecord());
+        const RowChange& change = changes_[r.id];
+        if (!change.original.empty())
+            r.values = change.original;
         r.status = usUnmodified;
         recalculate(r);
-        const int at = std::clamp(r.deletedAt, 0, int(rows_.size()));
-        rows_.insert(rows_.begin() + at, std::move(r));
+        const int at = std::clamp(change.deletedAt, 0, int(rows_.size()));
+        rows_.insert(rows_.begin() + at, r);
     }
     for (Row& r : rows_)
         if (r.status == usModified) {
-            r.values = std::exchange(r.original, PackedRecord());
+            r.values = changes_[r.id].original;
             r.status = usUnmodified;
             recalculate(r);
         }
     deleted_.clear();
+    changes_.clear();
     cur_ = rows_.empty() ? -1 : std::clamp(cur_, 0, int(rows_.size()) - 1);
     bof_ = eof_ = rows_.empty();
     notify(Event::DataSetChange);
@@ -1074,12 +1108,14 @@ void TDataSet::RevertRecord()
         return;
     Row& r = rows_[cur_];
     if (r.status == usInserted) {
+        changes_.erase(r.id);
         rows_.erase(rows_.begin() + cur_);
         if (cur_ >= int(rows_.size()))
             cur_ = int(rows_.size()) - 1;
         bof_ = eof_ = rows_.empty();
     } else if (r.status == usModified) {
-        r.values = std::exchange(r.original, PackedRecord());
+        r.values = changes_[r.id].original;
+        changes_.erase(r.id);
         r.status = usUnmodified;
         recalculate(r);
     }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace core { class EDatabaseError; }
@@ -215,12 +216,15 @@ private:
     friend class TField;
     friend class TDataSource;
 
+    // Sixteen bytes a row: what only changed rows need is kept apart, in changes_.
     struct Row {
-        quint64 id = 0;
-        TUpdateStatus status = usUnmodified;
         PackedRecord values;
+        quint64 id : 56 = 0;
+        quint64 status : 8 = usUnmodified;    // a TUpdateStatus
+    };
+    struct RowChange {
         PackedRecord original;             // as read, kept once the row is changed (cached updates)
-        int changeOrder = 0;               // position in the change log
+        int order = 0;                     // position in the change log
         int deletedAt = -1;                // where a deleted row stood
     };
 
@@ -230,7 +234,19 @@ private:
     QVariant fieldValue(const TField* f) const;
     // The stored record that fields read the active record from; nullptr while it is edited,
     // calculated or absent (fieldValue() then has the values).
-    const PackedRecord* storedRecord() const;
+    const RecordReader* storedRecord() const
+    {
+        // Browsing, the common case of a walk: inline, as every typed field read asks.
+        if (state_ == dsBrowse && !override_ && !calcValues_ && cur_ >= 0 && size_t(cur_) < rows_.size()) {
+            const PackedRecord& record = rows_[size_t(cur_)].values;
+            if (record.empty())
+                return nullptr;
+            reader_.use(record);
+            return &reader_;
+        }
+        return otherStoredRecord();
+    }
+    const RecordReader* otherStoredRecord() const;
     QVariant fieldOldValue(const TField* f) const;
     void setFieldValue(TField* f, const QVariant& value);
     void fieldAdded(TField* f);
@@ -238,6 +254,7 @@ private:
 
     void bindFields(const std::vector<TColumnDef>& columns);
     void destroyDefaultFields();
+    void forgetRecords();                                // before the arena is cleared
     static void StoreValue(QVariant& slot, QVariant&& value, Conversion conversion);
     int fetchRows(int count) const;                      // how many were read
     bool fetchOne() const { return fetchRows(1) == 1; }
@@ -255,6 +272,7 @@ private:
     void beginInsert(bool append);
     void applyRowNow(TUpdateKind kind, Row& row);        // non-cached dataset with an update object
     void applyRow(TUpdateKind kind, Row& row);
+    int changeOrder(const Row& row) const;
     void runUpdate(TUpdateKind kind);
 
     TDataSetState state_ = dsInactive;
@@ -268,12 +286,14 @@ private:
     mutable bool fetchedAll_ = true;
     mutable quint64 nextId_ = 0;
     std::vector<Row> deleted_;
+    std::unordered_map<quint64, RowChange> changes_;     // of changed and deleted rows, by id
     int changeCounter_ = 0;
     int cur_ = -1;
     bool bof_ = true, eof_ = true;
     bool modified_ = false;
     std::vector<QVariant> editValues_;                   // the record in edit or insert state
     mutable PackedRecord::Builder fetchBuilder_;         // the row being read
+    mutable RecordReader reader_;                        // of the record fields read from
     const Row* override_ = nullptr;                      // the row being applied or drawn
     std::vector<QVariant>* calcValues_ = nullptr;        // the values OnCalcFields is filling
     bool hasCalcFields_ = false;

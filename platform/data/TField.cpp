@@ -105,7 +105,7 @@ void TField::SetValue(const QVariant& value)
     dataSet_->setFieldValue(this, value);
 }
 
-const PackedRecord* TField::storedRecord() const
+const RecordReader* TField::storedRecord() const
 {
     return dataSet_ ? dataSet_->storedRecord() : nullptr;
 }
@@ -113,7 +113,7 @@ const PackedRecord* TField::storedRecord() const
 QString TField::AsString() const
 {
     QString text;
-    if (const PackedRecord* r = storedRecord(); r && r->readText(index_, text))
+    if (const RecordReader* r = storedRecord(); r && r->readText(index_, text))
         return text;
     const QVariant v = Value();
     return v.isValid() ? v.toString() : QString();
@@ -124,7 +124,7 @@ void TField::SetAsString(const QString& text) { SetValue(text.isEmpty() ? QVaria
 double TField::AsFloat() const
 {
     double number;
-    if (const PackedRecord* r = storedRecord(); r && r->readNumber(index_, number))
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, number))
         return number;
     const QVariant v = Value();
     if (!v.isValid())
@@ -154,7 +154,7 @@ int TField::AsInteger() const
 core::TDateTime TField::AsDateTime() const
 {
     double dayNumber;
-    if (const PackedRecord* r = storedRecord(); r && r->readNumber(index_, dayNumber))
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, dayNumber))
         return core::TDateTime(dayNumber);
     const QVariant v = Value();
     if (!v.isValid())

@@ -9,7 +9,7 @@
 
 namespace db {
 
-class PackedRecord;
+class RecordReader;
 
 class TField : public core::TComponent {
     NORIX_CLASS(TField, core::TComponent)
@@ -82,7 +82,7 @@ protected:
 private:
     friend class TDataSet;
     QString textOf(bool displayText) const;
-    const PackedRecord* storedRecord() const;   // where typed reads skip the QVariant
+    const RecordReader* storedRecord() const;   // where typed reads skip the QVariant
 
     TDataSet* dataSet_;
     QString fieldName_;

@@ -11,14 +11,21 @@ TQuery* makeQuery(core::TComponent* owner, const char* name)
     return q;
 }
 
-// INSERT, UPDATE and DELETE change exactly one row per applied record; blocks report no count.
-bool changesOneRow(const QString& text)
-{
-    const auto tokens = server::sql::tokenize(text);
-    const server::sql::Token& first = tokens.front();
-    return first.isWord("INSERT") || first.isWord("UPDATE") || first.isWord("DELETE");
-}
 } // namespace
+
+// INSERT, UPDATE and DELETE change exactly one row per applied record; blocks report no count.
+bool TUpdateSQL::changesOneRow(TUpdateKind kind)
+{
+    RowCountRule& rule = rowCountRules_[kind];
+    const QString text = Query(kind)->Text();
+    if (rule.text != text || rule.text.isNull()) {
+        const auto tokens = server::sql::tokenize(text);
+        const server::sql::Token& first = tokens.front();
+        rule.text = text;
+        rule.oneRow = first.isWord("INSERT") || first.isWord("UPDATE") || first.isWord("DELETE");
+    }
+    return rule.oneRow;
+}
 
 TUpdateSQL::TUpdateSQL(core::TComponent* owner)
     : core::TComponent(owner),
@@ -73,7 +80,7 @@ void TUpdateSQL::ExecSQL(TUpdateKind kind)
     if (TDatabase* database = dataSet_->UpdateDatabase())
         q->SetDatabase(database);
     q->ExecSQL();
-    if (changesOneRow(q->Text()) && q->RowsAffected() != 1)
+    if (changesOneRow(kind) && q->RowsAffected() != 1)
         DatabaseError(QStringLiteral("Update failed"), this);
 }
 

@@ -30,7 +30,15 @@ public:
     void dataSetDestroyed(TDataSet* dataSet);
 
 private:
+    bool changesOneRow(TUpdateKind kind);
+
     TQuery* queries_[3];
+    // Whether each statement text changes one row, worked out once per text.
+    struct RowCountRule {
+        QString text;
+        bool oneRow = false;
+    };
+    RowCountRule rowCountRules_[3];
     TDataSet* dataSet_ = nullptr;
 };
 

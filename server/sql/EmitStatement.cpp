@@ -1,6 +1,8 @@
 // Whole statements: queries, DML and the Oracle DDL of the schema files.
 #include "server/sql/Emitter.h"
 
+#include <algorithm>
+
 namespace server::sql::detail {
 
 namespace {
@@ -58,7 +60,7 @@ void Emitter::statement(const Statement& st)
     }
     case Statement::Kind::Truncate:
         out_.kind = StatementKind::Ddl;
-        out_.sqlite.append(QLatin1String("DELETE FROM ") + quoteName(table(st.table).sqliteName));
+        out_.sqlite.append(QLatin1String("DELETE FROM ") + tableSql(table(st.table), link(st.tableLink)));
         return;
     case Statement::Kind::LockTable:
         out_.kind = StatementKind::LockTable;
@@ -113,7 +115,7 @@ void Emitter::insert(const Statement& st)
             names.append(quoteName(column->name));
         }
     }
-    QString sql = QLatin1String("INSERT INTO ") + quoteName(t.sqliteName) + QLatin1String(" (")
+    QString sql = QLatin1String("INSERT INTO ") + tableSql(t, link(st.tableLink)) + QLatin1String(" (")
                   + names.join(QLatin1String(", ")) + QLatin1String(") ");
     size_t count = 0;
     if (st.query) {
@@ -129,6 +131,11 @@ void Emitter::insert(const Statement& st)
         for (size_t i = 0; i < st.values.size() && i < targets.size(); ++i)
             values.append(assignTo(targets[i], expr(*st.values[i], scope)));
         sql += QLatin1String("VALUES (") + values.join(QLatin1String(", ")) + QLatin1Char(')');
+        out_.writesOneRowWhole = std::all_of(st.values.begin(), st.values.end(), [](const ExprPtr& e) {
+            const Expr& v = e->kind == Expr::Kind::Unary && e->text == QLatin1String("-") ? *e->args[0] : *e;
+            return v.kind == Expr::Kind::Bind || v.kind == Expr::Kind::Number || v.kind == Expr::Kind::String
+                   || v.kind == Expr::Kind::Null;
+        });
     }
     if (count < targets.size())
         raiseOracle(947, QStringLiteral("not enough values"));

@@ -1,6 +1,9 @@
 #include "DataFixture.h"
 #include "platform/core/Exceptions.h"
 
+#include <bit>
+#include <cmath>
+
 using namespace db;
 
 namespace {
@@ -276,3 +279,64 @@ TEST_F(Fields, StoredRecordsKeepEdgeValuesThroughEditAndApply)
 }
 
 } // namespace
+
+// A result long enough to be packed in runs against base records: every value a user reads,
+// forward, backward, through a grid's row reads and after an edit, is the value the engine holds.
+TEST_F(Fields, LargeResultsGiveBackEveryValueAsTheEngineHoldsIt)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_MUITOS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(4000), "
+                        "VALOR NUMBER, QUANDO DATE)"));
+    // Texts that share all, part (down to a split character) or none of their bytes with the
+    // rows before them; numbers with and without an exact short decimal form.
+    const QString longText = QString(300, QLatin1Char('x'));
+    const QStringList texts = {QStringLiteral("Açúcar refinado"), QStringLiteral("Ação do mês"),
+                               QStringLiteral("Açúcar refinado"), QString(), QStringLiteral("Z"),
+                               longText + QStringLiteral("ç"), longText + QStringLiteral("ão"),
+                               QStringLiteral("Código 0001"), QStringLiteral("Código 0002")};
+    const QVariantList numbers = {0.1, -0.0, 1e-7, 123456789.25, 0.1 + 0.2, 1.0 / 3, -45.5, 4503599627370497.0,
+                                  1e120, 7};
+    const QVariantList dates = {45000.0, 45000.875, 45000.0 + 1.0 / 86400, 1.0 / 3, 2.5};
+    constexpr int kRows = 200;
+    for (int i = 0; i < kRows; ++i)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_MUITOS VALUES (:1, :2, :3, :4)"),
+             {i, i % 3 == 0 ? texts[i % texts.size()]
+                            : QStringLiteral("Lista de preços de açúcar nº %1%2").arg(i / 8).arg(i % 2 ? u"ção" : u"ções"),
+              numbers[i % numbers.size()],
+              QVariant::fromValue(core::TDateTime(dates[i % dates.size()].toDouble()))});
+    const QString sql = QStringLiteral("SELECT ID, NOME, VALOR, QUANDO FROM NORIX.TESTE_MUITOS ORDER BY ID");
+    const QList<QVariantList> engine = rows(sql);
+    ASSERT_EQ(engine.size(), kRows);
+
+    TQuery* q = query(sql);
+    q->Open();
+    const auto expectRow = [&](int i) {
+        SCOPED_TRACE(i);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(q->Fields(c)->Value(), engine[i][c]) << c;
+        EXPECT_EQ(q->Fields(1)->AsString(), engine[i][1].toString());
+        EXPECT_EQ(std::bit_cast<quint64>(q->Fields(2)->AsFloat()), std::bit_cast<quint64>(engine[i][2].toDouble()));
+        EXPECT_EQ(q->Fields(3)->AsDateTime().value, dates[i % dates.size()].toDouble());
+    };
+    for (int i = 0; !q->Eof(); q->Next(), ++i)
+        expectRow(i);
+    for (int i = kRows - 1; i >= 0; --i, q->Prior())
+        expectRow(i);
+    for (int i : {kRows - 1, 0, 130, 64, 63})
+        EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
+
+    // An edited row is packed on its own; the rows packed against it as a base read unchanged.
+    q->SetRecNo(1);
+    q->Edit();
+    q->Fields(1)->SetAsString(QStringLiteral("Outro nome"));
+    q->Post();
+    EXPECT_EQ(q->Fields(1)->AsString(), QStringLiteral("Outro nome"));
+    // Typed values come back with every bit, whether or not a short decimal form fits them.
+    for (double typed : {0.1 + 0.2, std::nextafter(0.1, 1.0), 2.675, -0.0, 1e-7, 123456789.01, 4503599627370497.0}) {
+        q->Edit();
+        q->Fields(2)->SetAsFloat(typed);
+        q->Post();
+        EXPECT_EQ(std::bit_cast<quint64>(q->Fields(2)->AsFloat()), std::bit_cast<quint64>(typed)) << typed;
+    }
+    for (int i = 1; i < kRows; ++i)
+        EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
+}

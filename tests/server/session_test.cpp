@@ -98,6 +98,39 @@ TEST_F(SessionTest, FailedBlockUndoesItsWorkSinceItBeganOrLastCommitted)
     EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ITEM ORDER BY ID"), (QList<QVariantList>{{1}, {3}, {5}}));
 }
 
+// Single-row inserts of bound values run without a statement savepoint of their own: each way
+// such an insert can fail still leaves nothing of it, and the transaction's earlier rows stay.
+TEST_F(SessionTest, FailedSingleRowInsertLeavesNothingOfItself)
+{
+    const QString insert = QStringLiteral("INSERT INTO NORIX.T_ITEM (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)");
+    exec(insert, {1, QStringLiteral("um"), 1.5});
+    struct Case {
+        QVariantList binds;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {{1, QStringLiteral("outro"), 2}, 1},                    // the primary key
+        {{2, QStringLiteral("um"), 2}, 1},                       // a unique index past the key
+        {{3, QString(), 2}, 1400},                               // NOT NULL, an empty text being NULL
+        {{4, QStringLiteral("quatro"), 1e14}, 1438},             // a value past NUMBER(15,2)
+        {{12345678901LL, QStringLiteral("cinco"), 2}, 1438},     // a key past NUMBER(10)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.binds.first().toString().toStdString());
+        EXPECT_EQ(errorCode([&] { exec(insert, c.binds); }), c.code);
+        EXPECT_TRUE(session().inTransaction());
+        EXPECT_EQ(rows("SELECT ID, NOME, VALOR FROM NORIX.T_ITEM"), (QList<QVariantList>{{1, QStringLiteral("um"), 1.5}}));
+    }
+    // A statement of several rows that fails part-way is undone whole.
+    EXPECT_EQ(errorCode([&] {
+        exec("INSERT INTO NORIX.T_ITEM (ID, NOME) SELECT ID + 1, DECODE(ID, 1, 'dois', 'um') FROM "
+             "(SELECT 1 ID FROM DUAL UNION ALL SELECT 2 FROM DUAL)");
+    }), 1);
+    EXPECT_EQ(count(session()), 1);
+    session().commit();
+    EXPECT_EQ(count(session()), 1);
+}
+
 TEST_F(SessionTest, DdlCommitsTheOpenTransaction)
 {
     exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
