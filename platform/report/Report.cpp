@@ -181,12 +181,9 @@ void WritePdf(const TPreparedReport& pages, const QString& fileName, const QStri
 
 TPdfFile::TPdfFile(const QString& fileName, const QString& title) : fileName_(fileName), title_(title) {}
 
-// Without Close() the half-written file is dropped and the old one stays.
-TPdfFile::~TPdfFile()
-{
-    painter_.reset();
-    writer_.reset();
-}
+// Without Close() the painter ends into the saved file, which then drops what it got: the old
+// file stays.
+TPdfFile::~TPdfFile() = default;
 
 void TPdfFile::begin(TOrientation orientation)
 {
@@ -221,7 +218,6 @@ void TPdfFile::Add(const TPreparedPage& page)
         writer_->newPage();
     }
     DrawPage(*painter_, page, writer_->resolution() / unitsPerInch);
-    ++pages_;
 }
 
 void TPdfFile::Add(const TPreparedReport& pages)
