@@ -7,6 +7,7 @@
 
 #include "framework/U_Preview.h"
 #include "platform/core/Exceptions.h"
+#include "platform/report/ReportBuilder.h"
 #include "platform/ui/Application.h"
 
 namespace boletos {
@@ -94,20 +95,13 @@ namespace {
 
 class Desenho {
 public:
-    Desenho(rpt::TReport* r, rpt::TBand* b, double topo) : r_(r), b_(b), topo_(topo) {}
+    Desenho(rpt::TReport* r, rpt::TBand* b, double topo) : banda_(r, b), topo_(topo) {}
 
     // A named component of the band at a place given in millimetres from the band's top.
     template <class T>
     T* coloca(const QString& nome, double x, double y, double w, double h)
     {
-        auto* c = new T(r_);
-        c->SetName(nome);
-        c->SetParent(b_);
-        c->Left = mm(x);
-        c->Top = mm(topo_ + y);
-        c->Width = mm(w);
-        c->Height = mm(h);
-        return c;
+        return banda_.Add<T>(nome, mm(x), mm(topo_ + y), mm(w), mm(h));
     }
 
     rpt::TLabel* texto(const QString& nome, double x, double y, double w, double h, double pontos, bool negrito = false,
@@ -133,12 +127,7 @@ public:
     }
     rpt::TShape* linha(double x, double y, double w, double espessura = 1.0)
     {
-        auto* s = new rpt::TShape(r_);
-        s->SetParent(b_);
-        s->Left = mm(x);
-        s->Top = mm(topo_ + y) - 1;
-        s->Width = mm(w);
-        s->Height = 2;
+        auto* s = banda_.Add<rpt::TShape>(QString(), mm(x), mm(topo_ + y) - 1, mm(w), 2);
         s->PenWidth = espessura;
         return s;
     }
@@ -180,8 +169,7 @@ public:
     }
 
 private:
-    rpt::TReport* r_;
-    rpt::TBand* b_;
+    rpt::TBandBuilder banda_;
     double topo_;
 };
 

@@ -3,39 +3,20 @@
 #include "globals/U_NORIX.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
+#include "platform/report/ReportBuilder.h"
 #include "platform/ui/db/cxGrid.h"
 
 namespace {
 
-template <class T> T* item(rpt::TReport* report, rpt::TBand* band, const QString& name, double left, double top,
-                           double width, double height = 17)
+// A caption of fixed width.
+rpt::TLabel* rotulo(rpt::TBandBuilder& banda, const QString& name, const QString& caption, double left, double top,
+                    double width, bool bold = false)
 {
-    auto* p = new T(report);
-    p->SetName(name);
-    p->SetParent(band);
-    p->Left = left;
-    p->Top = top;
-    p->Width = width;
-    p->Height = height;
-    return p;
-}
-
-rpt::TLabel* rotulo(rpt::TReport* report, rpt::TBand* band, const QString& name, const QString& caption,
-                    double left, double top, double width, bool bold = false)
-{
-    auto* l = item<rpt::TLabel>(report, band, name, left, top, width);
+    auto* l = banda.Add<rpt::TLabel>(name, left, top, width, 17);
     l->AutoSize = false;
     l->Font.setBold(bold);
     l->SetCaption(caption);
     return l;
-}
-
-rpt::TDBText* campo(rpt::TReport* report, rpt::TBand* band, const QString& name, const QString& field,
-                    double left, double width)
-{
-    auto* t = item<rpt::TDBText>(report, band, name, left, 2, width);
-    t->DataField = field;
-    return t;
 }
 
 } // namespace
@@ -104,51 +85,47 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio()
     auto* cabecalho = new rpt::TBand(Relatorio, rpt::rbPageHeader);
     cabecalho->SetName(QStringLiteral("ppHeaderBand1"));
     cabecalho->Height = 96;
-    rpt::TLabel* titulo = rotulo(Relatorio, cabecalho, QStringLiteral("pplbTitulo"),
-                                 QStringLiteral("Relação Inconsistências Contabilização"), 0, 0, 0, true);
+    rpt::TBandBuilder c(Relatorio, cabecalho);
+    rpt::TLabel* titulo = rotulo(c, QStringLiteral("pplbTitulo"), QStringLiteral("Relação Inconsistências Contabilização"), 0, 0, 0, true);
     titulo->AlignToBand = true;
     titulo->Alignment = rpt::taCenter;
     titulo->Font.setPointSizeF(12);
     titulo->Height = 24;
-    rotulo(Relatorio, cabecalho, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 0, 32, 60, true);
-    pplbEmpresa = rotulo(Relatorio, cabecalho, QStringLiteral("pplbEmpresa"), QString(), 64, 32, 400);
-    rotulo(Relatorio, cabecalho, QStringLiteral("ppLabelPeriodo"), QStringLiteral("Período:"), 0, 50, 60, true);
-    pplbPeriodo = rotulo(Relatorio, cabecalho, QStringLiteral("pplbPeriodo"), QString(), 64, 50, 400);
-    auto* linha = item<rpt::TShape>(Relatorio, cabecalho, QStringLiteral("ppLine1"), 0, 70, 0, 4);
-    linha->AlignToBand = true;
+    rotulo(c, QStringLiteral("ppLabelEmpresa"), QStringLiteral("Empresa:"), 0, 32, 60, true);
+    pplbEmpresa = rotulo(c, QStringLiteral("pplbEmpresa"), QString(), 64, 32, 400);
+    rotulo(c, QStringLiteral("ppLabelPeriodo"), QStringLiteral("Período:"), 0, 50, 60, true);
+    pplbPeriodo = rotulo(c, QStringLiteral("pplbPeriodo"), QString(), 64, 50, 400);
+    c.BandLine(QStringLiteral("ppLine1"), 70, 4);
     // Column headings, over the detail fields below them.
     const struct { const char* nome; const char* titulo; double esquerda, largura; } colunas[] = {
         {"ppLabelColEmpresa", "Empresa", 0, 50},   {"ppLabelColEspecie", "Espécie", 54, 80},
         {"ppLabelColDocumento", "Documento", 138, 80}, {"ppLabelColDescricao", "Descrição", 222, 330},
         {"ppLabelColData", "Data", 556, 70},       {"ppLabelColChave", "Chave", 630, 88}};
-    for (const auto& c : colunas)
-        rotulo(Relatorio, cabecalho, QLatin1String(c.nome), QString::fromUtf8(c.titulo), c.esquerda, 76,
-               c.largura, true);
-    auto* sob = item<rpt::TShape>(Relatorio, cabecalho, QStringLiteral("ppLine2"), 0, 92, 0, 4);
-    sob->AlignToBand = true;
+    for (const auto& col : colunas)
+        rotulo(c, QLatin1String(col.nome), QString::fromUtf8(col.titulo), col.esquerda, 76, col.largura, true);
+    c.BandLine(QStringLiteral("ppLine2"), 92, 4);
 
     auto* detalhe = new rpt::TBand(Relatorio, rpt::rbDetail);
     detalhe->SetName(QStringLiteral("ppDetailBand1"));
     detalhe->Height = 20;
-    campo(Relatorio, detalhe, QStringLiteral("ppDBTextEmpresa"), QStringLiteral("CODIGO_EMPRESA"), 0, 50);
-    campo(Relatorio, detalhe, QStringLiteral("ppDBTextEspecie"), QStringLiteral("ESPECIE"), 54, 80);
-    campo(Relatorio, detalhe, QStringLiteral("ppDBTextData"), QStringLiteral("DATA"), 556, 70);
-    campo(Relatorio, detalhe, QStringLiteral("ppDBTextChave"), QStringLiteral("CHAVE"), 630, 88);
-    campo(Relatorio, detalhe, QStringLiteral("ppDBTextDocumento"), QStringLiteral("DOCUMENTO"), 138, 80);
-    auto* descricao = item<rpt::TDBMemo>(Relatorio, detalhe, QStringLiteral("ppDBMemoDescricao"), 222, 2, 330);
-    descricao->DataField = QStringLiteral("DESCRICAO_ERRO");
+    rpt::TBandBuilder d(Relatorio, detalhe);
+    d.DBText(QStringLiteral("ppDBTextEmpresa"), QStringLiteral("CODIGO_EMPRESA"), 0, 2, 50, 17);
+    d.DBText(QStringLiteral("ppDBTextEspecie"), QStringLiteral("ESPECIE"), 54, 2, 80, 17);
+    d.DBText(QStringLiteral("ppDBTextData"), QStringLiteral("DATA"), 556, 2, 70, 17);
+    d.DBText(QStringLiteral("ppDBTextChave"), QStringLiteral("CHAVE"), 630, 2, 88, 17);
+    d.DBText(QStringLiteral("ppDBTextDocumento"), QStringLiteral("DOCUMENTO"), 138, 2, 80, 17);
+    d.Add<rpt::TDBMemo>(QStringLiteral("ppDBMemoDescricao"), 222, 2, 330, 17)->DataField = QStringLiteral("DESCRICAO_ERRO");
 
     auto* rodape = new rpt::TBand(Relatorio, rpt::rbPageFooter);
     rodape->SetName(QStringLiteral("ppFooterBand1"));
     rodape->Height = 30;
-    auto* linhaRodape = item<rpt::TShape>(Relatorio, rodape, QStringLiteral("ppLine3"), 0, 0, 0, 4);
-    linhaRodape->AlignToBand = true;
-    rotulo(Relatorio, rodape, QStringLiteral("ppLabelSistema"), QStringLiteral("NORIX - Sistemas Corporativos"),
-           0, 8, 250);
-    rotulo(Relatorio, rodape, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), 440, 8, 50);
-    item<rpt::TSysData>(Relatorio, rodape, QStringLiteral("ppSystemVariableData"), 492, 8, 80)->Data = rpt::sdDate;
-    rotulo(Relatorio, rodape, QStringLiteral("ppLabelPagina"), QStringLiteral("Pag.:"), 636, 8, 36);
-    auto* pagina = item<rpt::TSysData>(Relatorio, rodape, QStringLiteral("ppSystemVariablePagina"), 672, 8, 46);
+    rpt::TBandBuilder r(Relatorio, rodape);
+    r.BandLine(QStringLiteral("ppLine3"), 0, 4);
+    rotulo(r, QStringLiteral("ppLabelSistema"), QStringLiteral("NORIX - Sistemas Corporativos"), 0, 8, 250);
+    rotulo(r, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), 440, 8, 50);
+    r.Add<rpt::TSysData>(QStringLiteral("ppSystemVariableData"), 492, 8, 80, 17)->Data = rpt::sdDate;
+    rotulo(r, QStringLiteral("ppLabelPagina"), QStringLiteral("Pag.:"), 636, 8, 36);
+    auto* pagina = r.Add<rpt::TSysData>(QStringLiteral("ppSystemVariablePagina"), 672, 8, 46, 17);
     pagina->Data = rpt::sdPageNumber;
     pagina->Alignment = rpt::taRightJustify;
 }

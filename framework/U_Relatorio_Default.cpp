@@ -1,6 +1,7 @@
 #include "framework/U_Relatorio_Default.h"
 
 #include "framework/U_Preview.h"
+#include "platform/report/ReportBuilder.h"
 #include "globals/U_NORIX.h"
 #include "platform/ui/Application.h"
 
@@ -8,27 +9,6 @@ namespace {
 
 // How far the footer's date and page number move when the page turns landscape.
 constexpr double deslocamentoPaisagem = 328;
-
-template <class T> T* printable(rpt::TReport* report, rpt::TBand* band, const QString& name, double left,
-                                double top, double width, double height)
-{
-    auto* p = new T(report);
-    p->SetName(name);
-    p->SetParent(band);
-    p->Left = left;
-    p->Top = top;
-    p->Width = width;
-    p->Height = height;
-    return p;
-}
-
-rpt::TLabel* label(rpt::TReport* report, rpt::TBand* band, const QString& name, const QString& caption,
-                   double left, double top)
-{
-    auto* l = printable<rpt::TLabel>(report, band, name, left, top, 0, 17);
-    l->SetCaption(caption);
-    return l;
-}
 
 } // namespace
 
@@ -58,28 +38,28 @@ TF_Relatorio_Default::TF_Relatorio_Default(core::TComponent* owner, const QStrin
     QRBand2 = new rpt::TBand(this, rpt::rbPageHeader);
     QRBand2->SetName(QStringLiteral("QRBand2"));
     QRBand2->Height = 56;
-    QRImage1 = printable<rpt::TImage>(this, QRBand2, QStringLiteral("QRImage1"), 0, 2, 146, 47);
-    QRLabel1 = printable<rpt::TLabel>(this, QRBand2, QStringLiteral("QRLabel1"), 0, 20, 0, 24);
+    rpt::TBandBuilder cabecalho(this, QRBand2);
+    QRImage1 = cabecalho.Add<rpt::TImage>(QStringLiteral("QRImage1"), 0, 2, 146, 47);
+    QRLabel1 = cabecalho.Add<rpt::TLabel>(QStringLiteral("QRLabel1"), 0, 20, 0, 24);
     QRLabel1->AutoSize = false;
     QRLabel1->AlignToBand = true;
     QRLabel1->Alignment = rpt::taRightJustify;
     QRLabel1->Font.setPointSizeF(14);
     QRLabel1->Font.setBold(true);
     QRLabel1->SetCaption(QStringLiteral("Título do Relatório"));
-    QRShape1 = printable<rpt::TShape>(this, QRBand2, QStringLiteral("QRShape1"), 0, 50, 0, 4);
-    QRShape1->AlignToBand = true;
+    QRShape1 = cabecalho.BandLine(QStringLiteral("QRShape1"), 50, 4);
 
     QRBand4 = new rpt::TBand(this, rpt::rbPageFooter);
     QRBand4->SetName(QStringLiteral("QRBand4"));
     QRBand4->Height = 34;
-    QRShape2 = printable<rpt::TShape>(this, QRBand4, footerLineName, 0, 0, 0, 4);
-    QRShape2->AlignToBand = true;
-    QRLabel4 = label(this, QRBand4, QStringLiteral("QRLabel4"), systemName, 0, 8);
-    QRLabel5 = label(this, QRBand4, QStringLiteral("QRLabel5"), QStringLiteral("Emissão:"), 430, 8);
-    QRSysData1 = printable<rpt::TSysData>(this, QRBand4, QStringLiteral("QRSysData1"), 486, 8, 125, 17);
+    rpt::TBandBuilder rodape(this, QRBand4);
+    QRShape2 = rodape.BandLine(footerLineName, 0, 4);
+    QRLabel4 = rodape.Label(QStringLiteral("QRLabel4"), systemName, 0, 8);
+    QRLabel5 = rodape.Label(QStringLiteral("QRLabel5"), QStringLiteral("Emissão:"), 430, 8);
+    QRSysData1 = rodape.Add<rpt::TSysData>(QStringLiteral("QRSysData1"), 486, 8, 125, 17);
     QRSysData1->Data = rpt::sdDateTime;
-    QRLabel6 = label(this, QRBand4, QStringLiteral("QRLabel6"), QStringLiteral("Página:"), 625, 8);
-    QRSysData2 = printable<rpt::TSysData>(this, QRBand4, QStringLiteral("QRSysData2"), 668, 8, 48, 17);
+    QRLabel6 = rodape.Label(QStringLiteral("QRLabel6"), QStringLiteral("Página:"), 625, 8);
+    QRSysData2 = rodape.Add<rpt::TSysData>(QStringLiteral("QRSysData2"), 668, 8, 48, 17);
     QRSysData2->Data = rpt::sdPageNumber;
     QRSysData2->Alignment = rpt::taRightJustify;
 }

@@ -7,7 +7,7 @@
 #include "globals/U_NORIX.h"
 #include "platform/core/FormatFloat.h"
 #include "platform/data/TQuery.h"
-#include "platform/report/Report.h"
+#include "platform/report/ReportBuilder.h"
 
 namespace {
 
@@ -121,33 +121,17 @@ void TF_NFe::CriaRelatorio()
         Q_Relatorio->Open();
     };
 
+    rpt::TBandBuilder b(Relatorio, nullptr);
     int contador = 0;
     auto rotulo = [&](rpt::TBand* banda, const QString& texto, double left, double top, double tamanho = 6,
                       bool negrito = false) {
-        auto* l = new rpt::TLabel(Relatorio);
-        l->SetName(QStringLiteral("ppLabel%1").arg(++contador));
-        l->SetParent(banda);
-        l->Left = left;
-        l->Top = top;
-        l->Font.setPointSizeF(tamanho);
-        l->Font.setBold(negrito);
-        l->SetCaption(texto);
-        return l;
+        b.SetBand(banda);
+        return b.Label(QStringLiteral("ppLabel%1").arg(++contador), texto, left, top, tamanho, negrito);
     };
     auto dado = [&](rpt::TBand* banda, const QString& campo, double left, double top, double width,
                     rpt::TAlignment alinhamento = rpt::taLeftJustify, double tamanho = 8, bool negrito = false) {
-        auto* t = new rpt::TDBText(Relatorio);
-        t->SetName(QStringLiteral("ppDB") + campo);
-        t->SetParent(banda);
-        t->DataField = campo;
-        t->Left = left;
-        t->Top = top;
-        t->Width = width;
-        t->Height = 14;
-        t->Alignment = alinhamento;
-        t->Font.setPointSizeF(tamanho);
-        t->Font.setBold(negrito);
-        return t;
+        b.SetBand(banda);
+        return b.DBText(QStringLiteral("ppDB") + campo, campo, left, top, width, 14, tamanho, negrito, alinhamento);
     };
     // A DANFE box: its caption above, the value below.
     auto caixa = [&](rpt::TBand* banda, const QString& titulo, const QString& campo, double left, double top,
@@ -157,25 +141,16 @@ void TF_NFe::CriaRelatorio()
         valor->Height = 12;
     };
     auto linha = [&](rpt::TBand* banda, double top) {
-        auto* s = new rpt::TShape(Relatorio);
-        s->SetName(QStringLiteral("ppLine%1").arg(++contador));
-        s->SetParent(banda);
-        s->AlignToBand = true;
-        s->Top = top;
-        s->Height = 2;
+        b.SetBand(banda);
+        b.BandLine(QStringLiteral("ppLine%1").arg(++contador), top, 2);
     };
 
     // Page header: the issuer and the note's number.
     auto* cabecalho = new rpt::TBand(Relatorio, rpt::rbPageHeader);
     cabecalho->SetName(QStringLiteral("ppHeaderBand1"));
     cabecalho->Height = 104;
-    ppImage1 = new rpt::TImage(Relatorio);
-    ppImage1->SetName(QStringLiteral("ppImage1"));
-    ppImage1->SetParent(cabecalho);
-    ppImage1->Left = 0;
-    ppImage1->Top = 0;
-    ppImage1->Width = 90;
-    ppImage1->Height = 60;
+    b.SetBand(cabecalho);
+    ppImage1 = b.Add<rpt::TImage>(QStringLiteral("ppImage1"), 0, 0, 90, 60);
     dado(cabecalho, QStringLiteral("NOME_EMITENTE"), 100, 0, 350, rpt::taLeftJustify, 10, true);
     dado(cabecalho, QStringLiteral("FANTASIA_EMITENTE"), 100, 16, 350);
     dado(cabecalho, QStringLiteral("ENDERECO_REMETENTE"), 100, 32, 350);
@@ -285,22 +260,12 @@ void TF_NFe::CriaRelatorio()
     adicionais->Height = 92;
     rotulo(adicionais, QStringLiteral("Dados Adicionais"), 0, 0, 8, true);
     rotulo(adicionais, QStringLiteral("INFORMAÇÔES COMPLEMENTARES"), 0, 14);
-    auto* complementares = new rpt::TDBMemo(Relatorio);
-    complementares->SetName(QStringLiteral("ppDBINFORMACOES_COMPLEMENTARES"));
-    complementares->SetParent(adicionais);
-    complementares->DataField = QStringLiteral("INFORMACOES_COMPLEMENTARES");
-    complementares->Top = 24;
-    complementares->Width = 480;
-    complementares->Height = 40;
+    b.SetBand(adicionais);
+    b.Add<rpt::TDBMemo>(QStringLiteral("ppDBINFORMACOES_COMPLEMENTARES"), 0, 24, 480, 40)->DataField =
+        QStringLiteral("INFORMACOES_COMPLEMENTARES");
     rotulo(adicionais, QStringLiteral("RESERVADO AO FISCO"), 490, 14);
-    auto* fisco = new rpt::TDBMemo(Relatorio);
-    fisco->SetName(QStringLiteral("ppDBINFORMACOES_FISCO"));
-    fisco->SetParent(adicionais);
-    fisco->DataField = QStringLiteral("INFORMACOES_FISCO");
-    fisco->Left = 490;
-    fisco->Top = 24;
-    fisco->Width = 250;
-    fisco->Height = 40;
+    b.SetBand(adicionais);
+    b.Add<rpt::TDBMemo>(QStringLiteral("ppDBINFORMACOES_FISCO"), 490, 24, 250, 40)->DataField = QStringLiteral("INFORMACOES_FISCO");
     caixa(adicionais, QStringLiteral("Inscrição Estadual do Subst. Tributário"), QStringLiteral("IEST_EMITENTE"), 0, 68, 200);
 
     // Detail of each note: its items.

@@ -4,7 +4,7 @@
 #include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
 #include "platform/data/TQuery.h"
-#include "platform/report/Report.h"
+#include "platform/report/ReportBuilder.h"
 
 namespace edoc {
 
@@ -37,35 +37,15 @@ SELECT V.VIA, V.ORDEM, N.NOME_DEST CLIENTE, N.CNPJ_CPF_DEST CNPJ_CLIENTE,
     auto* banda = new rpt::TBand(Relatorio, rpt::rbDetail);
     banda->SetName(QStringLiteral("ppDetailBandValePallet"));
     banda->Height = 250;
+    rpt::TBandBuilder b(Relatorio, banda);
     int n = 0;
     auto rotulo = [&](const QString& texto, double left, double top, double tamanho = 8, bool negrito = false) {
-        auto* l = new rpt::TLabel(Relatorio);
-        l->SetName(QStringLiteral("ppLabelVale%1").arg(++n));
-        l->SetParent(banda);
-        l->Left = left;
-        l->Top = top;
-        l->Font.setPointSizeF(tamanho);
-        l->Font.setBold(negrito);
-        l->SetCaption(texto);
+        b.Label(QStringLiteral("ppLabelVale%1").arg(++n), texto, left, top, tamanho, negrito);
     };
-    auto dado = [&](const QString& campo, double left, double top, double width, double tamanho = 9,
-                    bool negrito = false) {
-        auto* t = new rpt::TDBText(Relatorio);
-        t->SetName(QStringLiteral("ppDBVale") + campo);
-        t->SetParent(banda);
-        t->DataField = campo;
-        t->Left = left;
-        t->Top = top;
-        t->Width = width;
-        t->Height = 16;
-        t->Font.setPointSizeF(tamanho);
-        t->Font.setBold(negrito);
+    auto dado = [&](const QString& campo, double left, double top, double width, double tamanho = 9, bool negrito = false) {
+        b.DBText(QStringLiteral("ppDBVale") + campo, campo, left, top, width, 16, tamanho, negrito);
     };
-    auto* logo = new rpt::TImage(Relatorio);
-    logo->SetName(QStringLiteral("ppLogoValePallet"));
-    logo->SetParent(banda);
-    logo->Width = 90;
-    logo->Height = 50;
+    auto* logo = b.Add<rpt::TImage>(QStringLiteral("ppLogoValePallet"), 0, 0, 90, 50);
     rotulo(QStringLiteral("VALE PALLET"), 110, 4, 16, true);
     dado(QStringLiteral("VIA"), 520, 8, 200, 9, true);
     rotulo(QStringLiteral("Cliente:"), 0, 64);
@@ -88,13 +68,7 @@ SELECT V.VIA, V.ORDEM, N.NOME_DEST CLIENTE, N.CNPJ_CPF_DEST CNPJ_CLIENTE,
     dado(QStringLiteral("TIPO_PALETE"), 80, 142, 200);
     rotulo(QStringLiteral("Quantidade:"), 450, 144);
     dado(QStringLiteral("QUANTIDADE_PALLET"), 510, 142, 120, 11, true);
-    auto* declaracao = new rpt::TDBMemo(Relatorio);
-    declaracao->SetName(QStringLiteral("ppDBValeDECLARACAO"));
-    declaracao->SetParent(banda);
-    declaracao->DataField = QStringLiteral("DECLARACAO");
-    declaracao->Top = 170;
-    declaracao->Width = 700;
-    declaracao->Height = 30;
+    b.Add<rpt::TDBMemo>(QStringLiteral("ppDBValeDECLARACAO"), 0, 170, 700, 30)->DataField = QStringLiteral("DECLARACAO");
     dado(QStringLiteral("ASSINATURA"), 0, 210, 700);
     banda->BeforePrint = [this, logo](rpt::TBand&, bool&) {
         // The logo once per voucher window; a logo that cannot be read is left out.

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
@@ -180,15 +181,20 @@ void WritePdf(const TPreparedReport& pages, const QString& fileName, const QStri
 
 TPdfFile::TPdfFile(const QString& fileName, const QString& title) : fileName_(fileName), title_(title) {}
 
-// Without Close() the half-written file is dropped and the old one stays.
-TPdfFile::~TPdfFile()
-{
-    painter_.reset();
-    writer_.reset();
-}
+// Without Close() the painter ends into the saved file, which then drops what it got: the old
+// file stays.
+TPdfFile::~TPdfFile() = default;
 
 void TPdfFile::begin(TOrientation orientation)
 {
+#ifdef __GLIBC__
+    // Qt's PDF engine takes and frees some tens of megabytes of buffers for every page it writes.
+    // glibc gives such a heap top back to the system at each free, and takes it again for the next
+    // page, page faults and all, until a block near its 32 MB limit has been freed: then it keeps
+    // up to twice that. One freed here spares every page of the file.
+    void* volatile bloco = std::malloc(32 * 1024 * 1024 - 64 * 1024);   // volatile: not optimised away
+    std::free(bloco);
+#endif
     file_ = std::make_unique<QSaveFile>(fileName_);
     file_->setDirectWriteFallback(true);   // a writable file in a folder that is not
     if (!file_->open(QIODevice::WriteOnly))
@@ -212,7 +218,6 @@ void TPdfFile::Add(const TPreparedPage& page)
         writer_->newPage();
     }
     DrawPage(*painter_, page, writer_->resolution() / unitsPerInch);
-    ++pages_;
 }
 
 void TPdfFile::Add(const TPreparedReport& pages)

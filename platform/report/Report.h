@@ -91,8 +91,7 @@ private:
     QString fileName_, title_;
     std::unique_ptr<QSaveFile> file_;
     std::unique_ptr<QPdfWriter> writer_;
-    std::unique_ptr<QPainter> painter_;
-    int pages_ = 0;
+    std::unique_ptr<QPainter> painter_;   // last, so that it ends first
 };
 
 class TReport;
