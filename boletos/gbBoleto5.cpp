@@ -298,8 +298,7 @@ void TBoletoLayout::montarParte(rpt::TBand* band, const QString& s, bool corte)
     if (compensacao) {
         d.texto(QString(), 108, yF + 0.4, W - 108, 3.2, 6.5, false, rpt::taRightJustify,
                 QStringLiteral("Autenticação Mecânica - Ficha de Compensação"));
-        auto* barras = d.imagem(QStringLiteral("imgCodigoBarras3"), 6, yF + 2.5, 103, 13);
-        barras->Smooth = false;
+        d.coloca<rpt::TBarCode>(QStringLiteral("imgCodigoBarras3"), 6, yF + 2.5, 103, 13);
         if (variante_ == v104) {
             auto* sac = d.memo(QStringLiteral("memoSAC3"), 112, yF + 5, W - 112, 12);
             sac->Font.setPointSizeF(6);
@@ -367,9 +366,17 @@ void TBoletoLayout::montarEntrega(rpt::TBand* band)
     d.linha(0, y4 + 14, W, 1.6);
 }
 
-rpt::TLabel* TBoletoLayout::Rotulo(const QString& nome) const { return Find<rpt::TLabel>(nome); }
-rpt::TMemo* TBoletoLayout::Memo(const QString& nome) const { return Find<rpt::TMemo>(nome); }
-rpt::TImage* TBoletoLayout::Imagem(const QString& nome) const { return Find<rpt::TImage>(nome); }
+template <class T> T* TBoletoLayout::componente(const QString& nome) const
+{
+    auto i = porNome_.constFind(nome);
+    if (i == porNome_.cend())   // also remembers the names a layout does not have
+        i = porNome_.insert(nome, FindComponent(nome));
+    return dynamic_cast<T*>(*i);
+}
+
+rpt::TLabel* TBoletoLayout::Rotulo(const QString& nome) const { return componente<rpt::TLabel>(nome); }
+rpt::TMemo* TBoletoLayout::Memo(const QString& nome) const { return componente<rpt::TMemo>(nome); }
+rpt::TImage* TBoletoLayout::Imagem(const QString& nome) const { return componente<rpt::TImage>(nome); }
 
 void TBoletoLayout::escreve(const QString& nome, const QString& texto)
 {
@@ -387,8 +394,11 @@ void TBoletoLayout::bandDetalheBeforePrint(rpt::TBand&, bool&)
 {
     TgbCobCodBar barras;
     barras.Codigo = codigoBarras_;
-    if (rpt::TImage* img = Imagem(QStringLiteral("imgCodigoBarras3")))
-        img->Picture = barras.Imagem();
+    if (auto* codigo = componente<rpt::TBarCode>(QStringLiteral("imgCodigoBarras3"))) {
+        codigo->Bars.clear();
+        for (const auto& [inicio, largura] : barras.Barras(codigo->Modules))
+            codigo->Bars.push_back({inicio, largura});
+    }
 }
 
 // ---- the fill ---------------------------------------------------------------------------------
@@ -473,6 +483,7 @@ void TBoletoLayout::PreencherBoleto(TgbTitulo& t)
         Rotulo(QStringLiteral("lblReciboSacado"))->Enabled = false;
     } else if (variante_ != vSemRegistro && t.Cedente.LinhaDigitavelRecibPagador == QLatin1String("1")) {
         escreve(QStringLiteral("txtLinhaDigitavel"), d.linhaDigitavel);
+        Rotulo(QStringLiteral("txtLinhaDigitavel"))->Enabled = true;   // a layout filled before may have hidden it
         Rotulo(QStringLiteral("lblReciboPagador"))->Caption = QStringLiteral("Recibo Pagador");
         Rotulo(QStringLiteral("lblReciboPagador"))->Enabled = true;
         Rotulo(QStringLiteral("lblReciboSacado"))->Enabled = false;
@@ -663,17 +674,19 @@ void TBoletoLayout::preencherEntrega(const TgbTitulo& t)
 
 // ---- choosing, previewing, printing -----------------------------------------------------------
 
-std::unique_ptr<TBoletoLayout> EscolherLayout(const TgbTitulo& t)
+QString NomeLayout(const TgbTitulo& t)
 {
     const QString codigo = AjustarTexto(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QLatin1Char('0'));
     if (codigo == QLatin1String("399") && t.CobrancaRegistrada == 0)
-        return std::make_unique<TBoletoSemRegistro>(nullptr);
+        return QStringLiteral("TBoletoSemRegistro");
     if (codigo == QLatin1String("104"))
-        return std::make_unique<TBoleto104>(nullptr);
+        return QStringLiteral("TBoleto104");
     if (codigo == QLatin1String("021"))
-        return std::make_unique<TBoleto021>(nullptr);
-    return std::make_unique<TBoleto>(nullptr);
+        return QStringLiteral("TBoleto021");
+    return QStringLiteral("TBoleto");
 }
+
+std::unique_ptr<TBoletoLayout> EscolherLayout(const TgbTitulo& t) { return CriarLayout(NomeLayout(t)); }
 
 std::unique_ptr<TBoletoLayout> CriarLayout(const QString& nome)
 {
@@ -684,18 +697,27 @@ std::unique_ptr<TBoletoLayout> CriarLayout(const QString& nome)
     return nullptr;
 }
 
-void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo)
+TBoletoLayout& TLayoutsBoleto::Preencher(TgbTitulo& titulo, const QString& modelo)
 {
-    rpt::TPreparedReport paginas;
-    for (TgbTitulo* t : titulos) {
-        auto layout = modelo.isEmpty() ? EscolherLayout(*t) : CriarLayout(modelo);
+    const QString nome = modelo.isEmpty() ? NomeLayout(titulo) : modelo;
+    auto i = layouts_.find(nome);
+    if (i == layouts_.end()) {
+        auto layout = CriarLayout(nome);
         if (!layout)
             throw core::Exception(QStringLiteral("Modelo de boleto desconhecido: ") + modelo);
-        layout->PreencherBoleto(*t);
-        const rpt::TPreparedReport& p = layout->Prepare();
-        paginas.insert(paginas.end(), p.begin(), p.end());
+        i = layouts_.emplace(nome, std::move(layout)).first;
     }
-    rpt::WritePdf(paginas, arquivo, QStringLiteral("Boletos"));
+    i->second->PreencherBoleto(titulo);
+    return *i->second;
+}
+
+void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo)
+{
+    rpt::TPdfFile pdf(arquivo, QStringLiteral("Boletos"));
+    TLayoutsBoleto layouts;
+    for (TgbTitulo* t : titulos)
+        pdf.Add(layouts.Preencher(*t, modelo).Prepare());
+    pdf.Close();
 }
 
 void TgbTitulo::Visualizar()

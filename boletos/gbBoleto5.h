@@ -4,6 +4,8 @@
 // to bottom: the delivery receipt (suffix "Entrega", when asked for), the payer's receipt (no
 // suffix), the registration form ("2", when asked for) and the compensation form with the
 // barcode ("3"). PreencherBoleto fills them from a title.
+#include <QHash>
+#include <map>
 #include <memory>
 
 #include "boletos/gbCobranca.h"
@@ -42,8 +44,11 @@ private:
     void preencherParte(const TgbTitulo& t, const QString& s);
     void preencherEntrega(const TgbTitulo& t);
     void escreve(const QString& nome, const QString& texto);
+    // A printable by name, remembered: a fill looks up some four hundred of them.
+    template <class T> T* componente(const QString& nome) const;
 
     TVariante variante_;
+    mutable QHash<QString, core::TComponent*> porNome_;
     QString codigoBarras_;
     // The texts of one fill, shared by every part.
     struct Dados {
@@ -78,8 +83,21 @@ public:
 
 // The layout for a title: 399 without registration, 104, 021, or the common one.
 std::unique_ptr<TBoletoLayout> EscolherLayout(const TgbTitulo& titulo);
+// The class name of that layout.
+QString NomeLayout(const TgbTitulo& titulo);
 // A layout by class name ("TBoleto104"); nullptr for an unknown name.
 std::unique_ptr<TBoletoLayout> CriarLayout(const QString& nomeClasse);
+// The layouts of a run of boletos, one of each kind, filled again for each title: making the
+// printables of a layout costs more than filling them.
+class TLayoutsBoleto {
+public:
+    // The layout of the title (or `modelo`, a class name), filled; raises for an unknown model or
+    // a title that cannot be filled.
+    TBoletoLayout& Preencher(TgbTitulo& titulo, const QString& modelo = QString());
+private:
+    std::map<QString, std::unique_ptr<TBoletoLayout>> layouts_;
+};
+
 // The boletos of many titles in one PDF file, each with its own layout or with `modelo`.
 void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo = QString());
 

@@ -1,6 +1,7 @@
 // Field conversions shared by the CNAB layouts of the bank classes.
 #include <QDate>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "boletos/gbCob.h"
@@ -28,13 +29,67 @@ qint64 numero(const QString& texto)
 }
 } // namespace
 
-QString DataCnab(core::TDateTime data, bool quatroDigitosAno)
+namespace {
+int dataCnab(core::TDateTime data, bool quatroDigitosAno, char (&texto)[16])
 {
     const QDate d = data.date();
+    return quatroDigitosAno ? std::snprintf(texto, sizeof texto, "%02d%02d%04d", d.day(), d.month(), d.year())
+                            : std::snprintf(texto, sizeof texto, "%02d%02d%02d", d.day(), d.month(), d.year() % 100);
+}
+
+// The digits of `v`, zero-padded to at least `largura`, written right to left so that they end
+// at `fim`; returns where they start.
+char* digitos(quint64 v, int largura, char* fim)
+{
+    char* p = fim;
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (fim - p < largura)
+        *--p = '0';
+    return p;
+}
+} // namespace
+
+QString DataCnab(core::TDateTime data, bool quatroDigitosAno)
+{
     char texto[16];
-    const int n = quatroDigitosAno ? std::snprintf(texto, sizeof texto, "%02d%02d%04d", d.day(), d.month(), d.year())
-                                   : std::snprintf(texto, sizeof texto, "%02d%02d%02d", d.day(), d.month(), d.year() % 100);
+    const int n = dataCnab(data, quatroDigitosAno, texto);
     return QString::fromLatin1(texto, n);
+}
+
+LinhaCnab& LinhaCnab::Data(core::TDateTime data, bool quatroDigitosAno)
+{
+    char texto[16];
+    const int n = dataCnab(data, quatroDigitosAno, texto);
+    s_ += QLatin1StringView(texto, n);
+    return *this;
+}
+
+LinhaCnab& LinhaCnab::Centavos(Currency valor, int n)
+{
+    const std::int64_t cents = valor.Cents();
+    char texto[32];
+    char* const fim = texto + sizeof texto;
+    char* inicio;
+    if (cents < 0) {
+        inicio = digitos(quint64(0) - quint64(cents), n - 1, fim);
+        *--inicio = '-';
+    } else {
+        inicio = digitos(quint64(cents), n, fim);
+    }
+    s_ += QLatin1StringView(fim - std::min<qsizetype>(n, fim - inicio), fim);
+    return *this;
+}
+
+LinhaCnab& LinhaCnab::Numero(qint64 numero, int n)
+{
+    char texto[32];
+    char* const fim = texto + sizeof texto;
+    const char* inicio = digitos(quint64(numero), n, fim);
+    s_ += QLatin1StringView(fim - std::min<qsizetype>(n, fim - inicio), fim);
+    return *this;
 }
 
 core::TDateTime LerDataCnab(const QString& texto)

@@ -21,8 +21,17 @@ public:
     LinhaCnab& Z(const QString& s, int n) { AcrescentarAjustado(s_, s, n, false, QLatin1Char('0')); return *this; }
     LinhaCnab& B(const QString& s, int n) { AcrescentarAjustado(s_, s, n, false, QLatin1Char(' ')); return *this; }
     LinhaCnab& L(const QString& s, int n) { AcrescentarAjustado(s_, s, n, true, QLatin1Char(' ')); return *this; }
+    LinhaCnab& Ajustado(const QString& s, int n, bool esquerda, QChar preenchimento)
+    {
+        AcrescentarAjustado(s_, s, n, esquerda, preenchimento);
+        return *this;
+    }
     LinhaCnab& Brancos(int n) { s_.resize(s_.size() + n, QLatin1Char(' ')); return *this; }
     LinhaCnab& Zeros(int n) { s_.resize(s_.size() + n, QLatin1Char('0')); return *this; }
+    // The field texts below, written straight into the line.
+    LinhaCnab& Data(core::TDateTime data, bool quatroDigitosAno);   // DataCnab
+    LinhaCnab& Centavos(Currency valor, int n);                      // ValorEmCentavos(valor, n).right(n)
+    LinhaCnab& Numero(qint64 numero, int n);                         // Z(QString::number(numero), n), numero >= 0
     QString Texto() && { return std::move(s_); }
 private:
     QString s_;

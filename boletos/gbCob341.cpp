@@ -90,39 +90,45 @@ TTipoInscricao inscricaoRetorno(const QString& campo)
     return campo == QLatin1String("01") ? tiPessoaFisica : campo == QLatin1String("02") ? tiPessoaJuridica : tiOutro;
 }
 
-QString cents13(Currency v) { return ValorEmCentavos(v, 13).right(13); }
 
 bool gerarRemessa(const QString& codigo, const QString& nome, TgbCobranca& cob, QStringList& remessa)
 {
     remessa.clear();
+    remessa.reserve(cob.Titulos.Count() + 2);
     const TgbTitulo& primeiro = cob.Titulos[0];
     const TgbContaBancaria& cp = primeiro.Cedente.ContaBancaria;
     remessa << QStringLiteral("01REMESSA01") + L(QStringLiteral("COBRANCA"), 15) + Z(cp.CodigoAgencia, 4)
                    + QStringLiteral("00") + Z(cp.NumeroConta, 5) + L(cp.DigitoConta, 1) + QString(8, QLatin1Char(' '))
                    + L(primeiro.Cedente.Nome, 30) + Z(cp.Banco.Codigo(), 3) + L(cp.Banco.Nome(), 15)
                    + DataCnab(cob.DataArquivo, false) + QString(294, QLatin1Char(' ')) + QStringLiteral("000001");
+    QString endereco;   // one buffer for every title's address
     for (int i = 0; i < cob.Titulos.Count(); ++i) {
         const TgbTitulo& t = cob.Titulos[i];
         const TgbContaBancaria& c = t.Cedente.ContaBancaria;
-        if (Z(c.Banco.Codigo(), 3) != codigo)
+        if (c.Banco.Codigo() != codigo)   // kept three wide
             throw core::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(codigo, nome));
         const QString comando = codigoComando(t);
         const TgbEndereco& e = t.Sacado.Endereco;
+        endereco.resize(0);
+        endereco.append(e.Rua).append(QLatin1Char(' ')).append(e.Numero).append(QLatin1Char(' ')).append(e.Complemento);
         LinhaCnab l;
         l << QLatin1Char('1') << CodigoInscricao400(t.Cedente.TipoInscricao);
         l.Z(t.Cedente.NumeroCPFCGC, 14).Z(c.CodigoAgencia, 4) << QLatin1StringView("00");
         l.Z(c.NumeroConta, 5).L(c.DigitoConta, 1).Brancos(8).L(t.SeuNumero, 25).Z(t.NossoNumero, 8).Zeros(13);
         l.Z(t.Carteira, 3).Brancos(21) << QLatin1Char('I') << comando;
-        l.L(t.NumeroDocumento, 10) << DataCnab(t.DataVencimento, false) << cents13(t.ValorDocumento);
+        l.L(t.NumeroDocumento, 10).Data(t.DataVencimento, false).Centavos(t.ValorDocumento, 13);
         l.Z(c.Banco.Codigo(), 3) << QLatin1StringView("00000") << codigoEspecie(t.EspecieDocumento);
-        l << (t.AceiteDocumento == adSim ? QLatin1Char('A') : QLatin1Char('N')) << DataCnab(t.DataDocumento, false);
-        l.Brancos(4) << cents13(t.ValorMoraJuros);
-        l << (t.DataDesconto.value == 0 ? QStringLiteral("000000") : DataCnab(t.DataDesconto, false));
-        l << cents13(t.ValorDesconto) << cents13(t.ValorIOF) << cents13(t.ValorAbatimento);
+        l << (t.AceiteDocumento == adSim ? QLatin1Char('A') : QLatin1Char('N'));
+        l.Data(t.DataDocumento, false).Brancos(4).Centavos(t.ValorMoraJuros, 13);
+        if (t.DataDesconto.value == 0)
+            l.Zeros(6);
+        else
+            l.Data(t.DataDesconto, false);
+        l.Centavos(t.ValorDesconto, 13).Centavos(t.ValorIOF, 13).Centavos(t.ValorAbatimento, 13);
         l << CodigoInscricao400(t.Sacado.TipoInscricao);
-        l.Z(t.Sacado.NumeroCPFCGC, 14).L(t.Sacado.Nome, 30).Brancos(10) << EnderecoCnab(e);
-        l.L(e.Bairro, 12) << CepCnab(e.CEP);
-        l.L(e.Cidade, 15).B(e.Estado, 2).Brancos(43).Z(QString::number(i + 2), 6);
+        l.Z(t.Sacado.NumeroCPFCGC, 14).L(t.Sacado.Nome, 30).Brancos(10).L(endereco, 40);   // EnderecoCnab
+        l.L(e.Bairro, 12).Ajustado(e.CEP, 8, true, QLatin1Char('0'));                         // CepCnab
+        l.L(e.Cidade, 15).B(e.Estado, 2).Brancos(43).Numero(i + 2, 6);
         remessa << std::move(l).Texto();
     }
     remessa << QLatin1Char('9') + QString(393, QLatin1Char(' ')) + Z(QString::number(cob.Titulos.Count() + 2), 6);

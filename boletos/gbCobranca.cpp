@@ -295,20 +295,30 @@ bool TgbCobranca::GerarRemessa()
     QFile arquivo(NomeArquivo);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
-    qsizetype tamanho = 0;
-    for (const QString& l : linhas)
-        tamanho += l.size() + 2;
-    // Latin-1 written straight into the file's bytes, as toLatin1() would give them.
-    QByteArray dados(tamanho, Qt::Uninitialized);
-    char* out = dados.data();
+    // Latin-1, as toLatin1() would give it, through one buffer of a few hundred lines: a long
+    // remittance is not copied whole once more.
+    QByteArray dados;
+    const auto grava = [&] {
+        if (arquivo.write(dados) != dados.size())
+            throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
+        dados.resize(0);
+    };
+    constexpr qsizetype tamanhoBuffer = 128 * 1024;
+    dados.reserve(tamanhoBuffer);
     for (const QString& l : linhas) {
-        for (const QChar c : l)
-            *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
-        *out++ = '\r';
-        *out++ = '\n';
+        const qsizetype n = l.size();
+        if (dados.size() + n + 2 > tamanhoBuffer && !dados.isEmpty())
+            grava();
+        const qsizetype inicio = dados.size();
+        dados.resize(inicio + n + 2);
+        char* out = dados.data() + inicio;
+        const ushort* u = l.utf16();
+        for (qsizetype k = 0; k < n; ++k)   // a loop the compiler vectorises
+            out[k] = u[k] < 0x100 ? char(u[k]) : '?';
+        out[n] = '\r';
+        out[n + 1] = '\n';
     }
-    if (arquivo.write(dados) != dados.size())
-        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
+    grava();
     return true;
 }
 

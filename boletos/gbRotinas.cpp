@@ -112,25 +112,28 @@ void AcrescentarAjustado(QString& destino, const QString& texto, int largura, bo
 {
     if (!asciiLetraOuDigito(preenchimento))
         preenchimento = QLatin1Char(' ');
-    // Plain ASCII, the usual case, in one pass straight into the destination.
+    // Latin-1, the usual case, in one pass straight into the destination: there upper case maps
+    // one letter to one, but for the sharp s.
     const QStringView aparado = QStringView(texto).trimmed();
-    if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0xDF; })) {
         const int n = int(aparado.size());
-        const auto maiuscula = [](QChar c) {
-            const ushort u = c.unicode();
+        const auto campo = [](QChar c) {
+            ushort u = c.unicode();
             if (u >= 'a' && u <= 'z')
                 return QChar(u - 32);
-            return u == '?' || u < 0x20 || u == 0x7F ? letraSemAcento(c) : c;
+            if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+                u -= 0x20;
+            return u == ' ' || (u >= 0x21 && u <= 0x7E && u != '?') ? QChar(u) : letraSemAcento(QChar(u));
         };
         const qsizetype inicio = destino.size();
         destino.resize(inicio + largura, preenchimento.toUpper());
         QChar* out = destino.data() + inicio;
         if (alinharEsquerda)
-            std::transform(aparado.begin(), aparado.begin() + std::min(n, largura), out, maiuscula);
+            std::transform(aparado.begin(), aparado.begin() + std::min(n, largura), out, campo);
         else if (n >= largura)
-            std::transform(aparado.end() - largura, aparado.end(), out, maiuscula);
+            std::transform(aparado.end() - largura, aparado.end(), out, campo);
         else
-            std::transform(aparado.begin(), aparado.end(), out + (largura - n), maiuscula);
+            std::transform(aparado.begin(), aparado.end(), out + (largura - n), campo);
         return;
     }
     QString t = texto.toUpper().trimmed();
@@ -299,27 +302,37 @@ QString TgbCobCodBar::PadraoBarras() const
     return padrao + QStringLiteral("100");
 }
 
-QImage TgbCobCodBar::Imagem() const
+std::vector<std::pair<int, int>> TgbCobCodBar::Barras(int& largura) const
 {
+    std::vector<std::pair<int, int>> barras;
+    largura = 0;
     const QString padrao = PadraoBarras();
     if (padrao == QLatin1String("Erro"))
-        return {};   // no bars to draw: a zero-wide image
+        return barras;
+    barras.reserve(padrao.size() / 2 + 1);
+    for (int i = 0; i < padrao.size(); ++i) {
+        const int w = padrao[i] == QLatin1Char('1') ? 3 : 1;
+        if (i % 2 == 0)
+            barras.emplace_back(largura, w);
+        largura += w;
+    }
+    return barras;
+}
+
+QImage TgbCobCodBar::Imagem() const
+{
     int largura = 0;
-    for (QChar e : padrao)
-        largura += e == QLatin1Char('1') ? 3 : 1;
+    const auto barras = Barras(largura);
+    if (barras.empty())
+        return {};   // no bars to draw: a zero-wide image
     QImage imagem(largura, 50, QImage::Format_Mono);
     imagem.setColor(0, qRgb(255, 255, 255));
     imagem.setColor(1, qRgb(0, 0, 0));
     imagem.fill(0);
-    int x = 0;
-    for (int i = 0; i < padrao.size(); ++i) {
-        const int w = padrao[i] == QLatin1Char('1') ? 3 : 1;
-        if (i % 2 == 0)
-            for (int dx = 0; dx < w; ++dx)
-                for (int y = 0; y < 50; ++y)
-                    imagem.setPixel(x + dx, y, 1);
-        x += w;
-    }
+    for (const auto& [x, w] : barras)
+        for (int dx = 0; dx < w; ++dx)
+            for (int y = 0; y < 50; ++y)
+                imagem.setPixel(x + dx, y, 1);
     return imagem;
 }
 

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/core/TDateTime.h"
 
@@ -68,6 +70,9 @@ public:
     QString LinhaDigitavel() const;
     // "0" narrow / "1" wide elements, start and stop included; "Erro" for a non-digit code.
     QString PadraoBarras() const;
+    // The black bars of PadraoBarras as (start, width) in narrow elements, a wide one being 3;
+    // `largura` receives the whole width. None for a non-digit code.
+    std::vector<std::pair<int, int>> Barras(int& largura) const;
     // 1 pixel per narrow and 3 per wide element, 50 pixels high, without quiet zones.
     QImage Imagem() const;
 };

@@ -1,7 +1,8 @@
-# norix_area(<target> [DIRS d...] [DEPS t...] [PCH h...])
-# A static library of every .cpp below the listed folders (default: the current one).
+# norix_area(<target> [DIRS d...] [DEPS t...] [PCH h... | PCH_FROM t])
+# A static library of every .cpp below the listed folders (default: the current one). PCH_FROM
+# reuses another library's precompiled header: the window libraries share one, built once.
 function(norix_area target)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "" "PCH_FROM" "DIRS;DEPS;PCH" ${ARGN})
   if(NOT A_DIRS)
     set(A_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -16,6 +17,8 @@ function(norix_area target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(A_PCH)
     target_precompile_headers(${target} PRIVATE ${A_PCH})
+  elseif(A_PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${A_PCH_FROM})
   endif()
 endfunction()
 

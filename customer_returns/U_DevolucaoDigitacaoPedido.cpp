@@ -288,18 +288,16 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
         if (Pedido()->State() == db::dsInsert)
             HabilitaTabelaPreco(secoes == 0);
     };
-    // What the client owes: its open receivable titles and the open value of its other open orders.
+    // What the client owes: its receivable titles and post-dated cheques still open today, and its
+    // other open orders.
     Q_Credito_Cliente = CriaQuery(this, QStringLiteral("Q_Credito_Cliente"), QStringLiteral(
         "SELECT /*PRG #5122*/ X.*, X.LIMITE_CREDITO - X.LIMITE_DEBITO - X.PEDIDOS_PENDENTES SALDO FROM (\n"
         "SELECT NVL(C.LIMITE_CREDITO, 0) LIMITE_CREDITO, NVL(C.LIMITE_PEDIDO, 0) LIMITE_PEDIDO, S.DESCRICAO,\n"
-        "       (SELECT NVL(SUM(T.VALOR), 0) FROM NORIX_FIN.TITULO_RECEBER T\n"
-        "         WHERE T.CODIGO_CLIENTE = C.CODIGO_CLIENTE AND T.DATA_BAIXA IS NULL) LIMITE_DEBITO,\n"
-        "       (SELECT NVL(SUM(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE * PR.PESO_LIQUIDO * I.VALOR_UNITARIO,\n"
-        "                              I.QUANTIDADE * I.VALOR_UNITARIO)), 0)\n"
-        "          FROM NORIX_VEN.PEDIDO P, NORIX_VEN.ITEM_PEDIDO I, NORIX_VEN.PRODUTO PR\n"
-        "         WHERE P.CODIGO_CLIENTE = C.CODIGO_CLIENTE AND P.CODIGO_EMPRESA = :EMPRESA AND P.SITUACAO = 'A'\n"
-        "           AND P.SEQUENCIAL_PEDIDO <> :PEDIDO AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
-        "           AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) PEDIDOS_PENDENTES\n"
+        "       (SELECT NVL(SUM(NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, SYSDATE)), 0)\n"
+        "          FROM NORIX_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = C.CODIGO_CLIENTE)\n"
+        "     + (SELECT NVL(SUM(NORIX_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(H.ID_CHEQUE_PRE, SYSDATE)), 0)\n"
+        "          FROM NORIX_FIN.CHEQUE_PRE H WHERE H.CODIGO_CLIENTE = C.CODIGO_CLIENTE) LIMITE_DEBITO,\n"
+        "       norix_fin.pkg_cliente.pedidos_pendentes(C.CODIGO_CLIENTE, :EMPRESA, :PEDIDO) PEDIDOS_PENDENTES\n"
         "  FROM NORIX_FIN.CLIENTE C LEFT JOIN NORIX_FIN.SITUACAO_CLIENTE S\n"
         "       ON S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE\n"
         " WHERE C.CODIGO_CLIENTE = :CLIENTE) X"));

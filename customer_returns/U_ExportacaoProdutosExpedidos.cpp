@@ -16,42 +16,122 @@ TF_ExportacaoProdutosExpedidos* F_ExportacaoProdutosExpedidos = nullptr;
 namespace {
 
 const QString Local = QStringLiteral("LOCAL");
+const QString Remoto = QStringLiteral("REMOTO");
+const QString Link = QStringLiteral("@MASTER");
 
-// Boxes of an order's items, for one product code ('0': all).
-const QString Q_Pedido_Normal = QStringLiteral(
-    "SELECT /*PRG #6174*/ 'LOCAL' tipo, l.id_item_pedido_lote, l.sequencial_item_pedido, l.numero_caixa,\n"
+// Boxes of an order's items, for one product code ('0': all): %1 follows each table of the
+// orders' database ("" here, "@MASTER" through the link), %2 is the kind. The SIF stays local.
+const QString Q_Pedido = QStringLiteral(
+    "SELECT /*PRG #6174*/ '%2' tipo, l.id_item_pedido_lote, l.sequencial_item_pedido, l.numero_caixa,\n"
     "       SUBSTR(LPAD(pl.codigo_produto, 8, '0') || ' - ' || pl.descricao, 1, 250) produto,\n"
     "       l.sequencial_produto, l.peso, l.data_producao, l.quantidade,\n"
     "       i.sequencial_produto produto_pedido, l.sequencial_produto produto_expedido,\n"
     "       (SELECT MAX(NVL(it.sif, le.codigo_sif)) FROM norix_pcp.lote_entrada le\n"
     "          LEFT JOIN norix_pcp.item_tabela_pcp it ON it.id_item_tabela_pcp = le.id_item_tabela_pcp\n"
     "         WHERE le.numero_caixa = l.numero_caixa) codigo_SIF\n"
-    "  FROM norix_ven.item_pedido_lote l, norix_ven.item_pedido i, norix_ven.produto p, norix_ven.produto pl\n"
+    "  FROM norix_ven.item_pedido_lote%1 l, norix_ven.item_pedido%1 i, norix_ven.produto%1 p, norix_ven.produto%1 pl\n"
     " WHERE i.sequencial_item_pedido = l.sequencial_item_pedido\n"
     "   AND i.sequencial_pedido = :sequencial_pedido\n"
     "   AND p.sequencial_produto = i.sequencial_produto\n"
     "   AND pl.sequencial_produto = l.sequencial_produto\n"
     "   AND p.codigo_produto = decode(:codigo_produto, '0', p.codigo_produto, :codigo_produto)\n"
     " ORDER BY l.numero_caixa");
+const QString Q_Pedido_Normal = Q_Pedido.arg(QString(), Local);
+const QString Q_Pedido_DBLink = Q_Pedido.arg(Link, Remoto);
 
 // The destination items that take a box's product: directly, or through one or two levels of
-// composition.
-const QString Q_Item_Pedido_DestinoLocal = QStringLiteral(
-    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido i\n"
+// composition; %1 as above.
+const QString Q_Item_Pedido_Destino_Texto = QStringLiteral(
+    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i\n"
     " WHERE i.sequencial_pedido = :sequencial_pedido AND i.sequencial_produto = :sequencial_produto_expedido\n"
     "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
     "UNION\n"
-    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido i, norix_ven.composicao c\n"
+    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i, norix_ven.composicao%1 c\n"
     " WHERE i.sequencial_pedido = :sequencial_pedido AND c.sequencial_produto = i.sequencial_produto\n"
     "   AND c.sequencial_produto_filho = :sequencial_produto_expedido\n"
     "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
     "UNION\n"
-    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido i, norix_ven.composicao c1, norix_ven.composicao c2\n"
+    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i, norix_ven.composicao%1 c1, norix_ven.composicao%1 c2\n"
     " WHERE i.sequencial_pedido = :sequencial_pedido AND c1.sequencial_produto = i.sequencial_produto\n"
     "   AND c2.sequencial_produto = c1.sequencial_produto_filho\n"
     "   AND c2.sequencial_produto_filho = :sequencial_produto_expedido\n"
     "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
     " ORDER BY 1");
+const QString Q_Item_Pedido_DestinoLocal = Q_Item_Pedido_Destino_Texto.arg(QString());
+const QString Q_Item_Pedido_DestinoRemoto = Q_Item_Pedido_Destino_Texto.arg(Link);
+
+// The columns a box keeps when it moves to the other database.
+const QString ColunasCopiadas = QStringLiteral(
+    "id_lote, peso, numero_caixa, data_producao, sequencial_produto, quantidade, data_movimentacao, "
+    "peso_embalagem, distribuido, id_lote_validade, id_item_prateleira, codigo_almoxarifado");
+
+// Moves one box (:id_item_pedido_lote) to the item :seq_item_pedido_destino of the other database:
+// a copy there with that side's next id, the box deleted here, with the replication mode on on
+// both sides and off again on every path. %1 follows the source's tables, %2 the target's.
+const QString MoveEntreBancos = QStringLiteral(
+    "BEGIN\n"
+    "  BEGIN\n"
+    "    norix.pkg_rpl.enable_replication_mode;\n"
+    "    norix.pkg_rpl.enable_replication_mode@MASTER;\n"
+    "    INSERT INTO norix_ven.item_pedido_lote%2 (id_item_pedido_lote, sequencial_item_pedido, %3,\n"
+    "           sequencial_conta_corrente, data_devolucao, id_item_recepcao_produto, id_item_saida_produto,\n"
+    "           conta_corrente_cancelada, liberado, usuario_criacao)\n"
+    "    SELECT norix_ven.sq_item_pedido_lote.nextval%2, :seq_item_pedido_destino, %3,\n"
+    "           NULL, NULL, NULL, NULL, NULL, 1, USER\n"
+    "      FROM norix_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
+    "    DELETE FROM norix_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
+    "    norix.pkg_rpl.disable_replication_mode;\n"
+    "    norix.pkg_rpl.disable_replication_mode@MASTER;\n"
+    "  EXCEPTION\n"
+    "    WHEN OTHERS THEN\n"
+    "      norix.pkg_rpl.disable_replication_mode;\n"
+    "      norix.pkg_rpl.disable_replication_mode@MASTER;\n"
+    "      RAISE;\n"
+    "  END;\n"
+    "END;");
+
+// The block that moves one box by source and target link; empty for any other pair.
+QString BlocoMove(const QString& linkOrigem, const QString& linkDestino)
+{
+    if (linkOrigem == Local && linkDestino == Local)
+        return QStringLiteral(
+            "BEGIN\n"
+            "  UPDATE norix_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino\n"
+            "   WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
+            "  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote);\n"
+            "END;");
+    if (linkOrigem == Local && linkDestino == Remoto)
+        return MoveEntreBancos.arg(QString(), Link, ColunasCopiadas);
+    if (linkOrigem == Remoto && linkDestino == Local)
+        return MoveEntreBancos.arg(Link, QString(), ColunasCopiadas);
+    if (linkOrigem == Remoto && linkDestino == Remoto)
+        return QStringLiteral(
+            "BEGIN\n"
+            "  norix.pkg_rpl.enable_replication_mode@MASTER;\n"
+            "  UPDATE norix_ven.item_pedido_lote@MASTER SET sequencial_item_pedido = :seq_item_pedido_destino\n"
+            "   WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
+            "  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao@MASTER(:id_item_pedido_lote);\n"
+            "  norix.pkg_rpl.disable_replication_mode@MASTER;\n"
+            "EXCEPTION\n"
+            "  WHEN OTHERS THEN\n"
+            "    norix.pkg_rpl.disable_replication_mode@MASTER;\n"
+            "    RAISE;\n"
+            "END;");
+    return QString();
+}
+
+// The first row through the link MASTER. An installation without that link has no master
+// database to look in: nothing is found there.
+QVariantMap LinhaRemota(const QString& sql, Parametros parametros)
+{
+    try {
+        return Linha(sql, parametros);
+    } catch (const core::EDatabaseError& e) {
+        if (e.oracleCode() != 2019)
+            throw;
+        return {};
+    }
+}
 
 [[noreturn]] void Erro(const QString& mensagem)
 {
@@ -192,26 +272,27 @@ double TF_ExportacaoProdutosExpedidos::CodigoItem(ui::TEdit* edit) const
     return edit->Text().trimmed().toDouble();
 }
 
-void TF_ExportacaoProdutosExpedidos::AbreCaixas(db::TQuery* caixas, double pedido, double codigoProduto)
+void TF_ExportacaoProdutosExpedidos::AbreCaixas(db::TQuery* caixas, double pedido, double codigoProduto, bool remoto)
 {
     caixas->Close();
-    caixas->SQL.SetText(Q_Pedido_Normal);
+    caixas->SQL.SetText(remoto ? Q_Pedido_DBLink : Q_Pedido_Normal);
     caixas->ParamByName(QStringLiteral("sequencial_pedido"))->SetAsFloat(pedido);
     caixas->ParamByName(QStringLiteral("codigo_produto"))->SetAsString(QString::number(qint64(codigoProduto)));
     caixas->Open();
 }
 
-bool TF_ExportacaoProdutosExpedidos::PossuiCompostoOuSimilar(double pedido, bool& composto)
+bool TF_ExportacaoProdutosExpedidos::PossuiCompostoOuSimilar(double pedido, bool& composto, bool remoto)
 {
+    const QString link = remoto ? Link : QString();
     composto = Existe(QStringLiteral(
-        "SELECT 1 FROM norix_ven.item_pedido i, norix_ven.produto pr WHERE i.sequencial_pedido = :SEQUENCIAL_PEDIDO "
+        "SELECT 1 FROM norix_ven.item_pedido%1 i, norix_ven.produto%1 pr WHERE i.sequencial_pedido = :SEQUENCIAL_PEDIDO "
         "   AND pr.sequencial_produto = i.sequencial_produto "
-        "   AND (NVL(pr.ROMANEIO_COMPOSICAO, 0) = 1 OR NORIX_MAT.COMPOSICAO_VIRTUAL(pr.CODIGO_MATERIAL) = 1)"),
+        "   AND (NVL(pr.ROMANEIO_COMPOSICAO, 0) = 1 OR NORIX_MAT.COMPOSICAO_VIRTUAL%1(pr.CODIGO_MATERIAL) = 1)").arg(link),
         {{"SEQUENCIAL_PEDIDO", pedido}});
     const bool similar = Existe(QStringLiteral(
-        "SELECT 1 FROM norix_ven.item_pedido i WHERE i.sequencial_pedido = :SEQUENCIAL_PEDIDO "
-        "   AND EXISTS (SELECT 1 FROM NORIX_VEN.GRUPO_PRODUTO g WHERE g.SEQUENCIAL_PRODUTO = i.sequencial_produto "
-        "                  OR g.PRODUTO_SUBSTITUIDO = i.sequencial_produto)"),
+        "SELECT 1 FROM norix_ven.item_pedido%1 i WHERE i.sequencial_pedido = :SEQUENCIAL_PEDIDO "
+        "   AND EXISTS (SELECT 1 FROM NORIX_VEN.GRUPO_PRODUTO%1 g WHERE g.SEQUENCIAL_PRODUTO = i.sequencial_produto "
+        "                  OR g.PRODUTO_SUBSTITUIDO = i.sequencial_produto)").arg(link),
         {{"SEQUENCIAL_PEDIDO", pedido}});
     return composto || similar;
 }
@@ -227,12 +308,17 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit(core::TObject* Sender)
         Q_Origem->Close();
         link_PedidoOrigem.clear();
         QString sql = QStringLiteral(
-            "SELECT /*PRG #6174*/ c.razao_social, p.codigo_empresa FROM norix_ven.pedido p, norix_fin.cliente c "
+            "SELECT /*PRG #6174*/ c.razao_social, p.codigo_empresa FROM norix_ven.pedido%1 p, norix_fin.cliente%1 c "
             " WHERE p.codigo_cliente = c.codigo_cliente AND p.sequencial_pedido = :sequencial_pedido");
         // The order a goods return or an NF-e cancellation moves boxes from may be invoiced.
         if (!executandoCancelamentoNFe && !executandoDevolucao)
             sql += QStringLiteral("   AND p.situacao <> 'F' ");
-        const QVariantMap achado = Linha(sql, {{"sequencial_pedido", pedido}});
+        QVariantMap achado = Linha(sql.arg(QString()), {{"sequencial_pedido", pedido}});
+        QString link = Local;
+        if (achado.isEmpty()) {
+            achado = LinhaRemota(sql.arg(Link), {{"sequencial_pedido", pedido}});
+            link = Remoto;
+        }
         if (achado.isEmpty()) {
             lblPedidoOrigem->SetCaption(QString());
             if (Sender != nedtPedOrigem && nedtPedOrigem->CanFocus())
@@ -240,7 +326,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit(core::TObject* Sender)
             Erro(QStringLiteral("Pedido Inexistente ou já Faturado!"));
         }
         lblPedidoOrigem->SetCaption(achado.value(QStringLiteral("RAZAO_SOCIAL")).toString());
-        link_PedidoOrigem = Local;
+        link_PedidoOrigem = link;
     }
     pedidoOrigemAntigo = pedido;
 }
@@ -253,12 +339,17 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(core::TObject* Sender)
     } else if (pedido != pedidoDestinoAntigo) {
         Q_Destino->Close();
         link_PedidoDestino.clear();
-        const QVariantMap achado = Linha(QStringLiteral(
+        const QString sql = QStringLiteral(
             "SELECT /*PRG #6174*/ c.razao_social, p.codigo_empresa           "
-            "  FROM norix_ven.pedido p, norix_fin.cliente c "
+            "  FROM norix_ven.pedido%1 p, norix_fin.cliente%1 c "
             " WHERE p.codigo_cliente = c.codigo_cliente AND p.sequencial_pedido = :sequencial_pedido "
-            "   AND p.situacao NOT IN ('F', 'C')"),
-            {{"sequencial_pedido", pedido}});
+            "   AND p.situacao NOT IN ('F', 'C')");
+        QVariantMap achado = Linha(sql.arg(QString()), {{"sequencial_pedido", pedido}});
+        QString link = Local;
+        if (achado.isEmpty()) {
+            achado = LinhaRemota(sql.arg(Link), {{"sequencial_pedido", pedido}});
+            link = Remoto;
+        }
         if (achado.isEmpty()) {
             lblPedidoDestino->SetCaption(QString());
             if (Sender != nedtPedDestino && Mostrando() && nedtPedDestino->CanFocus())
@@ -266,7 +357,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(core::TObject* Sender)
             Erro(QStringLiteral("Pedido Inexistente, Cancelado ou já Faturado!"));
         }
         lblPedidoDestino->SetCaption(achado.value(QStringLiteral("RAZAO_SOCIAL")).toString());
-        link_PedidoDestino = Local;
+        link_PedidoDestino = link;
     }
     pedidoDestinoAntigo = pedido;
     if (nedtPedDestino->Value() == nedtPedOrigem->Value()) {
@@ -348,13 +439,18 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(core::TObject* Sender)
     if (pedido == 0 || Edt_ItemOrigem->Text().trimmed().isEmpty())
         return;
     const double codigo = CodigoItem(Edt_ItemOrigem);
-    const QVariantMap achado = Linha(QStringLiteral(
-        "SELECT /*PRG #6174*/ pr.descricao, i.sequencial_item_pedido FROM norix_ven.produto pr, norix_ven.item_pedido i, "
-        "       norix_ven.pedido p "
+    const QString sql = QStringLiteral(
+        "SELECT /*PRG #6174*/ pr.descricao, i.sequencial_item_pedido FROM norix_ven.produto%1 pr, "
+        "       norix_ven.item_pedido%1 i, norix_ven.pedido%1 p "
         " WHERE pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto) "
         "   AND i.sequencial_produto = pr.sequencial_produto AND i.sequencial_pedido = p.sequencial_pedido "
-        "   AND p.sequencial_pedido = :sequencial_pedido"),
-        {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+        "   AND p.sequencial_pedido = :sequencial_pedido");
+    QVariantMap achado = Linha(sql.arg(QString()),
+                               {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+    const bool remoto = achado.isEmpty();
+    if (remoto)
+        achado = LinhaRemota(sql.arg(Link),
+                             {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
     if (achado.isEmpty()) {
         if (Sender != Edt_ItemOrigem && Edt_ItemOrigem->CanFocus())
             Edt_ItemOrigem->SetFocus();
@@ -365,7 +461,7 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(core::TObject* Sender)
         nSeqItemPedidoOrigem = achado.value(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).toDouble();
     } else {
         bool composto = false;
-        if (PossuiCompostoOuSimilar(pedido, composto)) {
+        if (PossuiCompostoOuSimilar(pedido, composto, remoto)) {
             lb_ItemOrigem->SetCaption(QString());
             if (Sender != Edt_ItemOrigem && Edt_ItemOrigem->CanFocus())
                 Edt_ItemOrigem->SetFocus();
@@ -377,7 +473,7 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(core::TObject* Sender)
         lb_ItemOrigem->SetCaption(QStringLiteral("<Todos>"));
         nSeqItemPedidoOrigem = 0;
     }
-    AbreCaixas(Q_Origem, pedido, codigo);
+    AbreCaixas(Q_Origem, pedido, codigo, remoto);
     // Moved by a click or a search; leaving the edit already moves the focus on.
     if (Sender != Edt_ItemOrigem && Mostrando() && nedtPedDestino->CanFocus())
         nedtPedDestino->SetFocus();
@@ -390,14 +486,19 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit(core::TObject* Sender)
         return;
     const double codigo = CodigoItem(Edt_ItemDestino);
     // An order without items still finds the product.
-    const QVariantMap achado = Linha(QStringLiteral(
-        "SELECT /*PRG #6174*/ pr.descricao, i.sequencial_item_pedido FROM norix_ven.pedido p "
-        "  JOIN norix_ven.produto pr ON pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto) "
-        "  LEFT JOIN norix_ven.item_pedido i ON i.sequencial_pedido = p.sequencial_pedido "
+    const QString sql = QStringLiteral(
+        "SELECT /*PRG #6174*/ pr.descricao, i.sequencial_item_pedido FROM norix_ven.pedido%1 p "
+        "  JOIN norix_ven.produto%1 pr ON pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto) "
+        "  LEFT JOIN norix_ven.item_pedido%1 i ON i.sequencial_pedido = p.sequencial_pedido "
         "                                    AND i.sequencial_produto = pr.sequencial_produto "
         " WHERE p.sequencial_pedido = :sequencial_pedido "
-        " ORDER BY i.sequencial_item_pedido"),
-        {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+        " ORDER BY i.sequencial_item_pedido");
+    QVariantMap achado = Linha(sql.arg(QString()),
+                               {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+    const bool remoto = achado.isEmpty();
+    if (remoto)
+        achado = LinhaRemota(sql.arg(Link),
+                             {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
     if (achado.isEmpty())
         Erro(QStringLiteral("Item Pedido inexistente!"));
     if (codigo != 0) {
@@ -407,7 +508,7 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit(core::TObject* Sender)
         Lb_ItemDestino->SetCaption(QStringLiteral("<Todos>"));
         nSeqItemPedidoDestino = 0;
     }
-    AbreCaixas(Q_Destino, pedido, codigo);
+    AbreCaixas(Q_Destino, pedido, codigo, remoto);
 }
 
 // --- transfer
@@ -514,9 +615,6 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
                                  "   AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO_ORIGEM "),
                   {{"SEQUENCIAL_PEDIDO_ORIGEM", pedidoOrigem}}))
         Erro(QStringLiteral("Não é permitido exportar caixas de Pedidos já Faturados!"));
-    // Only orders of this database are reached: there is no second database behind a link here.
-    if (linkOrigem != Local || linkDestino != Local)
-        Erro(QStringLiteral("Pedido Inexistente ou já Faturado!"));
 
     std::vector<db::TBookmark> marcadas;
     for (int i = 0; i < selecionadas.Count(); ++i)
@@ -528,12 +626,10 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
     if (propria)
         banco->StartTransaction();
     try {
-        core::Owned<db::TQuery> move(CriaQuery(nullptr, QStringLiteral("Query2"), QStringLiteral(
-            "BEGIN\n"
-            "  UPDATE norix_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino\n"
-            "   WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
-            "  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote);\n"
-            "END;")));
+        const QString bloco = BlocoMove(linkOrigem, linkDestino);
+        core::Owned<db::TQuery> move(CriaQuery(nullptr, QStringLiteral("Query2"), bloco));
+        Q_Item_Pedido_Destino->SQL.SetText(linkDestino == Local ? Q_Item_Pedido_DestinoLocal
+                                                                : Q_Item_Pedido_DestinoRemoto);
         const bool consistencia = Valor(QStringLiteral(
             "SELECT c.gera_consistencia_entrada FROM norix_ven.categoria_pedido c, norix_ven.pedido p "
             " WHERE c.sequencial_categoria_pedido = p.sequencial_categoria_pedido AND p.sequencial_pedido = :PedidoOrigem"),
@@ -556,9 +652,12 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
                 continue;
             }
             const double novoItem = Q_Item_Pedido_Destino->Fields(0)->AsFloat();
-            move->ParamByName(QStringLiteral("id_item_pedido_lote"))->SetAsFloat(campo("ID_ITEM_PEDIDO_LOTE")->AsFloat());
-            move->ParamByName(QStringLiteral("seq_item_pedido_destino"))->SetAsFloat(novoItem);
-            move->ExecSQL();
+            if (!bloco.isEmpty()) {
+                move->ParamByName(QStringLiteral("id_item_pedido_lote"))
+                    ->SetAsFloat(campo("ID_ITEM_PEDIDO_LOTE")->AsFloat());
+                move->ParamByName(QStringLiteral("seq_item_pedido_destino"))->SetAsFloat(novoItem);
+                move->ExecSQL();
+            }
             U_NORIX::InsereClausulaIn(1, campo("SEQUENCIAL_ITEM_PEDIDO")->AsFloat());
             U_NORIX::InsereClausulaIn(2, novoItem);
             const QString caixa = campo("NUMERO_CAIXA")->AsString();
@@ -581,15 +680,19 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
                     lista << q->Fields(0)->AsFloat();
                 return lista;
             };
-            core::Owned<db::TQuery> atualiza(CriaQuery(nullptr, QStringLiteral("Q_AtualizaItem"), QStringLiteral(
-                "BEGIN norix_ven.pkg_item_pedido_lote.atualiza_item_pedido(:item); END;")));
+            const QString atualizaItem = QStringLiteral(
+                "BEGIN norix_ven.pkg_item_pedido_lote.atualiza_item_pedido%1(:item); END;");
+            core::Owned<db::TQuery> atualiza(CriaQuery(nullptr, QStringLiteral("Q_AtualizaItem"), atualizaItem.arg(QString())));
             if (linkOrigem == Local && !executandoDevolucao && !executandoCancelamentoNFe)
                 for (double item : itens(1)) {
                     atualiza->ParamByName(QStringLiteral("item"))->SetAsFloat(item);
                     atualiza->ExecSQL();
                 }
+            // The target's items, in the target's database.
+            const QString link = linkDestino == Local ? QString() : Link;
+            atualiza->SQL.SetText(atualizaItem.arg(link));
             core::Owned<db::TQuery> expedido(CriaQuery(nullptr, QStringLiteral("Q_Expedido"), QStringLiteral(
-                "UPDATE norix_ven.item_pedido SET expedido = 1 WHERE sequencial_item_pedido = :item")));
+                "UPDATE norix_ven.item_pedido%1 SET expedido = 1 WHERE sequencial_item_pedido = :item").arg(link)));
             for (double item : itens(2)) {
                 expedido->ParamByName(QStringLiteral("item"))->SetAsFloat(item);
                 expedido->ExecSQL();
@@ -649,7 +752,7 @@ void TF_ExportacaoProdutosExpedidos::SetarPedidoOrigemDestino(double AOrigem, do
     Edt_ItemOrigem->SetText(QStringLiteral("0"));
     Edt_ItemDestino->SetText(QStringLiteral("0"));
     bool composto = false;
-    vSimilarComposicao = PossuiCompostoOuSimilar(AOrigem, composto);
+    vSimilarComposicao = PossuiCompostoOuSimilar(AOrigem, composto, false);
     if (!vDesfazerTransferenciaPedido)
         ShowModal();
 }
@@ -733,7 +836,7 @@ void TF_ExportacaoProdutosExpedidos::FormClose(core::TObject* Sender, ui::TClose
                                                              "I.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = :p"),
                                               {{"p", pedido}});
     } else {
-        AbreCaixas(Q_Origem, pedido, 0);
+        AbreCaixas(Q_Origem, pedido, 0, link_PedidoOrigem == Remoto);
         vFinalizadaTransferencia = Q_Origem->IsEmpty();
     }
 }

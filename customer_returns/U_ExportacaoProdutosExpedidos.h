@@ -3,8 +3,9 @@
 // (NORIX_VEN.ITEM_PEDIDO_LOTE rows) from one order to another, onto the destination item that
 // holds the box's product directly or through one or two levels of composition; refreshes the
 // items' shipped quantities, drops the box's reception-consistency rows of the origin order and
-// records the label transfer. Driven freely, by the goods-return assistant, or by an NF-e
-// cancellation (SetarPedidoOrigemDestino and its undo).
+// records the label transfer. Either order may be of this database ("LOCAL") or of the master
+// database reached through the link MASTER ("REMOTO"). Driven freely, by the goods-return
+// assistant, or by an NF-e cancellation (SetarPedidoOrigemDestino and its undo).
 #include "framework/C_Single_Form.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
@@ -76,9 +77,10 @@ private:
     void TransfereCaixas(ui::TcxGridDBTableView* origem, ui::TcxGridDBTableView* destino, double pedidoOrigem,
                          double pedidoDestino, double itemDestino, const QString& linkOrigem,
                          const QString& linkDestino, bool todos);
-    // The order's boxes, of one product code (0: all); the text of Q_Pedido_Normal.
-    void AbreCaixas(db::TQuery* caixas, double pedido, double codigoProduto);
-    bool PossuiCompostoOuSimilar(double pedido, bool& composto);
+    // The order's boxes, of one product code (0: all): the text of Q_Pedido_Normal, or of
+    // Q_Pedido_DBLink for an order of the master database (through the link MASTER).
+    void AbreCaixas(db::TQuery* caixas, double pedido, double codigoProduto, bool remoto);
+    bool PossuiCompostoOuSimilar(double pedido, bool& composto, bool remoto);
     double CodigoItem(ui::TEdit* edit) const;
     bool Mostrando() const;
 

@@ -276,11 +276,15 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
        (SELECT COUNT(DISTINCT I.SEQUENCIAL_PEDIDO) FROM NORIX_MAT.NOTA_SAIDA S, NORIX_VEN.ITEM_PEDIDO I
          WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
            AND I.MODO_EMBARQUE = 'L') QTD_ITENS_LEITOR,
-       0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO, 0 FINALIZADA_TRANFERENCIA_PEDIDO
+       0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO, 0 FINALIZADA_TRANFERENCIA_PEDIDO,
+       0 BOTAO_TRANFERENCIA_PEDIDO
   FROM NORIX_NFE.NOTA_FISCAL N, NORIX_FIS.EMPRESA E
  WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
    AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
  ORDER BY N.DATA_CRIACAO, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO)"));
+    // The cancellation dialog answers row by row in the work columns: they live in the window only.
+    Q_NFeSelecionada->CachedUpdates = true;
+    Q_NFeSelecionada->UpdatesStayInMemory = true;
 
     TimerAtualizaStatus = CriaComponente<ui::TTimer>(this, nullptr, QStringLiteral("TimerAtualizaStatus"));
     TimerAtualizaStatus->SetInterval(180000);
@@ -659,27 +663,36 @@ db::TQuery* TF_eDoc::selecionarNFe()
                 InsereClausulaIn(10, Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsInteger());
         }
     } else if (ui::TcxGridDBTableView* visao = gridAtiva()) {
-        // The rows the grid shows ticked.
         const bool romaneio = visao == DBTVRomaneio;
         if (romaneio)
             V_QtdeReentradaSelecionado = 0;
-        const int sel = visao->GetColumnByFieldName(QStringLiteral("SEL"))->Index();
-        const int id = visao->GetColumnByFieldName(QStringLiteral("ID_NOTA_FISCAL"))->Index();
         const int reentrega = romaneio ? visao->GetColumnByFieldName(QStringLiteral("REENTREGA"))->Index() : -1;
-        ui::TcxGridDataController* dados = visao->DataController();
-        visao->ViewData()->Expand(true);
-        for (int i = 0; i < visao->ViewData()->RowCount(); ++i) {
-            const ui::TGridDisplayRow linha = visao->ViewData()->Rows(i);
-            if (!linha.IsData || dados->Values(linha.RecordIndex, sel).toString() != u"1")
-                continue;
-            InsereClausulaIn(1, dados->Values(linha.RecordIndex, id).toInt());
-            if (romaneio && dados->Values(linha.RecordIndex, reentrega).toString() == u"Sim")
+        marcaSelecionados(visao, QStringLiteral("ID_NOTA_FISCAL"), [&](int linha) {
+            if (romaneio && visao->DataController()->Values(linha, reentrega).toString() == u"Sim")
                 ++V_QtdeReentradaSelecionado;
-        }
+        });
     }
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
     return Q_NFeSelecionada;
+}
+
+void TF_eDoc::marcaSelecionados(ui::TcxGridDBTableView* visao, const QString& campoId,
+                                 const std::function<void(int)>& aCadaLinha)
+{
+    // The rows the grid shows ticked, in its order, under key 1.
+    const int sel = visao->GetColumnByFieldName(QStringLiteral("SEL"))->Index();
+    const int id = visao->GetColumnByFieldName(campoId)->Index();
+    ui::TcxGridDataController* dados = visao->DataController();
+    visao->ViewData()->Expand(true);
+    for (int i = 0; i < visao->ViewData()->RowCount(); ++i) {
+        const ui::TGridDisplayRow linha = visao->ViewData()->Rows(i);
+        if (!linha.IsData || dados->Values(linha.RecordIndex, sel).toString() != u"1")
+            continue;
+        InsereClausulaIn(1, dados->Values(linha.RecordIndex, id).toInt());
+        if (aCadaLinha)
+            aCadaLinha(linha.RecordIndex);
+    }
 }
 
 void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)

@@ -4,6 +4,7 @@
 // small lookups the document operations use. Every request goes through `Manager` (edoc/manager).
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 #include "edoc/manager/ManagerAPI.h"
 #include "framework/C_Single_Form5.h"
@@ -149,7 +150,8 @@ public:
     // The loads are the caller's, in key list 14.
     void gerenciarRomaneio();
     ui::TcxGridDBTableView* gridAtiva() const;
-    void atualizarDocumentos(db::TDataSet* selecao);
+    // Reopens the shown list and ticks the rows of `selecao` again (matched on `campoId`).
+    void atualizarDocumentos(db::TDataSet* selecao, const QString& campoId = QStringLiteral("ID_NOTA_FISCAL"));
     void b_SelecionarTodosClick(core::TObject* Sender);
     void b_DesmarcarTodosClick(core::TObject* Sender);
     void b_InverterSelecaoClick(core::TObject* Sender);
@@ -197,6 +199,10 @@ public:
     // Result log.
     void exibirLog(const QString& texto, ui::TColor cor);
     db::TQuery* selecionarNFe();
+    // The ticked rows of a grid under key 1 (`campoId`: the grid's key column); `aCadaLinha` sees
+    // each ticked record.
+    void marcaSelecionados(ui::TcxGridDBTableView* visao, const QString& campoId,
+                           const std::function<void(int)>& aCadaLinha = {});
     void habilitarOperacoes(bool habilitar, bool manterExtras = false);
 
     // Status and emission mode.
@@ -267,7 +273,7 @@ public:
     QString buscarXmlCancelamentoNFe(const QString& chave);
     bool VerificaBO(int id_nota);
     // False, after telling the user, when the user may not change documents (`acao`: "cancelar").
-    bool usuarioPodeAlterarDocumentos(const QString& acao);
+    static bool usuarioPodeAlterarDocumentos(const QString& acao);
     db::TQuery* Q_cancelamento = nullptr;
     QString vJustificativaCancelamento;
     QString vMotivoCancelamento;
@@ -278,6 +284,32 @@ public:
     bool vVariosDocumentosComLeitor = false;
     QString vPossuiNotaSaida;
     QString vMensagemCancelamentoNFe;
+
+    // ---- CT-e and MDF-e cancellation (U_eDoc_Cancelamento.cpp) ----
+    db::TQuery* Q_CTeSelecionado = nullptr;
+    db::TQuery* Q_MDFeSelecionado = nullptr;
+    db::TQuery* Q_CancelamentoCTe = nullptr;
+    db::TQuery* selecionarCTe();
+    db::TQuery* selecionarMDFe();
+    void cancelarCTeFacade();
+    void cancelarMDFeFacade();
+    bool verificaSelecaoCancelamentoCTe(db::TQuery* selecao);
+    void gerenciaCancelamentoCTe(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
+    void cancelarCTe(double id_cte);
+    void setarSituacaoCTeProcessamento(double id_cte);
+    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
+    void setarSituacaoCTeCancelado(double id_cte, const QString& chave, const QString& tipo);
+    void cancelarCTeBanco(double id_cte, const QVariant& data_cancelamento);
+    bool cteComTituloRecebido(double id_cte);
+    int cteEmitidoForaSistema(double id_cte);
+    bool verificaSelecaoCancelamentoMDFe(db::TQuery* selecao);
+    void gerenciaCancelamentoMDFe(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
+    void cancelarMDFe(double id_mdfe);
+    QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe);
+    QString vMensagemCancelamentoCTe;
+    // The CT-e issuer (entity code) the window works with; 0: the voiding dialog takes the company's.
+    double FEmitente_CTe = 0;
+    QString vMensagemCancelamentoMDFe;
 
     // ---- observations of the selected documents (U_eDoc_Observacoes.cpp) ----
     void observacoes();
@@ -314,7 +346,8 @@ public:
     // ---- hand-offs after a send (their Parts' files) ----
     void verificarPagamentoCartao();
     void capturarPagamentoCartao();
-    void etapaBoletosAposEnvio(db::TQuery* notas);
+    // The boleto step of the sent notes; `reenvio`: their boletos' e-mail sent again.
+    void etapaBoletosAposEnvio(db::TQuery* notas, bool reenvio = false);
     void enviarArquivosExpedicao(db::TQuery* notas);
     void EnviarEmailTransportadora(db::TQuery* notas);
     void enviarXMLMonitoramento();

@@ -233,7 +233,7 @@ SELECT DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL,
         {"ID_RECEBEDOR", "Recebedor", 65}, {"NOME_RECEBEDOR", "Razão Social", 190}, {"DATA_EMISSAO", "Emissão", 75},
         {"VALOR_TOTAL_CARGA", "Valor Carga", 85}, {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Serviço", 85},
         {"NUMERO_AVERBACAO", "Averbação", 90}, {"SITUACAO_AVERBACAO", "Sit. Averb.", 60},
-        {"USUARIO_CRIACAO", "Usuário Criação", 100}, {"CHAVE_ACESSO", "Chave de Acesso", 290}};
+        {"USUARIO_CRIACAO", "Usuário Criação", 100}, {"CHAVE_ACESSO", "Chave de Acesso", 290}, {"ID_CTE", "ID", 60}};
     const auto formataCte = [](db::TDataSet& ds) {
         for (const char* c : {"VALOR_TOTAL_CARGA", "VALOR_PRESTACAO_SERVICO_TOTAL"})
             if (db::TField* f = ds.FindField(QLatin1String(c)))
@@ -248,6 +248,7 @@ SELECT %1
     DS_Cte = CriaFonte(this, QStringLiteral("DS_Cte"), Q_Cte);
     cxGridDBTCTeAvulso = criaGrade(this, TabSheetCTe, QStringLiteral("cxGridCTe"), QStringLiteral("cxGridDBTCTeAvulso"),
                                    DS_Cte, gradeCte, &cxGridCTe);
+    cxGridDBTCTeAvulso->GetColumnByFieldName(QStringLiteral("ID_CTE"))->SetVisible(false);
     // The trip tab as designed: the company's CT-e issued for trips; a load's trip replaces its
     // text (habilitaEdoc_Nfe_Cte).
     Q_Viagem = criaLista(this, QStringLiteral("Q_Viagem"), QStringLiteral(R"(/*PRG# 2101*/
@@ -268,6 +269,7 @@ SELECT %1
     DS_Viagem = CriaFonte(this, QStringLiteral("DS_Viagem"), Q_Viagem);
     cxGridDBTViagem = criaGrade(this, TabSheetViagem, QStringLiteral("cxGridViagem"), QStringLiteral("cxGridDBTViagem"),
                                 DS_Viagem, gradeCte, &cxGridViagem);
+    cxGridDBTViagem->GetColumnByFieldName(QStringLiteral("ID_CTE"))->SetVisible(false);
 
     // MDF-e: the manifests of key list 16 whose closing is done; all start ticked.
     Q_MDFe = criaLista(this, QStringLiteral("Q_MDFe"), QStringLiteral(R"(/*9038*/
@@ -295,8 +297,9 @@ SELECT 1 SEL, 'MDF' ESPECIE, M.*,
                                 {"MODO", "Modo", 80}, {"DESCRICAO_TIPO_EMITENTE", "Tipo Emitente", 200},
                                 {"DATA_EMISSAO", "Emissão", 75}, {"TOTAL_QUANTIDADE_DOC", "Qtd. Documentos", 95},
                                 {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Mercadoria", 100},
-                                {"CHAVE_ACESSO", "Chave de Acesso", 290}},
+                                {"CHAVE_ACESSO", "Chave de Acesso", 290}, {"ID_MDFE", "ID", 60}},
                                &cxGridMDFe);
+    cxGridDBTVMDFe->GetColumnByFieldName(QStringLiteral("ID_MDFE"))->SetVisible(false);
 
     Q_VerificaFatVia_MDFe = CriaQuery(this, QStringLiteral("Q_VerificaFatVia_MDFe"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT M.ID_MDFE
@@ -491,7 +494,7 @@ void TF_eDoc::marcaSelecao(int valor, bool inverter)
         ds->EnableControls();
 }
 
-void TF_eDoc::atualizarDocumentos(db::TDataSet* selecao)
+void TF_eDoc::atualizarDocumentos(db::TDataSet* selecao, const QString& campoId)
 {
     try {
         db::TDataSet* doc = documentoCorrente();
@@ -503,7 +506,7 @@ void TF_eDoc::atualizarDocumentos(db::TDataSet* selecao)
             return;
         const bool marca = doc->FindField(QStringLiteral("SEL")) != nullptr;
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-            if (!doc->Locate(QStringLiteral("ID_NOTA_FISCAL"), selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value()))
+            if (!doc->Locate(campoId, selecao->FieldByName(campoId)->Value()))
                 continue;
             if (marca) {
                 doc->Edit();

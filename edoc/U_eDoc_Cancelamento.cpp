@@ -3,6 +3,7 @@
 // transaction of the server procedure, and the cancelled mark of the note's row.
 #include "edoc/U_eDoc.h"
 
+#include "edoc/dialogs/U_Inutilizacao_CTe.h"
 #include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/Componentes.h"
@@ -16,6 +17,8 @@ namespace {
 const QString kApi = QStringLiteral("/ManagerAPIWeb/");
 const QString kErroCancelamento = QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem "
                                                  "destacada em vermelho no campo \"Progresso\" !");
+const QString kErroCancelamentoCTe = QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a "
+                                                    "mensagem destacada em vermelho no campo \"Progresso\" !");
 
 QString msg(const std::exception& e)
 {
@@ -76,8 +79,9 @@ void TF_eDoc::inutilizarFacade()
         return;
     }
     if (abaCTeAtiva()) {
-        ui::MessageDlg(QStringLiteral("A inutilização de numeração de CT-e não está disponível nesta versão."),
-                       ui::mtWarning, {ui::mbOK});
+        core::Owned<TF_Inutilizacao_CTe> dialogo(new TF_Inutilizacao_CTe(this, FEmitente_CTe));
+        dialogo->Manager.http().setTimeoutMs(Manager.http().timeoutMs());
+        dialogo->ShowModal();
         return;
     }
     core::Owned<TF_Inutilizacao_eDoc> dialogo(new TF_Inutilizacao_eDoc(this));
@@ -126,9 +130,12 @@ void TF_eDoc::cancelarFacade()
 {
     if (!usuarioPodeAlterarDocumentos(QStringLiteral("cancelar")))
         return;
-    if (abaMDFeAtiva() || abaCTeAtiva()) {
-        ui::MessageDlg(QStringLiteral("O cancelamento deste tipo de documento não está disponível nesta versão."),
-                       ui::mtWarning, {ui::mbOK});
+    if (abaMDFeAtiva()) {
+        cancelarMDFeFacade();
+        return;
+    }
+    if (abaCTeAtiva()) {
+        cancelarCTeFacade();
         return;
     }
     db::TQuery* selecao = selecionarNFe();
@@ -481,4 +488,443 @@ void TF_eDoc::setarSituacaoNFeCancelada(double id_nota, const QString& chave, co
         }
         throw core::Exception(prefixo + msg(e));
     }
+}
+
+// ---- CT-e --------------------------------------------------------------------------------------
+
+db::TQuery* TF_eDoc::selecionarCTe()
+{
+    U_NORIX::LimpaClausulaIn(1);
+    marcaSelecionados(TabSheetCTe->TabVisible() ? cxGridDBTCTeAvulso : cxGridDBTViagem, QStringLiteral("ID_CTE"));
+    if (!Q_CTeSelecionado)
+        Q_CTeSelecionado = CriaQuery(this, QStringLiteral("Q_CTeSelecionado"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT C.ID_CTE, C.SERIE, C.ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO, C.CHAVE_ACESSO, C.FORMA_EMISSAO,
+       C.CODIGO_EMPRESA, C.EMITENTE_ID_ENTIDADE, C.DOCUMENTO_MANUAL,
+       NVL(CC.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA
+  FROM NORIX_FIS.CTE C, NORIX_FIS.CATEGORIA_CTE CC
+ WHERE CC.ID_CATEGORIA_CTE(+) = C.CATEGORIA
+   AND C.ID_CTE IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
+ ORDER BY C.SERIE, C.NUMERO_DOCUMENTO)"));
+    Q_CTeSelecionado->Close();
+    Q_CTeSelecionado->Open();
+    return Q_CTeSelecionado;
+}
+
+void TF_eDoc::cancelarCTeFacade()
+{
+    db::TQuery* selecao = selecionarCTe();
+    if (!verificaSelecaoCancelamentoCTe(selecao))
+        return;
+    if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo})
+        != ui::mrYes)
+        return;
+    abreParametrosVenda();
+    // The dialog asks only the justification: CT-e carry no shipped boxes.
+    core::Owned<TF_eDocCancelamento> dialogo(new TF_eDocCancelamento(this, this, nullptr, false));
+    RichProgresso->Clear();
+    vJustificativaCancelamento.clear();
+    vCancelamentoConfirmado = false;
+    habilitarOperacoes(false);
+    try {
+        gerenciaCancelamentoCTe(selecao, dialogo.get());
+    } catch (const core::EAbort&) {
+        habilitarOperacoes(true, true);
+        throw;
+    } catch (const std::exception& e) {
+        atualizarDocumentos(selecao, QStringLiteral("ID_CTE"));
+        exibirLog(QString(), ui::clRed);
+        exibirLog(msg(e), ui::clRed);
+    }
+    if (vCancelamentoConfirmado)
+        exibirLog(QStringLiteral("Averbação do cancelamento no seguro não disponível nesta versão."), ui::clBlack);
+    habilitarOperacoes(true, true);
+}
+
+bool TF_eDoc::verificaSelecaoCancelamentoCTe(db::TQuery* selecao)
+{
+    vPossuiNotaSaida = QStringLiteral("0");
+    QStringList naoAutorizadas;
+    int scan = 0;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        if (texto(selecao, "SITUACAO") != u"A")
+            naoAutorizadas << texto(selecao, "NUMERO_DOCUMENTO");
+        if (selecao->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger() == 3)
+            ++scan;
+    }
+    selecao->First();
+    QString recusa;
+    if (!naoAutorizadas.isEmpty())
+        recusa = QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) ") + naoAutorizadas.join(u',')
+                 + QStringLiteral(" pois somente é permitido o cancelamento de CTe Autorizadas! ");
+    else if (selecao->IsEmpty())
+        recusa = QStringLiteral("Atenção! Selecione uma CTe para prosseguir! ");
+    else if (scan > 0 && formaEmissaoSelecionada().codigo != 3)
+        recusa = QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe "
+                                "selecionada transmitida em Contigência SCAN ");
+    if (recusa.isEmpty())
+        return true;
+    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
+    return false;
+}
+
+void TF_eDoc::gerenciaCancelamentoCTe(db::TQuery* selecao, TF_eDocCancelamento* dialogo)
+{
+    dialogo->MemoJustificativaCancelamento->Clear();
+    dialogo->validaReimpressao(vPossuiNotaSaida);
+    dialogo->ShowModal();
+    if (!vCancelamentoConfirmado)
+        return;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        cancelarCTe(selecao->FieldByName(QStringLiteral("ID_CTE"))->AsFloat());
+    atualizarDocumentos(selecao, QStringLiteral("ID_CTE"));
+}
+
+bool TF_eDoc::cteComTituloRecebido(double id_cte)
+{
+    auto q = consulta(QStringLiteral("Q_CTeTituloRecebido"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT COUNT(*) QTD
+  FROM NORIX_FIS.CTE_TITULO_RECEBER T
+ WHERE T.ID_CTE = :ID_CTE
+   AND NORIX_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(T.SEQUENCIAL_TITULO_RECEBER) > 0)"));
+    q->ParamByName(QStringLiteral("ID_CTE"))->SetValue(id_cte);
+    q->Open();
+    return q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0;
+}
+
+int TF_eDoc::cteEmitidoForaSistema(double id_cte)
+{
+    auto q = consulta(QStringLiteral("Q_CTeForaSistema"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT NVL(MAX(CC.DOCUMENTO_EMITIDO_FORA_SISTEMA), 0) FORA_SISTEMA
+  FROM NORIX_FIS.CTE C, NORIX_FIS.CATEGORIA_CTE CC
+ WHERE CC.ID_CATEGORIA_CTE = C.CATEGORIA
+   AND C.ID_CTE = :ID_CTE)"));
+    q->ParamByName(QStringLiteral("ID_CTE"))->SetValue(id_cte);
+    q->Open();
+    return q->FieldByName(QStringLiteral("FORA_SISTEMA"))->AsInteger();
+}
+
+void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte)
+{
+    try {
+        auto q = consulta(QStringLiteral("Q_CTeProcessamento"), QStringLiteral(
+            "begin\n  update norix_fis.cte set situacao = 'P', usuario_transmissao = TRIM(USER) where id_cte = :id_cte;\n"
+            "  commit;\nend;"));
+        q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        throw core::Exception(QStringLiteral("Problemas ao setar a CTe em processamento\r") + msg(e));
+    }
+}
+
+void TF_eDoc::cancelarCTeBanco(double id_cte, const QVariant& data_cancelamento)
+{
+    if (vJustificativaCancelamento.trimmed().isEmpty()) {
+        const QString guardada = texto(Q_CancelamentoCTe, "JUSTIFICATIVA_CANCELAMENTO");
+        vJustificativaCancelamento = guardada.isEmpty() ? QStringLiteral("Erro na Digitação da Nota Fiscal") : guardada;
+    }
+    auto q = consulta(QStringLiteral("Q_CancelarCTe"), QStringLiteral(
+        "begin\n  NORIX.PKG_NORIX.SET_USUARIO(USER);\n"
+        "  norix_fis.pkg_cte.cancelar_cte(:id_cte, :data_cancelamento, 'C');\nend;"));
+    q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
+    q->ParamByName(QStringLiteral("data_cancelamento"))->SetValue(data_cancelamento);
+    q->ExecSQL();
+}
+
+void TF_eDoc::cancelarCTe(double id_cte)
+{
+    if (!Q_CancelamentoCTe)
+        Q_CancelamentoCTe = CriaQuery(this, QStringLiteral("Q_CancelamentoCTe"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO, C.NUMERO_DOCUMENTO,
+       E.CPF_CNPJ CNPJ, NVL(C.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_CTE, ES.FUSO_HORARIO FUSO
+  FROM NORIX_FIS.CTE C, NORIX_VEN.ENTIDADE E, NORIX_FIS.EMPRESA EM, NORIX_MAT.ESTADO ES
+ WHERE E.ID_ENTIDADE(+) = C.EMITENTE_ID_ENTIDADE
+   AND EM.CODIGO_EMPRESA(+) = C.CODIGO_EMPRESA
+   AND ES.UF(+) = EM.UF
+   AND C.ID_CTE = :ID_CTE)"));
+    Q_CancelamentoCTe->Close();
+    Q_CancelamentoCTe->ParamByName(QStringLiteral("ID_CTE"))->SetValue(id_cte);
+    Q_CancelamentoCTe->Open();
+    if (texto(Q_CancelamentoCTe, "SITUACAO") != u"A") {
+        ui::MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    auto mdfe = consulta(QStringLiteral("Q_MDFeDocumentos"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT M.SITUACAO_MDFE, NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO
+  FROM NORIX_FIS.MDFE M, NORIX_FIS.MDFE_DOCUMENTO D
+ WHERE D.ID_MDFE = M.ID_MDFE
+   AND D.ID_CTE = :ID_CTE
+ ORDER BY M.ID_MDFE)"));
+    mdfe->ParamByName(QStringLiteral("ID_CTE"))->SetValue(id_cte);
+    mdfe->Open();
+    if (!mdfe->IsEmpty() && texto(mdfe.get(), "SITUACAO_MDFE") != u"D" && texto(mdfe.get(), "SITUACAO_MDFE") != u"C") {
+        ui::MessageDlg(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a "
+                                      "situação \"")
+                           + texto(mdfe.get(), "DESCRICAO_SITUACAO") + QStringLiteral("\"!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    if (cteComTituloRecebido(id_cte)) {
+        ui::MessageDlg(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois possui Título a Receber baixado. "
+                                      "Estorne a baixa do título antes de cancelar o CTe!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const QString chave = texto(Q_CancelamentoCTe, "CHAVE_ACESSO");
+    const QString cnpj = texto(Q_CancelamentoCTe, "CNPJ");
+    const QString fuso = texto(Q_CancelamentoCTe, "FUSO");
+    const QString numero = texto(Q_CancelamentoCTe, "NUMERO_DOCUMENTO");
+    const QVariant data = Q_CancelamentoCTe->FieldByName(QStringLiteral("DATA_CANCELAMENTO_CTE"))->Value();
+    setarSituacaoCTeProcessamento(id_cte);
+    vMensagemCancelamentoCTe.clear();
+    exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
+    Transacao transacao(Q_CancelamentoCTe->Database());
+    try {
+        cancelarCTeBanco(id_cte, data);
+        if (cteEmitidoForaSistema(id_cte) != 0) {
+            // Issued outside the system: nothing to cancel at the manager, so the database's
+            // cancellation is the whole of it.
+            transacao.confirma();
+            exibirLog(QString(), ui::clGreen);
+            exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" emitido fora do sistema cancelado."), ui::clGreen);
+            return;
+        }
+        abreParametros();
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."), ui::clBlack);
+        exibirLog(QStringLiteral("Recebendo Retorno..."), ui::clBlack);
+        const QString retorno = Manager.post(kApi + QStringLiteral("cte/cancela"),
+                                             {{QStringLiteral("ChaveNota"), chave},
+                                              {QStringLiteral("Justificativa"), vJustificativaCancelamento},
+                                              {QStringLiteral("fuso"), fuso},
+                                              {QStringLiteral("CNPJ"), cnpj},
+                                              {QStringLiteral("Grupo"), texto(Q_Parametros, "EDOC_GRUPO")}});
+        validaException(retorno);
+        validaRetornoCancelamentoCTe(retorno, id_cte);
+        transacao.confirma();
+        setarSituacaoCTeCancelado(id_cte, chave, QStringLiteral("N"));
+    } catch (const core::EAbort&) {
+        transacao.desfaz();
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlg(kErroCancelamentoCTe, ui::mtError, {ui::mbOK});
+        transacao.desfaz();
+        throw core::Exception(msg(e));
+    }
+}
+
+QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
+{
+    const QString d = delimitador();
+    const QString protocolo = retorno.section(d, 0, 0).trimmed();
+    const QString status = retorno.section(d, 1, 1).trimmed();
+    vMensagemCancelamentoCTe = retorno.section(d, 2).trimmed();
+    if (status != u"101" && status != u"135")
+        throw core::Exception(vMensagemCancelamentoCTe.isEmpty() ? retorno.trimmed() : vMensagemCancelamentoCTe);
+    auto q = consulta(QStringLiteral("Q_CTeCancelado"), QStringLiteral(
+        "begin\n  update norix_fis.cte set numero_protocolo_cancelamento = :protocolo,\n"
+        "         justificativa_cancelamento = :justificativa, usuario_cancelamento = trim(user), situacao = 'C'\n"
+        "   where id_cte = :id_cte;\nend;"));
+    q->ParamByName(QStringLiteral("protocolo"))->SetValue(protocolo);
+    q->ParamByName(QStringLiteral("justificativa"))->SetValue(vJustificativaCancelamento);
+    q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
+    q->ExecSQL();
+    exibirLog(QString(), ui::clGreen);
+    exibirLog(vMensagemCancelamentoCTe, ui::clGreen);
+    return status;
+}
+
+void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave, const QString& tipo)
+{
+    try {
+        const QString consultaCTe = Manager.get(
+            kApi + QStringLiteral("cte/consulta"),
+            {{QStringLiteral("limite"), QStringLiteral("1")},
+             {QStringLiteral("Campos"), QStringLiteral("nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,"
+                                                       "dtCancelamento,dtAutorizacao,numero,serie")},
+             {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
+        validaException(consultaCTe);
+        const edoc::TRetornoManager r = lerRetornoManager(consultaCTe, id_cte);
+        QString xml;
+        try {
+            const QString resposta = Manager.get(kApi + QStringLiteral("cte/consulta"),
+                                                 {{QStringLiteral("limite"), QStringLiteral("1")},
+                                                  {QStringLiteral("Campos"), QStringLiteral("xmlctecancelamento")},
+                                                  {QStringLiteral("Visao"), QStringLiteral("TspdCTe")},
+                                                  {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
+            validaException(resposta);
+            const QString corpo = resposta.mid(9);
+            const QString fim = QStringLiteral("</procCancCTe>");
+            const qsizetype p = corpo.indexOf(fim);
+            xml = p < 0 ? QString() : corpo.left(p + fim.size());
+        } catch (const edoc::EManagerError&) {
+            // Without the XML the cancelled mark is still written.
+        }
+        auto q = consulta(QStringLiteral("Q_CTeCanceladoFinal"), QStringLiteral(
+            "begin\n  norix.pkg_rpl.enable_replication_mode;\n"
+            "  update norix_fis.cte set situacao = 'C', xml_cancelamento = :xml,\n"
+            "         data_cancelamento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss')\n"
+            "   where id_cte = :id_cte;\n  commit;\n"
+            "  norix.pkg_rpl.disable_replication_mode;\n"
+            "exception\n  when others then\n    norix.pkg_rpl.disable_replication_mode;\n    raise;\nend;"));
+        q->ParamByName(QStringLiteral("xml"))->SetValue(xml);
+        q->ParamByName(QStringLiteral("data"))->SetValue(r.dataCancelamento);
+        q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
+        q->ExecSQL();
+        if (tipo == u"R") {
+            auto c = consulta(QStringLiteral("Q_CTeCanceladoServidor"), QStringLiteral(
+                "begin\n  norix_fis.pkg_cte.cancelar_cte(:id_cte, sysdate, 'C');\n  commit;\nend;"));
+            c->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
+            c->ExecSQL();
+        }
+    } catch (const std::exception& e) {
+        throw core::Exception(QStringLiteral("Problemas ao setar a CTe Cancelado\r") + msg(e));
+    }
+}
+
+// ---- MDF-e -------------------------------------------------------------------------------------
+
+db::TQuery* TF_eDoc::selecionarMDFe()
+{
+    U_NORIX::LimpaClausulaIn(1);
+    marcaSelecionados(cxGridDBTVMDFe, QStringLiteral("ID_MDFE"));
+    if (!Q_MDFeSelecionado)
+        Q_MDFeSelecionado = CriaQuery(this, QStringLiteral("Q_MDFeSelecionado"), QStringLiteral(R"(/*9038*/
+SELECT M.ID_MDFE, M.NUMERO_MDFE, M.SERIE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.CODIGO_EMPRESA,
+       M.NUMERO_PROTOCOLO, SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO
+  FROM NORIX_FIS.MDFE M
+ WHERE M.ID_MDFE IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1))"));
+    Q_MDFeSelecionado->Close();
+    Q_MDFeSelecionado->Open();
+    return Q_MDFeSelecionado;
+}
+
+void TF_eDoc::cancelarMDFeFacade()
+{
+    db::TQuery* selecao = selecionarMDFe();
+    if (!verificaSelecaoCancelamentoMDFe(selecao))
+        return;
+    if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo})
+        != ui::mrYes)
+        return;
+    abreParametrosVenda();
+    core::Owned<TF_eDocCancelamento> dialogo(new TF_eDocCancelamento(this, this, nullptr, false));
+    RichProgresso->Clear();
+    vJustificativaCancelamento.clear();
+    vCancelamentoConfirmado = false;
+    habilitarOperacoes(false);
+    try {
+        gerenciaCancelamentoMDFe(selecao, dialogo.get());
+    } catch (const core::EAbort&) {
+        habilitarOperacoes(true, true);
+        throw;
+    } catch (const std::exception& e) {
+        atualizarDocumentos(selecao, QStringLiteral("ID_MDFE"));
+        exibirLog(QString(), ui::clRed);
+        exibirLog(msg(e), ui::clRed);
+    }
+    habilitarOperacoes(true, true);
+}
+
+bool TF_eDoc::verificaSelecaoCancelamentoMDFe(db::TQuery* selecao)
+{
+    vPossuiNotaSaida = QStringLiteral("0");
+    QStringList recusadas;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        const QString situacao = texto(selecao, "SITUACAO_MDFE").left(1);
+        if (situacao != u"A" && situacao != u"E")
+            recusadas << texto(selecao, "NUMERO_MDFE");
+    }
+    selecao->First();
+    QString recusa;
+    if (!recusadas.isEmpty())
+        recusa = QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) ") + recusadas.join(u',')
+                 + QStringLiteral(" pois somente é permitido o cancelamento de MDFe Autorizadas! ");
+    else if (selecao->IsEmpty())
+        recusa = QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! ");
+    if (recusa.isEmpty())
+        return true;
+    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
+    return false;
+}
+
+void TF_eDoc::gerenciaCancelamentoMDFe(db::TQuery* selecao, TF_eDocCancelamento* dialogo)
+{
+    dialogo->MemoJustificativaCancelamento->Clear();
+    dialogo->validaReimpressao(vPossuiNotaSaida);
+    dialogo->ShowModal();
+    if (!vCancelamentoConfirmado)
+        return;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        cancelarMDFe(selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat());
+    atualizarDocumentos(selecao, QStringLiteral("ID_MDFE"));
+}
+
+void TF_eDoc::cancelarMDFe(double id_mdfe)
+{
+    auto q = consulta(QStringLiteral("Q_CancelamentoMDFe"), QStringLiteral(R"(/*9038*/
+SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_MDFE, M.CHAVE_ACESSO,
+       M.EMITENTE_CNPJ CNPJ, NVL(M.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE
+  FROM NORIX_FIS.MDFE M
+ WHERE M.ID_MDFE = :ID_MDFE)"));
+    q->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(id_mdfe);
+    q->Open();
+    if (texto(q.get(), "SITUACAO_MDFE") != u"A") {
+        ui::MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const QString chave = texto(q.get(), "CHAVE_ACESSO");
+    {
+        auto p = consulta(QStringLiteral("Q_MDFeProcessamento"), QStringLiteral(
+            "begin\n  update norix_fis.mdfe set situacao_mdfe = 'P', usuario_transmissao = TRIM(USER) "
+            "where id_mdfe = :id_mdfe;\n  commit;\nend;"));
+        p->ParamByName(QStringLiteral("id_mdfe"))->SetValue(id_mdfe);
+        p->ExecSQL();
+    }
+    vMensagemCancelamentoMDFe.clear();
+    exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
+    Transacao transacao(q->Database());
+    try {
+        // The event's moment: the server's clock with the session's offset from UTC.
+        const QDateTime agora = U_NORIX::DataHoraServidor().toQDateTime();
+        const int offset = agora.offsetFromUtc() / 60;
+        const QString evento = agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                               + (offset < 0 ? u'-' : u'+')
+                               + QStringLiteral("%1:%2").arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0')).arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."), ui::clBlack);
+        exibirLog(QStringLiteral("Recebendo Retorno..."), ui::clBlack);
+        const QString retorno = Manager.post(kApi + QStringLiteral("mdfe/cancela"),
+                                             {{QStringLiteral("ChaveNota"), chave},
+                                              {QStringLiteral("Justificativa"), vJustificativaCancelamento},
+                                              {QStringLiteral("DHEvento"), evento}});
+        validaException(retorno);
+        validaRetornoCancelamentoMDFe(retorno, id_mdfe);
+        transacao.confirma();
+    } catch (const std::exception&) {
+        transacao.desfaz();
+        throw;
+    }
+}
+
+QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)
+{
+    const QString d = delimitador();
+    const QString protocolo = retorno.section(d, 0, 0).trimmed();
+    const QString status = retorno.section(d, 1, 1).trimmed();
+    vMensagemCancelamentoMDFe = retorno.section(d, 2).trimmed();
+    if (status != u"135")
+        throw core::Exception(vMensagemCancelamentoMDFe.isEmpty() ? retorno.trimmed() : vMensagemCancelamentoMDFe);
+    auto q = consulta(QStringLiteral("Q_MDFeCancelado"), QStringLiteral(
+        "begin\n  update norix_fis.mdfe set numero_protocolo_cancelamento = :protocolo,\n"
+        "         justificativa_cancelamento = :justificativa, usuario_cancelamento = TRIM(USER), situacao_mdfe = 'C'\n"
+        "   where id_mdfe = :id_mdfe;\nend;"));
+    q->ParamByName(QStringLiteral("protocolo"))->SetValue(protocolo);
+    q->ParamByName(QStringLiteral("justificativa"))->SetValue(vJustificativaCancelamento);
+    q->ParamByName(QStringLiteral("id_mdfe"))->SetValue(id_mdfe);
+    q->ExecSQL();
+    exibirLog(QString(), ui::clGreen);
+    exibirLog(vMensagemCancelamentoMDFe, ui::clGreen);
+    return status;
 }

@@ -2,6 +2,7 @@
 // single re-send of an EPEC note, resolve, discard, the stored XML, the situation writers and the
 // user's printer for documents the manager prints.
 #include "edoc/U_eDoc.h"
+#include "edoc/cte/SaidasCTeMDFe.h"
 #include "edoc/nfe/SaidasNFe.h"
 #include "edoc/nfe/ValePallet.h"
 #include "edoc/nfe/TagsNFe.h"
@@ -87,24 +88,37 @@ void TF_eDoc::criarControlesNFe()
     btnResolve->OnClick = ui::Method(this, &TF_eDoc::btnResolveClick);
     btnExportaRomaneioExcel->OnClick = ui::Method(this, &TF_eDoc::btnExportaRomaneioExcelClick);
 
-    // Print, preview, e-mail and XML of the notes; the other document kinds' outputs are not part
-    // of this window yet and say so.
-    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*), bool nfse = false) {
-        return [this, acao, nfse](core::TObject*) {
-            if ((TabSheetMDFe->TabVisible() && TabSheetMDFe->Visible())
-                || TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Visible())
-                || (!nfse && TabSheetNFSe->TabVisible() && TabSheetNFSe->Visible())) {
-                exibirLog(QStringLiteral("Saída deste tipo de documento não disponível nesta versão."), ui::clBlack);
-                return;
+    // Print, preview, e-mail and XML: of the MDF-e on their tab, of the CT-e on the CT-e and trip
+    // tabs, of the notes elsewhere.
+    auto saida = [this](void (edoc::SaidasNFe::*acao)(db::TQuery*), void (edoc::SaidasCTeMDFe::*outra)(),
+                        const QString& importado) {
+        return [this, acao, outra, importado](core::TObject*) {
+            if (dfeImportada() && !importado.isEmpty()) {
+                vTipo = importado;
+                edoc::SaidasNFe(*this).processarDocumentoImportado(vTipo);
+            } else if (TabSheetMDFe->TabVisible() && TabSheetMDFe->Visible()) {
+                edoc::SaidasCTeMDFe saidas(*this, true);
+                (saidas.*outra)();
+            } else if (TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Visible())) {
+                edoc::SaidasCTeMDFe saidas(*this, false);
+                (saidas.*outra)();
+            } else if (acao == &edoc::SaidasNFe::reenviarEmailFacade && TabSheetNFSe->TabVisible()
+                       && TabSheetNFSe->Visible()) {
+                exibirLog(QStringLiteral("Reenvio de e-mail de NFS-e não disponível nesta versão."), ui::clBlack);
+            } else {
+                edoc::SaidasNFe saidas(*this);
+                (saidas.*acao)(selecionarNFe());
             }
-            edoc::SaidasNFe saidas(*this);
-            (saidas.*acao)(selecionarNFe());
         };
     };
-    btnImprime->OnClick = saida(&edoc::SaidasNFe::imprimeFacade);
-    btnPreview->OnClick = saida(&edoc::SaidasNFe::previewFacade);
-    btnReenvia->OnClick = saida(&edoc::SaidasNFe::reenviarEmailFacade);
-    btnExporta->OnClick = saida(&edoc::SaidasNFe::exportarXmlFacade, true);   // the service notes' XML too
+    btnImprime->OnClick =
+        saida(&edoc::SaidasNFe::imprimeFacade, &edoc::SaidasCTeMDFe::imprimeFacade, QStringLiteral("Imprimir"));
+    btnPreview->OnClick =
+        saida(&edoc::SaidasNFe::previewFacade, &edoc::SaidasCTeMDFe::previewFacade, QStringLiteral("Visualizar"));
+    btnReenvia->OnClick =
+        saida(&edoc::SaidasNFe::reenviarEmailFacade, &edoc::SaidasCTeMDFe::reenviarEmailFacade, QString());
+    btnExporta->OnClick =
+        saida(&edoc::SaidasNFe::exportarXmlFacade, &edoc::SaidasCTeMDFe::exportarXmlFacade, QStringLiteral("Exportar"));
 }
 
 // ---- printing preference ---------------------------------------------------------------------

@@ -12,9 +12,15 @@ namespace host {
 QString defaultDemoDatabase();
 
 // Opens `path`; a file that does not exist yet is created with the schema and the demo rows.
+// Unless the setting NORIX_DBLINK_MASTER names the master database of the orders, the session
+// reaches the demo's own through the link MASTER: the file demoMasterDatabase(path), created
+// with the master's demo rows when missing.
 std::unique_ptr<server::Session> openDemoDatabase(const QString& path);
+QString demoMasterDatabase(const QString& path);   // "x/demo.db" -> "x/demo-master.db"
 
 // Runs the demo scripts on a session and commits.
 void loadDemoRows(server::Session& session);
+// The same, then the master database's own rows (the orders reached through the link MASTER).
+void loadDemoMasterRows(server::Session& session);
 
 } // namespace host

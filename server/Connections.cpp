@@ -89,7 +89,7 @@ void releaseConnection(std::unique_ptr<Connection> c, bool schemaUnchanged)
     const int stillOpen = --r.openByLocation[c->location];
     if (stillOpen == 0)
         r.openByLocation.remove(c->location);
-    const bool reusable = schemaUnchanged && stillOpen == 0 && c->mainSchemaVersion >= 0
+    const bool reusable = schemaUnchanged && stillOpen == 0 && c->mainSchemaVersion >= 0 && c->links.isEmpty()
                           && sqlite3_get_autocommit(c->db) && !sqlite3_next_stmt(c->db, nullptr);
     if (reusable && r.kept.size() < KeptConnections) {
         c->session = nullptr;

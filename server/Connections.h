@@ -4,6 +4,7 @@
 // and reset to the schema image for the next one, with its parsed schema still valid.
 #include "server/Nls.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -23,6 +24,7 @@ struct Connection {
     bool functionsRegistered = false;
     int mainSchemaVersion = -1;      // right after a fresh database was made from the image;
     int tempSchemaVersion = -1;      // -1: the connection is not reusable
+    QList<std::pair<QString, QString>> links;   // database links attached: name, file path
     ~Connection();
 };
 

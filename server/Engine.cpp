@@ -529,7 +529,15 @@ Engine::Statement Engine::statement(const QString& text)
         noteSchemaChanges();
         ensureCatalog();   // after DDL: the cached translations went with the old catalog
     }
-    if (const Statement* cached = statements_.find(text))
+    // Behind a link the same text names the other database's objects.
+    QString linkedKey;
+    if (!link_.isEmpty()) {
+        linkedKey = text;
+        linkedKey += QLatin1Char('\0');
+        linkedKey += QLatin1Char('@') + link_;
+    }
+    const QString& key = link_.isEmpty() ? text : linkedKey;
+    if (const Statement* cached = statements_.find(key))
         return *cached;
     Statement st;
     auto tokens = sql::tokenize(text);   // once: the translator or the compiler takes them over
@@ -537,14 +545,40 @@ Engine::Statement Engine::statement(const QString& text)
         st.program = plsql::compile(text, std::move(tokens));
         st.parameters = plsql::parameters(*st.program);
     } else {
-        st.translation = translator().translate(text, std::move(tokens));
+        st.translation = translator().translate(text, std::move(tokens), link_);
         st.parameters = st.translation->parameters;
         // SET ROLE carries a password: it stays in no cache.
         if (st.translation->kind == sql::StatementKind::SetRole)
             return st;
     }
-    statements_.insert(text, st);
+    statements_.insert(key, st);
     return st;
+}
+
+void Engine::attachLink(const QString& link, const QString& location)
+{
+    if (!sqlite3_get_autocommit(session_.handle()))
+        throw OracleError(12154, QStringLiteral("ORA-12154: the database link %1 cannot be opened inside a transaction")
+                                    .arg(link));
+    sqlite3_stmt* stmt = prepareSqlite(QStringLiteral("ATTACH DATABASE ?1 AS ?2"));
+    bindValue(stmt, 1, location);
+    bindValue(stmt, 2, sql::Catalog::linkSchema(link));
+    try {
+        step(stmt);
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    sqlite3_finalize(stmt);
+    catalog().addLink(link);
+    statements_.clear();
+}
+
+Engine::LinkScope::LinkScope(Engine& engine, const QString& link) : engine_(engine), saved_(engine.link_)
+{
+    if (!engine.catalog().hasLink(link))
+        throw OracleError(2019, QStringLiteral("ORA-02019: connection description for remote database not found"));
+    engine.link_ = link.toUpper();
 }
 
 static int noteMainWrites(void* flag, int action, const char*, const char*, const char* database, const char*)
@@ -707,6 +741,21 @@ void Engine::rollback()
     runCached(*this, cached_->commit, "COMMIT");
 }
 
+namespace {
+
+// "NORIX_MAT.SQ_X@MASTER" -> the link's sequence table and "NORIX_MAT.SQ_X".
+std::pair<QString, QString> sequenceTableAndName(const QString& sequence)
+{
+    const int at = int(sequence.indexOf(u'@'));
+    if (at < 0)
+        return {QStringLiteral("\"%1\"").arg(QLatin1String(sql::SequencesTable)), sequence};
+    return {QStringLiteral("\"%1\".\"%2\"").arg(sql::Catalog::linkSchema(sequence.mid(at + 1)),
+                                                QLatin1String(sql::SequencesTable)),
+            sequence.left(at)};
+}
+
+} // namespace
+
 void Engine::keepSequencesTaken()
 {
     if (sequencesTaken_.isEmpty())
@@ -714,32 +763,51 @@ void Engine::keepSequencesTaken()
     if (!cached_->keepSequence)
         cached_->keepSequence = prepareSqlite(QStringLiteral("UPDATE \"%1\" SET NEXT_VALUE = ?2 WHERE NAME = ?1")
                                                   .arg(QLatin1String(sql::SequencesTable)));
-    sqlite3_stmt* stmt = cached_->keepSequence;
     for (auto it = sequencesTaken_.constBegin(); it != sequencesTaken_.constEnd(); ++it) {
-        bindValue(stmt, 1, it.key());
+        const auto [table, name] = sequenceTableAndName(it.key());
+        const bool linked = name.size() != it.key().size();
+        sqlite3_stmt* stmt = linked ? prepareSqlite(QStringLiteral("UPDATE %1 SET NEXT_VALUE = ?2 WHERE NAME = ?1").arg(table))
+                                    : cached_->keepSequence;
+        bindValue(stmt, 1, name);
         sqlite3_bind_int64(stmt, 2, it.value());
         step(stmt);
-        sqlite3_reset(stmt);
+        if (linked)
+            sqlite3_finalize(stmt);
+        else
+            sqlite3_reset(stmt);
     }
 }
 
 qlonglong Engine::nextValue(const QString& sequence)
 {
-    if (!cached_->nextValue)
-        // RETURNING gives the value this very update took, whoever else shares the database.
-        cached_->nextValue = prepareSqlite(QStringLiteral(
-            "UPDATE \"%1\" SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
-            "RETURNING NEXT_VALUE - INCREMENT_BY, NEXT_VALUE").arg(QLatin1String(sql::SequencesTable)));
-    sqlite3_stmt* stmt = cached_->nextValue;
-    bindValue(stmt, 1, sequence);
-    if (!step(stmt)) {
-        sqlite3_reset(stmt);
-        throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+    // RETURNING gives the value this very update took, whoever else shares the database.
+    static const QString update = QStringLiteral("UPDATE %1 SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
+                                                 "RETURNING NEXT_VALUE - INCREMENT_BY, NEXT_VALUE");
+    const auto [table, name] = sequenceTableAndName(sequence);
+    const bool linked = name.size() != sequence.size();
+    if (!linked && !cached_->nextValue)
+        cached_->nextValue = prepareSqlite(update.arg(table));
+    sqlite3_stmt* stmt = linked ? prepareSqlite(update.arg(table)) : cached_->nextValue;
+    const auto done = [&] {
+        if (linked)
+            sqlite3_finalize(stmt);
+        else
+            sqlite3_reset(stmt);
+    };
+    bindValue(stmt, 1, name);
+    qlonglong value = 0;
+    qlonglong next = 0;
+    try {
+        if (!step(stmt))
+            throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+        value = sqlite3_column_int64(stmt, 0);
+        next = sqlite3_column_int64(stmt, 1);
+        while (step(stmt)) {}
+    } catch (...) {
+        done();
+        throw;
     }
-    const qlonglong value = sqlite3_column_int64(stmt, 0);
-    const qlonglong next = sqlite3_column_int64(stmt, 1);
-    while (step(stmt)) {}
-    sqlite3_reset(stmt);
+    done();
     // Outside a transaction the update commits with its statement; inside one it is remembered.
     if (!sqlite3_get_autocommit(session_.handle()))
         sequencesTaken_.insert(sequence, next);

@@ -85,10 +85,28 @@ public:
     void keepPendingError(std::exception_ptr error) { pendingError_ = error; }
 
     // NEXTVAL: the sequence's next number, taken for good: neither ROLLBACK nor the undo of a
-    // failed statement gives it back, as Oracle's sequences are not transactional.
+    // failed statement gives it back, as Oracle's sequences are not transactional. A sequence
+    // behind a link is named "SCHEMA.SEQ@LINK".
     qlonglong nextValue(const QString& sequence);
     // CURRVAL: the value NEXTVAL last gave this session, per sequence.
     std::optional<qlonglong> currentValue(const QString& sequence) const;
+
+    // Database links (Session::attachLink): another database attached to this connection under
+    // `link` (upper case), at `location` as SQLite opens it. Refused inside a transaction.
+    void attachLink(const QString& link, const QString& location);
+    // The link the session runs behind now: a stand-in called through a link runs there, and
+    // the statements it sends without a link reach that database. Empty: this one.
+    const QString& currentLink() const { return link_; }
+    class LinkScope {
+    public:
+        LinkScope(Engine& engine, const QString& link);   // ORA-02019 for a link not attached
+        ~LinkScope() { engine_.link_ = saved_; }
+        LinkScope(const LinkScope&) = delete;
+        LinkScope& operator=(const LinkScope&) = delete;
+    private:
+        Engine& engine_;
+        QString saved_;
+    };
 
     // The schema image: every schema file run on an empty database (see Schema.h).
     static QByteArray buildSchemaImage();
@@ -123,6 +141,7 @@ private:
     // transaction holds the write lock since, so nobody else has moved them.
     QHash<QString, qlonglong> sequencesTaken_;
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
+    QString link_;                          // see currentLink()
     struct Cached;
     std::unique_ptr<Cached> cached_;
 };

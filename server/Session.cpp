@@ -1,5 +1,6 @@
 #include "server/Session.h"
 
+#include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
 #include "server/Connections.h"
 #include "server/Engine.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUrl>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -80,7 +82,7 @@ class SqlCursor final : public Cursor {
 public:
     SqlCursor(Session& session, std::shared_ptr<const sql::Translation> translation, const QString& text)
         : session_(session), engine_(session.engine()), t_(std::move(translation)), untyped_(t_),
-          text_(t_->typedBinds.isEmpty() ? QString() : text)
+          text_(t_->typedBinds.isEmpty() ? QString() : text), link_(engine_.currentLink())
     {
         if (t_->kind == sql::StatementKind::SetRole)
             roleStatement_ = text;   // the translation keeps no password; the cursor needs it once
@@ -202,7 +204,7 @@ private:
                      || id == QMetaType::Bool)
                 types.insert(name, OracleType::Number);
         }
-        auto wanted = types.isEmpty() ? untyped_ : engine_.translator().translate(text_, types);
+        auto wanted = types.isEmpty() ? untyped_ : engine_.translator().translate(text_, types, link_);
         if (wanted != t_) {
             finalize();
             t_ = std::move(wanted);
@@ -302,6 +304,7 @@ private:
     std::shared_ptr<const sql::Translation> t_;
     std::shared_ptr<const sql::Translation> untyped_;   // as prepared, before the binds' types
     QString text_;
+    QString link_;                                      // the link it was prepared behind
     std::vector<sqlite3_stmt*> stmts_;
     std::vector<bool> writesMain_;
     std::vector<ColumnInfo> columns_;
@@ -417,7 +420,7 @@ void currvalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         const QString name = sequenceArgument(argv[0]);
         const auto value = s.engine().currentValue(name);
         if (!value) {
-            if (!s.engine().catalog().hasSequence(name))
+            if (!s.engine().catalog().hasSequence(name.section(u'@', 0, 0)))
                 noSequence();
             throw OracleError(8002, QStringLiteral(
                 "ORA-08002: sequence %1.CURRVAL is not yet defined in this session").arg(name));
@@ -431,12 +434,10 @@ struct RoutineBinding {
     const Routine* routine;
 };
 
-void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// Runs stand-in function `r` on the SQL arguments; its result or its error goes to `ctx`.
+void callRoutine(sqlite3_context* ctx, Session& s, const Routine& r, int argc, sqlite3_value** argv)
 {
-    auto* binding = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
-    Session& s = *binding->connection->session;
     try {
-        const Routine& r = *binding->routine;
         if (argc > int(r.parameters.size()))
             throw OracleError(6553, QStringLiteral(
                 "ORA-06553: PLS-306: wrong number or types of arguments in call to '%1'")
@@ -463,6 +464,27 @@ void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* binding = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
+    callRoutine(ctx, *binding->connection->session, *binding->routine, argc, argv);
+}
+
+// ORA_AT_LINK(link, routine, args...): the stand-in runs behind the link.
+void atLinkFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    guarded(ctx, [&] {
+        Session& s = sessionOf(ctx);
+        if (argc < 2)
+            throw OracleError(909, QStringLiteral("ORA-00909: invalid number of arguments"));
+        const Routine* r = Routines::instance().find(sequenceArgument(argv[1]));
+        if (!r)
+            throw OracleError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(sequenceArgument(argv[1])));
+        Engine::LinkScope behind(s.engine(), sequenceArgument(argv[0]));
+        callRoutine(ctx, s, *r, argc - 2, argv + 2);
+    });
+}
+
 // The session-bound functions and every stand-in function not yet registered on the connection.
 void registerSessionFunctions(Connection& c)
 {
@@ -475,6 +497,7 @@ void registerSessionFunctions(Connection& c)
         sqlite3_create_function_v2(db, sql::fn::Uid, 0, flags, &c, uidFunction, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db, sql::fn::NextVal, 1, flags, &c, nextvalFunction, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db, sql::fn::CurrVal, 1, flags, &c, currvalFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, sql::fn::AtLink, -1, flags, &c, atLinkFunction, nullptr, nullptr, nullptr);
         c.functionsRegistered = true;
     }
     // Stand-ins are only ever added (a replaced one keeps its place), so the new ones are at the end.
@@ -595,7 +618,11 @@ std::unique_ptr<Session> Session::openFile(const QString& path, const QString& u
 {
     if (!QFileInfo::exists(path))
         createDatabaseFile(path);
-    return open(path, false, user, nullptr);
+    std::unique_ptr<Session> s = open(path, false, user, nullptr);
+    const QString prefix = QStringLiteral("NORIX_DBLINK_");
+    for (const QString& setting : core::InstallationSettingNames(prefix))
+        s->attachLink(setting.mid(prefix.size()), core::InstallationSetting(setting));
+    return s;
 }
 
 std::unique_ptr<Session> Session::openBlank()
@@ -605,7 +632,30 @@ std::unique_ptr<Session> Session::openBlank()
 
 std::unique_ptr<Session> Session::openSibling(const QString& user) const
 {
-    return open(d->connection->location, d->connection->memory, user.isEmpty() ? d->user : user, nullptr);
+    std::unique_ptr<Session> s = open(d->connection->location, d->connection->memory,
+                                      user.isEmpty() ? d->user : user, nullptr);
+    for (const auto& [link, path] : d->connection->links)
+        s->attachLink(link, path);
+    return s;
+}
+
+void Session::attachLink(const QString& link, const QString& path)
+{
+    const QString name = link.trimmed().toUpper();
+    if (name.isEmpty() || d->engine->catalog().hasLink(name))
+        return;
+    const QFileInfo file(path);
+    if (!file.isFile())
+        throw OracleError(12154, QStringLiteral("ORA-12154: could not open the database %1 of the database link %2")
+                                     .arg(path, name));
+    // A memory database's connection reads names as URIs of its own file system; a file lies in
+    // the ordinary one.
+    QString location = file.absoluteFilePath();
+    if (d->connection->memory)
+        location = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(location, "/"))
+                   + QStringLiteral("?vfs=") + QString::fromUtf8(sqlite3_vfs_find(nullptr)->zName);
+    d->engine->attachLink(name, location);
+    d->connection->links.append({name, file.absoluteFilePath()});
 }
 
 std::unique_ptr<Cursor> Session::prepare(const QString& sql)
@@ -657,8 +707,20 @@ double Session::now() const
     return std::floor(t * 86400.0 + 1e-6) / 86400.0;
 }
 
-QVariant Session::packageState(const QString& key) const { return d->packageState.value(key); }
-void Session::setPackageState(const QString& key, const QVariant& value) { d->packageState.insert(key, value); }
+static QString stateKey(const QString& key, const QString& link)
+{
+    return link.isEmpty() ? key : key + QLatin1Char('@') + link;
+}
+
+QVariant Session::packageState(const QString& key) const
+{
+    return d->packageState.value(stateKey(key, d->engine->currentLink()));
+}
+
+void Session::setPackageState(const QString& key, const QVariant& value)
+{
+    d->packageState.insert(stateKey(key, d->engine->currentLink()), value);
+}
 
 NlsSettings& Session::nls() const { return d->connection->nls; }
 

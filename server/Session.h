@@ -70,7 +70,8 @@ class Session {
 public:
     // A fresh database holding the whole schema (cheap: copied from an image built once per process).
     static std::unique_ptr<Session> openMemory(const QString& user = QStringLiteral("NORIX_DEMO"));
-    // A database file; created with the whole schema when it does not exist.
+    // A database file; created with the whole schema when it does not exist. It reaches the
+    // database links that the settings name: NORIX_DBLINK_<LINK> holds the file of link LINK.
     static std::unique_ptr<Session> openFile(const QString& path,
                                              const QString& user = QStringLiteral("NORIX_DEMO"));
     ~Session();
@@ -78,6 +79,16 @@ public:
     // A second session on the same database, as a second login would give (own transaction,
     // own session-private tables and package state).
     std::unique_ptr<Session> openSibling(const QString& user = QString()) const;
+
+    // Database link `link` (any case) to the database file at `path`, which must exist and hold
+    // the same schema: `table@LINK`, `seq.NEXTVAL@LINK` and `package.routine@LINK(...)` reach it,
+    // and a name through a link not attached raises ORA-02019. The file is attached to this
+    // session's connection, so one transaction spans both databases: a failure or a ROLLBACK
+    // undoes the work on both sides. (A file database runs in WAL mode, where a crash in the
+    // middle of a COMMIT may leave one side committed: SQLite's commit across files is atomic
+    // only with rollback journals, which would make readers wait for writers.) Refused inside a
+    // transaction; a sibling session reaches the same links.
+    void attachLink(const QString& link, const QString& path);
 
     std::unique_ptr<Cursor> prepare(const QString& sql);
     // Convenience: prepare, bind in order of parameterNames(), execute.
@@ -96,6 +107,7 @@ public:
     double now() const;                               // day number
 
     // Package state kept per session (NORIX.PKG_NORIX's current company, NLS settings, ...).
+    // A stand-in running behind a link keeps that side's own, under "key@LINK".
     QVariant packageState(const QString& key) const;
     void setPackageState(const QString& key, const QVariant& value);
 

@@ -1,17 +1,22 @@
 #pragma once
-// TF_eDocCancelamento: what the manager needs before it cancels the selected notes: the
-// justification and, for a load's invoices shipped by barcode reader, the motive with the closed
-// physical reception of the returned goods. The answers go back through TF_eDoc::dadosCancelamento.
+// TF_eDocCancelamento: what the manager needs before it cancels the selected documents: the
+// justification and, for a load's invoices shipped by barcode reader, the motive with its
+// follow-up: the closed physical reception of the returned goods ("Desistência da Venda") or the
+// destination order the shipped boxes move to ("Novo Faturamento"), one note in the edits or
+// several row by row in the grid. The answers go back through TF_eDoc::dadosCancelamento.
 #include "framework/C_Single_Form5.h"
+#include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/db/cxGrid.h"
 
 class TF_eDoc;
 
 class TF_eDocCancelamento : public TF_Single_Form5 {
     NORIX_CLASS(TF_eDocCancelamento, TF_Single_Form5)
 public:
-    // `gerenciador` receives the answers; `selecao` is its query of the selected notes.
+    // `gerenciador` receives the answers; `selecao` is its query of the selected notes (none for
+    // CT-e and MDF-e: then only the justification is asked).
     TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* gerenciador, db::TQuery* selecao, bool notaFaturamento);
 
     ui::TSpeedButton* B_OK;
@@ -21,29 +26,69 @@ public:
     ui::TRadioButton* rdbNovoFaturamento;
     ui::TPanel* pnlRecepcaoFisica;
     ui::TEdit* edtRecepcaoFisica;
+    ui::TSpeedButton* spBtnPesquisaRecepFisica;
+    ui::TPanel* pnlPedidoDestino;
+    ui::TEdit* edtPedidoDestino;
+    ui::TSpeedButton* spBtnPesquisaPedidoDestino;
+    ui::TButton* btnTranferenciaExpedicao;
+    ui::TPanel* pnlDocumentosItensLeitor;
+    db::TDataSource* dtsDocumentosComLeitor;
+    ui::TcxGrid* cxGridDocumentos;
+    ui::TcxGridDBTableView* cxGridDocumentosDBTableView;
+    ui::TcxGridDBColumn* colRecepcao;
+    ui::TcxGridDBColumn* colPedidoDestino;
+    ui::TcxGridDBColumn* colTransferencia;
+    ui::TcxGridDBColumn* colBotaoTransferencia;
+    ui::TPanel* pnlRealizouTransferencia;
+    ui::TCheckBox* ckbRealizaTransferencia;
 
     void validaReimpressao(const QString& tipo);
     bool validaJustificativa(const QString& justificativa);
     bool ValidarRecepcaoFisica();
+    bool ValidaPedido(double vOldDestino, double vDestino, double vOrigem);
+    bool ValidaPedidoDestino();
+    void edtPedidoDestinoExit(core::TObject* Sender);
+    void edtRecepcaoFisicaExit(core::TObject* Sender);
     bool vConfirma = false;
     bool vVariosDocumentosComLeitor = false;
 
 protected:
     void FormShow(core::TObject* Sender) override;
+    void FormCloseQuery(core::TObject* Sender, bool& CanClose) override;
     void B_SairClick(core::TObject* Sender) override;
 
 private:
     void B_OKClick(core::TObject* Sender);
-    void motivoClick(core::TObject* Sender);
+    void rdbDesistenciaVendaClick(core::TObject* Sender);
+    void rdbNovoFaturamentoClick(core::TObject* Sender);
+    void btnTranferenciaExpedicaoClick(core::TObject* Sender);
+    void spBtnPesquisaRecepFisicaClick(core::TObject* Sender);
+    void spBtnPesquisaPedidoDestinoClick(core::TObject* Sender);
+    void transferenciaLinha();
+    void pesquisaRecepcaoLinha();
+    void pesquisaPedidoLinha();
     void arrumaMotivo();
-    QString motivo() const;
-    int recepcao() const;
+    void arrumaTransferencia();
+    bool desfazTransferencias();
+    void calculaRespostas();
+    void defineLinha(const char* campo, const QVariant& valor);
+    bool selecaoAberta() const;
+    bool comLeitor() const;
+    QVariant pesquisaRecepcao(const QVariant& sequencialNota, const QVariant& empresa);
+    QVariant pesquisaPedido(const QVariant& empresa);
+    bool desistencia() const { return rdbDesistenciaVenda->Checked(); }
 
     TF_eDoc* gerenciador_;
     db::TQuery* selecao_;
     bool vNotaFaturamento = false;
     bool vExigeRecepcaoFisicaDesistencia = false;
+    bool vRecepcaoAutomatica = false;
     bool vExistePedidoItensLeitor = false;
     int vQtdNfeSelecComLeitor = 0;
+    QString vMotivoCancelamento;
+    int vRecepcaoFisica = 0;
+    int vPedidoDestino = 0;
+    double oldPedido = 0;
+    double newPedido = 0;
     int imprime = 0;
 };

@@ -168,8 +168,8 @@ void TF_eDocContingenciaEPEC::AdicionaProgresso(const QString& texto, ui::TColor
 
 void TF_eDocContingenciaEPEC::CopiaProgressoGerenciador()
 {
-    RichProgresso->Clear();
-    RichProgresso->Lines()->SetText(gerenciador_->RichProgresso->Lines()->Text());
+    // Each of the manager's lines keeps its colour: red failures must stay red here.
+    RichProgresso->CopyFrom(*gerenciador_->RichProgresso);
 }
 
 void TF_eDocContingenciaEPEC::ProcessaSelecionadas(bool regerar)
@@ -223,6 +223,30 @@ void TF_eDocContingenciaEPEC::RegerarNFe(double id_nota_fiscal)
   norix.pkg_rpl.enable_replication_mode;
   for n in (select sequencial_nota, origem from norix_nfe.nota_fiscal where id_nota_fiscal = :p_id_nota_fiscal) loop
     norix_nfe.pkg_nota_fiscal.gerar_nfe(n.sequencial_nota, n.origem, 1);
+    for i in (select i.sequencial_item_saida_produto id from norix_ven.item_saida_produto i
+               where i.sequencial_nota_saida = n.sequencial_nota and n.origem = 'F'
+              union all
+              select i.sequencial_item_nota_servico from norix_mat.item_nota_servico i
+               where i.sequencial_nota_saida = n.sequencial_nota and n.origem = 'A'
+              union all
+              select i.sequencial_item_entrada from norix_mat.item_entrada i
+               where i.sequencial_nota_entrada = n.sequencial_nota and n.origem = 'ES'
+              union all
+              select i.id_item_especie_nota from norix_pec.item_especie_nota i
+               where i.sequencial_nota_entrada = n.sequencial_nota and n.origem in ('FEA', 'FE')
+              union all
+              select i.id_item_descricao_nota from norix_pec.item_descricao_nota i
+               where i.sequencial_nota_entrada = n.sequencial_nota and n.origem in ('FEM', 'FE')
+              union all
+              select i.id_devolucao_cliente_item from norix_ven.devolucao_cliente_item i, norix_ven.devolucao_cliente d
+               where d.id_devolucao_cliente = i.id_devolucao_cliente and d.sequencial_nota_entrada = n.sequencial_nota
+                 and n.origem = 'DS'
+              union all
+              select i.id_item_nota_devolucao from norix_pec.item_nota_devolucao i, norix_mat.entrada_nota_devolucao e
+               where e.id_entrada_nota_devolucao = i.id_entrada_nota_devolucao and e.id_nota_devolucao = n.sequencial_nota
+                 and n.origem = 'DE') loop
+      norix_nfe.pkg_item_nota.gerar_item_nfe(i.id, n.origem, 1);
+    end loop;
   end loop;
   commit;
   norix.pkg_rpl.disable_replication_mode;

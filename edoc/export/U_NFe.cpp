@@ -41,6 +41,24 @@ db::TQuery* novaQuery(core::TComponent* owner, const QString& name, const char* 
     return q;
 }
 
+db::TQuery* novaQuery(core::TComponent* owner, const QString& name, const QString& sql)
+{
+    db::TQuery* q = novaQuery(owner, name, nullptr);
+    q->SQL.SetText(sql);
+    return q;
+}
+
+// A kind's header and item queries: its inner select inside the shared outer one.
+QString cabecalho(const char* notas)
+{
+    return QString::fromUtf8(nfe_sql::CabecalhoInicio) + QString::fromUtf8(notas) + QString::fromUtf8(nfe_sql::CabecalhoFim);
+}
+
+QString itens(const char* linhas)
+{
+    return QString::fromUtf8(nfe_sql::ItemInicio) + QString::fromUtf8(linhas) + QString::fromUtf8(nfe_sql::ItemFim);
+}
+
 // A failure of a step keeps its own prefix, then the underlying text.
 [[noreturn]] void falha(const QString& prefixo, const std::exception& e)
 {
@@ -286,11 +304,33 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
 
     Q_NF_DevolucaoEntrada = novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), nfe_sql::NF_DevolucaoEntrada);
     Q_NFItem_DevolucaoEntrada =
-        novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoEntrada"), nfe_sql::NFItem_DevolucaoEntrada);
+        novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoEntrada"), itens(nfe_sql::ItensDevolucaoEntrada));
     Q_NF_ReferenciadasDevEntrada =
         novaQuery(this, QStringLiteral("Q_NF_ReferenciadasDevEntrada"), nfe_sql::NF_ReferenciadasDevEntrada);
     Q_Localiza_DevolucaoEntrada =
         novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoEntrada"), nfe_sql::LocalizaDevolucaoEntrada);
+    Q_NF_Faturamento = novaQuery(this, QStringLiteral("Q_NF_Faturamento"), cabecalho(nfe_sql::NF_Faturamento));
+    Q_NFItem_Faturamento = novaQuery(this, QStringLiteral("Q_NFItem_Faturamento"), itens(nfe_sql::ItensFaturamento));
+    Q_Localiza_Faturamento = novaQuery(this, QStringLiteral("Q_Localiza_Faturamento"), nfe_sql::LocalizaSaidaCliente);
+    Q_NF_Avulsa = novaQuery(this, QStringLiteral("Q_NF_Avulsa"), cabecalho(nfe_sql::NF_Avulsa));
+    Q_NFItem_Avulsa = novaQuery(this, QStringLiteral("Q_NFItem_Avulsa"), itens(nfe_sql::ItensAvulsa));
+    Q_NF_ReferenciadasAvulsa =
+        novaQuery(this, QStringLiteral("Q_NF_ReferenciadasAvulsa"), nfe_sql::NF_ReferenciadasAvulsa);
+    Q_Titulo = novaQuery(this, QStringLiteral("Q_Titulo"), nfe_sql::Titulo);
+    Q_NF_EntradaSuprimento =
+        novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
+    Q_NFItem_EntradaSuprimento =
+        novaQuery(this, QStringLiteral("Q_NFItem_EntradaSuprimento"), itens(nfe_sql::ItensEntrada));
+    Q_Localiza_EntradaSuprimento =
+        novaQuery(this, QStringLiteral("Q_Localiza_EntradaSuprimento"), nfe_sql::LocalizaEntradaFornecedor);
+    Q_NF_DevolucaoSaida = novaQuery(this, QStringLiteral("Q_NF_DevolucaoSaida"), cabecalho(nfe_sql::NF_DevolucaoSaida));
+    // The returned goods are the incoming note's lines, as for a supply note.
+    Q_NFItem_DevolucaoSaida =
+        novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoSaida"), itens(nfe_sql::ItensEntrada));
+    Q_NF_ReferenciadasDevSaida =
+        novaQuery(this, QStringLiteral("Q_NF_ReferenciadasDevSaida"), nfe_sql::NF_ReferenciadasDevSaida);
+    Q_Localiza_DevolucaoSaida =
+        novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoSaida"), nfe_sql::LocalizaDevolucaoSaida);
 
     CriaRelatorio();
     AbreEndereco = abreNoNavegador;
@@ -298,11 +338,18 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
 
 const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
 {
-    // The other kinds ("F", "A", "DS", "FE", "ES", "EC") join with their own query pairs.
     static const TipoNota tipos[] = {
         {QStringLiteral("DE"), &TF_NFe::Q_NF_DevolucaoEntrada, &TF_NFe::Q_NFItem_DevolucaoEntrada,
          &TF_NFe::Q_NF_ReferenciadasDevEntrada, &TF_NFe::Q_Localiza_DevolucaoEntrada, true,
          nfe_sql::GravaTextoSaida},
+        {QStringLiteral("F"), &TF_NFe::Q_NF_Faturamento, &TF_NFe::Q_NFItem_Faturamento, nullptr,
+         &TF_NFe::Q_Localiza_Faturamento, true, nfe_sql::GravaTextoSaida},
+        {QStringLiteral("A"), &TF_NFe::Q_NF_Avulsa, &TF_NFe::Q_NFItem_Avulsa, &TF_NFe::Q_NF_ReferenciadasAvulsa,
+         &TF_NFe::Q_Localiza_Faturamento, true, nfe_sql::GravaTextoSaida},
+        {QStringLiteral("ES"), &TF_NFe::Q_NF_EntradaSuprimento, &TF_NFe::Q_NFItem_EntradaSuprimento, nullptr,
+         &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
+        {QStringLiteral("DS"), &TF_NFe::Q_NF_DevolucaoSaida, &TF_NFe::Q_NFItem_DevolucaoSaida,
+         &TF_NFe::Q_NF_ReferenciadasDevSaida, &TF_NFe::Q_Localiza_DevolucaoSaida, true, nfe_sql::GravaTextoEntrada},
     };
     for (const TipoNota& t : tipos) {
         if (t.tpnf == tpnf)
@@ -600,6 +647,20 @@ QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& texto
     r.registro(QStringLiteral("X26"), Registros::campos(nf, {"QVOL", "ESP", "MARCA", "NVOL", "PESOL", "PESOB"}));
     if (tipo.tpnf == QLatin1String("F"))
         r.registro(QStringLiteral("X33"), Registros::campos(nf, {"NLACRE"}));
+    if (tipo.tpnf == QLatin1String("F") || tipo.tpnf == QLatin1String("A")) {
+        etapa(QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): "), [&] {
+            Q_Titulo->Close();
+            Q_Titulo->ParamByName(QStringLiteral("NFAT"))->SetValue(inteiro(numeroNFe));
+            Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
+            Q_Titulo->Open();
+        });
+        r.registro(QStringLiteral("Y"));
+        r.registro(QStringLiteral("Y02"), Q_Titulo->IsEmpty() ? QStringList{QString(), QString(), QString(), QString()}
+                                                              : Registros::campos(Q_Titulo, {"NFAT", "VORIG", "VDESC", "VLIQ"}));
+        for (Q_Titulo->First(); !Q_Titulo->Eof(); Q_Titulo->Next())
+            r.registro(QStringLiteral("Y07"), Registros::campos(Q_Titulo, {"NDUP", "DVENC", "VDUP"}));
+        Q_Titulo->Close();
+    }
     r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), texto(nf, "INFCPL") + textoAdicional});
     return r.texto();
 }

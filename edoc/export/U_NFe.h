@@ -52,6 +52,28 @@ public:
     db::TQuery* Q_NF_ReferenciadasDevEntrada;
     db::TQuery* Q_Localiza_DevolucaoEntrada;
 
+    // Kind "F": sales invoices of a load.
+    db::TQuery* Q_NF_Faturamento;
+    db::TQuery* Q_NFItem_Faturamento;
+    db::TQuery* Q_Localiza_Faturamento;
+    // Kind "A": stand-alone outgoing notes.
+    db::TQuery* Q_NF_Avulsa;
+    db::TQuery* Q_NFItem_Avulsa;
+    db::TQuery* Q_NF_ReferenciadasAvulsa;
+    // The instalments of "F" and "A" notes.
+    db::TQuery* Q_Titulo;
+
+    // Kind "ES": incoming supply notes.
+    db::TQuery* Q_NF_EntradaSuprimento;
+    db::TQuery* Q_NFItem_EntradaSuprimento;
+    db::TQuery* Q_Localiza_EntradaSuprimento;
+
+    // Kind "DS": incoming returns of sold goods.
+    db::TQuery* Q_NF_DevolucaoSaida;
+    db::TQuery* Q_NFItem_DevolucaoSaida;
+    db::TQuery* Q_NF_ReferenciadasDevSaida;
+    db::TQuery* Q_Localiza_DevolucaoSaida;
+
     // Conference print: the notes of key list 2 in the shape of a DANFE, one block per note.
     db::TQuery* Q_RelatorioItens;
     db::TQuery* Q_RelatorioFatura;

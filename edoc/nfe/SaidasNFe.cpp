@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace edoc {
 
@@ -38,7 +39,7 @@ const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado 
 // What the facades read of a selected note besides the selection's own columns.
 struct SaidasNFe::Nota {
     QVariant id;
-    QString numero, chave, situacao, nome;
+    QString numero, serie, chave, situacao, nome;
     QVariant entidade;
     int formaEmissao = 1;
     bool tarjaCancelada = false, imprimePdf = false;
@@ -46,7 +47,10 @@ struct SaidasNFe::Nota {
     bool conferencia() const { return situacao != u"A" && formaEmissao == 1; }
 };
 
-SaidasNFe::SaidasNFe(TF_eDoc& janela) : e_(janela) {}
+SaidasNFe::SaidasNFe(TF_eDoc& janela)
+    : e_(janela), nfse_(janela.TabSheetNFSe->TabVisible() && janela.TabSheetNFSe->Visible())
+{
+}
 
 SaidasNFe::Nota SaidasNFe::nota(db::TQuery* selecao)
 {
@@ -56,6 +60,7 @@ SaidasNFe::Nota SaidasNFe::nota(db::TQuery* selecao)
     n.chave = selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString();
     n.situacao = selecao->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     n.formaEmissao = selecao->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger();
+    n.serie = selecao->FieldByName(QStringLiteral("SERIE"))->AsString();
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_NotaSaida"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT N.NOME_DEST, N.ID_ENTIDADE_DEST, NVL(P.NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA,
        NVL(P.IMPRIME_DOCUMENTO_PDF, 0) IMPRIME_DOCUMENTO_PDF
@@ -77,19 +82,75 @@ SELECT N.NOME_DEST, N.ID_ENTIDADE_DEST, NVL(P.NFE_TARJA_CANCELADA, 0) NFE_TARJA_
 
 QString SaidasNFe::baixarDanfe(const QString& chave)
 {
-    const QString endereco = e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
-                                            {{QStringLiteral("ChaveNota"), chave},
-                                             {QStringLiteral("url"), QStringLiteral("1")},
-                                             {QStringLiteral("ModoImpressao"), QStringLiteral("PDF")}});
+    return baixarPdf(QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+                     {{QStringLiteral("ChaveNota"), chave},
+                      {QStringLiteral("url"), QStringLiteral("1")},
+                      {QStringLiteral("ModoImpressao"), QStringLiteral("PDF")}},
+                     chave);
+}
+
+QString SaidasNFe::baixarPdf(const QString& caminho, const net::Fields& campos, const QString& nome)
+{
+    const QString endereco = e_.Manager.get(caminho, campos);
     validaException(endereco, e_.Manager.delimitador());
     const QByteArray pdf = e_.Manager.baixar(endereco);
     if (!pdf.startsWith("%PDF-"))
         throw EManagerError(QStringLiteral("O arquivo recebido do Gerenciador e-Doc não é um PDF."));
-    const QString arquivo = QDir(QDir::tempPath()).filePath(U_NORIX::NomeArquivoSeguro(chave) + QStringLiteral(".pdf"));
+    const QString arquivo = QDir(QDir::tempPath()).filePath(U_NORIX::NomeArquivoSeguro(nome) + QStringLiteral(".pdf"));
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
         throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
     return arquivo;
+}
+
+// The note's PDF: the DANFE of an NF-e, the service note's own document on the NFS-e tab (named
+// by its number, for the company's city).
+QString SaidasNFe::baixarDocumento(const Nota& n)
+{
+    if (!nfse_)
+        return baixarDanfe(n.chave);
+    return baixarPdf(QStringLiteral("/ManagerAPIWeb/nfse/imprime"),
+                     {{QStringLiteral("NomeCidade"), e_.Q_Parametros->FieldByName(QStringLiteral("CIDADE"))->AsString()},
+                      {QStringLiteral("NumRPS"), n.numero},
+                      {QStringLiteral("SerieRPS"), n.serie},
+                      {QStringLiteral("ChaveNota"), n.chave},
+                      {QStringLiteral("url"), QStringLiteral("1")}},
+                     n.numero);
+}
+
+QString SaidasNFe::imprimirNoManager(const Nota& n, const QString& impressora)
+{
+    if (nfse_)
+        return e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfse/imprime"),
+                              {{QStringLiteral("NomeCidade"), e_.Q_Parametros->FieldByName(QStringLiteral("CIDADE"))->AsString()},
+                               {QStringLiteral("NumRPS"), n.numero},
+                               {QStringLiteral("SerieRPS"), n.serie},
+                               {QStringLiteral("ChaveNota"), n.chave},
+                               {QStringLiteral("Impressora"), impressora},
+                               {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                               {QStringLiteral("quantidade"), QStringLiteral("1")},
+                               {QStringLiteral("Url"), QStringLiteral("0")}});
+    return e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
+                          {{QStringLiteral("ChaveNota"), n.chave},
+                           {QStringLiteral("Impressora"), impressora},
+                           {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                           {QStringLiteral("quantidade"), QStringLiteral("1")},
+                           {QStringLiteral("Url"), QStringLiteral("0")}});
+}
+
+void SaidasNFe::imprimirUnidadeTributada()
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_UnidadeTributada"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT COUNT(*) QTD
+  FROM NORIX_NFE.ITEM_NOTA I
+ WHERE I.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
+   AND NVL(I.UNIDADE_TRIBUTAVEL, I.UNIDADE) <> I.UNIDADE)")));
+    q->Open();
+    const bool tributada = q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0
+                           || U_NORIX::NomeBancoDados() == QLatin1String("ZAZIDUR");
+    validaException(e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/modo"),
+                                   {{QStringLiteral("ImprimirUnidadeTributada"), tributada ? QStringLiteral("1") : QStringLiteral("0")}}),
+                    e_.Manager.delimitador());
 }
 
 QString SaidasNFe::arquivoUnido(const QStringList& arquivos)
@@ -119,6 +180,8 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
         if (!selecao->Active() || selecao->IsEmpty()) {
             ui::MessageDlg(kNenhumSelecionado, ui::mtWarning, {ui::mbOK});
         } else {
+            if (!nfse_)
+                imprimirUnidadeTributada();
             e_.exibirLog(QStringLiteral("Buscando documentos eletrônicos..."), ui::clBlack);
             QStringList arquivos;
             for (selecao->First(); !selecao->Eof(); selecao->Next()) {
@@ -127,9 +190,11 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
                     U_NORIX::InsereClausulaIn(5, n.id);
                     continue;
                 }
-                e_.exibirLog(QStringLiteral("Realizando download da NF-e ") + n.numero + QStringLiteral(" ..."), ui::clBlack);
+                e_.exibirLog((nfse_ ? QStringLiteral("Realizando download da NFS-e ") : QStringLiteral("Realizando download da NF-e "))
+                                 + n.numero + QStringLiteral(" ..."),
+                             ui::clBlack);
                 try {
-                    arquivos << baixarDanfe(n.chave);
+                    arquivos << baixarDocumento(n);
                 } catch (const core::EAbort&) {
                     throw;
                 } catch (const std::exception& erro) {
@@ -176,6 +241,8 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
     selecao->First();
     const Nota primeira = nota(selecao);
     try {
+        if (!nfse_)
+            imprimirUnidadeTributada();
         if (primeira.imprimePdf) {
             // The company prints the manager's PDFs on the desktop's printer.
             QStringList arquivos;
@@ -186,7 +253,7 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
                     continue;
                 }
                 try {
-                    arquivos << baixarDanfe(n.chave);
+                    arquivos << baixarDocumento(n);
                 } catch (const core::EAbort&) {
                     throw;
                 } catch (const std::exception& erro) {
@@ -211,12 +278,7 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
                 }
                 // Each answer is read: a note the manager did not print is reported, not counted.
                 try {
-                    const QString resposta = e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime"),
-                                                            {{QStringLiteral("ChaveNota"), n.chave},
-                                                             {QStringLiteral("Impressora"), impressora},
-                                                             {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
-                                                             {QStringLiteral("quantidade"), QStringLiteral("1")},
-                                                             {QStringLiteral("Url"), QStringLiteral("0")}});
+                    const QString resposta = imprimirNoManager(n, impressora);
                     validaException(resposta, e_.Manager.delimitador());
                     ++impressos;
                 } catch (const core::EAbort&) {
@@ -254,6 +316,81 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
         core::Owned<TF_NFe> relatorio(core::Create<TF_NFe>(&e_));
         relatorio->ConferenciaDanfe(5, true, true);
     }
+}
+
+// ---- imported incoming documents -------------------------------------------------------------
+
+void SaidasNFe::processarDocumentoImportado(const QString& tipo)
+{
+    e_.RichProgresso->Clear();
+    db::TQuery* doc = e_.Q_NotasDestinadas;
+    const QString especie = doc->FieldByName(QStringLiteral("ESPECIE"))->AsString().trimmed().toUpper();
+    const QString chave = doc->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE"))->AsString();
+    const QString numero = doc->FieldByName(QStringLiteral("NOTA_ENTRADA"))->AsString();
+    const bool cte = especie == u"CTE";
+    if ((tipo == u"Visualizar" || tipo == u"Imprimir") && (especie == u"NFE" || cte)) {
+        e_.exibirLog(QStringLiteral("Buscando documento eletrônico..."), ui::clBlack);
+        e_.exibirLog((cte ? QStringLiteral("Realizando download da CT-e ") : QStringLiteral("Realizando download da NF-e "))
+                         + numero + QStringLiteral(" ..."),
+                     ui::clBlack);
+        const QString caminho = cte ? QStringLiteral("/ManagerAPIWeb/cte/imprime") : QStringLiteral("/ManagerAPIWeb/nfe/imprime");
+        try {
+            if (tipo == u"Visualizar") {
+                const QString arquivo = cte ? baixarPdf(caminho, {{QStringLiteral("ChaveNota"), chave},
+                                                                  {QStringLiteral("url"), QStringLiteral("1")}},
+                                                        chave)
+                                            : baixarDanfe(chave);
+                e_.exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), ui::clGreen);
+                U_NORIX::AbreArquivo(U_NORIX::UneArquivosPDF(
+                    {arquivo}, (cte ? QStringLiteral("Dactes") : QStringLiteral("Danfe"))
+                                   + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
+                                   + QStringLiteral(".pdf")));
+            } else {
+                const QString resposta = e_.Manager.get(caminho, {{QStringLiteral("ChaveNota"), chave},
+                                                                  {QStringLiteral("Impressora"), e_.impressoraEdocSelecionada()},
+                                                                  {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                                                  {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                                                  {QStringLiteral("Url"), QStringLiteral("0")}});
+                validaException(resposta, e_.Manager.delimitador());
+                ui::MessageDlg(QStringLiteral("Documento impresso na impressora padrão!"), ui::mtInformation, {ui::mbOK});
+            }
+        } catch (const core::EAbort&) {
+            throw;
+        } catch (const std::exception& erro) {
+            e_.exibirLog(mensagem(erro), ui::clRed);
+        }
+        return;
+    }
+    if (tipo != u"Exportar")
+        return;
+    // The XML the authority made available for the key, saved where the user says.
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_XMLMDeExportados"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT X.CHAVE, X.ARQUIVO_ZIP_NOME, X.ARQUIVO_XML
+  FROM NORIX_FIS.MDE_XMLNFE X
+ WHERE X.ARQUIVO_XML IS NOT NULL AND X.CHAVE = :CHAVE)")));
+    q->ParamByName(QStringLiteral("CHAVE"))->SetValue(chave);
+    q->Open();
+    if (q->IsEmpty()) {
+        e_.exibirLog(QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz..."), ui::clRed);
+        return;
+    }
+    ui::TSaveDialog salvar(nullptr);
+    salvar.SetName(QStringLiteral("SalvarXMLDFe"));
+    salvar.Filter = QStringLiteral("Xml Files (.xml)|.xml");
+    // The name comes from the authority's archive: it may name no folder.
+    const QString nome =
+        U_NORIX::NomeArquivoSeguro(q->FieldByName(QStringLiteral("ARQUIVO_ZIP_NOME"))->AsString()) + QStringLiteral(".xml");
+    salvar.FileName = nome;
+    if (!salvar.Execute())
+        return;
+    const QString arquivo = QDir(QFileInfo(salvar.FileName).absolutePath()).filePath(nome);
+    QFile f(arquivo);
+    const QByteArray bytes = q->FieldByName(QStringLiteral("ARQUIVO_XML"))->AsString().toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        e_.exibirLog(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo, ui::clRed);
+        return;
+    }
+    e_.exibirLog(QStringLiteral("Documento eletrônico salvo na pasta selecionada..."), ui::clGreen);
 }
 
 // ---- e-mail ----------------------------------------------------------------------------------
@@ -303,16 +440,27 @@ bool SaidasNFe::verificaSelecaoExportaXml(db::TQuery* selecao)
 void SaidasNFe::reenviarEmailFacade(db::TQuery* selecao)
 {
     selecao->First();
-    if (verificaSelecaoReenviarEmail(selecao)
-        && ui::MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mtConfirmation,
-                          ui::mbYesNo)
-               == ui::mrYes) {
+    if (!verificaSelecaoReenviarEmail(selecao))
+        return;
+    if (ui::MessageDlg(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::mtConfirmation, ui::mbYesNo)
+        == ui::mrYes) {
         e_.RichProgresso->Clear();
         e_.habilitarOperacoes(false);
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             const Nota n = nota(selecao);
             enviarEmailNFe(n.chave, n.nome, n.numero, n.entidade);
         }
+        e_.habilitarOperacoes(true, true);
+    }
+    // Whatever the answer: a company that mails boletos may send the notes' boletos again.
+    if (e_.Q_Parametros->Active() && !e_.Q_Parametros->IsEmpty()
+        && e_.Q_Parametros->FieldByName(QStringLiteral("ENVIAR_EMAIL_BOLETO"))->AsInteger() == 1
+        && ui::MessageDlg(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?"),
+                          ui::mtConfirmation, ui::mbYesNo)
+               == ui::mrYes) {
+        e_.RichProgresso->Clear();
+        e_.habilitarOperacoes(false);
+        e_.etapaBoletosAposEnvio(selecao, true);
         e_.habilitarOperacoes(true, true);
     }
 }

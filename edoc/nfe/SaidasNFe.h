@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/net/HttpClient.h"
+
 class TF_eDoc;
 namespace db {
 class TQuery;
@@ -24,6 +26,10 @@ public:
     void reenviarEmailFacade(db::TQuery* selecao);
     void exportarXmlFacade(db::TQuery* selecao);
 
+    // The imported incoming document the window was opened on (the incoming-invoice screen's
+    // DF-e): `tipo` "Visualizar", "Imprimir" or "Exportar".
+    void processarDocumentoImportado(const QString& tipo);
+
     // Selection checks: a message and false when the selection cannot go on.
     bool verificaSelecaoReenviarEmail(db::TQuery* selecao);
     bool verificaSelecaoExportaXml(db::TQuery* selecao);
@@ -38,14 +44,22 @@ public:
     // The DANFE PDF of one note, downloaded from the manager into the temporary folder; raises
     // with the reason when the manager has none, points elsewhere or sends something else.
     QString baixarDanfe(const QString& chave);
+    // A PDF the manager offers at the address its answer to GET `caminho` gives, saved in the
+    // temporary folder as `nome` + ".pdf".
+    QString baixarPdf(const QString& caminho, const net::Fields& campos, const QString& nome);
 
 private:
     struct Nota;
     Nota nota(db::TQuery* selecao);
+    QString baixarDocumento(const Nota& n);
+    QString imprimirNoManager(const Nota& n, const QString& impressora);
+    // Tells the manager whether the DANFEs of the selected notes show the taxable unit.
+    void imprimirUnidadeTributada();
     QString arquivoUnido(const QStringList& arquivos);
     bool conferenciaPermitida(const Nota& atual);
     void exportarXMLNFSe(const QVariant& id_nota, const QString& caminho);
     TF_eDoc& e_;
+    bool nfse_;   // the NFS-e tab is showing: its service notes instead of NF-e
 };
 
 } // namespace edoc

@@ -253,6 +253,13 @@ const std::vector<Coluna>& colunasNota()
 #define GTIN "NVL(I.GTIN, 'SEM GTIN')"
 #define QTD "CASE WHEN V.TIPO_DEVOLUCAO = 'V' THEN '0' ELSE " V4("I.QUANTIDADE") " END"
 #define VUN "I.VALOR_UNITARIO"   // the view's text, 10 decimals
+// One customer's database invoices shipped goods per box when their package holds several units.
+#define CAIXA                                                                                                     \
+    "(NVL(V.TIPO_DEVOLUCAO, ' ') <> 'V' AND NVL(IP.QUANTIDADE_EXPEDIDO, 0) > 0 AND NVL(PR.QUANTIDADE_CAIXA, 0) > 1 "  \
+    "AND (SELECT UPPER(MIN(NAME)) FROM NORIX.PARAMETERS) = 'ZAZIDUR')"
+#define GTIN_CAIXA                                                                                                \
+    "NVL((SELECT MAX(B.CODIGO_BARRA) FROM NORIX_VEN.PRODUTO_CODIGO_BARRA B WHERE B.SEQUENCIAL_PRODUTO = "          \
+    "I.SEQUENCIAL_PRODUTO AND B.PADRAO = '14' AND NORIX.VALIDA_GTIN(B.CODIGO_BARRA) = 1), " GTIN ")"
 #define ALIQ(x) "TO_CHAR(" x ", 'FM990.0000')"
 
 const std::vector<Coluna>& colunasItem()
@@ -260,7 +267,7 @@ const std::vector<Coluna>& colunasItem()
     static const std::vector<Coluna> c = {
         {"nItem_H02", "I.NUMERO_ITEM"},
         {"cProd_I02", "I.CODIGO_PRODUTO"},
-        {"cEAN_I03", GTIN},
+        {"cEAN_I03", "CASE WHEN " CAIXA " THEN " GTIN_CAIXA " ELSE " GTIN " END"},
         {"cBarra_I03a", QUANDO(EM_VIGOR("2020.005", "1.20"), "I.CODIGO_BARRA")},
         {"xProd_I04", "NVL2(I.CODIGO_ITEM_CLIENTE, I.CODIGO_ITEM_CLIENTE || ' - ', NULL) || I.DESCRICAO"},
         {"NCM_I05", "I.NCM"},
@@ -270,9 +277,10 @@ const std::vector<Coluna>& colunasItem()
         {"cBenef_I05f", "I.CODIGO_BENEFICIO", "NULL"},
         {"EXTIPI_I06", "I.EXTIPI"},
         {"CFOP_I08", "I.CFOP"},
-        {"uCom_I09", "I.UNIDADE"},
-        {"qCom_I10", QTD},
-        {"vUnCom_I10a", VUN},
+        {"uCom_I09", "CASE WHEN " CAIXA " THEN 'CX' ELSE I.UNIDADE END"},
+        {"qCom_I10", "CASE WHEN " CAIXA " THEN " V4("I.QUANTIDADE / PR.QUANTIDADE_CAIXA") " ELSE " QTD " END"},
+        {"vUnCom_I10a", "CASE WHEN " CAIXA " THEN TO_CHAR(I.VALOR_UNITARIO_NUMERICO * PR.QUANTIDADE_CAIXA, "
+                        "'FM99999999990.0000000000') ELSE " VUN " END"},
         {"vProd_I11", V2Z("I.VALOR_TOTAL")},
         {"cEANTrib_I12", GTIN},
         {"cBarraTrib_I71", QUANDO(EM_VIGOR("2020.005", "1.20"), "I.CODIGO_BARRA")},
@@ -409,7 +417,10 @@ const QString& TagsNFe::sqlItem()
         + consultaEmDuasVersoes(colunasItem(), QStringLiteral("I.ID_ITEM_NOTA id_item_nota"),
                                 QStringLiteral("  FROM NORIX_NFE.VW_ITEM_NFE2 I\n"
                                                "  JOIN NORIX_NFE.VW_NFE2 V ON V.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
-                                               "  LEFT JOIN NORIX_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = :EMPRESA"),
+                                               "  LEFT JOIN NORIX_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = :EMPRESA\n"
+                                               "  LEFT JOIN NORIX_VEN.ITEM_PEDIDO IP "
+                                               "ON IP.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO\n"
+                                               "  LEFT JOIN NORIX_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"),
                                 QStringLiteral("I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
                                 QStringLiteral(" ORDER BY 1"));
     return sql;
@@ -525,7 +536,7 @@ void adicionarCampos(QStringList& lista, db::TDataSet* ds)
 
 struct TagsNFe::Consultas {
     db::TQuery *existeCST, *nota, *item, *fatura, *duplicatas, *exportacao, *autorizaXml, *di, *adicoes, *credito,
-        *combustivel, *drawback, *exportIndireta, *obsCont, *pagamentos, *intermediador, *parteYB,
+        *combustivel, *drawback, *exportIndireta, *obsCont, *pagamentos, *pagamentoCartao, *intermediador, *parteYB,
         *email, *categoria, *grava;
     std::vector<db::TQuery*> referencias;
 };
@@ -659,6 +670,47 @@ SELECT P.FORMA_PGTO_SEFAZ "tPag_YA02",
   FROM NORIX_NFE.NOTA_FISCAL_PAGAMENTO P
  WHERE P.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
  ORDER BY P.SEQUENCIA)"));
+    // The card the order was paid by through the acquirer's payment link: its newest
+    // pre-authorisation. The YB columns stay empty here; the YB part carries the intermediary.
+    q_->pagamentoCartao = cria("Q_TagsNFePagamentoCartao", QStringLiteral(R"(/*PRG# 2101*/
+SELECT NVL(E.FORMA_PGTO_SEFAZ, '03') "TPAG_YA02",
+       CASE WHEN NVL(E.FORMA_PGTO_SEFAZ, '03') = '99' THEN E.DESCRICAO END "xPag_YA02a",
+       TO_CHAR(N.VALOR_TOTAL, 'FM9999999999990.00') "VPAG_YA03",
+       CASE WHEN N.TIPO_DOCUMENTO <> 0 THEN '1' END "TPINTEGRA_YA04A",
+       CASE WHEN :ENVIOU_B25C = '1' THEN :CNPJ_INTERMED ELSE NORIX.SO_NUMERO(EC.CPF_CNPJ) END "CNPJ_YA05",
+       DECODE(UPPER(H.BANDEIRA), 'VISA', '01', 'MASTERCARD', '02', 'AMERICAN EXPRESS', '03', 'SOROCRED', '04',
+              'DINERS CLUB', '05', 'ELO', '06', 'HIPERCARD', '07', 'AURA', '08', 'CABAL', '09', 'ALELO', '10',
+              'BANES CARD', '11', 'CALCARD', '12', 'CREDZ', '13', 'DISCOVER', '14', 'GOODCARD', '15',
+              'GREENCARD', '16', 'HIPER', '17', 'JCB', '18', 'MAIS', '19', 'MAXVAN', '20', 'POLICARD', '21',
+              'REDECOMPRAS', '22', 'SODEXO', '23', 'VALECARD', '24', 'VEROCHEQUE', '25', 'VR', '26', 'TICKET', '27',
+              '99') "TBAND_YA06",
+       H.CODIGO_AUTORIZACAO "CAUT_YA07",
+       '0.00' "VTROCO_YA09",
+       NULL "CNPJ_YB02",
+       NULL "idCadIntTran_YB02",
+       CASE WHEN TRUNC(SYSDATE) >= NORIX_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, 1.11, :AMBIENTE)
+            THEN NORIX.SO_NUMERO(EC.CPF_CNPJ) END "CNPJPag_YA03c",
+       CASE WHEN TRUNC(SYSDATE) >= NORIX_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, 1.11, :AMBIENTE)
+            THEN EC.UF END "UFPag_YA03d",
+       CASE WHEN TRUNC(SYSDATE) >= NORIX_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, 1.11, :AMBIENTE)
+             AND NVL(EMP.TIPO_PESSOA, 'J') <> 'F' THEN LPAD(NORIX.SO_NUMERO(EMP.CGC), 14, '0') END "CNPJReceb_YA07a",
+       H.ID_HISTORICO_TRANSACAO_CARTAO chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM NORIX_NFE.NOTA_FISCAL N
+  JOIN NORIX_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+  JOIN NORIX_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+  JOIN NORIX_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA
+                                   AND E.TIPO = 'CT' AND E.TIPO_INTEGRACAO_API = 1
+  JOIN NORIX_VEN.HISTORICO_TRANSACAO_CARTAO H ON H.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND H.OPERACAO = 'F'
+  LEFT JOIN NORIX_FIN.CREDENCIADORA_CARTAO C ON C.ID_CREDENCIADORA_CARTAO = E.ID_CREDENCIADORA_CARTAO
+  LEFT JOIN NORIX_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = C.ID_ENTIDADE
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+   AND H.ID_HISTORICO_TRANSACAO_CARTAO =
+       (SELECT MAX(H2.ID_HISTORICO_TRANSACAO_CARTAO)
+          FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO H2
+         WHERE H2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND H2.OPERACAO = 'F'
+           AND H2.DATA = (SELECT MAX(H3.DATA) FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO H3
+                           WHERE H3.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND H3.OPERACAO = 'F')))"));
     q_->email = cria("Q_DestinatariosEmail", QStringLiteral(R"(/*PRG# 2101*/
 SELECT 'D' TIPO, E.EMAIL, N.NUMERO_DOCUMENTO
   FROM NORIX_NFE.NOTA_FISCAL N, NORIX_VEN.ENTIDADE_EMAIL E
@@ -926,8 +978,7 @@ void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QSt
     const QString ambiente = contexto.ambiente.trimmed();
     const QString letra = ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1);
 
-    // The intermediary flag as the header wrote it; dropped again while its technical note is not
-    // in force.
+    // The intermediary flag as the header wrote it.
     int linhaIntermed = -1;
     for (int i = 1; i < lista.size(); ++i)
         if (lista[i].startsWith(QStringLiteral("indIntermed_b25c="), Qt::CaseInsensitive)) {
@@ -939,10 +990,6 @@ void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QSt
     const QDateTime vigencia = vigenciaIntermediador(empresa, modelo, letra);
     const QDateTime agora = U_NORIX::DataHoraServidor().toQDateTime();
     const bool emVigor = vigencia.isValid() && vigencia.date() > QDate(2021, 1, 1) && agora >= vigencia;
-    if (!emVigor && linhaIntermed >= 0) {
-        lista.removeAt(linhaIntermed);
-        indIntermed = QStringLiteral("0");
-    }
 
     db::TQuery* inter = q_->intermediador;
     inter->ParamByName(QStringLiteral("ID_NOTA"))->SetValue(id_nota);
@@ -951,28 +998,63 @@ void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QSt
     const QVariant perfil = inter->FieldByName(QStringLiteral("IDENTIFICACAO_PERFIL"))->Value();
     inter->Close();
 
-    db::TQuery* q = q_->pagamentos;
-    q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
-    q->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
-    q->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetValue(cnpj);
-    q->Open();
     // Payment means 16 to 19 exist only from the date the authority set for this environment.
-    const int primeiro = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("tPag_YA02"))->AsString().toInt();
-    q->Close();
-    if (primeiro >= 16 && primeiro <= 19 && (!vigencia.isValid() || core::Date().date() < vigencia.date())) {
+    auto verificaMeio = [&](db::TQuery* q) {
+        const int primeiro = q->IsEmpty() ? 0 : q->Fields(0)->AsString().toInt();
+        if (primeiro < 16 || primeiro > 19 || (vigencia.isValid() && core::Date().date() >= vigencia.date()))
+            return;
+        q->Close();
         if (contexto.alerta)
             contexto.alerta(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão "
                                            "válidos a partir do dia ")
                             + (vigencia.isValid() ? vigencia.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString())
                             + QStringLiteral(" para o ambiente de ") + ambiente + QStringLiteral("."));
         throw core::EAbort();
-    }
-    parte(lista, q, QStringLiteral("YA"));
-
+    };
     db::TQuery* yb = q_->parteYB;
-    yb->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
     yb->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetValue(cnpj);
     yb->ParamByName(QStringLiteral("ID_PERFIL"))->SetValue(perfil);
+
+    // A note paid by card through the acquirer's link declares that card, and keeps the
+    // intermediary flag as the header wrote it.
+    db::TQuery* cartao = q_->pagamentoCartao;
+    cartao->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
+    cartao->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
+    cartao->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetValue(cnpj);
+    cartao->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
+    cartao->ParamByName(QStringLiteral("MODELO_DOC"))->SetValue(modelo);
+    cartao->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(letra);
+    cartao->Open();
+    if (!cartao->IsEmpty()) {
+        verificaMeio(cartao);
+        for (cartao->First(); !cartao->Eof(); cartao->Next()) {
+            lista << QStringLiteral("INCLUIRPARTE=YA");
+            campos(lista, cartao);
+            lista << QStringLiteral("SALVARPARTE=YA");
+        }
+        cartao->Close();
+        yb->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
+        if (indIntermed == u"1" && tipoDocumento_ == 1 && vigencia.isValid() && core::Date().date() >= vigencia.date())
+            parte(lista, yb, QStringLiteral("YB"));
+        return;
+    }
+    cartao->Close();
+
+    // The flag is dropped again while its technical note is not in force.
+    if (!emVigor && linhaIntermed >= 0) {
+        lista.removeAt(linhaIntermed);
+        indIntermed = QStringLiteral("0");
+    }
+    db::TQuery* q = q_->pagamentos;
+    q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
+    q->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
+    q->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetValue(cnpj);
+    q->Open();
+    verificaMeio(q);
+    q->Close();
+    parte(lista, q, QStringLiteral("YA"));
+
+    yb->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
     if (indIntermed == u"1" && tipoDocumento_ == 1)
         parte(lista, yb, QStringLiteral("YB"));
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -31,6 +32,20 @@ QString InstallationSetting(const QString& name)
     if (!QFileInfo::exists(file))
         return {};
     return QSettings(file, QSettings::IniFormat).value(name).toString();
+}
+
+QStringList InstallationSettingNames(const QString& prefix)
+{
+    QStringList names;
+    for (const QString& name : QProcessEnvironment::systemEnvironment().keys())
+        if (name.startsWith(prefix) && !InstallationSetting(name).isEmpty())
+            names << name;
+    const QString file = InstallationSettingsFile();
+    if (QFileInfo::exists(file))
+        for (const QString& name : QSettings(file, QSettings::IniFormat).allKeys())
+            if (name.startsWith(prefix) && !names.contains(name))
+                names << name;
+    return names;
 }
 
 QString ExecutableDir()

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -123,11 +124,18 @@ void DrawPage(QPainter& painter, const TPreparedPage& page, double scale)
     painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Setting a font costs a paint engine a lookup: only when it changes.
+    const QFont* font = nullptr;
     for (const TPageItem& i : page.items) {
         switch (i.kind) {
         case TPageItem::Text:
+            if (i.text.isEmpty())
+                break;
             painter.setPen(Qt::black);
-            painter.setFont(i.font);
+            if (!font || !(*font == i.font)) {
+                painter.setFont(i.font);
+                font = &i.font;
+            }
             painter.drawText(i.rect, i.flags, i.text);
             break;
         case TPageItem::Line: {
@@ -149,6 +157,15 @@ void DrawPage(QPainter& painter, const TPreparedPage& page, double scale)
             painter.drawImage(i.rect, i.image);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             break;
+        case TPageItem::Bars:
+            // Unsmoothed, so that on a screen or a bitmap every bar keeps a sharp edge.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.drawRects(i.bars.data(), int(i.bars.size()));
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setBrush(Qt::NoBrush);
+            break;
         }
     }
     painter.restore();
@@ -156,21 +173,63 @@ void DrawPage(QPainter& painter, const TPreparedPage& page, double scale)
 
 void WritePdf(const TPreparedReport& pages, const QString& fileName, const QString& title)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(300);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Norix"));
-    writer.setPageLayout(a4Layout(pages.empty() ? poPortrait : pages.front().orientation));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + fileName);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(a4Layout(pages[i].orientation));
-            writer.newPage();
-        }
-        DrawPage(painter, pages[i], writer.resolution() / unitsPerInch);
+    TPdfFile pdf(fileName, title);
+    pdf.Add(pages);
+    pdf.Close();
+}
+
+TPdfFile::TPdfFile(const QString& fileName, const QString& title) : fileName_(fileName), title_(title) {}
+
+// Without Close() the half-written file is dropped and the old one stays.
+TPdfFile::~TPdfFile()
+{
+    painter_.reset();
+    writer_.reset();
+}
+
+void TPdfFile::begin(TOrientation orientation)
+{
+    file_ = std::make_unique<QSaveFile>(fileName_);
+    file_->setDirectWriteFallback(true);   // a writable file in a folder that is not
+    if (!file_->open(QIODevice::WriteOnly))
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + fileName_);
+    writer_ = std::make_unique<QPdfWriter>(file_.get());
+    writer_->setResolution(300);
+    writer_->setTitle(title_);
+    writer_->setCreator(QStringLiteral("Norix"));
+    writer_->setPageLayout(a4Layout(orientation));
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(writer_.get()))
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + fileName_);
+}
+
+void TPdfFile::Add(const TPreparedPage& page)
+{
+    if (!painter_)
+        begin(page.orientation);
+    else {
+        writer_->setPageLayout(a4Layout(page.orientation));
+        writer_->newPage();
     }
+    DrawPage(*painter_, page, writer_->resolution() / unitsPerInch);
+    ++pages_;
+}
+
+void TPdfFile::Add(const TPreparedReport& pages)
+{
+    for (const TPreparedPage& page : pages)
+        Add(page);
+}
+
+void TPdfFile::Close()
+{
+    if (!painter_)
+        begin(poPortrait);
+    painter_->end();
+    painter_.reset();
+    writer_.reset();
+    if (!file_->commit())
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + fileName_);
 }
 
 // ---- printables -----------------------------------------------------------------------------
@@ -203,12 +262,22 @@ QRectF TPrintable::Area(double bandTop, double bandLeft) const
 
 TReport* TPrintable::Report() const { return parent_ ? parent_->Report() : nullptr; }
 
+const QFont& TPrintable::UnitsFont() const
+{
+    if (!unitsFontMade_ || !(unitsFontOf_ == Font)) {
+        unitsFontOf_ = Font;
+        unitsFont_ = unitsFont(Font);
+        unitsFontMade_ = true;
+    }
+    return unitsFont_;
+}
+
 TPageItem TPrintable::TextItem(double bandTop, double bandLeft, const QString& text, bool wrap) const
 {
     TPageItem item;
     item.name = Name();
     item.text = text;
-    item.font = unitsFont(Font);
+    item.font = UnitsFont();
     item.rect = Area(bandTop, bandLeft);
     item.flags = qtAlignment(Alignment) | (wrap ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter);
     return item;
@@ -225,7 +294,7 @@ void TLabel::SetCaption(const QString& caption)
     if (!AutoSize)
         return;
     const double right = Right();
-    Width = QFontMetricsF(unitsFont(Font)).horizontalAdvance(caption) + 1;
+    Width = QFontMetricsF(UnitsFont()).horizontalAdvance(caption) + 1;
     if (Alignment == taRightJustify)
         Left = right - Width;
 }
@@ -246,7 +315,7 @@ double TDBMemo::NeededHeight() const
 {
     if (!Stretch)
         return Height;
-    const QRectF needed = QFontMetricsF(unitsFont(Font)).boundingRect(
+    const QRectF needed = QFontMetricsF(UnitsFont()).boundingRect(
         QRectF(0, 0, Width, largeHeight), Qt::TextWordWrap, PrintText(0));
     return std::max(Height, std::ceil(needed.height()));
 }
@@ -297,6 +366,21 @@ void TImage::Generate(double bandTop, double bandLeft, int, std::vector<TPageIte
     item.image = Picture;
     item.smooth = Smooth;
     out.push_back(item);
+}
+
+void TBarCode::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
+{
+    if (Bars.empty() || Modules <= 0)
+        return;
+    TPageItem item;
+    item.kind = TPageItem::Bars;
+    item.name = Name();
+    item.rect = Area(bandTop, bandLeft);
+    const double module = item.rect.width() / Modules;
+    item.bars.reserve(Bars.size());
+    for (const TBar& b : Bars)
+        item.bars.emplace_back(item.rect.left() + b.start * module, item.rect.top(), b.width * module, item.rect.height());
+    out.push_back(std::move(item));
 }
 
 // ---- bands ----------------------------------------------------------------------------------

@@ -19,11 +19,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/TComponent.h"
 
 class QPainter;
+class QPdfWriter;
+class QSaveFile;
 
 namespace db { class TDataSet; class TField; }
 
@@ -40,7 +43,7 @@ double mm(double millimetres);
 
 // One thing drawn on a prepared page.
 struct TPageItem {
-    enum Kind { Text, Line, Image };
+    enum Kind { Text, Line, Image, Bars };
     Kind kind = Text;
     QString name;             // the printable that made it
     QRectF rect;              // report units, from the page's top left corner
@@ -51,6 +54,7 @@ struct TPageItem {
     TShapeType shape = stHorLine;   // of a line
     double penWidth = 1.0;          // of a line, report units
     bool smooth = true;             // an image scaled smoothly; off keeps bars crisp
+    std::vector<QRectF> bars;       // of bars: black rectangles, report units from the page's corner
 };
 
 struct TPreparedPage {
@@ -69,6 +73,27 @@ using TPreparedReport = std::vector<TPreparedPage>;
 void DrawPage(QPainter& painter, const TPreparedPage& page, double scale);
 // Writes pages into a PDF file, A4 in each page's orientation.
 void WritePdf(const TPreparedReport& pages, const QString& fileName, const QString& title);
+
+// A PDF file written page by page, so that a long run of reports never holds all its pages at
+// once. The file appears, whole, at Close(); until then a file of that name is left as it was.
+class TPdfFile {
+public:
+    TPdfFile(const QString& fileName, const QString& title);
+    ~TPdfFile();
+    TPdfFile(const TPdfFile&) = delete;
+    TPdfFile& operator=(const TPdfFile&) = delete;
+    void Add(const TPreparedPage& page);
+    void Add(const TPreparedReport& pages);
+    // Finishes the file (one blank page when nothing was added) and puts it in place.
+    void Close();
+private:
+    void begin(TOrientation orientation);
+    QString fileName_, title_;
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    int pages_ = 0;
+};
 
 class TReport;
 class TBand;
@@ -100,10 +125,14 @@ protected:
     TPageItem TextItem(double bandTop, double bandLeft, const QString& text, bool wrap) const;
     QRectF Area(double bandTop, double bandLeft) const;   // where it prints on the page
     TReport* Report() const;
+    // Font in report units, made once for as long as Font stays the same.
+    const QFont& UnitsFont() const;
 
 private:
     friend class TBand;
     TBand* parent_ = nullptr;
+    mutable QFont unitsFontOf_, unitsFont_;
+    mutable bool unitsFontMade_ = false;
 };
 
 class TLabel : public TPrintable {
@@ -177,6 +206,19 @@ public:
     QImage Picture;
     // Off: scaled pixel by pixel (a barcode stays sharp at any size).
     bool Smooth = true;
+    void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
+};
+
+// Black bars across its height, drawn as vectors: a barcode stays exact at any resolution and
+// costs a PDF a few rectangles instead of an image. Bars and Modules are in modules (the width
+// of the narrowest element); the whole is stretched to Width.
+class TBarCode : public TPrintable {
+    NORIX_CLASS(TBarCode, TPrintable)
+public:
+    using TPrintable::TPrintable;
+    struct TBar { int start, width; };
+    std::vector<TBar> Bars;
+    int Modules = 0;
     void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
 };
 

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -489,6 +490,15 @@ QString TCustomRichEdit::PlainText() const
 QString TCustomRichEdit::Html() const
 {
     return textEdit()->toHtml();
+}
+
+void TCustomRichEdit::CopyFrom(const TCustomRichEdit& source)
+{
+    // What is shown first, so that the change the copy announces reads as nothing new to write.
+    shown_ = source.shown_;
+    textEdit()->clear();
+    QTextCursor cursor(textEdit()->document());
+    cursor.insertFragment(QTextDocumentFragment(source.textEdit()->document()));
 }
 
 void TCustomRichEdit::setWidgetText(const QString& text)

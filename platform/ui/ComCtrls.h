@@ -213,6 +213,8 @@ public:
     QString PlainText() const;
     // The rich text as HTML, for what a user would see (colours included).
     QString Html() const;
+    // Shows what `source` shows, each line with its own colour and style; later lines append.
+    void CopyFrom(const TCustomRichEdit& source);
 protected:
     QString widgetText() const override;
     void setWidgetText(const QString& text) override;

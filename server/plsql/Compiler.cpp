@@ -518,8 +518,13 @@ private:
         CallSpec call;
         call.offset = first.offset;
         call.routine = parseDottedName();
-        if (at().is(TokenKind::Operator, "@"))
-            unsupported(at().offset, QStringLiteral("a call through a database link"));
+        if (at().is(TokenKind::Operator, "@")) {
+            ++pos_;
+            if (!isName(at()))
+                unexpected(QStringLiteral("a database link"));
+            call.link = at().value;
+            ++pos_;
+        }
         if (punct(at(), "("))
             call.args = parseArguments();
         if (!punct(at(), ";"))

@@ -42,6 +42,7 @@ struct Arg;
 // A call written as NAME.NAME(args): a stand-in routine when one is registered under the name.
 struct CallSpec {
     QString routine;       // "SCHEMA.PACKAGE.NAME", upper case
+    QString link;          // routine@LINK: it runs behind that database link
     std::vector<Arg> args;
     int offset = 0;
 };

@@ -1,6 +1,7 @@
 // Runs a compiled block on a session. Expressions and SQL go through the session's own cursors, so
 // functions, conversions and errors are those of SQL; only control flow, variables and calls of the
 // stand-in routines are handled here.
+#include "server/Engine.h"
 #include "server/Routines.h"
 #include "server/functions/FunctionCall.h"
 #include "server/plsql/Exceptions.h"
@@ -426,7 +427,11 @@ private:
             args[p] = toParameterType(evaluate(arg.value), parameter.type).value;
         }
         RoutineCall routineCall{session_, args};
+        std::optional<Engine::LinkScope> behind;
+        if (!call.link.isEmpty())
+            behind.emplace(session_.engine(), call.link);
         Value result{routine.body(routineCall), routine.returns.value_or(OracleType::Unknown)};
+        behind.reset();
         for (size_t p = 0; p < args.size(); ++p) {
             if (routine.parameters[p].direction != BindDirection::In && positions[p] >= 0)
                 assign(call.args[size_t(positions[p])].target, Value{args[p], routine.parameters[p].type});

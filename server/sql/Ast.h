@@ -61,6 +61,7 @@ struct Expr {
     bool distinct = false;
     bool starArg = false;
     bool outerJoin = false;
+    QString link;                  // Name (a sequence) or Call through a database link: seq.NEXTVAL@LINK
     int firstToken = 0;            // token span, for default column names and error messages
     int lastToken = 0;
 
@@ -77,6 +78,7 @@ struct FromItem {
     enum class Join { Comma, Inner, Left, Right, Full, Cross };
     Join join = Join::Comma;       // how it joins the items before it
     QStringList path;              // a table: [schema,] name
+    QString link;                  // table@LINK: the table of the database behind that link
     QueryPtr subquery;             // or an inline view
     QString alias;
     ExprPtr on;
@@ -122,6 +124,7 @@ struct Statement {
     Kind kind = Kind::NoOp;
     QueryPtr query;                // Query, Insert ... SELECT, CreateView
     QStringList table;             // target: [schema,] name
+    QString tableLink;             // target@LINK
     QString alias;
     QStringList columns;           // Insert column list, CreateView column list, CreateIndex columns
     std::vector<ExprPtr> values;   // Insert VALUES

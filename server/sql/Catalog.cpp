@@ -168,6 +168,25 @@ void Catalog::load(sqlite3* db)
 
     forEachRow(db, "SELECT NAME FROM \"SYS.SEQUENCES\"",
                [&](sqlite3_stmt* s) { sequences_.insert(columnText(s, 0).toUpper()); });
+    links_.clear();
+    forEachRow(db, "SELECT name FROM pragma_database_list WHERE name LIKE '@%'",
+               [&](sqlite3_stmt* s) { links_.insert(columnText(s, 0).mid(1).toUpper()); });
+    ++version_;
+}
+
+QString Catalog::linkSchema(const QString& link)
+{
+    return QLatin1Char('@') + link.toUpper();
+}
+
+bool Catalog::hasLink(const QString& link) const
+{
+    return links_.contains(link.toUpper());
+}
+
+void Catalog::addLink(const QString& link)
+{
+    links_.insert(link.toUpper());
     ++version_;
 }
 

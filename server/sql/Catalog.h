@@ -62,12 +62,18 @@ public:
     // "CREATE TEMP TABLE ..." statements that a new session runs to get its session-private tables.
     static QStringList sessionPrivateDdl(sqlite3* db);
     std::vector<const CatalogTable*> tables() const;
+    // Database links: another database attached to the connection under the SQLite schema name
+    // linkSchema(link) ("@MASTER"). Its tables are taken to be those this catalog lists.
+    static QString linkSchema(const QString& link);
+    bool hasLink(const QString& link) const;           // any case
+    void addLink(const QString& link);
     quint64 version() const { return version_; }       // bumped by each load, so caches can tell
 
 private:
     QHash<QString, CatalogTable> tables_;              // by sqliteName in upper case
     QSet<QString> sequences_;
     QHash<QString, QStringList> schemasByName_;         // table name -> schemas that have it
+    QSet<QString> links_;                               // upper case
     quint64 version_ = 0;
 };
 

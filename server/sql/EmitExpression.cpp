@@ -781,8 +781,9 @@ Value Emitter::name(const Expr& e, Scope& scope)
         if (sequence.isEmpty())
             raiseOracle(2289, QStringLiteral("sequence does not exist: %1")
                                   .arg(path.mid(0, path.size() - 1).join(QLatin1Char('.'))));
+        const QString l = link(e.link);
         v.sql = QStringLiteral("%1(%2)").arg(QLatin1String(path.last() == QLatin1String("NEXTVAL") ? fn::NextVal : fn::CurrVal),
-                                              quoteText(sequence));
+                                              quoteText(l.isEmpty() ? sequence : sequence + QLatin1Char('@') + l));
         v.type = typeOf(OracleType::Number);
         v.columnName = path.last();
         return v;
@@ -791,7 +792,7 @@ Value Emitter::name(const Expr& e, Scope& scope)
     // A function of a server package called without parentheses: NORIX.PKG_NORIX.GET_EMPRESA
     if (path.size() >= 2) {
         if (const Routine* routine = findRoutine(path); routine && routine->returns)
-            return routineCall(*routine, nullptr, scope);
+            return routineCall(*routine, nullptr, scope, e.link);
     }
     raiseInvalidIdentifier(path);
 }
@@ -806,7 +807,7 @@ const Routine* Emitter::findRoutine(const QStringList& path)
     return routine;
 }
 
-Value Emitter::routineCall(const Routine& routine, const Expr* e, Scope& scope)
+Value Emitter::routineCall(const Routine& routine, const Expr* e, Scope& scope, const QString& writtenLink)
 {
     auto wrongArguments = [&]() {
         raiseOracle(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
@@ -861,7 +862,14 @@ Value Emitter::routineCall(const Routine& routine, const Expr* e, Scope& scope)
         if (!routine.parameters[i].hasDefault)
             wrongArguments();
     Value v;
-    v.sql = Routines::sqliteName(routine.qualifiedName) + QLatin1Char('(') + sqlArgs.join(QLatin1String(", ")) + QLatin1Char(')');
+    if (const QString l = link(writtenLink); !l.isEmpty()) {
+        sqlArgs.prepend(quoteText(routine.qualifiedName));
+        sqlArgs.prepend(quoteText(l));
+        v.sql = QLatin1String(fn::AtLink) + QLatin1Char('(') + sqlArgs.join(QLatin1String(", ")) + QLatin1Char(')');
+    } else {
+        v.sql = Routines::sqliteName(routine.qualifiedName) + QLatin1Char('(') + sqlArgs.join(QLatin1String(", "))
+                + QLatin1Char(')');
+    }
     v.type = typeOf(routine.returns.value_or(OracleType::Unknown));
     return v;
 }
@@ -873,7 +881,7 @@ Value Emitter::call(const Expr& e, Scope& scope)
         const Routine* routine = findRoutine(e.path);
         if (!routine || !routine->returns)
             raiseInvalidIdentifier(e.path);
-        return routineCall(*routine, &e, scope);
+        return routineCall(*routine, &e, scope, e.link);
     }
     const QString& name = e.path.first();
     if (!e.starArg && e.text != QLatin1String("FROM"))

@@ -73,7 +73,8 @@ bool containsOuterMark(const Expr& e)
     return (e.operand && containsOuterMark(*e.operand)) || (e.elseExpr && containsOuterMark(*e.elseExpr));
 }
 
-Source tableSource(const CatalogTable& t, const QString& alias)
+// `tableSql`: the table's own SQLite text, schema-qualified when it lies behind a link.
+Source tableSource(const CatalogTable& t, const QString& alias, const QString& tableSql)
 {
     Source s;
     s.schema = t.schema;
@@ -82,7 +83,7 @@ Source tableSource(const CatalogTable& t, const QString& alias)
     s.aliased = !alias.isEmpty();
     s.name = s.aliased ? alias : t.name;
     s.qualifier = quoteName(s.aliased ? alias : t.sqliteName);
-    s.fromSql = s.aliased ? quoteName(t.sqliteName) + QLatin1String(" AS ") + s.qualifier : s.qualifier;
+    s.fromSql = s.aliased || tableSql != s.qualifier ? tableSql + QLatin1String(" AS ") + s.qualifier : s.qualifier;
     for (const CatalogColumn& c : t.columns)
         s.columns.push_back(c.info);
     return s;
@@ -96,6 +97,22 @@ const CatalogTable& Emitter::table(const QStringList& path) const
     if (!t)
         raiseOracle(942, QStringLiteral("table or view does not exist: %1").arg(path.join(QLatin1Char('.'))));
     return *t;
+}
+
+QString Emitter::link(const QString& written) const
+{
+    const QString l = written.isEmpty() ? defaultLink_ : written;
+    if (!l.isEmpty() && !catalog_.hasLink(l))
+        raiseOracle(2019, QStringLiteral("connection description for remote database not found"));
+    return l;
+}
+
+QString Emitter::tableSql(const CatalogTable& t, const QString& link) const
+{
+    // Session-private tables are the session's own, on whichever side it runs.
+    if (link.isEmpty() || t.sessionPrivate)
+        return quoteName(t.sqliteName);
+    return quoteName(Catalog::linkSchema(link)) + QLatin1Char('.') + quoteName(t.sqliteName);
 }
 
 void Emitter::addSource(Scope& scope, const FromItem& item)
@@ -114,6 +131,7 @@ void Emitter::addSource(Scope& scope, const FromItem& item)
         s.fromSql = QLatin1Char('(') + r.sql + QLatin1String(") AS ") + s.qualifier;
         s.columns = std::move(r.columns);
     } else if (isDual(item.path)) {
+        link(item.link);
         s.dual = true;
         s.name = item.alias.isEmpty() ? QStringLiteral("DUAL") : item.alias;
         s.aliased = !item.alias.isEmpty();
@@ -121,7 +139,8 @@ void Emitter::addSource(Scope& scope, const FromItem& item)
         dummy.name = QStringLiteral("DUMMY");
         s.columns.push_back(dummy);
     } else {
-        s = tableSource(table(item.path), item.alias);
+        const CatalogTable& t = table(item.path);
+        s = tableSource(t, item.alias, tableSql(t, link(item.link)));
     }
     s.usingColumns = item.usingColumns;
     scope.sources.push_back(std::move(s));
@@ -131,7 +150,7 @@ const CatalogTable& Emitter::addTarget(Scope& scope, const Statement& st)
 {
     const CatalogTable& t = table(isDual(st.table) ? QStringList{QStringLiteral("NORIX"), QStringLiteral("DUAL")}
                                                    : st.table);
-    scope.sources.push_back(tableSource(t, st.alias));
+    scope.sources.push_back(tableSource(t, st.alias, tableSql(t, link(st.tableLink))));
     return t;
 }
 

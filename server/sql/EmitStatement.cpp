@@ -60,7 +60,7 @@ void Emitter::statement(const Statement& st)
     }
     case Statement::Kind::Truncate:
         out_.kind = StatementKind::Ddl;
-        out_.sqlite.append(QLatin1String("DELETE FROM ") + quoteName(table(st.table).sqliteName));
+        out_.sqlite.append(QLatin1String("DELETE FROM ") + tableSql(table(st.table), link(st.tableLink)));
         return;
     case Statement::Kind::LockTable:
         out_.kind = StatementKind::LockTable;
@@ -115,7 +115,7 @@ void Emitter::insert(const Statement& st)
             names.append(quoteName(column->name));
         }
     }
-    QString sql = QLatin1String("INSERT INTO ") + quoteName(t.sqliteName) + QLatin1String(" (")
+    QString sql = QLatin1String("INSERT INTO ") + tableSql(t, link(st.tableLink)) + QLatin1String(" (")
                   + names.join(QLatin1String(", ")) + QLatin1String(") ");
     size_t count = 0;
     if (st.query) {

@@ -178,8 +178,11 @@ QString orderDirection(const OrderItem& item);
 
 class Emitter {
 public:
-    Emitter(const Catalog& catalog, const Parser& parser, Translation& out, const BindTypes* bindTypes)
-        : catalog_(catalog), parser_(parser), out_(out), bindTypes_(bindTypes) {}
+    // `defaultLink`: the database link a statement runs behind (a stand-in called through it):
+    // the names it writes without a link are that database's.
+    Emitter(const Catalog& catalog, const Parser& parser, Translation& out, const BindTypes* bindTypes,
+            const QString& defaultLink = QString())
+        : catalog_(catalog), parser_(parser), out_(out), bindTypes_(bindTypes), defaultLink_(defaultLink) {}
 
     void statement(const Statement& st);
 
@@ -194,6 +197,10 @@ private:
     // row of nothing a query reads.
     const CatalogTable& addTarget(Scope& scope, const Statement& st);
     const CatalogTable& table(const QStringList& path) const;
+    // The link a name written with `written` (maybe none) reaches; ORA-02019 for an unknown one.
+    QString link(const QString& written) const;
+    // The SQLite text naming a table, in the database behind `link` when there is one.
+    QString tableSql(const CatalogTable& t, const QString& link) const;
     QString fromClause(const Block& b, Scope& scope, const std::vector<const Expr*>& outerConditions);
     void resolveRefs(const Expr& e, Scope& scope, std::set<int>& marked, std::set<int>& plain, bool underOrIn);
     int sourceOf(const Expr& e, Scope& scope, bool& found);
@@ -227,7 +234,7 @@ private:
     Value arithmetic(const Expr& e, Scope& scope);
     Value concatenation(const Expr& e, Scope& scope);
     const Routine* findRoutine(const QStringList& path);
-    Value routineCall(const Routine& routine, const Expr* e, Scope& scope);
+    Value routineCall(const Routine& routine, const Expr* e, Scope& scope, const QString& writtenLink);
 
     void insert(const Statement& st);
     void update(const Statement& st);
@@ -253,6 +260,7 @@ private:
     const Parser& parser_;
     Translation& out_;
     const BindTypes* bindTypes_;
+    QString defaultLink_;
     int generatedAliases_ = 0;
     // INSERT ... SELECT: the target columns, so the selected values convert as Oracle assigns them.
     // Taken by the next query block read (each member of a compound), not by its subqueries.

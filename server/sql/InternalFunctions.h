@@ -9,6 +9,9 @@ inline constexpr const char* User = "ORA_USER";             // ORA_USER()       
 inline constexpr const char* Uid = "ORA_UID";               // ORA_UID()          -> number
 inline constexpr const char* NextVal = "ORA_NEXTVAL";       // ORA_NEXTVAL('NORIX_MAT.SEQ_X')
 inline constexpr const char* CurrVal = "ORA_CURRVAL";       // ORA_CURRVAL('NORIX_MAT.SEQ_X')
+// A sequence behind a database link is named 'NORIX_MAT.SEQ_X@MASTER'.
+// ORA_AT_LINK('MASTER', 'NORIX_MAT.PKG.FN', args...): a stand-in function run behind a database link.
+inline constexpr const char* AtLink = "ORA_AT_LINK";
 // Stand-in routines are registered under Routines::sqliteName(qualified name).
 
 // Pure, registered by the function library (registerOracleFunctions):

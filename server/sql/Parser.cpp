@@ -246,7 +246,7 @@ Statement Parser::parseInsert()
     expectWord("INTO");
     st.table = parseDottedName(903, "invalid table name");
     if (acceptOperator("@"))
-        expectName();   // a database link: there is one database here
+        st.tableLink = expectName();
     parseTableAlias(st.alias);
     if (atPunct("(") && !atWord("SELECT", 1) && !atPunct("(", 1)) {
         ++pos_;
@@ -275,7 +275,7 @@ Statement Parser::parseUpdate()
     ++pos_;
     st.table = parseDottedName(903, "invalid table name");
     if (acceptOperator("@"))
-        expectName();
+        st.tableLink = expectName();
     parseTableAlias(st.alias);
     expectWord("SET", 971, "missing SET keyword");
     do {
@@ -306,7 +306,7 @@ Statement Parser::parseDelete()
     acceptWord("FROM");   // Oracle allows DELETE table WHERE ...
     st.table = parseDottedName(903, "invalid table name");
     if (acceptOperator("@"))
-        expectName();
+        st.tableLink = expectName();
     parseTableAlias(st.alias);
     if (acceptWord("WHERE"))
         st.where = parseExpr();
@@ -742,9 +742,8 @@ FromItem Parser::parseFromItem()
         item.path = parseDottedName(903, "invalid table name");
         if (item.path.size() > 2)
             fail(933, "SQL command not properly ended");
-        // A database link names another database; here there is only one, so it reads this one.
         if (acceptOperator("@"))
-            expectName();
+            item.link = expectName();
     }
     parseTableAlias(item.alias);
     return item;
@@ -1069,7 +1068,13 @@ ExprPtr Parser::parseNameOrCall()
         path.append(peek(1).value);
         pos_ += 2;
     }
-    if (atPunct("(") && atOperator("+", 1) && atPunct(")", 2)) {
+    // schema.seq.NEXTVAL@LINK, schema.package.function@LINK(...)
+    QString link;
+    if (atOperator("@") && (peek(1).kind == TokenKind::Identifier || peek(1).kind == TokenKind::QuotedIdentifier)) {
+        link = peek(1).value;
+        pos_ += 2;
+    }
+    if (link.isEmpty() && atPunct("(") && atOperator("+", 1) && atPunct(")", 2)) {
         pos_ += 3;
         auto e = std::make_unique<Expr>(Expr::Kind::Name);
         e->path = path;
@@ -1079,10 +1084,12 @@ ExprPtr Parser::parseNameOrCall()
     if (!atPunct("(")) {
         auto e = std::make_unique<Expr>(Expr::Kind::Name);
         e->path = path;
+        e->link = link;
         return e;
     }
     auto call = std::make_unique<Expr>(Expr::Kind::Call);
     call->path = path;
+    call->link = link;
     ++pos_;
     if (path.size() == 1 && path.first() == QLatin1String("TRIM") && parseTrimFrom(*call))
         return call;

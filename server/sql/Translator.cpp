@@ -27,21 +27,23 @@ bool isSetRole(const QString& text)
 
 std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql)
 {
-    return cachedOrNew(oracleSql, BindTypes(), nullptr);
+    return cachedOrNew(oracleSql, BindTypes(), nullptr, QString());
 }
 
-std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, std::vector<Token> tokens)
+std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, std::vector<Token> tokens,
+                                                         const QString& defaultLink)
 {
-    return cachedOrNew(oracleSql, BindTypes(), &tokens);
+    return cachedOrNew(oracleSql, BindTypes(), &tokens, defaultLink);
 }
 
-std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, const BindTypes& bindTypes)
+std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, const BindTypes& bindTypes,
+                                                         const QString& defaultLink)
 {
-    return cachedOrNew(oracleSql, bindTypes, nullptr);
+    return cachedOrNew(oracleSql, bindTypes, nullptr, defaultLink);
 }
 
 std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracleSql, const BindTypes& bindTypes,
-                                                           std::vector<Token>* tokens)
+                                                           std::vector<Token>* tokens, const QString& defaultLink)
 {
     if (catalog_.version() != catalogVersion_) {
         cache_.clear();
@@ -55,6 +57,10 @@ std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracle
         typed.sort();
         key += QLatin1Char('\0') + typed.join(QLatin1Char(','));
     }
+    if (!defaultLink.isEmpty()) {
+        key += QLatin1Char('\0');
+        key += QLatin1Char('@') + defaultLink;
+    }
     if (const auto* cached = cache_.find(key))
         return *cached;
 
@@ -64,7 +70,8 @@ std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracle
         Parser parser = tokens ? Parser(oracleSql, std::move(*tokens)) : Parser(oracleSql);
         const ast::Statement st = parser.parseStatement();
         translation->original = setRole ? QStringLiteral("SET ROLE") : oracleSql;
-        detail::Emitter emitter(catalog_, parser, *translation, bindTypes.isEmpty() ? nullptr : &bindTypes);
+        detail::Emitter emitter(catalog_, parser, *translation, bindTypes.isEmpty() ? nullptr : &bindTypes,
+                                defaultLink);
         emitter.statement(st);
     } catch (const OracleError& e) {
         if (setRole)

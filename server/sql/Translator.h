@@ -46,10 +46,13 @@ public:
     explicit Translator(const Catalog& catalog, qsizetype cacheCapacity = 4096);
     // Throws server::OracleError naming the offending token for what it cannot translate.
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
-    // The same, for a text its caller has already tokenized.
-    std::shared_ptr<const Translation> translate(const QString& oracleSql, std::vector<Token> tokens);
+    // The same, for a text its caller has already tokenized. `defaultLink`: the database link the
+    // statement runs behind (a stand-in called through it), which its names without a link reach.
+    std::shared_ptr<const Translation> translate(const QString& oracleSql, std::vector<Token> tokens,
+                                                 const QString& defaultLink = QString());
     // The same text with the given binds typed (see Translation::typedBinds); cached as well.
-    std::shared_ptr<const Translation> translate(const QString& oracleSql, const BindTypes& bindTypes);
+    std::shared_ptr<const Translation> translate(const QString& oracleSql, const BindTypes& bindTypes,
+                                                 const QString& defaultLink = QString());
     void clearCache();
 
 private:
@@ -58,7 +61,7 @@ private:
     LruCache<QString, std::shared_ptr<const Translation>> cache_;
 
     std::shared_ptr<const Translation> cachedOrNew(const QString& oracleSql, const BindTypes& bindTypes,
-                                                   std::vector<Token>* tokens);
+                                                   std::vector<Token>* tokens, const QString& defaultLink);
 };
 
 } // namespace server::sql

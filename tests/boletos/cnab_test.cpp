@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "boletos/gbCob.h"
 #include "boletos/gbCobranca.h"
 #include "platform/core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
@@ -171,6 +172,27 @@ protected:
 };
 
 } // namespace
+
+// A long remittance writes its numbers straight into the line; they must read as the field
+// texts the other layouts build.
+TEST(CnabLinha, NumbersWrittenIntoTheLineMatchTheFieldTexts)
+{
+    for (const char* valor : {"0", "1520.37", "-5", "-0.01", "99999999999.99", "-99999999999.99", "123456789012345.67"}) {
+        SCOPED_TRACE(valor);
+        for (int largura : {13, 15}) {
+            const Currency v = reais(valor);
+            EXPECT_EQ(std::move(gbcob::LinhaCnab().Centavos(v, largura)).Texto(), ValorEmCentavos(v, largura).right(largura));
+        }
+    }
+    for (qint64 n : {0LL, 7LL, 123456LL, 1234567LL, 100002LL}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(std::move(gbcob::LinhaCnab().Numero(n, 6)).Texto(), gbcob::Z(QString::number(n), 6));
+    }
+    for (const core::TDateTime d : {dia(15, 3, 2026), dia(1, 1, 2000), dia(31, 12, 1999), core::TDateTime()}) {
+        EXPECT_EQ(std::move(gbcob::LinhaCnab().Data(d, false)).Texto(), gbcob::DataCnab(d, false));
+        EXPECT_EQ(std::move(gbcob::LinhaCnab().Data(d, true)).Texto(), gbcob::DataCnab(d, true));
+    }
+}
 
 TEST_F(CnabTest, Cnab400RemittanceOfBanks341And653MatchTheGoldenFiles)
 {

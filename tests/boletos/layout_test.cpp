@@ -1,6 +1,7 @@
 // The boleto layouts: the fields each part prints for a title, the variants per bank, and the
 // PDF whose text and barcode are read back by independent tools.
 #include <QDir>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -298,6 +299,96 @@ TEST_F(BoletoLayoutTest, PdfOfEachLayoutCarriesTypedLineAndReadableBarcode)
         EXPECT_EQ(reporttest::pdfPages(pdf), 1);
         const QString figura = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boleto_") + c.layout + c.banco);
         EXPECT_EQ(codigoLidoDoPdf(pdf, figura), barras->Codigo);
+    }
+}
+
+// A run of boletos fills each kind of layout again and again: every title must print exactly as
+// it would on a layout of its own, whatever the titles before it showed or hid.
+TEST_F(BoletoLayoutTest, ALayoutFilledAgainPrintsAsAFreshOne)
+{
+    std::vector<std::unique_ptr<TgbTitulo>> titulos;
+    const auto novo = [&](const char* banco) -> TgbTitulo& {
+        titulos.push_back(titulo(QLatin1String(banco)));
+        return *titulos.back();
+    };
+    TgbTitulo& completo = novo("341");
+    completo.Cedente.LinhaDigitavelRecibPagador = QStringLiteral("1");
+    completo.SacadoAvalista.Nome = QStringLiteral("Avalista Ltda");
+    completo.SacadoAvalista.NumeroCPFCGC = QStringLiteral("11222333000181");
+    completo.ImprimeComprovanteEntrega = aSim;
+    completo.ImprimeFichaRegistro = tSim;
+    completo.Instrucoes.Add(QStringLiteral("Não receber após 30 dias"));
+    completo.DescontoAbatimento = boletotest::reais("5");
+    TgbTitulo& semRegistro = novo("341");
+    semRegistro.CobrancaRegistrada = 0;
+    semRegistro.Cedente.EnderecoCedente.clear();
+    novo("341").Cedente.LinhaDigitavelRecibPagador = QStringLiteral("1");
+    novo("237").Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("707");
+    novo("004");
+    novo("033").Carteira = QStringLiteral("101");
+    novo("399");
+    novo("001");
+    for (const char* banco : {"399", "104", "104", "021", "021"}) {
+        TgbTitulo& t = novo(banco);
+        t.CobrancaRegistrada = 0;
+        t.Parcela = QStringLiteral("2/3");
+    }
+    titulos[titulos.size() - 4]->SacadoAvalista.Nome = QStringLiteral("Avalista Ltda");
+    titulos[titulos.size() - 2]->ImprimeComprovanteEntrega = aSim;
+    const auto mesmaPagina = [](const rpt::TPreparedPage& a, const rpt::TPreparedPage& b) {
+        if (a.items.size() != b.items.size())
+            return ::testing::AssertionFailure() << a.items.size() << " items, fresh " << b.items.size();
+        for (std::size_t k = 0; k < a.items.size(); ++k) {
+            const rpt::TPageItem &x = a.items[k], &y = b.items[k];
+            if (x.kind != y.kind || x.name != y.name || x.rect != y.rect || x.text != y.text || x.flags != y.flags
+                || !(x.font == y.font) || x.image != y.image || x.shape != y.shape || x.penWidth != y.penWidth || x.bars != y.bars)
+                return ::testing::AssertionFailure() << "item " << k << " " << x.name.toStdString() << " \"" << x.text.toStdString()
+                                                     << "\", fresh " << y.name.toStdString() << " \"" << y.text.toStdString() << "\"";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    TLayoutsBoleto layouts;
+    for (int volta = 0; volta < 2; ++volta)   // the second time round every layout was filled before
+        for (std::size_t i = 0; i < titulos.size(); ++i) {
+            SCOPED_TRACE(i);
+            const rpt::TPreparedReport reusado = layouts.Preencher(*titulos[i]).Prepare();
+            auto novoLayout = EscolherLayout(*titulos[i]);
+            novoLayout->PreencherBoleto(*titulos[i]);
+            const rpt::TPreparedReport& fresco = novoLayout->Prepare();
+            ASSERT_EQ(reusado.size(), fresco.size());
+            for (std::size_t pg = 0; pg < fresco.size(); ++pg)
+                EXPECT_TRUE(mesmaPagina(reusado[pg], fresco[pg]));
+        }
+    EXPECT_THROW(layouts.Preencher(*titulos[0], QStringLiteral("TBoletoX")), core::Exception);
+}
+
+// The bars are vectors, one wide element three narrow ones, with at least ten narrow widths of
+// nothing on either side (the standard's quiet zones).
+TEST_F(BoletoLayoutTest, BarcodeKeepsItsRatioAndQuietZones)
+{
+    for (const char* banco : {"341", "104", "021", "399"}) {
+        SCOPED_TRACE(banco);
+        auto t = titulo(QLatin1String(banco));
+        t->CobrancaRegistrada = 0;
+        const auto p = preencher(*t);
+        const rpt::TPageItem* barras = p.pagina().Find(QStringLiteral("imgCodigoBarras3"));
+        ASSERT_NE(barras, nullptr);
+        ASSERT_EQ(barras->kind, rpt::TPageItem::Bars);
+        ASSERT_EQ(barras->bars.size(), 2u + 44 * 5 / 2 + 2);   // start, 22 digit pairs, stop
+        double estreita = 1e9, larga = 0;
+        for (const QRectF& b : barras->bars) {
+            estreita = std::min(estreita, b.width());
+            larga = std::max(larga, b.width());
+        }
+        EXPECT_NEAR(larga / estreita, 3.0, 1e-9);
+        const QRectF zona = barras->rect.adjusted(-10 * estreita, 0, 10 * estreita, 0);
+        for (const rpt::TPageItem& i : p.pagina().items) {
+            if (&i == barras || (i.kind == rpt::TPageItem::Text && i.text.isEmpty()))
+                continue;
+            // A text takes what its letters cover, not its whole box.
+            const QRectF ocupado = i.kind == rpt::TPageItem::Text ? QFontMetricsF(i.font).boundingRect(i.rect, i.flags, i.text) : i.rect;
+            EXPECT_FALSE(ocupado.intersects(zona)) << i.name.toStdString() << " " << i.text.toStdString();
+        }
     }
 }
 

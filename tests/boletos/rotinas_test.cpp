@@ -21,6 +21,11 @@ TEST(BoletoRotinas, AjustarTextoFoldsAccentsAndCutsToWidth)
         {QStringLiteral("Quê? 50% à vista"), 16, true, QLatin1Char(' '), QStringLiteral("QUE  50% A VISTA")},
         {QStringLiteral("Comércio Longo Demais"), 8, true, QLatin1Char(' '), QStringLiteral("COMERCIO")},
         {QString(), 3, false, QLatin1Char('0'), QStringLiteral("000")},
+        {QStringLiteral("Água Verde"), 5, false, QLatin1Char(' '), QStringLiteral("VERDE")},
+        {QStringLiteral("é"), 3, false, QLatin1Char('x'), QStringLiteral("XXE")},
+        {QStringLiteral("ÿå÷µ\u00a0Ok\u00a0"), 7, true, QLatin1Char(' '), QStringLiteral("     OK")},
+        {QStringLiteral("Straße"), 8, true, QLatin1Char(' '), QStringLiteral("STRASSE ")},   // one letter, two in upper case
+        {QStringLiteral("Çà€ ok"), 6, true, QLatin1Char(' '), QStringLiteral("CA  OK")},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(AjustarTexto(c.texto, c.largura, c.esquerda, c.fill), c.esperado) << c.texto.toStdString();

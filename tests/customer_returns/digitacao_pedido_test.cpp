@@ -94,6 +94,13 @@ protected:
 
 TEST_F(DigitacaoPedido, TheOrderIsTypedByEntityCodesItsItemsCopiedAndSavedWithALoadingList)
 {
+    // 40 of title 9102 paid yesterday; a post-dated cheque still open and one already cleared.
+    exec("INSERT INTO NORIX_FIN.LIQUIDACAO_TITULO_RECEBER (ID_LIQUIDACAO_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+         "DATA_LIQUIDACAO, VALOR_BRUTO) VALUES (1, 9102, TRUNC(SYSDATE) - 1, 40)");
+    exec("INSERT INTO NORIX_FIN.CHEQUE_PRE (ID_CHEQUE_PRE, CODIGO_CLIENTE, VALOR, DATA_BOM_PARA, DATA_COMPENSACAO) "
+         "VALUES (1, 100, 89, TRUNC(SYSDATE) + 10, NULL)");
+    exec("INSERT INTO NORIX_FIN.CHEQUE_PRE (ID_CHEQUE_PRE, CODIGO_CLIENTE, VALOR, DATA_BOM_PARA, DATA_COMPENSACAO) "
+         "VALUES (2, 100, 500, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1)");
     geraPedido([&](D& d) {
         EXPECT_EQ(d.Caption(), "Digitação Pedido");
         EXPECT_TRUE(d.Panel_RegiaoVenda->Visible());     // order entry by sales region
@@ -105,8 +112,10 @@ TEST_F(DigitacaoPedido, TheOrderIsTypedByEntityCodesItsItemsCopiedAndSavedWithAL
         EXPECT_EQ(gui::find<ui::TDBText>(d, "DBText_NOME_FANTASIA_REPRESENTANTE").Caption(), "Carlos Repr.");
         EXPECT_EQ(gui::find<ui::TDBText>(d, "DBText_DESCRICAO_CONDICAO_PAGAMENTO").Caption(), "28 dias");
         EXPECT_EQ(d.LbLimiteCredito->Caption(), "5.000,00");
-        // 5000 less the open titles (950 and 100) and the other open order (500 x 0.01 x 0.20).
-        EXPECT_EQ(d.LbSaldo->Caption(), "3.949,00");
+        // 5000 less what the titles still owe (950 and 100 - 40), the open cheque (89) and the other
+        // open order (500 x 0.01 x 0.20).
+        EXPECT_EQ(d.LbDebito->Caption(), "1.099,00");
+        EXPECT_EQ(d.LbSaldo->Caption(), "3.900,00");
 
         gui::click(*d.b_adiciona);
         EXPECT_FALSE(d.b_adiciona->Enabled());

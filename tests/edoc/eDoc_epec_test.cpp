@@ -54,6 +54,10 @@ TEST_F(EDocEPEC, TransmitResolvesOnlyTheTickedNotes)
             EXPECT_EQ(d.lblAutorizadosQTD->Caption(), "1");
             EXPECT_EQ(d.lblErrosQTD->Caption(), "1");
             EXPECT_TRUE(d.RichProgresso->Lines()->Text().contains("Processo Concluído"));
+            // The manager's lines keep their colours in the window's log.
+            EXPECT_EQ(d.RichProgresso->Lines()->Text(), e.RichProgresso->Lines()->Text() + "Processo Concluído\n");
+            EXPECT_EQ(d.RichProgresso->Html().count("color:#008000"), e.RichProgresso->Html().count("color:#008000"));
+            EXPECT_GT(e.RichProgresso->Html().count("color:#008000"), 0);
             gui::savePicture(d, QDir::temp().filePath("edoc_epec.png"));
             return ui::mrCancel;
         });
@@ -80,6 +84,31 @@ TEST_F(EDocEPEC, RebuildSwitchesTheReplicationModeOffOnEveryPath)
         EXPECT_FALSE(replicacaoLigada());
         EXPECT_EQ(rows("SELECT FORMA_EMISSAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9202"),
                   (QList<QVariantList>{{1}}));
+
+        // The items are rebuilt from the source table the note's origin names, and only from it.
+        exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA) "
+             "VALUES (11, 77)");
+        exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA) "
+             "VALUES (12, 77)");
+        exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA) "
+             "VALUES (13, 78)");
+        exec("INSERT INTO NORIX_PEC.ITEM_ESPECIE_NOTA (ID_ITEM_ESPECIE_NOTA, SEQUENCIAL_NOTA_ENTRADA) VALUES (21, 77)");
+        exec("INSERT INTO NORIX_PEC.ITEM_DESCRICAO_NOTA (ID_ITEM_DESCRICAO_NOTA, SEQUENCIAL_NOTA_ENTRADA, "
+             "CODIGO_UNIDADE_MEDIDA) VALUES (31, 77, 'KG')");
+        exec("INSERT INTO NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO (ID_ENTRADA_NOTA_DEVOLUCAO, ID_NOTA_DEVOLUCAO) VALUES (5, 77)");
+        exec("INSERT INTO NORIX_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO) VALUES (41, 5)");
+        struct Caso { const char* origem; QStringList itens; };
+        for (const Caso& c : {Caso{"F", {"F:11", "F:12"}}, Caso{"FE", {"FE:21", "FE:31"}}, Caso{"FEA", {"FEA:21"}},
+                              Caso{"DE", {"DE:41"}}, Caso{"ES", {}}}) {
+            SCOPED_TRACE(c.origem);
+            session_->setPackageState(QStringLiteral("NORIX_NFE.PKG_ITEM_NOTA.ITENS_GERADOS"), QVariant());
+            exec("UPDATE NORIX_NFE.NOTA_FISCAL SET ORIGEM = :1 WHERE ID_NOTA_FISCAL = 9202", {QString(c.origem)});
+            session_->commit();
+            d->RegerarNFe(9202);
+            EXPECT_EQ(session_->packageState(QStringLiteral("NORIX_NFE.PKG_ITEM_NOTA.ITENS_GERADOS")).toStringList(),
+                      c.itens);
+            EXPECT_FALSE(replicacaoLigada());
+        }
     }
     core::FreeAndNil(F_eDoc);
 }

@@ -423,7 +423,7 @@ TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
 TEST_F(NFeExport, RefusedRunsTouchNothing)
 {
     // Kinds not built yet fail naming the kind.
-    for (const char* tipo : {"F", "A", "DS", "FE", "ES", "EC", "XX"}) {
+    for (const char* tipo : {"FE", "EC", "XX"}) {
         SCOPED_TRACE(tipo);
         TNronf nronf{};
         nronf[1] = 1001;
@@ -702,6 +702,262 @@ TEST_F(NFeExportUsuario, AColonInTheUserNameLeavesTheFileName)
     exporta({1001});
     ASSERT_EQ(arquivos().size(), 1);
     EXPECT_TRUE(arquivos().first().startsWith(QStringLiteral("NFe_501-501_NORIXDEMO_"))) << arquivos().first().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The other kinds of note, each checked byte for byte against its golden file.
+class NFeExportTipos : public NFeExport {
+protected:
+    QByteArray exportaTipo(const QString& tipo, std::initializer_list<int> notas)
+    {
+        TNronf nronf{};
+        int count = 0;
+        for (int n : notas)
+            nronf[std::size_t(++count)] = n;
+        user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+        abreJanela().gerarNFe(nronf, count, tipo, -1, 1);
+        user.verify();
+        const QStringList nomes = arquivos();
+        EXPECT_EQ(nomes.size(), 1);
+        return nomes.isEmpty() ? QByteArray() : conteudo(nomes.first());
+    }
+    static void confere(const QByteArray& bytes, const QString& arquivo)
+    {
+        const QString caminho = QStringLiteral(NORIX_EDOC_GOLDEN_DIR "/") + arquivo;
+        if (qEnvironmentVariableIsSet("NORIX_GRAVA_GOLDEN")) {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+        EXPECT_EQ(bytes, f.readAll()) << arquivo.toStdString();
+        EXPECT_FALSE(bytes.contains('\n'));
+    }
+
+    // An incoming supply note of supplier 500 (its entity 900), carried by a carrier with its own
+    // truck; material 77 bought in, ICMS 12% with 10% reduction, PIS and COFINS 50.
+    void entradaSuprimento()
+    {
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+             "VALUES (900, 900, 'Metalúrgica D''Ávila Ltda - Filial Paulista', '98765432000110')");
+        exec("UPDATE NORIX_MAT.FORNECEDOR SET ID_ENTIDADE = 900, NUMERO = '55' WHERE CODIGO_FORNECEDOR = 500");
+        exec("INSERT INTO NORIX_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (7, '55')");
+        exec("INSERT INTO NORIX_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
+             "ID_MODELO_DOCUMENTO_EFD) VALUES (12, 'Entrada de suprimentos', 7)");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) "
+             "VALUES (1102, 'Compra para comercialização', 'E')");
+        exec("INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, TIPO_PESSOA, CGC, "
+             "INSCRICAO_ESTADUAL, ENDERECO, NUMERO, CEP, PLACA_VEICULO, UF_PLACA) VALUES (31, 'Transportes Rápidos', "
+             "'J', '33.444.555/0001-66', 'ISENTO', 'Rua A', '10', '87000-000', 'XYZ-9A87', 'PR')");
+        exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+             "CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, "
+             "SEQUENCIAL_TRANSPORTADORA, TIPO_FRETE, ESPECIE_VOLUME, PESO_LIQUIDO, PESO_BRUTO, DESPESAS_ACESSORIAS, "
+             "OBSERVACAO, OBSERVACOES_ADICIONAIS) VALUES (3101, 1, 7702, '2', 500, TO_DATE('2026-12-14', 'YYYY-MM-DD'), "
+             "TO_DATE('2026-12-15', 'YYYY-MM-DD'), 12, 104.5, 31, 'F', 'Palete', 40, 42.5, 2, "
+             "'Recebido com atraso', 'Pedido de compra 88')");
+        exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+             "QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, ICMS, REDUCAO_ICMS, IPI, VALOR_IPI, VALOR_FRETE, "
+             "VALOR_DESCONTO, CODIGO_SITUACAO_TRIBUTARIA, CODIGO_UNIDADE_MEDIDA, SITUACAO_TRIBUTARIA_PIS, "
+             "CODIGO_NATUREZA_OPERACAO, SITUACAO_TRIBUTARIA_IPI, ALIQUOTA_PIS, VALOR_PIS, ALIQUOTA_COFINS, VALOR_COFINS) "
+             "VALUES (1, 3101, 77, 40, 2.5, 100, 12, 10, 2.5, 2.5, 0, 0, '020', 'UN', '50', 1102, '00', 1.65, 1.65, "
+             "7.6, 7.6)");
+        exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+             "VALUES (1, 3101, 1102, 1, 90, 12, 10.8)");
+        exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+             "VALUES (2, 3101, 1102, 2, 100, 2.5, 2.5)");
+        session().commit();
+    }
+
+    // Customer 100 of São Paulo returns part of outgoing note 1001 by incoming note 3201, brought
+    // back by carrier 31; the ICMS group of the returned product has a remark for its region.
+    void devolucaoCliente()
+    {
+        entradaSuprimento();
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+             "VALUES (731, 731, 'Transportes Rápidos', '33444555000166')");
+        exec("UPDATE NORIX_VEN.TRANSPORTADORA SET ID_ENTIDADE = 731 WHERE SEQUENCIAL_TRANSPORTADORA = 31");
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES (100, 100, 'Loja São Bento')");
+        exec("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE, TIPO_PESSOA, "
+             "INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE) VALUES (100, 'Loja São Bento Ltda', 'SP', "
+             "'11.222.333/0001-81', 100, 'J', '111.222.333.444', 'Av. Paulista', '1000', 'Bela Vista', '01001-000', "
+             "'(11) 2222-3333')");
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :1 WHERE ID_NOTA_FISCAL = 9001", {chave});
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 40 WHERE SEQUENCIAL_NOTA_SAIDA = 1001");
+        exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+             "CODIGO_CLIENTE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, ESPECIE_VOLUME, PESO_LIQUIDO, PESO_BRUTO, "
+             "OBSERVACAO, OBSERVACOES_ADICIONAIS) VALUES (3201, 1, 7801, '1', 100, TO_DATE('2026-12-16', 'YYYY-MM-DD'), "
+             "TO_DATE('2026-12-16', 'YYYY-MM-DD'), 25, 'Caixa', 10, 11, 'Mercadoria com defeito', 'Devolução parcial')");
+        exec("INSERT INTO NORIX_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, "
+             "SEQUENCIAL_TRANSPORTADORA, TIPO_FRETE) VALUES (1, 3201, 100, 31, 'F')");
+        exec("INSERT INTO NORIX_VEN.DEVOLUCAO_CLIENTE_NOTA (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 1001)");
+        exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+             "QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, ICMS, CODIGO_SITUACAO_TRIBUTARIA, CODIGO_UNIDADE_MEDIDA, "
+             "SITUACAO_TRIBUTARIA_PIS, CODIGO_NATUREZA_OPERACAO) VALUES (2, 3201, 77, 10, 2.5, 25, 12, '000', 'PC', "
+             "'07', 1202)");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) "
+             "VALUES (1202, 'Devolução de venda', 'E')");
+        exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+             "VALUES (3, 3201, 1202, 1, 25, 12, 3)");
+        session().commit();
+    }
+    // Sales invoice 1101 (number 601) of order 6001 on load 70 to customer 100, delivered at
+    // another address, paid in two instalments; the configuration recovers IPI.
+    void faturamento()
+    {
+        devolucaoCliente();
+        exec("UPDATE NORIX_VEN.PARAMETROS SET RECUPERA_IPI = 1, EXIBE_VALOR_FRETE_NFE = 1");
+        exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (40, 'Venda')");
+        exec("INSERT INTO NORIX_VEN.CONDICAO_PAGAMENTO (SEQUENCIAL_CONDICAO_PAGAMENTO, DESCRICAO, TIPO_CONDICAO) "
+             "VALUES (3, '30/60 dias', 1)");
+        exec("INSERT INTO NORIX_VEN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, CEP) "
+             "VALUES (5, 100, 'Rua do Depósito', '7', 'Brás', '01001-000')");
+        exec("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA_SAIDA, PLACA_VEICULO, NUMERO_LACRE, "
+             "SEQUENCIAL_TRANSPORTADORA) VALUES (70, 1, TO_DATE('2026-12-18', 'YYYY-MM-DD'), 'XYZ-9A87', 'L-5521', 31)");
+        exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, "
+             "SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_CONDICAO_PAGAMENTO, SEQUENCIAL_LOCAL_ENTREGA, VALOR_FRETE, "
+             "ORDEM_CARREGAMENTO, OBSERVACAO_NOTA) VALUES (6001, '6001', 1, 70, 40, 3, 5, 1250.5, 2, 'Entregar pela manhã')");
+        exec("UPDATE NORIX_VEN.PRODUTO SET CODIGO_PRODUTO = 'ARR-77', DESCRICAO = 'Arruela', DESCRICAO_FATURAMENTO = "
+             "'Arruela de pressão zincada', ID_CLASSIFICACAO_FISCAL = 1, CODIGO_UNIDADE_MEDIDA = 'PC' "
+             "WHERE SEQUENCIAL_PRODUTO = 1");
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
+             "SEQUENCIAL_PEDIDO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, TIPO_FRETE, QUANTIDADE_VOLUME, ESPECIE_VOLUME, "
+             "PESO_LIQUIDO, PESO_BRUTO, OBSERVACAO, OBSERVACOES_CORPO) VALUES (1101, 1, 601, '1', 100, 6001, "
+             "TO_DATE('2026-12-17', 'YYYY-MM-DD'), 180, 189, 'C', 3, 'Caixa', 30, 31.5, 'Pedido 6001', "
+             "'Mercadoria conferida')");
+        exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
+             "SEQUENCIAL_PRODUTO, TIPO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, PERCENTUAL_DESCONTO, "
+             "CODIGO_NATUREZA_OPERACAO, SITUACAO_TRIBUTARIA_ICMS, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, "
+             "SITUACAO_TRIBUTARIA_IPI, BASE_IPI, ALIQUOTA_IPI, VALOR_IPI, SITUACAO_TRIBUTARIA_PIS, ALIQUOTA_PIS, "
+             "VALOR_PIS, ALIQUOTA_COFINS, VALOR_COFINS) VALUES (1, 1101, 1, 'U', 40, 5, 10, 6102, '000', 180, 12, "
+             "21.6, '50', 180, 5, 9, '01', 1.65, 2.97, 7.6, 13.68)");
+        exec("INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) "
+             "VALUES (6102, 'Venda de mercadoria', 'S')");
+        int seq = 20;
+        for (int tipo : {1, 2, 3, 4})
+            exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+                 "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+                 "IMPOSTO_DEBITADO) VALUES (:1, 1101, 6102, :2, 1, 180, 1, :3)",
+                 {++seq, tipo, QList<double>{21.6, 9, 2.97, 13.68}[tipo - 1]});
+        exec("INSERT INTO NORIX_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL) VALUES (30, 'Representações Sul')");
+        exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA, "
+             "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (1, 1, 1101, '601-1', "
+             "100, 30, TO_DATE('2027-01-16', 'YYYY-MM-DD'), 94.5)");
+        exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
+             "CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (2, 1, '601-2', 100, 30, "
+             "TO_DATE('2027-02-15', 'YYYY-MM-DD'), 94.5)");
+        exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA, "
+             "SEQUENCIAL_PEDIDO) VALUES (2, 0, 6001)");
+        session().commit();
+    }
+};
+
+TEST_F(NFeExportTipos, IncomingSupplyNote)
+{
+    entradaSuprimento();
+    confere(exportaTipo(QStringLiteral("ES"), {3101}), QStringLiteral("nfe_texto_ES.txt"));
+    // Its copy goes to the incoming notes' table, not the outgoing one.
+    EXPECT_TRUE(value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3101")
+                    .toString().startsWith(QStringLiteral("NOTA FISCAL|1|") + CR + QStringLiteral("A|2.00|NFe41")));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NFeExportTipos, CustomerReturn)
+{
+    devolucaoCliente();
+    confere(exportaTipo(QStringLiteral("DS"), {3201}), QStringLiteral("nfe_texto_DS.txt"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3201").toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NFeExportTipos, SalesInvoiceOfALoad)
+{
+    faturamento();
+    confere(exportaTipo(QStringLiteral("F"), {1101}), QStringLiteral("nfe_texto_F.txt"));
+}
+
+// Two sales invoices renumbered in homologation from the first form number: the file's name
+// carries the range; in production a category without fiscal value leaves the note out.
+TEST_F(NFeExportTipos, SalesInvoicesRenumberedAndFilteredByCategory)
+{
+    faturamento();
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
+         "SEQUENCIAL_PEDIDO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, TIPO_FRETE) SELECT 1102, 1, 602, '1', 100, 6001, "
+         "DATA_EMISSAO, 180, 189, 'C' FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
+    exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO) "
+         "VALUES (99, 1102, 6102, 1, 1, 180, 12, 21.6)");
+    session().commit();
+    TNronf nronf{};
+    nronf[1] = 1101;
+    nronf[2] = 1102;
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+    abreJanela().gerarNFe(nronf, 2, QStringLiteral("F"), 500, 1);
+    user.verify();
+    ASSERT_EQ(arquivos().size(), 1);
+    EXPECT_TRUE(arquivos().first().startsWith(QStringLiteral("NFe_500-501_NORIX_DEMO_"))) << arquivos().first().toStdString();
+    EXPECT_TRUE(arquivos().first().endsWith(QStringLiteral("(Romaneio_70).txt"))) << arquivos().first().toStdString();
+    const QString texto = QString::fromLatin1(conteudo(arquivos().first()));
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("NOTA FISCAL|2|") + CR));
+    EXPECT_TRUE(texto.contains(QStringLiteral("|55|1|500|2026-12-17|")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("|55|1|501|2026-12-17|")));
+
+    QFile::remove(QDir(pasta.path()).filePath(arquivos().first()));
+    exec("UPDATE NORIX_VEN.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1");
+    exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET GERA_DOC_SEM_VALIDADE_FISCAL = 1");
+    session().commit();
+    int linhas = 0;
+    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+        linhas = static_cast<TF_NFe_Msg&>(f).StringGrid1->RowCount();
+        gui::click(*static_cast<TF_NFe_Msg&>(f).BitBtn_Ok);
+        return ui::mrNone;
+    });
+    abreJanela().gerarNFe(nronf, 2, QStringLiteral("F"), -1, 1);
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(linhas, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A stand-alone price complement of sales invoice 601: purpose 2, the complemented note referred
+// to and named in the extra text, one instalment.
+TEST_F(NFeExportTipos, StandAloneComplement)
+{
+    faturamento();
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 9001 WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
+    exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, NOTA_COMPLEMENTO) "
+         "VALUES (41, 'Complemento de preço', 1)");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
+         "SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_CONDICAO_PAGAMENTO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, "
+         "TIPO_FRETE, VALOR_FRETE, SEQUENCIAL_NOTA_COMPLEMENTADA, OBSERVACAO, OBSERVACAO_ADICIONAL) VALUES (1201, 1, 611, "
+         "'1', 100, 41, 3, TO_DATE('2026-12-19', 'YYYY-MM-DD'), 20, 30, 'F', 10, 1101, 'Complemento', "
+         "'Diferença de preço')");
+    exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, CODIGO_MATERIAL, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
+         "SITUACAO_TRIBUTARIA_PIS) VALUES (1, 1201, 77, 6102, '041', 1, 20, 20, '07')");
+    exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO) "
+         "VALUES (98, 1201, 6102, 1, 1, 0, 0, 0)");
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA, "
+         "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (3, 1, 1201, '611-1', "
+         "100, 30, TO_DATE('2027-01-18', 'YYYY-MM-DD'), 30)");
+    session().commit();
+    confere(exportaTipo(QStringLiteral("A"), {1201}), QStringLiteral("nfe_texto_A.txt"));
 }
 
 } // namespace

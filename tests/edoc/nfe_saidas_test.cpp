@@ -361,4 +361,70 @@ TEST_F(NFeSaidas, ServiceNoteXmlUsesTheNotesOwnData)
     EXPECT_EQ(f.readAll(), QByteArray("<CompNfse><Numero>1001</Numero></CompNfse>"));
 }
 
+// A service note: its PDF asked for by number, series and the company's city, and printed at
+// the manager; the printing-unit option goes out before NF-e only.
+TEST_F(NFeSaidas, ServiceNotePdfAndPrint)
+{
+    peer.setPdf(kChaveVenda, pdfCom("NFSE 1001"));
+    user.expectOpenDocumentContaining(QStringLiteral("Danfe"));
+    user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
+    abre(9101, [&](TF_eDoc& e) {
+        e.TabSheetNFe->SetTabVisible(false);
+        e.TabSheetNFSe->SetTabVisible(true);
+        e.PageControl1->SetActivePage(e.TabSheetNFSe);
+        edoc::SaidasNFe(e).previewFacade(seleciona(e, {9101}));
+        edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
+    });
+    user.verify();
+    EXPECT_TRUE(textoDoPdf(ultimoDocumento(ui::TInteractionKind::OpenDocument)).contains("NFSE 1001"));
+    EXPECT_EQ(peer.impressoes(), QStringList{kChaveVenda + "@"});
+    QStringList alvos;
+    for (const support::PeerRequest& r : peer.http().requests())
+        alvos << QString::fromUtf8(QByteArray::fromPercentEncoding(r.target));
+    EXPECT_TRUE(alvos.contains("/ManagerAPIWeb/nfse/imprime?NomeCidade=MARINGÁ&NumRPS=1001&SerieRPS=1&ChaveNota="
+                               + kChaveVenda + "&url=1"))
+        << alvos.join('\n').toStdString();
+    EXPECT_TRUE(peer.unidadeTributada().isEmpty());   // not asked for service notes
+}
+
+// Before NF-e are printed the manager learns whether their DANFEs show the taxable unit.
+TEST_F(NFeSaidas, TaxableUnitOptionBeforePrinting)
+{
+    user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
+    user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
+    user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
+    QStringList opcoes;
+    abre(9101, [&](TF_eDoc& e) {
+        edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
+        opcoes << peer.unidadeTributada();
+        exec("UPDATE NORIX_NFE.ITEM_NOTA SET UNIDADE_TRIBUTAVEL = 'KG' WHERE ID_ITEM_NOTA = 91012");
+        edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
+        opcoes << peer.unidadeTributada();
+        exec("UPDATE NORIX_NFE.ITEM_NOTA SET UNIDADE_TRIBUTAVEL = NULL");
+        exec("UPDATE NORIX.PARAMETERS SET NAME = 'zazidur'");
+        edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
+        opcoes << peer.unidadeTributada();
+    });
+    user.verify();
+    EXPECT_EQ(opcoes, QStringList({"0", "1", "1"}));
+}
+
+// A company that mails boletos is asked, whatever the answer about the notes, whether their
+// boletos go again.
+TEST_F(NFeSaidas, BoletoEmailQuestionAfterTheNotes)
+{
+    exec("INSERT INTO NORIX_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (1, 1)");
+    session_->commit();
+    user.expectMessage(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?")).answer(ui::mrNo);
+    user.expectMessage(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")).answer(ui::mrYes);
+    QString log;
+    abre(9101, [&](TF_eDoc& e) {
+        gui::click(*e.btnReenvia);
+        log = e.RichProgresso->Lines()->Text();
+    });
+    user.verify();
+    EXPECT_TRUE(peer.emailsRecebidos().isEmpty());
+    EXPECT_TRUE(log.contains("Boletos: reenvio do e-mail")) << log.toStdString();
+}
+
 } // namespace

@@ -224,4 +224,49 @@ inline void complemento(server::Session& s)
     exec(s, "INSERT INTO NORIX_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA, TIPO_NOTA) VALUES (31, 555, 'F')");
 }
 
+// The sale paid by credit card through the acquirer's payment link: the order's collection species
+// is the card link, the acquirer's entity carries its tax number and state, and the order's newest
+// pre-authorisation (an older one was superseded) holds brand and authorisation code. The
+// 2023.004 note on payment parties is in force in homologation.
+inline void cartao(server::Session& s)
+{
+    exec(s, "INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, UF) "
+            "VALUES (880, 'Adquirente de Cartões S.A.', '01.027.058/0001-91', 'SP')");
+    exec(s, "INSERT INTO NORIX_FIN.CREDENCIADORA_CARTAO (ID_CREDENCIADORA_CARTAO, DESCRICAO, ID_ENTIDADE) "
+            "VALUES (1, 'Adquirente de Cartões', 880)");
+    exec(s, "INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, TIPO_INTEGRACAO_API, "
+            "ID_CREDENCIADORA_CARTAO) VALUES (40, 'Cartão de crédito (link)', 'CT', 1, 1)");
+    exec(s, "INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA) "
+            "VALUES (4712, '4712', 1, 40)");
+    exec(s, "INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, "
+            "SEQUENCIAL_PEDIDO) VALUES (1001, 1, 9101, 1001, 4712)");
+    exec(s, "INSERT INTO NORIX_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, "
+            "OPERACAO, DATA, VIGENCIA_AUTORIZACAO, VALOR, STATUS, DESCRICAO_STATUS, BANDEIRA, CODIGO_AUTORIZACAO) "
+            "VALUES (1, 4712, 'F', TO_DATE('2026-12-10 09:00:00', 'YYYY-MM-DD HH24:MI:SS'), "
+            "TO_DATE('2027-01-10', 'YYYY-MM-DD'), 900, 7, 'Autorizado', 'Visa', '111111')");
+    exec(s, "INSERT INTO NORIX_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, "
+            "OPERACAO, DATA, VIGENCIA_AUTORIZACAO, VALOR, STATUS, DESCRICAO_STATUS, BANDEIRA, CODIGO_AUTORIZACAO) "
+            "VALUES (2, 4712, 'F', TO_DATE('2026-12-12 10:30:00', 'YYYY-MM-DD HH24:MI:SS'), "
+            "TO_DATE('2027-01-12', 'YYYY-MM-DD'), 1200, 7, 'Autorizado', 'Mastercard', '654321')");
+    exec(s, "INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA) "
+            "VALUES ('2023.004', 1.11, '55', 'H', TO_DATE('2024-04-01', 'YYYY-MM-DD'))");
+}
+
+// The customer that ships in boxes: the sale's second item was shipped in boxes of 12 screws,
+// whose box code is a valid GTIN-14 (a wrong one is ignored).
+inline void caixas(server::Session& s)
+{
+    exec(s, "UPDATE NORIX.PARAMETERS SET NAME = 'zazidur'");
+    exec(s, "INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, QUANTIDADE_CAIXA) "
+            "VALUES (78, '78', 'Parafuso sextavado M8', 12)");
+    exec(s, "INSERT INTO NORIX_VEN.PRODUTO_CODIGO_BARRA (SEQUENCIAL_PRODUTO, CODIGO_BARRA, PADRAO) "
+            "VALUES (78, '17891234567892', '14')");
+    exec(s, "INSERT INTO NORIX_VEN.PRODUTO_CODIGO_BARRA (SEQUENCIAL_PRODUTO, CODIGO_BARRA, PADRAO) "
+            "VALUES (78, '27891234567890', '14')");
+    exec(s, "INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+            "QUANTIDADE, QUANTIDADE_EXPEDIDO) VALUES (5012, 4711, 78, 150, 150)");
+    exec(s, "UPDATE NORIX_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 78, SEQUENCIAL_ITEM_PEDIDO = 5012 "
+            "WHERE ID_ITEM_NOTA = 91012");
+}
+
 } // namespace nfe_fixture

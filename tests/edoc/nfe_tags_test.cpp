@@ -189,3 +189,47 @@ TEST_F(TagsNFeTest, TaxpayerObservationTakesTheFirstThatApplies)
 }
 
 } // namespace
+
+namespace {
+
+// A sale paid by card through the acquirer's link declares that card (its newest
+// pre-authorisation) instead of the note's own payments; shipped in boxes at the customer that
+// invoices per box, its boxed item goes out as boxes with the box's valid GTIN-14.
+TEST_F(TagsNFeTest, CardPaidSaleShippedInBoxes)
+{
+    nfe_fixture::venda(*session_);
+    nfe_fixture::cartao(*session_);
+    nfe_fixture::caixas(*session_);
+    session_->commit();
+    const QByteArray texto = monta(9101).toUtf8();
+    if (qEnvironmentVariableIsSet("NORIX_GRAVA_GOLDEN")) {
+        QFile f(QStringLiteral(NORIX_EDOC_GOLDEN_DIR "/venda_cartao_caixas.tx2"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    EXPECT_EQ(texto, golden(QStringLiteral("venda_cartao_caixas.tx2")));
+
+    // Another database invoices the same shipment per piece.
+    exec("UPDATE NORIX.PARAMETERS SET NAME = 'norix'");
+    const QString pecas = monta(9101);
+    EXPECT_FALSE(pecas.contains("uCom_I09=CX"));
+    EXPECT_TRUE(pecas.contains("\r\ncEAN_I03=7891234567895\r\n"));
+
+    // Sold through an intermediary with its note in force: the card names the intermediary and
+    // the YB part follows.
+    exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, CNPJ_INTERMEDIADOR, "
+         "IDENTIFICACAO_PERFIL) VALUES (77, 'Venda pelo marketplace', '44555666000177', 'loja-norix')");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 77");
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET INDICADOR_INTERMEDIADOR = 1 WHERE ID_NOTA_FISCAL = 9101");
+    for (const char* versao : {"1.00", "1.10"})
+        exec(QStringLiteral("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, "
+                            "DATA_VIGENCIA) VALUES ('2020.006', %1, '55', 'H', TO_DATE('2021-04-05', 'YYYY-MM-DD'))")
+                 .arg(QLatin1String(versao)));
+    const QString intermediado = monta(9101);
+    EXPECT_TRUE(intermediado.contains("\r\nCNPJ_YA05=44555666000177\r\nTBAND_YA06=02\r\n")) << intermediado.toStdString();
+    EXPECT_TRUE(intermediado.contains("\r\nSALVARPARTE=YA\r\nINCLUIRPARTE=YB\r\nCNPJ_YB02=44555666000177\r\n"
+                                      "idCadIntTran_YB03=loja-norix\r\nSALVARPARTE=YB\r\nEmailDestinatario="))
+        << intermediado.toStdString();
+}
+
+} // namespace

@@ -21,6 +21,11 @@ TEST(HostDemoDatabase, IsCreatedOnceWithItsRows)
         EXPECT_EQ(session->selectValue("SELECT RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").toString(),
                   "Comercial Exemplo Ltda");
         EXPECT_EQ(session->selectValue("SELECT COUNT(*) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = USER").toInt(), 1);
+        // The demo's master database of the orders, beside it, through the link MASTER.
+        EXPECT_EQ(host::demoMasterDatabase(file), folder.filePath("sub/demo-master.db"));
+        EXPECT_EQ(session->selectValue("SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO_LOTE@MASTER L, "
+                                       "NORIX_VEN.ITEM_PEDIDO@MASTER I WHERE I.SEQUENCIAL_ITEM_PEDIDO = "
+                                       "L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = 6001").toInt(), 2);
     }
     // Opening it again keeps what is there, without loading the demo rows twice.
     auto again = host::openDemoDatabase(file);

@@ -1,5 +1,8 @@
 // The band-report engine: page layout over a real query, growing memos, PDF output and printing
 // through the user's printer choice.
+#include <QPainter>
+
+#include "platform/core/Exceptions.h"
 #include "platform/data/TField.h"
 #include "tests/report/report_fixture.h"
 
@@ -122,7 +125,7 @@ TEST_F(EngineTest, AMemoGrowsItsBandAndPushesTheNextRecordDown)
     session().execute(QStringLiteral("INSERT INTO NORIX.TESTE_REL VALUES (2, 'curto', 'ok')"));
     session().commit();
     open();
-    const rpt::TPreparedPage& page = report->Prepare().front();
+    const rpt::TPreparedPage page = report->Prepare().front();
     const std::vector<const rpt::TPageItem*> memos = page.FindAll(QStringLiteral("Obs"));
     const std::vector<const rpt::TPageItem*> rows = page.FindAll(QStringLiteral("Nome"));
     ASSERT_EQ(rows.size(), 2u);
@@ -156,6 +159,85 @@ TEST_F(EngineTest, APdfHoldsThePagesAndTheirText)
     const QString text = reporttest::pdfText(pdf);
     for (const char* expected : {"Relação de Itens", "Observação", "item 001", "item 080", "Página 3"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+}
+
+// Bars stretched over the printable's width, drawn as black rectangles: read back from a bitmap
+// of the page and from the PDF, which carries them without any image.
+TEST_F(EngineTest, ABarCodeIsDrawnAsBarsStretchedOverItsWidth)
+{
+    auto* b = band(rpt::rbTitle, 60);
+    auto* codigo = new rpt::TBarCode(report.get());
+    codigo->SetName(QStringLiteral("Barras"));
+    codigo->SetParent(b);
+    codigo->Left = 20;
+    codigo->Top = 10;
+    codigo->Width = 100;
+    codigo->Height = 30;
+    codigo->Modules = 10;   // 10 units a module
+    codigo->Bars = {{0, 1}, {2, 3}, {9, 1}};
+    const rpt::TPreparedPage page = report->Prepare().front();
+    const rpt::TPageItem* item = page.Find(QStringLiteral("Barras"));
+    ASSERT_NE(item, nullptr);
+    const double x0 = report->LeftMargin + 20, y0 = report->TopMargin + 10;
+    EXPECT_EQ(item->bars, (std::vector<QRectF>{{x0, y0, 10, 30}, {x0 + 20, y0, 30, 30}, {x0 + 90, y0, 10, 30}}));
+
+    QImage picture(page.size.toSize(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        rpt::DrawPage(p, page, 1.0);
+    }
+    const int y = int(y0) + 15;
+    QString seen;
+    for (int module = 0; module < 10; ++module)
+        seen += picture.pixelColor(int(x0) + module * 10 + 5, y) == Qt::black ? QLatin1Char('#') : QLatin1Char('.');
+    EXPECT_EQ(seen, QStringLiteral("#.###....#"));
+    EXPECT_EQ(picture.pixelColor(int(x0) + 105, y), Qt::white);   // nothing past its width
+
+    const QString pdf = path(QStringLiteral("barras.pdf"));
+    report->PrintToPdf(pdf);
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    images.waitForFinished(30000);
+    EXPECT_EQ(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).size(), 2);   // no image: the list's two heading lines only
+    QImage rendered(reporttest::pdfPicture(pdf, path(QStringLiteral("barras"))) ? path(QStringLiteral("barras.png")) : QString());
+    ASSERT_FALSE(rendered.isNull());
+    const double toPixels = rendered.width() / page.size.width();
+    seen.clear();
+    for (int module = 0; module < 10; ++module)
+        seen += rendered.pixelColor(int((x0 + module * 10 + 5) * toPixels), int(y * toPixels)).lightness() < 128 ? QLatin1Char('#')
+                                                                                                                 : QLatin1Char('.');
+    EXPECT_EQ(seen, QStringLiteral("#.###....#"));
+}
+
+// A PDF written page by page appears whole at Close(); given up before, the old file stays.
+TEST_F(EngineTest, APdfFileWrittenPageByPageReplacesTheOldOneOnlyWhenClosed)
+{
+    items(80);
+    open();
+    const rpt::TPreparedReport pages = report->Prepare();
+    ASSERT_EQ(pages.size(), 2u);
+    const QString pdf = path(QStringLiteral("paginas.pdf"));
+    {
+        rpt::TPdfFile file(pdf, QStringLiteral("Itens"));
+        file.Add(pages);
+        file.Add(pages.front());
+        file.Close();
+    }
+    EXPECT_EQ(reporttest::pdfPages(pdf), 3);
+    EXPECT_TRUE(reporttest::pdfText(pdf).contains(QStringLiteral("item 080")));
+    {
+        rpt::TPdfFile file(pdf, QStringLiteral("Itens"));
+        file.Add(pages.front());
+        // A failure here: the file is never closed.
+    }
+    EXPECT_EQ(reporttest::pdfPages(pdf), 3);
+    {
+        rpt::TPdfFile empty(pdf, QStringLiteral("Nada"));
+        empty.Close();
+    }
+    EXPECT_EQ(reporttest::pdfPages(pdf), 1);
+    EXPECT_THROW(rpt::TPdfFile(path(QStringLiteral("sem/pasta.pdf")), QString()).Close(), core::Exception);
 }
 
 TEST_F(EngineTest, PrintingGoesToThePrinterTheUserChose)

@@ -388,7 +388,6 @@ TEST_F(PlsqlTest, RefusedConstructsNameThemselves)
         {"DECLARE v norix.teste_plsql.nome%TYPE; BEGIN NULL; END;", "the %TYPE attribute"},
         {"DECLARE CURSOR c IS SELECT 1 FROM dual; BEGIN NULL; END;", "a CURSOR declaration"},
         {"BEGIN :x := SQL%ROWCOUNT; END;", "the attribute SQL%ROWCOUNT"},
-        {"BEGIN norix.pkg.proc@master(1); END;", "a call through a database link"},
         {"BEGIN UPDATE norix.teste_plsql SET nome = 'a' RETURNING id INTO :x; END;", "RETURNING INTO"},
         {"BEGIN SELECT 1 FROM dual; END;", "PLS-00428: an INTO clause is expected in this SELECT statement"},
         {"BEGIN NULL; ", "PLS-00103: Encountered the symbol \"end-of-file\""},

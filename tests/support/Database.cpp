@@ -1,5 +1,7 @@
 #include "tests/support/Database.h"
 
+#include <QTemporaryDir>
+
 namespace support {
 
 std::unique_ptr<server::Session> freshDatabase(const QString& user)
@@ -30,6 +32,29 @@ QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const Q
         out << row;
     }
     return out;
+}
+
+struct LinkedDatabase::Folder {
+    QTemporaryDir dir;
+};
+
+LinkedDatabase::LinkedDatabase(server::Session& local, const QString& link) : folder_(std::make_unique<Folder>())
+{
+    remote_ = server::Session::openFile(path());
+    local.attachLink(link, path());
+}
+
+LinkedDatabase::~LinkedDatabase() = default;
+
+QString LinkedDatabase::path() const
+{
+    return folder_->dir.filePath(QStringLiteral("master.db"));
+}
+
+void LinkedDatabase::exec(const QString& sql, const QVariantList& binds)
+{
+    remote_->execute(sql, binds);
+    remote_->commit();
 }
 
 server::Session& DatabaseTest::session()

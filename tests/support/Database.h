@@ -20,6 +20,24 @@ core::Owned<db::TDatabase> attachDataBase(server::Session& session);
 // Rows of a query as lists of values, in select-list order.
 QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds = {});
 
+// A second database file with the whole schema, in a folder that goes with the object, reached
+// from `local` through the database link `link`; session() is its own login there, for putting
+// rows in and reading them back.
+class LinkedDatabase {
+public:
+    explicit LinkedDatabase(server::Session& local, const QString& link = QStringLiteral("MASTER"));
+    ~LinkedDatabase();
+    server::Session& session() { return *remote_; }
+    QString path() const;
+    // Runs and commits at once, so the local session sees it.
+    void exec(const QString& sql, const QVariantList& binds = {});
+
+private:
+    struct Folder;
+    std::unique_ptr<Folder> folder_;
+    std::unique_ptr<server::Session> remote_;
+};
+
 class DatabaseTest : public ::testing::Test {
 protected:
     server::Session& session();

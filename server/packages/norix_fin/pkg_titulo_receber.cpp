@@ -1,8 +1,12 @@
 // NORIX_FIN.PKG_TITULO_RECEBER: receivable titles. FORMATANUMEROTITULORECEBER writes an instalment's
 // title number: the number, the separator (the company's SEPARADOR_SUFIXO_PARCELA of
 // NORIX_FIN.PARAMETROS when none is given, "-" when the company has none) and the instalment with at
-// least as many digits as the format has zeros ("00" when none is given).
+// least as many digits as the format has zeros ("00" when none is given). VALOR_ABERTO is what is
+// still owed on a title at a date (today when none is given): nothing once it was settled in full by
+// then, else its value less what its settlements paid by then. VALOR_RECEBIDO_TODOS(title) is what
+// the title's settlements received (0 when none).
 #include "server/Routines.h"
+#include "server/Session.h"
 
 namespace server::packages {
 
@@ -32,6 +36,29 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                       const QString parcela =
                           QString::number(qlonglong(call.arg(2).toDouble())).rightJustified(formato.count(u'0'), u'0');
                       return QVariant(call.arg(1).toString().trimmed() + separador + parcela);
+                  }});
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}}},
+                  OracleType::Number,
+                  [](RoutineCall& call) {
+                      return call.session.selectValue(QStringLiteral(
+                          "SELECT CASE WHEN T.DATA_BAIXA <= NVL(:DATA, SYSDATE) THEN 0 "
+                          "            ELSE GREATEST(NVL(T.VALOR, 0) - NVL((SELECT SUM(L.VALOR_BRUTO) "
+                          "                 FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER L "
+                          "                WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                          "                  AND L.DATA_LIQUIDACAO <= NVL(:DATA, SYSDATE)), 0), 0) END "
+                          "  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"),
+                          {call.arg(1), call.arg(0)});
+                  }});
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
+                  OracleType::Number,
+                  [](RoutineCall& call) {
+                      return call.session.selectValue(QStringLiteral("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM "
+                                                                     "NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE "
+                                                                     "SEQUENCIAL_TITULO_RECEBER = :T"),
+                                                      {call.arg(0)});
                   }});
 }
 

@@ -1,5 +1,9 @@
-// NORIX_FIS.PKG_CTE's texts of a CT-e's situation and emission form, as the manager lists them.
+// NORIX_FIS.PKG_CTE's texts of a CT-e's situation and emission form, as the manager lists them;
+// CANCELAR_CTE(id, date, situation) undoes a CT-e in the database: the given situation ('C'), the
+// cancellation date and user; a CT-e that is neither authorised, in processing nor cancelled is
+// refused.
 #include "server/Routines.h"
+#include "server/Session.h"
 
 namespace server::packages {
 
@@ -30,6 +34,24 @@ void register_norix_fis_pkg_cte(Routines& routines)
                       if (!call.arg(0).isValid())
                           return {};
                       return formas.value(call.arg(0).toInt(), QString());
+                  }});
+    routines.add({QStringLiteral("NORIX_FIS.PKG_CTE.CANCELAR_CTE"),
+                  {{QStringLiteral("P_ID_CTE"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_DATA_CANCELAMENTO"), BindDirection::In, OracleType::Date, false, {}},
+                   {QStringLiteral("P_SITUACAO"), BindDirection::In, OracleType::Varchar2, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      const QString situacao =
+                          call.session
+                              .selectValue(QStringLiteral("SELECT SITUACAO FROM NORIX_FIS.CTE WHERE ID_CTE = :ID"),
+                                           {call.arg(0)})
+                              .toString();
+                      if (!QStringList{QStringLiteral("A"), QStringLiteral("P"), QStringLiteral("C")}.contains(situacao))
+                          raiseApplicationError(-20004, QStringLiteral("CTe não autorizado não pode ser cancelado."));
+                      call.session.execute(QStringLiteral("UPDATE NORIX_FIS.CTE SET SITUACAO = :1, DATA_CANCELAMENTO = "
+                                                          ":2, USUARIO_CANCELAMENTO = USER WHERE ID_CTE = :3"),
+                                           {call.arg(2), call.arg(1), call.arg(0)});
+                      return QVariant();
                   }});
 }
 

@@ -1,5 +1,5 @@
-// NORIX_MAT.CHAVE_ACESSO_NFE(note, kind): the 44-digit access key of an outgoing invoice's NF-e
-// (kind 'S'): state code (2), issue year and month YYMM (4), issuer CNPJ (14), model 55 (2),
+// NORIX_MAT.CHAVE_ACESSO_NFE(note, kind): the 44-digit access key of the NF-e of an outgoing
+// invoice (kind 'S') or of an incoming note the company issues itself ('E', 'EG' for cattle): state code (2), issue year and month YYMM (4), issuer CNPJ (14), model 55 (2),
 // series (3), NF-e number (9), emission type 1 (1), numeric code (8: the note's sequence) and
 // the modulus-11 check digit. Null when the note or its company is missing.
 #include "server/Routines.h"
@@ -45,13 +45,20 @@ void register_norix_mat_chave_acesso_nfe(Routines& routines)
                   OracleType::Varchar2,
                   [](RoutineCall& call) -> QVariant {
                       const QString tipo = call.arg(1).toString().trimmed().toUpper();
-                      if (tipo != QLatin1String("S"))
+                      const bool entrada = tipo == QLatin1String("E") || tipo == QLatin1String("EG");
+                      if (tipo != QLatin1String("S") && !entrada)
                           raiseApplicationError(-20001, QStringLiteral("Tipo de nota sem chave de acesso: %1").arg(tipo));
-                      auto cursor = call.session.prepare(QStringLiteral(
-                          "SELECT NORIX.CODIGO_UF_IBGE(E.UF), TO_CHAR(N.DATA_EMISSAO, 'YYMM'), E.CGC, N.SERIE, "
-                          "N.NOTA_SAIDA, N.SEQUENCIAL_NOTA_SAIDA "
-                          "FROM NORIX_MAT.NOTA_SAIDA N, NORIX_FIS.EMPRESA E "
-                          "WHERE N.SEQUENCIAL_NOTA_SAIDA = :NOTA AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"));
+                      auto cursor = call.session.prepare(
+                          entrada ? QStringLiteral(
+                                        "SELECT NORIX.CODIGO_UF_IBGE(E.UF), TO_CHAR(N.DATA_EMISSAO, 'YYMM'), E.CGC, "
+                                        "N.SERIE, N.NOTA_ENTRADA, N.SEQUENCIAL_NOTA_ENTRADA "
+                                        "FROM NORIX_MAT.NOTA_ENTRADA N, NORIX_FIS.EMPRESA E "
+                                        "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA")
+                                  : QStringLiteral(
+                                        "SELECT NORIX.CODIGO_UF_IBGE(E.UF), TO_CHAR(N.DATA_EMISSAO, 'YYMM'), E.CGC, "
+                                        "N.SERIE, N.NOTA_SAIDA, N.SEQUENCIAL_NOTA_SAIDA "
+                                        "FROM NORIX_MAT.NOTA_SAIDA N, NORIX_FIS.EMPRESA E "
+                                        "WHERE N.SEQUENCIAL_NOTA_SAIDA = :NOTA AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"));
                       cursor->bind(QStringLiteral("NOTA"), call.arg(0));
                       cursor->execute();
                       if (!cursor->next())

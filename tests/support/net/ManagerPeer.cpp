@@ -12,6 +12,7 @@ struct ManagerPeer::State {
     QString delimitador = QStringLiteral("|");
     QString ambiente = QStringLiteral("Homologação");
     QString modo = QStringLiteral("Normal");
+    QString unidadeTributada;   // the last printing-unit option set
     QString validade;
     QString vencidoEm;
     QHash<QString, QStringList> documentos;
@@ -90,6 +91,10 @@ struct ManagerPeer::State {
         if (verbo == u"modo") {
             if (tem(QStringLiteral("GETVENCIMENTOCERTIFICADO")))
                 return text(validade);
+            if (tem(QStringLiteral("ImprimirUnidadeTributada"))) {
+                unidadeTributada = campo(QStringLiteral("ImprimirUnidadeTributada"));
+                return text(QStringLiteral("OK"));
+            }
             if (tem(QStringLiteral("getconfig")))
                 return text(QStringLiteral("ModoOperacao=") + modo + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0")
                             + QStringLiteral("\r\nNumeroAutomatico=") + (numeroAutomatico ? u'1' : u'0'));
@@ -128,10 +133,13 @@ struct ManagerPeer::State {
             return text(QStringLiteral("OK"));
         }
         if (verbo == u"inutiliza") {
-            if (campo(QStringLiteral("Justificativa")).isEmpty() || campo(QStringLiteral("NFIni")).isEmpty())
+            // CT-e name their range CTIni/CTFin.
+            const QString ini = tipo == u"cte" ? QStringLiteral("CTIni") : QStringLiteral("NFIni");
+            const QString fin = tipo == u"cte" ? QStringLiteral("CTFin") : QStringLiteral("NFFin");
+            if (campo(QStringLiteral("Justificativa")).isEmpty() || campo(ini).isEmpty())
                 return text(excecao(QStringLiteral("EManagerInutilizacao"), QStringLiteral("Faixa ou justificativa ausente")));
             return text(QStringLiteral("141260000088888|102|Inutilizacao de numero homologado, faixa %1 a %2")
-                            .arg(campo(QStringLiteral("NFIni")), campo(QStringLiteral("NFFin"))));
+                            .arg(campo(ini), campo(fin)));
         }
         if (verbo == u"cancela") {
             // NF-e and CT-e name the key, NFS-e its integration id.
@@ -201,6 +209,9 @@ struct ManagerPeer::State {
                 return text(linhas.join(QStringLiteral("\r\n")));
             }
             const QString chave = filtro.startsWith(QLatin1String("chave=")) ? filtro.mid(6) : QString();
+            if (campo(QStringLiteral("Campos")) == u"xmlctecancelamento")
+                return text(QStringLiteral("<![CDATA[<procCancCTe versao=\"3.00\"><chCTe>") + chave
+                            + QStringLiteral("</chCTe></procCancCTe>]]>"));
             if (campo(QStringLiteral("Campos")) == u"xmlcancdestinatario")
                 return text(QStringLiteral("<![CDATA[<procCancNFe versao=\"1.00\"><chNFe>") + chave
                             + QStringLiteral("</chNFe></procCancNFe>]]>"));
@@ -249,6 +260,12 @@ void ManagerPeer::setModo(const QString& modo)
 {
     QMutexLocker lock(&state_->mutex);
     state_->modo = modo;
+}
+
+QString ManagerPeer::unidadeTributada() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->unidadeTributada;
 }
 
 QString ManagerPeer::modo() const

@@ -25,6 +25,7 @@ public:
     void setAmbiente(const QString& ambiente);          // "Homologação" at start
     void setModo(const QString& modo);                  // the manager's word: "Normal", "FSDA", "SVCAN", "EPEC"
     QString modo() const;
+    QString unidadeTributada() const;                   // the printing-unit option last set ("0"/"1")
     // The certificate's validity as the manager writes it ("dd/mm/yyyy hh:mm:ss"); empty: unknown.
     void setValidadeCertificado(const QString& validade);
     // When set, every status answer reports the certificate expired on that date.
