@@ -498,10 +498,15 @@ QVariant PackedRecord::value(int index) const
     if (!data_ || index < 0 || index >= count())
         return QVariant();
     const Layout layout(data_);
-    const char* p = layout.position(index);
+    const Tag tag = layout.tag(index);
+    return decode(tag, layout.position(index), tag == SharedText ? Layout(layout.base).position(index) : nullptr);
+}
+
+QVariant PackedRecord::decode(Tag tag, const char* p, const char* baseValue)
+{
     quint64 v;
     double d;
-    switch (layout.tag(index)) {
+    switch (tag) {
     case Int: getVarint(p, v); return int(unzigzag(v));
     case LongLong: getVarint(p, v); return qlonglong(unzigzag(v));
     case Bool: getVarint(p, v); return v != 0;
@@ -510,10 +515,7 @@ QVariant PackedRecord::value(int index) const
     case Decimal: getVarint(p, v); return fromDecimalCode(v);
     case DecimalDate: getVarint(p, v); return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
     case Text: return QString::fromUtf8(textAt(p));
-    case SharedText: {
-        const Layout base(layout.base);
-        return sharedText(p, textAt(base.position(index)));
-    }
+    case SharedText: return sharedText(p, textAt(baseValue));
     case Bytes: return textAt(p).toByteArray();
     case Wide: return server::wideNumberValue(textAt(p).toByteArray());
     default: return QVariant();
@@ -569,6 +571,23 @@ bool RecordReader::readNumber(int index, double& out) const
     }
 }
 
+const char* RecordReader::baseValue(int index) const
+{
+    if (base_ != recordBase_) {
+        base_ = recordBase_;
+        PackedRecord::Layout(base_).positions(baseAt_);
+    }
+    return baseAt_[size_t(index)];
+}
+
+QVariant RecordReader::value(int index) const
+{
+    if (index < 0 || index >= int(at_.size()))
+        return QVariant();
+    const auto tag = PackedRecord::Tag((tags_[index / 2] >> (index % 2 * 4)) & 0xf);
+    return PackedRecord::decode(tag, at_[size_t(index)], tag == PackedRecord::SharedText ? baseValue(index) : nullptr);
+}
+
 bool RecordReader::readText(int index, QString& out) const
 {
     if (index < 0 || index >= int(at_.size()))
@@ -577,13 +596,7 @@ bool RecordReader::readText(int index, QString& out) const
     switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
     case PackedRecord::Null: out = QString(); return true;
     case PackedRecord::Text: out = QString::fromUtf8(textAt(p)); return true;
-    case PackedRecord::SharedText:
-        if (base_ != recordBase_) {
-            base_ = recordBase_;
-            PackedRecord::Layout(base_).positions(baseAt_);
-        }
-        out = sharedText(p, textAt(baseAt_[size_t(index)]));
-        return true;
+    case PackedRecord::SharedText: out = sharedText(p, textAt(baseValue(index))); return true;
     default: return false;
     }
 }

@@ -86,6 +86,8 @@ private:
     // Layout: 4 bytes of distance back to the base (0: none), a varint count, the tags two to a
     // byte, then the values.
     struct Layout;
+    // The value of kind `tag` whose bytes start at `p`; `baseValue`: a SharedText's base text.
+    static QVariant decode(Tag tag, const char* p, const char* baseValue);
 
     explicit PackedRecord(const char* data) : data_(data) {}
     const char* data_ = nullptr;             // in the arena
@@ -105,8 +107,10 @@ public:
     // False when the value is of another kind. NULL reads as 0 and as an empty text.
     bool readNumber(int index, double& out) const;   // numbers, dates (day numbers), booleans
     bool readText(int index, QString& out) const;
+    QVariant value(int index) const;
 private:
     void load(const char* data);
+    const char* baseValue(int index) const;  // where the base's value `index` starts
     const char* data_ = nullptr;
     const unsigned char* tags_ = nullptr;
     const char* recordBase_ = nullptr;       // the record's base, if it has one

@@ -665,12 +665,10 @@ QVariant TDataSet::fieldValue(const TField* f) const
     const int i = f->Index();
     if (calcValues_)
         return (*calcValues_)[i];
-    if (override_)
-        return override_->values.value(i);
-    if (state_ == dsEdit || state_ == dsInsert)
+    if (!override_ && (state_ == dsEdit || state_ == dsInsert))
         return editValues_[i];
-    if (cur_ >= 0 && cur_ < int(rows_.size()))
-        return rows_[cur_].values.value(i);
+    if (const RecordReader* record = storedRecord())
+        return record->value(i);
     return QVariant();
 }
 
