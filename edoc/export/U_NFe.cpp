@@ -302,7 +302,8 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_Relatorio = novaQuery(this, QStringLiteral("Q_Relatorio"), nfe_sql::Relatorio);
     Q_Relatorio->ParamByName(QStringLiteral("CHAVE_LISTA"))->SetValue(2);   // the notes this export wrote
 
-    Q_NF_DevolucaoEntrada = novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), nfe_sql::NF_DevolucaoEntrada);
+    Q_NF_DevolucaoEntrada =
+        novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), cabecalho(nfe_sql::NF_DevolucaoEntrada));
     Q_NFItem_DevolucaoEntrada =
         novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoEntrada"), itens(nfe_sql::ItensDevolucaoEntrada));
     Q_NF_ReferenciadasDevEntrada =
@@ -336,6 +337,9 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_Localiza_DevolucaoSaida =
         novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoSaida"), nfe_sql::LocalizaDevolucaoSaida);
 
+    Q_NF_Cooperados = novaQuery(this, QStringLiteral("Q_NF_Cooperados"), cabecalho(nfe_sql::NF_Cooperados));
+    Q_NFItem_Cooperados = novaQuery(this, QStringLiteral("Q_NFItem_Cooperados"), itens(nfe_sql::ItensCooperados));
+
     CriaRelatorio();
     AbreEndereco = abreNoNavegador;
 }
@@ -356,6 +360,8 @@ const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
          &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
         {QStringLiteral("DS"), &TF_NFe::Q_NF_DevolucaoSaida, &TF_NFe::Q_NFItem_DevolucaoSaida,
          &TF_NFe::Q_NF_ReferenciadasDevSaida, &TF_NFe::Q_Localiza_DevolucaoSaida, true, nfe_sql::GravaTextoEntrada},
+        {QStringLiteral("EC"), &TF_NFe::Q_NF_Cooperados, &TF_NFe::Q_NFItem_Cooperados, nullptr,
+         &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
     };
     for (const TipoNota& t : tipos) {
         if (t.tpnf == tpnf)

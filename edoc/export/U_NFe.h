@@ -78,6 +78,10 @@ public:
     db::TQuery* Q_NF_ReferenciadasDevSaida;
     db::TQuery* Q_Localiza_DevolucaoSaida;
 
+    // Kind "EC": incoming notes of cooperative members.
+    db::TQuery* Q_NF_Cooperados;
+    db::TQuery* Q_NFItem_Cooperados;
+
     // Conference print: the notes of key list 2 in the shape of a DANFE, one block per note.
     db::TQuery* Q_RelatorioItens;
     db::TQuery* Q_RelatorioFatura;

@@ -422,8 +422,8 @@ TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
 
 TEST_F(NFeExport, RefusedRunsTouchNothing)
 {
-    // Kinds not built yet fail naming the kind.
-    for (const char* tipo : {"EC", "XX"}) {
+    // A kind outside the seven fails naming the kind.
+    for (const char* tipo : {"XX", "ec"}) {
         SCOPED_TRACE(tipo);
         TNronf nronf{};
         nronf[1] = 1001;
@@ -1001,6 +1001,86 @@ TEST_F(NFeExportTipos, CattlePurchaseNote)
          "VALUES (9, 3301, 1101, 1, 120, 12, 14.4)");
     session().commit();
     confere(exportaTipo(QStringLiteral("FE"), {3301}), QStringLiteral("nfe_texto_FE.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// A cooperative member's note: his milk of two collections grouped by type and price in litres
+// (the measured kilograms times the type's factor), the quality bonus of the receipts grouped
+// likewise and numbered from 1 as a source of its own; the discarded milk that notes do not show
+// is left out with its bonus. The member's property has a CNPJ, so he is a legal person with the
+// property's registration and address. A second member's property has a postal code the system
+// does not know: his note is listed as not exported.
+TEST_F(NFeExportTipos, CooperativeMemberNote)
+{
+    entradaSuprimento();
+    exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('87005-000', 10)");
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+         "VALUES (950, 950, 'João Leiteiro', '12345678909')");
+    exec("INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, UF, TIPO_PESSOA, CGC, ID_ENTIDADE, "
+         "ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE) VALUES (510, 'João Leiteiro', 'PR', 'F', '123.456.789-09', 950, "
+         "'Rua do Cooperado', '5', 'Centro', '87000-000', '(44) 3000-1000')");
+    exec("INSERT INTO NORIX_COOP.PROPRIEDADE (ID_PROPRIEDADE, ID_ENTIDADE, DESCRICAO, CNPJ, INSCRICAO_ESTADUAL, "
+         "ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE) VALUES (1, 950, 'Sítio Três Marias', '55666777000188', "
+         "'PR-123.45', 'Estrada do Leite km 3', NULL, 'Zona Rural', '87005-000', '(44) 99876-5432')");
+    exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, ID_CLASSIFICACAO_FISCAL) "
+         "VALUES (78, 'Leite cru refrigerado', 'L', 1)");
+    exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) "
+         "VALUES (79, 'Bonificação por qualidade', 'UN')");
+    exec("INSERT INTO NORIX_COOP.TIPO_LEITE (ID_TIPO_LEITE, DESCRICAO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, "
+         "FATOR_CONVERSAO, IMPRIME_NOTA) VALUES (1, 'Leite tipo C', 78, 'L', 1.03, 1)");
+    exec("INSERT INTO NORIX_COOP.TIPO_LEITE (ID_TIPO_LEITE, DESCRICAO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, "
+         "FATOR_CONVERSAO, IMPRIME_NOTA) VALUES (2, 'Leite de descarte', 78, 'L', 1, 0)");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+         "CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, OBSERVACAO, "
+         "OBSERVACOES_ADICIONAIS) VALUES (3401, 1, 8801, '1', 510, TO_DATE('2026-12-01', 'YYYY-MM-DD'), "
+         "TO_DATE('2026-12-01', 'YYYY-MM-DD'), 12, 3772.7, 'Coleta de novembro', 'Cooperado 510')");
+    exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO) VALUES (7, 3401, 78, 1751, 2.1546, "
+         "3772.7, 1102)");
+    exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+         "VALUES (11, 3401, 1102, 1, 0, 0, 0)");
+    for (int recebimento : {1, 2})
+        exec("INSERT INTO NORIX_COOP.RECEBIMENTO (ID_RECEBIMENTO, ID_PROPRIEDADE, DATA_RECEBIMENTO, "
+             "SEQUENCIAL_NOTA_ENTRADA) VALUES (:1, 1, TO_DATE('2026-11-30', 'YYYY-MM-DD') - :1, 3401)",
+             {recebimento});
+    struct Coleta {
+        int recebimento, item, tipo;
+        double quilos, preco;
+    };
+    for (const Coleta& c : {Coleta{1, 1, 1, 1000, 2.1}, Coleta{2, 2, 1, 500, 2.1}, Coleta{2, 3, 1, 200, 2.2},
+                            Coleta{2, 4, 2, 50, 1}}) {
+        exec("INSERT INTO NORIX_COOP.ITEM_RECEBIMENTO (ID_ITEM_RECEBIMENTO, ID_RECEBIMENTO, ID_TIPO_LEITE, QUANTIDADE, "
+             "VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO) VALUES (:1, :2, :3, :4, :5, 1102)",
+             {c.item, c.recebimento, c.tipo, c.quilos, c.preco});
+        if (c.item != 3)
+            exec("INSERT INTO NORIX_COOP.ITEM_RECEBIMENTO_COMPOSICAO (ID_ITEM_RECEBIMENTO_COMPOSICAO, ID_ITEM_RECEBIMENTO, "
+                 "CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO) VALUES (:1, :1, 79, :2, 0.05)",
+                 {c.item, c.quilos});
+    }
+    // The second member: same supplier, a property whose postal code is not registered.
+    exec("INSERT INTO NORIX_COOP.PROPRIEDADE (ID_PROPRIEDADE, ID_ENTIDADE, DESCRICAO, CEP) "
+         "VALUES (2, 950, 'Sítio Novo', '99999-999')");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+         "CODIGO_FORNECEDOR, DATA_EMISSAO, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL) VALUES (3402, 1, 8802, '1', 510, "
+         "TO_DATE('2026-12-01', 'YYYY-MM-DD'), 12, 10)");
+    exec("INSERT INTO NORIX_COOP.RECEBIMENTO (ID_RECEBIMENTO, ID_PROPRIEDADE, SEQUENCIAL_NOTA_ENTRADA) VALUES (3, 2, 3402)");
+    session().commit();
+
+    QStringList naoExportadas;
+    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+        auto& msg = static_cast<TF_NFe_Msg&>(f);
+        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
+            naoExportadas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(2, r);
+        return ui::mrOk;
+    });
+    confere(exportaTipo(QStringLiteral("EC"), {3401, 3402}), QStringLiteral("nfe_texto_EC.txt"));
+    EXPECT_EQ(naoExportadas, QStringList{QStringLiteral("Nota: 000008802/Destinatário: 510 - João Leiteiro")});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3401").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3402").toInt(), 0);
 }
 
 } // namespace
