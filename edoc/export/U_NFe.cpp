@@ -322,6 +322,8 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
         novaQuery(this, QStringLiteral("Q_NF_FaturamentoEntrada"), cabecalho(nfe_sql::NF_FaturamentoEntrada));
     Q_NFItem_FaturamentoEntrada =
         novaQuery(this, QStringLiteral("Q_NFItem_FaturamentoEntrada"), itens(nfe_sql::ItensFaturamentoEntrada));
+    Q_TotalNFP = novaQuery(this, QStringLiteral("Q_TotalNFP"), nfe_sql::TotalNFP);
+    Q_NPR = novaQuery(this, QStringLiteral("Q_NPR"), nfe_sql::NPR);
     Q_NF_EntradaSuprimento =
         novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
     Q_NFItem_EntradaSuprimento =
@@ -462,18 +464,8 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
                 processadas << texto(Q_NF, "SEQUENCIAL_NOTA");
 
                 QString adicional;
-                if (tipo.textoAdicional) {
-                    etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
-                        Q_infCpl->Close();
-                        atribui(Q_infCpl, QStringLiteral("SEQUENCIAL_NOTA"), sequencial);
-                        atribui(Q_infCpl, QStringLiteral("CODIGO_EMPRESA"), U_NORIX::EmpresaAtual());
-                        atribui(Q_infCpl, QStringLiteral("TPNF"), tpnf);
-                        Q_infCpl->Open();
-                        for (Q_infCpl->First(); !Q_infCpl->Eof(); Q_infCpl->Next())
-                            adicional += texto(Q_infCpl, "OBSERVACAO") + QLatin1Char(' ');
-                        Q_infCpl->Close();
-                    });
-                }
+                if (tipo.textoAdicional)
+                    adicional = textoAdicional(tpnf, sequencial);
                 adicional = adicional.left(tamanhoTextoAdicional);
 
                 double numero = Q_NF->FieldByName(QStringLiteral("NNF"))->AsFloat();
@@ -673,8 +665,73 @@ QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& texto
             r.registro(QStringLiteral("Y07"), Registros::campos(Q_Titulo, {"NDUP", "DVENC", "VDUP"}));
         Q_Titulo->Close();
     }
-    r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), texto(nf, "INFCPL") + textoAdicional});
+    const QString sif = tipo.tpnf == QLatin1String("F") ? sentencaSif() : QString();
+    r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), sif + texto(nf, "INFCPL") + textoAdicional});
     return r.texto();
+}
+
+// The extra text of the additional information: the kind's remarks, then for a cattle purchase
+// the total of the producers' notes and their instalments.
+QString TF_NFe::textoAdicional(const QString& tpnf, const QVariant& sequencial)
+{
+    QString adicional;
+    etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
+        Q_infCpl->Close();
+        atribui(Q_infCpl, QStringLiteral("SEQUENCIAL_NOTA"), sequencial);
+        atribui(Q_infCpl, QStringLiteral("CODIGO_EMPRESA"), U_NORIX::EmpresaAtual());
+        atribui(Q_infCpl, QStringLiteral("TPNF"), tpnf);
+        Q_infCpl->Open();
+        for (Q_infCpl->First(); !Q_infCpl->Eof(); Q_infCpl->Next())
+            adicional += texto(Q_infCpl, "OBSERVACAO") + QLatin1Char(' ');
+        Q_infCpl->Close();
+        if (tpnf != QLatin1String("FE"))
+            return;
+        Q_TotalNFP->Close();
+        Q_TotalNFP->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
+        Q_TotalNFP->Open();
+        if (Q_TotalNFP->IsEmpty())
+            return;
+        adicional += texto(Q_TotalNFP, "OBSERVACAO");
+        const QVariant acerto = Q_TotalNFP->FieldByName(QStringLiteral("ID_ACERTO"))->Value();
+        Q_TotalNFP->Close();
+        Q_NPR->Close();
+        Q_NPR->ParamByName(QStringLiteral("ID_ACERTO"))->SetValue(acerto);
+        Q_NPR->Open();
+        if (!Q_NPR->IsEmpty()) {
+            adicional += QStringLiteral(" Desdobramento da(s) NPR(s).:");
+            for (Q_NPR->First(); !Q_NPR->Eof(); Q_NPR->Next())
+                adicional += texto(Q_NPR, "OBSERVACAO");
+        }
+        Q_NPR->Close();
+    });
+    return adicional;
+}
+
+// The federal inspection sentence of a sales invoice: the setting lists the companies that get it,
+// separated by ";", each optionally followed by "=" and the producer name to print instead of the
+// company's registered name; only a company with its inspection number (SIF) gets the sentence.
+QString TF_NFe::sentencaSif() const
+{
+    const QString empresa = QString::number(U_NORIX::EmpresaAtual().toInt());
+    QString produtor;
+    bool listada = false;
+    for (const QString& entrada : U_NORIX::LeConfiguracao(QStringLiteral("EMPRESAS_SIF_NFE")).toString().split(u';')) {
+        if (entrada.section(u'=', 0, 0).trimmed() == empresa) {
+            listada = true;
+            produtor = entrada.section(u'=', 1).trimmed();
+        }
+    }
+    if (!listada)
+        return {};
+    core::Owned<db::TQuery> q(novaQuery(nullptr, QStringLiteral("Q_Sif"), nfe_sql::EmpresaSif));
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(U_NORIX::EmpresaAtual());
+    q->Open();
+    const QString sif = q->IsEmpty() ? QString() : texto(q.get(), "SIF").trimmed();
+    if (sif.isEmpty())
+        return {};
+    if (produtor.isEmpty())
+        produtor = texto(q.get(), "RAZAO_SOCIAL").trimmed();
+    return QStringLiteral("MERCADORIA PRODUZIDA POR ") + produtor + QStringLiteral(" SIF ") + sif + QStringLiteral(". ");
 }
 
 void TF_NFe::gravaTextoNota(const TipoNota& tipo, const QVariant& sequencial, const QString& texto)

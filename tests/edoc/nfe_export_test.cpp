@@ -469,24 +469,30 @@ TEST_F(NFeExport, LivestockItemsComeBeforeTheMaterialsEachNumberedFromOne)
 }
 
 // Each step that reads or writes fails with its own prefix; the run stops there. The tables go
-// one by one, each reaching an earlier step of the run than the one before.
+// one by one, each reaching an earlier step of the run than the one before; the incoming invoices
+// lose only the columns the referenced notes read, since the extra text reads the table too.
 TEST_F(NFeExport, AFailingStepStopsTheRunWithItsPrefix)
 {
     struct Caso {
         const char* tabela;
         const char* prefixo;
+        const char* recria;   // what stands in the dropped table's place, if anything
     };
     const Caso casos[] = {
-        {"NORIX_MAT.ARQUIVO_TEXTO_NFE", " - Erro ao registro de log: "},
-        {"NORIX_MAT.MATERIAL", " - Erro ao selecionar os dados do(s) item(ns) da nota: "},
-        {"NORIX_MAT.NOTA_ENTRADA", " - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "},
-        {"NORIX_FIS.GRUPO_ICMS_CATEGORIA", " - Erro ao selecionar as informações adicionais da nota: "},
-        {"NORIX_FIN.CIDADE", " - Erro ao selecionar os dados da(s) nota(s): "},
+        {"NORIX_MAT.ARQUIVO_TEXTO_NFE", " - Erro ao registro de log: ", nullptr},
+        {"NORIX_MAT.MATERIAL", " - Erro ao selecionar os dados do(s) item(ns) da nota: ", nullptr},
+        {"NORIX_MAT.NOTA_ENTRADA", " - Erro ao selecionar os dados da(s) nota(s) referenciada(s): ",
+         "CREATE TABLE NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10), CODIGO_EMPRESA NUMBER(5), "
+         "CODIGO_FORNECEDOR NUMBER(10))"},
+        {"NORIX_FIS.GRUPO_ICMS_CATEGORIA", " - Erro ao selecionar as informações adicionais da nota: ", nullptr},
+        {"NORIX_FIN.CIDADE", " - Erro ao selecionar os dados da(s) nota(s): ", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tabela);
         janela.reset();   // its prepared statements would hold the table
         exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(c.tabela));
+        if (c.recria)
+            exec(QString::fromLatin1(c.recria));
         try {
             exporta({1001});
             ADD_FAILURE() << "the export did not fail";
@@ -856,6 +862,37 @@ protected:
              "SEQUENCIAL_PEDIDO) VALUES (2, 0, 6001)");
         session().commit();
     }
+    // The further pieces of a sales invoice's additional information: a sale to a public body, a
+    // remark on the ICMS tax line, the load's driver, the company among those that print their
+    // inspection number (with a producer name of its own), and a fiscal guideline price above the
+    // item's unit price.
+    void pecasTextoAdicional()
+    {
+        exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
+        exec("UPDATE NORIX_FIS.TRIBUTACAO_SAIDA SET OBSERVACOES = 'ICMS do destino conforme convênio' "
+             "WHERE SEQUENCIAL_NOTA_SAIDA = 1101 AND CODIGO_TIPO_IMPOSTO = 1");
+        exec("UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = 'José da Silva' WHERE SEQUENCIAL_ROMANEIO = 70");
+        exec("UPDATE NORIX_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1");
+        exec("DELETE NORIX.CONFIG_NORIX");
+        exec("INSERT INTO NORIX.CONFIG_NORIX (EMPRESAS_SIF_NFE) VALUES ('3;1=FRIGORÍFICO BOM BOI')");
+        exec("INSERT INTO NORIX_FIN.PARAMETROS (CODIGO_EMPRESA, TABELA_PAUTA) VALUES (1, 9)");
+        exec("INSERT INTO NORIX_VEN.TABELA_PRECO (SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, DESCRICAO) "
+             "VALUES (9, 9, 'Pauta fiscal')");
+        exec("INSERT INTO NORIX_VEN.ITEM_PRECO (SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_PRODUTO, PRECO_MINIMO, "
+             "PRECO_LIBERADO) VALUES (9, 1, 5.5, 4.8)");
+        session().commit();
+    }
+    // Puts back what a case of the pieces' table switched off.
+    void repoePecas()
+    {
+        exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1, CALCULA_ICMS_FRETE = NULL, "
+             "CATEGORIA_SEROSA = NULL WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
+        exec("UPDATE NORIX.CONFIG_NORIX SET EMPRESAS_SIF_NFE = '3;1=FRIGORÍFICO BOM BOI'");
+        exec("UPDATE NORIX_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1");
+        exec("UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_MINIMO = 5.5");
+        exec("UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = 'José da Silva' WHERE SEQUENCIAL_ROMANEIO = 70");
+        session().commit();
+    }
 };
 
 TEST_F(NFeExportTipos, IncomingSupplyNote)
@@ -886,7 +923,65 @@ namespace {
 TEST_F(NFeExportTipos, SalesInvoiceOfALoad)
 {
     faturamento();
+    pecasTextoAdicional();
     confere(exportaTipo(QStringLiteral("F"), {1101}), QStringLiteral("nfe_texto_F.txt"));
+}
+
+// Each piece of a sales invoice's additional information switched off in turn, from the golden
+// file's fixture: what the item's "H" record and the "Z" record then read.
+TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
+{
+    faturamento();
+    pecasTextoAdicional();
+    const QString sif = QStringLiteral("MERCADORIA PRODUZIDA POR FRIGORIFICO BOM BOI SIF 1234. ");
+    const QString sifRazao = QStringLiteral("MERCADORIA PRODUZIDA POR Comercial Exemplo Ltda SIF 1234. ");
+    const QString corpo = QStringLiteral("Romaneio: 70. Nro pedido: 6001. Seq.: 2. Motorista: Jose da Silva. Valor frete: "
+                                         "1.250,50. Nro lacre: L-5521. Mercadoria conferida. Entregar pela manha. ");
+    const QString publico = QStringLiteral("VALOR DO ICMS DESCONTADO R$ 21,60 ");
+    const QString tributos = QStringLiteral(
+        "Nat. Op.: 6102 Base Calc. Prod.: 180,00 Valor ICMS Prod.: 21,60 Aliq.: 1,00 ICMS do destino conf;  "
+        "Nat. Op.: 6102 Base Calc. Prod.: 180,00 Valor PIS Prod.: 2,97 Aliq.: 1,00;  "
+        "Nat. Op.: 6102 Base Calc. Prod.: 180,00 Valor COFINS Prod.: 13,68 Aliq.: 1,00;  ");
+    const QString grupo = QStringLiteral("ICMS conforme RICMS ");
+    const QString pauta = QStringLiteral("H|1|Pauta Fiscal: Prod.: ARR-77 Valor Pauta: 5.50.|");
+    struct Caso {
+        const char* nome;
+        const char* alteracao;
+        QString h;
+        QString z;
+    };
+    const Caso casos[] = {
+        {"all pieces", nullptr, pauta, "Z|Pedido 6001|" + sif + corpo + publico + tributos + grupo + "|"},
+        {"not a public body", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 0", pauta,
+         "Z|Pedido 6001|" + sif + corpo + tributos + grupo + "|"},
+        {"ICMS on freight: no tax lines", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_FRETE = 1", pauta,
+         "Z|Pedido 6001|" + sif + corpo + publico + grupo + "|"},
+        {"flagged category: no tax lines", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CATEGORIA_SEROSA = 1", pauta,
+         "Z|Pedido 6001|" + sif + corpo + publico + grupo + "|"},
+        {"listed without a producer name", "UPDATE NORIX.CONFIG_NORIX SET EMPRESAS_SIF_NFE = '3; 1'", pauta,
+         "Z|Pedido 6001|" + sifRazao + corpo + publico + tributos + grupo + "|"},
+        {"company not listed", "UPDATE NORIX.CONFIG_NORIX SET EMPRESAS_SIF_NFE = '3;11'", pauta,
+         "Z|Pedido 6001|" + corpo + publico + tributos + grupo + "|"},
+        {"company without inspection number", "UPDATE NORIX_FIS.EMPRESA SET SIF = NULL", pauta,
+         "Z|Pedido 6001|" + corpo + publico + tributos + grupo + "|"},
+        {"price at the guideline", "UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_MINIMO = 5", QStringLiteral("H|1| |"),
+         "Z|Pedido 6001|" + sif + corpo + publico + tributos + grupo + "|"},
+        {"no driver", "UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = ' '", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).remove(QStringLiteral("Motorista: Jose da Silva. ")) + publico
+             + tributos + grupo + "|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.alteracao)
+            exec(QString::fromLatin1(c.alteracao));
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        const QStringList linhas = QString::fromLatin1(exportaTipo(QStringLiteral("F"), {1101})).split(CR);
+        EXPECT_TRUE(linhas.contains(c.h)) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(linhas.value(linhas.size() - 2), c.z);
+        repoePecas();
+    }
 }
 
 // Two sales invoices renumbered in homologation from the first form number: the file's name
@@ -1000,7 +1095,32 @@ TEST_F(NFeExportTipos, CattlePurchaseNote)
          "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
          "VALUES (9, 3301, 1101, 1, 120, 12, 14.4)");
     session().commit();
-    confere(exportaTipo(QStringLiteral("FE"), {3301}), QStringLiteral("nfe_texto_FE.txt"));
+    // A second species: the description line is numbered from 1 again, as each source of items is,
+    // and the settlement's ICMS line follows the count of all the others.
+    exec("INSERT INTO NORIX_PEC.ITEM_ESPECIE_NOTA (ID_ITEM_ESPECIE_NOTA, SEQUENCIAL_NOTA_ENTRADA, ID_ESPECIE, DESCRICAO, "
+         "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, "
+         "SITUACAO_TRIBUTARIA_ICMS, ALIQUOTA_ICMS) VALUES (3, 3301, 4, 'Vaca gorda', 'CB', 1, 120, 120, 1101, '040', 0)");
+    // The cattle parameters' ICMS group has a remark per operation; the supplier is out of the
+    // company's state. The producers' notes are paid in two instalments.
+    exec("INSERT INTO NORIX_PEC.PARAMETROS (CODIGO_EMPRESA, SEQUENCIAL_GRUPO_ICMS, NATUREZA_DENTRO_ESTADO, "
+         "NATUREZA_FORA_ESTADO) VALUES (1, 5, 1101, 2101)");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, OBSERVACAO) "
+         "VALUES (5, 1101, 1, 'ICMS diferido dentro do estado')");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, OBSERVACAO) "
+         "VALUES (5, 2101, 2, 'ICMS recolhido na origem')");
+    exec("INSERT INTO NORIX_PEC.ACERTO_NPR (ID_ACERTO, PARCELA, VALOR, DATA_VENCIMENTO) "
+         "VALUES (31, 1, 16000, TO_DATE('2027-01-10', 'YYYY-MM-DD'))");
+    exec("INSERT INTO NORIX_PEC.ACERTO_NPR (ID_ACERTO, PARCELA, VALOR, DATA_VENCIMENTO) "
+         "VALUES (31, 2, 14000, TO_DATE('2026-12-27', 'YYYY-MM-DD'))");
+    session().commit();
+    const QByteArray arquivo = exportaTipo(QStringLiteral("FE"), {3301});
+    confere(arquivo, QStringLiteral("nfe_texto_FE.txt"));
+    QStringList itens;
+    for (const QString& l : QString::fromLatin1(arquivo).split(CR)) {
+        if (l.startsWith(QLatin1String("H|")))
+            itens << l.section(u'|', 1, 1);
+    }
+    EXPECT_EQ(itens, (QStringList{"1", "2", "1", "4"}));
 }
 
 } // namespace
