@@ -984,6 +984,46 @@ TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
     }
 }
 
+// The instalments of the sales invoice (issued 17/12/2026, two titles of 94.50): each corrected by
+// its index as quoted on the issue date, the discount of the titles' percentages summed, and the
+// original due date where the collection species prints it.
+TEST_F(NFeExportTipos, SalesInvoiceInstalments)
+{
+    faturamento();
+    exec("INSERT INTO NORIX_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (4, 'Dólar')");
+    exec("INSERT INTO NORIX_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (4, TO_DATE('2026-12-01', 'YYYY-MM-DD'), 1.1)");
+    exec("INSERT INTO NORIX_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (4, TO_DATE('2026-12-18', 'YYYY-MM-DD'), 9)");
+    exec("INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, VENCIMENTO_NFE) VALUES (1, 'Boleto', 'O')");
+    exec("INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, VENCIMENTO_NFE) VALUES (2, 'Carteira', 'A')");
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO - 5");
+    struct Caso {
+        const char* nome;
+        const char* alteracao;   // SET clause on the titles
+        QStringList linhas;      // "Y02" and "Y07"
+    };
+    const Caso casos[] = {
+        {"as they stand", "CODIGO_INDICE = NULL",
+         {"Y02|601|189.00| |189.00|", "Y07|601-1|2027-01-16|94.50|", "Y07|601-2|2027-02-15|94.50|"}},
+        {"an index quoted before the issue; none for the second",
+         "CODIGO_INDICE = DECODE(NUMERO_TITULO, '601-1', 4, 9)",
+         {"Y02|601|198.45| |198.45|", "Y07|601-1|2027-01-16|103.95|", "Y07|601-2|2027-02-15|94.50|"}},
+        {"discount percentages summed", "PERCENTUAL_DESCONTO = DECODE(NUMERO_TITULO, '601-1', 2, 3)",
+         {"Y02|601|189.00|9.45|179.55|", "Y07|601-1|2027-01-16|94.50|", "Y07|601-2|2027-02-15|94.50|"}},
+        {"the species prints the original due date", "ID_ESPECIE_COBRANCA = DECODE(NUMERO_TITULO, '601-1', 1, 2)",
+         {"Y02|601|189.00| |189.00|", "Y07|601-1|2027-01-11|94.50|", "Y07|601-2|2027-02-15|94.50|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_INDICE = NULL, PERCENTUAL_DESCONTO = NULL, ID_ESPECIE_COBRANCA = NULL");
+        exec(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET ") + QString::fromLatin1(c.alteracao));
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        const QString nota = QString::fromLatin1(exportaTipo(QStringLiteral("F"), {1101}));
+        EXPECT_EQ(trecho(nota, QStringLiteral("Y02"), QStringLiteral("Z")), c.linhas);
+    }
+}
+
 // Two sales invoices renumbered in homologation from the first form number: the file's name
 // carries the range; in production a category without fiscal value leaves the note out.
 TEST_F(NFeExportTipos, SalesInvoicesRenumberedAndFilteredByCategory)
