@@ -175,19 +175,31 @@ QStringList camposIcms(const db::TDataSet* i)
     throw NotaRecusada(QStringLiteral("Situação tributária do ICMS desconhecida: ") + cst.trimmed());
 }
 
+// Whether `n` is a situation of PIS and COFINS at all: 01 to 09, 49 to 56, 60 to 67, 70 to 75,
+// 98 and 99.
+bool situacaoContribuicao(int n)
+{
+    return (n >= 1 && n <= 9) || (n >= 49 && n <= 56) || (n >= 60 && n <= 67) || (n >= 70 && n <= 75) || n == 98
+           || n == 99;
+}
+
 // PIS or COFINS fields of the item's situation: cst, base, rate, value, quantity base and
-// quantity rate columns of that tax.
-QStringList camposContribuicao(const db::TDataSet* i, const char* cst, const char* base, const char* aliquota,
-                               const char* valor, const char* qBC, const char* vAliq)
+// quantity rate columns of that tax (`imposto` names it in a refusal).
+QStringList camposContribuicao(const db::TDataSet* i, const char* imposto, const char* cst, const char* base,
+                               const char* aliquota, const char* valor, const char* qBC, const char* vAliq)
 {
     const int n = numeroCst(texto(i, cst));
+    // What is no situation of the tax at all cannot make a record the import takes.
+    if (!situacaoContribuicao(n))
+        throw NotaRecusada(QStringLiteral("Situação tributária do %1 desconhecida: %2")
+                               .arg(QString::fromLatin1(imposto), texto(i, cst).trimmed()));
     if (n == 1 || n == 2)
         return Registros::campos(i, {cst, base, aliquota, valor});
     if (n == 3)
         return Registros::campos(i, {cst, qBC, vAliq, valor});
     if (n == 99)
         return Registros::campos(i, {cst, valor});
-    // 4, 6, 7, 8, 9 and the situations the layout has no group for.
+    // 4, 6, 7, 8, 9 and the situations the layout has no group for (05, 49 to 98): the situation alone.
     return Registros::campos(i, {cst});
 }
 
@@ -213,7 +225,7 @@ void montaItem(Registros& r, const db::TDataSet* i)
 
     r.registro(QStringLiteral("Q"));
     r.registro(QLatin1Char('Q') + texto(i, "TAG_Q"),
-               camposContribuicao(i, "CST_PIS", "VBC_PIS", "PPIS", "VPIS", "QBCPROD", "VALIQPROD"));
+               camposContribuicao(i, "PIS", "CST_PIS", "VBC_PIS", "PPIS", "VPIS", "QBCPROD", "VALIQPROD"));
     const int cstPis = numeroCst(texto(i, "CST_PIS"));
     if (cstPis == 99)
         r.registro(QStringLiteral("Q07"), Registros::campos(i, {"VBC_PIS", "PPIS"}));
@@ -224,7 +236,7 @@ void montaItem(Registros& r, const db::TDataSet* i)
 
     r.registro(QStringLiteral("S"));
     r.registro(QLatin1Char('S') + texto(i, "TAG_S"),
-               camposContribuicao(i, "CST_CONFINS", "VBC_COFINS", "PCOFINS", "VCOFINS", "QBCPROD_COFINS",
+               camposContribuicao(i, "COFINS", "CST_CONFINS", "VBC_COFINS", "PCOFINS", "VCOFINS", "QBCPROD_COFINS",
                                   "VALIQPROD_COFINS"));
     if (numeroCst(texto(i, "CST_CONFINS")) == 99)
         r.registro(QStringLiteral("S07"), Registros::campos(i, {"VBC_COFINS", "PCOFINS"}));
@@ -382,9 +394,13 @@ void TF_NFe::destaca(ui::TLabel* label, bool negrito)
 void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor)
 {
     const TipoNota& tipo = tipoNota(tpnf);
-    // The array holds 200 notes; a count beyond it would read past its end.
-    if (count < 0 || count > int(nronf.size()) - 1)
-        throw core::Exception(QStringLiteral("Quantidade de notas inválida para a exportação NF-e: %1").arg(count));
+    // The array holds 200 notes; a count beyond it would read past its end. Refused before anything
+    // is read or written.
+    const int maximo = int(nronf.size()) - 1;
+    if (count < 0 || count > maximo)
+        throw core::Exception(QStringLiteral("A exportação NF-e aceita até %1 notas por vez; foram pedidas %2.")
+                                  .arg(maximo)
+                                  .arg(count));
 
     // 1. progress
     GaugeProgressao->SetMax(count);

@@ -331,33 +331,53 @@ TEST_F(NFeExport, NothingRequestedWritesAndShowsNothing)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
 }
 
-// An item whose ICMS situation the layout does not know: its note is refused, with the reason in
-// the not-exported list, and the other note is exported as usual.
-TEST_F(NFeExport, UnknownIcmsSituationRefusesTheNoteWithItsReason)
+// An item whose ICMS situation the layout does not know, or whose PIS or COFINS situation is none
+// of those taxes' situations: its note is refused, with the reason in the not-exported list, and
+// the other note is exported as usual.
+TEST_F(NFeExport, UnknownSituationRefusesTheNoteWithItsReason)
 {
     devolucao(2, 1002, 502, true);
-    exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET SITUACAO_TRIBUTARIA_ICMS = '099' WHERE ID_ENTRADA_NOTA_DEVOLUCAO = 1");
-    session().commit();
-    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
-    QStringList linhas;
-    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
-        auto& msg = static_cast<TF_NFe_Msg&>(f);
-        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
-            QStringList celulas;
-            for (int c = 0; c < msg.StringGrid1->ColCount(); ++c)
-                celulas << msg.StringGrid1->Cells(c, r);
-            linhas << celulas.join(u'/');
-        }
-        return ui::mrOk;
-    });
-    exporta({1001, 1002});
-    user.verify();
-    EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
-                                                 "Ltda/Motivo: Situação tributária do ICMS desconhecida: 99 (item 1)")});
-    ASSERT_EQ(arquivos().size(), 1);
-    EXPECT_TRUE(arquivos().first().startsWith("NFe_502-502_")) << arquivos().first().toStdString();
-    EXPECT_TRUE(conteudo(arquivos().first()).startsWith("NOTA FISCAL|1|\r"));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+    struct Caso {
+        const char* alteracao;   // SET clause on the first note's item
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"SITUACAO_TRIBUTARIA_ICMS = '099'", "Situação tributária do ICMS desconhecida: 99 (item 1)"},
+        {"SITUACAO_TRIBUTARIA_PIS = '10'", "Situação tributária do PIS desconhecida: 10 (item 1)"},
+        {"SITUACAO_TRIBUTARIA_PIS = 'ZZ'", "Situação tributária do PIS desconhecida: ZZ (item 1)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.alteracao);
+        exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET SITUACAO_TRIBUTARIA_ICMS = '000', SITUACAO_TRIBUTARIA_PIS = '01'");
+        exec(QStringLiteral("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET ") + QString::fromLatin1(c.alteracao)
+             + QStringLiteral(" WHERE ID_ENTRADA_NOTA_DEVOLUCAO = 1"));
+        exec("DELETE NORIX_MAT.ARQUIVO_TEXTO_NFE");
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+        QStringList linhas;
+        user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+            auto& msg = static_cast<TF_NFe_Msg&>(f);
+            for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
+                QStringList celulas;
+                for (int col = 0; col < msg.StringGrid1->ColCount(); ++col)
+                    celulas << msg.StringGrid1->Cells(col, r);
+                linhas << celulas.join(u'/');
+            }
+            return ui::mrOk;
+        });
+        exporta({1001, 1002});
+        user.verify();
+        EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
+                                                     "Ltda/Motivo: ")
+                                      + QString::fromUtf8(c.motivo)});
+        ASSERT_EQ(arquivos().size(), 1);
+        EXPECT_TRUE(arquivos().first().startsWith("NFe_502-502_")) << arquivos().first().toStdString();
+        EXPECT_TRUE(conteudo(arquivos().first()).startsWith("NOTA FISCAL|1|\r"));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toInt(), 0);
+    }
 }
 
 TEST_F(NFeExport, NotesAllLeftOutWriteNoFileAndAreAllListed)
@@ -439,7 +459,14 @@ TEST_F(NFeExport, RefusedRunsTouchNothing)
     for (int count : {-1, 201}) {
         SCOPED_TRACE(count);
         TNronf nronf{};
-        EXPECT_THROW(abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1), core::Exception);
+        nronf[1] = 1001;
+        try {
+            abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1);
+            ADD_FAILURE() << "no failure";
+        } catch (const core::Exception& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("A exportação NF-e aceita até 200 notas por vez; foram pedidas %1.").arg(count));
+        }
     }
     EXPECT_TRUE(arquivos().isEmpty());
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
