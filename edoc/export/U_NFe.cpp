@@ -681,7 +681,8 @@ QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& texto
             r.registro(QStringLiteral("Y07"), Registros::campos(Q_Titulo, {"NDUP", "DVENC", "VDUP"}));
         Q_Titulo->Close();
     }
-    const QString sif = tipo.tpnf == QLatin1String("F") ? sentencaSif() : QString();
+    const QString sif =
+        tipo.tpnf == QLatin1String("F") ? sentencaSif(nf->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()) : QString();
     r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), sif + texto(nf, "INFCPL") + textoAdicional});
     return r.texto();
 }
@@ -723,12 +724,13 @@ QString TF_NFe::textoAdicional(const QString& tpnf, const QVariant& sequencial)
     return adicional;
 }
 
-// The federal inspection sentence of a sales invoice: the setting lists the companies that get it,
-// separated by ";", each optionally followed by "=" and the producer name to print instead of the
-// company's registered name; only a company with its inspection number (SIF) gets the sentence.
-QString TF_NFe::sentencaSif() const
+// The federal inspection sentence of a sales invoice of the issuer `codigoEmpresa`: the setting
+// lists the companies that get it, separated by ";", each optionally followed by "=" and the
+// producer name to print instead of the company's registered name; only a company with its
+// inspection number (SIF) gets the sentence.
+QString TF_NFe::sentencaSif(const QVariant& codigoEmpresa) const
 {
-    const QString empresa = QString::number(U_NORIX::EmpresaAtual().toInt());
+    const QString empresa = QString::number(codigoEmpresa.toInt());
     QString produtor;
     bool listada = false;
     for (const QString& entrada : U_NORIX::LeConfiguracao(QStringLiteral("EMPRESAS_SIF_NFE")).toString().split(u';')) {
@@ -740,7 +742,7 @@ QString TF_NFe::sentencaSif() const
     if (!listada)
         return {};
     core::Owned<db::TQuery> q(novaQuery(nullptr, QStringLiteral("Q_Sif"), nfe_sql::EmpresaSif));
-    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(U_NORIX::EmpresaAtual());
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(codigoEmpresa);
     q->Open();
     const QString sif = q->IsEmpty() ? QString() : texto(q.get(), "SIF").trimmed();
     if (sif.isEmpty())

@@ -106,7 +106,7 @@ private:
     const TipoNota& tipoNota(const QString& tpnf) const;
     QString montaNota(const TipoNota& tipo, double numeroNFe, QString& textoAdicional);
     QString textoAdicional(const QString& tpnf, const QVariant& sequencial);
-    QString sentencaSif() const;
+    QString sentencaSif(const QVariant& codigoEmpresa) const;
     void gravaTextoNota(const TipoNota& tipo, const QVariant& sequencial, const QString& texto);
     void gravaArquivo(const QString& pasta, const QString& nome, const QString& conteudo);
     void destaca(ui::TLabel* label, bool negrito);

@@ -38,7 +38,7 @@ namespace nfe_sql {
     "(SELECT SUM(T." coluna ") FROM NORIX_MAT.TRIBUTACAO_ENTRADA T "                                                  \
     "WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T.CODIGO_TIPO_IMPOSTO = " tipo ")"
 
-// The totals of an outgoing note N: ICMS from the server functions, the other taxes summed over its
+// The taxes of an outgoing note N: ICMS from the server functions, the others summed over its
 // debited tax lines (2 IPI, 3 PIS, 4 COFINS).
 #define NFE_TRIBUTO_SAIDA(tipo)                                                                                  \
     "(SELECT SUM(T.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T "                                          \
@@ -62,6 +62,25 @@ namespace nfe_sql {
     "       " NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "2") " V_IPI, " NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "3") \
     " V_PIS,\n"                                                                                                  \
     "       " NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "4") " V_COFINS,\n"
+// The identification of an incoming note N with its key suffix "E" and the given model.
+#define NFE_IDENTIFICACAO_ENTRADA(modelo)                                                                        \
+    "SELECT N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_ENTRADA NNF, N.CODIGO_EMPRESA,\n" \
+    "       'E' TIPO_CHAVE, NORIX_MAT.CONCATENA_CFOP_ENTRADA(N.SEQUENCIAL_NOTA_ENTRADA) NATOP, 0 INDPAG, " modelo    \
+    " MODELO,\n"                                                                                                 \
+    "       N.SERIE, N.DATA_EMISSAO, N.DATA_ENTRADA DATA_SAIDA, '0' TPNF, '1' FINNFE,\n"
+// From the totals on, an incoming note N of an entry category whose model it takes (supply notes,
+// cooperative members' notes), with the truck's plate and state given.
+#define NFE_ENTRADA_POR_CATEGORIA(placa, ufPlaca)                                                                \
+    NFE_TOTAIS_ENTRADA                                                                                           \
+    "       N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,\n"                                               \
+    "       N.TIPO_FRETE, N.SEQUENCIAL_TRANSPORTADORA, " placa " PLACA, " ufPlaca " UF_PLACA,\n"               \
+    "       " NFE_SOMA_ITENS_ENTRADA("QUANTIDADE") " QVOL,\n"                                                    \
+    "       N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_ENTRADA EXIBE_PESO, NULL NLACRE,\n" \
+    "       NULL SEQUENCIAL_ROMANEIO, NULL OBSERVACAO_FISCO,\n"                                                  \
+    "       N.OBSERVACOES_ADICIONAIS || '. ' || SUBSTR(N.OBSERVACAO, 1, 255) INFCPL\n"                          \
+    "  FROM NORIX_MAT.NOTA_ENTRADA N\n"                                                                         \
+    "  JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n" \
+    "  LEFT JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD"
 // A referenced outgoing note S of company E, as the "B13"/"B14" records take it.
 #define NFE_REFERENCIA_SAIDA                                                                                     \
     "SELECT NVL(TRIM(NF.CHAVE_ACESSO), ' ') REFNFE,\n"                                                          \
@@ -257,7 +276,7 @@ SELECT NVL(TRIM(NE.CHAVE_ACESSO_NFE), ' ') REFNFE,
 // person type the recipient's registration is completed as (a rural property's producer
 // registration) where it differs from the recipient's own.
 inline constexpr const char* CabecalhoInicio = "/*PRG #8110*/\n"
-"SELECT X.SEQUENCIAL_NOTA, X.ID_NOTA_FISCAL, X.NNF, X.SEQUENCIAL_ROMANEIO, X.SEQUENCIAL_LOCAL_ENTREGA,\n"
+"SELECT X.SEQUENCIAL_NOTA, X.ID_NOTA_FISCAL, X.NNF, X.CODIGO_EMPRESA, X.SEQUENCIAL_ROMANEIO, X.SEQUENCIAL_LOCAL_ENTREGA,\n"
 "       TRIM(P.VERSAO_XML_NFE) VERSAO,\n"
 "       'NFe' || NORIX_MAT.CHAVE_ACESSO_NFE(X.SEQUENCIAL_NOTA, X.TIPO_CHAVE) ID,\n"
 "       TO_CHAR(NORIX.CODIGO_UF_IBGE(E.UF)) CUF,\n"
@@ -379,24 +398,12 @@ inline constexpr const char* CabecalhoFim = "\n) X\n"
 
 // Incoming supply notes: the notes of key list 1 with their supplier's entity, postal code and
 // city and their entry category; the model is the category's.
-inline constexpr const char* NF_EntradaSuprimento = R"(SELECT N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_ENTRADA NNF, N.CODIGO_EMPRESA,
-       'E' TIPO_CHAVE, NORIX_MAT.CONCATENA_CFOP_ENTRADA(N.SEQUENCIAL_NOTA_ENTRADA) NATOP, 0 INDPAG, M.CODIGO MODELO,
-       N.SERIE, N.DATA_EMISSAO, N.DATA_ENTRADA DATA_SAIDA, '0' TPNF, '1' FINNFE,
+inline constexpr const char* NF_EntradaSuprimento = NFE_IDENTIFICACAO_ENTRADA("M.CODIGO") R"(
        SUBSTR(EN.NOME, 1, 60) D_NOME, F.INSCRICAO_ESTADUAL D_IE, F.TIPO_PESSOA D_TIPO_PESSOA, NVL(EN.CPF_CNPJ, F.CGC) D_DOC,
        NULL D_SUFRAMA, F.ENDERECO D_ENDERECO, F.NUMERO D_NUMERO, F.COMPLEMENTO D_COMPLEMENTO, F.BAIRRO D_BAIRRO,
        F.CEP D_CEP, F.TELEFONE D_FONE, NULL D_CPAIS, NULL D_XPAIS, NULL D_TIPO_IE,
        NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
-       )" NFE_TOTAIS_ENTRADA R"(
-       N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
-       N.TIPO_FRETE, N.SEQUENCIAL_TRANSPORTADORA, NVL(TR.PLACA_VEICULO, N.PLACA_VEICULO) PLACA,
-       NVL(TR.UF_PLACA, N.UF_PLACA) UF_PLACA,
-       )" NFE_SOMA_ITENS_ENTRADA("QUANTIDADE") R"( QVOL,
-       N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_ENTRADA EXIBE_PESO, NULL NLACRE,
-       NULL SEQUENCIAL_ROMANEIO, NULL OBSERVACAO_FISCO,
-       N.OBSERVACOES_ADICIONAIS || '. ' || SUBSTR(N.OBSERVACAO, 1, 255) INFCPL
-  FROM NORIX_MAT.NOTA_ENTRADA N
-  JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
-  LEFT JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD
+       )" NFE_ENTRADA_POR_CATEGORIA("NVL(TR.PLACA_VEICULO, N.PLACA_VEICULO)", "NVL(TR.UF_PLACA, N.UF_PLACA)") R"(
   JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
   JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE
   JOIN NORIX_FIN.CEP CEN ON CEN.CEP = F.CEP
@@ -407,9 +414,7 @@ inline constexpr const char* NF_EntradaSuprimento = R"(SELECT N.SEQUENCIAL_NOTA_
 
 // Incoming returns of sold goods: the notes of key list 1 with their customer return, its carrier
 // and the carrier's entity, the customer with its entity, postal code and city, and a tax line.
-inline constexpr const char* NF_DevolucaoSaida = R"(SELECT N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_ENTRADA NNF, N.CODIGO_EMPRESA,
-       'E' TIPO_CHAVE, NORIX_MAT.CONCATENA_CFOP_ENTRADA(N.SEQUENCIAL_NOTA_ENTRADA) NATOP, 0 INDPAG, '55' MODELO,
-       N.SERIE, N.DATA_EMISSAO, N.DATA_ENTRADA DATA_SAIDA, '0' TPNF, '1' FINNFE,
+inline constexpr const char* NF_DevolucaoSaida = NFE_IDENTIFICACAO_ENTRADA("'55'") R"(
        CL.RAZAO_SOCIAL D_NOME, CL.INSCRICAO_ESTADUAL D_IE, NVL(CL.TIPO_PESSOA, 'J') D_TIPO_PESSOA, CL.CGC D_DOC,
        CL.SUFRAMA D_SUFRAMA, CL.ENDERECO D_ENDERECO, CL.NUMERO D_NUMERO, CL.COMPLEMENTO D_COMPLEMENTO,
        CL.BAIRRO D_BAIRRO, CL.CEP D_CEP, CL.TELEFONE D_FONE, NULL D_CPAIS, NULL D_XPAIS, NULL D_TIPO_IE,
@@ -728,9 +733,7 @@ inline constexpr const char* ItensFaturamentoEntrada = R"(SELECT 1 ORIGEM, I.ID_
 // Incoming notes of cooperative members: the notes of key list 1 with the entity of their
 // supplier or customer, the postal code and city of the member's property (else of the supplier
 // or customer) and their entry category; a property with a CNPJ makes the member a legal person.
-inline constexpr const char* NF_Cooperados = R"(SELECT N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_ENTRADA NNF, N.CODIGO_EMPRESA,
-       'E' TIPO_CHAVE, NORIX_MAT.CONCATENA_CFOP_ENTRADA(N.SEQUENCIAL_NOTA_ENTRADA) NATOP, 0 INDPAG, M.CODIGO MODELO,
-       N.SERIE, N.DATA_EMISSAO, N.DATA_ENTRADA DATA_SAIDA, '0' TPNF, '1' FINNFE,
+inline constexpr const char* NF_Cooperados = NFE_IDENTIFICACAO_ENTRADA("M.CODIGO") R"(
        SUBSTR(EN.NOME, 1, 60) D_NOME,
        CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.INSCRICAO_ESTADUAL, CL.INSCRICAO_ESTADUAL)
             ELSE PC.INSCRICAO_ESTADUAL END D_IE,
@@ -744,15 +747,7 @@ inline constexpr const char* NF_Cooperados = R"(SELECT N.SEQUENCIAL_NOTA_ENTRADA
        CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.TELEFONE, CL.TELEFONE) ELSE PC.TELEFONE END D_FONE,
        NULL D_CPAIS, NULL D_XPAIS, NULL D_TIPO_IE,
        NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
-       )" NFE_TOTAIS_ENTRADA R"(       N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
-       N.TIPO_FRETE, N.SEQUENCIAL_TRANSPORTADORA, NULL PLACA, NULL UF_PLACA,
-       )" NFE_SOMA_ITENS_ENTRADA("QUANTIDADE") R"( QVOL,
-       N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_ENTRADA EXIBE_PESO, NULL NLACRE,
-       NULL SEQUENCIAL_ROMANEIO, NULL OBSERVACAO_FISCO,
-       N.OBSERVACOES_ADICIONAIS || '. ' || SUBSTR(N.OBSERVACAO, 1, 255) INFCPL
-  FROM NORIX_MAT.NOTA_ENTRADA N
-  JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
-  LEFT JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD
+       )" NFE_ENTRADA_POR_CATEGORIA("NULL", "NULL") R"(
   LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
   LEFT JOIN NORIX_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE
   JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = NVL(F.ID_ENTIDADE, CL.ID_ENTIDADE)

@@ -686,6 +686,9 @@ TEST_F(NFeExport, TransportAndReferencedNotes)
     exec("INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, TIPO_PESSOA, CGC, "
          "INSCRICAO_ESTADUAL, ENDERECO, NUMERO, CEP) VALUES (7, 'Transportes Rápidos', 'J', '11.222.333/0001-81', "
          "'ISENTO', 'Rua A', '10', '87001-000')");
+    exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('87002-000', 10)");
+    exec("INSERT INTO NORIX_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, CEP) "
+         "VALUES (4, 'Fazenda Boa Vista', 'PR-555.666', 'Estrada do Sítio km 4', '87002-000')");
     session().commit();
     struct Caso {
         const char* nome;
@@ -706,10 +709,17 @@ TEST_F(NFeExport, TransportAndReferencedNotes)
          "CHAVE_ACESSO_NFE = '" + chaveReferenciada + "'",
          {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda| |Rua Sao Joao|SP|Sao Paulo|",
           "X05|12345678909|"}},
+        // The recipient carries as the "E05" record shows it: at its rural property.
+        {"a supplier at his rural property carries", "ID_PROPRIEDADE_RURAL = 4",
+         "TIPO_PESSOA = 'J', CGC = '98.765.432/0001-10'",
+         "CHAVE_ACESSO_NFE = '" + chaveReferenciada + "'",
+         {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda|PR-555.666|Estrada do Sitio km 4|PR|Maringa|",
+          "X04|98765432000110|"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET SEQUENCIAL_TRANSPORTADORA = NULL, TIPO_FRETE = 'F'");
+        exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET SEQUENCIAL_TRANSPORTADORA = NULL, TIPO_FRETE = 'F', "
+             "ID_PROPRIEDADE_RURAL = NULL");
         exec(QStringLiteral("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET ") + QString::fromLatin1(c.devolucao));
         exec(QStringLiteral("UPDATE NORIX_MAT.FORNECEDOR SET ") + QString::fromLatin1(c.fornecedor));
         exec(QStringLiteral("UPDATE NORIX_MAT.NOTA_ENTRADA SET ") + c.entrada);
