@@ -81,6 +81,17 @@ namespace nfe_sql {
     "  FROM NORIX_MAT.NOTA_ENTRADA N\n"                                                                         \
     "  JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n" \
     "  LEFT JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD"
+// The requested note as the not-exported list shows it: number as nine digits, series of three,
+// recipient as code and name. `nota` is the note's table in NORIX_MAT (also its number column,
+// its sequence column being SEQUENCIAL_ + the table's name); the recipient comes from `juncoes`.
+#define NFE_LOCALIZA(nota, codigo, nome, juncoes)                                                                \
+    "/*PRG #8110*/\n"                                                                                           \
+    "SELECT TO_CHAR(N." nota ", 'FM000000000') NUMERO,\n"                                                       \
+    "       LPAD(N.SERIE, 3, '0') SERIE,\n"                                                                     \
+    "       " codigo " || ' - ' || SUBSTR(" nome ", 1, 40) DESTINATARIO\n"                                      \
+    "  FROM NORIX_MAT." nota " N\n" juncoes " WHERE N.SEQUENCIAL_" nota " = :SEQUENCIAL_NOTA\n"                \
+    " ORDER BY N.SERIE, N." nota
+
 // A referenced outgoing note S of company E, as the "B13"/"B14" records take it.
 #define NFE_REFERENCIA_SAIDA                                                                                     \
     "SELECT NVL(TRIM(NF.CHAVE_ACESSO), ' ') REFNFE,\n"                                                          \
@@ -98,15 +109,10 @@ SELECT PASTA_DESTINO_NFE, IDENTIFICACAO_AMBIENTE_NFE, TRIM(IP_NFE) IP_NFE, TRIM(
  WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)";
 
 // The requested note as the not-exported list shows it; outgoing note and its supplier.
-inline constexpr const char* LocalizaDevolucaoEntrada = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_SAIDA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       F.CODIGO_FORNECEDOR || ' - ' || SUBSTR(F.RAZAO_SOCIAL, 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_SAIDA N
-  LEFT JOIN NORIX_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA
-  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR
- WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_SAIDA)";
+inline constexpr const char* LocalizaDevolucaoEntrada = NFE_LOCALIZA("NOTA_SAIDA",
+    "F.CODIGO_FORNECEDOR", "F.RAZAO_SOCIAL",
+    "  LEFT JOIN NORIX_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA\n"
+    "  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR\n");
 
 // Returns of purchased goods: the notes of key list 1 that have their return record, supplier,
 // recipient postal code with its city (the rural property's, else the supplier's) and at least
@@ -437,15 +443,10 @@ inline constexpr const char* NF_DevolucaoSaida = NFE_IDENTIFICACAO_ENTRADA("'55'
  WHERE N.SEQUENCIAL_NOTA_ENTRADA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
    AND EXISTS (SELECT 1 FROM NORIX_MAT.TRIBUTACAO_ENTRADA TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA))";
 
-inline constexpr const char* LocalizaDevolucaoSaida = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_ENTRADA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       C.CODIGO_CLIENTE || ' - ' || SUBSTR(C.RAZAO_SOCIAL, 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_ENTRADA N
-  LEFT JOIN NORIX_VEN.DEVOLUCAO_CLIENTE D ON D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
-  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(D.CODIGO_CLIENTE, N.CODIGO_CLIENTE)
- WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_ENTRADA)";
+inline constexpr const char* LocalizaDevolucaoSaida = NFE_LOCALIZA("NOTA_ENTRADA",
+    "C.CODIGO_CLIENTE", "C.RAZAO_SOCIAL",
+    "  LEFT JOIN NORIX_VEN.DEVOLUCAO_CLIENTE D ON D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA\n"
+    "  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(D.CODIGO_CLIENTE, N.CODIGO_CLIENTE)\n");
 
 // The outgoing notes a customer return gives back, each with its remark for the extra text.
 inline constexpr const char* NF_ReferenciadasDevSaida = "/*PRG #8110*/\n" NFE_REFERENCIA_SAIDA R"(       'D' TIPO,
@@ -499,14 +500,9 @@ inline constexpr const char* NF_Faturamento = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA 
    AND NOT (NVL(PV.IDENTIFICACAO_AMBIENTE_NFE, 2) = 1 AND NVL(C.GERA_DOC_SEM_VALIDADE_FISCAL, 0) = 1)
    AND EXISTS (SELECT 1 FROM NORIX_FIS.TRIBUTACAO_SAIDA TS WHERE TS.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA))";
 
-inline constexpr const char* LocalizaSaidaCliente = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_SAIDA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       C.CODIGO_CLIENTE || ' - ' || SUBSTR(C.RAZAO_SOCIAL, 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_SAIDA N
-  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE
- WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_SAIDA)";
+inline constexpr const char* LocalizaSaidaCliente = NFE_LOCALIZA("NOTA_SAIDA",
+    "C.CODIGO_CLIENTE", "C.RAZAO_SOCIAL",
+    "  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n");
 
 // The products of a sales invoice; IPI only where the configuration recovers it. A unit price below
 // the highest price of the product in the company's fiscal guideline price table is noted on the
@@ -802,15 +798,10 @@ inline constexpr const char* ItensCooperados = R"(SELECT 1 ORIGEM, MIN(I.ID_ITEM
          GROUP BY C.CODIGO_MATERIAL, C.VALOR_UNITARIO, C.DESCRICAO, M.NOME, CF.CODIGO_CLASSIFICACAO,
                   C.CODIGO_UNIDADE_MEDIDA, M.CODIGO_UNIDADE_MEDIDA)";
 
-inline constexpr const char* LocalizaEntradaFornecedor = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_ENTRADA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       NVL(TO_CHAR(F.CODIGO_FORNECEDOR), TO_CHAR(EN.CODIGO_ENTIDADE)) || ' - ' || SUBSTR(NVL(F.RAZAO_SOCIAL, EN.NOME), 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_ENTRADA N
-  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
-  LEFT JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE
- WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_ENTRADA)";
+inline constexpr const char* LocalizaEntradaFornecedor = NFE_LOCALIZA("NOTA_ENTRADA",
+    "NVL(TO_CHAR(F.CODIGO_FORNECEDOR), TO_CHAR(EN.CODIGO_ENTIDADE))", "NVL(F.RAZAO_SOCIAL, EN.NOME)",
+    "  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+    "  LEFT JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n");
 
 // The lines of an incoming note (supply notes, customer returns): details or the material's name.
 inline constexpr const char* ItensEntrada = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITEM_ENTRADA ID,
