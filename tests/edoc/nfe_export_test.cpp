@@ -1278,6 +1278,15 @@ TEST_F(NFeExportTipos, CooperativeMemberNote)
     EXPECT_EQ(naoExportadas, QStringList{QStringLiteral("Nota: 000008802/Destinatário: 510 - João Leiteiro")});
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3401").toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3402").toInt(), 0);
+
+    // Without a CNPJ on the property the member is the natural person of his entity.
+    exec("UPDATE NORIX_COOP.PROPRIEDADE SET CNPJ = NULL WHERE ID_PROPRIEDADE = 1");
+    session().commit();
+    for (const QString& f : arquivos())
+        QFile::remove(QDir(pasta.path()).filePath(f));
+    const QString nota = QString::fromLatin1(exportaTipo(QStringLiteral("EC"), {3401}));
+    EXPECT_EQ(trecho(nota, QStringLiteral("E"), QStringLiteral("E05")),
+              (QStringList{"E|Joao Leiteiro|12345| |", "E03|12345678909|"}));
 }
 
 } // namespace
