@@ -24,6 +24,8 @@ namespace nfe_sql {
     "END;"
 
 // Pieces of SQL the kinds share.
+// An amount as the additional information writes it: thousands dot, decimal comma.
+#define NFE_VALOR_TEXTO(x) "TRANSLATE(TO_CHAR(" x ", 'FM999,999,999,990.00'), ',.', '.,')"
 #define NFE_DIGITOS(x) "TRANSLATE(" x ", '0123456789' || TRANSLATE(" x ", 'A0123456789', 'A'), '0123456789')"
 #define NFE_FONE(x) "NVL(REPLACE(SUBSTR(LPAD(" NFE_DIGITOS(x) ", 11, ' '), 2), ' ', ''), ' ')"
 #define NFE_VALOR(x) "TO_CHAR(NVL(" x ", 0), 'FM999999999999990.00')"
@@ -481,10 +483,19 @@ inline constexpr const char* NF_Faturamento = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA 
        || CASE WHEN P.ORDEM_CARREGAMENTO IS NOT NULL THEN 'Seq.: ' || P.ORDEM_CARREGAMENTO || '. ' END
        || CASE WHEN TRIM(R.MOTORISTA) IS NOT NULL THEN 'Motorista: ' || TRIM(R.MOTORISTA) || '. ' END
        || CASE WHEN NVL(P.VALOR_FRETE, 0) > 0 AND NVL(PV.EXIBE_VALOR_FRETE_NFE, 1) <> 0
-               THEN 'Valor frete: '
-                    || TRANSLATE(TO_CHAR(P.VALOR_FRETE, 'FM999,999,990.00'), ',.', '.,') || '. ' END
+               THEN 'Valor frete: ' || )" NFE_VALOR_TEXTO("P.VALOR_FRETE") R"( || '. ' END
+       || CASE WHEN NVL(C.CALCULA_ICMS_FRETE, 0) = 1 AND NVL(P.VALOR_FRETE, 0) > 0
+               THEN ' Base Cálculo Frete: ' || )" NFE_VALOR_TEXTO("P.VALOR_FRETE") R"(
+                    || ' Valor ICMS frete: ' || )" NFE_VALOR_TEXTO("ROUND(P.VALOR_FRETE * NVL(P.ALIQUOTA_ICMS_FRETE, 0) / 100, 2)") R"(
+                    || ' Aliq.: ' || )" NFE_VALOR_TEXTO("NVL(P.ALIQUOTA_ICMS_FRETE, 0)") R"( || '. ' END
        || CASE WHEN R.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || R.NUMERO_LACRE || '. ' END
        || CASE WHEN TRIM(N.OBSERVACOES_CORPO) IS NOT NULL THEN N.OBSERVACOES_CORPO || '. ' END
+       || CASE WHEN NVL(C.VALIDA_SUFRAMA, 0) = 1 AND TRIM(CL.SUFRAMA) IS NOT NULL
+                    AND CL.VALIDADE_SUFRAMA >= TRUNC(N.DATA_EMISSAO)
+               THEN 'Cadastro SUFRAMA nro: ' || TRIM(CL.SUFRAMA) || ' Validade: '
+                    || TO_CHAR(CL.VALIDADE_SUFRAMA, 'DD/MM/YYYY') || '. ' END
+       || CASE WHEN NVL(PV.UTILIZA_SELO_FISCAL, 0) = 1 AND TRIM(N.SELO_FISCAL) IS NOT NULL
+               THEN 'Esta NF-e acompanha selo fiscal nro. ' || TRIM(N.SELO_FISCAL) || '. ' END
        || CASE WHEN TRIM(P.OBSERVACAO_NOTA) IS NOT NULL THEN P.OBSERVACAO_NOTA || '. ' END INFCPL
   FROM NORIX_MAT.NOTA_SAIDA N
   JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO
@@ -600,7 +611,7 @@ inline constexpr const char* NF_Avulsa = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA SEQUE
        N.QUANTIDADE_VOLUME QVOL, N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_SAIDA EXIBE_PESO,
        NULL NLACRE, NULL SEQUENCIAL_ROMANEIO, N.OBSERVACAO OBSERVACAO_FISCO,
        CASE WHEN NVL(N.VALOR_FRETE, 0) > 0 AND NVL(PV.EXIBE_VALOR_FRETE_NFE, 1) <> 0
-            THEN 'Vlr frete: ' || TRANSLATE(TO_CHAR(N.VALOR_FRETE, 'FM999,999,990.00'), ',.', '.,') || '. ' END
+            THEN 'Vlr frete: ' || )" NFE_VALOR_TEXTO("N.VALOR_FRETE") R"( || '. ' END
        || CASE WHEN TRIM(N.OBSERVACOES_CORPO) IS NOT NULL THEN N.OBSERVACOES_CORPO || '. ' END
        || CASE WHEN TRIM(N.OBSERVACAO_ADICIONAL) IS NOT NULL THEN N.OBSERVACAO_ADICIONAL || '. ' END INFCPL
   FROM NORIX_MAT.NOTA_SAIDA N
@@ -830,8 +841,6 @@ inline constexpr const char* ItensEntrada = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITE
 inline constexpr const char* GravaTextoEntrada =
     NFE_GRAVA_TEXTO("NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA");
 
-// An amount as the additional information writes it: thousands dot, decimal comma.
-#define NFE_VALOR_TEXTO(x) "TRANSLATE(TO_CHAR(" x ", 'FM999,999,999,990.00'), ',.', '.,')"
 // The remark of the ICMS group `grupo` for the order category `categoria` and the state region of
 // the party whose state is `uf`.
 #define NFE_GRUPO_ICMS(grupo, categoria, uf)                                                                     \

@@ -901,8 +901,9 @@ protected:
     }
     // The further pieces of a sales invoice's additional information: a sale to a public body, a
     // remark on the ICMS tax line, the load's driver, the company among those that print their
-    // inspection number (with a producer name of its own), and a fiscal guideline price above the
-    // item's unit price.
+    // inspection number (with a producer name of its own), a fiscal guideline price above the
+    // item's unit price, the customer's SUFRAMA registration valid on the issue date, a fiscal seal
+    // in use, and the order's freight ICMS rate.
     void pecasTextoAdicional()
     {
         exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
@@ -917,6 +918,12 @@ protected:
              "VALUES (9, 9, 'Pauta fiscal')");
         exec("INSERT INTO NORIX_VEN.ITEM_PRECO (SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_PRODUTO, PRECO_MINIMO, "
              "PRECO_LIBERADO) VALUES (9, 1, 5.5, 4.8)");
+        exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VALIDA_SUFRAMA = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
+        exec("UPDATE NORIX_FIN.CLIENTE SET SUFRAMA = '123456789', VALIDADE_SUFRAMA = TO_DATE('2027-06-30', 'YYYY-MM-DD') "
+             "WHERE CODIGO_CLIENTE = 100");
+        exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 1");
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SELO_FISCAL = 'SF-777' WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
+        exec("UPDATE NORIX_VEN.PEDIDO SET ALIQUOTA_ICMS_FRETE = 12 WHERE SEQUENCIAL_PEDIDO = 6001");
         session().commit();
     }
     // Puts back what a case of the pieces' table switched off.
@@ -928,6 +935,8 @@ protected:
         exec("UPDATE NORIX_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1");
         exec("UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_MINIMO = 5.5");
         exec("UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = 'José da Silva' WHERE SEQUENCIAL_ROMANEIO = 70");
+        exec("UPDATE NORIX_FIN.CLIENTE SET VALIDADE_SUFRAMA = TO_DATE('2027-06-30', 'YYYY-MM-DD') WHERE CODIGO_CLIENTE = 100");
+        exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 1");
         session().commit();
     }
 };
@@ -973,7 +982,10 @@ TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
     const QString sif = QStringLiteral("MERCADORIA PRODUZIDA POR FRIGORIFICO BOM BOI SIF 1234. ");
     const QString sifRazao = QStringLiteral("MERCADORIA PRODUZIDA POR Comercial Exemplo Ltda SIF 1234. ");
     const QString corpo = QStringLiteral("Romaneio: 70. Nro pedido: 6001. Seq.: 2. Motorista: Jose da Silva. Valor frete: "
-                                         "1.250,50. Nro lacre: L-5521. Mercadoria conferida. Entregar pela manha. ");
+                                         "1.250,50. Nro lacre: L-5521. Mercadoria conferida. Cadastro SUFRAMA nro: "
+                                         "123456789 Validade: 30/06/2027. Esta NF-e acompanha selo fiscal nro. SF-777. "
+                                         "Entregar pela manha. ");
+    const QString freteIcms = QStringLiteral("1.250,50.  Base Calculo Frete: 1.250,50 Valor ICMS frete: 150,06 Aliq.: 12,00. ");
     const QString publico = QStringLiteral("VALOR DO ICMS DESCONTADO R$ 21,60 ");
     const QString tributos = QStringLiteral(
         "Nat. Op.: 6102 Base Calc. Prod.: 180,00 Valor ICMS Prod.: 21,60 Aliq.: 1,00 ICMS do destino conf;  "
@@ -991,8 +1003,9 @@ TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
         {"all pieces", nullptr, pauta, "Z|Pedido 6001|" + sif + corpo + publico + tributos + grupo + "|"},
         {"not a public body", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 0", pauta,
          "Z|Pedido 6001|" + sif + corpo + tributos + grupo + "|"},
-        {"ICMS on freight: no tax lines", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_FRETE = 1", pauta,
-         "Z|Pedido 6001|" + sif + corpo + publico + grupo + "|"},
+        {"ICMS on freight: its sentence instead of the tax lines",
+         "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_FRETE = 1", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).replace(QStringLiteral("1.250,50. "), freteIcms) + publico + grupo + "|"},
         {"flagged category: no tax lines", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CATEGORIA_SEROSA = 1", pauta,
          "Z|Pedido 6001|" + sif + corpo + publico + grupo + "|"},
         {"listed without a producer name", "UPDATE NORIX.CONFIG_NORIX SET EMPRESAS_SIF_NFE = '3; 1'", pauta,
@@ -1003,6 +1016,13 @@ TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
          "Z|Pedido 6001|" + corpo + publico + tributos + grupo + "|"},
         {"price at the guideline", "UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_MINIMO = 5", QStringLiteral("H|1| |"),
          "Z|Pedido 6001|" + sif + corpo + publico + tributos + grupo + "|"},
+        {"SUFRAMA registration expired before the issue",
+         "UPDATE NORIX_FIN.CLIENTE SET VALIDADE_SUFRAMA = TO_DATE('2026-12-16', 'YYYY-MM-DD')", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).remove(QStringLiteral("Cadastro SUFRAMA nro: 123456789 Validade: 30/06/2027. "))
+             + publico + tributos + grupo + "|"},
+        {"fiscal seal not in use", "UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 0", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).remove(QStringLiteral("Esta NF-e acompanha selo fiscal nro. SF-777. "))
+             + publico + tributos + grupo + "|"},
         {"no driver", "UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = ' '", pauta,
          "Z|Pedido 6001|" + sif + QString(corpo).remove(QStringLiteral("Motorista: Jose da Silva. ")) + publico
              + tributos + grupo + "|"},
