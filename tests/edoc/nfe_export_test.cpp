@@ -1041,6 +1041,51 @@ TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
     }
 }
 
+// An issuer in agribusiness sends a sales invoice whose order names a rural property, or takes
+// back goods on a note of a rural property: the property's registration, completed as a legal
+// person's, and its address replace the customer's; name and CNPJ stay the customer's. Another
+// issuer keeps the customer's own.
+TEST_F(NFeExportTipos, RuralPropertyOfAnAgribusinessIssuer)
+{
+    faturamento();
+    exec("INSERT INTO NORIX_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, CEP, "
+         "NUMERO, TELEFONE) VALUES (7, 'Fazenda Santa Luzia', 'PR-4455', 'Estrada Rural km 2', '87000-000', '99', "
+         "'(44) 3555-0101')");
+    exec("UPDATE NORIX_VEN.PEDIDO SET ID_PROPRIEDADE_RURAL = 7 WHERE SEQUENCIAL_PEDIDO = 6001");
+    exec("UPDATE NORIX_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 7 WHERE SEQUENCIAL_NOTA_ENTRADA = 3201");
+    const QStringList daPropriedade = {
+        "E|Loja Sao Bento Ltda|0000004455| |", "E02|11222333000181|",
+        "E05|Estrada Rural km 2|SN| |Sem bairro|4115200|Maringa|PR|87000000|1058|BRASIL|4435550101|"};
+    const QStringList doCliente = {
+        "E|Loja Sao Bento Ltda|111222333444| |", "E02|11222333000181|",
+        "E05|Av. Paulista|1000| |Bela Vista|3550308|Sao Paulo|SP|01001000|1058|BRASIL|1122223333|"};
+    struct Caso {
+        const char* tipo;
+        int nota;
+        const char* ramo;
+        QStringList linhas;
+    };
+    const Caso casos[] = {
+        {"F", 1101, "AGRI", daPropriedade},
+        {"DS", 3201, "AGRI", daPropriedade},
+        {"F", 1101, "COM", doCliente},
+        {"DS", 3201, "COM", doCliente},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.ramo);
+        exec("UPDATE NORIX_FIS.EMPRESA SET RAMO_ATIVIDADE = :1", {QString::fromLatin1(c.ramo)});
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        QStringList destinatario;
+        for (const QString& l : QString::fromLatin1(exportaTipo(QString::fromLatin1(c.tipo), {c.nota})).split(CR)) {
+            if (l.startsWith(u'E'))
+                destinatario << l;
+        }
+        EXPECT_EQ(destinatario, c.linhas);
+    }
+}
+
 // The instalments of the sales invoice (issued 17/12/2026, two titles of 94.50): each corrected by
 // its index as quoted on the issue date, the discount of the titles' percentages summed, and the
 // original due date where the collection species prints it.
