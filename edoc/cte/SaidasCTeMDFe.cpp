@@ -89,75 +89,68 @@ void SaidasCTeMDFe::imprimeFacade()
         ui::MessageDlg(kNenhumSelecionado, ui::mtWarning, {ui::mbOK});
         throw core::EAbort();
     }
-    e_.habilitarOperacoes(false);
     QStringList naoAutorizados, falhas;
     int impressos = 0;
     const QString impressora = e_.impressoraEdocSelecionada();
-    for (const Documento& d : docs) {
-        // An MDF-e closed, authorised or cancelled, a CT-e authorised or cancelled, or either
-        // issued in contingency has a document the manager can print.
-        const bool imprimivel = mdfe_ ? (d.situacao == u"E" || d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1)
-                                      : (d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1);
-        if (!imprimivel) {
-            naoAutorizados << d.numero;
-            continue;
-        }
-        // Each answer is read: a document the manager did not print is reported, not counted.
-        const auto imprime = [&] {
-            validaException(mdfe_ ? e_.Manager.get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
-                                                   {{QStringLiteral("ChaveNota"), d.chave},
-                                                    {QStringLiteral("Impressora"), impressora},
-                                                    {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
-                                                    {QStringLiteral("quantidade"), QStringLiteral("1")},
-                                                    {QStringLiteral("Url"), QStringLiteral("0")}})
-                                  : e_.Manager.get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
-                                                   {{QStringLiteral("ChaveNota"), d.chave},
-                                                    {QStringLiteral("Url"), QStringLiteral("2")},
-                                                    {QStringLiteral("Impressora"), QString()},
-                                                    {QStringLiteral("ModoImpressao"), QStringLiteral("impressora")},
-                                                    {QStringLiteral("quantidade"), QStringLiteral("1")}}),
-                            e_.Manager.delimitador());
-        };
-        try {
+    comOperacoesDesligadas([&] {
+        for (const Documento& d : docs) {
+            // An MDF-e closed, authorised or cancelled, a CT-e authorised or cancelled, or either
+            // issued in contingency has a document the manager can print.
+            const bool autorizado = d.situacao == u"A" || d.situacao == u"C" || (mdfe_ && d.situacao == u"E");
+            const bool imprimivel = autorizado || d.formaEmissao != 1;
+            if (!imprimivel) {
+                naoAutorizados << d.numero;
+                continue;
+            }
+            // Each answer is read: a document the manager did not print is reported, not counted.
+            const auto imprime = [&] {
+                validaException(mdfe_ ? e_.Manager.get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
+                                                       {{QStringLiteral("ChaveNota"), d.chave},
+                                                        {QStringLiteral("Impressora"), impressora},
+                                                        {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                                        {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                                        {QStringLiteral("Url"), QStringLiteral("0")}})
+                                      : e_.Manager.get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
+                                                       {{QStringLiteral("ChaveNota"), d.chave},
+                                                        {QStringLiteral("Url"), QStringLiteral("2")},
+                                                        {QStringLiteral("Impressora"), QString()},
+                                                        {QStringLiteral("ModoImpressao"), QStringLiteral("impressora")},
+                                                        {QStringLiteral("quantidade"), QStringLiteral("1")}}),
+                                e_.Manager.delimitador());
+            };
             if (passo(rotulo(), d.numero, &falhas, imprime))
                 ++impressos;
-        } catch (...) {
-            e_.habilitarOperacoes(true, true);
-            throw;
         }
-    }
-    e_.habilitarOperacoes(true, true);
+    });
     avisoImpressao(naoAutorizados, falhas, impressos, true);
 }
 
 void SaidasCTeMDFe::previewFacade()
 {
-    e_.habilitarOperacoes(false);
     const std::vector<Documento> docs = selecionados();
     if (docs.empty()) {
-        e_.habilitarOperacoes(true, true);
         ui::MessageDlg(kNenhumSelecionado, ui::mtWarning, {ui::mbOK});
         throw core::EAbort();
     }
     U_NORIX::LimpaClausulaIn(5);
     U_NORIX::LimpaClausulaIn(25);
     QStringList arquivos, naoAutorizados, falhas;
-    for (const Documento& d : docs) {
-        const bool imprimivel = mdfe_ ? (d.situacao == u"E" || d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1)
-                                      : (d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao == 5);
-        if (!imprimivel) {
-            // A CT-e the authority has not authorised has no DACTE but a conference copy (the
-            // manual ones on their own report); a manifest is named.
-            if (mdfe_)
-                naoAutorizados << d.numero;
-            else
-                U_NORIX::InsereClausulaIn(d.manual ? 25 : 5, d.id);
-            continue;
-        }
-        e_.exibirLog((mdfe_ ? QStringLiteral("Realizando download da MDF-e ") : QStringLiteral("Realizando download da CT-e "))
-                         + d.numero + QStringLiteral(" ..."),
-                     ui::clBlack);
-        try {
+    comOperacoesDesligadas([&] {
+        for (const Documento& d : docs) {
+            const bool imprimivel = mdfe_ ? (d.situacao == u"E" || d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1)
+                                          : (d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao == 5);
+            if (!imprimivel) {
+                // A CT-e the authority has not authorised has no DACTE but a conference copy (the
+                // manual ones on their own report); a manifest is named.
+                if (mdfe_)
+                    naoAutorizados << d.numero;
+                else
+                    U_NORIX::InsereClausulaIn(d.manual ? 25 : 5, d.id);
+                continue;
+            }
+            e_.exibirLog((mdfe_ ? QStringLiteral("Realizando download da MDF-e ") : QStringLiteral("Realizando download da CT-e "))
+                             + d.numero + QStringLiteral(" ..."),
+                         ui::clBlack);
             passo(rotulo(), d.numero, &falhas, [&] {
                 arquivos << baixarPdf(mdfe_ ? QStringLiteral("/ManagerAPIWeb/mdfe/imprime")
                                             : QStringLiteral("/ManagerAPIWeb/cte/imprime"),
@@ -165,13 +158,9 @@ void SaidasCTeMDFe::previewFacade()
                                        {mdfe_ ? QStringLiteral("Url") : QStringLiteral("url"), QStringLiteral("1")}},
                                       d.chave);
             });
-        } catch (...) {
-            e_.habilitarOperacoes(true, true);
-            throw;
+            ui::Application->ProcessMessages();
         }
-        ui::Application->ProcessMessages();
-    }
-    e_.habilitarOperacoes(true, true);
+    });
     if (!naoAutorizados.isEmpty() || !falhas.isEmpty())
         avisoImpressao(naoAutorizados, falhas, int(arquivos.size()), false);
     if (!arquivos.isEmpty()) {
@@ -184,16 +173,8 @@ void SaidasCTeMDFe::previewFacade()
     // The conference copies: those of key list 5, then the manual ones of key list 25, each
     // report shown with the buttons off.
     TDacteConferencia* conferencia = e_.DacteConferencia();
-    for (const bool manual : {false, true}) {
-        e_.habilitarOperacoes(false);
-        try {
-            conferencia->Visualizar(manual);
-        } catch (...) {
-            e_.habilitarOperacoes(true, true);
-            throw;
-        }
-        e_.habilitarOperacoes(true, true);
-    }
+    for (const bool manual : {false, true})
+        comOperacoesDesligadas([&] { conferencia->Visualizar(manual); });
 }
 
 // ---- e-mail ----------------------------------------------------------------------------------

@@ -76,6 +76,18 @@ void SaidasDocumento::avisoImpressao(const QStringList& naoAutorizados, const QS
                    ui::mtWarning, {ui::mbOK});
 }
 
+void SaidasDocumento::comOperacoesDesligadas(const std::function<void()>& acao)
+{
+    e_.habilitarOperacoes(false);
+    try {
+        acao();
+    } catch (...) {
+        e_.habilitarOperacoes(true, true);
+        throw;
+    }
+    e_.habilitarOperacoes(true, true);
+}
+
 bool SaidasDocumento::passo(const QString& rotulo, const QString& numero, QStringList* falhas,
                             const std::function<void()>& acao)
 {

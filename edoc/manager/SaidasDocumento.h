@@ -43,6 +43,10 @@ protected:
     static void avisoImpressao(const QStringList& naoAutorizados, const QStringList& falhas, int impressos,
                                bool informaSucesso);
 
+    // Runs `acao` with the window's action buttons off; they are on again afterwards, after an
+    // error too.
+    void comOperacoesDesligadas(const std::function<void()>& acao);
+
     // One document's step of a run (a download, a print order): a failure is logged in red as
     // `rotulo` + ": " + number + " : " + reason, the number noted in `falhas` when given, and the
     // run goes on. False when it failed.

@@ -195,8 +195,7 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
         return;
     if (!conferenciaPermitida(atual))
         throw core::EAbort();
-    e_.habilitarOperacoes(false);
-    try {
+    comOperacoesDesligadas([&] {
         if (nfse_) {
             core::Owned<TConferenciaNFSe> conferencia(core::Create<TConferenciaNFSe>(&e_));
             if (conferencia->Abre())
@@ -205,11 +204,7 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
             core::Owned<TF_NFe> relatorio(core::Create<TF_NFe>(&e_));
             relatorio->ConferenciaDanfe(5, atual.situacao == u"C", false);
         }
-    } catch (...) {
-        e_.habilitarOperacoes(true, true);
-        throw;
-    }
-    e_.habilitarOperacoes(true, true);
+    });
 }
 
 void SaidasNFe::imprimeFacade(db::TQuery* selecao)
@@ -219,12 +214,11 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
         ui::MessageDlg(kNenhumSelecionado, ui::mtWarning, {ui::mbOK});
         return;
     }
-    e_.habilitarOperacoes(false);
     QStringList naoAutorizados, falhas;
     int impressos = 0;
     selecao->First();
     const Nota primeira = nota(selecao);
-    try {
+    comOperacoesDesligadas([&] {
         if (!nfse_)
             imprimirUnidadeTributada();
         if (primeira.imprimePdf) {
@@ -259,12 +253,7 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
                     ++impressos;
             }
         }
-    } catch (...) {
-        e_.habilitarOperacoes(true, true);
-        throw;
-    }
-    e_.habilitarOperacoes(true, true);
-
+    });
     avisoImpressao(naoAutorizados, falhas, impressos, true);
 
     // A cancelled note printed with its stamp: the conference copy titled as cancelled.
@@ -453,17 +442,12 @@ void SaidasNFe::gerenciaReenvioemailsNFSe(db::TQuery* selecao)
 
 void SaidasNFe::gerenciaEnvioemailsNFSe(db::TQuery* selecao)
 {
-    e_.habilitarOperacoes(false);
-    try {
+    comOperacoesDesligadas([&] {
         for (selecao->First(); !selecao->Eof(); selecao->Next()) {
             const Nota n = nota(selecao);
             enviarEmailNFSe(n.id, n.nome, n.numero, n.entidade);
         }
-    } catch (...) {
-        e_.habilitarOperacoes(true, true);
-        throw;
-    }
-    e_.habilitarOperacoes(true, true);
+    });
 }
 
 QString SaidasNFe::buscarHandleNFSe(const QVariant& id_nota)

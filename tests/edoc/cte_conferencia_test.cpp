@@ -1,9 +1,8 @@
 // The conference copies of CT-e the authority has not authorised, through the manager window's
 // preview button: the DACTE conference report of the CT-e in key list 5 and the one of manual
 // CT-e, read back as the pages the preview shows and as the text of the PDF they print to.
-#include "framework/U_Preview.h"
-#include "platform/report/Report.h"
 #include "tests/edoc/EDocWindow.h"
+#include "tests/edoc/ManagerOnNote.h"
 #include "tests/support/Imagens.h"
 #include "tests/support/Pdf.h"
 
@@ -82,7 +81,7 @@ protected:
         std::vector<Relatorio> vistos;
         TF_eDoc* janela = nullptr;
         user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
-            rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
+            rpt::TReport* r = edoctest::relatorioDaPrevia(f);
             Relatorio v;
             v.nome = r->Name();
             for (const rpt::TPreparedPage& p : r->Pages()) {
@@ -164,7 +163,8 @@ TEST_F(DacteConferencia, PreviewShowsTheConferenceCopiesFromTheDatabase)
 
     // The same values reach the PDF the report prints to.
     const QString texto = support::textoDoPdf(pdf);
-    for (const char* esperado : {"Metalúrgica Santa Rita Ltda", "TARIFA", "50,00", "CHAVE: " "41261298765432000110550010000123451000123450"})
+    for (const char* esperado :
+         {"Metalúrgica Santa Rita Ltda", "TARIFA", "50,00", "CHAVE: 41261298765432000110550010000123451000123450"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 

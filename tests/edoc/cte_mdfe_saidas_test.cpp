@@ -1,9 +1,8 @@
 // The manager window's outputs of CT-e and MDF-e through its buttons, against the local manager
 // peer: prints at the manager with their answers read, the DACTE and DAMDFE PDFs merged for the
 // preview, the e-mail to the service taker's and to the manifest's parties' addresses, the XML.
-#include "framework/U_Preview.h"
-#include "platform/report/Report.h"
 #include "tests/edoc/EDocWindow.h"
+#include "tests/edoc/ManagerOnNote.h"
 #include "tests/support/Pdf.h"
 
 #include <QTemporaryDir>
@@ -94,8 +93,7 @@ TEST_F(SaidasCTeMDFe, CTePrintAndPreviewThroughTheButtons)
     user.expectOpenDocumentContaining(QStringLiteral("Dactes"));
     QStringList conferencia;
     user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
-        for (const rpt::TPreparedPage& p : static_cast<TF_Preview&>(f).ppViewer1->Report()->Pages())
-            conferencia << p.Texts();
+        conferencia = edoctest::textosDaPrevia(f);
         return ui::mrCancel;
     });
     abreCTe([&](TF_eDoc& e) { gui::click(*e.btnPreview); });

@@ -71,8 +71,7 @@ TEST_F(NFeSaidas, PreviewMergesTheManagersPdfsAndShowsTheConferenceCopy)
     user.expectOpenDocumentContaining(QStringLiteral("Danfe"));
     QStringList conferencia;
     user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
-        for (const rpt::TPreparedPage& p : static_cast<TF_Preview&>(f).ppViewer1->Report()->Pages())
-            conferencia << p.Texts();
+        conferencia = edoctest::textosDaPrevia(f);
         gui::savePicture(f, QDir::temp().filePath("edoc_danfe_conferencia.png"));
         return ui::mrCancel;
     });
@@ -112,7 +111,7 @@ TEST_F(NFeSaidas, PreviewButtonRefusesACancelledNoteWithoutItsStamp)
     session_->commit();
     QStringList titulos;
     user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
-        titulos = static_cast<TF_Preview&>(f).ppViewer1->Report()->Pages().at(0).Texts();
+        titulos = edoctest::relatorioDaPrevia(f)->Pages().at(0).Texts();
         return ui::mrCancel;
     });
     abre(9101, [&](TF_eDoc& e) { gui::click(*e.btnPreview); });

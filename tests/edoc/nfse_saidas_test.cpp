@@ -1,9 +1,8 @@
 // The NFS-e tab's outputs through the manager window's buttons: the conference copy of a service
 // note not yet authorised (its own report, from the database rows), and the e-mail sent again
 // through the local manager peer by the note's handle, a refused address not stopping the others.
-#include "framework/U_Preview.h"
-#include "platform/report/Report.h"
 #include "tests/edoc/EDocWindow.h"
+#include "tests/edoc/ManagerOnNote.h"
 #include "tests/support/Imagens.h"
 
 
@@ -79,7 +78,7 @@ TEST_F(NFSeSaidas, PreviewShowsTheServiceNotesConferenceReport)
     int logos = 0;
     bool botoesDesligados = false;
     user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
-        rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
+        rpt::TReport* r = edoctest::relatorioDaPrevia(f);
         nome = r->Name();
         for (const rpt::TPreparedPage& p : r->Pages()) {
             textos << p.Texts();

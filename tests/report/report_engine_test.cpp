@@ -156,8 +156,9 @@ TEST_F(EngineTest, ASubReportGrowsItsBandAndEachRecordCanStartAPage)
     rpt::TBand* detail = report->Bands()[2];
     detail->NewPageEachRecord = true;
     rpt::TBandBuilder b(report.get(), detail);
-    rpt::TSubReport* sub = b.Table(QStringLiteral("Sub"), filhas, 0, detailHeight, {{QStringLiteral("Linha"), QStringLiteral("LINHA"), 100},
-                                                                                    {QStringLiteral("Oculta"), QStringLiteral("OCULTA"), 40}});
+    rpt::TSubReport* sub = b.Table(QStringLiteral("Sub"), filhas, 0, detailHeight,
+                                   {{QStringLiteral("Linha"), QStringLiteral("LINHA"), 100},
+                                    {QStringLiteral("Oculta"), QStringLiteral("OCULTA"), 40}});
     detail->BeforePrint = [&](rpt::TBand&, bool&) {
         filhas->Close();
         filhas->ParamByName(QStringLiteral("ID"))->SetValue(pai->FieldByName(QStringLiteral("ID"))->Value());
@@ -165,7 +166,9 @@ TEST_F(EngineTest, ASubReportGrowsItsBandAndEachRecordCanStartAPage)
     };
     rpt::TBand* linhas = sub->ChildReport()->Band(rpt::rbDetail);
     rpt::TPrintable* oculta = linhas->Printables().back();
-    linhas->BeforePrint = [&](rpt::TBand&, bool&) { oculta->Enabled = filhas->FieldByName(QStringLiteral("OCULTA"))->AsInteger() == 0; };
+    linhas->BeforePrint = [&](rpt::TBand&, bool&) {
+        oculta->Enabled = filhas->FieldByName(QStringLiteral("OCULTA"))->AsInteger() == 0;
+    };
     auto* depois = band(rpt::rbDetail, detailHeight);
     label(depois, "Depois", "fim do registro", 0);
 
