@@ -135,8 +135,7 @@ SELECT COUNT(*) QTD
 
 QString SaidasNFe::arquivoUnido(const QStringList& arquivos)
 {
-    return U_NORIX::UneArquivosPDF(
-arquivos, QStringLiteral("Danfe") + agora() + QStringLiteral(".pdf"));
+    return U_NORIX::UneArquivosPDF(arquivos, QStringLiteral("Danfe") + agora() + QStringLiteral(".pdf"));
 }
 
 bool SaidasNFe::conferenciaPermitida(const Nota& atual)
@@ -172,7 +171,7 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
                 e_.exibirLog((nfse_ ? QStringLiteral("Realizando download da NFS-e ") : QStringLiteral("Realizando download da NF-e "))
                                  + n.numero + QStringLiteral(" ..."),
                              ui::clBlack);
-                passo(QStringLiteral("NFe"), n.numero, nullptr, [&] { arquivos << baixarDocumento(n); });
+                passo(rotulo(), n.numero, nullptr, [&] { arquivos << baixarDocumento(n); });
                 ui::Application->ProcessMessages();
             }
             selecao->First();
@@ -230,7 +229,7 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
                     naoAutorizados << n.numero;
                     continue;
                 }
-                passo(QStringLiteral("NFe"), n.numero, &falhas, [&] { arquivos << baixarDocumento(n); });
+                passo(rotulo(), n.numero, &falhas, [&] { arquivos << baixarDocumento(n); });
             }
             if (!arquivos.isEmpty() && U_NORIX::ImprimeArquivo(arquivoUnido(arquivos)))
                 impressos = int(arquivos.size());
@@ -248,7 +247,7 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
                     continue;
                 }
                 // Each answer is read: a note the manager did not print is reported, not counted.
-                if (passo(QStringLiteral("NFe"), n.numero, &falhas,
+                if (passo(rotulo(), n.numero, &falhas,
                           [&] { validaException(imprimirNoManager(n, impressora), e_.Manager.delimitador()); }))
                     ++impressos;
             }
@@ -477,15 +476,10 @@ void SaidasNFe::enviarEmailNFSe(const QVariant& id_nota, const QString& nome, co
                      ui::clRed);
         return;
     }
+    // Without the manager's handle no address of this note can be mailed; the next note goes on.
     QString handle;
-    try {
-        handle = buscarHandleNFSe(id_nota);
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& erro) {
-        // Without the manager's handle no address of this note can be mailed; the next note goes on.
+    if (!passo(QStringLiteral("NFSe"), numero, nullptr, [&] { handle = buscarHandleNFSe(id_nota); })) {
         e_.habilitarOperacoes(true, true);
-        e_.exibirLog(QStringLiteral("NFSe ") + numero + QStringLiteral(": ") + mensagem(erro), ui::clRed);
         return;
     }
     enviaEmails(

@@ -61,6 +61,7 @@ private:
     bool conferenciaPermitida(const Nota& atual);
     void exportarXMLNFSe(const QVariant& id_nota, const QString& caminho);
     static std::vector<Situacao> situacoes(db::TQuery* selecao);
+    QString rotulo() const { return nfse_ ? QStringLiteral("NFSe") : QStringLiteral("NFe"); }
     bool nfse_;   // the NFS-e tab is showing: its service notes instead of NF-e
 };
 

@@ -150,7 +150,7 @@ TEST_F(NFSeSaidas, EmailWithoutHandleOrAddressSendsNothing)
         bool semEndereco;
         const char* linha;
     } casos[] = {
-        {false, "NFSe 41: EManagerConsulta NFS-e não encontrada"},
+        {false, "NFSe: 41 : EManagerConsulta NFS-e não encontrada"},
         {true, "Não existe email cadastrado para destinatário: Metalúrgica Santa Rita Ltda, nota :41"},
     };
     for (const Caso& c : casos) {
