@@ -17,6 +17,7 @@
 
 namespace edoc {
 class TagsNFe;
+class TDacteConferencia;
 }
 class TF_eDocCancelamento;
 
@@ -361,6 +362,8 @@ public:
 
     // ---- routines for printing, shipments and MDF-e (U_eDoc_Rotinas.cpp) ----
     QString impressoraEdocSelecionada();
+    // The DACTE conference reports, made at their first use and kept for the window's life.
+    edoc::TDacteConferencia* DacteConferencia();
     void validarDataFaturamentoRomaneio();
     bool romaneioPossuiPedidoContaCorrente(double sequencial_romaneio);
     bool buscarEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo);
@@ -421,6 +424,7 @@ private:
 
     QSet<int> itensDesabilitados_;
     QString sqlViagemCteNfe_;
+    edoc::TDacteConferencia* dacteConferencia_ = nullptr;
 };
 
 extern TF_eDoc* F_eDoc;
