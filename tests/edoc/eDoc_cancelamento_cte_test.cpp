@@ -239,4 +239,41 @@ TEST_F(EDocCancelamentoCTe, CTeVoidingStoresTheIssuerAndCompany)
                                               {"arquivo", QString::fromLatin1(QUrl::toPercentEncoding(arquivo))}}));
 }
 
+// The voiding starts with the issuer of the CT-e the user stands on, not the company's own carrier,
+// and stores the voiding under it.
+TEST_F(EDocCancelamentoCTe, CTeVoidingStartsWithTheCurrentCTesIssuer)
+{
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+         "VALUES (71, 710, 'Parceiro Cargas', '98.765.432/0001-10')");
+    exec("INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, GERAR_CONHECIMENTO_TRANSPORTE) "
+         "VALUES (8, 71, 1)");
+    exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, CODIGO_EMPRESA, MODELO, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO, "
+         "FORMA_EMISSAO, DOCUMENTO_MANUAL, EMITENTE_CNPJ, CHAVE_ACESSO, EMITENTE_ID_ENTIDADE, CATEGORIA) "
+         "VALUES (602, 1, '57', 'CTE', '1', 32, 'A', 1, 0, '98765432000110', NULL, 71, 1)");
+    user.onModal("TF_Inutilizacao_CTe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Inutilizacao_CTe&>(f);
+        EXPECT_EQ(d.edtEmitente->GetText(), "710");
+        EXPECT_EQ(d.lblNomeEmitente->Caption(), "Parceiro Cargas");
+        d.edtSerie->SetText("2");
+        d.edtFaixaInicial->SetText("7");
+        d.edtFaixaFinal->SetText("7");
+        d.edtMotivo->SetText("Número saltado pelo parceiro");
+        user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
+        user.expectMessage("Inutilizacao de numero homologado, faixa 7 a 7").withType(ui::mtInformation);
+        gui::click(*d.B_Inutilizar);
+        return ui::mrCancel;
+    });
+    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) {
+        ASSERT_TRUE(e.Q_Cte->Locate("ID_CTE", 602));
+        // The partner carrier's requests carry its own CNPJ.
+        peer.setCredenciais("98765432000110", "grupo", "usuario", senha);
+        gui::click(*e.btnInutiliza);
+    });
+    EXPECT_EQ(rows("SELECT SERIE, NUMERO_INICIAL, CODIGO_EMPRESA, ID_ENTIDADE_EMIT FROM NORIX_FIS.CTE_INUTILIZACAO"),
+              (QList<QVariantList>{{"2", 7, 1, 71}}));
+    const QList<support::PeerRequest> r = pedidos("/ManagerAPIWeb/cte/inutiliza");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].formFields().value(1), (QPair<QString, QString>{"cnpj", "98765432000110"}));
+}
+
 } // namespace
