@@ -143,7 +143,10 @@ void TF_InutilizacaoFaixa::inutiliza()
     if (!validaFaixa(faixa.serie, faixa.inicial, faixa.final_, faixa.motivo, faltaAposSerie()))
         return;
     try {
-        const QString mensagem = enviaInutilizacao(faixa);
+        const QString retorno = enviaInutilizacao(faixa);
+        validaException(retorno);
+        const auto [protocolo, mensagem] = leRetorno(retorno);
+        gravaInutilizacao(insercaoAceita(faixa, protocolo).get());
         ui::MessageDlg(mensagem, ui::mtInformation, {ui::mbOK});
         for (ui::TEdit* e : {edtSerie, edtFaixaInicial, edtFaixaFinal, edtMotivo})
             e->SetText(QString());

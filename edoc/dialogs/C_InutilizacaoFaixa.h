@@ -46,16 +46,18 @@ protected:
     };
     // The error of a missing field checked right after the series; empty when nothing is missing.
     virtual QString faltaAposSerie() const { return {}; }
-    // Posts the range to the manager, checks the answer and stores the accepted voiding; returns
-    // the answer's message.
+    // Posts the range to the manager; returns its answer.
     virtual QString enviaInutilizacao(const Faixa& faixa) = 0;
+    // Protocol and message of an accepted answer.
+    virtual std::pair<QString, QString> leRetorno(const QString& retorno) const = 0;
+    // The insert of an accepted voiding (see insercao), with the descendant's own columns bound.
+    virtual core::Owned<db::TQuery> insercaoAceita(const Faixa& faixa, const QString& protocolo) = 0;
     virtual void abreLista() = 0;
 
     ui::TEdit* campo(const QString& nome, const QString& titulo, int left, int top, int width);
     // The manager's address and credentials from a row of the company's settings (none: empty).
     void configuraManager(db::TQuery& parametros);
-    // The insert of an accepted voiding with the range, the motive and the protocol bound; the
-    // descendant binds its own columns and passes it to gravaInutilizacao.
+    // The insert of an accepted voiding with the range, the motive and the protocol bound.
     static core::Owned<db::TQuery> insercao(const QString& sql, const Faixa& faixa, const QString& protocolo);
     // Runs the insert and commits, in a transaction of its own unless one is open.
     static void gravaInutilizacao(db::TQuery* insercao);

@@ -199,16 +199,18 @@ SELECT TO_CHAR(SYSDATE, 'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.
     net::Fields envio = campos;
     envio.push_back({QStringLiteral("arquivo"), Rotinas::CodificaURL(arquivo)});
     const QString retorno = Manager.post(QStringLiteral("/ManagerAPIWeb/cte/inutiliza"), envio);
-    validaException(retorno);
-    const auto [protocolo, mensagem] = validaRetornoInutilizacao(retorno);
+    return retorno;
+}
+
+core::Owned<db::TQuery> TF_Inutilizacao_CTe::insercaoAceita(const Faixa& faixa, const QString& protocolo)
+{
     auto ins = insercao(QStringLiteral(
         "INSERT INTO norix_fis.cte_inutilizacao (id_cte_inutilizacao, serie, numero_inicial, numero_final, "
         "data_criacao, usuario_criacao, motivo, codigo_empresa, numero_protocolo, id_entidade_emit) "
         "VALUES (norix_fis.sq_cte_inutilizacao.NEXTVAL, :serie, :numero_inicial, :numero_final, SYSDATE, USER, "
         ":motivo, :codigo_empresa, :numero_protocolo, :id_entidade_emit)"),
                         faixa, protocolo);
-    ins->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresa);
+    ins->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresaEscolhida());
     ins->ParamByName(QStringLiteral("id_entidade_emit"))->SetValue(idEmitente_);
-    gravaInutilizacao(ins.get());
-    return mensagem;
+    return ins;
 }

@@ -25,6 +25,8 @@ protected:
     void FormShow(core::TObject* Sender) override;
     QString faltaAposSerie() const override;
     QString enviaInutilizacao(const Faixa& faixa) override;
+    std::pair<QString, QString> leRetorno(const QString& retorno) const override { return validaRetornoInutilizacao(retorno); }
+    core::Owned<db::TQuery> insercaoAceita(const Faixa& faixa, const QString& protocolo) override;
     void abreLista() override;
 
 private:

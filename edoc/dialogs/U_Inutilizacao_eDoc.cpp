@@ -80,16 +80,18 @@ SELECT TO_CHAR(SYSDATE, 'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.
                                                    {QStringLiteral("NFIni"), faixa.inicial},
                                                    {QStringLiteral("NFFin"), faixa.final_},
                                                    {QStringLiteral("Justificativa"), faixa.motivo}});
-    validaException(retorno);
-    const auto [protocolo, mensagem] = validaRetornoInutilizacao(retorno);
+    return retorno;
+}
+
+core::Owned<db::TQuery> TF_Inutilizacao_eDoc::insercaoAceita(const Faixa& faixa, const QString& protocolo)
+{
     auto ins = insercao(QStringLiteral(
         "INSERT into norix_mat.inutilizacao_nfe (id_inutilizacao_nfe, serie, numero_inicial, numero_final, "
         "data_criacao, usuario_Criacao, motivo, codigo_empresa, numero_protocolo, INDICADOR_OPERACAO) "
         "VALUES (norix_mat.sq_inutilizacao_nfe.NEXTVAL, :serie, :numero_inicial, :numero_final, SYSDATE, USER, "
         ":motivo, :codigo_empresa, :numero_protocolo, :INDICADOR_OPERACAO)"),
                         faixa, protocolo);
-    ins->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresa);
+    ins->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(U_NORIX::EmpresaAtual());
     ins->ParamByName(QStringLiteral("INDICADOR_OPERACAO"))->SetValue(cbOperacao->ItemIndex());
-    gravaInutilizacao(ins.get());
-    return mensagem;
+    return ins;
 }

@@ -67,6 +67,17 @@ protected:
              "50012, 50024, SEQUENCIAL_ITEM_PEDIDO)");
     }
 
+    // The user presses a transfer control and moves every box in the transfer window.
+    void transfere(const std::function<void()>& pressiona)
+    {
+        user.onModal("TF_ExportacaoProdutosExpedidos", [&](ui::TForm&) {
+            moveCaixas();
+            return ui::mrOk;
+        });
+        user.expectMessage("Transferência Concluída");
+        pressiona();
+    }
+
     Rows caixas() { return rows("SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE ORDER BY 1"); }
 
     // Invoice 7102 of order 5003 (load 40), also shipped by reader, is NF-e 9302; NF-e 9303 has no
@@ -165,12 +176,7 @@ TEST_F(EDocCancelamentoDialogo, OneNoteMotivesReceptionAndDestination)
         // New invoicing again, transferred, and confirmed: the answers reach the manager.
         d.rdbNovoFaturamento->SetChecked(true);
         d.edtPedidoDestino->SetText("5002");
-        user.onModal("TF_ExportacaoProdutosExpedidos", [&](ui::TForm&) {
-            moveCaixas();
-            return ui::mrOk;
-        });
-        user.expectMessage("Transferência Concluída");
-        gui::click(*d.btnTranferenciaExpedicao);
+        transfere([&] { gui::click(*d.btnTranferenciaExpedicao); });
         gui::click(*d.B_OK);
         EXPECT_EQ(d.ModalResult(), ui::mrOk);
     });
@@ -188,12 +194,7 @@ TEST_F(EDocCancelamentoDialogo, LeavingAfterATransferGivesTheBoxesBack)
     mostra({9301}, [&](TF_eDocCancelamento& d) {
         d.rdbNovoFaturamento->SetChecked(true);
         d.edtPedidoDestino->SetText("5002");
-        user.onModal("TF_ExportacaoProdutosExpedidos", [&](ui::TForm&) {
-            moveCaixas();
-            return ui::mrOk;
-        });
-        user.expectMessage("Transferência Concluída");
-        gui::click(*d.btnTranferenciaExpedicao);
+        transfere([&] { gui::click(*d.btnTranferenciaExpedicao); });
         gui::click(*d.B_Sair);
     });
     EXPECT_FALSE(F_eDoc->vCancelamentoConfirmado);
@@ -325,13 +326,8 @@ TEST_F(EDocCancelamentoDialogo, EnterInTheGridChecksTheRowsDestination)
         EXPECT_EQ(linhas->RecNo(), 1);
 
         // The first row's boxes go to 5002 through the row's button ...
-        user.onModal("TF_ExportacaoProdutosExpedidos", [&](ui::TForm&) {
-            moveCaixas();
-            return ui::mrOk;
-        });
-        user.expectMessage("Transferência Concluída");
         d.cxGridDocumentosDBTableView->View()->SetCurrentColumn(d.colBotaoTransferencia->Index());
-        gui::pressKey(*d.cxGridDocumentos, ui::VK_RETURN, ui::ssCtrl);
+        transfere([&] { gui::pressKey(*d.cxGridDocumentos, ui::VK_RETURN, ui::ssCtrl); });
         EXPECT_EQ(linhas->FieldByName("FINALIZADA_TRANFERENCIA_PEDIDO")->AsInteger(), 1);
         // ... and come back when the row names 5004 instead.
         grade->SetValues(0, d.colPedidoDestino->Index(), 5004);
