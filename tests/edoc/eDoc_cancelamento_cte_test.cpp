@@ -137,6 +137,20 @@ TEST_F(EDocCancelamentoCTe, CTeIssuedOutsideIsCancelledInTheDatabaseOnlyAndCommi
 
 TEST_F(EDocCancelamentoCTe, RefusalsBeforeAnythingIsSent)
 {
+    // A user without the right to change documents can neither cancel nor void CT-e.
+    exec("INSERT INTO NORIX.USUARIO_PERMISSAO (USUARIO, NO_UPDATE) SELECT USER, 1 FROM DUAL");
+    user.expectMessageContaining("não tem permissão para cancelar documentos fiscais").withType(ui::mtWarning);
+    user.expectMessageContaining("não tem permissão para inutilizar numeração de documentos fiscais")
+        .withType(ui::mtWarning);
+    user.onModal("TF_Inutilizacao_CTe", [](ui::TForm&) { ADD_FAILURE() << "shown"; return ui::mrCancel; });
+    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) {
+        gui::click(*e.b_SelecionarTodos);
+        gui::click(*e.btnCancela);
+        gui::click(*e.btnInutiliza);
+    });
+    EXPECT_EQ(cte().value(0).value(0), "A");
+    exec("DELETE FROM NORIX.USUARIO_PERMISSAO");
+
     // A CT-e whose receivable title was settled.
     exec("INSERT INTO NORIX_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) "
          "VALUES (1, 601, 88)");
@@ -158,6 +172,27 @@ TEST_F(EDocCancelamentoCTe, RefusalsBeforeAnythingIsSent)
         gui::click(*e.btnCancela);
     });
     EXPECT_TRUE(pedidos("/ManagerAPIWeb/cte/cancela").isEmpty());
+
+    // A voiding needs a company the user may work with: none chosen, nothing is stored.
+    exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF, CGC) "
+         "VALUES (2, 'Filial Norte', 'PR', '12.345.678/0002-76')");
+    exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) SELECT USER, 2 FROM DUAL");
+    user.onModal("TF_Inutilizacao_CTe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Inutilizacao_CTe&>(f);
+        EXPECT_EQ(d.cbEmpresa->ItemIndex(), -1);
+        EXPECT_EQ(d.edtEmitente->GetText(), "700");
+        d.edtSerie->SetText("1");
+        d.edtFaixaInicial->SetText("40");
+        d.edtFaixaFinal->SetText("42");
+        d.edtMotivo->SetText("Numeração pulada no sistema");
+        user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
+        user.expectMessage("A Empresa deve ser preenchida!").withType(ui::mtError);
+        gui::click(*d.B_Inutilizar);
+        return ui::mrCancel;
+    });
+    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) { gui::click(*e.btnInutiliza); });
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIS.CTE_INUTILIZACAO"), (QList<QVariantList>{{0}}));
+    EXPECT_TRUE(pedidos("/ManagerAPIWeb/cte/inutiliza").isEmpty());
 }
 
 TEST_F(EDocCancelamentoCTe, MDFeCancelsOnlyOnStatus135)
