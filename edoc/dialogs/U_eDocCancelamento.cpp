@@ -54,6 +54,9 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
                      65, 26);
     B_OK->OnClick = ui::Method(this, &TF_eDocCancelamento::B_OKClick);
     B_Sair->SetHint(QStringLiteral("Fecha a tela"));
+    // "&OK" comes first, "&Sair" last on the bar.
+    B_Sair->SetParent(nullptr);
+    B_Sair->SetParent(ToolBar1);
 
     // Bottom up, so that the panels stack as the design lists them top down.
     pnlRealizouTransferencia = CriaPainel(this, this, QStringLiteral("pnlRealizouTransferencia"), ui::alBottom, 30);
