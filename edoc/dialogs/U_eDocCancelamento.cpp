@@ -635,8 +635,8 @@ void TF_eDocCancelamento::pesquisaRecepcaoLinha()
                                          Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     if (id.isNull())
         return;
+    // The grid's data change checks the reception.
     defineLinha("ID_RECEPCAO_PRODUTO", id);
-    ValidarRecepcaoFisica();
 }
 
 void TF_eDocCancelamento::pesquisaPedidoLinha()
@@ -706,8 +706,10 @@ void TF_eDocCancelamento::B_OKClick(core::TObject*)
             if (pnlRealizouTransferencia->Visible()) {
                 transferido = ckbRealizaTransferencia->Checked();
             } else if (vVariosDocumentosComLeitor) {
+                // A row counts only when its boxes went to the order it names now.
                 for (Q_DocumentosComLeitor->First(); !Q_DocumentosComLeitor->Eof(); Q_DocumentosComLeitor->Next())
-                    if (Q_DocumentosComLeitor->FieldByName(QStringLiteral("FINALIZADA_TRANFERENCIA_PEDIDO"))->AsInteger() != 1)
+                    if (linha("FINALIZADA_TRANFERENCIA_PEDIDO") != 1
+                        || transferidoPara_.value(linha("ID_NOTA_FISCAL")) != linha("SEQUENCIAL_PEDIDO_DESTINO"))
                         transferido = false;
                 Q_DocumentosComLeitor->First();
             }

@@ -84,8 +84,8 @@ protected:
     // outgoing invoice, so nothing of it was shipped by reader.
     void segundaNotaComLeitor()
     {
-        exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO, SEQUENCIAL_ROMANEIO) "
-             "VALUES (5003, 1, 'F', 40)");
+        exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO, SEQUENCIAL_ROMANEIO, "
+             "CODIGO_CLIENTE) VALUES (5003, 1, 'F', 40, 100)");
         exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
              "MODO_EMBARQUE) VALUES (50031, 5003, 1, 10, 'L')");
         exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SEQUENCIAL_PEDIDO, "
@@ -329,8 +329,17 @@ TEST_F(EDocCancelamentoDialogo, EnterInTheGridChecksTheRowsDestination)
         d.cxGridDocumentosDBTableView->View()->SetCurrentColumn(d.colBotaoTransferencia->Index());
         transfere([&] { gui::pressKey(*d.cxGridDocumentos, ui::VK_RETURN, ui::ssCtrl); });
         EXPECT_EQ(linhas->FieldByName("FINALIZADA_TRANFERENCIA_PEDIDO")->AsInteger(), 1);
-        // ... and come back when the row names 5004 instead.
+        // The second row's order has no shipped boxes: its transfer to 5004 finishes at once.
+        grade->SetValues(1, d.colPedidoDestino->Index(), 5004);
+        transfere([&] { gui::pressKey(*d.cxGridDocumentos, ui::VK_RETURN, ui::ssCtrl); });
+        // A row renamed to another order after its transfer does not count as transferred.
         grade->SetValues(0, d.colPedidoDestino->Index(), 5004);
+        d.MemoJustificativaCancelamento->SetText("Refaturar para outro pedido");
+        user.expectMessageContaining("restaram itens da expedição");
+        gui::click(*d.B_OK);
+        EXPECT_EQ(d.ModalResult(), ui::mrNone);
+        // Enter in its cell brings the boxes back from 5002.
+        linhas->First();
         enterEm(d.colPedidoDestino);
         EXPECT_EQ(caixas(), antes);
         linhas->First();
