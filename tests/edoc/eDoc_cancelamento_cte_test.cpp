@@ -2,6 +2,7 @@
 // manager peer receives, and what the document's row holds afterwards for each answer.
 #include "edoc/dialogs/U_Inutilizacao_CTe.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
+#include "framework/U_PesquisaGlobal5.h"
 #include "tests/edoc/EDocWindow.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         EDocWindow::SetUp();
+        ui::Application->CreateForm(F_PesquisaGlobal5);
         exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;");
         exec("INSERT INTO NORIX_MAT.ESTADO (UF, NOME, FUSO_HORARIO) VALUES ('PR', 'Paraná', '-03:00')");
         exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
@@ -34,6 +36,12 @@ protected:
              "VALUES (601, 1, '57', 'CTE', '1', 31, 'A', 1, 0, '12345678000195', :1, 70, 1)",
              {kChaveCTe});
         session_->commit();
+    }
+
+    void TearDown() override
+    {
+        core::FreeAndNil(F_PesquisaGlobal5);
+        EDocWindow::TearDown();
     }
 
     // The user ticks every row, cancels and confirms with the justification; `aviso`, when given,
@@ -254,10 +262,26 @@ TEST_F(EDocCancelamentoCTe, CTeVoidingStoresTheIssuerAndCompany)
         // An entity that is no CT-e carrier clears the issuer; the voiding is then refused.
         d.edtEmitente->SetText("500");
         d.edtEmitenteExit(d.edtEmitente);
+        EXPECT_EQ(d.lblNomeEmitente->Caption(), "");
         preenche(d);
         user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
         user.expectMessage("O Emitente deve ser preenchido!").withType(ui::mtError);
         gui::click(*d.B_Inutilizar);
+
+        // F3 in "Emitente" searches the carriers that generate CT-e; the one chosen is checked.
+        QStringList listados;
+        user.onModal("TF_PesquisaGlobal5", [&](ui::TForm&) {
+            db::TQuery* q = F_PesquisaGlobal5->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                listados << q->FieldByName("Emitente")->AsString();
+            EXPECT_TRUE(q->Locate("Emitente", 700));
+            return ui::mrOk;
+        });
+        EXPECT_TRUE(gui::focus(*d.edtEmitente));
+        gui::pressKey(*d.edtEmitente, ui::VK_F3);
+        EXPECT_EQ(listados, QStringList{"700"});
+        EXPECT_EQ(d.edtEmitente->GetText(), "700");
+        EXPECT_EQ(d.lblNomeEmitente->Caption(), "Norix Transportes");
         return ui::mrCancel;
     });
     abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) { gui::click(*e.btnInutiliza); });
