@@ -19,6 +19,9 @@ TF_InutilizacaoFaixa::TF_InutilizacaoFaixa(core::TComponent* owner, const QStrin
     B_Inutilizar = CriaBotao(this, ToolBar1, QStringLiteral("B_Inutilizar"), QStringLiteral("&Inutilizar"),
                              QStringLiteral("Inutiliza faixa de numeração"), 75, 26);
     B_Inutilizar->OnClick = ui::Method(this, &TF_InutilizacaoFaixa::B_InutilizarClick);
+    // Sair stays last on the bar.
+    B_Sair->SetParent(nullptr);
+    B_Sair->SetParent(ToolBar1);
     edtSerie = campo(QStringLiteral("edtSerie"), QStringLiteral("Série"), 8, topo, 50);
     edtFaixaInicial = campo(QStringLiteral("edtFaixaInicial"), QStringLiteral("Faixa Inicial"), 66, topo, 90);
     edtFaixaFinal = campo(QStringLiteral("edtFaixaFinal"), QStringLiteral("Faixa Final"), 164, topo, 90);
