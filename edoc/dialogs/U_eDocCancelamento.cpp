@@ -255,7 +255,11 @@ void TF_eDocCancelamento::arrumaMotivo()
     else
         pnlDocumentosItensLeitor->SetVisible(varias);
     colRecepcao->SetVisible(desistencia());
+    // An automatic reception is the system's: its cell is neither typed nor searched.
     colRecepcao->Editing = !vRecepcaoAutomatica;
+    colRecepcao->ButtonProperties()->Buttons.clear();
+    if (!vRecepcaoAutomatica)
+        colRecepcao->ButtonProperties()->Buttons.push_back(ui::TcxEditButton{});
     colPedidoDestino->SetVisible(!desistencia());
     if (!vRecepcaoAutomatica && !vExigeRecepcaoFisicaDesistencia)
         pnlDocumentosItensLeitor->SetVisible(!desistencia() && varias);
@@ -631,6 +635,8 @@ void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick(core::TObject*)
 
 void TF_eDocCancelamento::pesquisaRecepcaoLinha()
 {
+    if (vRecepcaoAutomatica)
+        return;
     const QVariant id = pesquisaRecepcao(Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value(),
                                          Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     if (id.isNull())

@@ -244,6 +244,26 @@ TEST_F(EDocCancelamentoDialogo, SeveralNotesAreAnsweredRowByRow)
     EXPECT_EQ(respostas(), (Rows{{9301, 61}, {9302, 62}, {9303, QVariant()}}));
 }
 
+// With automatic reception the grid still lists the notes for a withdrawn sale, but their
+// reception cell is the system's: no typing, no search button.
+TEST_F(EDocCancelamentoDialogo, AutomaticReceptionLeavesTheCellToTheSystem)
+{
+    segundaNotaComLeitor();
+    exec("UPDATE NORIX_VEN.PARAMETROS SET EXIGE_RECEPCAO_CANCELAMENTO = 0, REALIZA_RECEPCAO_AUTO = 1 "
+         "WHERE CODIGO_EMPRESA = 1");
+    mostra({9301, 9302}, [&](TF_eDocCancelamento& d) {
+        ASSERT_TRUE(d.pnlDocumentosItensLeitor->Visible());
+        EXPECT_TRUE(d.colRecepcao->Visible());
+        EXPECT_FALSE(d.colRecepcao->Editing);
+        EXPECT_TRUE(d.colRecepcao->ButtonProperties()->Buttons.empty());
+        // Nothing to fill in: a withdrawn sale is confirmed as it is.
+        d.MemoJustificativaCancelamento->SetText("Cliente desistiu da compra");
+        gui::click(*d.B_OK);
+        EXPECT_EQ(d.ModalResult(), ui::mrOk);
+    });
+    EXPECT_EQ(F_eDoc->vMotivoCancelamento, "D");
+}
+
 // F3 in the reception and destination edits opens the search of the chosen motive; the choice
 // fills the edit and passes its check.
 TEST_F(EDocCancelamentoDialogo, F3InTheEditsSearches)
