@@ -198,8 +198,7 @@ SELECT TO_CHAR(SYSDATE, 'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.
         arquivo += nome + u'=' + valor + QStringLiteral("\r\n");
     net::Fields envio = campos;
     envio.push_back({QStringLiteral("arquivo"), Rotinas::CodificaURL(arquivo)});
-    const QString retorno = Manager.post(QStringLiteral("/ManagerAPIWeb/cte/inutiliza"), envio);
-    return retorno;
+    return Manager.post(QStringLiteral("/ManagerAPIWeb/cte/inutiliza"), envio);
 }
 
 core::Owned<db::TQuery> TF_Inutilizacao_CTe::insercaoAceita(const Faixa& faixa, const QString& protocolo)

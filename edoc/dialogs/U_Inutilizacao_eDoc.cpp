@@ -60,27 +60,25 @@ std::pair<QString, QString> TF_Inutilizacao_eDoc::validaRetornoInutilizacao(cons
 
 QString TF_Inutilizacao_eDoc::enviaInutilizacao(const Faixa& faixa)
 {
-    const QVariant empresa = U_NORIX::EmpresaAtual();
     core::Owned<db::TQuery> p(CriaQuery(nullptr, QStringLiteral("Q_ParametrosInutilizacao"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT TO_CHAR(SYSDATE, 'YY') ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,
        P.EDOC_DELIMITADOR, NORIX.SO_NUMERO(E.CGC) CNPJ
   FROM NORIX_NFE.PARAMETROS P, NORIX_FIS.EMPRESA E
  WHERE P.CODIGO_EMPRESA = E.CODIGO_EMPRESA
    AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA)")));
-    p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
+    p->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(U_NORIX::EmpresaAtual());
     p->Open();
     configuraManager(*p);
     const auto v = [&](const char* n) { return p->IsEmpty() ? QString() : p->FieldByName(QLatin1String(n))->AsString(); };
     const QString caminho = tipo_ == 1 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza")
                                        : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza");
-    const QString retorno = Manager.post(caminho, {{QStringLiteral("Grupo"), v("EDOC_GRUPO")},
-                                                   {QStringLiteral("CNPJ"), v("CNPJ")},
-                                                   {QStringLiteral("Ano"), QString::number(v("ANO").toInt())},
-                                                   {QStringLiteral("Serie"), faixa.serie},
-                                                   {QStringLiteral("NFIni"), faixa.inicial},
-                                                   {QStringLiteral("NFFin"), faixa.final_},
-                                                   {QStringLiteral("Justificativa"), faixa.motivo}});
-    return retorno;
+    return Manager.post(caminho, {{QStringLiteral("Grupo"), v("EDOC_GRUPO")},
+                                  {QStringLiteral("CNPJ"), v("CNPJ")},
+                                  {QStringLiteral("Ano"), QString::number(v("ANO").toInt())},
+                                  {QStringLiteral("Serie"), faixa.serie},
+                                  {QStringLiteral("NFIni"), faixa.inicial},
+                                  {QStringLiteral("NFFin"), faixa.final_},
+                                  {QStringLiteral("Justificativa"), faixa.motivo}});
 }
 
 core::Owned<db::TQuery> TF_Inutilizacao_eDoc::insercaoAceita(const Faixa& faixa, const QString& protocolo)
