@@ -899,6 +899,29 @@ protected:
              "SEQUENCIAL_PEDIDO) VALUES (2, 0, 6001)");
         session().commit();
     }
+    // Stand-alone note 1201 (number 611): a price complement of sales invoice 601 to customer 100,
+    // one item, one instalment.
+    void avulsa()
+    {
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 9001 WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
+        exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, NOTA_COMPLEMENTO) "
+             "VALUES (41, 'Complemento de preço', 1)");
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
+             "SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_CONDICAO_PAGAMENTO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, "
+             "TIPO_FRETE, VALOR_FRETE, SEQUENCIAL_NOTA_COMPLEMENTADA, OBSERVACAO, OBSERVACAO_ADICIONAL) VALUES (1201, 1, 611, "
+             "'1', 100, 41, 3, TO_DATE('2026-12-19', 'YYYY-MM-DD'), 20, 30, 'F', 10, 1101, 'Complemento', "
+             "'Diferença de preço')");
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, CODIGO_MATERIAL, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
+             "SITUACAO_TRIBUTARIA_PIS) VALUES (1, 1201, 77, 6102, '041', 1, 20, 20, '07')");
+        exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+             "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO) "
+             "VALUES (98, 1201, 6102, 1, 1, 0, 0, 0)");
+        exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA, "
+             "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (3, 1, 1201, '611-1', "
+             "100, 30, TO_DATE('2027-01-18', 'YYYY-MM-DD'), 30)");
+        session().commit();
+    }
     // The further pieces of a sales invoice's additional information: a sale to a public body, a
     // remark on the ICMS tax line, the load's driver, the company among those that print their
     // inspection number (with a producer name of its own), a fiscal guideline price above the
@@ -1041,13 +1064,15 @@ TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
     }
 }
 
-// An issuer in agribusiness sends a sales invoice whose order names a rural property, or takes
-// back goods on a note of a rural property: the property's registration, completed as a legal
-// person's, and its address replace the customer's; name and CNPJ stay the customer's. Another
-// issuer keeps the customer's own.
+// An issuer in agribusiness sends a sales invoice or a stand-alone note whose order names a rural
+// property, or takes back goods on a note of a rural property: the property's registration,
+// completed as a legal person's, and its address replace the customer's; name and CNPJ stay the
+// customer's. Another issuer keeps the customer's own.
 TEST_F(NFeExportTipos, RuralPropertyOfAnAgribusinessIssuer)
 {
     faturamento();
+    avulsa();
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 6001 WHERE SEQUENCIAL_NOTA_SAIDA = 1201");
     exec("INSERT INTO NORIX_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, CEP, "
          "NUMERO, TELEFONE) VALUES (7, 'Fazenda Santa Luzia', 'PR-4455', 'Estrada Rural km 2', '87000-000', '99', "
          "'(44) 3555-0101')");
@@ -1068,8 +1093,10 @@ TEST_F(NFeExportTipos, RuralPropertyOfAnAgribusinessIssuer)
     const Caso casos[] = {
         {"F", 1101, "AGRI", daPropriedade},
         {"DS", 3201, "AGRI", daPropriedade},
+        {"A", 1201, "AGRI", daPropriedade},
         {"F", 1101, "COM", doCliente},
         {"DS", 3201, "COM", doCliente},
+        {"A", 1201, "COM", doCliente},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tipo) + " " + c.ramo);
@@ -1176,24 +1203,7 @@ namespace {
 TEST_F(NFeExportTipos, StandAloneComplement)
 {
     faturamento();
-    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 9001 WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
-    exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, NOTA_COMPLEMENTO) "
-         "VALUES (41, 'Complemento de preço', 1)");
-    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, CODIGO_CLIENTE, "
-         "SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_CONDICAO_PAGAMENTO, DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL, "
-         "TIPO_FRETE, VALOR_FRETE, SEQUENCIAL_NOTA_COMPLEMENTADA, OBSERVACAO, OBSERVACAO_ADICIONAL) VALUES (1201, 1, 611, "
-         "'1', 100, 41, 3, TO_DATE('2026-12-19', 'YYYY-MM-DD'), 20, 30, 'F', 10, 1101, 'Complemento', "
-         "'Diferença de preço')");
-    exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, CODIGO_MATERIAL, "
-         "CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
-         "SITUACAO_TRIBUTARIA_PIS) VALUES (1, 1201, 77, 6102, '041', 1, 20, 20, '07')");
-    exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
-         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO) "
-         "VALUES (98, 1201, 6102, 1, 1, 0, 0, 0)");
-    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, SEQUENCIAL_NOTA_SAIDA, "
-         "NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_VENCIMENTO, VALOR) VALUES (3, 1, 1201, '611-1', "
-         "100, 30, TO_DATE('2027-01-18', 'YYYY-MM-DD'), 30)");
-    session().commit();
+    avulsa();
     confere(exportaTipo(QStringLiteral("A"), {1201}), QStringLiteral("nfe_texto_A.txt"));
 }
 
