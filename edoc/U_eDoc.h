@@ -17,6 +17,7 @@
 
 namespace edoc {
 class TagsNFe;
+class TDacteConferencia;
 }
 class TF_eDocCancelamento;
 
@@ -266,11 +267,15 @@ public:
                            int sequencial_pedido_destino, bool cancelamento_nota);
     bool verificaSelecaoCancelamento(db::TQuery* selecao);
     void gerenciaCancelamento(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
+    // Clears the justification and shows the dialog; true when the user confirmed it.
+    bool confirmaDialogoCancelamento(TF_eDocCancelamento* dialogo);
     void cancelarNFe(const QString& chave_acesso, double id_nota);
     edoc::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave);
     void cancelarNFeBanco(double id_nota, const QVariant& data_cancelamento);
     void cancelarNotaImpressa(double id_nota);
     QString buscarXmlCancelamentoNFe(const QString& chave);
+    QString buscarXmlCancelamento(const QString& consulta, const QString& campo, const QString& visao,
+                                  const QString& chave, const QString& fim);
     bool VerificaBO(int id_nota);
     // False, after telling the user, when the user may not change documents (`acao`: "cancelar").
     static bool usuarioPodeAlterarDocumentos(const QString& acao);
@@ -297,6 +302,7 @@ public:
                              void (TF_eDoc::*gerencia)(db::TQuery*, TF_eDocCancelamento*));
     bool verificaSelecaoCancelamentoCTe(db::TQuery* selecao);
     void gerenciaCancelamentoCTe(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
+    void cancelaCadaDocumento(db::TQuery* selecao, const QString& campoId, void (TF_eDoc::*cancela)(double));
     void cancelarCTe(double id_cte);
     void setarSituacaoCTeProcessamento(double id_cte);
     QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
@@ -308,9 +314,13 @@ public:
     void gerenciaCancelamentoMDFe(db::TQuery* selecao, TF_eDocCancelamento* dialogo);
     void cancelarMDFe(double id_mdfe);
     QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe);
+    QString gravaRetornoCancelamento(const QString& retorno, const QStringList& aceitos, QString& mensagem,
+                                     const QString& sqlCancelado, double id);
     QString vMensagemCancelamentoCTe;
-    // The CT-e issuer (entity code) the window works with; 0: the voiding dialog takes the company's.
+    // The CT-e issuer (entity code) the window works with: the current CT-e's, taken when the
+    // voiding opens; 0: the voiding dialog takes the company's.
     double FEmitente_CTe = 0;
+    double emitenteCTeCorrente();
     QString vMensagemCancelamentoMDFe;
 
     // ---- observations of the selected documents (U_eDoc_Observacoes.cpp) ----
@@ -361,6 +371,8 @@ public:
 
     // ---- routines for printing, shipments and MDF-e (U_eDoc_Rotinas.cpp) ----
     QString impressoraEdocSelecionada();
+    // The DACTE conference reports, made at their first use and kept for the window's life.
+    edoc::TDacteConferencia* DacteConferencia();
     void validarDataFaturamentoRomaneio();
     bool romaneioPossuiPedidoContaCorrente(double sequencial_romaneio);
     bool buscarEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo);
@@ -409,7 +421,7 @@ private:
     void criarControlesCancelamento();
     void criarControlesObservacoes();
     void abreCancelamento(double id_nota);
-    QString mdfeAtivoDaNota(double id_nota);
+    QString mdfeAtivoDoDocumento(double id_nota, double id_cte);
     QSet<int> notasComOcorrencia_;
     QVariant vEntidadeUsuario_;
     std::shared_ptr<edoc::TagsNFe> tagsNFe_;
@@ -421,6 +433,7 @@ private:
 
     QSet<int> itensDesabilitados_;
     QString sqlViagemCteNfe_;
+    edoc::TDacteConferencia* dacteConferencia_ = nullptr;
 };
 
 extern TF_eDoc* F_eDoc;

@@ -54,7 +54,81 @@ struct Transacao {
         if (banco->InTransaction())
             banco->Rollback();
     }
+    // Inside a catch block: rolls back and raises again; an unexpected failure is first reported in
+    // `aviso` (when given) and goes on with its own text.
+    [[noreturn]] void falhou(const QString& aviso = {})
+    {
+        try {
+            throw;
+        } catch (const core::EAbort&) {
+            desfaz();
+            throw;
+        } catch (const std::exception& e) {
+            if (!aviso.isEmpty())
+                ui::MessageDlg(aviso, ui::mtError, {ui::mbOK});
+            desfaz();
+            throw core::Exception(msg(e));
+        } catch (...) {
+            desfaz();
+            throw;
+        }
+    }
 };
+
+// How the refusals of a selection name one kind of document.
+struct NomesDocumento {
+    QString plural;      // "Não é permitido o cancelamento da(s) nota(s) ..."
+    QString autorizadas; // "... somente é permitido o cancelamento de notas fiscais Autorizadas! "
+    QString uma;         // "Atenção! Selecione uma nota para prosseguir! "
+    QString sigla;       // "... pois existe NFe selecionada ..."; empty for a kind never sent in SCAN
+};
+const NomesDocumento kNotas{QStringLiteral("nota(s)"), QStringLiteral("notas fiscais"), QStringLiteral("nota"),
+                            QStringLiteral("NFe")};
+const NomesDocumento kCTes{QStringLiteral("CTe(s)"), QStringLiteral("CTe"), QStringLiteral("CTe"), QStringLiteral("CTe")};
+const NomesDocumento kMDFes{QStringLiteral("MDFe(s)"), QStringLiteral("MDFe"), QStringLiteral("MDFe"), QString()};
+
+// What the walk over the selected documents counted.
+struct SelecaoContada {
+    QStringList naoAutorizadas;
+    int contadas = 0;
+    int scan = 0;
+};
+
+// Counts a selected row for the shared refusals: a situation outside `aceitas` lists its number.
+void contaDocumento(SelecaoContada& c, db::TDataSet* ds, const char* situacao, const char* numero,
+                    const QStringList& aceitas = {QStringLiteral("A")})
+{
+    ++c.contadas;
+    if (!aceitas.contains(texto(ds, situacao)))
+        c.naoAutorizadas << texto(ds, numero);
+    if (ds->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger() == 3)
+        ++c.scan;
+}
+
+// The refusals every kind shares, in their order: documents not authorised, none counted, a SCAN
+// document while the manager is not in SCAN (`modoEmissao` is asked only then). Empty: none applies.
+QString recusaComum(const SelecaoContada& s, const NomesDocumento& n, const std::function<int()>& modoEmissao)
+{
+    if (!s.naoAutorizadas.isEmpty())
+        return QStringLiteral("Não é permitido o cancelamento da(s) ") + n.plural + u' ' + s.naoAutorizadas.join(u',')
+               + QStringLiteral(" pois somente é permitido o cancelamento de ") + n.autorizadas
+               + QStringLiteral(" Autorizadas! ");
+    if (s.contadas == 0)
+        return QStringLiteral("Atenção! Selecione uma ") + n.uma + QStringLiteral(" para prosseguir! ");
+    if (!n.sigla.isEmpty() && s.scan > 0 && modoEmissao() != 3)
+        return QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe ") + n.sigla
+               + QStringLiteral(" selecionada transmitida em Contigência SCAN ");
+    return {};
+}
+
+// Shows a refusal; true when there is none.
+bool semRecusa(const QString& recusa)
+{
+    if (recusa.isEmpty())
+        return true;
+    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
+    return false;
+}
 
 } // namespace
 
@@ -79,6 +153,7 @@ void TF_eDoc::inutilizarFacade()
         return;
     }
     if (abaCTeAtiva()) {
+        FEmitente_CTe = emitenteCTeCorrente();
         core::Owned<TF_Inutilizacao_CTe> dialogo(new TF_Inutilizacao_CTe(this, FEmitente_CTe));
         dialogo->Manager.http().setTimeoutMs(Manager.http().timeoutMs());
         dialogo->ShowModal();
@@ -88,6 +163,22 @@ void TF_eDoc::inutilizarFacade()
     dialogo->Manager.http().setTimeoutMs(Manager.http().timeoutMs());
     dialogo->setarTipoInutilizacao(abaNFSeAtiva() ? 1 : 0);
     dialogo->ShowModal();
+}
+
+// The issuer (entity code) of the CT-e the visible list stands on; 0 when there is none.
+double TF_eDoc::emitenteCTeCorrente()
+{
+    db::TQuery* lista = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
+    if (!lista->Active() || lista->IsEmpty())
+        return 0;
+    auto q = consulta(QStringLiteral("Q_EmitenteCTe"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT E.CODIGO_ENTIDADE
+  FROM NORIX_FIS.CTE C, NORIX_VEN.ENTIDADE E
+ WHERE E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+   AND C.ID_CTE = :ID_CTE)"));
+    q->ParamByName(QStringLiteral("ID_CTE"))->SetValue(lista->FieldByName(QStringLiteral("ID_CTE"))->Value());
+    q->Open();
+    return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("CODIGO_ENTIDADE"))->AsFloat();
 }
 
 bool TF_eDoc::usuarioPodeAlterarDocumentos(const QString& acao)
@@ -184,8 +275,7 @@ bool TF_eDoc::verificaSelecaoCancelamento(db::TQuery* selecao)
 {
     vPossuiNotaSaida = QStringLiteral("0");
     notasComOcorrencia_.clear();
-    QStringList naoAutorizadas;
-    int contadas = 0, scan = 0;
+    SelecaoContada contagem;
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
         const int id = selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
         if (VerificaBO(id)) {
@@ -197,44 +287,34 @@ bool TF_eDoc::verificaSelecaoCancelamento(db::TQuery* selecao)
                            ui::mtInformation, {ui::mbOK});
             continue;
         }
-        ++contadas;
-        if (texto(selecao, "SITUACAO") != u"A")
-            naoAutorizadas << texto(selecao, "NUMERO_DOCUMENTO");
+        contaDocumento(contagem, selecao, "SITUACAO", "NUMERO_DOCUMENTO");
         if (texto(selecao, "TIPO_DOCUMENTO") == u"1")
             vPossuiNotaSaida = QStringLiteral("1");
-        if (selecao->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger() == 3)
-            ++scan;
     }
     selecao->First();
-    QString recusa;
-    if (!naoAutorizadas.isEmpty())
-        recusa = QStringLiteral("Não é permitido o cancelamento da(s) nota(s) ") + naoAutorizadas.join(u',')
-                 + QStringLiteral(" pois somente é permitido o cancelamento de notas fiscais Autorizadas! ");
-    else if (contadas == 0)
-        recusa = QStringLiteral("Atenção! Selecione uma nota para prosseguir! ");
-    else if (scan > 0 && formaEmissaoSelecionada().codigo != 3)
-        recusa = QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe "
-                                "selecionada transmitida em Contigência SCAN ");
-    else if (V_ValidaSigSifApuracaoFechamentoAbate)
+    QString recusa = recusaComum(contagem, kNotas, [this] { return formaEmissaoSelecionada().codigo; });
+    if (recusa.isEmpty() && V_ValidaSigSifApuracaoFechamentoAbate)
         recusa = QStringLiteral("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de "
                                 "Abate SIGSIF. Caso seja necessário reabra a apuração.!");
-    else if (V_ExistGuiaRecolhimento)
+    else if (recusa.isEmpty() && V_ExistGuiaRecolhimento)
         recusa = QStringLiteral("Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) "
                                 "possui(em) Guia(s) de Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia "
                                 "Recolhimento ICMS Antes de prosseguir com o cancelamento.");
-    if (recusa.isEmpty())
-        return true;
-    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
-    return false;
+    return semRecusa(recusa);
+}
+
+bool TF_eDoc::confirmaDialogoCancelamento(TF_eDocCancelamento* dialogo)
+{
+    dialogo->MemoJustificativaCancelamento->Clear();
+    dialogo->validaReimpressao(vPossuiNotaSaida);
+    dialogo->ShowModal();
+    return vCancelamentoConfirmado;
 }
 
 void TF_eDoc::gerenciaCancelamento(db::TQuery* selecao, TF_eDocCancelamento* dialogo)
 {
     abreParametrosVenda();
-    dialogo->MemoJustificativaCancelamento->Clear();
-    dialogo->validaReimpressao(vPossuiNotaSaida);
-    dialogo->ShowModal();
-    if (!vCancelamentoConfirmado)
+    if (!confirmaDialogoCancelamento(dialogo))
         return;
     vVariosDocumentosComLeitor = dialogo->vVariosDocumentosComLeitor;
     const bool emiteNFe = empresaEmiteNFe();
@@ -263,8 +343,9 @@ SELECT N.CHAVE_ACESSO, N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.SITUACAO
     Q_cancelamento->Open();
 }
 
-// The first MDF-e carrying the note, when it is neither in typing nor cancelled.
-QString TF_eDoc::mdfeAtivoDaNota(double id_nota)
+// The situation of the first MDF-e carrying the note (or, with `id_nota` 0, the CT-e), when it is
+// neither in typing nor cancelled.
+QString TF_eDoc::mdfeAtivoDoDocumento(double id_nota, double id_cte)
 {
     auto q = consulta(QStringLiteral("Q_MDFeDocumentos"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO
@@ -273,7 +354,7 @@ SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUA
    AND ((:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE))
  ORDER BY M.ID_MDFE)"));
     q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota);
-    q->ParamByName(QStringLiteral("ID_CTE"))->SetValue(0);
+    q->ParamByName(QStringLiteral("ID_CTE"))->SetValue(id_cte);
     q->Open();
     if (q->IsEmpty())
         return {};
@@ -290,7 +371,7 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota)
                        ui::mtWarning, {ui::mbOK});
         return;
     }
-    const QString mdfe = mdfeAtivoDaNota(id_nota);
+    const QString mdfe = mdfeAtivoDoDocumento(id_nota, 0);
     if (!mdfe.isEmpty()) {
         ui::MessageDlg(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que "
                                       "está com a situação \"")
@@ -355,13 +436,8 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota)
             exibirLog(vMensagemCancelamentoNFe, ui::clGreen);
         }
         vMensagemCancelamentoNFe.clear();
-    } catch (const core::EAbort&) {
-        transacao.desfaz();
-        throw;
-    } catch (const std::exception& e) {
-        ui::MessageDlg(kErroCancelamento, ui::mtError, {ui::mbOK});
-        transacao.desfaz();
-        throw core::Exception(msg(e));
+    } catch (...) {
+        transacao.falhou(kErroCancelamento);
     }
 }
 
@@ -441,15 +517,22 @@ void TF_eDoc::cancelarNotaImpressa(double id_nota)
 
 QString TF_eDoc::buscarXmlCancelamentoNFe(const QString& chave)
 {
+    return buscarXmlCancelamento(QStringLiteral("nfe/consulta"), QStringLiteral("xmlcancdestinatario"),
+                                 QStringLiteral("TspdNFe"), chave, QStringLiteral("</procCancNFe>"));
+}
+
+// The cancellation XML the manager keeps for a key: the answer without its first 9 characters, up
+// to and including `fim`. Any failure gives an empty XML: the cancelled mark is written all the same.
+QString TF_eDoc::buscarXmlCancelamento(const QString& consulta, const QString& campo, const QString& visao,
+                                       const QString& chave, const QString& fim)
+{
     try {
-        const QString retorno = Manager.get(kApi + QStringLiteral("nfe/consulta"),
-                                            {{QStringLiteral("limite"), QStringLiteral("1")},
-                                             {QStringLiteral("Campos"), QStringLiteral("xmlcancdestinatario")},
-                                             {QStringLiteral("Visao"), QStringLiteral("TspdNFe")},
-                                             {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
+        const QString retorno = Manager.get(kApi + consulta, {{QStringLiteral("limite"), QStringLiteral("1")},
+                                                              {QStringLiteral("Campos"), campo},
+                                                              {QStringLiteral("Visao"), visao},
+                                                              {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
         validaException(retorno);
         const QString corpo = retorno.mid(9);
-        const QString fim = QStringLiteral("</procCancNFe>");
         const qsizetype p = corpo.indexOf(fim);
         return p < 0 ? QString() : corpo.left(p + fim.size());
     } catch (const std::exception&) {
@@ -551,40 +634,25 @@ void TF_eDoc::cancelaSelecionados(db::TQuery* selecao, const QString& pergunta, 
 bool TF_eDoc::verificaSelecaoCancelamentoCTe(db::TQuery* selecao)
 {
     vPossuiNotaSaida = QStringLiteral("0");
-    QStringList naoAutorizadas;
-    int scan = 0;
-    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-        if (texto(selecao, "SITUACAO") != u"A")
-            naoAutorizadas << texto(selecao, "NUMERO_DOCUMENTO");
-        if (selecao->FieldByName(QStringLiteral("FORMA_EMISSAO"))->AsInteger() == 3)
-            ++scan;
-    }
+    SelecaoContada contagem;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        contaDocumento(contagem, selecao, "SITUACAO", "NUMERO_DOCUMENTO");
     selecao->First();
-    QString recusa;
-    if (!naoAutorizadas.isEmpty())
-        recusa = QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) ") + naoAutorizadas.join(u',')
-                 + QStringLiteral(" pois somente é permitido o cancelamento de CTe Autorizadas! ");
-    else if (selecao->IsEmpty())
-        recusa = QStringLiteral("Atenção! Selecione uma CTe para prosseguir! ");
-    else if (scan > 0 && formaEmissaoSelecionada().codigo != 3)
-        recusa = QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe "
-                                "selecionada transmitida em Contigência SCAN ");
-    if (recusa.isEmpty())
-        return true;
-    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
-    return false;
+    return semRecusa(recusaComum(contagem, kCTes, [this] { return formaEmissaoSelecionada().codigo; }));
 }
 
 void TF_eDoc::gerenciaCancelamentoCTe(db::TQuery* selecao, TF_eDocCancelamento* dialogo)
 {
-    dialogo->MemoJustificativaCancelamento->Clear();
-    dialogo->validaReimpressao(vPossuiNotaSaida);
-    dialogo->ShowModal();
-    if (!vCancelamentoConfirmado)
-        return;
+    if (confirmaDialogoCancelamento(dialogo))
+        cancelaCadaDocumento(selecao, QStringLiteral("ID_CTE"), &TF_eDoc::cancelarCTe);
+}
+
+// Cancels the selected documents from the first; the first failure stops the walk.
+void TF_eDoc::cancelaCadaDocumento(db::TQuery* selecao, const QString& campoId, void (TF_eDoc::*cancela)(double))
+{
     for (selecao->First(); !selecao->Eof(); selecao->Next())
-        cancelarCTe(selecao->FieldByName(QStringLiteral("ID_CTE"))->AsFloat());
-    atualizarDocumentos(selecao, QStringLiteral("ID_CTE"));
+        (this->*cancela)(selecao->FieldByName(campoId)->AsFloat());
+    atualizarDocumentos(selecao, campoId);
 }
 
 bool TF_eDoc::cteComTituloRecebido(double id_cte)
@@ -657,18 +725,11 @@ SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, 
                        ui::mtWarning, {ui::mbOK});
         return;
     }
-    auto mdfe = consulta(QStringLiteral("Q_MDFeDocumentos"), QStringLiteral(R"(/*PRG# 2101*/
-SELECT M.SITUACAO_MDFE, NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO
-  FROM NORIX_FIS.MDFE M, NORIX_FIS.MDFE_DOCUMENTO D
- WHERE D.ID_MDFE = M.ID_MDFE
-   AND D.ID_CTE = :ID_CTE
- ORDER BY M.ID_MDFE)"));
-    mdfe->ParamByName(QStringLiteral("ID_CTE"))->SetValue(id_cte);
-    mdfe->Open();
-    if (!mdfe->IsEmpty() && texto(mdfe.get(), "SITUACAO_MDFE") != u"D" && texto(mdfe.get(), "SITUACAO_MDFE") != u"C") {
+    const QString mdfe = mdfeAtivoDoDocumento(0, id_cte);
+    if (!mdfe.isEmpty()) {
         ui::MessageDlg(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a "
                                       "situação \"")
-                           + texto(mdfe.get(), "DESCRICAO_SITUACAO") + QStringLiteral("\"!"),
+                           + mdfe + QStringLiteral("\"!"),
                        ui::mtWarning, {ui::mbOK});
         return;
     }
@@ -710,34 +771,39 @@ SELECT M.SITUACAO_MDFE, NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) D
         validaRetornoCancelamentoCTe(retorno, id_cte);
         transacao.confirma();
         setarSituacaoCTeCancelado(id_cte, chave, QStringLiteral("N"));
-    } catch (const core::EAbort&) {
-        transacao.desfaz();
-        throw;
-    } catch (const std::exception& e) {
-        ui::MessageDlg(kErroCancelamentoCTe, ui::mtError, {ui::mbOK});
-        transacao.desfaz();
-        throw core::Exception(msg(e));
+    } catch (...) {
+        transacao.falhou(kErroCancelamentoCTe);
     }
 }
 
 QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
 {
+    return gravaRetornoCancelamento(retorno, {QStringLiteral("101"), QStringLiteral("135")}, vMensagemCancelamentoCTe,
+                                    QStringLiteral(
+        "begin\n  update norix_fis.cte set numero_protocolo_cancelamento = :protocolo,\n"
+        "         justificativa_cancelamento = :justificativa, usuario_cancelamento = trim(user), situacao = 'C'\n"
+        "   where id_cte = :id;\nend;"), id_cte);
+}
+
+// A CT-e or MDF-e cancellation answer: protocol, status and message at the delimiter. A status not
+// among `aceitos` raises the message; otherwise `sqlCancelado` writes the protocol and the cancelled
+// mark inside the open transaction, and the message is logged in green. Returns the status.
+QString TF_eDoc::gravaRetornoCancelamento(const QString& retorno, const QStringList& aceitos, QString& mensagem,
+                                          const QString& sqlCancelado, double id)
+{
     const QString d = delimitador();
     const QString protocolo = retorno.section(d, 0, 0).trimmed();
     const QString status = retorno.section(d, 1, 1).trimmed();
-    vMensagemCancelamentoCTe = retorno.section(d, 2).trimmed();
-    if (status != u"101" && status != u"135")
-        throw core::Exception(vMensagemCancelamentoCTe.isEmpty() ? retorno.trimmed() : vMensagemCancelamentoCTe);
-    auto q = consulta(QStringLiteral("Q_CTeCancelado"), QStringLiteral(
-        "begin\n  update norix_fis.cte set numero_protocolo_cancelamento = :protocolo,\n"
-        "         justificativa_cancelamento = :justificativa, usuario_cancelamento = trim(user), situacao = 'C'\n"
-        "   where id_cte = :id_cte;\nend;"));
+    mensagem = retorno.section(d, 2).trimmed();
+    if (!aceitos.contains(status))
+        throw core::Exception(mensagem.isEmpty() ? retorno.trimmed() : mensagem);
+    auto q = consulta(QStringLiteral("Q_DocumentoCancelado"), sqlCancelado);
     q->ParamByName(QStringLiteral("protocolo"))->SetValue(protocolo);
     q->ParamByName(QStringLiteral("justificativa"))->SetValue(vJustificativaCancelamento);
-    q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
+    q->ParamByName(QStringLiteral("id"))->SetValue(id);
     q->ExecSQL();
     exibirLog(QString(), ui::clGreen);
-    exibirLog(vMensagemCancelamentoCTe, ui::clGreen);
+    exibirLog(mensagem, ui::clGreen);
     return status;
 }
 
@@ -752,21 +818,8 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave, con
              {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
         validaException(consultaCTe);
         const edoc::TRetornoManager r = lerRetornoManager(consultaCTe, id_cte);
-        QString xml;
-        try {
-            const QString resposta = Manager.get(kApi + QStringLiteral("cte/consulta"),
-                                                 {{QStringLiteral("limite"), QStringLiteral("1")},
-                                                  {QStringLiteral("Campos"), QStringLiteral("xmlctecancelamento")},
-                                                  {QStringLiteral("Visao"), QStringLiteral("TspdCTe")},
-                                                  {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
-            validaException(resposta);
-            const QString corpo = resposta.mid(9);
-            const QString fim = QStringLiteral("</procCancCTe>");
-            const qsizetype p = corpo.indexOf(fim);
-            xml = p < 0 ? QString() : corpo.left(p + fim.size());
-        } catch (const edoc::EManagerError&) {
-            // Without the XML the cancelled mark is still written.
-        }
+        const QString xml = buscarXmlCancelamento(QStringLiteral("cte/consulta"), QStringLiteral("xmlctecancelamento"),
+                                                  QStringLiteral("TspdCTe"), chave, QStringLiteral("</procCancCTe>"));
         auto q = consulta(QStringLiteral("Q_CTeCanceladoFinal"), QStringLiteral(
             "begin\n  norix.pkg_rpl.enable_replication_mode;\n"
             "  update norix_fis.cte set situacao = 'C', xml_cancelamento = :xml,\n"
@@ -818,35 +871,17 @@ void TF_eDoc::cancelarMDFeFacade()
 bool TF_eDoc::verificaSelecaoCancelamentoMDFe(db::TQuery* selecao)
 {
     vPossuiNotaSaida = QStringLiteral("0");
-    QStringList recusadas;
-    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-        const QString situacao = texto(selecao, "SITUACAO_MDFE").left(1);
-        if (situacao != u"A" && situacao != u"E")
-            recusadas << texto(selecao, "NUMERO_MDFE");
-    }
+    SelecaoContada contagem;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        contaDocumento(contagem, selecao, "SITUACAO_MDFE", "NUMERO_MDFE", {QStringLiteral("A"), QStringLiteral("E")});
     selecao->First();
-    QString recusa;
-    if (!recusadas.isEmpty())
-        recusa = QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) ") + recusadas.join(u',')
-                 + QStringLiteral(" pois somente é permitido o cancelamento de MDFe Autorizadas! ");
-    else if (selecao->IsEmpty())
-        recusa = QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! ");
-    if (recusa.isEmpty())
-        return true;
-    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
-    return false;
+    return semRecusa(recusaComum(contagem, kMDFes, {}));
 }
 
 void TF_eDoc::gerenciaCancelamentoMDFe(db::TQuery* selecao, TF_eDocCancelamento* dialogo)
 {
-    dialogo->MemoJustificativaCancelamento->Clear();
-    dialogo->validaReimpressao(vPossuiNotaSaida);
-    dialogo->ShowModal();
-    if (!vCancelamentoConfirmado)
-        return;
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-        cancelarMDFe(selecao->FieldByName(QStringLiteral("ID_MDFE"))->AsFloat());
-    atualizarDocumentos(selecao, QStringLiteral("ID_MDFE"));
+    if (confirmaDialogoCancelamento(dialogo))
+        cancelaCadaDocumento(selecao, QStringLiteral("ID_MDFE"), &TF_eDoc::cancelarMDFe);
 }
 
 void TF_eDoc::cancelarMDFe(double id_mdfe)
@@ -890,7 +925,7 @@ SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_
         validaException(retorno);
         validaRetornoCancelamentoMDFe(retorno, id_mdfe);
         transacao.confirma();
-    } catch (const std::exception&) {
+    } catch (...) {
         transacao.desfaz();
         throw;
     }
@@ -898,21 +933,8 @@ SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_
 
 QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)
 {
-    const QString d = delimitador();
-    const QString protocolo = retorno.section(d, 0, 0).trimmed();
-    const QString status = retorno.section(d, 1, 1).trimmed();
-    vMensagemCancelamentoMDFe = retorno.section(d, 2).trimmed();
-    if (status != u"135")
-        throw core::Exception(vMensagemCancelamentoMDFe.isEmpty() ? retorno.trimmed() : vMensagemCancelamentoMDFe);
-    auto q = consulta(QStringLiteral("Q_MDFeCancelado"), QStringLiteral(
+    return gravaRetornoCancelamento(retorno, {QStringLiteral("135")}, vMensagemCancelamentoMDFe, QStringLiteral(
         "begin\n  update norix_fis.mdfe set numero_protocolo_cancelamento = :protocolo,\n"
         "         justificativa_cancelamento = :justificativa, usuario_cancelamento = TRIM(USER), situacao_mdfe = 'C'\n"
-        "   where id_mdfe = :id_mdfe;\nend;"));
-    q->ParamByName(QStringLiteral("protocolo"))->SetValue(protocolo);
-    q->ParamByName(QStringLiteral("justificativa"))->SetValue(vJustificativaCancelamento);
-    q->ParamByName(QStringLiteral("id_mdfe"))->SetValue(id_mdfe);
-    q->ExecSQL();
-    exibirLog(QString(), ui::clGreen);
-    exibirLog(vMensagemCancelamentoMDFe, ui::clGreen);
-    return status;
+        "   where id_mdfe = :id;\nend;"), id_mdfe);
 }

@@ -104,7 +104,7 @@ void TF_eDoc::criarControlesNFe()
                 (saidas.*outra)();
             } else if (acao == &edoc::SaidasNFe::reenviarEmailFacade && TabSheetNFSe->TabVisible()
                        && TabSheetNFSe->Visible()) {
-                exibirLog(QStringLiteral("Reenvio de e-mail de NFS-e não disponível nesta versão."), ui::clBlack);
+                edoc::SaidasNFe(*this).gerenciaReenvioemailsNFSe(selecionarNFe());
             } else {
                 edoc::SaidasNFe saidas(*this);
                 (saidas.*acao)(selecionarNFe());

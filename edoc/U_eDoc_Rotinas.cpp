@@ -4,6 +4,7 @@
 // and model.
 #include "edoc/U_eDoc.h"
 
+#include "edoc/cte/DacteConferencia.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/ui/Dialogs.h"
@@ -14,6 +15,13 @@ QString TF_eDoc::impressoraEdocSelecionada()
     if (CheckUtilizaImpressaoEdoc->Checked() && ComboBoxImpressoras->ItemIndex() > 0)
         return ComboBoxImpressoras->GetText();
     return {};
+}
+
+edoc::TDacteConferencia* TF_eDoc::DacteConferencia()
+{
+    if (!dacteConferencia_)
+        dacteConferencia_ = new edoc::TDacteConferencia(this);
+    return dacteConferencia_;
 }
 
 void TF_eDoc::validarDataFaturamentoRomaneio()

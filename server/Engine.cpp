@@ -815,9 +815,10 @@ qlonglong Engine::nextValue(const QString& sequence)
     return value;
 }
 
-void Engine::runDdl(const std::function<void()>& work)
+void Engine::runDdl(const std::function<void()>& work, bool sequencesOnly)
 {
     commit();
+    const int versionBefore = sequencesOnly ? readSchemaVersion(*this, cached_->schemaVersion) : -1;
     beginTransaction();
     try {
         work();
@@ -827,7 +828,14 @@ void Engine::runDdl(const std::function<void()>& work)
         throw;
     }
     commit();
-    catalogChanged();
+    // Reading every table's columns again takes far longer than a sequence's DDL: the demo
+    // scripts and tests that set a sequence's start would pay it for each one.
+    if (sequencesOnly && !catalogDirty_ && readSchemaVersion(*this, cached_->schemaVersion) == versionBefore) {
+        catalog_.loadSequences(session_.handle());
+        statements_.clear();   // their translations resolved sequence names against the old list
+    } else {
+        catalogChanged();
+    }
 }
 
 std::optional<qlonglong> Engine::currentValue(const QString& sequence) const
@@ -915,27 +923,30 @@ QByteArray Engine::buildSchemaImage()
     return image;
 }
 
-QByteArray Engine::imageWithUsers(const QByteArray& schemaImage)
+QByteArray Engine::imageWithUsers(QByteArray image)
 {
-    std::unique_ptr<Session> session = Session::openBlank();
-    Engine& engine = session->engine();
-    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(schemaImage.size())));
-    if (!copy)
-        throw std::bad_alloc();
-    std::memcpy(copy, schemaImage.constData(), size_t(schemaImage.size()));
-    if (sqlite3_deserialize(session->handle(), "main", copy, schemaImage.size(), schemaImage.size(),
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
-        throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
-    engine.catalogDirty_ = true;
-    engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
-    installUsers(*session);
-    engine.commit();
-    engine.ensureCatalog();
-    imageCatalog() = engine.catalog_;
-    sqlite3_int64 size = 0;
-    unsigned char* data = sqlite3_serialize(session->handle(), "main", &size, 0);
-    QByteArray image(reinterpret_cast<const char*>(data), qsizetype(size));
-    sqlite3_free(data);
+    // The users go into the image's own buffer, with room to grow at its end: each copy of
+    // megabytes would cost a fresh page fault per 4 kB, which a fresh database's start-up pays.
+    const qsizetype schemaSize = image.size();
+    image.resize(schemaSize + ImageRoomForUsers);
+    {
+        std::unique_ptr<Session> session = Session::openBlank();
+        Engine& engine = session->engine();
+        if (sqlite3_deserialize(session->handle(), "main", reinterpret_cast<unsigned char*>(image.data()), schemaSize,
+                                image.size(), 0) != SQLITE_OK)
+            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+        engine.catalogDirty_ = true;
+        engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
+        installUsers(*session);
+        engine.commit();
+        engine.ensureCatalog();
+        imageCatalog() = engine.catalog_;
+        sqlite3_int64 size = 0;
+        const unsigned char* data = sqlite3_serialize(session->handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+        if (data != reinterpret_cast<const unsigned char*>(image.constData()))
+            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+        image.truncate(qsizetype(size));
+    }   // the session lets go of the buffer before it is returned
     return image;
 }
 

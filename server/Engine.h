@@ -68,7 +68,8 @@ public:
     void commit();
     void rollback();
     // DDL commits the open transaction first and is its own transaction, as in Oracle.
-    void runDdl(const std::function<void()>& work);
+    // `sequencesOnly`: it creates or drops a sequence, which leaves every table as it was.
+    void runDdl(const std::function<void()>& work, bool sequencesOnly = false);
     void catalogChanged() { catalogDirty_ = true; }
 
     // SQLite statements on this connection; a failure raises its Oracle error. `writesMain` tells
@@ -112,7 +113,9 @@ public:
     static QByteArray buildSchemaImage();
     // That image with this installation's users and role added, whose catalog every database
     // copied from it adopts.
-    static QByteArray imageWithUsers(const QByteArray& schemaImage);
+    // The schema image's buffer is reused: reserve ImageRoomForUsers beyond its size to spare a copy.
+    static QByteArray imageWithUsers(QByteArray schemaImage);
+    static constexpr qsizetype ImageRoomForUsers = 1024 * 1024;   // users and grants take a few pages
     // A database copied from the image starts with the image's catalog instead of reading its own.
     void adoptImageCatalog();
 

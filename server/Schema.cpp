@@ -52,8 +52,11 @@ QByteArray schemaOnlyImage()
     if (!path.isEmpty()) {
         QFile stored(path);
         if (stored.open(QIODevice::ReadOnly)) {
-            const QByteArray image = stored.readAll();
-            if (image.size() >= 512 && image.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+            QByteArray image;
+            image.reserve(stored.size() + Engine::ImageRoomForUsers);
+            image.resize(stored.size());
+            if (stored.read(image.data(), image.size()) == image.size() && image.size() >= 512
+                && image.startsWith(QByteArrayView("SQLite format 3\0", 16)))
                 return image;
         }
     }

@@ -113,7 +113,7 @@ public:
         case K::Rollback: engine_.rollback(); return;
         case K::SetRole: enableRole(session_, roleStatement_); return;
         case K::Ddl:
-            engine_.runDdl([&] { runAll(/*keep=*/false); });
+            engine_.runDdl([&] { runAll(/*keep=*/false); }, t_->changesSequencesOnly);
             finalize();
             return;
         case K::LockTable:
@@ -598,27 +598,33 @@ namespace {
 // The blank database is written whole beside its place and then linked into it, which fails when
 // the name exists: of several processes creating one file, one wins and the others open its
 // complete file. Writing in place could overwrite a database another process already works in.
-void createDatabaseFile(const QString& path)
+// True when this call created it (and it is then the schema image exactly).
+bool createDatabaseFile(const QString& path)
 {
-    QByteArray image = schema::image();
-    image[18] = 2;   // a file database runs in WAL mode: readers never wait for a writer
-    image[19] = 2;
+    // Written around its header's two version bytes rather than from a changed copy of megabytes.
+    const QByteArray& image = schema::image();
+    const char wal[2] = {2, 2};   // a file database runs in WAL mode: readers never wait for a writer
     QTemporaryFile aside(path + QStringLiteral(".creating-XXXXXX"));
-    if (!aside.open() || aside.write(image) != image.size() || !aside.flush() || ::fsync(aside.handle()) != 0)
+    if (!aside.open() || aside.write(image.constData(), 18) != 18 || aside.write(wal, 2) != 2
+        || aside.write(image.constData() + 20, image.size() - 20) != image.size() - 20 || !aside.flush()
+        || ::fsync(aside.handle()) != 0)
         refuseCreation(path, aside.errorString());
     const QByteArray from = QFile::encodeName(aside.fileName());
     const QByteArray to = QFile::encodeName(path);
-    if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST)
+    if (::link(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno != EEXIST)
         refuseCreation(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
 }
 
 } // namespace
 
 std::unique_ptr<Session> Session::openFile(const QString& path, const QString& user)
 {
-    if (!QFileInfo::exists(path))
-        createDatabaseFile(path);
-    std::unique_ptr<Session> s = open(path, false, user, nullptr);
+    // A database just made from the image takes the image's catalog instead of reading its own.
+    const bool created = !QFileInfo::exists(path) && createDatabaseFile(path);
+    std::unique_ptr<Session> s = open(path, false, user, created ? &schema::image() : nullptr);
     const QString prefix = QStringLiteral("NORIX_DBLINK_");
     for (const QString& setting : core::InstallationSettingNames(prefix))
         s->attachLink(setting.mid(prefix.size()), core::InstallationSetting(setting));

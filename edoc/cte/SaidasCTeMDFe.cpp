@@ -1,7 +1,7 @@
 #include "edoc/cte/SaidasCTeMDFe.h"
 
 #include "edoc/U_eDoc.h"
-#include "edoc/nfe/SaidasNFe.h"
+#include "edoc/cte/DacteConferencia.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -9,20 +9,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
 
 namespace edoc {
 
 namespace {
-
-QString mensagem(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
 
 // The recipient a CT-e is mailed to, by the role of the service taker.
 const char* const kSqlCTe = R"(/*PRG# 2101*/
@@ -43,34 +33,9 @@ SELECT M.ID_MDFE ID, TO_CHAR(M.NUMERO_MDFE) NUMERO, M.CHAVE_ACESSO, M.SITUACAO_M
  WHERE M.ID_MDFE IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
  ORDER BY M.NUMERO_MDFE)";
 
-QString agora()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"));
-}
-
-// The result box of a print or preview run, as the NF-e print shows it.
-void avisoImpressao(const QStringList& naoAutorizados, const QStringList& falhas, int impressos, bool informaSucesso)
-{
-    QStringList avisos;
-    if (!naoAutorizados.isEmpty())
-        avisos << QStringLiteral("Os Documentos ") + naoAutorizados.join(QStringLiteral(", "))
-                      + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
-    if (!falhas.isEmpty())
-        avisos << QStringLiteral("Os Documentos ") + falhas.join(QStringLiteral(", "))
-                      + QStringLiteral(" não foram impressos: o Gerenciador e-Doc recusou a impressão (veja o log).");
-    if (avisos.isEmpty()) {
-        if (informaSucesso)
-            ui::MessageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, {ui::mbOK});
-        return;
-    }
-    ui::MessageDlg(avisos.join(u'\r')
-                       + (impressos > 0 ? QStringLiteral("\rOS outros Documentos Selecionados foram impressos!") : QString()),
-                   ui::mtWarning, {ui::mbOK});
-}
-
 } // namespace
 
-SaidasCTeMDFe::SaidasCTeMDFe(TF_eDoc& janela, bool mdfe) : e_(janela), mdfe_(mdfe) {}
+SaidasCTeMDFe::SaidasCTeMDFe(TF_eDoc& janela, bool mdfe) : SaidasDocumento(janela), mdfe_(mdfe) {}
 
 std::vector<SaidasCTeMDFe::Documento> SaidasCTeMDFe::selecionados()
 {
@@ -124,95 +89,78 @@ void SaidasCTeMDFe::imprimeFacade()
         ui::MessageDlg(kNenhumSelecionado, ui::mtWarning, {ui::mbOK});
         throw core::EAbort();
     }
-    e_.habilitarOperacoes(false);
     QStringList naoAutorizados, falhas;
     int impressos = 0;
     const QString impressora = e_.impressoraEdocSelecionada();
-    for (const Documento& d : docs) {
-        // An MDF-e closed, authorised or cancelled, a CT-e authorised or cancelled, or either
-        // issued in contingency has a document the manager can print.
-        const bool imprimivel = mdfe_ ? (d.situacao == u"E" || d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1)
-                                      : (d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1);
-        if (!imprimivel) {
-            naoAutorizados << d.numero;
-            continue;
+    comOperacoesDesligadas([&] {
+        for (const Documento& d : docs) {
+            // An MDF-e closed, authorised or cancelled, a CT-e authorised or cancelled, or either
+            // issued in contingency has a document the manager can print.
+            const bool autorizado = d.situacao == u"A" || d.situacao == u"C" || (mdfe_ && d.situacao == u"E");
+            const bool imprimivel = autorizado || d.formaEmissao != 1;
+            if (!imprimivel) {
+                naoAutorizados << d.numero;
+                continue;
+            }
+            // Each answer is read: a document the manager did not print is reported, not counted.
+            const auto imprime = [&] {
+                validaException(mdfe_ ? e_.Manager.get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
+                                                       {{QStringLiteral("ChaveNota"), d.chave},
+                                                        {QStringLiteral("Impressora"), impressora},
+                                                        {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
+                                                        {QStringLiteral("quantidade"), QStringLiteral("1")},
+                                                        {QStringLiteral("Url"), QStringLiteral("0")}})
+                                      : e_.Manager.get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
+                                                       {{QStringLiteral("ChaveNota"), d.chave},
+                                                        {QStringLiteral("Url"), QStringLiteral("2")},
+                                                        {QStringLiteral("Impressora"), QString()},
+                                                        {QStringLiteral("ModoImpressao"), QStringLiteral("impressora")},
+                                                        {QStringLiteral("quantidade"), QStringLiteral("1")}}),
+                                e_.Manager.delimitador());
+            };
+            if (passo(rotulo(), d.numero, &falhas, imprime))
+                ++impressos;
         }
-        // Each answer is read: a document the manager did not print is reported, not counted.
-        try {
-            const QString resposta =
-                mdfe_ ? e_.Manager.get(QStringLiteral("/ManagerAPIWeb/mdfe/imprime"),
-                                       {{QStringLiteral("ChaveNota"), d.chave},
-                                        {QStringLiteral("Impressora"), impressora},
-                                        {QStringLiteral("ModoImpressao"), QStringLiteral("Impressora")},
-                                        {QStringLiteral("quantidade"), QStringLiteral("1")},
-                                        {QStringLiteral("Url"), QStringLiteral("0")}})
-                      : e_.Manager.get(QStringLiteral("/ManagerAPIWeb/cte/imprime"),
-                                       {{QStringLiteral("ChaveNota"), d.chave},
-                                        {QStringLiteral("Url"), QStringLiteral("2")},
-                                        {QStringLiteral("Impressora"), QString()},
-                                        {QStringLiteral("ModoImpressao"), QStringLiteral("impressora")},
-                                        {QStringLiteral("quantidade"), QStringLiteral("1")}});
-            validaException(resposta, e_.Manager.delimitador());
-            ++impressos;
-        } catch (const core::EAbort&) {
-            e_.habilitarOperacoes(true, true);
-            throw;
-        } catch (const std::exception& erro) {
-            falhas << d.numero;
-            e_.exibirLog((mdfe_ ? QStringLiteral("MDFe: ") : QStringLiteral("CTe: ")) + d.numero + QStringLiteral(" : ")
-                             + mensagem(erro),
-                         ui::clRed);
-        }
-    }
-    e_.habilitarOperacoes(true, true);
+    });
     avisoImpressao(naoAutorizados, falhas, impressos, true);
 }
 
 void SaidasCTeMDFe::previewFacade()
 {
-    e_.habilitarOperacoes(false);
     const std::vector<Documento> docs = selecionados();
     if (docs.empty()) {
-        e_.habilitarOperacoes(true, true);
         ui::MessageDlg(kNenhumSelecionado, ui::mtWarning, {ui::mbOK});
         throw core::EAbort();
     }
     U_NORIX::LimpaClausulaIn(5);
     U_NORIX::LimpaClausulaIn(25);
-    SaidasNFe pdfs(e_);
     QStringList arquivos, naoAutorizados, falhas;
-    for (const Documento& d : docs) {
-        const bool imprimivel = mdfe_ ? (d.situacao == u"E" || d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1)
-                                      : (d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao == 5);
-        if (!imprimivel) {
-            // A CT-e the authority has not authorised has no DACTE: its conference copy is listed
-            // (manual ones apart) for the conference print.
-            if (!mdfe_)
-                U_NORIX::InsereClausulaIn(d.manual ? 25 : 5, d.id);
-            naoAutorizados << d.numero;
-            continue;
+    comOperacoesDesligadas([&] {
+        for (const Documento& d : docs) {
+            const bool imprimivel = mdfe_ ? (d.situacao == u"E" || d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao != 1)
+                                          : (d.situacao == u"A" || d.situacao == u"C" || d.formaEmissao == 5);
+            if (!imprimivel) {
+                // A CT-e the authority has not authorised has no DACTE but a conference copy (the
+                // manual ones on their own report); a manifest is named.
+                if (mdfe_)
+                    naoAutorizados << d.numero;
+                else
+                    U_NORIX::InsereClausulaIn(d.manual ? 25 : 5, d.id);
+                continue;
+            }
+            e_.exibirLog((mdfe_ ? QStringLiteral("Realizando download da MDF-e ") : QStringLiteral("Realizando download da CT-e "))
+                             + d.numero + QStringLiteral(" ..."),
+                         ui::clBlack);
+            passo(rotulo(), d.numero, &falhas, [&] {
+                arquivos << baixarPdf(mdfe_ ? QStringLiteral("/ManagerAPIWeb/mdfe/imprime")
+                                            : QStringLiteral("/ManagerAPIWeb/cte/imprime"),
+                                      {{QStringLiteral("ChaveNota"), d.chave},
+                                       {mdfe_ ? QStringLiteral("Url") : QStringLiteral("url"), QStringLiteral("1")}},
+                                      d.chave);
+            });
+            ui::Application->ProcessMessages();
         }
-        e_.exibirLog((mdfe_ ? QStringLiteral("Realizando download da MDF-e ") : QStringLiteral("Realizando download da CT-e "))
-                         + d.numero + QStringLiteral(" ..."),
-                     ui::clBlack);
-        try {
-            arquivos << pdfs.baixarPdf(mdfe_ ? QStringLiteral("/ManagerAPIWeb/mdfe/imprime")
-                                             : QStringLiteral("/ManagerAPIWeb/cte/imprime"),
-                                       {{QStringLiteral("ChaveNota"), d.chave},
-                                        {mdfe_ ? QStringLiteral("Url") : QStringLiteral("url"), QStringLiteral("1")}},
-                                       d.chave);
-        } catch (const core::EAbort&) {
-            e_.habilitarOperacoes(true, true);
-            throw;
-        } catch (const std::exception& erro) {
-            falhas << d.numero;
-            e_.exibirLog((mdfe_ ? QStringLiteral("MDFe: ") : QStringLiteral("CTe: ")) + d.numero + QStringLiteral(" : ")
-                             + mensagem(erro),
-                         ui::clRed);
-        }
-        ui::Application->ProcessMessages();
-    }
-    e_.habilitarOperacoes(true, true);
+    });
     if (!naoAutorizados.isEmpty() || !falhas.isEmpty())
         avisoImpressao(naoAutorizados, falhas, int(arquivos.size()), false);
     if (!arquivos.isEmpty()) {
@@ -220,6 +168,13 @@ void SaidasCTeMDFe::previewFacade()
         U_NORIX::AbreArquivo(U_NORIX::UneArquivosPDF(
             arquivos, (mdfe_ ? QStringLiteral("MDFe") : QStringLiteral("Dactes")) + agora() + QStringLiteral(".pdf")));
     }
+    if (mdfe_)
+        return;
+    // The conference copies: those of key list 5, then the manual ones of key list 25, each
+    // report shown with the buttons off.
+    TDacteConferencia* conferencia = e_.DacteConferencia();
+    for (const bool manual : {false, true})
+        comOperacoesDesligadas([&] { conferencia->Visualizar(manual); });
 }
 
 // ---- e-mail ----------------------------------------------------------------------------------
@@ -227,19 +182,10 @@ void SaidasCTeMDFe::previewFacade()
 bool SaidasCTeMDFe::verificaSelecao(const std::vector<Documento>& docs, const QString& inicio, const QString& fim,
                                     const QString& nenhum)
 {
-    QStringList recusados;
+    std::vector<Situacao> situacoes;
     for (const Documento& d : docs)
-        if (!d.situacao.startsWith(u'A') && !d.situacao.startsWith(u'C'))
-            recusados << d.numero;
-    if (!recusados.isEmpty()) {
-        ui::MessageDlg(inicio + recusados.join(u',') + fim, ui::mtWarning, {ui::mbOK});
-        return false;
-    }
-    if (docs.empty()) {
-        ui::MessageDlg(nenhum, ui::mtWarning, {ui::mbOK});
-        return false;
-    }
-    return true;
+        situacoes.push_back({d.numero, d.situacao});
+    return SaidasDocumento::verificaSelecao(situacoes, inicio, fim, nenhum);
 }
 
 void SaidasCTeMDFe::reenviarEmailFacade()
@@ -270,60 +216,21 @@ void SaidasCTeMDFe::reenviarEmailFacade()
     e_.habilitarOperacoes(true, true);
 }
 
-namespace {
-
-// One document's e-mail: each address gets its own request; a refused one is logged and the
-// others still get theirs.
-void enviaEmails(TF_eDoc& e, db::TQuery* enderecos, const QString& caminho, const QString& chave, const QString& assunto,
-                 const QString& texto, const std::function<QString(const QString&)>& sucesso)
-{
-    for (enderecos->First(); !enderecos->Eof(); enderecos->Next()) {
-        const QString email = enderecos->FieldByName(QStringLiteral("EMAIL"))->AsString();
-        try {
-            e.exibirLog(QStringLiteral("Enviando email..."), ui::clBlack);
-            const QString resposta = e.Manager.post(caminho, {{QStringLiteral("EmailDestinatario"), email},
-                                                              {QStringLiteral("ChaveNota"), chave},
-                                                              {QStringLiteral("EmailCCo"), QString()},
-                                                              {QStringLiteral("EmailCC"), QString()},
-                                                              {QStringLiteral("Assunto"), assunto},
-                                                              {QStringLiteral("Texto"), texto},
-                                                              {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
-            e.exibirLog(QStringLiteral("Recuperando retorno..."), ui::clBlack);
-            validaException(resposta, e.Manager.delimitador());
-            e.exibirLog(resposta + sucesso(email), ui::clGreen);
-        } catch (const core::EAbort&) {
-            throw;
-        } catch (const std::exception& erro) {
-            e.habilitarOperacoes(true, true);
-            e.exibirLog(email + QStringLiteral(": ") + mensagem(erro), ui::clRed);
-        }
-    }
-}
-
-} // namespace
-
 void SaidasCTeMDFe::enviarEmailCTe(const QString& chave, const QString& nome, const QString& numero,
                                    const QVariant& id_entidade)
 {
-    e_.exibirLog(QStringLiteral("Configurando envio de email..."), ui::clBlack);
-    e_.exibirLog(QStringLiteral("Carregando parâmetros..."), ui::clBlack);
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_email"), QStringLiteral(R"(/*PRG# 2101*/
-SELECT E.ID_ENTIDADE, E.EMAIL, E.TIPO_MAIL, E.ID_CLIENTE_MAIL
-  FROM NORIX_VEN.ENTIDADE_EMAIL E
- WHERE E.TIPO_MAIL = 'FA' AND E.ID_ENTIDADE = :ID_ENTIDADE
- GROUP BY E.ID_ENTIDADE, E.EMAIL, E.TIPO_MAIL, E.ID_CLIENTE_MAIL
- ORDER BY E.EMAIL)")));
-    q->ParamByName(QStringLiteral("ID_ENTIDADE"))->SetValue(id_entidade.isNull() ? QVariant(0) : id_entidade);
-    q->Open();
+    const core::Owned<db::TQuery> q = enderecosEmail(id_entidade);
     if (q->IsEmpty()) {
         e_.exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero,
                      ui::clRed);
         return;
     }
-    enviaEmails(e_, q.get(), QStringLiteral("/ManagerAPIWeb/cte/email"), chave,
-                QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero,
-                QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
-                [&](const QString&) { return QStringLiteral("! CTe: ") + numero + QStringLiteral(" ! Destinatário :") + nome; });
+    enviaEmails(q.get(), QStringLiteral("/ManagerAPIWeb/cte/email"),
+                formularioEmail(chave, QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero,
+                                QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico")),
+                [&](const QString& resposta, const QString&) {
+                    return resposta + QStringLiteral("! CTe: ") + numero + QStringLiteral(" ! Destinatário :") + nome;
+                });
 }
 
 void SaidasCTeMDFe::enviarEmailMDFe(const QString& chave, const QVariant& id_mdfe, const QString& numero)
@@ -347,12 +254,24 @@ SELECT DISTINCT E.EMAIL
  ORDER BY E.EMAIL)")));
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(id_mdfe);
     q->Open();
-    enviaEmails(e_, q.get(), QStringLiteral("/ManagerAPIWeb/mdfe/email"), chave,
-                QStringLiteral("Envio de Manifesto Eletrônico de Documentos Fiscais"),
-                QStringLiteral("Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais"),
-                [&](const QString& email) {
-                    return QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + email;
+    enviaEmails(q.get(), QStringLiteral("/ManagerAPIWeb/mdfe/email"),
+                formularioEmail(chave, QStringLiteral("Envio de Manifesto Eletrônico de Documentos Fiscais"),
+                                QStringLiteral("Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais")),
+                [&](const QString& resposta, const QString& email) {
+                    return resposta + QStringLiteral("! MDFe: ") + numero + QStringLiteral(" ! Destinatário :") + email;
                 });
+}
+
+// The form of a CT-e or MDF-e e-mail to one address, empty copies included.
+std::function<net::Fields(const QString&)> SaidasCTeMDFe::formularioEmail(const QString& chave, const QString& assunto,
+                                                                           const QString& texto)
+{
+    return [=](const QString& email) {
+        return net::Fields{{QStringLiteral("EmailDestinatario"), email}, {QStringLiteral("ChaveNota"), chave},
+                           {QStringLiteral("EmailCCo"), QString()},       {QStringLiteral("EmailCC"), QString()},
+                           {QStringLiteral("Assunto"), assunto},          {QStringLiteral("Texto"), texto},
+                           {QStringLiteral("AnexaPDF"), QStringLiteral("1")}};
+    };
 }
 
 // ---- XML -------------------------------------------------------------------------------------
@@ -370,53 +289,20 @@ void SaidasCTeMDFe::exportarXmlFacade()
                                             QStringLiteral("Atenção! Selecione uma CTe para prosseguir! "));
     if (!ok)
         throw core::EAbort();
-    if (ui::MessageDlg(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-        return;
-    e_.habilitarOperacoes(false);
-    QString pasta;
-    try {
-        if (ui::SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta) && !pasta.isEmpty()) {
-            e_.RichProgresso->Clear();
-            for (const Documento& d : docs)
-                exportarXml(d.chave, pasta);
-            e_.exibirLog(QString(), ui::clGreen);
-            e_.exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, ui::clGreen);
-        }
-    } catch (const core::EAbort&) {
-        e_.habilitarOperacoes(true, true);
-        throw;
-    } catch (const std::exception& erro) {
-        e_.exibirLog(QStringLiteral(" "), ui::clRed);
-        e_.exibirLog(mensagem(erro), ui::clRed);
-    }
-    e_.habilitarOperacoes(true, true);
-}
-
-void SaidasCTeMDFe::exportarXml(const QString& chave, const QString& pasta)
-{
-    try {
-        e_.exibirLog(QStringLiteral("Recuperando XML"), ui::clBlack);
-        const QString xml =
-            mdfe_ ? e_.Manager.get(QStringLiteral("/ManagerAPIWeb/mdfe/xml"), {{QStringLiteral("ChaveNota"), chave}})
-                  : e_.Manager.get(QStringLiteral("/ManagerAPIWeb/cte/xml"),
-                                   {{QStringLiteral("Grupo"), e_.Q_Parametros->FieldByName(QStringLiteral("EDOC_GRUPO"))->AsString()},
-                                    {QStringLiteral("CNPJ"), e_.Q_Parametros->FieldByName(QStringLiteral("CNPJ"))->AsString()},
-                                    {QStringLiteral("chavenota"), chave}});
-        validaException(xml, e_.Manager.delimitador());
-        // The key names the file: whatever it holds, the file stays in the chosen folder.
-        const QString arquivo = QDir(pasta).filePath(U_NORIX::NomeArquivoSeguro(chave) + QStringLiteral(".xml"));
-        QFile f(arquivo);
-        const QByteArray bytes = xml.toUtf8();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& erro) {
-        const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + mensagem(erro);
-        ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-        e_.habilitarOperacoes(true, true);
-        throw core::Exception(texto);
-    }
+    exportarParaPasta([&](const QString& pasta) {
+        for (const Documento& d : docs)
+            exportarXml([&] {
+                gravaXmlDaChave(mdfe_ ? e_.Manager.get(QStringLiteral("/ManagerAPIWeb/mdfe/xml"),
+                                                       {{QStringLiteral("ChaveNota"), d.chave}})
+                                      : e_.Manager.get(QStringLiteral("/ManagerAPIWeb/cte/xml"),
+                                                       {{QStringLiteral("Grupo"),
+                                                         e_.Q_Parametros->FieldByName(QStringLiteral("EDOC_GRUPO"))->AsString()},
+                                                        {QStringLiteral("CNPJ"),
+                                                         e_.Q_Parametros->FieldByName(QStringLiteral("CNPJ"))->AsString()},
+                                                        {QStringLiteral("chavenota"), d.chave}}),
+                                pasta, d.chave);
+            });
+    });
 }
 
 } // namespace edoc

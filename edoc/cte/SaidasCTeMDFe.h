@@ -2,16 +2,11 @@
 // What the manager window puts out of its CT-e and MDF-e: the DACTE and DAMDFE printed by the
 // manager or previewed from its PDFs, the e-mail sent again and the XML exported to a folder.
 // One object per button click, on the rows ticked on the CT-e, trip or MDF-e tab.
-#include <QString>
-#include <QStringList>
-#include <QVariant>
-#include <vector>
-
-class TF_eDoc;
+#include "edoc/manager/SaidasDocumento.h"
 
 namespace edoc {
 
-class SaidasCTeMDFe {
+class SaidasCTeMDFe : public SaidasDocumento {
 public:
     // `mdfe`: the MDF-e tab's manifests; otherwise the CT-e of the CT-e or trip tab.
     SaidasCTeMDFe(TF_eDoc& janela, bool mdfe);
@@ -37,10 +32,12 @@ public:
     std::vector<Documento> selecionados();
 
 private:
+    // The e-mail and export check of the tab's kind.
     bool verificaSelecao(const std::vector<Documento>& docs, const QString& inicio, const QString& fim,
                          const QString& nenhum);
-    void exportarXml(const QString& chave, const QString& pasta);
-    TF_eDoc& e_;
+    QString rotulo() const { return mdfe_ ? QStringLiteral("MDFe") : QStringLiteral("CTe"); }
+    static std::function<net::Fields(const QString&)> formularioEmail(const QString& chave, const QString& assunto,
+                                                                       const QString& texto);
     bool mdfe_;
 };
 

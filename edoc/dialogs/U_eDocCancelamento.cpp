@@ -5,6 +5,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal5.h"
+#include "globals/U_NORIX.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -53,6 +54,9 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
                      65, 26);
     B_OK->OnClick = ui::Method(this, &TF_eDocCancelamento::B_OKClick);
     B_Sair->SetHint(QStringLiteral("Fecha a tela"));
+    // "&OK" comes first, "&Sair" last on the bar.
+    B_Sair->SetParent(nullptr);
+    B_Sair->SetParent(ToolBar1);
 
     // Bottom up, so that the panels stack as the design lists them top down.
     pnlRealizouTransferencia = CriaPainel(this, this, QStringLiteral("pnlRealizouTransferencia"), ui::alBottom, 30);
@@ -64,7 +68,21 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
     auto* grupo = CriaComponente<ui::TGroupBox>(this, pnlDocumentosItensLeitor, QStringLiteral("GroupBoxDocumentos"));
     grupo->SetCaption(QStringLiteral(" Documentos com Leitor "));
     grupo->SetAlign(ui::alClient);
-    dtsDocumentosComLeitor = CriaFonte(this, QStringLiteral("dtsDocumentosComLeitor"), selecao_);
+    // The grid lists only the selected notes shipped by reader: the manager's selection with that
+    // condition switched on, answered row by row in its cache.
+    if (selecao_) {
+        Q_DocumentosComLeitor = CriaQuery(this, QStringLiteral("Q_DocumentosComLeitor"), selecao_->SQL.Text());
+        U_NORIX::AtivaBlocosSQL(*Q_DocumentosComLeitor, {QStringLiteral("DOCUMENTOS-LEITOR")}, true);
+        Q_DocumentosComLeitor->CachedUpdates = true;
+        Q_DocumentosComLeitor->UpdatesStayInMemory = true;
+    }
+    dtsDocumentosComLeitor = CriaFonte(this, QStringLiteral("dtsDocumentosComLeitor"), Q_DocumentosComLeitor);
+    dtsDocumentosComLeitor->OnDataChange = [this](db::TDataSource&, db::TField* campo) {
+        // A reception typed into a row is checked at once while the sale is withdrawn.
+        if (campo && campo->FieldName().compare(QLatin1String("ID_RECEPCAO_PRODUTO"), Qt::CaseInsensitive) == 0
+            && desistencia() && vVariosDocumentosComLeitor)
+            ValidarRecepcaoFisica();
+    };
     cxGridDocumentos = CriaComponente<ui::TcxGrid>(this, grupo, QStringLiteral("cxGridDocumentos"));
     cxGridDocumentos->SetAlign(ui::alClient);
     cxGridDocumentosDBTableView = new ui::TcxGridDBTableView(this);
@@ -72,6 +90,7 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
     cxGridDocumentos->AddLevel()->SetGridView(cxGridDocumentosDBTableView);
     cxGridDocumentosDBTableView->DataController()->SetDataSource(dtsDocumentosComLeitor);
     cxGridDocumentosDBTableView->SetEditing(true);
+    cxGridDocumentos->OnKeyDown = ui::Method(this, &TF_eDocCancelamento::cxGridDocumentosKeyDown);
     const auto coluna = [this](const char* campo, const QString& titulo, int largura) {
         ui::TcxGridDBColumn* c = cxGridDocumentosDBTableView->CreateColumn();
         c->SetName(QStringLiteral("col") + QLatin1String(campo));
@@ -100,6 +119,7 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
     edtPedidoDestino->OnExit = ui::Method(this, &TF_eDocCancelamento::edtPedidoDestinoExit);
     spBtnPesquisaPedidoDestino = CriaBotaoPesquisa(this, pnlPedidoDestino, QStringLiteral("spBtnPesquisaPedidoDestino"), 130, 20);
     spBtnPesquisaPedidoDestino->OnClick = ui::Method(this, &TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick);
+    edtPedidoDestino->OnKeyDown = ui::ClickOnF3(spBtnPesquisaPedidoDestino, true);
     btnTranferenciaExpedicao = CriaComponente<ui::TButton>(this, pnlPedidoDestino, QStringLiteral("btnTranferenciaExpedicao"));
     btnTranferenciaExpedicao->SetCaption(QStringLiteral("Transferir Expedição"));
     btnTranferenciaExpedicao->SetBounds(170, 18, 140, 25);
@@ -112,6 +132,7 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
     edtRecepcaoFisica->OnExit = ui::Method(this, &TF_eDocCancelamento::edtRecepcaoFisicaExit);
     spBtnPesquisaRecepFisica = CriaBotaoPesquisa(this, pnlRecepcaoFisica, QStringLiteral("spBtnPesquisaRecepFisica"), 130, 20);
     spBtnPesquisaRecepFisica->OnClick = ui::Method(this, &TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick);
+    edtRecepcaoFisica->OnKeyDown = ui::ClickOnF3(spBtnPesquisaRecepFisica, true);
 
     pnlMotivoCancelamento = CriaPainel(this, this, QStringLiteral("pnlMotivoCancelamento"), ui::alBottom, 40);
     rdbDesistenciaVenda = CriaComponente<ui::TRadioButton>(this, pnlMotivoCancelamento, QStringLiteral("rdbDesistenciaVenda"));
@@ -135,59 +156,60 @@ void TF_eDocCancelamento::validaReimpressao(const QString&) {}
 
 bool TF_eDocCancelamento::selecaoAberta() const
 {
-    return selecao_ && selecao_->Active();
+    return Q_DocumentosComLeitor && Q_DocumentosComLeitor->Active();
 }
 
-// The current row is one of the notes shipped by reader.
-bool TF_eDocCancelamento::comLeitor() const
+double TF_eDocCancelamento::linha(const char* campo) const
 {
-    return selecao_->FieldByName(QStringLiteral("QTD_ITENS_LEITOR"))->AsInteger() > 0;
+    return Q_DocumentosComLeitor->FieldByName(QLatin1String(campo))->AsFloat();
 }
 
 void TF_eDocCancelamento::defineLinha(const char* campo, const QVariant& valor)
 {
-    selecao_->Edit();
-    selecao_->FieldByName(QLatin1String(campo))->SetValue(valor);
-    selecao_->Post();
+    Q_DocumentosComLeitor->Edit();
+    Q_DocumentosComLeitor->FieldByName(QLatin1String(campo))->SetValue(valor);
+    Q_DocumentosComLeitor->Post();
 }
 
 void TF_eDocCancelamento::FormShow(core::TObject* Sender)
 {
     TF_Single_Form5::FormShow(Sender);
     oldPedido = newPedido = 0;
+    transferidoPara_.clear();
     edtRecepcaoFisica->SetText(QString());
     edtPedidoDestino->SetText(QString());
     ckbRealizaTransferencia->SetChecked(false);
     vExistePedidoItensLeitor = false;
     vQtdNfeSelecComLeitor = 0;
-    if (!selecaoAberta()) {
+    if (!selecao_ || !selecao_->Active()) {
         for (ui::TPanel* p : {pnlMotivoCancelamento, pnlRecepcaoFisica, pnlPedidoDestino, pnlDocumentosItensLeitor})
             p->SetVisible(false);
         arrumaMotivo();
         arrumaTransferencia();
         return;
     }
-    QVariant empresa;
     for (selecao_->First(); !selecao_->Eof(); selecao_->Next()) {
         selecao_->Edit();
         selecao_->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->SetValue(QVariant());
         selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->SetValue(QVariant());
         selecao_->Post();
-        if (comLeitor()) {
-            ++vQtdNfeSelecComLeitor;
-            if (empresa.isNull())
-                empresa = selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
-        }
     }
+    selecao_->First();
+    // From here on the dialog stands on the notes shipped by reader (the first one in one-note mode).
+    Q_DocumentosComLeitor->Close();
+    Q_DocumentosComLeitor->Open();
+    for (; !Q_DocumentosComLeitor->Eof(); Q_DocumentosComLeitor->Next())
+        for (const char* campo : {"ID_RECEPCAO_PRODUTO", "SEQUENCIAL_PEDIDO_DESTINO"})
+            defineLinha(campo, QVariant());
+    Q_DocumentosComLeitor->First();
+    vQtdNfeSelecComLeitor = Q_DocumentosComLeitor->RecordCount();
     vExistePedidoItensLeitor = vQtdNfeSelecComLeitor > 0;
-    // From here on the dialog stands on the (first) note shipped by reader.
-    for (selecao_->First(); !selecao_->Eof() && !comLeitor(); selecao_->Next()) {
-    }
-    if (selecao_->Eof())
-        selecao_->First();
+    const QVariant empresa = (vExistePedidoItensLeitor ? static_cast<db::TDataSet*>(Q_DocumentosComLeitor) : selecao_)
+                                 ->FieldByName(QStringLiteral("CODIGO_EMPRESA"))
+                                 ->Value();
     auto p = consulta(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM NORIX_VEN.PARAMETROS P "
                                      "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-                      {{"CODIGO_EMPRESA", empresa.isNull() ? selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value() : empresa}});
+                      {{"CODIGO_EMPRESA", empresa}});
     vExigeRecepcaoFisicaDesistencia = !p->IsEmpty() && p->FieldByName(QStringLiteral("EXIGE_RECEPCAO_CANCELAMENTO"))->AsInteger() == 1;
     vRecepcaoAutomatica = !p->IsEmpty() && p->FieldByName(QStringLiteral("REALIZA_RECEPCAO_AUTO"))->AsInteger() == 1;
     const bool umaNota = vExistePedidoItensLeitor && vQtdNfeSelecComLeitor == 1;
@@ -233,7 +255,11 @@ void TF_eDocCancelamento::arrumaMotivo()
     else
         pnlDocumentosItensLeitor->SetVisible(varias);
     colRecepcao->SetVisible(desistencia());
+    // An automatic reception is the system's: its cell is neither typed nor searched.
     colRecepcao->Editing = !vRecepcaoAutomatica;
+    colRecepcao->ButtonProperties()->Buttons.clear();
+    if (!vRecepcaoAutomatica)
+        colRecepcao->ButtonProperties()->Buttons.push_back(ui::TcxEditButton{});
     colPedidoDestino->SetVisible(!desistencia());
     if (!vRecepcaoAutomatica && !vExigeRecepcaoFisicaDesistencia)
         pnlDocumentosItensLeitor->SetVisible(!desistencia() && varias);
@@ -288,7 +314,7 @@ bool TF_eDocCancelamento::ValidarRecepcaoFisica()
         return true;
     const bool edit = !vVariosDocumentosComLeitor && !edtRecepcaoFisica->GetText().trimmed().isEmpty();
     const int id = edit ? inteiro(edtRecepcaoFisica->GetText())
-                        : selecao_->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsInteger();
+                        : Q_DocumentosComLeitor->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsInteger();
     if (id == 0)
         return true;
     auto q = consulta(QStringLiteral(R"(/*PRG# 2101*/
@@ -304,13 +330,13 @@ SELECT COUNT(*) QTD
                 WHERE P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO AND P.MODO_EMBARQUE = 'L')
    AND EXISTS (SELECT 1 FROM NORIX_VEN.ITEM_RECEPCAO_PRODUTO I WHERE I.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO))"),
                       {{"ID_RECEPCAO_PRODUTO", id},
-                       {"SEQUENCIAL_NOTA", selecao_->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value()},
-                       {"CODIGO_EMPRESA", selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()}});
+                       {"SEQUENCIAL_NOTA", Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value()},
+                       {"CODIGO_EMPRESA", Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()}});
     if (q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0)
         return true;
     const QString resto = QStringLiteral("a Recepção Física informada não foi Encerrado! Por favor, verifique!");
     aviso(vVariosDocumentosComLeitor ? QStringLiteral("Documento Nº ")
-                                           + selecao_->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString()
+                                           + Q_DocumentosComLeitor->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString()
                                            + QStringLiteral(", não será possível cancelar a Nota porque ") + resto
                                      : QStringLiteral("Não é possível cancelar a Nota porque ") + resto);
     return false;
@@ -348,14 +374,14 @@ bool TF_eDocCancelamento::ValidaPedidoDestino()
         return true;
     const bool umaNota = !vVariosDocumentosComLeitor && !edtPedidoDestino->GetText().trimmed().isEmpty();
     const int destino = umaNota ? inteiro(edtPedidoDestino->GetText())
-                                : selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsInteger();
+                                : Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsInteger();
     if (destino == 0)
         return true;
     if (!desistencia()
         && (umaNota ? ckbRealizaTransferencia->Checked()
-                    : selecao_->FieldByName(QStringLiteral("FINALIZADA_TRANFERENCIA_PEDIDO"))->AsInteger() > 0))
+                    : Q_DocumentosComLeitor->FieldByName(QStringLiteral("FINALIZADA_TRANFERENCIA_PEDIDO"))->AsInteger() > 0))
         return true;
-    const QVariant empresa = selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
+    const QVariant empresa = Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
     auto pedido = consulta(QStringLiteral(R"(/*PRG# 2101*/
 SELECT P.SEQUENCIAL_ROMANEIO, NVL(R.EXPEDIDO, 0) EXPEDIDO
   FROM NORIX_VEN.PEDIDO P, NORIX_VEN.ROMANEIO R
@@ -429,7 +455,7 @@ void TF_eDocCancelamento::edtPedidoDestinoExit(core::TObject*)
     if (!ValidaPedidoDestino())
         throw core::EAbort();
     newPedido = inteiro(edtPedidoDestino->GetText());
-    const double origem = selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat();
+    const double origem = Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat();
     if (newPedido > 0 && !ValidaPedido(oldPedido, newPedido, origem)) {
         newPedido = oldPedido;
         edtPedidoDestino->SetText(oldPedido > 0 ? QString::number(qint64(oldPedido)) : QString());
@@ -454,7 +480,7 @@ void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(core::TObject*)
         return;
     {
         core::Owned<TF_ExportacaoProdutosExpedidos> t(new TF_ExportacaoProdutosExpedidos(this));
-        t->SetarPedidoOrigemDestino(selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat(), vPedidoDestino);
+        t->SetarPedidoOrigemDestino(Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat(), vPedidoDestino);
         ckbRealizaTransferencia->SetChecked(t->vFinalizadaTransferencia);
     }
     oldPedido = vPedidoDestino;
@@ -466,23 +492,58 @@ void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(core::TObject*)
 
 void TF_eDocCancelamento::transferenciaLinha()
 {
-    if (desistencia() || !comLeitor())
+    if (desistencia())
         return;
-    const double destino = selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsFloat();
+    const double destino = linha("SEQUENCIAL_PEDIDO_DESTINO");
     if (destino <= 0)
         return;
-    if (!ValidaPedidoDestino()
-        || !ValidaPedido(0, destino, selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat()))
+    if (!desfazTransferenciaTrocada() || !ValidaPedidoDestino()
+        || !ValidaPedido(0, destino, linha("SEQUENCIAL_PEDIDO")))
         return;
     bool finalizada = false;
     {
         core::Owned<TF_ExportacaoProdutosExpedidos> t(new TF_ExportacaoProdutosExpedidos(this));
-        t->SetarPedidoOrigemDestino(selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat(), destino);
+        t->SetarPedidoOrigemDestino(linha("SEQUENCIAL_PEDIDO"), destino);
         finalizada = t->vFinalizadaTransferencia;
     }
-    if (finalizada)
+    if (finalizada) {
+        transferidoPara_[linha("ID_NOTA_FISCAL")] = destino;
         ui::MessageDlg(QStringLiteral("Transferência Concluída"), ui::mtInformation, {ui::mbOK});
+    }
     defineLinha("FINALIZADA_TRANFERENCIA_PEDIDO", finalizada ? 1 : 0);
+}
+
+// The boxes moved into an order that is no longer the row's destination go back to the origin
+// first; a refused undo puts that order back into the row. False when refused.
+bool TF_eDocCancelamento::desfazTransferenciaTrocada()
+{
+    const double id = linha("ID_NOTA_FISCAL");
+    const double transferido = transferidoPara_.value(id);
+    if (transferido <= 0 || transferido == linha("SEQUENCIAL_PEDIDO_DESTINO") || !vNotaFaturamento || vConfirma)
+        return true;
+    core::Owned<TF_ExportacaoProdutosExpedidos> t(new TF_ExportacaoProdutosExpedidos(this));
+    if (!t->DesfazerTransferenciaPedidoOrigemDestino(linha("SEQUENCIAL_PEDIDO"), transferido)) {
+        defineLinha("SEQUENCIAL_PEDIDO_DESTINO", transferido);
+        return false;
+    }
+    transferidoPara_.remove(id);
+    defineLinha("FINALIZADA_TRANFERENCIA_PEDIDO", 0);
+    return true;
+}
+
+void TF_eDocCancelamento::cxGridDocumentosKeyDown(core::TObject*, int& Key, ui::TShiftState Shift)
+{
+    if (Key != ui::VK_RETURN || Shift != 0 || !selecaoAberta())
+        return;
+    // Only in the column the chosen motive asks for.
+    const ui::TcxGridColumn* coluna = desistencia() ? colRecepcao : colPedidoDestino;
+    if (cxGridDocumentosDBTableView->FocusedColumn() != coluna->Index())
+        return;
+    Key = 0;
+    if (!desistencia() && !desfazTransferenciaTrocada())
+        return;
+    if (ValidaPedidoDestino())
+        Q_DocumentosComLeitor->Next();
 }
 
 bool TF_eDocCancelamento::desfazTransferencias()
@@ -496,23 +557,25 @@ bool TF_eDocCancelamento::desfazTransferencias()
             return true;
         core::Owned<TF_ExportacaoProdutosExpedidos> t(new TF_ExportacaoProdutosExpedidos(this));
         const bool desfeita =
-            t->DesfazerTransferenciaPedidoOrigemDestino(selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat(), destino);
+            t->DesfazerTransferenciaPedidoOrigemDestino(Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat(), destino);
         if (desfeita)
             ckbRealizaTransferencia->SetChecked(false);
         return desfeita;
     }
     bool resultado = true;
-    for (selecao_->First(); !selecao_->Eof() && resultado; selecao_->Next()) {
-        const double destino = selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsFloat();
-        if (!comLeitor() || destino <= 0)
+    for (Q_DocumentosComLeitor->First(); !Q_DocumentosComLeitor->Eof() && resultado; Q_DocumentosComLeitor->Next()) {
+        // The order the boxes went to, even when the row names another one by now.
+        const double destino = transferidoPara_.value(linha("ID_NOTA_FISCAL"), linha("SEQUENCIAL_PEDIDO_DESTINO"));
+        if (destino <= 0)
             continue;
         core::Owned<TF_ExportacaoProdutosExpedidos> t(new TF_ExportacaoProdutosExpedidos(this));
-        resultado = t->DesfazerTransferenciaPedidoOrigemDestino(
-            selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat(), destino);
-        if (resultado)
+        resultado = t->DesfazerTransferenciaPedidoOrigemDestino(linha("SEQUENCIAL_PEDIDO"), destino);
+        if (resultado) {
+            transferidoPara_.remove(linha("ID_NOTA_FISCAL"));
             defineLinha("FINALIZADA_TRANFERENCIA_PEDIDO", 0);
+        }
     }
-    selecao_->First();
+    Q_DocumentosComLeitor->First();
     return resultado;
 }
 
@@ -553,8 +616,8 @@ QVariant TF_eDocCancelamento::pesquisaPedido(const QVariant& empresa)
 
 void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick(core::TObject*)
 {
-    const QVariant id = pesquisaRecepcao(selecao_->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value(),
-                                         selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    const QVariant id = pesquisaRecepcao(Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value(),
+                                         Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     if (id.isNull())
         return;
     edtRecepcaoFisica->SetText(QString::number(qint64(id.toDouble())));
@@ -563,7 +626,7 @@ void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick(core::TObject*)
 
 void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick(core::TObject*)
 {
-    const QVariant id = pesquisaPedido(selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    const QVariant id = pesquisaPedido(Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     if (id.isNull())
         return;
     edtPedidoDestino->SetText(QString::number(qint64(id.toDouble())));
@@ -572,31 +635,24 @@ void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick(core::TObject*)
 
 void TF_eDocCancelamento::pesquisaRecepcaoLinha()
 {
-    const QVariant id = pesquisaRecepcao(selecao_->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value(),
-                                         selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    if (vRecepcaoAutomatica)
+        return;
+    const QVariant id = pesquisaRecepcao(Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value(),
+                                         Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     if (id.isNull())
         return;
+    // The grid's data change checks the reception.
     defineLinha("ID_RECEPCAO_PRODUTO", id);
-    ValidarRecepcaoFisica();
 }
 
 void TF_eDocCancelamento::pesquisaPedidoLinha()
 {
-    const QVariant id = pesquisaPedido(selecao_->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    const QVariant id = pesquisaPedido(Q_DocumentosComLeitor->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     if (id.isNull())
         return;
-    // A transfer into the order this row named before is undone first.
-    const double anterior = selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsFloat();
-    if (anterior > 0 && anterior != id.toDouble()
-        && selecao_->FieldByName(QStringLiteral("FINALIZADA_TRANFERENCIA_PEDIDO"))->AsInteger() == 1) {
-        core::Owned<TF_ExportacaoProdutosExpedidos> t(new TF_ExportacaoProdutosExpedidos(this));
-        if (!t->DesfazerTransferenciaPedidoOrigemDestino(selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat(),
-                                                          anterior))
-            return;
-        defineLinha("FINALIZADA_TRANFERENCIA_PEDIDO", 0);
-    }
     defineLinha("SEQUENCIAL_PEDIDO_DESTINO", id);
-    ValidaPedidoDestino();
+    if (desfazTransferenciaTrocada())
+        ValidaPedidoDestino();
 }
 
 void TF_eDocCancelamento::B_OKClick(core::TObject*)
@@ -610,12 +666,10 @@ void TF_eDocCancelamento::B_OKClick(core::TObject*)
     }
     if (selecaoAberta() && vNotaFaturamento && vExistePedidoItensLeitor) {
         if (vVariosDocumentosComLeitor) {
-            for (selecao_->First(); !selecao_->Eof(); selecao_->Next()) {
-                if (!comLeitor())
-                    continue;
-                const QString numero = selecao_->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString();
+            for (Q_DocumentosComLeitor->First(); !Q_DocumentosComLeitor->Eof(); Q_DocumentosComLeitor->Next()) {
+                const QString numero = Q_DocumentosComLeitor->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString();
                 if (desistencia() && vExigeRecepcaoFisicaDesistencia
-                    && selecao_->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsInteger() < 1) {
+                    && Q_DocumentosComLeitor->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO"))->AsInteger() < 1) {
                     aviso(QStringLiteral("ATENÇÃO!\rPara o motivo \"") + kDesistencia
                           + QStringLiteral("\" é obrigatório informar uma Recepção Física encerrada para Documento Nº ")
                           + numero + QStringLiteral(",\r e a mesma se encontra sem preenchimento! Por favor, verifique!"));
@@ -623,14 +677,14 @@ void TF_eDocCancelamento::B_OKClick(core::TObject*)
                 }
                 if (desistencia() && !ValidarRecepcaoFisica())
                     return;
-                if (!desistencia() && selecao_->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsInteger() < 1) {
+                if (!desistencia() && Q_DocumentosComLeitor->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO"))->AsInteger() < 1) {
                     aviso(QStringLiteral("ATENÇÃO!\rPara o motivo \"") + kNovoFaturamento
                           + QStringLiteral("\" é obrigatório informar um Pedido de Destino para Documento Nº ") + numero
                           + QStringLiteral(",\r e o mesmo se encontra sem preenchimento! Por favor, verifique!"));
                     return;
                 }
             }
-            selecao_->First();
+            Q_DocumentosComLeitor->First();
         } else if (vQtdNfeSelecComLeitor == 1) {
             if (desistencia() && vExigeRecepcaoFisicaDesistencia && edtRecepcaoFisica->GetText().trimmed().isEmpty()) {
                 aviso(QStringLiteral("ATENÇÃO! Para o motivo \"") + kDesistencia
@@ -658,10 +712,12 @@ void TF_eDocCancelamento::B_OKClick(core::TObject*)
             if (pnlRealizouTransferencia->Visible()) {
                 transferido = ckbRealizaTransferencia->Checked();
             } else if (vVariosDocumentosComLeitor) {
-                for (selecao_->First(); !selecao_->Eof(); selecao_->Next())
-                    if (comLeitor() && selecao_->FieldByName(QStringLiteral("FINALIZADA_TRANFERENCIA_PEDIDO"))->AsInteger() != 1)
+                // A row counts only when its boxes went to the order it names now.
+                for (Q_DocumentosComLeitor->First(); !Q_DocumentosComLeitor->Eof(); Q_DocumentosComLeitor->Next())
+                    if (linha("FINALIZADA_TRANFERENCIA_PEDIDO") != 1
+                        || transferidoPara_.value(linha("ID_NOTA_FISCAL")) != linha("SEQUENCIAL_PEDIDO_DESTINO"))
                         transferido = false;
-                selecao_->First();
+                Q_DocumentosComLeitor->First();
             }
         }
         if (!transferido) {
@@ -672,10 +728,29 @@ void TF_eDocCancelamento::B_OKClick(core::TObject*)
     if (gerenciador_->Q_ParametrosVenda->Active() && !gerenciador_->Q_ParametrosVenda->IsEmpty()
         && gerenciador_->Q_ParametrosVenda->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger() == 1)
         imprime = 0;
+    devolveRespostas();
     calculaRespostas();
     gerenciador_->dadosCancelamento(justificativa, vMotivoCancelamento, imprime, vRecepcaoFisica, vPedidoDestino, true);
     vConfirma = true;
     SetModalResult(ui::mrOk);
+}
+
+// The answers given row by row go back to the manager's selection of every note, which the
+// cancellation walks.
+void TF_eDocCancelamento::devolveRespostas()
+{
+    if (!selecaoAberta())
+        return;
+    for (Q_DocumentosComLeitor->First(); !Q_DocumentosComLeitor->Eof(); Q_DocumentosComLeitor->Next()) {
+        if (!selecao_->Locate(QStringLiteral("ID_NOTA_FISCAL"), Q_DocumentosComLeitor->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value()))
+            continue;
+        selecao_->Edit();
+        for (const char* campo : {"ID_RECEPCAO_PRODUTO", "SEQUENCIAL_PEDIDO_DESTINO", "FINALIZADA_TRANFERENCIA_PEDIDO"})
+            selecao_->FieldByName(QLatin1String(campo))->SetValue(Q_DocumentosComLeitor->FieldByName(QLatin1String(campo))->Value());
+        selecao_->Post();
+    }
+    Q_DocumentosComLeitor->First();
+    selecao_->First();
 }
 
 void TF_eDocCancelamento::B_SairClick(core::TObject* Sender)

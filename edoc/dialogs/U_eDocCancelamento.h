@@ -10,6 +10,8 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/db/cxGrid.h"
 
+#include <QHash>
+
 class TF_eDoc;
 
 class TF_eDocCancelamento : public TF_Single_Form5 {
@@ -32,6 +34,8 @@ public:
     ui::TSpeedButton* spBtnPesquisaPedidoDestino;
     ui::TButton* btnTranferenciaExpedicao;
     ui::TPanel* pnlDocumentosItensLeitor;
+    // The selected notes shipped by reader (none for CT-e and MDF-e), answered row by row.
+    db::TQuery* Q_DocumentosComLeitor = nullptr;
     db::TDataSource* dtsDocumentosComLeitor;
     ui::TcxGrid* cxGridDocumentos;
     ui::TcxGridDBTableView* cxGridDocumentosDBTableView;
@@ -65,6 +69,10 @@ private:
     void spBtnPesquisaRecepFisicaClick(core::TObject* Sender);
     void spBtnPesquisaPedidoDestinoClick(core::TObject* Sender);
     void transferenciaLinha();
+    bool desfazTransferenciaTrocada();
+    void cxGridDocumentosKeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift);
+    void devolveRespostas();
+    double linha(const char* campo) const;
     void pesquisaRecepcaoLinha();
     void pesquisaPedidoLinha();
     void arrumaMotivo();
@@ -73,7 +81,6 @@ private:
     void calculaRespostas();
     void defineLinha(const char* campo, const QVariant& valor);
     bool selecaoAberta() const;
-    bool comLeitor() const;
     QVariant pesquisaRecepcao(const QVariant& sequencialNota, const QVariant& empresa);
     QVariant pesquisaPedido(const QVariant& empresa);
     bool desistencia() const { return rdbDesistenciaVenda->Checked(); }
@@ -91,4 +98,6 @@ private:
     double oldPedido = 0;
     double newPedido = 0;
     int imprime = 0;
+    // Per note (ID_NOTA_FISCAL): the order its shipped boxes were moved to in grid mode.
+    QHash<double, double> transferidoPara_;
 };

@@ -22,6 +22,9 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(core::TComponent* owner, TF_eDo
                         QStringLiteral("Transmitir NFe"), 75, 26);
     b_Resolver = CriaBotao(this, ToolBar1, QStringLiteral("b_Resolver"), QStringLiteral("&Resolver"), QString(), 75, 26);
     b_localiza = CriaBotao(this, ToolBar1, QStringLiteral("b_localiza"), QStringLiteral("&Localiza"), QString(), 75, 26);
+    // Sair stays last on the bar.
+    B_Sair->SetParent(nullptr);
+    B_Sair->SetParent(ToolBar1);
     B_Grava->OnClick = [this](core::TObject*) { ProcessaSelecionadas(false); };
     b_Resolver->OnClick = [this](core::TObject*) { ProcessaSelecionadas(true); };
     b_localiza->OnClick = [this](core::TObject*) {

@@ -175,19 +175,31 @@ QStringList camposIcms(const db::TDataSet* i)
     throw NotaRecusada(QStringLiteral("Situação tributária do ICMS desconhecida: ") + cst.trimmed());
 }
 
+// Whether `n` is a situation of PIS and COFINS at all: 01 to 09, 49 to 56, 60 to 67, 70 to 75,
+// 98 and 99.
+bool situacaoContribuicao(int n)
+{
+    return (n >= 1 && n <= 9) || (n >= 49 && n <= 56) || (n >= 60 && n <= 67) || (n >= 70 && n <= 75) || n == 98
+           || n == 99;
+}
+
 // PIS or COFINS fields of the item's situation: cst, base, rate, value, quantity base and
-// quantity rate columns of that tax.
-QStringList camposContribuicao(const db::TDataSet* i, const char* cst, const char* base, const char* aliquota,
-                               const char* valor, const char* qBC, const char* vAliq)
+// quantity rate columns of that tax (`imposto` names it in a refusal).
+QStringList camposContribuicao(const db::TDataSet* i, const char* imposto, const char* cst, const char* base,
+                               const char* aliquota, const char* valor, const char* qBC, const char* vAliq)
 {
     const int n = numeroCst(texto(i, cst));
+    // What is no situation of the tax at all cannot make a record the import takes.
+    if (!situacaoContribuicao(n))
+        throw NotaRecusada(QStringLiteral("Situação tributária do %1 desconhecida: %2")
+                               .arg(QString::fromLatin1(imposto), texto(i, cst).trimmed()));
     if (n == 1 || n == 2)
         return Registros::campos(i, {cst, base, aliquota, valor});
     if (n == 3)
         return Registros::campos(i, {cst, qBC, vAliq, valor});
     if (n == 99)
         return Registros::campos(i, {cst, valor});
-    // 4, 6, 7, 8, 9 and the situations the layout has no group for.
+    // 4, 6, 7, 8, 9 and the situations the layout has no group for (05, 49 to 98): the situation alone.
     return Registros::campos(i, {cst});
 }
 
@@ -213,7 +225,7 @@ void montaItem(Registros& r, const db::TDataSet* i)
 
     r.registro(QStringLiteral("Q"));
     r.registro(QLatin1Char('Q') + texto(i, "TAG_Q"),
-               camposContribuicao(i, "CST_PIS", "VBC_PIS", "PPIS", "VPIS", "QBCPROD", "VALIQPROD"));
+               camposContribuicao(i, "PIS", "CST_PIS", "VBC_PIS", "PPIS", "VPIS", "QBCPROD", "VALIQPROD"));
     const int cstPis = numeroCst(texto(i, "CST_PIS"));
     if (cstPis == 99)
         r.registro(QStringLiteral("Q07"), Registros::campos(i, {"VBC_PIS", "PPIS"}));
@@ -224,7 +236,7 @@ void montaItem(Registros& r, const db::TDataSet* i)
 
     r.registro(QStringLiteral("S"));
     r.registro(QLatin1Char('S') + texto(i, "TAG_S"),
-               camposContribuicao(i, "CST_CONFINS", "VBC_COFINS", "PCOFINS", "VCOFINS", "QBCPROD_COFINS",
+               camposContribuicao(i, "COFINS", "CST_CONFINS", "VBC_COFINS", "PCOFINS", "VCOFINS", "QBCPROD_COFINS",
                                   "VALIQPROD_COFINS"));
     if (numeroCst(texto(i, "CST_CONFINS")) == 99)
         r.registro(QStringLiteral("S07"), Registros::campos(i, {"VBC_COFINS", "PCOFINS"}));
@@ -302,7 +314,8 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
     Q_Relatorio = novaQuery(this, QStringLiteral("Q_Relatorio"), nfe_sql::Relatorio);
     Q_Relatorio->ParamByName(QStringLiteral("CHAVE_LISTA"))->SetValue(2);   // the notes this export wrote
 
-    Q_NF_DevolucaoEntrada = novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), nfe_sql::NF_DevolucaoEntrada);
+    Q_NF_DevolucaoEntrada =
+        novaQuery(this, QStringLiteral("Q_NF_DevolucaoEntrada"), cabecalho(nfe_sql::NF_DevolucaoEntrada));
     Q_NFItem_DevolucaoEntrada =
         novaQuery(this, QStringLiteral("Q_NFItem_DevolucaoEntrada"), itens(nfe_sql::ItensDevolucaoEntrada));
     Q_NF_ReferenciadasDevEntrada =
@@ -321,6 +334,8 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
         novaQuery(this, QStringLiteral("Q_NF_FaturamentoEntrada"), cabecalho(nfe_sql::NF_FaturamentoEntrada));
     Q_NFItem_FaturamentoEntrada =
         novaQuery(this, QStringLiteral("Q_NFItem_FaturamentoEntrada"), itens(nfe_sql::ItensFaturamentoEntrada));
+    Q_TotalNFP = novaQuery(this, QStringLiteral("Q_TotalNFP"), nfe_sql::TotalNFP);
+    Q_NPR = novaQuery(this, QStringLiteral("Q_NPR"), nfe_sql::NPR);
     Q_NF_EntradaSuprimento =
         novaQuery(this, QStringLiteral("Q_NF_EntradaSuprimento"), cabecalho(nfe_sql::NF_EntradaSuprimento));
     Q_NFItem_EntradaSuprimento =
@@ -335,6 +350,9 @@ TF_NFe::TF_NFe(core::TComponent* owner) : ui::TForm(owner)
         novaQuery(this, QStringLiteral("Q_NF_ReferenciadasDevSaida"), nfe_sql::NF_ReferenciadasDevSaida);
     Q_Localiza_DevolucaoSaida =
         novaQuery(this, QStringLiteral("Q_Localiza_DevolucaoSaida"), nfe_sql::LocalizaDevolucaoSaida);
+
+    Q_NF_Cooperados = novaQuery(this, QStringLiteral("Q_NF_Cooperados"), cabecalho(nfe_sql::NF_Cooperados));
+    Q_NFItem_Cooperados = novaQuery(this, QStringLiteral("Q_NFItem_Cooperados"), itens(nfe_sql::ItensCooperados));
 
     CriaRelatorio();
     AbreEndereco = abreNoNavegador;
@@ -356,6 +374,8 @@ const TF_NFe::TipoNota& TF_NFe::tipoNota(const QString& tpnf) const
          &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
         {QStringLiteral("DS"), &TF_NFe::Q_NF_DevolucaoSaida, &TF_NFe::Q_NFItem_DevolucaoSaida,
          &TF_NFe::Q_NF_ReferenciadasDevSaida, &TF_NFe::Q_Localiza_DevolucaoSaida, true, nfe_sql::GravaTextoEntrada},
+        {QStringLiteral("EC"), &TF_NFe::Q_NF_Cooperados, &TF_NFe::Q_NFItem_Cooperados, nullptr,
+         &TF_NFe::Q_Localiza_EntradaSuprimento, false, nfe_sql::GravaTextoEntrada},
     };
     for (const TipoNota& t : tipos) {
         if (t.tpnf == tpnf)
@@ -374,9 +394,13 @@ void TF_NFe::destaca(ui::TLabel* label, bool negrito)
 void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor)
 {
     const TipoNota& tipo = tipoNota(tpnf);
-    // The array holds 200 notes; a count beyond it would read past its end.
-    if (count < 0 || count > int(nronf.size()) - 1)
-        throw core::Exception(QStringLiteral("Quantidade de notas inválida para a exportação NF-e: %1").arg(count));
+    // The array holds 200 notes; a count beyond it would read past its end. Refused before anything
+    // is read or written.
+    const int maximo = int(nronf.size()) - 1;
+    if (count < 0 || count > maximo)
+        throw core::Exception(QStringLiteral("A exportação NF-e aceita até %1 notas por vez; foram pedidas %2.")
+                                  .arg(maximo)
+                                  .arg(count));
 
     // 1. progress
     GaugeProgressao->SetMax(count);
@@ -456,18 +480,8 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
                 processadas << texto(Q_NF, "SEQUENCIAL_NOTA");
 
                 QString adicional;
-                if (tipo.textoAdicional) {
-                    etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
-                        Q_infCpl->Close();
-                        atribui(Q_infCpl, QStringLiteral("SEQUENCIAL_NOTA"), sequencial);
-                        atribui(Q_infCpl, QStringLiteral("CODIGO_EMPRESA"), U_NORIX::EmpresaAtual());
-                        atribui(Q_infCpl, QStringLiteral("TPNF"), tpnf);
-                        Q_infCpl->Open();
-                        for (Q_infCpl->First(); !Q_infCpl->Eof(); Q_infCpl->Next())
-                            adicional += texto(Q_infCpl, "OBSERVACAO") + QLatin1Char(' ');
-                        Q_infCpl->Close();
-                    });
-                }
+                if (tipo.textoAdicional)
+                    adicional = textoAdicional(tpnf, sequencial);
                 adicional = adicional.left(tamanhoTextoAdicional);
 
                 double numero = Q_NF->FieldByName(QStringLiteral("NNF"))->AsFloat();
@@ -667,8 +681,75 @@ QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& texto
             r.registro(QStringLiteral("Y07"), Registros::campos(Q_Titulo, {"NDUP", "DVENC", "VDUP"}));
         Q_Titulo->Close();
     }
-    r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), texto(nf, "INFCPL") + textoAdicional});
+    const QString sif =
+        tipo.tpnf == QLatin1String("F") ? sentencaSif(nf->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()) : QString();
+    r.registro(QStringLiteral("Z"), {texto(nf, "INFADFISCO"), sif + texto(nf, "INFCPL") + textoAdicional});
     return r.texto();
+}
+
+// The extra text of the additional information: the kind's remarks, then for a cattle purchase
+// the total of the producers' notes and their instalments.
+QString TF_NFe::textoAdicional(const QString& tpnf, const QVariant& sequencial)
+{
+    QString adicional;
+    etapa(QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: "), [&] {
+        Q_infCpl->Close();
+        atribui(Q_infCpl, QStringLiteral("SEQUENCIAL_NOTA"), sequencial);
+        atribui(Q_infCpl, QStringLiteral("CODIGO_EMPRESA"), U_NORIX::EmpresaAtual());
+        atribui(Q_infCpl, QStringLiteral("TPNF"), tpnf);
+        Q_infCpl->Open();
+        for (Q_infCpl->First(); !Q_infCpl->Eof(); Q_infCpl->Next())
+            adicional += texto(Q_infCpl, "OBSERVACAO") + QLatin1Char(' ');
+        Q_infCpl->Close();
+        if (tpnf != QLatin1String("FE"))
+            return;
+        Q_TotalNFP->Close();
+        Q_TotalNFP->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(sequencial);
+        Q_TotalNFP->Open();
+        if (Q_TotalNFP->IsEmpty())
+            return;
+        adicional += texto(Q_TotalNFP, "OBSERVACAO");
+        const QVariant acerto = Q_TotalNFP->FieldByName(QStringLiteral("ID_ACERTO"))->Value();
+        Q_TotalNFP->Close();
+        Q_NPR->Close();
+        Q_NPR->ParamByName(QStringLiteral("ID_ACERTO"))->SetValue(acerto);
+        Q_NPR->Open();
+        if (!Q_NPR->IsEmpty()) {
+            adicional += QStringLiteral(" Desdobramento da(s) NPR(s).:");
+            for (Q_NPR->First(); !Q_NPR->Eof(); Q_NPR->Next())
+                adicional += texto(Q_NPR, "OBSERVACAO");
+        }
+        Q_NPR->Close();
+    });
+    return adicional;
+}
+
+// The federal inspection sentence of a sales invoice of the issuer `codigoEmpresa`: the setting
+// lists the companies that get it, separated by ";", each optionally followed by "=" and the
+// producer name to print instead of the company's registered name; only a company with its
+// inspection number (SIF) gets the sentence.
+QString TF_NFe::sentencaSif(const QVariant& codigoEmpresa) const
+{
+    const QString empresa = QString::number(codigoEmpresa.toInt());
+    QString produtor;
+    bool listada = false;
+    for (const QString& entrada : U_NORIX::LeConfiguracao(QStringLiteral("EMPRESAS_SIF_NFE")).toString().split(u';')) {
+        if (entrada.section(u'=', 0, 0).trimmed() == empresa) {
+            listada = true;
+            produtor = entrada.section(u'=', 1).trimmed();
+        }
+    }
+    if (!listada)
+        return {};
+    core::Owned<db::TQuery> q(novaQuery(nullptr, QStringLiteral("Q_Sif"), nfe_sql::EmpresaSif));
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(codigoEmpresa);
+    q->Open();
+    const QString sif = q->IsEmpty() ? QString() : texto(q.get(), "SIF").trimmed();
+    if (sif.isEmpty())
+        return {};
+    if (produtor.isEmpty())
+        produtor = texto(q.get(), "RAZAO_SOCIAL").trimmed();
+    return QStringLiteral("MERCADORIA PRODUZIDA POR ") + produtor + QStringLiteral(" SIF ") + sif + QStringLiteral(". ");
 }
 
 void TF_NFe::gravaTextoNota(const TipoNota& tipo, const QVariant& sequencial, const QString& texto)

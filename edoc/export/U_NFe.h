@@ -66,6 +66,8 @@ public:
     // Kind "FE": incoming notes of cattle purchases.
     db::TQuery* Q_NF_FaturamentoEntrada;
     db::TQuery* Q_NFItem_FaturamentoEntrada;
+    db::TQuery* Q_TotalNFP;   // the producers' notes of the settlement, totalled
+    db::TQuery* Q_NPR;        // their instalments
 
     // Kind "ES": incoming supply notes.
     db::TQuery* Q_NF_EntradaSuprimento;
@@ -77,6 +79,10 @@ public:
     db::TQuery* Q_NFItem_DevolucaoSaida;
     db::TQuery* Q_NF_ReferenciadasDevSaida;
     db::TQuery* Q_Localiza_DevolucaoSaida;
+
+    // Kind "EC": incoming notes of cooperative members.
+    db::TQuery* Q_NF_Cooperados;
+    db::TQuery* Q_NFItem_Cooperados;
 
     // Conference print: the notes of key list 2 in the shape of a DANFE, one block per note.
     db::TQuery* Q_RelatorioItens;
@@ -99,6 +105,8 @@ private:
     struct TipoNota;
     const TipoNota& tipoNota(const QString& tpnf) const;
     QString montaNota(const TipoNota& tipo, double numeroNFe, QString& textoAdicional);
+    QString textoAdicional(const QString& tpnf, const QVariant& sequencial);
+    QString sentencaSif(const QVariant& codigoEmpresa) const;
     void gravaTextoNota(const TipoNota& tipo, const QVariant& sequencial, const QString& texto);
     void gravaArquivo(const QString& pasta, const QString& nome, const QString& conteudo);
     void destaca(ui::TLabel* label, bool negrito);

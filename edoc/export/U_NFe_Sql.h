@@ -4,6 +4,124 @@
 // text each field takes (blank " " for an absent value, money with two decimals and a point).
 namespace nfe_sql {
 
+// The copy of a note's text kept in `tabela` (one row per note of `coluna`): inserted the first
+// time, overwritten by every later export.
+#define NFE_GRAVA_TEXTO(tabela, coluna)                                                                     \
+    "/*PRG #8110*/\n"                                                                                       \
+    "DECLARE\n"                                                                                             \
+    "  V_EXISTE NUMBER;\n"                                                                                  \
+    "BEGIN\n"                                                                                               \
+    "  SELECT COUNT(*) INTO V_EXISTE FROM " tabela " WHERE " coluna " = :SEQUENCIAL_NOTA;\n"                \
+    "  IF V_EXISTE = 0 THEN\n"                                                                              \
+    "    INSERT INTO " tabela " (" coluna ", NFE, DATA_CRIACAO, USUARIO_CRIACAO)\n"                         \
+    "    VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER);\n"                                                 \
+    "  ELSE\n"                                                                                              \
+    "    UPDATE " tabela "\n"                                                                               \
+    "       SET NFE = :NFE, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER\n"                               \
+    "     WHERE " coluna " = :SEQUENCIAL_NOTA;\n"                                                          \
+    "  END IF;\n"                                                                                           \
+    "  COMMIT;\n"                                                                                           \
+    "END;"
+
+// Pieces of SQL the kinds share.
+// An amount as the additional information writes it: thousands dot, decimal comma.
+#define NFE_VALOR_TEXTO(x) "TRANSLATE(TO_CHAR(" x ", 'FM999,999,999,990.00'), ',.', '.,')"
+#define NFE_DIGITOS(x) "TRANSLATE(" x ", '0123456789' || TRANSLATE(" x ", 'A0123456789', 'A'), '0123456789')"
+#define NFE_FONE(x) "NVL(REPLACE(SUBSTR(LPAD(" NFE_DIGITOS(x) ", 11, ' '), 2), ' ', ''), ' ')"
+#define NFE_VALOR(x) "TO_CHAR(NVL(" x ", 0), 'FM999999999999990.00')"
+#define NFE_DOC(x, tipo) "LPAD(NVL(" NFE_DIGITOS(x) ", '0'), DECODE(" tipo ", 'J', 14, 11), '0')"
+#define NFE_PESO(x)                                                                                              \
+    "CASE WHEN NVL(X.EXIBE_PESO, 1) = 0 THEN ' ' ELSE TO_CHAR(ROUND(NVL(" x ", 0), NVL(P.CASA_DECIMAL_PESO_NFE, 3)), " \
+    "'FM999999999990' || DECODE(NVL(P.CASA_DECIMAL_PESO_NFE, 3), 0, NULL, '.' || RPAD('0', "                    \
+    "NVL(P.CASA_DECIMAL_PESO_NFE, 3), '0'))) END"
+#define NFE_EXTERIOR "NVL(X.D_TIPO_PESSOA, ' ') = 'E'"
+// A tax of an incoming note N summed over its tax lines (1 ICMS, 2 IPI, 3 PIS, 4 COFINS).
+#define NFE_TRIBUTO_ENTRADA(coluna, tipo)                                                                         \
+    "(SELECT SUM(T." coluna ") FROM NORIX_MAT.TRIBUTACAO_ENTRADA T "                                                  \
+    "WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T.CODIGO_TIPO_IMPOSTO = " tipo ")"
+
+// The taxes of an outgoing note N: ICMS from the server functions, the others summed over its
+// debited tax lines (2 IPI, 3 PIS, 4 COFINS).
+#define NFE_TRIBUTO_SAIDA(tipo)                                                                                  \
+    "(SELECT SUM(T.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T "                                          \
+    "WHERE T.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T.CODIGO_TIPO_IMPOSTO = " tipo ")"
+#define NFE_IMPOSTOS_SAIDA                                                                                       \
+    "NORIX_FIS.BASE_ICMS(N.SEQUENCIAL_NOTA_SAIDA) V_BC_ICMS, NORIX_FIS.VALOR_ICMS(N.SEQUENCIAL_NOTA_SAIDA) V_ICMS,\n" \
+    "       NORIX_FIS.BASE_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA) V_BC_ST,\n"                               \
+    "       NORIX_FIS.VALOR_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA) V_ST,\n"                                 \
+    "       " NFE_TRIBUTO_SAIDA("2") " V_IPI, " NFE_TRIBUTO_SAIDA("3") " V_PIS, " NFE_TRIBUTO_SAIDA("4") " V_COFINS,\n"
+// A column of an incoming note N's lines, summed.
+#define NFE_SOMA_ITENS_ENTRADA(coluna)                                                                           \
+    "(SELECT SUM(I." coluna ") FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+// The totals of an incoming note N: ICMS and the other taxes from its credited tax lines, products,
+// freight and discounts from its lines.
+#define NFE_TOTAIS_ENTRADA                                                                                       \
+    NFE_TRIBUTO_ENTRADA("BASE_CALCULO", "1") " V_BC_ICMS, " NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "1") " V_ICMS,\n" \
+    "       0 V_BC_ST, 0 V_ST,\n"                                                                               \
+    "       " NFE_SOMA_ITENS_ENTRADA("VALOR_TOTAL") " V_PROD,\n"                                                 \
+    "       " NFE_SOMA_ITENS_ENTRADA("VALOR_FRETE") " V_FRETE,\n"                                                \
+    "       " NFE_SOMA_ITENS_ENTRADA("VALOR_DESCONTO") " V_DESC,\n"                                              \
+    "       " NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "2") " V_IPI, " NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "3") \
+    " V_PIS,\n"                                                                                                  \
+    "       " NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "4") " V_COFINS,\n"
+// The identification of an incoming note N with its key suffix "E" and the given model.
+#define NFE_IDENTIFICACAO_ENTRADA(modelo)                                                                        \
+    "SELECT N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_ENTRADA NNF, N.CODIGO_EMPRESA,\n" \
+    "       'E' TIPO_CHAVE, NORIX_MAT.CONCATENA_CFOP_ENTRADA(N.SEQUENCIAL_NOTA_ENTRADA) NATOP, 0 INDPAG, " modelo    \
+    " MODELO,\n"                                                                                                 \
+    "       N.SERIE, N.DATA_EMISSAO, N.DATA_ENTRADA DATA_SAIDA, '0' TPNF, '1' FINNFE,\n"
+// From the totals on, an incoming note N of an entry category whose model it takes (supply notes,
+// cooperative members' notes), with the truck's plate and state given.
+#define NFE_ENTRADA_POR_CATEGORIA(placa, ufPlaca)                                                                \
+    NFE_TOTAIS_ENTRADA                                                                                           \
+    "       N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,\n"                                               \
+    "       N.TIPO_FRETE, N.SEQUENCIAL_TRANSPORTADORA, " placa " PLACA, " ufPlaca " UF_PLACA,\n"               \
+    "       " NFE_SOMA_ITENS_ENTRADA("QUANTIDADE") " QVOL,\n"                                                    \
+    "       N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_ENTRADA EXIBE_PESO, NULL NLACRE,\n" \
+    "       NULL SEQUENCIAL_ROMANEIO, NULL OBSERVACAO_FISCO,\n"                                                  \
+    "       N.OBSERVACOES_ADICIONAIS || '. ' || SUBSTR(N.OBSERVACAO, 1, 255) INFCPL\n"                          \
+    "  FROM NORIX_MAT.NOTA_ENTRADA N\n"                                                                         \
+    "  JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n" \
+    "  LEFT JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD"
+// The requested note as the not-exported list shows it: number as nine digits, series of three,
+// recipient as code and name. `nota` is the note's table in NORIX_MAT (also its number column,
+// its sequence column being SEQUENCIAL_ + the table's name); the recipient comes from `juncoes`.
+#define NFE_LOCALIZA(nota, codigo, nome, juncoes)                                                                \
+    "/*PRG #8110*/\n"                                                                                           \
+    "SELECT TO_CHAR(N." nota ", 'FM000000000') NUMERO,\n"                                                       \
+    "       LPAD(N.SERIE, 3, '0') SERIE,\n"                                                                     \
+    "       " codigo " || ' - ' || SUBSTR(" nome ", 1, 40) DESTINATARIO\n"                                      \
+    "  FROM NORIX_MAT." nota " N\n" juncoes " WHERE N.SEQUENCIAL_" nota " = :SEQUENCIAL_NOTA\n"                \
+    " ORDER BY N.SERIE, N." nota
+
+// The recipient of a note to customer CL; for an issuer in agribusiness a rural property PRA of the
+// note (null otherwise) gives its registration, completed as a legal person's, and its address.
+#define NFE_DESTINATARIO_CLIENTE                                                                                 \
+    "CL.RAZAO_SOCIAL D_NOME,\n"                                                                                 \
+    "       CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NULL THEN CL.INSCRICAO_ESTADUAL ELSE PRA.INSCRICAO_ESTADUAL END D_IE,\n" \
+    "       NVL(CL.TIPO_PESSOA, 'J') D_TIPO_PESSOA, CL.CGC D_DOC, CL.SUFRAMA D_SUFRAMA,\n"                      \
+    "       CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NULL THEN CL.ENDERECO ELSE PRA.ENDERECO END D_ENDERECO,\n"     \
+    "       CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NULL THEN CL.NUMERO END D_NUMERO,\n"                           \
+    "       CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NULL THEN CL.COMPLEMENTO END D_COMPLEMENTO,\n"                 \
+    "       CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NULL THEN CL.BAIRRO ELSE 'Sem bairro' END D_BAIRRO,\n"         \
+    "       NVL(PRA.CEP, CL.CEP) D_CEP,\n"                                                                       \
+    "       CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NULL THEN CL.TELEFONE ELSE PRA.TELEFONE END D_FONE,\n"         \
+    "       NULL D_CPAIS, NULL D_XPAIS, CASE WHEN PRA.ID_PROPRIEDADE_RURAL IS NOT NULL THEN 'J' END D_TIPO_IE,\n"
+// The rural property of a note for an issuer in agribusiness: `propriedade` is the note's column.
+#define NFE_PROPRIEDADE_AGRO(propriedade)                                                                        \
+    "  JOIN NORIX_FIS.EMPRESA EA ON EA.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"                                     \
+    "  LEFT JOIN NORIX_PEC.PROPRIEDADE_RURAL PRA ON PRA.ID_PROPRIEDADE_RURAL = " propriedade                    \
+    " AND EA.RAMO_ATIVIDADE = 'AGRI'\n"
+// A referenced outgoing note S of company E, as the "B13"/"B14" records take it.
+#define NFE_REFERENCIA_SAIDA                                                                                     \
+    "SELECT NVL(TRIM(NF.CHAVE_ACESSO), ' ') REFNFE,\n"                                                          \
+    "       TO_CHAR(NORIX.CODIGO_UF_IBGE(E.UF)) CUF,\n"                                                         \
+    "       TO_CHAR(S.DATA_EMISSAO, 'YYMM') AAMM,\n"                                                            \
+    "       LPAD(NVL(" NFE_DIGITOS("E.CGC") ", '0'), 14, '0') CNPJ,\n"                                          \
+    "       '55' MOD,\n"                                                                                        \
+    "       NVL(" NFE_DIGITOS("S.SERIE") ", '0') SERIE,\n"                                                      \
+    "       TO_CHAR(S.NOTA_SAIDA) NNF,\n"
+
 inline constexpr const char* Parametros = R"(/*PRG #8110*/
 SELECT PASTA_DESTINO_NFE, IDENTIFICACAO_AMBIENTE_NFE, TRIM(IP_NFE) IP_NFE, TRIM(PORTA_NFE) PORTA_NFE,
        TIPO_EMISSOR, IMPRIME_DANFE_CONFERENCIA
@@ -11,153 +129,41 @@ SELECT PASTA_DESTINO_NFE, IDENTIFICACAO_AMBIENTE_NFE, TRIM(IP_NFE) IP_NFE, TRIM(
  WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)";
 
 // The requested note as the not-exported list shows it; outgoing note and its supplier.
-inline constexpr const char* LocalizaDevolucaoEntrada = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_SAIDA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       F.CODIGO_FORNECEDOR || ' - ' || SUBSTR(F.RAZAO_SOCIAL, 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_SAIDA N
-  LEFT JOIN NORIX_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA
-  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR
- WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_SAIDA)";
+inline constexpr const char* LocalizaDevolucaoEntrada = NFE_LOCALIZA("NOTA_SAIDA",
+    "F.CODIGO_FORNECEDOR", "F.RAZAO_SOCIAL",
+    "  LEFT JOIN NORIX_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA\n"
+    "  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR\n");
 
-// Header of the returns of purchased goods: the notes of key list 1 that have their return
-// record, supplier, issuer and recipient postal codes with cities, company parameters and at
-// least one tax line.
-inline constexpr const char* NF_DevolucaoEntrada = R"(/*PRG #8110*/
-SELECT N.SEQUENCIAL_NOTA_SAIDA SEQUENCIAL_NOTA,
-       N.ID_NOTA_FISCAL,
-       N.NOTA_SAIDA NNF,
-       TRIM(P.VERSAO_XML_NFE) VERSAO,
-       'NFe' || NORIX_MAT.CHAVE_ACESSO_NFE(N.SEQUENCIAL_NOTA_SAIDA, 'S') ID,
-       TO_CHAR(NORIX.CODIGO_UF_IBGE(E.UF)) CUF,
-       LPAD(N.SEQUENCIAL_NOTA_SAIDA, 9, '0') CNF,
-       NVL(SUBSTR(NORIX_VEN.CONCATENA_CFOP_SAIDA(N.SEQUENCIAL_NOTA_SAIDA), 1, 60), ' ') NATOP,
-       '0' INDPAG,
-       '55' MOD,
-       NVL(TRANSLATE(N.SERIE, '0123456789' || TRANSLATE(N.SERIE, 'A0123456789', 'A'), '0123456789'), '1') SERIE,
-       TO_CHAR(N.DATA_EMISSAO, 'YYYY-MM-DD') DEMI,
-       NVL(TO_CHAR(D.DATA_SAIDA, 'YYYY-MM-DD'), ' ') DSAIENT,
-       '1' TPNF,
-       TO_CHAR(CI.CODIGO_IBGE) CMUNFG,
-       TO_CHAR(NVL(P.FORMATO_IMPRESSAO_DANFE, 1)) TPIMP,
-       '1' TPEMIS,
-       SUBSTR(NORIX_MAT.CHAVE_ACESSO_NFE(N.SEQUENCIAL_NOTA_SAIDA, 'S'), 44, 1) CDV,
-       TO_CHAR(NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2)) TPAMB,
-       '1' FINNFE,
-       '3' PROCEMI,
-       NVL(TRIM(P.VERSAO_PROCESSO_EMISSAO_NFE), ' ') VERPROC,
-       TRIM(E.RAZAO_SOCIAL) XNOME,
-       NVL(TRIM(E.NOME_FANTASIA), ' ') XFANT,
-       NVL(NORIX.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, 'J'), ' ') IE,
-       ' ' IEST,
-       NVL(TRIM(E.INSCRICAO_MUNICIPAL), ' ') IM,
-       CASE WHEN TRIM(E.INSCRICAO_MUNICIPAL) IS NULL THEN ' ' ELSE NVL(TRIM(E.CNAE), ' ') END CNAE,
-       LPAD(NVL(TRANSLATE(E.CGC, '0123456789' || TRANSLATE(E.CGC, 'A0123456789', 'A'), '0123456789'), '0'), 14, '0') CNPJ,
-       NVL(TRIM(E.ENDERECO), ' ') XLGR,
-       NVL(TRIM(E.NUMERO), 'SN') NRO,
-       ' ' XCPL,
-       NVL(TRIM(E.BAIRRO), ' ') XBAIRRO,
-       TO_CHAR(CI.CODIGO_IBGE) CMUN,
-       INITCAP(CI.NOME) XMUN,
-       E.UF UF,
-       REPLACE(E.CEP, '-', '') CEP,
-       '1058' CPAIS,
-       'BRASIL' XPAIS,
-       NVL(REPLACE(SUBSTR(LPAD(TRANSLATE(E.TELEFONE, '0123456789' || TRANSLATE(E.TELEFONE, 'A0123456789', 'A'), '0123456789'), 11, ' '), 2), ' ', ''), ' ') FONE,
-       NVL(TRIM(F.RAZAO_SOCIAL), ' ') XNOMEDEST,
-       NVL(CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN NORIX.COMPLETAR_IE(F.INSCRICAO_ESTADUAL, F.UF, F.TIPO_PESSOA)
-                ELSE NORIX.COMPLETAR_IE(PR.INSCRICAO_ESTADUAL, CD.UF, 'P') END, ' ') IEDEST,
-       ' ' ISUF,
-       DECODE(F.TIPO_PESSOA, 'J', '02', '03') TAG_E02_03,
-       LPAD(NVL(TRANSLATE(F.CGC, '0123456789' || TRANSLATE(F.CGC, 'A0123456789', 'A'), '0123456789'), '0'),
-            DECODE(F.TIPO_PESSOA, 'J', 14, 11), '0') CNPJDEST,
-       NVL(TRIM(CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.ENDERECO ELSE PR.ENDERECO END), ' ') XLGRDEST,
-       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN NVL(TRIM(F.NUMERO), 'SN') ELSE 'SN' END NRODEST,
-       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN NVL(TRIM(F.COMPLEMENTO), ' ') ELSE ' ' END XCPLDEST,
-       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN NVL(TRIM(F.BAIRRO), ' ') ELSE '-' END XBAIRRODEST,
-       TO_CHAR(CD.CODIGO_IBGE) CMUNDEST,
-       INITCAP(CD.NOME) XMUNDEST,
-       CD.UF UFDEST,
-       REPLACE(CED.CEP, '-', '') CEPDEST,
-       '1058' CPAISDEST,
-       'BRASIL' XPAISDEST,
-       NVL(REPLACE(SUBSTR(LPAD(TRANSLATE(F.TELEFONE, '0123456789' || TRANSLATE(F.TELEFONE, 'A0123456789', 'A'), '0123456789'), 11, ' '), 2), ' ', ''), ' ') FONEDEST,
-       TO_CHAR(NORIX_FIS.BASE_ICMS(N.SEQUENCIAL_NOTA_SAIDA), 'FM999999999999990.00') VBC_ICMS,
-       TO_CHAR(NORIX_FIS.VALOR_ICMS(N.SEQUENCIAL_NOTA_SAIDA), 'FM999999999999990.00') VICMS,
-       TO_CHAR(NORIX_FIS.BASE_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA), 'FM999999999999990.00') VBCST_ICMS,
-       TO_CHAR(NORIX_FIS.VALOR_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA), 'FM999999999999990.00') VST,
-       TO_CHAR(NVL(N.TOTAL_PRODUTOS, 0), 'FM999999999999990.00') VPROD,
-       CASE WHEN NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 0 THEN '0.00'
-            ELSE TO_CHAR(NVL(D.VALOR_FRETE, 0), 'FM999999999999990.00') END VFRETE,
-       ' ' VSEG,
-       TO_CHAR(NVL(D.DESCONTOS, 0), 'FM999999999999990.00') VDESC,
-       ' ' VII,
-       TO_CHAR(NVL((SELECT SUM(T2.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T2
-                     WHERE T2.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T2.CODIGO_TIPO_IMPOSTO = 2), 0),
-               'FM999999999999990.00') VIPI,
-       TO_CHAR(NVL((SELECT SUM(T3.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T3
-                     WHERE T3.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T3.CODIGO_TIPO_IMPOSTO = 3), 0),
-               'FM999999999999990.00') VPIS,
-       TO_CHAR(NVL((SELECT SUM(T4.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T4
-                     WHERE T4.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T4.CODIGO_TIPO_IMPOSTO = 4), 0),
-               'FM999999999999990.00') VCOFINS,
-       TO_CHAR(NVL(D.DESPESAS_ACESSORIAS, 0), 'FM999999999999990.00') VOUTRO,
-       TO_CHAR(NVL(N.VALOR_TOTAL, 0), 'FM999999999999990.00') VNF,
-       DECODE(D.TIPO_FRETE, 'C', '0', '1') MODFRETE,
-       NVL(TRIM(CASE WHEN T.CGC IS NOT NULL THEN T.RAZAO_SOCIAL
-                     WHEN D.TIPO_FRETE = 'C' THEN E.RAZAO_SOCIAL
-                     ELSE F.RAZAO_SOCIAL END), ' ') XNOME_TRANS,
-       NVL(TRIM(CASE WHEN T.CGC IS NOT NULL THEN T.INSCRICAO_ESTADUAL
-                     WHEN D.TIPO_FRETE = 'C' THEN E.INSCRICAO_ESTADUAL
-                     WHEN F.TIPO_PESSOA = 'J' THEN F.INSCRICAO_ESTADUAL END), ' ') IE_TRANS,
-       NVL(TRIM(CASE WHEN T.CGC IS NOT NULL THEN T.ENDERECO || ' ' || T.NUMERO
-                     WHEN D.TIPO_FRETE = 'C' THEN E.ENDERECO || ' ' || E.NUMERO
-                     ELSE F.ENDERECO || ' ' || F.NUMERO END), ' ') XENDER_TRANS,
-       NVL(CASE WHEN T.CGC IS NOT NULL THEN CT.UF WHEN D.TIPO_FRETE = 'C' THEN E.UF ELSE CF.UF END, ' ') UF_TRANS,
-       NVL(INITCAP(CASE WHEN T.CGC IS NOT NULL THEN CT.NOME WHEN D.TIPO_FRETE = 'C' THEN CI.NOME ELSE CF.NOME END), ' ') XMUN_TRANS,
-       CASE WHEN T.CGC IS NOT NULL AND T.TIPO_PESSOA = 'J'
-                 THEN 'X04|' || LPAD(NVL(TRANSLATE(T.CGC, '0123456789' || TRANSLATE(T.CGC, 'A0123456789', 'A'), '0123456789'), '0'), 14, '0')
-            WHEN T.CGC IS NOT NULL
-                 THEN 'X05|' || LPAD(NVL(TRANSLATE(T.CPF, '0123456789' || TRANSLATE(T.CPF, 'A0123456789', 'A'), '0123456789'), '0'), 11, '0')
-            WHEN D.TIPO_FRETE = 'C'
-                 THEN 'X04|' || LPAD(NVL(TRANSLATE(E.CGC, '0123456789' || TRANSLATE(E.CGC, 'A0123456789', 'A'), '0123456789'), '0'), 14, '0')
-            WHEN F.TIPO_PESSOA = 'J'
-                 THEN 'X04|' || LPAD(NVL(TRANSLATE(F.CGC, '0123456789' || TRANSLATE(F.CGC, 'A0123456789', 'A'), '0123456789'), '0'), 14, '0')
-            ELSE 'X05|' || LPAD(NVL(TRANSLATE(F.CGC, '0123456789' || TRANSLATE(F.CGC, 'A0123456789', 'A'), '0123456789'), '0'), 11, '0')
-       END CPF_CNPJ_TRANS,
-       NVL(TRANSLATE(D.PLACA_VEICULO, 'A- .', 'A'), ' ') PLACA,
-       NVL(TRIM(D.UF_PLACA), ' ') UF_PLACA,
-       ' ' RNTC,
-       NVL(TO_CHAR(TRUNC(D.QUANTIDADE_VOLUME)), ' ') QVOL,
-       NVL(TRIM(D.ESPECIE_VOLUME), ' ') ESP,
-       ' ' MARCA,
-       ' ' NVOL,
-       CASE WHEN NVL(P.EXIBE_PESO_NFE_SAIDA, 1) = 0 THEN ' '
-            ELSE TO_CHAR(ROUND(NVL(D.PESO_LIQUIDO, 0), NVL(P.CASA_DECIMAL_PESO_NFE, 3)),
-                         'FM999999999990' || DECODE(NVL(P.CASA_DECIMAL_PESO_NFE, 3), 0, NULL,
-                                                    '.' || RPAD('0', NVL(P.CASA_DECIMAL_PESO_NFE, 3), '0'))) END PESOL,
-       CASE WHEN NVL(P.EXIBE_PESO_NFE_SAIDA, 1) = 0 THEN ' '
-            ELSE TO_CHAR(ROUND(NVL(D.PESO_BRUTO, 0), NVL(P.CASA_DECIMAL_PESO_NFE, 3)),
-                         'FM999999999990' || DECODE(NVL(P.CASA_DECIMAL_PESO_NFE, 3), 0, NULL,
-                                                    '.' || RPAD('0', NVL(P.CASA_DECIMAL_PESO_NFE, 3), '0'))) END PESOB,
-       NVL(TRIM(SUBSTR(REPLACE(REPLACE(N.OBSERVACAO, CHR(13)), CHR(10)), 1, 255)), ' ') INFADFISCO,
-       REPLACE(REPLACE(D.OBSERVACAO || '. ' || D.OBSERVACAO_ADICIONAL || '.', CHR(13)), CHR(10)) INFCPL
+// Returns of purchased goods: the notes of key list 1 that have their return record, supplier,
+// recipient postal code with its city (the rural property's, else the supplier's) and at least
+// one tax line. A rural property gives the producer registration and address; the supplier stays
+// the recipient otherwise.
+inline constexpr const char* NF_DevolucaoEntrada = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_SAIDA NNF, N.CODIGO_EMPRESA,
+       'S' TIPO_CHAVE, NORIX_VEN.CONCATENA_CFOP_SAIDA(N.SEQUENCIAL_NOTA_SAIDA) NATOP, 0 INDPAG, '55' MODELO,
+       N.SERIE, N.DATA_EMISSAO, D.DATA_SAIDA, '1' TPNF, '1' FINNFE,
+       F.RAZAO_SOCIAL D_NOME,
+       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.INSCRICAO_ESTADUAL ELSE PR.INSCRICAO_ESTADUAL END D_IE,
+       CASE WHEN F.TIPO_PESSOA = 'J' THEN 'J' ELSE 'F' END D_TIPO_PESSOA, F.CGC D_DOC, NULL D_SUFRAMA,
+       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.ENDERECO ELSE PR.ENDERECO END D_ENDERECO,
+       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.NUMERO END D_NUMERO,
+       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.COMPLEMENTO END D_COMPLEMENTO,
+       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.BAIRRO ELSE '-' END D_BAIRRO,
+       NVL(PR.CEP, F.CEP) D_CEP, F.TELEFONE D_FONE, NULL D_CPAIS, NULL D_XPAIS,
+       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NOT NULL THEN 'P' END D_TIPO_IE,
+       NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
+       )" NFE_IMPOSTOS_SAIDA R"(       N.TOTAL_PRODUTOS V_PROD, D.VALOR_FRETE V_FRETE, D.DESCONTOS V_DESC,
+       D.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
+       D.TIPO_FRETE, D.SEQUENCIAL_TRANSPORTADORA, D.PLACA_VEICULO PLACA, D.UF_PLACA,
+       D.QUANTIDADE_VOLUME QVOL, D.ESPECIE_VOLUME, D.PESO_LIQUIDO, D.PESO_BRUTO, PV.EXIBE_PESO_NFE_SAIDA EXIBE_PESO,
+       NULL NLACRE, NULL SEQUENCIAL_ROMANEIO, N.OBSERVACAO OBSERVACAO_FISCO,
+       D.OBSERVACAO || '. ' || D.OBSERVACAO_ADICIONAL || '.' INFCPL
   FROM NORIX_MAT.NOTA_SAIDA N
   JOIN NORIX_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA
-  JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
-  JOIN NORIX_FIN.CEP CE ON CE.CEP = E.CEP
-  JOIN NORIX_FIN.CIDADE CI ON CI.CODIGO_CIDADE = CE.CODIGO_CIDADE
-  JOIN NORIX_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA
   JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR
   LEFT JOIN NORIX_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = D.ID_PROPRIEDADE_RURAL
   JOIN NORIX_FIN.CEP CED ON CED.CEP = NVL(PR.CEP, F.CEP)
   JOIN NORIX_FIN.CIDADE CD ON CD.CODIGO_CIDADE = CED.CODIGO_CIDADE
-  LEFT JOIN NORIX_FIN.CEP CEF ON CEF.CEP = F.CEP
-  LEFT JOIN NORIX_FIN.CIDADE CF ON CF.CODIGO_CIDADE = CEF.CODIGO_CIDADE
-  LEFT JOIN NORIX_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = D.SEQUENCIAL_TRANSPORTADORA
-  LEFT JOIN NORIX_FIN.CEP CET ON CET.CEP = T.CEP
-  LEFT JOIN NORIX_FIN.CIDADE CT ON CT.CODIGO_CIDADE = CET.CODIGO_CIDADE
+  LEFT JOIN NORIX_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA
  WHERE N.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
    AND EXISTS (SELECT 1 FROM NORIX_FIS.TRIBUTACAO_SAIDA TS WHERE TS.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA))";
 
@@ -167,7 +173,7 @@ SELECT N.SEQUENCIAL_NOTA_SAIDA SEQUENCIAL_NOTA,
 inline constexpr const char* ItemInicio = R"(/*PRG #8110*/
 SELECT X.ORIGEM,
        NVL(X.NITEM, ROW_NUMBER() OVER (PARTITION BY X.ORIGEM ORDER BY X.ID)) NITEM,
-       ' ' INFADPROD,
+       NVL(X.INFADPROD, ' ') INFADPROD,
        X.CPROD,
        ' ' CEAN,
        NVL(X.XPROD, ' ') XPROD,
@@ -242,7 +248,7 @@ inline constexpr const char* ItensDevolucaoEntrada = R"(SELECT 1 ORIGEM, GI.ID_I
                GI.SITUACAO_TRIBUTARIA_ICMS CST_ICMS, 0 BC_ICMS, 0 ALIQ_ICMS, 0 RED_BC, 0 V_ICMS,
                0 BC_ST, 0 ALIQ_ST, 0 V_ST,
                GI.SITUACAO_TRIBUTARIA_IPI CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
-               NULL CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM
+               NULL CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM, NULL INFADPROD
           FROM NORIX_MAT.NOTA_DEVOLUCAO D
           JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO EN ON EN.ID_NOTA_DEVOLUCAO = D.ID_NOTA_DEVOLUCAO
           JOIN NORIX_PEC.ITEM_NOTA_DEVOLUCAO GI ON GI.ID_ENTRADA_NOTA_DEVOLUCAO = EN.ID_ENTRADA_NOTA_DEVOLUCAO
@@ -264,7 +270,7 @@ inline constexpr const char* ItensDevolucaoEntrada = R"(SELECT 1 ORIGEM, GI.ID_I
                I.VALOR_IPI_NFE V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.BASE_CALCULO_PIS BC_PIS, I.ALIQUOTA_PERCENTUAL_PIS ALIQ_PIS,
                I.VALOR_PIS_NFE V_PIS, I.BASE_CALCULO_COFINS BC_COFINS, I.ALIQUOTA_PERCENTUAL_COFINS ALIQ_COFINS,
-               I.VALOR_COFINS_NFE V_COFINS, NULL NITEM
+               I.VALOR_COFINS_NFE V_COFINS, NULL NITEM, NULL INFADPROD
           FROM NORIX_MAT.NOTA_DEVOLUCAO D
           JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO EN ON EN.ID_NOTA_DEVOLUCAO = D.ID_NOTA_DEVOLUCAO
           JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO I ON I.ID_ENTRADA_NOTA_DEVOLUCAO = EN.ID_ENTRADA_NOTA_DEVOLUCAO
@@ -290,25 +296,13 @@ SELECT NVL(TRIM(NE.CHAVE_ACESSO_NFE), ' ') REFNFE,
  WHERE D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
  ORDER BY EN.ID_ENTRADA_NOTA_DEVOLUCAO)";
 
-// The kinds other than the returns of purchased goods share one header: each kind's inner select
-// `X` gives its note's raw values under common names (the recipient as D_*, the delivery place as
-// G_*, the totals as V_*, the transport), and this outer select turns them into the fields.
-#define NFE_DIGITOS(x) "TRANSLATE(" x ", '0123456789' || TRANSLATE(" x ", 'A0123456789', 'A'), '0123456789')"
-#define NFE_FONE(x) "NVL(REPLACE(SUBSTR(LPAD(" NFE_DIGITOS(x) ", 11, ' '), 2), ' ', ''), ' ')"
-#define NFE_VALOR(x) "TO_CHAR(NVL(" x ", 0), 'FM999999999999990.00')"
-#define NFE_DOC(x, tipo) "LPAD(NVL(" NFE_DIGITOS(x) ", '0'), DECODE(" tipo ", 'J', 14, 11), '0')"
-#define NFE_PESO(x)                                                                                              \
-    "CASE WHEN NVL(X.EXIBE_PESO, 1) = 0 THEN ' ' ELSE TO_CHAR(ROUND(NVL(" x ", 0), NVL(P.CASA_DECIMAL_PESO_NFE, 3)), " \
-    "'FM999999999990' || DECODE(NVL(P.CASA_DECIMAL_PESO_NFE, 3), 0, NULL, '.' || RPAD('0', "                    \
-    "NVL(P.CASA_DECIMAL_PESO_NFE, 3), '0'))) END"
-#define NFE_EXTERIOR "NVL(X.D_TIPO_PESSOA, ' ') = 'E'"
-// A tax of an incoming note N summed over its tax lines (1 ICMS, 2 IPI, 3 PIS, 4 COFINS).
-#define NFE_TRIBUTO_ENTRADA(coluna, tipo)                                                                         \
-    "(SELECT SUM(T." coluna ") FROM NORIX_MAT.TRIBUTACAO_ENTRADA T "                                                  \
-    "WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T.CODIGO_TIPO_IMPOSTO = " tipo ")"
-
+// Every kind shares one header: each kind's inner select `X` gives its note's raw values under
+// common names (the recipient as D_*, the delivery place as G_*, the totals as V_*, the
+// transport), and this outer select turns them into the fields. D_TIPO_IE, when given, is the
+// person type the recipient's registration is completed as (a rural property's producer
+// registration) where it differs from the recipient's own.
 inline constexpr const char* CabecalhoInicio = "/*PRG #8110*/\n"
-"SELECT X.SEQUENCIAL_NOTA, X.ID_NOTA_FISCAL, X.NNF, X.SEQUENCIAL_ROMANEIO, X.SEQUENCIAL_LOCAL_ENTREGA,\n"
+"SELECT X.SEQUENCIAL_NOTA, X.ID_NOTA_FISCAL, X.NNF, X.CODIGO_EMPRESA, X.SEQUENCIAL_ROMANEIO, X.SEQUENCIAL_LOCAL_ENTREGA,\n"
 "       TRIM(P.VERSAO_XML_NFE) VERSAO,\n"
 "       'NFe' || NORIX_MAT.CHAVE_ACESSO_NFE(X.SEQUENCIAL_NOTA, X.TIPO_CHAVE) ID,\n"
 "       TO_CHAR(NORIX.CODIGO_UF_IBGE(E.UF)) CUF,\n"
@@ -347,7 +341,7 @@ inline constexpr const char* CabecalhoInicio = "/*PRG #8110*/\n"
 "       'BRASIL' XPAIS,\n"
 "       " NFE_FONE("E.TELEFONE") " FONE,\n"
 "       NVL(TRIM(X.D_NOME), ' ') XNOMEDEST,\n"
-"       NVL(NORIX.COMPLETAR_IE(X.D_IE, CD.UF, X.D_TIPO_PESSOA), ' ') IEDEST,\n"
+"       NVL(NORIX.COMPLETAR_IE(X.D_IE, CD.UF, NVL(X.D_TIPO_IE, X.D_TIPO_PESSOA)), ' ') IEDEST,\n"
 "       NVL(SUBSTR(TRIM(X.D_SUFRAMA), 1, 9), ' ') ISUF,\n"
 "       DECODE(X.D_TIPO_PESSOA, 'J', '02', '03') TAG_E02_03,\n"
 "       CASE WHEN " NFE_EXTERIOR " THEN ' ' ELSE " NFE_DOC("X.D_DOC", "X.D_TIPO_PESSOA") " END CNPJDEST,\n"
@@ -430,30 +424,12 @@ inline constexpr const char* CabecalhoFim = "\n) X\n"
 
 // Incoming supply notes: the notes of key list 1 with their supplier's entity, postal code and
 // city and their entry category; the model is the category's.
-inline constexpr const char* NF_EntradaSuprimento = R"(SELECT N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_ENTRADA NNF, N.CODIGO_EMPRESA,
-       'E' TIPO_CHAVE, NORIX_MAT.CONCATENA_CFOP_ENTRADA(N.SEQUENCIAL_NOTA_ENTRADA) NATOP, 0 INDPAG, M.CODIGO MODELO,
-       N.SERIE, N.DATA_EMISSAO, N.DATA_ENTRADA DATA_SAIDA, '0' TPNF, '1' FINNFE,
+inline constexpr const char* NF_EntradaSuprimento = NFE_IDENTIFICACAO_ENTRADA("M.CODIGO") R"(
        SUBSTR(EN.NOME, 1, 60) D_NOME, F.INSCRICAO_ESTADUAL D_IE, F.TIPO_PESSOA D_TIPO_PESSOA, NVL(EN.CPF_CNPJ, F.CGC) D_DOC,
        NULL D_SUFRAMA, F.ENDERECO D_ENDERECO, F.NUMERO D_NUMERO, F.COMPLEMENTO D_COMPLEMENTO, F.BAIRRO D_BAIRRO,
-       F.CEP D_CEP, F.TELEFONE D_FONE, NULL D_CPAIS, NULL D_XPAIS,
+       F.CEP D_CEP, F.TELEFONE D_FONE, NULL D_CPAIS, NULL D_XPAIS, NULL D_TIPO_IE,
        NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
-)" NFE_TRIBUTO_ENTRADA("BASE_CALCULO", "1") R"( V_BC_ICMS, )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "1") R"( V_ICMS,
-       0 V_BC_ST, 0 V_ST,
-       (SELECT SUM(I.VALOR_TOTAL) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) V_PROD,
-       (SELECT SUM(I.VALOR_FRETE) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) V_FRETE,
-       (SELECT SUM(I.VALOR_DESCONTO) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) V_DESC,
-       )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "2") R"( V_IPI, )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "3") R"( V_PIS,
-       )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "4") R"( V_COFINS,
-       N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
-       N.TIPO_FRETE, N.SEQUENCIAL_TRANSPORTADORA, NVL(TR.PLACA_VEICULO, N.PLACA_VEICULO) PLACA,
-       NVL(TR.UF_PLACA, N.UF_PLACA) UF_PLACA,
-       (SELECT SUM(I.QUANTIDADE) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) QVOL,
-       N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_ENTRADA EXIBE_PESO, NULL NLACRE,
-       NULL SEQUENCIAL_ROMANEIO, NULL OBSERVACAO_FISCO,
-       N.OBSERVACOES_ADICIONAIS || '. ' || SUBSTR(N.OBSERVACAO, 1, 255) INFCPL
-  FROM NORIX_MAT.NOTA_ENTRADA N
-  JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
-  LEFT JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD
+       )" NFE_ENTRADA_POR_CATEGORIA("NVL(TR.PLACA_VEICULO, N.PLACA_VEICULO)", "NVL(TR.UF_PLACA, N.UF_PLACA)") R"(
   JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
   JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE
   JOIN NORIX_FIN.CEP CEN ON CEN.CEP = F.CEP
@@ -464,23 +440,13 @@ inline constexpr const char* NF_EntradaSuprimento = R"(SELECT N.SEQUENCIAL_NOTA_
 
 // Incoming returns of sold goods: the notes of key list 1 with their customer return, its carrier
 // and the carrier's entity, the customer with its entity, postal code and city, and a tax line.
-inline constexpr const char* NF_DevolucaoSaida = R"(SELECT N.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_ENTRADA NNF, N.CODIGO_EMPRESA,
-       'E' TIPO_CHAVE, NORIX_MAT.CONCATENA_CFOP_ENTRADA(N.SEQUENCIAL_NOTA_ENTRADA) NATOP, 0 INDPAG, '55' MODELO,
-       N.SERIE, N.DATA_EMISSAO, N.DATA_ENTRADA DATA_SAIDA, '0' TPNF, '1' FINNFE,
-       CL.RAZAO_SOCIAL D_NOME, CL.INSCRICAO_ESTADUAL D_IE, NVL(CL.TIPO_PESSOA, 'J') D_TIPO_PESSOA, CL.CGC D_DOC,
-       CL.SUFRAMA D_SUFRAMA, CL.ENDERECO D_ENDERECO, CL.NUMERO D_NUMERO, CL.COMPLEMENTO D_COMPLEMENTO,
-       CL.BAIRRO D_BAIRRO, CL.CEP D_CEP, CL.TELEFONE D_FONE, NULL D_CPAIS, NULL D_XPAIS,
+inline constexpr const char* NF_DevolucaoSaida = NFE_IDENTIFICACAO_ENTRADA("'55'") R"(
+       )" NFE_DESTINATARIO_CLIENTE R"(
        NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
-)" NFE_TRIBUTO_ENTRADA("BASE_CALCULO", "1") R"( V_BC_ICMS, )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "1") R"( V_ICMS,
-       0 V_BC_ST, 0 V_ST,
-       (SELECT SUM(I.VALOR_TOTAL) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) V_PROD,
-       (SELECT SUM(I.VALOR_FRETE) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) V_FRETE,
-       (SELECT SUM(I.VALOR_DESCONTO) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) V_DESC,
-       )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "2") R"( V_IPI, )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "3") R"( V_PIS,
-       )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "4") R"( V_COFINS,
+       )" NFE_TOTAIS_ENTRADA R"(
        N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
        D.TIPO_FRETE, D.SEQUENCIAL_TRANSPORTADORA, NULL PLACA, NULL UF_PLACA,
-       (SELECT SUM(I.QUANTIDADE) FROM NORIX_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) QVOL,
+       )" NFE_SOMA_ITENS_ENTRADA("QUANTIDADE") R"( QVOL,
        N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_ENTRADA EXIBE_PESO, NULL NLACRE,
        NULL SEQUENCIAL_ROMANEIO, N.OBSERVACAO OBSERVACAO_FISCO, N.OBSERVACOES_ADICIONAIS INFCPL
   FROM NORIX_MAT.NOTA_ENTRADA N
@@ -489,32 +455,19 @@ inline constexpr const char* NF_DevolucaoSaida = R"(SELECT N.SEQUENCIAL_NOTA_ENT
   JOIN NORIX_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = TR.ID_ENTIDADE
   JOIN NORIX_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = D.CODIGO_CLIENTE
   JOIN NORIX_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = CL.ID_ENTIDADE
-  JOIN NORIX_FIN.CEP CEN ON CEN.CEP = CL.CEP
+)" NFE_PROPRIEDADE_AGRO("N.ID_PROPRIEDADE_RURAL") R"(  JOIN NORIX_FIN.CEP CEN ON CEN.CEP = CL.CEP
   JOIN NORIX_FIN.CIDADE CIN ON CIN.CODIGO_CIDADE = CEN.CODIGO_CIDADE
   LEFT JOIN NORIX_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA
  WHERE N.SEQUENCIAL_NOTA_ENTRADA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
    AND EXISTS (SELECT 1 FROM NORIX_MAT.TRIBUTACAO_ENTRADA TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA))";
 
-inline constexpr const char* LocalizaDevolucaoSaida = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_ENTRADA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       C.CODIGO_CLIENTE || ' - ' || SUBSTR(C.RAZAO_SOCIAL, 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_ENTRADA N
-  LEFT JOIN NORIX_VEN.DEVOLUCAO_CLIENTE D ON D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
-  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(D.CODIGO_CLIENTE, N.CODIGO_CLIENTE)
- WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_ENTRADA)";
+inline constexpr const char* LocalizaDevolucaoSaida = NFE_LOCALIZA("NOTA_ENTRADA",
+    "C.CODIGO_CLIENTE", "C.RAZAO_SOCIAL",
+    "  LEFT JOIN NORIX_VEN.DEVOLUCAO_CLIENTE D ON D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA\n"
+    "  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(D.CODIGO_CLIENTE, N.CODIGO_CLIENTE)\n");
 
 // The outgoing notes a customer return gives back, each with its remark for the extra text.
-inline constexpr const char* NF_ReferenciadasDevSaida = R"(/*PRG #8110*/
-SELECT NVL(TRIM(NF.CHAVE_ACESSO), ' ') REFNFE,
-       TO_CHAR(NORIX.CODIGO_UF_IBGE(E.UF)) CUF,
-       TO_CHAR(S.DATA_EMISSAO, 'YYMM') AAMM,
-       LPAD(NVL(TRANSLATE(E.CGC, '0123456789' || TRANSLATE(E.CGC, 'A0123456789', 'A'), '0123456789'), '0'), 14, '0') CNPJ,
-       '55' MOD,
-       NVL(TRANSLATE(S.SERIE, '0123456789' || TRANSLATE(S.SERIE, 'A0123456789', 'A'), '0123456789'), '0') SERIE,
-       TO_CHAR(S.NOTA_SAIDA) NNF,
-       'D' TIPO,
+inline constexpr const char* NF_ReferenciadasDevSaida = "/*PRG #8110*/\n" NFE_REFERENCIA_SAIDA R"(       'D' TIPO,
        ' Nota fiscal Nro. ' || S.NOTA_SAIDA || ' emitida em: ' || TO_CHAR(S.DATA_EMISSAO, 'DD/MM/YYYY') OBSERVACAO
   FROM NORIX_VEN.DEVOLUCAO_CLIENTE D
   JOIN NORIX_VEN.DEVOLUCAO_CLIENTE_NOTA DN ON DN.ID_DEVOLUCAO_CLIENTE = D.ID_DEVOLUCAO_CLIENTE
@@ -530,21 +483,10 @@ SELECT NVL(TRIM(NF.CHAVE_ACESSO), ' ') REFNFE,
 inline constexpr const char* NF_Faturamento = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA SEQUENCIAL_NOTA, N.ID_NOTA_FISCAL, N.NOTA_SAIDA NNF, N.CODIGO_EMPRESA,
        'S' TIPO_CHAVE, NORIX_VEN.CONCATENA_CFOP_SAIDA(N.SEQUENCIAL_NOTA_SAIDA) NATOP, NVL(CP.TIPO_CONDICAO, 0) INDPAG,
        '55' MODELO, N.SERIE, N.DATA_EMISSAO, R.DATA_SAIDA, '1' TPNF, '1' FINNFE,
-       CL.RAZAO_SOCIAL D_NOME, CL.INSCRICAO_ESTADUAL D_IE, NVL(CL.TIPO_PESSOA, 'J') D_TIPO_PESSOA, CL.CGC D_DOC,
-       CL.SUFRAMA D_SUFRAMA, CL.ENDERECO D_ENDERECO, CL.NUMERO D_NUMERO, CL.COMPLEMENTO D_COMPLEMENTO,
-       CL.BAIRRO D_BAIRRO, CL.CEP D_CEP, CL.TELEFONE D_FONE, NULL D_CPAIS, NULL D_XPAIS,
+       )" NFE_DESTINATARIO_CLIENTE R"(
        P.SEQUENCIAL_LOCAL_ENTREGA, LE.ENDERECO G_ENDERECO, LE.NUMERO G_NUMERO, LE.COMPLEMENTO G_COMPLEMENTO,
        LE.BAIRRO G_BAIRRO, LE.CEP G_CEP,
-       NORIX_FIS.BASE_ICMS(N.SEQUENCIAL_NOTA_SAIDA) V_BC_ICMS, NORIX_FIS.VALOR_ICMS(N.SEQUENCIAL_NOTA_SAIDA) V_ICMS,
-       NORIX_FIS.BASE_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA) V_BC_ST,
-       NORIX_FIS.VALOR_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA) V_ST,
-       N.TOTAL_PRODUTOS V_PROD, P.VALOR_FRETE V_FRETE, N.DESCONTO_VALOR V_DESC,
-       (SELECT SUM(T2.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T2
-         WHERE T2.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T2.CODIGO_TIPO_IMPOSTO = 2) V_IPI,
-       (SELECT SUM(T3.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T3
-         WHERE T3.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T3.CODIGO_TIPO_IMPOSTO = 3) V_PIS,
-       (SELECT SUM(T4.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T4
-         WHERE T4.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T4.CODIGO_TIPO_IMPOSTO = 4) V_COFINS,
+       )" NFE_IMPOSTOS_SAIDA R"(       N.TOTAL_PRODUTOS V_PROD, P.VALOR_FRETE V_FRETE, N.DESCONTO_VALOR V_DESC,
        N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
        N.TIPO_FRETE, R.SEQUENCIAL_TRANSPORTADORA, R.PLACA_VEICULO PLACA, TR.UF_PLACA,
        N.QUANTIDADE_VOLUME QVOL, N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_SAIDA EXIBE_PESO,
@@ -553,11 +495,21 @@ inline constexpr const char* NF_Faturamento = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA 
        || 'Romaneio: ' || R.SEQUENCIAL_ROMANEIO || '. '
        || 'Nro pedido: ' || P.NUMERO_PEDIDO || '. '
        || CASE WHEN P.ORDEM_CARREGAMENTO IS NOT NULL THEN 'Seq.: ' || P.ORDEM_CARREGAMENTO || '. ' END
+       || CASE WHEN TRIM(R.MOTORISTA) IS NOT NULL THEN 'Motorista: ' || TRIM(R.MOTORISTA) || '. ' END
        || CASE WHEN NVL(P.VALOR_FRETE, 0) > 0 AND NVL(PV.EXIBE_VALOR_FRETE_NFE, 1) <> 0
-               THEN 'Valor frete: '
-                    || TRANSLATE(TO_CHAR(P.VALOR_FRETE, 'FM999,999,990.00'), ',.', '.,') || '. ' END
+               THEN 'Valor frete: ' || )" NFE_VALOR_TEXTO("P.VALOR_FRETE") R"( || '. ' END
+       || CASE WHEN NVL(C.CALCULA_ICMS_FRETE, 0) = 1 AND NVL(P.VALOR_FRETE, 0) > 0
+               THEN ' Base Cálculo Frete: ' || )" NFE_VALOR_TEXTO("P.VALOR_FRETE") R"(
+                    || ' Valor ICMS frete: ' || )" NFE_VALOR_TEXTO("ROUND(P.VALOR_FRETE * NVL(P.ALIQUOTA_ICMS_FRETE, 0) / 100, 2)") R"(
+                    || ' Aliq.: ' || )" NFE_VALOR_TEXTO("NVL(P.ALIQUOTA_ICMS_FRETE, 0)") R"( || '. ' END
        || CASE WHEN R.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || R.NUMERO_LACRE || '. ' END
        || CASE WHEN TRIM(N.OBSERVACOES_CORPO) IS NOT NULL THEN N.OBSERVACOES_CORPO || '. ' END
+       || CASE WHEN NVL(C.VALIDA_SUFRAMA, 0) = 1 AND TRIM(CL.SUFRAMA) IS NOT NULL
+                    AND CL.VALIDADE_SUFRAMA >= TRUNC(N.DATA_EMISSAO)
+               THEN 'Cadastro SUFRAMA nro: ' || TRIM(CL.SUFRAMA) || ' Validade: '
+                    || TO_CHAR(CL.VALIDADE_SUFRAMA, 'DD/MM/YYYY') || '. ' END
+       || CASE WHEN NVL(PV.UTILIZA_SELO_FISCAL, 0) = 1 AND TRIM(N.SELO_FISCAL) IS NOT NULL
+               THEN 'Esta NF-e acompanha selo fiscal nro. ' || TRIM(N.SELO_FISCAL) || '. ' END
        || CASE WHEN TRIM(P.OBSERVACAO_NOTA) IS NOT NULL THEN P.OBSERVACAO_NOTA || '. ' END INFCPL
   FROM NORIX_MAT.NOTA_SAIDA N
   JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO
@@ -565,7 +517,7 @@ inline constexpr const char* NF_Faturamento = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA 
   JOIN NORIX_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = NVL(N.SEQUENCIAL_CATEGORIA_PEDIDO, P.SEQUENCIAL_CATEGORIA_PEDIDO)
   JOIN NORIX_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE
   JOIN NORIX_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = CL.ID_ENTIDADE
-  LEFT JOIN NORIX_VEN.CONDICAO_PAGAMENTO CP ON CP.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO
+)" NFE_PROPRIEDADE_AGRO("P.ID_PROPRIEDADE_RURAL") R"(  LEFT JOIN NORIX_VEN.CONDICAO_PAGAMENTO CP ON CP.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO
   LEFT JOIN NORIX_VEN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA
   LEFT JOIN NORIX_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA
   LEFT JOIN NORIX_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA
@@ -573,16 +525,13 @@ inline constexpr const char* NF_Faturamento = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA 
    AND NOT (NVL(PV.IDENTIFICACAO_AMBIENTE_NFE, 2) = 1 AND NVL(C.GERA_DOC_SEM_VALIDADE_FISCAL, 0) = 1)
    AND EXISTS (SELECT 1 FROM NORIX_FIS.TRIBUTACAO_SAIDA TS WHERE TS.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA))";
 
-inline constexpr const char* LocalizaSaidaCliente = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_SAIDA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       C.CODIGO_CLIENTE || ' - ' || SUBSTR(C.RAZAO_SOCIAL, 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_SAIDA N
-  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE
- WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_SAIDA)";
+inline constexpr const char* LocalizaSaidaCliente = NFE_LOCALIZA("NOTA_SAIDA",
+    "C.CODIGO_CLIENTE", "C.RAZAO_SOCIAL",
+    "  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n");
 
-// The products of a sales invoice; IPI only where the configuration recovers it.
+// The products of a sales invoice; IPI only where the configuration recovers it. A unit price below
+// the highest price of the product in the company's fiscal guideline price table is noted on the
+// item.
 inline constexpr const char* ItensFaturamento = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITEM_SAIDA_PRODUTO ID,
                PR.CODIGO_PRODUTO CPROD,
                SUBSTR(TRIM(CASE WHEN CL.TIPO_PESSOA = 'E' THEN NVL(PR.DESCRICAO_EXPORTACAO, PR.DESCRICAO)
@@ -601,36 +550,55 @@ inline constexpr const char* ItensFaturamento = R"(SELECT 1 ORIGEM, I.SEQUENCIAL
                CASE WHEN NVL(PV.RECUPERA_IPI, 0) = 1 THEN NVL(I.SITUACAO_TRIBUTARIA_IPI, '52') END CST_IPI,
                I.BASE_IPI BC_IPI, I.ALIQUOTA_IPI ALIQ_IPI, I.VALOR_IPI V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.BASE_ICMS BC_PIS, I.ALIQUOTA_PIS ALIQ_PIS, I.VALOR_PIS V_PIS,
-               I.BASE_ICMS BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM
+               I.BASE_ICMS BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM,
+               CASE WHEN I.VALOR_UNITARIO < PT.PRECO
+                    THEN 'Pauta Fiscal: Prod.: ' || PR.CODIGO_PRODUTO || ' Valor Pauta: '
+                         || TO_CHAR(PT.PRECO, 'FM999999999990.00') || '.' END INFADPROD
           FROM NORIX_VEN.ITEM_SAIDA_PRODUTO I
           JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA
           JOIN NORIX_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
           LEFT JOIN NORIX_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE
           LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL
           LEFT JOIN NORIX_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+          LEFT JOIN (SELECT FP.CODIGO_EMPRESA, IP.SEQUENCIAL_PRODUTO,
+                            MAX(GREATEST(NVL(IP.PRECO_MINIMO, 0), NVL(IP.PRECO_PROMOCAO, 0), NVL(IP.PRECO_LIBERADO, 0))) PRECO
+                       FROM NORIX_FIN.PARAMETROS FP
+                       JOIN NORIX_VEN.ITEM_PRECO IP ON IP.SEQUENCIAL_TABELA_PRECO = FP.TABELA_PAUTA
+                      GROUP BY FP.CODIGO_EMPRESA, IP.SEQUENCIAL_PRODUTO) PT
+                 ON PT.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND PT.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
          WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA)";
 
 // The instalments of an outgoing note (Y records): its receivable titles, or its order's, sold
-// through a representative whose commission is not made up by the representative.
+// through a representative whose commission is not made up by the representative; each value
+// corrected by its index at the note's issue date, the discount the titles' percentages summed,
+// the due date the original one where the collection species prints that.
 inline constexpr const char* Titulo = R"(/*PRG #8110*/
 SELECT TO_CHAR(:NFAT) NFAT,
-       TO_CHAR(SUM(T.VALOR) OVER (), 'FM999999999999990.00') VORIG,
-       ' ' VDESC,
-       TO_CHAR(SUM(T.VALOR) OVER (), 'FM999999999999990.00') VLIQ,
-       T.NUMERO_TITULO NDUP,
-       TO_CHAR(T.DATA_VENCIMENTO, 'YYYY-MM-DD') DVENC,
-       TO_CHAR(T.VALOR, 'FM999999999999990.00') VDUP
-  FROM NORIX_FIN.TITULO_RECEBER T
-  JOIN NORIX_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = T.CODIGO_REPRESENTANTE
-  LEFT JOIN NORIX_FIN.TIPO_COMISSAO TC ON TC.CODIGO_TIPO_COMISSAO = R.CODIGO_TIPO_COMISSAO
- WHERE NVL(TC.COMPOSICAO, ' ') <> 'R'
-   AND (T.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
-        OR T.SEQUENCIAL_TITULO_RECEBER IN
-           (SELECT RT.SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
-             WHERE RT.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
-                OR RT.SEQUENCIAL_PEDIDO = (SELECT S.SEQUENCIAL_PEDIDO FROM NORIX_MAT.NOTA_SAIDA S
-                                            WHERE S.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA)))
- ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO)";
+       TO_CHAR(SUM(X.VALOR) OVER (), 'FM999999999999990.00') VORIG,
+       CASE WHEN SUM(X.DESCONTO) OVER () = 0 THEN ' '
+            ELSE TO_CHAR(ROUND(SUM(X.VALOR) OVER () * SUM(X.DESCONTO) OVER () / 100, 2), 'FM999999999999990.00') END VDESC,
+       TO_CHAR(SUM(X.VALOR) OVER () - ROUND(SUM(X.VALOR) OVER () * SUM(X.DESCONTO) OVER () / 100, 2),
+               'FM999999999999990.00') VLIQ,
+       X.NUMERO_TITULO NDUP,
+       TO_CHAR(X.VENCIMENTO, 'YYYY-MM-DD') DVENC,
+       TO_CHAR(X.VALOR, 'FM999999999999990.00') VDUP
+  FROM (SELECT T.NUMERO_TITULO, T.DATA_VENCIMENTO,
+               ROUND(T.VALOR * NVL(NORIX_FIN.VALOR_INDICE(T.CODIGO_INDICE, N.DATA_EMISSAO), 1), 2) VALOR,
+               NVL(T.PERCENTUAL_DESCONTO, 0) DESCONTO,
+               CASE WHEN EC.VENCIMENTO_NFE = 'O' THEN NVL(T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO)
+                    ELSE T.DATA_VENCIMENTO END VENCIMENTO
+          FROM NORIX_FIN.TITULO_RECEBER T
+          JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
+          JOIN NORIX_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = T.CODIGO_REPRESENTANTE
+          LEFT JOIN NORIX_FIN.TIPO_COMISSAO TC ON TC.CODIGO_TIPO_COMISSAO = R.CODIGO_TIPO_COMISSAO
+          LEFT JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
+         WHERE NVL(TC.COMPOSICAO, ' ') <> 'R'
+           AND (T.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA
+                OR T.SEQUENCIAL_TITULO_RECEBER IN
+                   (SELECT RT.SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+                     WHERE RT.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA
+                        OR RT.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO))) X
+ ORDER BY X.DATA_VENCIMENTO, X.NUMERO_TITULO)";
 
 // Stand-alone outgoing notes: the notes of key list 1 with their order category and the
 // recipient's postal code and city (the customer's, or a producer's rural property's).
@@ -649,24 +617,15 @@ inline constexpr const char* NF_Avulsa = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA SEQUE
        CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN CL.BAIRRO ELSE 'Sem bairro' END D_BAIRRO,
        CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN CL.CEP ELSE PR.CEP END D_CEP,
        CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL THEN CL.TELEFONE ELSE PR.TELEFONE END D_FONE,
-       '1058' D_CPAIS, 'BRASIL' D_XPAIS,
+       '1058' D_CPAIS, 'BRASIL' D_XPAIS, NULL D_TIPO_IE,
        NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
-       NORIX_FIS.BASE_ICMS(N.SEQUENCIAL_NOTA_SAIDA) V_BC_ICMS, NORIX_FIS.VALOR_ICMS(N.SEQUENCIAL_NOTA_SAIDA) V_ICMS,
-       NORIX_FIS.BASE_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA) V_BC_ST,
-       NORIX_FIS.VALOR_ICMS_SUBSTITUICAO(N.SEQUENCIAL_NOTA_SAIDA) V_ST,
-       N.TOTAL_PRODUTOS V_PROD, N.VALOR_FRETE V_FRETE, N.DESCONTO_VALOR V_DESC,
-       (SELECT SUM(T2.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T2
-         WHERE T2.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T2.CODIGO_TIPO_IMPOSTO = 2) V_IPI,
-       (SELECT SUM(T3.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T3
-         WHERE T3.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T3.CODIGO_TIPO_IMPOSTO = 3) V_PIS,
-       (SELECT SUM(T4.IMPOSTO_DEBITADO) FROM NORIX_FIS.TRIBUTACAO_SAIDA T4
-         WHERE T4.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA AND T4.CODIGO_TIPO_IMPOSTO = 4) V_COFINS,
+       )" NFE_IMPOSTOS_SAIDA R"(       N.TOTAL_PRODUTOS V_PROD, N.VALOR_FRETE V_FRETE, N.DESCONTO_VALOR V_DESC,
        N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
        N.TIPO_FRETE, N.SEQUENCIAL_TRANSPORTADORA, N.PLACA_VEICULO PLACA, N.UF_PLACA,
        N.QUANTIDADE_VOLUME QVOL, N.ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_SAIDA EXIBE_PESO,
        NULL NLACRE, NULL SEQUENCIAL_ROMANEIO, N.OBSERVACAO OBSERVACAO_FISCO,
        CASE WHEN NVL(N.VALOR_FRETE, 0) > 0 AND NVL(PV.EXIBE_VALOR_FRETE_NFE, 1) <> 0
-            THEN 'Vlr frete: ' || TRANSLATE(TO_CHAR(N.VALOR_FRETE, 'FM999,999,990.00'), ',.', '.,') || '. ' END
+            THEN 'Vlr frete: ' || )" NFE_VALOR_TEXTO("N.VALOR_FRETE") R"( || '. ' END
        || CASE WHEN TRIM(N.OBSERVACOES_CORPO) IS NOT NULL THEN N.OBSERVACOES_CORPO || '. ' END
        || CASE WHEN TRIM(N.OBSERVACAO_ADICIONAL) IS NOT NULL THEN N.OBSERVACAO_ADICIONAL || '. ' END INFCPL
   FROM NORIX_MAT.NOTA_SAIDA N
@@ -693,22 +652,14 @@ inline constexpr const char* ItensAvulsa = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITEM
                I.VALOR_ICMS V_ICMS, 0 BC_ST, 0 ALIQ_ST, 0 V_ST,
                NULL CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.VALOR_TOTAL BC_PIS, I.ALIQUOTA_PIS ALIQ_PIS, I.VALOR_PIS V_PIS,
-               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM
+               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM, NULL INFADPROD
           FROM NORIX_MAT.ITEM_NOTA_SERVICO I
           LEFT JOIN NORIX_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
           LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
          WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA)";
 
 // The note a stand-alone complement completes.
-inline constexpr const char* NF_ReferenciadasAvulsa = R"(/*PRG #8110*/
-SELECT NVL(TRIM(NF.CHAVE_ACESSO), ' ') REFNFE,
-       TO_CHAR(NORIX.CODIGO_UF_IBGE(E.UF)) CUF,
-       TO_CHAR(S.DATA_EMISSAO, 'YYMM') AAMM,
-       LPAD(NVL(TRANSLATE(E.CGC, '0123456789' || TRANSLATE(E.CGC, 'A0123456789', 'A'), '0123456789'), '0'), 14, '0') CNPJ,
-       '55' MOD,
-       NVL(TRANSLATE(S.SERIE, '0123456789' || TRANSLATE(S.SERIE, 'A0123456789', 'A'), '0123456789'), '0') SERIE,
-       TO_CHAR(S.NOTA_SAIDA) NNF,
-       'C' TIPO,
+inline constexpr const char* NF_ReferenciadasAvulsa = "/*PRG #8110*/\n" NFE_REFERENCIA_SAIDA R"(       'C' TIPO,
        ' Nota fiscal Nro. ' || S.NOTA_SAIDA || ' emitida em: ' || TO_CHAR(S.DATA_EMISSAO, 'DD/MM/YYYY') OBSERVACAO
   FROM NORIX_MAT.NOTA_SAIDA N
   JOIN NORIX_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_COMPLEMENTADA
@@ -735,7 +686,7 @@ inline constexpr const char* NF_FaturamentoEntrada = R"(SELECT N.SEQUENCIAL_NOTA
        CASE WHEN F.UF = 'EX' OR PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.BAIRRO ELSE 'Sem bairro' END D_BAIRRO,
        CASE WHEN F.UF = 'EX' OR PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.CEP ELSE PR.CEP END D_CEP,
        CASE WHEN F.UF = 'EX' OR PR.ID_PROPRIEDADE_RURAL IS NULL THEN F.TELEFONE ELSE PR.TELEFONE END D_FONE,
-       NULL D_CPAIS, NULL D_XPAIS,
+       NULL D_CPAIS, NULL D_XPAIS, NULL D_TIPO_IE,
        NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
 )" NFE_TRIBUTO_ENTRADA("BASE_CALCULO", "1") R"( V_BC_ICMS, )" NFE_TRIBUTO_ENTRADA("IMPOSTO_CREDITADO", "1") R"( V_ICMS,
        0 V_BC_ST, 0 V_ST,
@@ -761,7 +712,7 @@ inline constexpr const char* ItensFaturamentoEntrada = R"(SELECT 1 ORIGEM, I.ID_
                I.SITUACAO_TRIBUTARIA_ICMS CST_ICMS, CASE WHEN NVL(I.ALIQUOTA_ICMS, 0) > 0 THEN I.VALOR_TOTAL END BC_ICMS,
                I.ALIQUOTA_ICMS ALIQ_ICMS, 0 RED_BC, ROUND(I.VALOR_TOTAL * NVL(I.ALIQUOTA_ICMS, 0) / 100, 2) V_ICMS,
                0 BC_ST, 0 ALIQ_ST, 0 V_ST, NULL CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
-               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM
+               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM, NULL INFADPROD
           FROM NORIX_PEC.ITEM_ESPECIE_NOTA I
          WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
         UNION ALL
@@ -771,7 +722,7 @@ inline constexpr const char* ItensFaturamentoEntrada = R"(SELECT 1 ORIGEM, I.ID_
                D.CODIGO_UNIDADE_MEDIDA UNIDADE, D.PESO QTD, D.VALOR_UNITARIO VUNIT, D.VALOR_TOTAL VTOTAL, 0 VFRETE,
                0 VDESC, '040' CST_ICMS, 0 BC_ICMS, D.ALIQUOTA_ICMS ALIQ_ICMS, 0 RED_BC, 0 V_ICMS, 0 BC_ST, 0 ALIQ_ST,
                0 V_ST, NULL CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
-               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM
+               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM, NULL INFADPROD
           FROM NORIX_PEC.ITEM_DESCRICAO_NOTA D
          WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND D.DESCRICAO IS NOT NULL
         UNION ALL
@@ -795,20 +746,87 @@ inline constexpr const char* ItensFaturamentoEntrada = R"(SELECT 1 ORIGEM, I.ID_
                '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS,
                (SELECT COUNT(*) FROM NORIX_PEC.ITEM_ESPECIE_NOTA I3 WHERE I3.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA)
                + (SELECT COUNT(*) FROM NORIX_PEC.ITEM_DESCRICAO_NOTA D3
-                   WHERE D3.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA AND D3.DESCRICAO IS NOT NULL) + 1 NITEM
+                   WHERE D3.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA AND D3.DESCRICAO IS NOT NULL) + 1 NITEM, NULL INFADPROD
           FROM NORIX_PEC.ACERTO_NOTA_FISCAL AN
           JOIN NORIX_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO
          WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND AN.TIPO_NOTA = 'F' AND NVL(A.VALOR_ICMS_ORIGEM, 0) > 0)";
 
-inline constexpr const char* LocalizaEntradaFornecedor = R"(/*PRG #8110*/
-SELECT TO_CHAR(N.NOTA_ENTRADA, 'FM000000000') NUMERO,
-       LPAD(N.SERIE, 3, '0') SERIE,
-       NVL(TO_CHAR(F.CODIGO_FORNECEDOR), TO_CHAR(EN.CODIGO_ENTIDADE)) || ' - ' || SUBSTR(NVL(F.RAZAO_SOCIAL, EN.NOME), 1, 40) DESTINATARIO
-  FROM NORIX_MAT.NOTA_ENTRADA N
+// Incoming notes of cooperative members: the notes of key list 1 with the entity of their
+// supplier or customer, the postal code and city of the member's property (else of the supplier
+// or customer) and their entry category; a property with a CNPJ makes the member a legal person.
+inline constexpr const char* NF_Cooperados = NFE_IDENTIFICACAO_ENTRADA("M.CODIGO") R"(
+       SUBSTR(EN.NOME, 1, 60) D_NOME,
+       CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.INSCRICAO_ESTADUAL, CL.INSCRICAO_ESTADUAL)
+            ELSE PC.INSCRICAO_ESTADUAL END D_IE,
+       CASE WHEN TRIM(PC.CNPJ) IS NOT NULL THEN 'J' ELSE NVL(F.TIPO_PESSOA, CL.TIPO_PESSOA) END D_TIPO_PESSOA,
+       NVL(TRIM(PC.CNPJ), NVL(EN.CPF_CNPJ, NVL(F.CGC, CL.CGC))) D_DOC, NULL D_SUFRAMA,
+       CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.ENDERECO, CL.ENDERECO) ELSE PC.ENDERECO END D_ENDERECO,
+       CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.NUMERO, CL.NUMERO) ELSE PC.NUMERO END D_NUMERO,
+       CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.COMPLEMENTO, CL.COMPLEMENTO) END D_COMPLEMENTO,
+       CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.BAIRRO, CL.BAIRRO) ELSE PC.BAIRRO END D_BAIRRO,
+       CEN.CEP D_CEP,
+       CASE WHEN PC.ID_PROPRIEDADE IS NULL THEN NVL(F.TELEFONE, CL.TELEFONE) ELSE PC.TELEFONE END D_FONE,
+       NULL D_CPAIS, NULL D_XPAIS, NULL D_TIPO_IE,
+       NULL SEQUENCIAL_LOCAL_ENTREGA, NULL G_ENDERECO, NULL G_NUMERO, NULL G_COMPLEMENTO, NULL G_BAIRRO, NULL G_CEP,
+       )" NFE_ENTRADA_POR_CATEGORIA("NULL", "NULL") R"(
   LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
-  LEFT JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE
- WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
- ORDER BY N.SERIE, N.NOTA_ENTRADA)";
+  LEFT JOIN NORIX_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE
+  JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = NVL(F.ID_ENTIDADE, CL.ID_ENTIDADE)
+  LEFT JOIN (SELECT R.SEQUENCIAL_NOTA_ENTRADA, MAX(R.ID_PROPRIEDADE) ID_PROPRIEDADE FROM NORIX_COOP.RECEBIMENTO R
+              GROUP BY R.SEQUENCIAL_NOTA_ENTRADA) RC ON RC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
+  LEFT JOIN NORIX_COOP.PROPRIEDADE PC ON PC.ID_PROPRIEDADE = RC.ID_PROPRIEDADE
+  JOIN NORIX_FIN.CEP CEN ON CEN.CEP = NVL(PC.CEP, NVL(F.CEP, CL.CEP))
+  JOIN NORIX_FIN.CIDADE CIN ON CIN.CODIGO_CIDADE = CEN.CODIGO_CIDADE
+  LEFT JOIN NORIX_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+ WHERE N.SEQUENCIAL_NOTA_ENTRADA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1))";
+
+// A member's milk is neither taxed by ICMS nor IPI, PIS or COFINS.
+#define NFE_IMPOSTOS_COOPERADO                                                                                    \
+    "'040' CST_ICMS, 0 BC_ICMS, 0 ALIQ_ICMS, 0 RED_BC, 0 V_ICMS, 0 BC_ST, 0 ALIQ_ST, 0 V_ST,\n"                  \
+    "               '52' CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,\n"                                               \
+    "               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM,\n"                                                                    \
+    "               NULL INFADPROD\n"
+// The milk types of a member's note that notes show, with their receipts' lines.
+#define NFE_RECEBIMENTOS_COOPERADO                                                                                \
+    "          FROM NORIX_COOP.RECEBIMENTO R\n"                                                                   \
+    "          JOIN NORIX_COOP.ITEM_RECEBIMENTO I ON I.ID_RECEBIMENTO = R.ID_RECEBIMENTO\n"                         \
+    "          JOIN NORIX_COOP.TIPO_LEITE T ON T.ID_TIPO_LEITE = I.ID_TIPO_LEITE\n"
+
+// The milk received from the member, by milk type and price in the invoiced unit, then what the
+// receipts are made up of besides, by material and price.
+inline constexpr const char* ItensCooperados = R"(SELECT 1 ORIGEM, MIN(I.ID_ITEM_RECEBIMENTO) ID,
+               TO_CHAR(T.CODIGO_MATERIAL) CPROD,
+               SUBSTR(TRIM(NVL(M.NOME, T.DESCRICAO)), 1, 120) XPROD,
+               LPAD(REPLACE(CF.CODIGO_CLASSIFICACAO, '.', ''), 8, '0') NCM,
+               MAX(I.CODIGO_NATUREZA_OPERACAO) CFOP,
+               NVL(TRIM(T.CODIGO_UNIDADE_MEDIDA), TRIM(M.CODIGO_UNIDADE_MEDIDA)) UNIDADE,
+               SUM(I.QUANTIDADE * NVL(T.FATOR_CONVERSAO, 1)) QTD, I.VALOR_UNITARIO VUNIT,
+               ROUND(SUM(I.QUANTIDADE * NVL(T.FATOR_CONVERSAO, 1)) * I.VALOR_UNITARIO, 2) VTOTAL, 0 VFRETE, 0 VDESC,
+               )" NFE_IMPOSTOS_COOPERADO NFE_RECEBIMENTOS_COOPERADO R"(          LEFT JOIN NORIX_MAT.MATERIAL M ON M.CODIGO_MATERIAL = T.CODIGO_MATERIAL
+          LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
+         WHERE R.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND NVL(T.IMPRIME_NOTA, 1) = 1
+         GROUP BY T.ID_TIPO_LEITE, I.VALOR_UNITARIO, T.CODIGO_MATERIAL, M.NOME, T.DESCRICAO, CF.CODIGO_CLASSIFICACAO,
+                  T.CODIGO_UNIDADE_MEDIDA, M.CODIGO_UNIDADE_MEDIDA
+        UNION ALL
+        SELECT 2 ORIGEM, MIN(C.ID_ITEM_RECEBIMENTO_COMPOSICAO) ID,
+               TO_CHAR(C.CODIGO_MATERIAL) CPROD,
+               SUBSTR(TRIM(NVL(C.DESCRICAO, M.NOME)), 1, 120) XPROD,
+               LPAD(REPLACE(CF.CODIGO_CLASSIFICACAO, '.', ''), 8, '0') NCM,
+               MAX(NVL(C.CODIGO_NATUREZA_OPERACAO, I.CODIGO_NATUREZA_OPERACAO)) CFOP,
+               NVL(TRIM(C.CODIGO_UNIDADE_MEDIDA), TRIM(M.CODIGO_UNIDADE_MEDIDA)) UNIDADE,
+               SUM(C.QUANTIDADE) QTD, C.VALOR_UNITARIO VUNIT,
+               ROUND(SUM(C.QUANTIDADE) * C.VALOR_UNITARIO, 2) VTOTAL, 0 VFRETE, 0 VDESC,
+               )" NFE_IMPOSTOS_COOPERADO NFE_RECEBIMENTOS_COOPERADO R"(          JOIN NORIX_COOP.ITEM_RECEBIMENTO_COMPOSICAO C ON C.ID_ITEM_RECEBIMENTO = I.ID_ITEM_RECEBIMENTO
+          LEFT JOIN NORIX_MAT.MATERIAL M ON M.CODIGO_MATERIAL = C.CODIGO_MATERIAL
+          LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
+         WHERE R.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND NVL(T.IMPRIME_NOTA, 1) = 1
+         GROUP BY C.CODIGO_MATERIAL, C.VALOR_UNITARIO, C.DESCRICAO, M.NOME, CF.CODIGO_CLASSIFICACAO,
+                  C.CODIGO_UNIDADE_MEDIDA, M.CODIGO_UNIDADE_MEDIDA)";
+
+inline constexpr const char* LocalizaEntradaFornecedor = NFE_LOCALIZA("NOTA_ENTRADA",
+    "NVL(TO_CHAR(F.CODIGO_FORNECEDOR), TO_CHAR(EN.CODIGO_ENTIDADE))", "NVL(F.RAZAO_SOCIAL, EN.NOME)",
+    "  LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+    "  LEFT JOIN NORIX_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n");
 
 // The lines of an incoming note (supply notes, customer returns): details or the material's name.
 inline constexpr const char* ItensEntrada = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITEM_ENTRADA ID,
@@ -827,88 +845,136 @@ inline constexpr const char* ItensEntrada = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITE
                I.SITUACAO_TRIBUTARIA_IPI CST_IPI, CASE WHEN NVL(I.VALOR_IPI, 0) > 0 THEN I.VALOR_TOTAL END BC_IPI,
                I.IPI ALIQ_IPI, I.VALOR_IPI V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.VALOR_TOTAL BC_PIS, I.ALIQUOTA_PIS ALIQ_PIS, I.VALOR_PIS V_PIS,
-               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM
+               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM, NULL INFADPROD
           FROM NORIX_MAT.ITEM_ENTRADA I
           JOIN NORIX_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
           LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
          WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)";
 
-// One row per incoming note text, as GravaTextoSaida for the outgoing ones.
-inline constexpr const char* GravaTextoEntrada = R"(/*PRG #8110*/
-DECLARE
-  V_EXISTE NUMBER;
-BEGIN
-  SELECT COUNT(*) INTO V_EXISTE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA;
-  IF V_EXISTE = 0 THEN
-    INSERT INTO NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NFE, DATA_CRIACAO, USUARIO_CRIACAO)
-    VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER);
-  ELSE
-    UPDATE NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA
-       SET NFE = :NFE, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER
-     WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA;
-  END IF;
-  COMMIT;
-END;)";
+// One row per incoming note text, as for the outgoing ones.
+inline constexpr const char* GravaTextoEntrada =
+    NFE_GRAVA_TEXTO("NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA");
 
-// Extra text of the additional information, by kind: the distinct remarks of the ICMS groups of
-// the goods' products, for a return of purchased goods by the return's category and the
-// supplier's state region, for a customer return by the returned notes' categories and the
-// customer's state region.
-inline constexpr const char* InfCpl = R"(/*PRG #8110*/
-SELECT DISTINCT G.OBSERVACAO
-  FROM NORIX_MAT.NOTA_DEVOLUCAO D
-  JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO EN ON EN.ID_NOTA_DEVOLUCAO = D.ID_NOTA_DEVOLUCAO
-  JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO I ON I.ID_ENTRADA_NOTA_DEVOLUCAO = EN.ID_ENTRADA_NOTA_DEVOLUCAO
-  JOIN NORIX_VEN.PRODUTO PD ON PD.CODIGO_MATERIAL = I.CODIGO_MATERIAL
-  JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR
-  JOIN NORIX_MAT.ESTADO UF ON UF.UF = F.UF
-  JOIN NORIX_FIS.GRUPO_ICMS_CATEGORIA G ON G.ID_GRUPO_ICMS = PD.ID_GRUPO_ICMS
-                                       AND G.SEQUENCIAL_CATEGORIA_PEDIDO = D.SEQUENCIAL_CATEGORIA_PEDIDO
-                                       AND G.CODIGO_REGIAO_UF = UF.CODIGO_REGIAO_UF
- WHERE :TPNF = 'DE'
-   AND D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA
-   AND TRIM(G.OBSERVACAO) IS NOT NULL
-UNION
-SELECT 'Total NFP.: ' || TRANSLATE(TO_CHAR(SUM(NP.VALOR_TOTAL), 'FM999,999,990.00'), ',.', '.,') || ';'
-  FROM NORIX_PEC.ACERTO_NOTA_FISCAL AN
-  JOIN NORIX_PEC.ACERTO_NOTA_FISCAL P ON P.ID_ACERTO = AN.ID_ACERTO AND P.TIPO_NOTA = 'P'
-  JOIN NORIX_PEC.ITEM_ESPECIE_NOTA NP ON NP.SEQUENCIAL_NOTA_ENTRADA = P.SEQUENCIAL_NOTA_ENTRADA
- WHERE :TPNF = 'FE'
-   AND AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
-HAVING COUNT(*) > 0
-UNION
-SELECT G.OBSERVACAO
-  FROM NORIX_VEN.DEVOLUCAO_CLIENTE D
-  JOIN NORIX_VEN.DEVOLUCAO_CLIENTE_NOTA DN ON DN.ID_DEVOLUCAO_CLIENTE = D.ID_DEVOLUCAO_CLIENTE
-  JOIN NORIX_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = DN.SEQUENCIAL_NOTA_SAIDA
-  JOIN NORIX_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA
-  JOIN NORIX_VEN.PRODUTO PD ON PD.CODIGO_MATERIAL = I.CODIGO_MATERIAL
-  JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = D.CODIGO_CLIENTE
-  JOIN NORIX_MAT.ESTADO UF ON UF.UF = C.UF
-  JOIN NORIX_FIS.GRUPO_ICMS_CATEGORIA G ON G.ID_GRUPO_ICMS = PD.ID_GRUPO_ICMS
-                                       AND G.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO
-                                       AND G.CODIGO_REGIAO_UF = UF.CODIGO_REGIAO_UF
- WHERE :TPNF = 'DS'
-   AND D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
-   AND TRIM(G.OBSERVACAO) IS NOT NULL
- ORDER BY 1)";
+// The remark of the ICMS group `grupo` for the order category `categoria` and the state region of
+// the party whose state is `uf`.
+#define NFE_GRUPO_ICMS(grupo, categoria, uf)                                                                     \
+    "  JOIN NORIX_MAT.ESTADO UF ON UF.UF = " uf "\n"                                                            \
+    "  JOIN NORIX_FIS.GRUPO_ICMS_CATEGORIA G ON G.ID_GRUPO_ICMS = " grupo "\n"                                  \
+    "                                       AND G.SEQUENCIAL_CATEGORIA_PEDIDO = " categoria "\n"               \
+    "                                       AND G.CODIGO_REGIAO_UF = UF.CODIGO_REGIAO_UF\n"
 
-// One row per note text: inserted the first time, overwritten by every later export.
-inline constexpr const char* GravaTextoSaida = R"(/*PRG #8110*/
-DECLARE
-  V_EXISTE NUMBER;
-BEGIN
-  SELECT COUNT(*) INTO V_EXISTE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA;
-  IF V_EXISTE = 0 THEN
-    INSERT INTO NORIX_MAT.ARQUIVO_TEXTO_NFE (SEQUENCIAL_NOTA_SAIDA, NFE, DATA_CRIACAO, USUARIO_CRIACAO)
-    VALUES (:SEQUENCIAL_NOTA, :NFE, SYSDATE, USER);
-  ELSE
-    UPDATE NORIX_MAT.ARQUIVO_TEXTO_NFE
-       SET NFE = :NFE, DATA_CRIACAO = SYSDATE, USUARIO_CRIACAO = USER
-     WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA;
-  END IF;
-  COMMIT;
-END;)";
+// Extra text of the additional information, by kind, in this order: for a sale to a public body
+// the ICMS it is given; for sales and stand-alone notes a line per debited ICMS, PIS or COFINS tax
+// line (not for categories that compute ICMS on freight or are flagged as such); the distinct
+// remarks of the ICMS groups of the goods' products for the note's category and the state region
+// of the customer (of the supplier for a return of purchased goods, of the returned notes'
+// categories for a customer return); for a cattle purchase the remark of the cattle parameters'
+// ICMS group for their operation (in or out of the state).
+inline constexpr const char* InfCpl = "/*PRG #8110*/\n"
+"SELECT 1 ORDEM, 0 CHAVE,\n"
+"       'VALOR DO ICMS DESCONTADO R$ '\n"
+"       || TRANSLATE(TO_CHAR(SUM(ROUND((I.BASE_ICMS - I.BASE_ICMS * NVL(I.REDUCAO_ICMS, 0) / 100)\n"
+"                                      * NVL(I.ALIQUOTA_ICMS, 0) / 100, 2)), 'FM999999999990.00'), '.', ',') OBSERVACAO\n"
+"  FROM NORIX_MAT.NOTA_SAIDA N\n"
+"  JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
+"  JOIN NORIX_VEN.CATEGORIA_PEDIDO C\n"
+"    ON C.SEQUENCIAL_CATEGORIA_PEDIDO = NVL(N.SEQUENCIAL_CATEGORIA_PEDIDO, P.SEQUENCIAL_CATEGORIA_PEDIDO)\n"
+"  JOIN NORIX_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA\n"
+" WHERE :TPNF = 'F'\n"
+"   AND N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA\n"
+"   AND NVL(C.VENDA_ORGAO_PUBLICO, 0) = 1\n"
+"HAVING COUNT(*) > 0\n"
+"UNION\n"
+"SELECT 2 ORDEM, T.SEQUENCIAL_TRIBUTACAO_SAIDA CHAVE,\n"
+"       'Nat. Op.: ' || T.CODIGO_NATUREZA_OPERACAO || ' Base Calc. Prod.: ' || " NFE_VALOR_TEXTO("T.BASE_CALCULO") "\n"
+"       || ' Valor ' || DECODE(T.CODIGO_TIPO_IMPOSTO, 1, 'ICMS', 3, 'PIS', 'COFINS') || ' Prod.: '\n"
+"       || " NFE_VALOR_TEXTO("T.IMPOSTO_DEBITADO") " || ' Aliq.: ' || " NFE_VALOR_TEXTO("T.ALIQUOTA") "\n"
+"       || CASE WHEN TRIM(T.OBSERVACOES) IS NOT NULL THEN ' ' || SUBSTR(TRIM(T.OBSERVACOES), 1, 20) END || '; '\n"
+"  FROM NORIX_MAT.NOTA_SAIDA N\n"
+"  LEFT JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
+"  JOIN NORIX_VEN.CATEGORIA_PEDIDO C\n"
+"    ON C.SEQUENCIAL_CATEGORIA_PEDIDO = NVL(N.SEQUENCIAL_CATEGORIA_PEDIDO, P.SEQUENCIAL_CATEGORIA_PEDIDO)\n"
+"  JOIN NORIX_FIS.TRIBUTACAO_SAIDA T ON T.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA\n"
+" WHERE :TPNF IN ('F', 'A')\n"
+"   AND N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA\n"
+"   AND T.CODIGO_TIPO_IMPOSTO IN (1, 3, 4)\n"
+"   AND NVL(T.IMPOSTO_DEBITADO, 0) > 0\n"
+"   AND NVL(C.CALCULA_ICMS_FRETE, 0) = 0\n"
+"   AND NVL(C.CATEGORIA_SEROSA, 0) = 0\n"
+"UNION\n"
+"SELECT 3 ORDEM, 0 CHAVE, G.OBSERVACAO\n"
+"  FROM NORIX_MAT.NOTA_SAIDA N\n"
+"  LEFT JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO\n"
+"  JOIN NORIX_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
+"  JOIN (SELECT IV.SEQUENCIAL_NOTA_SAIDA, PD.ID_GRUPO_ICMS\n"
+"          FROM NORIX_VEN.ITEM_SAIDA_PRODUTO IV JOIN NORIX_VEN.PRODUTO PD ON PD.SEQUENCIAL_PRODUTO = IV.SEQUENCIAL_PRODUTO\n"
+"        UNION\n"
+"        SELECT IA.SEQUENCIAL_NOTA_SAIDA, PD.ID_GRUPO_ICMS\n"
+"          FROM NORIX_MAT.ITEM_NOTA_SERVICO IA JOIN NORIX_VEN.PRODUTO PD ON PD.CODIGO_MATERIAL = IA.CODIGO_MATERIAL) PI\n"
+"    ON PI.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA\n"
+NFE_GRUPO_ICMS("PI.ID_GRUPO_ICMS", "NVL(N.SEQUENCIAL_CATEGORIA_PEDIDO, P.SEQUENCIAL_CATEGORIA_PEDIDO)", "CL.UF")
+" WHERE :TPNF IN ('F', 'A')\n"
+"   AND N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA\n"
+"   AND TRIM(G.OBSERVACAO) IS NOT NULL\n"
+"UNION\n"
+"SELECT 3 ORDEM, 0 CHAVE, G.OBSERVACAO\n"
+"  FROM NORIX_MAT.NOTA_DEVOLUCAO D\n"
+"  JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO EN ON EN.ID_NOTA_DEVOLUCAO = D.ID_NOTA_DEVOLUCAO\n"
+"  JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO I ON I.ID_ENTRADA_NOTA_DEVOLUCAO = EN.ID_ENTRADA_NOTA_DEVOLUCAO\n"
+"  JOIN NORIX_VEN.PRODUTO PD ON PD.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+"  JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR\n"
+NFE_GRUPO_ICMS("PD.ID_GRUPO_ICMS", "D.SEQUENCIAL_CATEGORIA_PEDIDO", "F.UF")
+" WHERE :TPNF = 'DE'\n"
+"   AND D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA\n"
+"   AND TRIM(G.OBSERVACAO) IS NOT NULL\n"
+"UNION\n"
+"SELECT 4 ORDEM, 0 CHAVE, IG.OBSERVACAO\n"
+"  FROM NORIX_MAT.NOTA_ENTRADA N\n"
+"  JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+"  JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+"  JOIN NORIX_PEC.PARAMETROS PP ON PP.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+"  JOIN NORIX_VEN.ITEM_GRUPO_ICMS IG\n"
+"    ON IG.SEQUENCIAL_GRUPO_ICMS = PP.SEQUENCIAL_GRUPO_ICMS\n"
+"   AND IG.CODIGO_NATUREZA_OPERACAO = CASE WHEN F.UF = E.UF THEN PP.NATUREZA_DENTRO_ESTADO\n"
+"                                          ELSE PP.NATUREZA_FORA_ESTADO END\n"
+" WHERE :TPNF = 'FE'\n"
+"   AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+"   AND TRIM(IG.OBSERVACAO) IS NOT NULL\n"
+"UNION\n"
+"SELECT 5 ORDEM, 0 CHAVE, G.OBSERVACAO\n"
+"  FROM NORIX_VEN.DEVOLUCAO_CLIENTE D\n"
+"  JOIN NORIX_VEN.DEVOLUCAO_CLIENTE_NOTA DN ON DN.ID_DEVOLUCAO_CLIENTE = D.ID_DEVOLUCAO_CLIENTE\n"
+"  JOIN NORIX_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = DN.SEQUENCIAL_NOTA_SAIDA\n"
+"  JOIN NORIX_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA\n"
+"  JOIN NORIX_VEN.PRODUTO PD ON PD.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+"  JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = D.CODIGO_CLIENTE\n"
+NFE_GRUPO_ICMS("PD.ID_GRUPO_ICMS", "S.SEQUENCIAL_CATEGORIA_PEDIDO", "C.UF")
+" WHERE :TPNF = 'DS'\n"
+"   AND D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+"   AND TRIM(G.OBSERVACAO) IS NOT NULL\n"
+" ORDER BY 1, 2, 3";
+
+// The issuer's name and federal inspection number, for the sentence of the goods it produced.
+inline constexpr const char* EmpresaSif = R"(/*PRG #8110*/
+SELECT RAZAO_SOCIAL, SIF FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)";
+
+// A cattle purchase note: the total of the producers' notes of its settlement.
+inline constexpr const char* TotalNFP = "/*PRG #8110*/\n"
+"SELECT MAX(AN.ID_ACERTO) ID_ACERTO, 'Total NFP.: ' || " NFE_VALOR_TEXTO("SUM(NP.VALOR_TOTAL)") " || ';' OBSERVACAO\n"
+"  FROM NORIX_PEC.ACERTO_NOTA_FISCAL AN\n"
+"  JOIN NORIX_PEC.ACERTO_NOTA_FISCAL P ON P.ID_ACERTO = AN.ID_ACERTO AND P.TIPO_NOTA = 'P'\n"
+"  JOIN NORIX_PEC.ITEM_ESPECIE_NOTA NP ON NP.SEQUENCIAL_NOTA_ENTRADA = P.SEQUENCIAL_NOTA_ENTRADA\n"
+" WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+"HAVING COUNT(*) > 0";
+
+// The instalments of the producers' notes of a settlement, by due date.
+inline constexpr const char* NPR = "/*PRG #8110*/\n"
+"SELECT ' Vlr.: ' || " NFE_VALOR_TEXTO("N.VALOR") " || ' Venc.: ' || TO_CHAR(N.DATA_VENCIMENTO, 'DD/MM/YYYY') || ';' OBSERVACAO\n"
+"  FROM NORIX_PEC.ACERTO_NPR N\n"
+" WHERE N.ID_ACERTO = :ID_ACERTO\n"
+" ORDER BY N.DATA_VENCIMENTO, N.PARCELA";
+
+inline constexpr const char* GravaTextoSaida = NFE_GRAVA_TEXTO("NORIX_MAT.ARQUIVO_TEXTO_NFE", "SEQUENCIAL_NOTA_SAIDA");
 
 // Conference print: the NF-e data of the notes of key list 2, their items and instalments.
 inline constexpr const char* Relatorio = R"(/*PRG #8110*/

@@ -2,6 +2,7 @@
 
 #include "edoc/U_eDoc.h"
 #include "edoc/export/U_NFe.h"
+#include "edoc/nfe/ConferenciaNFSe.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -18,11 +19,6 @@ namespace edoc {
 
 namespace {
 
-QString mensagem(const std::exception& e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 // Notes waiting in key list 5 for their conference copy.
 int notasConferencia()
 {
@@ -31,8 +27,6 @@ int notasConferencia()
     q->Open();
     return q->FieldByName(QStringLiteral("QTD"))->AsInteger();
 }
-
-const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
 
 } // namespace
 
@@ -48,7 +42,7 @@ struct SaidasNFe::Nota {
 };
 
 SaidasNFe::SaidasNFe(TF_eDoc& janela)
-    : e_(janela), nfse_(janela.TabSheetNFSe->TabVisible() && janela.TabSheetNFSe->Visible())
+    : SaidasDocumento(janela), nfse_(janela.TabSheetNFSe->TabVisible() && janela.TabSheetNFSe->Visible())
 {
 }
 
@@ -87,20 +81,6 @@ QString SaidasNFe::baixarDanfe(const QString& chave)
                       {QStringLiteral("url"), QStringLiteral("1")},
                       {QStringLiteral("ModoImpressao"), QStringLiteral("PDF")}},
                      chave);
-}
-
-QString SaidasNFe::baixarPdf(const QString& caminho, const net::Fields& campos, const QString& nome)
-{
-    const QString endereco = e_.Manager.get(caminho, campos);
-    validaException(endereco, e_.Manager.delimitador());
-    const QByteArray pdf = e_.Manager.baixar(endereco);
-    if (!pdf.startsWith("%PDF-"))
-        throw EManagerError(QStringLiteral("O arquivo recebido do Gerenciador e-Doc não é um PDF."));
-    const QString arquivo = QDir(QDir::tempPath()).filePath(U_NORIX::NomeArquivoSeguro(nome) + QStringLiteral(".pdf"));
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
-        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
-    return arquivo;
 }
 
 // The note's PDF: the DANFE of an NF-e, the service note's own document on the NFS-e tab (named
@@ -155,9 +135,7 @@ SELECT COUNT(*) QTD
 
 QString SaidasNFe::arquivoUnido(const QStringList& arquivos)
 {
-    return U_NORIX::UneArquivosPDF(
-        arquivos, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
-                      + QStringLiteral(".pdf"));
+    return U_NORIX::UneArquivosPDF(arquivos, QStringLiteral("Danfe") + agora() + QStringLiteral(".pdf"));
 }
 
 bool SaidasNFe::conferenciaPermitida(const Nota& atual)
@@ -193,13 +171,7 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
                 e_.exibirLog((nfse_ ? QStringLiteral("Realizando download da NFS-e ") : QStringLiteral("Realizando download da NF-e "))
                                  + n.numero + QStringLiteral(" ..."),
                              ui::clBlack);
-                try {
-                    arquivos << baixarDocumento(n);
-                } catch (const core::EAbort&) {
-                    throw;
-                } catch (const std::exception& erro) {
-                    e_.exibirLog(QStringLiteral("NFe: ") + n.numero + QStringLiteral(" : ") + mensagem(erro), ui::clRed);
-                }
+                passo(rotulo(), n.numero, nullptr, [&] { arquivos << baixarDocumento(n); });
                 ui::Application->ProcessMessages();
             }
             selecao->First();
@@ -222,10 +194,16 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
         return;
     if (!conferenciaPermitida(atual))
         throw core::EAbort();
-    core::Owned<TF_NFe> relatorio(core::Create<TF_NFe>(&e_));
-    e_.habilitarOperacoes(false);
-    relatorio->ConferenciaDanfe(5, atual.situacao == u"C", false);
-    e_.habilitarOperacoes(true, true);
+    comOperacoesDesligadas([&] {
+        if (nfse_) {
+            core::Owned<TConferenciaNFSe> conferencia(core::Create<TConferenciaNFSe>(&e_));
+            if (conferencia->Abre())
+                conferencia->Visualizar(&e_);
+        } else {
+            core::Owned<TF_NFe> relatorio(core::Create<TF_NFe>(&e_));
+            relatorio->ConferenciaDanfe(5, atual.situacao == u"C", false);
+        }
+    });
 }
 
 void SaidasNFe::imprimeFacade(db::TQuery* selecao)
@@ -235,12 +213,11 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
         ui::MessageDlg(kNenhumSelecionado, ui::mtWarning, {ui::mbOK});
         return;
     }
-    e_.habilitarOperacoes(false);
     QStringList naoAutorizados, falhas;
     int impressos = 0;
     selecao->First();
     const Nota primeira = nota(selecao);
-    try {
+    comOperacoesDesligadas([&] {
         if (!nfse_)
             imprimirUnidadeTributada();
         if (primeira.imprimePdf) {
@@ -252,14 +229,7 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
                     naoAutorizados << n.numero;
                     continue;
                 }
-                try {
-                    arquivos << baixarDocumento(n);
-                } catch (const core::EAbort&) {
-                    throw;
-                } catch (const std::exception& erro) {
-                    falhas << n.numero;
-                    e_.exibirLog(QStringLiteral("NFe: ") + n.numero + QStringLiteral(" : ") + mensagem(erro), ui::clRed);
-                }
+                passo(rotulo(), n.numero, &falhas, [&] { arquivos << baixarDocumento(n); });
             }
             if (!arquivos.isEmpty() && U_NORIX::ImprimeArquivo(arquivoUnido(arquivos)))
                 impressos = int(arquivos.size());
@@ -277,37 +247,13 @@ void SaidasNFe::imprimeFacade(db::TQuery* selecao)
                     continue;
                 }
                 // Each answer is read: a note the manager did not print is reported, not counted.
-                try {
-                    const QString resposta = imprimirNoManager(n, impressora);
-                    validaException(resposta, e_.Manager.delimitador());
+                if (passo(rotulo(), n.numero, &falhas,
+                          [&] { validaException(imprimirNoManager(n, impressora), e_.Manager.delimitador()); }))
                     ++impressos;
-                } catch (const core::EAbort&) {
-                    throw;
-                } catch (const std::exception& erro) {
-                    falhas << n.numero;
-                    e_.exibirLog(QStringLiteral("NFe: ") + n.numero + QStringLiteral(" : ") + mensagem(erro), ui::clRed);
-                }
             }
         }
-    } catch (...) {
-        e_.habilitarOperacoes(true, true);
-        throw;
-    }
-    e_.habilitarOperacoes(true, true);
-
-    QStringList avisos;
-    if (!naoAutorizados.isEmpty())
-        avisos << QStringLiteral("Os Documentos ") + naoAutorizados.join(QStringLiteral(", "))
-                      + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
-    if (!falhas.isEmpty())
-        avisos << QStringLiteral("Os Documentos ") + falhas.join(QStringLiteral(", "))
-                      + QStringLiteral(" não foram impressos: o Gerenciador e-Doc recusou a impressão (veja o log).");
-    if (avisos.isEmpty())
-        ui::MessageDlg(QStringLiteral("Documentos impressos na impressora padrão!"), ui::mtInformation, {ui::mbOK});
-    else
-        ui::MessageDlg(avisos.join(u'\r')
-                           + (impressos > 0 ? QStringLiteral("\rOS outros Documentos Selecionados foram impressos!") : QString()),
-                       ui::mtWarning, {ui::mbOK});
+    });
+    avisoImpressao(naoAutorizados, falhas, impressos, true);
 
     // A cancelled note printed with its stamp: the conference copy titled as cancelled.
     selecao->First();
@@ -342,9 +288,7 @@ void SaidasNFe::processarDocumentoImportado(const QString& tipo)
                                             : baixarDanfe(chave);
                 e_.exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), ui::clGreen);
                 U_NORIX::AbreArquivo(U_NORIX::UneArquivosPDF(
-                    {arquivo}, (cte ? QStringLiteral("Dactes") : QStringLiteral("Danfe"))
-                                   + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
-                                   + QStringLiteral(".pdf")));
+                    {arquivo}, (cte ? QStringLiteral("Dactes") : QStringLiteral("Danfe")) + agora() + QStringLiteral(".pdf")));
             } else {
                 const QString resposta = e_.Manager.get(caminho, {{QStringLiteral("ChaveNota"), chave},
                                                                   {QStringLiteral("Impressora"), e_.impressoraEdocSelecionada()},
@@ -383,11 +327,11 @@ SELECT X.CHAVE, X.ARQUIVO_ZIP_NOME, X.ARQUIVO_XML
     salvar.FileName = nome;
     if (!salvar.Execute())
         return;
-    const QString arquivo = QDir(QFileInfo(salvar.FileName).absolutePath()).filePath(nome);
-    QFile f(arquivo);
-    const QByteArray bytes = q->FieldByName(QStringLiteral("ARQUIVO_XML"))->AsString().toUtf8();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        e_.exibirLog(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo, ui::clRed);
+    try {
+        gravaArquivo(QDir(QFileInfo(salvar.FileName).absolutePath()).filePath(nome),
+                     q->FieldByName(QStringLiteral("ARQUIVO_XML"))->AsString().toUtf8());
+    } catch (const core::Exception& erro) {
+        e_.exibirLog(mensagem(erro), ui::clRed);
         return;
     }
     e_.exibirLog(QStringLiteral("Documento eletrônico salvo na pasta selecionada..."), ui::clGreen);
@@ -395,46 +339,31 @@ SELECT X.CHAVE, X.ARQUIVO_ZIP_NOME, X.ARQUIVO_XML
 
 // ---- e-mail ----------------------------------------------------------------------------------
 
-namespace {
-
-// The selection from its current row: counted, and the notes that are neither authorised nor
-// cancelled listed.
-bool verificaSelecao(db::TQuery* selecao, const QString& inicio, const QString& fim)
+// The selection from its current row.
+std::vector<SaidasDocumento::Situacao> SaidasNFe::situacoes(db::TQuery* selecao)
 {
-    QStringList recusadas;
-    int contador = 0;
+    std::vector<Situacao> docs;
     if (selecao->Active())
-        for (; !selecao->Eof(); selecao->Next()) {
-            ++contador;
-            const QString situacao = selecao->FieldByName(QStringLiteral("SITUACAO"))->AsString();
-            if (!situacao.startsWith(u'A') && !situacao.startsWith(u'C'))
-                recusadas << selecao->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString();
-        }
-    if (!recusadas.isEmpty()) {
-        ui::MessageDlg(inicio + recusadas.join(u',') + fim, ui::mtWarning, {ui::mbOK});
-        return false;
-    }
-    if (contador == 0) {
-        ui::MessageDlg(QStringLiteral("Atenção! Selecione uma nota para prosseguir! "), ui::mtWarning, {ui::mbOK});
-        return false;
-    }
-    return true;
+        for (; !selecao->Eof(); selecao->Next())
+            docs.push_back({selecao->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString(),
+                            selecao->FieldByName(QStringLiteral("SITUACAO"))->AsString()});
+    return docs;
 }
-
-} // namespace
 
 bool SaidasNFe::verificaSelecaoReenviarEmail(db::TQuery* selecao)
 {
-    return verificaSelecao(selecao, QStringLiteral("Para a(s) nota(s) "),
+    return verificaSelecao(situacoes(selecao), QStringLiteral("Para a(s) nota(s) "),
                            QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar "
-                                          "e-mail de notas fiscais Autorizadas ou Canceladas! "));
+                                          "e-mail de notas fiscais Autorizadas ou Canceladas! "),
+                           QStringLiteral("Atenção! Selecione uma nota para prosseguir! "));
 }
 
 bool SaidasNFe::verificaSelecaoExportaXml(db::TQuery* selecao)
 {
-    return verificaSelecao(selecao, QStringLiteral("A(s) nota(s) "),
+    return verificaSelecao(situacoes(selecao), QStringLiteral("A(s) nota(s) "),
                            QStringLiteral(" selecionada(s) não podem ser exportadas! Somente é permitido exportar XML "
-                                          "de notas fiscais Autorizadas ou Canceladas! "));
+                                          "de notas fiscais Autorizadas ou Canceladas! "),
+                           QStringLiteral("Atenção! Selecione uma nota para prosseguir! "));
 }
 
 void SaidasNFe::reenviarEmailFacade(db::TQuery* selecao)
@@ -468,45 +397,107 @@ void SaidasNFe::reenviarEmailFacade(db::TQuery* selecao)
 void SaidasNFe::enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero,
                                const QVariant& id_entidade)
 {
-    e_.exibirLog(QStringLiteral("Configurando envio de email..."), ui::clBlack);
-    e_.exibirLog(QStringLiteral("Carregando parâmetros..."), ui::clBlack);
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_email"), QStringLiteral(R"(/*PRG# 2101*/
-SELECT E.ID_ENTIDADE, E.EMAIL, E.TIPO_MAIL
-  FROM NORIX_VEN.ENTIDADE_EMAIL E
- WHERE E.TIPO_MAIL = 'FA' AND E.ID_ENTIDADE = :ID_ENTIDADE
- GROUP BY E.ID_ENTIDADE, E.EMAIL, E.TIPO_MAIL
- ORDER BY E.EMAIL)")));
-    q->ParamByName(QStringLiteral("ID_ENTIDADE"))->SetValue(id_entidade);
-    q->Open();
+    const core::Owned<db::TQuery> q = enderecosEmail(id_entidade);
     if (q->IsEmpty()) {
         e_.exibirLog(QStringLiteral("Não  existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :")
                          + numero,
                      ui::clRed);
         return;
     }
-    for (q->First(); !q->Eof(); q->Next()) {
-        const QString email = q->FieldByName(QStringLiteral("EMAIL"))->AsString();
-        try {
-            e_.exibirLog(QStringLiteral("Enviando email..."), ui::clBlack);
-            const QString resposta =
-                e_.Manager.post(QStringLiteral("/ManagerAPIWeb/nfe/email"),
-                                {{QStringLiteral("EmailDestinatario"), email},
-                                 {QStringLiteral("ChaveNota"), chave},
-                                 {QStringLiteral("Assunto"), QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero},
-                                 {QStringLiteral("Texto"), QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica")},
-                                 {QStringLiteral("AnexaPDF"), QStringLiteral("1")}});
-            e_.exibirLog(QStringLiteral("Recuperando retorno..."), ui::clBlack);
-            validaException(resposta, e_.Manager.delimitador());
-            e_.exibirLog(QString(resposta).remove(QStringLiteral("OK,")) + QStringLiteral("! Nota: ") + numero
-                             + QStringLiteral(" ! Destinatário :") + nome,
-                         ui::clGreen);
-        } catch (const core::EAbort&) {
-            throw;
-        } catch (const std::exception& erro) {
-            e_.habilitarOperacoes(true, true);
-            e_.exibirLog(email + QStringLiteral(": ") + mensagem(erro), ui::clRed);
+    enviaEmails(
+        q.get(), QStringLiteral("/ManagerAPIWeb/nfe/email"),
+        [&](const QString& email) {
+            return net::Fields{{QStringLiteral("EmailDestinatario"), email},
+                               {QStringLiteral("ChaveNota"), chave},
+                               {QStringLiteral("Assunto"), QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero},
+                               {QStringLiteral("Texto"), QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica")},
+                               {QStringLiteral("AnexaPDF"), QStringLiteral("1")}};
+        },
+        [&](const QString& resposta, const QString&) {
+            return QString(resposta).remove(QStringLiteral("OK,")) + QStringLiteral("! Nota: ") + numero
+                   + QStringLiteral(" ! Destinatário :") + nome;
+        });
+}
+
+// ---- NFS-e e-mail ----------------------------------------------------------------------------
+
+bool SaidasNFe::verificaSelecaoReenviarEmailNFSe(db::TQuery* selecao)
+{
+    return verificaSelecao(situacoes(selecao), QStringLiteral("Para a(s) NFSe(s) "),
+                           QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar "
+                                          "e-mail de NFSes Autorizadas ou Canceladas! "),
+                           QStringLiteral("Atenção! Selecione uma NFS-e para prosseguir! "));
+}
+
+void SaidasNFe::gerenciaReenvioemailsNFSe(db::TQuery* selecao)
+{
+    selecao->First();
+    if (!verificaSelecaoReenviarEmailNFSe(selecao)
+        || ui::MessageDlg(QStringLiteral("Deseja reenviar o email da NFS-e?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    e_.RichProgresso->Clear();
+    gerenciaEnvioemailsNFSe(selecao);
+}
+
+void SaidasNFe::gerenciaEnvioemailsNFSe(db::TQuery* selecao)
+{
+    comOperacoesDesligadas([&] {
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            const Nota n = nota(selecao);
+            enviarEmailNFSe(n.id, n.nome, n.numero, n.entidade);
         }
+    });
+}
+
+QString SaidasNFe::buscarHandleNFSe(const QVariant& id_nota)
+{
+    const QString resposta = e_.Manager.get(
+        QStringLiteral("/ManagerAPIWeb/nfse/consulta"),
+        {{QStringLiteral("limite"), QStringLiteral("1")},
+         {QStringLiteral("Campos"), QStringLiteral("handle")},
+         {QStringLiteral("Visao"), QStringLiteral("TspdNFSe")},
+         {QStringLiteral("Filtro"), QStringLiteral("cnpj=") + e_.Q_Parametros->FieldByName(QStringLiteral("CNPJ"))->AsString()
+                                        + QStringLiteral(" and idintegracao=") + id_nota.toString()}});
+    validaException(resposta, e_.Manager.delimitador());
+    const QString handle = resposta.section(u'\n', 0, 0).section(e_.Manager.delimitador(), 0, 0).trimmed();
+    if (handle.isEmpty())
+        throw EManagerError(QStringLiteral("O Gerenciador e-Doc não tem a NFS-e de id ") + id_nota.toString() + u'.');
+    return handle;
+}
+
+void SaidasNFe::enviarEmailNFSe(const QVariant& id_nota, const QString& nome, const QString& numero,
+                                const QVariant& id_entidade)
+{
+    const QString assunto = QStringLiteral("Envio de Nota de Serviço Eletronica - ") + numero;
+    const QString texto = QStringLiteral("Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: ") + numero;
+    const core::Owned<db::TQuery> q = enderecosEmail(id_entidade);
+    if (q->IsEmpty()) {
+        e_.exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", nota :") + numero,
+                     ui::clRed);
+        return;
     }
+    // Without the manager's handle no address of this note can be mailed; the next note goes on.
+    QString handle;
+    if (!passo(QStringLiteral("NFSe"), numero, nullptr, [&] { handle = buscarHandleNFSe(id_nota); })) {
+        e_.habilitarOperacoes(true, true);
+        return;
+    }
+    enviaEmails(
+        q.get(), QStringLiteral("/ManagerAPIWeb/nfse/email"),
+        [&](const QString& email) {
+            return net::Fields{{QStringLiteral("EmailTomador"), email},
+                               {QStringLiteral("Handle"), handle},
+                               {QStringLiteral("CNPJ"), e_.Q_Parametros->FieldByName(QStringLiteral("CNPJ"))->AsString()},
+                               {QStringLiteral("NomeCidade"), e_.Q_Parametros->FieldByName(QStringLiteral("CIDADE"))->AsString()},
+                               {QStringLiteral("EmailCCo"), QString()},
+                               {QStringLiteral("EmailCC"), QString()},
+                               {QStringLiteral("Assunto"), assunto},
+                               {QStringLiteral("Texto"), texto}};
+        },
+        [&](const QString& resposta, const QString&) {
+            return QString(resposta).remove(QStringLiteral("OK,")) + QStringLiteral("! Nota: ") + numero
+                   + QStringLiteral(" ! Destinatário :") + nome;
+        });
 }
 
 // ---- XML -------------------------------------------------------------------------------------
@@ -514,54 +505,24 @@ SELECT E.ID_ENTIDADE, E.EMAIL, E.TIPO_MAIL
 void SaidasNFe::exportarXmlFacade(db::TQuery* selecao)
 {
     selecao->First();
-    if (!verificaSelecaoExportaXml(selecao)
-        || ui::MessageDlg(QStringLiteral("Deseja realmente Exportar o XML?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    if (!verificaSelecaoExportaXml(selecao))
         return;
-    e_.habilitarOperacoes(false);
-    QString pasta;
-    try {
-        if (ui::SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta) && !pasta.isEmpty()) {
-            e_.RichProgresso->Clear();
-            for (selecao->First(); !selecao->Eof(); selecao->Next())
-                exportarXMLNFe(selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString(), pasta,
-                               selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value());
-            e_.exibirLog(QString(), ui::clGreen);
-            e_.exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, ui::clGreen);
-        }
-    } catch (const core::EAbort&) {
-        e_.habilitarOperacoes(true, true);
-        throw;
-    } catch (const std::exception& erro) {
-        e_.exibirLog(QStringLiteral(" "), ui::clRed);
-        e_.exibirLog(mensagem(erro), ui::clRed);
-    }
-    e_.habilitarOperacoes(true, true);
+    exportarParaPasta([&](const QString& pasta) {
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            exportarXMLNFe(selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString(), pasta,
+                           selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value());
+    });
 }
 
 void SaidasNFe::exportarXMLNFe(const QString& chave, const QString& caminho, const QVariant& id_nota)
 {
-    try {
-        e_.exibirLog(QStringLiteral("Recuperando XML"), ui::clBlack);
-        if (e_.TabSheetNFSe->TabVisible() && e_.TabSheetNFSe->Visible()) {
+    exportarXml([&] {
+        if (nfse_)
             exportarXMLNFSe(id_nota, caminho);
-            return;
-        }
-        const QString xml = e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/xml"), {{QStringLiteral("ChaveNota"), chave}});
-        validaException(xml, e_.Manager.delimitador());
-        // The key names the file: whatever it holds, the file stays in the chosen folder.
-        const QString arquivo = QDir(caminho).filePath(U_NORIX::NomeArquivoSeguro(chave) + QStringLiteral(".xml"));
-        QFile f(arquivo);
-        const QByteArray bytes = xml.toUtf8();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& erro) {
-        const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + mensagem(erro);
-        ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-        e_.habilitarOperacoes(true, true);
-        throw core::Exception(texto);
-    }
+        else
+            gravaXmlDaChave(e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/xml"), {{QStringLiteral("ChaveNota"), chave}}),
+                            caminho, chave);
+    });
 }
 
 // The service note's XML: the manager exports the period of its issue date and number, for the
@@ -591,10 +552,7 @@ SELECT N.CHAVE_ACESSO, N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.SITUACAO
                                               {QStringLiteral("CNPJ"), q->FieldByName(QStringLiteral("CNPJ"))->AsString()}});
     validaException(endereco, e_.Manager.delimitador());
     const QByteArray xml = e_.Manager.baixar(endereco);
-    const QString arquivo = QDir(caminho).filePath(U_NORIX::NomeArquivoSeguro(numero) + QStringLiteral(".xml"));
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(xml) != xml.size())
-        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
+    gravaArquivo(QDir(caminho).filePath(U_NORIX::NomeArquivoSeguro(numero) + QStringLiteral(".xml")), xml);
 }
 
 } // namespace edoc

@@ -7,16 +7,11 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "platform/net/HttpClient.h"
-
-class TF_eDoc;
-namespace db {
-class TQuery;
-}
+#include "edoc/manager/SaidasDocumento.h"
 
 namespace edoc {
 
-class SaidasNFe {
+class SaidasNFe : public SaidasDocumento {
 public:
     explicit SaidasNFe(TF_eDoc& janela);
 
@@ -37,6 +32,16 @@ public:
     // One note's e-mail to each of its recipient's invoice addresses; a refused address is
     // logged and the others still get theirs.
     void enviarEmailNFe(const QString& chave, const QString& nome, const QString& numero, const QVariant& id_entidade);
+    // The NFS-e tab's e-mail: only authorised or cancelled service notes, after the user's
+    // confirmation, each note's e-mail sent again (`gerenciaEnvioemailsNFSe`, no check).
+    void gerenciaReenvioemailsNFSe(db::TQuery* selecao);
+    bool verificaSelecaoReenviarEmailNFSe(db::TQuery* selecao);
+    void gerenciaEnvioemailsNFSe(db::TQuery* selecao);
+    // One service note's e-mail to each invoice address of its taker, by the manager's handle of
+    // the note; a refused address is logged and the others still get theirs.
+    void enviarEmailNFSe(const QVariant& id_nota, const QString& nome, const QString& numero, const QVariant& id_entidade);
+    // The manager's handle of the service note it integrated with id `id_nota`.
+    QString buscarHandleNFSe(const QVariant& id_nota);
     // One note's XML into `caminho`, named by its key; on the NFS-e tab the service note's XML,
     // named by its number.
     void exportarXMLNFe(const QString& chave, const QString& caminho, const QVariant& id_nota);
@@ -44,9 +49,6 @@ public:
     // The DANFE PDF of one note, downloaded from the manager into the temporary folder; raises
     // with the reason when the manager has none, points elsewhere or sends something else.
     QString baixarDanfe(const QString& chave);
-    // A PDF the manager offers at the address its answer to GET `caminho` gives, saved in the
-    // temporary folder as `nome` + ".pdf".
-    QString baixarPdf(const QString& caminho, const net::Fields& campos, const QString& nome);
 
 private:
     struct Nota;
@@ -58,7 +60,8 @@ private:
     QString arquivoUnido(const QStringList& arquivos);
     bool conferenciaPermitida(const Nota& atual);
     void exportarXMLNFSe(const QVariant& id_nota, const QString& caminho);
-    TF_eDoc& e_;
+    static std::vector<Situacao> situacoes(db::TQuery* selecao);
+    QString rotulo() const { return nfse_ ? QStringLiteral("NFSe") : QStringLiteral("NFe"); }
     bool nfse_;   // the NFS-e tab is showing: its service notes instead of NF-e
 };
 

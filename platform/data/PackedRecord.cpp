@@ -13,6 +13,7 @@
 #include <optional>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace db {
@@ -43,17 +44,63 @@ char* mapHuge(std::size_t size)
     return aligned;
 }
 
+// Large blocks that closed datasets gave back, kept for the next ones: a fresh mapping costs a
+// page fault (and the zeroing of its page) per page touched, which dominated the first open of a
+// large result. What is kept is marked free to the kernel, which may take it back under memory
+// pressure; taken again before that, it costs nothing.
+class LargeBlockPool {
+public:
+    char* take(std::size_t size)
+    {
+        {
+            std::lock_guard guard(mutex_);
+            for (std::size_t i = kept_.size(); i-- > 0;)
+                if (kept_[i].second == size) {
+                    char* p = kept_[i].first;
+                    kept_.erase(kept_.begin() + std::ptrdiff_t(i));
+                    keptBytes_ -= size;
+                    return p;
+                }
+        }
+        return mapHuge(size);
+    }
+    void give(char* p, std::size_t size)
+    {
+        {
+            std::lock_guard guard(mutex_);
+            if (keptBytes_ + size <= kKeep) {
+                madvise(p, size, MADV_FREE);
+                kept_.emplace_back(p, size);
+                keptBytes_ += size;
+                return;
+            }
+        }
+        munmap(p, size);
+    }
+private:
+    static constexpr std::size_t kKeep = 256 * 1024 * 1024;
+    std::mutex mutex_;
+    std::vector<std::pair<char*, std::size_t>> kept_;
+    std::size_t keptBytes_ = 0;
+};
+
+LargeBlockPool& largeBlocks()
+{
+    static auto* pool = new LargeBlockPool();   // never destroyed: datasets may close during exit
+    return *pool;
+}
+
 } // namespace
 
 void* allocateLarge(std::size_t size)
 {
-    return size >= kHuge ? mapHuge(roundToHuge(size)) : ::operator new(size);
+    return size >= kHuge ? largeBlocks().take(roundToHuge(size)) : ::operator new(size);
 }
 
 void freeLarge(void* p, std::size_t size)
 {
     if (size >= kHuge)
-        munmap(p, roundToHuge(size));
+        largeBlocks().give(static_cast<char*>(p), roundToHuge(size));
     else
         ::operator delete(p);
 }
@@ -67,13 +114,13 @@ RecordArena::Block RecordArena::newBlock(std::size_t atLeast) const
         return Block{new char[size], size, false};
     }
     const std::size_t size = roundToHuge(atLeast);
-    return Block{mapHuge(size), size, true};
+    return Block{static_cast<char*>(allocateLarge(size)), size, true};
 }
 
 void RecordArena::free(const Block& block)
 {
     if (block.mapped)
-        munmap(block.data, block.size);
+        freeLarge(block.data, block.size);
     else
         delete[] block.data;
 }
@@ -176,9 +223,11 @@ bool decimalCode(double v, quint64& code)
         const double scaled = v * kPowersOfTen[k];
         if (!(std::fabs(scaled) < kExactLimit))
             return false;
-        if (scaled != std::trunc(scaled))
-            continue;
+        // Whole when it survives the round trip through an integer (cheaper than std::trunc,
+        // which is a library call on the baseline instruction set).
         const auto n = qint64(scaled);
+        if (double(n) != scaled)
+            continue;
         const double back = double(n) / kPowersOfTen[k];
         if (std::memcmp(&back, &v, sizeof v) == 0) {
             code = zigzag(n) << 3 | quint64(k);
@@ -221,7 +270,7 @@ struct PackedRecord::Layout {
         case Null: return p;
         case Double: case Date: return p + 8;
         case Int: case LongLong: case Bool: case Decimal: case DecimalDate: return skipVarint(p);
-        case SharedText: p = skipVarint(p); [[fallthrough]];
+        case SharedText: case AsciiShared: p = skipVarint(p); [[fallthrough]];
         default: { quint64 n; p = getVarint(p, n); return p + n; }
         }
     }
@@ -268,6 +317,41 @@ qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
     while (n < limit && a[n] == b[n])
         ++n;
     return n;
+}
+
+// Whether every byte of `text` is ASCII.
+bool isAscii(const char* text, qsizetype size)
+{
+    quint64 any = 0;
+    qsizetype n = 0;
+    for (; n + 8 <= size; n += 8) {
+        quint64 x;
+        std::memcpy(&x, text + n, 8);
+        any |= x;
+    }
+    for (; n < size; ++n)
+        any |= static_cast<unsigned char>(text[n]);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+// ASCII bytes as a text: each byte is its character.
+QString asciiText(QByteArrayView head, QByteArrayView tail = {})
+{
+    QString out(head.size() + tail.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (const char c : head)
+        *d++ = char16_t(static_cast<unsigned char>(c));
+    for (const char c : tail)
+        *d++ = char16_t(static_cast<unsigned char>(c));
+    return out;
+}
+
+// An AsciiShared value at `p`: the first bytes of the base's text, then its own.
+QString sharedAsciiText(const char* p, QByteArrayView baseText)
+{
+    quint64 kept;
+    p = getVarint(p, kept);
+    return asciiText(baseText.first(qsizetype(kept)), textAt(p));
 }
 
 // A SharedText value at `p`, decoded: the first bytes of the base's text, then its own.
@@ -430,13 +514,16 @@ PackedRecord PackedRecord::Builder::encode(RecordArena& arena, const char* base)
             std::memcpy(&s, slot, 8);
             const char* bytes = buffer_.get() + s.offset;
             quint32 length = s.length;
-            if (tag == Text && baseLayout && i < baseLayout->count && baseLayout->tag(i) == Text) {
+            const bool ascii = tag == Text && length && isAscii(bytes, length);
+            if (ascii)
+                tag = AsciiText;
+            if (isText(tag) && baseLayout && i < baseLayout->count && isText(baseLayout->tag(i))) {
                 const QByteArrayView baseText = textAt(baseAt_[size_t(i)]);
                 const auto limit = std::min<qsizetype>(baseText.size(), length);
                 // A character may be split: the two parts are joined before they are decoded.
                 const qsizetype kept = commonPrefix(baseText.data(), bytes, limit);
                 if (kept >= 2) {
-                    tag = SharedText;
+                    tag = ascii ? AsciiShared : SharedText;
                     p = putVarint(p, quint64(kept));
                     bytes += kept;
                     length -= quint32(kept);
@@ -499,7 +586,7 @@ QVariant PackedRecord::value(int index) const
         return QVariant();
     const Layout layout(data_);
     const Tag tag = layout.tag(index);
-    return decode(tag, layout.position(index), tag == SharedText ? Layout(layout.base).position(index) : nullptr);
+    return decode(tag, layout.position(index), isShared(tag) ? Layout(layout.base).position(index) : nullptr);
 }
 
 QVariant PackedRecord::decode(Tag tag, const char* p, const char* baseValue)
@@ -515,7 +602,9 @@ QVariant PackedRecord::decode(Tag tag, const char* p, const char* baseValue)
     case Decimal: getVarint(p, v); return fromDecimalCode(v);
     case DecimalDate: getVarint(p, v); return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
     case Text: return QString::fromUtf8(textAt(p));
+    case AsciiText: return asciiText(textAt(p));
     case SharedText: return sharedText(p, textAt(baseValue));
+    case AsciiShared: return sharedAsciiText(p, textAt(baseValue));
     case Bytes: return textAt(p).toByteArray();
     case Wide: return server::wideNumberValue(textAt(p).toByteArray());
     default: return QVariant();
@@ -585,7 +674,7 @@ QVariant RecordReader::value(int index) const
     if (index < 0 || index >= int(at_.size()))
         return QVariant();
     const auto tag = PackedRecord::Tag((tags_[index / 2] >> (index % 2 * 4)) & 0xf);
-    return PackedRecord::decode(tag, at_[size_t(index)], tag == PackedRecord::SharedText ? baseValue(index) : nullptr);
+    return PackedRecord::decode(tag, at_[size_t(index)], PackedRecord::isShared(tag) ? baseValue(index) : nullptr);
 }
 
 bool RecordReader::readText(int index, QString& out) const
@@ -596,7 +685,9 @@ bool RecordReader::readText(int index, QString& out) const
     switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
     case PackedRecord::Null: out = QString(); return true;
     case PackedRecord::Text: out = QString::fromUtf8(textAt(p)); return true;
+    case PackedRecord::AsciiText: out = asciiText(textAt(p)); return true;
     case PackedRecord::SharedText: out = sharedText(p, textAt(baseValue(index))); return true;
+    case PackedRecord::AsciiShared: out = sharedAsciiText(p, textAt(baseValue(index))); return true;
     default: return false;
     }
 }

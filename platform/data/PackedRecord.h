@@ -16,7 +16,8 @@ namespace db {
 // Keeps its first blocks when cleared, so that reopening a dataset reuses memory it has already
 // touched instead of faulting in fresh pages for every row. A small result takes one small block;
 // past the first megabytes, blocks are 2 MB asked of the kernel as huge pages where it offers
-// them, so that a large result faults in one page per 2 MB rather than per 4 kB.
+// them, so that a large result faults in one page per 2 MB rather than per 4 kB. Those blocks
+// go back to a bounded pool when given up, for the next dataset to reuse.
 class RecordArena {
 public:
     RecordArena() = default;
@@ -82,7 +83,12 @@ private:
     // Double and Date the 8 bytes of any other double; Text, Bytes and Wide (a NUMBER past a
     // double's digits, as the engine's stored decimal bytes) a varint length and the bytes;
     // SharedText how many leading bytes of the base's text it keeps, then its own as Text.
-    enum Tag : unsigned char { Null, Int, LongLong, Bool, Double, Decimal, Date, DecimalDate, Text, SharedText, Bytes, Wide };
+    // AsciiText and AsciiShared are the same for a text of ASCII bytes only, which is read back
+    // by widening each byte instead of decoding UTF-8.
+    enum Tag : unsigned char { Null, Int, LongLong, Bool, Double, Decimal, Date, DecimalDate, Text, SharedText, Bytes, Wide,
+                               AsciiText, AsciiShared };
+    static bool isText(Tag tag) { return tag == Text || tag == AsciiText; }
+    static bool isShared(Tag tag) { return tag == SharedText || tag == AsciiShared; }
     // Layout: 4 bytes of distance back to the base (0: none), a varint count, the tags two to a
     // byte, then the values.
     struct Layout;

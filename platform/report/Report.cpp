@@ -388,6 +388,53 @@ void TBarCode::Generate(double bandTop, double bandLeft, int, std::vector<TPageI
     out.push_back(std::move(item));
 }
 
+// ---- sub-reports ----------------------------------------------------------------------------
+
+TSubReport::TSubReport(core::TComponent* owner) : TPrintable(owner), child_(new TReport(this))
+{
+    child_->SetName(QStringLiteral("ppChildReport"));
+    child_->LeftMargin = child_->RightMargin = 0;
+}
+
+double TSubReport::layOut(const std::function<void(TBand&, double)>& band) const
+{
+    double y = 0;
+    auto run = [&](TBandType type) {
+        for (TBand* b : child_->Bands()) {
+            if (!b->Enabled || b->BandType() != type)
+                continue;
+            bool print = true;
+            if (b->BeforePrint)
+                b->BeforePrint(*b, print);
+            if (!print)
+                continue;
+            band(*b, y);
+            y += b->NeededHeight();
+        }
+    };
+    run(rbColumnHeader);
+    if (db::TDataSet* ds = child_->DataSet(); ds && ds->Active())
+        for (ds->First(); !ds->Eof(); ds->Next())
+            run(rbDetail);
+    run(rbSummary);
+    return y;
+}
+
+double TSubReport::NeededHeight() const
+{
+    return layOut([](TBand&, double) {});
+}
+
+void TSubReport::Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out)
+{
+    const QRectF area = Area(bandTop, bandLeft);
+    layOut([&](TBand& b, double y) {
+        for (TPrintable* p : b.Printables())
+            if (p->Enabled)
+                p->Generate(area.top() + y, area.left(), pageNumber, out);
+    });
+}
+
 // ---- bands ----------------------------------------------------------------------------------
 
 TBand::TBand(TReport* report, TBandType type) : core::TComponent(report), report_(report), type_(type)
@@ -487,6 +534,10 @@ public:
             band.BeforePrint(band, print);
         if (!print)
             return;
+        if (isDetail && band.NewPageEachRecord && detailsOnPage_ > 0) {
+            finishPage();
+            startPage();
+        }
         const double height = band.NeededHeight();
         if (y_ + height > limit() && (detailsOnPage_ > 0 || !isDetail)) {
             finishPage();

@@ -221,6 +221,24 @@ public:
     void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
 };
 
+// The rows of another data set inside a band, laid out by a child report of its own (a
+// sub-report): the child's column-header bands once, its detail bands for every row, its summary
+// bands last. The band it sits on grows with the rows. The child's bands may hide printables per
+// row in their BeforePrint, which runs when the sub-report is measured and again when it prints.
+class TSubReport : public TPrintable {
+    NORIX_CLASS(TSubReport, TPrintable)
+public:
+    explicit TSubReport(core::TComponent* owner);
+    TReport* ChildReport() const { return child_; }   // its DataSet gives the rows
+    double NeededHeight() const override;
+    void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
+
+private:
+    // Runs `band` over the layout in order; returns the height taken.
+    double layOut(const std::function<void(TBand&, double y)>& band) const;
+    TReport* child_;
+};
+
 class TBand : public core::TComponent {
     NORIX_CLASS(TBand, core::TComponent)
 public:
@@ -232,6 +250,8 @@ public:
 
     double Height = 40;
     bool Enabled = true;
+    // A detail band that starts a new page for every record after the first (a document a page).
+    bool NewPageEachRecord = false;
     double Width() const;     // the report's printable width
 
     const std::vector<TPrintable*>& Printables() const { return printables_; }

@@ -29,4 +29,34 @@ TShape* TBandBuilder::BandLine(const QString& name, double top, double height)
     return s;
 }
 
+TDBText* TBandBuilder::CaptionedField(const QString& caption, const QString& field, double left, double top, double width,
+                                      TAlignment alignment)
+{
+    // The caption keeps to its own 10 units, so the value below it never overlaps it.
+    Label(QStringLiteral("ppLabel") + field, caption, left, top, 6)->Height = 10;
+    return DBText(QStringLiteral("ppDB") + field, field, left, top + 10, width, 13, 8, false, alignment);
+}
+
+TSubReport* TBandBuilder::Table(const QString& name, db::TDataSet* rows, double left, double top,
+                                const std::vector<TColumn>& columns)
+{
+    // Designed as tall as its titles and one row; the band grows by the rows beyond.
+    auto* sub = Add<TSubReport>(name, left, top, 0, 24);
+    TReport* child = sub->ChildReport();
+    child->SetDataSet(rows);
+    auto* titles = new TBand(child, rbColumnHeader);
+    titles->Height = 12;
+    auto* detail = new TBand(child, rbDetail);
+    detail->Height = 12;
+    TBandBuilder t(child, nullptr);
+    for (const TColumn& c : columns) {
+        t.SetBand(titles);
+        t.Label(name + QStringLiteral("Title") + c.field, c.title, sub->Width, 0, 6, true)->Height = titles->Height;
+        t.SetBand(detail);
+        t.DBText(name + c.field, c.field, sub->Width, 0, c.width - 4, 12, 7, false, c.alignment);
+        sub->Width += c.width;
+    }
+    return sub;
+}
+
 } // namespace rpt

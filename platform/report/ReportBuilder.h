@@ -34,6 +34,19 @@ public:
                     double points = 8, bool bold = false, TAlignment alignment = taLeftJustify);
     // A line across the band's whole width.
     TShape* BandLine(const QString& name, double top, double height);
+    // A form's box: the caption in small type ("ppLabel" + field), the field below it ("ppDB" + field).
+    TDBText* CaptionedField(const QString& caption, const QString& field, double left, double top, double width,
+                            TAlignment alignment = taLeftJustify);
+
+    struct TColumn {
+        QString title;
+        QString field;
+        double width;
+        TAlignment alignment = taLeftJustify;
+    };
+    // The rows of `rows` as a table on the band: the titles once, then a line per row (a
+    // sub-report named `name`, as wide as its columns). Its detail band is the child report's.
+    TSubReport* Table(const QString& name, db::TDataSet* rows, double left, double top, const std::vector<TColumn>& columns);
 
 private:
     TReport* report_;

@@ -98,7 +98,6 @@ bool Catalog::isSchema(const QString& name)
 void Catalog::load(sqlite3* db)
 {
     tables_.clear();
-    sequences_.clear();
     schemasByName_.clear();
 
     QSet<QString> sessionTables;
@@ -166,8 +165,7 @@ void Catalog::load(sqlite3* db)
                    it->uniqueKeys.back().append(columnText(s, 2).toUpper());
                });
 
-    forEachRow(db, "SELECT NAME FROM \"SYS.SEQUENCES\"",
-               [&](sqlite3_stmt* s) { sequences_.insert(columnText(s, 0).toUpper()); });
+    readSequences(db);
     links_.clear();
     forEachRow(db, "SELECT name FROM pragma_database_list WHERE name LIKE '@%'",
                [&](sqlite3_stmt* s) { links_.insert(columnText(s, 0).mid(1).toUpper()); });
@@ -177,6 +175,19 @@ void Catalog::load(sqlite3* db)
 QString Catalog::linkSchema(const QString& link)
 {
     return QLatin1Char('@') + link.toUpper();
+}
+
+void Catalog::loadSequences(sqlite3* db)
+{
+    readSequences(db);
+    ++version_;
+}
+
+void Catalog::readSequences(sqlite3* db)
+{
+    sequences_.clear();
+    forEachRow(db, "SELECT NAME FROM \"SYS.SEQUENCES\"",
+               [&](sqlite3_stmt* s) { sequences_.insert(columnText(s, 0).toUpper()); });
 }
 
 bool Catalog::hasLink(const QString& link) const

@@ -53,6 +53,8 @@ public:
     static bool isSchema(const QString& name);         // any case
 
     void load(sqlite3* db);                            // (re)reads everything from the database
+    // Reads only the sequences again: creating or dropping one changes no table.
+    void loadSequences(sqlite3* db);
     // A table or view by schema and name (any case). Without a schema, the name is looked up in
     // NORIX first and then in the only schema that has it.
     const CatalogTable* findTable(const QString& schema, const QString& name) const;
@@ -70,6 +72,7 @@ public:
     quint64 version() const { return version_; }       // bumped by each load, so caches can tell
 
 private:
+    void readSequences(sqlite3* db);
     QHash<QString, CatalogTable> tables_;              // by sqliteName in upper case
     QSet<QString> sequences_;
     QHash<QString, QStringList> schemasByName_;         // table name -> schemas that have it

@@ -90,6 +90,8 @@ void Emitter::statement(const Statement& st)
     case Statement::Kind::Drop:
         out_.kind = StatementKind::Ddl;
         out_.changesCatalog = true;
+        out_.changesSequencesOnly = st.kind == Statement::Kind::CreateSequence
+            || (st.kind == Statement::Kind::Drop && st.objectType == QLatin1String("SEQUENCE"));
         ddl(st);
         return;
     }

@@ -33,6 +33,9 @@ struct Translation {
     QStringList typedBinds;
     bool takesWriteLock = false;        // LOCK TABLE ... IN EXCLUSIVE MODE, SELECT ... FOR UPDATE
     bool changesCatalog = false;        // DDL: the catalog must be reloaded afterwards
+    // CREATE or DROP SEQUENCE: only rows of SYS.SEQUENCES change, so only the catalog's
+    // sequences need reading again (unless the statement also created SYS.SEQUENCES itself).
+    bool changesSequencesOnly = false;
     // One row inserted from binds and literals by one SQLite statement: SQLite checks everything
     // that can fail before it writes, so a failure leaves nothing to undo.
     bool writesOneRowWhole = false;

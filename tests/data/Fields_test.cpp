@@ -287,12 +287,15 @@ TEST_F(Fields, LargeResultsGiveBackEveryValueAsTheEngineHoldsIt)
     exec(QStringLiteral("CREATE TABLE NORIX.TESTE_MUITOS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(4000), "
                         "VALOR NUMBER, QUANDO DATE)"));
     // Texts that share all, part (down to a split character) or none of their bytes with the
-    // rows before them; numbers with and without an exact short decimal form.
+    // rows before them, plain ASCII and not, with bases of either; numbers with and without an
+    // exact short decimal form.
     const QString longText = QString(300, QLatin1Char('x'));
-    const QStringList texts = {QStringLiteral("Açúcar refinado"), QStringLiteral("Ação do mês"),
+    const QStringList texts = {QStringLiteral("Acucar refinado"), QStringLiteral("Ação do mês"),
                                QStringLiteral("Açúcar refinado"), QString(), QStringLiteral("Z"),
                                longText + QStringLiteral("ç"), longText + QStringLiteral("ão"),
-                               QStringLiteral("Código 0001"), QStringLiteral("Código 0002")};
+                               QStringLiteral("Código 0001"), QStringLiteral("Código 0002"),
+                               QStringLiteral("Acucar cristal"), QStringLiteral("Acucar de coco ção"),
+                               QStringLiteral("Lista de precos 1"), longText};
     const QVariantList numbers = {0.1, -0.0, 1e-7, 123456789.25, 0.1 + 0.2, 1.0 / 3, -45.5, 4503599627370497.0,
                                   1e120, 7};
     const QVariantList dates = {45000.0, 45000.875, 45000.0 + 1.0 / 86400, 1.0 / 3, 2.5};

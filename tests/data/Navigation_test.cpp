@@ -124,6 +124,34 @@ TEST_F(Navigation, LargeResultKeepsRecordNumbersBookmarksAndCachedEdits)
     EXPECT_EQ(left.value(0), (QVariantList{kRows - 1, kRows - 1}));
 }
 
+// Large blocks of a dataset that goes away serve the next large result, never one still open.
+TEST_F(Navigation, LargeResultsReadRightInMemoryOfDatasetsGoneBefore)
+{
+    constexpr int kRows = 200000;
+    addItem(1, QStringLiteral("Item 1"), 0.5);
+    for (int have = 1; have < kRows; have *= 2)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME, VALOR) "
+                            "SELECT ID + %1, 'Item ' || (ID + %1), 0 FROM NORIX.TESTE_ITEM").arg(have));
+    exec(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM WHERE ID > %1").arg(kRows));
+    const auto openAll = [] {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName(QStringLiteral("data_base"));
+        q->SQL.SetText(QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_ITEM ORDER BY ID"));
+        q->Open();
+        q->Last();
+        return q;
+    };
+    auto first = openAll();
+    auto second = openAll();
+    first.reset();
+    auto third = openAll();
+    for (TQuery* q : {second.get(), third.get()})
+        for (int recNo : {1, 65537, 150000, kRows}) {
+            q->SetRecNo(recNo);
+            EXPECT_EQ(q->Fields(1)->AsString(), QStringLiteral("Item %1").arg(recNo));
+        }
+}
+
 // What a data-aware control hears from its data source.
 class RecordingLink : public TDataLink {
 public:

@@ -1,8 +1,10 @@
 #pragma once
-// The manager window opened on one NF-e with a scripted user acting while it is shown, and the
-// notes its grids leave ticked.
+// The manager window opened on one NF-e with a scripted user acting while it is shown, the
+// notes its grids leave ticked, and what a preview window it opens shows.
 #include "edoc/U_eDoc.h"
+#include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
+#include "platform/report/Report.h"
 #include "tests/support/ScriptedUser.h"
 
 #include <functional>
@@ -30,6 +32,20 @@ inline db::TQuery* selecionaNotas(TF_eDoc& e, const QList<int>& ids)
     e.Q_NFeSelecionada->Close();
     e.Q_NFeSelecionada->Open();
     return e.Q_NFeSelecionada;
+}
+
+// The report the preview window `previa` shows, and every text of its pages, page after page.
+inline rpt::TReport* relatorioDaPrevia(ui::TForm& previa)
+{
+    return static_cast<TF_Preview&>(previa).ppViewer1->Report();
+}
+
+inline QStringList textosDaPrevia(ui::TForm& previa)
+{
+    QStringList textos;
+    for (const rpt::TPreparedPage& p : relatorioDaPrevia(previa)->Pages())
+        textos << p.Texts();
+    return textos;
 }
 
 } // namespace edoctest

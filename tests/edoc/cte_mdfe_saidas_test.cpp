@@ -2,10 +2,9 @@
 // peer: prints at the manager with their answers read, the DACTE and DAMDFE PDFs merged for the
 // preview, the e-mail to the service taker's and to the manifest's parties' addresses, the XML.
 #include "tests/edoc/EDocWindow.h"
+#include "tests/edoc/ManagerOnNote.h"
+#include "tests/support/Pdf.h"
 
-#include <QPainter>
-#include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -17,28 +16,7 @@ const QString kCte32 = QStringLiteral("41261212345678000195570010000000321000006
 const QString kCte33 = QStringLiteral("41261212345678000195570010000000331000006033");
 const QString kMdfe41 = QStringLiteral("41261212345678000195580010000000411000007214");
 
-QByteArray pdfCom(const QString& texto)
-{
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath("p.pdf");
-    {
-        QPdfWriter writer(arquivo);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
-        painter.drawText(QRect(200, 200, 8000, 1000), texto);
-    }
-    QFile f(arquivo);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-QString textoDoPdf(const QString& arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/pdftotext"), {arquivo, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using support::textoDoPdf;
 
 class SaidasCTeMDFe : public EDocWindow {
 protected:
@@ -108,14 +86,19 @@ TEST_F(SaidasCTeMDFe, CTePrintAndPreviewThroughTheButtons)
     EXPECT_TRUE(log.contains("CTe: 33 : EManagerImpressao Impressora offline")) << log.toStdString();
     EXPECT_FALSE(log.contains("não disponível"));
 
-    // Preview: the authorised CT-e's DACTEs come from the manager, merged into one file.
-    peer.setPdf(kCte31, pdfCom("DACTE 31"));
-    peer.setPdf(kCte33, pdfCom("DACTE 33"));
-    user.expectMessage(QStringLiteral("Os Documentos 32 não serão impressos pois não se encontram Autorizados, Cancelados "
-                                      "ou Denegados!\rOS outros Documentos Selecionados foram impressos!"));
+    // Preview: the authorised CT-e's DACTEs come from the manager, merged into one file; the one
+    // in typing is shown as a conference copy.
+    peer.setPdf(kCte31, support::pdfComTexto("DACTE 31"));
+    peer.setPdf(kCte33, support::pdfComTexto("DACTE 33"));
     user.expectOpenDocumentContaining(QStringLiteral("Dactes"));
+    QStringList conferencia;
+    user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
+        conferencia = edoctest::textosDaPrevia(f);
+        return ui::mrCancel;
+    });
     abreCTe([&](TF_eDoc& e) { gui::click(*e.btnPreview); });
     user.verify();
+    EXPECT_TRUE(conferencia.contains("32") && !conferencia.contains("31")) << conferencia.join(u'|').toStdString();
     const QString texto = textoDoPdf(ultimoDocumento());
     EXPECT_GE(texto.indexOf("DACTE 31"), 0) << texto.toStdString();
     EXPECT_LT(texto.indexOf("DACTE 31"), texto.indexOf("DACTE 33"));
@@ -177,7 +160,7 @@ TEST_F(SaidasCTeMDFe, ManifestOutputsThroughTheButtons)
     user.verify();
     EXPECT_EQ(peer.impressoes(), QStringList{kMdfe41 + "@"});
 
-    peer.setPdf(kMdfe41, pdfCom("DAMDFE 41"));
+    peer.setPdf(kMdfe41, support::pdfComTexto("DAMDFE 41"));
     user.expectOpenDocumentContaining(QStringLiteral("MDFe"));
     abreMDFe([&](TF_eDoc& e) { gui::click(*e.btnPreview); });
     user.verify();
@@ -218,7 +201,7 @@ TEST_F(SaidasCTeMDFe, ImportedIncomingDocumentThroughTheButtons)
          "TRUNC(SYSDATE), 2500.75, :1, 'N', 1)",
          {chave});
     session_->commit();
-    peer.setPdf(chave, pdfCom("DANFE RECEBIDO 7788"));
+    peer.setPdf(chave, support::pdfComTexto("DANFE RECEBIDO 7788"));
     const auto abreImportado = [&](const std::function<void(TF_eDoc&)>& acao) {
         abreCom([](TF_eDoc& e) {
             e.vIdentificador = "Ex_F_Nota_Entrada_Novo";

@@ -2,6 +2,7 @@
 // manager peer receives, and what the document's row holds afterwards for each answer.
 #include "edoc/dialogs/U_Inutilizacao_CTe.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
+#include "framework/U_PesquisaGlobal5.h"
 #include "tests/edoc/EDocWindow.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         EDocWindow::SetUp();
+        ui::Application->CreateForm(F_PesquisaGlobal5);
         exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;");
         exec("INSERT INTO NORIX_MAT.ESTADO (UF, NOME, FUSO_HORARIO) VALUES ('PR', 'Paraná', '-03:00')");
         exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
@@ -34,6 +36,12 @@ protected:
              "VALUES (601, 1, '57', 'CTE', '1', 31, 'A', 1, 0, '12345678000195', :1, 70, 1)",
              {kChaveCTe});
         session_->commit();
+    }
+
+    void TearDown() override
+    {
+        core::FreeAndNil(F_PesquisaGlobal5);
+        EDocWindow::TearDown();
     }
 
     // The user ticks every row, cancels and confirms with the justification; `aviso`, when given,
@@ -137,6 +145,20 @@ TEST_F(EDocCancelamentoCTe, CTeIssuedOutsideIsCancelledInTheDatabaseOnlyAndCommi
 
 TEST_F(EDocCancelamentoCTe, RefusalsBeforeAnythingIsSent)
 {
+    // A user without the right to change documents can neither cancel nor void CT-e.
+    exec("INSERT INTO NORIX.USUARIO_PERMISSAO (USUARIO, NO_UPDATE) SELECT USER, 1 FROM DUAL");
+    user.expectMessageContaining("não tem permissão para cancelar documentos fiscais").withType(ui::mtWarning);
+    user.expectMessageContaining("não tem permissão para inutilizar numeração de documentos fiscais")
+        .withType(ui::mtWarning);
+    user.onModal("TF_Inutilizacao_CTe", [](ui::TForm&) { ADD_FAILURE() << "shown"; return ui::mrCancel; });
+    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) {
+        gui::click(*e.b_SelecionarTodos);
+        gui::click(*e.btnCancela);
+        gui::click(*e.btnInutiliza);
+    });
+    EXPECT_EQ(cte().value(0).value(0), "A");
+    exec("DELETE FROM NORIX.USUARIO_PERMISSAO");
+
     // A CT-e whose receivable title was settled.
     exec("INSERT INTO NORIX_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) "
          "VALUES (1, 601, 88)");
@@ -158,6 +180,27 @@ TEST_F(EDocCancelamentoCTe, RefusalsBeforeAnythingIsSent)
         gui::click(*e.btnCancela);
     });
     EXPECT_TRUE(pedidos("/ManagerAPIWeb/cte/cancela").isEmpty());
+
+    // A voiding needs a company the user may work with: none chosen, nothing is stored.
+    exec("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF, CGC) "
+         "VALUES (2, 'Filial Norte', 'PR', '12.345.678/0002-76')");
+    exec("INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) SELECT USER, 2 FROM DUAL");
+    user.onModal("TF_Inutilizacao_CTe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Inutilizacao_CTe&>(f);
+        EXPECT_EQ(d.cbEmpresa->ItemIndex(), -1);
+        EXPECT_EQ(d.edtEmitente->GetText(), "700");
+        d.edtSerie->SetText("1");
+        d.edtFaixaInicial->SetText("40");
+        d.edtFaixaFinal->SetText("42");
+        d.edtMotivo->SetText("Numeração pulada no sistema");
+        user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
+        user.expectMessage("A Empresa deve ser preenchida!").withType(ui::mtError);
+        gui::click(*d.B_Inutilizar);
+        return ui::mrCancel;
+    });
+    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) { gui::click(*e.btnInutiliza); });
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIS.CTE_INUTILIZACAO"), (QList<QVariantList>{{0}}));
+    EXPECT_TRUE(pedidos("/ManagerAPIWeb/cte/inutiliza").isEmpty());
 }
 
 TEST_F(EDocCancelamentoCTe, MDFeCancelsOnlyOnStatus135)
@@ -219,10 +262,26 @@ TEST_F(EDocCancelamentoCTe, CTeVoidingStoresTheIssuerAndCompany)
         // An entity that is no CT-e carrier clears the issuer; the voiding is then refused.
         d.edtEmitente->SetText("500");
         d.edtEmitenteExit(d.edtEmitente);
+        EXPECT_EQ(d.lblNomeEmitente->Caption(), "");
         preenche(d);
         user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
         user.expectMessage("O Emitente deve ser preenchido!").withType(ui::mtError);
         gui::click(*d.B_Inutilizar);
+
+        // F3 in "Emitente" searches the carriers that generate CT-e; the one chosen is checked.
+        QStringList listados;
+        user.onModal("TF_PesquisaGlobal5", [&](ui::TForm&) {
+            db::TQuery* q = F_PesquisaGlobal5->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                listados << q->FieldByName("Emitente")->AsString();
+            EXPECT_TRUE(q->Locate("Emitente", 700));
+            return ui::mrOk;
+        });
+        EXPECT_TRUE(gui::focus(*d.edtEmitente));
+        gui::pressKey(*d.edtEmitente, ui::VK_F3);
+        EXPECT_EQ(listados, QStringList{"700"});
+        EXPECT_EQ(d.edtEmitente->GetText(), "700");
+        EXPECT_EQ(d.lblNomeEmitente->Caption(), "Norix Transportes");
         return ui::mrCancel;
     });
     abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) { gui::click(*e.btnInutiliza); });
@@ -237,6 +296,43 @@ TEST_F(EDocCancelamentoCTe, CTeVoidingStoresTheIssuerAndCompany)
     EXPECT_EQ(r[0].formFields(), (net::Fields{{"Ano", ano}, {"cnpj", "12345678000195"}, {"Serie", "1"}, {"CTIni", "40"},
                                               {"CTFin", "42"}, {"Justificativa", "Numeração pulada no sistema"},
                                               {"arquivo", QString::fromLatin1(QUrl::toPercentEncoding(arquivo))}}));
+}
+
+// The voiding starts with the issuer of the CT-e the user stands on, not the company's own carrier,
+// and stores the voiding under it.
+TEST_F(EDocCancelamentoCTe, CTeVoidingStartsWithTheCurrentCTesIssuer)
+{
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+         "VALUES (71, 710, 'Parceiro Cargas', '98.765.432/0001-10')");
+    exec("INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, GERAR_CONHECIMENTO_TRANSPORTE) "
+         "VALUES (8, 71, 1)");
+    exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, CODIGO_EMPRESA, MODELO, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO, "
+         "FORMA_EMISSAO, DOCUMENTO_MANUAL, EMITENTE_CNPJ, CHAVE_ACESSO, EMITENTE_ID_ENTIDADE, CATEGORIA) "
+         "VALUES (602, 1, '57', 'CTE', '1', 32, 'A', 1, 0, '98765432000110', NULL, 71, 1)");
+    user.onModal("TF_Inutilizacao_CTe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Inutilizacao_CTe&>(f);
+        EXPECT_EQ(d.edtEmitente->GetText(), "710");
+        EXPECT_EQ(d.lblNomeEmitente->Caption(), "Parceiro Cargas");
+        d.edtSerie->SetText("2");
+        d.edtFaixaInicial->SetText("7");
+        d.edtFaixaFinal->SetText("7");
+        d.edtMotivo->SetText("Número saltado pelo parceiro");
+        user.expectMessage("Deseja realmente Inutilizar essa faixa de numeração?").answer(ui::mrYes);
+        user.expectMessage("Inutilizacao de numero homologado, faixa 7 a 7").withType(ui::mtInformation);
+        gui::click(*d.B_Inutilizar);
+        return ui::mrCancel;
+    });
+    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) {
+        ASSERT_TRUE(e.Q_Cte->Locate("ID_CTE", 602));
+        // The partner carrier's requests carry its own CNPJ.
+        peer.setCredenciais("98765432000110", "grupo", "usuario", senha);
+        gui::click(*e.btnInutiliza);
+    });
+    EXPECT_EQ(rows("SELECT SERIE, NUMERO_INICIAL, CODIGO_EMPRESA, ID_ENTIDADE_EMIT FROM NORIX_FIS.CTE_INUTILIZACAO"),
+              (QList<QVariantList>{{"2", 7, 1, 71}}));
+    const QList<support::PeerRequest> r = pedidos("/ManagerAPIWeb/cte/inutiliza");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].formFields().value(1), (QPair<QString, QString>{"cnpj", "98765432000110"}));
 }
 
 } // namespace

@@ -161,6 +161,7 @@ TEST_F(EDocCancelamento, JustificationNeedsFifteenCharactersAndSairCancelsNothin
         EXPECT_EQ(d.ModalResult(), ui::mrNone);
         // Notes not from a load: only the justification is asked.
         EXPECT_FALSE(d.pnlMotivoCancelamento->Visible());
+        EXPECT_LT(d.B_OK->Left(), d.B_Sair->Left());
         gui::savePicture(d, QDir::temp().filePath("edoc_cancelamento.png"));
         gui::click(*d.B_Sair);
         return ui::mrCancel;

@@ -3,6 +3,9 @@
 // the replication mode on.
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 #include "tests/edoc/EDocWindow.h"
+#include "tests/support/Spreadsheet.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -111,6 +114,69 @@ TEST_F(EDocEPEC, RebuildSwitchesTheReplicationModeOffOnEveryPath)
         }
     }
     core::FreeAndNil(F_eDoc);
+}
+
+// The window's own buttons: inverting acts on the rows the grid shows, "Resolver" rebuilds only the
+// ticked notes (a failed rebuild reaches the user and leaves the window usable, the replication mode
+// off), and the grid goes to a spreadsheet.
+TEST_F(EDocEPEC, ButtonsInvertRebuildAndExport)
+{
+    QTemporaryDir pasta;
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 77, ORIGEM = 'ES' WHERE ID_NOTA_FISCAL = 9202");
+    session_->commit();
+    const auto formas = [&] {
+        return rows("SELECT ID_NOTA_FISCAL, FORMA_EMISSAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (9201, 9202) "
+                    "ORDER BY 1");
+    };
+    abre(9001, [&](TF_eDoc& e) {
+        user.onModal("TF_eDocContingenciaEPEC", [&](ui::TForm& f) {
+            auto& d = static_cast<TF_eDocContingenciaEPEC&>(f);
+            const auto marcados = [&] {
+                QStringList r;
+                for (d.Q_Nota->First(); !d.Q_Nota->Eof(); d.Q_Nota->Next())
+                    if (d.Q_Nota->FieldByName("SEL")->AsInteger() == 1)
+                        r << d.Q_Nota->FieldByName("NUMERO_DOCUMENTO")->AsString();
+                return r;
+            };
+            // Filtered to note 601, inverting unticks only it.
+            ui::TcxGridTableView* visao = d.cxGridNFeDBTableView1;
+            visao->SetFilterRowVisible(true);
+            visao->SetFilterText(visao->GetColumnByFieldName("NUMERO_DOCUMENTO"), "601");
+            gui::click(*d.b_InverterSelecao);
+            visao->SetFilterText(visao->GetColumnByFieldName("NUMERO_DOCUMENTO"), QString());
+            EXPECT_EQ(marcados(), QStringList{"602"});
+
+            // Only the ticked note is rebuilt (back to the normal emission form).
+            gui::click(*d.b_Resolver);
+            EXPECT_EQ(formas(), (QList<QVariantList>{{9201, 4}, {9202, 1}}));
+            EXPECT_FALSE(replicacaoLigada());
+
+            // A note without its source note cannot be rebuilt: the user is told and can go on. (The
+            // list was read again: both pending notes are ticked.)
+            gui::click(*d.b_DesmarcarTodos);
+            visao->SetFilterText(visao->GetColumnByFieldName("NUMERO_DOCUMENTO"), "601");
+            gui::click(*d.b_InverterSelecao);
+            visao->SetFilterText(visao->GetColumnByFieldName("NUMERO_DOCUMENTO"), QString());
+            EXPECT_EQ(marcados(), QStringList{"601"});
+            user.expectMessageContaining("Nota de origem não encontrada").withType(ui::mtError);
+            gui::click(*d.b_Resolver);
+            EXPECT_FALSE(replicacaoLigada());
+            EXPECT_TRUE(d.B_Grava->Enabled());
+            EXPECT_TRUE(d.b_Resolver->Enabled());
+
+            // The listed notes go to a spreadsheet as the grid shows them.
+            user.expectSaveFile().answer(pasta.filePath("epec.xlsx"));
+            user.expectMessage("Exportação do grid concluída.").withType(ui::mtInformation);
+            gui::click(*d.btnExportaRomaneioExcel);
+            const auto celulas = support::readXlsx(pasta.filePath("epec.xlsx"));
+            QStringList documentos;
+            for (const QString& celula : {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")})
+                documentos << celulas.value(celula).value;
+            EXPECT_EQ(documentos, (QStringList{"Documento", "601", "602"}));
+            return ui::mrCancel;
+        });
+        gui::click(*e.btnContingencia);
+    });
 }
 
 } // namespace

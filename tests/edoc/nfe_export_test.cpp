@@ -331,33 +331,53 @@ TEST_F(NFeExport, NothingRequestedWritesAndShowsNothing)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
 }
 
-// An item whose ICMS situation the layout does not know: its note is refused, with the reason in
-// the not-exported list, and the other note is exported as usual.
-TEST_F(NFeExport, UnknownIcmsSituationRefusesTheNoteWithItsReason)
+// An item whose ICMS situation the layout does not know, or whose PIS or COFINS situation is none
+// of those taxes' situations: its note is refused, with the reason in the not-exported list, and
+// the other note is exported as usual.
+TEST_F(NFeExport, UnknownSituationRefusesTheNoteWithItsReason)
 {
     devolucao(2, 1002, 502, true);
-    exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET SITUACAO_TRIBUTARIA_ICMS = '099' WHERE ID_ENTRADA_NOTA_DEVOLUCAO = 1");
-    session().commit();
-    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
-    QStringList linhas;
-    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
-        auto& msg = static_cast<TF_NFe_Msg&>(f);
-        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
-            QStringList celulas;
-            for (int c = 0; c < msg.StringGrid1->ColCount(); ++c)
-                celulas << msg.StringGrid1->Cells(c, r);
-            linhas << celulas.join(u'/');
-        }
-        return ui::mrOk;
-    });
-    exporta({1001, 1002});
-    user.verify();
-    EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
-                                                 "Ltda/Motivo: Situação tributária do ICMS desconhecida: 99 (item 1)")});
-    ASSERT_EQ(arquivos().size(), 1);
-    EXPECT_TRUE(arquivos().first().startsWith("NFe_502-502_")) << arquivos().first().toStdString();
-    EXPECT_TRUE(conteudo(arquivos().first()).startsWith("NOTA FISCAL|1|\r"));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+    struct Caso {
+        const char* alteracao;   // SET clause on the first note's item
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"SITUACAO_TRIBUTARIA_ICMS = '099'", "Situação tributária do ICMS desconhecida: 99 (item 1)"},
+        {"SITUACAO_TRIBUTARIA_PIS = '10'", "Situação tributária do PIS desconhecida: 10 (item 1)"},
+        {"SITUACAO_TRIBUTARIA_PIS = 'ZZ'", "Situação tributária do PIS desconhecida: ZZ (item 1)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.alteracao);
+        exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET SITUACAO_TRIBUTARIA_ICMS = '000', SITUACAO_TRIBUTARIA_PIS = '01'");
+        exec(QStringLiteral("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET ") + QString::fromLatin1(c.alteracao)
+             + QStringLiteral(" WHERE ID_ENTRADA_NOTA_DEVOLUCAO = 1"));
+        exec("DELETE NORIX_MAT.ARQUIVO_TEXTO_NFE");
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
+        QStringList linhas;
+        user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+            auto& msg = static_cast<TF_NFe_Msg&>(f);
+            for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
+                QStringList celulas;
+                for (int col = 0; col < msg.StringGrid1->ColCount(); ++col)
+                    celulas << msg.StringGrid1->Cells(col, r);
+                linhas << celulas.join(u'/');
+            }
+            return ui::mrOk;
+        });
+        exporta({1001, 1002});
+        user.verify();
+        EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
+                                                     "Ltda/Motivo: ")
+                                      + QString::fromUtf8(c.motivo)});
+        ASSERT_EQ(arquivos().size(), 1);
+        EXPECT_TRUE(arquivos().first().startsWith("NFe_502-502_")) << arquivos().first().toStdString();
+        EXPECT_TRUE(conteudo(arquivos().first()).startsWith("NOTA FISCAL|1|\r"));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toInt(), 0);
+    }
 }
 
 TEST_F(NFeExport, NotesAllLeftOutWriteNoFileAndAreAllListed)
@@ -422,8 +442,8 @@ TEST_F(NFeExport, AnUnreachableFolderFailsWithTheSaveMessage)
 
 TEST_F(NFeExport, RefusedRunsTouchNothing)
 {
-    // Kinds not built yet fail naming the kind.
-    for (const char* tipo : {"EC", "XX"}) {
+    // A kind outside the seven fails naming the kind.
+    for (const char* tipo : {"XX", "ec"}) {
         SCOPED_TRACE(tipo);
         TNronf nronf{};
         nronf[1] = 1001;
@@ -439,7 +459,14 @@ TEST_F(NFeExport, RefusedRunsTouchNothing)
     for (int count : {-1, 201}) {
         SCOPED_TRACE(count);
         TNronf nronf{};
-        EXPECT_THROW(abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1), core::Exception);
+        nronf[1] = 1001;
+        try {
+            abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1);
+            ADD_FAILURE() << "no failure";
+        } catch (const core::Exception& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("A exportação NF-e aceita até 200 notas por vez; foram pedidas %1.").arg(count));
+        }
     }
     EXPECT_TRUE(arquivos().isEmpty());
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
@@ -469,24 +496,30 @@ TEST_F(NFeExport, LivestockItemsComeBeforeTheMaterialsEachNumberedFromOne)
 }
 
 // Each step that reads or writes fails with its own prefix; the run stops there. The tables go
-// one by one, each reaching an earlier step of the run than the one before.
+// one by one, each reaching an earlier step of the run than the one before; the incoming invoices
+// lose only the columns the referenced notes read, since the extra text reads the table too.
 TEST_F(NFeExport, AFailingStepStopsTheRunWithItsPrefix)
 {
     struct Caso {
         const char* tabela;
         const char* prefixo;
+        const char* recria;   // what stands in the dropped table's place, if anything
     };
     const Caso casos[] = {
-        {"NORIX_MAT.ARQUIVO_TEXTO_NFE", " - Erro ao registro de log: "},
-        {"NORIX_MAT.MATERIAL", " - Erro ao selecionar os dados do(s) item(ns) da nota: "},
-        {"NORIX_MAT.NOTA_ENTRADA", " - Erro ao selecionar os dados da(s) nota(s) referenciada(s): "},
-        {"NORIX_FIS.GRUPO_ICMS_CATEGORIA", " - Erro ao selecionar as informações adicionais da nota: "},
-        {"NORIX_FIN.CIDADE", " - Erro ao selecionar os dados da(s) nota(s): "},
+        {"NORIX_MAT.ARQUIVO_TEXTO_NFE", " - Erro ao registro de log: ", nullptr},
+        {"NORIX_MAT.MATERIAL", " - Erro ao selecionar os dados do(s) item(ns) da nota: ", nullptr},
+        {"NORIX_MAT.NOTA_ENTRADA", " - Erro ao selecionar os dados da(s) nota(s) referenciada(s): ",
+         "CREATE TABLE NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10), CODIGO_EMPRESA NUMBER(5), "
+         "CODIGO_FORNECEDOR NUMBER(10))"},
+        {"NORIX_FIS.GRUPO_ICMS_CATEGORIA", " - Erro ao selecionar as informações adicionais da nota: ", nullptr},
+        {"NORIX_FIN.CIDADE", " - Erro ao selecionar os dados da(s) nota(s): ", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tabela);
         janela.reset();   // its prepared statements would hold the table
         exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(c.tabela));
+        if (c.recria)
+            exec(QString::fromLatin1(c.recria));
         try {
             exporta({1001});
             ADD_FAILURE() << "the export did not fail";
@@ -653,6 +686,9 @@ TEST_F(NFeExport, TransportAndReferencedNotes)
     exec("INSERT INTO NORIX_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, TIPO_PESSOA, CGC, "
          "INSCRICAO_ESTADUAL, ENDERECO, NUMERO, CEP) VALUES (7, 'Transportes Rápidos', 'J', '11.222.333/0001-81', "
          "'ISENTO', 'Rua A', '10', '87001-000')");
+    exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('87002-000', 10)");
+    exec("INSERT INTO NORIX_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, CEP) "
+         "VALUES (4, 'Fazenda Boa Vista', 'PR-555.666', 'Estrada do Sítio km 4', '87002-000')");
     session().commit();
     struct Caso {
         const char* nome;
@@ -673,10 +709,17 @@ TEST_F(NFeExport, TransportAndReferencedNotes)
          "CHAVE_ACESSO_NFE = '" + chaveReferenciada + "'",
          {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda| |Rua Sao Joao|SP|Sao Paulo|",
           "X05|12345678909|"}},
+        // The recipient carries as the "E05" record shows it: at its rural property.
+        {"a supplier at his rural property carries", "ID_PROPRIEDADE_RURAL = 4",
+         "TIPO_PESSOA = 'J', CGC = '98.765.432/0001-10'",
+         "CHAVE_ACESSO_NFE = '" + chaveReferenciada + "'",
+         {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda|PR-555.666|Estrada do Sitio km 4|PR|Maringa|",
+          "X04|98765432000110|"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET SEQUENCIAL_TRANSPORTADORA = NULL, TIPO_FRETE = 'F'");
+        exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET SEQUENCIAL_TRANSPORTADORA = NULL, TIPO_FRETE = 'F', "
+             "ID_PROPRIEDADE_RURAL = NULL");
         exec(QStringLiteral("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET ") + QString::fromLatin1(c.devolucao));
         exec(QStringLiteral("UPDATE NORIX_MAT.FORNECEDOR SET ") + QString::fromLatin1(c.fornecedor));
         exec(QStringLiteral("UPDATE NORIX_MAT.NOTA_ENTRADA SET ") + c.entrada);
@@ -856,6 +899,46 @@ protected:
              "SEQUENCIAL_PEDIDO) VALUES (2, 0, 6001)");
         session().commit();
     }
+    // The further pieces of a sales invoice's additional information: a sale to a public body, a
+    // remark on the ICMS tax line, the load's driver, the company among those that print their
+    // inspection number (with a producer name of its own), a fiscal guideline price above the
+    // item's unit price, the customer's SUFRAMA registration valid on the issue date, a fiscal seal
+    // in use, and the order's freight ICMS rate.
+    void pecasTextoAdicional()
+    {
+        exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
+        exec("UPDATE NORIX_FIS.TRIBUTACAO_SAIDA SET OBSERVACOES = 'ICMS do destino conforme convênio' "
+             "WHERE SEQUENCIAL_NOTA_SAIDA = 1101 AND CODIGO_TIPO_IMPOSTO = 1");
+        exec("UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = 'José da Silva' WHERE SEQUENCIAL_ROMANEIO = 70");
+        exec("UPDATE NORIX_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1");
+        exec("DELETE NORIX.CONFIG_NORIX");
+        exec("INSERT INTO NORIX.CONFIG_NORIX (EMPRESAS_SIF_NFE) VALUES ('3;1=FRIGORÍFICO BOM BOI')");
+        exec("INSERT INTO NORIX_FIN.PARAMETROS (CODIGO_EMPRESA, TABELA_PAUTA) VALUES (1, 9)");
+        exec("INSERT INTO NORIX_VEN.TABELA_PRECO (SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, DESCRICAO) "
+             "VALUES (9, 9, 'Pauta fiscal')");
+        exec("INSERT INTO NORIX_VEN.ITEM_PRECO (SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_PRODUTO, PRECO_MINIMO, "
+             "PRECO_LIBERADO) VALUES (9, 1, 5.5, 4.8)");
+        exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VALIDA_SUFRAMA = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
+        exec("UPDATE NORIX_FIN.CLIENTE SET SUFRAMA = '123456789', VALIDADE_SUFRAMA = TO_DATE('2027-06-30', 'YYYY-MM-DD') "
+             "WHERE CODIGO_CLIENTE = 100");
+        exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 1");
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SELO_FISCAL = 'SF-777' WHERE SEQUENCIAL_NOTA_SAIDA = 1101");
+        exec("UPDATE NORIX_VEN.PEDIDO SET ALIQUOTA_ICMS_FRETE = 12 WHERE SEQUENCIAL_PEDIDO = 6001");
+        session().commit();
+    }
+    // Puts back what a case of the pieces' table switched off.
+    void repoePecas()
+    {
+        exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 1, CALCULA_ICMS_FRETE = NULL, "
+             "CATEGORIA_SEROSA = NULL WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
+        exec("UPDATE NORIX.CONFIG_NORIX SET EMPRESAS_SIF_NFE = '3;1=FRIGORÍFICO BOM BOI'");
+        exec("UPDATE NORIX_FIS.EMPRESA SET SIF = '1234' WHERE CODIGO_EMPRESA = 1");
+        exec("UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_MINIMO = 5.5");
+        exec("UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = 'José da Silva' WHERE SEQUENCIAL_ROMANEIO = 70");
+        exec("UPDATE NORIX_FIN.CLIENTE SET VALIDADE_SUFRAMA = TO_DATE('2027-06-30', 'YYYY-MM-DD') WHERE CODIGO_CLIENTE = 100");
+        exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 1");
+        session().commit();
+    }
 };
 
 TEST_F(NFeExportTipos, IncomingSupplyNote)
@@ -886,7 +969,161 @@ namespace {
 TEST_F(NFeExportTipos, SalesInvoiceOfALoad)
 {
     faturamento();
+    pecasTextoAdicional();
     confere(exportaTipo(QStringLiteral("F"), {1101}), QStringLiteral("nfe_texto_F.txt"));
+}
+
+// Each piece of a sales invoice's additional information switched off in turn, from the golden
+// file's fixture: what the item's "H" record and the "Z" record then read.
+TEST_F(NFeExportTipos, SalesInvoiceAdditionalInformationPieces)
+{
+    faturamento();
+    pecasTextoAdicional();
+    const QString sif = QStringLiteral("MERCADORIA PRODUZIDA POR FRIGORIFICO BOM BOI SIF 1234. ");
+    const QString sifRazao = QStringLiteral("MERCADORIA PRODUZIDA POR Comercial Exemplo Ltda SIF 1234. ");
+    const QString corpo = QStringLiteral("Romaneio: 70. Nro pedido: 6001. Seq.: 2. Motorista: Jose da Silva. Valor frete: "
+                                         "1.250,50. Nro lacre: L-5521. Mercadoria conferida. Cadastro SUFRAMA nro: "
+                                         "123456789 Validade: 30/06/2027. Esta NF-e acompanha selo fiscal nro. SF-777. "
+                                         "Entregar pela manha. ");
+    const QString freteIcms = QStringLiteral("1.250,50.  Base Calculo Frete: 1.250,50 Valor ICMS frete: 150,06 Aliq.: 12,00. ");
+    const QString publico = QStringLiteral("VALOR DO ICMS DESCONTADO R$ 21,60 ");
+    const QString tributos = QStringLiteral(
+        "Nat. Op.: 6102 Base Calc. Prod.: 180,00 Valor ICMS Prod.: 21,60 Aliq.: 1,00 ICMS do destino conf;  "
+        "Nat. Op.: 6102 Base Calc. Prod.: 180,00 Valor PIS Prod.: 2,97 Aliq.: 1,00;  "
+        "Nat. Op.: 6102 Base Calc. Prod.: 180,00 Valor COFINS Prod.: 13,68 Aliq.: 1,00;  ");
+    const QString grupo = QStringLiteral("ICMS conforme RICMS ");
+    const QString pauta = QStringLiteral("H|1|Pauta Fiscal: Prod.: ARR-77 Valor Pauta: 5.50.|");
+    struct Caso {
+        const char* nome;
+        const char* alteracao;
+        QString h;
+        QString z;
+    };
+    const Caso casos[] = {
+        {"all pieces", nullptr, pauta, "Z|Pedido 6001|" + sif + corpo + publico + tributos + grupo + "|"},
+        {"not a public body", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_ORGAO_PUBLICO = 0", pauta,
+         "Z|Pedido 6001|" + sif + corpo + tributos + grupo + "|"},
+        {"ICMS on freight: its sentence instead of the tax lines",
+         "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CALCULA_ICMS_FRETE = 1", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).replace(QStringLiteral("1.250,50. "), freteIcms) + publico + grupo + "|"},
+        {"flagged category: no tax lines", "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CATEGORIA_SEROSA = 1", pauta,
+         "Z|Pedido 6001|" + sif + corpo + publico + grupo + "|"},
+        {"listed without a producer name", "UPDATE NORIX.CONFIG_NORIX SET EMPRESAS_SIF_NFE = '3; 1'", pauta,
+         "Z|Pedido 6001|" + sifRazao + corpo + publico + tributos + grupo + "|"},
+        {"company not listed", "UPDATE NORIX.CONFIG_NORIX SET EMPRESAS_SIF_NFE = '3;11'", pauta,
+         "Z|Pedido 6001|" + corpo + publico + tributos + grupo + "|"},
+        {"company without inspection number", "UPDATE NORIX_FIS.EMPRESA SET SIF = NULL", pauta,
+         "Z|Pedido 6001|" + corpo + publico + tributos + grupo + "|"},
+        {"price at the guideline", "UPDATE NORIX_VEN.ITEM_PRECO SET PRECO_MINIMO = 5", QStringLiteral("H|1| |"),
+         "Z|Pedido 6001|" + sif + corpo + publico + tributos + grupo + "|"},
+        {"SUFRAMA registration expired before the issue",
+         "UPDATE NORIX_FIN.CLIENTE SET VALIDADE_SUFRAMA = TO_DATE('2026-12-16', 'YYYY-MM-DD')", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).remove(QStringLiteral("Cadastro SUFRAMA nro: 123456789 Validade: 30/06/2027. "))
+             + publico + tributos + grupo + "|"},
+        {"fiscal seal not in use", "UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 0", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).remove(QStringLiteral("Esta NF-e acompanha selo fiscal nro. SF-777. "))
+             + publico + tributos + grupo + "|"},
+        {"no driver", "UPDATE NORIX_VEN.ROMANEIO SET MOTORISTA = ' '", pauta,
+         "Z|Pedido 6001|" + sif + QString(corpo).remove(QStringLiteral("Motorista: Jose da Silva. ")) + publico
+             + tributos + grupo + "|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.alteracao)
+            exec(QString::fromLatin1(c.alteracao));
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        const QStringList linhas = QString::fromLatin1(exportaTipo(QStringLiteral("F"), {1101})).split(CR);
+        EXPECT_TRUE(linhas.contains(c.h)) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(linhas.value(linhas.size() - 2), c.z);
+        repoePecas();
+    }
+}
+
+// An issuer in agribusiness sends a sales invoice whose order names a rural property, or takes
+// back goods on a note of a rural property: the property's registration, completed as a legal
+// person's, and its address replace the customer's; name and CNPJ stay the customer's. Another
+// issuer keeps the customer's own.
+TEST_F(NFeExportTipos, RuralPropertyOfAnAgribusinessIssuer)
+{
+    faturamento();
+    exec("INSERT INTO NORIX_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, INSCRICAO_ESTADUAL, ENDERECO, CEP, "
+         "NUMERO, TELEFONE) VALUES (7, 'Fazenda Santa Luzia', 'PR-4455', 'Estrada Rural km 2', '87000-000', '99', "
+         "'(44) 3555-0101')");
+    exec("UPDATE NORIX_VEN.PEDIDO SET ID_PROPRIEDADE_RURAL = 7 WHERE SEQUENCIAL_PEDIDO = 6001");
+    exec("UPDATE NORIX_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 7 WHERE SEQUENCIAL_NOTA_ENTRADA = 3201");
+    const QStringList daPropriedade = {
+        "E|Loja Sao Bento Ltda|0000004455| |", "E02|11222333000181|",
+        "E05|Estrada Rural km 2|SN| |Sem bairro|4115200|Maringa|PR|87000000|1058|BRASIL|4435550101|"};
+    const QStringList doCliente = {
+        "E|Loja Sao Bento Ltda|111222333444| |", "E02|11222333000181|",
+        "E05|Av. Paulista|1000| |Bela Vista|3550308|Sao Paulo|SP|01001000|1058|BRASIL|1122223333|"};
+    struct Caso {
+        const char* tipo;
+        int nota;
+        const char* ramo;
+        QStringList linhas;
+    };
+    const Caso casos[] = {
+        {"F", 1101, "AGRI", daPropriedade},
+        {"DS", 3201, "AGRI", daPropriedade},
+        {"F", 1101, "COM", doCliente},
+        {"DS", 3201, "COM", doCliente},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.ramo);
+        exec("UPDATE NORIX_FIS.EMPRESA SET RAMO_ATIVIDADE = :1", {QString::fromLatin1(c.ramo)});
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        QStringList destinatario;
+        for (const QString& l : QString::fromLatin1(exportaTipo(QString::fromLatin1(c.tipo), {c.nota})).split(CR)) {
+            if (l.startsWith(u'E'))
+                destinatario << l;
+        }
+        EXPECT_EQ(destinatario, c.linhas);
+    }
+}
+
+// The instalments of the sales invoice (issued 17/12/2026, two titles of 94.50): each corrected by
+// its index as quoted on the issue date, the discount of the titles' percentages summed, and the
+// original due date where the collection species prints it.
+TEST_F(NFeExportTipos, SalesInvoiceInstalments)
+{
+    faturamento();
+    exec("INSERT INTO NORIX_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (4, 'Dólar')");
+    exec("INSERT INTO NORIX_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (4, TO_DATE('2026-12-01', 'YYYY-MM-DD'), 1.1)");
+    exec("INSERT INTO NORIX_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (4, TO_DATE('2026-12-18', 'YYYY-MM-DD'), 9)");
+    exec("INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, VENCIMENTO_NFE) VALUES (1, 'Boleto', 'O')");
+    exec("INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, VENCIMENTO_NFE) VALUES (2, 'Carteira', 'A')");
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO - 5");
+    struct Caso {
+        const char* nome;
+        const char* alteracao;   // SET clause on the titles
+        QStringList linhas;      // "Y02" and "Y07"
+    };
+    const Caso casos[] = {
+        {"as they stand", "CODIGO_INDICE = NULL",
+         {"Y02|601|189.00| |189.00|", "Y07|601-1|2027-01-16|94.50|", "Y07|601-2|2027-02-15|94.50|"}},
+        {"an index quoted before the issue; none for the second",
+         "CODIGO_INDICE = DECODE(NUMERO_TITULO, '601-1', 4, 9)",
+         {"Y02|601|198.45| |198.45|", "Y07|601-1|2027-01-16|103.95|", "Y07|601-2|2027-02-15|94.50|"}},
+        {"discount percentages summed", "PERCENTUAL_DESCONTO = DECODE(NUMERO_TITULO, '601-1', 2, 3)",
+         {"Y02|601|189.00|9.45|179.55|", "Y07|601-1|2027-01-16|94.50|", "Y07|601-2|2027-02-15|94.50|"}},
+        {"the species prints the original due date", "ID_ESPECIE_COBRANCA = DECODE(NUMERO_TITULO, '601-1', 1, 2)",
+         {"Y02|601|189.00| |189.00|", "Y07|601-1|2027-01-11|94.50|", "Y07|601-2|2027-02-15|94.50|"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_INDICE = NULL, PERCENTUAL_DESCONTO = NULL, ID_ESPECIE_COBRANCA = NULL");
+        exec(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET ") + QString::fromLatin1(c.alteracao));
+        session().commit();
+        for (const QString& f : arquivos())
+            QFile::remove(QDir(pasta.path()).filePath(f));
+        const QString nota = QString::fromLatin1(exportaTipo(QStringLiteral("F"), {1101}));
+        EXPECT_EQ(trecho(nota, QStringLiteral("Y02"), QStringLiteral("Z")), c.linhas);
+    }
 }
 
 // Two sales invoices renumbered in homologation from the first form number: the file's name
@@ -1000,7 +1237,121 @@ TEST_F(NFeExportTipos, CattlePurchaseNote)
          "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
          "VALUES (9, 3301, 1101, 1, 120, 12, 14.4)");
     session().commit();
-    confere(exportaTipo(QStringLiteral("FE"), {3301}), QStringLiteral("nfe_texto_FE.txt"));
+    // A second species: the description line is numbered from 1 again, as each source of items is,
+    // and the settlement's ICMS line follows the count of all the others.
+    exec("INSERT INTO NORIX_PEC.ITEM_ESPECIE_NOTA (ID_ITEM_ESPECIE_NOTA, SEQUENCIAL_NOTA_ENTRADA, ID_ESPECIE, DESCRICAO, "
+         "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, "
+         "SITUACAO_TRIBUTARIA_ICMS, ALIQUOTA_ICMS) VALUES (3, 3301, 4, 'Vaca gorda', 'CB', 1, 120, 120, 1101, '040', 0)");
+    // The cattle parameters' ICMS group has a remark per operation; the supplier is out of the
+    // company's state. The producers' notes are paid in two instalments.
+    exec("INSERT INTO NORIX_PEC.PARAMETROS (CODIGO_EMPRESA, SEQUENCIAL_GRUPO_ICMS, NATUREZA_DENTRO_ESTADO, "
+         "NATUREZA_FORA_ESTADO) VALUES (1, 5, 1101, 2101)");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, OBSERVACAO) "
+         "VALUES (5, 1101, 1, 'ICMS diferido dentro do estado')");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, OBSERVACAO) "
+         "VALUES (5, 2101, 2, 'ICMS recolhido na origem')");
+    exec("INSERT INTO NORIX_PEC.ACERTO_NPR (ID_ACERTO, PARCELA, VALOR, DATA_VENCIMENTO) "
+         "VALUES (31, 1, 16000, TO_DATE('2027-01-10', 'YYYY-MM-DD'))");
+    exec("INSERT INTO NORIX_PEC.ACERTO_NPR (ID_ACERTO, PARCELA, VALOR, DATA_VENCIMENTO) "
+         "VALUES (31, 2, 14000, TO_DATE('2026-12-27', 'YYYY-MM-DD'))");
+    session().commit();
+    const QByteArray arquivo = exportaTipo(QStringLiteral("FE"), {3301});
+    confere(arquivo, QStringLiteral("nfe_texto_FE.txt"));
+    QStringList itens;
+    for (const QString& l : QString::fromLatin1(arquivo).split(CR)) {
+        if (l.startsWith(QLatin1String("H|")))
+            itens << l.section(u'|', 1, 1);
+    }
+    EXPECT_EQ(itens, (QStringList{"1", "2", "1", "4"}));
+}
+
+} // namespace
+
+namespace {
+
+// A cooperative member's note: his milk of two collections grouped by type and price in litres
+// (the measured kilograms times the type's factor), the quality bonus of the receipts grouped
+// likewise and numbered from 1 as a source of its own; the discarded milk that notes do not show
+// is left out with its bonus. The member's property has a CNPJ, so he is a legal person with the
+// property's registration and address. A second member's property has a postal code the system
+// does not know: his note is listed as not exported.
+TEST_F(NFeExportTipos, CooperativeMemberNote)
+{
+    entradaSuprimento();
+    exec("INSERT INTO NORIX_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('87005-000', 10)");
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ) "
+         "VALUES (950, 950, 'João Leiteiro', '12345678909')");
+    exec("INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, UF, TIPO_PESSOA, CGC, ID_ENTIDADE, "
+         "ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE) VALUES (510, 'João Leiteiro', 'PR', 'F', '123.456.789-09', 950, "
+         "'Rua do Cooperado', '5', 'Centro', '87000-000', '(44) 3000-1000')");
+    exec("INSERT INTO NORIX_COOP.PROPRIEDADE (ID_PROPRIEDADE, ID_ENTIDADE, DESCRICAO, CNPJ, INSCRICAO_ESTADUAL, "
+         "ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE) VALUES (1, 950, 'Sítio Três Marias', '55666777000188', "
+         "'PR-123.45', 'Estrada do Leite km 3', NULL, 'Zona Rural', '87005-000', '(44) 99876-5432')");
+    exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, ID_CLASSIFICACAO_FISCAL) "
+         "VALUES (78, 'Leite cru refrigerado', 'L', 1)");
+    exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) "
+         "VALUES (79, 'Bonificação por qualidade', 'UN')");
+    exec("INSERT INTO NORIX_COOP.TIPO_LEITE (ID_TIPO_LEITE, DESCRICAO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, "
+         "FATOR_CONVERSAO, IMPRIME_NOTA) VALUES (1, 'Leite tipo C', 78, 'L', 1.03, 1)");
+    exec("INSERT INTO NORIX_COOP.TIPO_LEITE (ID_TIPO_LEITE, DESCRICAO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, "
+         "FATOR_CONVERSAO, IMPRIME_NOTA) VALUES (2, 'Leite de descarte', 78, 'L', 1, 0)");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+         "CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, OBSERVACAO, "
+         "OBSERVACOES_ADICIONAIS) VALUES (3401, 1, 8801, '1', 510, TO_DATE('2026-12-01', 'YYYY-MM-DD'), "
+         "TO_DATE('2026-12-01', 'YYYY-MM-DD'), 12, 3772.7, 'Coleta de novembro', 'Cooperado 510')");
+    exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO) VALUES (7, 3401, 78, 1751, 2.1546, "
+         "3772.7, 1102)");
+    exec("INSERT INTO NORIX_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+         "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
+         "VALUES (11, 3401, 1102, 1, 0, 0, 0)");
+    for (int recebimento : {1, 2})
+        exec("INSERT INTO NORIX_COOP.RECEBIMENTO (ID_RECEBIMENTO, ID_PROPRIEDADE, DATA_RECEBIMENTO, "
+             "SEQUENCIAL_NOTA_ENTRADA) VALUES (:1, 1, TO_DATE('2026-11-30', 'YYYY-MM-DD') - :1, 3401)",
+             {recebimento});
+    struct Coleta {
+        int recebimento, item, tipo;
+        double quilos, preco;
+    };
+    for (const Coleta& c : {Coleta{1, 1, 1, 1000, 2.1}, Coleta{2, 2, 1, 500, 2.1}, Coleta{2, 3, 1, 200, 2.2},
+                            Coleta{2, 4, 2, 50, 1}}) {
+        exec("INSERT INTO NORIX_COOP.ITEM_RECEBIMENTO (ID_ITEM_RECEBIMENTO, ID_RECEBIMENTO, ID_TIPO_LEITE, QUANTIDADE, "
+             "VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO) VALUES (:1, :2, :3, :4, :5, 1102)",
+             {c.item, c.recebimento, c.tipo, c.quilos, c.preco});
+        if (c.item != 3)
+            exec("INSERT INTO NORIX_COOP.ITEM_RECEBIMENTO_COMPOSICAO (ID_ITEM_RECEBIMENTO_COMPOSICAO, ID_ITEM_RECEBIMENTO, "
+                 "CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO) VALUES (:1, :1, 79, :2, 0.05)",
+                 {c.item, c.quilos});
+    }
+    // The second member: same supplier, a property whose postal code is not registered.
+    exec("INSERT INTO NORIX_COOP.PROPRIEDADE (ID_PROPRIEDADE, ID_ENTIDADE, DESCRICAO, CEP) "
+         "VALUES (2, 950, 'Sítio Novo', '99999-999')");
+    exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+         "CODIGO_FORNECEDOR, DATA_EMISSAO, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL) VALUES (3402, 1, 8802, '1', 510, "
+         "TO_DATE('2026-12-01', 'YYYY-MM-DD'), 12, 10)");
+    exec("INSERT INTO NORIX_COOP.RECEBIMENTO (ID_RECEBIMENTO, ID_PROPRIEDADE, SEQUENCIAL_NOTA_ENTRADA) VALUES (3, 2, 3402)");
+    session().commit();
+
+    QStringList naoExportadas;
+    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
+        auto& msg = static_cast<TF_NFe_Msg&>(f);
+        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
+            naoExportadas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(2, r);
+        return ui::mrOk;
+    });
+    confere(exportaTipo(QStringLiteral("EC"), {3401, 3402}), QStringLiteral("nfe_texto_EC.txt"));
+    EXPECT_EQ(naoExportadas, QStringList{QStringLiteral("Nota: 000008802/Destinatário: 510 - João Leiteiro")});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3401").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3402").toInt(), 0);
+
+    // Without a CNPJ on the property the member is the natural person of his entity.
+    exec("UPDATE NORIX_COOP.PROPRIEDADE SET CNPJ = NULL WHERE ID_PROPRIEDADE = 1");
+    session().commit();
+    for (const QString& f : arquivos())
+        QFile::remove(QDir(pasta.path()).filePath(f));
+    const QString nota = QString::fromLatin1(exportaTipo(QStringLiteral("EC"), {3401}));
+    EXPECT_EQ(trecho(nota, QStringLiteral("E"), QStringLiteral("E05")),
+              (QStringList{"E|Joao Leiteiro|12345| |", "E03|12345678909|"}));
 }
 
 } // namespace

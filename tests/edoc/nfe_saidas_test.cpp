@@ -10,12 +10,10 @@
 #include "tests/edoc/ManagerOnNote.h"
 #include "tests/edoc/nfe_tags_fixture.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Pdf.h"
 #include "tests/support/net/ManagerPeer.h"
 
 #include <QDir>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -23,29 +21,7 @@ namespace {
 using nfe_fixture::kChaveDevolucao;
 using nfe_fixture::kChaveVenda;
 
-// A one-page PDF that reads `texto`.
-QByteArray pdfCom(const QString& texto)
-{
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath("p.pdf");
-    {
-        QPdfWriter writer(arquivo);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
-        painter.drawText(QRect(200, 200, 8000, 1000), texto);
-    }
-    QFile f(arquivo);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-QString textoDoPdf(const QString& arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/pdftotext"), {arquivo, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using support::textoDoPdf;
 
 class NFeSaidas : public gui::GuiTest {
 protected:
@@ -90,13 +66,12 @@ TEST_F(NFeSaidas, PreviewMergesTheManagersPdfsAndShowsTheConferenceCopy)
     nfe_fixture::importacao(*session_);   // 9103 stays in typing
     exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 9103");
     session_->commit();
-    peer.setPdf(kChaveVenda, pdfCom("DANFE VENDA 1001"));
-    peer.setPdf(kChaveDevolucao, pdfCom("DANFE DEVOLUCAO 1002"));
+    peer.setPdf(kChaveVenda, support::pdfComTexto("DANFE VENDA 1001"));
+    peer.setPdf(kChaveDevolucao, support::pdfComTexto("DANFE DEVOLUCAO 1002"));
     user.expectOpenDocumentContaining(QStringLiteral("Danfe"));
     QStringList conferencia;
     user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
-        for (const rpt::TPreparedPage& p : static_cast<TF_Preview&>(f).ppViewer1->Report()->Pages())
-            conferencia << p.Texts();
+        conferencia = edoctest::textosDaPrevia(f);
         gui::savePicture(f, QDir::temp().filePath("edoc_danfe_conferencia.png"));
         return ui::mrCancel;
     });
@@ -136,7 +111,7 @@ TEST_F(NFeSaidas, PreviewButtonRefusesACancelledNoteWithoutItsStamp)
     session_->commit();
     QStringList titulos;
     user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
-        titulos = static_cast<TF_Preview&>(f).ppViewer1->Report()->Pages().at(0).Texts();
+        titulos = edoctest::relatorioDaPrevia(f)->Pages().at(0).Texts();
         return ui::mrCancel;
     });
     abre(9101, [&](TF_eDoc& e) { gui::click(*e.btnPreview); });
@@ -156,7 +131,7 @@ TEST_F(NFeSaidas, RefusedDownloads)
     const Caso casos[] = {
         {"another host",
          [&] {
-             peer.setPdf(kChaveVenda, pdfCom("X"));
+             peer.setPdf(kChaveVenda, support::pdfComTexto("X"));
              peer.setEnderecoPdf(kChaveVenda, QStringLiteral("http://127.0.0.2:%1/ManagerAPIWeb/nfe/pdf?ChaveNota=%2")
                                                   .arg(peer.port())
                                                   .arg(kChaveVenda));
@@ -190,7 +165,7 @@ TEST_F(NFeSaidas, RefusedDownloads)
     exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :1 WHERE ID_NOTA_FISCAL = 9101", {chaveEstranha});
     session_->commit();
     peer.setEnderecoPdf(kChaveVenda, QString());
-    peer.setPdf(chaveEstranha, pdfCom("ESTRANHA"));
+    peer.setPdf(chaveEstranha, support::pdfComTexto("ESTRANHA"));
     abre(9101, [&](TF_eDoc& e) {
         const QString arquivo = edoc::SaidasNFe(e).baixarDanfe(chaveEstranha);
         EXPECT_EQ(QFileInfo(arquivo).absolutePath(), QFileInfo(QDir::tempPath() + "/x").absolutePath());
@@ -239,8 +214,8 @@ TEST_F(NFeSaidas, PdfPrintingGoesToTheDesktop)
 {
     exec("UPDATE NORIX_NFE.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = 1");
     session_->commit();
-    peer.setPdf(kChaveVenda, pdfCom("DANFE VENDA 1001"));
-    peer.setPdf(kChaveDevolucao, pdfCom("DANFE DEVOLUCAO 1002"));
+    peer.setPdf(kChaveVenda, support::pdfComTexto("DANFE VENDA 1001"));
+    peer.setPdf(kChaveDevolucao, support::pdfComTexto("DANFE DEVOLUCAO 1002"));
     user.expectPrintDocumentContaining(QStringLiteral("Danfe"));
     user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
     abre(9101, [&](TF_eDoc& e) { edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101, 9102})); });
@@ -365,7 +340,7 @@ TEST_F(NFeSaidas, ServiceNoteXmlUsesTheNotesOwnData)
 // the manager; the printing-unit option goes out before NF-e only.
 TEST_F(NFeSaidas, ServiceNotePdfAndPrint)
 {
-    peer.setPdf(kChaveVenda, pdfCom("NFSE 1001"));
+    peer.setPdf(kChaveVenda, support::pdfComTexto("NFSE 1001"));
     user.expectOpenDocumentContaining(QStringLiteral("Danfe"));
     user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
     abre(9101, [&](TF_eDoc& e) {

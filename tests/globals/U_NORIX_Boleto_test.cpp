@@ -117,8 +117,9 @@ TEST_F(Codifica, ScrambleAndUnscrambleRoundTrips)
             const QString codificado = CodificaTexto("E", texto, prefixo);
             EXPECT_EQ(codificado.size(), 2 + 2 * texto.size());
             EXPECT_TRUE(QRegularExpression("^[0-9A-F]*$").match(codificado).hasMatch()) << codificado.toStdString();
-            if (!texto.isEmpty())
+            if (!texto.isEmpty()) {
                 EXPECT_EQ(CodificaTexto("D", codificado, prefixo), texto) << texto.toStdString();
+            }
         }
     }
     std::set<QString> saidas;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/TField.h"
+#include "platform/report/ReportBuilder.h"
 #include "tests/report/report_fixture.h"
 
 namespace {
@@ -133,6 +134,61 @@ TEST_F(EngineTest, AMemoGrowsItsBandAndPushesTheNextRecordDown)
     EXPECT_DOUBLE_EQ(rows[1]->rect.top(), rows[0]->rect.top() + memos[0]->rect.height());
     EXPECT_DOUBLE_EQ(memos[1]->rect.height(), detailHeight);
     EXPECT_TRUE(memos[0]->flags & Qt::TextWordWrap);
+}
+
+// A sub-report lays out the rows of another data set inside its band (titles once, a line per
+// row, a printable hidden per row by its band's BeforePrint) and pushes what follows down; a band
+// that starts a page for each record puts every record on its own page.
+TEST_F(EngineTest, ASubReportGrowsItsBandAndEachRecordCanStartAPage)
+{
+    items(2);
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_SUB (ID_PAI NUMBER, LINHA VARCHAR2(30), OCULTA NUMBER)"));
+    for (const auto& [pai, linha, oculta] : {std::tuple{1, "a1", 0}, std::tuple{1, "a2", 1}, std::tuple{1, "a3", 0},
+                                             std::tuple{2, "b1", 0}})
+        session().execute(QStringLiteral("INSERT INTO NORIX.TESTE_SUB VALUES (:1, :2, :3)"),
+                          {pai, QString::fromLatin1(linha), oculta});
+    session().commit();
+    db::TQuery* pai = open();
+    auto* filhas = new db::TQuery(report.get());
+    filhas->SetDatabaseName(QStringLiteral("Data_Base"));
+    filhas->SQL.SetText(QStringLiteral("SELECT * FROM NORIX.TESTE_SUB WHERE ID_PAI = :ID ORDER BY LINHA"));
+
+    rpt::TBand* detail = report->Bands()[2];
+    detail->NewPageEachRecord = true;
+    rpt::TBandBuilder b(report.get(), detail);
+    rpt::TSubReport* sub = b.Table(QStringLiteral("Sub"), filhas, 0, detailHeight,
+                                   {{QStringLiteral("Linha"), QStringLiteral("LINHA"), 100},
+                                    {QStringLiteral("Oculta"), QStringLiteral("OCULTA"), 40}});
+    detail->BeforePrint = [&](rpt::TBand&, bool&) {
+        filhas->Close();
+        filhas->ParamByName(QStringLiteral("ID"))->SetValue(pai->FieldByName(QStringLiteral("ID"))->Value());
+        filhas->Open();
+    };
+    rpt::TBand* linhas = sub->ChildReport()->Band(rpt::rbDetail);
+    rpt::TPrintable* oculta = linhas->Printables().back();
+    linhas->BeforePrint = [&](rpt::TBand&, bool&) {
+        oculta->Enabled = filhas->FieldByName(QStringLiteral("OCULTA"))->AsInteger() == 0;
+    };
+    auto* depois = band(rpt::rbDetail, detailHeight);
+    label(depois, "Depois", "fim do registro", 0);
+
+    const rpt::TPreparedReport& pages = report->Prepare();
+    ASSERT_EQ(pages.size(), 2u);
+    const auto textos = [&](std::size_t p, const QString& nome) {
+        QStringList out;
+        for (const rpt::TPageItem* i : pages[p].FindAll(nome))
+            out << i->text;
+        return out;
+    };
+    EXPECT_EQ(textos(0, QStringLiteral("Nome")), QStringList{QStringLiteral("item 001")});
+    EXPECT_EQ(textos(0, QStringLiteral("SubLINHA")), QStringList({"a1", "a2", "a3"}));
+    EXPECT_EQ(textos(0, QStringLiteral("SubOCULTA")), QStringList({"0", "0"}));   // a2's is hidden
+    EXPECT_EQ(textos(1, QStringLiteral("Nome")), QStringList{QStringLiteral("item 002")});
+    EXPECT_EQ(textos(1, QStringLiteral("SubLINHA")), QStringList{QStringLiteral("b1")});
+    // Titles and three rows of 12 below the record's line; the next band starts under them.
+    const double topo = pages[0].Find(QStringLiteral("Nome"))->rect.top();
+    EXPECT_DOUBLE_EQ(pages[0].FindAll(QStringLiteral("SubLINHA")).back()->rect.top(), topo + detailHeight + 12 + 2 * 12);
+    EXPECT_DOUBLE_EQ(pages[0].Find(QStringLiteral("Depois"))->rect.top(), topo + detailHeight + 12 + 3 * 12);
 }
 
 TEST_F(EngineTest, AnEmptyDataSetPrintsTheFrameOnlyWhenAsked)

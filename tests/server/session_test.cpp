@@ -217,6 +217,24 @@ TEST_F(SessionTest, SequencesGiveNextAndCurrentValuesPerSession)
     EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL").toLongLong(), 20);
 }
 
+// Sequence DDL changes no table, so the session reads only its sequences again: a text run
+// before must find each sequence as it now is, and tables created afterwards are known at once.
+TEST_F(SessionTest, SequenceDdlIsSeenByTheSameStatementTexts)
+{
+    const QString next = "SELECT SQ_T_ITEM.NEXTVAL FROM DUAL";
+    EXPECT_EQ(value(next).toLongLong(), 10);
+    exec("DROP SEQUENCE NORIX.SQ_T_ITEM");
+    EXPECT_EQ(errorCode([&] { value(next); }), 2289);
+    exec("CREATE SEQUENCE NORIX.SQ_T_ITEM START WITH 500 INCREMENT BY 1");
+    EXPECT_EQ(value(next).toLongLong(), 500);
+    EXPECT_EQ(errorCode([&] { value("SELECT SQ_OUTRO.NEXTVAL FROM DUAL"); }), 2289);
+    exec("CREATE SEQUENCE NORIX_MAT.SQ_OUTRO START WITH 7");
+    EXPECT_EQ(value("SELECT SQ_OUTRO.NEXTVAL FROM DUAL").toLongLong(), 7);
+    exec("CREATE TABLE NORIX.T_DEPOIS (ID NUMBER)");
+    exec("INSERT INTO NORIX.T_DEPOIS (ID) VALUES (SQ_T_ITEM.NEXTVAL)");
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_DEPOIS"), (QList<QVariantList>{{501}}));
+}
+
 TEST_F(SessionTest, SequenceNumbersStayTakenWhenTheirWorkIsUndone)
 {
     auto sibling = session().openSibling();

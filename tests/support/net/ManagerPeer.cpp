@@ -30,6 +30,7 @@ struct ManagerPeer::State {
     QList<net::Fields> emails;
     QHash<QString, QByteArray> xmlsNFSe;   // by RPS number
     QList<net::Fields> exportacoesNFSe;
+    QHash<QString, QString> handlesNFSe;   // "cnpj=... and idintegracao=..." -> handle
 
     // The line of a key: the scripted one, else authorised now with its XML.
     QString linha(const QString& chave) const
@@ -195,13 +196,20 @@ struct ManagerPeer::State {
             return PeerAnswer::text(xmlsNFSe.value(campo(QStringLiteral("Numero"))), 200, "text/xml");
         if (verbo == u"email") {
             emails << campos;
-            const QString destino = campo(QStringLiteral("EmailDestinatario"));
+            // An NFS-e names its taker's address EmailTomador.
+            const QString destino =
+                tem(QStringLiteral("EmailTomador")) ? campo(QStringLiteral("EmailTomador")) : campo(QStringLiteral("EmailDestinatario"));
             if (falhasEmail.contains(destino))
                 return text(excecao(QStringLiteral("EManagerEmail"), falhasEmail.value(destino)));
             return text(QStringLiteral("OK,E-mail enviado para ") + destino);
         }
         if (verbo == u"consulta") {
             const QString filtro = campo(QStringLiteral("Filtro"));
+            if (tipo == u"nfse" && campo(QStringLiteral("Campos")) == u"handle") {
+                if (!handlesNFSe.contains(filtro))
+                    return text(excecao(QStringLiteral("EManagerConsulta"), QStringLiteral("NFS-e não encontrada")));
+                return text(handlesNFSe.value(filtro));
+            }
             if (filtro.startsWith(QLatin1String("lote="))) {
                 QStringList linhas;
                 for (const QString& chave : lotes.value(filtro.mid(5)))
@@ -349,6 +357,12 @@ void ManagerPeer::setFalhaImpressao(const QString& chave, const QString& mensage
 {
     QMutexLocker lock(&state_->mutex);
     state_->falhasImpressao.insert(chave, mensagem);
+}
+
+void ManagerPeer::setHandleNFSe(const QString& cnpj, const QString& idIntegracao, const QString& handle)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->handlesNFSe.insert(QStringLiteral("cnpj=") + cnpj + QStringLiteral(" and idintegracao=") + idIntegracao, handle);
 }
 
 void ManagerPeer::setFalhaEmail(const QString& email, const QString& mensagem)

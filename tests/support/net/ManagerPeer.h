@@ -45,6 +45,9 @@ public:
     void setEnderecoPdf(const QString& chave, const QString& endereco);   // empty: this peer again
     void setFalhaImpressao(const QString& chave, const QString& mensagem);
     void setFalhaEmail(const QString& email, const QString& mensagem);
+    // The handle "consulta" of NFS-e (Campos=handle) answers for a company's integration id;
+    // any other filter is answered "NFS-e não encontrada".
+    void setHandleNFSe(const QString& cnpj, const QString& idIntegracao, const QString& handle);
     QStringList impressoes() const;
     QList<net::Fields> emailsRecebidos() const;
     // NFS-e XML export: "exportaxml" answers where the XML of the RPS number it asks for can be
