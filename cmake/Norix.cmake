@@ -1,8 +1,17 @@
-# norix_area(<target> [DIRS d...] [DEPS t...] [PCH h... | PCH_FROM t])
-# A static library of every .cpp below the listed folders (default: the current one). PCH_FROM
-# reuses another library's precompiled header: the window libraries share one, built once.
+# Libraries and test programs are unity builds: a batch of sources compiled as one unit parses the
+# Qt headers and instantiates the shared templates once instead of once a file, which is most of
+# what a file here costs (no precompiled header: loading Qt's, hundreds of MB, cost more than it
+# saved). A file's anonymous-namespace and static names must therefore not clash with its
+# neighbours' in the folder; one that must keep a clashing name is compiled alone with
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+function(norix_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORIX_UNITY_BATCH})
+endfunction()
+
+# norix_area(<target> [DIRS d...] [DEPS t...])
+# A static library of every .cpp below the listed folders (default: the current one).
 function(norix_area target)
-  cmake_parse_arguments(A "" "PCH_FROM" "DIRS;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
   if(NOT A_DIRS)
     set(A_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -15,11 +24,7 @@ function(norix_area target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  if(A_PCH)
-    target_precompile_headers(${target} PRIVATE ${A_PCH})
-  elseif(A_PCH_FROM)
-    target_precompile_headers(${target} REUSE_FROM ${A_PCH_FROM})
-  endif()
+  norix_unity(${target})
 endfunction()
 
 # norix_tests(<name> DIRS d... DEPS t...): one test program for a folder of *_test.cpp files,
@@ -37,7 +42,7 @@ function(norix_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${A_DEPS} norix_test_support GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
-  target_precompile_headers(${name} REUSE_FROM norix_test_support)
+  norix_unity(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name})
   norix_test_program(${name})

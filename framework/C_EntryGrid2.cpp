@@ -7,8 +7,6 @@
 
 namespace {
 
-const QString MarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
-
 // The sort of a title click: the statement is wrapped once, and every later sort replaces only
 // what follows the ordering marker.
 void OrdenaPorColuna(ui::TColumn* Column, bool alternaDirecao)

@@ -8,8 +8,6 @@
 #include "globals/U_NORIX.h"
 
 namespace {
-const QString MarcadorWhere = QStringLiteral("/* Clausula WHERE */");
-const QString MarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 
 // The index of the last line holding `marcador`; a marker on the first line counts as none.
 int UltimaLinha(const core::TStringList& linhas, const QString& marcador)

@@ -98,3 +98,7 @@ extern TF_FiltroGlobal* F_FiltroGlobal;
 
 // A field name as an SQL identifier: in double quotes, inner double quotes doubled.
 QString NomeCampoSQL(const QString& campo);
+
+// Where a search statement takes the filter's conditions and the grid's ordering.
+inline const QString MarcadorWhere = QStringLiteral("/* Clausula WHERE */");
+inline const QString MarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString MarcadorWhere = QStringLiteral("/* Clausula WHERE */");
-const QString MarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 const QString ErroCriterio = QStringLiteral("Erro no Critério de Seleção!");
 
 // A criterion the dialog cannot turn into a condition: the user is told and the list stays.

@@ -7,8 +7,6 @@ TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
 namespace {
 
-const QString MarcadorWhere = QStringLiteral("/* Clausula WHERE */");
-const QString MarcadorOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");
 
 int UltimaLinhaCom(const core::TStringList& linhas, const QString& marcador)

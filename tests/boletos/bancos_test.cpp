@@ -10,19 +10,10 @@
 
 using namespace boletos;
 using boletotest::dia;
+using boletotest::mensagemDe;
 using boletotest::titulo;
 
 namespace {
-
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const core::Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("(nenhuma exceção)");
-}
 
 QString campoLivre(const TgbTitulo& t)
 {

@@ -1,8 +1,10 @@
 #pragma once
 // A boleto title filled as the issue window fills one, for the tests of the boleto area.
+#include <functional>
 #include <memory>
 
 #include "boletos/gbCobranca.h"
+#include "platform/core/Exceptions.h"
 
 namespace boletotest {
 
@@ -58,6 +60,17 @@ inline std::unique_ptr<boletos::TgbTitulo> titulo(const QString& banco)
     t->Sacado.Endereco.Estado = QStringLiteral("PR");
     t->Sacado.Endereco.CEP = QStringLiteral("80240000");
     return t;
+}
+
+// The message of the error `f` raises, or a text that says none was raised.
+inline QString mensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const core::Exception& e) {
+        return e.message();
+    }
+    return QStringLiteral("(nenhuma exceção)");
 }
 
 } // namespace boletotest

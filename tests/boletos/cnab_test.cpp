@@ -14,6 +14,7 @@
 
 using namespace boletos;
 using boletotest::dia;
+using boletotest::mensagemDe;
 using boletotest::reais;
 
 namespace {
@@ -24,16 +25,6 @@ QByteArray conteudo(const QString& arquivo)
 {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const core::Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("(nenhuma exceção)");
 }
 
 void cedente(TgbTitulo& t, const QString& banco, const QString& ag, const QString& conta, const QString& dconta)

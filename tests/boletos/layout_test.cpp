@@ -1,5 +1,6 @@
 // The boleto layouts: the fields each part prints for a title, the variants per bank, and the
 // PDF whose text and barcode are read back by independent tools.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QProcess>
@@ -14,6 +15,7 @@
 
 using namespace boletos;
 using boletotest::dia;
+using boletotest::mensagemDe;
 using boletotest::titulo;
 
 namespace {
@@ -110,16 +112,6 @@ public:
     QStringList nomes;
     QStringList PrinterNames() const override { return nomes; }
 };
-
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const core::Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("(nenhuma exceção)");
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "framework/Componentes.h"
 #include "tests/edoc/nfe_tags_fixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "tests/globals/U_NORIX_fixture.h"
 
 #include <QTemporaryDir>
+#include <gmock/gmock.h>
 #include <set>
 
 using namespace U_NORIX;

@@ -6,6 +6,7 @@
 #include "platform/data/TUpdateSQL.h"
 
 #include <QBuffer>
+#include <gmock/gmock.h>
 
 using namespace U_NORIX;
 using unorixtest::mensagemDe;

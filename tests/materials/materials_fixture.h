@@ -2,6 +2,7 @@
 // What the tests of the materials-parameters windows start from: a fresh database on the
 // "Data_Base" alias, statements committed at once, rows the save accepts, and the list window
 // opened as the user opens it.
+#include <QAbstractButton>
 #include <QCoreApplication>
 
 #include "host/DemoDatabase.h"
@@ -93,5 +94,12 @@ protected:
 private:
     std::unique_ptr<server::Session> session_;
 };
+
+// A click on a check box, as the mouse gives it.
+inline void marca(ui::TDBCheckBox& caixa)
+{
+    gui::focus(caixa);
+    static_cast<QAbstractButton*>(caixa.Widget())->click();
+}
 
 } // namespace materiais

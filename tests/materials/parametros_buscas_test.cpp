@@ -118,13 +118,6 @@ protected:
 
 };
 
-// A click on a check box, as the mouse gives it.
-void marca(ui::TDBCheckBox& caixa)
-{
-    gui::focus(caixa);
-    static_cast<QAbstractButton*>(caixa.Widget())->click();
-}
-
 template <class T> T& componente(Detalhe& d, const char* nome)
 {
     return gui::find<T>(d, QString::fromUtf8(nome));

@@ -34,13 +34,6 @@ protected:
     }
 };
 
-// A click on a check box, as the mouse gives it.
-void marca(ui::TDBCheckBox& caixa)
-{
-    gui::focus(caixa);
-    static_cast<QAbstractButton*>(caixa.Widget())->click();
-}
-
 void digita(Detalhe& d, const char* edit, const QString& texto)
 {
     auto& e = gui::find<ui::TDBEdit>(d, QLatin1String(edit));

@@ -120,13 +120,6 @@ protected:
 
 };
 
-// A click on a check box, as the mouse gives it.
-void marca(ui::TDBCheckBox& caixa)
-{
-    gui::focus(caixa);
-    static_cast<QAbstractButton*>(caixa.Widget())->click();
-}
-
 // ---- numeric code ranges ----------------------------------------------------------------------
 
 TEST_F(ParametrosListas, CodeRangesAreRefusedWhenTheyOverlapAndWrittenAtOnceOtherwise)

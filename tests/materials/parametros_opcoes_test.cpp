@@ -68,13 +68,6 @@ protected:
     }
 };
 
-// A click on a check box, as the mouse gives it.
-void marca(ui::TDBCheckBox& caixa)
-{
-    gui::focus(caixa);
-    static_cast<QAbstractButton*>(caixa.Widget())->click();
-}
-
 // ---- Return settlement options -------------------------------------------------------------------
 
 TEST_F(ParametrosOpcoes, OnlyOneSettlementOptionIsTakenWithoutThePermissionAndItBecomesBothDefaults)

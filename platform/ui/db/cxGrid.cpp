@@ -1,5 +1,6 @@
 #include "platform/ui/db/cxGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
