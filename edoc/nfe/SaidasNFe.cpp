@@ -160,7 +160,12 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
         } else {
             if (!nfse_)
                 imprimirUnidadeTributada();
-            e_.exibirLog(QStringLiteral("Buscando documentos eletrônicos..."), ui::clBlack);
+            // The NFS-e preview shows no progress, only its failures.
+            const auto progresso = [&](const QString& linha) {
+                if (!nfse_)
+                    e_.exibirLog(linha, ui::clBlack);
+            };
+            progresso(QStringLiteral("Buscando documentos eletrônicos..."));
             QStringList arquivos;
             for (selecao->First(); !selecao->Eof(); selecao->Next()) {
                 const Nota n = nota(selecao);
@@ -168,16 +173,14 @@ void SaidasNFe::previewFacade(db::TQuery* selecao)
                     U_NORIX::InsereClausulaIn(5, n.id);
                     continue;
                 }
-                e_.exibirLog((nfse_ ? QStringLiteral("Realizando download da NFS-e ") : QStringLiteral("Realizando download da NF-e "))
-                                 + n.numero + QStringLiteral(" ..."),
-                             ui::clBlack);
+                progresso(QStringLiteral("Realizando download da NF-e ") + n.numero + QStringLiteral(" ..."));
                 passo(rotulo(), n.numero, nullptr, [&] { arquivos << baixarDocumento(n); });
                 ui::Application->ProcessMessages();
             }
             selecao->First();
             atual = nota(selecao);
             if (!arquivos.isEmpty()) {
-                e_.exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), ui::clBlack);
+                progresso(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."));
                 U_NORIX::AbreArquivo(arquivoUnido(arquivos));
             }
         }

@@ -89,7 +89,7 @@ TEST_F(NFSeSaidas, PreviewShowsTheServiceNotesConferenceReport)
         gui::savePicture(f, picturePath(QStringLiteral("edoc_nfse_conferencia.png")));
         return ui::mrCancel;
     });
-    pressiona(&TF_eDoc::btnPreview);
+    EXPECT_EQ(pressiona(&TF_eDoc::btnPreview), QString());   // no progress lines for NFS-e
     user.verify();
     EXPECT_EQ(nome, QStringLiteral("RelatorioNFSe"));
     EXPECT_TRUE(botoesDesligados);
