@@ -120,12 +120,17 @@ QString BlocoMove(const QString& linkOrigem, const QString& linkDestino)
     return QString();
 }
 
-// The first row through the link MASTER. An installation without that link has no master
-// database to look in: nothing is found there.
-QVariantMap LinhaRemota(const QString& sql, Parametros parametros)
+// The first row of `sql` (its tables suffixed by %1) in this database, else through the link
+// MASTER; `remoto` says that it was not found here. An installation without that link has no
+// master database to look in: nothing is found there.
+QVariantMap LinhaLocalOuMaster(const QString& sql, Parametros parametros, bool& remoto)
 {
+    QVariantMap achado = Linha(sql.arg(QString()), parametros);
+    remoto = achado.isEmpty();
+    if (!remoto)
+        return achado;
     try {
-        return Linha(sql, parametros);
+        return Linha(sql.arg(Link), parametros);
     } catch (const core::EDatabaseError& e) {
         if (e.oracleCode() != 2019)
             throw;
@@ -313,12 +318,9 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit(core::TObject* Sender)
         // The order a goods return or an NF-e cancellation moves boxes from may be invoiced.
         if (!executandoCancelamentoNFe && !executandoDevolucao)
             sql += QStringLiteral("   AND p.situacao <> 'F' ");
-        QVariantMap achado = Linha(sql.arg(QString()), {{"sequencial_pedido", pedido}});
-        QString link = Local;
-        if (achado.isEmpty()) {
-            achado = LinhaRemota(sql.arg(Link), {{"sequencial_pedido", pedido}});
-            link = Remoto;
-        }
+        bool remoto = false;
+        const QVariantMap achado = LinhaLocalOuMaster(sql, {{"sequencial_pedido", pedido}}, remoto);
+        const QString link = remoto ? Remoto : Local;
         if (achado.isEmpty()) {
             lblPedidoOrigem->SetCaption(QString());
             if (Sender != nedtPedOrigem && nedtPedOrigem->CanFocus())
@@ -344,12 +346,9 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit(core::TObject* Sender)
             "  FROM norix_ven.pedido%1 p, norix_fin.cliente%1 c "
             " WHERE p.codigo_cliente = c.codigo_cliente AND p.sequencial_pedido = :sequencial_pedido "
             "   AND p.situacao NOT IN ('F', 'C')");
-        QVariantMap achado = Linha(sql.arg(QString()), {{"sequencial_pedido", pedido}});
-        QString link = Local;
-        if (achado.isEmpty()) {
-            achado = LinhaRemota(sql.arg(Link), {{"sequencial_pedido", pedido}});
-            link = Remoto;
-        }
+        bool remoto = false;
+        const QVariantMap achado = LinhaLocalOuMaster(sql, {{"sequencial_pedido", pedido}}, remoto);
+        const QString link = remoto ? Remoto : Local;
         if (achado.isEmpty()) {
             lblPedidoDestino->SetCaption(QString());
             if (Sender != nedtPedDestino && Mostrando() && nedtPedDestino->CanFocus())
@@ -445,12 +444,9 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(core::TObject* Sender)
         " WHERE pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto) "
         "   AND i.sequencial_produto = pr.sequencial_produto AND i.sequencial_pedido = p.sequencial_pedido "
         "   AND p.sequencial_pedido = :sequencial_pedido");
-    QVariantMap achado = Linha(sql.arg(QString()),
-                               {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
-    const bool remoto = achado.isEmpty();
-    if (remoto)
-        achado = LinhaRemota(sql.arg(Link),
-                             {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+    bool remoto = false;
+    const QVariantMap achado = LinhaLocalOuMaster(
+        sql, {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}}, remoto);
     if (achado.isEmpty()) {
         if (Sender != Edt_ItemOrigem && Edt_ItemOrigem->CanFocus())
             Edt_ItemOrigem->SetFocus();
@@ -493,12 +489,9 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit(core::TObject* Sender)
         "                                    AND i.sequencial_produto = pr.sequencial_produto "
         " WHERE p.sequencial_pedido = :sequencial_pedido "
         " ORDER BY i.sequencial_item_pedido");
-    QVariantMap achado = Linha(sql.arg(QString()),
-                               {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
-    const bool remoto = achado.isEmpty();
-    if (remoto)
-        achado = LinhaRemota(sql.arg(Link),
-                             {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}});
+    bool remoto = false;
+    const QVariantMap achado = LinhaLocalOuMaster(
+        sql, {{"codigo_produto", QString::number(qint64(codigo))}, {"sequencial_pedido", pedido}}, remoto);
     if (achado.isEmpty())
         Erro(QStringLiteral("Item Pedido inexistente!"));
     if (codigo != 0) {
