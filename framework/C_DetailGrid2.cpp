@@ -173,19 +173,13 @@ void TF_DetailGrid2::ExcluiRegistro(db::TQuery* MTable)
         != ui::mrYes)
         return;
     MainTable = MTable;
-    db::TDatabase* database = MainTable->Database();
-    const bool propria = !database->InTransaction();
-    if (propria)
-        database->StartTransaction();
     try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        OnCommit(true);
-        if (propria && database->InTransaction())
-            database->Commit();
+        MainTable->Database()->RunInTransaction([&] {
+            MainTable->Delete();
+            MainTable->ApplyUpdates();
+            OnCommit(true);
+        });
     } catch (...) {
-        if (propria && database->InTransaction())
-            database->Rollback();
         Cancela();
         throw;
     }
@@ -217,21 +211,15 @@ void TF_DetailGrid2::Grava()
         core::Abort();
     }
     ExecutaOnExit();
-    db::TDatabase* database = MainTable->Database();
     // A caller's transaction (a child window saving inside its parent's work) is the caller's to
     // end: committing or rolling it back here would break what the caller holds.
-    const bool propria = !database->InTransaction();
-    if (propria)
-        database->StartTransaction();
     try {
-        MainTable->Post();
-        MainTable->ApplyUpdates();
-        OnCommit(false);
-        if (propria && database->InTransaction())
-            database->Commit();
+        MainTable->Database()->RunInTransaction([&] {
+            MainTable->Post();
+            MainTable->ApplyUpdates();
+            OnCommit(false);
+        });
     } catch (...) {
-        if (propria && database->InTransaction())
-            database->Rollback();
         Altera();
         throw;
     }

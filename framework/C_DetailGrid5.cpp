@@ -6,20 +6,12 @@
 #include "platform/ui/db/DBCtrls.h"
 
 namespace {
-// Runs `trabalho` in the database's transaction: one started here is committed (or rolled back)
-// here; inside a caller's transaction the work is left for the caller to commit.
+// `trabalho` in the database's transaction; `falha` undoes the window's side after a failure.
 template <class Trabalho, class Falha> void NaTransacao(db::TDatabase* database, Trabalho trabalho, Falha falha)
 {
-    const bool propria = !database->InTransaction();
-    if (propria)
-        database->StartTransaction();
     try {
-        trabalho();
-        if (propria)
-            database->Commit();
+        database->RunInTransaction(trabalho);
     } catch (...) {
-        if (propria && database->InTransaction())
-            database->Rollback();
         falha();
         throw;
     }

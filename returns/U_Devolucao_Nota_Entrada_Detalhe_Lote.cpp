@@ -132,20 +132,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Lote::Reabre(db::TQuery* q)
 
 void TF_Devolucao_Nota_Entrada_Detalhe_Lote::GravaLotes()
 {
-    // Its own transaction only; a caller's one is left for the caller to end.
-    db::TDatabase* database = Q_Lote->Database();
-    const bool propria = !database->InTransaction();
-    if (propria)
-        database->StartTransaction();
-    try {
-        Q_Lote->ApplyUpdates();
-        if (propria)
-            database->Commit();
-    } catch (...) {
-        if (propria && database->InTransaction())
-            database->Rollback();
-        throw;
-    }
+    Q_Lote->Database()->RunInTransaction([&] { Q_Lote->ApplyUpdates(); });
     Q_Lote->CommitUpdates();
     Reabre(Q_Total);
 }

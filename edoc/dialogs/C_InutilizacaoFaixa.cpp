@@ -124,19 +124,7 @@ core::Owned<db::TQuery> TF_InutilizacaoFaixa::insercao(const QString& sql, const
 
 void TF_InutilizacaoFaixa::gravaInutilizacao(db::TQuery* insercao)
 {
-    db::TDatabase* banco = insercao->Database();
-    const bool propria = !banco->InTransaction();
-    if (propria)
-        banco->StartTransaction();
-    try {
-        insercao->ExecSQL();
-        if (propria)
-            banco->Commit();
-    } catch (...) {
-        if (propria && banco->InTransaction())
-            banco->Rollback();
-        throw;
-    }
+    insercao->Database()->RunInTransaction([&] { insercao->ExecSQL(); });
 }
 
 void TF_InutilizacaoFaixa::inutiliza()

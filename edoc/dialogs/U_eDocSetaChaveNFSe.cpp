@@ -90,17 +90,9 @@ void TF_eDocSetaChaveNFSe::B_OKClick(core::TObject* Sender)
         "VALUES (USER, SYSDATE, 'TF_eDocSetaChaveNFSe', 'CHAVE NFSE', :OBSERVACAO)")));
     log->ParamByName(QStringLiteral("OBSERVACAO"))
         ->SetValue(QStringLiteral("RPS %1 série %2 CNPJ %3 marcada como ENVIADA com a chave %4").arg(rps, serie_, cnpj_, chave));
-    db::TDatabase* banco = log->Database();
-    const bool propria = !banco->InTransaction();
-    if (propria)
-        banco->StartTransaction();
     try {
-        log->ExecSQL();
-        if (propria)
-            banco->Commit();
+        log->Database()->RunInTransaction([&] { log->ExecSQL(); });
     } catch (...) {
-        if (propria && banco->InTransaction())
-            banco->Rollback();
         edoc.rollback();
         throw;
     }

@@ -46,6 +46,23 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
+    // Runs `work` in a transaction: one started here is committed here, or rolled back when `work`
+    // throws; inside a caller's transaction the work is left for the caller to end.
+    template <class Work> void RunInTransaction(Work&& work)
+    {
+        const bool own = !inTransaction_;
+        if (own)
+            StartTransaction();
+        try {
+            work();
+            if (own && inTransaction_)
+                Commit();
+        } catch (...) {
+            if (own && inTransaction_)
+                Rollback();
+            throw;
+        }
+    }
 
     void CloseDataSets();
     int DataSetCount() const { return int(dataSets_.size()); }
