@@ -1,13 +1,16 @@
 #include "host/DemoDatabase.h"
 
 #include "platform/core/Settings.h"
+#include "platform/core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Session.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cmath>
 #include <stdexcept>
 
 namespace host {
@@ -33,25 +36,6 @@ void runScripts(server::Session& session, const QString& folder)
     session.commit();
 }
 
-// Opens `path`, created with the rows `load` writes when it does not exist yet.
-std::unique_ptr<server::Session> openOrCreate(const QString& path, void (*load)(server::Session&))
-{
-    const bool novo = !QFileInfo::exists(path);
-    if (novo)
-        QDir().mkpath(QFileInfo(path).absolutePath());
-    auto session = server::Session::openFile(path);
-    if (novo) {
-        try {
-            load(*session);
-        } catch (...) {
-            session.reset();
-            QFile::remove(path);   // a half-filled demo database would be taken as done next time
-            throw;
-        }
-    }
-    return session;
-}
-
 } // namespace
 
 void loadDemoRows(server::Session& session)
@@ -71,12 +55,48 @@ QString demoMasterDatabase(const QString& path)
     return file.dir().filePath(file.completeBaseName() + QStringLiteral("-master.") + file.suffix());
 }
 
+namespace {
+
+// The demo's scripts (`folders` in order), run on a fresh database, as an image kept in the cache
+// folder. Their dates are counted back from the day they run, so the image is of one day.
+QByteArray demoImage(const QStringList& folders)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& folder : folders) {
+        QDir scripts(folder);
+        for (const QString& name : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+            QFile file(scripts.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                hash.addData(folder.toUtf8() + '/' + name.toUtf8() + '\0' + file.readAll() + '\0');
+        }
+    }
+    const QString day = QString::number(qint64(std::floor(core::Now().value)));
+    const QString name = QStringLiteral("demo-") + QString::fromLatin1(hash.result().toHex().left(16))
+                         + u'-' + day;
+    return server::schema::cachedImage(name, [&] {
+        const auto filling = server::Session::openMemory();
+        for (const QString& folder : folders)
+            runScripts(*filling, folder);
+        return filling->databaseImage();
+    });
+}
+
+} // namespace
+
+// A missing file becomes the demo's image whole: no commit waits for the disk, and no process
+// ever sees a file half filled (two starting together both end with the one complete database).
 std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
 {
-    auto session = openOrCreate(path, loadDemoRows);
+    const QString demo = QStringLiteral(":/demo");
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        server::Session::createFile(path, demoImage({demo}));
+    }
+    auto session = server::Session::openFile(path);
     if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_MASTER")).isEmpty()) {
         const QString master = demoMasterDatabase(path);
-        openOrCreate(master, loadDemoMasterRows);
+        if (!QFileInfo::exists(master))
+            server::Session::createFile(master, demoImage({demo, QStringLiteral(":/demo_master")}));
         session->attachLink(QStringLiteral("MASTER"), master);
     }
     return session;

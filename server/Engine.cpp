@@ -950,4 +950,23 @@ QByteArray Engine::imageWithUsers(QByteArray image)
     return image;
 }
 
+QByteArray Engine::imageWithUsersReplaced(QByteArray image, bool installation)
+{
+    const qsizetype size = image.size();
+    image.resize(size + ImageRoomForUsers);
+    {
+        std::unique_ptr<Session> session = Session::openBlank();
+        if (sqlite3_deserialize(session->handle(), "main", reinterpret_cast<unsigned char*>(image.data()), size,
+                                image.size(), 0) != SQLITE_OK)
+            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+        replaceUsers(*session, installation);
+        sqlite3_int64 written = 0;
+        const unsigned char* data = sqlite3_serialize(session->handle(), "main", &written, SQLITE_SERIALIZE_NOCOPY);
+        if (data != reinterpret_cast<const unsigned char*>(image.constData()))
+            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+        image.truncate(qsizetype(written));
+    }   // the session lets go of the buffer before it is returned
+    return image;
+}
+
 } // namespace server

@@ -20,7 +20,7 @@ namespace {
 
 // The image depends on the schema files and on the code that translates them: the key names
 // both, the code by the file it was loaded from and that file's size and time.
-QString imageKey()
+QString computeImageKey()
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const File& f : files()) {
@@ -29,7 +29,7 @@ QString imageKey()
     }
     hash.addData(QByteArrayView(sqlite3_libversion()));
     Dl_info self{};
-    if (dladdr(reinterpret_cast<void*>(&imageKey), &self) && self.dli_fname) {
+    if (dladdr(reinterpret_cast<void*>(&computeImageKey), &self) && self.dli_fname) {
         const QFileInfo code(QFile::decodeName(self.dli_fname));
         hash.addData(code.absoluteFilePath().toUtf8());
         hash.addData(QByteArray::number(code.size()) + ' ' + QByteArray::number(code.lastModified().toMSecsSinceEpoch()));
@@ -37,50 +37,51 @@ QString imageKey()
     return QString::fromLatin1(hash.result().toHex().left(32));
 }
 
-QString cachedImagePath()
+const QString& imageKey()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return dir.isEmpty() ? QString() : dir + QStringLiteral("/norix/schema-") + imageKey() + QStringLiteral(".sqlite");
+    static const QString key = computeImageKey();
+    return key;
 }
 
-// The image of the schema files, kept on disk once built: every process and every new database
-// of this schema and this build copies it instead of running the schema files again. It holds no
-// users (their role password comes from the installation's settings when a process starts).
-QByteArray schemaOnlyImage()
+} // namespace
+
+QByteArray cachedImage(const QString& name, const std::function<QByteArray()>& build)
 {
-    const QString path = cachedImagePath();
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString path = dir.isEmpty() ? QString()
+                                       : dir + QStringLiteral("/norix/") + name + u'-' + imageKey() + QStringLiteral(".sqlite");
     if (!path.isEmpty()) {
         QFile stored(path);
         if (stored.open(QIODevice::ReadOnly)) {
             QByteArray image;
-            image.reserve(stored.size() + Engine::ImageRoomForUsers);
+            image.reserve(stored.size() + Engine::ImageRoomForUsers);   // spares a copy when users go in
             image.resize(stored.size());
             if (stored.read(image.data(), image.size()) == image.size() && image.size() >= 512
                 && image.startsWith(QByteArrayView("SQLite format 3\0", 16)))
                 return image;
         }
     }
-    QByteArray image = Engine::buildSchemaImage();
+    QByteArray image = build();
     if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
         // Written aside and renamed into place: a reader never sees half an image.
         QSaveFile out(path);
         if (out.open(QIODevice::WriteOnly) && out.write(image) == image.size())
             out.commit();
         // Images of earlier builds would pile up; one a week old belongs to no build in use.
-        const QDir dir = QFileInfo(path).absoluteDir();
+        const QDir folder = QFileInfo(path).absoluteDir();
         const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
-        for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("schema-*.sqlite")}, QDir::Files))
+        for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files))
             if (old.lastModified() < weekAgo)
                 QFile::remove(old.absoluteFilePath());
     }
     return image;
 }
 
-} // namespace
-
 const QByteArray& image()
 {
-    static const QByteArray built = Engine::imageWithUsers(schemaOnlyImage());
+    // Kept without users: their role password comes from the installation's settings when a
+    // process starts.
+    static const QByteArray built = Engine::imageWithUsers(cachedImage(QStringLiteral("schema"), Engine::buildSchemaImage));
     return built;
 }
 

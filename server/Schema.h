@@ -3,6 +3,7 @@
 // and the SQLite image built from them once per process, which every new database copies.
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace server::schema {
@@ -16,6 +17,12 @@ const std::vector<File>& files();
 
 // The whole schema as an SQLite database file image (rollback-journal header).
 const QByteArray& image();
+
+// A database image kept in the user's cache folder under `name` (letters, digits, '-') for this
+// schema and this build; `build` makes it when it is not there yet. Every process and every new
+// database of this schema and build copies it instead of running its statements again. It must
+// hold no users (see Session::databaseImage()).
+QByteArray cachedImage(const QString& name, const std::function<QByteArray()>& build);
 
 // Splits a script into statements: ';' ends a statement outside literals, quoted names and comments;
 // a PL/SQL block (BEGIN or DECLARE first) runs to a line holding only '/' or to the end of the text.

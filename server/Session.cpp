@@ -595,17 +595,16 @@ namespace {
     throw OracleError(12154, QStringLiteral("ORA-12154: could not create the database %1: %2").arg(path, reason));
 }
 
-// The blank database is written whole beside its place and then linked into it, which fails when
+// A new database is written whole beside its place and then linked into it, which fails when
 // the name exists: of several processes creating one file, one wins and the others open its
 // complete file. Writing in place could overwrite a database another process already works in.
-// True when this call created it (and it is then the schema image exactly).
-bool createDatabaseFile(const QString& path)
+// True when this call created it.
+bool createDatabaseFile(const QString& path, const QByteArray& image)
 {
     // Written around its header's two version bytes rather than from a changed copy of megabytes.
-    const QByteArray& image = schema::image();
     const char wal[2] = {2, 2};   // a file database runs in WAL mode: readers never wait for a writer
     QTemporaryFile aside(path + QStringLiteral(".creating-XXXXXX"));
-    if (!aside.open() || aside.write(image.constData(), 18) != 18 || aside.write(wal, 2) != 2
+    if (image.size() < 100 || !aside.open() || aside.write(image.constData(), 18) != 18 || aside.write(wal, 2) != 2
         || aside.write(image.constData() + 20, image.size() - 20) != image.size() - 20 || !aside.flush()
         || ::fsync(aside.handle()) != 0)
         refuseCreation(path, aside.errorString());
@@ -623,12 +622,42 @@ bool createDatabaseFile(const QString& path)
 std::unique_ptr<Session> Session::openFile(const QString& path, const QString& user)
 {
     // A database just made from the image takes the image's catalog instead of reading its own.
-    const bool created = !QFileInfo::exists(path) && createDatabaseFile(path);
+    const bool created = !QFileInfo::exists(path) && createDatabaseFile(path, schema::image());
     std::unique_ptr<Session> s = open(path, false, user, created ? &schema::image() : nullptr);
     const QString prefix = QStringLiteral("NORIX_DBLINK_");
     for (const QString& setting : core::InstallationSettingNames(prefix))
         s->attachLink(setting.mid(prefix.size()), core::InstallationSetting(setting));
     return s;
+}
+
+bool Session::createFile(const QString& path, QByteArray image)
+{
+    return !QFileInfo::exists(path) && createDatabaseFile(path, Engine::imageWithUsersReplaced(std::move(image), true));
+}
+
+QByteArray Session::databaseImage() const
+{
+    if (inTransaction())
+        throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image of a database in a transaction]"));
+    // A memory database's file is its image: one read, not a page at a time through a query.
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    QByteArray image;
+    if (d->connection->memory && sqlite3_file_control(d->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK
+        && file && file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
+        image.reserve(qsizetype(size) + Engine::ImageRoomForUsers);
+        image.resize(qsizetype(size));
+        if (file->pMethods->xRead(file, image.data(), int(size), 0) != SQLITE_OK)
+            image.clear();
+    }
+    if (image.isEmpty()) {
+        unsigned char* data = sqlite3_serialize(d->db, "main", &size, 0);
+        if (!data)
+            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+        image = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+        sqlite3_free(data);
+    }
+    return Engine::imageWithUsersReplaced(std::move(image), false);
 }
 
 std::unique_ptr<Session> Session::openBlank()

@@ -74,6 +74,10 @@ public:
     // database links that the settings name: NORIX_DBLINK_<LINK> holds the file of link LINK.
     static std::unique_ptr<Session> openFile(const QString& path,
                                              const QString& user = QStringLiteral("NORIX_DEMO"));
+    // Creates the database file `path` holding `image` (a databaseImage()) with this installation's
+    // users, unless it exists. It appears whole or not at all: of several processes creating one
+    // file, one writes it and the others find that complete file. True when this call created it.
+    static bool createFile(const QString& path, QByteArray image);
     ~Session();
 
     // A second session on the same database, as a second login would give (own transaction,
@@ -113,6 +117,10 @@ public:
 
     // The session's NLS settings (NORIX.SET_NLS_PARAMETERS), read by the conversion functions.
     NlsSettings& nls() const;
+
+    // The database's committed contents as an SQLite file image, for createFile(). It holds no
+    // users: an image may be kept aside, and no password goes with it.
+    QByteArray databaseImage() const;
 
     sqlite3* handle() const;
     Engine& engine() const;

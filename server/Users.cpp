@@ -59,12 +59,10 @@ void grantRole(Engine& engine, int userId)
 
 } // namespace
 
-void installUsers(Session& session)
+namespace {
+
+void addInstallationUsers(Engine& engine)
 {
-    Engine& engine = session.engine();
-    engine.execSqlite("CREATE TABLE \"SYS.USER$\" (\"USER#\" INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, "
-                      "\"TYPE#\" INTEGER NOT NULL, PASSWORD TEXT);"
-                      "CREATE TABLE \"SYS.SYSAUTH$\" (\"GRANTEE#\" INTEGER NOT NULL, \"PRIVILEGE#\" INTEGER NOT NULL)");
     const QString setting = core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD"));
     const QByteArray salt = randomBytes(16).toHex();
     // Without the setting the stored hash is of random bytes, which no typed password matches.
@@ -72,6 +70,25 @@ void installUsers(Session& session)
                                                : setting;
     addUser(engine, QString::fromLatin1(RoleName), 0, QString::fromLatin1(salt + '$' + passwordHash(salt, password)));
     grantRole(engine, addUser(engine, QString::fromLatin1(DemoUser), 1, QVariant()));
+}
+
+} // namespace
+
+void installUsers(Session& session)
+{
+    Engine& engine = session.engine();
+    engine.execSqlite("CREATE TABLE \"SYS.USER$\" (\"USER#\" INTEGER PRIMARY KEY, NAME TEXT NOT NULL UNIQUE, "
+                      "\"TYPE#\" INTEGER NOT NULL, PASSWORD TEXT);"
+                      "CREATE TABLE \"SYS.SYSAUTH$\" (\"GRANTEE#\" INTEGER NOT NULL, \"PRIVILEGE#\" INTEGER NOT NULL)");
+    addInstallationUsers(engine);
+}
+
+void replaceUsers(Session& session, bool installation)
+{
+    Engine& engine = session.engine();
+    engine.execSqlite("DELETE FROM \"SYS.SYSAUTH$\"; DELETE FROM \"SYS.USER$\"");
+    if (installation)
+        addInstallationUsers(engine);
 }
 
 int userIdOf(Session& session, const QString& user)

@@ -10,6 +10,9 @@ namespace server {
 // The role's password is the installation's setting NORIX_ROLE_PASSWORD (core::InstallationSetting); without it
 // the role gets a password that nothing opens. Every login holds the role.
 void installUsers(Session& session);
+// Empties the dictionary of a database that holds it; with `installation`, it then holds this
+// installation's users as installUsers() writes them.
+void replaceUsers(Session& session, bool installation);
 
 // The user's number (Oracle's UID); a login the dictionary does not list gets a stable number.
 int userIdOf(Session& session, const QString& user);

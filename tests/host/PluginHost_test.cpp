@@ -32,6 +32,42 @@ TEST(HostDemoDatabase, IsCreatedOnceWithItsRows)
     EXPECT_EQ(again->selectValue("SELECT COUNT(*) FROM NORIX_FIS.EMPRESA").toInt(), companies);
 }
 
+// Demo databases are copies of one kept image, but each takes the role password the installation
+// has when it is created, never one kept with the image.
+TEST(HostDemoDatabase, EachNewFileTakesTheRolePasswordOfItsTime)
+{
+    const QByteArray outside = qgetenv("NORIX_ROLE_PASSWORD");
+    QTemporaryDir folder;
+    struct Case { const char* file; const char* password; };
+    const Case cases[] = {{"a.db", "PrimeiraSenha1"}, {"b.db", "SegundaSenha2"}};
+    for (const Case& c : cases) {
+        qputenv("NORIX_ROLE_PASSWORD", c.password);
+        host::openDemoDatabase(folder.filePath(c.file));
+    }
+    if (outside.isNull())
+        qunsetenv("NORIX_ROLE_PASSWORD");
+    else
+        qputenv("NORIX_ROLE_PASSWORD", outside);
+    for (const Case& c : cases) {
+        auto session = host::openDemoDatabase(folder.filePath(c.file));
+        EXPECT_EQ(session->selectValue("SELECT RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").toString(),
+                  "Comercial Exemplo Ltda");
+        for (const Case& tried : cases) {
+            const QString statement = QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY %1").arg(tried.password);
+            if (&tried == &c) {
+                EXPECT_NO_THROW(session->execute(statement)) << c.file;
+                continue;
+            }
+            try {
+                session->execute(statement);
+                ADD_FAILURE() << c.file << " opened with " << tried.password;
+            } catch (const server::OracleError& e) {
+                EXPECT_EQ(e.code(), 1979) << c.file;
+            }
+        }
+    }
+}
+
 TEST(HostHandOver, WritesTheMarkedRowsInOrderAndCommits)
 {
     qputenv("NORIX_DB_PASSWORD", "segredo-do-banco");
