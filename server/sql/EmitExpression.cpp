@@ -704,12 +704,12 @@ Value Emitter::name(const Expr& e, Scope& scope)
     // it, as text, since Oracle hands a ROWID to the client as text; a view or inline view has none.
     // An inline view may name one of its columns ROWID; that column is what is meant then.
     if (path.size() <= 3 && path.last() == QLatin1String("ROWID")) {
-        const QStringList qualifier = path.mid(0, path.size() - 1);
+        const qsizetype qualifierParts = path.size() - 1;
         bool column = false;
         for (Scope* s = &scope; s && !column; s = s->parent) {
             const Source* hit = nullptr;
             for (const Source& src : s->sources) {
-                if (!qualifier.isEmpty() && !src.namedBy(qualifier))
+                if (qualifierParts > 0 && !src.namedBy(path, qualifierParts))
                     continue;
                 if (hit)
                     raiseOracle(918, QStringLiteral("column ambiguously defined: ROWID"));
@@ -741,14 +741,14 @@ Value Emitter::name(const Expr& e, Scope& scope)
     // A column of a table in this scope or an enclosing one.
     if (path.size() <= 3) {
         const QString& column = path.last();
-        const QStringList qualifier = path.mid(0, path.size() - 1);
+        const qsizetype qualifierParts = path.size() - 1;
         for (Scope* s = &scope; s; s = s->parent) {
             const Source* hit = nullptr;
             const ColumnInfo* hitColumn = nullptr;
             bool qualifierMatched = false;
             for (const Source& src : s->sources) {
-                if (!qualifier.isEmpty()) {
-                    if (!src.namedBy(qualifier))
+                if (qualifierParts > 0) {
+                    if (!src.namedBy(path, qualifierParts))
                         continue;
                     qualifierMatched = true;
                 }
@@ -765,8 +765,14 @@ Value Emitter::name(const Expr& e, Scope& scope)
                 v.type = *hitColumn;
                 v.type.name.clear();
                 v.columnName = hitColumn->name;
-                v.sql = hit->dual ? QStringLiteral("'X'")
-                                  : hit->qualifier + QLatin1Char('.') + quoteName(hit->columnPrefix + hitColumn->name);
+                if (hit->dual) {
+                    v.sql = QStringLiteral("'X'");
+                } else {
+                    v.sql.reserve(hit->qualifier.size() + hit->columnPrefix.size() + hitColumn->name.size() + 3);
+                    v.sql += hit->qualifier;
+                    v.sql += QLatin1Char('.');
+                    appendQuotedName(v.sql, {hit->columnPrefix, hitColumn->name});
+                }
                 return v;
             }
             if (qualifierMatched)

@@ -73,8 +73,10 @@ bool containsOuterMark(const Expr& e)
     return (e.operand && containsOuterMark(*e.operand)) || (e.elseExpr && containsOuterMark(*e.elseExpr));
 }
 
+} // namespace
+
 // `tableSql`: the table's own SQLite text, schema-qualified when it lies behind a link.
-Source tableSource(const CatalogTable& t, const QString& alias, const QString& tableSql)
+Source Emitter::tableSource(const CatalogTable& t, const QString& alias, const QString& tableSql)
 {
     Source s;
     s.schema = t.schema;
@@ -84,12 +86,18 @@ Source tableSource(const CatalogTable& t, const QString& alias, const QString& t
     s.name = s.aliased ? alias : t.name;
     s.qualifier = quoteName(s.aliased ? alias : t.sqliteName);
     s.fromSql = s.aliased || tableSql != s.qualifier ? tableSql + QLatin1String(" AS ") + s.qualifier : s.qualifier;
+    s.columns.reserve(t.columns.size());
     for (const CatalogColumn& c : t.columns)
         s.columns.push_back(c.info);
+    if (s.columns.size() > 16) {
+        QHash<QString, int>& index = tableIndexes_[&t];
+        if (index.isEmpty())
+            for (size_t i = s.columns.size(); i-- > 0;)   // backwards: the first of a name stays
+                index.insert(s.columns[i].name.toUpper(), int(i));
+        s.tableIndex = &index;
+    }
     return s;
 }
-
-} // namespace
 
 const CatalogTable& Emitter::table(const QStringList& path) const
 {

@@ -9,22 +9,35 @@
 
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace server::sql::detail {
 
 using namespace ast;
 
+// Appends `parts` as one quoted SQLite name: "part1part2", inner quotes doubled.
+inline void appendQuotedName(QString& out, std::initializer_list<QStringView> parts)
+{
+    out += QLatin1Char('"');
+    for (const QStringView part : parts) {
+        if (!part.contains(QLatin1Char('"'))) {
+            out += part;
+            continue;
+        }
+        for (const QChar c : part) {
+            if (c == QLatin1Char('"'))
+                out += QLatin1Char('"');
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
 inline QString quoteName(QStringView name)
 {
     QString q;
     q.reserve(name.size() + 2);
-    q += QLatin1Char('"');
-    for (const QChar c : name) {
-        if (c == QLatin1Char('"'))
-            q += QLatin1Char('"');
-        q += c;
-    }
-    q += QLatin1Char('"');
+    appendQuotedName(q, {name});
     return q;
 }
 
@@ -106,6 +119,9 @@ struct Source {
     QStringList usingColumns;
     mutable QHash<QString, int> columnIndex_;   // upper-case name -> first column of that name
     mutable size_t indexed_ = 0;                // how many columns the index covers
+    // A table's columns as the catalog lists them: the index of that table, shared by every
+    // source of one statement reading it (a statement with dozens of lookups in one table).
+    const QHash<QString, int>* tableIndex = nullptr;
 
     // The first of its columns named `name` (any case), or nullptr. A wide table is looked up
     // through an index, built when first needed: a statement naming hundreds of its columns
@@ -118,6 +134,10 @@ struct Source {
                     return &c;
             return nullptr;
         }
+        if (tableIndex) {
+            const auto it = tableIndex->constFind(name.toUpper());
+            return it == tableIndex->constEnd() ? nullptr : &columns[size_t(*it)];
+        }
         if (indexed_ != columns.size()) {
             columnIndex_.clear();
             for (size_t i = columns.size(); i-- > 0;)   // backwards: the first of a name stays
@@ -128,12 +148,15 @@ struct Source {
         return it == columnIndex_.constEnd() ? nullptr : &columns[size_t(*it)];
     }
 
-    // Whether "X." or "SCHEMA.TABLE." before a column names this source.
-    bool namedBy(const QStringList& qualifier) const
+    // Whether "X." or "SCHEMA.TABLE." before a column names this source: the first `parts` of
+    // `path` (all of it when -1).
+    bool namedBy(const QStringList& path, qsizetype parts = -1) const
     {
-        if (qualifier.size() == 1)
-            return name == qualifier[0];
-        return qualifier.size() == 2 && !aliased && schema == qualifier[0].toUpper() && table == qualifier[1].toUpper();
+        if (parts < 0)
+            parts = path.size();
+        if (parts == 1)
+            return name == path[0];
+        return parts == 2 && !aliased && schema == path[0].toUpper() && table == path[1].toUpper();
     }
 };
 
@@ -265,6 +288,9 @@ private:
     // INSERT ... SELECT: the target columns, so the selected values convert as Oracle assigns them.
     // Taken by the next query block read (each member of a compound), not by its subqueries.
     const std::vector<ColumnInfo>* assignTargets_ = nullptr;
+    // Column indexes of the wide tables this statement reads (see Source::tableIndex).
+    std::unordered_map<const CatalogTable*, QHash<QString, int>> tableIndexes_;
+    Source tableSource(const CatalogTable& t, const QString& alias, const QString& tableSql);
 };
 
 } // namespace server::sql::detail

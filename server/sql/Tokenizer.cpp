@@ -30,6 +30,29 @@ QChar closingQuoteDelimiter(QChar open)
     }
 }
 
+// The text of a one-character token: shared, so that the thousands of commas and parentheses of
+// a large statement cost no allocation each.
+QString singleCharacter(QChar c)
+{
+    switch (c.unicode()) {
+    case '(': return QStringLiteral("(");
+    case ')': return QStringLiteral(")");
+    case ',': return QStringLiteral(",");
+    case ';': return QStringLiteral(";");
+    case '.': return QStringLiteral(".");
+    case '+': return QStringLiteral("+");
+    case '-': return QStringLiteral("-");
+    case '*': return QStringLiteral("*");
+    case '/': return QStringLiteral("/");
+    case '=': return QStringLiteral("=");
+    case '<': return QStringLiteral("<");
+    case '>': return QStringLiteral(">");
+    case '@': return QStringLiteral("@");
+    case '%': return QStringLiteral("%");
+    default: return QString(c);
+    }
+}
+
 } // namespace
 
 std::vector<Token> tokenize(const QString& text, bool keepComments)
@@ -166,12 +189,14 @@ std::vector<Token> tokenize(const QString& text, bool keepComments)
             }
             continue;
         }
-        static const char* const twoCharOperators[] = {"||", "=>", "<=", ">=", "<>", "!=", "^=", "**", ".."};
+        static const QString twoCharOperators[] = {
+            QStringLiteral("||"), QStringLiteral("=>"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+            QStringLiteral("!="), QStringLiteral("^="), QStringLiteral("**"), QStringLiteral("..")};
         bool matched = false;
-        for (const char* op : twoCharOperators) {
-            if (c == QLatin1Char(op[0]) && at(i + 1) == QLatin1Char(op[1])) {
+        for (const QString& op : twoCharOperators) {
+            if (c == op[0] && at(i + 1) == op[1]) {
                 i += 2;
-                push(TokenKind::Operator, QString::fromLatin1(op), start);
+                push(TokenKind::Operator, op, start);
                 matched = true;
                 break;
             }
@@ -181,11 +206,11 @@ std::vector<Token> tokenize(const QString& text, bool keepComments)
         switch (c.unicode()) {
         case '(': case ')': case ',': case ';': case '.':
             ++i;
-            push(TokenKind::Punctuation, QString(c), start);
+            push(TokenKind::Punctuation, singleCharacter(c), start);
             continue;
         case '+': case '-': case '*': case '/': case '=': case '<': case '>': case '@': case '%':
             ++i;
-            push(TokenKind::Operator, QString(c), start);
+            push(TokenKind::Operator, singleCharacter(c), start);
             continue;
         default:
             throw OracleError(911, QStringLiteral("ORA-00911: invalid character near \"%1\"")
