@@ -732,6 +732,8 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
                        || (limit && (*limit == QLatin1String("0") || *limit == QLatin1String("1")));
     QStringList values;   // SQLite text of each result column, in order
     std::vector<bool> selectedBinds;
+    values.reserve(qsizetype(b.items.size()));
+    result.columns.reserve(b.items.size());
     scope.allowRownum = true;
     for (const SelectItem& item : b.items) {
         const Expr& e = *item.expr;
@@ -850,10 +852,22 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
         return result;
     }
 
-    QStringList items;
+    // Written into one string: a select list of hundreds of columns would otherwise cost a few
+    // temporary strings each.
+    qsizetype length = select.size() + tail.size();
     for (int i = 0; i < values.size(); ++i)
-        items.append(values[i] + QLatin1String(" AS ") + quoteName(result.columns[size_t(i)].name));
-    QString sql = select + items.join(QLatin1String(", ")) + tail;
+        length += values[i].size() + result.columns[size_t(i)].name.size() + 8;
+    QString sql;
+    sql.reserve(length);
+    sql += select;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QLatin1String(", ");
+        sql += values[i];
+        sql += QLatin1String(" AS ");
+        appendQuotedName(sql, {result.columns[size_t(i)].name});
+    }
+    sql += tail;
     if (ordered) {
         scope.selectAliases = &result.columns;
         scope.selectValues = &values;

@@ -1063,7 +1063,9 @@ ExprPtr Parser::parseCase()
 
 ExprPtr Parser::parseNameOrCall()
 {
-    QStringList path{next().value};
+    QStringList path;
+    path.reserve(3);   // schema.table.column at most, but for a package function's
+    path.append(next().value);
     while (atPunct(".") && (peek(1).kind == TokenKind::Identifier || peek(1).kind == TokenKind::QuotedIdentifier)) {
         path.append(peek(1).value);
         pos_ += 2;
@@ -1077,19 +1079,19 @@ ExprPtr Parser::parseNameOrCall()
     if (link.isEmpty() && atPunct("(") && atOperator("+", 1) && atPunct(")", 2)) {
         pos_ += 3;
         auto e = std::make_unique<Expr>(Expr::Kind::Name);
-        e->path = path;
+        e->path = std::move(path);
         e->outerJoin = true;
         return e;
     }
     if (!atPunct("(")) {
         auto e = std::make_unique<Expr>(Expr::Kind::Name);
-        e->path = path;
-        e->link = link;
+        e->path = std::move(path);
+        e->link = std::move(link);
         return e;
     }
     auto call = std::make_unique<Expr>(Expr::Kind::Call);
-    call->path = path;
-    call->link = link;
+    call->path = std::move(path);
+    call->link = std::move(link);
     ++pos_;
     if (path.size() == 1 && path.first() == QLatin1String("TRIM") && parseTrimFrom(*call))
         return call;

@@ -10,7 +10,23 @@ bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); 
 
 bool isIdentifierPart(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '$'
+               || u == '#';
+    return c.isLetterOrNumber();
+}
+
+// An ASCII name in upper case, copied once.
+QString asciiUpper(QStringView name)
+{
+    QString upper(name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        *out++ = u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u;
+    }
+    return upper;
 }
 
 QString excerpt(const QString& text, int offset)
@@ -139,9 +155,13 @@ std::vector<Token> tokenize(const QString& text, bool keepComments)
             continue;
         }
         if (isIdentifierStart(c)) {
-            while (i < n && isIdentifierPart(text.at(i)))
+            bool ascii = true;
+            while (i < n && isIdentifierPart(text.at(i))) {
+                ascii = ascii && text.at(i).unicode() < 0x80;
                 ++i;
-            push(TokenKind::Identifier, text.mid(start, i - start).toUpper(), start);
+            }
+            push(TokenKind::Identifier, ascii ? asciiUpper(QStringView(text).mid(start, i - start))
+                                              : text.mid(start, i - start).toUpper(), start);
             continue;
         }
         const bool digitAfterDot = c == QLatin1Char('.') && at(i + 1).isDigit();
