@@ -1064,7 +1064,7 @@ ExprPtr Parser::parseCase()
 ExprPtr Parser::parseNameOrCall()
 {
     QStringList path;
-    path.reserve(3);   // schema.table.column at most, but for a package function's
+    path.reserve(3);   // schema.table.column, schema.package.function
     path.append(next().value);
     while (atPunct(".") && (peek(1).kind == TokenKind::Identifier || peek(1).kind == TokenKind::QuotedIdentifier)) {
         path.append(peek(1).value);
@@ -1093,7 +1093,7 @@ ExprPtr Parser::parseNameOrCall()
     call->path = std::move(path);
     call->link = std::move(link);
     ++pos_;
-    if (path.size() == 1 && path.first() == QLatin1String("TRIM") && parseTrimFrom(*call))
+    if (call->path.size() == 1 && call->path.first() == QLatin1String("TRIM") && parseTrimFrom(*call))
         return call;
     parseCallArguments(*call);
     if (atWord("WITHIN") && atWord("GROUP", 1)) {
