@@ -102,7 +102,7 @@ void Catalog::load(sqlite3* db)
 
     QSet<QString> sessionTables;
     forEachRow(db, "SELECT NAME FROM \"SYS.SESSION_TABLES\"",
-               [&](sqlite3_stmt* s) { sessionTables.insert(columnText(s, 0).toUpper()); });
+               [&](sqlite3_stmt* s) { sessionTables.insert(upperName(columnText(s, 0))); });
 
     struct Found { QString name; bool view; bool temp; };
     std::vector<Found> found;
@@ -115,7 +115,7 @@ void Catalog::load(sqlite3* db)
     // Oracle types of view columns that SQLite cannot tell (computed ones).
     QHash<QString, QHash<QString, QString>> viewTypes;
     forEachRow(db, "SELECT VIEW_NAME, NAME, TYPE FROM \"SYS.VIEW_COLUMNS\"", [&](sqlite3_stmt* s) {
-        viewTypes[columnText(s, 0).toUpper()].insert(columnText(s, 1), columnText(s, 2));
+        viewTypes[upperName(columnText(s, 0))].insert(columnText(s, 1), columnText(s, 2));
     });
 
     for (const Found& f : found) {
@@ -127,8 +127,8 @@ void Catalog::load(sqlite3* db)
         table.schema = f.name.left(dot).toUpper();
         table.name = f.name.mid(dot + 1).toUpper();
         table.isView = f.view;
-        table.sessionPrivate = f.temp || sessionTables.contains(f.name.toUpper());
-        const auto& types = viewTypes.value(f.name.toUpper());
+        table.sessionPrivate = f.temp || sessionTables.contains(upperName(f.name));
+        const auto& types = viewTypes.value(upperName(f.name));
         const char* pragma = f.temp ? "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, 'temp') ORDER BY cid"
                                     : "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, 'main') ORDER BY cid";
         forEachRow(db, pragma, [&](sqlite3_stmt* s) {
@@ -141,7 +141,7 @@ void Catalog::load(sqlite3* db)
             table.columns.push_back(std::move(column));
         }, f.name);
         // A temporary table shadows a permanent one of the same name, as SQLite resolves it.
-        const QString key = f.name.toUpper();
+        const QString key = upperName(f.name);
         if (f.temp || !tables_.contains(key)) {
             if (!tables_.contains(key))
                 schemasByName_[table.name].append(table.schema);
@@ -155,26 +155,26 @@ void Catalog::load(sqlite3* db)
                    "pragma_index_info(il.name) ii WHERE m.type = 'table' AND il.\"unique\" AND il.partial = 0 "
                    "ORDER BY m.name, il.name, ii.seqno",
                [&](sqlite3_stmt* s) {
-                   auto it = tables_.find(columnText(s, 0).toUpper());
+                   auto it = tables_.find(upperName(columnText(s, 0)));
                    if (it == tables_.end() || it->sessionPrivate)
                        return;
                    const QString index = columnText(s, 1);
                    if (index != lastIndex || it->uniqueKeys.empty())
                        it->uniqueKeys.emplace_back();
                    lastIndex = index;
-                   it->uniqueKeys.back().append(columnText(s, 2).toUpper());
+                   it->uniqueKeys.back().append(upperName(columnText(s, 2)));
                });
 
     readSequences(db);
     links_.clear();
     forEachRow(db, "SELECT name FROM pragma_database_list WHERE name LIKE '@%'",
-               [&](sqlite3_stmt* s) { links_.insert(columnText(s, 0).mid(1).toUpper()); });
+               [&](sqlite3_stmt* s) { links_.insert(upperName(columnText(s, 0).mid(1))); });
     ++version_;
 }
 
 QString Catalog::linkSchema(const QString& link)
 {
-    return QLatin1Char('@') + link.toUpper();
+    return QLatin1Char('@') + upperName(link);
 }
 
 void Catalog::loadSequences(sqlite3* db)
@@ -187,52 +187,52 @@ void Catalog::readSequences(sqlite3* db)
 {
     sequences_.clear();
     forEachRow(db, "SELECT NAME FROM \"SYS.SEQUENCES\"",
-               [&](sqlite3_stmt* s) { sequences_.insert(columnText(s, 0).toUpper()); });
+               [&](sqlite3_stmt* s) { sequences_.insert(upperName(columnText(s, 0))); });
 }
 
 bool Catalog::hasLink(const QString& link) const
 {
-    return links_.contains(link.toUpper());
+    return links_.contains(upperName(link));
 }
 
 void Catalog::addLink(const QString& link)
 {
-    links_.insert(link.toUpper());
+    links_.insert(upperName(link));
     ++version_;
 }
 
 const CatalogTable* Catalog::findTable(const QString& schema, const QString& name) const
 {
-    const QString upperName = name.toUpper();
+    const QString upper = upperName(name);
     if (!schema.isEmpty()) {
-        auto it = tables_.constFind(schema.toUpper() + QLatin1Char('.') + upperName);
+        auto it = tables_.constFind(upperName(schema) + QLatin1Char('.') + upper);
         return it == tables_.constEnd() ? nullptr : &*it;
     }
-    const QStringList owners = schemasByName_.value(upperName);
+    const QStringList owners = schemasByName_.value(upper);
     if (owners.contains(QLatin1String("NORIX")))
-        return findTable(QStringLiteral("NORIX"), upperName);
+        return findTable(QStringLiteral("NORIX"), upper);
     if (owners.size() == 1)
-        return findTable(owners.first(), upperName);
+        return findTable(owners.first(), upper);
     return nullptr;
 }
 
 bool Catalog::hasSequence(const QString& qualifiedName) const
 {
-    return sequences_.contains(qualifiedName.toUpper());
+    return sequences_.contains(upperName(qualifiedName));
 }
 
 QString Catalog::findSequence(const QString& schema, const QString& name) const
 {
-    const QString upperName = name.toUpper();
+    const QString upper = upperName(name);
     if (!schema.isEmpty()) {
-        const QString q = schema.toUpper() + QLatin1Char('.') + upperName;
+        const QString q = upperName(schema) + QLatin1Char('.') + upper;
         return sequences_.contains(q) ? q : QString();
     }
-    if (sequences_.contains(QLatin1String("NORIX.") + upperName))
-        return QLatin1String("NORIX.") + upperName;
+    if (sequences_.contains(QLatin1String("NORIX.") + upper))
+        return QLatin1String("NORIX.") + upper;
     QString only;
     for (const QString& q : sequences_) {
-        if (q.section(QLatin1Char('.'), 1) == upperName) {
+        if (q.section(QLatin1Char('.'), 1) == upper) {
             if (!only.isEmpty())
                 return QString();
             only = q;

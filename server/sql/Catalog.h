@@ -30,6 +30,18 @@ inline constexpr const char* ViewColumnsTable = "SYS.VIEW_COLUMNS";
 // "NUMBER(15,2)" -> Number, precision 15, scale 2; "VARCHAR2(60)" -> Varchar2, size 60; "DATE" ...
 ColumnInfo columnInfoFromDeclaredType(const QString& declaredType);
 
+// `name` in upper case. Names are nearly always ASCII capitals already: those are handed back as
+// they are, without the Unicode case tables.
+inline QString upperName(const QString& name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || u >= 0x80)
+            return name.toUpper();
+    }
+    return name;
+}
+
 struct CatalogColumn {
     QString name;               // upper case
     ColumnInfo info;            // name, Oracle type, size, precision, scale

@@ -93,7 +93,7 @@ Source Emitter::tableSource(const CatalogTable& t, const QString& alias, const Q
         QHash<QString, int>& index = tableIndexes_[&t];
         if (index.isEmpty())
             for (size_t i = s.columns.size(); i-- > 0;)   // backwards: the first of a name stays
-                index.insert(s.columns[i].name.toUpper(), int(i));
+                index.insert(upperName(s.columns[i].name), int(i));
         s.tableIndex = &index;
     }
     return s;

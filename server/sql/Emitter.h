@@ -135,16 +135,16 @@ struct Source {
             return nullptr;
         }
         if (tableIndex) {
-            const auto it = tableIndex->constFind(name.toUpper());
+            const auto it = tableIndex->constFind(upperName(name));
             return it == tableIndex->constEnd() ? nullptr : &columns[size_t(*it)];
         }
         if (indexed_ != columns.size()) {
             columnIndex_.clear();
             for (size_t i = columns.size(); i-- > 0;)   // backwards: the first of a name stays
-                columnIndex_.insert(columns[i].name.toUpper(), int(i));
+                columnIndex_.insert(upperName(columns[i].name), int(i));
             indexed_ = columns.size();
         }
-        const auto it = columnIndex_.constFind(name.toUpper());
+        const auto it = columnIndex_.constFind(upperName(name));
         return it == columnIndex_.constEnd() ? nullptr : &columns[size_t(*it)];
     }
 
@@ -156,7 +156,7 @@ struct Source {
             parts = path.size();
         if (parts == 1)
             return name == path[0];
-        return parts == 2 && !aliased && schema == path[0].toUpper() && table == path[1].toUpper();
+        return parts == 2 && !aliased && schema == upperName(path[0]) && table == upperName(path[1]);
     }
 };
 

@@ -26,8 +26,21 @@ struct Token {
     int offset = 0;    // into the original text
     int length = 0;
 
-    bool is(TokenKind k, const char* v) const { return kind == k && value == QLatin1String(v); }
-    bool isWord(const char* upperWord) const { return kind == TokenKind::Identifier && value == QLatin1String(upperWord); }
+    bool is(TokenKind k, const char* v) const { return kind == k && holds(v); }
+    bool isWord(const char* upperWord) const { return kind == TokenKind::Identifier && holds(upperWord); }
+
+    // Whether the value is the ASCII text `v`: the parser asks this of every token many times, so
+    // it stops at the first character that differs rather than measuring `v` first.
+    bool holds(const char* v) const
+    {
+        const char16_t* c = reinterpret_cast<const char16_t*>(value.constData());
+        const qsizetype n = value.size();
+        qsizetype i = 0;
+        for (; i < n; ++i)
+            if (!v[i] || c[i] != char16_t(static_cast<unsigned char>(v[i])))
+                return false;
+        return v[i] == 0;
+    }
 };
 
 // Splits the text into tokens, ending with one End token. Throws server::OracleError (ORA-01756 for
