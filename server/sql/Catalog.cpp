@@ -1,5 +1,7 @@
 #include "server/sql/Catalog.h"
 
+#include <QStringBuilder>
+
 #include <sqlite3.h>
 
 namespace server::sql {
@@ -72,8 +74,8 @@ ColumnInfo columnInfoFromDeclaredType(const QString& declaredType)
 
 const CatalogColumn* CatalogTable::column(const QString& name) const
 {
-    for (const CatalogColumn& c : columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+    for (const CatalogColumn& c : columns)   // names of two lengths never match in any case
+        if (c.name.size() == name.size() && c.name.compare(name, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
@@ -205,7 +207,7 @@ const CatalogTable* Catalog::findTable(const QString& schema, const QString& nam
 {
     const QString upper = upperName(name);
     if (!schema.isEmpty()) {
-        auto it = tables_.constFind(upperName(schema) + QLatin1Char('.') + upper);
+        auto it = tables_.constFind(QString(upperName(schema) % QLatin1Char('.') % upper));
         return it == tables_.constEnd() ? nullptr : &*it;
     }
     const QStringList owners = schemasByName_.value(upper);

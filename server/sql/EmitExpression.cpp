@@ -258,7 +258,7 @@ QString Emitter::comparison(const Value& left, const QString& op, const Value& r
     else if (ordering && shortColumn(right) && left.bind)
         l = QStringLiteral("%1(%2, %3, '%4')").arg(QLatin1String(fn::NumberBoundForColumn), l,
                                                    QString::number(right.type.scale), mirrored(op));
-    return QLatin1Char('(') + l + QLatin1Char(' ') + op + QLatin1Char(' ') + r + QLatin1Char(')');
+    return QLatin1Char('(') % l % QLatin1Char(' ') % op % QLatin1Char(' ') % r % QLatin1Char(')');
 }
 
 // ------------------------------------------------------------------------------------------ expressions
@@ -362,7 +362,7 @@ Value Emitter::expr(const Expr& e, Scope& scope)
     case Expr::Kind::Subquery: {
         QueryResult r = query(*e.query, &scope);
         if (r.singleRow) {
-            v.sql = QLatin1Char('(') + r.sql + QLatin1Char(')');
+            v.sql = QLatin1Char('(') % r.sql % QLatin1Char(')');
         } else {
             // SQLite takes a subquery's first row; Oracle fails on a second one. The columns are
             // renamed by position, since a subquery's own names may repeat.

@@ -85,7 +85,7 @@ Source Emitter::tableSource(const CatalogTable& t, const QString& alias, const Q
     s.aliased = !alias.isEmpty();
     s.name = s.aliased ? alias : t.name;
     s.qualifier = quoteName(s.aliased ? alias : t.sqliteName);
-    s.fromSql = s.aliased || tableSql != s.qualifier ? tableSql + QLatin1String(" AS ") + s.qualifier : s.qualifier;
+    s.fromSql = s.aliased || tableSql != s.qualifier ? QString(tableSql % QLatin1String(" AS ") % s.qualifier) : s.qualifier;
     s.columns.reserve(t.columns.size());
     for (const CatalogColumn& c : t.columns)
         s.columns.push_back(c.info);

@@ -7,6 +7,7 @@
 #include "server/sql/Parser.h"
 #include "server/sql/Translator.h"
 
+#include <QStringBuilder>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -129,8 +130,8 @@ struct Source {
     const ColumnInfo* findColumn(const QString& name) const
     {
         if (columns.size() <= 16) {
-            for (const ColumnInfo& c : columns)
-                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            for (const ColumnInfo& c : columns)   // names of two lengths never match in any case
+                if (c.name.size() == name.size() && c.name.compare(name, Qt::CaseInsensitive) == 0)
                     return &c;
             return nullptr;
         }

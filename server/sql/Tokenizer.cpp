@@ -8,7 +8,7 @@ namespace {
 
 bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 
-bool isIdentifierPart(QChar c)
+inline bool isIdentifierPart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x80)
@@ -156,8 +156,9 @@ std::vector<Token> tokenize(const QString& text, bool keepComments)
         }
         if (isIdentifierStart(c)) {
             bool ascii = true;
-            while (i < n && isIdentifierPart(text.at(i))) {
-                ascii = ascii && text.at(i).unicode() < 0x80;
+            const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+            while (i < n && isIdentifierPart(QChar(chars[i]))) {
+                ascii = ascii && chars[i] < 0x80;
                 ++i;
             }
             push(TokenKind::Identifier, ascii ? asciiUpper(QStringView(text).mid(start, i - start))
