@@ -50,12 +50,6 @@ ExprPtr makeBinary(const QString& op, ExprPtr left, ExprPtr right)
 Parser::Parser(const QString& text) : tokens_(tokenize(text)), text_(text) {}
 Parser::Parser(const QString& text, std::vector<Token> tokens) : tokens_(std::move(tokens)), text_(text) {}
 
-const Token& Parser::peek(int ahead) const
-{
-    const size_t i = size_t(pos_ + ahead);
-    return i < tokens_.size() ? tokens_[i] : tokens_.back();
-}
-
 const Token& Parser::next()
 {
     const Token& t = peek();
@@ -63,8 +57,6 @@ const Token& Parser::next()
         ++pos_;
     return t;
 }
-
-bool Parser::atWord(const char* word, int ahead) const { return peek(ahead).isWord(word); }
 
 bool Parser::acceptWord(const char* word)
 {
@@ -79,8 +71,6 @@ void Parser::expectWord(const char* word, int code, const char* message)
     if (!acceptWord(word))
         fail(code, message);
 }
-
-bool Parser::atPunct(const char* p, int ahead) const { return peek(ahead).is(TokenKind::Punctuation, p); }
 
 bool Parser::acceptPunct(const char* p)
 {
@@ -102,8 +92,6 @@ void Parser::expectPunct(const char* p)
         fail(917, "missing comma");
     fail(936, "missing expression");
 }
-
-bool Parser::atOperator(const char* op, int ahead) const { return peek(ahead).is(TokenKind::Operator, op); }
 
 bool Parser::acceptOperator(const char* op)
 {

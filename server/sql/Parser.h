@@ -23,15 +23,20 @@ public:
     QString describeToken(int index) const;
 
 private:
-    const Token& peek(int ahead = 0) const;
+    // Asked several times of every token: inline.
+    const Token& peek(int ahead = 0) const
+    {
+        const size_t i = size_t(pos_ + ahead);
+        return i < tokens_.size() ? tokens_[i] : tokens_.back();
+    }
     const Token& next();
-    bool atWord(const char* word, int ahead = 0) const;
+    bool atWord(const char* word, int ahead = 0) const { return peek(ahead).isWord(word); }
     bool acceptWord(const char* word);
     void expectWord(const char* word, int code = 905, const char* message = "missing keyword");
-    bool atPunct(const char* p, int ahead = 0) const;
+    bool atPunct(const char* p, int ahead = 0) const { return peek(ahead).is(TokenKind::Punctuation, p); }
     bool acceptPunct(const char* p);
     void expectPunct(const char* p);
-    bool atOperator(const char* op, int ahead = 0) const;
+    bool atOperator(const char* op, int ahead = 0) const { return peek(ahead).is(TokenKind::Operator, op); }
     bool acceptOperator(const char* op);
     [[noreturn]] void fail(int code, const char* message) const;
     QString expectName(int code = 903, const char* message = "invalid table name");
