@@ -2,9 +2,6 @@
 
 #include "server/OracleTypes.h"
 
-#include <QHash>
-#include <iterator>
-
 namespace server::sql {
 
 namespace {
@@ -20,30 +17,17 @@ inline bool isIdentifierPart(QChar c)
     return c.isLetterOrNumber();
 }
 
-// ASCII names in upper case, each distinct one copied once: a statement names the same aliases,
-// columns and keywords over and over.
-class NameTexts {
-public:
-    QString upper(QStringView name)
-    {
-        char16_t buffer[64];
-        if (name.size() > qsizetype(std::size(buffer)))
-            return name.toString().toUpper();
-        for (qsizetype k = 0; k < name.size(); ++k) {
-            const char16_t u = name[k].unicode();
-            buffer[k] = u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u;
-        }
-        const QStringView key(buffer, name.size());
-        if (const auto it = seen_.constFind(key); it != seen_.constEnd())
-            return *it;
-        QString text = key.toString();
-        seen_.insert(QStringView(text), text);   // the key views the text the table keeps
-        return text;
+// An ASCII name in upper case, copied once.
+QString asciiUpper(QStringView name)
+{
+    QString upper(name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        *out++ = u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u;
     }
-
-private:
-    QHash<QStringView, QString> seen_;
-};
+    return upper;
+}
 
 QString excerpt(const QString& text, int offset)
 {
@@ -95,7 +79,6 @@ std::vector<Token> tokenize(const QString& text, bool keepComments)
                                    .arg(excerpt(text, int(nul)).remove(QChar(0))));
     std::vector<Token> tokens;
     tokens.reserve(text.size() / 4 + 2);
-    NameTexts names;
     const int n = int(text.size());
     int i = 0;
     auto at = [&](int k) { return k < n ? text.at(k) : QChar(); };
@@ -178,7 +161,7 @@ std::vector<Token> tokenize(const QString& text, bool keepComments)
                 ascii = ascii && chars[i] < 0x80;
                 ++i;
             }
-            push(TokenKind::Identifier, ascii ? names.upper(QStringView(text).mid(start, i - start))
+            push(TokenKind::Identifier, ascii ? asciiUpper(QStringView(text).mid(start, i - start))
                                               : text.mid(start, i - start).toUpper(), start);
             continue;
         }
