@@ -387,19 +387,14 @@ int Emitter::sourceOf(const Expr& e, Scope& scope, bool& found)
 {
     // Which source of this scope a column name belongs to (-1: another scope, or none).
     found = false;
-    const QString column = e.path.last();
-    const QStringList qualifier = e.path.mid(0, e.path.size() - 1);
+    const qsizetype qualifierParts = e.path.size() - 1;
     for (size_t i = 0; i < scope.sources.size(); ++i) {
         const Source& s = scope.sources[i];
-        if (!qualifier.isEmpty()) {
-            if (!s.namedBy(qualifier))
-                continue;
-        }
-        for (const ColumnInfo& c : s.columns) {
-            if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-                found = true;
-                return int(i);
-            }
+        if (qualifierParts > 0 && !s.namedBy(e.path, qualifierParts))
+            continue;
+        if (s.findColumn(e.path.last())) {
+            found = true;
+            return int(i);
         }
     }
     return -1;
@@ -476,7 +471,7 @@ bool Emitter::pinsUniqueKey(const std::vector<const Expr*>& conditions, Scope& s
             const bool textColumn = column->info.type == OracleType::Varchar2 || column->info.type == OracleType::Clob;
             if (textColumn && (otherType == OracleType::Number || otherType == OracleType::Date))
                 continue;
-            pinned.insert(column->name.toUpper());
+            pinned.insert(upperName(column->name));
         }
     }
     return std::any_of(t->uniqueKeys.begin(), t->uniqueKeys.end(), [&](const QStringList& key) {
@@ -679,6 +674,7 @@ QueryResult Emitter::block(const Block& b, Scope* parent, bool inCompound, const
     const std::vector<ColumnInfo>* targets = std::exchange(assignTargets_, nullptr);
     Scope scope;
     scope.parent = parent;
+    scope.sources.reserve(b.from.size());
     for (const FromItem& item : b.from)
         addSource(scope, item);
 
