@@ -49,6 +49,7 @@ TEST(SqlTokenizer, SplitsStatementsAsOracleReadsThem)
                                                   "O:>=", "I:F", "O:=>", "I:G", "O:**", "I:H"}},
         {"b.y(+)", {"I:B", "P:.", "I:Y", "P:(", "O:+", "P:)"}},
         {"v_a$1#x", {"I:V_A$1#X"}},
+        {"situação, Zé_2 % x", {"I:SITUAÇÃO", "P:,", "I:ZÉ_2", "O:%", "I:X"}},
         {"nota@MASTER", {"I:NOTA", "O:@", "I:MASTER"}},
     };
     for (const Case& c : cases)
