@@ -661,7 +661,7 @@ const QString& rownumRefusal()
     return text;
 }
 
-Value Emitter::name(const Expr& e, Scope& scope)
+Value Emitter::name(const Expr& e, Scope& scope, bool withSql)
 {
     Value v;
     const QStringList& path = e.path;
@@ -765,7 +765,9 @@ Value Emitter::name(const Expr& e, Scope& scope)
                 v.type = *hitColumn;
                 v.type.name.clear();
                 v.columnName = hitColumn->name;
-                if (hit->dual) {
+                if (!withSql) {
+                    return v;
+                } else if (hit->dual) {
                     v.sql = QStringLiteral("'X'");
                 } else {
                     v.sql.reserve(hit->qualifier.size() + hit->columnPrefix.size() + hitColumn->name.size() + 3);

@@ -86,6 +86,7 @@ Source Emitter::tableSource(const CatalogTable& t, const QString& alias, const Q
     s.name = s.aliased ? alias : t.name;
     s.qualifier = quoteName(s.aliased ? alias : t.sqliteName);
     s.fromSql = s.aliased || tableSql != s.qualifier ? QString(tableSql % QLatin1String(" AS ") % s.qualifier) : s.qualifier;
+    s.catalogTable = &t;
     s.columns.reserve(t.columns.size());
     for (const CatalogColumn& c : t.columns)
         s.columns.push_back(c.info);
@@ -439,7 +440,7 @@ bool Emitter::pinsUniqueKey(const std::vector<const Expr*>& conditions, Scope& s
     const Source& source = scope.sources.front();
     if (source.dual || source.view || source.table.isEmpty())
         return false;
-    const CatalogTable* t = catalog_.findTable(source.schema, source.table);
+    const CatalogTable* t = source.catalogTable ? source.catalogTable : catalog_.findTable(source.schema, source.table);
     if (!t || t->uniqueKeys.empty())
         return false;
     QSet<QString> pinned;
@@ -463,7 +464,7 @@ bool Emitter::pinsUniqueKey(const std::vector<const Expr*>& conditions, Scope& s
             case Expr::Kind::Name:
                 if (sourceOf(other, scope, found); found)
                     continue;   // the table's own column
-                otherType = name(other, scope).type.type;
+                otherType = name(other, scope, /*withSql=*/false).type.type;
                 break;
             default:
                 continue;

@@ -123,6 +123,7 @@ struct Source {
     // A table's columns as the catalog lists them: the index of that table, shared by every
     // source of one statement reading it (a statement with dozens of lookups in one table).
     const QHash<QString, int>* tableIndex = nullptr;
+    const CatalogTable* catalogTable = nullptr;   // the table or view read, as the catalog lists it
 
     // The first of its columns named `name` (any case), or nullptr. A wide table is looked up
     // through an index, built when first needed: a statement naming hundreds of its columns
@@ -252,7 +253,9 @@ private:
     QString compoundOrderBy(const std::vector<OrderItem>& items, const std::vector<ColumnInfo>& columns, QString& sql);
 
     Value expr(const Expr& e, Scope& scope);
-    Value name(const Expr& e, Scope& scope);
+    // `withSql` false: only what the name is (its type and result name), where the text is not
+    // needed; a column's text then stays empty.
+    Value name(const Expr& e, Scope& scope, bool withSql = true);
     Value call(const Expr& e, Scope& scope);
     Value binary(const Expr& e, Scope& scope);
     Value arithmetic(const Expr& e, Scope& scope);
