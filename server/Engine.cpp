@@ -923,35 +923,10 @@ QByteArray Engine::buildSchemaImage()
     return image;
 }
 
-QByteArray Engine::imageWithUsers(QByteArray image)
+QByteArray Engine::changeImage(QByteArray image, const std::function<void(Session&)>& change)
 {
-    // The users go into the image's own buffer, with room to grow at its end: each copy of
+    // The change goes into the image's own buffer, with room to grow at its end: each copy of
     // megabytes would cost a fresh page fault per 4 kB, which a fresh database's start-up pays.
-    const qsizetype schemaSize = image.size();
-    image.resize(schemaSize + ImageRoomForUsers);
-    {
-        std::unique_ptr<Session> session = Session::openBlank();
-        Engine& engine = session->engine();
-        if (sqlite3_deserialize(session->handle(), "main", reinterpret_cast<unsigned char*>(image.data()), schemaSize,
-                                image.size(), 0) != SQLITE_OK)
-            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
-        engine.catalogDirty_ = true;
-        engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
-        installUsers(*session);
-        engine.commit();
-        engine.ensureCatalog();
-        imageCatalog() = engine.catalog_;
-        sqlite3_int64 size = 0;
-        const unsigned char* data = sqlite3_serialize(session->handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
-        if (data != reinterpret_cast<const unsigned char*>(image.constData()))
-            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
-        image.truncate(qsizetype(size));
-    }   // the session lets go of the buffer before it is returned
-    return image;
-}
-
-QByteArray Engine::imageWithUsersReplaced(QByteArray image, bool installation)
-{
     const qsizetype size = image.size();
     image.resize(size + ImageRoomForUsers);
     {
@@ -959,7 +934,7 @@ QByteArray Engine::imageWithUsersReplaced(QByteArray image, bool installation)
         if (sqlite3_deserialize(session->handle(), "main", reinterpret_cast<unsigned char*>(image.data()), size,
                                 image.size(), 0) != SQLITE_OK)
             throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
-        replaceUsers(*session, installation);
+        change(*session);
         sqlite3_int64 written = 0;
         const unsigned char* data = sqlite3_serialize(session->handle(), "main", &written, SQLITE_SERIALIZE_NOCOPY);
         if (data != reinterpret_cast<const unsigned char*>(image.constData()))
@@ -967,6 +942,24 @@ QByteArray Engine::imageWithUsersReplaced(QByteArray image, bool installation)
         image.truncate(qsizetype(written));
     }   // the session lets go of the buffer before it is returned
     return image;
+}
+
+QByteArray Engine::imageWithUsers(QByteArray image)
+{
+    return changeImage(std::move(image), [](Session& session) {
+        Engine& engine = session.engine();
+        engine.catalogDirty_ = true;
+        engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
+        installUsers(session);
+        engine.commit();
+        engine.ensureCatalog();
+        imageCatalog() = engine.catalog_;
+    });
+}
+
+QByteArray Engine::imageWithUsersReplaced(QByteArray image, bool installation)
+{
+    return changeImage(std::move(image), [&](Session& session) { replaceUsers(session, installation); });
 }
 
 } // namespace server

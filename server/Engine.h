@@ -130,6 +130,8 @@ public:
     std::pair<int, int> schemaVersions();
 
 private:
+    // Opens `image` on a blank session, in its own buffer, for `change`; the changed image.
+    static QByteArray changeImage(QByteArray image, const std::function<void(Session&)>& change);
     void ensureCatalog();
     void keepSequencesTaken();
     void noteSchemaChanges();
