@@ -639,16 +639,22 @@ QByteArray Session::databaseImage() const
 {
     if (inTransaction())
         throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image of a database in a transaction]"));
-    // A memory database's file is its image: one read, not a page at a time through a query.
+    // A memory database's file is its image: one read, not a page at a time through a query. A
+    // read transaction keeps other sessions' commits out meanwhile.
     sqlite3_file* file = nullptr;
     sqlite3_int64 size = 0;
     QByteArray image;
     if (d->connection->memory && sqlite3_file_control(d->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK
-        && file && file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
-        image.reserve(qsizetype(size) + Engine::ImageRoomForUsers);
-        image.resize(qsizetype(size));
-        if (file->pMethods->xRead(file, image.data(), int(size), 0) != SQLITE_OK)
-            image.clear();
+        && file) {
+        const bool reading = sqlite3_exec(d->db, "BEGIN; SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr)
+                             == SQLITE_OK;
+        if (reading && file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
+            image.reserve(qsizetype(size) + Engine::ImageRoomForUsers);
+            image.resize(qsizetype(size));
+            if (file->pMethods->xRead(file, image.data(), int(size), 0) != SQLITE_OK)
+                image.clear();
+        }
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);   // ends the read, if it began
     }
     if (image.isEmpty()) {
         unsigned char* data = sqlite3_serialize(d->db, "main", &size, 0);

@@ -57,10 +57,6 @@ void grantRole(Engine& engine, int userId)
     while (grant.step()) {}
 }
 
-} // namespace
-
-namespace {
-
 void addInstallationUsers(Engine& engine)
 {
     const QString setting = core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD"));
