@@ -2,19 +2,21 @@
 #include "platform/core/TDateTime.h"
 #include "server/WideNumber.h"
 
-#include <QStringEncoder>
-
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace db {
 
@@ -211,30 +213,54 @@ qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
 
 constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
+constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
+
+// 1: `v` is n / 10^k exactly; 0: not at this scale; -1: not at this scale nor at any greater.
+int atScale(double v, int k, qint64& n)
+{
+    const double scaled = v * kPowersOfTen[k];
+    if (!(std::fabs(scaled) < kExactLimit))
+        return -1;
+    // Whole when it survives the round trip through an integer (cheaper than std::trunc,
+    // which is a library call on the baseline instruction set).
+    n = qint64(scaled);
+    if (double(n) != scaled)
+        return 0;
+    const double back = double(n) / kPowersOfTen[k];
+    return std::memcmp(&back, &v, sizeof v) == 0 ? 1 : 0;
+}
+
 // A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers
 // with hours) as that integer with the power in its low three bits; false when no such form
-// gives back the very same bits.
-bool decimalCode(double v, quint64& code)
+// gives back the very same bits. `scale`: the power the column's last values took, tried first
+// (a column's values mostly share one) and kept up to date.
+bool decimalCode(double v, quint64& code, unsigned char& scale)
 {
-    constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
     if (!(std::fabs(v) < kExactLimit))
         return false;
-    for (int k = 0; k < 8; ++k) {
-        const double scaled = v * kPowersOfTen[k];
-        if (!(std::fabs(scaled) < kExactLimit))
-            return false;
-        // Whole when it survives the round trip through an integer (cheaper than std::trunc,
-        // which is a library call on the baseline instruction set).
-        const auto n = qint64(scaled);
-        if (double(n) != scaled)
-            continue;
-        const double back = double(n) / kPowersOfTen[k];
-        if (std::memcmp(&back, &v, sizeof v) == 0) {
-            code = zigzag(n) << 3 | quint64(k);
-            return true;
+    qint64 n;
+    int k = scale;
+    if (atScale(v, k, n) == 1) {
+        // At the smallest power that holds it: n / 10^k and (n / 10) / 10^(k - 1) are one
+        // rational number, and both divisions round it alike.
+        while (k > 0 && n % 10 == 0) {
+            n /= 10;
+            --k;
         }
+    } else {
+        for (k = 0; k < 8; ++k) {
+            const int found = atScale(v, k, n);
+            if (found < 0)
+                return false;
+            if (found)
+                break;
+        }
+        if (k == 8)
+            return false;
+        scale = static_cast<unsigned char>(k);
     }
-    return false;
+    code = zigzag(n) << 3 | quint64(k);
+    return true;
 }
 
 double fromDecimalCode(quint64 code)
@@ -323,15 +349,42 @@ qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 bool isAscii(const char* text, qsizetype size)
 {
     quint64 any = 0;
-    qsizetype n = 0;
-    for (; n + 8 <= size; n += 8) {
+    if (size >= 8) {
+        // Eight bytes at a time, the last eight overlapping what was seen.
         quint64 x;
-        std::memcpy(&x, text + n, 8);
+        for (qsizetype n = 0; n + 8 <= size; n += 8) {
+            std::memcpy(&x, text + n, 8);
+            any |= x;
+        }
+        std::memcpy(&x, text + size - 8, 8);
         any |= x;
+    } else {
+        for (qsizetype n = 0; n < size; ++n)
+            any |= static_cast<unsigned char>(text[n]);
     }
-    for (; n < size; ++n)
-        any |= static_cast<unsigned char>(text[n]);
     return (any & 0x8080808080808080ULL) == 0;
+}
+
+// ASCII bytes widened to UTF-16 at `out`, sixteen at a time where the machine has SSE2.
+void widen(const char* in, qsizetype n, char16_t* out)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 16; n -= 16, in += 16, out += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (n >= 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        n -= 8;
+        in += 8;
+        out += 8;
+    }
+#endif
+    for (; n > 0; --n)
+        *out++ = char16_t(static_cast<unsigned char>(*in++));
 }
 
 // ASCII bytes as a text: each byte is its character.
@@ -339,10 +392,8 @@ QString asciiText(QByteArrayView head, QByteArrayView tail = {})
 {
     QString out(head.size() + tail.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (const char c : head)
-        *d++ = char16_t(static_cast<unsigned char>(c));
-    for (const char c : tail)
-        *d++ = char16_t(static_cast<unsigned char>(c));
+    widen(head.data(), head.size(), d);
+    widen(tail.data(), tail.size(), d + head.size());
     return out;
 }
 
@@ -372,59 +423,190 @@ QString sharedText(const char* p, QByteArrayView baseText)
 
 } // namespace
 
-// ---------------------------------------------------------------- builder
+// ---------------------------------------------------------------- writer
 
-void PackedRecord::Builder::grow(qsizetype extra)
+namespace {
+
+// A copy of the few bytes most values have without a call into the C library.
+inline void copyBytes(char* to, const char* from, qsizetype n)
 {
-    const qsizetype capacity = std::max(capacity_ * 2, used_ + extra);
-    std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
-    if (used_)
-        std::memcpy(grown.get(), buffer_.get(), size_t(used_));
-    tags_ = reinterpret_cast<unsigned char*>(grown.get());
-    slots_ = grown.get() + (slots_ ? slots_ - buffer_.get() : 0);
-    buffer_ = std::move(grown);
-    capacity_ = capacity;
+    if (n > 16) {
+        std::memcpy(to, from, size_t(n));
+    } else if (n >= 8) {
+        quint64 head, tail;   // overlapping when n < 16
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
 }
 
-void PackedRecord::Builder::start(int count)
+constexpr std::size_t kLargestNumber = 10;   // bytes: a varint of 64 bits; a raw double takes 8
+// A new base every 64 records: the texts of a sorted or repetitive column stay close to it,
+// and a base costs a whole record.
+constexpr int kRun = 64;
+} // namespace
+
+void RecordWriter::start(RecordArena& arena, int count, bool shared)
 {
-    used_ = 0;
+    arena_ = &arena;
     count_ = count;
-    const qsizetype slotsAt = (count + 7) & ~7;
-    const qsizetype fixed = slotsAt + qsizetype(count) * 8;
-    if (fixed > capacity_)
-        grow(fixed);
-    tags_ = reinterpret_cast<unsigned char*>(buffer_.get());
-    slots_ = buffer_.get() + slotsAt;
-    std::memset(tags_, Null, size_t(count));
-    used_ = fixed;
+    next_ = 0;
+    shared_ = shared;
+    keptFromBase_ = 0;
+    if (scales_.size() < size_t(count))
+        scales_.resize(size_t(count), 0);
+    const std::size_t tagBytes = std::size_t(count + 1) / 2;
+    out_ = arena.reserve(4 + 10 + tagBytes + std::size_t(count) * kLargestNumber);
+    end_ = out_ + arena.room();
+    useBase_ = shared && base_ && sinceBase_ < kRun && arena.inCurrentBlock(base_) && base_ < out_
+               && out_ - base_ <= std::numeric_limits<qint32>::max();
+    if (useBase_) {
+        const PackedRecord::Layout layout(base_);
+        baseTags_ = layout.tags;
+        baseCount_ = layout.count;
+    }
+    std::memset(out_, 0, 4);                 // no base until finish() says otherwise
+    tags_ = reinterpret_cast<unsigned char*>(putVarint(out_ + 4, quint64(count)));
+    std::memset(tags_, 0, tagBytes);
+    p_ = reinterpret_cast<char*>(tags_) + tagBytes;
 }
 
-void PackedRecord::Builder::setText(int index, QStringView text)
+void RecordWriter::outOfOrder(int index) const
 {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype room = encoder.requiredSpace(text.size());
-    if (used_ + room > capacity_)
-        grow(room);
-    char* out = buffer_.get() + used_;
-    const qsizetype size = encoder.appendToBuffer(out, text) - out;
-    const Span span{quint32(used_), quint32(size)};
-    used_ += size;
-    put(index, Text, &span);
+    throw std::logic_error("record value " + std::to_string(index) + " set out of order");
 }
 
-void PackedRecord::Builder::set(int index, const QVariant& v)
+void RecordWriter::ensure(std::size_t bytes)
+{
+    const std::size_t needed = bytes + std::size_t(count_ - next_) * kLargestNumber;
+    if (std::size_t(end_ - p_) < needed)
+        relocate(needed);
+}
+
+// The record begun so far moves to a block with room for `bytes` more. Its texts kept as what
+// they add to the base's are written whole there: the base stays in the block left behind.
+void RecordWriter::relocate(std::size_t bytes)
+{
+    const char* const from = out_;
+    const char* const values = reinterpret_cast<const char*>(tags_) + (count_ + 1) / 2;
+    char* const to = arena_->reserve(std::size_t(p_ - out_) + keptFromBase_ + bytes);
+    std::memcpy(to, from, std::size_t(values - from));
+    auto* const tags = reinterpret_cast<unsigned char*>(to + (reinterpret_cast<const char*>(tags_) - from));
+    char* out = to + (values - from);
+    if (!useBase_) {
+        std::memcpy(out, values, std::size_t(p_ - values));
+        out += p_ - values;
+    } else {
+        const PackedRecord::Layout layout(from);
+        const char* in = values;
+        for (int i = 0; i < next_; ++i) {
+            const Tag t = layout.tag(i);
+            const char* const after = PackedRecord::Layout::skip(t, in);
+            if (PackedRecord::isShared(t)) {
+                quint64 kept;
+                const QByteArrayView own = textAt(getVarint(in, kept));
+                out = putVarint(out, kept + quint64(own.size()));
+                std::memcpy(out, textAt(baseAt_[size_t(i)]).data(), size_t(kept));
+                out += kept;
+                if (!own.isEmpty())
+                    std::memcpy(out, own.data(), size_t(own.size()));
+                out += own.size();
+                const Tag whole = t == PackedRecord::AsciiShared ? PackedRecord::AsciiText : PackedRecord::Text;
+                tags[i / 2] = static_cast<unsigned char>((tags[i / 2] & ~(0xf << (i % 2 * 4))) | whole << (i % 2 * 4));
+            } else {
+                std::memcpy(out, in, std::size_t(after - in));
+                out += after - in;
+            }
+            in = after;
+        }
+        useBase_ = false;
+        keptFromBase_ = 0;
+    }
+    out_ = to;
+    tags_ = tags;
+    p_ = out;
+    end_ = to + arena_->room();
+}
+
+void RecordWriter::putNumber(int index, Tag t, double value)
+{
+    claim(index);
+    quint64 code;
+    if (decimalCode(value, code, scales_[size_t(index)])) {
+        p_ = putVarint(p_, code);
+        tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate);
+    } else {
+        std::memcpy(p_, &value, 8);
+        p_ += 8;
+        tag(index, t);
+    }
+}
+
+void RecordWriter::putInteger(int index, Tag t, qint64 value)
+{
+    claim(index);
+    p_ = putVarint(p_, zigzag(value));
+    tag(index, t);
+}
+
+void RecordWriter::putBytes(int index, Tag t, const char* data, qsizetype size)
+{
+    claim(index);
+    ensure(10 + std::size_t(size));
+    p_ = putVarint(p_, quint64(size));
+    copyBytes(p_, data, size);
+    p_ += size;
+    tag(index, t);
+}
+
+void RecordWriter::setText(int index, const char* utf8, qsizetype size)
+{
+    claim(index);
+    ensure(20 + std::size_t(size));
+    const bool ascii = size && isAscii(utf8, size);
+    Tag t = ascii ? PackedRecord::AsciiText : PackedRecord::Text;
+    if (useBase_ && index < baseCount_) {
+        const auto baseTag = Tag((baseTags_[index / 2] >> (index % 2 * 4)) & 0xf);
+        if (PackedRecord::isText(baseTag)) {
+            const QByteArrayView baseText = textAt(baseAt_[size_t(index)]);
+            // A character may be split: the two parts are joined before they are decoded.
+            const qsizetype kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
+            if (kept >= 2) {
+                t = ascii ? PackedRecord::AsciiShared : PackedRecord::SharedText;
+                p_ = putVarint(p_, quint64(kept));
+                keptFromBase_ += std::size_t(kept);
+                utf8 += kept;
+                size -= kept;
+            }
+        }
+    }
+    p_ = putVarint(p_, quint64(size));
+    copyBytes(p_, utf8, size);
+    p_ += size;
+    tag(index, t);
+}
+
+void RecordWriter::setText(int index, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    setText(index, utf8.constData(), utf8.size());
+}
+
+void RecordWriter::set(int index, const QVariant& v)
 {
     if (!v.isValid()) {
-        const qint64 zero = 0;
-        put(index, Null, &zero);
+        claim(index);
         return;
     }
     switch (v.typeId()) {
     case QMetaType::Double: case QMetaType::Float: setDouble(index, v.toDouble()); return;
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: setInt(index, v.toInt()); return;
     case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: setLongLong(index, v.toLongLong()); return;
-    case QMetaType::Bool: { const qint64 n = v.toBool(); put(index, Bool, &n); return; }
+    case QMetaType::Bool: setBool(index, v.toBool()); return;
     case QMetaType::QByteArray: {
         const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
         setBytes(index, b.constData(), b.size());
@@ -441,138 +623,35 @@ void PackedRecord::Builder::set(int index, const QVariant& v)
     }
 }
 
-QVariant PackedRecord::Builder::valueAt(int index) const
+PackedRecord RecordWriter::finish()
 {
-    const char* slot = slots_ + index * 8;
-    qint64 n;
-    double d;
-    Span s;
-    switch (tags_[index]) {
-    case Int: std::memcpy(&n, slot, 8); return int(n);
-    case LongLong: std::memcpy(&n, slot, 8); return qlonglong(n);
-    case Bool: std::memcpy(&n, slot, 8); return n != 0;
-    case Double: std::memcpy(&d, slot, 8); return d;
-    case Date: std::memcpy(&d, slot, 8); return QVariant::fromValue(core::TDateTime(d));
-    case Text: std::memcpy(&s, slot, 8); return QString::fromUtf8(buffer_.get() + s.offset, qsizetype(s.length));
-    case Bytes: std::memcpy(&s, slot, 8); return QByteArray(buffer_.get() + s.offset, qsizetype(s.length));
-    case Wide:
-        std::memcpy(&s, slot, 8);
-        return server::wideNumberValue(QByteArray(buffer_.get() + s.offset, qsizetype(s.length)));
-    default: return QVariant();
+    const quint32 distance = useBase_ ? quint32(out_ - base_) : 0;
+    std::memcpy(out_, &distance, 4);
+    arena_->commit(std::size_t(p_ - out_));
+    if (shared_) {
+        if (useBase_) {
+            ++sinceBase_;
+        } else {
+            base_ = out_;
+            sinceBase_ = 0;
+            PackedRecord::Layout(base_).positions(baseAt_);
+        }
     }
-}
-
-std::vector<QVariant> PackedRecord::Builder::values() const
-{
-    std::vector<QVariant> out(static_cast<size_t>(count_));
-    for (int i = 0; i < count_; ++i)
-        out[size_t(i)] = valueAt(i);
-    return out;
-}
-
-PackedRecord PackedRecord::Builder::encode(RecordArena& arena, const char* base) const
-{
-    const std::size_t bound = 4 + 10 + std::size_t(count_ + 1) / 2 + std::size_t(count_) * 20 + std::size_t(used_);
-    char* const out = arena.reserve(bound);
-    if (base && (!arena.inCurrentBlock(base) || out - base > std::numeric_limits<qint32>::max()))
-        base = nullptr;
-    const quint32 distance = base ? quint32(out - base) : 0;
-    std::memcpy(out, &distance, 4);
-    char* p = putVarint(out + 4, quint64(count_));
-    auto* tags = reinterpret_cast<unsigned char*>(p);
-    std::memset(tags, 0, size_t(count_ + 1) / 2);
-    p += (count_ + 1) / 2;
-    std::optional<Layout> baseLayout;
-    if (base)
-        baseLayout.emplace(base);
-    for (int i = 0; i < count_; ++i) {
-        auto tag = Tag(tags_[i]);
-        const char* slot = slots_ + i * 8;
-        switch (tag) {
-        case Null: break;
-        case Int: case LongLong: case Bool: {
-            qint64 n;
-            std::memcpy(&n, slot, 8);
-            p = putVarint(p, zigzag(n));
-            break;
-        }
-        case Double: case Date: {
-            double d;
-            std::memcpy(&d, slot, 8);
-            quint64 code;
-            if (decimalCode(d, code)) {
-                tag = tag == Double ? Decimal : DecimalDate;
-                p = putVarint(p, code);
-            } else {
-                std::memcpy(p, &d, 8);
-                p += 8;
-            }
-            break;
-        }
-        default: {   // Text, Bytes, Wide
-            Span s;
-            std::memcpy(&s, slot, 8);
-            const char* bytes = buffer_.get() + s.offset;
-            quint32 length = s.length;
-            const bool ascii = tag == Text && length && isAscii(bytes, length);
-            if (ascii)
-                tag = AsciiText;
-            if (isText(tag) && baseLayout && i < baseLayout->count && isText(baseLayout->tag(i))) {
-                const QByteArrayView baseText = textAt(baseAt_[size_t(i)]);
-                const auto limit = std::min<qsizetype>(baseText.size(), length);
-                // A character may be split: the two parts are joined before they are decoded.
-                const qsizetype kept = commonPrefix(baseText.data(), bytes, limit);
-                if (kept >= 2) {
-                    tag = ascii ? AsciiShared : SharedText;
-                    p = putVarint(p, quint64(kept));
-                    bytes += kept;
-                    length -= quint32(kept);
-                }
-            }
-            p = putVarint(p, length);
-            if (length)
-                std::memcpy(p, bytes, length);
-            p += length;
-        }
-        }
-        tags[i / 2] |= (unsigned char)(tag << (i % 2 * 4));
-    }
-    arena.commit(std::size_t(p - out));
-    return PackedRecord(out);
-}
-
-PackedRecord PackedRecord::Builder::finish(RecordArena& arena) const
-{
-    return encode(arena, nullptr);
-}
-
-PackedRecord PackedRecord::Builder::finishShared(RecordArena& arena)
-{
-    // A new base every 64 records: the texts of a sorted or repetitive column stay close to it,
-    // and a base costs a whole record.
-    constexpr int kRun = 64;
-    const PackedRecord packed = encode(arena, sinceBase_ < kRun ? base_ : nullptr);
-    const Layout layout(packed.data_);
-    if (layout.base && layout.base == base_) {
-        ++sinceBase_;
-    } else {
-        base_ = packed.data_;
-        sinceBase_ = 0;
-        layout.positions(baseAt_);
-    }
-    return packed;
+    const PackedRecord record(out_);
+    out_ = p_ = end_ = nullptr;
+    return record;
 }
 
 // ---------------------------------------------------------------- record
 
 PackedRecord PackedRecord::pack(const std::vector<QVariant>& values, RecordArena& arena)
 {
-    // One scratch buffer per thread: packing an edited record allocates nothing once warm.
-    thread_local Builder builder;
-    builder.start(int(values.size()));
+    // One writer per thread: packing an edited record allocates nothing once warm.
+    thread_local RecordWriter writer;
+    writer.start(arena, int(values.size()));
     for (int i = 0; i < int(values.size()); ++i)
-        builder.set(i, values[size_t(i)]);
-    return builder.finish(arena);
+        writer.set(i, values[size_t(i)]);
+    return writer.finish();
 }
 
 int PackedRecord::count() const
@@ -625,39 +704,39 @@ void RecordReader::load(const char* data)
 {
     data_ = data;
     if (!data_) {
-        at_.clear();
+        values_.clear();
         return;
     }
     const PackedRecord::Layout layout(data_);
-    layout.positions(at_);
-    tags_ = layout.tags;
     recordBase_ = layout.base;
+    values_.resize(size_t(layout.count));
+    const char* p = layout.values;
+    quint64 v;
+    for (int i = 0; i < layout.count; ++i) {
+        Value& out = values_[size_t(i)];
+        out.at = p;
+        out.tag = layout.tag(i);
+        out.isNumber = true;
+        switch (out.tag) {
+        case PackedRecord::Null: out.number = 0; break;
+        case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out.number, p, 8); p += 8; break;
+        case PackedRecord::Decimal: case PackedRecord::DecimalDate: p = getVarint(p, v); out.number = fromDecimalCode(v); break;
+        case PackedRecord::Int: case PackedRecord::LongLong: p = getVarint(p, v); out.number = double(unzigzag(v)); break;
+        case PackedRecord::Bool: p = getVarint(p, v); out.number = double(v != 0); break;
+        default:
+            out.isNumber = false;
+            p = PackedRecord::Layout::skip(out.tag, p);
+        }
+    }
 }
 
 void RecordReader::reset()
 {
     data_ = nullptr;
-    tags_ = nullptr;
     recordBase_ = nullptr;
     base_ = nullptr;
-    at_.clear();
+    values_.clear();
     baseAt_.clear();
-}
-
-bool RecordReader::readNumber(int index, double& out) const
-{
-    if (index < 0 || index >= int(at_.size()))
-        return false;
-    const char* p = at_[size_t(index)];
-    quint64 v;
-    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
-    case PackedRecord::Null: out = 0; return true;
-    case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out, p, 8); return true;
-    case PackedRecord::Decimal: case PackedRecord::DecimalDate: getVarint(p, v); out = fromDecimalCode(v); return true;
-    case PackedRecord::Int: case PackedRecord::LongLong: getVarint(p, v); out = double(unzigzag(v)); return true;
-    case PackedRecord::Bool: getVarint(p, v); out = double(v != 0); return true;
-    default: return false;
-    }
 }
 
 const char* RecordReader::baseValue(int index) const
@@ -671,23 +750,23 @@ const char* RecordReader::baseValue(int index) const
 
 QVariant RecordReader::value(int index) const
 {
-    if (index < 0 || index >= int(at_.size()))
+    if (unsigned(index) >= values_.size())
         return QVariant();
-    const auto tag = PackedRecord::Tag((tags_[index / 2] >> (index % 2 * 4)) & 0xf);
-    return PackedRecord::decode(tag, at_[size_t(index)], PackedRecord::isShared(tag) ? baseValue(index) : nullptr);
+    const Value& v = values_[size_t(index)];
+    return PackedRecord::decode(v.tag, v.at, PackedRecord::isShared(v.tag) ? baseValue(index) : nullptr);
 }
 
 bool RecordReader::readText(int index, QString& out) const
 {
-    if (index < 0 || index >= int(at_.size()))
+    if (unsigned(index) >= values_.size())
         return false;
-    const char* p = at_[size_t(index)];
-    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
+    const Value& v = values_[size_t(index)];
+    switch (v.tag) {
     case PackedRecord::Null: out = QString(); return true;
-    case PackedRecord::Text: out = QString::fromUtf8(textAt(p)); return true;
-    case PackedRecord::AsciiText: out = asciiText(textAt(p)); return true;
-    case PackedRecord::SharedText: out = sharedText(p, textAt(baseValue(index))); return true;
-    case PackedRecord::AsciiShared: out = sharedAsciiText(p, textAt(baseValue(index))); return true;
+    case PackedRecord::Text: out = QString::fromUtf8(textAt(v.at)); return true;
+    case PackedRecord::AsciiText: out = asciiText(textAt(v.at)); return true;
+    case PackedRecord::SharedText: out = sharedText(v.at, textAt(baseValue(index))); return true;
+    case PackedRecord::AsciiShared: out = sharedAsciiText(v.at, textAt(baseValue(index))); return true;
     default: return false;
     }
 }
