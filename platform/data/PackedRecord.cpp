@@ -213,21 +213,57 @@ qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
 
 constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
-constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
+constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-// 1: `v` is n / 10^k exactly; 0: not at this scale; -1: not at this scale nor at any greater.
-int atScale(double v, int k, qint64& n)
+// 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded); 0: no such n at
+// this power; -1: none at this power nor at any greater. Checked in whole numbers, exactly:
+// v = m / 2^s, and the division gives v back when n / 10^k lies within v's rounding interval,
+// half a unit of m either side: |n * 2^s - m * 10^k| < 10^k / 2.
+[[gnu::always_inline]] inline int atScale(double v, int k, qint64& n)
 {
-    const double scaled = v * kPowersOfTen[k];
-    if (!(std::fabs(scaled) < kExactLimit))
+    constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    const int exponent = int(bits >> 52 & 0x7ff);
+    if (exponent == 0) {   // zero (not -0, which would come back as +0), or too small to matter
+        n = 0;
+        return bits == 0 ? 1 : -1;
+    }
+    const int s = 1075 - exponent;
+    if (s < 1 || s > 76)   // 2^52 or more; or below 10^-7, where no n but 0 fits
         return -1;
-    // Whole when it survives the round trip through an integer (cheaper than std::trunc,
-    // which is a library call on the baseline instruction set).
-    n = qint64(scaled);
-    if (double(n) != scaled)
+    const quint64 fraction = bits & ((quint64(1) << 52) - 1);
+    const quint64 m = fraction | quint64(1) << 52;
+    // The candidate: within one of m * 10^k / 2^s, and right unless that is near a half.
+    const double scaled = std::fabs(v) * kPowersOfTen[k];
+    if (!(scaled < kExactLimit))
+        return -1;
+#ifdef __SSE2__
+    const auto q = quint64(_mm_cvtsd_si64(_mm_set_sd(scaled)));   // to nearest
+#else
+    const auto q = quint64(std::llround(scaled));
+#endif
+    if (q >= quint64(1) << 52)
+        return -1;
+    quint64 off;
+    if (s <= 61) {
+        // |q * 2^s - m * 10^k| <= 2^s: its low 64 bits, taken as signed, are all of it.
+        const auto d = qint64((q << s) - m * kTens[k]);
+        off = d < 0 ? quint64(-d) : quint64(d);
+    } else {
+        using u128 = unsigned __int128;
+        const u128 back = u128(q) << s;
+        const u128 exact = u128(m) * kTens[k];
+        const u128 d = back > exact ? back - exact : exact - back;
+        if (d >> 62)
+            return 0;
+        off = quint64(d);
+    }
+    // Below a power of two the next double is nearer: half the room on that side.
+    if ((off << (fraction ? 1 : 2)) >= kTens[k])
         return 0;
-    const double back = double(n) / kPowersOfTen[k];
-    return std::memcmp(&back, &v, sizeof v) == 0 ? 1 : 0;
+    n = bits >> 63 ? -qint64(q) : qint64(q);
+    return 1;
 }
 
 // A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers
@@ -236,8 +272,6 @@ int atScale(double v, int k, qint64& n)
 // (a column's values mostly share one) and kept up to date.
 bool decimalCode(double v, quint64& code, unsigned char& scale)
 {
-    if (!(std::fabs(v) < kExactLimit))
-        return false;
     qint64 n;
     int k = scale;
     if (atScale(v, k, n) == 1) {
@@ -567,22 +601,28 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
 {
     claim(index);
     ensure(20 + std::size_t(size));
-    const bool ascii = size && isAscii(utf8, size);
-    Tag t = ascii ? PackedRecord::AsciiText : PackedRecord::Text;
+    qsizetype kept = 0;
+    bool keptAscii = false;
     if (useBase_ && index < baseCount_) {
         const auto baseTag = Tag((baseTags_[index / 2] >> (index % 2 * 4)) & 0xf);
         if (PackedRecord::isText(baseTag)) {
             const QByteArrayView baseText = textAt(baseAt_[size_t(index)]);
             // A character may be split: the two parts are joined before they are decoded.
-            const qsizetype kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
-            if (kept >= 2) {
-                t = ascii ? PackedRecord::AsciiShared : PackedRecord::SharedText;
-                p_ = putVarint(p_, quint64(kept));
-                keptFromBase_ += std::size_t(kept);
-                utf8 += kept;
-                size -= kept;
-            }
+            kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
+            if (kept < 2)
+                kept = 0;
+            keptAscii = baseTag == PackedRecord::AsciiText;
         }
+    }
+    // What is kept of an ASCII base is ASCII: only the rest needs a look.
+    const bool ascii = size && (keptAscii ? isAscii(utf8 + kept, size - kept) : isAscii(utf8, size));
+    Tag t = ascii ? PackedRecord::AsciiText : PackedRecord::Text;
+    if (kept) {
+        t = ascii ? PackedRecord::AsciiShared : PackedRecord::SharedText;
+        p_ = putVarint(p_, quint64(kept));
+        keptFromBase_ += std::size_t(kept);
+        utf8 += kept;
+        size -= kept;
     }
     p_ = putVarint(p_, quint64(size));
     copyBytes(p_, utf8, size);

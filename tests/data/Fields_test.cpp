@@ -1,6 +1,8 @@
 #include "DataFixture.h"
 #include "platform/core/Exceptions.h"
 
+#include <sqlite3.h>
+
 #include <bit>
 #include <cmath>
 
@@ -342,4 +344,60 @@ TEST_F(Fields, LargeResultsGiveBackEveryValueAsTheEngineHoldsIt)
     }
     for (int i = 1; i < kRows; ++i)
         EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
+}
+
+// Numbers are packed in the shortest form that gives back their very bits: a whole number over
+// a power of ten when one does, else the double itself. Values read from the table and values
+// typed in must come back bit for bit, whichever form they took.
+TEST_F(Fields, NumbersComeBackBitForBitWhateverFormTheyArePackedIn)
+{
+    std::vector<double> values = {0.0, -0.0, 5e-324, 2.2250738585072014e-308, 1e-8, 1e-7, 0.1, 0.3, 0.1 + 0.2,
+                                  2.675, 1.0 / 3, 45000.125, 45000.0 + 1.0 / 86400, 123456789.01, 1e15 + 0.25,
+                                  4503599627370495.5, 4503599627370496.0, 4503599627370497.0, 1e120, -1e-300};
+    for (int i = -120; i <= 120; ++i)
+        for (double power : {1.0, 10.0, 100.0, 1000.0, 1e4, 1e7})
+            values.push_back(i * 7919 / power);          // short decimal forms at every power
+    for (int e = -30; e <= 53; e += 3)
+        values.push_back(std::ldexp(1.0, e));            // powers of two, whose lower neighbour is nearer
+    for (size_t n = values.size(), i = 0; i < n; ++i) {   // and the doubles either side of each
+        values.push_back(std::nextafter(values[i], -1e308));
+        values.push_back(std::nextafter(values[i], 1e308));
+    }
+
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_NUMEROS (ID NUMBER PRIMARY KEY, VALOR NUMBER)"));
+    // The table gets the doubles as they are: the engine's own binding would round them to 15 digits.
+    sqlite3* db = session().handle();
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO \"NORIX.TESTE_NUMEROS\" VALUES (?1, ?2)", -1, &insert, nullptr), SQLITE_OK);
+    for (size_t i = 0; i < values.size(); ++i) {
+        sqlite3_bind_int64(insert, 1, qint64(i));
+        sqlite3_bind_double(insert, 2, values[i]);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+
+    // Whole values are stored by SQLite as integers (-0 as 0): the engine's reading is the truth.
+    const QString sql = QStringLiteral("SELECT ID, VALOR FROM NORIX.TESTE_NUMEROS ORDER BY ID");
+    const QList<QVariantList> engine = rows(sql);
+    ASSERT_EQ(engine.size(), qsizetype(values.size()));
+    TQuery* q = query(sql);
+    q->CachedUpdates = true;
+    q->UpdatesStayInMemory = true;
+    q->Open();
+    TField* valor = q->FieldByName(QStringLiteral("VALOR"));
+    for (qsizetype i = 0; !q->Eof(); q->Next(), ++i) {
+        const double expected = engine[i][1].toDouble();
+        ASSERT_EQ(std::bit_cast<quint64>(valor->AsFloat()), std::bit_cast<quint64>(expected)) << values[size_t(i)];
+        ASSERT_EQ(std::bit_cast<quint64>(valor->Value().toDouble()), std::bit_cast<quint64>(expected)) << values[size_t(i)];
+    }
+    EXPECT_EQ(q->RecNo(), int(values.size()));
+
+    q->First();
+    for (double typed : values) {
+        q->Edit();
+        valor->SetAsFloat(typed);
+        q->Post();
+        ASSERT_EQ(std::bit_cast<quint64>(valor->AsFloat()), std::bit_cast<quint64>(typed)) << typed;
+    }
 }
