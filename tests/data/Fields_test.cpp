@@ -401,3 +401,28 @@ TEST_F(Fields, NumbersComeBackBitForBitWhateverFormTheyArePackedIn)
         ASSERT_EQ(std::bit_cast<quint64>(valor->AsFloat()), std::bit_cast<quint64>(typed)) << typed;
     }
 }
+
+// A long text that no longer fits in the arena's block moves its record, already half written,
+// to a new one: the texts before it in that record, kept as what they add to a base left behind,
+// must read whole.
+TEST_F(Fields, LongTextsAfterSharedOnesReadWhole)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_LONGOS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(100), "
+                        "DESCRICAO VARCHAR2(100), OBS CLOB)"));
+    for (int i = 0; i < 120; ++i)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_LONGOS VALUES (:1, :2, :3, :4)"),
+             {i, QStringLiteral("Nome comum da linha %1").arg(i),
+              QStringLiteral("Descrição comum nº %1").arg(i),
+              i % 9 == 5 ? QString(30000 + i, QLatin1Char('a' + i % 26)) + QStringLiteral(" ção")
+                         : QStringLiteral("curta %1").arg(i)});
+    const QString sql = QStringLiteral("SELECT ID, NOME, DESCRICAO, OBS FROM NORIX.TESTE_LONGOS ORDER BY ID");
+    const QList<QVariantList> engine = rows(sql);
+    TQuery* q = query(sql);
+    q->Open();
+    for (int i = 0; !q->Eof(); q->Next(), ++i)
+        for (int c = 1; c < 4; ++c)
+            ASSERT_EQ(q->Fields(c)->AsString(), engine[i][c].toString()) << i << ' ' << c;
+    EXPECT_EQ(q->RecNo(), 120);
+    for (int i : {119, 0, 5, 50, 95})
+        EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
+}
