@@ -20,7 +20,7 @@ QVariant storedWideNumber(const void* data, int size);
 // real(i, double) (a date is a real day number), text(i, utf8, size), blob(i, data, size) or
 // value(i, QVariant). Text and blob bytes stay valid only during the call.
 template <class Sink>
-inline void readColumnInto(sqlite3_stmt* stmt, int i, OracleType type, Sink& sink)
+[[gnu::always_inline]] inline void readColumnInto(sqlite3_stmt* stmt, int i, OracleType type, Sink& sink)
 {
     // The column's value object reads without the per-call checks of the column accessors. It is
     // "unprotected", which is safe because a connection is used by one thread at a time

@@ -215,18 +215,18 @@ constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
 constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-// 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded); 0: no such n at
-// this power; -1: none at this power nor at any greater. Checked in whole numbers, exactly:
+// 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded, `q` its magnitude);
+// 0: no such n at this power; -1: none at this power nor at any greater. Checked in whole numbers, exactly:
 // v = m / 2^s, and the division gives v back when n / 10^k lies within v's rounding interval,
 // half a unit of m either side: |n * 2^s - m * 10^k| < 10^k / 2.
-[[gnu::always_inline]] inline int atScale(double v, int k, qint64& n)
+[[gnu::always_inline]] inline int atScale(double v, int k, quint64& q)
 {
     constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
     quint64 bits;
     std::memcpy(&bits, &v, 8);
     const int exponent = int(bits >> 52 & 0x7ff);
     if (exponent == 0) {   // zero (not -0, which would come back as +0), or too small to matter
-        n = 0;
+        q = 0;
         return bits == 0 ? 1 : -1;
     }
     const int s = 1075 - exponent;
@@ -239,9 +239,9 @@ constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000
     if (!(scaled < kExactLimit))
         return -1;
 #ifdef __SSE2__
-    const auto q = quint64(_mm_cvtsd_si64(_mm_set_sd(scaled)));   // to nearest
+    q = quint64(_mm_cvtsd_si64(_mm_set_sd(scaled)));   // to nearest
 #else
-    const auto q = quint64(std::llround(scaled));
+    q = quint64(std::llround(scaled));
 #endif
     if (q >= quint64(1) << 52)
         return -1;
@@ -260,10 +260,7 @@ constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000
         off = quint64(d);
     }
     // Below a power of two the next double is nearer: half the room on that side.
-    if ((off << (fraction ? 1 : 2)) >= kTens[k])
-        return 0;
-    n = bits >> 63 ? -qint64(q) : qint64(q);
-    return 1;
+    return (off << (fraction ? 1 : 2)) < kTens[k] ? 1 : 0;
 }
 
 // A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers
@@ -272,18 +269,18 @@ constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000
 // (a column's values mostly share one) and kept up to date.
 bool decimalCode(double v, quint64& code, unsigned char& scale)
 {
-    qint64 n;
+    quint64 q;
     int k = scale;
-    if (atScale(v, k, n) == 1) {
+    if (atScale(v, k, q) == 1) {
         // At the smallest power that holds it: n / 10^k and (n / 10) / 10^(k - 1) are one
         // rational number, and both divisions round it alike.
-        while (k > 0 && n % 10 == 0) {
-            n /= 10;
+        while (k > 0 && q % 10 == 0) {
+            q /= 10;
             --k;
         }
     } else {
         for (k = 0; k < 8; ++k) {
-            const int found = atScale(v, k, n);
+            const int found = atScale(v, k, q);
             if (found < 0)
                 return false;
             if (found)
@@ -293,7 +290,8 @@ bool decimalCode(double v, quint64& code, unsigned char& scale)
             return false;
         scale = static_cast<unsigned char>(k);
     }
-    code = zigzag(n) << 3 | quint64(k);
+    const quint64 zigzagged = v < 0 ? 2 * q - 1 : 2 * q;   // zigzag(-q) and zigzag(q)
+    code = zigzagged << 3 | quint64(k);
     return true;
 }
 

@@ -169,7 +169,7 @@ private:
         next_ = index + 1;
     }
     [[noreturn]] void outOfOrder(int index) const;
-    void tag(int index, Tag tag) { tags_[index / 2] |= static_cast<unsigned char>(tag << (index % 2 * 4)); }
+    void tag(int index, Tag tag) { tags_[unsigned(index) / 2] |= static_cast<unsigned char>(tag << (unsigned(index) % 2 * 4)); }
     // Room for `bytes` more after what is written, and for the values still to come.
     void ensure(std::size_t bytes);
     void relocate(std::size_t bytes);

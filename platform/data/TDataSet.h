@@ -320,4 +320,9 @@ private:
     TDataSetState stateWhenDisabled_ = dsInactive;
 };
 
+inline const RecordReader* TField::storedRecord() const
+{
+    return dataSet_ ? dataSet_->storedRecord() : nullptr;
+}
+
 } // namespace db
