@@ -525,7 +525,8 @@ void RecordWriter::relocate(std::size_t bytes)
 {
     const char* const from = out_;
     const char* const values = reinterpret_cast<const char*>(tags_) + (count_ + 1) / 2;
-    char* const to = arena_->reserve(std::size_t(p_ - out_) + keptFromBase_ + bytes);
+    // A text written whole may take a longer length than its own part did: 5 bytes more at most.
+    char* const to = arena_->reserve(std::size_t(p_ - out_) + keptFromBase_ + std::size_t(next_) * 5 + bytes);
     std::memcpy(to, from, std::size_t(values - from));
     auto* const tags = reinterpret_cast<unsigned char*>(to + (reinterpret_cast<const char*>(tags_) - from));
     char* out = to + (values - from);
