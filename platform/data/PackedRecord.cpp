@@ -328,7 +328,7 @@ struct PackedRecord::Layout {
         case Null: return p;
         case Double: case Date: return p + 8;
         case Int: case LongLong: case Bool: case Decimal: case DecimalDate: return skipVarint(p);
-        case SharedText: case AsciiShared: p = skipVarint(p); [[fallthrough]];
+        case SharedText: case Latin1Shared: p = skipVarint(p); [[fallthrough]];
         default: { quint64 n; p = getVarint(p, n); return p + n; }
         }
     }
@@ -397,7 +397,27 @@ bool isAscii(const char* text, qsizetype size)
     return (any & 0x8080808080808080ULL) == 0;
 }
 
-// ASCII bytes widened to UTF-16 at `out`, sixteen at a time where the machine has SSE2.
+// UTF-8 bytes as Latin-1 at `out`, one byte a character, and how many; -1 when a character lies
+// past U+00FF or the bytes are no valid UTF-8 (they stay UTF-8, decoded as ever).
+qsizetype toLatin1(const char* utf8, qsizetype size, char* out)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size;) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out[n++] = char(c);
+            ++i;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < size && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            out[n++] = char((c & 0x03) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            return -1;
+        }
+    }
+    return n;
+}
+
+// Latin-1 bytes widened to UTF-16 at `out`, sixteen at a time where the machine has SSE2.
 void widen(const char* in, qsizetype n, char16_t* out)
 {
 #ifdef __SSE2__
@@ -419,8 +439,8 @@ void widen(const char* in, qsizetype n, char16_t* out)
         *out++ = char16_t(static_cast<unsigned char>(*in++));
 }
 
-// ASCII bytes as a text: each byte is its character.
-QString asciiText(QByteArrayView head, QByteArrayView tail = {})
+// Latin-1 bytes as a text: each byte is its character.
+QString latin1Text(QByteArrayView head, QByteArrayView tail = {})
 {
     QString out(head.size() + tail.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
@@ -429,12 +449,12 @@ QString asciiText(QByteArrayView head, QByteArrayView tail = {})
     return out;
 }
 
-// An AsciiShared value at `p`: the first bytes of the base's text, then its own.
-QString sharedAsciiText(const char* p, QByteArrayView baseText)
+// A Latin1Shared value at `p`: the first bytes of the base's text, then its own.
+QString sharedLatin1Text(const char* p, QByteArrayView baseText)
 {
     quint64 kept;
     p = getVarint(p, kept);
-    return asciiText(baseText.first(qsizetype(kept)), textAt(p));
+    return latin1Text(baseText.first(qsizetype(kept)), textAt(p));
 }
 
 // A SharedText value at `p`, decoded: the first bytes of the base's text, then its own.
@@ -548,7 +568,7 @@ void RecordWriter::relocate(std::size_t bytes)
                 if (!own.isEmpty())
                     std::memcpy(out, own.data(), size_t(own.size()));
                 out += own.size();
-                const Tag whole = t == PackedRecord::AsciiShared ? PackedRecord::AsciiText : PackedRecord::Text;
+                const Tag whole = t == PackedRecord::Latin1Shared ? PackedRecord::Latin1Text : PackedRecord::Text;
                 tags[i / 2] = static_cast<unsigned char>((tags[i / 2] & ~(0xf << (i % 2 * 4))) | whole << (i % 2 * 4));
             } else {
                 std::memcpy(out, in, std::size_t(after - in));
@@ -600,8 +620,18 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
 {
     claim(index);
     ensure(20 + std::size_t(size));
+    // A text within Latin-1 is kept one byte a character: as it comes when it is ASCII.
+    bool latin1 = size && isAscii(utf8, size);
+    if (size && !latin1) {
+        if (latin1_.size() < size_t(size))
+            latin1_.resize(size_t(size));
+        if (const qsizetype n = toLatin1(utf8, size, latin1_.data()); n >= 0) {
+            latin1 = true;
+            utf8 = latin1_.data();
+            size = n;
+        }
+    }
     qsizetype kept = 0;
-    bool keptAscii = false;
     if (useBase_ && index < baseCount_) {
         const auto baseTag = Tag((baseTags_[index / 2] >> (index % 2 * 4)) & 0xf);
         if (PackedRecord::isText(baseTag)) {
@@ -610,14 +640,11 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
             kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
             if (kept < 2)
                 kept = 0;
-            keptAscii = baseTag == PackedRecord::AsciiText;
         }
     }
-    // What is kept of an ASCII base is ASCII: only the rest needs a look.
-    const bool ascii = size && (keptAscii ? isAscii(utf8 + kept, size - kept) : isAscii(utf8, size));
-    Tag t = ascii ? PackedRecord::AsciiText : PackedRecord::Text;
+    Tag t = latin1 ? PackedRecord::Latin1Text : PackedRecord::Text;
     if (kept) {
-        t = ascii ? PackedRecord::AsciiShared : PackedRecord::SharedText;
+        t = latin1 ? PackedRecord::Latin1Shared : PackedRecord::SharedText;
         p_ = putVarint(p_, quint64(kept));
         keptFromBase_ += std::size_t(kept);
         utf8 += kept;
@@ -720,9 +747,9 @@ QVariant PackedRecord::decode(Tag tag, const char* p, const char* baseValue)
     case Decimal: getVarint(p, v); return fromDecimalCode(v);
     case DecimalDate: getVarint(p, v); return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
     case Text: return QString::fromUtf8(textAt(p));
-    case AsciiText: return asciiText(textAt(p));
+    case Latin1Text: return latin1Text(textAt(p));
     case SharedText: return sharedText(p, textAt(baseValue));
-    case AsciiShared: return sharedAsciiText(p, textAt(baseValue));
+    case Latin1Shared: return sharedLatin1Text(p, textAt(baseValue));
     case Bytes: return textAt(p).toByteArray();
     case Wide: return server::wideNumberValue(textAt(p).toByteArray());
     default: return QVariant();
@@ -803,9 +830,9 @@ bool RecordReader::readText(int index, QString& out) const
     switch (v.tag) {
     case PackedRecord::Null: out = QString(); return true;
     case PackedRecord::Text: out = QString::fromUtf8(textAt(v.at)); return true;
-    case PackedRecord::AsciiText: out = asciiText(textAt(v.at)); return true;
+    case PackedRecord::Latin1Text: out = latin1Text(textAt(v.at)); return true;
     case PackedRecord::SharedText: out = sharedText(v.at, textAt(baseValue(index))); return true;
-    case PackedRecord::AsciiShared: out = sharedAsciiText(v.at, textAt(baseValue(index))); return true;
+    case PackedRecord::Latin1Shared: out = sharedLatin1Text(v.at, textAt(baseValue(index))); return true;
     default: return false;
     }
 }

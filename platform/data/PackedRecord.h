@@ -1,7 +1,7 @@
 #pragma once
 // One record of a dataset packed into a few bytes of the dataset's arena: a nibble per value for
 // its kind, then each value in as few bytes as it takes. Numbers and dates with few decimals are
-// varints, texts are their UTF-8 bytes (decoded only when read); a fetched record may keep only
+// varints, texts their Latin-1 or UTF-8 bytes (decoded only when read); a fetched record may keep only
 // what its texts add to the texts of an earlier record in the same block (its base), as sorted
 // codes and repeated names do. Blocks go with the arena when the dataset closes, so a large
 // result stays small and cheap to build and free. Values come back out as the kind they went in.
@@ -84,12 +84,14 @@ private:
     // Double and Date the 8 bytes of any other double; Text, Bytes and Wide (a NUMBER past a
     // double's digits, as the engine's stored decimal bytes) a varint length and the bytes;
     // SharedText how many leading bytes of the base's text it keeps, then its own as Text.
-    // AsciiText and AsciiShared are the same for a text of ASCII bytes only, which is read back
-    // by widening each byte instead of decoding UTF-8.
+    // Latin1Text and Latin1Shared are the same for a text whose characters all lie within
+    // Latin-1 (plain ASCII, and the accented letters of Portuguese), kept one byte a character
+    // and read back by widening each byte instead of decoding UTF-8. What a shared text keeps of
+    // its base is bytes: the same bytes, whatever they meant in the base.
     enum Tag : unsigned char { Null, Int, LongLong, Bool, Double, Decimal, Date, DecimalDate, Text, SharedText, Bytes, Wide,
-                               AsciiText, AsciiShared };
-    static bool isText(Tag tag) { return tag == Text || tag == AsciiText; }
-    static bool isShared(Tag tag) { return tag == SharedText || tag == AsciiShared; }
+                               Latin1Text, Latin1Shared };
+    static bool isText(Tag tag) { return tag == Text || tag == Latin1Text; }
+    static bool isShared(Tag tag) { return tag == SharedText || tag == Latin1Shared; }
     // Layout: 4 bytes of distance back to the base (0: none), a varint count, the tags two to a
     // byte, then the values.
     struct Layout;
@@ -193,6 +195,7 @@ private:
     int sinceBase_ = 0;
     std::vector<const char*> baseAt_;        // where each of base_'s values starts
     std::vector<unsigned char> scales_;      // per value: the decimal scale its last numbers took
+    std::vector<char> latin1_;               // a text's Latin-1 bytes on their way in
 };
 
 } // namespace db

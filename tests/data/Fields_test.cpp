@@ -426,3 +426,29 @@ TEST_F(Fields, LongTextsAfterSharedOnesReadWhole)
     for (int i : {119, 0, 5, 50, 95})
         EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
 }
+
+// Texts within Latin-1 are kept one byte a character, others as UTF-8; a text keeps the bytes it
+// shares with its base whichever way either is kept, down to bytes that mean "ç" in one and "Ã§"
+// in the other.
+TEST_F(Fields, TextsSharingBytesAcrossLatin1AndUtf8ReadAsWritten)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_TEXTOS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(100))"));
+    const QStringList texts = {QStringLiteral("Ã§ão base"), QStringLiteral("ç€ depois"), QStringLiteral("Ã§x"),
+                               QStringLiteral("ç€ç"), QStringLiteral("Ação"), QStringLiteral("Ação ÿ"),
+                               QStringLiteral("Ação Ā"), QString::fromUtf8("\xC3\xA7\xC3"), QStringLiteral("ç€ fim")};
+    for (int i = 0; i < texts.size(); ++i)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_TEXTOS VALUES (:1, :2)"), {i, texts[i]});
+    for (const QString order : {QStringLiteral("ID"), QStringLiteral("ID DESC")}) {
+        SCOPED_TRACE(order.toStdString());
+        const QString sql = QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_TEXTOS ORDER BY ") + order;
+        const QList<QVariantList> engine = rows(sql);
+        ASSERT_EQ(engine.size(), texts.size());
+        TQuery* q = query(sql);
+        q->Open();
+        for (int i = 0; !q->Eof(); q->Next(), ++i) {
+            EXPECT_EQ(q->Fields(1)->AsString(), texts[engine[i][0].toInt()]) << i;
+            EXPECT_EQ(q->Fields(1)->Value(), engine[i][1]) << i;
+        }
+        q->Close();
+    }
+}
