@@ -599,6 +599,18 @@ void RecordWriter::putNumber(int index, Tag t, double value)
     }
 }
 
+void RecordWriter::putWhole(int index, Tag t, qint64 value)
+{
+    constexpr qint64 kExact = qint64(1) << 52;
+    if (value <= -kExact || value >= kExact) {
+        putNumber(index, t, double(value));
+        return;
+    }
+    claim(index);
+    p_ = putVarint(p_, zigzag(value) << 3);   // over 10^0
+    tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate);
+}
+
 void RecordWriter::putInteger(int index, Tag t, qint64 value)
 {
     claim(index);

@@ -151,6 +151,10 @@ public:
     void start(RecordArena& arena, int count, bool shared = false);
     void setDouble(int index, double value) { putNumber(index, PackedRecord::Double, value); }
     void setDate(int index, double dayNumber) { putNumber(index, PackedRecord::Date, dayNumber); }
+    // A whole number (or whole day) read as an integer, kept as setDouble (setDate) keeps it
+    // without working out its form.
+    void setWholeDouble(int index, qint64 value) { putWhole(index, PackedRecord::Double, value); }
+    void setWholeDate(int index, qint64 dayNumber) { putWhole(index, PackedRecord::Date, dayNumber); }
     void setInt(int index, int value) { putInteger(index, PackedRecord::Int, value); }
     void setLongLong(int index, qint64 value) { putInteger(index, PackedRecord::LongLong, value); }
     void setBool(int index, bool value) { putInteger(index, PackedRecord::Bool, value); }
@@ -177,6 +181,7 @@ private:
     void relocate(std::size_t bytes);
     void putNumber(int index, Tag tag, double value);
     void putInteger(int index, Tag tag, qint64 value);
+    void putWhole(int index, Tag tag, qint64 value);
     void putBytes(int index, Tag tag, const char* data, qsizetype size);
 
     RecordArena* arena_ = nullptr;

@@ -59,8 +59,8 @@ public:
                 return;
             switch (conversions_[column]) {
             case Conversion::None: writer_.setLongLong(slot, v); return;
-            case Conversion::ToDouble: writer_.setDouble(slot, double(v)); return;
-            case Conversion::ToDateTime: writer_.setDate(slot, double(v)); return;
+            case Conversion::ToDouble: writer_.setWholeDouble(slot, v); return;
+            case Conversion::ToDateTime: writer_.setWholeDate(slot, v); return;
             case Conversion::ToInteger: writer_.setInt(slot, int(v)); return;
             default: value(column, QVariant(qlonglong(v)));
             }
