@@ -23,7 +23,8 @@ function(norix_area target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_DEPS})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # Aggregates here give their members defaults, so leaving trailing ones out is the intent.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
   norix_unity(${target})
 endfunction()
 
@@ -41,7 +42,9 @@ function(norix_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${A_DEPS} norix_test_support GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter)
+  # Fixtures live in anonymous namespaces; in a unity batch GCC takes every test file for a header
+  # and warns that the generated test classes derive from them, which is harmless in one unit.
+  target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage)
   norix_unity(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name})

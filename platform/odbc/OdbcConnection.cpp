@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <QDate>
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -35,10 +36,20 @@ void verifica(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE handle, const QString& ac
     throw core::Exception(acao + (d.isEmpty() ? QString() : QStringLiteral(": ") + d));
 }
 
+// Some drivers load the driver manager's installer library to read their data source's settings
+// and unload it at disconnect, dropping the settings cache it built: every connection then leaks
+// that cache. Loaded here for good, it stays one cache for the process.
+void manterInstaladorCarregado()
+{
+    static void* const instalador = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    (void)instalador;
+}
+
 } // namespace
 
 Connection::Connection(const QString& dataSource)
 {
+    manterInstaladorCarregado();
     SQLHENV env = SQL_NULL_HENV;
     verifica(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_HANDLE_ENV, nullptr,
              QStringLiteral("Falha ao iniciar o ODBC"));

@@ -79,7 +79,7 @@ using TShiftState = int;
 
 // Shortcuts as the platform encodes them: the key code plus modifier bits.
 using TShortCut = int;
-enum : int { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0 };
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
 TShortCut ShortCut(int key, TShiftState shift);
 TShortCut TextToShortCut(const QString& text);   // "Ctrl+S", "Alt+Enter", "Ins", "F3"; 0 when unknown
 QString ShortCutToText(TShortCut shortCut);

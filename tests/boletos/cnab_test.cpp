@@ -187,7 +187,7 @@ TEST(CnabLinha, NumbersWrittenIntoTheLineMatchTheFieldTexts)
 
 TEST_F(CnabTest, Cnab400RemittanceOfBanks341And653MatchTheGoldenFiles)
 {
-    for (const QString banco : {QStringLiteral("341"), QStringLiteral("653")}) {
+    for (const QString& banco : {QStringLiteral("341"), QStringLiteral("653")}) {
         TgbCobranca c;
         c.NomeArquivo = dir.filePath(banco + QStringLiteral(".rem"));
         c.DataArquivo = cob.DataArquivo;

@@ -53,7 +53,7 @@ TEST_F(BoletoLayoutTest, FieldsOfThePayersReceiptAndCompensationForm)
     t->AceiteDocumento = adSim;
     const auto p = preencher(*t);
     EXPECT_EQ(p.layout->ClassName(), QStringLiteral("TBoleto"));
-    for (const QString s : {QString(), QStringLiteral("3")}) {
+    for (const QString& s : {QString(), QStringLiteral("3")}) {
         SCOPED_TRACE(s.toStdString());
         EXPECT_EQ(p(QStringLiteral("txtCodigoBanco") + s), QStringLiteral("341-7"));
         EXPECT_EQ(p(QStringLiteral("txtNomeBanco") + s), QString());   // the logo replaces it
@@ -184,7 +184,7 @@ TEST_F(BoletoLayoutTest, InstructionLinesInTheirOrder)
 
 TEST_F(BoletoLayoutTest, NossoNumeroIsCheckedBeforeAnythingIsFilled)
 {
-    for (const QString nosso : {QStringLiteral("0"), QStringLiteral("000"), QString()}) {
+    for (const QString& nosso : {QStringLiteral("0"), QStringLiteral("000"), QString()}) {
         auto t = titulo(QStringLiteral("341"));
         t->NossoNumero = nosso;
         TBoleto layout(nullptr);
@@ -250,8 +250,9 @@ TEST_F(BoletoLayoutTest, VariantsOf104021AndUnregistered399)
     const QString chave = QStringLiteral("CHAVE ASBACE: ") + banestes->ChaveASBACE;
     EXPECT_EQ(banestes->ChaveASBACE.size(), 25);
     for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"})
-        if (QLatin1String(n) != QLatin1String("txtChaveASBACE2"))   // the registration form is not printed
+        if (QLatin1String(n) != QLatin1String("txtChaveASBACE2")) {   // the registration form is not printed
             EXPECT_EQ(p(QLatin1String(n)), chave) << n;
+        }
 
     auto hsbc = titulo(QStringLiteral("399"));
     hsbc->CobrancaRegistrada = 0;

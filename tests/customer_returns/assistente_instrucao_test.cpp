@@ -81,8 +81,9 @@ TEST_F(AssistenteInstrucao, TheInstructionIsPresetByKindOfReturn)
             });
             gui::click(c.tipo == tdClassificacao ? *a.SpeedButton33 : *a.B_Instrucao);
             EXPECT_EQ(preset, c.codigo);
-            if (c.tipo == tdClassificacao)
+            if (c.tipo == tdClassificacao) {
                 EXPECT_FALSE(a.SpeedButton37->Enabled());   // instruction and payable title exclude each other
+            }
         });
         exec("DELETE FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO");
     }

@@ -150,8 +150,9 @@ protected:
     {
         for (const RuleCase& c : cases) {
             EXPECT_EQ(throughDataClasses(c), QString::fromUtf8(c.expected)) << "data classes: " << c.sql;
-            if (!c.bind.isValid())
+            if (!c.bind.isValid()) {
                 EXPECT_EQ(throughClient(c), QString::fromUtf8(c.expected)) << "norix-sql: " << c.sql;
+            }
         }
     }
 

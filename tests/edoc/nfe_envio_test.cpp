@@ -132,8 +132,9 @@ TEST_F(NFeEnvio, AplicarSituacaoNFeTable)
                 EXPECT_EQ(nota.value(0).toString(), "141260000054321");
                 EXPECT_EQ(nota.value(1).toString(), "<nfeProc>autorizada</nfeProc>");
             }
-            if (QString::fromUtf8(c.situacao) == "C")
+            if (QString::fromUtf8(c.situacao) == "C") {
                 EXPECT_EQ(nota.value(2).toString(), "141260000077777");
+            }
             // Back to typing: normal emission again.
             EXPECT_EQ(nota.value(3).toInt(), QString::fromUtf8(c.situacao) == "D" ? 1 : 5) << c.situacao;
         }

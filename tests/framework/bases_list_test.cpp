@@ -198,7 +198,7 @@ TEST_F(ListaBase, TypedValuesBecomeLiteralsOfTheirFieldsType)
 
 TEST_F(ListaBase, AQuotedValueFiltersForItselfAndACriterionCannotLeaveItsParentheses)
 {
-    auto& l = abreLista();
+    abreLista();
     user.expectInput("").answer("X' OR 'A'='A");
     filtra([&](TF_FiltroGlobal& f) {
         escolheCampo(*f.ListFieldWhere, "NOME");

@@ -34,11 +34,13 @@ TEST_F(ClausulaIn, ValuesGoToTheColumnOfTheirKind)
         const auto gravado = lista(1);
         ASSERT_EQ(gravado.size(), 1);
         EXPECT_EQ(gravado[0][0].isValid(), c.numero.isValid());
-        if (c.numero.isValid())
+        if (c.numero.isValid()) {
             EXPECT_DOUBLE_EQ(gravado[0][0].toDouble(), c.numero.toDouble());
+        }
         EXPECT_EQ(gravado[0][1].isValid(), c.data.isValid());
-        if (c.data.isValid())
+        if (c.data.isValid()) {
             EXPECT_DOUBLE_EQ(gravado[0][1].toDouble(), c.data.toDouble());
+        }
         EXPECT_EQ(gravado[0][2], c.caracter);
     }
 }

@@ -136,8 +136,9 @@ TEST_F(Sessao, ValueOfAColumnByKey)
     for (const Caso& c : casos) {
         const QVariant lido = BuscaValorCampo(c.tabela, c.coluna, c.chave, c.condicao, c.valor);
         EXPECT_EQ(lido.isValid(), c.esperado.isValid()) << c.tabela.toStdString() << " " << c.valor.toString().toStdString();
-        if (c.esperado.isValid())
+        if (c.esperado.isValid()) {
             EXPECT_EQ(lido.toString(), c.esperado.toString()) << c.tabela.toStdString();
+        }
     }
 }
 

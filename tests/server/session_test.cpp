@@ -183,8 +183,9 @@ TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)
             ADD_FAILURE() << "no error";
         } catch (const OracleError& e) {
             EXPECT_EQ(e.code(), c.code) << e.text().toStdString();
-            if (c.text)
+            if (c.text) {
                 EXPECT_EQ(e.text().toStdString(), c.text);
+            }
             EXPECT_TRUE(e.text().startsWith(QStringLiteral("ORA-%1:").arg(c.code, 5, 10, QLatin1Char('0'))))
                 << e.text().toStdString();
         }
@@ -397,8 +398,9 @@ TEST(FreshDatabase, SharesNothingWithEarlierOnes)
             s->commit();
         if (i == 3)
             s->execute("CREATE TABLE NORIX.T_SOBRA (X NUMBER)");
-        if (i == 4)
+        if (i == 4) {
             EXPECT_THROW(s->execute("SELECT X FROM NORIX.T_SOBRA"), OracleError);
+        }
     }
 }
 

@@ -678,7 +678,7 @@ void TcxGridTableView::LayoutChanged()
     view_->ColumnsChanged();
     fitToGrid();
     footerWidget_->update();
-    if (filterRow_ && filterBar_->findChildren<QLineEdit*>().size() != std::size_t(ColumnCount()))
+    if (filterRow_ && filterBar_->findChildren<QLineEdit*>().size() != qsizetype(ColumnCount()))
         filterBar_->Rebuild();
     else
         filterBar_->Place();
