@@ -215,10 +215,10 @@ constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
 constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-// 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded, `q` its magnitude);
-// 0: no such n at this power; -1: none at this power nor at any greater. Checked in whole numbers, exactly:
-// v = m / 2^s, and the division gives v back when n / 10^k lies within v's rounding interval,
-// half a unit of m either side: |n * 2^s - m * 10^k| < 10^k / 2.
+// 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded, `q` its
+// magnitude); 0: no such n at this power; -1: none at this power nor at any greater. Checked in
+// whole numbers, exactly: v = m / 2^s, and the division gives v back when n / 10^k lies within
+// v's rounding interval, half a unit of m either side: |n * 2^s - m * 10^k| < 10^k / 2.
 [[gnu::always_inline]] inline int atScale(double v, int k, quint64& q)
 {
     constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
