@@ -3,6 +3,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
 #include "server/Schema.h"
+#include "server/StatementRow.h"
 #include "server/Users.h"
 #include "server/WideNumber.h"
 #include "server/functions/Decimal.h"
@@ -120,47 +121,22 @@ static QVariant fromSqlite(int type, auto integer, auto real, auto text, auto bl
     }
 }
 
+QVariant storedWideNumber(const void* data, int size)
+{
+    functions::Decimal d;
+    if (!functions::Decimal::isStored(data, size) || !functions::Decimal::fromStored(data, size, d))
+        return QVariant();
+    return wideNumberValue(QByteArray(static_cast<const char*>(data), size));
+}
+
+void throwNumericOverflow()
+{
+    throw OracleError(1426, QStringLiteral("ORA-01426: numeric overflow"));
+}
+
 void readColumn(sqlite3_stmt* stmt, int i, OracleType type, RowSink& sink)
 {
-    // The column's value object reads without the per-call checks of the column accessors. It is
-    // "unprotected", which is safe because a connection is used by one thread at a time
-    // (SQLITE_OPEN_NOMUTEX).
-    sqlite3_value* v = sqlite3_column_value(stmt, i);
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        // A date is a day number even when it happens to be a whole day stored as an integer.
-        if (type == OracleType::Date)
-            sink.real(i, double(sqlite3_value_int64(v)));
-        else
-            sink.integer(i, sqlite3_value_int64(v));
-        return;
-    case SQLITE_FLOAT:
-        // SQLite's arithmetic overflows to infinity where Oracle's NUMBER raises.
-        if (!std::isfinite(sqlite3_value_double(v)))
-            throw OracleError(1426, QStringLiteral("ORA-01426: numeric overflow"));
-        sink.real(i, sqlite3_value_double(v));
-        return;
-    case SQLITE_TEXT: {
-        auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        sink.text(i, p, sqlite3_value_bytes(v));
-        return;
-    }
-    case SQLITE_BLOB: {
-        auto p = static_cast<const char*>(sqlite3_value_blob(v));
-        // A NUMBER past a double's digits reaches the data classes with every digit.
-        if (type != OracleType::Blob && functions::Decimal::isStored(p, sqlite3_value_bytes(v))) {
-            functions::Decimal d;
-            if (functions::Decimal::fromStored(p, sqlite3_value_bytes(v), d)) {
-                sink.value(i, wideNumberValue(QByteArray(p, sqlite3_value_bytes(v))));
-                return;
-            }
-        }
-        sink.blob(i, p, sqlite3_value_bytes(v));
-        return;
-    }
-    default:
-        sink.null(i);
-    }
+    readColumnInto(stmt, i, type, sink);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "server/Users.h"
 #include "server/Routines.h"
 #include "server/Schema.h"
+#include "server/StatementRow.h"
 #include "server/functions/OracleFunctions.h"
 #include "server/plsql/Interpreter.h"
 #include "server/sql/InternalFunctions.h"
@@ -64,6 +65,13 @@ struct Session::Private {
 };
 
 // ---- cursors --------------------------------------------------------------------------------
+
+void RowSink::row(const StatementRow& row, int columnCount)
+{
+    for (int i = 0; i < columnCount; ++i)
+        row.read(i, *this);
+    endRow();
+}
 
 int Cursor::fetch(RowSink& sink, int maxRows)
 {
@@ -174,12 +182,8 @@ public:
     {
         const int count = int(columns_.size());
         int rows = 0;
-        for (; rows < maxRows && next(); ++rows) {
-            sqlite3_stmt* q = stmts_.back();
-            for (int i = 0; i < count; ++i)
-                readColumn(q, i, columns_[size_t(i)].type, sink);
-            sink.endRow();
-        }
+        for (; rows < maxRows && next(); ++rows)
+            sink.row(StatementRow(stmts_.back(), columns_.data()), count);
         return rows;
     }
     long long rowsAffected() const override { return rows_; }

@@ -13,6 +13,7 @@ namespace server {
 
 class Catalog;
 class Engine;
+class StatementRow;
 
 enum class BindDirection { In, Out, InOut };
 
@@ -38,6 +39,10 @@ public:
     virtual void blob(int column, const char* data, int size) = 0;
     virtual void value(int column, const QVariant& value) = 0;   // from cursors that hold QVariants
     virtual void endRow() = 0;
+    // A whole row of a query's statement, from cursors that read one: a sink that knows the
+    // reader's type (server/StatementRow.h) reads the columns it wants itself, in any order,
+    // without a virtual call per value. By default, each column in order, then endRow().
+    virtual void row(const StatementRow& row, int columnCount);
 };
 
 // One statement prepared on a session: a query, a DML statement, DDL or an anonymous block.

@@ -2,19 +2,21 @@
 #include "platform/core/TDateTime.h"
 #include "server/WideNumber.h"
 
-#include <QStringEncoder>
-
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace db {
 
@@ -211,30 +213,86 @@ qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
 
 constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
-// A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers
-// with hours) as that integer with the power in its low three bits; false when no such form
-// gives back the very same bits.
-bool decimalCode(double v, quint64& code)
+constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded, `q` its
+// magnitude); 0: no such n at this power; -1: none at this power nor at any greater. Checked in
+// whole numbers, exactly: v = m / 2^s, and the division gives v back when n / 10^k lies within
+// v's rounding interval, half a unit of m either side: |n * 2^s - m * 10^k| < 10^k / 2.
+[[gnu::always_inline]] inline int atScale(double v, int k, quint64& q)
 {
     constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
-    if (!(std::fabs(v) < kExactLimit))
-        return false;
-    for (int k = 0; k < 8; ++k) {
-        const double scaled = v * kPowersOfTen[k];
-        if (!(std::fabs(scaled) < kExactLimit))
-            return false;
-        // Whole when it survives the round trip through an integer (cheaper than std::trunc,
-        // which is a library call on the baseline instruction set).
-        const auto n = qint64(scaled);
-        if (double(n) != scaled)
-            continue;
-        const double back = double(n) / kPowersOfTen[k];
-        if (std::memcmp(&back, &v, sizeof v) == 0) {
-            code = zigzag(n) << 3 | quint64(k);
-            return true;
-        }
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    const int exponent = int(bits >> 52 & 0x7ff);
+    if (exponent == 0) {   // zero (not -0, which would come back as +0), or too small to matter
+        q = 0;
+        return bits == 0 ? 1 : -1;
     }
-    return false;
+    const int s = 1075 - exponent;
+    if (s < 1 || s > 76)   // 2^52 or more; or below 10^-7, where no n but 0 fits
+        return -1;
+    const quint64 fraction = bits & ((quint64(1) << 52) - 1);
+    const quint64 m = fraction | quint64(1) << 52;
+    // The candidate: within one of m * 10^k / 2^s, and right unless that is near a half.
+    const double scaled = std::fabs(v) * kPowersOfTen[k];
+    if (!(scaled < kExactLimit))
+        return -1;
+#ifdef __SSE2__
+    q = quint64(_mm_cvtsd_si64(_mm_set_sd(scaled)));   // to nearest
+#else
+    q = quint64(std::llround(scaled));
+#endif
+    if (q >= quint64(1) << 52)
+        return -1;
+    quint64 off;
+    if (s <= 61) {
+        // |q * 2^s - m * 10^k| <= 2^s: its low 64 bits, taken as signed, are all of it.
+        const auto d = qint64((q << s) - m * kTens[k]);
+        off = d < 0 ? quint64(-d) : quint64(d);
+    } else {
+        using u128 = unsigned __int128;
+        const u128 back = u128(q) << s;
+        const u128 exact = u128(m) * kTens[k];
+        const u128 d = back > exact ? back - exact : exact - back;
+        if (d >> 62)
+            return 0;
+        off = quint64(d);
+    }
+    // Below a power of two the next double is nearer: half the room on that side.
+    return (off << (fraction ? 1 : 2)) < kTens[k] ? 1 : 0;
+}
+
+// A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers
+// with hours) as that integer with the power in its low three bits; false when no such form
+// gives back the very same bits. `scale`: the power the column's last values took, tried first
+// (a column's values mostly share one) and kept up to date.
+bool decimalCode(double v, quint64& code, unsigned char& scale)
+{
+    quint64 q;
+    int k = scale;
+    if (atScale(v, k, q) == 1) {
+        // At the smallest power that holds it: n / 10^k and (n / 10) / 10^(k - 1) are one
+        // rational number, and both divisions round it alike.
+        while (k > 0 && q % 10 == 0) {
+            q /= 10;
+            --k;
+        }
+    } else {
+        for (k = 0; k < 8; ++k) {
+            const int found = atScale(v, k, q);
+            if (found < 0)
+                return false;
+            if (found)
+                break;
+        }
+        if (k == 8)
+            return false;
+        scale = static_cast<unsigned char>(k);
+    }
+    const quint64 zigzagged = v < 0 ? 2 * q - 1 : 2 * q;   // zigzag(-q) and zigzag(q)
+    code = zigzagged << 3 | quint64(k);
+    return true;
 }
 
 double fromDecimalCode(quint64 code)
@@ -270,7 +328,7 @@ struct PackedRecord::Layout {
         case Null: return p;
         case Double: case Date: return p + 8;
         case Int: case LongLong: case Bool: case Decimal: case DecimalDate: return skipVarint(p);
-        case SharedText: case AsciiShared: p = skipVarint(p); [[fallthrough]];
+        case SharedText: case Latin1Shared: p = skipVarint(p); [[fallthrough]];
         default: { quint64 n; p = getVarint(p, n); return p + n; }
         }
     }
@@ -323,35 +381,80 @@ qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 bool isAscii(const char* text, qsizetype size)
 {
     quint64 any = 0;
-    qsizetype n = 0;
-    for (; n + 8 <= size; n += 8) {
+    if (size >= 8) {
+        // Eight bytes at a time, the last eight overlapping what was seen.
         quint64 x;
-        std::memcpy(&x, text + n, 8);
+        for (qsizetype n = 0; n + 8 <= size; n += 8) {
+            std::memcpy(&x, text + n, 8);
+            any |= x;
+        }
+        std::memcpy(&x, text + size - 8, 8);
         any |= x;
+    } else {
+        for (qsizetype n = 0; n < size; ++n)
+            any |= static_cast<unsigned char>(text[n]);
     }
-    for (; n < size; ++n)
-        any |= static_cast<unsigned char>(text[n]);
     return (any & 0x8080808080808080ULL) == 0;
 }
 
-// ASCII bytes as a text: each byte is its character.
-QString asciiText(QByteArrayView head, QByteArrayView tail = {})
+// UTF-8 bytes as Latin-1 at `out`, one byte a character, and how many; -1 when a character lies
+// past U+00FF or the bytes are no valid UTF-8 (they stay UTF-8, decoded as ever).
+qsizetype toLatin1(const char* utf8, qsizetype size, char* out)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < size;) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out[n++] = char(c);
+            ++i;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < size && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            out[n++] = char((c & 0x03) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            return -1;
+        }
+    }
+    return n;
+}
+
+// Latin-1 bytes widened to UTF-16 at `out`, sixteen at a time where the machine has SSE2.
+void widen(const char* in, qsizetype n, char16_t* out)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 16; n -= 16, in += 16, out += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (n >= 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        n -= 8;
+        in += 8;
+        out += 8;
+    }
+#endif
+    for (; n > 0; --n)
+        *out++ = char16_t(static_cast<unsigned char>(*in++));
+}
+
+// Latin-1 bytes as a text: each byte is its character.
+QString latin1Text(QByteArrayView head, QByteArrayView tail = {})
 {
     QString out(head.size() + tail.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (const char c : head)
-        *d++ = char16_t(static_cast<unsigned char>(c));
-    for (const char c : tail)
-        *d++ = char16_t(static_cast<unsigned char>(c));
+    widen(head.data(), head.size(), d);
+    widen(tail.data(), tail.size(), d + head.size());
     return out;
 }
 
-// An AsciiShared value at `p`: the first bytes of the base's text, then its own.
-QString sharedAsciiText(const char* p, QByteArrayView baseText)
+// A Latin1Shared value at `p`: the first bytes of the base's text, then its own.
+QString sharedLatin1Text(const char* p, QByteArrayView baseText)
 {
     quint64 kept;
     p = getVarint(p, kept);
-    return asciiText(baseText.first(qsizetype(kept)), textAt(p));
+    return latin1Text(baseText.first(qsizetype(kept)), textAt(p));
 }
 
 // A SharedText value at `p`, decoded: the first bytes of the base's text, then its own.
@@ -372,59 +475,216 @@ QString sharedText(const char* p, QByteArrayView baseText)
 
 } // namespace
 
-// ---------------------------------------------------------------- builder
+// ---------------------------------------------------------------- writer
 
-void PackedRecord::Builder::grow(qsizetype extra)
+namespace {
+
+// A copy of the few bytes most values have without a call into the C library.
+inline void copyBytes(char* to, const char* from, qsizetype n)
 {
-    const qsizetype capacity = std::max(capacity_ * 2, used_ + extra);
-    std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
-    if (used_)
-        std::memcpy(grown.get(), buffer_.get(), size_t(used_));
-    tags_ = reinterpret_cast<unsigned char*>(grown.get());
-    slots_ = grown.get() + (slots_ ? slots_ - buffer_.get() : 0);
-    buffer_ = std::move(grown);
-    capacity_ = capacity;
+    if (n > 16) {
+        std::memcpy(to, from, size_t(n));
+    } else if (n >= 8) {
+        quint64 head, tail;   // overlapping when n < 16
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
 }
 
-void PackedRecord::Builder::start(int count)
+constexpr std::size_t kLargestNumber = 10;   // bytes: a varint of 64 bits; a raw double takes 8
+// A new base every 64 records: the texts of a sorted or repetitive column stay close to it,
+// and a base costs a whole record.
+constexpr int kRun = 64;
+} // namespace
+
+void RecordWriter::start(RecordArena& arena, int count, bool shared)
 {
-    used_ = 0;
+    arena_ = &arena;
     count_ = count;
-    const qsizetype slotsAt = (count + 7) & ~7;
-    const qsizetype fixed = slotsAt + qsizetype(count) * 8;
-    if (fixed > capacity_)
-        grow(fixed);
-    tags_ = reinterpret_cast<unsigned char*>(buffer_.get());
-    slots_ = buffer_.get() + slotsAt;
-    std::memset(tags_, Null, size_t(count));
-    used_ = fixed;
+    next_ = 0;
+    shared_ = shared;
+    keptFromBase_ = 0;
+    if (scales_.size() < size_t(count))
+        scales_.resize(size_t(count), 0);
+    const std::size_t tagBytes = std::size_t(count + 1) / 2;
+    out_ = arena.reserve(4 + 10 + tagBytes + std::size_t(count) * kLargestNumber);
+    end_ = out_ + arena.room();
+    useBase_ = shared && base_ && sinceBase_ < kRun && arena.inCurrentBlock(base_) && base_ < out_
+               && out_ - base_ <= std::numeric_limits<qint32>::max();
+    if (useBase_) {
+        const PackedRecord::Layout layout(base_);
+        baseTags_ = layout.tags;
+        baseCount_ = layout.count;
+    }
+    std::memset(out_, 0, 4);                 // no base until finish() says otherwise
+    tags_ = reinterpret_cast<unsigned char*>(putVarint(out_ + 4, quint64(count)));
+    std::memset(tags_, 0, tagBytes);
+    p_ = reinterpret_cast<char*>(tags_) + tagBytes;
 }
 
-void PackedRecord::Builder::setText(int index, QStringView text)
+void RecordWriter::outOfOrder(int index) const
 {
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype room = encoder.requiredSpace(text.size());
-    if (used_ + room > capacity_)
-        grow(room);
-    char* out = buffer_.get() + used_;
-    const qsizetype size = encoder.appendToBuffer(out, text) - out;
-    const Span span{quint32(used_), quint32(size)};
-    used_ += size;
-    put(index, Text, &span);
+    throw std::logic_error("record value " + std::to_string(index) + " set out of order");
 }
 
-void PackedRecord::Builder::set(int index, const QVariant& v)
+void RecordWriter::ensure(std::size_t bytes)
+{
+    const std::size_t needed = bytes + std::size_t(count_ - next_) * kLargestNumber;
+    if (std::size_t(end_ - p_) < needed)
+        relocate(needed);
+}
+
+// The record begun so far moves to a block with room for `bytes` more. Its texts kept as what
+// they add to the base's are written whole there: the base stays in the block left behind.
+void RecordWriter::relocate(std::size_t bytes)
+{
+    const char* const from = out_;
+    const char* const values = reinterpret_cast<const char*>(tags_) + (count_ + 1) / 2;
+    // A text written whole may take a longer length than its own part did: 5 bytes more at most.
+    char* const to = arena_->reserve(std::size_t(p_ - out_) + keptFromBase_ + std::size_t(next_) * 5 + bytes);
+    std::memcpy(to, from, std::size_t(values - from));
+    auto* const tags = reinterpret_cast<unsigned char*>(to + (reinterpret_cast<const char*>(tags_) - from));
+    char* out = to + (values - from);
+    if (!useBase_) {
+        std::memcpy(out, values, std::size_t(p_ - values));
+        out += p_ - values;
+    } else {
+        const PackedRecord::Layout layout(from);
+        const char* in = values;
+        for (int i = 0; i < next_; ++i) {
+            const Tag t = layout.tag(i);
+            const char* const after = PackedRecord::Layout::skip(t, in);
+            if (PackedRecord::isShared(t)) {
+                quint64 kept;
+                const QByteArrayView own = textAt(getVarint(in, kept));
+                out = putVarint(out, kept + quint64(own.size()));
+                std::memcpy(out, textAt(baseAt_[size_t(i)]).data(), size_t(kept));
+                out += kept;
+                if (!own.isEmpty())
+                    std::memcpy(out, own.data(), size_t(own.size()));
+                out += own.size();
+                const Tag whole = t == PackedRecord::Latin1Shared ? PackedRecord::Latin1Text : PackedRecord::Text;
+                tags[i / 2] = static_cast<unsigned char>((tags[i / 2] & ~(0xf << (i % 2 * 4))) | whole << (i % 2 * 4));
+            } else {
+                std::memcpy(out, in, std::size_t(after - in));
+                out += after - in;
+            }
+            in = after;
+        }
+        useBase_ = false;
+        keptFromBase_ = 0;
+    }
+    out_ = to;
+    tags_ = tags;
+    p_ = out;
+    end_ = to + arena_->room();
+}
+
+void RecordWriter::putNumber(int index, Tag t, double value)
+{
+    claim(index);
+    quint64 code;
+    if (decimalCode(value, code, scales_[size_t(index)])) {
+        p_ = putVarint(p_, code);
+        tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate);
+    } else {
+        std::memcpy(p_, &value, 8);
+        p_ += 8;
+        tag(index, t);
+    }
+}
+
+void RecordWriter::putWhole(int index, Tag t, qint64 value)
+{
+    constexpr qint64 kExact = qint64(1) << 52;
+    if (value <= -kExact || value >= kExact) {
+        putNumber(index, t, double(value));
+        return;
+    }
+    claim(index);
+    p_ = putVarint(p_, zigzag(value) << 3);   // over 10^0
+    tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate);
+}
+
+void RecordWriter::putInteger(int index, Tag t, qint64 value)
+{
+    claim(index);
+    p_ = putVarint(p_, zigzag(value));
+    tag(index, t);
+}
+
+void RecordWriter::putBytes(int index, Tag t, const char* data, qsizetype size)
+{
+    claim(index);
+    ensure(10 + std::size_t(size));
+    p_ = putVarint(p_, quint64(size));
+    copyBytes(p_, data, size);
+    p_ += size;
+    tag(index, t);
+}
+
+void RecordWriter::setText(int index, const char* utf8, qsizetype size)
+{
+    claim(index);
+    ensure(20 + std::size_t(size));
+    // A text within Latin-1 is kept one byte a character: as it comes when it is ASCII.
+    bool latin1 = size && isAscii(utf8, size);
+    if (size && !latin1) {
+        if (latin1_.size() < size_t(size))
+            latin1_.resize(size_t(size));
+        if (const qsizetype n = toLatin1(utf8, size, latin1_.data()); n >= 0) {
+            latin1 = true;
+            utf8 = latin1_.data();
+            size = n;
+        }
+    }
+    qsizetype kept = 0;
+    if (useBase_ && index < baseCount_) {
+        const auto baseTag = Tag((baseTags_[index / 2] >> (index % 2 * 4)) & 0xf);
+        if (PackedRecord::isText(baseTag)) {
+            const QByteArrayView baseText = textAt(baseAt_[size_t(index)]);
+            // A character may be split: the two parts are joined before they are decoded.
+            kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
+            if (kept < 2)
+                kept = 0;
+        }
+    }
+    Tag t = latin1 ? PackedRecord::Latin1Text : PackedRecord::Text;
+    if (kept) {
+        t = latin1 ? PackedRecord::Latin1Shared : PackedRecord::SharedText;
+        p_ = putVarint(p_, quint64(kept));
+        keptFromBase_ += std::size_t(kept);
+        utf8 += kept;
+        size -= kept;
+    }
+    p_ = putVarint(p_, quint64(size));
+    copyBytes(p_, utf8, size);
+    p_ += size;
+    tag(index, t);
+}
+
+void RecordWriter::setText(int index, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    setText(index, utf8.constData(), utf8.size());
+}
+
+void RecordWriter::set(int index, const QVariant& v)
 {
     if (!v.isValid()) {
-        const qint64 zero = 0;
-        put(index, Null, &zero);
+        claim(index);
         return;
     }
     switch (v.typeId()) {
     case QMetaType::Double: case QMetaType::Float: setDouble(index, v.toDouble()); return;
     case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: setInt(index, v.toInt()); return;
     case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: setLongLong(index, v.toLongLong()); return;
-    case QMetaType::Bool: { const qint64 n = v.toBool(); put(index, Bool, &n); return; }
+    case QMetaType::Bool: setBool(index, v.toBool()); return;
     case QMetaType::QByteArray: {
         const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
         setBytes(index, b.constData(), b.size());
@@ -441,138 +701,35 @@ void PackedRecord::Builder::set(int index, const QVariant& v)
     }
 }
 
-QVariant PackedRecord::Builder::valueAt(int index) const
+PackedRecord RecordWriter::finish()
 {
-    const char* slot = slots_ + index * 8;
-    qint64 n;
-    double d;
-    Span s;
-    switch (tags_[index]) {
-    case Int: std::memcpy(&n, slot, 8); return int(n);
-    case LongLong: std::memcpy(&n, slot, 8); return qlonglong(n);
-    case Bool: std::memcpy(&n, slot, 8); return n != 0;
-    case Double: std::memcpy(&d, slot, 8); return d;
-    case Date: std::memcpy(&d, slot, 8); return QVariant::fromValue(core::TDateTime(d));
-    case Text: std::memcpy(&s, slot, 8); return QString::fromUtf8(buffer_.get() + s.offset, qsizetype(s.length));
-    case Bytes: std::memcpy(&s, slot, 8); return QByteArray(buffer_.get() + s.offset, qsizetype(s.length));
-    case Wide:
-        std::memcpy(&s, slot, 8);
-        return server::wideNumberValue(QByteArray(buffer_.get() + s.offset, qsizetype(s.length)));
-    default: return QVariant();
+    const quint32 distance = useBase_ ? quint32(out_ - base_) : 0;
+    std::memcpy(out_, &distance, 4);
+    arena_->commit(std::size_t(p_ - out_));
+    if (shared_) {
+        if (useBase_) {
+            ++sinceBase_;
+        } else {
+            base_ = out_;
+            sinceBase_ = 0;
+            PackedRecord::Layout(base_).positions(baseAt_);
+        }
     }
-}
-
-std::vector<QVariant> PackedRecord::Builder::values() const
-{
-    std::vector<QVariant> out(static_cast<size_t>(count_));
-    for (int i = 0; i < count_; ++i)
-        out[size_t(i)] = valueAt(i);
-    return out;
-}
-
-PackedRecord PackedRecord::Builder::encode(RecordArena& arena, const char* base) const
-{
-    const std::size_t bound = 4 + 10 + std::size_t(count_ + 1) / 2 + std::size_t(count_) * 20 + std::size_t(used_);
-    char* const out = arena.reserve(bound);
-    if (base && (!arena.inCurrentBlock(base) || out - base > std::numeric_limits<qint32>::max()))
-        base = nullptr;
-    const quint32 distance = base ? quint32(out - base) : 0;
-    std::memcpy(out, &distance, 4);
-    char* p = putVarint(out + 4, quint64(count_));
-    auto* tags = reinterpret_cast<unsigned char*>(p);
-    std::memset(tags, 0, size_t(count_ + 1) / 2);
-    p += (count_ + 1) / 2;
-    std::optional<Layout> baseLayout;
-    if (base)
-        baseLayout.emplace(base);
-    for (int i = 0; i < count_; ++i) {
-        auto tag = Tag(tags_[i]);
-        const char* slot = slots_ + i * 8;
-        switch (tag) {
-        case Null: break;
-        case Int: case LongLong: case Bool: {
-            qint64 n;
-            std::memcpy(&n, slot, 8);
-            p = putVarint(p, zigzag(n));
-            break;
-        }
-        case Double: case Date: {
-            double d;
-            std::memcpy(&d, slot, 8);
-            quint64 code;
-            if (decimalCode(d, code)) {
-                tag = tag == Double ? Decimal : DecimalDate;
-                p = putVarint(p, code);
-            } else {
-                std::memcpy(p, &d, 8);
-                p += 8;
-            }
-            break;
-        }
-        default: {   // Text, Bytes, Wide
-            Span s;
-            std::memcpy(&s, slot, 8);
-            const char* bytes = buffer_.get() + s.offset;
-            quint32 length = s.length;
-            const bool ascii = tag == Text && length && isAscii(bytes, length);
-            if (ascii)
-                tag = AsciiText;
-            if (isText(tag) && baseLayout && i < baseLayout->count && isText(baseLayout->tag(i))) {
-                const QByteArrayView baseText = textAt(baseAt_[size_t(i)]);
-                const auto limit = std::min<qsizetype>(baseText.size(), length);
-                // A character may be split: the two parts are joined before they are decoded.
-                const qsizetype kept = commonPrefix(baseText.data(), bytes, limit);
-                if (kept >= 2) {
-                    tag = ascii ? AsciiShared : SharedText;
-                    p = putVarint(p, quint64(kept));
-                    bytes += kept;
-                    length -= quint32(kept);
-                }
-            }
-            p = putVarint(p, length);
-            if (length)
-                std::memcpy(p, bytes, length);
-            p += length;
-        }
-        }
-        tags[i / 2] |= (unsigned char)(tag << (i % 2 * 4));
-    }
-    arena.commit(std::size_t(p - out));
-    return PackedRecord(out);
-}
-
-PackedRecord PackedRecord::Builder::finish(RecordArena& arena) const
-{
-    return encode(arena, nullptr);
-}
-
-PackedRecord PackedRecord::Builder::finishShared(RecordArena& arena)
-{
-    // A new base every 64 records: the texts of a sorted or repetitive column stay close to it,
-    // and a base costs a whole record.
-    constexpr int kRun = 64;
-    const PackedRecord packed = encode(arena, sinceBase_ < kRun ? base_ : nullptr);
-    const Layout layout(packed.data_);
-    if (layout.base && layout.base == base_) {
-        ++sinceBase_;
-    } else {
-        base_ = packed.data_;
-        sinceBase_ = 0;
-        layout.positions(baseAt_);
-    }
-    return packed;
+    const PackedRecord record(out_);
+    out_ = p_ = end_ = nullptr;
+    return record;
 }
 
 // ---------------------------------------------------------------- record
 
 PackedRecord PackedRecord::pack(const std::vector<QVariant>& values, RecordArena& arena)
 {
-    // One scratch buffer per thread: packing an edited record allocates nothing once warm.
-    thread_local Builder builder;
-    builder.start(int(values.size()));
+    // One writer per thread: packing an edited record allocates nothing once warm.
+    thread_local RecordWriter writer;
+    writer.start(arena, int(values.size()));
     for (int i = 0; i < int(values.size()); ++i)
-        builder.set(i, values[size_t(i)]);
-    return builder.finish(arena);
+        writer.set(i, values[size_t(i)]);
+    return writer.finish();
 }
 
 int PackedRecord::count() const
@@ -602,9 +759,9 @@ QVariant PackedRecord::decode(Tag tag, const char* p, const char* baseValue)
     case Decimal: getVarint(p, v); return fromDecimalCode(v);
     case DecimalDate: getVarint(p, v); return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
     case Text: return QString::fromUtf8(textAt(p));
-    case AsciiText: return asciiText(textAt(p));
+    case Latin1Text: return latin1Text(textAt(p));
     case SharedText: return sharedText(p, textAt(baseValue));
-    case AsciiShared: return sharedAsciiText(p, textAt(baseValue));
+    case Latin1Shared: return sharedLatin1Text(p, textAt(baseValue));
     case Bytes: return textAt(p).toByteArray();
     case Wide: return server::wideNumberValue(textAt(p).toByteArray());
     default: return QVariant();
@@ -625,39 +782,39 @@ void RecordReader::load(const char* data)
 {
     data_ = data;
     if (!data_) {
-        at_.clear();
+        values_.clear();
         return;
     }
     const PackedRecord::Layout layout(data_);
-    layout.positions(at_);
-    tags_ = layout.tags;
     recordBase_ = layout.base;
+    values_.resize(size_t(layout.count));
+    const char* p = layout.values;
+    quint64 v;
+    for (int i = 0; i < layout.count; ++i) {
+        Value& out = values_[size_t(i)];
+        out.at = p;
+        out.tag = layout.tag(i);
+        out.isNumber = true;
+        switch (out.tag) {
+        case PackedRecord::Null: out.number = 0; break;
+        case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out.number, p, 8); p += 8; break;
+        case PackedRecord::Decimal: case PackedRecord::DecimalDate: p = getVarint(p, v); out.number = fromDecimalCode(v); break;
+        case PackedRecord::Int: case PackedRecord::LongLong: p = getVarint(p, v); out.number = double(unzigzag(v)); break;
+        case PackedRecord::Bool: p = getVarint(p, v); out.number = double(v != 0); break;
+        default:
+            out.isNumber = false;
+            p = PackedRecord::Layout::skip(out.tag, p);
+        }
+    }
 }
 
 void RecordReader::reset()
 {
     data_ = nullptr;
-    tags_ = nullptr;
     recordBase_ = nullptr;
     base_ = nullptr;
-    at_.clear();
+    values_.clear();
     baseAt_.clear();
-}
-
-bool RecordReader::readNumber(int index, double& out) const
-{
-    if (index < 0 || index >= int(at_.size()))
-        return false;
-    const char* p = at_[size_t(index)];
-    quint64 v;
-    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
-    case PackedRecord::Null: out = 0; return true;
-    case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out, p, 8); return true;
-    case PackedRecord::Decimal: case PackedRecord::DecimalDate: getVarint(p, v); out = fromDecimalCode(v); return true;
-    case PackedRecord::Int: case PackedRecord::LongLong: getVarint(p, v); out = double(unzigzag(v)); return true;
-    case PackedRecord::Bool: getVarint(p, v); out = double(v != 0); return true;
-    default: return false;
-    }
 }
 
 const char* RecordReader::baseValue(int index) const
@@ -671,23 +828,23 @@ const char* RecordReader::baseValue(int index) const
 
 QVariant RecordReader::value(int index) const
 {
-    if (index < 0 || index >= int(at_.size()))
+    if (unsigned(index) >= values_.size())
         return QVariant();
-    const auto tag = PackedRecord::Tag((tags_[index / 2] >> (index % 2 * 4)) & 0xf);
-    return PackedRecord::decode(tag, at_[size_t(index)], PackedRecord::isShared(tag) ? baseValue(index) : nullptr);
+    const Value& v = values_[size_t(index)];
+    return PackedRecord::decode(v.tag, v.at, PackedRecord::isShared(v.tag) ? baseValue(index) : nullptr);
 }
 
 bool RecordReader::readText(int index, QString& out) const
 {
-    if (index < 0 || index >= int(at_.size()))
+    if (unsigned(index) >= values_.size())
         return false;
-    const char* p = at_[size_t(index)];
-    switch ((tags_[index / 2] >> (index % 2 * 4)) & 0xf) {
+    const Value& v = values_[size_t(index)];
+    switch (v.tag) {
     case PackedRecord::Null: out = QString(); return true;
-    case PackedRecord::Text: out = QString::fromUtf8(textAt(p)); return true;
-    case PackedRecord::AsciiText: out = asciiText(textAt(p)); return true;
-    case PackedRecord::SharedText: out = sharedText(p, textAt(baseValue(index))); return true;
-    case PackedRecord::AsciiShared: out = sharedAsciiText(p, textAt(baseValue(index))); return true;
+    case PackedRecord::Text: out = QString::fromUtf8(textAt(v.at)); return true;
+    case PackedRecord::Latin1Text: out = latin1Text(textAt(v.at)); return true;
+    case PackedRecord::SharedText: out = sharedText(v.at, textAt(baseValue(index))); return true;
+    case PackedRecord::Latin1Shared: out = sharedLatin1Text(v.at, textAt(baseValue(index))); return true;
     default: return false;
     }
 }

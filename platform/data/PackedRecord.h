@@ -1,7 +1,7 @@
 #pragma once
 // One record of a dataset packed into a few bytes of the dataset's arena: a nibble per value for
 // its kind, then each value in as few bytes as it takes. Numbers and dates with few decimals are
-// varints, texts are their UTF-8 bytes (decoded only when read); a fetched record may keep only
+// varints, texts their Latin-1 or UTF-8 bytes (decoded only when read); a fetched record may keep only
 // what its texts add to the texts of an earlier record in the same block (its base), as sorted
 // codes and repeated names do. Blocks go with the arena when the dataset closes, so a large
 // result stays small and cheap to build and free. Values come back out as the kind they went in.
@@ -27,6 +27,7 @@ public:
     // Room for up to `atMost` bytes (unaligned) at the end of the current block; commit() then
     // takes the bytes actually written.
     char* reserve(std::size_t atMost);
+    std::size_t room() const { return left_; }   // from what reserve() gave to the block's end
     void commit(std::size_t used) { next_ += used; left_ -= used; }
     // Whether `p` lies in the block that the next reserve() (of no more room) writes into.
     bool inCurrentBlock(const char* p) const;
@@ -67,7 +68,6 @@ struct LargeBlockAllocator {
 
 class PackedRecord {
 public:
-    class Builder;
     PackedRecord() = default;
     static PackedRecord pack(const std::vector<QVariant>& values, RecordArena& arena);
 
@@ -78,17 +78,20 @@ public:
 
 private:
     friend class RecordReader;
+    friend class RecordWriter;
     // Int, LongLong and Bool are zigzag varints; Decimal and DecimalDate a varint of the value
     // times a power of ten (the power in its low three bits), for doubles that come back exactly;
     // Double and Date the 8 bytes of any other double; Text, Bytes and Wide (a NUMBER past a
     // double's digits, as the engine's stored decimal bytes) a varint length and the bytes;
     // SharedText how many leading bytes of the base's text it keeps, then its own as Text.
-    // AsciiText and AsciiShared are the same for a text of ASCII bytes only, which is read back
-    // by widening each byte instead of decoding UTF-8.
+    // Latin1Text and Latin1Shared are the same for a text whose characters all lie within
+    // Latin-1 (plain ASCII, and the accented letters of Portuguese), kept one byte a character
+    // and read back by widening each byte instead of decoding UTF-8. What a shared text keeps of
+    // its base is bytes: the same bytes, whatever they meant in the base.
     enum Tag : unsigned char { Null, Int, LongLong, Bool, Double, Decimal, Date, DecimalDate, Text, SharedText, Bytes, Wide,
-                               AsciiText, AsciiShared };
-    static bool isText(Tag tag) { return tag == Text || tag == AsciiText; }
-    static bool isShared(Tag tag) { return tag == SharedText || tag == AsciiShared; }
+                               Latin1Text, Latin1Shared };
+    static bool isText(Tag tag) { return tag == Text || tag == Latin1Text; }
+    static bool isShared(Tag tag) { return tag == SharedText || tag == Latin1Shared; }
     // Layout: 4 bytes of distance back to the base (0: none), a varint count, the tags two to a
     // byte, then the values.
     struct Layout;
@@ -99,9 +102,10 @@ private:
     const char* data_ = nullptr;             // in the arena
 };
 
-// Typed reads of one record at a time that build no QVariant: where each value starts is worked
-// out once per record, so reading every field of a record is one pass over it. The record must
-// outlive its reads; reset() before the arena it lives in is cleared.
+// Typed reads of one record at a time that build no QVariant: the record is gone through once
+// when it is first read, working out where each value starts and what each number is, so that
+// reading every field of a record is one pass over it. The record must outlive its reads;
+// reset() before the arena it lives in is cleared.
 class RecordReader {
 public:
     void use(PackedRecord record)
@@ -111,74 +115,92 @@ public:
     }
     void reset();
     // False when the value is of another kind. NULL reads as 0 and as an empty text.
-    bool readNumber(int index, double& out) const;   // numbers, dates (day numbers), booleans
+    bool readNumber(int index, double& out) const   // numbers, dates (day numbers), booleans
+    {
+        if (unsigned(index) >= values_.size() || !values_[size_t(index)].isNumber)
+            return false;
+        out = values_[size_t(index)].number;
+        return true;
+    }
     bool readText(int index, QString& out) const;
     QVariant value(int index) const;
 private:
+    struct Value {
+        double number;                       // when isNumber
+        const char* at;                      // where its bytes start
+        PackedRecord::Tag tag;
+        bool isNumber;
+    };
     void load(const char* data);
     const char* baseValue(int index) const;  // where the base's value `index` starts
     const char* data_ = nullptr;
-    const unsigned char* tags_ = nullptr;
     const char* recordBase_ = nullptr;       // the record's base, if it has one
-    std::vector<const char*> at_;            // where each value's bytes start
+    std::vector<Value> values_;
     mutable const char* base_ = nullptr;     // the base whose positions baseAt_ holds
     mutable std::vector<const char*> baseAt_;
 };
 
-// Assembles one record value by value in a scratch buffer that is reused from record to record,
-// then packs it into an arena in one piece: rows read from the engine are packed without a
-// QVariant or a heap allocation per value.
-class PackedRecord::Builder {
+// Packs one record straight into an arena, each value encoded as it is set: rows read from the
+// engine are packed in one pass, without a QVariant, a scratch copy or a heap allocation per
+// value. Values are set in increasing index order, each at most once; the others stay NULL.
+class RecordWriter {
 public:
-    void start(int count);                   // a record of `count` values, all NULL
-    void setDouble(int index, double value) { put(index, Double, &value); }
-    void setDate(int index, double dayNumber) { put(index, Date, &dayNumber); }
-    void setInt(int index, int value) { const qint64 v = value; put(index, Int, &v); }
-    void setLongLong(int index, qint64 value) { put(index, LongLong, &value); }
-    void setText(int index, const char* utf8, qsizetype size) { putBytes(index, Text, utf8, size); }
+    // Begins a record of `count` values at the end of `arena`. `shared`: one of a run of fetched
+    // records, whose texts may be kept as what they add to the texts of a recent record (a base)
+    // in the same block; finish() takes a new base every so many records or when the arena moves on.
+    void start(RecordArena& arena, int count, bool shared = false);
+    void setDouble(int index, double value) { putNumber(index, PackedRecord::Double, value); }
+    void setDate(int index, double dayNumber) { putNumber(index, PackedRecord::Date, dayNumber); }
+    // A whole number (or whole day) read as an integer, kept as setDouble (setDate) keeps it
+    // without working out its form.
+    void setWholeDouble(int index, qint64 value) { putWhole(index, PackedRecord::Double, value); }
+    void setWholeDate(int index, qint64 dayNumber) { putWhole(index, PackedRecord::Date, dayNumber); }
+    void setInt(int index, int value) { putInteger(index, PackedRecord::Int, value); }
+    void setLongLong(int index, qint64 value) { putInteger(index, PackedRecord::LongLong, value); }
+    void setBool(int index, bool value) { putInteger(index, PackedRecord::Bool, value); }
+    void setText(int index, const char* utf8, qsizetype size);
     void setText(int index, QStringView text);
-    void setBytes(int index, const char* data, qsizetype size) { putBytes(index, Bytes, data, size); }
-    void setWideNumber(int index, const QByteArray& stored) { putBytes(index, Wide, stored.constData(), stored.size()); }
+    void setBytes(int index, const char* data, qsizetype size) { putBytes(index, PackedRecord::Bytes, data, size); }
+    void setWideNumber(int index, const QByteArray& stored) { putBytes(index, PackedRecord::Wide, stored.constData(), stored.size()); }
     void set(int index, const QVariant& value);   // any kind
-
-    std::vector<QVariant> values() const;    // the record so far
-    PackedRecord finish(RecordArena& arena) const;
-    // For a run of fetched records: packs against the base the last records were packed against,
-    // taking this record as the next base every so many records or when the arena moves on.
-    PackedRecord finishShared(RecordArena& arena);
+    PackedRecord finish();
     void forgetBase() { base_ = nullptr; }   // before the arena is cleared
 
 private:
-    void put(int index, Tag tag, const void* eightBytes)
+    using Tag = PackedRecord::Tag;
+    void claim(int index)
     {
-        tags_[index] = tag;
-        std::memcpy(slots_ + index * 8, eightBytes, 8);
+        if (index < next_ || index >= count_)
+            outOfOrder(index);
+        next_ = index + 1;
     }
-    void putBytes(int index, Tag tag, const char* data, qsizetype size)
-    {
-        if (used_ + size > capacity_)
-            grow(size);
-        if (size)
-            std::memcpy(buffer_.get() + used_, data, size_t(size));
-        const quint32 span[2] = {quint32(used_), quint32(size)};
-        used_ += size;
-        put(index, tag, span);
-    }
-    void grow(qsizetype extra);              // room for `extra` more bytes at the end
-    QVariant valueAt(int index) const;
-    PackedRecord encode(RecordArena& arena, const char* base) const;
+    [[noreturn]] void outOfOrder(int index) const;
+    void tag(int index, Tag tag) { tags_[unsigned(index) / 2] |= static_cast<unsigned char>(tag << (unsigned(index) % 2 * 4)); }
+    // Room for `bytes` more after what is written, and for the values still to come.
+    void ensure(std::size_t bytes);
+    void relocate(std::size_t bytes);
+    void putNumber(int index, Tag tag, double value);
+    void putInteger(int index, Tag tag, qint64 value);
+    void putWhole(int index, Tag tag, qint64 value);
+    void putBytes(int index, Tag tag, const char* data, qsizetype size);
 
-    // Scratch layout: `count_` tags, then `count_` 8-byte slots (a value, or the offset and
-    // length of its bytes further on), then the bytes.
-    std::unique_ptr<char[]> buffer_;
-    qsizetype capacity_ = 0;
-    qsizetype used_ = 0;
+    RecordArena* arena_ = nullptr;
+    char* out_ = nullptr;                    // where the record starts
+    char* p_ = nullptr;                      // where the next value goes
+    char* end_ = nullptr;                    // of the room reserved
+    unsigned char* tags_ = nullptr;
     int count_ = 0;
-    unsigned char* tags_ = nullptr;          // in buffer_
-    char* slots_ = nullptr;
-    const char* base_ = nullptr;             // the base of finishShared's run
+    int next_ = 0;                           // the lowest index still to be set
+    bool shared_ = false;
+    bool useBase_ = false;                   // this record keeps texts as what they add to base_'s
+    std::size_t keptFromBase_ = 0;           // bytes of base_'s texts this record relies on
+    const char* base_ = nullptr;
+    const unsigned char* baseTags_ = nullptr;
+    int baseCount_ = 0;
     int sinceBase_ = 0;
-    mutable std::vector<const char*> baseAt_;
+    std::vector<const char*> baseAt_;        // where each of base_'s values starts
+    std::vector<unsigned char> scales_;      // per value: the decimal scale its last numbers took
+    std::vector<char> latin1_;               // a text's Latin-1 bytes on their way in
 };
 
 } // namespace db

@@ -71,11 +71,9 @@ void TDataSet::fieldRemoved(TField* f)
         fields_[i]->index_ = i;
 }
 
-TField* TDataSet::Fields(int index) const
+void TDataSet::noSuchField(int index) const
 {
-    if (index < 0 || index >= int(fields_.size()))
-        DatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index), this);
-    return fields_[index];
+    DatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index), this);
 }
 
 TField* TDataSet::FindField(const QString& name) const
@@ -137,12 +135,14 @@ void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
         }
         f->column_ = c;
     }
+    slotToColumn_.assign(fields_.size(), -1);
     for (int slot = 0; slot < int(fields_.size()); ++slot) {
         TField* f = fields_[slot];
         if (f->FieldKind() == fkData && f->column_ < 0)
             DatabaseError(QStringLiteral("Field '%1' not found").arg(f->FieldName()), this);
         if (f->column_ >= 0) {
             columnToSlot_[f->column_] = slot;
+            slotToColumn_[slot] = f->column_;
             conversions_[f->column_] = conversionFor(f);
         }
     }
@@ -250,15 +250,20 @@ void TDataSet::Close()
 void TDataSet::forgetRecords()
 {
     reader_.reset();
-    fetchBuilder_.forgetBase();
+    fetchWriter_.forgetBase();
     arena_.clear();
+    calcArena_.clear();
 }
 
+// A row with calculated fields is read into a scratch arena, then packed with what OnCalcFields
+// gives; any other row is packed where it stays, its texts sharing what they can with a recent
+// row's.
 TDataSet::RowWriter::RowWriter(TDataSet& dataSet)
-    : ds_(dataSet), builder_(dataSet.fetchBuilder_), slots_(dataSet.columnToSlot_.data()),
-      conversions_(dataSet.conversions_.data())
+    : ds_(dataSet), writer_(dataSet.fetchWriter_), arena_(dataSet.hasCalcFields_ ? dataSet.calcArena_ : dataSet.arena_),
+      shared_(!dataSet.hasCalcFields_), count_(int(dataSet.fields_.size())), slots_(dataSet.columnToSlot_.data()),
+      columns_(dataSet.slotToColumn_.data()), conversions_(dataSet.conversions_.data())
 {
-    builder_.start(int(ds_.fields_.size()));
+    start();
 }
 
 void TDataSet::RowWriter::value(int column, const QVariant& v)
@@ -268,25 +273,26 @@ void TDataSet::RowWriter::value(int column, const QVariant& v)
         return;
     QVariant stored;
     StoreValue(stored, QVariant(v), conversions_[column]);
-    builder_.set(slot, stored);
+    writer_.set(slot, stored);
 }
 
 void TDataSet::RowWriter::endRow()
 {
-    ds_.appendFetched(builder_);
-    builder_.start(int(ds_.fields_.size()));
+    ds_.appendFetched();
+    start();
 }
 
-void TDataSet::appendFetched(PackedRecord::Builder& builder)
+void TDataSet::appendFetched()
 {
     Row row;
     row.id = ++nextId_;
     if (hasCalcFields_) {
-        std::vector<QVariant> values = builder.values();
+        std::vector<QVariant> values = fetchWriter_.finish().unpack();
+        calcArena_.clear();
         calculate(values);
         row.values = PackedRecord::pack(values, arena_);
     } else {
-        row.values = builder.finishShared(arena_);
+        row.values = fetchWriter_.finish();
     }
     rows_.push_back(row);
 }

@@ -42,13 +42,15 @@ public:
     // stays a tight loop.
     enum class Conversion : unsigned char { None, ToDouble, ToDateTime, ToString, ToInteger };
 
-    // What a concrete dataset hands its rows to (only the dataset makes one): each result
-    // column's value in order, then endRow(). Values go straight into the packed record,
-    // converted to their field's kind.
+    // What a concrete dataset hands its rows to (only the dataset makes one): the values of a
+    // row in the order of the record, value i read from result column column(i) (none when -1),
+    // then endRow(). Values go straight into the packed record, converted to their field's kind.
     // The common kinds are stored as they come; any other pairing of value and field goes
     // through value(), which converts as StoreValue does.
     class RowWriter {
     public:
+        int count() const { return count_; }
+        int column(int index) const { return columns_[index]; }
         void null(int) {}
         void integer(int column, qint64 v)
         {
@@ -56,10 +58,10 @@ public:
             if (slot < 0)
                 return;
             switch (conversions_[column]) {
-            case Conversion::None: builder_.setLongLong(slot, v); return;
-            case Conversion::ToDouble: builder_.setDouble(slot, double(v)); return;
-            case Conversion::ToDateTime: builder_.setDate(slot, double(v)); return;
-            case Conversion::ToInteger: builder_.setInt(slot, int(v)); return;
+            case Conversion::None: writer_.setLongLong(slot, v); return;
+            case Conversion::ToDouble: writer_.setWholeDouble(slot, v); return;
+            case Conversion::ToDateTime: writer_.setWholeDate(slot, v); return;
+            case Conversion::ToInteger: writer_.setInt(slot, int(v)); return;
             default: value(column, QVariant(qlonglong(v)));
             }
         }
@@ -69,8 +71,8 @@ public:
             if (slot < 0)
                 return;
             switch (conversions_[column]) {
-            case Conversion::None: case Conversion::ToDouble: builder_.setDouble(slot, v); return;
-            case Conversion::ToDateTime: builder_.setDate(slot, v); return;
+            case Conversion::None: case Conversion::ToDouble: writer_.setDouble(slot, v); return;
+            case Conversion::ToDateTime: writer_.setDate(slot, v); return;
             default: value(column, QVariant(v));
             }
         }
@@ -81,7 +83,7 @@ public:
                 return;
             const Conversion c = conversions_[column];
             if (c == Conversion::None || c == Conversion::ToString)
-                builder_.setText(slot, utf8, size);
+                writer_.setText(slot, utf8, size);
             else
                 value(column, QVariant(QString::fromUtf8(utf8, size)));
         }
@@ -91,7 +93,7 @@ public:
             if (slot < 0)
                 return;
             if (conversions_[column] == Conversion::None)
-                builder_.setBytes(slot, data, size);
+                writer_.setBytes(slot, data, size);
             else
                 value(column, QVariant(QByteArray(data, size)));
         }
@@ -100,9 +102,14 @@ public:
     private:
         friend class TDataSet;
         explicit RowWriter(TDataSet& dataSet);
+        void start() { writer_.start(arena_, count_, shared_); }
         TDataSet& ds_;
-        PackedRecord::Builder& builder_;
+        RecordWriter& writer_;
+        RecordArena& arena_;
+        const bool shared_;
+        const int count_;
         const int* slots_;
+        const int* columns_;
         const Conversion* conversions_;
     };
 
@@ -116,7 +123,12 @@ public:
 
     // --- fields
     int FieldCount() const { return int(fields_.size()); }
-    TField* Fields(int index) const;
+    TField* Fields(int index) const
+    {
+        if (unsigned(index) >= fields_.size())
+            noSuchField(index);
+        return fields_[size_t(index)];
+    }
     TField* FieldByName(const QString& name) const;     // raises "Field 'X' not found"
     TField* FindField(const QString& name) const;       // nullptr when absent
     QVariant FieldValues(const QString& name) const { return FieldByName(name)->Value(); }
@@ -252,13 +264,14 @@ private:
     void fieldAdded(TField* f);
     void fieldRemoved(TField* f);
 
+    [[noreturn]] void noSuchField(int index) const;
     void bindFields(const std::vector<TColumnDef>& columns);
     void destroyDefaultFields();
     void forgetRecords();                                // before the arena is cleared
     static void StoreValue(QVariant& slot, QVariant&& value, Conversion conversion);
     int fetchRows(int count) const;                      // how many were read
     bool fetchOne() const { return fetchRows(1) == 1; }
-    void appendFetched(PackedRecord::Builder& builder);
+    void appendFetched();
     void calculate(std::vector<QVariant>& values);
     void recalculate(Row& row);
     void setState(TDataSetState s, bool notify = true);
@@ -280,6 +293,7 @@ private:
     QHash<QString, TField*> fieldIndex_;                 // by upper-case name
     std::vector<Conversion> conversions_;
     std::vector<int> columnToSlot_;
+    std::vector<int> slotToColumn_;
 
     mutable RecordArena arena_;                          // holds every packed record until Close
     mutable std::vector<Row, LargeBlockAllocator<Row>> rows_;
@@ -292,7 +306,8 @@ private:
     bool bof_ = true, eof_ = true;
     bool modified_ = false;
     std::vector<QVariant> editValues_;                   // the record in edit or insert state
-    mutable PackedRecord::Builder fetchBuilder_;         // the row being read
+    mutable RecordWriter fetchWriter_;                   // of the row being read
+    mutable RecordArena calcArena_;                      // a fetched row before its calculated fields
     mutable RecordReader reader_;                        // of the record fields read from
     const Row* override_ = nullptr;                      // the row being applied or drawn
     std::vector<QVariant>* calcValues_ = nullptr;        // the values OnCalcFields is filling
@@ -304,5 +319,10 @@ private:
     bool eventsWhileDisabled_ = false;
     TDataSetState stateWhenDisabled_ = dsInactive;
 };
+
+inline const RecordReader* TField::storedRecord() const
+{
+    return dataSet_ ? dataSet_->storedRecord() : nullptr;
+}
 
 } // namespace db

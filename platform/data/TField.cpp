@@ -105,11 +105,6 @@ void TField::SetValue(const QVariant& value)
     dataSet_->setFieldValue(this, value);
 }
 
-const RecordReader* TField::storedRecord() const
-{
-    return dataSet_ ? dataSet_->storedRecord() : nullptr;
-}
-
 QString TField::AsString() const
 {
     QString text;

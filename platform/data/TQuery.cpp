@@ -1,6 +1,7 @@
 #include "platform/data/TQuery.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
+#include "server/StatementRow.h"
 
 namespace db {
 
@@ -151,15 +152,42 @@ namespace {
 class RowsFromServer final : public server::RowSink {
 public:
     explicit RowsFromServer(TDataSet::RowWriter& rows) : rows_(rows) {}
-    void null(int c) override { rows_.null(c); }
-    void integer(int c, qint64 v) override { rows_.integer(c, v); }
-    void real(int c, double v) override { rows_.real(c, v); }
-    void text(int c, const char* p, int n) override { rows_.text(c, p, n); }
-    void blob(int c, const char* p, int n) override { rows_.blob(c, p, n); }
-    void value(int c, const QVariant& v) override { rows_.value(c, v); }
-    void endRow() override { rows_.endRow(); }
+
+    // A query's row: each value read from the statement into the record, in the record's order.
+    void row(const server::StatementRow& row, int) override
+    {
+        for (int i = 0, n = rows_.count(); i < n; ++i)
+            if (const int column = rows_.column(i); column >= 0)
+                row.read(column, rows_);
+        rows_.endRow();
+    }
+
+    // Other cursors give a row's values in the order of the columns: they are kept until the row
+    // ends, then handed over in the record's order.
+    void null(int c) override { at(c) = QVariant(); }
+    void integer(int c, qint64 v) override { at(c) = qlonglong(v); }
+    void real(int c, double v) override { at(c) = v; }
+    void text(int c, const char* p, int n) override { at(c) = QString::fromUtf8(p, n); }
+    void blob(int c, const char* p, int n) override { at(c) = QByteArray(p, n); }
+    void value(int c, const QVariant& v) override { at(c) = v; }
+    void endRow() override
+    {
+        for (int i = 0, n = rows_.count(); i < n; ++i)
+            if (const int column = rows_.column(i); column >= 0 && column < int(pending_.size()))
+                rows_.value(column, pending_[size_t(column)]);
+        rows_.endRow();
+        pending_.clear();
+    }
+
 private:
+    QVariant& at(int column)
+    {
+        if (pending_.size() <= size_t(column))
+            pending_.resize(size_t(column) + 1);
+        return pending_[size_t(column)];
+    }
     TDataSet::RowWriter& rows_;
+    std::vector<QVariant> pending_;
 };
 } // namespace
 

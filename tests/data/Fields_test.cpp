@@ -1,6 +1,8 @@
 #include "DataFixture.h"
 #include "platform/core/Exceptions.h"
 
+#include <sqlite3.h>
+
 #include <bit>
 #include <cmath>
 
@@ -342,4 +344,111 @@ TEST_F(Fields, LargeResultsGiveBackEveryValueAsTheEngineHoldsIt)
     }
     for (int i = 1; i < kRows; ++i)
         EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
+}
+
+// Numbers are packed in the shortest form that gives back their very bits: a whole number over
+// a power of ten when one does, else the double itself. Values read from the table and values
+// typed in must come back bit for bit, whichever form they took.
+TEST_F(Fields, NumbersComeBackBitForBitWhateverFormTheyArePackedIn)
+{
+    std::vector<double> values = {0.0, -0.0, 5e-324, 2.2250738585072014e-308, 1e-8, 1e-7, 0.1, 0.3, 0.1 + 0.2,
+                                  2.675, 1.0 / 3, 45000.125, 45000.0 + 1.0 / 86400, 123456789.01, 1e15 + 0.25,
+                                  4503599627370495.5, 4503599627370496.0, 4503599627370497.0, 1e120, -1e-300};
+    for (int i = -120; i <= 120; ++i)
+        for (double power : {1.0, 10.0, 100.0, 1000.0, 1e4, 1e7})
+            values.push_back(i * 7919 / power);          // short decimal forms at every power
+    for (int e = -30; e <= 53; e += 3)
+        values.push_back(std::ldexp(1.0, e));            // powers of two, whose lower neighbour is nearer
+    for (size_t n = values.size(), i = 0; i < n; ++i) {   // and the doubles either side of each
+        values.push_back(std::nextafter(values[i], -1e308));
+        values.push_back(std::nextafter(values[i], 1e308));
+    }
+
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_NUMEROS (ID NUMBER PRIMARY KEY, VALOR NUMBER)"));
+    // The table gets the doubles as they are: the engine's own binding would round them to 15 digits.
+    sqlite3* db = session().handle();
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO \"NORIX.TESTE_NUMEROS\" VALUES (?1, ?2)", -1, &insert, nullptr), SQLITE_OK);
+    for (size_t i = 0; i < values.size(); ++i) {
+        sqlite3_bind_int64(insert, 1, qint64(i));
+        sqlite3_bind_double(insert, 2, values[i]);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+
+    // Whole values are stored by SQLite as integers (-0 as 0): the engine's reading is the truth.
+    const QString sql = QStringLiteral("SELECT ID, VALOR FROM NORIX.TESTE_NUMEROS ORDER BY ID");
+    const QList<QVariantList> engine = rows(sql);
+    ASSERT_EQ(engine.size(), qsizetype(values.size()));
+    TQuery* q = query(sql);
+    q->CachedUpdates = true;
+    q->UpdatesStayInMemory = true;
+    q->Open();
+    TField* valor = q->FieldByName(QStringLiteral("VALOR"));
+    for (qsizetype i = 0; !q->Eof(); q->Next(), ++i) {
+        const double expected = engine[i][1].toDouble();
+        ASSERT_EQ(std::bit_cast<quint64>(valor->AsFloat()), std::bit_cast<quint64>(expected)) << values[size_t(i)];
+        ASSERT_EQ(std::bit_cast<quint64>(valor->Value().toDouble()), std::bit_cast<quint64>(expected)) << values[size_t(i)];
+    }
+    EXPECT_EQ(q->RecNo(), int(values.size()));
+
+    q->First();
+    for (double typed : values) {
+        q->Edit();
+        valor->SetAsFloat(typed);
+        q->Post();
+        ASSERT_EQ(std::bit_cast<quint64>(valor->AsFloat()), std::bit_cast<quint64>(typed)) << typed;
+    }
+}
+
+// A long text that no longer fits in the arena's block moves its record, already half written,
+// to a new one: the texts before it in that record, kept as what they add to a base left behind,
+// must read whole.
+TEST_F(Fields, LongTextsAfterSharedOnesReadWhole)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_LONGOS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(100), "
+                        "DESCRICAO VARCHAR2(100), OBS CLOB)"));
+    for (int i = 0; i < 120; ++i)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_LONGOS VALUES (:1, :2, :3, :4)"),
+             {i, QStringLiteral("Nome comum da linha %1").arg(i),
+              QStringLiteral("Descrição comum nº %1").arg(i),
+              i % 9 == 5 ? QString(30000 + i, QLatin1Char('a' + i % 26)) + QStringLiteral(" ção")
+                         : QStringLiteral("curta %1").arg(i)});
+    const QString sql = QStringLiteral("SELECT ID, NOME, DESCRICAO, OBS FROM NORIX.TESTE_LONGOS ORDER BY ID");
+    const QList<QVariantList> engine = rows(sql);
+    TQuery* q = query(sql);
+    q->Open();
+    for (int i = 0; !q->Eof(); q->Next(), ++i)
+        for (int c = 1; c < 4; ++c)
+            ASSERT_EQ(q->Fields(c)->AsString(), engine[i][c].toString()) << i << ' ' << c;
+    EXPECT_EQ(q->RecNo(), 120);
+    for (int i : {119, 0, 5, 50, 95})
+        EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
+}
+
+// Texts within Latin-1 are kept one byte a character, others as UTF-8; a text keeps the bytes it
+// shares with its base whichever way either is kept, down to bytes that mean "ç" in one and "Ã§"
+// in the other.
+TEST_F(Fields, TextsSharingBytesAcrossLatin1AndUtf8ReadAsWritten)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_TEXTOS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(100))"));
+    const QStringList texts = {QStringLiteral("Ã§ão base"), QStringLiteral("ç€ depois"), QStringLiteral("Ã§x"),
+                               QStringLiteral("ç€ç"), QStringLiteral("Ação"), QStringLiteral("Ação ÿ"),
+                               QStringLiteral("Ação Ā"), QString::fromUtf8("\xC3\xA7\xC3"), QStringLiteral("ç€ fim")};
+    for (int i = 0; i < texts.size(); ++i)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_TEXTOS VALUES (:1, :2)"), {i, texts[i]});
+    for (const QString order : {QStringLiteral("ID"), QStringLiteral("ID DESC")}) {
+        SCOPED_TRACE(order.toStdString());
+        const QString sql = QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_TEXTOS ORDER BY ") + order;
+        const QList<QVariantList> engine = rows(sql);
+        ASSERT_EQ(engine.size(), texts.size());
+        TQuery* q = query(sql);
+        q->Open();
+        for (int i = 0; !q->Eof(); q->Next(), ++i) {
+            EXPECT_EQ(q->Fields(1)->AsString(), texts[engine[i][0].toInt()]) << i;
+            EXPECT_EQ(q->Fields(1)->Value(), engine[i][1]) << i;
+        }
+        q->Close();
+    }
 }
