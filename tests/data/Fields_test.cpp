@@ -438,7 +438,7 @@ TEST_F(Fields, TextsSharingBytesAcrossLatin1AndUtf8ReadAsWritten)
                                QStringLiteral("Ação Ā"), QString::fromUtf8("\xC3\xA7\xC3"), QStringLiteral("ç€ fim")};
     for (int i = 0; i < texts.size(); ++i)
         exec(QStringLiteral("INSERT INTO NORIX.TESTE_TEXTOS VALUES (:1, :2)"), {i, texts[i]});
-    for (const QString order : {QStringLiteral("ID"), QStringLiteral("ID DESC")}) {
+    for (const QString& order : {QStringLiteral("ID"), QStringLiteral("ID DESC")}) {
         SCOPED_TRACE(order.toStdString());
         const QString sql = QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_TEXTOS ORDER BY ") + order;
         const QList<QVariantList> engine = rows(sql);
