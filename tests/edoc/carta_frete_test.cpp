@@ -5,22 +5,13 @@
 #include "platform/data/TQuery.h"
 #include "platform/report/Report.h"
 #include "tests/edoc/nfe_tags_fixture.h"
+#include "tests/support/Imagens.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
 
-QByteArray png(Qt::GlobalColor cor)
-{
-    QImage imagem(8, 4, QImage::Format_RGB32);
-    imagem.fill(cor);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    imagem.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(Qt::GlobalColor cor) { return support::pngDeCor({8, 4}, cor); }
 
 class CartaFreteLogo : public ::testing::Test {
 protected:
