@@ -20,12 +20,15 @@
 
 namespace db {
 
+using namespace coding;
+
 
 // ---------------------------------------------------------------- arena
 
 namespace {
 
 constexpr std::size_t kHuge = 2 * 1024 * 1024;
+constexpr std::size_t kReadSlack = 8;
 
 std::size_t roundToHuge(std::size_t size) { return (size + kHuge - 1) & ~(kHuge - 1); }
 
@@ -129,17 +132,19 @@ void RecordArena::free(const Block& block)
 
 char* RecordArena::reserve(std::size_t atMost)
 {
+    // The last bytes of a block are never handed out: a value of fewer than 8 bytes is read as
+    // 8, so those reads stay within the block.
     while (atMost > left_) {
         if (next_ && current_ + 1 < blocks_.size()) {
             ++current_;
         } else if (!next_ && !blocks_.empty()) {
             current_ = 0;
         } else {
-            blocks_.push_back(newBlock(atMost));
+            blocks_.push_back(newBlock(atMost + kReadSlack));
             current_ = blocks_.size() - 1;
         }
         next_ = blocks_[current_].data;
-        left_ = blocks_[current_].size;
+        left_ = blocks_[current_].size - kReadSlack;
     }
     return next_;
 }
@@ -208,98 +213,6 @@ const char* skipVarint(const char* in)
     return in;
 }
 
-quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
-qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
-
-constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-
-constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-// 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded, `q` its
-// magnitude); 0: no such n at this power; -1: none at this power nor at any greater. Checked in
-// whole numbers, exactly: v = m / 2^s, and the division gives v back when n / 10^k lies within
-// v's rounding interval, half a unit of m either side: |n * 2^s - m * 10^k| < 10^k / 2.
-[[gnu::always_inline]] inline int atScale(double v, int k, quint64& q)
-{
-    constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    const int exponent = int(bits >> 52 & 0x7ff);
-    if (exponent == 0) {   // zero (not -0, which would come back as +0), or too small to matter
-        q = 0;
-        return bits == 0 ? 1 : -1;
-    }
-    const int s = 1075 - exponent;
-    if (s < 1 || s > 76)   // 2^52 or more; or below 10^-7, where no n but 0 fits
-        return -1;
-    const quint64 fraction = bits & ((quint64(1) << 52) - 1);
-    const quint64 m = fraction | quint64(1) << 52;
-    // The candidate: within one of m * 10^k / 2^s, and right unless that is near a half.
-    const double scaled = std::fabs(v) * kPowersOfTen[k];
-    if (!(scaled < kExactLimit))
-        return -1;
-#ifdef __SSE2__
-    q = quint64(_mm_cvtsd_si64(_mm_set_sd(scaled)));   // to nearest
-#else
-    q = quint64(std::llround(scaled));
-#endif
-    if (q >= quint64(1) << 52)
-        return -1;
-    quint64 off;
-    if (s <= 61) {
-        // |q * 2^s - m * 10^k| <= 2^s: its low 64 bits, taken as signed, are all of it.
-        const auto d = qint64((q << s) - m * kTens[k]);
-        off = d < 0 ? quint64(-d) : quint64(d);
-    } else {
-        using u128 = unsigned __int128;
-        const u128 back = u128(q) << s;
-        const u128 exact = u128(m) * kTens[k];
-        const u128 d = back > exact ? back - exact : exact - back;
-        if (d >> 62)
-            return 0;
-        off = quint64(d);
-    }
-    // Below a power of two the next double is nearer: half the room on that side.
-    return (off << (fraction ? 1 : 2)) < kTens[k] ? 1 : 0;
-}
-
-// A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers
-// with hours) as that integer with the power in its low three bits; false when no such form
-// gives back the very same bits. `scale`: the power the column's last values took, tried first
-// (a column's values mostly share one) and kept up to date.
-bool decimalCode(double v, quint64& code, unsigned char& scale)
-{
-    quint64 q;
-    int k = scale;
-    if (atScale(v, k, q) == 1) {
-        // At the smallest power that holds it: n / 10^k and (n / 10) / 10^(k - 1) are one
-        // rational number, and both divisions round it alike.
-        while (k > 0 && q % 10 == 0) {
-            q /= 10;
-            --k;
-        }
-    } else {
-        for (k = 0; k < 8; ++k) {
-            const int found = atScale(v, k, q);
-            if (found < 0)
-                return false;
-            if (found)
-                break;
-        }
-        if (k == 8)
-            return false;
-        scale = static_cast<unsigned char>(k);
-    }
-    const quint64 zigzagged = v < 0 ? 2 * q - 1 : 2 * q;   // zigzag(-q) and zigzag(q)
-    code = zigzagged << 3 | quint64(k);
-    return true;
-}
-
-double fromDecimalCode(quint64 code)
-{
-    return double(unzigzag(code >> 3)) / kPowersOfTen[code & 7];
-}
-
 } // namespace
 
 // Where a packed record's parts are.
@@ -318,16 +231,18 @@ struct PackedRecord::Layout {
         const char* p = getVarint(data + 4, n);
         count = int(n);
         tags = reinterpret_cast<const unsigned char*>(p);
-        values = p + (count + 1) / 2;
+        values = p + count;
     }
-    Tag tag(int index) const { return Tag((tags[index / 2] >> (index % 2 * 4)) & 0xf); }
+    Tag tag(int index) const { return kind(tags[index]); }
+    static Tag kind(unsigned char tagByte) { return Tag(tagByte & 0xf); }
+    static int width(unsigned char tagByte) { return tagByte >> 4; }
 
-    static const char* skip(Tag tag, const char* p)
+    static const char* skip(unsigned char tagByte, const char* p)
     {
-        switch (tag) {
+        switch (kind(tagByte)) {
         case Null: return p;
         case Double: case Date: return p + 8;
-        case Int: case LongLong: case Bool: case Decimal: case DecimalDate: return skipVarint(p);
+        case Int: case LongLong: case Bool: case Decimal: case DecimalDate: return p + width(tagByte);
         case SharedText: case Latin1Shared: p = skipVarint(p); [[fallthrough]];
         default: { quint64 n; p = getVarint(p, n); return p + n; }
         }
@@ -339,14 +254,14 @@ struct PackedRecord::Layout {
         const char* p = values;
         for (int i = 0; i < count; ++i) {
             at[size_t(i)] = p;
-            p = skip(tag(i), p);
+            p = skip(tags[i], p);
         }
     }
     const char* position(int index) const
     {
         const char* p = values;
         for (int i = 0; i < index; ++i)
-            p = skip(tag(i), p);
+            p = skip(tags[i], p);
         return p;
     }
 };
@@ -364,17 +279,26 @@ QByteArrayView textAt(const char* p)
 // How many leading bytes of the first `limit` of `a` and `b` are the same.
 qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 {
+    quint64 x, y;
+    if (limit < 8) {
+        qsizetype n = 0;
+        while (n < limit && a[n] == b[n])
+            ++n;
+        return n;
+    }
     qsizetype n = 0;
     for (; n + 8 <= limit; n += 8) {
-        quint64 x, y;
         std::memcpy(&x, a + n, 8);
         std::memcpy(&y, b + n, 8);
         if (x != y)
             return n + std::countr_zero(x ^ y) / 8;   // little-endian: the first byte is lowest
     }
-    while (n < limit && a[n] == b[n])
-        ++n;
-    return n;
+    if (n == limit)
+        return n;
+    // The last bytes, as the eight that end at the limit (overlapping what was compared).
+    std::memcpy(&x, a + limit - 8, 8);
+    std::memcpy(&y, b + limit - 8, 8);
+    return x == y ? limit : limit - 8 + std::countr_zero(x ^ y) / 8;
 }
 
 // Whether every byte of `text` is ASCII.
@@ -421,22 +345,33 @@ qsizetype toLatin1(const char* utf8, qsizetype size, char* out)
 void widen(const char* in, qsizetype n, char16_t* out)
 {
 #ifdef __SSE2__
+    // Whole blocks, then one more that ends where the text ends, overlapping what was written.
     const __m128i zero = _mm_setzero_si128();
-    for (; n >= 16; n -= 16, in += 16, out += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    const auto widen16 = [&](qsizetype at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
+    const auto widen8 = [&](qsizetype at) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
+    };
+    if (n >= 16) {
+        qsizetype at = 0;
+        for (; at + 16 <= n; at += 16)
+            widen16(at);
+        if (at < n)
+            widen16(n - 16);
+        return;
     }
     if (n >= 8) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        n -= 8;
-        in += 8;
-        out += 8;
+        widen8(0);
+        widen8(n - 8);
+        return;
     }
 #endif
-    for (; n > 0; --n)
-        *out++ = char16_t(static_cast<unsigned char>(*in++));
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char16_t(static_cast<unsigned char>(in[i]));
 }
 
 // Latin-1 bytes as a text: each byte is its character.
@@ -454,7 +389,18 @@ QString sharedLatin1Text(const char* p, QByteArrayView baseText)
 {
     quint64 kept;
     p = getVarint(p, kept);
-    return latin1Text(baseText.first(qsizetype(kept)), textAt(p));
+    const QByteArrayView head = baseText.first(qsizetype(kept));
+    const QByteArrayView own = textAt(p);
+    const qsizetype n = head.size() + own.size();
+    if (own.size() >= 8 || n < 8)
+        return latin1Text(head, own);
+    // A short own part is widened as the 8 bytes that end where it ends (the record's header
+    // and this value's lengths lie before it), then the base's part is written over the rest.
+    QString out(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    widen(own.data() + own.size() - 8, 8, d + n - 8);
+    widen(head.data(), head.size(), d);
+    return out;
 }
 
 // A SharedText value at `p`, decoded: the first bytes of the base's text, then its own.
@@ -475,13 +421,43 @@ QString sharedText(const char* p, QByteArrayView baseText)
 
 } // namespace
 
+// ---------------------------------------------------------------- numbers
+
+bool coding::decimalCodeAtAnyScale(double v, quint64& code, unsigned char& scale)
+{
+    quint64 q;
+    int k = 0;
+    for (; k < 8; ++k) {
+        const int found = atScale(v, k, q);
+        if (found < 0)
+            return false;
+        if (found)
+            break;
+    }
+    if (k == 8)
+        return false;
+    scale = static_cast<unsigned char>(k);
+    const quint64 zigzagged = v < 0 ? 2 * q - 1 : 2 * q;
+    code = zigzagged << 3 | quint64(k);
+    return true;
+}
+
 // ---------------------------------------------------------------- writer
 
 namespace {
 
 // A copy of the few bytes most values have without a call into the C library.
-inline void copyBytes(char* to, const char* from, qsizetype n)
+// `tail`: the n bytes end a text of at least 8 bytes, so the 8 bytes that end where they end may
+// be read; `to` has 8 bytes of room.
+inline void copyBytes(char* to, const char* from, qsizetype n, bool tail = false)
 {
+    if (tail && n > 0 && n <= 8) {
+        quint64 bytes;
+        std::memcpy(&bytes, from + n - 8, 8);
+        bytes >>= (8 - n) * 8;
+        std::memcpy(to, &bytes, 8);
+        return;
+    }
     if (n > 16) {
         std::memcpy(to, from, size_t(n));
     } else if (n >= 8) {
@@ -511,7 +487,7 @@ void RecordWriter::start(RecordArena& arena, int count, bool shared)
     keptFromBase_ = 0;
     if (scales_.size() < size_t(count))
         scales_.resize(size_t(count), 0);
-    const std::size_t tagBytes = std::size_t(count + 1) / 2;
+    const std::size_t tagBytes = std::size_t(count);
     out_ = arena.reserve(4 + 10 + tagBytes + std::size_t(count) * kLargestNumber);
     end_ = out_ + arena.room();
     useBase_ = shared && base_ && sinceBase_ < kRun && arena.inCurrentBlock(base_) && base_ < out_
@@ -544,7 +520,7 @@ void RecordWriter::ensure(std::size_t bytes)
 void RecordWriter::relocate(std::size_t bytes)
 {
     const char* const from = out_;
-    const char* const values = reinterpret_cast<const char*>(tags_) + (count_ + 1) / 2;
+    const char* const values = reinterpret_cast<const char*>(tags_) + count_;
     // A text written whole may take a longer length than its own part did: 5 bytes more at most.
     char* const to = arena_->reserve(std::size_t(p_ - out_) + keptFromBase_ + std::size_t(next_) * 5 + bytes);
     std::memcpy(to, from, std::size_t(values - from));
@@ -558,7 +534,7 @@ void RecordWriter::relocate(std::size_t bytes)
         const char* in = values;
         for (int i = 0; i < next_; ++i) {
             const Tag t = layout.tag(i);
-            const char* const after = PackedRecord::Layout::skip(t, in);
+            const char* const after = PackedRecord::Layout::skip(layout.tags[i], in);
             if (PackedRecord::isShared(t)) {
                 quint64 kept;
                 const QByteArrayView own = textAt(getVarint(in, kept));
@@ -569,7 +545,7 @@ void RecordWriter::relocate(std::size_t bytes)
                     std::memcpy(out, own.data(), size_t(own.size()));
                 out += own.size();
                 const Tag whole = t == PackedRecord::Latin1Shared ? PackedRecord::Latin1Text : PackedRecord::Text;
-                tags[i / 2] = static_cast<unsigned char>((tags[i / 2] & ~(0xf << (i % 2 * 4))) | whole << (i % 2 * 4));
+                tags[i] = whole;
             } else {
                 std::memcpy(out, in, std::size_t(after - in));
                 out += after - in;
@@ -583,39 +559,6 @@ void RecordWriter::relocate(std::size_t bytes)
     tags_ = tags;
     p_ = out;
     end_ = to + arena_->room();
-}
-
-void RecordWriter::putNumber(int index, Tag t, double value)
-{
-    claim(index);
-    quint64 code;
-    if (decimalCode(value, code, scales_[size_t(index)])) {
-        p_ = putVarint(p_, code);
-        tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate);
-    } else {
-        std::memcpy(p_, &value, 8);
-        p_ += 8;
-        tag(index, t);
-    }
-}
-
-void RecordWriter::putWhole(int index, Tag t, qint64 value)
-{
-    constexpr qint64 kExact = qint64(1) << 52;
-    if (value <= -kExact || value >= kExact) {
-        putNumber(index, t, double(value));
-        return;
-    }
-    claim(index);
-    p_ = putVarint(p_, zigzag(value) << 3);   // over 10^0
-    tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate);
-}
-
-void RecordWriter::putInteger(int index, Tag t, qint64 value)
-{
-    claim(index);
-    p_ = putVarint(p_, zigzag(value));
-    tag(index, t);
 }
 
 void RecordWriter::putBytes(int index, Tag t, const char* data, qsizetype size)
@@ -643,9 +586,10 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
             size = n;
         }
     }
+    const bool endsLongText = size >= 8;
     qsizetype kept = 0;
     if (useBase_ && index < baseCount_) {
-        const auto baseTag = Tag((baseTags_[index / 2] >> (index % 2 * 4)) & 0xf);
+        const Tag baseTag = PackedRecord::Layout::kind(baseTags_[index]);
         if (PackedRecord::isText(baseTag)) {
             const QByteArrayView baseText = textAt(baseAt_[size_t(index)]);
             // A character may be split: the two parts are joined before they are decoded.
@@ -663,7 +607,7 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
         size -= kept;
     }
     p_ = putVarint(p_, quint64(size));
-    copyBytes(p_, utf8, size);
+    copyBytes(p_, utf8, size, endsLongText);
     p_ += size;
     tag(index, t);
 }
@@ -743,21 +687,21 @@ QVariant PackedRecord::value(int index) const
         return QVariant();
     const Layout layout(data_);
     const Tag tag = layout.tag(index);
-    return decode(tag, layout.position(index), isShared(tag) ? Layout(layout.base).position(index) : nullptr);
+    return decode(layout.tags[index], layout.position(index), isShared(tag) ? Layout(layout.base).position(index) : nullptr);
 }
 
-QVariant PackedRecord::decode(Tag tag, const char* p, const char* baseValue)
+QVariant PackedRecord::decode(unsigned char tagByte, const char* p, const char* baseValue)
 {
-    quint64 v;
+    const quint64 v = getFixed(p, Layout::width(tagByte));
     double d;
-    switch (tag) {
-    case Int: getVarint(p, v); return int(unzigzag(v));
-    case LongLong: getVarint(p, v); return qlonglong(unzigzag(v));
-    case Bool: getVarint(p, v); return v != 0;
+    switch (Layout::kind(tagByte)) {
+    case Int: return int(unzigzag(v));
+    case LongLong: return qlonglong(unzigzag(v));
+    case Bool: return v != 0;
     case Double: std::memcpy(&d, p, 8); return d;
     case Date: std::memcpy(&d, p, 8); return QVariant::fromValue(core::TDateTime(d));
-    case Decimal: getVarint(p, v); return fromDecimalCode(v);
-    case DecimalDate: getVarint(p, v); return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
+    case Decimal: return fromDecimalCode(v);
+    case DecimalDate: return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
     case Text: return QString::fromUtf8(textAt(p));
     case Latin1Text: return latin1Text(textAt(p));
     case SharedText: return sharedText(p, textAt(baseValue));
@@ -789,21 +733,23 @@ void RecordReader::load(const char* data)
     recordBase_ = layout.base;
     values_.resize(size_t(layout.count));
     const char* p = layout.values;
-    quint64 v;
     for (int i = 0; i < layout.count; ++i) {
         Value& out = values_[size_t(i)];
+        const unsigned char tagByte = layout.tags[i];
+        const int width = PackedRecord::Layout::width(tagByte);
         out.at = p;
-        out.tag = layout.tag(i);
+        out.tagByte = tagByte;
+        out.tag = PackedRecord::Layout::kind(tagByte);
         out.isNumber = true;
         switch (out.tag) {
         case PackedRecord::Null: out.number = 0; break;
         case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out.number, p, 8); p += 8; break;
-        case PackedRecord::Decimal: case PackedRecord::DecimalDate: p = getVarint(p, v); out.number = fromDecimalCode(v); break;
-        case PackedRecord::Int: case PackedRecord::LongLong: p = getVarint(p, v); out.number = double(unzigzag(v)); break;
-        case PackedRecord::Bool: p = getVarint(p, v); out.number = double(v != 0); break;
+        case PackedRecord::Decimal: case PackedRecord::DecimalDate: out.number = fromDecimalCode(getFixed(p, width)); p += width; break;
+        case PackedRecord::Int: case PackedRecord::LongLong: out.number = double(unzigzag(getFixed(p, width))); p += width; break;
+        case PackedRecord::Bool: out.number = double(getFixed(p, width) != 0); p += width; break;
         default:
             out.isNumber = false;
-            p = PackedRecord::Layout::skip(out.tag, p);
+            p = PackedRecord::Layout::skip(tagByte, p);
         }
     }
 }
@@ -831,7 +777,7 @@ QVariant RecordReader::value(int index) const
     if (unsigned(index) >= values_.size())
         return QVariant();
     const Value& v = values_[size_t(index)];
-    return PackedRecord::decode(v.tag, v.at, PackedRecord::isShared(v.tag) ? baseValue(index) : nullptr);
+    return PackedRecord::decode(v.tagByte, v.at, PackedRecord::isShared(v.tag) ? baseValue(index) : nullptr);
 }
 
 bool RecordReader::readText(int index, QString& out) const

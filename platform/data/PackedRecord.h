@@ -1,10 +1,12 @@
 #pragma once
-// One record of a dataset packed into a few bytes of the dataset's arena: a nibble per value for
+// One record of a dataset packed into a few bytes of the dataset's arena: a byte per value for
 // its kind, then each value in as few bytes as it takes. Numbers and dates with few decimals are
-// varints, texts their Latin-1 or UTF-8 bytes (decoded only when read); a fetched record may keep only
+// whole numbers of as many bytes as they need, texts their Latin-1 or UTF-8 bytes (decoded only when read); a fetched record may keep only
 // what its texts add to the texts of an earlier record in the same block (its base), as sorted
 // codes and repeated names do. Blocks go with the arena when the dataset closes, so a large
 // result stays small and cheap to build and free. Values come back out as the kind they went in.
+#include "platform/data/RecordCoding.h"
+
 #include <QStringView>
 #include <QVariant>
 #include <cstring>
@@ -79,8 +81,9 @@ public:
 private:
     friend class RecordReader;
     friend class RecordWriter;
-    // Int, LongLong and Bool are zigzag varints; Decimal and DecimalDate a varint of the value
-    // times a power of ten (the power in its low three bits), for doubles that come back exactly;
+    // Int, LongLong and Bool are zigzag integers; Decimal and DecimalDate an integer of the value
+    // times a power of ten (the power in its low three bits), for doubles that come back exactly,
+    // each in as few little-endian bytes as it takes, its width in the high half of its tag byte;
     // Double and Date the 8 bytes of any other double; Text, Bytes and Wide (a NUMBER past a
     // double's digits, as the engine's stored decimal bytes) a varint length and the bytes;
     // SharedText how many leading bytes of the base's text it keeps, then its own as Text.
@@ -92,11 +95,11 @@ private:
                                Latin1Text, Latin1Shared };
     static bool isText(Tag tag) { return tag == Text || tag == Latin1Text; }
     static bool isShared(Tag tag) { return tag == SharedText || tag == Latin1Shared; }
-    // Layout: 4 bytes of distance back to the base (0: none), a varint count, the tags two to a
-    // byte, then the values.
+    // Layout: 4 bytes of distance back to the base (0: none), a varint count, a tag byte per value
+    // (its kind in the low half), then the values.
     struct Layout;
     // The value of kind `tag` whose bytes start at `p`; `baseValue`: a SharedText's base text.
-    static QVariant decode(Tag tag, const char* p, const char* baseValue);
+    static QVariant decode(unsigned char tagByte, const char* p, const char* baseValue);
 
     explicit PackedRecord(const char* data) : data_(data) {}
     const char* data_ = nullptr;             // in the arena
@@ -129,6 +132,7 @@ private:
         double number;                       // when isNumber
         const char* at;                      // where its bytes start
         PackedRecord::Tag tag;
+        unsigned char tagByte;               // its kind and width
         bool isNumber;
     };
     void load(const char* data);
@@ -175,7 +179,7 @@ private:
         next_ = index + 1;
     }
     [[noreturn]] void outOfOrder(int index) const;
-    void tag(int index, Tag tag) { tags_[unsigned(index) / 2] |= static_cast<unsigned char>(tag << (unsigned(index) % 2 * 4)); }
+    void tag(int index, Tag tag, int width = 0) { tags_[index] = static_cast<unsigned char>(tag | width << 4); }
     // Room for `bytes` more after what is written, and for the values still to come.
     void ensure(std::size_t bytes);
     void relocate(std::size_t bytes);
@@ -202,5 +206,44 @@ private:
     std::vector<unsigned char> scales_;      // per value: the decimal scale its last numbers took
     std::vector<char> latin1_;               // a text's Latin-1 bytes on their way in
 };
+
+// Numbers are packed inline: a row of them then makes no call per value.
+[[gnu::always_inline]] inline void RecordWriter::putNumber(int index, Tag t, double value)
+{
+    claim(index);
+    quint64 code;
+    if (coding::decimalCode(value, code, scales_[size_t(index)])) {
+        const int width = coding::widthOf(code);
+        p_ = coding::putFixed(p_, code, width);
+        tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate, width);
+    } else {
+        std::memcpy(p_, &value, 8);
+        p_ += 8;
+        tag(index, t);
+    }
+}
+
+[[gnu::always_inline]] inline void RecordWriter::putWhole(int index, Tag t, qint64 value)
+{
+    constexpr qint64 kExact = qint64(1) << 52;
+    if (value <= -kExact || value >= kExact) [[unlikely]] {
+        putNumber(index, t, double(value));
+        return;
+    }
+    claim(index);
+    const quint64 code = coding::zigzag(value) << 3;   // over 10^0
+    const int width = coding::widthOf(code);
+    p_ = coding::putFixed(p_, code, width);
+    tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate, width);
+}
+
+inline void RecordWriter::putInteger(int index, Tag t, qint64 value)
+{
+    claim(index);
+    const quint64 code = coding::zigzag(value);
+    const int width = coding::widthOf(code);
+    p_ = coding::putFixed(p_, code, width);
+    tag(index, t, width);
+}
 
 } // namespace db
