@@ -384,13 +384,22 @@ QString latin1Text(QByteArrayView head, QByteArrayView tail = {})
     return out;
 }
 
-// A Latin1Shared value at `p`: the first bytes of the base's text, then its own.
-QString sharedLatin1Text(const char* p, QByteArrayView baseText)
+// The parts of a value that keeps the first bytes of its base's text: how many, and its own bytes.
+struct SharedParts {
+    qsizetype kept;
+    QByteArrayView own;
+};
+
+SharedParts sharedParts(const char* p)
 {
     quint64 kept;
     p = getVarint(p, kept);
-    const QByteArrayView head = baseText.first(qsizetype(kept));
-    const QByteArrayView own = textAt(p);
+    return {qsizetype(kept), textAt(p)};
+}
+
+// A Latin1Shared value: `head` (the bytes it keeps of its base's text), then its own.
+QString sharedLatin1Text(QByteArrayView head, QByteArrayView own)
+{
     const qsizetype n = head.size() + own.size();
     if (own.size() >= 8 || n < 8)
         return latin1Text(head, own);
@@ -403,17 +412,15 @@ QString sharedLatin1Text(const char* p, QByteArrayView baseText)
     return out;
 }
 
-// A SharedText value at `p`, decoded: the first bytes of the base's text, then its own.
-QString sharedText(const char* p, QByteArrayView baseText)
+// A SharedText value, decoded: `head` (the bytes it keeps of its base's text), then its own.
+QString sharedText(QByteArrayView head, QByteArrayView own)
 {
-    quint64 kept;
-    p = getVarint(p, kept);
-    const QByteArrayView own = textAt(p);
-    const qsizetype size = qsizetype(kept) + own.size();
+    const qsizetype kept = head.size();
+    const qsizetype size = kept + own.size();
     char small[256];
     std::unique_ptr<char[]> large;
     char* whole = size <= qsizetype(sizeof small) ? small : (large.reset(new char[size_t(size)]), large.get());
-    std::memcpy(whole, baseText.data(), size_t(kept));
+    std::memcpy(whole, head.data(), size_t(kept));
     if (!own.isEmpty())
         std::memcpy(whole + kept, own.data(), size_t(own.size()));
     return QString::fromUtf8(whole, size);
@@ -704,8 +711,11 @@ QVariant PackedRecord::decode(unsigned char tagByte, const char* p, const char* 
     case DecimalDate: return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
     case Text: return QString::fromUtf8(textAt(p));
     case Latin1Text: return latin1Text(textAt(p));
-    case SharedText: return sharedText(p, textAt(baseValue));
-    case Latin1Shared: return sharedLatin1Text(p, textAt(baseValue));
+    case SharedText: case Latin1Shared: {
+        const SharedParts parts = sharedParts(p);
+        const QByteArrayView head = textAt(baseValue).first(parts.kept);
+        return Layout::kind(tagByte) == SharedText ? sharedText(head, parts.own) : sharedLatin1Text(head, parts.own);
+    }
     case Bytes: return textAt(p).toByteArray();
     case Wide: return server::wideNumberValue(textAt(p).toByteArray());
     default: return QVariant();
@@ -732,10 +742,12 @@ void RecordReader::load(const char* data)
     const PackedRecord::Layout layout(data_);
     recordBase_ = layout.base;
     values_.resize(size_t(layout.count));
+    Value* const values = values_.data();
+    const unsigned char* const tags = layout.tags;
     const char* p = layout.values;
-    for (int i = 0; i < layout.count; ++i) {
-        Value& out = values_[size_t(i)];
-        const unsigned char tagByte = layout.tags[i];
+    for (int i = 0, n = layout.count; i < n; ++i) {
+        Value& out = values[i];
+        const unsigned char tagByte = tags[i];
         const int width = PackedRecord::Layout::width(tagByte);
         out.at = p;
         out.tagByte = tagByte;
@@ -747,9 +759,18 @@ void RecordReader::load(const char* data)
         case PackedRecord::Decimal: case PackedRecord::DecimalDate: out.number = fromDecimalCode(getFixed(p, width)); p += width; break;
         case PackedRecord::Int: case PackedRecord::LongLong: out.number = double(unzigzag(getFixed(p, width))); p += width; break;
         case PackedRecord::Bool: out.number = double(getFixed(p, width) != 0); p += width; break;
-        default:
+        default: {
+            // Texts and bytes: where their own bytes start, how many, and what they keep of the base's.
             out.isNumber = false;
-            p = PackedRecord::Layout::skip(tagByte, p);
+            quint64 kept = 0;
+            if (PackedRecord::isShared(out.tag))
+                p = getVarint(p, kept);
+            quint64 size;
+            p = getVarint(p, size);
+            out.at = p;
+            out.text = {quint32(size), quint32(kept)};
+            p += size;
+        }
         }
     }
 }
@@ -760,16 +781,23 @@ void RecordReader::reset()
     recordBase_ = nullptr;
     base_ = nullptr;
     values_.clear();
-    baseAt_.clear();
+    baseTexts_.clear();
 }
 
-const char* RecordReader::baseValue(int index) const
+QByteArrayView RecordReader::baseText(int index) const
 {
     if (base_ != recordBase_) {
         base_ = recordBase_;
-        PackedRecord::Layout(base_).positions(baseAt_);
+        const PackedRecord::Layout layout(base_);
+        baseTexts_.assign(size_t(layout.count), QByteArrayView());
+        const char* p = layout.values;
+        for (int i = 0; i < layout.count; ++i) {
+            if (PackedRecord::isText(layout.tag(i)))
+                baseTexts_[size_t(i)] = textAt(p);
+            p = PackedRecord::Layout::skip(layout.tags[i], p);
+        }
     }
-    return baseAt_[size_t(index)];
+    return baseTexts_[size_t(index)];
 }
 
 QVariant RecordReader::value(int index) const
@@ -777,7 +805,16 @@ QVariant RecordReader::value(int index) const
     if (unsigned(index) >= values_.size())
         return QVariant();
     const Value& v = values_[size_t(index)];
-    return PackedRecord::decode(v.tagByte, v.at, PackedRecord::isShared(v.tag) ? baseValue(index) : nullptr);
+    switch (v.tag) {
+    case PackedRecord::Text: case PackedRecord::Latin1Text: case PackedRecord::SharedText: case PackedRecord::Latin1Shared: {
+        QString text;
+        readText(index, text);
+        return text;
+    }
+    case PackedRecord::Bytes: return QByteArray(v.at, qsizetype(v.text.size));
+    case PackedRecord::Wide: return server::wideNumberValue(QByteArray(v.at, qsizetype(v.text.size)));
+    default: return PackedRecord::decode(v.tagByte, v.at, nullptr);
+    }
 }
 
 bool RecordReader::readText(int index, QString& out) const
@@ -785,12 +822,13 @@ bool RecordReader::readText(int index, QString& out) const
     if (unsigned(index) >= values_.size())
         return false;
     const Value& v = values_[size_t(index)];
+    const QByteArrayView own(v.at, qsizetype(v.text.size));
     switch (v.tag) {
     case PackedRecord::Null: out = QString(); return true;
-    case PackedRecord::Text: out = QString::fromUtf8(textAt(v.at)); return true;
-    case PackedRecord::Latin1Text: out = latin1Text(textAt(v.at)); return true;
-    case PackedRecord::SharedText: out = sharedText(v.at, textAt(baseValue(index))); return true;
-    case PackedRecord::Latin1Shared: out = sharedLatin1Text(v.at, textAt(baseValue(index))); return true;
+    case PackedRecord::Text: out = QString::fromUtf8(own); return true;
+    case PackedRecord::Latin1Text: out = latin1Text(own); return true;
+    case PackedRecord::SharedText: out = sharedText(baseText(index).first(v.text.kept), own); return true;
+    case PackedRecord::Latin1Shared: out = sharedLatin1Text(baseText(index).first(v.text.kept), own); return true;
     default: return false;
     }
 }

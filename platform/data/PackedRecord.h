@@ -129,19 +129,25 @@ public:
     QVariant value(int index) const;
 private:
     struct Value {
-        double number;                       // when isNumber
-        const char* at;                      // where its bytes start
+        union {
+            double number;                   // when isNumber
+            struct {
+                quint32 size;                // of its own bytes
+                quint32 kept;                // bytes of the base's text it begins with
+            } text;                          // texts and bytes
+        };
+        const char* at;                      // where its bytes start (a text's: its own bytes)
         PackedRecord::Tag tag;
         unsigned char tagByte;               // its kind and width
         bool isNumber;
     };
     void load(const char* data);
-    const char* baseValue(int index) const;  // where the base's value `index` starts
+    QByteArrayView baseText(int index) const;   // the base's text `index`
     const char* data_ = nullptr;
     const char* recordBase_ = nullptr;       // the record's base, if it has one
     std::vector<Value> values_;
-    mutable const char* base_ = nullptr;     // the base whose positions baseAt_ holds
-    mutable std::vector<const char*> baseAt_;
+    mutable const char* base_ = nullptr;     // the base whose texts baseTexts_ holds
+    mutable std::vector<QByteArrayView> baseTexts_;
 };
 
 // Packs one record straight into an arena, each value encoded as it is set: rows read from the
