@@ -485,9 +485,12 @@ constexpr std::size_t kLargestNumber = 10;   // bytes: a varint of 64 bits; a ra
 constexpr int kRun = 64;
 } // namespace
 
-void RecordWriter::start(RecordArena& arena, int count, bool shared)
+void RecordWriter::start(RecordArena& arena, int count, bool shared, RecordReader::Value* written)
 {
     arena_ = &arena;
+    written_ = written;
+    if (written)
+        std::fill_n(written, count, RecordReader::Value{{0}, nullptr, PackedRecord::Null, 0, true});
     count_ = count;
     next_ = 0;
     shared_ = shared;
@@ -526,6 +529,7 @@ void RecordWriter::ensure(std::size_t bytes)
 // they add to the base's are written whole there: the base stays in the block left behind.
 void RecordWriter::relocate(std::size_t bytes)
 {
+    written_ = nullptr;   // what was written moves
     const char* const from = out_;
     const char* const values = reinterpret_cast<const char*>(tags_) + count_;
     // A text written whole may take a longer length than its own part did: 5 bytes more at most.
@@ -574,6 +578,7 @@ void RecordWriter::putBytes(int index, Tag t, const char* data, qsizetype size)
     ensure(10 + std::size_t(size));
     p_ = putVarint(p_, quint64(size));
     copyBytes(p_, data, size);
+    writtenText(index, t, p_, size, 0);
     p_ += size;
     tag(index, t);
 }
@@ -615,6 +620,7 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
     }
     p_ = putVarint(p_, quint64(size));
     copyBytes(p_, utf8, size, endsLongText);
+    writtenText(index, t, p_, size, kept);
     p_ += size;
     tag(index, t);
 }
@@ -699,16 +705,17 @@ QVariant PackedRecord::value(int index) const
 
 QVariant PackedRecord::decode(unsigned char tagByte, const char* p, const char* baseValue)
 {
-    const quint64 v = getFixed(p, Layout::width(tagByte));
+    const auto code = [&] { return getFixed(p, Layout::width(tagByte)); };
     double d;
     switch (Layout::kind(tagByte)) {
-    case Int: return int(unzigzag(v));
-    case LongLong: return qlonglong(unzigzag(v));
-    case Bool: return v != 0;
+    case Null: return QVariant();
+    case Int: return int(unzigzag(code()));
+    case LongLong: return qlonglong(unzigzag(code()));
+    case Bool: return code() != 0;
     case Double: std::memcpy(&d, p, 8); return d;
     case Date: std::memcpy(&d, p, 8); return QVariant::fromValue(core::TDateTime(d));
-    case Decimal: return fromDecimalCode(v);
-    case DecimalDate: return QVariant::fromValue(core::TDateTime(fromDecimalCode(v)));
+    case Decimal: return fromDecimalCode(code());
+    case DecimalDate: return QVariant::fromValue(core::TDateTime(fromDecimalCode(code())));
     case Text: return QString::fromUtf8(textAt(p));
     case Latin1Text: return latin1Text(textAt(p));
     case SharedText: case Latin1Shared: {
@@ -736,13 +743,16 @@ void RecordReader::load(const char* data)
 {
     data_ = data;
     if (!data_) {
-        values_.clear();
+        values_ = nullptr;
+        count_ = 0;
         return;
     }
     const PackedRecord::Layout layout(data_);
     recordBase_ = layout.base;
-    values_.resize(size_t(layout.count));
-    Value* const values = values_.data();
+    loaded_.resize(size_t(layout.count));
+    Value* const values = loaded_.data();
+    values_ = values;
+    count_ = layout.count;
     const unsigned char* const tags = layout.tags;
     const char* p = layout.values;
     for (int i = 0, n = layout.count; i < n; ++i) {
@@ -775,12 +785,27 @@ void RecordReader::load(const char* data)
     }
 }
 
+void RecordReader::use(PackedRecord record, const Value* written)
+{
+    if (!written || record.empty()) {
+        use(record);
+        return;
+    }
+    const PackedRecord::Layout layout(record.data_);
+    data_ = record.data_;
+    recordBase_ = layout.base;
+    values_ = written;
+    count_ = layout.count;
+}
+
 void RecordReader::reset()
 {
     data_ = nullptr;
     recordBase_ = nullptr;
     base_ = nullptr;
-    values_.clear();
+    values_ = nullptr;
+    count_ = 0;
+    loaded_.clear();
     baseTexts_.clear();
 }
 
@@ -802,9 +827,9 @@ QByteArrayView RecordReader::baseText(int index) const
 
 QVariant RecordReader::value(int index) const
 {
-    if (unsigned(index) >= values_.size())
+    if (unsigned(index) >= unsigned(count_))
         return QVariant();
-    const Value& v = values_[size_t(index)];
+    const Value& v = values_[index];
     switch (v.tag) {
     case PackedRecord::Text: case PackedRecord::Latin1Text: case PackedRecord::SharedText: case PackedRecord::Latin1Shared: {
         QString text;
@@ -819,9 +844,9 @@ QVariant RecordReader::value(int index) const
 
 bool RecordReader::readText(int index, QString& out) const
 {
-    if (unsigned(index) >= values_.size())
+    if (unsigned(index) >= unsigned(count_))
         return false;
-    const Value& v = values_[size_t(index)];
+    const Value& v = values_[index];
     const QByteArrayView own(v.at, qsizetype(v.text.size));
     switch (v.tag) {
     case PackedRecord::Null: out = QString(); return true;

@@ -74,6 +74,7 @@ public:
     static PackedRecord pack(const std::vector<QVariant>& values, RecordArena& arena);
 
     bool empty() const { return !data_; }
+    bool operator==(const PackedRecord&) const = default;
     int count() const;
     QVariant value(int index) const;
     std::vector<QVariant> unpack() const;
@@ -111,23 +112,7 @@ private:
 // reset() before the arena it lives in is cleared.
 class RecordReader {
 public:
-    void use(PackedRecord record)
-    {
-        if (record.data_ != data_)
-            load(record.data_);
-    }
-    void reset();
-    // False when the value is of another kind. NULL reads as 0 and as an empty text.
-    bool readNumber(int index, double& out) const   // numbers, dates (day numbers), booleans
-    {
-        if (unsigned(index) >= values_.size() || !values_[size_t(index)].isNumber)
-            return false;
-        out = values_[size_t(index)].number;
-        return true;
-    }
-    bool readText(int index, QString& out) const;
-    QVariant value(int index) const;
-private:
+    // What the reader knows of one value once the record is gone through.
     struct Value {
         union {
             double number;                   // when isNumber
@@ -141,11 +126,35 @@ private:
         unsigned char tagByte;               // its kind and width
         bool isNumber;
     };
+
+    bool holds(PackedRecord record) const { return record.data_ == data_; }
+    void use(PackedRecord record)
+    {
+        if (record.data_ != data_)
+            load(record.data_);
+    }
+    // The record with its values as its writer gave them (see RecordWriter::start), so that a
+    // record read right after it was fetched is not gone through again.
+    void use(PackedRecord record, const Value* written);
+    void reset();
+    // False when the value is of another kind. NULL reads as 0 and as an empty text.
+    bool readNumber(int index, double& out) const   // numbers, dates (day numbers), booleans
+    {
+        if (unsigned(index) >= unsigned(count_) || !values_[index].isNumber)
+            return false;
+        out = values_[index].number;
+        return true;
+    }
+    bool readText(int index, QString& out) const;
+    QVariant value(int index) const;
+private:
     void load(const char* data);
     QByteArrayView baseText(int index) const;   // the base's text `index`
     const char* data_ = nullptr;
     const char* recordBase_ = nullptr;       // the record's base, if it has one
-    std::vector<Value> values_;
+    const Value* values_ = nullptr;          // count_ of them: loaded_'s, or a writer's
+    int count_ = 0;
+    std::vector<Value> loaded_;
     mutable const char* base_ = nullptr;     // the base whose texts baseTexts_ holds
     mutable std::vector<QByteArrayView> baseTexts_;
 };
@@ -158,7 +167,10 @@ public:
     // Begins a record of `count` values at the end of `arena`. `shared`: one of a run of fetched
     // records, whose texts may be kept as what they add to the texts of a recent record (a base)
     // in the same block; finish() takes a new base every so many records or when the arena moves on.
-    void start(RecordArena& arena, int count, bool shared = false);
+    // `written`: room for `count` values, filled as a reader would find them (valid only while
+    // writtenIntact() after finish()).
+    void start(RecordArena& arena, int count, bool shared = false, RecordReader::Value* written = nullptr);
+    bool writtenIntact() const { return written_ != nullptr; }
     void setDouble(int index, double value) { putNumber(index, PackedRecord::Double, value); }
     void setDate(int index, double dayNumber) { putNumber(index, PackedRecord::Date, dayNumber); }
     // A whole number (or whole day) read as an integer, kept as setDouble (setDate) keeps it
@@ -194,7 +206,25 @@ private:
     void putWhole(int index, Tag tag, qint64 value);
     void putBytes(int index, Tag tag, const char* data, qsizetype size);
 
+    void written(int index, Tag t, int width, const char* at, double number)
+    {
+        if (written_)
+            written_[index] = {{number}, at, t, static_cast<unsigned char>(t | width << 4), true};
+    }
+    void writtenText(int index, Tag t, const char* at, qsizetype size, qsizetype kept)
+    {
+        if (written_) {
+            RecordReader::Value& v = written_[index];
+            v.text = {quint32(size), quint32(kept)};
+            v.at = at;
+            v.tag = t;
+            v.tagByte = t;
+            v.isNumber = false;
+        }
+    }
+
     RecordArena* arena_ = nullptr;
+    RecordReader::Value* written_ = nullptr;
     char* out_ = nullptr;                    // where the record starts
     char* p_ = nullptr;                      // where the next value goes
     char* end_ = nullptr;                    // of the room reserved
@@ -218,14 +248,18 @@ private:
 {
     claim(index);
     quint64 code;
+    char* const at = p_;
     if (coding::decimalCode(value, code, scales_[size_t(index)])) {
         const int width = coding::widthOf(code);
+        const Tag decimal = t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate;
         p_ = coding::putFixed(p_, code, width);
-        tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate, width);
+        tag(index, decimal, width);
+        written(index, decimal, width, at, value);
     } else {
         std::memcpy(p_, &value, 8);
         p_ += 8;
         tag(index, t);
+        written(index, t, 0, at, value);
     }
 }
 
@@ -239,8 +273,10 @@ private:
     claim(index);
     const quint64 code = coding::zigzag(value) << 3;   // over 10^0
     const int width = coding::widthOf(code);
+    const Tag decimal = t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate;
+    written(index, decimal, width, p_, double(value));
     p_ = coding::putFixed(p_, code, width);
-    tag(index, t == PackedRecord::Double ? PackedRecord::Decimal : PackedRecord::DecimalDate, width);
+    tag(index, decimal, width);
 }
 
 inline void RecordWriter::putInteger(int index, Tag t, qint64 value)
@@ -248,6 +284,7 @@ inline void RecordWriter::putInteger(int index, Tag t, qint64 value)
     claim(index);
     const quint64 code = coding::zigzag(value);
     const int width = coding::widthOf(code);
+    written(index, t, width, p_, t == PackedRecord::Bool ? double(value != 0) : double(value));
     p_ = coding::putFixed(p_, code, width);
     tag(index, t, width);
 }

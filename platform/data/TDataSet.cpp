@@ -250,6 +250,8 @@ void TDataSet::Close()
 void TDataSet::forgetRecords()
 {
     reader_.reset();
+    fetchedRecords_.clear();
+    fetchedRows_ = 0;
     fetchWriter_.forgetBase();
     arena_.clear();
     calcArena_.clear();
@@ -293,8 +295,26 @@ void TDataSet::appendFetched()
         row.values = PackedRecord::pack(values, arena_);
     } else {
         row.values = fetchWriter_.finish();
+        if (rows_.size() - fetchedFirst_ < fetchedRows_)
+            fetchedRecords_.push_back(fetchWriter_.writtenIntact() ? row.values : PackedRecord());
     }
     rows_.push_back(row);
+}
+
+RecordReader::Value* TDataSet::writtenValuesOfNextRow() const
+{
+    const std::size_t slot = rows_.size() - fetchedFirst_;
+    return slot < fetchedRows_ ? &fetchedValues_[slot * fields_.size()] : nullptr;
+}
+
+void TDataSet::readRecord(int row) const
+{
+    const PackedRecord& record = rows_[size_t(row)].values;
+    const std::size_t slot = size_t(row) - fetchedFirst_;
+    if (size_t(row) >= fetchedFirst_ && slot < fetchedRecords_.size() && fetchedRecords_[slot] == record)
+        reader_.use(record, &fetchedValues_[slot * fields_.size()]);
+    else
+        reader_.use(record);
 }
 
 int TDataSet::fetchRows(int count) const
@@ -302,6 +322,11 @@ int TDataSet::fetchRows(int count) const
     if (fetchedAll_ || count <= 0)
         return 0;
     auto* self = const_cast<TDataSet*>(this);
+    constexpr int kWrittenRowsKept = 256;
+    fetchedFirst_ = rows_.size();
+    fetchedRows_ = size_t(std::min(count, kWrittenRowsKept));
+    fetchedRecords_.clear();
+    fetchedValues_.resize(fetchedRows_ * fields_.size());
     RowWriter writer(*self);
     const int read = self->InternalFetch(writer, count);
     if (read < count)

@@ -102,7 +102,7 @@ public:
     private:
         friend class TDataSet;
         explicit RowWriter(TDataSet& dataSet);
-        void start() { writer_.start(arena_, count_, shared_); }
+        void start() { writer_.start(arena_, count_, shared_, shared_ ? ds_.writtenValuesOfNextRow() : nullptr); }
         TDataSet& ds_;
         RecordWriter& writer_;
         RecordArena& arena_;
@@ -253,12 +253,15 @@ private:
             const PackedRecord& record = rows_[size_t(cur_)].values;
             if (record.empty())
                 return nullptr;
-            reader_.use(record);
+            if (!reader_.holds(record))
+                readRecord(cur_);
             return &reader_;
         }
         return otherStoredRecord();
     }
     const RecordReader* otherStoredRecord() const;
+    void readRecord(int row) const;                      // into reader_
+    RecordReader::Value* writtenValuesOfNextRow() const;
     QVariant fieldOldValue(const TField* f) const;
     void setFieldValue(TField* f, const QVariant& value);
     void fieldAdded(TField* f);
@@ -307,6 +310,12 @@ private:
     bool modified_ = false;
     std::vector<QVariant> editValues_;                   // the record in edit or insert state
     mutable RecordWriter fetchWriter_;                   // of the row being read
+    // The first rows of the latest fetch with their values as they were written: a walk reads
+    // each row right after fetching it, and takes them from here instead of going through it again.
+    mutable std::vector<RecordReader::Value> fetchedValues_;
+    mutable std::vector<PackedRecord> fetchedRecords_;   // those rows' records (none where moved)
+    mutable std::size_t fetchedFirst_ = 0;               // the first of those rows
+    mutable std::size_t fetchedRows_ = 0;                // how many of the fetch's rows there is room for
     mutable RecordArena calcArena_;                      // a fetched row before its calculated fields
     mutable RecordReader reader_;                        // of the record fields read from
     const Row* override_ = nullptr;                      // the row being applied or drawn
