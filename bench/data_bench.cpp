@@ -383,3 +383,89 @@ BENCHMARK(BM_Insert10k_SqliteBound)->Unit(benchmark::kMillisecond)->MinTime(1);
 } // namespace
 
 BENCHMARK_MAIN();
+namespace {
+void BM_Split_FetchOnly(benchmark::State& state)
+{
+    const int rows = walkRows(state);
+    db::TQuery q;
+    useDatabase(q, walkSql(rows));
+    for (auto _ : state) {
+        q.Open();
+        q.FetchAll();
+        q.Close();
+    }
+}
+BENCHMARK(BM_Split_FetchOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+void BM_Split_ReadOnly(benchmark::State& state)
+{
+    const int rows = walkRows(state);
+    db::TQuery q;
+    useDatabase(q, walkSql(rows));
+    q.Open();
+    q.FetchAll();
+    for (auto _ : state) {
+        for (q.First(); !q.Eof(); q.Next())
+            readRecord(q);
+    }
+}
+BENCHMARK(BM_Split_ReadOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+void BM_Split_NavOnly(benchmark::State& state)
+{
+    const int rows = walkRows(state);
+    db::TQuery q;
+    useDatabase(q, walkSql(rows));
+    q.Open();
+    q.FetchAll();
+    for (auto _ : state) {
+        for (q.First(); !q.Eof(); q.Next())
+            benchmark::DoNotOptimize(q.Fields(0));
+    }
+}
+BENCHMARK(BM_Split_NavOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+void BM_Split_SqliteStepOnly(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = walkRows(state);
+    sqlite3_stmt* stmt = prepare(f.translated(walkSql(rows)));
+    for (auto _ : state)
+        walkSqlite(state, stmt, rows, [](sqlite3_stmt*) {});
+    sqlite3_finalize(stmt);
+}
+BENCHMARK(BM_Split_SqliteStepOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+void BM_Split_SqliteValueOnly(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = walkRows(state);
+    sqlite3_stmt* stmt = prepare(f.translated(walkSql(rows)));
+    for (auto _ : state)
+        walkSqlite(state, stmt, rows, [](sqlite3_stmt* s) {
+            for (int i = 0; i < kColumns; ++i) {
+                sqlite3_value* v = sqlite3_column_value(s, i);
+                if (sqlite3_value_type(v) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_value_text(v) + sqlite3_value_bytes(v));
+                else
+                    benchmark::DoNotOptimize(sqlite3_value_double(v));
+            }
+        });
+    sqlite3_finalize(stmt);
+}
+BENCHMARK(BM_Split_SqliteValueOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+void BM_Split_SqliteBlobOnly(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = walkRows(state);
+    sqlite3_stmt* stmt = prepare(f.translated(walkSql(rows)));
+    for (auto _ : state)
+        walkSqlite(state, stmt, rows, [](sqlite3_stmt* s) {
+            for (int i = 0; i < kColumns; ++i) {
+                sqlite3_value* v = sqlite3_column_value(s, i);
+                if (sqlite3_value_type(v) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize((const char*)sqlite3_value_blob(v) + sqlite3_value_bytes(v));
+                else
+                    benchmark::DoNotOptimize(sqlite3_value_double(v));
+            }
+        });
+    sqlite3_finalize(stmt);
+}
+BENCHMARK(BM_Split_SqliteBlobOnly)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+}

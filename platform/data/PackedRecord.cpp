@@ -489,8 +489,6 @@ void RecordWriter::start(RecordArena& arena, int count, bool shared, RecordReade
 {
     arena_ = &arena;
     written_ = written;
-    if (written)
-        std::fill_n(written, count, RecordReader::Value{{0}, nullptr, PackedRecord::Null, 0, true});
     count_ = count;
     next_ = 0;
     shared_ = shared;
@@ -511,6 +509,11 @@ void RecordWriter::start(RecordArena& arena, int count, bool shared, RecordReade
     tags_ = reinterpret_cast<unsigned char*>(putVarint(out_ + 4, quint64(count)));
     std::memset(tags_, 0, tagBytes);
     p_ = reinterpret_cast<char*>(tags_) + tagBytes;
+}
+
+void RecordWriter::writtenNulls(int from, int to)
+{
+    std::fill(written_ + from, written_ + to, RecordReader::Value{{0}, p_, PackedRecord::Null, PackedRecord::Null, true});
 }
 
 void RecordWriter::outOfOrder(int index) const
@@ -635,6 +638,8 @@ void RecordWriter::set(int index, const QVariant& v)
 {
     if (!v.isValid()) {
         claim(index);
+        if (written_)
+            writtenNulls(index, index + 1);
         return;
     }
     switch (v.typeId()) {
@@ -660,6 +665,8 @@ void RecordWriter::set(int index, const QVariant& v)
 
 PackedRecord RecordWriter::finish()
 {
+    if (written_ && next_ < count_)
+        writtenNulls(next_, count_);
     const quint32 distance = useBase_ ? quint32(out_ - base_) : 0;
     std::memcpy(out_, &distance, 4);
     arena_->commit(std::size_t(p_ - out_));

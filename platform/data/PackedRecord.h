@@ -194,8 +194,11 @@ private:
     {
         if (index < next_ || index >= count_)
             outOfOrder(index);
+        if (index > next_ && written_)
+            writtenNulls(next_, index);
         next_ = index + 1;
     }
+    void writtenNulls(int from, int to);   // values left unset
     [[noreturn]] void outOfOrder(int index) const;
     void tag(int index, Tag tag, int width = 0) { tags_[index] = static_cast<unsigned char>(tag | width << 4); }
     // Room for `bytes` more after what is written, and for the values still to come.
