@@ -298,6 +298,12 @@ void TDataSet::appendFetched()
         if (rows_.size() - fetchedFirst_ < fetchedRows_)
             fetchedRecords_.push_back(fetchWriter_.writtenIntact() ? row.values : PackedRecord());
     }
+    // A large result skips the middle sizes, each of which would be fresh memory to fault in and
+    // a copy of every row: past a few thousand rows the list grows into a large block at once.
+    constexpr std::size_t kFewRows = 4096;
+    constexpr std::size_t kLargeBlockRows = 2 * 1024 * 1024 / sizeof(Row);
+    if (rows_.size() == rows_.capacity() && rows_.size() >= kFewRows && rows_.size() < kLargeBlockRows)
+        rows_.reserve(kLargeBlockRows);
     rows_.push_back(row);
 }
 
