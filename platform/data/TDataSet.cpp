@@ -310,7 +310,7 @@ void TDataSet::appendFetched()
 RecordReader::Value* TDataSet::writtenValuesOfNextRow() const
 {
     const std::size_t slot = rows_.size() - fetchedFirst_;
-    return slot < fetchedRows_ ? &fetchedValues_[slot * fields_.size()] : nullptr;
+    return slot < fetchedRows_ && !fields_.empty() ? fetchedValues_.data() + slot * fields_.size() : nullptr;
 }
 
 void TDataSet::readRecord(int row) const
@@ -318,7 +318,7 @@ void TDataSet::readRecord(int row) const
     const PackedRecord& record = rows_[size_t(row)].values;
     const std::size_t slot = size_t(row) - fetchedFirst_;
     if (size_t(row) >= fetchedFirst_ && slot < fetchedRecords_.size() && fetchedRecords_[slot] == record)
-        reader_.use(record, &fetchedValues_[slot * fields_.size()]);
+        reader_.use(record, fetchedValues_.data() + slot * fields_.size());
     else
         reader_.use(record);
 }
