@@ -329,6 +329,8 @@ int TDataSet::fetchRows(int count) const
         return 0;
     auto* self = const_cast<TDataSet*>(this);
     constexpr int kWrittenRowsKept = 256;
+    // The reader may be reading a record from the values this fetch writes over.
+    reader_.reset();
     fetchedFirst_ = rows_.size();
     fetchedRows_ = size_t(std::min(count, kWrittenRowsKept));
     fetchedRecords_.clear();

@@ -427,6 +427,32 @@ TEST_F(Fields, LongTextsAfterSharedOnesReadWhole)
         EXPECT_EQ(q->RowValue(i, q->Fields(1)), engine[i][1]) << i;
 }
 
+// A grid reads more rows while a record is shown, and the whole result is read for a count: the
+// record shown keeps reading its own values, not those of the rows read after it.
+TEST_F(Fields, TheCurrentRecordKeepsItsValuesWhileMoreRowsAreRead)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_LOTE (ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), QUANDO DATE)"));
+    for (int i = 0; i < 300; ++i)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_LOTE VALUES (:1, :2, :3)"),
+             {i, QStringLiteral("Nome da linha %1").arg(i), QVariant::fromValue(core::TDateTime(45000.5 + i))});
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME, QUANDO FROM NORIX.TESTE_LOTE ORDER BY ID"));
+    q->Open();
+    q->MoveBy(2);
+    const auto expectThirdRow = [&] {
+        EXPECT_EQ(q->Fields(0)->AsFloat(), 2);
+        EXPECT_EQ(q->Fields(1)->AsString(), QStringLiteral("Nome da linha 2"));
+        EXPECT_EQ(q->Fields(2)->AsDateTime().value, 45002.5);
+        EXPECT_EQ(q->Fields(1)->Value(), QVariant(QStringLiteral("Nome da linha 2")));
+    };
+    expectThirdRow();
+    q->FetchMore(40);
+    expectThirdRow();
+    EXPECT_EQ(q->RecordCount(), 300);
+    expectThirdRow();
+    q->Next();
+    EXPECT_EQ(q->Fields(1)->AsString(), QStringLiteral("Nome da linha 3"));
+}
+
 // Texts within Latin-1 are kept one byte a character, others as UTF-8; a text keeps the bytes it
 // shares with its base whichever way either is kept, down to bytes that mean "ç" in one and "Ã§"
 // in the other.
