@@ -108,19 +108,31 @@ void TField::SetValue(const QVariant& value)
 QString TField::AsString() const
 {
     QString text;
-    if (const RecordReader* r = storedRecord(); r && r->readText(index_, text))
+    if (const RecordReader* r = storedRecord(); r && r->readText(index_, text)) [[likely]]
         return text;
+    return textOfValue();
+}
+
+QString TField::textOfValue() const
+{
     const QVariant v = Value();
     return v.isValid() ? v.toString() : QString();
 }
 
 void TField::SetAsString(const QString& text) { SetValue(text.isEmpty() ? QVariant() : QVariant(text)); }
 
+// The typed reads of a browsed record are the inner loop of every walk: their fast path stays
+// small, and what goes through a QVariant (edited, calculated or converted values) is out of line.
 double TField::AsFloat() const
 {
     double number;
-    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, number))
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, number)) [[likely]]
         return number;
+    return floatOfValue();
+}
+
+double TField::floatOfValue() const
+{
     const QVariant v = Value();
     if (!v.isValid())
         return 0.0;
@@ -149,8 +161,13 @@ int TField::AsInteger() const
 core::TDateTime TField::AsDateTime() const
 {
     double dayNumber;
-    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, dayNumber))
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, dayNumber)) [[likely]]
         return core::TDateTime(dayNumber);
+    return dateTimeOfValue();
+}
+
+core::TDateTime TField::dateTimeOfValue() const
+{
     const QVariant v = Value();
     if (!v.isValid())
         return core::TDateTime();

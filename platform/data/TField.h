@@ -82,6 +82,10 @@ protected:
 private:
     friend class TDataSet;
     QString textOf(bool displayText) const;
+    // The typed reads' way through Value(), for what the stored record does not hold as is.
+    [[gnu::noinline]] QString textOfValue() const;
+    [[gnu::noinline]] double floatOfValue() const;
+    [[gnu::noinline]] core::TDateTime dateTimeOfValue() const;
     const RecordReader* storedRecord() const;   // where typed reads skip the QVariant
 
     TDataSet* dataSet_;
