@@ -325,4 +325,22 @@ inline const RecordReader* TField::storedRecord() const
     return dataSet_ ? dataSet_->storedRecord() : nullptr;
 }
 
+// The typed reads of a browsed record are the inner loop of every walk: their fast path is inline,
+// and what goes through a QVariant (edited, calculated or converted values) is out of line.
+inline double TField::AsFloat() const
+{
+    double number;
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, number)) [[likely]]
+        return number;
+    return floatOfValue();
+}
+
+inline core::TDateTime TField::AsDateTime() const
+{
+    double dayNumber;
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, dayNumber)) [[likely]]
+        return core::TDateTime(dayNumber);
+    return dateTimeOfValue();
+}
+
 } // namespace db

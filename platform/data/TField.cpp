@@ -121,16 +121,6 @@ QString TField::textOfValue() const
 
 void TField::SetAsString(const QString& text) { SetValue(text.isEmpty() ? QVariant() : QVariant(text)); }
 
-// The typed reads of a browsed record are the inner loop of every walk: their fast path stays
-// small, and what goes through a QVariant (edited, calculated or converted values) is out of line.
-double TField::AsFloat() const
-{
-    double number;
-    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, number)) [[likely]]
-        return number;
-    return floatOfValue();
-}
-
 double TField::floatOfValue() const
 {
     const QVariant v = Value();
@@ -156,14 +146,6 @@ int TField::AsInteger() const
         return i;
     }
     return int(std::nearbyint(toDouble(v)));   // the platform rounds half to even here
-}
-
-core::TDateTime TField::AsDateTime() const
-{
-    double dayNumber;
-    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, dayNumber)) [[likely]]
-        return core::TDateTime(dayNumber);
-    return dateTimeOfValue();
 }
 
 core::TDateTime TField::dateTimeOfValue() const

@@ -50,11 +50,11 @@ public:
 
     virtual QString AsString() const;
     virtual void SetAsString(const QString& text);
-    double AsFloat() const;
+    inline double AsFloat() const;          // inline with the dataset (TDataSet.h)
     void SetAsFloat(double v) { SetValue(v); }
     int AsInteger() const;
     void SetAsInteger(int v) { SetValue(v); }
-    core::TDateTime AsDateTime() const;
+    inline core::TDateTime AsDateTime() const;
     void SetAsDateTime(core::TDateTime v) { SetValue(QVariant::fromValue(v)); }
     bool AsBoolean() const;
     void SetAsBoolean(bool v) { SetValue(v); }
@@ -169,3 +169,6 @@ public:
 };
 
 } // namespace db
+
+// The typed reads are inline with the dataset they read from.
+#include "platform/data/TDataSet.h"
