@@ -327,6 +327,14 @@ inline const RecordReader* TField::storedRecord() const
 
 // The typed reads of a browsed record are the inner loop of every walk: their fast path is inline,
 // and what goes through a QVariant (edited, calculated or converted values) is out of line.
+inline QString TField::AsString() const
+{
+    QString text;
+    if (const RecordReader* r = textIsStored_ ? storedRecord() : nullptr; r && r->readText(index_, text)) [[likely]]
+        return text;
+    return textOfValue();
+}
+
 inline double TField::AsFloat() const
 {
     double number;

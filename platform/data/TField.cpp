@@ -105,14 +105,6 @@ void TField::SetValue(const QVariant& value)
     dataSet_->setFieldValue(this, value);
 }
 
-QString TField::AsString() const
-{
-    QString text;
-    if (const RecordReader* r = storedRecord(); r && r->readText(index_, text)) [[likely]]
-        return text;
-    return textOfValue();
-}
-
 QString TField::textOfValue() const
 {
     const QVariant v = Value();
@@ -249,7 +241,7 @@ QVariant TFloatField::convert(const QVariant& v) const
     }
 }
 
-QString TFloatField::AsString() const
+QString TFloatField::textOfValue() const
 {
     const QVariant v = Value();
     if (isWideNumber(v))
@@ -319,7 +311,7 @@ QVariant TDateTimeField::convert(const QVariant& v) const
     }
 }
 
-QString TDateTimeField::AsString() const
+QString TDateTimeField::textOfValue() const
 {
     const QVariant v = Value();
     return v.isValid() ? defaultText(v, false) : QString();

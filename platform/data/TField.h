@@ -48,7 +48,7 @@ public:
     QVariant OldValue() const;                  // as read from the database (NULL for a new row)
     QVariant NewValue() const { return Value(); }
 
-    virtual QString AsString() const;
+    inline QString AsString() const;            // inline with the dataset (TDataSet.h)
     virtual void SetAsString(const QString& text);
     inline double AsFloat() const;          // inline with the dataset (TDataSet.h)
     void SetAsFloat(double v) { SetValue(v); }
@@ -78,12 +78,14 @@ public:
 
 protected:
     virtual QString defaultText(const QVariant& value, bool displayText) const;
+    // AsString of a value the stored record does not hold as text (or of no stored record).
+    virtual QString textOfValue() const;
+    bool textIsStored_ = true;                  // false where textOfValue() gives its own form
 
 private:
     friend class TDataSet;
     QString textOf(bool displayText) const;
     // The typed reads' way through Value(), for what the stored record does not hold as is.
-    [[gnu::noinline]] QString textOfValue() const;
     [[gnu::noinline]] double floatOfValue() const;
     [[gnu::noinline]] core::TDateTime dateTimeOfValue() const;
     const RecordReader* storedRecord() const;   // where typed reads skip the QVariant
@@ -117,12 +119,13 @@ public:
     TFloatField(TDataSet* ds, const QString& name, TFieldType type = ftFloat) : TField(ds, name, type)
     {
         Alignment = taRightJustify;
+        textIsStored_ = false;
     }
     QVariant convert(const QVariant& value) const override;
-    QString AsString() const override;
     void SetAsString(const QString& text) override;
 protected:
     QString defaultText(const QVariant& value, bool displayText) const override;
+    QString textOfValue() const override;
 };
 
 class TIntegerField : public TField {
@@ -147,12 +150,15 @@ public:
 class TDateTimeField : public TField {
     NORIX_CLASS(TDateTimeField, TField)
 public:
-    TDateTimeField(TDataSet* ds, const QString& name, TFieldType type = ftDateTime) : TField(ds, name, type) {}
+    TDateTimeField(TDataSet* ds, const QString& name, TFieldType type = ftDateTime) : TField(ds, name, type)
+    {
+        textIsStored_ = false;
+    }
     QVariant convert(const QVariant& value) const override;
-    QString AsString() const override;
     void SetAsString(const QString& text) override;
 protected:
     QString defaultText(const QVariant& value, bool displayText) const override;
+    QString textOfValue() const override;
 };
 
 class TDateField : public TDateTimeField {
