@@ -137,7 +137,18 @@ public:
     // --- navigation
     void First();
     void Last();
-    void Next();
+    void Next()
+    {
+        // A step through rows already read, with no event to run and no control to tell: the
+        // walk's inner loop, inline. Anything else goes the whole way.
+        if (state_ == dsBrowse && !eof_ && size_t(cur_ + 1) < rows_.size() && sources_.empty() && disableCount_ == 0
+            && !BeforeScroll && !AfterScroll) {
+            ++cur_;
+            bof_ = false;
+            return;
+        }
+        MoveBy(1);
+    }
     void Prior();
     int MoveBy(int distance);                           // the distance actually moved
     bool Eof() const { return eof_; }
