@@ -48,9 +48,10 @@ public:
     QVariant OldValue() const;                  // as read from the database (NULL for a new row)
     QVariant NewValue() const { return Value(); }
 
-    inline QString AsString() const;            // inline with the dataset (TDataSet.h)
+    // AsString, AsFloat and AsDateTime are inline with the dataset they read from (TDataSet.h).
+    inline QString AsString() const;
     virtual void SetAsString(const QString& text);
-    inline double AsFloat() const;          // inline with the dataset (TDataSet.h)
+    inline double AsFloat() const;
     void SetAsFloat(double v) { SetValue(v); }
     int AsInteger() const;
     void SetAsInteger(int v) { SetValue(v); }
