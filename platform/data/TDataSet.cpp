@@ -522,7 +522,6 @@ void TDataSet::Last()
         AfterScroll(*this);
 }
 
-void TDataSet::Next() { MoveBy(1); }
 void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::MoveBy(int distance)

@@ -137,7 +137,18 @@ public:
     // --- navigation
     void First();
     void Last();
-    void Next();
+    void Next()
+    {
+        // A step through rows already read, with no event to run and no control to tell: the
+        // walk's inner loop, inline. Anything else goes the whole way.
+        if (state_ == dsBrowse && !eof_ && size_t(cur_ + 1) < rows_.size() && sources_.empty() && disableCount_ == 0
+            && !BeforeScroll && !AfterScroll) {
+            ++cur_;
+            bof_ = false;
+            return;
+        }
+        MoveBy(1);
+    }
     void Prior();
     int MoveBy(int distance);                           // the distance actually moved
     bool Eof() const { return eof_; }
@@ -332,6 +343,32 @@ private:
 inline const RecordReader* TField::storedRecord() const
 {
     return dataSet_ ? dataSet_->storedRecord() : nullptr;
+}
+
+// The typed reads of a browsed record are the inner loop of every walk: their fast path is inline,
+// and what goes through a QVariant (edited, calculated or converted values) is out of line.
+inline QString TField::AsString() const
+{
+    QString text;
+    if (const RecordReader* r = textIsStored_ ? storedRecord() : nullptr; r && r->readText(index_, text)) [[likely]]
+        return text;
+    return textOfValue();
+}
+
+inline double TField::AsFloat() const
+{
+    double number;
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, number)) [[likely]]
+        return number;
+    return floatOfValue();
+}
+
+inline core::TDateTime TField::AsDateTime() const
+{
+    double dayNumber;
+    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, dayNumber)) [[likely]]
+        return core::TDateTime(dayNumber);
+    return dateTimeOfValue();
 }
 
 } // namespace db

@@ -105,22 +105,16 @@ void TField::SetValue(const QVariant& value)
     dataSet_->setFieldValue(this, value);
 }
 
-QString TField::AsString() const
+QString TField::textOfValue() const
 {
-    QString text;
-    if (const RecordReader* r = storedRecord(); r && r->readText(index_, text))
-        return text;
     const QVariant v = Value();
     return v.isValid() ? v.toString() : QString();
 }
 
 void TField::SetAsString(const QString& text) { SetValue(text.isEmpty() ? QVariant() : QVariant(text)); }
 
-double TField::AsFloat() const
+double TField::floatOfValue() const
 {
-    double number;
-    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, number))
-        return number;
     const QVariant v = Value();
     if (!v.isValid())
         return 0.0;
@@ -146,11 +140,8 @@ int TField::AsInteger() const
     return int(std::nearbyint(toDouble(v)));   // the platform rounds half to even here
 }
 
-core::TDateTime TField::AsDateTime() const
+core::TDateTime TField::dateTimeOfValue() const
 {
-    double dayNumber;
-    if (const RecordReader* r = storedRecord(); r && r->readNumber(index_, dayNumber))
-        return core::TDateTime(dayNumber);
     const QVariant v = Value();
     if (!v.isValid())
         return core::TDateTime();
@@ -250,7 +241,7 @@ QVariant TFloatField::convert(const QVariant& v) const
     }
 }
 
-QString TFloatField::AsString() const
+QString TFloatField::textOfValue() const
 {
     const QVariant v = Value();
     if (isWideNumber(v))
@@ -320,7 +311,7 @@ QVariant TDateTimeField::convert(const QVariant& v) const
     }
 }
 
-QString TDateTimeField::AsString() const
+QString TDateTimeField::textOfValue() const
 {
     const QVariant v = Value();
     return v.isValid() ? defaultText(v, false) : QString();

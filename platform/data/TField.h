@@ -48,13 +48,14 @@ public:
     QVariant OldValue() const;                  // as read from the database (NULL for a new row)
     QVariant NewValue() const { return Value(); }
 
-    virtual QString AsString() const;
+    // AsString, AsFloat and AsDateTime are inline with the dataset they read from (TDataSet.h).
+    inline QString AsString() const;
     virtual void SetAsString(const QString& text);
-    double AsFloat() const;
+    inline double AsFloat() const;
     void SetAsFloat(double v) { SetValue(v); }
     int AsInteger() const;
     void SetAsInteger(int v) { SetValue(v); }
-    core::TDateTime AsDateTime() const;
+    inline core::TDateTime AsDateTime() const;
     void SetAsDateTime(core::TDateTime v) { SetValue(QVariant::fromValue(v)); }
     bool AsBoolean() const;
     void SetAsBoolean(bool v) { SetValue(v); }
@@ -78,10 +79,16 @@ public:
 
 protected:
     virtual QString defaultText(const QVariant& value, bool displayText) const;
+    // AsString of a value the stored record does not hold as text (or of no stored record).
+    virtual QString textOfValue() const;
+    bool textIsStored_ = true;                  // false where textOfValue() gives its own form
 
 private:
     friend class TDataSet;
     QString textOf(bool displayText) const;
+    // The typed reads' way through Value(), for what the stored record does not hold as is.
+    [[gnu::noinline]] double floatOfValue() const;
+    [[gnu::noinline]] core::TDateTime dateTimeOfValue() const;
     const RecordReader* storedRecord() const;   // where typed reads skip the QVariant
 
     TDataSet* dataSet_;
@@ -113,12 +120,13 @@ public:
     TFloatField(TDataSet* ds, const QString& name, TFieldType type = ftFloat) : TField(ds, name, type)
     {
         Alignment = taRightJustify;
+        textIsStored_ = false;
     }
     QVariant convert(const QVariant& value) const override;
-    QString AsString() const override;
     void SetAsString(const QString& text) override;
 protected:
     QString defaultText(const QVariant& value, bool displayText) const override;
+    QString textOfValue() const override;
 };
 
 class TIntegerField : public TField {
@@ -143,12 +151,15 @@ public:
 class TDateTimeField : public TField {
     NORIX_CLASS(TDateTimeField, TField)
 public:
-    TDateTimeField(TDataSet* ds, const QString& name, TFieldType type = ftDateTime) : TField(ds, name, type) {}
+    TDateTimeField(TDataSet* ds, const QString& name, TFieldType type = ftDateTime) : TField(ds, name, type)
+    {
+        textIsStored_ = false;
+    }
     QVariant convert(const QVariant& value) const override;
-    QString AsString() const override;
     void SetAsString(const QString& text) override;
 protected:
     QString defaultText(const QVariant& value, bool displayText) const override;
+    QString textOfValue() const override;
 };
 
 class TDateField : public TDateTimeField {
@@ -165,3 +176,6 @@ public:
 };
 
 } // namespace db
+
+// The typed reads are inline with the dataset they read from.
+#include "platform/data/TDataSet.h"
