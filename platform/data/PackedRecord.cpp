@@ -247,13 +247,17 @@ struct PackedRecord::Layout {
         default: { quint64 n; p = getVarint(p, n); return p + n; }
         }
     }
-    // Where each value's bytes start.
-    void positions(std::vector<const char*>& at) const
+    // The bytes of each whole text (a base's texts); none for other values.
+    void texts(std::vector<QByteArrayView>& out) const
     {
-        at.resize(size_t(count));
+        out.assign(size_t(count), QByteArrayView());
         const char* p = values;
         for (int i = 0; i < count; ++i) {
-            at[size_t(i)] = p;
+            if (isText(tag(i))) {
+                quint64 n;
+                const char* bytes = getVarint(p, n);
+                out[size_t(i)] = QByteArrayView(bytes, qsizetype(n));
+            }
             p = skip(tags[i], p);
         }
     }
@@ -500,11 +504,6 @@ void RecordWriter::start(RecordArena& arena, int count, bool shared, RecordReade
     end_ = out_ + arena.room();
     useBase_ = shared && base_ && sinceBase_ < kRun && arena.inCurrentBlock(base_) && base_ < out_
                && out_ - base_ <= std::numeric_limits<qint32>::max();
-    if (useBase_) {
-        const PackedRecord::Layout layout(base_);
-        baseTags_ = layout.tags;
-        baseCount_ = layout.count;
-    }
     std::memset(out_, 0, 4);                 // no base until finish() says otherwise
     tags_ = reinterpret_cast<unsigned char*>(putVarint(out_ + 4, quint64(count)));
     std::memset(tags_, 0, tagBytes);
@@ -553,7 +552,7 @@ void RecordWriter::relocate(std::size_t bytes)
                 quint64 kept;
                 const QByteArrayView own = textAt(getVarint(in, kept));
                 out = putVarint(out, kept + quint64(own.size()));
-                std::memcpy(out, textAt(baseAt_[size_t(i)]).data(), size_t(kept));
+                std::memcpy(out, baseTexts_[size_t(i)].data(), size_t(kept));
                 out += kept;
                 if (!own.isEmpty())
                     std::memcpy(out, own.data(), size_t(own.size()));
@@ -603,10 +602,8 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
     }
     const bool endsLongText = size >= 8;
     qsizetype kept = 0;
-    if (useBase_ && index < baseCount_) {
-        const Tag baseTag = PackedRecord::Layout::kind(baseTags_[index]);
-        if (PackedRecord::isText(baseTag)) {
-            const QByteArrayView baseText = textAt(baseAt_[size_t(index)]);
+    if (useBase_ && size_t(index) < baseTexts_.size()) {
+        if (const QByteArrayView baseText = baseTexts_[size_t(index)]; baseText.data()) {
             // A character may be split: the two parts are joined before they are decoded.
             kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
             if (kept < 2)
@@ -676,7 +673,7 @@ PackedRecord RecordWriter::finish()
         } else {
             base_ = out_;
             sinceBase_ = 0;
-            PackedRecord::Layout(base_).positions(baseAt_);
+            PackedRecord::Layout(base_).texts(baseTexts_);
         }
     }
     const PackedRecord record(out_);
@@ -816,20 +813,10 @@ void RecordReader::reset()
     baseTexts_.clear();
 }
 
-QByteArrayView RecordReader::baseText(int index) const
+void RecordReader::loadBase() const
 {
-    if (base_ != recordBase_) {
-        base_ = recordBase_;
-        const PackedRecord::Layout layout(base_);
-        baseTexts_.assign(size_t(layout.count), QByteArrayView());
-        const char* p = layout.values;
-        for (int i = 0; i < layout.count; ++i) {
-            if (PackedRecord::isText(layout.tag(i)))
-                baseTexts_[size_t(i)] = textAt(p);
-            p = PackedRecord::Layout::skip(layout.tags[i], p);
-        }
-    }
-    return baseTexts_[size_t(index)];
+    base_ = recordBase_;
+    PackedRecord::Layout(base_).texts(baseTexts_);
 }
 
 QVariant RecordReader::value(int index) const

@@ -149,7 +149,13 @@ public:
     QVariant value(int index) const;
 private:
     void load(const char* data);
-    QByteArrayView baseText(int index) const;   // the base's text `index`
+    QByteArrayView baseText(int index) const   // the base's text `index`
+    {
+        if (base_ != recordBase_)
+            loadBase();
+        return baseTexts_[size_t(index)];
+    }
+    void loadBase() const;
     const char* data_ = nullptr;
     const char* recordBase_ = nullptr;       // the record's base, if it has one
     const Value* values_ = nullptr;          // count_ of them: loaded_'s, or a writer's
@@ -238,10 +244,8 @@ private:
     bool useBase_ = false;                   // this record keeps texts as what they add to base_'s
     std::size_t keptFromBase_ = 0;           // bytes of base_'s texts this record relies on
     const char* base_ = nullptr;
-    const unsigned char* baseTags_ = nullptr;
-    int baseCount_ = 0;
     int sinceBase_ = 0;
-    std::vector<const char*> baseAt_;        // where each of base_'s values starts
+    std::vector<QByteArrayView> baseTexts_;  // base_'s texts (none where a value is no text)
     std::vector<unsigned char> scales_;      // per value: the decimal scale its last numbers took
     std::vector<char> latin1_;               // a text's Latin-1 bytes on their way in
 };
