@@ -1,9 +1,9 @@
 #pragma once
 // One record of a dataset packed into a few bytes of the dataset's arena: a byte per value for
 // its kind, then each value in as few bytes as it takes. Numbers and dates with few decimals are
-// whole numbers of as many bytes as they need, texts their Latin-1 or UTF-8 bytes (decoded only when read); a fetched record may keep only
-// what its texts add to the texts of an earlier record in the same block (its base), as sorted
-// codes and repeated names do. Blocks go with the arena when the dataset closes, so a large
+// whole numbers of as many bytes as they need, texts their Latin-1 or UTF-8 bytes (decoded only
+// when read); a fetched record may keep only what its texts add to the texts of an earlier record
+// in the same block (its base), as sorted codes and repeated names do. Blocks go with the arena when the dataset closes, so a large
 // result stays small and cheap to build and free. Values come back out as the kind they went in.
 #include "platform/data/RecordCoding.h"
 
