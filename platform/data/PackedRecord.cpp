@@ -448,8 +448,7 @@ bool coding::decimalCodeAtAnyScale(double v, quint64& code, unsigned char& scale
     if (k == 8)
         return false;
     scale = static_cast<unsigned char>(k);
-    const quint64 zigzagged = v < 0 ? 2 * q - 1 : 2 * q;
-    code = zigzagged << 3 | quint64(k);
+    code = decimalCodeOf(q, v < 0, k);
     return true;
 }
 
@@ -483,7 +482,9 @@ inline void copyBytes(char* to, const char* from, qsizetype n, bool tail = false
     }
 }
 
-constexpr std::size_t kLargestNumber = 10;   // bytes: a varint of 64 bits; a raw double takes 8
+// Bytes kept free for each value still to come: a number is written as one 8-byte word, and a
+// text's length as a varint of up to 10 bytes.
+constexpr std::size_t kLargestNumber = 10;
 // A new base every 64 records: the texts of a sorted or repetitive column stay close to it,
 // and a base costs a whole record.
 constexpr int kRun = 64;
@@ -512,7 +513,7 @@ void RecordWriter::start(RecordArena& arena, int count, bool shared, RecordReade
 
 void RecordWriter::writtenNulls(int from, int to)
 {
-    std::fill(written_ + from, written_ + to, RecordReader::Value{{0}, p_, PackedRecord::Null, PackedRecord::Null, true});
+    std::fill(written_ + from, written_ + to, RecordReader::Value{{0}, p_, PackedRecord::Null, true});
 }
 
 void RecordWriter::outOfOrder(int index) const
@@ -765,9 +766,8 @@ void RecordReader::load(const char* data)
         const int width = PackedRecord::Layout::width(tagByte);
         out.at = p;
         out.tagByte = tagByte;
-        out.tag = PackedRecord::Layout::kind(tagByte);
         out.isNumber = true;
-        switch (out.tag) {
+        switch (PackedRecord::Layout::kind(tagByte)) {
         case PackedRecord::Null: out.number = 0; break;
         case PackedRecord::Double: case PackedRecord::Date: std::memcpy(&out.number, p, 8); p += 8; break;
         case PackedRecord::Decimal: case PackedRecord::DecimalDate: out.number = fromDecimalCode(getFixed(p, width)); p += width; break;
@@ -777,7 +777,7 @@ void RecordReader::load(const char* data)
             // Texts and bytes: where their own bytes start, how many, and what they keep of the base's.
             out.isNumber = false;
             quint64 kept = 0;
-            if (PackedRecord::isShared(out.tag))
+            if (PackedRecord::isShared(out.tag()))
                 p = getVarint(p, kept);
             quint64 size;
             p = getVarint(p, size);
@@ -824,7 +824,7 @@ QVariant RecordReader::value(int index) const
     if (unsigned(index) >= unsigned(count_))
         return QVariant();
     const Value& v = values_[index];
-    switch (v.tag) {
+    switch (v.tag()) {
     case PackedRecord::Text: case PackedRecord::Latin1Text: case PackedRecord::SharedText: case PackedRecord::Latin1Shared: {
         QString text;
         readText(index, text);
@@ -842,7 +842,7 @@ bool RecordReader::readText(int index, QString& out) const
         return false;
     const Value& v = values_[index];
     const QByteArrayView own(v.at, qsizetype(v.text.size));
-    switch (v.tag) {
+    switch (v.tag()) {
     case PackedRecord::Null: out = QString(); return true;
     case PackedRecord::Text: out = QString::fromUtf8(own); return true;
     case PackedRecord::Latin1Text: out = latin1Text(own); return true;

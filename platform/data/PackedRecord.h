@@ -122,9 +122,9 @@ public:
             } text;                          // texts and bytes
         };
         const char* at;                      // where its bytes start (a text's: its own bytes)
-        PackedRecord::Tag tag;
         unsigned char tagByte;               // its kind and width
         bool isNumber;
+        PackedRecord::Tag tag() const { return PackedRecord::Tag(tagByte & 0xf); }
     };
 
     bool holds(PackedRecord record) const { return record.data_ == data_; }
@@ -218,7 +218,7 @@ private:
     void written(int index, Tag t, int width, const char* at, double number)
     {
         if (written_)
-            written_[index] = {{number}, at, t, static_cast<unsigned char>(t | width << 4), true};
+            written_[index] = {{number}, at, static_cast<unsigned char>(t | width << 4), true};
     }
     void writtenText(int index, Tag t, const char* at, qsizetype size, qsizetype kept)
     {
@@ -226,7 +226,6 @@ private:
             RecordReader::Value& v = written_[index];
             v.text = {quint32(size), quint32(kept)};
             v.at = at;
-            v.tag = t;
             v.tagByte = t;
             v.isNumber = false;
         }

@@ -92,6 +92,13 @@ constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000
 // with hours) as that integer with the power in its low three bits; false when no such form
 // gives back the very same bits. `scale`: the power the column's last values took, tried first
 // (a column's values mostly share one) and kept up to date.
+// n / 10^k (n of magnitude q) as its code: n zigzagged, with k in the low three bits.
+inline quint64 decimalCodeOf(quint64 q, bool negative, int k)
+{
+    const quint64 zigzagged = negative ? 2 * q - 1 : 2 * q;   // zigzag(-q) and zigzag(q)
+    return zigzagged << 3 | quint64(k);
+}
+
 bool decimalCodeAtAnyScale(double v, quint64& code, unsigned char& scale);
 
 [[gnu::always_inline]] inline bool decimalCode(double v, quint64& code, unsigned char& scale)
@@ -103,8 +110,7 @@ bool decimalCodeAtAnyScale(double v, quint64& code, unsigned char& scale);
     // hard-to-predict branch per number.
     if (atScale(v, k, q) != 1) [[unlikely]]
         return decimalCodeAtAnyScale(v, code, scale);
-    const quint64 zigzagged = v < 0 ? 2 * q - 1 : 2 * q;   // zigzag(-q) and zigzag(q)
-    code = zigzagged << 3 | quint64(k);
+    code = decimalCodeOf(q, v < 0, k);
     return true;
 }
 
