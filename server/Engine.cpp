@@ -10,10 +10,14 @@
 #include "server/plsql/Interpreter.h"
 #include "server/sql/Tokenizer.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 
 namespace server {
 
@@ -715,6 +719,54 @@ void Engine::rollback()
     keepSequencesTaken();
     sequencesTaken_.clear();
     runCached(*this, cached_->commit, "COMMIT");
+}
+
+namespace {
+
+QByteArray savepointStatement(const char* verb, const QString& name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(name).hasMatch())
+        throw std::invalid_argument("a savepoint name must be a plain identifier");
+    return QByteArray(verb) + ' ' + name.toLatin1();
+}
+
+} // namespace
+
+void Engine::savepoint(const QString& name)
+{
+    const QByteArray statement = savepointStatement("SAVEPOINT", name);
+    beginTransaction();
+    execSqlite(statement.constData());
+    // Savepoints of an ended transaction went with it.
+    std::erase_if(savepoints_, [&](const auto& s) { return s.second != transactionEpoch_; });
+    savepoints_.emplace_back(name, transactionEpoch_);
+}
+
+void Engine::rollbackTo(const QString& name)
+{
+    const QByteArray statement = savepointStatement("ROLLBACK TO", name);
+    const auto it = std::find_if(savepoints_.rbegin(), savepoints_.rend(), [&](const auto& s) {
+        return s.first == name && s.second == transactionEpoch_;
+    });
+    if (it == savepoints_.rend() || sqlite3_get_autocommit(session_.handle()))
+        return;
+    execSqlite(statement.constData());
+    keepSequencesTaken();
+    // The savepoints set after it are gone; it stays.
+    savepoints_.erase(it.base(), savepoints_.end());
+}
+
+void Engine::release(const QString& name)
+{
+    const QByteArray statement = savepointStatement("RELEASE", name);
+    const auto it = std::find_if(savepoints_.rbegin(), savepoints_.rend(), [&](const auto& s) {
+        return s.first == name && s.second == transactionEpoch_;
+    });
+    if (it == savepoints_.rend() || sqlite3_get_autocommit(session_.handle()))
+        return;
+    execSqlite(statement.constData());
+    savepoints_.erase(std::prev(it.base()), savepoints_.end());
 }
 
 namespace {

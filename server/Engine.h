@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -67,6 +69,14 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
+    // Savepoints of the program's own nested work (`name` a plain identifier). savepoint() begins
+    // the transaction first, so that a savepoint never stands for the transaction itself;
+    // rollbackTo() undoes the work since it, keeping the sequence numbers taken, and keeps it;
+    // release() forgets it and what it held stays pending. Once a COMMIT or ROLLBACK has ended the
+    // transaction that held it, both do nothing: its work is already final or gone.
+    void savepoint(const QString& name);
+    void rollbackTo(const QString& name);
+    void release(const QString& name);
     // DDL commits the open transaction first and is its own transaction, as in Oracle.
     // `sequencesOnly`: it creates or drops a sequence, which leaves every table as it was.
     void runDdl(const std::function<void()>& work, bool sequencesOnly = false);
@@ -150,6 +160,7 @@ private:
     // transaction holds the write lock since, so nobody else has moved them.
     QHash<QString, qlonglong> sequencesTaken_;
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
+    std::vector<std::pair<QString, quint64>> savepoints_;   // open ones, innermost last, with their epoch
     QString link_;                          // see currentLink()
     struct Cached;
     std::unique_ptr<Cached> cached_;

@@ -1,5 +1,6 @@
 #include "platform/data/TDatabase.h"
 #include "platform/data/TDataSet.h"
+#include "platform/data/Transaction.h"
 #include "server/Engine.h"
 #include "server/Session.h"
 
@@ -145,6 +146,28 @@ void TDatabase::Rollback()
     fromServer([&] { session().rollback(); });
 }
 
+void TDatabase::RunInTransaction(const std::function<void()>& work)
+{
+    Transaction transaction(*this);
+    work();
+    transaction.Commit();
+}
+
+void TDatabase::Savepoint(const QString& name)
+{
+    fromServer([&] { session().engine().savepoint(name); });
+}
+
+void TDatabase::RollbackToSavepoint(const QString& name)
+{
+    fromServer([&] { session().engine().rollbackTo(name); });
+}
+
+void TDatabase::ReleaseSavepoint(const QString& name)
+{
+    fromServer([&] { session().engine().release(name); });
+}
+
 void TDatabase::CloseDataSets()
 {
     for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
@@ -164,12 +187,13 @@ void TDatabase::detachDataSet(TDataSet* dataSet)
 
 // ---------------------------------------------------------------- apply scope
 
-TDatabase::ApplyScope::ApplyScope(TDatabase& database) : session_(&database.session())
+namespace {
+QString applySavepoint() { return QStringLiteral("norix_apply"); }
+} // namespace
+
+TDatabase::ApplyScope::ApplyScope(TDatabase& database) : database_(database)
 {
-    fromServer([&] {
-        session_->engine().beginTransaction();
-        session_->engine().execSqlite("SAVEPOINT norix_apply");
-    });
+    database_.Savepoint(applySavepoint());
 }
 
 void TDatabase::ApplyScope::release()
@@ -177,26 +201,18 @@ void TDatabase::ApplyScope::release()
     if (done_)
         return;
     done_ = true;
-    // A block among the updates may have committed, which ends the savepoint with it.
-    if (session_->inTransaction()) {
-        try {
-            session_->engine().execSqlite("RELEASE norix_apply");
-        } catch (const server::OracleError&) {
-            // No such savepoint: a COMMIT inside the apply already made its work final.
-        }
-    }
+    database_.ReleaseSavepoint(applySavepoint());
 }
 
 TDatabase::ApplyScope::~ApplyScope()
 {
-    if (done_ || !session_->inTransaction())
+    if (done_)
         return;
     try {
-        session_->engine().execSqlite("ROLLBACK TO norix_apply");
-        session_->engine().execSqlite("RELEASE norix_apply");
+        database_.RollbackToSavepoint(applySavepoint());
+        database_.ReleaseSavepoint(applySavepoint());
     } catch (const std::exception&) {
-        // No such savepoint: a COMMIT inside the apply already made its work final. The apply's
-        // own error is the one the caller must see.
+        // The apply's own error is the one the caller must see.
     }
 }
 

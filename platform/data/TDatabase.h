@@ -6,6 +6,7 @@
 #include "platform/core/TStringList.h"
 #include "platform/data/DataTypes.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,23 +47,17 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
-    // Runs `work` in a transaction: one started here is committed here, or rolled back when `work`
-    // throws; inside a caller's transaction the work is left for the caller to end.
-    template <class Work> void RunInTransaction(Work&& work)
-    {
-        const bool own = !inTransaction_;
-        if (own)
-            StartTransaction();
-        try {
-            work();
-            if (own && inTransaction_)
-                Commit();
-        } catch (...) {
-            if (own && inTransaction_)
-                Rollback();
-            throw;
-        }
-    }
+    // Runs `work` as one Transaction (platform/data/Transaction.h): a transaction begun here is
+    // committed here; inside one already open, `work` joins it and a failure undoes only `work`.
+    void RunInTransaction(const std::function<void()>& work);
+
+    // Savepoints, for work nested in a transaction already open (`name` a plain identifier).
+    // RollbackToSavepoint undoes what came after the savepoint and keeps it; ReleaseSavepoint
+    // forgets it, leaving its work to the transaction. Once a COMMIT or ROLLBACK has ended the
+    // transaction that held it, both do nothing: its work is already final or gone.
+    void Savepoint(const QString& name);
+    void RollbackToSavepoint(const QString& name);
+    void ReleaseSavepoint(const QString& name);
 
     void CloseDataSets();
     int DataSetCount() const { return int(dataSets_.size()); }
@@ -81,7 +76,7 @@ public:
         ApplyScope(const ApplyScope&) = delete;
         ApplyScope& operator=(const ApplyScope&) = delete;
     private:
-        server::Session* session_;
+        TDatabase& database_;
         bool done_ = false;
     };
 
