@@ -5,7 +5,8 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/DisabledControls.h"
+#include "platform/data/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -590,10 +591,9 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
         Erro(QStringLiteral("Selecione o item de destino!"));
     ui::TBookmarkList& selecionadas = origem->SelectedRows();
     if (todos) {
-        caixas->DisableControls();
+        db::DisabledControls semControles(caixas, db::DisabledControls::LeavePosition);
         for (caixas->First(); !caixas->Eof(); caixas->Next())
             selecionadas.Toggle(caixas->GetBookmark(), true);
-        caixas->EnableControls();
     }
     if (selecionadas.Count() == 0)
         Erro(QStringLiteral("Selecione a(s) etiqueta(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !"));
@@ -613,11 +613,8 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
     for (int i = 0; i < selecionadas.Count(); ++i)
         marcadas.push_back(selecionadas.Items(i));
 
-    caixas->DisableControls();
-    db::TDatabase* banco = Q_Origem->Database();
-    const bool propria = !banco->InTransaction();
-    if (propria)
-        banco->StartTransaction();
+    db::DisabledControls semControles(caixas, db::DisabledControls::LeavePosition);
+    db::Transaction transacao(*Q_Origem->Database());
     try {
         const QString bloco = BlocoMove(linkOrigem, linkDestino);
         core::Owned<db::TQuery> move(CriaQuery(nullptr, QStringLiteral("Query2"), bloco));
@@ -710,9 +707,8 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
             controle->ParamByName(QStringLiteral("DATA_TRANSFERENCIA"))->SetAsDateTime(core::Now());
             controle->ExecSQL();
         }
-        caixas->EnableControls();
-        if (propria && banco->InTransaction())
-            banco->Commit();
+        semControles.Restore();
+        transacao.Commit();
         selecionadas.Clear();
         for (db::TQuery* q : {Q_Origem, Q_Destino})
             if (q->Active()) {
@@ -725,9 +721,6 @@ void TF_ExportacaoProdutosExpedidos::TransfereCaixas(ui::TcxGridDBTableView* ori
                                + recusados.join(QLatin1Char('\r')),
                            ui::mtInformation, {ui::mbOK});
     } catch (const core::Exception& e) {
-        caixas->EnableControls();
-        if (propria && banco->InTransaction())
-            banco->Rollback();
         throw core::Exception(e.message());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
+#include "platform/data/DisabledControls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -452,46 +453,37 @@ void TF_eDoc::marcaSelecao(int valor, bool inverter)
         ds->First();
     }
     const bool romaneio = visao == DBTVRomaneio;
-    if (romaneio)
-        ds->DisableControls();
-    try {
-        ui::TcxGridViewData* linhas = visao->ViewData();
-        linhas->Expand(true);
-        // The rows as the grid shows them: grouping and the filter row decide what is touched.
-        std::vector<int> registros;
-        for (int i = 0; i < linhas->RowCount(); ++i) {
-            const ui::TGridDisplayRow r = linhas->Rows(i);
-            if (r.IsData)
-                registros.push_back(r.RecordIndex);
-        }
-        std::size_t limite = registros.size();
-        if (romaneio && !inverter && valor == 1 && registros.size() > 50
-            && ui::Application->MessageBox(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"),
-                                           QStringLiteral("Atenção"), ui::MB_YESNO | ui::MB_ICONQUESTION)
-                   == ui::IDYES) {
-            for (ds->First(); !ds->Eof(); ds->Next()) {
-                ds->Edit();
-                ds->FieldByName(QStringLiteral("SEL"))->SetValue(0);
-                ds->Post();
-            }
-            limite = 50;
-        }
-        // Each row is marked where the grid shows it: two notes may share a document number.
-        for (std::size_t i = 0; i < limite; ++i) {
-            ds->SetRecNo(registros[i] + 1);
-            db::TField* sel = ds->FieldByName(QStringLiteral("SEL"));
-            const int novo = inverter ? (sel->AsInteger() == 1 && !sel->IsNull() ? 0 : 1) : valor;
+    db::DisabledControls semControles(romaneio ? ds : nullptr, db::DisabledControls::LeavePosition);
+    ui::TcxGridViewData* linhas = visao->ViewData();
+    linhas->Expand(true);
+    // The rows as the grid shows them: grouping and the filter row decide what is touched.
+    std::vector<int> registros;
+    for (int i = 0; i < linhas->RowCount(); ++i) {
+        const ui::TGridDisplayRow r = linhas->Rows(i);
+        if (r.IsData)
+            registros.push_back(r.RecordIndex);
+    }
+    std::size_t limite = registros.size();
+    if (romaneio && !inverter && valor == 1 && registros.size() > 50
+        && ui::Application->MessageBox(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"),
+                                       QStringLiteral("Atenção"), ui::MB_YESNO | ui::MB_ICONQUESTION)
+               == ui::IDYES) {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
             ds->Edit();
-            sel->SetValue(novo);
+            ds->FieldByName(QStringLiteral("SEL"))->SetValue(0);
             ds->Post();
         }
-    } catch (...) {
-        if (romaneio)
-            ds->EnableControls();
-        throw;
+        limite = 50;
     }
-    if (romaneio)
-        ds->EnableControls();
+    // Each row is marked where the grid shows it: two notes may share a document number.
+    for (std::size_t i = 0; i < limite; ++i) {
+        ds->SetRecNo(registros[i] + 1);
+        db::TField* sel = ds->FieldByName(QStringLiteral("SEL"));
+        const int novo = inverter ? (sel->AsInteger() == 1 && !sel->IsNull() ? 0 : 1) : valor;
+        ds->Edit();
+        sel->SetValue(novo);
+        ds->Post();
+    }
 }
 
 void TF_eDoc::atualizarDocumentos(db::TDataSet* selecao, const QString& campoId)

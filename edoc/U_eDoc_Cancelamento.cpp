@@ -8,7 +8,7 @@
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -35,45 +35,20 @@ core::Owned<db::TQuery> consulta(const QString& nome, const QString& sql)
     return core::Owned<db::TQuery>(CriaQuery(nullptr, nome, sql));
 }
 
-// Ends the transaction the step opened when the step did not.
-struct Transacao {
-    db::TDatabase* banco;
-    bool propria;
-    explicit Transacao(db::TDatabase* b) : banco(b), propria(!b->InTransaction())
-    {
-        if (propria)
-            banco->StartTransaction();
+// Inside a catch block: raises again; an unexpected failure is first reported in `aviso` (when
+// given) and goes on with its own text. The step's transaction scope undoes its work on the way out.
+[[noreturn]] void falhou(const QString& aviso = {})
+{
+    try {
+        throw;
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (!aviso.isEmpty())
+            ui::MessageDlg(aviso, ui::mtError, {ui::mbOK});
+        throw core::Exception(msg(e));
     }
-    void confirma()
-    {
-        if (banco->InTransaction())
-            banco->Commit();
-    }
-    void desfaz()
-    {
-        if (banco->InTransaction())
-            banco->Rollback();
-    }
-    // Inside a catch block: rolls back and raises again; an unexpected failure is first reported in
-    // `aviso` (when given) and goes on with its own text.
-    [[noreturn]] void falhou(const QString& aviso = {})
-    {
-        try {
-            throw;
-        } catch (const core::EAbort&) {
-            desfaz();
-            throw;
-        } catch (const std::exception& e) {
-            if (!aviso.isEmpty())
-                ui::MessageDlg(aviso, ui::mtError, {ui::mbOK});
-            desfaz();
-            throw core::Exception(msg(e));
-        } catch (...) {
-            desfaz();
-            throw;
-        }
-    }
-};
+}
 
 // How the refusals of a selection name one kind of document.
 struct NomesDocumento {
@@ -386,7 +361,7 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota)
     vMensagemCancelamentoNFe.clear();
     const bool nfse = abaNFSeAtiva();
     exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
-    Transacao transacao(Q_cancelamento->Database());
+    db::Transaction transacao(*Q_cancelamento->Database());
     try {
         cancelarNFeBanco(id_nota, dataCancelamento);
         abreParametros();
@@ -423,13 +398,13 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota)
         }
         if (r.situacao != u"C") {
             // Not cancelled at the manager: the note stays in processing for a later resolve.
-            transacao.desfaz();
+            transacao.Rollback();
             exibirLog(QString(), ui::clRed);
             exibirLog((nfse ? QStringLiteral("NFSe ") : QStringLiteral("NFe ")) + numero
                           + QStringLiteral(" não foi cancelada: ") + vMensagemCancelamentoNFe,
                       ui::clRed);
         } else {
-            transacao.confirma();
+            transacao.Commit();
             if (!nfse)
                 setarSituacaoNFeCancelada(id_nota, chave_acesso, r.protocoloCancelamento, r.dataCancelamento);
             exibirLog(QString(), ui::clGreen);
@@ -437,7 +412,7 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota)
         }
         vMensagemCancelamentoNFe.clear();
     } catch (...) {
-        transacao.falhou(kErroCancelamento);
+        falhou(kErroCancelamento);
     }
 }
 
@@ -499,10 +474,10 @@ void TF_eDoc::cancelarNotaImpressa(double id_nota)
                        ui::mtWarning, {ui::mbOK});
         return;
     }
-    Transacao transacao(Q_cancelamento->Database());
+    db::Transaction transacao(*Q_cancelamento->Database());
     try {
         cancelarNFeBanco(id_nota, Q_cancelamento->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE"))->Value());
-        transacao.confirma();
+        transacao.Commit();
         exibirLog(QStringLiteral("Nota ") + texto(Q_cancelamento, "NUMERO_DOCUMENTO") + QStringLiteral(" cancelada."),
                   ui::clGreen);
     } catch (const std::exception& e) {
@@ -510,7 +485,6 @@ void TF_eDoc::cancelarNotaImpressa(double id_nota)
             ui::MessageDlg(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem "
                                           "destacada em vermelho no campo \"Progresso\" !"),
                            ui::mtError, {ui::mbOK});
-        transacao.desfaz();
         throw core::Exception(msg(e));
     }
 }
@@ -747,13 +721,13 @@ SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, 
     setarSituacaoCTeProcessamento(id_cte);
     vMensagemCancelamentoCTe.clear();
     exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
-    Transacao transacao(Q_CancelamentoCTe->Database());
+    db::Transaction transacao(*Q_CancelamentoCTe->Database());
     try {
         cancelarCTeBanco(id_cte, data);
         if (cteEmitidoForaSistema(id_cte) != 0) {
             // Issued outside the system: nothing to cancel at the manager, so the database's
             // cancellation is the whole of it.
-            transacao.confirma();
+            transacao.Commit();
             exibirLog(QString(), ui::clGreen);
             exibirLog(QStringLiteral("CTe ") + numero + QStringLiteral(" emitido fora do sistema cancelado."), ui::clGreen);
             return;
@@ -769,10 +743,10 @@ SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, 
                                               {QStringLiteral("Grupo"), texto(Q_Parametros, "EDOC_GRUPO")}});
         validaException(retorno);
         validaRetornoCancelamentoCTe(retorno, id_cte);
-        transacao.confirma();
+        transacao.Commit();
         setarSituacaoCTeCancelado(id_cte, chave, QStringLiteral("N"));
     } catch (...) {
-        transacao.falhou(kErroCancelamentoCTe);
+        falhou(kErroCancelamentoCTe);
     }
 }
 
@@ -908,27 +882,22 @@ SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_
     }
     vMensagemCancelamentoMDFe.clear();
     exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
-    Transacao transacao(q->Database());
-    try {
-        // The event's moment: the server's clock with the session's offset from UTC.
-        const QDateTime agora = U_NORIX::DataHoraServidor().toQDateTime();
-        const int offset = agora.offsetFromUtc() / 60;
-        const QString evento = agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                               + (offset < 0 ? u'-' : u'+')
-                               + QStringLiteral("%1:%2").arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0')).arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
-        exibirLog(QStringLiteral("Carregando dados Cancelamento..."), ui::clBlack);
-        exibirLog(QStringLiteral("Recebendo Retorno..."), ui::clBlack);
-        const QString retorno = Manager.post(kApi + QStringLiteral("mdfe/cancela"),
-                                             {{QStringLiteral("ChaveNota"), chave},
-                                              {QStringLiteral("Justificativa"), vJustificativaCancelamento},
-                                              {QStringLiteral("DHEvento"), evento}});
-        validaException(retorno);
-        validaRetornoCancelamentoMDFe(retorno, id_mdfe);
-        transacao.confirma();
-    } catch (...) {
-        transacao.desfaz();
-        throw;
-    }
+    db::Transaction transacao(*q->Database());
+    // The event's moment: the server's clock with the session's offset from UTC.
+    const QDateTime agora = U_NORIX::DataHoraServidor().toQDateTime();
+    const int offset = agora.offsetFromUtc() / 60;
+    const QString evento = agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                           + (offset < 0 ? u'-' : u'+')
+                           + QStringLiteral("%1:%2").arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0')).arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+    exibirLog(QStringLiteral("Carregando dados Cancelamento..."), ui::clBlack);
+    exibirLog(QStringLiteral("Recebendo Retorno..."), ui::clBlack);
+    const QString retorno = Manager.post(kApi + QStringLiteral("mdfe/cancela"),
+                                         {{QStringLiteral("ChaveNota"), chave},
+                                          {QStringLiteral("Justificativa"), vJustificativaCancelamento},
+                                          {QStringLiteral("DHEvento"), evento}});
+    validaException(retorno);
+    validaRetornoCancelamentoMDFe(retorno, id_mdfe);
+    transacao.Commit();
 }
 
 QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)

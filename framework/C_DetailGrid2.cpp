@@ -173,6 +173,11 @@ void TF_DetailGrid2::ExcluiRegistro(db::TQuery* MTable)
         != ui::mrYes)
         return;
     MainTable = MTable;
+    ExcluiNaTransacao();
+}
+
+void TF_DetailGrid2::ExcluiNaTransacao()
+{
     try {
         MainTable->Database()->RunInTransaction([&] {
             MainTable->Delete();
@@ -211,8 +216,13 @@ void TF_DetailGrid2::Grava()
         core::Abort();
     }
     ExecutaOnExit();
+    GravaNaTransacao();
+}
+
+void TF_DetailGrid2::GravaNaTransacao()
+{
     // A caller's transaction (a child window saving inside its parent's work) is the caller's to
-    // end: committing or rolling it back here would break what the caller holds.
+    // end: a failure here undoes only this save.
     try {
         MainTable->Database()->RunInTransaction([&] {
             MainTable->Post();

@@ -63,6 +63,11 @@ public:
     std::function<void(bool Exclusao)> OnCommit;
 
 protected:
+    // The writes of a save and of a deletion, in one transaction (inside the caller's when one is
+    // open): a failed save leaves the row in edit, a failed deletion keeps the row.
+    void GravaNaTransacao();
+    void ExcluiNaTransacao();
+
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
     void FormActivate(core::TObject* Sender) override;

@@ -2,21 +2,7 @@
 
 #include "framework/C_EntryGrid5.h"
 #include "globals/U_NORIX.h"
-#include "platform/data/TDatabase.h"
 #include "platform/ui/db/DBCtrls.h"
-
-namespace {
-// `trabalho` in the database's transaction; `falha` undoes the window's side after a failure.
-template <class Trabalho, class Falha> void NaTransacao(db::TDatabase* database, Trabalho trabalho, Falha falha)
-{
-    try {
-        database->RunInTransaction(trabalho);
-    } catch (...) {
-        falha();
-        throw;
-    }
-}
-} // namespace
 
 TF_DetailGrid5::TF_DetailGrid5(core::TComponent* owner) : TF_DetailGrid2(owner)
 {
@@ -67,15 +53,7 @@ void TF_DetailGrid5::Grava()
         ui::MessageDlg(QStringLiteral("Usuário sem permissão para gravar o registro!"), ui::mtWarning, {ui::mbOK});
         core::Abort();
     }
-    NaTransacao(
-        MainTable->Database(),
-        [&] {
-            MainTable->Post();
-            MainTable->ApplyUpdates();
-            OnCommit(false);
-        },
-        [&] { Altera(); });
-    MainTable->CommitUpdates();
+    GravaNaTransacao();
 }
 
 void TF_DetailGrid5::ExecutaOnExit()
@@ -122,15 +100,7 @@ void TF_DetailGrid5::ExcluiRegistro(db::TQuery* MTable, bool Pergunta, int Retor
     if (Retorno != ui::mrYes)
         return;
     MainTable = MTable;
-    NaTransacao(
-        MainTable->Database(),
-        [&] {
-            MainTable->Delete();
-            MainTable->ApplyUpdates();
-            OnCommit(true);
-        },
-        [&] { Cancela(); });
-    MainTable->CommitUpdates();
+    ExcluiNaTransacao();
 }
 
 void TF_DetailGrid5::FormClose(core::TObject* Sender, ui::TCloseAction& Action)

@@ -8,7 +8,7 @@
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/Transaction.h"
 
 bool TEntidade::adicionarTag(std::unique_ptr<TTag> tag)
 {
@@ -462,12 +462,9 @@ bool TF_Notify::notificar(const std::vector<TNotificacoes>& lista)
 {
     if (lista.empty())
         return false;
-    db::TDatabase* database = db::TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const bool propria = !database->InTransaction();
-    if (propria)
-        database->StartTransaction();
     QString etapa = QStringLiteral("Erro ao gerar Notificação. Erro: ");
     try {
+        db::Transaction transacao(*db::TDatabase::FindDatabase(QStringLiteral("Data_Base")));
         for (const TNotificacoes& n : lista) {
             etapa = QStringLiteral("Erro ao gerar Notificação. Erro: ");
             const double id = U_NORIX::ProximaSequencia(QStringLiteral("NORIX.SQ_NOTIFICACAO"));
@@ -519,12 +516,10 @@ bool TF_Notify::notificar(const std::vector<TNotificacoes>& lista)
                 anexo->ExecSQL();
             }
         }
-        if (propria)
-            database->Commit();
+        transacao.Commit();
     } catch (const std::exception& e) {
-        // Nothing of this notification round stays queued: the user sends again after fixing it.
-        if (propria && database->InTransaction())
-            database->Rollback();
+        // Nothing of this notification round stays queued (the scope undid it): the user sends
+        // again after fixing it.
         auto* nossa = dynamic_cast<const core::Exception*>(&e);
         ui::MessageDlg(etapa + (nossa ? nossa->message() : QString::fromUtf8(e.what())), ui::mtError, {ui::mbOK});
         return false;

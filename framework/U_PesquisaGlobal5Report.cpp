@@ -1,6 +1,7 @@
 #include "framework/U_PesquisaGlobal5Report.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/data/DisabledControls.h"
 
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
@@ -173,11 +174,10 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
     } else if (Query->RecordCount() == 1) {
         escolhidos << Query->Fields(coluna)->AsString();
     } else {
-        Query->DisableControls();
+        db::DisabledControls semControles(Query, db::DisabledControls::LeavePosition);
         for (Query->First(); !Query->Eof(); Query->Next())
             if (Query->FieldByName(CampoSelecao)->AsInteger() == 1)
                 escolhidos << Query->Fields(coluna)->AsString();
-        Query->EnableControls();
     }
     return escolhidos;
 }
@@ -277,16 +277,13 @@ void TF_PesquisaGlobal5Report::MarcaTodos(const std::function<int(int)>& marca)
 {
     if (Query->IsEmpty())
         return;
-    const db::TBookmark atual = Query->GetBookmark();
-    Query->DisableControls();
+    db::DisabledControls semControles(Query);
     for (Query->First(); !Query->Eof(); Query->Next()) {
         db::TField* sel = Query->FieldByName(CampoSelecao);
         Query->Edit();
         sel->SetAsInteger(marca(sel->AsInteger()));
         Query->Post();
     }
-    Query->GotoBookmark(atual);
-    Query->EnableControls();
 }
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick(core::TObject* Sender)

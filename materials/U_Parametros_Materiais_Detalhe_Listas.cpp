@@ -19,32 +19,15 @@ namespace {
 
 using Form = TF_Parametros_Materiais_Detalhe;
 
-// The session does not commit by itself: a list change is written in a transaction of its own, so
-// that a later refused save of the row cannot roll it back. Inside a transaction someone else opened
-// the change joins it and is left to that transaction's owner to commit or undo: committing it here
-// would also commit the owner's unfinished work.
-void GravaJa(db::TDatabase* database, const std::function<void()>& escrita)
-{
-    if (database->InTransaction()) {
-        escrita();
-        return;
-    }
-    database->StartTransaction();
-    try {
-        escrita();
-        database->Commit();
-    } catch (...) {
-        if (database->InTransaction())
-            database->Rollback();
-        throw;
-    }
-}
-
-// Applies the one cached change of a list at once.
+// Applies the one cached change of a list at once. The session does not commit by itself: a list
+// change is written in a transaction of its own, so that a later refused save of the row cannot
+// roll it back. Inside a transaction someone else opened the change joins it and is left to that
+// transaction's owner to commit or undo: committing it here would also commit the owner's
+// unfinished work. The other list writes below do the same.
 void AplicaJa(db::TDataSet& dataSet)
 {
     auto& q = static_cast<db::TQuery&>(dataSet);
-    GravaJa(q.Database(), [&] { q.ApplyUpdates(); });
+    q.Database()->RunInTransaction([&] { q.ApplyUpdates(); });
     q.CommitUpdates();
 }
 
@@ -331,7 +314,7 @@ void TF_Parametros_Materiais_Detalhe::b_adiciona_usuarioClick(core::TObject* Sen
         insere->SQL.Add(QLatin1String(linha));
     insere->ParamByName(QStringLiteral("USUARIO"))->SetAsString(usuario.toString());
     insere->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
-    GravaJa(insere->Database(), [&] { insere->ExecSQL(); });
+    insere->Database()->RunInTransaction([&] { insere->ExecSQL(); });
     ReabreUsuarios();
 }
 
@@ -346,7 +329,7 @@ void TF_Parametros_Materiais_Detalhe::b_exclui_usuarioClick(core::TObject* Sende
     apaga->SQL.Add(QStringLiteral(" WHERE ID_PARAMETRO_MATERIAIS_USUARIO = :ID_PARAMETRO_MATERIAIS_USUARIO"));
     apaga->ParamByName(QStringLiteral("ID_PARAMETRO_MATERIAIS_USUARIO"))
         ->SetValue(Q_Compras_Usuarios->FieldByName(QStringLiteral("ID_PARAMETRO_MATERIAIS_USUARIO"))->Value());
-    GravaJa(apaga->Database(), [&] { apaga->ExecSQL(); });
+    apaga->Database()->RunInTransaction([&] { apaga->ExecSQL(); });
     ReabreUsuarios();
 }
 
@@ -384,7 +367,7 @@ void TF_Parametros_Materiais_Detalhe::btnIncluiMaterialLeituraCodBarrasObrigator
                 insere->SQL.Add(QLatin1String(linha));
             insere->ParamByName(QStringLiteral("codigo_empresa"))->SetAsFloat(empresa);
             try {
-                GravaJa(insere->Database(), [&] { insere->ExecSQL(); });
+                insere->Database()->RunInTransaction([&] { insere->ExecSQL(); });
             } catch (...) {
                 ReabreCodigosBarras();
                 throw;

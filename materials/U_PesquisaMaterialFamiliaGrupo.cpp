@@ -6,6 +6,9 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
+#include "platform/data/DisabledControls.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -375,26 +378,16 @@ void TF_PesquisaMaterialFamiliaGrupo::MarcaTodos(const std::function<int(int)>& 
 {
     if (!Q_Material->Active() || Q_Material->IsEmpty())
         return;
-    const db::TBookmark atual = Q_Material->GetBookmark();
     marcando_ = true;
-    Q_Material->DisableControls();
-    try {
-        for (Q_Material->First(); !Q_Material->Eof(); Q_Material->Next()) {
-            const int antes = Q_Material->FieldByName(QStringLiteral("SELECIONA"))->AsInteger();
-            const int depois = marca(antes);
-            // An unchanged mark leaves the key list as it is.
-            if (depois != antes || depois == 1)
-                GravaMarca(depois);
-        }
-    } catch (...) {
-        Q_Material->GotoBookmark(atual);
-        Q_Material->EnableControls();
-        marcando_ = false;
-        throw;
+    const auto fim = qScopeGuard([this] { marcando_ = false; });
+    db::DisabledControls semControles(Q_Material);
+    for (Q_Material->First(); !Q_Material->Eof(); Q_Material->Next()) {
+        const int antes = Q_Material->FieldByName(QStringLiteral("SELECIONA"))->AsInteger();
+        const int depois = marca(antes);
+        // An unchanged mark leaves the key list as it is.
+        if (depois != antes || depois == 1)
+            GravaMarca(depois);
     }
-    Q_Material->GotoBookmark(atual);
-    Q_Material->EnableControls();
-    marcando_ = false;
 }
 
 void TF_PesquisaMaterialFamiliaGrupo::b_SelecionarTodosClick(core::TObject* Sender)

@@ -4,9 +4,11 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RxControls.h"
+
+#include <optional>
 
 namespace {
 
@@ -129,34 +131,26 @@ void TF_Recebimento_Titulo::B_LiquidaClick(core::TObject* Sender)
         ui::MessageDlg(QStringLiteral("Nenhum título selecionado para liquidar!"), ui::mtWarning, {ui::mbOK});
         return;
     }
-    db::TDatabase* banco = Q_Titulo->Database();
     // In return mode the caller owns the transaction; otherwise each settlement is one.
-    const bool propria = !devolucao && !banco->InTransaction();
-    if (propria)
-        banco->StartTransaction();
-    try {
-        core::Owned<db::TQuery> liquida(CriaQuery(nullptr, QStringLiteral("Q_Liquida"), QStringLiteral(
-            "BEGIN\n"
-            "  INSERT INTO NORIX_FIN.LIQUIDACAO_TITULO_RECEBER (ID_LIQUIDACAO_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER,\n"
-            "    CODIGO_EMPRESA, DATA_LIQUIDACAO, VALOR_BRUTO, VALOR_LIQUIDO, CODIGO_CONTA_CONTABIL, USUARIO)\n"
-            "  VALUES (NORIX_FIN.SQ_LIQUIDACAO_TITULO_RECEBER.NEXTVAL, :TITULO, :EMPRESA, :DATA, :VALOR, :VALOR,\n"
-            "    NULL, USER);\n"
-            "  UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = :DATA WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO;\n"
-            "END;")));
-        liquida->ParamByName(QStringLiteral("TITULO"))
-            ->SetAsFloat(Q_Titulo->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat());
-        liquida->ParamByName(QStringLiteral("EMPRESA"))
-            ->SetAsFloat(Q_Titulo->FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"))->AsFloat());
-        liquida->ParamByName(QStringLiteral("DATA"))->SetAsDate(DataBase->Date());
-        liquida->ParamByName(QStringLiteral("VALOR"))
-            ->SetAsFloat(devolucao && devolucao_integral ? 0 : Q_Titulo->FieldByName(QStringLiteral("Valor"))->AsFloat());
-        liquida->ExecSQL();
-        if (propria)
-            banco->Commit();
-    } catch (...) {
-        if (propria && banco->InTransaction())
-            banco->Rollback();
-        throw;
-    }
+    std::optional<db::Transaction> transacao;
+    if (!devolucao)
+        transacao.emplace(*Q_Titulo->Database());
+    core::Owned<db::TQuery> liquida(CriaQuery(nullptr, QStringLiteral("Q_Liquida"), QStringLiteral(R"(BEGIN
+  INSERT INTO NORIX_FIN.LIQUIDACAO_TITULO_RECEBER (ID_LIQUIDACAO_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER,
+    CODIGO_EMPRESA, DATA_LIQUIDACAO, VALOR_BRUTO, VALOR_LIQUIDO, CODIGO_CONTA_CONTABIL, USUARIO)
+  VALUES (NORIX_FIN.SQ_LIQUIDACAO_TITULO_RECEBER.NEXTVAL, :TITULO, :EMPRESA, :DATA, :VALOR, :VALOR,
+    NULL, USER);
+  UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = :DATA WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO;
+END;)")));
+    liquida->ParamByName(QStringLiteral("TITULO"))
+        ->SetAsFloat(Q_Titulo->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat());
+    liquida->ParamByName(QStringLiteral("EMPRESA"))
+        ->SetAsFloat(Q_Titulo->FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"))->AsFloat());
+    liquida->ParamByName(QStringLiteral("DATA"))->SetAsDate(DataBase->Date());
+    liquida->ParamByName(QStringLiteral("VALOR"))
+        ->SetAsFloat(devolucao && devolucao_integral ? 0 : Q_Titulo->FieldByName(QStringLiteral("Valor"))->AsFloat());
+    liquida->ExecSQL();
+    if (transacao)
+        transacao->Commit();
     B_PesquisaClick(Sender);
 }

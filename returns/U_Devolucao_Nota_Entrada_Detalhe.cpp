@@ -5,7 +5,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/DisabledControls.h"
+#include "platform/data/Transaction.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
@@ -1160,12 +1161,9 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
         double despesasRestantes = despesasNota;
         double descontosRestantes = descontosNota;
         double somaDescontos = 0;
-        db::TDatabase* database = Q_Item->Database();
-        // Every item is rewritten or none: one transaction, ours unless the caller (the save)
+        // Every item is rewritten or none: one transaction, inside the caller's (the save) when it
         // holds one, whose end is then the caller's.
-        const bool transacaoDoChamador = database && database->InTransaction();
-        if (database && !transacaoDoChamador)
-            database->StartTransaction();
+        db::Transaction transacao(*Q_Item->Database());
         Q_Atualiza_Item->SQL.Clear();
         Q_Atualiza_Item->SQL.Add(QStringLiteral("BEGIN"));
         Q_Atualiza_Item->SQL.Add(QStringLiteral(
@@ -1178,8 +1176,8 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
             " WHERE ID_ITEM_NOTA_DEVOLUCAO = :ID_ITEM_NOTA_DEVOLUCAO;"));
         Q_Atualiza_Item->SQL.Add(QStringLiteral("END;"));
 
-        Q_Item->DisableControls();
-        try {
+        {
+            db::DisabledControls semControles(Q_Item, db::DisabledControls::LeavePosition);
             const auto campo = [this](const char* nome) { return Numero(Q_Item->FieldByName(QLatin1String(nome))); };
             const int total = Q_Item->RecordCount();
             int n = 0;
@@ -1233,15 +1231,8 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
                 Q_Atualiza_Item->ExecSQL();
                 somaDescontos += desconto;
             }
-        } catch (...) {
-            Q_Item->EnableControls();
-            if (database && !transacaoDoChamador && database->InTransaction())
-                database->Rollback();
-            throw;
         }
-        Q_Item->EnableControls();
-        if (database && !transacaoDoChamador && database->InTransaction())
-            database->Commit();
+        transacao.Commit();
 
         Q_Item->Close();
         Q_Item->Open();

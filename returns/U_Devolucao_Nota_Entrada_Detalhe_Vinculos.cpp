@@ -11,7 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
 #include "platform/core/TDateTime.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/Transaction.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Item.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Lote.h"
@@ -60,31 +60,6 @@ void Erro(const QString& texto)
     ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
     core::Abort();
 }
-
-// A transaction of this operation alone: joined when the caller already holds one, which then
-// decides the end.
-class Transacao {
-public:
-    explicit Transacao(db::TDatabase* database) : database_(database)
-    {
-        propria_ = database_ && !database_->InTransaction();
-        if (propria_)
-            database_->StartTransaction();
-    }
-    ~Transacao()
-    {
-        if (propria_ && database_->InTransaction())
-            database_->Rollback();
-    }
-    void Confirma()
-    {
-        if (propria_ && database_->InTransaction())
-            database_->Commit();
-    }
-private:
-    db::TDatabase* database_;
-    bool propria_ = false;
-};
 
 } // namespace
 
@@ -302,7 +277,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::ExcluiNotaEntrada()
     db::TDataSet* cabecalho = Cabecalho();
     const QVariant vinculo = Q_Entrada->FieldByName(QStringLiteral("ID_ENTRADA_NOTA_DEVOLUCAO"))->Value();
     // The link goes with what was generated for it, all or nothing; an error is the user's to see.
-    Transacao transacao(Q_Entrada->Database());
+    db::Transaction transacao(*Q_Entrada->Database());
     try {
         Executa(QStringLiteral("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE WHERE ID_ITEM_NOTA_DEVOLUCAO IN "
                                "(SELECT ID_ITEM_NOTA_DEVOLUCAO FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO "
@@ -342,7 +317,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::ExcluiNotaEntrada()
         }
         Executa(QStringLiteral("BEGIN NORIX_MAT.PKG_ENTRADA_NOTA_DEVOLUCAO.EXCLUIR_PEDIDO_DEVOLUCAO(:ID_NOTA_DEVOLUCAO); END;"),
                 {{"ID_NOTA_DEVOLUCAO", IdDevolucao()}});
-        transacao.Confirma();
+        transacao.Commit();
     } catch (...) {
         Q_Entrada->CancelUpdates();
         throw;
@@ -641,7 +616,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::b_exclui_itemClick(core::TObject*)
             return;
         }
         // Every selected item goes with its lots, or none does: a failure is shown, not skipped.
-        Transacao transacao(Q_Item->Database());
+        db::Transaction transacao(*Q_Item->Database());
         for (int i = 0; i < selecionados.Count(); ++i) {
             Q_Item->GotoBookmark(selecionados[i]);
             const QVariant id = Q_Item->FieldByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))->Value();
@@ -652,7 +627,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::b_exclui_itemClick(core::TObject*)
             removido += Redonda(2, Numero(Q_Item->FieldByName(QStringLiteral("QUANTIDADE_DIGITADA"))->Value())
                                        * Numero(Q_Item->FieldByName(QStringLiteral("VALOR_UNITARIO"))->Value()));
         }
-        transacao.Confirma();
+        transacao.Commit();
         excluiu = true;
     }
     ReabrePorDevolucaoAtual(Q_Item);
@@ -682,13 +657,13 @@ void TF_Devolucao_Nota_Entrada_Detalhe::SpeedButton1Click(core::TObject*)
             ui::MessageDlg(QStringLiteral("É necessário selecionar os registros que serão excluídos !"),
                            ui::mtInformation, {ui::mbOK});
         } else {
-            Transacao transacao(Q_Item_Gado->Database());
+            db::Transaction transacao(*Q_Item_Gado->Database());
             for (int i = 0; i < selecionados.Count(); ++i) {
                 Q_Item_Gado->GotoBookmark(selecionados[i]);
                 Executa(QStringLiteral("DELETE FROM NORIX_PEC.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = :ID"),
                         {{"ID", Q_Item_Gado->FieldByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))->Value()}});
             }
-            transacao.Confirma();
+            transacao.Commit();
         }
     }
     ReabrePorDevolucaoAtual(Q_Item_Gado);

@@ -2,7 +2,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/Componentes.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -64,21 +64,16 @@ void TF_eDocObservacao::grava()
             != ui::IDYES)
             return;
     }
-    db::TDatabase* banco = observacoes_->Database();
-    const bool propria = !banco->InTransaction();
-    if (propria)
-        banco->StartTransaction();
     try {
+        db::Transaction transacao(*observacoes_->Database());
         core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_GravaObservacoes"), sql));
         for (selecao_->First(); !selecao_->Eof(); selecao_->Next()) {
             q->ParamByName(QStringLiteral("observacoes"))->SetValue(MemoObservacoes->GetText());
             q->ParamByName(QStringLiteral("chave"))->SetValue(selecao_->FieldByName(chave)->Value());
             q->ExecSQL();
         }
-        banco->Commit();
+        transacao.Commit();
     } catch (const std::exception& e) {
-        if (banco->InTransaction())
-            banco->Rollback();
         ui::MessageDlg(QStringLiteral("Problemas ao gravar Observações!\r") + QString::fromUtf8(e.what()), ui::mtError,
                        {ui::mbOK});
     }
