@@ -126,11 +126,8 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(core::TComponent*
         g->SetAlign(ui::alClient);
         g->SetReadOnly(true);
         g->SetDataSource(fonte);
-        for (auto [campo, titulo] : colunas) {
-            ui::TColumn* c = g->Columns()->Add();
-            c->SetFieldName(QString::fromUtf8(campo));
-            c->Title()->SetCaption(QString::fromUtf8(titulo));
-        }
+        for (auto [campo, titulo] : colunas)
+            CriaColuna(g, QString::fromUtf8(campo), QString::fromUtf8(titulo));
         return g;
     };
     DBGrid3 = grade(TabInstrucoes, QStringLiteral("DBGrid3"), DS_Instrucao,

@@ -110,14 +110,10 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     DBEdit11 = codigo(pc, QStringLiteral("Espécie Pagamento"), QStringLiteral("DBEdit11"), "ID_ESPECIE_COBRANCA",
                       QStringLiteral("B_EspeciePagamento"), "DESCRICAO_ESPECIE_COBRANCA", 380, 44, 60,
                       B_EspeciePagamento);
-    b_adiciona = CriaComponente<ui::TSpeedButton>(this, pc, QStringLiteral("b_adiciona"));
-    b_adiciona->SetCaption(QStringLiteral("&Adiciona Itens"));
-    b_adiciona->SetBounds(640, 18, 110, 25);
+    b_adiciona = CriaSpeedButton(this, pc, QStringLiteral("b_adiciona"), QStringLiteral("&Adiciona Itens"), 640, 18, 110);
     b_adiciona->OnClick = ui::Method(this, &TF_DevolucaoDigitacaoPedido::b_adicionaClick);
-    b_Composicao = CriaComponente<ui::TSpeedButton>(this, pc, QStringLiteral("b_Composicao"));
-    b_Composicao->SetCaption(QStringLiteral("&Composição"));
+    b_Composicao = CriaSpeedButton(this, pc, QStringLiteral("b_Composicao"), QStringLiteral("&Composição"), 640, 60, 110);
     b_Composicao->SetHint(QStringLiteral("Inclui Produto Composição"));
-    b_Composicao->SetBounds(640, 60, 110, 25);
     b_Composicao->SetEnabled(false);
     b_Composicao->OnClick = ui::Method(this, &TF_DevolucaoDigitacaoPedido::b_ComposicaoClick);
 
@@ -216,31 +212,22 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     DBTextPesoTotal->SetBounds(410, 8, 120, 17);
     DBTextPesoTotal->SetDataSource(DS_Peso);
     DBTextPesoTotal->SetDataField(QStringLiteral("PESO_BRUTO"));
-    SpeedButton4 = CriaComponente<ui::TSpeedButton>(this, rodape, QStringLiteral("SpeedButton4"));
-    SpeedButton4->SetCaption(QStringLiteral("Excluir Item"));
-    SpeedButton4->SetBounds(640, 3, 110, 25);
+    SpeedButton4 = CriaSpeedButton(this, rodape, QStringLiteral("SpeedButton4"), QStringLiteral("Excluir Item"), 640, 3, 110);
     SpeedButton4->OnClick = ui::Method(this, &TF_DevolucaoDigitacaoPedido::SpeedButton4Click);
 
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, TabProdutos, QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(ui::alClient);
     DBGrid1->SetDataSource(DS_Item_Pedido);
-    const auto coluna = [&](const char* campo, const QString& titulo, bool somenteLeitura) {
-        ui::TColumn* c = DBGrid1->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(titulo);
-        c->SetReadOnly(somenteLeitura);
-        return c;
-    };
-    coluna("CODIGO_PRODUTO", QStringLiteral("Produto"), true);
-    coluna("NOME", QStringLiteral("Descrição"), true);
-    coluna("DATA_VALIDADE", QStringLiteral("Validade"), true);
-    coluna("QUANTIDADE", QStringLiteral("Quantidade"), false);
-    coluna("TIPO_UNIDADE_MEDIDA", QStringLiteral("Und"), true);
-    coluna("VALOR_UNITARIO", QStringLiteral("Unitário"), false);
-    coluna("VALOR_TOTAL", QStringLiteral("Total"), true);
-    coluna("UNIDADE_MEDIDA_FATURAMENTO", QStringLiteral("Unidade Faturamento"), false);
-    coluna("QUANTIDADE_FATURAMENTO", QStringLiteral("Quantidade Faturamento"), false);
-    coluna("VALOR_UNITARIO_FATURAMENTO", QStringLiteral("Vr. Unitário Faturamento"), false);
+    CriaColuna(DBGrid1, QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Produto"))->SetReadOnly(true);
+    CriaColuna(DBGrid1, QStringLiteral("NOME"), QStringLiteral("Descrição"))->SetReadOnly(true);
+    CriaColuna(DBGrid1, QStringLiteral("DATA_VALIDADE"), QStringLiteral("Validade"))->SetReadOnly(true);
+    CriaColuna(DBGrid1, QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"));
+    CriaColuna(DBGrid1, QStringLiteral("TIPO_UNIDADE_MEDIDA"), QStringLiteral("Und"))->SetReadOnly(true);
+    CriaColuna(DBGrid1, QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Unitário"));
+    CriaColuna(DBGrid1, QStringLiteral("VALOR_TOTAL"), QStringLiteral("Total"))->SetReadOnly(true);
+    CriaColuna(DBGrid1, QStringLiteral("UNIDADE_MEDIDA_FATURAMENTO"), QStringLiteral("Unidade Faturamento"));
+    CriaColuna(DBGrid1, QStringLiteral("QUANTIDADE_FATURAMENTO"), QStringLiteral("Quantidade Faturamento"));
+    CriaColuna(DBGrid1, QStringLiteral("VALOR_UNITARIO_FATURAMENTO"), QStringLiteral("Vr. Unitário Faturamento"));
     DBGrid1->OnColEnter = [this](core::TObject*) {
         if (Q_Item_Pedido->Active() && !Q_Item_Pedido->IsEmpty() && Q_Item_Pedido->State() == db::dsBrowse)
             Q_Item_Pedido->Edit();

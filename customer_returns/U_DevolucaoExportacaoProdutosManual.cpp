@@ -51,19 +51,11 @@ TF_DevolucaoExportacaoProdutosManual::TF_DevolucaoExportacaoProdutosManual(core:
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(ui::alClient);
     DBGrid1->SetDataSource(DS_Item);
-    const auto coluna = [this](const char* campo, const char* titulo, int largura, bool somenteLeitura) {
-        ui::TColumn* c = DBGrid1->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
-        c->SetReadOnly(somenteLeitura);
-        if (!somenteLeitura)
-            c->SetColor(ui::TColor(0xE6FFFF));   // the columns the user types in are tinted
-    };
-    coluna("CODIGO_PRODUTO", "Código", 61, true);
-    coluna("DESCRICAO", "Produto", 355, true);
-    coluna("QUANTIDADE_EXPEDIDO", "Quantidade", 78, false);
-    coluna("QUANTIDADE_PESO", "Peso", 89, false);
+    CriaColuna(DBGrid1, QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Código"), 61)->SetReadOnly(true);
+    CriaColuna(DBGrid1, QStringLiteral("DESCRICAO"), QStringLiteral("Produto"), 355)->SetReadOnly(true);
+    // The columns the user types in are tinted.
+    CriaColuna(DBGrid1, QStringLiteral("QUANTIDADE_EXPEDIDO"), QStringLiteral("Quantidade"), 78)->SetColor(ui::TColor(0xE6FFFF));
+    CriaColuna(DBGrid1, QStringLiteral("QUANTIDADE_PESO"), QStringLiteral("Peso"), 89)->SetColor(ui::TColor(0xE6FFFF));
 }
 
 void TF_DevolucaoExportacaoProdutosManual::AbreItens(double pedido)

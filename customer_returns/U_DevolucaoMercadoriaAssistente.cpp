@@ -76,9 +76,7 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(core::TCompon
         }
     };
     const auto botao = [&](int pagina, const QString& nome, const QString& legenda, int left, int top, int width) {
-        auto* b = CriaComponente<ui::TSpeedButton>(this, Paginas[std::size_t(pagina)], nome);
-        b->SetCaption(legenda);
-        b->SetBounds(left, top, width, 25);
+        auto* b = CriaSpeedButton(this, Paginas[std::size_t(pagina)], nome, legenda, left, top, width);
         return b;
     };
     // Bottom row of a page: back, forward and cancel.

@@ -234,10 +234,8 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(core::TComponent*
 
     Panel5 = CriaPainel(this, this, QStringLiteral("Panel5"), ui::alClient);
     const auto seta = [&](const QString& nome, const QString& legenda, const QString& dica, int top) {
-        auto* b = CriaComponente<ui::TSpeedButton>(this, Panel5, nome);
-        b->SetCaption(legenda);
+        auto* b = CriaSpeedButton(this, Panel5, nome, legenda, 20, top, 40, 30);
         b->SetHint(dica);
-        b->SetBounds(20, top, 40, 30);
         b->SetEnabled(false);
         return b;
     };

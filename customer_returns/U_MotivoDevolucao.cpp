@@ -61,18 +61,10 @@ TF_MotivoDevolucao::TF_MotivoDevolucao(core::TComponent* owner) : TF_EntryGrid2(
     DBGrid1->SetPopupMenu(PopupMenu1);
     DBGrid1->OnDblClick = [this](core::TObject* s) { B_AlteraClick(s); };
     DBGrid1->OnTitleClick = [this](ui::TColumn* c) { OnCliqueTitulo(c); };
-    const auto coluna = [this](const char* campo, const char* titulo, int largura, bool centro) {
-        ui::TColumn* c = DBGrid1->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
-        if (centro)
-            c->SetAlignment(ui::taCenter);
-    };
-    coluna("CODIGO_MOTIVO_DEVOLUCAO_VENDA", "Código", 99, false);
-    coluna("DESCRICAO", "Descrição", 342, false);
-    coluna("DESCRICAO_QUEBRA_PESO", "Quebra de Peso", 87, true);
-    coluna("DESCRICAO_CONFIRMAR", "Confirmar Motivo", 93, true);
+    CriaColuna(DBGrid1, QStringLiteral("CODIGO_MOTIVO_DEVOLUCAO_VENDA"), QStringLiteral("Código"), 99);
+    CriaColuna(DBGrid1, QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 342);
+    CriaColuna(DBGrid1, QStringLiteral("DESCRICAO_QUEBRA_PESO"), QStringLiteral("Quebra de Peso"), 87)->SetAlignment(ui::taCenter);
+    CriaColuna(DBGrid1, QStringLiteral("DESCRICAO_CONFIRMAR"), QStringLiteral("Confirmar Motivo"), 93)->SetAlignment(ui::taCenter);
 
     B_Novo->OnClick = ui::Method(this, &TF_MotivoDevolucao::B_NovoClick);
     B_Print->SetEnabled(true);

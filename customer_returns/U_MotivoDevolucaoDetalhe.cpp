@@ -41,13 +41,10 @@ TF_MotivoDevolucaoDetalhe::TF_MotivoDevolucaoDetalhe(core::TComponent* owner, TF
         " ORDER BY descricao"));
     dsSetorOcorrenciaDevolucao = CriaFonte(this, QStringLiteral("dsSetorOcorrenciaDevolucao"), qrySetorOcorrenciaDevolucao);
     Label3 = CriaLabel(this, this, QStringLiteral("Label3"), QStringLiteral("Setor Ocorrência"), 12, 142);
-    cmbSetorOcorrenciaDevolucao = CriaComponente<ui::TDBLookupComboBox>(this, this, QStringLiteral("cmbSetorOcorrenciaDevolucao"));
-    cmbSetorOcorrenciaDevolucao->SetBounds(12, 158, 300, 21);
-    cmbSetorOcorrenciaDevolucao->SetDataSource(fonte);
-    cmbSetorOcorrenciaDevolucao->SetDataField(QStringLiteral("ID_SETOR_OCORRENCIA_DEVOLUCAO"));
-    cmbSetorOcorrenciaDevolucao->SetListSource(dsSetorOcorrenciaDevolucao);
-    cmbSetorOcorrenciaDevolucao->SetKeyField(QStringLiteral("ID_SETOR_OCORRENCIA_DEVOLUCAO"));
-    cmbSetorOcorrenciaDevolucao->SetListField(QStringLiteral("DESCRICAO"));
+    cmbSetorOcorrenciaDevolucao = CriaLookupCombo(
+        this, this, QStringLiteral("cmbSetorOcorrenciaDevolucao"), 12, 158, 300, fonte,
+        QStringLiteral("ID_SETOR_OCORRENCIA_DEVOLUCAO"), dsSetorOcorrenciaDevolucao,
+        QStringLiteral("ID_SETOR_OCORRENCIA_DEVOLUCAO"), QStringLiteral("DESCRICAO"));
     ckbAtivo = caixa(QStringLiteral("ckbAtivo"), QStringLiteral("Ativo"), "ATIVO", 190);
 }
 

@@ -1,5 +1,7 @@
 #include "framework/C_Global_Form.h"
 
+#include "framework/Componentes.h"
+
 TToolBarHeader CriaToolBarHeader(ui::TForm* form, int buttonWidth, int buttonHeight)
 {
     TToolBarHeader h;
@@ -47,11 +49,7 @@ TToolBarHeader CriaToolBarHeader(ui::TForm* form, int buttonWidth, int buttonHei
 ui::TSpeedButton* CriaBotao(ui::TForm* form, ui::TToolBar* toolBar, const QString& name,
                             const QString& caption, const QString& hint, int width, int height)
 {
-    auto* b = new ui::TSpeedButton(form);
-    b->SetName(name);
-    b->SetParent(toolBar);
-    b->SetBounds(0, 0, width, height);
-    b->SetCaption(caption);
+    auto* b = CriaSpeedButton(form, toolBar, name, caption, 0, 0, width, height);
     // Our font and icons are wider than the original's: never cut a caption to "Im...me".
     if (b->Widget()->sizeHint().width() > width)
         b->SetWidth(b->Widget()->sizeHint().width());

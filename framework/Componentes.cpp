@@ -1,5 +1,7 @@
 #include "framework/Componentes.h"
 
+#include "platform/ui/db/DBGrids.h"
+
 db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql)
 {
     auto* q = CriaComponente<db::TQuery>(owner, nullptr, name);
@@ -82,11 +84,46 @@ ui::TDBEdit* CriaDBEdit(core::TComponent* owner, ui::TWinControl* parent, const 
     return e;
 }
 
+ui::TSpeedButton* CriaSpeedButton(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                                  const QString& caption, int left, int top, int width, int height)
+{
+    auto* b = CriaComponente<ui::TSpeedButton>(owner, parent, name);
+    b->SetBounds(left, top, width, height);
+    b->SetCaption(caption);
+    return b;
+}
+
 ui::TSpeedButton* CriaBotaoPesquisa(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                                     int left, int top, int height)
 {
-    auto* b = CriaComponente<ui::TSpeedButton>(owner, parent, name);
-    b->SetBounds(left, top, 23, height);
-    b->SetCaption(QStringLiteral("..."));
-    return b;
+    return CriaSpeedButton(owner, parent, name, QStringLiteral("..."), left, top, 23, height);
+}
+
+ui::TDBLookupComboBox* CriaLookupCombo(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                                       int left, int top, int width, db::TDataSource* source, const QString& field,
+                                       db::TDataSource* listSource, const QString& keyField, const QString& listField)
+{
+    auto* c = CriaComponente<ui::TDBLookupComboBox>(owner, parent, name);
+    c->SetBounds(left, top, width, 21);
+    if (listSource)
+        c->SetListSource(listSource);
+    if (!keyField.isEmpty())
+        c->SetKeyField(keyField);
+    if (!listField.isEmpty())
+        c->SetListField(listField);
+    if (source)
+        c->SetDataSource(source);
+    if (!field.isEmpty())
+        c->SetDataField(field);
+    return c;
+}
+
+ui::TColumn* CriaColuna(ui::TDBGrid* grid, const QString& field, const QString& title, int width)
+{
+    ui::TColumn* c = grid->Columns()->Add();
+    c->SetFieldName(field);
+    c->Title()->SetCaption(title);
+    if (width > 0)
+        c->SetWidth(width);
+    return c;
 }

@@ -6,6 +6,11 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/db/DBCtrls.h"
 
+namespace ui {
+class TColumn;
+class TDBGrid;
+}
+
 // A component of class T owned by `owner`, named `name` and, for a control, placed on `parent`.
 template <class T>
 T* CriaComponente(core::TComponent* owner, ui::TWinControl* parent, const QString& name)
@@ -48,6 +53,25 @@ T* CriaCampoRotulado(core::TComponent* owner, ui::TWinControl* parent, const QSt
     c->SetDataField(field);
     return c;
 }
+// A speed button with its caption, 25 pixels high unless told.
+ui::TSpeedButton* CriaSpeedButton(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                                  const QString& caption, int left, int top, int width, int height = 25);
 // The small "..." button beside a code field that opens its search.
 ui::TSpeedButton* CriaBotaoPesquisa(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                                     int left, int top, int height = 21);
+// A lookup combo box, 21 pixels high: it lists `listField` of `listSource` and keeps `keyField`;
+// with a data source it writes that key into `field`. Either pair may be left out and set later.
+ui::TDBLookupComboBox* CriaLookupCombo(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
+                                       int left, int top, int width, db::TDataSource* source = nullptr,
+                                       const QString& field = {}, db::TDataSource* listSource = nullptr,
+                                       const QString& keyField = {}, const QString& listField = {});
+// A date edit (ui::TDateEdit, ui::TcxDateEdit), 21 pixels high.
+template <class T>
+T* CriaDateEdit(core::TComponent* owner, ui::TWinControl* parent, const QString& name, int left, int top, int width)
+{
+    auto* d = CriaComponente<T>(owner, parent, name);
+    d->SetBounds(left, top, width, 21);
+    return d;
+}
+// A column of a data grid showing `field` under `title`; a width of 0 leaves the grid to size it.
+ui::TColumn* CriaColuna(ui::TDBGrid* grid, const QString& field, const QString& title, int width = 0);

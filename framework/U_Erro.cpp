@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 
+#include "framework/Componentes.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Application.h"
@@ -104,12 +105,9 @@ TF_Erro::TF_Erro(core::TComponent* owner) : ui::TForm(owner)
     if (auto* frame = qobject_cast<QPlainTextEdit*>(Memo1->Widget()))
         frame->setFrameShape(QFrame::NoFrame);
 
-    SpeedButton1 = new ui::TSpeedButton(this);
-    SpeedButton1->SetName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->SetParent(this);
-    SpeedButton1->SetBounds(largura - 92, altura - 38, 80, 28);
+    SpeedButton1 = CriaSpeedButton(this, this, QStringLiteral("SpeedButton1"), QStringLiteral("&OK"), largura - 92,
+                                   altura - 38, 80, 28);
     SpeedButton1->SetFlat(true);
-    SpeedButton1->SetCaption(QStringLiteral("&OK"));
     SpeedButton1->OnClick = ui::Method(this, &TF_Erro::SpeedButton1Click);
 }
 

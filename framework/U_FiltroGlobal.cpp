@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "framework/Componentes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
 #include "server/OracleTypes.h"
@@ -94,11 +95,7 @@ ui::TSpeedButton* Botao(TF_FiltroGlobal* form, ui::TWinControl* grupo, const QSt
                                 const QString& caption, const QString& hint, int left, int top,
                                 int width)
 {
-    auto* b = new ui::TSpeedButton(form);
-    b->SetName(nome);
-    b->SetParent(grupo);
-    b->SetBounds(left, top, width, 24);
-    b->SetCaption(caption);
+    auto* b = CriaSpeedButton(form, grupo, nome, caption, left, top, width, 24);
     if (!hint.isEmpty()) {
         b->SetHint(hint);
         b->SetShowHint(true);

@@ -173,14 +173,10 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(core::TComponent* owner) : ui::TForm(owner)
     DBNavigator1 = CriaComponente<ui::TPanel>(this, Panel2, QStringLiteral("DBNavigator1"));
     DBNavigator1->SetBounds(540, 2, 56, 22);
     DBNavigator1->SetBevelOuter(ui::bvNone);
-    B_Insere = CriaComponente<ui::TSpeedButton>(this, DBNavigator1, QStringLiteral("B_Insere"));
-    B_Insere->SetBounds(0, 0, 28, 22);
-    B_Insere->SetCaption(QStringLiteral("+"));
+    B_Insere = CriaSpeedButton(this, DBNavigator1, QStringLiteral("B_Insere"), QStringLiteral("+"), 0, 0, 28, 22);
     B_Insere->SetHint(QStringLiteral("Inserir"));
     B_Insere->OnClick = [this](core::TObject*) { Q_Criterio->Append(); };
-    B_Remove = CriaComponente<ui::TSpeedButton>(this, DBNavigator1, QStringLiteral("B_Remove"));
-    B_Remove->SetBounds(28, 0, 28, 22);
-    B_Remove->SetCaption(QStringLiteral("-"));
+    B_Remove = CriaSpeedButton(this, DBNavigator1, QStringLiteral("B_Remove"), QStringLiteral("-"), 28, 0, 28, 22);
     B_Remove->SetHint(QStringLiteral("Excluir"));
     // Deleting a criterion asks nothing: it lives in this dialog only.
     B_Remove->OnClick = [this](core::TObject*) { if (!Q_Criterio->IsEmpty()) Q_Criterio->Delete(); };

@@ -67,13 +67,9 @@ TF_Notify::TF_Notify(core::TComponent* owner) : TF_Single_Form5(owner)
 
     pnlAnexo = CriaPainel(this, this, QStringLiteral("pnlAnexo"), ui::alBottom, 120);
     lblAnexo = CriaLabel(this, pnlAnexo, QStringLiteral("lblAnexo"), QStringLiteral("Anexo"), 8, 6);
-    btnAnexarArquivo = CriaComponente<ui::TSpeedButton>(this, pnlAnexo, QStringLiteral("btnAnexarArquivo"));
-    btnAnexarArquivo->SetCaption(QStringLiteral("Anexar Arquivo"));
-    btnAnexarArquivo->SetBounds(8, 24, 120, 25);
+    btnAnexarArquivo = CriaSpeedButton(this, pnlAnexo, QStringLiteral("btnAnexarArquivo"), QStringLiteral("Anexar Arquivo"), 8, 24, 120);
     btnAnexarArquivo->OnClick = ui::Method(this, &TF_Notify::btnAnexarArquivoClick);
-    btnRemoverAnexo = CriaComponente<ui::TSpeedButton>(this, pnlAnexo, QStringLiteral("btnRemoverAnexo"));
-    btnRemoverAnexo->SetCaption(QStringLiteral("Remover Anexo"));
-    btnRemoverAnexo->SetBounds(8, 54, 120, 25);
+    btnRemoverAnexo = CriaSpeedButton(this, pnlAnexo, QStringLiteral("btnRemoverAnexo"), QStringLiteral("Remover Anexo"), 8, 54, 120);
     btnRemoverAnexo->OnClick = ui::Method(this, &TF_Notify::btnRemoverAnexoClick);
     lvAnexos = CriaComponente<ui::TListBox>(this, pnlAnexo, QStringLiteral("lvAnexos"));
     lvAnexos->SetBounds(136, 24, 860, 88);
@@ -132,9 +128,7 @@ TF_Notify::TF_Notify(core::TComponent* owner) : TF_Single_Form5(owner)
     grdDestinatarioDBTableView1Column2->Editing = false;
     grdDestinatarioDBTableView1Column3 = coluna("grdDestinatarioDBTableView1Column3", "EMAIL", QStringLiteral("e-mail"), 200);
     const auto botao = [this](const char* nome, const QString& texto, int left, int modo) {
-        auto* b = CriaComponente<ui::TSpeedButton>(this, gbDestinatarios, QLatin1String(nome));
-        b->SetCaption(texto);
-        b->SetBounds(left, 334, 120, 25);
+        auto* b = CriaSpeedButton(this, gbDestinatarios, QLatin1String(nome), texto, left, 334, 120);
         b->OnClick = [this, modo](core::TObject*) { marca(modo); };
         return b;
     };

@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "framework/Componentes.h"
+
 namespace {
 
 ui::TSpeedButton* botaoNavegacao(TF_Preview* form, ui::TPanel* panel, const QString& name,
@@ -46,11 +48,7 @@ ui::TMenuItem* item(TF_Preview* form, ui::TPopupMenu* menu, const QString& name,
 ui::TSpeedButton* botaoBarra(TF_Preview* form, ui::TToolBar* bar, const QString& name, const QString& caption,
                              const QString& hint)
 {
-    auto* b = new ui::TSpeedButton(form);
-    b->SetName(name);
-    b->SetParent(bar);
-    b->SetBounds(0, 0, 87, 50);
-    b->SetCaption(caption);
+    auto* b = CriaSpeedButton(form, bar, name, caption, 0, 0, 87, 50);
     b->SetHint(hint);
     b->SetShowHint(true);
     b->SetLayout(ui::blGlyphTop);

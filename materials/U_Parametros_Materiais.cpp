@@ -1,5 +1,6 @@
 #include "materials/U_Parametros_Materiais.h"
 
+#include "framework/Componentes.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
@@ -465,15 +466,9 @@ TF_Parametros_Materiais::TF_Parametros_Materiais(core::TComponent* owner) : TF_E
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetTabStop(true);
     DBGrid1->SetDataSource(DS_Parametros);
-    ui::TColumn* empresa = DBGrid1->Columns()->Add();
-    empresa->SetFieldName(QStringLiteral("CODIGO_EMPRESA"));
-    empresa->Title()->SetCaption(QStringLiteral("Empresa"));
-    empresa->Title()->SetAlignment(ui::taCenter);
-    ui::TColumn* razao = DBGrid1->Columns()->Add();
-    razao->SetFieldName(QStringLiteral("RAZAO_SOCIAL"));
-    razao->Title()->SetCaption(QStringLiteral("Razão Social"));
-    razao->Title()->SetAlignment(ui::taCenter);
-    razao->SetWidth(520);
+    CriaColuna(DBGrid1, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"))->Title()->SetAlignment(ui::taCenter);
+    CriaColuna(DBGrid1, QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social"), 520)
+        ->Title()->SetAlignment(ui::taCenter);
     DBGrid1->OnDblClick = ui::Method(this, &TF_Parametros_Materiais::DBGrid1DblClick);
     DBGrid1->OnTitleClick = [this](ui::TColumn* c) { OnCliqueTitulo(c); };
 

@@ -39,11 +39,7 @@ ui::TDBCheckBox* CriaCaixa(core::TComponent* owner, ui::TWinControl* parent, con
 ui::TSpeedButton* CriaBotaoBusca(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                                  int left, int top, const QString& hint = {})
 {
-    auto* b = new ui::TSpeedButton(owner);
-    b->SetName(name);
-    b->SetParent(parent);
-    b->SetBounds(left, top, 23, 21);
-    b->SetCaption(QStringLiteral("..."));
+    auto* b = CriaBotaoPesquisa(owner, parent, name, left, top);
     b->SetFlat(true);
     if (!hint.isEmpty()) {
         b->SetHint(hint);
@@ -294,15 +290,9 @@ void TF_Parametros_Materiais_Detalhe::CriaEmpresa(db::TDataSource* ds)
     Panel1->SetAlign(ui::alTop);
     Panel1->SetHeight(44);
     Label1 = CriaLabel(this, Panel1, QStringLiteral("Label1"), QStringLiteral("Empresa"), 10, 15);
-    DBLookupComboBox1 = new ui::TDBLookupComboBox(this);
-    DBLookupComboBox1->SetName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->SetParent(Panel1);
-    DBLookupComboBox1->SetBounds(62, 11, 430, 21);
-    DBLookupComboBox1->SetDataSource(ds);
-    DBLookupComboBox1->SetDataField(QStringLiteral("CODIGO_EMPRESA"));
-    DBLookupComboBox1->SetKeyField(QStringLiteral("CODIGO_EMPRESA"));
-    DBLookupComboBox1->SetListField(QStringLiteral("RAZAO_SOCIAL"));
-    DBLookupComboBox1->SetListSource(DS_Empresa);
+    DBLookupComboBox1 = CriaLookupCombo(this, Panel1, QStringLiteral("DBLookupComboBox1"), 62, 11, 430, ds,
+                                        QStringLiteral("CODIGO_EMPRESA"), DS_Empresa, QStringLiteral("CODIGO_EMPRESA"),
+                                        QStringLiteral("RAZAO_SOCIAL"));
     DBLookupComboBox1->OnCloseUp = ui::Method(this, &Form::DBLookupComboBox1CloseUp);
     DBLookupComboBox1->OnExit = ui::Method(this, &Form::DBLookupComboBox1CloseUp);
 
@@ -558,25 +548,13 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaRequisicoes(db::TDataSource* ds)
 void TF_Parametros_Materiais_Detalhe::CriaAbaNotaEnergia(db::TDataSource* ds)
 {
     CriaLabel(this, tbNotaEnergia, QStringLiteral("LbTipoLigacao"), QStringLiteral("Tipo Ligação"), 12, 15);
-    cmbTipoLigacao = new ui::TDBLookupComboBox(this);
-    cmbTipoLigacao->SetName(QStringLiteral("cmbTipoLigacao"));
-    cmbTipoLigacao->SetParent(tbNotaEnergia);
-    cmbTipoLigacao->SetBounds(110, 12, 260, 21);
-    cmbTipoLigacao->SetDataSource(ds);
-    cmbTipoLigacao->SetDataField(QStringLiteral("CODIGO_TIPO_LIGACAO"));
-    cmbTipoLigacao->SetKeyField(QStringLiteral("CODIGO"));
-    cmbTipoLigacao->SetListField(QStringLiteral("DESCRICAO"));
-    cmbTipoLigacao->SetListSource(dsTipoLigacao);
+    cmbTipoLigacao = CriaLookupCombo(this, tbNotaEnergia, QStringLiteral("cmbTipoLigacao"), 110, 12, 260, ds,
+                                     QStringLiteral("CODIGO_TIPO_LIGACAO"), dsTipoLigacao, QStringLiteral("CODIGO"),
+                                     QStringLiteral("DESCRICAO"));
     CriaLabel(this, tbNotaEnergia, QStringLiteral("LbGrupoTensao"), QStringLiteral("Grupo Tensão"), 12, 45);
-    cmbGrupoTensao = new ui::TDBLookupComboBox(this);
-    cmbGrupoTensao->SetName(QStringLiteral("cmbGrupoTensao"));
-    cmbGrupoTensao->SetParent(tbNotaEnergia);
-    cmbGrupoTensao->SetBounds(110, 42, 260, 21);
-    cmbGrupoTensao->SetDataSource(ds);
-    cmbGrupoTensao->SetDataField(QStringLiteral("CODIGO_GRUPO_TENSAO"));
-    cmbGrupoTensao->SetKeyField(QStringLiteral("CODIGO"));
-    cmbGrupoTensao->SetListField(QStringLiteral("DESCRICAO"));
-    cmbGrupoTensao->SetListSource(dsGrupoTensao);
+    cmbGrupoTensao = CriaLookupCombo(this, tbNotaEnergia, QStringLiteral("cmbGrupoTensao"), 110, 42, 260, ds,
+                                     QStringLiteral("CODIGO_GRUPO_TENSAO"), dsGrupoTensao, QStringLiteral("CODIGO"),
+                                     QStringLiteral("DESCRICAO"));
 }
 
 void TF_Parametros_Materiais_Detalhe::CriaAbaNormativaBRC(db::TDataSource* ds)
@@ -792,11 +770,8 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
     for (auto [campo, titulo, largura] : {std::tuple{"VALOR_INICIAL", "Valor Inicial", 120},
                                           {"VALOR_FINAL", "Valor Final", 120},
                                           {"QUANTIDADE_PARTICIPANTE", "Quantidade Participantes", 150}}) {
-        ui::TColumn* c = dbgParticipantes->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
-        c->Title()->SetAlignment(ui::taCenter);
-        c->SetWidth(largura);
+        CriaColuna(dbgParticipantes, QLatin1String(campo), QString::fromUtf8(titulo), largura)
+            ->Title()->SetAlignment(ui::taCenter);
     }
     Modifica1->SetVisible(false);
     B_Adiciona = CriaBotaoBusca(this, TbsParticipantes, QStringLiteral("B_Adiciona"), 434, 8,
@@ -1015,15 +990,8 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaDevolucao(db::TDataSource* ds)
     const auto criaDefault = [&](ui::TDBLookupComboBox*& box, const QString& nome, const QString& rotulo,
                                  const QString& coluna, db::TDataSource* lista, int left) {
         CriaLabel(this, financeiro, QStringLiteral("Lb") + nome, rotulo, left, 79);
-        box = new ui::TDBLookupComboBox(this);
-        box->SetName(nome);
-        box->SetParent(financeiro);
-        box->SetBounds(left + 140, 76, 220, 21);
-        box->SetKeyField(QStringLiteral("CODIGO"));
-        box->SetListField(QStringLiteral("DESCRICAO"));
-        box->SetListSource(lista);
-        box->SetDataSource(ds);
-        box->SetDataField(coluna);
+        box = CriaLookupCombo(this, financeiro, nome, left + 140, 76, 220, ds, coluna, lista, QStringLiteral("CODIGO"),
+                              QStringLiteral("DESCRICAO"));
     };
     criaDefault(cmbDevolucaoFinanceiraDefault, QStringLiteral("cmbDevolucaoFinanceiraDefault"),
                 QStringLiteral("Default Suprimento"), QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"),

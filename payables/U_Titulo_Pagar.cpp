@@ -47,11 +47,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(DS_TituloPagar);
     for (auto [campo, titulo] : {std::pair{"NUMERO_TITULO", "Título"}, {"RAZAO_SOCIAL_FORNECEDOR", "Fornecedor"},
-                                 {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}}) {
-        ui::TColumn* c = DBGrid1->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
-    }
+                                 {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}})
+        CriaColuna(DBGrid1, QLatin1String(campo), QString::fromUtf8(titulo));
     B_Novo->OnClick = ui::Method(this, &TF_Titulo_Pagar::B_NovoClick);
 }
 

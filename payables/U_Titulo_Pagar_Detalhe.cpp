@@ -38,9 +38,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(core::TComponent* owner, TF_Tit
     DBMemo_Observacao->SetDataSource(fonte);
     DBMemo_Observacao->SetDataField(QStringLiteral("OBSERVACAO"));
     // The instalments of a title are kept by their own window, which returns do not use.
-    b_parcela = CriaComponente<ui::TSpeedButton>(this, this, QStringLiteral("b_parcela"));
-    b_parcela->SetCaption(QStringLiteral("&Parcelas"));
-    b_parcela->SetBounds(500, 110, 50, 25);
+    b_parcela = CriaSpeedButton(this, this, QStringLiteral("b_parcela"), QStringLiteral("&Parcelas"), 500, 110, 50);
     b_parcela->SetEnabled(false);
     FirstTabField = DBEdit_Numero;
 }

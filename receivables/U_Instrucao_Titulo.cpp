@@ -37,18 +37,13 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     ComboBox2->Items()->Add(QStringLiteral("Em aberto"));
     ComboBox2->SetItemIndex(0);
     CheckBox1 = CriaCheckBox(this, Panel1, QStringLiteral("CheckBox1"), QStringLiteral("Vencidos"), 240, 12, 80);
-    DBLookupComboBox1 = CriaComponente<ui::TDBLookupComboBox>(this, Panel1, QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->SetBounds(326, 10, 200, 21);
-    B_Pesquisa = CriaComponente<ui::TSpeedButton>(this, Panel1, QStringLiteral("B_Pesquisa"));
-    B_Pesquisa->SetCaption(QStringLiteral("&Pesquisa"));
-    B_Pesquisa->SetBounds(532, 8, 70, 25);
+    DBLookupComboBox1 = CriaLookupCombo(this, Panel1, QStringLiteral("DBLookupComboBox1"), 326, 10, 200);
+    B_Pesquisa = CriaSpeedButton(this, Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisa"), 532, 8, 70);
     B_Pesquisa->OnClick = [this](core::TObject*) {
         Q_Titulo->Close();
         Q_Titulo->Open();
     };
-    b_seleciona = CriaComponente<ui::TSpeedButton>(this, Panel1, QStringLiteral("b_seleciona"));
-    b_seleciona->SetCaption(QStringLiteral("&Seleciona"));
-    b_seleciona->SetBounds(604, 8, 70, 25);
+    b_seleciona = CriaSpeedButton(this, Panel1, QStringLiteral("b_seleciona"), QStringLiteral("&Seleciona"), 604, 8, 70);
     b_seleciona->OnClick = [this](core::TObject*) { DBGrid1->SetFocus(); };
 
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
@@ -67,9 +62,7 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     Label3 = CriaLabel(this, this, QStringLiteral("Label3"), QStringLiteral("Observação"), 8, 334);
     Memo_Observacao = CriaComponente<ui::TMemo>(this, this, QStringLiteral("Memo_Observacao"));
     Memo_Observacao->SetBounds(8, 350, 560, 60);
-    B_Grava = CriaComponente<ui::TSpeedButton>(this, this, QStringLiteral("B_Grava"));
-    B_Grava->SetCaption(QStringLiteral("&Grava"));
-    B_Grava->SetBounds(580, 380, 90, 28);
+    B_Grava = CriaSpeedButton(this, this, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), 580, 380, 90, 28);
     B_Grava->OnClick = ui::Method(this, &TF_Instrucao_Titulo::B_GravaClick);
 }
 

@@ -21,12 +21,8 @@ const QString Empresas = QStringLiteral(
 ui::TDBLookupComboBox* Empresa(core::TComponent* owner, ui::TWinControl* parent, const QString& nome,
                                db::TDataSource* lista, int left)
 {
-    auto* c = CriaComponente<ui::TDBLookupComboBox>(owner, parent, nome);
-    c->SetBounds(left, 22, 180, 21);
-    c->SetListSource(lista);
-    c->SetKeyField(QStringLiteral("CODIGO_EMPRESA"));
-    c->SetListField(QStringLiteral("RAZAO_SOCIAL"));
-    return c;
+    return CriaLookupCombo(owner, parent, nome, left, 22, 180, nullptr, {}, lista, QStringLiteral("CODIGO_EMPRESA"),
+                           QStringLiteral("RAZAO_SOCIAL"));
 }
 
 } // namespace
@@ -61,8 +57,7 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(core::TComponent* owner) : TF_Singl
     CriaLabel(this, Panel1, QStringLiteral("Lb_Local"), QStringLiteral("Empresa Local"), 196, 6);
     DBLookupComboBox3 = Empresa(this, Panel1, QStringLiteral("DBLookupComboBox3"), DS_Local, 196);
     CriaLabel(this, Panel1, QStringLiteral("Lb_DataBase"), QStringLiteral("Data Base"), 384, 6);
-    DataBase = CriaComponente<ui::TDateEdit>(this, Panel1, QStringLiteral("DataBase"));
-    DataBase->SetBounds(384, 22, 100, 21);
+    DataBase = CriaDateEdit<ui::TDateEdit>(this, Panel1, QStringLiteral("DataBase"), 384, 22, 100);
     DataBase->SetDate(core::Date());
     ComboBox1 = CriaComponente<ui::TComboBox>(this, Panel1, QStringLiteral("ComboBox1"));
     ComboBox1->SetBounds(8, 60, 110, 21);
@@ -87,18 +82,14 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(core::TComponent* owner) : TF_Singl
     CriaLabel(this, Panel1, QStringLiteral("Lb_Mes"), QStringLiteral("Mês"), 500, 44);
     Edit_Mes = CriaComponente<ui::TEdit>(this, Panel1, QStringLiteral("Edit_Mes"));
     Edit_Mes->SetBounds(500, 60, 70, 21);
-    B_Pesquisa = CriaComponente<ui::TSpeedButton>(this, Panel1, QStringLiteral("B_Pesquisa"));
-    B_Pesquisa->SetCaption(QStringLiteral("&Pesquisa"));
-    B_Pesquisa->SetBounds(580, 58, 80, 25);
+    B_Pesquisa = CriaSpeedButton(this, Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisa"), 580, 58, 80);
     B_Pesquisa->OnClick = ui::Method(this, &TF_Recebimento_Titulo::B_PesquisaClick);
 
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
     DBGrid1->SetBounds(0, 96, 760, 280);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(DS_Titulo);
-    B_Liquida = CriaComponente<ui::TSpeedButton>(this, this, QStringLiteral("B_Liquida"));
-    B_Liquida->SetCaption(QStringLiteral("&Liquida"));
-    B_Liquida->SetBounds(660, 384, 90, 28);
+    B_Liquida = CriaSpeedButton(this, this, QStringLiteral("B_Liquida"), QStringLiteral("&Liquida"), 660, 384, 90, 28);
     B_Liquida->OnClick = ui::Method(this, &TF_Recebimento_Titulo::B_LiquidaClick);
     ComboBox1Change(ComboBox1);
 }

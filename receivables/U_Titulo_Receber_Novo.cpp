@@ -50,11 +50,8 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(core::TComponent* owner) : TF_Ent
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetDataSource(DS_Titulo_Receber);
     for (auto [campo, titulo] : {std::pair{"NUMERO_TITULO", "Título"}, {"RAZAO_SOCIAL", "Cliente"},
-                                 {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}}) {
-        ui::TColumn* c = DBGrid1->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
-    }
+                                 {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}})
+        CriaColuna(DBGrid1, QLatin1String(campo), QString::fromUtf8(titulo));
     B_Novo->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo::B_NovoClick);
 }
 

@@ -43,9 +43,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     AdrockDBRadioGroup1->SetDataField(QStringLiteral("SITUACAO"));
     AdrockDBRadioGroup1->SetReadOnly(true);   // follows the settlement
     // The instalments of a title are kept by their own window, which returns do not use.
-    b_parcela = CriaComponente<ui::TSpeedButton>(this, this, QStringLiteral("b_parcela"));
-    b_parcela->SetCaption(QStringLiteral("&Parcelas"));
-    b_parcela->SetBounds(380, 110, 60, 25);
+    b_parcela = CriaSpeedButton(this, this, QStringLiteral("b_parcela"), QStringLiteral("&Parcelas"), 380, 110, 60);
     b_parcela->SetEnabled(false);
     FirstTabField = DBEdit_Numero;
 }

@@ -75,27 +75,16 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
     DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     LbEmpresa = CriaLabel(this, Panel1, QStringLiteral("LbEmpresa"), QStringLiteral("Empresa"), 10, 8);
-    CmbEmpresa = new ui::TDBLookupComboBox(this);
-    CmbEmpresa->SetName(QStringLiteral("CmbEmpresa"));
-    CmbEmpresa->SetParent(Panel1);
-    CmbEmpresa->SetBounds(10, 24, 330, 21);
-    CmbEmpresa->SetListSource(DS_Empresa);
-    CmbEmpresa->SetKeyField(QStringLiteral("CODIGO_EMPRESA"));
-    CmbEmpresa->SetListField(QStringLiteral("RAZAO_SOCIAL"));
+    CmbEmpresa = CriaLookupCombo(this, Panel1, QStringLiteral("CmbEmpresa"), 10, 24, 330, nullptr, {}, DS_Empresa,
+                                 QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
     CmbEmpresa->OnCloseUp = ui::Method(this, &TF_Devolucao_Nota_Entrada::CmbEmpresaExit);
     CmbEmpresa->OnExit = ui::Method(this, &TF_Devolucao_Nota_Entrada::CmbEmpresaExit);
 
     CkBPeriodo = CriaCheckBox(this, Panel1, QStringLiteral("CkBPeriodo"), QStringLiteral("Período"), 10, 52, 70, true);
     CkBPeriodo->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::CkBPeriodoClick);
-    cxDtEdtIni = new ui::TcxDateEdit(this);
-    cxDtEdtIni->SetName(QStringLiteral("cxDtEdtIni"));
-    cxDtEdtIni->SetParent(Panel1);
-    cxDtEdtIni->SetBounds(82, 50, 110, 21);
+    cxDtEdtIni = CriaDateEdit<ui::TcxDateEdit>(this, Panel1, QStringLiteral("cxDtEdtIni"), 82, 50, 110);
     LBPeriodoA = CriaLabel(this, Panel1, QStringLiteral("LBPeriodoA"), QStringLiteral("a"), 200, 53);
-    cxDtEdtFin = new ui::TcxDateEdit(this);
-    cxDtEdtFin->SetName(QStringLiteral("cxDtEdtFin"));
-    cxDtEdtFin->SetParent(Panel1);
-    cxDtEdtFin->SetBounds(214, 50, 110, 21);
+    cxDtEdtFin = CriaDateEdit<ui::TcxDateEdit>(this, Panel1, QStringLiteral("cxDtEdtFin"), 214, 50, 110);
 
     LbSituacao = CriaLabel(this, Panel1, QStringLiteral("LbSituacao"), QStringLiteral("Situação"), 370, 8);
     CkbNaoEmitidas = CriaCheckBox(this, Panel1, QStringLiteral("CkbNaoEmitidas"), QStringLiteral("* Não Emitidas"),
@@ -106,11 +95,7 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
                                  370, 52, 120, false);
     CkbDenegadas = CriaCheckBox(this, Panel1, QStringLiteral("CkbDenegadas"), QStringLiteral("* Denegadas"),
                                 500, 52, 110, false);
-    b_executa = new ui::TSpeedButton(this);
-    b_executa->SetName(QStringLiteral("b_executa"));
-    b_executa->SetParent(Panel1);
-    b_executa->SetBounds(630, 46, 80, 28);
-    b_executa->SetCaption(QStringLiteral("Atualizar"));
+    b_executa = CriaSpeedButton(this, Panel1, QStringLiteral("b_executa"), QStringLiteral("Atualizar"), 630, 46, 80, 28);
     b_executa->SetHint(QStringLiteral("Atualiza os dados da grid"));
     b_executa->SetShowHint(true);
     b_executa->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::b_executaClick);
@@ -209,14 +194,9 @@ SELECT D.*,
         {"CODIGO_FORNECEDOR", "Destinatário", -1}, {"RAZAO_SOCIAL_FORNECEDOR", "Razão Social", 239},
         {"DATA_EMISSAO", "Emissão", 78}, {"DATA_SAIDA", "Saída", 74},
         {"VALOR_TOTAL_NOTA_SAIDA", "Valor Total", 72}, {"CRIACAO", "Criação", 139}};
-    for (const Coluna& c : colunas) {
-        ui::TColumn* col = DBGrid1->Columns()->Add();
-        col->SetFieldName(QLatin1String(c.campo));
-        col->Title()->SetCaption(QString::fromUtf8(c.titulo));
-        col->Title()->SetAlignment(ui::taCenter);
-        if (c.largura > 0)
-            col->SetWidth(c.largura);
-    }
+    for (const Coluna& c : colunas)
+        CriaColuna(DBGrid1, QLatin1String(c.campo), QString::fromUtf8(c.titulo), c.largura)
+            ->Title()->SetAlignment(ui::taCenter);
     DBGrid1->OnDrawColumnCell = [this](core::TObject* s, const QRect& r, int dc, ui::TColumn* c, ui::TGridDrawState st) {
         DBGrid1DrawColumnCell(s, r, dc, c, st);
     };

@@ -1,5 +1,6 @@
 #include "returns/U_Devolucao_Nota_Entrada_Cancela.h"
 
+#include "framework/Componentes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TQuery.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
@@ -19,10 +20,7 @@ TF_Devolucao_Nota_Entrada_Cancela::TF_Devolucao_Nota_Entrada_Cancela(core::TComp
     Label2->SetCaption(QStringLiteral("Data"));
     Label2->SetLeft(16);
     Label2->SetTop(52);
-    AdrockDateTimeEdit1 = new ui::TDateEdit(this);
-    AdrockDateTimeEdit1->SetName(QStringLiteral("AdrockDateTimeEdit1"));
-    AdrockDateTimeEdit1->SetParent(this);
-    AdrockDateTimeEdit1->SetBounds(16, 70, 110, 21);
+    AdrockDateTimeEdit1 = CriaDateEdit<ui::TDateEdit>(this, this, QStringLiteral("AdrockDateTimeEdit1"), 16, 70, 110);
 
     Label1 = new ui::TLabel(this);
     Label1->SetName(QStringLiteral("Label1"));

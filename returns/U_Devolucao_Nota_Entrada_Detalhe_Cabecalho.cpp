@@ -133,20 +133,13 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaCabecalho(db::TDataSource* devolucao
     DBEDescObjetoCusto = CriaDescricao(this, Panel10, devolucao, QStringLiteral("DBEDescObjetoCusto"),
                                        QStringLiteral("DESCRICAO_OBJETO_CUSTO"), 96, 48, 250);
     CriaLabel(this, Panel10, QStringLiteral("LbFinanceiro"), QStringLiteral("Financeiro"), 356, 48);
-    cmbDevolucaoFinanceiraDefault = new ui::TDBLookupComboBox(this);
-    cmbDevolucaoFinanceiraDefault->SetName(QStringLiteral("cmbDevolucaoFinanceiraDefault"));
-    cmbDevolucaoFinanceiraDefault->SetParent(Panel10);
-    cmbDevolucaoFinanceiraDefault->SetBounds(356, 64, 200, 21);
-    cmbDevolucaoFinanceiraDefault->SetDataSource(devolucao);
-    cmbDevolucaoFinanceiraDefault->SetDataField(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"));
+    cmbDevolucaoFinanceiraDefault = CriaLookupCombo(this, Panel10, QStringLiteral("cmbDevolucaoFinanceiraDefault"), 356, 64,
+                                                    200, devolucao, QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"));
     pnlEspecieCobranca = CriaPainel(this, Panel10, QStringLiteral("pnlEspecieCobranca"), ui::alNone, 0);
     pnlEspecieCobranca->SetBounds(566, 46, 320, 44);
     pnlEspecieCobranca->SetBevelOuter(ui::bvNone);
     CriaLabel(this, pnlEspecieCobranca, QStringLiteral("LbEspecieCobranca"), QStringLiteral("Espécie de Cobrança"), 2, 2);
-    cmbEspecieCobranca = new ui::TDBLookupComboBox(this);
-    cmbEspecieCobranca->SetName(QStringLiteral("cmbEspecieCobranca"));
-    cmbEspecieCobranca->SetParent(pnlEspecieCobranca);
-    cmbEspecieCobranca->SetBounds(2, 18, 310, 21);
+    cmbEspecieCobranca = CriaLookupCombo(this, pnlEspecieCobranca, QStringLiteral("cmbEspecieCobranca"), 2, 18, 310);
 
     PageControl2 = new ui::TPageControl(this);
     PageControl2->SetName(QStringLiteral("PageControl2"));
@@ -167,12 +160,8 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaCabecalho(db::TDataSource* devolucao
     DBEQuantidadeVolume = CriaEdit(this, t, devolucao, QStringLiteral("DBEQuantidadeVolume"),
                                    QStringLiteral("QUANTIDADE_VOLUME"), QStringLiteral("Quantidade Volume"), 484, 6, 104);
     CriaLabel(this, t, QStringLiteral("LbModalidadeFrete"), QStringLiteral("Modalidade Frete"), 606, 6);
-    DBLookupComboBox2 = new ui::TDBLookupComboBox(this);
-    DBLookupComboBox2->SetName(QStringLiteral("DBLookupComboBox2"));
-    DBLookupComboBox2->SetParent(t);
-    DBLookupComboBox2->SetBounds(606, 22, 274, 21);
-    DBLookupComboBox2->SetDataSource(devolucao);
-    DBLookupComboBox2->SetDataField(QStringLiteral("TIPO_FRETE"));
+    DBLookupComboBox2 = CriaLookupCombo(this, t, QStringLiteral("DBLookupComboBox2"), 606, 22, 274, devolucao,
+                                        QStringLiteral("TIPO_FRETE"));
     DBEPesoLiquido = CriaEdit(this, t, devolucao, QStringLiteral("DBEPesoLiquido"), QStringLiteral("PESO_LIQUIDO"),
                               QStringLiteral("Peso Líquido"), 8, 52, 100);
     DBEPesoBruto = CriaEdit(this, t, devolucao, QStringLiteral("DBEPesoBruto"), QStringLiteral("PESO_BRUTO"),

@@ -240,9 +240,7 @@ TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(c
    AND B.DATA_BAIXA IS NOT NULL
  ORDER BY B.CODIGO_BEM)"));
     DS_Bem = CriaFonte(this, QStringLiteral("DS_Bem"), Q_Bem);
-    b_exclui_item = CriaComponente<ui::TSpeedButton>(this, TabPatrimonio, QStringLiteral("b_exclui_item"));
-    b_exclui_item->SetCaption(QStringLiteral("E&xclui"));
-    b_exclui_item->SetBounds(8, 4, 80, 26);
+    b_exclui_item = CriaSpeedButton(this, TabPatrimonio, QStringLiteral("b_exclui_item"), QStringLiteral("E&xclui"), 8, 4, 80, 26);
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, TabPatrimonio, QStringLiteral("DBGrid1"));
     DBGrid1->SetBounds(8, 34, 780, 200);
     DBGrid1->SetDataSource(DS_Bem);
@@ -250,11 +248,8 @@ TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(c
     for (auto [campo, titulo] : std::initializer_list<std::pair<const char*, const char*>>{
              {"CODIGO_BEM", "Bem"}, {"DESCRICAO", "Descrição"}, {"DESC_CATEGORIA", "Categoria"},
              {"DESC_MARCA", "Marca"}, {"DESC_MODELO", "Modelo"}, {"NUMERO_SERIE", "Número Série"},
-             {"NUMERO_PLACA_REGISTRO", "Nº Placa (Registro)"}}) {
-        ui::TColumn* c = DBGrid1->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
-    }
+             {"NUMERO_PLACA_REGISTRO", "Nº Placa (Registro)"}})
+        CriaColuna(DBGrid1, QLatin1String(campo), QString::fromUtf8(titulo));
     PopupMenu3 = CriaComponente<ui::TPopupMenu>(this, nullptr, QStringLiteral("PopupMenu3"));
     Exclui2 = CriaComponente<ui::TMenuItem>(this, nullptr, QStringLiteral("Exclui2"));
     Exclui2->SetCaption(QStringLiteral("Exclui"));

@@ -32,9 +32,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::CriaAbaDifal()
                                       QStringLiteral("Valor Combate Pobreza"), 404, 48);
     edtAliquotaReducaoUfDest = edit(QStringLiteral("edtAliquotaReducaoUfDest"), "DIFAL_ALIQUOTA_REDUCAO_DESTINO",
                                     QStringLiteral("Alíq. Redução UF Término"), 8, 92);
-    btnCalculoDifal = CriaComponente<ui::TSpeedButton>(this, tbDifal, QStringLiteral("btnCalculoDifal"));
-    btnCalculoDifal->SetBounds(140, 106, 100, 26);
-    btnCalculoDifal->SetCaption(QStringLiteral("Calcular"));
+    btnCalculoDifal = CriaSpeedButton(this, tbDifal, QStringLiteral("btnCalculoDifal"), QStringLiteral("Calcular"), 140, 106, 100, 26);
     btnCalculoDifal->OnClick = ui::Method(this, &Self::btnCalculoDifalClick);
     edtDifaValorCombatePobreza->OnExit = ui::Method(this, &Self::edtDifaValorCombatePobrezaExit);
     tbDifal->OnShow = ui::Method(this, &Self::tbDifalShow);

@@ -33,12 +33,8 @@ TF_InutilizacaoFaixa::TF_InutilizacaoFaixa(core::TComponent* owner, const QStrin
     DBGridInutilizacoes = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGridInutilizacoes"));
     DBGridInutilizacoes->SetBounds(8, topo + 52, 744, altura - topo - 60);
     DBGridInutilizacoes->SetDataSource(DS_Inutilizacoes);
-    for (const auto& [campo, tituloColuna, largura] : colunas) {
-        ui::TColumn* c = DBGridInutilizacoes->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(tituloColuna));
-        c->SetWidth(largura);
-    }
+    for (const auto& [campo, tituloColuna, largura] : colunas)
+        CriaColuna(DBGridInutilizacoes, QLatin1String(campo), QString::fromUtf8(tituloColuna), largura);
 }
 
 ui::TEdit* TF_InutilizacaoFaixa::campo(const QString& nome, const QString& titulo, int left, int top, int width)
