@@ -482,7 +482,7 @@ void TF_Parametros_Materiais::FormCreate(core::TObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
     MainTable = Q_Parametros;
-    Detalhe = core::Create<TF_Parametros_Materiais_Detalhe>(this);
+    Detalhe = core::Create<TF_Parametros_Materiais_Detalhe>(this, Q_Parametros, DS_Parametros);
     F_Parametros_Materiais_Detalhe = Detalhe;
     Detalhe->OnCommit = [this](bool Exclusao) {
         if (!Exclusao && !MensagemMonitoramento.isEmpty())

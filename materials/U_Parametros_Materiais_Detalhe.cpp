@@ -2,23 +2,20 @@
 
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "materials/U_Parametros_Materiais.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
 TF_Parametros_Materiais_Detalhe* F_Parametros_Materiais_Detalhe = nullptr;
 
-TF_Parametros_Materiais_Detalhe::TF_Parametros_Materiais_Detalhe(core::TComponent* owner)
-    : TF_DetailGrid2(owner)
+TF_Parametros_Materiais_Detalhe::TF_Parametros_Materiais_Detalhe(core::TComponent* owner, db::TQuery* parametros,
+                                                                 db::TDataSource* ds)
+    : TF_DetailGrid2(owner), parametros_(parametros)
 {
     SetName(QStringLiteral("F_Parametros_Materiais_Detalhe"));
     SetCaption(QStringLiteral("Detalhes de Parâmetros do Módulo Suprimentos"));
     // Wide enough for every tab of the first row to show.
     SetClientWidth(1120);
     SetClientHeight(580);
-
-    auto* lista = dynamic_cast<TF_Parametros_Materiais*>(owner);
-    db::TDataSource* ds = lista ? lista->DS_Parametros : nullptr;
 
     CriaConjuntosDados();
     CriaEmpresa(ds);
@@ -117,8 +114,7 @@ void TF_Parametros_Materiais_Detalhe::FormShow(core::TObject* Sender)
     } semCliques{emRegra_};
     emRegra_ = true;
 
-    if (auto* lista = dynamic_cast<TF_Parametros_Materiais*>(Owner()))
-        MainTable = lista->Q_Parametros;
+    MainTable = parametros_;
     Q_Empresa->Close();
     Q_Empresa->Open();
     // Opening the list shows the row's company again.

@@ -12,8 +12,8 @@
 class TF_Parametros_Materiais_Detalhe : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Parametros_Materiais_Detalhe, TF_DetailGrid2)
 public:
-    // `owner` is the list window, whose DS_Parametros every data control edits.
-    explicit TF_Parametros_Materiais_Detalhe(core::TComponent* owner);
+    // `parametros` is the list's query of rows, which every data control edits through `ds`.
+    TF_Parametros_Materiais_Detalhe(core::TComponent* owner, db::TQuery* parametros, db::TDataSource* ds);
     ~TF_Parametros_Materiais_Detalhe() override;
 
     // Company, above the tabs.
@@ -278,6 +278,7 @@ protected:
     void B_GravaClick(core::TObject* Sender) override;
 
 private:
+    db::TQuery* parametros_;
     // The design, in U_Parametros_Materiais_Detalhe_Abas.cpp; `ds` is the list's row.
     void CriaConjuntosDados();
     void CriaEmpresa(db::TDataSource* ds);

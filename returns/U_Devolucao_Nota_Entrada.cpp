@@ -247,7 +247,7 @@ void TF_Devolucao_Nota_Entrada::FormCreate(core::TObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
     MainTable = Q_Devolucao;
-    Detalhe = core::Create<TF_Devolucao_Nota_Entrada_Detalhe>(this, DS_Devolucao);
+    Detalhe = core::Create<TF_Devolucao_Nota_Entrada_Detalhe>(this, DS_Devolucao, this);
     F_Devolucao_Nota_Entrada_Detalhe = Detalhe;
 }
 
@@ -815,7 +815,8 @@ void TF_Devolucao_Nota_Entrada::b_cancelaClick(core::TObject* Sender)
                        ui::mtInformation, {ui::mbOK});
         return;
     }
-    ui::Application->CreateForm(F_Devolucao_Nota_Entrada_Cancela);
+    F_Devolucao_Nota_Entrada_Cancela =
+        core::Create<TF_Devolucao_Nota_Entrada_Cancela>(ui::Application, Q_Devolucao, DBGrid1);
     struct Libera {
         ~Libera() { core::FreeAndNil(F_Devolucao_Nota_Entrada_Cancela); }
     } libera;

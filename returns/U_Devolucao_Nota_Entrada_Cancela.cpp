@@ -3,11 +3,12 @@
 #include "framework/Componentes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TQuery.h"
-#include "returns/U_Devolucao_Nota_Entrada.h"
 
 TF_Devolucao_Nota_Entrada_Cancela* F_Devolucao_Nota_Entrada_Cancela = nullptr;
 
-TF_Devolucao_Nota_Entrada_Cancela::TF_Devolucao_Nota_Entrada_Cancela(core::TComponent* owner) : TFilter(owner)
+TF_Devolucao_Nota_Entrada_Cancela::TF_Devolucao_Nota_Entrada_Cancela(core::TComponent* owner, db::TQuery* devolucoes,
+                                                                     ui::TDBGrid* grade)
+    : TFilter(owner), devolucoes_(devolucoes), grade_(grade)
 {
     SetName(QStringLiteral("F_Devolucao_Nota_Entrada_Cancela"));
     SetCaption(QStringLiteral("Cancelamento de Nota Fiscal"));
@@ -59,7 +60,7 @@ void TF_Devolucao_Nota_Entrada_Cancela::B_OKClick(core::TObject* Sender)
             core::Abort();
         }
 
-        db::TQuery* lista = F_Devolucao_Nota_Entrada->Q_Devolucao;
+        db::TQuery* lista = devolucoes_;
         core::Owned<db::TQuery> q(new db::TQuery(nullptr));
         q->SetDatabaseName(QStringLiteral("Data_Base"));
         q->SQL.SetText(QStringLiteral(
@@ -83,7 +84,7 @@ void TF_Devolucao_Nota_Entrada_Cancela::B_OKClick(core::TObject* Sender)
             lista->Cancel();
             throw;
         }
-        F_Devolucao_Nota_Entrada->DBGrid1->Canvas()->Font()->SetColor(ui::clRed);
+        grade_->Canvas()->Font()->SetColor(ui::clRed);
     }
     TFilter::B_OKClick(Sender);
 }

@@ -49,13 +49,6 @@ void ReabrePorDevolucao(db::TQuery* q, const QVariant& id)
     AbreFormatada(q);
 }
 
-TF_Devolucao_Nota_Entrada* Lista(const core::TComponent* detalhe)
-{
-    if (auto* lista = dynamic_cast<TF_Devolucao_Nota_Entrada*>(detalhe->Owner()))
-        return lista;
-    return F_Devolucao_Nota_Entrada;
-}
-
 QString PaisEmpresa(const QVariant& empresa)
 {
     core::Owned<db::TQuery> q(new db::TQuery(nullptr));
@@ -232,8 +225,9 @@ TF_Devolucao_Nota_Entrada_Detalhe::~TF_Devolucao_Nota_Entrada_Detalhe()
 }
 
 TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComponent* owner,
-                                                                     db::TDataSource* devolucao)
-    : TF_DetailGrid2(owner), devolucao_(devolucao)
+                                                                     db::TDataSource* devolucao,
+                                                                     TF_Devolucao_Nota_Entrada* lista)
+    : TF_DetailGrid2(owner), devolucao_(devolucao), lista_(lista)
 {
     SetName(QStringLiteral("F_Devolucao_Nota_Entrada_Detalhe"));
     SetCaption(QStringLiteral("Detalhes Devolução Nota Entrada"));
@@ -480,7 +474,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::FormCreate(core::TObject* Sender)
     FirstTabField = DBEdit1;
     TF_DetailGrid2::FormCreate(Sender);
     QuantidadeValorUnitarioAlterado = 0;
-    F_Devolucao_Nota_Entrada_Detalhe_Tributacao = core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Tributacao>(this);
+    F_Devolucao_Nota_Entrada_Detalhe_Tributacao = core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Tributacao>(this, this);
 }
 
 
@@ -521,7 +515,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::FormShow(core::TObject* Sender)
         return q->IsEmpty() ? QVariant() : q->Fields(0)->Value();
     };
     const auto campo = [&](const char* nome) { return cabecalho->FieldByName(QLatin1String(nome)); };
-    TF_Devolucao_Nota_Entrada* lista = Lista(this);
+    TF_Devolucao_Nota_Entrada* lista = lista_;
     if (lista)
         lista->vnotaTransferenciaICMS =
             valor(QStringLiteral("SELECT NVL(NOTA_TRANSFERENCIA_ICMS, 0) FROM NORIX_VEN.CATEGORIA_PEDIDO "
@@ -1055,7 +1049,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CalculoIcms(bool p_atualiza_base, bool p
     if (!SP_CalculoIcms->Prepared())
         SP_CalculoIcms->Prepare();
     const auto p = [this](const char* nome) { return SP_CalculoIcms->ParamByName(QLatin1String(nome)); };
-    TF_Devolucao_Nota_Entrada* lista = Lista(this);
+    TF_Devolucao_Nota_Entrada* lista = lista_;
     p("P_DESCONTOS")->SetValue(p_descontos);
     p("P_VALOR_MERCADORIA")->SetValue(p_valor_mercadoria);
     p("P_TOTAL_PRODUTOS")->SetValue(p_total_produtos);

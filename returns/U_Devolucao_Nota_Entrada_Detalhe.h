@@ -13,11 +13,16 @@
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
 
+class TF_Devolucao_Nota_Entrada;
+
 class TF_Devolucao_Nota_Entrada_Detalhe : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Devolucao_Nota_Entrada_Detalhe, TF_DetailGrid2)
 public:
-    TF_Devolucao_Nota_Entrada_Detalhe(core::TComponent* owner, db::TDataSource* devolucao);
+    // `lista` is the returns list whose current row (`devolucao`) the editor edits, and whose
+    // parameters and ICMS-transfer mark it reads and sets.
+    TF_Devolucao_Nota_Entrada_Detalhe(core::TComponent* owner, db::TDataSource* devolucao, TF_Devolucao_Nota_Entrada* lista);
     ~TF_Devolucao_Nota_Entrada_Detalhe() override;
+    TF_Devolucao_Nota_Entrada* Lista() const { return lista_; }
 
     ui::TPanel* Panel1;
     ui::TDBEdit* DBEData;
@@ -277,6 +282,7 @@ private:
     double ValorCabecalho(const char* campo) const;
     void AtribuiCabecalho(const char* campo, double valor);
     db::TDataSource* devolucao_;
+    TF_Devolucao_Nota_Entrada* lista_;
 };
 
 extern TF_Devolucao_Nota_Entrada_Detalhe* F_Devolucao_Nota_Entrada_Detalhe;

@@ -19,13 +19,6 @@ const QString Titulo = QStringLiteral("Devolução Nota Entrada");
 const QString CondicaoCategoriaDevolucao = QStringLiteral(
     "ativa = 1 and ((operacao = 'D') or ((operacao = 'O') and (nvl(remessa_armazenagem,0) = 1))) ");
 
-TF_Devolucao_Nota_Entrada* Lista(const core::TComponent* detalhe)
-{
-    if (auto* lista = dynamic_cast<TF_Devolucao_Nota_Entrada*>(detalhe->Owner()))
-        return lista;
-    return F_Devolucao_Nota_Entrada;
-}
-
 bool Vazio(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -406,7 +399,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::DBEdit7Exit(core::TObject*)
         core::Abort();
     }
     Atribui(c, QStringLiteral("DESC_CATEGORIA"), descricao);
-    if (TF_Devolucao_Nota_Entrada* lista = Lista(this))
+    if (TF_Devolucao_Nota_Entrada* lista = lista_)
         lista->vnotaTransferenciaICMS =
             BuscaValorCampo(QStringLiteral("NORIX_VEN.CATEGORIA_PEDIDO"), QStringLiteral("NOTA_TRANSFERENCIA_ICMS"),
                             QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), QString(), categoria).toDouble();
@@ -614,7 +607,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::GroupTipoDevolucaoClick(core::TObject*)
     TabSheet4->SetTabVisible(gado);
     Panel8->SetVisible(gado);
     TabSheet3->SetTabVisible(!gado);
-    TF_Devolucao_Nota_Entrada* lista = Lista(this);
+    TF_Devolucao_Nota_Entrada* lista = lista_;
     db::TDataSet* c = Cabecalho();
     if (!lista || !c || !c->Active())
         return;

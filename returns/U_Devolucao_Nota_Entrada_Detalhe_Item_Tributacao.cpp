@@ -183,7 +183,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::verifica_situacao(
         Estado(DBEdit43, true);
     } else {
         Estado(DBEdit16, false);
-        const double transferencia = F_Devolucao_Nota_Entrada ? F_Devolucao_Nota_Entrada->vnotaTransferenciaICMS : 0;
+        const double transferencia = Editor()->Lista() ? Editor()->Lista()->vnotaTransferenciaICMS : 0;
         // Only an ICMS transfer note with CST 090 lets rate and value be typed on an untaxed CST.
         if (transferencia == 0 || (transferencia == 1 && Texto("SITUACAO_TRIBUTARIA_ICMS") != QLatin1String("090"))) {
             Estado(DBEdit4, false);

@@ -21,8 +21,9 @@ double Quatro(double v)
 
 } // namespace
 
-TF_Devolucao_Nota_Entrada_Detalhe_Lote::TF_Devolucao_Nota_Entrada_Detalhe_Lote(core::TComponent* owner)
-    : TF_Single_Form(owner)
+TF_Devolucao_Nota_Entrada_Detalhe_Lote::TF_Devolucao_Nota_Entrada_Detalhe_Lote(core::TComponent* owner,
+                                                                               TF_Devolucao_Nota_Entrada_Detalhe* editor)
+    : TF_Single_Form(owner), editor_(editor)
 {
     using Self = TF_Devolucao_Nota_Entrada_Detalhe_Lote;
     SetName(QStringLiteral("F_Devolucao_Nota_Entrada_Detalhe_Lote"));
@@ -109,13 +110,6 @@ TF_Devolucao_Nota_Entrada_Detalhe_Lote::TF_Devolucao_Nota_Entrada_Detalhe_Lote(c
         if (Q_Lote->State() == db::dsEdit || Q_Lote->State() == db::dsInsert)
             Q_Lote->Post();
     };
-}
-
-TF_Devolucao_Nota_Entrada_Detalhe* TF_Devolucao_Nota_Entrada_Detalhe_Lote::Editor() const
-{
-    if (auto* e = dynamic_cast<TF_Devolucao_Nota_Entrada_Detalhe*>(Owner()))
-        return e;
-    return F_Devolucao_Nota_Entrada_Detalhe;
 }
 
 QVariant TF_Devolucao_Nota_Entrada_Detalhe_Lote::Item(const char* campo) const

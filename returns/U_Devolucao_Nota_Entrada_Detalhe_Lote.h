@@ -15,7 +15,8 @@ class TF_Devolucao_Nota_Entrada_Detalhe;
 class TF_Devolucao_Nota_Entrada_Detalhe_Lote : public TF_Single_Form {
     NORIX_CLASS(TF_Devolucao_Nota_Entrada_Detalhe_Lote, TF_Single_Form)
 public:
-    explicit TF_Devolucao_Nota_Entrada_Detalhe_Lote(core::TComponent* owner);
+    // `editor` is the return's editor, whose rows this window shows and changes.
+    TF_Devolucao_Nota_Entrada_Detalhe_Lote(core::TComponent* owner, TF_Devolucao_Nota_Entrada_Detalhe* editor);
 
     ui::TPanel* Panel1;
     ui::TSpeedButton* b_Adiciona;
@@ -38,7 +39,8 @@ protected:
     void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
 
 private:
-    TF_Devolucao_Nota_Entrada_Detalhe* Editor() const;
+    TF_Devolucao_Nota_Entrada_Detalhe* Editor() const { return editor_; }
+    TF_Devolucao_Nota_Entrada_Detalhe* editor_;
     QVariant Item(const char* campo) const;
     void Reabre(db::TQuery* q);
     void GravaLotes();

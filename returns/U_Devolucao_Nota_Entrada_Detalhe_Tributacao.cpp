@@ -31,8 +31,9 @@ void Cor(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clMenu)
 
 } // namespace
 
-TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::TF_Devolucao_Nota_Entrada_Detalhe_Tributacao(core::TComponent* owner)
-    : TF_DetailGrid2(owner)
+TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::TF_Devolucao_Nota_Entrada_Detalhe_Tributacao(core::TComponent* owner,
+                                                                                           TF_Devolucao_Nota_Entrada_Detalhe* editor)
+    : TF_DetailGrid2(owner), editor_(editor)
 {
     using Self = TF_Devolucao_Nota_Entrada_Detalhe_Tributacao;
     SetName(QStringLiteral("F_Devolucao_Nota_Entrada_Detalhe_Tributacao"));
@@ -91,13 +92,6 @@ TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::~TF_Devolucao_Nota_Entrada_Detalhe
 {
     if (F_Devolucao_Nota_Entrada_Detalhe_Tributacao == this)
         F_Devolucao_Nota_Entrada_Detalhe_Tributacao = nullptr;
-}
-
-TF_Devolucao_Nota_Entrada_Detalhe* TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::Editor() const
-{
-    if (auto* e = dynamic_cast<TF_Devolucao_Nota_Entrada_Detalhe*>(Owner()))
-        return e;
-    return F_Devolucao_Nota_Entrada_Detalhe;
 }
 
 db::TDataSet* TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::Linha() const

@@ -11,7 +11,8 @@ class TF_Devolucao_Nota_Entrada_Detalhe;
 class TF_Devolucao_Nota_Entrada_Detalhe_Tributacao : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Devolucao_Nota_Entrada_Detalhe_Tributacao, TF_DetailGrid2)
 public:
-    explicit TF_Devolucao_Nota_Entrada_Detalhe_Tributacao(core::TComponent* owner);
+    // `editor` is the return's editor, whose rows this window shows and changes.
+    TF_Devolucao_Nota_Entrada_Detalhe_Tributacao(core::TComponent* owner, TF_Devolucao_Nota_Entrada_Detalhe* editor);
     ~TF_Devolucao_Nota_Entrada_Detalhe_Tributacao() override;
 
     ui::TPanel* PnlDados;
@@ -39,7 +40,8 @@ protected:
     void FormShow(core::TObject* Sender) override;
 
 private:
-    TF_Devolucao_Nota_Entrada_Detalhe* Editor() const;
+    TF_Devolucao_Nota_Entrada_Detalhe* Editor() const { return editor_; }
+    TF_Devolucao_Nota_Entrada_Detalhe* editor_;
     db::TDataSet* Linha() const;
     db::TDataSet* Cabecalho() const;
     bool EmEdicao() const;

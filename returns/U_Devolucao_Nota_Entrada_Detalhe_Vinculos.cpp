@@ -48,13 +48,6 @@ double Numero(const QVariant& v)
     return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
 }
 
-TF_Devolucao_Nota_Entrada* Lista(const core::TComponent* detalhe)
-{
-    if (auto* lista = dynamic_cast<TF_Devolucao_Nota_Entrada*>(detalhe->Owner()))
-        return lista;
-    return F_Devolucao_Nota_Entrada;
-}
-
 void Erro(const QString& texto)
 {
     ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
@@ -89,7 +82,7 @@ double TF_Devolucao_Nota_Entrada_Detalhe::TotalItensDevolviveis(const QVariant& 
 
 void TF_Devolucao_Nota_Entrada_Detalhe::VerificaTituloPagar(const QVariant& sequencialNotaEntrada)
 {
-    TF_Devolucao_Nota_Entrada* lista = Lista(this);
+    TF_Devolucao_Nota_Entrada* lista = lista_;
     if (lista && lista->vnotaTransferenciaICMS != 0)
         return;
     auto q = Consulta(QStringLiteral(R"(SELECT T.*, SUM(NVL(T.VALOR_CARTEIRA, 0)) OVER () VALOR_CARTEIRA_TOTAL,
@@ -212,7 +205,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::b_add_notaClick(core::TObject*)
                        ui::mtInformation, {ui::mbOK});
         return;
     }
-    TF_Devolucao_Nota_Entrada* lista = Lista(this);
+    TF_Devolucao_Nota_Entrada* lista = lista_;
     const double transferencia = lista ? lista->vnotaTransferenciaICMS : 0.0;
     if (cabecalho->FieldByName(QStringLiteral("TIPO_DEVOLUCAO"))->AsString() == QLatin1String("S")
         && TotalItensDevolviveis(escolhida) <= 0 && transferencia == 0) {
@@ -298,7 +291,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::ExcluiNotaEntrada()
                     f->SetAsFloat(0);
             cabecalho->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->Clear();
             QVariant padrao = QStringLiteral("SD");
-            TF_Devolucao_Nota_Entrada* lista = Lista(this);
+            TF_Devolucao_Nota_Entrada* lista = lista_;
             if (lista && lista->Q_ParametrosMateriais && lista->Q_ParametrosMateriais->Active()) {
                 const QString p = lista->Q_ParametrosMateriais->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))
                                       ->AsString();
@@ -765,7 +758,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::B_LotesClick(core::TObject*)
 {
     if (!B_Lotes->Enabled() || !B_Lotes->Visible())
         return;
-    core::Owned<TF_Devolucao_Nota_Entrada_Detalhe_Lote> lotes(core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Lote>(this));
+    core::Owned<TF_Devolucao_Nota_Entrada_Detalhe_Lote> lotes(core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Lote>(this, this));
     lotes->ShowModal();
 }
 
