@@ -779,6 +779,11 @@ void TDataSet::CheckBrowseMode()
         else
             Cancel();
     }
+    // A handler of that post may have put the record back in edit (entry windows do, to keep the
+    // user typing): with nothing changed in it yet, that edit ends here, so that the move or
+    // insert that follows never carries one record's values onto another.
+    if ((state_ == dsEdit || state_ == dsInsert) && !modified_)
+        Cancel();
 }
 
 void TDataSet::beginInsert(bool append)

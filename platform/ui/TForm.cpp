@@ -494,8 +494,10 @@ void TForm::EnterAsTab(QChar& key, bool memoKeepsEnter)
         return;
     if (TWinControl* c = activeControl_) {
         const TEnterKeyUse use = c->EnterKeyUse();
-        if (use == TEnterKeyUse::Handled)
+        if (use == TEnterKeyUse::Handled) {
+            enterUsedByControl_ = true;
             return;
+        }
         if (use == TEnterKeyUse::NewLine && memoKeepsEnter)
             return;
     }
@@ -526,6 +528,7 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
     const TShiftState shift = ShiftFromQt(event->modifiers());
     const QString text = event->text();
     bool used = false;
+    enterUsedByControl_ = false;
     const bool ok = Dispatch([&] {
         if (vk) {
             const TShortCut sc = ShortCut(vk, shift);
@@ -574,7 +577,9 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
         }
         if (target != this && target->OnKeyPress && !target->Destroying())
             target->OnKeyPress(target, ch);
-        if (ch.isNull()) {
+        // A control that moved on Enter itself (a grid to its next column, closing the cell
+        // editor) has used the key: the editor or the widgets under it must not take it again.
+        if (ch.isNull() || enterUsedByControl_) {
             used = true;
             return;
         }

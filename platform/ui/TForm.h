@@ -169,6 +169,7 @@ private:
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
     TWindowState windowState_ = wsNormal;
     bool keyPreview_ = false;
+    bool enterUsedByControl_ = false;   // EnterAsTab found the active control moving on Enter itself
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
     TModalResult modalResult_ = mrNone;

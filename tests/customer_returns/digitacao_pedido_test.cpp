@@ -2,7 +2,10 @@
 // the header typed by entity codes, the order checks with their messages, the returned products
 // copied into the order, the price checks of the items, the loading list after "&Grava", and the
 // clean-up on closing (only of the order created in this run).
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 
 #include "customer_returns/U_AprovacaoTituloPagarDetalhe.h"
 #include "customer_returns/U_DevolucaoDigitacaoPedido.h"
@@ -395,3 +398,84 @@ TEST_F(DigitacaoPedido, AnOrderShownReadOnlyFromTheReturnDetailsIsLeftAsItWas)
 }
 
 } // namespace
+
+// Quantities and prices typed row by row in the items grid, moving by keyboard and by mouse: the
+// edit the window takes up again after each post stays on its row, every row shows its own values
+// when the grid reaches it, and each is stored with what was typed in it.
+TEST_F(DigitacaoPedido, EachRowTypedInTheGridIsStoredWithWhatWasTypedInIt)
+{
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "by mouse" : "by keyboard");
+        if (mouse) {
+            TearDown();
+            SetUp();
+        }
+        comItens([&](D& d) {
+            db::TQuery* itens = d.Q_Item_Pedido;
+            ui::TDBGrid* grade = d.DBGrid1;
+            auto* v = static_cast<QAbstractItemView*>(grade->Widget());
+            const auto produto = [&] { return itens->FieldByName("SEQUENCIAL_PRODUTO")->AsInteger(); };
+            const auto celula = [&](int linha, int coluna) {
+                const QRect r = v->visualRect(v->model()->index(linha, coluna));
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(r.center()), QPointF(v->viewport()->mapToGlobal(r.center())),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(v->viewport(), &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(r.center()),
+                                    QPointF(v->viewport()->mapToGlobal(r.center())), Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QCoreApplication::sendEvent(v->viewport(), &release);
+            };
+            ASSERT_TRUE(gui::focus(*grade));
+            ASSERT_EQ(produto(), 1);
+            // What each row holds before the user types (read from the table).
+            const auto guardado = [&](const char* coluna, int p) {
+                return value(QStringLiteral("SELECT NVL(%1, 0) FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :1 "
+                                            "AND SEQUENCIAL_PRODUTO = :2").arg(QLatin1String(coluna)),
+                             {pedidoGerado(), p}).toDouble();
+            };
+            const double precoOleo = guardado("VALOR_UNITARIO", 3);
+            const double quantidadeParafuso = guardado("QUANTIDADE", 1);
+            if (!mouse) {
+                // Quantity (the column the window starts on), Enter twice to the unit price.
+                gui::typeInGrid(*grade, "10");
+                gui::pressKeyInGrid(*grade, ui::VK_RETURN);
+                gui::pressKeyInGrid(*grade, ui::VK_RETURN);
+                gui::typeInGrid(*grade, "0,85");
+                gui::pressKeyInGrid(*grade, ui::VK_DOWN);
+            } else {
+                // The oil first, then the screws.
+                celula(1, 3);
+                gui::typeInGrid(*grade, "3");
+                celula(1, 5);
+                gui::typeInGrid(*grade, "31");
+                celula(0, 3);
+                EXPECT_EQ(produto(), 1);
+                EXPECT_EQ(itens->FieldByName("QUANTIDADE")->AsFloat(), quantidadeParafuso);   // its own values
+                EXPECT_EQ(itens->FieldByName("VALOR_UNITARIO")->AsFloat(), 0.85);
+                gui::typeInGrid(*grade, "10");
+                celula(0, 5);
+                gui::typeInGrid(*grade, "0,85");
+                celula(1, 5);
+            }
+            EXPECT_EQ(produto(), 3);
+            EXPECT_EQ(itens->FieldByName("VALOR_UNITARIO")->AsFloat(), mouse ? 31 : precoOleo);
+            EXPECT_EQ(v->model()->data(v->model()->index(1, 1)).toString(), itens->FieldByName("NOME")->AsString());
+            if (!mouse) {
+                // Back on the quantity, where the window puts the user after each row.
+                EXPECT_EQ(grade->SelectedIndex(), 3);
+                gui::typeInGrid(*grade, "3");
+                gui::pressKeyInGrid(*grade, ui::VK_RETURN);
+                gui::pressKeyInGrid(*grade, ui::VK_RETURN);
+                gui::typeInGrid(*grade, "31");
+                gui::pressKeyInGrid(*grade, ui::VK_UP);
+                EXPECT_EQ(produto(), 1);
+                EXPECT_EQ(itens->FieldByName("QUANTIDADE")->AsFloat(), 10);
+            }
+            gui::click(*d.B_Grava);
+        });
+        EXPECT_EQ(rows("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO FROM NORIX_VEN.ITEM_PEDIDO "
+                       "WHERE SEQUENCIAL_PEDIDO = :1 ORDER BY SEQUENCIAL_PRODUTO", {pedidoGerado()}),
+                  (Rows{{1, 10, 0.85}, {3, 3, 31}}));
+        EXPECT_EQ(erros, QStringList());
+    }
+}

@@ -134,6 +134,31 @@ void pressKey(ui::TForm& form, int vk, ui::TShiftState shift)
     pressKey(*target, vk, shift);
 }
 
+namespace {
+
+// Where the keyboard's next key goes in a grid: its open cell editor, or the grid itself.
+QWidget* gridKeyTarget(ui::TWinControl& grid)
+{
+    QWidget* view = grid.FocusWidget();
+    QWidget* focused = view->window()->focusWidget();
+    return focused && view->isAncestorOf(focused) ? focused : view;
+}
+
+} // namespace
+
+void typeInGrid(ui::TWinControl& grid, const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c == QLatin1Char(',') ? Qt::Key_Comma : c == QLatin1Char('.') ? Qt::Key_Period : qtKeyForChar(c);
+        send(gridKeyTarget(grid), key, Qt::NoModifier, QString(c));
+    }
+}
+
+void pressKeyInGrid(ui::TWinControl& grid, int vk, ui::TShiftState shift)
+{
+    send(gridKeyTarget(grid), ui::QtKeyFromVirtualKey(vk), ui::QtModifiersFromShift(shift), textForKey(vk, shift));
+}
+
 void choose(ui::TWinControl& lookupBox, const QString& text)
 {
     auto* combo = qobject_cast<QComboBox*>(lookupBox.Widget());

@@ -51,6 +51,11 @@ void toggle(ui::TCustomCheckBox& box);
 void pressKey(ui::TForm& form, int vk, ui::TShiftState shift = 0);
 void pressKey(ui::TWinControl& control, int vk, ui::TShiftState shift = 0);
 
+// Keys into a grid's current cell as the keyboard sends them: to the cell editor once one is open
+// (the first printable key opens it), to the grid otherwise.
+void typeInGrid(ui::TWinControl& grid, const QString& text);
+void pressKeyInGrid(ui::TWinControl& grid, int vk, ui::TShiftState shift = 0);
+
 // Opens a lookup box and picks the entry that shows `text`, as a user would: the bound field
 // takes its key and OnCloseUp runs. Fails the test when no entry shows it.
 void choose(ui::TWinControl& lookupBox, const QString& text);

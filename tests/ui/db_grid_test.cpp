@@ -225,3 +225,75 @@ TEST_F(DBGridTest, APickListColumnEditsThroughItsDropDownAndAColumnMoveTellsTheW
     QCoreApplication::sendEvent(combo, &enter);
     EXPECT_EQ(q->FieldByName("TIPO")->AsString(), QString("P"));
 }
+
+// A window that puts the record back in edit after each post (applying, reopening and locating
+// the posted row first, as entry windows keep the user typing): moving to another row in the grid
+// leaves that edit behind, and each row is stored with what was typed in it.
+TEST_F(DBGridTest, AnEditReenteredAfterThePostStaysOnItsRowWhenTheGridMoves)
+{
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "by mouse" : "by keyboard");
+        if (mouse) {
+            TearDown();
+            SetUp();
+        }
+        addRow(1, "item 1", 10.5);
+        addRow(2, "item 2", 21);
+        q = openItems();
+        auto* g = control<TDBGrid>("DBGrid1", 0, 0);
+        g->SetBounds(0, 0, 600, 300);
+        g->SetDataSource(source);
+        g->Columns()->Add()->SetFieldName("NOME");
+        g->Columns()->Add()->SetFieldName("VALOR");
+        q->AfterPost = [this](db::TDataSet& d) {
+            const QVariant id = d.FieldByName("ID")->Value();
+            d.Close();
+            d.Open();
+            d.Locate("ID", id);
+            d.Edit();
+        };
+        show();
+        ASSERT_TRUE(gui::focus(*g));
+        QTableView* v = view(g);
+        v->setCurrentIndex(v->model()->index(0, 1));
+        gui::typeInGrid(*g, "7,5");
+        if (mouse)
+            clickCell(v, 1, 1);
+        else
+            gui::pressKeyInGrid(*g, VK_DOWN);
+        EXPECT_EQ(q->FieldByName("ID")->AsInteger(), 2);
+        EXPECT_EQ(q->State(), db::dsBrowse);
+        EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 21);   // its own value, not the row above's
+        EXPECT_EQ(v->model()->data(v->model()->index(1, 1)).toString(), "21");
+        gui::typeInGrid(*g, "3");
+        if (mouse)
+            clickCell(v, 0, 1);
+        else
+            gui::pressKeyInGrid(*g, VK_UP);
+        QStringList guardadas;
+        for (const QVariantList& r : rows("SELECT ID, NOME, VALOR FROM NORIX.TESTE_DB ORDER BY ID"))
+            guardadas << QString("%1 %2 %3").arg(r[0].toInt()).arg(r[1].toString()).arg(r[2].toDouble());
+        EXPECT_EQ(guardadas, (QStringList{"1 item 1 7.5", "2 item 2 3"}));
+    }
+}
+
+// Enter in an open cell editor stores the typed text and moves one column, as without an editor.
+TEST_F(DBGridTest, EnterInAnOpenCellEditorMovesOneColumn)
+{
+    addRow(1, "item 1", 10.5);
+    q = openItems();
+    auto* g = control<TDBGrid>("DBGrid1", 0, 0);
+    g->SetBounds(0, 0, 600, 300);
+    g->SetDataSource(source);
+    for (const char* campo : {"NOME", "VALOR", "TIPO"})
+        g->Columns()->Add()->SetFieldName(campo);
+    form->SetKeyPreview(true);
+    form->OnKeyPress = [this](TObject*, QChar& key) { form->EnterAsTab(key, false); };
+    show();
+    ASSERT_TRUE(gui::focus(*g));
+    g->SetSelectedIndex(1);
+    gui::typeInGrid(*g, "12");
+    gui::pressKeyInGrid(*g, VK_RETURN);
+    EXPECT_EQ(g->SelectedIndex(), 2);
+    EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 12);
+}
