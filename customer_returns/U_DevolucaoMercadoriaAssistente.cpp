@@ -76,8 +76,7 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(core::TCompon
         }
     };
     const auto botao = [&](int pagina, const QString& nome, const QString& legenda, int left, int top, int width) {
-        auto* b = CriaSpeedButton(this, Paginas[std::size_t(pagina)], nome, legenda, left, top, width);
-        return b;
+        return CriaSpeedButton(this, Paginas[std::size_t(pagina)], nome, legenda, left, top, width);
     };
     // Bottom row of a page: back, forward and cancel.
     const auto navegacao = [&](int pagina, const QString& voltar, const QString& avancar,
@@ -333,6 +332,7 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton2Click(core::TObject* Sender)
         MostraPagina(9);
         SpeedButton33->SetEnabled(true);
         SpeedButton37->SetEnabled(true);
+        SpeedButton34->SetEnabled(false);   // opens after an instruction or a payable title
         break;
     case tdRetornoBonificacao: {
         Q_Verifica_Categoria->Close();

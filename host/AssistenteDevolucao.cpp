@@ -4,7 +4,7 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "host/PluginHost.h"
 #include "host/WindowPicture.h"
-#include "platform/data/TDatabase.h"
+#include "platform/data/Transaction.h"
 #include "platform/ui/Application.h"
 #include "server/Session.h"
 
@@ -62,15 +62,18 @@ int runGoodsReturnAssistant(server::Session& session, const HostOptions& options
         qApp->installEventFilter(&picture);
     int result = 0;
     try {
+        // The goods return is one transaction, its work table above included: the windows the
+        // assistant opens save inside it, so a save they refuse undoes only its own part.
+        db::Transaction devolucao(database);
         const bool finalizado = ExecutaAssistenteDevolucao(contexto);
         // The goods return keeps its work when the assistant finished, and undoes it otherwise.
+        // A commit that finds the work already gone raises: no "finished" is reported then.
         if (finalizado)
-            session.commit();
+            devolucao.Commit();
         else
-            session.rollback();
+            devolucao.Rollback();
         out << (finalizado ? "finished" : "cancelled") << ": return " << contexto.IdDevolucaoPedido << "\n";
     } catch (const std::exception& e) {
-        session.rollback();
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
         result = 1;
     }

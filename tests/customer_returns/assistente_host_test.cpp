@@ -3,6 +3,7 @@
 // the database as it was.
 #include <QTemporaryDir>
 
+#include "customer_returns/U_DevolucaoDigitacaoPedido.h"
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "host/AssistenteDevolucao.h"
 #include "host/DemoDatabase.h"
@@ -88,6 +89,55 @@ TEST_F(AssistenteHost, ACancelledReturnLeavesNothing)
     EXPECT_TRUE(resultado.startsWith("cancelled")) << resultado.toStdString();
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO"), (QList<QVariantList>{{0}}));
     EXPECT_EQ(committed("SELECT NVL(SUM(QUANTIDADE_DEVOLVIDA), 0) FROM NORIX_VEN.ITEM_PEDIDO"), (QList<QVariantList>{{0}}));
+}
+
+// A save the order entry refuses inside the goods return undoes only its own part: the return
+// registered before it is kept, and the finished return is stored whole.
+TEST_F(AssistenteHost, ARefusedSaveInsideTheReturnKeepsWhatTheReturnDidBefore)
+{
+    const int codigo = roda(tdRefaturamento, [&](A& a) {
+        gui::typeAndLeave(*a.CurrencyEdit1, "1");
+        gui::click(*a.SpeedButton14);
+        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
+        user.expectMessage("Processamento Concluído!");
+        gui::click(*a.B_GerarPedido);
+        gui::click(*a.SpeedButton2);
+        user.onModal("TF_DevolucaoDigitacaoPedido", [&](ui::TForm& f) {
+            auto& d = static_cast<TF_DevolucaoDigitacaoPedido&>(f);
+            // Leaving with the client empty: the save is refused and the window stays.
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrYes);
+            user.expectMessage("Esse Cliente não é desse Representante!");
+            gui::click(*d.B_Sair);
+            EXPECT_TRUE(d.Visible());
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*d.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*a.b_Pedido);
+        gui::click(*a.SpeedButton15);
+        gui::click(*a.SpeedButton23);
+        a.cxRadioGroup1->SetItemIndex(1);   // "Título a Pagar"
+        user.onModal("TF_Titulo_Pagar_Detalhe", [](ui::TForm& f) {
+            auto& d = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
+            gui::typeAndLeave(*d.DBEdit_Numero, "DEV-2");
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton42);
+        gui::click(*a.SpeedButton42);
+    });
+    EXPECT_EQ(codigo, 0) << resultado.toStdString();
+    EXPECT_TRUE(resultado.startsWith("finished: return 1")) << resultado.toStdString();
+    EXPECT_EQ(committed("SELECT ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_PEDIDO FROM NORIX_VEN.DEVOLUCAO_PEDIDO"),
+              (QList<QVariantList>{{1, 5001}}));
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE_DEVOLVIDA FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO ORDER BY 1"),
+              (QList<QVariantList>{{1, 200}, {3, 24}}));
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE_DEVOLVIDA FROM NORIX_VEN.ITEM_PEDIDO "
+                        "WHERE SEQUENCIAL_PEDIDO = 5001 ORDER BY 1"),
+              (QList<QVariantList>{{1, 200}, {3, 24}}));
+    EXPECT_EQ(committed("SELECT T.NUMERO_TITULO FROM NORIX_FIN.TITULO_PAGAR T, NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR L "
+                        "WHERE L.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND L.ID_DEVOLUCAO_PEDIDO = 1"),
+              (QList<QVariantList>{{"DEV-2"}}));
 }
 
 TEST_F(AssistenteHost, AnUnknownOrderOrKindIsRefused)

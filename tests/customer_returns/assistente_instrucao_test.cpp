@@ -138,4 +138,51 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
     EXPECT_EQ(rows("SELECT TIPO_DEVOLUCAO FROM NORIX_VEN.DEVOLUCAO_PEDIDO"), (Rows{{"B"}}));
 }
 
+// A classification finishes only after its instruction (or its payable title): page 9's
+// "&Concluir" opens then, not before.
+TEST_F(AssistenteInstrucao, AClassificationFinishesOnlyAfterItsInstruction)
+{
+    ctx.Tipo = tdClassificacao;
+    const bool finalizado = executa([&](A& a) {
+        registraEAvanca(a);
+        ASSERT_EQ(a.PaginaAtual(), 9);
+        EXPECT_FALSE(a.SpeedButton34->Enabled());
+        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+            gui::click(*static_cast<I&>(f).B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton33);
+        EXPECT_FALSE(a.SpeedButton37->Enabled());
+        ASSERT_TRUE(a.SpeedButton34->Enabled());
+        gui::click(*a.SpeedButton34);
+    });
+    EXPECT_TRUE(finalizado);
+    EXPECT_EQ(rows("SELECT D.ID_DEVOLUCAO_PEDIDO, T.CODIGO_INSTRUCAO_COBRANCA FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO D, "
+                   "NORIX_FIN.INSTRUCAO_TITULO T WHERE T.SEQUENCIAL_INSTRUCAO_RECEBER = D.SEQUENCIAL_INSTRUCAO_RECEBER"),
+              (Rows{{ctx.IdDevolucaoPedido, 14}}));
+}
+
+// Instructions only: no return is registered, so the instruction is recorded with no link to one.
+TEST_F(AssistenteInstrucao, AnInstructionWithoutARegisteredReturnLinksToNothing)
+{
+    ctx.Tipo = tdInstrucoes;
+    const bool finalizado = executa([&](A& a) {
+        ASSERT_EQ(a.PaginaAtual(), 5);
+        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+            auto& i = static_cast<I&>(f);
+            EXPECT_EQ(i.Edit_Instrucao->Text(), "");   // nothing preset for this kind
+            gui::typeAndLeave(*i.Edit_Instrucao, "11");
+            gui::click(*i.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton4);
+        ASSERT_TRUE(a.SpeedButton8->Enabled());
+        gui::click(*a.SpeedButton8);
+    });
+    EXPECT_TRUE(finalizado);
+    EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO"), (Rows{{11}}));
+    EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"), Rows());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO").toInt(), 0);
+}
+
 } // namespace

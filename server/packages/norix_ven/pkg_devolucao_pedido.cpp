@@ -1,7 +1,7 @@
 // NORIX_VEN.PKG_DEVOLUCAO_PEDIDO: the registration of a customer return.
 // INCLUI_DEVOLUCAO writes the return's header and gives back its key; ATUALIZA_PEDIDO records one
 // returned product and carries its quantity, discount, kind and reason onto the returned order's
-// item; RELACIONA_INSTRUCAO links a collection instruction to the return.
+// item; RELACIONA_INSTRUCAO links a collection instruction to the return (a registered one only).
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -75,10 +75,13 @@ void register_norix_ven_pkg_devolucao_pedido(Routines& routines)
                   {in("P_ID_DEVOLUCAO_PEDIDO"), in("P_SEQUENCIAL_INSTRUCAO_RECEBER")},
                   std::nullopt,
                   [](RoutineCall& call) {
+                      // Only a registered return takes the link: an instruction given without one
+                      // (the instructions-only kind) links to nothing.
                       call.session.execute(QStringLiteral(
                                                "INSERT INTO NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO (ID_DEVOLUCAO_PEDIDO, "
-                                               "SEQUENCIAL_INSTRUCAO_RECEBER) VALUES (:ID, :INSTRUCAO)"),
-                                           {call.arg(0), call.arg(1)});
+                                               "SEQUENCIAL_INSTRUCAO_RECEBER) SELECT D.ID_DEVOLUCAO_PEDIDO, :INSTRUCAO "
+                                               "FROM NORIX_VEN.DEVOLUCAO_PEDIDO D WHERE D.ID_DEVOLUCAO_PEDIDO = :ID"),
+                                           {call.arg(1), call.arg(0)});
                       return QVariant();
                   }});
 }
