@@ -111,6 +111,26 @@ TEST_F(SessionDialectTest, ResultColumnsHaveOracleNamesAndTypes)
     EXPECT_EQ(cursor->column(2).scale, 2);
 }
 
+// The session's time zone is the workstation's offset, as a document's moment quotes it after the
+// time ("2024-03-10T18:00:00-03:00"), in a query and in a block.
+TEST_F(SessionDialectTest, SessionTimeZoneIsTheWorkstationsOffset)
+{
+    const int minutos = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const QString esperado = QStringLiteral("%1%2:%3")
+                                 .arg(minutos < 0 ? u'-' : u'+')
+                                 .arg(qAbs(minutos) / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(qAbs(minutos) % 60, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(value("SELECT REPLACE(TO_CHAR(DIA, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE "
+                    "FROM NORIX.T_DIALETO WHERE ID = 1")
+                  .toString(),
+              "2024-03-10T18:00:00" + esperado);
+    auto cursor = session().prepare("SELECT SESSIONTIMEZONE FUSO FROM DUAL");
+    cursor->execute();
+    EXPECT_EQ(cursor->column(0).type, OracleType::Varchar2);
+    exec("BEGIN UPDATE NORIX.T_DIALETO SET NOME = SESSIONTIMEZONE WHERE ID = 2; END;");
+    EXPECT_EQ(value("SELECT NOME FROM NORIX.T_DIALETO WHERE ID = 2").toString(), esperado);
+}
+
 TEST_F(SessionDialectTest, ValuesComeBackTyped)
 {
     exec("UPDATE NORIX.T_DIALETO SET ARQUIVO = :B, TEXTO = :T, SIGLA = 7 WHERE ID = 1", {QByteArray("\x01\x02", 2), "longo"});
