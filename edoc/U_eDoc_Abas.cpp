@@ -296,7 +296,7 @@ SELECT 1 SEL, 'MDF' ESPECIE, M.*,
                                {{"SEL", "", 24}, {"ESPECIE", "Esp", 40}, {"SERIE", "Série", 40},
                                 {"NUMERO_MDFE", "Número", 75}, {"DESCRICAO_SITUACAO", "Situação", 110},
                                 {"MODO", "Modo", 80}, {"DESCRICAO_TIPO_EMITENTE", "Tipo Emitente", 200},
-                                {"DATA_EMISSAO", "Emissão", 75}, {"TOTAL_QUANTIDADE_DOC", "Qtd. Documentos", 95},
+                                {"DATA_EMISSAO", "Emissão", 125}, {"TOTAL_QUANTIDADE_DOC", "Qtd. Documentos", 95},
                                 {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Mercadoria", 100},
                                 {"CHAVE_ACESSO", "Chave de Acesso", 290}, {"ID_MDFE", "ID", 60}},
                                &cxGridMDFe);

@@ -891,7 +891,8 @@ void TF_eDoc::cancelarMDFe(double id_mdfe)
 {
     auto q = consulta(QStringLiteral("Q_CancelamentoMDFe"), QStringLiteral(R"(/*9038*/
 SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_MDFE, M.CHAVE_ACESSO,
-       M.EMITENTE_CNPJ CNPJ, NVL(M.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE
+       M.EMITENTE_CNPJ CNPJ, NVL(M.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE,
+       REPLACE(TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE DATA_HORA_EVENTO
   FROM NORIX_FIS.MDFE M
  WHERE M.ID_MDFE = :ID_MDFE)"));
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(id_mdfe);
@@ -907,12 +908,7 @@ SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_
     exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
     Transacao transacao(q->Database());
     try {
-        // The event's moment: the server's clock with the session's offset from UTC.
-        const QDateTime agora = U_NORIX::DataHoraServidor().toQDateTime();
-        const int offset = agora.offsetFromUtc() / 60;
-        const QString evento = agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                               + (offset < 0 ? u'-' : u'+')
-                               + QStringLiteral("%1:%2").arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0')).arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+        const QString evento = texto(q.get(), "DATA_HORA_EVENTO");
         exibirLog(QStringLiteral("Carregando dados Cancelamento..."), ui::clBlack);
         exibirLog(QStringLiteral("Recebendo Retorno..."), ui::clBlack);
         const QString retorno = Manager.post(kApi + QStringLiteral("mdfe/cancela"),

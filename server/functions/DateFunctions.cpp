@@ -85,10 +85,10 @@ void monthsBetween(Call& c)
 void sessionTimeZone(Call& c)
 {
     const int minutos = QDateTime::currentDateTime().offsetFromUtc() / 60;
-    c.resultText(QStringLiteral("%1%2:%3")
-                     .arg(minutos < 0 ? u'-' : u'+')
-                     .arg(std::abs(minutos) / 60, 2, 10, QLatin1Char('0'))
-                     .arg(std::abs(minutos) % 60, 2, 10, QLatin1Char('0')));
+    c.resultText(QChar(minutos < 0 ? u'-' : u'+')
+                 + QStringLiteral("%1:%2")
+                       .arg(std::abs(minutos) / 60, 2, 10, QLatin1Char('0'))
+                       .arg(std::abs(minutos) % 60, 2, 10, QLatin1Char('0')));
 }
 
 } // namespace

@@ -22,10 +22,7 @@ QByteArray golden(const QString& nome)
 QByteArray comFusoDeBrasilia(QString texto)
 {
     const int minutos = QDateTime::currentDateTime().offsetFromUtc() / 60;
-    const QString fuso = QStringLiteral("%1%2:%3")
-                             .arg(minutos < 0 ? u'-' : u'+')
-                             .arg(qAbs(minutos) / 60, 2, 10, QLatin1Char('0'))
-                             .arg(qAbs(minutos) % 60, 2, 10, QLatin1Char('0'));
+    const QString fuso = QString::asprintf("%c%02d:%02d", minutos < 0 ? '-' : '+', qAbs(minutos) / 60, qAbs(minutos) % 60);
     texto.replace(QStringLiteral("T14:30:00") + fuso, QStringLiteral("T14:30:00-03:00"));
     return texto.toUtf8();
 }

@@ -3,6 +3,8 @@
 #include "platform/core/TDateTime.h"
 #include "tests/support/Database.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using server::OracleType;
@@ -116,14 +118,12 @@ TEST_F(SessionDialectTest, ResultColumnsHaveOracleNamesAndTypes)
 TEST_F(SessionDialectTest, SessionTimeZoneIsTheWorkstationsOffset)
 {
     const int minutos = QDateTime::currentDateTime().offsetFromUtc() / 60;
-    const QString esperado = QStringLiteral("%1%2:%3")
-                                 .arg(minutos < 0 ? u'-' : u'+')
-                                 .arg(qAbs(minutos) / 60, 2, 10, QLatin1Char('0'))
-                                 .arg(qAbs(minutos) % 60, 2, 10, QLatin1Char('0'));
+    const QString esperado = QString::asprintf("%c%02d:%02d", minutos < 0 ? '-' : '+', qAbs(minutos) / 60, qAbs(minutos) % 60);
     EXPECT_EQ(value("SELECT REPLACE(TO_CHAR(DIA, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE "
                     "FROM NORIX.T_DIALETO WHERE ID = 1")
                   .toString(),
               "2024-03-10T18:00:00" + esperado);
+    EXPECT_TRUE(QRegularExpression("^[+-]\\d\\d:\\d\\d$").match(value("SELECT SESSIONTIMEZONE FROM DUAL").toString()).hasMatch());
     auto cursor = session().prepare("SELECT SESSIONTIMEZONE FUSO FROM DUAL");
     cursor->execute();
     EXPECT_EQ(cursor->column(0).type, OracleType::Varchar2);

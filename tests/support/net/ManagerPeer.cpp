@@ -264,12 +264,12 @@ struct ManagerPeer::State {
                 return text(QStringLiteral("OK") + delimitador + QStringLiteral("Cancelamento registrado"));
             const QString d = delimitador;
             const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-            documentos.insert(chave, {QStringLiteral("141260000099999"), chave, QStringLiteral("135"),
-                                      QStringLiteral("Evento registrado e vinculado a NF-e"), QStringLiteral("CANCELADA"),
-                                      QStringLiteral("0"), QString(), agora, agora, QString(), QString(),
-                                      QStringLiteral("141260000077777")});
-            return text(QStringLiteral("141260000077777") + d + QStringLiteral("135") + d
-                        + QStringLiteral("Evento registrado e vinculado a NF-e"));
+            const QString registrado = tipo == u"mdfe" ? QStringLiteral("Evento registrado e vinculado ao MDF-e")
+                                                       : QStringLiteral("Evento registrado e vinculado a NF-e");
+            documentos.insert(chave, {QStringLiteral("141260000099999"), chave, QStringLiteral("135"), registrado,
+                                      QStringLiteral("CANCELADA"), QStringLiteral("0"), QString(), agora, agora, QString(),
+                                      QString(), QStringLiteral("141260000077777")});
+            return text(QStringLiteral("141260000077777") + d + QStringLiteral("135") + d + registrado);
         }
         if (verbo == u"xml") {
             const QString chave = campo(QStringLiteral("ChaveNota"));
