@@ -321,6 +321,11 @@ const QString& TagsMDFe::sqlCabecalho()
     return kCabecalhoMDFe;
 }
 
+const QString& TagsMDFe::sqlAverbacao()
+{
+    return kAverbacaoMDFe;
+}
+
 const std::vector<TagsMDFe::Parte>& TagsMDFe::partes()
 {
     static const std::vector<Parte> lista = criaPartesMDFe();

@@ -82,6 +82,7 @@ public:
         QString sql;
     };
     static const std::vector<Parte>& partes();
+    static const QString& sqlAverbacao();   // the endorsements of one insurance row
 
 private:
     struct Consultas;
