@@ -9,7 +9,6 @@
 #include "server/Session.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <exception>
 
 namespace host {
@@ -21,8 +20,7 @@ int runMDFeManager(server::Session& session, const HostOptions& options, const Q
         err << "no cargo manifest to manage: name their ids (--mdfe 801,802)\n";
         return 2;
     }
-    session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
-    session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+    prepareSession(session, options);
     forgetOldHandOverRows(session);
     writeHandOverRows(session, options);
 
@@ -53,14 +51,8 @@ int runMDFeManager(server::Session& session, const HostOptions& options, const Q
     ui::Application->OnException = tratamento;
     QCoreApplication::processEvents();
     qApp->removeEventFilter(&picture);
-    if (takePicture && result == 0) {
-        if (!picture.saved()) {
-            err << "cannot save the picture " << options.screenshot << "\n";
-            return 1;
-        }
-        out << "window: " << picture.caption() << "\n"
-            << "screenshot: " << QFileInfo(options.screenshot).absoluteFilePath() << "\n";
-    }
+    if (takePicture && result == 0 && !picture.report(out, err))
+        return 1;
     return result;
 }
 

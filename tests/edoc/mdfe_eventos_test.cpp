@@ -125,13 +125,14 @@ TEST_F(MDFeEventos, DriverIncludedThroughItsPublicEntry)
              f);
     session_->commit();
     const auto escolhe = [&](int codigo, bool saiAntes) {
-        user.onModal("TF_PesquisaGlobal5", [=](ui::TForm&) {
+        user.onModal("TF_PesquisaGlobal5", [this, codigo, saiAntes](ui::TForm&) {
             db::TQuery* q = F_PesquisaGlobal5->Query;
             QStringList listados;
             for (q->First(); !q->Eof(); q->Next())
                 listados << q->FieldByName("Código")->AsString();
-            if (saiAntes)
+            if (saiAntes) {
                 EXPECT_EQ(listados, (QStringList{"55", "56"}));
+            }
             EXPECT_TRUE(q->Locate("Código", codigo));
             if (saiAntes) {   // the employee leaves while the user picks him
                 exec("DELETE FROM NORIX_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1", {codigo});
