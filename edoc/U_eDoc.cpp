@@ -919,7 +919,8 @@ void TF_eDoc::comboModoChange(core::TObject*)
 
 void TF_eDoc::comboModoCloseUp(core::TObject*)
 {
-    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+    // FS-DA is the disabled item of the NF-e and CT-e lists; the MDF-e's has none.
+    if (!vPermiteContigenciaFSDA && itensDesabilitados_.contains(comboModo->ItemIndex())) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
                        {ui::mbOK});

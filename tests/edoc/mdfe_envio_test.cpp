@@ -342,10 +342,12 @@ TEST_F(MDFeEnvio, StatusAndModeOfTheService)
         EXPECT_FALSE(e.GroupBoxMotivoContingencia->Visible());
         EXPECT_FALSE(e.btnAtualizaStatus->Enabled());   // until the timer
 
-        e.comboModo->SetItemIndex(1);
+        // Chosen in the combo (the company does not permit FS-DA, which the MDF-e list lacks).
+        user.expectMessage("Deseja realmente mudar o Modo de Transmissão?").answer(ui::mrYes);
         user.expectMessage("Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência.")
             .withType(ui::mtInformation);
-        e.alterarModoFacade();
+        e.comboModo->PickFromList(1);
+        user.verify();
         EXPECT_TRUE(e.GroupBoxMotivoContingencia->Visible());
         EXPECT_EQ(peer.modoMDFe(), "CONTINGENCIA");
         EXPECT_TRUE(e.RichProgresso->Lines()->Text().contains("Modo alterado para CONTINGENCIA"));
