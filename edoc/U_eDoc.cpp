@@ -416,7 +416,8 @@ void TF_eDoc::validaException(const QString& retorno)
 
 edoc::AbaDocumento TF_eDoc::abaVisivel() const
 {
-    if (TabSheetMDFe->TabVisible())
+    // The MDF-e tab joins a load's or a trip's window: its reading rules only while it is shown.
+    if (abaMDFeAtiva())
         return edoc::AbaDocumento::MDFe;
     if (TabSheetCTe->TabVisible())
         return edoc::AbaDocumento::CTe;

@@ -328,6 +328,32 @@ TEST_F(MDFeEnvio, ResolveByWhatTheManagerSays)
     EXPECT_EQ(situacao(701), "P");
 }
 
+// An answer is read by the rules of the tab shown: beside a load's tab the MDF-e tab does not make a
+// note's answer lose its XML.
+TEST_F(MDFeEnvio, AnswersReadByTheTabShown)
+{
+    ui::Application->CreateForm(F_eDoc);
+    TF_eDoc& e = *F_eDoc;
+    e.Manager.configura({"127.0.0.1", QString::number(peer.port()), "grupo", "usuario", senha, "|", "12345678000195"});
+    for (ui::TTabSheet* t : {e.TabSheetNFe, e.TabSheetDFe, e.TabSheetOrdemCompra, e.TabSheetCTe, e.TabSheetViagem,
+                             e.TabSheetNFSe})
+        t->SetTabVisible(false);
+    e.TabSheetRomaneio->SetTabVisible(true);
+    e.TabSheetMDFe->SetTabVisible(true);
+    const QString xml = "<?xml version=\"1.0\"?><nfeProc versao=\"4.00\"><NFe/></nfeProc>";
+    e.PageControl1->SetActivePage(e.TabSheetRomaneio);
+    const edoc::TRetornoManager nota = e.lerRetornoManager(
+        "141|" + edoctest::kChave + "|100|Autorizado o uso|AUTORIZADA|0||||501|1||<![CDATA[" + xml + "]]>", 9001);
+    EXPECT_EQ(nota.xmlDestinatario, xml);
+    e.PageControl1->SetActivePage(e.TabSheetMDFe);
+    const edoc::TRetornoManager manifesto = e.lerRetornoManager(
+        linha(chaveMDFe(41), "ENCERRADA", "Encerramento homologado").join(u'|'), 701);
+    EXPECT_EQ(manifesto.situacao, "E");
+    EXPECT_EQ(manifesto.dataEncerramento, "17/12/2026 08:00:00");
+    EXPECT_EQ(manifesto.protocoloEncerramento, "941260000066666");
+    core::FreeAndNil(F_eDoc);
+}
+
 // The service's status read into the labels and the mode combo; the mode changed at the manager.
 TEST_F(MDFeEnvio, StatusAndModeOfTheService)
 {
