@@ -5,6 +5,7 @@
 #include "edoc/mdfe/GerenciadorMDFe.h"
 #include "tests/edoc/mdfe_fixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
@@ -196,6 +197,20 @@ TEST_F(MDFeTags, PartsFollowTheManifest)
     EXPECT_TRUE(l702.contains("vValePed_rodo_71=89.90"));
     EXPECT_TRUE(l703.contains("vContrato_189=0.00"));
     EXPECT_TRUE(l703.contains("CPF_186=12345678909"));
+
+    // The technical responsible's CSRT id and hash (Base64 of the SHA-1 of the token and the key)
+    // only when the company sends them.
+    EXPECT_FALSE(l701.filter("CSRT").size());
+    exec("UPDATE NORIX_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1, ID_CSRT_RESP_TECNICO = 3, "
+         "TOKEN_CSRT_RESP_TECNICO = 'G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO' WHERE CODIGO_EMPRESA = 1");
+    session_->commit();
+    const QStringList comHash = linhas(701);
+    EXPECT_TRUE(comHash.contains("idCSRT_183=3"));
+    EXPECT_TRUE(comHash.contains(
+        "hashCSRT_184="
+        + QString::fromLatin1(QCryptographicHash::hash(("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO" + chaveMDFe(41)).toUtf8(),
+                                                       QCryptographicHash::Sha1)
+                                  .toBase64())));
 }
 
 // A manifest without its key stops the text; nothing of it is kept.
