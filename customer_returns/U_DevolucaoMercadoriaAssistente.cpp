@@ -84,12 +84,6 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(core::TCompon
         bVoltar = botao(pagina, voltar, Voltar, 232, 268, 80);
         bAvancar = botao(pagina, avancar, legendaAvancar, 314, 268, 80);
     };
-    for (int i = 0; i < 12; ++i) {
-        if (i == 6)
-            continue;
-        Cancelar[std::size_t(i)] = botao(i, QStringLiteral("B_Cancelar%1").arg(i), QStringLiteral("&Cancelar"), 406, 268, 80);
-        Cancelar[std::size_t(i)]->OnClick = ui::Method(this, &TF_DevolucaoMercadoriaAssistente::CancelarClick);
-    }
 
     textos(0, {"Clique no Botão Atualiza Pedido Devolvido para atualizar", "os Valores de Desconto e quantidade devolvida no ",
                "Pedido que está sendo devolvido.", "Clique em Avançar  para continuar, e Cancelar para encerrar."});
@@ -161,6 +155,14 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(core::TCompon
     cxRadioGroup1->AddItem(QStringLiteral("Título a Pagar"));
     cxRadioGroup1->SetItemIndex(0);
     navegacao(11, QStringLiteral("SpeedButton43"), QStringLiteral("SpeedButton42"), Avancar, SpeedButton43, SpeedButton42);
+    // Each page's cancel comes last on its bottom row, after the page's own buttons: Alt+C reaches a
+    // page's "&Concluir" before its "&Cancelar".
+    for (int i = 0; i < 12; ++i) {
+        if (i == 6)
+            continue;
+        Cancelar[std::size_t(i)] = botao(i, QStringLiteral("B_Cancelar%1").arg(i), QStringLiteral("&Cancelar"), 406, 268, 80);
+        Cancelar[std::size_t(i)]->OnClick = ui::Method(this, &TF_DevolucaoMercadoriaAssistente::CancelarClick);
+    }
 
     Q_ValidaPedido = CriaQuery(this, QStringLiteral("Q_ValidaPedido"), QStringLiteral(
         "SELECT p.sequencial_pedido \"Pedido\", p.codigo_empresa \"Empresa\", p.sequencial_romaneio \"Romaneio\",\n"

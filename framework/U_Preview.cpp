@@ -214,6 +214,8 @@ void TF_Preview::NumEdit1Enter(core::TObject* Sender)
 void TF_Preview::NumEdit1Exit(core::TObject* Sender)
 {
     ppViewer1->GotoPage(int(NumEdit1->Value()));
+    // A number past the last page (or before the first) shows the page the viewer went to.
+    NumEdit1->SetValue(ppViewer1->AbsolutePageNo());
 }
 
 void TF_Preview::NumEdit1KeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift)

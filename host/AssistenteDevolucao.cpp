@@ -42,11 +42,18 @@ int runGoodsReturnAssistant(server::Session& session, const HostOptions& options
     contexto.NotaSaida = pedido->value(2).toDouble();
     contexto.ValorDevolucao = pedido->value(3).toDouble();
     session.execute(QStringLiteral("DELETE FROM NORIX_VEN.TEMP_ITEM_PEDIDO"));
-    session.execute(QStringLiteral(
-        "INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO, TIPO_UNIDADE_MEDIDA, "
-        "VALOR_UNITARIO, VALOR_UNITARIO_TABELA) "
-        "SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, 0, TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO, VALOR_UNITARIO_TABELA "
-        "  FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :PEDIDO"),
+    // Every item comes back whole, with its boxes and its billing (its own unit, quantity and
+    // price where the order gave none), so a re-invoicing order starts from what was sold.
+    session.execute(QStringLiteral(R"(
+INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_CAIXAS, DESCONTO, TIPO_UNIDADE_MEDIDA,
+       VALOR_UNITARIO, VALOR_UNITARIO_TABELA, UNIDADE_MEDIDA_FATURAMENTO, QUANTIDADE_FATURAMENTO,
+       VALOR_UNITARIO_FATURAMENTO)
+SELECT I.SEQUENCIAL_PRODUTO, I.QUANTIDADE,
+       (SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO),
+       0, I.TIPO_UNIDADE_MEDIDA, I.VALOR_UNITARIO, I.VALOR_UNITARIO_TABELA,
+       NVL(I.UNIDADE_MEDIDA_FATURAMENTO, DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', 'KG', 'UN')),
+       NVL(I.QUANTIDADE_FATURAMENTO, I.QUANTIDADE), NVL(I.VALOR_UNITARIO_FATURAMENTO, I.VALOR_UNITARIO)
+  FROM NORIX_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = :PEDIDO)"),
                     {devolucao.pedido});
 
     db::TDatabase database;

@@ -84,6 +84,8 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaCabecalho(db::TDataSource* devolucao
     PageControl1->SetName(QStringLiteral("PageControl1"));
     PageControl1->SetParent(this);
     PageControl1->SetAlign(ui::alClient);
+    // The tabs' fields come right after the top panel's; the bottom panels close the round.
+    PageControl1->SetTabOrder(Panel1->TabOrder() + 1);
     TabSheet1 = CriaAba(this, PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Nota Saída"));
     TabSheet2 = CriaAba(this, PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Notas Devolvidas"));
     TabSheet3 = CriaAba(this, PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("Itens "));

@@ -1,6 +1,7 @@
 #include "platform/ui/Buttons.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -51,6 +52,7 @@ QString TSpeedButton::GetText() const
 void TSpeedButton::SetText(const QString& text)
 {
     button()->setText(text);
+    button()->setShortcut(QKeySequence());   // the form answers Alt with the key (TForm::ClickAccelerator)
     if (!hasGlyph_)
         button()->setIcon(StandardIconFor(text));
     updateStyle();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QGroupBox>
@@ -351,6 +352,7 @@ QString TButton::GetText() const
 void TButton::SetText(const QString& text)
 {
     button()->setText(text);
+    button()->setShortcut(QKeySequence());   // the form answers Alt with the key (TForm::ClickAccelerator)
 }
 
 void TButton::SetDefault(bool value)

@@ -5,19 +5,61 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include "platform/ui/Graphics.h"
 
 namespace ui {
+
+namespace {
+
+// Fusion marks no focus on a closed drop-down list or on a page control's tabs, where the
+// platform these windows come from draws its dotted frame: a user tabbing through a window must
+// see where the focus went.
+class FocusMarks : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (control == CC_ComboBox && combo && !combo->editable && (option->state & State_HasFocus))
+            drawFocus(subControlRect(CC_ComboBox, option, SC_ComboBoxEditField, widget), option, painter);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_TabBarTabLabel && (option->state & State_HasFocus))
+            drawFocus(option->rect.adjusted(3, 3, -3, -3), option, painter);
+    }
+
+private:
+    // The dotted frame, in the text's colour.
+    static void drawFocus(const QRect& rect, const QStyleOption* option, QPainter* painter)
+    {
+        painter->save();
+        painter->setPen(QPen(option->palette.color(QPalette::Text), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+} // namespace
 
 void ApplyLookAndFeel()
 {
     if (!qApp)
         return;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new FocusMarks(fusion));
     QPalette p;
     p.setColor(QPalette::Window, ColorToQColor(clBtnFace));
     p.setColor(QPalette::WindowText, Qt::black);

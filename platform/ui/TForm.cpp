@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Private.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace ui {
 
@@ -522,6 +524,50 @@ bool TForm::PressDialogKey(int vk, TWinControl* target)
     return offerDialogKey(this, vk);
 }
 
+namespace {
+
+// The key a caption marks with '&' ("&Concluir": C), or none ("&&" is a plain ampersand).
+QChar acceleratorOf(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) != QLatin1Char('&'))
+            return caption.at(i + 1).toUpper();
+        ++i;
+    }
+    return {};
+}
+
+TControl* firstWithAccelerator(const TWinControl* container, QChar key, const QWidget* form)
+{
+    for (TControl* c : container->ControlList()) {
+        if (!c->Enabled() || !c->Widget() || !c->Widget()->isVisibleTo(form))
+            continue;
+        if ((dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)) && acceleratorOf(c->Caption()) == key)
+            return c;
+        if (auto* win = dynamic_cast<TWinControl*>(c))
+            if (TControl* inner = firstWithAccelerator(win, key, form))
+                return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Several buttons of a window may mark one key (a page's "&Concluir" and "&Cancelar"): the first
+// in the window's order takes it, where Qt's own mnemonics would only move the focus.
+bool TForm::ClickAccelerator(int vk)
+{
+    if (!((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) || !Widget())
+        return false;
+    TControl* c = firstWithAccelerator(this, QChar(vk), Widget());
+    if (!c)
+        return false;
+    c->Click();
+    return true;
+}
+
 bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
 {
     const int vk = VirtualKeyFromQt(event->key());
@@ -538,6 +584,10 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
                     return;
                 }
             if (menu_ && menu_->DispatchShortCut(sc)) {
+                used = true;
+                return;
+            }
+            if (shift == ssAlt && ClickAccelerator(vk)) {
                 used = true;
                 return;
             }

@@ -162,6 +162,8 @@ protected:
 private:
     void CloseModal();
     bool PressDialogKey(int vk, TWinControl* target);
+    // Alt with a key: the first shown, enabled button whose caption marks that key is clicked.
+    bool ClickAccelerator(int vk);
     void ClientResized();
 
     TPosition position_ = poDesigned;

@@ -1,6 +1,10 @@
 // The assistant's collection instruction: the instruction window in return mode on the returned
 // order's open titles, the instruction preset by kind of return from the finance parameters, and
 // the instruction recorded, linked to the return and its title put into key list 5.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "receivables/U_Instrucao_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
@@ -18,6 +22,15 @@ protected:
     {
         AssistenteTest::SetUp();
         item(1, 50, 4.25);
+    }
+    // Alt+C as the keyboard sends it: to the widget that has the focus in the window.
+    static void altC(A& a)
+    {
+        QWidget* alvo = a.Widget()->focusWidget() ? a.Widget()->focusWidget() : a.Widget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::AltModifier);
+        QCoreApplication::sendEvent(alvo, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_C, Qt::AltModifier);
+        QCoreApplication::sendEvent(alvo, &release);
     }
     // The registration, then forward from page 0.
     void registraEAvanca(A& a)
@@ -139,7 +152,8 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
 }
 
 // A classification finishes only after its instruction (or its payable title): page 9's
-// "&Concluir" opens then, not before.
+// "&Concluir" opens then, not before. Alt+C takes the first open button that marks C: the cancel
+// while "&Concluir" is closed, "&Concluir" once it opens.
 TEST_F(AssistenteInstrucao, AClassificationFinishesOnlyAfterItsInstruction)
 {
     ctx.Tipo = tdClassificacao;
@@ -147,6 +161,9 @@ TEST_F(AssistenteInstrucao, AClassificationFinishesOnlyAfterItsInstruction)
         registraEAvanca(a);
         ASSERT_EQ(a.PaginaAtual(), 9);
         EXPECT_FALSE(a.SpeedButton34->Enabled());
+        user.expectMessageContaining("Todo processo já realizado será desfeito!").answer(ui::mrNo);
+        altC(a);
+        EXPECT_EQ(a.PaginaAtual(), 9);
         user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
             gui::click(*static_cast<I&>(f).B_Grava);
             return ui::mrNone;
@@ -154,7 +171,7 @@ TEST_F(AssistenteInstrucao, AClassificationFinishesOnlyAfterItsInstruction)
         gui::click(*a.SpeedButton33);
         EXPECT_FALSE(a.SpeedButton37->Enabled());
         ASSERT_TRUE(a.SpeedButton34->Enabled());
-        gui::click(*a.SpeedButton34);
+        altC(a);
     });
     EXPECT_TRUE(finalizado);
     EXPECT_EQ(rows("SELECT D.ID_DEVOLUCAO_PEDIDO, T.CODIGO_INSTRUCAO_COBRANCA FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO D, "

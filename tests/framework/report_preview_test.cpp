@@ -79,6 +79,25 @@ TEST_F(PreviewTest, PagesThroughALongListingAndPrintsIt)
     EXPECT_EQ(spooler.jobs[0].pages[2].Find(QStringLiteral("QRSysData2"))->text, QStringLiteral("3"));
 }
 
+// A page number past the last page goes to the last one, and the box says so.
+TEST_F(PreviewTest, APageNumberPastTheLastShowsTheLastPage)
+{
+    user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {
+        auto& p = static_cast<TF_Preview&>(f);
+        for (const char* pedida : {"99", "99", "0"}) {
+            SCOPED_TRACE(pedida);
+            gui::type(*p.NumEdit1, QString::fromLatin1(pedida));
+            gui::pressKey(*p.NumEdit1, ui::VK_RETURN);
+            const int esperada = QByteArray(pedida) == "0" ? 1 : 3;
+            EXPECT_EQ(p.ppViewer1->AbsolutePageNo(), esperada);
+            EXPECT_EQ(int(p.NumEdit1->Value()), esperada);
+        }
+        gui::click(*p.B_Sair);
+        return ui::mrNone;
+    });
+    relatorio->Preview();
+}
+
 TEST_F(PreviewTest, ZoomChoicesAndKeyboardPaging)
 {
     user.onModal(QStringLiteral("TF_Preview"), [&](ui::TForm& f) {

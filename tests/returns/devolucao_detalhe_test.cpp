@@ -2,6 +2,9 @@
 // check of each header field, the fiscal stamp and the return type switch.
 #include "tests/returns/returns_fixture.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 
@@ -524,3 +527,26 @@ TEST_F(Detalhe, TheCollectionSpeciesFollowsTheFinancialOption)
 }
 
 } // namespace
+
+// Tab from the supplier goes on to the tab's own fields; the reason at the bottom comes after them.
+TEST_F(Detalhe, TabGoesFromTheSupplierToTheTabsFieldsBeforeTheReason)
+{
+    altera(1, [&](TF_Devolucao_Nota_Entrada_Detalhe& d, db::TQuery&) {
+        // Tab as the keyboard sends it: to the widget that has the focus.
+        const auto tab = [&] {
+            QWidget* alvo = d.Widget()->focusWidget() ? d.Widget()->focusWidget() : d.Widget();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+            QCoreApplication::sendEvent(alvo, &press);
+        };
+        ASSERT_TRUE(gui::focus(*d.DBEdit1));
+        QStringList ordem;
+        for (int i = 0; i < 3; ++i) {
+            tab();
+            ordem << (d.ActiveControl() ? d.ActiveControl()->Name() : QString());
+        }
+        EXPECT_EQ(ordem, (QStringList{"PageControl1", "DBEdit3", "DBEdit4"}));
+        ASSERT_TRUE(gui::focus(*d.DBESeloFiscal));
+        tab();
+        EXPECT_EQ(d.ActiveControl(), d.DBEMotivo);
+    });
+}
