@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 
 namespace server {
@@ -743,30 +742,36 @@ void Engine::savepoint(const QString& name)
     savepoints_.emplace_back(name, transactionEpoch_);
 }
 
+qsizetype Engine::openSavepoint(const QString& name) const
+{
+    if (sqlite3_get_autocommit(session_.handle()))
+        return -1;
+    for (qsizetype i = qsizetype(savepoints_.size()) - 1; i >= 0; --i)
+        if (savepoints_[std::size_t(i)].first == name && savepoints_[std::size_t(i)].second == transactionEpoch_)
+            return i;
+    return -1;
+}
+
 void Engine::rollbackTo(const QString& name)
 {
     const QByteArray statement = savepointStatement("ROLLBACK TO", name);
-    const auto it = std::find_if(savepoints_.rbegin(), savepoints_.rend(), [&](const auto& s) {
-        return s.first == name && s.second == transactionEpoch_;
-    });
-    if (it == savepoints_.rend() || sqlite3_get_autocommit(session_.handle()))
+    const qsizetype at = openSavepoint(name);
+    if (at < 0)
         return;
     execSqlite(statement.constData());
     keepSequencesTaken();
     // The savepoints set after it are gone; it stays.
-    savepoints_.erase(it.base(), savepoints_.end());
+    savepoints_.erase(savepoints_.begin() + at + 1, savepoints_.end());
 }
 
 void Engine::release(const QString& name)
 {
     const QByteArray statement = savepointStatement("RELEASE", name);
-    const auto it = std::find_if(savepoints_.rbegin(), savepoints_.rend(), [&](const auto& s) {
-        return s.first == name && s.second == transactionEpoch_;
-    });
-    if (it == savepoints_.rend() || sqlite3_get_autocommit(session_.handle()))
+    const qsizetype at = openSavepoint(name);
+    if (at < 0)
         return;
     execSqlite(statement.constData());
-    savepoints_.erase(std::prev(it.base()), savepoints_.end());
+    savepoints_.erase(savepoints_.begin() + at, savepoints_.end());
 }
 
 namespace {

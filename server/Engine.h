@@ -144,6 +144,8 @@ private:
     static QByteArray changeImage(QByteArray image, const std::function<void(Session&)>& change);
     void ensureCatalog();
     void keepSequencesTaken();
+    // The innermost savepoint `name` of the open transaction, or -1.
+    qsizetype openSavepoint(const QString& name) const;
     void noteSchemaChanges();
     static sql::Catalog& imageCatalog();
 

@@ -140,6 +140,39 @@ TEST_F(AssistenteHost, ARefusedSaveInsideTheReturnKeepsWhatTheReturnDidBefore)
               (QList<QVariantList>{{"DEV-2"}}));
 }
 
+// The re-invoicing order starts from what was sold: each returned item with its boxes as the
+// quantity and its price, ready to be invoiced again.
+TEST_F(AssistenteHost, TheReinvoicedItemsStartFromWhatWasSold)
+{
+    QStringList itens;
+    roda(tdRefaturamento, [&](A& a) {
+        gui::typeAndLeave(*a.CurrencyEdit1, "1");
+        gui::click(*a.SpeedButton14);
+        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
+        user.expectMessage("Processamento Concluído!");
+        gui::click(*a.B_GerarPedido);
+        gui::click(*a.SpeedButton2);
+        user.onModal("TF_DevolucaoDigitacaoPedido", [&](ui::TForm& f) {
+            auto& d = static_cast<TF_DevolucaoDigitacaoPedido&>(f);
+            gui::typeAndLeave(*d.DBEdit1, "30");
+            gui::typeAndLeave(*d.DBEdit4, "100");
+            gui::typeAndLeave(*d.DBEdit3, "50");
+            gui::typeAndLeave(*d.DBEdit5, "100");
+            gui::typeAndLeave(*d.DBEdit11, "1");
+            gui::click(*d.b_adiciona);
+            for (d.Q_Item_Pedido->First(); !d.Q_Item_Pedido->Eof(); d.Q_Item_Pedido->Next())
+                itens << d.Q_Item_Pedido->FieldByName("NOME")->AsString() + ": "
+                             + d.Q_Item_Pedido->FieldByName("QUANTIDADE")->AsString() + " x "
+                             + d.Q_Item_Pedido->FieldByName("VALOR_UNITARIO")->AsString();
+            return ui::mrCancel;
+        });
+        gui::click(*a.b_Pedido);
+        user.expectMessageContaining("Todo processo já realizado será desfeito!").answer(ui::mrYes);
+        gui::click(*a.Cancelar[4]);
+    });
+    EXPECT_EQ(itens, (QStringList{"Parafuso sextavado 8 mm: 2 x 0,85", "Óleo lubrificante 1 L: 2 x 32,5"}));
+}
+
 TEST_F(AssistenteHost, AnUnknownOrderOrKindIsRefused)
 {
     options.database = pasta.filePath("demo.db");
