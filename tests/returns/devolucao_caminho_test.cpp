@@ -343,6 +343,57 @@ TEST_F(Caminho, DifalOfAnInterstateItemIsCalculatedAndStored)
     EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_DESTINO").toDouble(), 80);
     EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_INICIO").toDouble(), 0);
     EXPECT_DOUBLE_EQ(item("DIFAL_PERCENTUAL_PARTILHA").toDouble(), 100);
+    // The form the value was calculated with is kept with it.
+    EXPECT_EQ(item("FORMA_CALCULO_DIFAL").toString(), QStringLiteral("D"));
+}
+
+// The single base never divides by what is left of the destination rate: 100 % is calculated.
+TEST_F(Caminho, TheSingleBaseTakesADestinationRateOfOneHundred)
+{
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET UF = 'SP', FORMA_CALCULO_DIFAL = 'U'");
+    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 6202");
+    session().commit();
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
+            w.PageControl1->SetActivePage(w.TabTributacao);
+            w.PageControl4->SetActivePage(w.tbDifal);
+            gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, QStringLiteral("100"));
+            gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
+            gui::click(*w.btnCalculoDifal);
+            gui::click(*w.B_Grava);
+        });
+        EXPECT_EQ(todosErros(), QString());
+    });
+    // Base 1000 at 100 % less the origin's 12 %: 880 to the destination.
+    EXPECT_DOUBLE_EQ(item("DIFAL_BASE_ICMS_DESTINO").toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_DESTINO").toDouble(), 880);
+    EXPECT_EQ(item("FORMA_CALCULO_DIFAL").toString(), QStringLiteral("U"));
+}
+
+// Under NF-e a line the generation wrote ("A") is the generation's: the line window opens on it
+// with its data locked and no line can be added or deleted beside it; a manual line stays open.
+TEST_F(Caminho, UnderNFeAnAutomaticTaxLineLocksTheLineWindowsData)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1");
+    exec("INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (1, 'ICMS', 1)");
+    exec("INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (3, 'ICMS Substituição', 1)");
+    for (const char* linha : {"1, 1, 'A'", "2, 3, 'M'"})
+        exec(QStringLiteral("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, CODIGO_TIPO_IMPOSTO, ORIGEM, "
+                            "SEQUENCIAL_NOTA_SAIDA, CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+                            "IMPOSTO_DEBITADO) VALUES (%1, 1001, 5202, 1, 100, 1, 1)").arg(QLatin1String(linha)));
+    session().commit();
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        mostraAba(d, d.TabSheet5);
+        for (const auto& [linha, manual] : {std::pair{1, false}, std::pair{2, true}}) {
+            SCOPED_TRACE(linha);
+            ASSERT_TRUE(d.Q_Tributacao->Locate(QStringLiteral("SEQUENCIAL_TRIBUTACAO_SAIDA"), linha));
+            EXPECT_EQ(F_Devolucao_Nota_Entrada_Detalhe_Tributacao->PnlDados->Enabled(), manual);
+            EXPECT_EQ(d.B_Adiciona_Trib->Enabled(), manual);
+            EXPECT_EQ(d.B_Exclui_Trib->Enabled(), manual);
+        }
+    });
+    EXPECT_EQ(todosErros(), QString());
 }
 
 TEST_F(Caminho, AManualTaxLineFollowsTheStateRulesAndRoundsItsValue)
@@ -447,6 +498,45 @@ TEST_F(Caminho, LotsAreStoredAtOnceAndTheirTotalBecomesTheItemStock)
         // The lot total became the item's stock quantity.
         EXPECT_NEAR(item("QUANTIDADE").toDouble(),
                     value("SELECT QUANTIDADE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE").toDouble(), 0.00005);
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
+        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
+        session().commit();
+    }
+}
+
+// Closing compares the whole return's lots, in the stock unit, with its returned quantity: a lot
+// counted in boxes of five matches ten units returned.
+TEST_F(Caminho, ClosingWarnsWhenTheReturnsConvertedLotsDifferFromItsQuantity)
+{
+    exec("UPDATE NORIX_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S'");
+    exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, CODIGO_MATERIAL, QUANTIDADE_CAIXA, "
+         "CODIGO_UNIDADE_MEDIDA) VALUES (11, 'Parafuso caixa 5', 11, 5, 'CX')");
+    exec("INSERT INTO NORIX_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, NUMERO_LOTE_FABRICA, "
+         "DATA_VALIDADE) VALUES (1, 11, 1, 'L-01', TRUNC(SYSDATE) + 90)");
+    session().commit();
+    struct Caso {
+        const char* nome;
+        int caixas;
+        bool aviso;
+    };
+    for (const Caso& c : {Caso{"two boxes are the ten units", 2, false}, Caso{"three boxes are fifteen", 3, true}}) {
+        SCOPED_TRACE(c.nome);
+        abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+            vincula(d, NotaEntrada);
+            exec("INSERT INTO NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE (ID_ITEM_NOTA_DEVOLUCAO_LOTE, ID_LOTE_VALIDADE, "
+                 "ID_ITEM_NOTA_DEVOLUCAO, QUANTIDADE) SELECT 1, 1, ID_ITEM_NOTA_DEVOLUCAO, :1 FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO",
+                 {c.caixas});
+            session().commit();
+            mostraAba(d, d.TabSheet3);
+            ASSERT_DOUBLE_EQ(item("QUANTIDADE_DIGITADA").toDouble(), 10);
+            if (c.aviso)
+                user.expectMessage(QStringLiteral("Quantidade(s) da(s) Nota(s) Divergente(s) com a(s) Quantidade(s) do(s) Lote(s) !"));
+            gui::click(*d.B_Sair);
+            EXPECT_EQ(user.pendingExpectations(), 0);
+            EXPECT_NE(d.ModalResult(), ui::mrNone);   // only a warning: the window closes
+            EXPECT_EQ(todosErros(), QString());
+        });
         exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
         exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
         exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
