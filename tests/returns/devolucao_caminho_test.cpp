@@ -281,6 +281,55 @@ TEST_F(Caminho, DeletingItemsNeedsASelectionAndTakesTheirLots)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE"), 0);
 }
 
+// An invoice whose second line the server cannot return (its unit price is beyond what the item
+// keeps): the link is undone with every item generated for it, and the server's text reaches the
+// user.
+TEST_F(Caminho, ALinkWhoseItemsFailToGenerateLeavesNothing)
+{
+    exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (12, 'Turbina', 'UN')");
+    exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, VALOR_MERCADORIA, ICMS, IPI, VALOR_IPI, "
+         "CODIGO_SITUACAO_TRIBUTARIA) VALUES (2, 700, 12, 1, 1, 0, 1234567890123, 1234567890123, 0, 0, 0, '040')");
+    session().commit();
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        EXPECT_TRUE(todosErros().contains(QStringLiteral("ORA-01438"))) << todosErros().toStdString();
+        EXPECT_TRUE(d.Q_Entrada->IsEmpty());
+    });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO"), 0);
+}
+
+// A save refused by its checks (a boleto species without a bank account) writes nothing of what
+// was typed: the stored return stays as it was.
+TEST_F(Caminho, ARefusedSaveWritesNothing)
+{
+    exec("UPDATE NORIX_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
+    session().commit();
+    const auto guardado = [&] {
+        return support::rowsOf(session(), "SELECT D.OBSERVACAO, D.DEVOLUCAO_FINANCEIRA_DEFAULT, N.VALOR_TOTAL, "
+                                          "(SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO) FROM NORIX_MAT.NOTA_DEVOLUCAO D, "
+                                          "NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA");
+    };
+    QList<QVariantList> antes;
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        antes = guardado();
+        d.MainTable->FieldByName(QStringLiteral("OBSERVACAO"))->SetAsString(QStringLiteral("Devolver com urgência"));
+        d.MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->SetAsString(QStringLiteral("TR"));
+        d.MainTable->FieldByName(QStringLiteral("ID_ESPECIE_COBRANCA"))->SetAsInteger(5);
+        user.expectMessage(QStringLiteral("Atenção! Esta Espécie de Cobrança é do Tipo Cobrança (Boleto) e não possui "
+                                          "Conta Corrente Bancária configurada, verifique nos parâmetros de cobrança"));
+        gui::click(*d.B_Grava);
+        user.verify();
+        EXPECT_EQ(d.ModalResult(), ui::mrNone);
+        EXPECT_EQ(todosErros(), QString());
+    });
+    ASSERT_EQ(antes.size(), 1);
+    EXPECT_EQ(antes[0][3].toInt(), 1);
+    EXPECT_EQ(guardado(), antes);
+}
+
 TEST_F(Caminho, SaveValidatesOnTheServerAndTheListFindsTheReturnWithTheServerTotals)
 {
     abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
