@@ -68,6 +68,25 @@ protected:
         gui::typeAndLeave(*d.DBEdit5, "100");
         gui::typeAndLeave(*d.DBEdit11, "1");
     }
+    // Agent 30 and client 100 typed; category 50, table 100 and species 1 set without their exit
+    // checks, so that the checks of the first post of the order decide.
+    static void cabecalhoSemChecagens(D& d)
+    {
+        gui::typeAndLeave(*d.DBEdit1, "30");
+        gui::typeAndLeave(*d.DBEdit4, "100");
+        d.DBEdit3->Field()->SetValue(50);
+        d.DBEdit5->Field()->SetValue(100);
+        d.DBEdit11->Field()->SetValue(1);
+    }
+    // A fresh demo database for every case of a table but the first.
+    void recomeca(bool& primeiro)
+    {
+        if (!primeiro) {
+            TearDown();
+            SetUp();
+        }
+        primeiro = false;
+    }
     // The header typed and the returned products added; `digita` goes on from there.
     void comItens(const std::function<void(D&)>& digita)
     {
@@ -228,17 +247,9 @@ TEST_F(DigitacaoPedido, OrderChecksRefuseWithTheirMessages)
     bool primeiro = true;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (!primeiro) {
-            TearDown();
-            SetUp();
-        }
-        primeiro = false;
+        recomeca(primeiro);
         geraPedido([&](D& d) {
-            gui::typeAndLeave(*d.DBEdit1, "30");
-            gui::typeAndLeave(*d.DBEdit4, "100");
-            d.DBEdit3->Field()->SetValue(50);
-            d.DBEdit5->Field()->SetValue(100);
-            d.DBEdit11->Field()->SetValue(1);
+            cabecalhoSemChecagens(d);
             exec(c.preparo);
             user.expectMessage(c.mensagem);
             gui::click(*d.b_adiciona);
@@ -321,19 +332,11 @@ TEST_F(DigitacaoPedido, CategoryModesAndTheSectionAreCheckedWhenTheOrderIsWritte
     bool primeiro = true;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (!primeiro) {
-            TearDown();
-            SetUp();
-        }
-        primeiro = false;
+        recomeca(primeiro);
         for (const QString& sql : c.preparo.split(u';'))
             exec(sql);
         geraPedido([&](D& d) {
-            gui::typeAndLeave(*d.DBEdit1, "30");
-            gui::typeAndLeave(*d.DBEdit4, "100");
-            d.DBEdit3->Field()->SetValue(50);
-            d.DBEdit5->Field()->SetValue(100);
-            d.DBEdit11->Field()->SetValue(1);
+            cabecalhoSemChecagens(d);
             if (c.secao)
                 d.DBEdit9->Field()->SetValue(c.secao);
             if (c.mensagem)

@@ -198,6 +198,20 @@ protected:
             nronf[std::size_t(++count)] = n;
         abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1);
     }
+    // The not-exported window, once it shows: its rows go to `linhas`, the cells joined by "/".
+    void leNaoExportadas(QStringList& linhas)
+    {
+        user.onModal(QStringLiteral("TF_NFe_Msg"), [&linhas](ui::TForm& f) {
+            auto& msg = static_cast<TF_NFe_Msg&>(f);
+            for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
+                QStringList celulas;
+                for (int col = 0; col < msg.StringGrid1->ColCount(); ++col)
+                    celulas << msg.StringGrid1->Cells(col, r);
+                linhas << celulas.join(u'/');
+            }
+            return ui::mrOk;
+        });
+    }
     QStringList arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }
     QByteArray conteudo(const QString& nome) const
     {
@@ -359,16 +373,7 @@ TEST_F(NFeExport, UnknownSituationRefusesTheNoteWithItsReason)
             QFile::remove(QDir(pasta.path()).filePath(f));
         user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
         QStringList linhas;
-        user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
-            auto& msg = static_cast<TF_NFe_Msg&>(f);
-            for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
-                QStringList celulas;
-                for (int col = 0; col < msg.StringGrid1->ColCount(); ++col)
-                    celulas << msg.StringGrid1->Cells(col, r);
-                linhas << celulas.join(u'/');
-            }
-            return ui::mrOk;
-        });
+        leNaoExportadas(linhas);
         exporta({1001, 1002});
         user.verify();
         EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
@@ -390,16 +395,11 @@ TEST_F(NFeExport, ARunWhoseEveryNoteIsRefusedWritesNoFile)
     session().commit();
     QStringList linhas;
     user.expectMessage(QStringLiteral("Nenhuma nota foi exportada: o arquivo NF-e não foi gerado.")).withType(ui::mtWarning);
-    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
-        auto& msg = static_cast<TF_NFe_Msg&>(f);
-        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
-            linhas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(3, r);
-        return ui::mrOk;
-    });
+    leNaoExportadas(linhas);
     exporta({1001});
     user.verify();
-    EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Motivo: Situação tributária do ICMS desconhecida: 99 "
-                                                 "(item 1)")});
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
+                                                 "Ltda/Motivo: Situação tributária do ICMS desconhecida: 99 (item 1)")});
     EXPECT_TRUE(arquivos().isEmpty()) << arquivos().join(u' ').toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
 }
@@ -412,13 +412,7 @@ TEST_F(NFeExport, NotesAllLeftOutWriteNoFileAndAreAllListed)
     session().commit();
     QStringList linhas;
     user.expectMessage(QStringLiteral("Nenhuma nota foi exportada: o arquivo NF-e não foi gerado.")).withType(ui::mtWarning);
-    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
-        auto& msg = static_cast<TF_NFe_Msg&>(f);
-        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
-            linhas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(1, r) + QLatin1Char('/')
-                          + msg.StringGrid1->Cells(2, r);
-        return ui::mrOk;
-    });
+    leNaoExportadas(linhas);
     exporta({1001, 1002, 1003, 4040});   // 4040 does not exist: nothing to list for it
     EXPECT_EQ(linhas, (QStringList{
                           QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila Ltda"),

@@ -195,17 +195,7 @@ TEST_F(ParametrosDemo, BarCodeMaterialsComeFromTheSearchByFamilyAndGroup)
 {
     auto& l = abreLista();
     ASSERT_TRUE(q().Locate("CODIGO_EMPRESA", 1));
-    QStringList mostradas;
-    const auto linhas = [](ui::TcxGridTableView& v) {
-        QStringList out;
-        const int codigo = v.GetColumnByFieldName(QStringLiteral("CODIGO_MATERIAL"))->Index();
-        for (int i = 0; i < v.ViewData()->RowCount(); ++i) {
-            const ui::TGridDisplayRow r = v.ViewData()->Rows(i);
-            out << (r.IsData ? v.DataController()->Values(r.RecordIndex, codigo).toString()
-                             : QLatin1Char('[') + r.Text + QLatin1Char(']'));
-        }
-        return out;
-    };
+    QStringList naPesquisa;
     user.onModal("TF_Parametros_Materiais_Detalhe", [&](ui::TForm& f) {
         auto& d = static_cast<Detalhe&>(f);
         d.PageControl1->ClickTab(d.tbRequisicoes);
@@ -213,7 +203,7 @@ TEST_F(ParametrosDemo, BarCodeMaterialsComeFromTheSearchByFamilyAndGroup)
         user.onModal("TF_PesquisaMaterialFamiliaGrupo", [&](ui::TForm& fp) {
             auto& p = static_cast<TF_PesquisaMaterialFamiliaGrupo&>(fp);
             gui::click(*p.B_Localiza);
-            mostradas = linhas(*p.view_Materiais);
+            naPesquisa = mostradas(*p.view_Materiais);
             gui::savePicture(p, QCoreApplication::applicationDirPath() + "/../pesquisa_material_demo.png");
             EXPECT_TRUE(p.Q_Material->Locate("CODIGO_MATERIAL", 9014));
             p.Q_Material->Edit();
@@ -222,14 +212,14 @@ TEST_F(ParametrosDemo, BarCodeMaterialsComeFromTheSearchByFamilyAndGroup)
             return ui::mrNone;
         });
         gui::click(*d.btnIncluiMaterialLeituraCodBarrasObrigatorio);
-        EXPECT_EQ(linhas(*d.view_MateriaisLeituraCodBarrasObrigatorio),
+        EXPECT_EQ(mostradas(*d.view_MateriaisLeituraCodBarrasObrigatorio),
                   (QStringList{"[Família : 1 - Fixadores]", "[Grupo : 2 - Arruelas]", "9014"}));
         gui::savePicture(d, QCoreApplication::applicationDirPath() + "/../parametros_demo_codigo_barras.png");
         gui::click(*d.B_Grava);
         return ui::mrNone;
     });
     gui::click(*l.B_Altera);
-    EXPECT_EQ(mostradas, (QStringList{"[Família : 1 - Fixadores]", "[Grupo : 1 - Parafusos]", "9011", "9013",
+    EXPECT_EQ(naPesquisa, (QStringList{"[Família : 1 - Fixadores]", "[Grupo : 1 - Parafusos]", "9011", "9013",
                                       "[Grupo : 2 - Arruelas]", "9014", "[Família : 2 - Lubrificantes]",
                                       "[Grupo : 1 - Óleos]", "9012"}));
     EXPECT_EQ(committed("SELECT CODIGO_EMPRESA, CODIGO_MATERIAL, TIPO_CODIGO_BARRA FROM NORIX_MAT.MATERIAL_SAIDA_CODBARRAS"),

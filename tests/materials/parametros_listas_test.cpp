@@ -84,18 +84,6 @@ protected:
             codigos << r[0];
         return codigos;
     }
-    // The rows a grid view shows, in order: group rows as "[text]", data rows by material code.
-    static QStringList mostradas(ui::TcxGridTableView& v)
-    {
-        QStringList out;
-        const int codigo = v.GetColumnByFieldName(QStringLiteral("CODIGO_MATERIAL"))->Index();
-        for (int i = 0; i < v.ViewData()->RowCount(); ++i) {
-            const ui::TGridDisplayRow r = v.ViewData()->Rows(i);
-            out << (r.IsData ? v.DataController()->Values(r.RecordIndex, codigo).toString()
-                             : QLatin1Char('[') + r.Text + QLatin1Char(']'));
-        }
-        return out;
-    }
     static QVariantList coluna(db::TDataSet& ds, const QString& campo)
     {
         QVariantList valores;

@@ -114,6 +114,16 @@ protected:
         EXPECT_TRUE(aberto);
     }
     QString todosErros() const { return erros.join(QLatin1Char('\n')); }
+    void interestadual(const char* forma);
+    static void calculaDifal(TF_Devolucao_Nota_Entrada_Detalhe_Item& w, const QString& destino, const QString& pobreza);
+    // Takes away the links, items and lots a case made, for the next case of a table.
+    void desfazVinculos()
+    {
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
+        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
+        session().commit();
+    }
 };
 
 TEST_F(Caminho, EachLinkCheckRefusesWithItsMessageAndLinksNothing)
@@ -355,20 +365,34 @@ TEST_F(Caminho, SaveValidatesOnTheServerAndTheListFindsTheReturnWithTheServerTot
     EXPECT_DOUBLE_EQ(value("SELECT VALOR_TOTAL FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toDouble(), 1000);
 }
 
+// A supplier in another state, whose DIFAL is calculated by the form `forma`, and the return's
+// interstate CFOP.
+void Caminho::interestadual(const char* forma)
+{
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET UF = 'SP', FORMA_CALCULO_DIFAL = :1", {QString::fromLatin1(forma)});
+    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 6202");
+    session().commit();
+}
+
+// The item's DIFAL tab: the destination rate, an interstate rate of 12 % and the poverty fund
+// typed, then "Calcular".
+void Caminho::calculaDifal(TF_Devolucao_Nota_Entrada_Detalhe_Item& w, const QString& destino, const QString& pobreza)
+{
+    w.PageControl1->SetActivePage(w.TabTributacao);
+    w.PageControl4->SetActivePage(w.tbDifal);
+    ASSERT_TRUE(w.tbDifal->TabVisible());
+    gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, destino);
+    gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
+    gui::typeAndLeave(*w.edtDifaPercentualPobreza, pobreza);
+    gui::click(*w.btnCalculoDifal);
+}
+
 TEST_F(Caminho, DifalOfAnInterstateItemIsCalculatedAndStored)
 {
     // Supplier in another state, dual base: base 1000, interstate 12 %, destination 18 %, fund 2 %.
-    exec("UPDATE NORIX_MAT.FORNECEDOR SET UF = 'SP', FORMA_CALCULO_DIFAL = 'D'");
-    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 6202");
-    session().commit();
+    interestadual("D");
     const auto difal = [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w, const QString& destino) {
-        w.PageControl1->SetActivePage(w.TabTributacao);
-        w.PageControl4->SetActivePage(w.tbDifal);
-        ASSERT_TRUE(w.tbDifal->TabVisible());
-        gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, destino);
-        gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
-        gui::typeAndLeave(*w.edtDifaPercentualPobreza, QStringLiteral("2"));
-        gui::click(*w.btnCalculoDifal);
+        calculaDifal(w, destino, QStringLiteral("2"));
     };
     abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
         vincula(d, NotaEntrada);
@@ -399,17 +423,11 @@ TEST_F(Caminho, DifalOfAnInterstateItemIsCalculatedAndStored)
 // The single base never divides by what is left of the destination rate: 100 % is calculated.
 TEST_F(Caminho, TheSingleBaseTakesADestinationRateOfOneHundred)
 {
-    exec("UPDATE NORIX_MAT.FORNECEDOR SET UF = 'SP', FORMA_CALCULO_DIFAL = 'U'");
-    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 6202");
-    session().commit();
+    interestadual("U");
     abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
         vincula(d, NotaEntrada);
         modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
-            w.PageControl1->SetActivePage(w.TabTributacao);
-            w.PageControl4->SetActivePage(w.tbDifal);
-            gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, QStringLiteral("100"));
-            gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
-            gui::click(*w.btnCalculoDifal);
+            calculaDifal(w, QStringLiteral("100"), QStringLiteral("0"));
             gui::click(*w.B_Grava);
         });
         EXPECT_EQ(todosErros(), QString());
@@ -547,10 +565,7 @@ TEST_F(Caminho, LotsAreStoredAtOnceAndTheirTotalBecomesTheItemStock)
         // The lot total became the item's stock quantity.
         EXPECT_NEAR(item("QUANTIDADE").toDouble(),
                     value("SELECT QUANTIDADE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE").toDouble(), 0.00005);
-        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
-        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
-        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
-        session().commit();
+        desfazVinculos();
     }
 }
 
@@ -586,10 +601,7 @@ TEST_F(Caminho, ClosingWarnsWhenTheReturnsConvertedLotsDifferFromItsQuantity)
             EXPECT_NE(d.ModalResult(), ui::mrNone);   // only a warning: the window closes
             EXPECT_EQ(todosErros(), QString());
         });
-        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
-        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
-        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
-        session().commit();
+        desfazVinculos();
     }
 }
 

@@ -57,6 +57,17 @@ protected:
         gui::GuiTest::TearDown();
     }
     QVariant value(const QString& sql) { return session_->selectValue(sql); }
+    // "Adiciona" on the invoices tab, choosing the demo's incoming invoice 8001 of supplier 500.
+    void vinculaNota8001(TF_Devolucao_Nota_Entrada_Detalhe& d)
+    {
+        d.PageControl1->SetActivePage(d.TabSheet2);
+        d.PageControl1Change(d.PageControl1);
+        user.onModal("TF_PesquisaGlobal2", [](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), 8001));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_add_nota);
+    }
 
     core::Owned<db::TDatabase> database;
     core::Owned<TF_Devolucao_Nota_Entrada> lista;
@@ -89,13 +100,7 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
         EXPECT_EQ(d.MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->AsString(), QStringLiteral("SD"));
         EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
 
-        d.PageControl1->SetActivePage(d.TabSheet2);
-        d.PageControl1Change(d.PageControl1);
-        user.onModal("TF_PesquisaGlobal2", [](ui::TForm&) {
-            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), 8001));
-            return ui::mrOk;
-        });
-        gui::click(*d.b_add_nota);
+        vinculaNota8001(d);
         EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
         gui::savePicture(d, returnstest::foto(QStringLiteral("demo_notas.png")));
         id = d.MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
@@ -214,13 +219,7 @@ TEST_F(Demo, TheDifalOfANewReturnsItemIsStoredWithItsForm)
         gui::typeAndLeave(*d.DBEObjetoCusto, QStringLiteral("1"));
         gui::typeAndLeave(*d.DBEMotivo, QStringLiteral("1"));
         gui::choose(*d.cmbDevolucaoFinanceiraDefault, QStringLiteral("Sem Devolução Financeira"));
-        d.PageControl1->SetActivePage(d.TabSheet2);
-        d.PageControl1Change(d.PageControl1);
-        user.onModal("TF_PesquisaGlobal2", [](ui::TForm&) {
-            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), 8001));
-            return ui::mrOk;
-        });
-        gui::click(*d.b_add_nota);
+        vinculaNota8001(d);
         id = d.MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
         d.PageControl1->SetActivePage(d.TabSheet3);
         d.PageControl1Change(d.PageControl1);
