@@ -900,16 +900,21 @@ Value Emitter::call(const Expr& e, Scope& scope)
         args.push_back(expr(*a, scope));
     const bool firstIsDate = !args.empty() && args[0].type.type == OracleType::Date;
 
-    // NVL(date, '01/01/2025'): Oracle converts the later arguments to the first one's type.
+    // NVL(date, '01/01/2025'): Oracle converts the later arguments to the first one's type, and
+    // the result has it. '' is a NULL of type VARCHAR2: NVL('', 5) is the text '5'.
     const bool sameTypeAsFirst = name == QLatin1String("NVL") || name == QLatin1String("COALESCE")
                                  || name == QLatin1String("GREATEST") || name == QLatin1String("LEAST");
+    size_t leading = 0;
+    while (sameTypeAsFirst && leading < args.size() && args[leading].type.type == OracleType::Unknown)
+        ++leading;
+    const ColumnInfo leadingType = leading < args.size() ? args[leading].type : ColumnInfo();
     const bool decode = name == QLatin1String("DECODE") && args.size() >= 3;
     QStringList sqlArgs;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i == 0 && textArgumentFunctions().contains(name))
             sqlArgs.append(asText(args[i]));
-        else if (i > 0 && sameTypeAsFirst && args[0].type.type != OracleType::Unknown)
-            sqlArgs.append(convertFor(args[0].type, args[i]));
+        else if (sameTypeAsFirst && i > leading && leadingType.type != OracleType::Unknown)
+            sqlArgs.append(convertFor(leadingType, args[i]));
         else
             sqlArgs.append(args[i].sql);
     }
@@ -1038,9 +1043,10 @@ Value Emitter::call(const Expr& e, Scope& scope)
     }
     else if (textFunctions().contains(name))
         v.type = typeOf(OracleType::Varchar2);
-    else if (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")
-             || name == QLatin1String("LEAST") || name == QLatin1String("MAX") || name == QLatin1String("MIN")
-             || name == QLatin1String("FIRST_VALUE") || name == QLatin1String("LAST_VALUE"))
+    else if (sameTypeAsFirst)
+        v.type = leadingType;
+    else if (name == QLatin1String("MAX") || name == QLatin1String("MIN") || name == QLatin1String("FIRST_VALUE")
+             || name == QLatin1String("LAST_VALUE"))
         v.type = firstKnown(0);
     else if (name == QLatin1String("LAG") || name == QLatin1String("LEAD"))
         v.type = args.empty() ? ColumnInfo() : args[0].type;
