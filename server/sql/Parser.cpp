@@ -455,6 +455,17 @@ Statement Parser::parseCreate()
         }
         return st;
     }
+    // The server routines the system calls are built in (server/packages); the client creates none.
+    for (const char* unit : {"PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER", "TYPE"}) {
+        if (atWord(unit)) {
+            const QString what = atWord("PACKAGE") && atWord("BODY", 1) ? QStringLiteral("PACKAGE BODY")
+                                                                         : QString::fromLatin1(unit);
+            raiseOracle(901, QStringLiteral("invalid CREATE command: CREATE %1 is not supported by this database. "
+                                            "CREATE makes tables, views, sequences and indexes; the server's "
+                                            "procedures, functions and packages that the system calls are built in")
+                                 .arg(what));
+        }
+    }
     if (acceptWord("UNIQUE"))
         st.unique = true;
     if (acceptWord("INDEX")) {

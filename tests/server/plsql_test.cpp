@@ -416,4 +416,31 @@ TEST_F(PlsqlTest, RefusedConstructsNameThemselves)
     EXPECT_TRUE(names().isEmpty());
 }
 
+// Stored programs are not created through the client: the server routines the system calls are
+// built in. The refusal says so and names what CREATE does make.
+TEST_F(PlsqlTest, CreatingStoredProgramsIsRefusedNamingWhatIsSupported)
+{
+    const char* statements[] = {
+        "CREATE OR REPLACE PROCEDURE norix.p_teste (p_id IN NUMBER, p_nome OUT VARCHAR2) IS\n"
+        "BEGIN SELECT nome INTO p_nome FROM norix.teste_plsql WHERE id = p_id; END;",
+        "CREATE PROCEDURE norix.p_teste AS BEGIN NULL; END;",
+        "create or replace function norix.f_teste return number is begin return 1; end;",
+        "CREATE OR REPLACE PACKAGE norix.pkg_teste AS PROCEDURE p; END;",
+        "CREATE OR REPLACE PACKAGE BODY norix.pkg_teste AS PROCEDURE p IS BEGIN NULL; END; END;",
+        "CREATE OR REPLACE TRIGGER norix.tg_teste BEFORE INSERT ON norix.teste_plsql FOR EACH ROW BEGIN NULL; END;",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        try {
+            session->execute(QString::fromUtf8(sql));
+            ADD_FAILURE() << "created";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 901);
+            EXPECT_TRUE(e.text().contains("is not supported by this database")) << e.what();
+            EXPECT_TRUE(e.text().contains("CREATE makes tables, views, sequences and indexes")) << e.what();
+            EXPECT_TRUE(e.text().contains("built in")) << e.what();
+        }
+    }
+}
+
 } // namespace
