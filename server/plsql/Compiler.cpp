@@ -273,10 +273,10 @@ private:
         if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") || type == QLatin1String("DECIMAL")) {
             const QList<int> ps = sizes();
             v.type = VarType::Number;
-            if (ps.size() == 2)
-                v.scale = ps[1];
-            else if (ps.size() == 1)
-                v.scale = 0;
+            if (!ps.isEmpty()) {
+                v.precision = ps[0];
+                v.scale = ps.size() == 2 ? ps[1] : 0;
+            }
         } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT")
                    || type == QLatin1String("SMALLINT") || type == QLatin1String("PLS_INTEGER")
                    || type == QLatin1String("BINARY_INTEGER")) {

@@ -16,6 +16,7 @@ struct Variable {
     QString name;
     VarType type = VarType::Number;
     int size = 0;          // VARCHAR2(n)
+    int precision = 0;     // NUMBER(p,s); 0 when free
     int scale = -1;        // NUMBER(p,s); -1 when free
     bool constant = false;
     bool notNull = false;

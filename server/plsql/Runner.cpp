@@ -3,6 +3,8 @@
 // stand-in routines are handled here.
 #include "server/Engine.h"
 #include "server/Routines.h"
+#include "server/WideNumber.h"
+#include "server/functions/Decimal.h"
 #include "server/functions/FunctionCall.h"
 #include "server/plsql/Exceptions.h"
 #include "server/plsql/Program.h"
@@ -361,9 +363,8 @@ private:
         case VarType::Integer:
             if (isText(v.value))
                 v = sqlFunction(QStringLiteral("TO_NUMBER(:V)"), v);
-            if (var.scale >= 0 && v.value.typeId() == QMetaType::Double
-                && v.value.toDouble() != std::trunc(v.value.toDouble()))
-                v = sqlFunction(QStringLiteral("ROUND(:V, %1)").arg(var.scale), v);
+            if (var.scale >= 0)
+                v.value = fitted(v.value, var.precision, var.scale);
             return Value{v.value, OracleType::Number};
         case VarType::Varchar2:
             if (!isText(v.value))
@@ -377,6 +378,32 @@ private:
             return Value{v.value, OracleType::Date};
         }
         return v;
+    }
+
+    // A number as NUMBER(p,s) holds it: rounded to s places, VALUE_ERROR past p - s digits before
+    // the point (p 0: any).
+    static QVariant fitted(const QVariant& number, int precision, int scale)
+    {
+        using functions::Decimal;
+        Decimal d;
+        if (number.typeId() == qMetaTypeId<WideNumber>()) {
+            const QByteArray& stored = number.value<WideNumber>().stored;
+            Decimal::fromStored(stored.constData(), int(stored.size()), d);
+        } else if (number.typeId() == QMetaType::Double) {
+            d = Decimal::fromDouble(number.toDouble());
+        } else {
+            d = Decimal::fromInteger(number.toLongLong());
+        }
+        d.roundTo(scale);
+        if (precision > 0 && d.integerDigitCount() > precision - scale)
+            valueError(QStringLiteral(": number precision too large"));
+        long long integer = 0;
+        switch (d.form()) {
+        case Decimal::Form::Integer: d.toInteger(integer); return integer;
+        case Decimal::Form::Double: return d.toDouble();
+        case Decimal::Form::Stored: break;
+        }
+        return wideNumberValue(d.toStored());
     }
 
     Value sqlFunction(const QString& call, const Value& argument)

@@ -185,6 +185,56 @@ TEST_F(PlsqlTest, VariablesTakeTheirDeclaredTypes)
     EXPECT_TRUE(tooLong.text().contains("character string buffer too small")) << tooLong.what();
 }
 
+// A failed conversion raises what Oracle raises where it happens: PL/SQL's own assignments and
+// expressions raise VALUE_ERROR (ORA-06502), a SQL statement INVALID_NUMBER (ORA-01722); a date
+// that does not read raises its own ORA-018xx, which only OTHERS catches.
+TEST_F(PlsqlTest, FailedConversionsRaiseTheExceptionOfTheirContext)
+{
+    insert(1, "um");
+    const QString block = QStringLiteral(
+        "DECLARE n NUMBER; n2 NUMBER(2); n3 NUMBER(4,2); v VARCHAR2(2); d DATE;\n"
+        "BEGIN\n  %1\n"
+        "EXCEPTION WHEN VALUE_ERROR THEN :r := 'VALUE_ERROR';\n"
+        "  WHEN INVALID_NUMBER THEN :r := 'INVALID_NUMBER';\n"
+        "  WHEN OTHERS THEN :r := 'OTHERS';\n"
+        "END;");
+    struct Case {
+        const char* statement;
+        const char* caught;
+    };
+    const Case cases[] = {
+        {"n := 'abc';", "VALUE_ERROR"},
+        {"n := '1.5';", "VALUE_ERROR"},   // a comma session reads no '.'
+        {"n := TO_NUMBER('abc');", "VALUE_ERROR"},
+        {"n := TO_NUMBER('abc', '999');", "VALUE_ERROR"},
+        {"n := 'abc' + 1;", "VALUE_ERROR"},
+        {"IF 'abc' > 1 THEN NULL; END IF;", "VALUE_ERROR"},
+        {"n2 := 123;", "VALUE_ERROR"},
+        {"n3 := 99.995;", "VALUE_ERROR"},   // rounds to 100.00: three digits before the point
+        {"v := 123;", "VALUE_ERROR"},
+        {"n := norix.pkg_teste_plsql.triplo('x');", "VALUE_ERROR"},
+        {"SELECT nome INTO n FROM norix.teste_plsql WHERE id = 1;", "VALUE_ERROR"},   // fetched, then assigned
+        {"SELECT TO_NUMBER(nome) INTO n FROM norix.teste_plsql WHERE id = 1;", "INVALID_NUMBER"},
+        {"UPDATE norix.teste_plsql SET id = 'abc' WHERE id = 1;", "INVALID_NUMBER"},
+        {"INSERT INTO norix.teste_plsql (id, nome) VALUES ('x', 'y');", "INVALID_NUMBER"},
+        {"DELETE FROM norix.teste_plsql WHERE id = nome;", "INVALID_NUMBER"},
+        {"d := TO_DATE('xx/01/2024', 'DD/MM/YYYY');", "OTHERS"},
+        {"d := 'xx';", "OTHERS"},
+        {"n := 1 / 0;", "OTHERS"},   // ZERO_DIVIDE in either place
+        {"n2 := 12.4; n3 := 12.345; :r := n2 || '|' || n3;", "12|12,35"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const auto out = run(block.arg(QString::fromUtf8(c.statement)), {{"r", QVariant(), BindDirection::Out}});
+        EXPECT_EQ(out["r"].toString().toStdString(), c.caught);
+    }
+    const OracleError uncaught = failure(QStringLiteral("DECLARE n NUMBER; BEGIN n := 'abc'; END;"));
+    EXPECT_EQ(uncaught.code(), 6502);
+    EXPECT_EQ(uncaught.text().toStdString(), "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+    const OracleError precision = failure(QStringLiteral("DECLARE n NUMBER(2); BEGIN n := 100; END;"));
+    EXPECT_EQ(precision.text().toStdString(), "ORA-06502: PL/SQL: numeric or value error: number precision too large");
+}
+
 TEST_F(PlsqlTest, NumberVariablesKeepEveryDigit)
 {
     const auto out = run(QStringLiteral(
