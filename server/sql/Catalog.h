@@ -27,6 +27,12 @@ inline constexpr const char* SequencesTable = "SYS.SEQUENCES";
 inline constexpr const char* SessionTablesTable = "SYS.SESSION_TABLES";
 inline constexpr const char* ViewColumnsTable = "SYS.VIEW_COLUMNS";
 
+// A unique key of several columns has a second, partial index beside its own: "<index or
+// constraint> WITH NULLS", or "<table>(<columns>) WITH NULLS" for an unnamed constraint. It holds
+// the rows whose key has some but not all columns NULL, each NULL as a value: Oracle exempts only
+// rows whose key columns are all NULL, where SQLite's index exempts any row with a NULL in its key.
+inline constexpr const char* NullKeysIndexSuffix = " WITH NULLS";
+
 // "NUMBER(15,2)" -> Number, precision 15, scale 2; "VARCHAR2(60)" -> Varchar2, size 60; "DATE" ...
 ColumnInfo columnInfoFromDeclaredType(const QString& declaredType);
 
