@@ -8,6 +8,7 @@
 #include "server/WideNumber.h"
 #include "server/functions/Decimal.h"
 #include "server/plsql/Interpreter.h"
+#include "server/sql/Dictionary.h"
 #include "server/sql/Tokenizer.h"
 
 #include <sqlite3.h>
@@ -1000,6 +1001,8 @@ QByteArray Engine::imageWithUsers(QByteArray image)
         engine.catalogDirty_ = true;
         engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
         installUsers(session);
+        for (const QString& statement : sql::dictionaryViewsDdl())
+            engine.execSqlite(statement.toUtf8().constData());
         engine.commit();
         engine.ensureCatalog();
         imageCatalog() = engine.catalog_;

@@ -342,8 +342,7 @@ void Emitter::ddl(const Statement& st)
         // (one text: its statements run together).
         const QString create = QLatin1String("CREATE TEMP TABLE ") + body;
         const QString kept = (QStringList{create} + companions).join(QLatin1String("; "));
-        out_.sqlite.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (NAME TEXT PRIMARY KEY, DDL TEXT)")
-                               .arg(QLatin1String(SessionTablesTable)));
+        out_.sqlite.append(QLatin1String(CreateSessionTablesTable));
         out_.sqlite.append(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (NAME, DDL) VALUES (%2, %3)")
                                .arg(QLatin1String(SessionTablesTable), quoteText(name), quoteText(kept)));
         out_.sqlite.append(create);
@@ -366,9 +365,7 @@ void Emitter::ddl(const Statement& st)
         out_.sqlite.append(QLatin1String("DROP VIEW IF EXISTS ") + quoteName(name));
         out_.sqlite.append(QLatin1String("CREATE VIEW ") + quoteName(name) + QLatin1String(" (")
                            + names.join(QLatin1String(", ")) + QLatin1String(") AS ") + r.sql);
-        out_.sqlite.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (VIEW_NAME TEXT, POSITION INTEGER, "
-                                          "NAME TEXT, TYPE TEXT, PRIMARY KEY (VIEW_NAME, POSITION))")
-                               .arg(QLatin1String(ViewColumnsTable)));
+        out_.sqlite.append(QLatin1String(CreateViewColumnsTable));
         out_.sqlite.append(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = %2")
                                .arg(QLatin1String(ViewColumnsTable), quoteText(name)));
         for (size_t i = 0; i < r.columns.size(); ++i) {
