@@ -328,7 +328,7 @@ void Emitter::ddl(const Statement& st)
             if (!k.primaryKey && k.columns.size() > 1) {
                 const QString index = k.name.isEmpty()
                                           ? name + QLatin1Char('(') + k.columns.join(QLatin1Char(',')).toUpper() + QLatin1Char(')')
-                                          : parts[0] + QLatin1Char('.') + k.name.toUpper();
+                                          : parts[0] + QLatin1Char('.') + k.name;
                 companions.append(nullKeysIndex(index, name, k.columns, st.temporary));
             }
         }

@@ -296,6 +296,10 @@ private:
     static QString assignTo(const ColumnInfo& target, const Value& v);
     // A column as assignTo() takes it: named as Oracle's errors name it, "SCHEMA"."TABLE"."COLUMN".
     static ColumnInfo assignmentTarget(const QString& schema, const QString& table, const CatalogColumn& column);
+    // Fills advancingReferences_ for one row of the statement: `values` as SQLite evaluates them,
+    // in order (a query's select list, VALUES, an UPDATE's values in the table's column order).
+    void planSequenceAdvances(const std::vector<const Expr*>& values);
+    void planSequenceAdvances(const Query& q);
 
     const Catalog& catalog_;
     const Parser& parser_;
@@ -306,9 +310,6 @@ private:
     // A row that names seq.NEXTVAL more than once, or with seq.CURRVAL, advances the sequence once:
     // the reference it evaluates first calls NEXTVAL, the others CURRVAL (by sequence, link included).
     std::unordered_map<QString, const Expr*> advancingReferences_;
-    // `values`: what one row of the statement evaluates, in the order SQLite evaluates them.
-    void planSequenceAdvances(const std::vector<const Expr*>& values);
-    void planSequenceAdvances(const Query& q);
     int generatedAliases_ = 0;
     // INSERT ... SELECT: the target columns, so the selected values convert as Oracle assigns them.
     // Taken by the next query block read (each member of a compound), not by its subqueries.

@@ -316,6 +316,16 @@ TEST_F(SessionTest, KeysAreCheckedWhenTheStatementEnds)
               "ORA-00001: unique constraint (NORIX.UK_T_PAR) violated");
     // A refused statement leaves the transaction's earlier work.
     EXPECT_EQ(rows("SELECT A FROM NORIX.T_PAR ORDER BY A"), (QList<QVariantList>{{2}, {3}}));
+    // A session's own table, written outside a transaction, the same.
+    exec("CREATE GLOBAL TEMPORARY TABLE NORIX.T_ORDEM_SESSAO (ID NUMBER(5) PRIMARY KEY) ON COMMIT PRESERVE ROWS");
+    for (int i = 1; i <= 3; ++i)
+        exec("INSERT INTO NORIX.T_ORDEM_SESSAO (ID) VALUES (:1)", {i});
+    session().commit();
+    exec("UPDATE NORIX.T_ORDEM_SESSAO SET ID = ID + 1");
+    EXPECT_FALSE(session().inTransaction());
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ORDEM_SESSAO ORDER BY ID"), (QList<QVariantList>{{2}, {3}, {4}}));
+    EXPECT_EQ(errorCode([&] { exec("UPDATE NORIX.T_ORDEM_SESSAO SET ID = 7"); }), 1);
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ORDEM_SESSAO ORDER BY ID"), (QList<QVariantList>{{2}, {3}, {4}}));
 }
 
 // Oracle refuses a second row whose key equals another's, NULLs compared as values; only rows
