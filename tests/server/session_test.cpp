@@ -235,6 +235,11 @@ TEST_F(SessionTest, TextLongerThanItsColumnIsRefused)
          "(actual: 25, maximum: 5)"},
         {"INSERT INTO NORIX.T_TEXTO SELECT ID + 10, CURTO || '!', NACIONAL, ANSI, LONGO FROM NORIX.T_TEXTO", {},
          "(actual: 6, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) SELECT ID + 20, X FROM "
+         "(SELECT ID, CASE WHEN ID = 0 THEN CURTO ELSE LONGO END X FROM NORIX.T_TEXTO WHERE ID = 1)", {},
+         "(actual: 25, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) SELECT ID + 20, X FROM "
+         "(SELECT ID, NVL(NACIONAL, LONGO) X FROM NORIX.T_TEXTO WHERE ID = 1)", {}, "(actual: 25, maximum: 5)"},
         {"UPDATE NORIX.T_TEXTO SET CURTO = CURTO || 'x'", {}, "(actual: 6, maximum: 5)"},
         {"UPDATE NORIX.T_TEXTO SET CURTO = LONGO WHERE ID = 1", {}, "(actual: 25, maximum: 5)"},
         {"UPDATE NORIX.T_TEXTO SET (LONGO, CURTO) = (SELECT 'ok', 'longo demais' FROM DUAL) WHERE ID = 1", {},
