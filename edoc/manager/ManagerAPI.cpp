@@ -181,6 +181,30 @@ StatusServico lerStatusServico(const QString& retorno)
     return s;
 }
 
+StatusMDFe lerStatusServicoMDFe(const QString& retorno)
+{
+    StatusMDFe s;
+    QString t = depoisDe(retorno, QStringLiteral("AMBIENTE="));
+    s.ambiente = limpo(antesDe(t, QStringLiteral("MODOATUAL")));
+    t = depoisDe(t, QStringLiteral("MODOATUAL="));
+    // "Normal" is six letters; any other mode word is read in twelve ("CONTINGENCIA").
+    s.modo = t.left(t.left(10).toUpper().contains(QLatin1String("NORMAL")) ? 6 : 12).trimmed();
+    t = depoisDe(t, QStringLiteral("NORMAL="), 3);   // past its three-digit status code
+    s.sefaz = limpo(antesDe(t, QStringLiteral("[Estatística]")));
+    return s;
+}
+
+QString chaveRespostaEnvioMDFe(const QString& linha, const QString& delimitador)
+{
+    if (delimitador.isEmpty())
+        return {};
+    const QStringList campos = linha.split(delimitador);
+    // The status field decides, not the whole line: a key may hold "999" among its digits.
+    const bool contingencia = campos.value(1).trimmed() == u"999"
+                              || linha.toUpper().contains(QStringLiteral("CONTINGÊNCIA"));
+    return campos.value(contingencia ? 0 : 1).trimmed();
+}
+
 int itemDoModo(const QString& modo)
 {
     const QString m = modo.toUpper();

@@ -70,6 +70,16 @@ struct StatusServico {
     QString ambiente, modo, scan, normal;
 };
 StatusServico lerStatusServico(const QString& retorno);
+// The MDF-e service-status answer: the environment, the mode word as the window compares it
+// ("Normal" or another) and the normal service's situation.
+struct StatusMDFe {
+    QString ambiente, modo, sefaz;
+};
+StatusMDFe lerStatusServicoMDFe(const QString& retorno);
+// The access key a line of the answer to an MDF-e batch ("envia") names: the batch's number and
+// then the key, or, for a manifest registered in contingency, the key followed by the status 999
+// (or with "Contingência" in its text). Empty when the line names none.
+QString chaveRespostaEnvioMDFe(const QString& linha, const QString& delimitador);
 // The mode combo's item of a mode word of the manager; -1 when the word is not one of its modes.
 int itemDoModo(const QString& modo);
 // "Atenção! " and the 43 characters from "CERTIFICADO VENCIDO EM" on, when the answer holds it;

@@ -334,6 +334,7 @@ TEST_F(DigitacaoPedido, TheOrderTotalTakesEachItemsOwnUnit)
 
 TEST_F(DigitacaoPedido, ClosingRemovesAnOrderLeftWithoutItemsOrWithZeroPricedItems)
 {
+    const int cargas = value("SELECT COUNT(*) FROM NORIX_VEN.ROMANEIO").toInt();   // the demo's own
     comItens([&](D& d) {
         gui::click(*d.SpeedButton4);
         gui::click(*d.SpeedButton4);
@@ -343,7 +344,7 @@ TEST_F(DigitacaoPedido, ClosingRemovesAnOrderLeftWithoutItemsOrWithZeroPricedIte
     });
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO > 5002").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO").toInt(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ROMANEIO").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ROMANEIO").toInt(), cargas);
 
     // The oil has no billing unit: its unit value is 0, and leaving asks before deleting.
     exec("DELETE FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO");

@@ -184,6 +184,33 @@ TEST(ManagerAPI, ServiceStatusAndModeWords)
     }
 }
 
+// The MDF-e status: the mode word as the window compares it, "Normal" only as the manager writes it.
+// A batch's answer line names its key after the batch, or first in the contingency form.
+TEST(ManagerAPI, MDFeStatusAndBatchLines)
+{
+    struct Status { QString modoAtual, modo; };
+    for (const Status& c : std::vector<Status>{{"Normal", "Normal"}, {"NORMAL", "NORMAL"}, {"Contingência", "Contingência"},
+                                               {"CONTINGENCIA", "CONTINGENCIA"}}) {
+        const edoc::StatusMDFe s = edoc::lerStatusServicoMDFe(
+            "AMBIENTE=Produção|\r\nMODOATUAL=" + c.modoAtual + "|\r\nSCAN=107|x|\r\nNORMAL=107|Serviço em Operação;|\r\n"
+            "[Estatística]|Enviadas=0");
+        EXPECT_EQ(s.ambiente, "Produção");
+        EXPECT_EQ(s.modo, c.modo);
+        EXPECT_EQ(s.sefaz, "Serviço em Operação");
+    }
+    const QString chave999 = "41261212345678000195580010000009991000000999";
+    struct Linha { QString linha, chave; };
+    for (const Linha& l : std::vector<Linha>{{"12|" + chave999 + "|103|Arquivo recebido", chave999},
+                                             {chave999 + "|999|Registrado", chave999},
+                                             {chave999 + "|124|Emitido em Contingência", chave999},
+                                             {"12|" + chave999, chave999},
+                                             {"só texto", ""},
+                                             {"", ""}}) {
+        SCOPED_TRACE(l.linha.toStdString());
+        EXPECT_EQ(edoc::chaveRespostaEnvioMDFe(l.linha, "|"), l.chave);
+    }
+}
+
 TEST(ManagerAPI, CertificateTexts)
 {
     EXPECT_EQ(edoc::avisoCertificadoVencido("EXCEPTION|ECert|Certificado vencido em 01/01/2026 00:00:00. Renove."),
