@@ -33,6 +33,15 @@ protected:
         resultado = saida + erro;
         return codigo;
     }
+    // The reason, forward to the registration and the registration confirmed.
+    void registra(A& a, const QString& motivo)
+    {
+        gui::typeAndLeave(*a.CurrencyEdit1, motivo);
+        gui::click(*a.SpeedButton14);
+        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
+        user.expectMessage("Processamento Concluído!");
+        gui::click(*a.B_GerarPedido);
+    }
     // What another login sees afterwards.
     QList<QVariantList> committed(const QString& sql)
     {
@@ -49,11 +58,7 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
     const int codigo = roda(tdDevolucaoTituloPagar, [&](A& a) {
         EXPECT_EQ(a.Contexto().PedidoDevolvido, 5001);
         EXPECT_EQ(a.Contexto().NotaSaida, 7101);
-        gui::typeAndLeave(*a.CurrencyEdit1, "2");
-        gui::click(*a.SpeedButton14);
-        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
-        user.expectMessage("Processamento Concluído!");
-        gui::click(*a.B_GerarPedido);
+        registra(a, "2");
         user.onModal("TF_Titulo_Pagar_Detalhe", [](ui::TForm& f) {
             auto& d = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
             gui::typeAndLeave(*d.DBEdit_Numero, "DEV-1");
@@ -77,11 +82,7 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
 TEST_F(AssistenteHost, ACancelledReturnLeavesNothing)
 {
     const int codigo = roda(tdDevolucao, [&](A& a) {
-        gui::typeAndLeave(*a.CurrencyEdit1, "1");
-        gui::click(*a.SpeedButton14);
-        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
-        user.expectMessage("Processamento Concluído!");
-        gui::click(*a.B_GerarPedido);
+        registra(a, "1");
         user.expectMessageContaining("Todo processo já realizado será desfeito!").answer(ui::mrYes);
         gui::click(*a.Cancelar[0]);
     });
@@ -96,11 +97,7 @@ TEST_F(AssistenteHost, ACancelledReturnLeavesNothing)
 TEST_F(AssistenteHost, ARefusedSaveInsideTheReturnKeepsWhatTheReturnDidBefore)
 {
     const int codigo = roda(tdRefaturamento, [&](A& a) {
-        gui::typeAndLeave(*a.CurrencyEdit1, "1");
-        gui::click(*a.SpeedButton14);
-        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
-        user.expectMessage("Processamento Concluído!");
-        gui::click(*a.B_GerarPedido);
+        registra(a, "1");
         gui::click(*a.SpeedButton2);
         user.onModal("TF_DevolucaoDigitacaoPedido", [&](ui::TForm& f) {
             auto& d = static_cast<TF_DevolucaoDigitacaoPedido&>(f);
@@ -146,11 +143,7 @@ TEST_F(AssistenteHost, TheReinvoicedItemsStartFromWhatWasSold)
 {
     QStringList itens;
     roda(tdRefaturamento, [&](A& a) {
-        gui::typeAndLeave(*a.CurrencyEdit1, "1");
-        gui::click(*a.SpeedButton14);
-        user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
-        user.expectMessage("Processamento Concluído!");
-        gui::click(*a.B_GerarPedido);
+        registra(a, "1");
         gui::click(*a.SpeedButton2);
         user.onModal("TF_DevolucaoDigitacaoPedido", [&](ui::TForm& f) {
             auto& d = static_cast<TF_DevolucaoDigitacaoPedido&>(f);
