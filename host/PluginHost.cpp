@@ -130,6 +130,7 @@ int runPlugin(server::Session& session, const HostOptions& options, QTextStream&
         handle.magic = NORIX_HOST_HANDLE_MAGIC;
         handle.version = NORIX_HOST_HANDLE_VERSION;
         handle.session = &session;
+        handle.kind = NORIX_SESSION_EMBEDDED;
         if (dbSync(nullptr, &handle, nullptr) != NORIX_OK) {
             err << "DBSync failed: " << QString::fromUtf8(handle.error) << "\n";
             result = 1;
