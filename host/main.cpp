@@ -4,6 +4,7 @@
 #include "host/DemoManager.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
+#include "platform/data/Connection.h"
 #include "server/Session.h"
 
 #include <QApplication>
@@ -78,16 +79,26 @@ int main(int argc, char** argv)
         options.screenshot = QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png"));
 
     try {
-        auto session = host::openDemoDatabase(options.database);
+        // The embedded engine's demo database, with a local stand-in for the document manager; or
+        // the company's server, which has its own rows and services.
+        std::unique_ptr<server::Session> session;
+        std::unique_ptr<support::ManagerPeer> manager;
+        std::shared_ptr<db::Connection> connection;
+        if (host::serverChosen()) {
+            connection = host::openCompanyServer(options);
+        } else {
+            session = host::openDemoDatabase(options.database);
+            manager = host::startDemoManager(*session);
+            connection = db::embeddedConnection(*session);
+        }
         if (parser.isSet(assistant)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("goods-return.png"));
-            return host::runGoodsReturnAssistant(*session, options,
+            return host::runGoodsReturnAssistant(connection, options,
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
         }
-        const auto manager = host::startDemoManager(*session);
-        return host::runPlugin(*session, options, out, err);
+        return host::runPlugin(*connection, options, out, err);
     } catch (const std::exception& e) {
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

@@ -6,6 +6,29 @@
 
 namespace db {
 
+namespace {
+std::unique_ptr<server::Cursor> run(Connection& connection, const QString& sql, const QVariantList& binds)
+{
+    auto cursor = connection.prepare(sql);
+    const QStringList names = cursor->parameterNames();
+    for (int i = 0; i < names.size(); ++i)
+        cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
+    cursor->execute();
+    return cursor;
+}
+} // namespace
+
+void execute(Connection& connection, const QString& sql, const QVariantList& binds)
+{
+    run(connection, sql, binds);
+}
+
+QVariant selectValue(Connection& connection, const QString& sql, const QVariantList& binds)
+{
+    const auto cursor = run(connection, sql, binds);
+    return cursor->isQuery() && cursor->next() ? cursor->value(0) : QVariant();
+}
+
 std::unique_ptr<Connection> openDatabase(const QString& serverName, const QString& user, const QString& password)
 {
     if (core::InstallationSetting(QStringLiteral("NORIX_DATABASE")).trimmed().compare(

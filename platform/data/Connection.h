@@ -60,6 +60,11 @@ public:
     virtual server::Session* embeddedSession() const { return nullptr; }
 };
 
+// Runs `sql` with `binds` given in the order of its parameters' first appearance (as
+// server::Session::execute does); selectValue answers the first column of the first row, or NULL.
+void execute(Connection& connection, const QString& sql, const QVariantList& binds = {});
+QVariant selectValue(Connection& connection, const QString& sql, const QVariantList& binds = {});
+
 // The embedded engine on `session`, which the caller keeps alive and owns (the host's, a test's).
 std::unique_ptr<Connection> embeddedConnection(server::Session& session);
 // The embedded engine on a session of its own, ended (uncommitted work rolled back) with it.

@@ -236,13 +236,13 @@ TEST_F(ServerPath, SavepointsNestAndEndWithTheTransaction)
 {
     createItems();
     Connection& c = database->connection();
-    odbctest::run(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (1)"));
+    db::execute(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (1)"));
     c.savepoint(QStringLiteral("externo"));
-    odbctest::run(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (2)"));
+    db::execute(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (2)"));
     c.savepoint(QStringLiteral("interno"));
-    odbctest::run(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (3)"));
+    db::execute(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (3)"));
     c.rollbackToSavepoint(QStringLiteral("interno"));
-    odbctest::run(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (4)"));
+    db::execute(c, QStringLiteral("INSERT INTO teste_item (id) VALUES (4)"));
     c.releaseSavepoint(QStringLiteral("interno"));
     c.rollbackToSavepoint(QStringLiteral("externo"));
     c.commit();

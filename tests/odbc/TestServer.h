@@ -70,15 +70,6 @@ inline QList<QVariantList> rowsOf(db::Connection& connection, const QString& sql
     return out;
 }
 
-inline void run(db::Connection& connection, const QString& sql, const QVariantList& binds = {})
-{
-    auto cursor = connection.prepare(sql);
-    const QStringList names = cursor->parameterNames();
-    for (int i = 0; i < names.size(); ++i)
-        cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
-    cursor->execute();
-}
-
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,10 +85,10 @@ protected:
         password = QStringLiteral("s") + hex();
         // The test's own login, its schema first in its search path as an Oracle user's is; DUAL
         // there makes "FROM DUAL" valid in both dialects.
-        run(*admin, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(user, password));
-        run(*admin, QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(user));
-        run(*admin, QStringLiteral("CREATE VIEW %1.dual AS SELECT CAST('X' AS VARCHAR(1)) AS dummy").arg(user));
-        run(*admin, QStringLiteral("GRANT SELECT ON %1.dual TO %1").arg(user));
+        db::execute(*admin, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(user, password));
+        db::execute(*admin, QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(user));
+        db::execute(*admin, QStringLiteral("CREATE VIEW %1.dual AS SELECT CAST('X' AS VARCHAR(1)) AS dummy").arg(user));
+        db::execute(*admin, QStringLiteral("GRANT SELECT ON %1.dual TO %1").arg(user));
         admin->commit();
         database.reset(new db::TDatabase());
         database->SetDatabaseName(QStringLiteral("Data_Base"));
@@ -111,8 +102,8 @@ protected:
         if (!admin)
             return;
         admin->rollback();
-        run(*admin, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(user));
-        run(*admin, QStringLiteral("DROP ROLE %1").arg(user));
+        db::execute(*admin, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(user));
+        db::execute(*admin, QStringLiteral("DROP ROLE %1").arg(user));
         admin->commit();
     }
 
