@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 #include <sql.h>
@@ -192,55 +194,85 @@ void check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, const QString& conte
 
 // ---------------------------------------------------------------- values
 
-// A number as the driver writes it: an integer when it is integral and fits 64 bits, a double
-// when 15 significant digits hold it, every digit otherwise (as the embedded engine hands them).
-QVariant numberFromText(const char* text, qsizetype size)
+constexpr SQLLEN NumberWidth = 160;        // a NUMBER's text, its 40 digits, sign, point and exponent
+constexpr int LongestBoundText = 4000;     // longer texts are read in pieces
+constexpr SQLLEN OutTextChars = 32767;     // PL/SQL's longest VARCHAR2
+constexpr int FetchBlockBytes = 1 << 20;
+constexpr int MaxBlockRows = 1000;
+
+// A number as the driver writes it, in the form the embedded engine hands it over: an integer
+// when it is integral and fits 64 bits, a double when 15 significant digits hold it, every digit
+// otherwise.
+struct NumberValue {
+    enum Kind { Integer, Real, Wide } kind = Integer;
+    qint64 integer = 0;
+    double real = 0;
+    QVariant wide;
+};
+
+NumberValue parseNumber(const char* text, qsizetype size)
 {
-    std::string s(text, size_t(size));
+    char s[NumberWidth];
+    if (size <= 0 || size >= qsizetype(sizeof s))
+        throw OracleError(1722, QStringLiteral("ORA-01722: invalid number"));
+    std::memcpy(s, text, size_t(size));
+    char* const end = s + size;
     // A driver that follows the session's national settings may write a decimal comma.
-    if (s.find('.') == std::string::npos)
-        if (const size_t comma = s.find(','); comma != std::string::npos)
-            s[comma] = '.';
+    char* point = std::find(s, end, '.');
+    if (point == end) {
+        point = std::find(s, end, ',');
+        if (point != end)
+            *point = '.';
+    }
     int significant = 0;
-    bool integral = true, leading = true;
-    for (char c : s) {
-        if (c == '.' || c == 'e' || c == 'E') {
-            integral = integral && c != 'e' && c != 'E';
-            if (c != '.')
-                break;
-            continue;
+    bool leading = true, exponent = false;
+    for (const char* c = s; c != end; ++c) {
+        if (*c == 'e' || *c == 'E') {
+            exponent = true;
+            break;
         }
-        if (c < '0' || c > '9')
-            continue;
-        if (c != '0' || !leading) {
+        if (*c >= '1' && *c <= '9')
             leading = false;
+        if (*c >= '0' && *c <= '9' && !leading)
             ++significant;
-        }
     }
-    if (integral && s.find('.') == std::string::npos && significant <= 18) {
-        long long v = 0;
-        if (std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc())
-            return qlonglong(v);
+    NumberValue n;
+    if (point == end && !exponent && significant <= 18
+        && std::from_chars(s, end, n.integer).ec == std::errc()) {
+        n.kind = NumberValue::Integer;
+        return n;
     }
-    if (significant <= 15) {
-        double v = 0;
-        if (std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc())
-            return v;
+    if (significant <= 15 && std::from_chars(s, end, n.real).ec == std::errc()) {
+        n.kind = NumberValue::Real;
+        return n;
     }
     using server::functions::Decimal;
     Decimal d;
-    if (!Decimal::parse(QString::fromLatin1(s.data(), qsizetype(s.size())), d))
+    if (!Decimal::parse(QString::fromLatin1(s, size), d))
         throw OracleError(1722, QStringLiteral("ORA-01722: invalid number"));
     const Decimal exact = d.roundToPrecision();
     switch (exact.form()) {
-    case Decimal::Form::Integer: {
-        long long v = 0;
-        exact.toInteger(v);
-        return qlonglong(v);
+    case Decimal::Form::Integer:
+        n.kind = NumberValue::Integer;
+        exact.toInteger(n.integer);
+        break;
+    case Decimal::Form::Double:
+        n.kind = NumberValue::Real;
+        n.real = exact.toDouble();
+        break;
+    default:
+        n.kind = NumberValue::Wide;
+        n.wide = server::wideNumberValue(exact.toStored());
     }
-    case Decimal::Form::Double: return exact.toDouble();
-    default: return server::wideNumberValue(exact.toStored());
-    }
+    return n;
+}
+
+QVariant numberFromText(const char* text, qsizetype size)
+{
+    NumberValue n = parseNumber(text, size);
+    return n.kind == NumberValue::Integer ? QVariant(qlonglong(n.integer))
+           : n.kind == NumberValue::Real  ? QVariant(n.real)
+                                          : std::move(n.wide);
 }
 
 // The text a number is bound as: its exact digits, '.' as the point.
@@ -269,24 +301,39 @@ QByteArray numberText(const QVariant& v)
     }
 }
 
+// Day numbers as core::TDateTime counts them, worked out on the calendar alone: a date-time from
+// the server has no time zone, and asking the system's for each value would cost more than the
+// rest of a fetch.
+constexpr double MsecPerDay = 86400000.0;
+const qint64 EpochJulianDay = QDate(1899, 12, 30).toJulianDay();
+
 double dayNumber(const SQL_TIMESTAMP_STRUCT& t)
 {
-    const QDateTime dt(QDate(t.year, t.month, t.day),
-                       QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
-    return core::TDateTime::fromQDateTime(dt).value;
+    const qint64 days = QDate(t.year, t.month, t.day).toJulianDay() - EpochJulianDay;
+    const double fraction
+        = ((t.hour * 60 + t.minute) * 60 + t.second) * 1000.0 + double(t.fraction / 1000000u);
+    // Negative day numbers keep the time as a positive fraction of the day they name.
+    return days >= 0 ? double(days) + fraction / MsecPerDay : double(days) - fraction / MsecPerDay;
 }
 
-SQL_TIMESTAMP_STRUCT timestamp(double days)
+SQL_TIMESTAMP_STRUCT timestamp(double value)
 {
-    const QDateTime dt = core::TDateTime(days).toQDateTime();
+    const double whole = std::trunc(value);
+    qint64 ms = std::llround(std::fabs(value - whole) * MsecPerDay);
+    qint64 days = qint64(whole);
+    if (ms >= qint64(MsecPerDay)) {   // rounding reached the next day
+        ms -= qint64(MsecPerDay);
+        days += value >= 0 ? 1 : -1;
+    }
+    const QDate date = QDate::fromJulianDay(EpochJulianDay + days);
     SQL_TIMESTAMP_STRUCT t{};
-    t.year = SQLSMALLINT(dt.date().year());
-    t.month = SQLUSMALLINT(dt.date().month());
-    t.day = SQLUSMALLINT(dt.date().day());
-    t.hour = SQLUSMALLINT(dt.time().hour());
-    t.minute = SQLUSMALLINT(dt.time().minute());
-    t.second = SQLUSMALLINT(dt.time().second());
-    t.fraction = SQLUINTEGER(dt.time().msec()) * 1000000u;
+    t.year = SQLSMALLINT(date.year());
+    t.month = SQLUSMALLINT(date.month());
+    t.day = SQLUSMALLINT(date.day());
+    t.hour = SQLUSMALLINT(ms / 3600000);
+    t.minute = SQLUSMALLINT(ms / 60000 % 60);
+    t.second = SQLUSMALLINT(ms / 1000 % 60);
+    t.fraction = SQLUINTEGER(ms % 1000) * 1000000u;
     return t;
 }
 
@@ -318,11 +365,6 @@ OracleType typeOfColumn(SQLSMALLINT sqlType)
     }
 }
 
-constexpr SQLLEN NumberWidth = 160;        // a NUMBER's text, its 40 digits, sign, point and exponent
-constexpr int LongestBoundText = 4000;     // longer texts are read in pieces
-constexpr SQLLEN OutTextChars = 32767;     // PL/SQL's longest VARCHAR2
-constexpr int FetchBlockBytes = 1 << 20;
-constexpr int MaxBlockRows = 1000;
 
 // ---------------------------------------------------------------- the connection's state
 
@@ -561,15 +603,10 @@ public:
         const int count = int(columns_.size());
         while (rows < maxRows && next()) {
             for (int c = 0; c < count; ++c) {
-                const QVariant v = value(c);
-                if (!v.isValid())
-                    sink.null(c);
-                else if (v.typeId() == QMetaType::LongLong)
-                    sink.integer(c, v.toLongLong());
-                else if (v.typeId() == QMetaType::Double)
-                    sink.real(c, v.toDouble());
+                if (longMode_)
+                    emitValue(sink, c, rowValues_[size_t(c)]);
                 else
-                    sink.value(c, v);
+                    emitCell(sink, c, current_);
             }
             sink.endRow();
             ++rows;
@@ -827,6 +864,49 @@ private:
         done_ = true;
         fetched_ = position_ = 0;
         SQLFreeStmt(prepared_->stmt, SQL_CLOSE);
+    }
+
+    static void emitValue(server::RowSink& sink, int column, const QVariant& v)
+    {
+        if (!v.isValid())
+            sink.null(column);
+        else if (v.typeId() == QMetaType::LongLong)
+            sink.integer(column, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            sink.real(column, v.toDouble());
+        else
+            sink.value(column, v);
+    }
+
+    // One value of the block straight into the sink: numbers and dates without a QVariant.
+    void emitCell(server::RowSink& sink, int column, int row) const
+    {
+        const ColumnPlan& plan = plans_[size_t(column)];
+        const SQLLEN indicator = plan.indicators[size_t(row)];
+        if (indicator == SQL_NULL_DATA) {
+            sink.null(column);
+            return;
+        }
+        const char* at = plan.data.data() + size_t(plan.width) * size_t(row);
+        switch (plan.kind) {
+        case OracleType::Number: {
+            if (indicator >= plan.width)
+                throw OracleError(1426, QStringLiteral("ORA-01426: numeric overflow"));
+            NumberValue n = parseNumber(at, qsizetype(indicator));
+            if (n.kind == NumberValue::Integer)
+                sink.integer(column, n.integer);
+            else if (n.kind == NumberValue::Real)
+                sink.real(column, n.real);
+            else
+                sink.value(column, n.wide);
+            return;
+        }
+        case OracleType::Date:
+            sink.real(column, dayNumber(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(at)));
+            return;
+        default:
+            sink.value(column, cell(column, row));
+        }
     }
 
     QVariant cell(int column, int row) const
