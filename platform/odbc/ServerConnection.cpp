@@ -1,8 +1,10 @@
 #include "platform/odbc/ServerConnection.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
 #include "platform/odbc/BindMarkers.h"
+#include "platform/odbc/Driver.h"
 #include "server/LruCache.h"
 #include "server/WideNumber.h"
 #include "server/functions/Decimal.h"
@@ -13,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -24,57 +25,9 @@ namespace {
 using server::OracleError;
 using server::OracleType;
 
-// ---------------------------------------------------------------- the driver manager
-
-// Some drivers load the driver manager's installer library to read their data source's settings
-// and unload it at disconnect, dropping the settings cache it built: every connection then leaks
-// that cache. Loaded here for good, it stays one cache for the process.
-void keepInstallerLoaded()
-{
-    static void* const installer = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
-    (void)installer;
-}
-
-// One ODBC environment for the process, never freed: connections of every plug-in share it.
-SQLHENV environment()
-{
-    static const SQLHENV env = [] {
-        keepInstallerLoaded();
-        SQLHENV e = SQL_NULL_HENV;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e))
-            || !SQL_SUCCEEDED(SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
-            throw OracleError(0, QStringLiteral("Falha ao iniciar o ODBC"));
-        return e;
-    }();
-    return env;
-}
-
 SQLWCHAR* wide(QString& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
 
 // ---------------------------------------------------------------- errors
-
-struct Diagnostic {
-    QString state;
-    int native = 0;
-    QString text;
-};
-
-std::vector<Diagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
-{
-    std::vector<Diagnostic> all;
-    for (SQLSMALLINT i = 1;; ++i) {
-        SQLWCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLWCHAR text[2048];
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length)))
-            break;
-        all.push_back({QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5), int(native),
-                       QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
-                                          std::min<qsizetype>(length, qsizetype(std::size(text)) - 1))});
-    }
-    return all;
-}
 
 // The driver's text without the bracketed names of the driver manager and driver in front.
 QString serverText(QString text)
@@ -183,7 +136,7 @@ OracleError errorFrom(const std::vector<Diagnostic>& all, const QString& context
 [[noreturn]] void raise(SQLSMALLINT type, SQLHANDLE handle, const QString& context = QString(),
                         const QString& secret = QString())
 {
-    throw errorFrom(handle ? diagnostics(type, handle) : std::vector<Diagnostic>{}, context, secret);
+    throw errorFrom(diagnostics(type, handle), context, secret);
 }
 
 void check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, const QString& context = QString())
@@ -1152,7 +1105,12 @@ std::unique_ptr<db::Connection> connectServer(const QString& dataSource, const Q
 {
     if (dataSource.trimmed().isEmpty())
         throw OracleError(12154, QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
-    SQLHENV env = environment();
+    SQLHENV env = SQL_NULL_HENV;
+    try {
+        env = environment();
+    } catch (const core::Exception& e) {
+        throw OracleError(0, e.message());
+    }
     SQLHDBC dbc = SQL_NULL_HDBC;
     check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, QStringLiteral("Falha ao iniciar o ODBC"));
     // The login's parts go apart, so that nothing in a user name or password can add a keyword of
@@ -1186,7 +1144,6 @@ void* nativeHandle(const db::Connection& connection)
 
 std::unique_ptr<db::Connection> borrowServer(void* hdbc)
 {
-    environment();
     return std::make_unique<ServerConnection>(std::make_shared<Link>(static_cast<SQLHDBC>(hdbc), false, QString()));
 }
 
