@@ -60,7 +60,7 @@ constexpr MappedState mappedStates[] = {
     {"42703", 904, "ORA-00904: invalid identifier"},
     {"42883", 904, "ORA-00904: invalid identifier"},
     {"42601", 900, "ORA-00900: invalid SQL statement"},
-    {"3B001", 1086, "ORA-01086: savepoint '%1' never established in this session or is invalid"},
+    {"3B001", 1086, "ORA-01086: savepoint never established in this session or is invalid"},
     {"28000", 1017, "ORA-01017: invalid username/password; logon denied"},
     {"28P01", 1017, "ORA-01017: invalid username/password; logon denied"},
     {"IM002", 12154, "ORA-12154: TNS:could not resolve the connect identifier specified"},
@@ -133,10 +133,9 @@ OracleError errorFrom(const std::vector<Diagnostic>& all, const QString& context
     return OracleError(code, message);
 }
 
-[[noreturn]] void raise(SQLSMALLINT type, SQLHANDLE handle, const QString& context = QString(),
-                        const QString& secret = QString())
+[[noreturn]] void raise(SQLSMALLINT type, SQLHANDLE handle, const QString& context = QString())
 {
-    throw errorFrom(diagnostics(type, handle), context, secret);
+    throw errorFrom(diagnostics(type, handle), context, QString());
 }
 
 void check(SQLRETURN r, SQLSMALLINT type, SQLHANDLE handle, const QString& context = QString())
@@ -317,7 +316,6 @@ OracleType typeOfColumn(SQLSMALLINT sqlType)
         return OracleType::Varchar2;
     }
 }
-
 
 // ---------------------------------------------------------------- the connection's state
 
@@ -764,6 +762,8 @@ private:
         if (longMode_) {
             blockRows_ = 1;
             rowValues_.assign(columns_.size(), QVariant());
+            check(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0),
+                  SQL_HANDLE_STMT, stmt);
             return;
         }
         blockRows_ = int(std::clamp<SQLLEN>(FetchBlockBytes / std::max<SQLLEN>(1, rowBytes), 1, MaxBlockRows));
@@ -794,16 +794,17 @@ private:
             finish();
             return false;
         }
-        if (!SQL_SUCCEEDED(r)) {
-            finish();
-            raise(SQL_HANDLE_STMT, stmt);
-        }
         fetched_ = longMode_ ? 1 : int(rowsFetched_);
         position_ = 0;
-        if (!longMode_)
-            for (int row = 0; row < fetched_; ++row)
-                if (rowStatus_[size_t(row)] == SQL_ROW_ERROR)
-                    raise(SQL_HANDLE_STMT, stmt);
+        bool failed = !SQL_SUCCEEDED(r);
+        for (int row = 0; !failed && !longMode_ && row < fetched_; ++row)
+            failed = rowStatus_[size_t(row)] == SQL_ROW_ERROR;
+        if (failed) {
+            // The diagnostics go with the next call on the statement: read them first.
+            const OracleError e = errorFrom(diagnostics(SQL_HANDLE_STMT, stmt), QString(), QString());
+            finish();
+            throw e;
+        }
         if (fetched_ == 0) {
             finish();
             return false;
