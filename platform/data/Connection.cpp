@@ -32,8 +32,14 @@ QVariant selectValue(Connection& connection, const QString& sql, const QVariantL
 std::unique_ptr<Connection> openDatabase(const QString& serverName, const QString& user, const QString& password)
 {
     if (core::InstallationSetting(QStringLiteral("NORIX_DATABASE")).trimmed().compare(
-            QLatin1String("server"), Qt::CaseInsensitive) == 0)
-        return odbc::connectServer(serverName, user, password);
+            QLatin1String("server"), Qt::CaseInsensitive) == 0) {
+        // A login the parameters leave out comes from the installation's settings.
+        if (!user.isEmpty())
+            return odbc::connectServer(serverName, user, password);
+        return odbc::connectServer(serverName, core::InstallationSetting(QStringLiteral("NORIX_DB_USER")),
+                                   password.isEmpty() ? core::InstallationSetting(QStringLiteral("NORIX_DB_PASSWORD"))
+                                                      : password);
+    }
     if (serverName.isEmpty() || !QFileInfo::exists(serverName))
         throw server::OracleError(12154, QStringLiteral(
             "ORA-12154: TNS:could not resolve the connect identifier specified"));

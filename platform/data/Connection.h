@@ -72,8 +72,9 @@ std::unique_ptr<Connection> embeddedConnection(std::unique_ptr<server::Session> 
 
 // A login of its own on the database that `serverName` names. The setting NORIX_DATABASE chooses
 // the kind: "server" makes `serverName` an ODBC data source of the company's server, logged in
-// with `user` and `password`; anything else (the default, "embedded") a database file of the
-// embedded engine, which has no logins. Raises ORA-12154 for a name that leads nowhere.
+// with `user` and `password` (without a user, NORIX_DB_USER and NORIX_DB_PASSWORD); anything else
+// (the default, "embedded") a database file of the embedded engine, which has no logins. Raises
+// ORA-12154 for a name that leads nowhere.
 std::unique_ptr<Connection> openDatabase(const QString& serverName, const QString& user, const QString& password);
 
 // A connection over the handle the host lends and keeps: the embedded engine's session, or an

@@ -295,10 +295,20 @@ TEST_F(ServerPath, SecondConnectionsLogInRunTheirPrologueAndSeeOnlyCommittedRows
     database->Close();   // no open connection of that name: the setting chooses the server
     qputenv("NORIX_DATABASE", "server");
     const core::EDatabaseError e = errorOf([&] { wrong->Open(); });
-    qunsetenv("NORIX_DATABASE");
     EXPECT_EQ(e.oracleCode(), 1017) << e.message().toStdString();
     EXPECT_FALSE(e.message().contains(QStringLiteral("errada"))) << e.message().toStdString();
     EXPECT_FALSE(wrong->Connected());
+
+    // A login the parameters leave out comes from the installation's settings.
+    qputenv("NORIX_DB_USER", user.toUtf8());
+    qputenv("NORIX_DB_PASSWORD", password.toUtf8());
+    core::Owned<TFDConnection> bySettings(new TFDConnection());
+    bySettings->Params.SetText(QStringLiteral("Database=") + settings.dsn);
+    TQuery* who = query(QStringLiteral("SELECT CURRENT_USER FROM DUAL"), bySettings.get());
+    who->Open();
+    EXPECT_EQ(who->Fields(0)->AsString(), user);
+    for (const char* v : {"NORIX_DATABASE", "NORIX_DB_USER", "NORIX_DB_PASSWORD"})
+        qunsetenv(v);
 }
 
 TEST_F(ServerPath, ServerErrorsReachTheWindowsAsOracleErrors)
