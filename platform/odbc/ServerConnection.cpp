@@ -219,13 +219,14 @@ NumberValue parseNumber(const char* text, qsizetype size)
     return n;
 }
 
-QVariant numberFromText(const char* text, qsizetype size)
+QVariant variantOf(NumberValue n)
 {
-    NumberValue n = parseNumber(text, size);
     return n.kind == NumberValue::Integer ? QVariant(qlonglong(n.integer))
            : n.kind == NumberValue::Real  ? QVariant(n.real)
                                           : std::move(n.wide);
 }
+
+QVariant numberFromText(const char* text, qsizetype size) { return variantOf(parseNumber(text, size)); }
 
 // The text a number is bound as: its exact digits, '.' as the point.
 QByteArray numberText(const QVariant& v)
@@ -731,8 +732,10 @@ private:
             case OracleType::Number:
                 info.precision = int(size);
                 info.scale = digits;
-                plan.cType = SQL_C_CHAR;
-                plan.width = NumberWidth;
+                // A declared precision that a double holds whole is read as one, the quickest
+                // way through a driver; any other number as its exact digits.
+                plan.cType = size >= 1 && size <= 15 ? SQL_C_DOUBLE : SQL_C_CHAR;
+                plan.width = plan.cType == SQL_C_DOUBLE ? SQLLEN(sizeof(double)) : NumberWidth;
                 break;
             case OracleType::Date:
                 plan.cType = SQL_C_TYPE_TIMESTAMP;
@@ -844,9 +847,7 @@ private:
         const char* at = plan.data.data() + size_t(plan.width) * size_t(row);
         switch (plan.kind) {
         case OracleType::Number: {
-            if (indicator >= plan.width)
-                throw OracleError(1426, QStringLiteral("ORA-01426: numeric overflow"));
-            NumberValue n = parseNumber(at, qsizetype(indicator));
+            NumberValue n = numberAt(plan, at, indicator);
             if (n.kind == NumberValue::Integer)
                 sink.integer(column, n.integer);
             else if (n.kind == NumberValue::Real)
@@ -863,6 +864,26 @@ private:
         }
     }
 
+    // A number of the block, as its column is bound: a double, or the driver's text.
+    static NumberValue numberAt(const ColumnPlan& plan, const char* at, SQLLEN indicator)
+    {
+        if (plan.cType == SQL_C_DOUBLE) {
+            NumberValue n;
+            std::memcpy(&n.real, at, sizeof n.real);
+            // Integral values come as integers, as the embedded engine hands them over.
+            if (std::trunc(n.real) == n.real && std::fabs(n.real) < 1e15) {
+                n.kind = NumberValue::Integer;
+                n.integer = qint64(n.real);
+            } else {
+                n.kind = NumberValue::Real;
+            }
+            return n;
+        }
+        if (indicator >= plan.width)
+            throw OracleError(1426, QStringLiteral("ORA-01426: numeric overflow"));
+        return parseNumber(at, qsizetype(indicator));
+    }
+
     QVariant cell(int column, int row) const
     {
         const ColumnPlan& plan = plans_[size_t(column)];
@@ -872,9 +893,7 @@ private:
         const char* at = plan.data.data() + size_t(plan.width) * size_t(row);
         switch (plan.kind) {
         case OracleType::Number:
-            if (indicator >= plan.width)
-                throw OracleError(1426, QStringLiteral("ORA-01426: numeric overflow"));
-            return numberFromText(at, qsizetype(indicator));
+            return variantOf(numberAt(plan, at, indicator));
         case OracleType::Date:
             return dayNumber(*reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(at));
         default: {
