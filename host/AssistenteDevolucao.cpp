@@ -9,7 +9,6 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <exception>
 
 namespace host {
@@ -21,7 +20,7 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
         err << "unknown kind of return: " << devolucao.tipo << " (0 to 8)\n";
         return 2;
     }
-    prepareHostSession(*connection, options.company);
+    prepareSession(*connection, options);
     auto pedido = connection->prepare(QStringLiteral(
         "SELECT P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, "
         "       (SELECT MAX(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
@@ -75,14 +74,8 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
     }
     qApp->removeEventFilter(&picture);
     core::FreeAndNil(F_PesquisaGlobal2);
-    if (takePicture) {
-        if (!picture.saved()) {
-            err << "cannot save the picture " << options.screenshot << "\n";
-            return 1;
-        }
-        out << "window: " << picture.caption() << "\n"
-            << "screenshot: " << QFileInfo(options.screenshot).absoluteFilePath() << "\n";
-    }
+    if (takePicture && !picture.report(out, err))
+        return 1;
     return result;
 }
 

@@ -100,10 +100,10 @@ std::unique_ptr<db::Connection> openCompanyServer(HostOptions& options)
     return connection;
 }
 
-void prepareHostSession(db::Connection& connection, int company)
+void prepareSession(db::Connection& connection, const HostOptions& options)
 {
     db::execute(connection, QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
-    db::execute(connection, QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {company});
+    db::execute(connection, QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
 }
 
 void writeHandOverRows(db::Connection& connection, const HostOptions& options)
@@ -126,6 +126,14 @@ void writeHandOverRows(db::Connection& connection, const HostOptions& options)
     connection.commit();
 }
 
+void leaveSessionToPlugin(db::Connection& connection, const HostOptions& options)
+{
+    prepareSession(connection, options);
+    if (server::Session* embedded = connection.embeddedSession())
+        forgetOldHandOverRows(*embedded);
+    writeHandOverRows(connection, options);
+}
+
 int runPlugin(db::Connection& connection, const HostOptions& options, QTextStream& out, QTextStream& err)
 {
     const QString exportName = moduleExport(options.plugin);
@@ -133,13 +141,7 @@ int runPlugin(db::Connection& connection, const HostOptions& options, QTextStrea
         err << "unknown plug-in: " << options.plugin << " (devplug or matplug)\n";
         return 2;
     }
-    // The host lends a session it has prepared itself: its national-language settings and the
-    // company the user chose, as the plug-in's windows expect of an attached connection.
-    prepareHostSession(connection, options.company);
-    server::Session* embedded = connection.embeddedSession();
-    if (embedded)
-        forgetOldHandOverRows(*embedded);
-    writeHandOverRows(connection, options);
+    leaveSessionToPlugin(connection, options);
 
     const bool takePicture = !options.screenshot.isEmpty();
     WindowPicture picture(options.screenshot);
@@ -165,6 +167,7 @@ int runPlugin(db::Connection& connection, const HostOptions& options, QTextStrea
         NorixHostHandle handle{};
         handle.magic = NORIX_HOST_HANDLE_MAGIC;
         handle.version = NORIX_HOST_HANDLE_VERSION;
+        server::Session* embedded = connection.embeddedSession();
         handle.session = embedded ? static_cast<void*>(embedded) : odbc::nativeHandle(connection);
         handle.kind = embedded ? NORIX_SESSION_EMBEDDED : NORIX_SESSION_ODBC;
         if (dbSync(nullptr, &handle, nullptr) != NORIX_OK) {
@@ -195,12 +198,8 @@ int runPlugin(db::Connection& connection, const HostOptions& options, QTextStrea
             err << "the plug-in showed no window\n";
             return 1;
         }
-        if (!picture.saved()) {
-            err << "cannot save the picture " << options.screenshot << "\n";
+        if (!picture.report(out, err))
             return 1;
-        }
-        out << "window: " << picture.caption() << "\n"
-            << "screenshot: " << QFileInfo(options.screenshot).absoluteFilePath() << "\n";
     }
     return result;
 }

@@ -34,8 +34,9 @@ bool serverChosen();
 // options.dataSource) with NORIX_DB_USER and NORIX_DB_PASSWORD, the system's role enabled with
 // NORIX_ROLE_PASSWORD when that is set, as the ERP host prepares the session it lends.
 std::unique_ptr<db::Connection> openCompanyServer(HostOptions& options);
-// The national-language settings and the company of the host's session.
-void prepareHostSession(db::Connection& connection, int company);
+// Prepares the session the host lends: its national-language settings and the company the user
+// chose, as the plug-in's windows expect of an attached connection.
+void prepareSession(db::Connection& connection, const HostOptions& options);
 
 // The "*BDE*" rows of NORIX.NORIX_SESSION that the plug-in reads in DBSync, committed. The table
 // is private to the connection the host lends. "SERVER NAME" is the database file, or the
@@ -44,6 +45,10 @@ void writeHandOverRows(db::Connection& connection, const HostOptions& options);
 // Replaces the permanent hand-over table of a database file written by an older run (where a
 // failed start left the password) by the connection-private one, its old pages overwritten.
 void forgetOldHandOverRows(server::Session& session);
+
+// What the host does before DBSync: prepares its session (prepareSession) and leaves the
+// hand-over rows there for the plug-in.
+void leaveSessionToPlugin(db::Connection& connection, const HostOptions& options);
 
 // Loads the plug-in and runs its exports against the host's `connection`, lent to it as an
 // embedded session or an ODBC handle. When a picture is asked for, the

@@ -2,6 +2,7 @@
 #include "host/AssistenteDevolucao.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
+#include "host/GerenciadorMDFe.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
@@ -63,7 +64,11 @@ int main(int argc, char** argv)
     const QCommandLineOption returnKind(QStringLiteral("return-kind"),
                                         QStringLiteral("Kind of the goods return, 0 to 8 (default 0, a return)."),
                                         QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind});
+    const QCommandLineOption mdfe(QStringLiteral("mdfe"),
+                                  QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
+                                                 "the demo's are 801,802,803) instead of a plug-in."),
+                                  QStringLiteral("ids"));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -79,16 +84,13 @@ int main(int argc, char** argv)
         options.screenshot = QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png"));
 
     try {
-        // The embedded engine's demo database, with a local stand-in for the document manager; or
-        // the company's server, which has its own rows and services.
+        // The embedded engine's demo database, or the company's server with its own rows.
         std::unique_ptr<server::Session> session;
-        std::unique_ptr<support::ManagerPeer> manager;
         std::shared_ptr<db::Connection> connection;
         if (host::serverChosen()) {
             connection = host::openCompanyServer(options);
         } else {
             session = host::openDemoDatabase(options.database);
-            manager = host::startDemoManager(*session);
             connection = db::embeddedConnection(*session);
         }
         if (parser.isSet(assistant)) {
@@ -97,6 +99,16 @@ int main(int argc, char** argv)
             return host::runGoodsReturnAssistant(connection, options,
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
+        }
+        // The demo's local stand-in for the document manager; the company's server names its own.
+        const auto manager = session ? host::startDemoManager(*session) : nullptr;
+        if (parser.isSet(mdfe)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("mdfe.png"));
+            QList<int> ids;
+            for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
+                ids << id.trimmed().toInt();
+            return host::runMDFeManager(connection, options, ids, out, err);
         }
         return host::runPlugin(*connection, options, out, err);
     } catch (const std::exception& e) {
