@@ -86,6 +86,7 @@ TEST_F(ServerPath, ValuesOfEveryKindCrossExactlyBothWays)
         "VALUES (:id, :nome, :valor, :grande, :fracao, :data, :obs, :arquivo)"));
     int id = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         insert->ParamByName(QStringLiteral("id"))->SetAsInteger(++id);
         // An empty text is NULL on Oracle by itself; this server keeps it, so NULL is bound as such.
         if (c.nome.isNull()) {
