@@ -220,7 +220,7 @@ TEST_F(ServerPath, AFailedApplyUndoesOnlyItsOwnWorkAndRollbackUndoesTheRest)
     EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-00001: unique constraint (teste_item_pkey) violated")))
         << e.message().toStdString();
     // The transaction goes on: the caller's earlier work stays, the apply's is gone.
-    EXPECT_EQ(odbctest::rowsOf(database->connection(), QStringLiteral("SELECT id FROM teste_item ORDER BY id")),
+    EXPECT_EQ(support::rowsOf(database->connection(), QStringLiteral("SELECT id FROM teste_item ORDER BY id")),
               (QList<QVariantList>{{1}, {10}}));
     database->Commit();
     EXPECT_EQ(committed(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table("teste_item"))),
@@ -462,7 +462,7 @@ TEST_F(ServerPath, TheHostsOwnConnectionIsLentAndStaysTheHosts)
     lent->Commit();
     lent.reset();
     // The host's session outlives the attachment, its work committed.
-    EXPECT_EQ(odbctest::rowsOf(*host, QStringLiteral("SELECT id FROM teste_item")), (QList<QVariantList>{{7}}));
+    EXPECT_EQ(support::rowsOf(*host, QStringLiteral("SELECT id FROM teste_item")), (QList<QVariantList>{{7}}));
 }
 
 } // namespace

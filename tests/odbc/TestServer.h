@@ -6,6 +6,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/odbc/ServerConnection.h"
+#include "tests/support/Database.h"
 #include "tests/support/Printers.h"
 
 #include <QFile>
@@ -50,24 +51,6 @@ inline ServerSettings serverSettings()
     if (s.unavailable.isEmpty() && s.dsn.isEmpty())
         s.unavailable = QStringLiteral("the test server's settings name no data source");
     return s;
-}
-
-// Rows of a query on a connection, as lists of values in select-list order.
-inline QList<QVariantList> rowsOf(db::Connection& connection, const QString& sql, const QVariantList& binds = {})
-{
-    auto cursor = connection.prepare(sql);
-    const QStringList names = cursor->parameterNames();
-    for (int i = 0; i < names.size(); ++i)
-        cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
-    cursor->execute();
-    QList<QVariantList> out;
-    while (cursor->next()) {
-        QVariantList row;
-        for (int c = 0; c < cursor->columnCount(); ++c)
-            row << cursor->value(c);
-        out << row;
-    }
-    return out;
 }
 
 class ServerTest : public ::testing::Test {
@@ -117,7 +100,7 @@ protected:
     // What the server holds, read by the administrator's login: committed rows only.
     QList<QVariantList> committed(const QString& sql, const QVariantList& binds = {})
     {
-        auto rows = rowsOf(*admin, sql, binds);
+        auto rows = support::rowsOf(*admin, sql, binds);
         admin->rollback();
         return rows;
     }
