@@ -818,20 +818,18 @@ void Engine::savepoint(const QString& name)
 
 qsizetype Engine::openSavepoint(const QString& name) const
 {
-    if (sqlite3_get_autocommit(session_.handle()))
-        return -1;
-    for (qsizetype i = qsizetype(savepoints_.size()) - 1; i >= 0; --i)
-        if (savepoints_[std::size_t(i)].first == name && savepoints_[std::size_t(i)].second == transactionEpoch_)
-            return i;
-    return -1;
+    if (!sqlite3_get_autocommit(session_.handle()))
+        for (qsizetype i = qsizetype(savepoints_.size()) - 1; i >= 0; --i)
+            if (savepoints_[std::size_t(i)].first == name && savepoints_[std::size_t(i)].second == transactionEpoch_)
+                return i;
+    throw OracleError(1086, QStringLiteral("ORA-01086: savepoint '%1' never established in this session or is invalid")
+                                .arg(name.toUpper()));
 }
 
 void Engine::rollbackTo(const QString& name)
 {
     const QByteArray statement = savepointStatement("ROLLBACK TO", name);
     const qsizetype at = openSavepoint(name);
-    if (at < 0)
-        return;
     execSqlite(statement.constData());
     keepSequencesTaken();
     // The savepoints set after it are gone; it stays.
@@ -842,8 +840,6 @@ void Engine::release(const QString& name)
 {
     const QByteArray statement = savepointStatement("RELEASE", name);
     const qsizetype at = openSavepoint(name);
-    if (at < 0)
-        return;
     execSqlite(statement.constData());
     savepoints_.erase(savepoints_.begin() + at, savepoints_.end());
 }

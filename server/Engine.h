@@ -73,8 +73,8 @@ public:
     // Savepoints of the program's own nested work (`name` a plain identifier). savepoint() begins
     // the transaction first, so that a savepoint never stands for the transaction itself;
     // rollbackTo() undoes the work since it, keeping the sequence numbers taken, and keeps it;
-    // release() forgets it and what it held stays pending. Once a COMMIT or ROLLBACK has ended the
-    // transaction that held it, both do nothing: its work is already final or gone.
+    // release() forgets it and what it held stays pending. Both raise ORA-01086 once a COMMIT or
+    // ROLLBACK has ended the transaction that held it.
     void savepoint(const QString& name);
     void rollbackTo(const QString& name);
     void release(const QString& name);
@@ -153,7 +153,7 @@ private:
     static QByteArray changeImage(QByteArray image, const std::function<void(Session&)>& change);
     void ensureCatalog();
     void keepSequencesTaken();
-    // The innermost savepoint `name` of the open transaction, or -1.
+    // The innermost savepoint `name` of the open transaction; raises ORA-01086 when there is none.
     qsizetype openSavepoint(const QString& name) const;
     void noteSchemaChanges();
     static sql::Catalog& imageCatalog();

@@ -1,10 +1,8 @@
 #include "platform/data/TDatabase.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/Transaction.h"
-#include "server/Engine.h"
-#include "server/Session.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace db {
@@ -28,7 +26,7 @@ TDatabase::~TDatabase()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
         ds->DatabaseDisconnecting(true);
-    releaseSession();
+    releaseConnection();
 }
 
 void TDatabase::SetDatabaseName(const QString& alias) { databaseName_ = alias; }
@@ -42,31 +40,33 @@ TDatabase* TDatabase::FindDatabase(const QString& alias)
     return nullptr;
 }
 
-void TDatabase::releaseSession()
+void TDatabase::releaseConnection()
 {
-    if (ownSession_) {
-        try {
-            ownSession_->rollback();   // as a logoff without commit does
-        } catch (const std::exception&) {
-            // The session is going away either way; nothing more can be undone.
-        }
-    }
-    session_ = nullptr;
-    ownSession_.reset();
+    connection_ = nullptr;
+    own_.reset();   // an own login rolls back what it did not commit as it ends
+    handle_.reset();
     inTransaction_ = false;
+}
+
+void TDatabase::SetHandle(std::shared_ptr<Connection> handle)
+{
+    if (handle && handle == handle_)
+        return;
+    if (connection_) {
+        CloseDataSets();
+        for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+            ds->DatabaseDisconnecting(false);
+        releaseConnection();
+    }
+    handle_ = std::move(handle);
+    connection_ = handle_.get();
 }
 
 void TDatabase::SetHandle(server::Session* session)
 {
-    if (session == session_)
+    if (session && handle_ && handle_->embeddedSession() == session)
         return;
-    if (session_) {
-        CloseDataSets();
-        for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
-            ds->DatabaseDisconnecting(false);
-        releaseSession();
-    }
-    session_ = session;
+    SetHandle(session ? std::shared_ptr<Connection>(embeddedConnection(*session)) : nullptr);
 }
 
 void TDatabase::Open()
@@ -77,27 +77,21 @@ void TDatabase::Open()
         BeforeConnect(*this);
     const QString serverName = Params.Values(serverNameParam()).trimmed();
     const QString user = Params.Values(userNameParam()).trimmed();
-    // A server name that another open connection uses is the same database: open a sibling
-    // session on it (this is how an in-memory database is shared); otherwise it names a file.
-    server::Session* origin = nullptr;
+    const QString password = Params.Values(passwordParam());
+    // A server name that another open connection uses is the same database: a second login on it
+    // (this is also how an in-memory database is shared).
+    Connection* origin = nullptr;
     for (TDatabase* d : registry()) {
         if (d != this && d->Connected() && !serverName.isEmpty()
             && d->Params.Values(d->serverNameParam()).trimmed().compare(serverName, Qt::CaseInsensitive) == 0) {
-            origin = d->session_;
+            origin = d->connection_;
             break;
         }
     }
     fromServer([&] {
-        if (origin)
-            ownSession_ = origin->openSibling(user);
-        else if (!serverName.isEmpty() && QFileInfo::exists(serverName))
-            ownSession_ = user.isEmpty() ? server::Session::openFile(serverName)
-                                         : server::Session::openFile(serverName, user);
-        else
-            throw server::OracleError(12154, QStringLiteral(
-                "ORA-12154: TNS:could not resolve the connect identifier specified"));
+        own_ = origin ? origin->openSibling(user, password) : openDatabase(serverName, user, password);
     });
-    session_ = ownSession_.get();
+    connection_ = own_.get();
     if (!AfterConnect)
         return;
     try {
@@ -116,19 +110,19 @@ void TDatabase::Close()
     CloseDataSets();
     for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
         ds->DatabaseDisconnecting(false);
-    releaseSession();
+    releaseConnection();
 }
 
-server::Session& TDatabase::session()
+Connection& TDatabase::connection()
 {
-    if (!session_)
+    if (!connection_)
         Open();
-    return *session_;
+    return *connection_;
 }
 
 void TDatabase::StartTransaction()
 {
-    session();
+    connection();
     if (inTransaction_)
         DatabaseError(QStringLiteral("A user transaction is already in progress"), this);
     inTransaction_ = true;
@@ -136,14 +130,14 @@ void TDatabase::StartTransaction()
 
 void TDatabase::Commit()
 {
-    fromServer([&] { session().commit(); });
+    fromServer([&] { connection().commit(); });
     inTransaction_ = false;
 }
 
 void TDatabase::Rollback()
 {
     inTransaction_ = false;
-    fromServer([&] { session().rollback(); });
+    fromServer([&] { connection().rollback(); });
 }
 
 void TDatabase::RunInTransaction(const std::function<void()>& work)
@@ -155,17 +149,37 @@ void TDatabase::RunInTransaction(const std::function<void()>& work)
 
 void TDatabase::Savepoint(const QString& name)
 {
-    fromServer([&] { session().engine().savepoint(name); });
+    fromServer([&] { connection().savepoint(name); });
 }
+
+namespace {
+// ORA-01086: the savepoint is gone, ended with the transaction that held it (a COMMIT inside a
+// block ends it too); its work is already final or undone.
+constexpr int SavepointGone = 1086;
+
+template <class F> void onOpenSavepoint(Connection& connection, F&& work)
+{
+    if (!connection.inTransaction())
+        return;
+    try {
+        work();
+    } catch (const server::OracleError& e) {
+        if (e.code() != SavepointGone)
+            throw core::EDatabaseError(e.text(), e.code());
+    }
+}
+} // namespace
 
 void TDatabase::RollbackToSavepoint(const QString& name)
 {
-    fromServer([&] { session().engine().rollbackTo(name); });
+    Connection& c = connection();
+    onOpenSavepoint(c, [&] { c.rollbackToSavepoint(name); });
 }
 
 void TDatabase::ReleaseSavepoint(const QString& name)
 {
-    fromServer([&] { session().engine().release(name); });
+    Connection& c = connection();
+    onOpenSavepoint(c, [&] { c.releaseSavepoint(name); });
 }
 
 void TDatabase::CloseDataSets()
