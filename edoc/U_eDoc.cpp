@@ -57,8 +57,7 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
 
     pnlAlerta = CriaPainel(this, this, QStringLiteral("pnlAlerta"), ui::alTop, 28);
     pnlAlerta->SetColor(ui::clRed);
-    btnContingencia = CriaComponente<ui::TSpeedButton>(this, pnlAlerta, QStringLiteral("btnContingencia"));
-    btnContingencia->SetBounds(4, 2, 24, 24);
+    btnContingencia = CriaSpeedButton(this, pnlAlerta, QStringLiteral("btnContingencia"), QString(), 4, 2, 24, 24);
     btnContingencia->SetHint(QStringLiteral("Visualizar e Transmitir Documentos EPEC não Autorizados"));
     btnContingencia->OnClick = ui::Method(this, &TF_eDoc::btnContingenciaClick);
     lblTextoDocumentosPendentes = CriaLabel(this, pnlAlerta, QStringLiteral("lblTextoDocumentosPendentes"),

@@ -11,10 +11,7 @@ namespace {
 ui::TSpeedButton* botaoNavegacao(TF_Preview* form, ui::TPanel* panel, const QString& name,
                                  const QString& hint, QStyle::StandardPixmap icon, int left)
 {
-    auto* b = new ui::TSpeedButton(form);
-    b->SetName(name);
-    b->SetParent(panel);
-    b->SetBounds(left, 14, 28, 26);
+    auto* b = CriaSpeedButton(form, panel, name, QString(), left, 14, 28, 26);
     b->SetFlat(true);
     b->SetGlyph(QApplication::style()->standardIcon(icon));
     b->SetHint(hint);

@@ -19,16 +19,6 @@ namespace {
 
 const QString FormatoQuestao = QStringLiteral("###,###,##0.00");
 
-// The return editor this item belongs to: the one that opened the window.
-TF_Devolucao_Nota_Entrada_Detalhe* EditorDaJanela(const core::TComponent* janela)
-{
-    if (auto* dono = dynamic_cast<TF_Devolucao_Nota_Entrada_Detalhe*>(janela->Owner()))
-        return dono;
-    if (F_Devolucao_Nota_Entrada_Detalhe)
-        return F_Devolucao_Nota_Entrada_Detalhe;
-    throw core::Exception(QStringLiteral("Detalhes Devolução Nota Entrada não está aberto."));
-}
-
 // The first column of the first row of `sql` with `chave` bound to :CHAVE; null without a row.
 QVariant Valor(const QString& sql, const QVariant& chave)
 {
@@ -36,11 +26,6 @@ QVariant Valor(const QString& sql, const QVariant& chave)
     q->ParamByName(QStringLiteral("CHAVE"))->SetValue(chave);
     q->Open();
     return q->IsEmpty() ? QVariant() : q->Fields(0)->Value();
-}
-
-db::TDataSet* Cabecalho(const core::TComponent* janela)
-{
-    return EditorDaJanela(janela)->MainTable;
 }
 
 double NumeroDe(const db::TField* f)
@@ -75,13 +60,9 @@ void Habilita(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clM
 
 } // namespace
 
-TF_Devolucao_Nota_Entrada_Detalhe* TF_Devolucao_Nota_Entrada_Detalhe_Item::Editor() const
-{
-    return EditorDaJanela(this);
-}
-
-TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(core::TComponent* owner)
-    : TF_DetailGrid2(owner)
+TF_Devolucao_Nota_Entrada_Detalhe_Item::TF_Devolucao_Nota_Entrada_Detalhe_Item(core::TComponent* owner,
+                                                                               TF_Devolucao_Nota_Entrada_Detalhe* editor)
+    : TF_DetailGrid2(owner), editor_(editor)
 {
     using Self = TF_Devolucao_Nota_Entrada_Detalhe_Item;
     SetName(QStringLiteral("F_Devolucao_Nota_Entrada_Detalhe_Item"));
@@ -421,7 +402,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::HabilitaAbaDifal()
 // The return reason decides whether the user may type the unit price.
 bool TF_Devolucao_Nota_Entrada_Detalhe_Item::PermiteAlterarPreco()
 {
-    const QVariant motivo = Cabecalho(this)->FieldByName(QStringLiteral("CODIGO_MOTIVO_DEVOLUCAO_COMPRA"))->Value();
+    const QVariant motivo = Editor()->MainTable->FieldByName(QStringLiteral("CODIGO_MOTIVO_DEVOLUCAO_COMPRA"))->Value();
     return Valor(QStringLiteral("SELECT /*PRG# 1612*/ NVL(permitir_alterar_preco, 0) FROM NORIX_MAT.motivo_devolucao_compra "
                                 "WHERE codigo_motivo_devolucao_compra = :CHAVE"),
                  motivo)
@@ -433,7 +414,7 @@ bool TF_Devolucao_Nota_Entrada_Detalhe_Item::PermiteAlterarPreco()
 
 void TF_Devolucao_Nota_Entrada_Detalhe_Item::DBEdtCfopExit(core::TObject*)
 {
-    db::TDataSet* c = Cabecalho(this);
+    db::TDataSet* c = Editor()->MainTable;
     const QVariant cfop = Campo("CODIGO_NATUREZA_OPERACAO")->Value();
     // Whatever the check says, the name and the DIFAL tab follow the CFOP typed.
     const auto atualiza = [&] {

@@ -16,7 +16,8 @@ class TF_Devolucao_Nota_Entrada_Detalhe;
 class TF_Devolucao_Nota_Entrada_Detalhe_Item : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Devolucao_Nota_Entrada_Detalhe_Item, TF_DetailGrid2)
 public:
-    explicit TF_Devolucao_Nota_Entrada_Detalhe_Item(core::TComponent* owner);
+    // `editor` is the return's editor, whose item and header this window shows and changes.
+    TF_Devolucao_Nota_Entrada_Detalhe_Item(core::TComponent* owner, TF_Devolucao_Nota_Entrada_Detalhe* editor);
 
     ui::TPanel* pnlDadosItens01;
     ui::TDBEdit* DBEdtCodMaterial;
@@ -160,7 +161,8 @@ protected:
 
 private:
     // The return editor this item belongs to: the one that opened the window.
-    TF_Devolucao_Nota_Entrada_Detalhe* Editor() const;
+    TF_Devolucao_Nota_Entrada_Detalhe* Editor() const { return editor_; }
+    TF_Devolucao_Nota_Entrada_Detalhe* editor_;
     // A value edit that remembers its value on entering and tells its leave handler whether it changed.
     void LigaValor(ui::TDBEdit* edit, const char* campo, double& old, double& novo,
                    void (TF_Devolucao_Nota_Entrada_Detalhe_Item::*aoSair)(bool alterado));

@@ -574,7 +574,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::B_ModificaItemClick(core::TObject*)
     if (!B_ModificaItem->Enabled() || !Q_Item->Active() || Q_Item->IsEmpty())
         return;
     QuantidadeValorUnitarioAlterado = 0;
-    core::Owned<TF_Devolucao_Nota_Entrada_Detalhe_Item> janela(core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Item>(this));
+    core::Owned<TF_Devolucao_Nota_Entrada_Detalhe_Item> janela(core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Item>(this, this));
     F_Devolucao_Nota_Entrada_Detalhe_Item = janela.get();
     janela->Gera_Estorno_Debito_Indevido_Devolucao =
         Numero(Cabecalho()->FieldByName(QStringLiteral("GERA_ESTORNO_DEB_IND_DEVOLUCAO"))->Value());

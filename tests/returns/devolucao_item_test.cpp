@@ -74,7 +74,7 @@ protected:
         user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
             auto& d = static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f);
             core::Owned<TF_Devolucao_Nota_Entrada_Detalhe_Item> janela(
-                core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Item>(&d));
+                core::Create<TF_Devolucao_Nota_Entrada_Detalhe_Item>(&d, &d));
             F_Devolucao_Nota_Entrada_Detalhe_Item = janela.get();
             janela->Gera_Estorno_Debito_Indevido_Devolucao = geraEstorno;
             d.QuantidadeValorUnitarioAlterado = 0;
