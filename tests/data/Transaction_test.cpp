@@ -187,6 +187,23 @@ TEST_F(TransactionScope, CommitRefusesWhenTheTransactionEndedUnderIt)
     EXPECT_EQ(committedIds(), QList<int>{2});
 }
 
+// A block that commits inside a nested scope ends its savepoint with the transaction: leaving the
+// scope undoes nothing more and raises nothing, and what came after the commit is the owner's.
+TEST_F(TransactionScope, ASavepointEndedByACommitInsideTheWorkIsNothingToUndo)
+{
+    Transaction outer(*database);
+    insert(1);
+    {
+        Transaction inner(*database);
+        exec(QStringLiteral("BEGIN INSERT INTO NORIX.TESTE_ITEM (ID) VALUES (2); COMMIT; END;"));
+        insert(3);
+    }
+    EXPECT_EQ(committedIds(), (QList<int>{1, 2}));
+    EXPECT_EQ(pendingIds(), (QList<int>{1, 2, 3}));
+    outer.Commit();
+    EXPECT_EQ(committedIds(), (QList<int>{1, 2, 3}));
+}
+
 // Numbers a nested scope took stay taken when its work is undone, as on the server.
 TEST_F(TransactionScope, NestedRollbackKeepsSequenceNumbersTaken)
 {
