@@ -43,50 +43,50 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(core::TComponent*
     Pedido1->SetShortCut(QStringLiteral("Ctrl+P"));
 
     Q_Detalhes = CriaQuery(this, QStringLiteral("Q_Detalhes"), QStringLiteral(
-        "SELECT t.sequencial_titulo_receber, t.numero_titulo, x.sequencial_pedido,\n"
-        "       TO_CHAR(t.codigo_representante, '00000000') || ' - ' ||\n"
-        "       (SELECT r.razao_social FROM norix_fin.representante r\n"
-        "         WHERE r.codigo_representante = t.codigo_representante) representante,\n"
-        "       SUBSTR(norix_ven.notas_pedido(x.sequencial_pedido), 1, 100) nota_saida\n"
-        "  FROM norix_fin.titulo_receber t,\n"
-        "       (SELECT MAX(rt.sequencial_pedido) sequencial_pedido FROM norix_fin.relacionamento_titulo_receber rt\n"
-        "         WHERE rt.sequencial_titulo_receber = :sequencial_titulo_receber) x\n"
-        " WHERE t.sequencial_titulo_receber = :sequencial_titulo_receber"));
+        R"(SELECT t.sequencial_titulo_receber, t.numero_titulo, x.sequencial_pedido,
+       TO_CHAR(t.codigo_representante, '00000000') || ' - ' ||
+       (SELECT r.razao_social FROM norix_fin.representante r
+         WHERE r.codigo_representante = t.codigo_representante) representante,
+       SUBSTR(norix_ven.notas_pedido(x.sequencial_pedido), 1, 100) nota_saida
+  FROM norix_fin.titulo_receber t,
+       (SELECT MAX(rt.sequencial_pedido) sequencial_pedido FROM norix_fin.relacionamento_titulo_receber rt
+         WHERE rt.sequencial_titulo_receber = :sequencial_titulo_receber) x
+ WHERE t.sequencial_titulo_receber = :sequencial_titulo_receber)"));
     Q_Instrucao = CriaQuery(this, QStringLiteral("Q_Instrucao"), QStringLiteral(
-        "SELECT i.data, i.codigo_instrucao_cobranca, c.descricao, i.usuario_criacao username, i.complemento,\n"
-        "       i.observacao, SUBSTR(i.observacao, 1, 250) observacao_mostrar\n"
-        "  FROM norix_fin.instrucao_titulo i, norix_fin.instrucao_cobranca c\n"
-        " WHERE c.codigo_instrucao_cobranca = i.codigo_instrucao_cobranca\n"
-        "   AND i.sequencial_titulo_receber = :SEQUENCIAL_TITULO_RECEBER\n"
-        " ORDER BY i.data"));
+        R"(SELECT i.data, i.codigo_instrucao_cobranca, c.descricao, i.usuario_criacao username, i.complemento,
+       i.observacao, SUBSTR(i.observacao, 1, 250) observacao_mostrar
+  FROM norix_fin.instrucao_titulo i, norix_fin.instrucao_cobranca c
+ WHERE c.codigo_instrucao_cobranca = i.codigo_instrucao_cobranca
+   AND i.sequencial_titulo_receber = :SEQUENCIAL_TITULO_RECEBER
+ ORDER BY i.data)"));
     Q_Comissao = CriaQuery(this, QStringLiteral("Q_Comissao"), QStringLiteral(
-        "SELECT pr.codigo_produto \"Produto\", ip.quantidade_devolvida \"Qtd Devolvida\", ip.desconto \"Desconto\",\n"
-        "       (SELECT SUM(x.desconto) FROM norix_ven.item_pedido x\n"
-        "         WHERE x.sequencial_pedido = ip.sequencial_pedido AND x.desconto <> 0) total_desconto,\n"
-        "       m.descricao \"Motivo\",\n"
-        "       NVL((SELECT SUM(cc.valor) FROM norix_fin.conta_corrente_agente cc\n"
-        "             WHERE cc.sequencial_pedido = ip.sequencial_pedido\n"
-        "               AND cc.sequencial_produto = ip.sequencial_produto\n"
-        "               AND cc.tipo_lancamento = 'D'), 0) \"Desc. Comissão\",\n"
-        "       decode(ip.tipo_devolucao,'D','Devolução','B','Bonificação','Q','Quebra de Peso','R','Refaturamento') tipo\n"
-        "  FROM norix_ven.item_pedido ip, norix_ven.produto pr, norix_ven.motivo_devolucao_venda m\n"
-        " WHERE pr.sequencial_produto = ip.sequencial_produto\n"
-        "   AND m.codigo_motivo_devolucao_venda(+) = ip.codigo_motivo_devolucao\n"
-        "   AND ip.desconto <> 0\n"
-        "   AND ip.sequencial_pedido = :sequencial_pedido\n"
-        " ORDER BY pr.codigo_produto"));
+        R"(SELECT pr.codigo_produto "Produto", ip.quantidade_devolvida "Qtd Devolvida", ip.desconto "Desconto",
+       (SELECT SUM(x.desconto) FROM norix_ven.item_pedido x
+         WHERE x.sequencial_pedido = ip.sequencial_pedido AND x.desconto <> 0) total_desconto,
+       m.descricao "Motivo",
+       NVL((SELECT SUM(cc.valor) FROM norix_fin.conta_corrente_agente cc
+             WHERE cc.sequencial_pedido = ip.sequencial_pedido
+               AND cc.sequencial_produto = ip.sequencial_produto
+               AND cc.tipo_lancamento = 'D'), 0) "Desc. Comissão",
+       decode(ip.tipo_devolucao,'D','Devolução','B','Bonificação','Q','Quebra de Peso','R','Refaturamento') tipo
+  FROM norix_ven.item_pedido ip, norix_ven.produto pr, norix_ven.motivo_devolucao_venda m
+ WHERE pr.sequencial_produto = ip.sequencial_produto
+   AND m.codigo_motivo_devolucao_venda(+) = ip.codigo_motivo_devolucao
+   AND ip.desconto <> 0
+   AND ip.sequencial_pedido = :sequencial_pedido
+ ORDER BY pr.codigo_produto)"));
     Q_ContaCorrente = CriaQuery(this, QStringLiteral("Q_ContaCorrente"), QStringLiteral(
-        "SELECT DECODE(c.tipo_lancamento, 'D', 'D', 'C') tipo, c.data_criacao, c.usuario_criacao, c.data, c.documento,\n"
-        "       c.valor, c.valor_base, c.aliquota_comissao,\n"
-        "       (SELECT NVL(SUM(x.valor_base), 0) FROM norix_fin.conta_corrente_agente x\n"
-        "         WHERE x.sequencial_pedido = c.sequencial_pedido AND NVL(x.tipo_lancamento, 'C') <> 'D') valor_pedido,\n"
-        "       (SELECT NVL(SUM(x.valor), 0) FROM norix_fin.conta_corrente_agente x\n"
-        "         WHERE x.sequencial_pedido = c.sequencial_pedido AND NVL(x.tipo_lancamento, 'C') <> 'D') valor_comissao,\n"
-        "       (SELECT NVL(SUM(x.valor), 0) FROM norix_fin.conta_corrente_agente x\n"
-        "         WHERE x.sequencial_pedido = c.sequencial_pedido AND x.tipo_lancamento = 'D') extorno_comissao\n"
-        "  FROM norix_fin.conta_corrente_agente c\n"
-        " WHERE c.sequencial_pedido = :sequencial_pedido\n"
-        " ORDER BY c.data_criacao"));
+        R"(SELECT DECODE(c.tipo_lancamento, 'D', 'D', 'C') tipo, c.data_criacao, c.usuario_criacao, c.data, c.documento,
+       c.valor, c.valor_base, c.aliquota_comissao,
+       (SELECT NVL(SUM(x.valor_base), 0) FROM norix_fin.conta_corrente_agente x
+         WHERE x.sequencial_pedido = c.sequencial_pedido AND NVL(x.tipo_lancamento, 'C') <> 'D') valor_pedido,
+       (SELECT NVL(SUM(x.valor), 0) FROM norix_fin.conta_corrente_agente x
+         WHERE x.sequencial_pedido = c.sequencial_pedido AND NVL(x.tipo_lancamento, 'C') <> 'D') valor_comissao,
+       (SELECT NVL(SUM(x.valor), 0) FROM norix_fin.conta_corrente_agente x
+         WHERE x.sequencial_pedido = c.sequencial_pedido AND x.tipo_lancamento = 'D') extorno_comissao
+  FROM norix_fin.conta_corrente_agente c
+ WHERE c.sequencial_pedido = :sequencial_pedido
+ ORDER BY c.data_criacao)"));
     Q_Comissao->AfterOpen = [](db::TDataSet& d) { Formata(d, {"Qtd Devolvida", "Desconto", "Desc. Comissão"}); };
     Q_ContaCorrente->AfterOpen = [](db::TDataSet& d) {
         Formata(d, {"VALOR", "VALOR_BASE", "ALIQUOTA_COMISSAO", "VALOR_PEDIDO", "VALOR_COMISSAO", "EXTORNO_COMISSAO"});

@@ -149,27 +149,27 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
 
     // Items.
     Q_Item_Pedido = CriaQuery(this, QStringLiteral("Q_Item_Pedido"), QStringLiteral(
-        "SELECT /*PRG #5122*/ I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, I.SEQUENCIAL_PEDIDO, I.QUANTIDADE,\n"
-        "       I.VALOR_UNITARIO, I.VALOR_UNITARIO_TABELA, I.ACRESCIMO_FINANCEIRO, I.DESCONTO, I.DATA_VALIDADE,\n"
-        "       I.MODO_EMBARQUE, I.PRECO_CUSTO, I.EXPEDIDO EXPEDIDO_ITEM, I.ROTULO, I.QUANTIDADE_FATURAMENTO,\n"
-        "       I.UNIDADE_MEDIDA_FATURAMENTO, I.VALOR_UNITARIO_FATURAMENTO, I.PESO_MINIMO_NEGOCIADO,\n"
-        "       I.VALOR_UNITARIO_MINIMO,\n"
-        "       DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', 'UN', 'P', 'KG', I.TIPO_UNIDADE_MEDIDA) TIPO_UNIDADE_MEDIDA,\n"
-        "       DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', 'UNIDADE', 'P', 'QUILOS') DESC_UNIDADE,\n"
-        "       PR.CODIGO_PRODUTO, PR.DESCRICAO NOME, PR.SEQUENCIAL_LINHA, PR.PESO_LIQUIDO PESO_BRUTO,\n"
-        "       ROUND(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE * PR.PESO_LIQUIDO * I.VALOR_UNITARIO,\n"
-        "                    I.QUANTIDADE * I.VALOR_UNITARIO), 2) VALOR_TOTAL,\n"
-        "       ROUND(SUM(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE * PR.PESO_LIQUIDO * I.VALOR_UNITARIO,\n"
-        "                        I.QUANTIDADE * I.VALOR_UNITARIO)) OVER (), 2) VALOR_TOTAL_GERAL,\n"
-        "       I.VALOR_UNITARIO_US - I.ACRESCIMO_FINANCEIRO * I.QUANTIDADE VALOR_TOTAL_US,\n"
-        "       (SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO_LOTE L\n"
-        "         WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO\n"
-        "           AND L.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) EXPEDIDO\n"
-        "  FROM NORIX_VEN.ITEM_PEDIDO I, NORIX_VEN.PRODUTO PR\n"
-        " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-        "   AND I.SEQUENCIAL_ITEM_PEDIDO > 0\n"
-        "   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-        " ORDER BY I.SEQUENCIAL_ITEM_PEDIDO"));
+        R"(SELECT /*PRG #5122*/ I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, I.SEQUENCIAL_PEDIDO, I.QUANTIDADE,
+       I.VALOR_UNITARIO, I.VALOR_UNITARIO_TABELA, I.ACRESCIMO_FINANCEIRO, I.DESCONTO, I.DATA_VALIDADE,
+       I.MODO_EMBARQUE, I.PRECO_CUSTO, I.EXPEDIDO EXPEDIDO_ITEM, I.ROTULO, I.QUANTIDADE_FATURAMENTO,
+       I.UNIDADE_MEDIDA_FATURAMENTO, I.VALOR_UNITARIO_FATURAMENTO, I.PESO_MINIMO_NEGOCIADO,
+       I.VALOR_UNITARIO_MINIMO,
+       DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', 'UN', 'P', 'KG', I.TIPO_UNIDADE_MEDIDA) TIPO_UNIDADE_MEDIDA,
+       DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', 'UNIDADE', 'P', 'QUILOS') DESC_UNIDADE,
+       PR.CODIGO_PRODUTO, PR.DESCRICAO NOME, PR.SEQUENCIAL_LINHA, PR.PESO_LIQUIDO PESO_BRUTO,
+       ROUND(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE * PR.PESO_LIQUIDO * I.VALOR_UNITARIO,
+                    I.QUANTIDADE * I.VALOR_UNITARIO), 2) VALOR_TOTAL,
+       ROUND(SUM(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE * PR.PESO_LIQUIDO * I.VALOR_UNITARIO,
+                        I.QUANTIDADE * I.VALOR_UNITARIO)) OVER (), 2) VALOR_TOTAL_GERAL,
+       I.VALOR_UNITARIO_US - I.ACRESCIMO_FINANCEIRO * I.QUANTIDADE VALOR_TOTAL_US,
+       (SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO_LOTE L
+         WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO
+           AND L.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) EXPEDIDO
+  FROM NORIX_VEN.ITEM_PEDIDO I, NORIX_VEN.PRODUTO PR
+ WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+   AND I.SEQUENCIAL_ITEM_PEDIDO > 0
+   AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+ ORDER BY I.SEQUENCIAL_ITEM_PEDIDO)"));
     Q_Item_Pedido->CachedUpdates = true;
     Q_Item_Pedido->AfterOpen = [](db::TDataSet& d) {
         for (const char* c : {"VALOR_TOTAL", "DESCONTO"})
@@ -185,12 +185,12 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     UpdQ_Item_Pedido = new db::TUpdateSQL(this);
     UpdQ_Item_Pedido->SetName(QStringLiteral("UpdQ_Item_Pedido"));
     UpdQ_Item_Pedido->ModifySQL.SetText(QStringLiteral(
-        "UPDATE /*PRG #5122*/ NORIX_VEN.ITEM_PEDIDO SET QUANTIDADE = :QUANTIDADE, VALOR_UNITARIO = :VALOR_UNITARIO,\n"
-        "  VALOR_UNITARIO_TABELA = :VALOR_UNITARIO_TABELA, PRECO_CUSTO = :PRECO_CUSTO,\n"
-        "  TIPO_UNIDADE_MEDIDA = :TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO_FATURAMENTO = :VALOR_UNITARIO_FATURAMENTO,\n"
-        "  UNIDADE_MEDIDA_FATURAMENTO = :UNIDADE_MEDIDA_FATURAMENTO, QUANTIDADE_FATURAMENTO = :QUANTIDADE_FATURAMENTO,\n"
-        "  PESO_MINIMO_NEGOCIADO = :PESO_MINIMO_NEGOCIADO, VALOR_UNITARIO_MINIMO = :VALOR_UNITARIO_MINIMO\n"
-        " WHERE SEQUENCIAL_ITEM_PEDIDO = :OLD_SEQUENCIAL_ITEM_PEDIDO"));
+        R"(UPDATE /*PRG #5122*/ NORIX_VEN.ITEM_PEDIDO SET QUANTIDADE = :QUANTIDADE, VALOR_UNITARIO = :VALOR_UNITARIO,
+  VALOR_UNITARIO_TABELA = :VALOR_UNITARIO_TABELA, PRECO_CUSTO = :PRECO_CUSTO,
+  TIPO_UNIDADE_MEDIDA = :TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO_FATURAMENTO = :VALOR_UNITARIO_FATURAMENTO,
+  UNIDADE_MEDIDA_FATURAMENTO = :UNIDADE_MEDIDA_FATURAMENTO, QUANTIDADE_FATURAMENTO = :QUANTIDADE_FATURAMENTO,
+  PESO_MINIMO_NEGOCIADO = :PESO_MINIMO_NEGOCIADO, VALOR_UNITARIO_MINIMO = :VALOR_UNITARIO_MINIMO
+ WHERE SEQUENCIAL_ITEM_PEDIDO = :OLD_SEQUENCIAL_ITEM_PEDIDO)"));
     UpdQ_Item_Pedido->DeleteSQL.SetText(QStringLiteral(
         "DELETE /*PRG #5122*/ FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :OLD_SEQUENCIAL_ITEM_PEDIDO"));
     Q_Item_Pedido->SetUpdateObject(UpdQ_Item_Pedido);
@@ -203,9 +203,9 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     DBTextValorTotal->SetDataSource(DS_Item_Pedido);
     DBTextValorTotal->SetDataField(QStringLiteral("VALOR_TOTAL_GERAL"));
     Q_Peso = CriaQuery(this, QStringLiteral("Q_Peso"), QStringLiteral(
-        "SELECT /*PRG #5122*/ SUM(DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', I.QUANTIDADE, PR.PESO_LIQUIDO * I.QUANTIDADE)) PESO_BRUTO\n"
-        "  FROM NORIX_VEN.ITEM_PEDIDO I, NORIX_VEN.PRODUTO PR\n"
-        " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"));
+        R"(SELECT /*PRG #5122*/ SUM(DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', I.QUANTIDADE, PR.PESO_LIQUIDO * I.QUANTIDADE)) PESO_BRUTO
+  FROM NORIX_VEN.ITEM_PEDIDO I, NORIX_VEN.PRODUTO PR
+ WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)"));
     DS_Peso = CriaFonte(this, QStringLiteral("DS_Peso"), Q_Peso);
     CriaLabel(this, rodape, QStringLiteral("Lb_PesoTotal"), QStringLiteral("Peso Total Pedido"), 300, 8);
     DBTextPesoTotal = CriaComponente<ui::TDBText>(this, rodape, QStringLiteral("DBTextPesoTotal"));
@@ -260,13 +260,13 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
                                         QStringLiteral("DESCONTO_ESPECIAL"), 280, 24, 90);
 
     Q_VerificaPermissao = CriaQuery(this, QStringLiteral("Q_VerificaPermissao"), QStringLiteral(
-        "SELECT /*PRG #5122*/ NVL(VISUALIZAR_PEDIDOS, 0) VISUALIZAR_PEDIDOS, NVL(ALTERAR_PEDIDOS, 0) ALTERAR_PEDIDOS\n"
-        "  FROM NORIX_RH.FUNCIONARIO WHERE USERNAME LIKE :USERNAME"));
+        R"(SELECT /*PRG #5122*/ NVL(VISUALIZAR_PEDIDOS, 0) VISUALIZAR_PEDIDOS, NVL(ALTERAR_PEDIDOS, 0) ALTERAR_PEDIDOS
+  FROM NORIX_RH.FUNCIONARIO WHERE USERNAME LIKE :USERNAME)"));
     Q_Cliente = CriaQuery(this, QStringLiteral("Q_Cliente"), QStringLiteral(
-        "SELECT /*PRG #5122*/ E.ID_ENTIDADE, C.CODIGO_CLIENTE, C.CGC_MATRIZ,\n"
-        "       (SELECT COUNT(*) FROM norix_ven.secao_comercial_cliente S WHERE S.CODIGO_CLIENTE = C.CODIGO_CLIENTE) tem_secao\n"
-        "  FROM NORIX_VEN.ENTIDADE E LEFT JOIN NORIX_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE\n"
-        " WHERE E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE"));
+        R"(SELECT /*PRG #5122*/ E.ID_ENTIDADE, C.CODIGO_CLIENTE, C.CGC_MATRIZ,
+       (SELECT COUNT(*) FROM norix_ven.secao_comercial_cliente S WHERE S.CODIGO_CLIENTE = C.CODIGO_CLIENTE) tem_secao
+  FROM NORIX_VEN.ENTIDADE E LEFT JOIN NORIX_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE
+ WHERE E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE)"));
     Q_Cliente->AfterOpen = [this](db::TDataSet& d) {
         if (Pedido()->State() != db::dsEdit && Pedido()->State() != db::dsInsert)
             return;
@@ -278,16 +278,16 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     // What the client owes: its receivable titles and post-dated cheques still open today, and its
     // other open orders.
     Q_Credito_Cliente = CriaQuery(this, QStringLiteral("Q_Credito_Cliente"), QStringLiteral(
-        "SELECT /*PRG #5122*/ X.*, X.LIMITE_CREDITO - X.LIMITE_DEBITO - X.PEDIDOS_PENDENTES SALDO FROM (\n"
-        "SELECT NVL(C.LIMITE_CREDITO, 0) LIMITE_CREDITO, NVL(C.LIMITE_PEDIDO, 0) LIMITE_PEDIDO, S.DESCRICAO,\n"
-        "       (SELECT NVL(SUM(NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, SYSDATE)), 0)\n"
-        "          FROM NORIX_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = C.CODIGO_CLIENTE)\n"
-        "     + (SELECT NVL(SUM(NORIX_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(H.ID_CHEQUE_PRE, SYSDATE)), 0)\n"
-        "          FROM NORIX_FIN.CHEQUE_PRE H WHERE H.CODIGO_CLIENTE = C.CODIGO_CLIENTE) LIMITE_DEBITO,\n"
-        "       norix_fin.pkg_cliente.pedidos_pendentes(C.CODIGO_CLIENTE, :EMPRESA, :PEDIDO) PEDIDOS_PENDENTES\n"
-        "  FROM NORIX_FIN.CLIENTE C LEFT JOIN NORIX_FIN.SITUACAO_CLIENTE S\n"
-        "       ON S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE\n"
-        " WHERE C.CODIGO_CLIENTE = :CLIENTE) X"));
+        R"(SELECT /*PRG #5122*/ X.*, X.LIMITE_CREDITO - X.LIMITE_DEBITO - X.PEDIDOS_PENDENTES SALDO FROM (
+SELECT NVL(C.LIMITE_CREDITO, 0) LIMITE_CREDITO, NVL(C.LIMITE_PEDIDO, 0) LIMITE_PEDIDO, S.DESCRICAO,
+       (SELECT NVL(SUM(NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, SYSDATE)), 0)
+          FROM NORIX_FIN.TITULO_RECEBER T WHERE T.CODIGO_CLIENTE = C.CODIGO_CLIENTE)
+     + (SELECT NVL(SUM(NORIX_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(H.ID_CHEQUE_PRE, SYSDATE)), 0)
+          FROM NORIX_FIN.CHEQUE_PRE H WHERE H.CODIGO_CLIENTE = C.CODIGO_CLIENTE) LIMITE_DEBITO,
+       norix_fin.pkg_cliente.pedidos_pendentes(C.CODIGO_CLIENTE, :EMPRESA, :PEDIDO) PEDIDOS_PENDENTES
+  FROM NORIX_FIN.CLIENTE C LEFT JOIN NORIX_FIN.SITUACAO_CLIENTE S
+       ON S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE
+ WHERE C.CODIGO_CLIENTE = :CLIENTE) X)"));
     Q_Credito_Cliente->AfterOpen = [this](db::TDataSet& d) {
         const auto mostra = [&](ui::TLabel* l, const char* c) {
             l->SetCaption(d.IsEmpty() ? QString()
@@ -300,13 +300,13 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
         LbSituacao->SetCaption(d.IsEmpty() ? QString() : d.FieldByName(QStringLiteral("DESCRICAO"))->AsString());
     };
     Q_TipoComissao = CriaQuery(this, QStringLiteral("Q_TipoComissao"), QStringLiteral(
-        "SELECT T.composicao FROM norix_fin.tipo_comissao T, norix_fin.representante R\n"
-        " WHERE T.codigo_tipo_comissao = R.codigo_tipo_comissao AND R.codigo_representante = :codigo_representante"));
+        R"(SELECT T.composicao FROM norix_fin.tipo_comissao T, norix_fin.representante R
+ WHERE T.codigo_tipo_comissao = R.codigo_tipo_comissao AND R.codigo_representante = :codigo_representante)"));
     Q_Composicao = CriaQuery(this, QStringLiteral("Q_Composicao"), QStringLiteral(
         "SELECT SEQUENCIAL_PRODUTO_FILHO, QUANTIDADE FROM NORIX_VEN.COMPOSICAO WHERE SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO"));
     Q_PPL_TABELA_PRECO = CriaQuery(this, QStringLiteral("Q_PPL_TABELA_PRECO"), QStringLiteral(
-        "SELECT PRECO_MINIMO, TABELA_PRECO_BASE, SEQUENCIAL_PRODUTO_BASE, NUMERO_TABELA_BASE, PRECO_BASE, PRECO_LIBERADO,\n"
-        "       PRECO_PROMOCAO, PESO_MINIMO_NEGOCIADO FROM NORIX_VEN.TEMP_PPL_TABELA_PRECO"));
+        R"(SELECT PRECO_MINIMO, TABELA_PRECO_BASE, SEQUENCIAL_PRODUTO_BASE, NUMERO_TABELA_BASE, PRECO_BASE, PRECO_LIBERADO,
+       PRECO_PROMOCAO, PESO_MINIMO_NEGOCIADO FROM NORIX_VEN.TEMP_PPL_TABELA_PRECO)"));
 
     using F = TF_DevolucaoDigitacaoPedido;
     DBEdit2->OnExit = ui::Method(this, &F::DBEdit2Exit);
@@ -338,17 +338,17 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     // Searches: result column, default column, default operator.
     SpeedButton1->OnClick = [this](core::TObject*) {
         Pesquisa(DBEdit2, QStringLiteral(
-            "SELECT /*PRG #5122*/ E.CODIGO_EMPRESA \"Código Empresa\",\n"
-            "       '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZAO_SOCIAL \"Razão Social\"\n"
-            "  FROM NORIX_FIS.EMPRESA E WHERE NORIX.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"), 1, 2, 1);
+            R"(SELECT /*PRG #5122*/ E.CODIGO_EMPRESA "Código Empresa",
+       '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ') ' || E.RAZAO_SOCIAL "Razão Social"
+  FROM NORIX_FIS.EMPRESA E WHERE NORIX.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1)"), 1, 2, 1);
     };
     b_Cliente->OnClick = [this](core::TObject*) {
         // Clients of the order's agent (and, by region, of its region) or of any agent.
         QString sql = QStringLiteral(
-            "SELECT DISTINCT /*PRG #5122*/ E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", E.NOME \"Razão Social\",\n"
-            "       E.CPF_CNPJ \"CNPJ\"\n"
-            "  FROM NORIX_VEN.ENTIDADE E, NORIX_FIN.CLIENTE C, NORIX_FIN.CLIENTE_REPRESENTANTE CR\n"
-            " WHERE C.ID_ENTIDADE = E.ID_ENTIDADE AND CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE");
+            R"(SELECT DISTINCT /*PRG #5122*/ E.CODIGO_ENTIDADE "Código", E.FANTASIA "Fantasia", E.NOME "Razão Social",
+       E.CPF_CNPJ "CNPJ"
+  FROM NORIX_VEN.ENTIDADE E, NORIX_FIN.CLIENTE C, NORIX_FIN.CLIENTE_REPRESENTANTE CR
+ WHERE C.ID_ENTIDADE = E.ID_ENTIDADE AND CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE)");
         const double agente = Campo("CODIGO_REPRESENTANTE")->AsFloat();
         if (agente != 0)
             sql += QStringLiteral(" AND CR.CODIGO_REPRESENTANTE = ") + QString::number(qint64(agente));
@@ -359,9 +359,9 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     };
     b_representante->OnClick = [this](core::TObject*) {
         QString sql = QStringLiteral(
-            "SELECT DISTINCT /*PRG #5122*/ E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\"\n"
-            "  FROM NORIX_VEN.ENTIDADE E, NORIX_FIN.REPRESENTANTE R\n"
-            " WHERE R.ID_ENTIDADE = E.ID_ENTIDADE");
+            R"(SELECT DISTINCT /*PRG #5122*/ E.CODIGO_ENTIDADE "Código", E.FANTASIA "Fantasia"
+  FROM NORIX_VEN.ENTIDADE E, NORIX_FIN.REPRESENTANTE R
+ WHERE R.ID_ENTIDADE = E.ID_ENTIDADE)");
         if (vFiltro_digitacao_pedido == QLatin1String("R"))
             sql += QStringLiteral(" AND R.CODIGO_REPRESENTANTE IN (SELECT CODIGO_REPRESENTANTE FROM "
                                   "NORIX_FIN.REGIAO_REPRESENTANTE WHERE SEQUENCIAL_REGIAO_VENDA = ")
@@ -390,9 +390,9 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
         origem.replace(QStringLiteral(":agente"), QString::number(qint64(Campo("CODIGO_REPRESENTANTE")->AsFloat())));
         origem.replace(QStringLiteral(":cliente"), QString::number(qint64(Campo("CODIGO_CLIENTE")->AsFloat())));
         Pesquisa(DBEdit3, QStringLiteral(
-            "SELECT /*PRG #5122*/ C.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", C.DESCRICAO \"Descrição\",\n"
-            "       DECODE(C.CATEGORIA_DEFAULT, 1, 'S', 'N') \"Default\"\n"
-            "  FROM NORIX_VEN.CATEGORIA_PEDIDO C WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO IN (") + origem
+            R"(SELECT /*PRG #5122*/ C.SEQUENCIAL_CATEGORIA_PEDIDO "Código", C.DESCRICAO "Descrição",
+       DECODE(C.CATEGORIA_DEFAULT, 1, 'S', 'N') "Default"
+  FROM NORIX_VEN.CATEGORIA_PEDIDO C WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO IN ()") + origem
                              + QStringLiteral(")\n ORDER BY NVL(C.CATEGORIA_DEFAULT, 0) DESC"), 1, 1, 3);
     };
     B_TabelaPreco->OnClick = [this](core::TObject*) {
@@ -438,9 +438,9 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
     };
     b_EquipeVenda->OnClick = [this](core::TObject*) {
         Pesquisa(dbEquipeVenda, QStringLiteral(
-            "SELECT /*PRG #5122*/ E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\"\n"
-            "  FROM NORIX_VEN.EQUIPE_VENDA E, NORIX_VEN.EQUIPE_VENDA_USUARIO U\n"
-            " WHERE U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA AND U.USERNAME = USER ORDER BY E.DESCRICAO"), 1, 2, 1);
+            R"(SELECT /*PRG #5122*/ E.CODIGO_EQUIPE_VENDA "Código", E.DESCRICAO "Descrição"
+  FROM NORIX_VEN.EQUIPE_VENDA E, NORIX_VEN.EQUIPE_VENDA_USUARIO U
+ WHERE U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA AND U.USERNAME = USER ORDER BY E.DESCRICAO)"), 1, 2, 1);
     };
 }
 
@@ -632,9 +632,9 @@ void TF_DevolucaoDigitacaoPedido::FormShow(core::TObject* Sender)
         DBGrid1->Columns()->Items(i)->SetVisible(criterio);
 
     const QVariantMap conectado = Linha(QStringLiteral(
-        "SELECT E.CODIGO_ENTIDADE, R.CODIGO_REPRESENTANTE, R.tipo_agente, E.fantasia\n"
-        "  FROM NORIX_FIN.REPRESENTANTE R, NORIX_VEN.ENTIDADE E, NORIX_RH.FUNCIONARIO F\n"
-        " WHERE E.ID_ENTIDADE = R.ID_ENTIDADE AND F.ID_ENTIDADE = E.ID_ENTIDADE AND F.username = :usuario"),
+        R"(SELECT E.CODIGO_ENTIDADE, R.CODIGO_REPRESENTANTE, R.tipo_agente, E.fantasia
+  FROM NORIX_FIN.REPRESENTANTE R, NORIX_VEN.ENTIDADE E, NORIX_RH.FUNCIONARIO F
+ WHERE E.ID_ENTIDADE = R.ID_ENTIDADE AND F.ID_ENTIDADE = E.ID_ENTIDADE AND F.username = :usuario)"),
         {{"usuario", U_NORIX::UsuarioBanco()}});
     vRepresentanteDigitando = !conectado.isEmpty();
     vTipoRepresentante = conectado.value(QStringLiteral("TIPO_AGENTE")).toString();
@@ -785,13 +785,13 @@ void TF_DevolucaoDigitacaoPedido::DBEdit1Exit(core::TObject* Sender)
     if (vFiltro_digitacao_pedido == QLatin1String("E")) {
         // By sales team: only an agent of the user's teams (of the order's team, when one is set).
         agente = Linha(QStringLiteral(
-            "SELECT DISTINCT R.CODIGO_REPRESENTANTE, E.FANTASIA, R.VENDA_PADRAO\n"
-            "  FROM NORIX_FIN.REPRESENTANTE R, NORIX_VEN.ENTIDADE E, NORIX_VEN.EQUIPE_VENDA_REPRESENTANTE ER,\n"
-            "       NORIX_VEN.EQUIPE_VENDA EQ, NORIX_VEN.EQUIPE_VENDA_USUARIO U\n"
-            " WHERE E.CODIGO_ENTIDADE = :entidade AND R.ID_ENTIDADE = E.ID_ENTIDADE\n"
-            "   AND ER.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE AND EQ.ID_EQUIPE_VENDA = ER.ID_EQUIPE_VENDA\n"
-            "   AND U.ID_EQUIPE_VENDA = EQ.ID_EQUIPE_VENDA AND U.USERNAME = USER\n"
-            "   AND (NVL(:equipe, '0') = '0' OR EQ.CODIGO_EQUIPE_VENDA = :equipe)"),
+            R"(SELECT DISTINCT R.CODIGO_REPRESENTANTE, E.FANTASIA, R.VENDA_PADRAO
+  FROM NORIX_FIN.REPRESENTANTE R, NORIX_VEN.ENTIDADE E, NORIX_VEN.EQUIPE_VENDA_REPRESENTANTE ER,
+       NORIX_VEN.EQUIPE_VENDA EQ, NORIX_VEN.EQUIPE_VENDA_USUARIO U
+ WHERE E.CODIGO_ENTIDADE = :entidade AND R.ID_ENTIDADE = E.ID_ENTIDADE
+   AND ER.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE AND EQ.ID_EQUIPE_VENDA = ER.ID_EQUIPE_VENDA
+   AND U.ID_EQUIPE_VENDA = EQ.ID_EQUIPE_VENDA AND U.USERNAME = USER
+   AND (NVL(:equipe, '0') = '0' OR EQ.CODIGO_EQUIPE_VENDA = :equipe))"),
             {{"entidade", entidade}, {"equipe", Campo("CODIGO_EQUIPE_VENDA")->AsString().trimmed()}});
         if (agente.isEmpty()) {
             ui::MessageDlg(QStringLiteral("Este representante não existe ou não está relacionado\rcom a Equipe de Venda "
@@ -965,16 +965,16 @@ void TF_DevolucaoDigitacaoPedido::b_adicionaClick(core::TObject* Sender)
     }
     const double pedido = Campo("SEQUENCIAL_PEDIDO")->AsFloat();
     auto trabalho = AbreConsulta(QStringLiteral(
-        "SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_CAIXAS, TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO,\n"
-        "       VALOR_UNITARIO_TABELA, UNIDADE_MEDIDA_FATURAMENTO, QUANTIDADE_FATURAMENTO, VALOR_UNITARIO_FATURAMENTO\n"
-        "  FROM NORIX_VEN.TEMP_ITEM_PEDIDO"), {});
+        R"(SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_CAIXAS, TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO,
+       VALOR_UNITARIO_TABELA, UNIDADE_MEDIDA_FATURAMENTO, QUANTIDADE_FATURAMENTO, VALOR_UNITARIO_FATURAMENTO
+  FROM NORIX_VEN.TEMP_ITEM_PEDIDO)"), {});
     core::Owned<db::TQuery> insere(CriaQuery(nullptr, QStringLiteral("Q_InsereItem"), QStringLiteral(
-        "insert into norix_ven.item_pedido (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,\n"
-        "  VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, MODO_EMBARQUE, permite_carregar_producao_dia, expedido,\n"
-        "  UNIDADE_MEDIDA_FATURAMENTO, VALOR_UNITARIO_FATURAMENTO, QUANTIDADE_FATURAMENTO, VALOR_UNITARIO_TABELA)\n"
-        "values (:SEQUENCIAL_ITEM_PEDIDO, :SEQUENCIAL_PEDIDO, :SEQUENCIAL_PRODUTO, :QUANTIDADE, :VALOR_UNITARIO,\n"
-        "  :TIPO_UNIDADE_MEDIDA, 'B', :permite_carregar_producao_dia, 1, :UNIDADE_MEDIDA_FATURAMENTO,\n"
-        "  :VALOR_UNITARIO_FATURAMENTO, :QUANTIDADE_FATURAMENTO, :VALOR_UNITARIO_TABELA)")));
+        R"(insert into norix_ven.item_pedido (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,
+  VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, MODO_EMBARQUE, permite_carregar_producao_dia, expedido,
+  UNIDADE_MEDIDA_FATURAMENTO, VALOR_UNITARIO_FATURAMENTO, QUANTIDADE_FATURAMENTO, VALOR_UNITARIO_TABELA)
+values (:SEQUENCIAL_ITEM_PEDIDO, :SEQUENCIAL_PEDIDO, :SEQUENCIAL_PRODUTO, :QUANTIDADE, :VALOR_UNITARIO,
+  :TIPO_UNIDADE_MEDIDA, 'B', :permite_carregar_producao_dia, 1, :UNIDADE_MEDIDA_FATURAMENTO,
+  :VALOR_UNITARIO_FATURAMENTO, :QUANTIDADE_FATURAMENTO, :VALOR_UNITARIO_TABELA))")));
     for (; !trabalho->Eof(); trabalho->Next()) {
         const auto w = [&](const char* c) { return trabalho->FieldByName(QLatin1String(c))->Value(); };
         const QVariant produto = w("SEQUENCIAL_PRODUTO");
@@ -1046,10 +1046,10 @@ void TF_DevolucaoDigitacaoPedido::b_ComposicaoClick(core::TObject* Sender)
     for (Q_Composicao->First(); !Q_Composicao->Eof(); Q_Composicao->Next()) {
         const QVariant filho = Q_Composicao->FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO_FILHO"))->Value();
         core::Owned<db::TQuery> insere(CriaQuery(nullptr, QStringLiteral("Q_InsereComponente"), QStringLiteral(
-            "insert into NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,\n"
-            "  VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, MODO_EMBARQUE, PERMITE_CARREGAR_PRODUCAO_DIA)\n"
-            "select NORIX_VEN.SQ_ITEM_PEDIDO.NEXTVAL, :pedido, :produto, 0, 0, :unidade, 'B', PERMITE_CARREGAR_PRODUCAO_DIA\n"
-            "  from NORIX_VEN.PRODUTO where SEQUENCIAL_PRODUTO = :produto")));
+            R"(insert into NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,
+  VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, MODO_EMBARQUE, PERMITE_CARREGAR_PRODUCAO_DIA)
+select NORIX_VEN.SQ_ITEM_PEDIDO.NEXTVAL, :pedido, :produto, 0, 0, :unidade, 'B', PERMITE_CARREGAR_PRODUCAO_DIA
+  from NORIX_VEN.PRODUTO where SEQUENCIAL_PRODUTO = :produto)")));
         insere->ParamByName(QStringLiteral("pedido"))->SetAsFloat(pedido);
         insere->ParamByName(QStringLiteral("produto"))->SetValue(filho);
         insere->ParamByName(QStringLiteral("unidade"))->SetAsString(Nulo(unidade) ? QStringLiteral("U") : unidade.toString());
@@ -1138,9 +1138,9 @@ void TF_DevolucaoDigitacaoPedido::Q_Item_PedidoBeforePost(db::TDataSet& d)
             const double peso = unidade->AsString() == QLatin1String("P") ? quantidade
                                                                          : quantidade * f("PESO_BRUTO")->AsFloat();
             core::Owned<db::TQuery> chamada(CriaQuery(nullptr, QStringLiteral("Q_Chama_PPL"), QStringLiteral(
-                "BEGIN NORIX_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:SEQ_TABELA_PRECO, :SEQ_PRODUTO, :CODIGO_EMPRESA,\n"
-                "  :CODIGO_CLIENTE, :SEQ_CONDICAO_PAGAMENTO, :DATA, :SEQUENCIAL_LINHA, :SEQUENCIAL_REGIAO_VENDA,\n"
-                "  :CODIGO_REPRESENTANTE, :SEQ_ESPECIE_COBRANCA, :ID_SECAO_COMERCIAL, :PESO); END;")));
+                R"(BEGIN NORIX_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:SEQ_TABELA_PRECO, :SEQ_PRODUTO, :CODIGO_EMPRESA,
+  :CODIGO_CLIENTE, :SEQ_CONDICAO_PAGAMENTO, :DATA, :SEQUENCIAL_LINHA, :SEQUENCIAL_REGIAO_VENDA,
+  :CODIGO_REPRESENTANTE, :SEQ_ESPECIE_COBRANCA, :ID_SECAO_COMERCIAL, :PESO); END;)")));
             const auto p = [&](const char* nome, const QVariant& v) {
                 db::TParam* param = chamada->ParamByName(QLatin1String(nome));
                 param->DataType = db::ftFloat;
@@ -1256,11 +1256,11 @@ void TF_DevolucaoDigitacaoPedido::FormClose(core::TObject* Sender, ui::TCloseAct
         };
         AbreItens(pedido);
         if (Q_Item_Pedido->IsEmpty()) {
-            exec(QStringLiteral("BEGIN\n"
-                                "  DELETE FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO\n"
-                                "   WHERE SEQUENCIAL_PEDIDO = :pedido AND ID_DEVOLUCAO_PEDIDO = :devolucao;\n"
-                                "  DELETE FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :pedido;\n"
-                                "END;"),
+            exec(QStringLiteral(R"(BEGIN
+  DELETE FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO
+   WHERE SEQUENCIAL_PEDIDO = :pedido AND ID_DEVOLUCAO_PEDIDO = :devolucao;
+  DELETE FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :pedido;
+END;)"),
                  {{"pedido", pedido}, {"devolucao", ctx.IdDevolucaoPedido}});
         } else {
             for (Q_Item_Pedido->First(); !Q_Item_Pedido->Eof(); Q_Item_Pedido->Next()) {
@@ -1274,11 +1274,11 @@ void TF_DevolucaoDigitacaoPedido::FormClose(core::TObject* Sender, ui::TCloseAct
                     return;
                 }
                 // The link row goes with the order: nothing may point at an order that is gone.
-                exec(QStringLiteral("BEGIN\n"
-                                    "  DELETE FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :pedido;\n"
-                                    "  DELETE FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = :pedido;\n"
-                                    "  DELETE FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :pedido;\n"
-                                    "END;"),
+                exec(QStringLiteral(R"(BEGIN
+  DELETE FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :pedido;
+  DELETE FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = :pedido;
+  DELETE FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :pedido;
+END;)"),
                      {{"pedido", pedido}});
                 efetivado = false;
                 break;
@@ -1288,15 +1288,15 @@ void TF_DevolucaoDigitacaoPedido::FormClose(core::TObject* Sender, ui::TCloseAct
     if (efetivado) {
         const double romaneio = U_NORIX::ProximaSequencia(QStringLiteral("Norix_Ven.SQ_Romaneio"));
         core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Romaneio"), QStringLiteral(
-            "BEGIN\n"
-            "  INSERT INTO Norix_Ven.Romaneio (Sequencial_Romaneio, Codigo_Empresa, Sequencial_Regiao_Venda, Data,\n"
-            "    Data_Saida, Usuario_visto, Observacoes, placa_veiculo, numero_lacre, sequencial_transportadora, liberado)\n"
-            "  SELECT :romaneio, P.Codigo_Empresa, P.Sequencial_Regiao_Venda, SYSDATE, P.Data_Emissao, USER,\n"
-            "         :observacoes, :placa, :lacre, :transportadora, 1\n"
-            "    FROM NORIX_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :pedido;\n"
-            "  UPDATE NORIX_VEN.PEDIDO SET ordem_carregamento = 0, sequencial_romaneio = :romaneio\n"
-            "   WHERE SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 0);\n"
-            "END;")));
+            R"(BEGIN
+  INSERT INTO Norix_Ven.Romaneio (Sequencial_Romaneio, Codigo_Empresa, Sequencial_Regiao_Venda, Data,
+    Data_Saida, Usuario_visto, Observacoes, placa_veiculo, numero_lacre, sequencial_transportadora, liberado)
+  SELECT :romaneio, P.Codigo_Empresa, P.Sequencial_Regiao_Venda, SYSDATE, P.Data_Emissao, USER,
+         :observacoes, :placa, :lacre, :transportadora, 1
+    FROM NORIX_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :pedido;
+  UPDATE NORIX_VEN.PEDIDO SET ordem_carregamento = 0, sequencial_romaneio = :romaneio
+   WHERE SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 0);
+END;)")));
         q->ParamByName(QStringLiteral("romaneio"))->SetAsFloat(romaneio);
         q->ParamByName(QStringLiteral("observacoes"))->SetAsString(Memo1->Text());
         q->ParamByName(QStringLiteral("placa"))->SetAsString(ctx.PlacaVeiculo);

@@ -27,12 +27,12 @@ TF_DevolucaoExportacaoProdutosManual::TF_DevolucaoExportacaoProdutosManual(core:
     Label4 = CriaLabel(this, Panel1, QStringLiteral("Label4"), QStringLiteral("-"), 130, 21);
 
     Q_Item_Pedido = CriaQuery(this, QStringLiteral("Q_Item_Pedido"), QStringLiteral(
-        "SELECT pr.codigo_produto, pr.descricao, ip.sequencial_item_pedido, ip.quantidade_expedido,\n"
-        "       ip.quantidade_peso, ip.quantidade_faturar\n"
-        "  FROM norix_ven.item_pedido ip, norix_ven.produto pr\n"
-        " WHERE pr.sequencial_produto = ip.sequencial_produto\n"
-        "   AND ip.sequencial_pedido = :sequencial_pedido\n"
-        " ORDER BY pr.codigo_produto"));
+        R"(SELECT pr.codigo_produto, pr.descricao, ip.sequencial_item_pedido, ip.quantidade_expedido,
+       ip.quantidade_peso, ip.quantidade_faturar
+  FROM norix_ven.item_pedido ip, norix_ven.produto pr
+ WHERE pr.sequencial_produto = ip.sequencial_produto
+   AND ip.sequencial_pedido = :sequencial_pedido
+ ORDER BY pr.codigo_produto)"));
     Q_Item_Pedido->CachedUpdates = true;
     Q_Item_Pedido->AfterOpen = [this](db::TDataSet& d) { Q_Item_PedidoAfterOpen(d); };
     Q_Item_Pedido->AfterInsert = [this](db::TDataSet& d) { Q_Item_PedidoAfterInsert(d); };
@@ -40,11 +40,11 @@ TF_DevolucaoExportacaoProdutosManual::TF_DevolucaoExportacaoProdutosManual(core:
     Upd_Item = new db::TUpdateSQL(this);
     Upd_Item->SetName(QStringLiteral("Upd_Item"));
     Upd_Item->ModifySQL.SetText(QStringLiteral(
-        "update norix_ven.item_pedido\n"
-        "   set QUANTIDADE_EXPEDIDO = :QUANTIDADE_EXPEDIDO,\n"
-        "       QUANTIDADE_PESO = :QUANTIDADE_PESO,\n"
-        "       QUANTIDADE_FATURAR = :QUANTIDADE_EXPEDIDO\n"
-        " where SEQUENCIAL_ITEM_PEDIDO = :OLD_SEQUENCIAL_ITEM_PEDIDO"));
+        R"(update norix_ven.item_pedido
+   set QUANTIDADE_EXPEDIDO = :QUANTIDADE_EXPEDIDO,
+       QUANTIDADE_PESO = :QUANTIDADE_PESO,
+       QUANTIDADE_FATURAR = :QUANTIDADE_EXPEDIDO
+ where SEQUENCIAL_ITEM_PEDIDO = :OLD_SEQUENCIAL_ITEM_PEDIDO)"));
     Q_Item_Pedido->SetUpdateObject(Upd_Item);
     DS_Item = CriaFonte(this, QStringLiteral("DS_Item"), Q_Item_Pedido);
 

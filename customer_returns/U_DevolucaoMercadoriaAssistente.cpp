@@ -165,30 +165,30 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(core::TCompon
     }
 
     Q_ValidaPedido = CriaQuery(this, QStringLiteral("Q_ValidaPedido"), QStringLiteral(
-        "SELECT p.sequencial_pedido \"Pedido\", p.codigo_empresa \"Empresa\", p.sequencial_romaneio \"Romaneio\",\n"
-        "       p.data_emissao \"Emissão\"\n"
-        "  FROM norix_ven.pedido p\n"
-        " WHERE p.codigo_cliente = :codigo_cliente\n"
-        "   AND p.codigo_representante = :codigo_representante\n"
-        "   AND p.sequencial_pedido = :sequencial_pedido\n"
-        "   AND EXISTS (SELECT 1 FROM norix_fin.relacionamento_titulo_receber r, norix_fin.titulo_receber t\n"
-        "                WHERE r.sequencial_pedido = p.sequencial_pedido\n"
-        "                  AND t.sequencial_titulo_receber = r.sequencial_titulo_receber\n"
-        "                  AND t.Data_Baixa IS NULL)"));
+        R"(SELECT p.sequencial_pedido "Pedido", p.codigo_empresa "Empresa", p.sequencial_romaneio "Romaneio",
+       p.data_emissao "Emissão"
+  FROM norix_ven.pedido p
+ WHERE p.codigo_cliente = :codigo_cliente
+   AND p.codigo_representante = :codigo_representante
+   AND p.sequencial_pedido = :sequencial_pedido
+   AND EXISTS (SELECT 1 FROM norix_fin.relacionamento_titulo_receber r, norix_fin.titulo_receber t
+                WHERE r.sequencial_pedido = p.sequencial_pedido
+                  AND t.sequencial_titulo_receber = r.sequencial_titulo_receber
+                  AND t.Data_Baixa IS NULL))"));
     Q_PedidoAgrupado = CriaQuery(this, QStringLiteral("Q_PedidoAgrupado"), QStringLiteral(
-        "SELECT d.sequencial_pedido, n.sequencial_nota_saida, n.nota_saida, n.valor_total\n"
-        "  FROM norix_ven.distribuicao_pedido d, norix_ven.item_distribuicao_pedido ip, norix_mat.nota_saida n\n"
-        " WHERE ip.sequencial_pedido_distribuicao = d.sequencial_pedido\n"
-        "   AND ip.sequencial_pedido = :sequencial_pedido\n"
-        "   AND n.sequencial_pedido = d.sequencial_pedido\n"
-        "   AND EXISTS (SELECT 1 FROM norix_fin.relacionamento_titulo_receber r\n"
-        "                WHERE r.sequencial_pedido = d.sequencial_pedido)\n"
-        " ORDER BY d.sequencial_pedido"));
+        R"(SELECT d.sequencial_pedido, n.sequencial_nota_saida, n.nota_saida, n.valor_total
+  FROM norix_ven.distribuicao_pedido d, norix_ven.item_distribuicao_pedido ip, norix_mat.nota_saida n
+ WHERE ip.sequencial_pedido_distribuicao = d.sequencial_pedido
+   AND ip.sequencial_pedido = :sequencial_pedido
+   AND n.sequencial_pedido = d.sequencial_pedido
+   AND EXISTS (SELECT 1 FROM norix_fin.relacionamento_titulo_receber r
+                WHERE r.sequencial_pedido = d.sequencial_pedido)
+ ORDER BY d.sequencial_pedido)"));
     Q_Verifica_Categoria = CriaQuery(this, QStringLiteral("Q_Verifica_Categoria"), QStringLiteral(
-        "SELECT PEDIDO.SEQUENCIAL_PEDIDO, C.DESCRICAO DESCRICAO_CATEGORIA, C.OPERACAO_CATEGORIA\n"
-        "  FROM NORIX_VEN.PEDIDO PEDIDO, NORIX_VEN.CATEGORIA_PEDIDO C\n"
-        " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-        "   AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
+        R"(SELECT PEDIDO.SEQUENCIAL_PEDIDO, C.DESCRICAO DESCRICAO_CATEGORIA, C.OPERACAO_CATEGORIA
+  FROM NORIX_VEN.PEDIDO PEDIDO, NORIX_VEN.CATEGORIA_PEDIDO C
+ WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO
+   AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)"));
     CriaPedido();
 
     const auto liga = [this](ui::TSpeedButton* b, void (TF_DevolucaoMercadoriaAssistente::*handler)(core::TObject*)) {

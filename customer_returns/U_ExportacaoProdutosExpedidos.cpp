@@ -23,41 +23,41 @@ const QString Link = QStringLiteral("@MASTER");
 // Boxes of an order's items, for one product code ('0': all): %1 follows each table of the
 // orders' database ("" here, "@MASTER" through the link), %2 is the kind. The SIF stays local.
 const QString Q_Pedido = QStringLiteral(
-    "SELECT /*PRG #6174*/ '%2' tipo, l.id_item_pedido_lote, l.sequencial_item_pedido, l.numero_caixa,\n"
-    "       SUBSTR(LPAD(pl.codigo_produto, 8, '0') || ' - ' || pl.descricao, 1, 250) produto,\n"
-    "       l.sequencial_produto, l.peso, l.data_producao, l.quantidade,\n"
-    "       i.sequencial_produto produto_pedido, l.sequencial_produto produto_expedido,\n"
-    "       (SELECT MAX(NVL(it.sif, le.codigo_sif)) FROM norix_pcp.lote_entrada le\n"
-    "          LEFT JOIN norix_pcp.item_tabela_pcp it ON it.id_item_tabela_pcp = le.id_item_tabela_pcp\n"
-    "         WHERE le.numero_caixa = l.numero_caixa) codigo_SIF\n"
-    "  FROM norix_ven.item_pedido_lote%1 l, norix_ven.item_pedido%1 i, norix_ven.produto%1 p, norix_ven.produto%1 pl\n"
-    " WHERE i.sequencial_item_pedido = l.sequencial_item_pedido\n"
-    "   AND i.sequencial_pedido = :sequencial_pedido\n"
-    "   AND p.sequencial_produto = i.sequencial_produto\n"
-    "   AND pl.sequencial_produto = l.sequencial_produto\n"
-    "   AND p.codigo_produto = decode(:codigo_produto, '0', p.codigo_produto, :codigo_produto)\n"
-    " ORDER BY l.numero_caixa");
+    R"(SELECT /*PRG #6174*/ '%2' tipo, l.id_item_pedido_lote, l.sequencial_item_pedido, l.numero_caixa,
+       SUBSTR(LPAD(pl.codigo_produto, 8, '0') || ' - ' || pl.descricao, 1, 250) produto,
+       l.sequencial_produto, l.peso, l.data_producao, l.quantidade,
+       i.sequencial_produto produto_pedido, l.sequencial_produto produto_expedido,
+       (SELECT MAX(NVL(it.sif, le.codigo_sif)) FROM norix_pcp.lote_entrada le
+          LEFT JOIN norix_pcp.item_tabela_pcp it ON it.id_item_tabela_pcp = le.id_item_tabela_pcp
+         WHERE le.numero_caixa = l.numero_caixa) codigo_SIF
+  FROM norix_ven.item_pedido_lote%1 l, norix_ven.item_pedido%1 i, norix_ven.produto%1 p, norix_ven.produto%1 pl
+ WHERE i.sequencial_item_pedido = l.sequencial_item_pedido
+   AND i.sequencial_pedido = :sequencial_pedido
+   AND p.sequencial_produto = i.sequencial_produto
+   AND pl.sequencial_produto = l.sequencial_produto
+   AND p.codigo_produto = decode(:codigo_produto, '0', p.codigo_produto, :codigo_produto)
+ ORDER BY l.numero_caixa)");
 const QString Q_Pedido_Normal = Q_Pedido.arg(QString(), Local);
 const QString Q_Pedido_DBLink = Q_Pedido.arg(Link, Remoto);
 
 // The destination items that take a box's product: directly, or through one or two levels of
 // composition; %1 as above.
 const QString Q_Item_Pedido_Destino_Texto = QStringLiteral(
-    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i\n"
-    " WHERE i.sequencial_pedido = :sequencial_pedido AND i.sequencial_produto = :sequencial_produto_expedido\n"
-    "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
-    "UNION\n"
-    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i, norix_ven.composicao%1 c\n"
-    " WHERE i.sequencial_pedido = :sequencial_pedido AND c.sequencial_produto = i.sequencial_produto\n"
-    "   AND c.sequencial_produto_filho = :sequencial_produto_expedido\n"
-    "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
-    "UNION\n"
-    "SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i, norix_ven.composicao%1 c1, norix_ven.composicao%1 c2\n"
-    " WHERE i.sequencial_pedido = :sequencial_pedido AND c1.sequencial_produto = i.sequencial_produto\n"
-    "   AND c2.sequencial_produto = c1.sequencial_produto_filho\n"
-    "   AND c2.sequencial_produto_filho = :sequencial_produto_expedido\n"
-    "   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)\n"
-    " ORDER BY 1");
+    R"(SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i
+ WHERE i.sequencial_pedido = :sequencial_pedido AND i.sequencial_produto = :sequencial_produto_expedido
+   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)
+UNION
+SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i, norix_ven.composicao%1 c
+ WHERE i.sequencial_pedido = :sequencial_pedido AND c.sequencial_produto = i.sequencial_produto
+   AND c.sequencial_produto_filho = :sequencial_produto_expedido
+   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)
+UNION
+SELECT i.sequencial_item_pedido FROM norix_ven.item_pedido%1 i, norix_ven.composicao%1 c1, norix_ven.composicao%1 c2
+ WHERE i.sequencial_pedido = :sequencial_pedido AND c1.sequencial_produto = i.sequencial_produto
+   AND c2.sequencial_produto = c1.sequencial_produto_filho
+   AND c2.sequencial_produto_filho = :sequencial_produto_expedido
+   AND (:sequencial_item_pedido = 0 OR i.sequencial_item_pedido = :sequencial_item_pedido)
+ ORDER BY 1)");
 const QString Q_Item_Pedido_DestinoLocal = Q_Item_Pedido_Destino_Texto.arg(QString());
 const QString Q_Item_Pedido_DestinoRemoto = Q_Item_Pedido_Destino_Texto.arg(Link);
 
@@ -70,54 +70,54 @@ const QString ColunasCopiadas = QStringLiteral(
 // a copy there with that side's next id, the box deleted here, with the replication mode on on
 // both sides and off again on every path. %1 follows the source's tables, %2 the target's.
 const QString MoveEntreBancos = QStringLiteral(
-    "BEGIN\n"
-    "  BEGIN\n"
-    "    norix.pkg_rpl.enable_replication_mode;\n"
-    "    norix.pkg_rpl.enable_replication_mode@MASTER;\n"
-    "    INSERT INTO norix_ven.item_pedido_lote%2 (id_item_pedido_lote, sequencial_item_pedido, %3,\n"
-    "           sequencial_conta_corrente, data_devolucao, id_item_recepcao_produto, id_item_saida_produto,\n"
-    "           conta_corrente_cancelada, liberado, usuario_criacao)\n"
-    "    SELECT norix_ven.sq_item_pedido_lote.nextval%2, :seq_item_pedido_destino, %3,\n"
-    "           NULL, NULL, NULL, NULL, NULL, 1, USER\n"
-    "      FROM norix_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
-    "    DELETE FROM norix_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
-    "    norix.pkg_rpl.disable_replication_mode;\n"
-    "    norix.pkg_rpl.disable_replication_mode@MASTER;\n"
-    "  EXCEPTION\n"
-    "    WHEN OTHERS THEN\n"
-    "      norix.pkg_rpl.disable_replication_mode;\n"
-    "      norix.pkg_rpl.disable_replication_mode@MASTER;\n"
-    "      RAISE;\n"
-    "  END;\n"
-    "END;");
+    R"(BEGIN
+  BEGIN
+    norix.pkg_rpl.enable_replication_mode;
+    norix.pkg_rpl.enable_replication_mode@MASTER;
+    INSERT INTO norix_ven.item_pedido_lote%2 (id_item_pedido_lote, sequencial_item_pedido, %3,
+           sequencial_conta_corrente, data_devolucao, id_item_recepcao_produto, id_item_saida_produto,
+           conta_corrente_cancelada, liberado, usuario_criacao)
+    SELECT norix_ven.sq_item_pedido_lote.nextval%2, :seq_item_pedido_destino, %3,
+           NULL, NULL, NULL, NULL, NULL, 1, USER
+      FROM norix_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :id_item_pedido_lote;
+    DELETE FROM norix_ven.item_pedido_lote%1 WHERE id_item_pedido_lote = :id_item_pedido_lote;
+    norix.pkg_rpl.disable_replication_mode;
+    norix.pkg_rpl.disable_replication_mode@MASTER;
+  EXCEPTION
+    WHEN OTHERS THEN
+      norix.pkg_rpl.disable_replication_mode;
+      norix.pkg_rpl.disable_replication_mode@MASTER;
+      RAISE;
+  END;
+END;)");
 
 // The block that moves one box by source and target link; empty for any other pair.
 QString BlocoMove(const QString& linkOrigem, const QString& linkDestino)
 {
     if (linkOrigem == Local && linkDestino == Local)
         return QStringLiteral(
-            "BEGIN\n"
-            "  UPDATE norix_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino\n"
-            "   WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
-            "  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote);\n"
-            "END;");
+            R"(BEGIN
+  UPDATE norix_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino
+   WHERE id_item_pedido_lote = :id_item_pedido_lote;
+  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote);
+END;)");
     if (linkOrigem == Local && linkDestino == Remoto)
         return MoveEntreBancos.arg(QString(), Link, ColunasCopiadas);
     if (linkOrigem == Remoto && linkDestino == Local)
         return MoveEntreBancos.arg(Link, QString(), ColunasCopiadas);
     if (linkOrigem == Remoto && linkDestino == Remoto)
         return QStringLiteral(
-            "BEGIN\n"
-            "  norix.pkg_rpl.enable_replication_mode@MASTER;\n"
-            "  UPDATE norix_ven.item_pedido_lote@MASTER SET sequencial_item_pedido = :seq_item_pedido_destino\n"
-            "   WHERE id_item_pedido_lote = :id_item_pedido_lote;\n"
-            "  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao@MASTER(:id_item_pedido_lote);\n"
-            "  norix.pkg_rpl.disable_replication_mode@MASTER;\n"
-            "EXCEPTION\n"
-            "  WHEN OTHERS THEN\n"
-            "    norix.pkg_rpl.disable_replication_mode@MASTER;\n"
-            "    RAISE;\n"
-            "END;");
+            R"(BEGIN
+  norix.pkg_rpl.enable_replication_mode@MASTER;
+  UPDATE norix_ven.item_pedido_lote@MASTER SET sequencial_item_pedido = :seq_item_pedido_destino
+   WHERE id_item_pedido_lote = :id_item_pedido_lote;
+  norix_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao@MASTER(:id_item_pedido_lote);
+  norix.pkg_rpl.disable_replication_mode@MASTER;
+EXCEPTION
+  WHEN OTHERS THEN
+    norix.pkg_rpl.disable_replication_mode@MASTER;
+    RAISE;
+END;)");
     return QString();
 }
 
@@ -370,9 +370,9 @@ void TF_ExportacaoProdutosExpedidos::btnPsqPedOrigemClick(core::TObject* Sender)
     if (Mostrando() && nedtPedOrigem->CanFocus())
         nedtPedOrigem->SetFocus();
     QString sql = QStringLiteral(
-        "SELECT /*PRG #6174*/ p.sequencial_pedido \"Pedido\", p.numero_pedido \"Nr. Pedido\",\n"
-        "       p.data_emissao \"Data Emissão\", c.razao_social \"Cliente\"\n"
-        "  FROM norix_ven.pedido p, norix_fin.cliente c WHERE p.codigo_cliente = c.codigo_cliente");
+        R"(SELECT /*PRG #6174*/ p.sequencial_pedido "Pedido", p.numero_pedido "Nr. Pedido",
+       p.data_emissao "Data Emissão", c.razao_social "Cliente"
+  FROM norix_ven.pedido p, norix_fin.cliente c WHERE p.codigo_cliente = c.codigo_cliente)");
     if (!executandoCancelamentoNFe)
         sql += QStringLiteral(" AND p.situacao <> 'F'");
     const QVariant escolhido = F_PesquisaGlobal2->Open(sql, 1, 1, 4, pgWordSearch);
@@ -387,9 +387,9 @@ void TF_ExportacaoProdutosExpedidos::btnPsqPedDestinoClick(core::TObject* Sender
     if (Mostrando() && nedtPedDestino->CanFocus())
         nedtPedDestino->SetFocus();
     const QVariant escolhido = F_PesquisaGlobal2->Open(QStringLiteral(
-        "SELECT /*PRG #6174*/ p.sequencial_pedido \"Pedido\", p.data_emissao \"Data Emissão\", c.razao_social \"Cliente\"\n"
-        "  FROM norix_ven.pedido p, norix_fin.cliente c WHERE p.codigo_cliente = c.codigo_cliente\n"
-        "   AND p.situacao <> 'F'"), 1, 1, 4, pgWordSearch);
+        R"(SELECT /*PRG #6174*/ p.sequencial_pedido "Pedido", p.data_emissao "Data Emissão", c.razao_social "Cliente"
+  FROM norix_ven.pedido p, norix_fin.cliente c WHERE p.codigo_cliente = c.codigo_cliente
+   AND p.situacao <> 'F')"), 1, 1, 4, pgWordSearch);
     if (Nulo(escolhido))
         return;
     nedtPedDestino->SetValue(escolhido.toDouble());

@@ -36,9 +36,9 @@ TF_MotivoDevolucaoDetalhe::TF_MotivoDevolucaoDetalhe(core::TComponent* owner, TF
                          "CONFIRMAR_MOTIVO", 118);
 
     qrySetorOcorrenciaDevolucao = CriaQuery(this, QStringLiteral("qrySetorOcorrenciaDevolucao"), QStringLiteral(
-        "SELECT id_setor_ocorrencia_devolucao, descricao\n"
-        "  FROM norix_ven.setor_ocorrencia_devolucao\n"
-        " ORDER BY descricao"));
+        R"(SELECT id_setor_ocorrencia_devolucao, descricao
+  FROM norix_ven.setor_ocorrencia_devolucao
+ ORDER BY descricao)"));
     dsSetorOcorrenciaDevolucao = CriaFonte(this, QStringLiteral("dsSetorOcorrenciaDevolucao"), qrySetorOcorrenciaDevolucao);
     Label3 = CriaLabel(this, this, QStringLiteral("Label3"), QStringLiteral("Setor Ocorrência"), 12, 142);
     cmbSetorOcorrenciaDevolucao = CriaLookupCombo(

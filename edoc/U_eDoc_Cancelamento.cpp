@@ -526,12 +526,18 @@ void TF_eDoc::setarSituacaoNFeCancelada(double id_nota, const QString& chave, co
     try {
         cancelarNFeBanco(id_nota, Q_cancelamento->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE"))->Value());
         auto q = consulta(QStringLiteral("Q_NFeCancelada"), QStringLiteral(
-            "begin\n  norix.pkg_rpl.enable_replication_mode;\n"
-            "  update norix_nfe.nota_fiscal set xml_cancelamento = :xml, numero_protocolo_cancelamento = :protocolo,\n"
-            "         situacao = 'C', data_cancelamento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss')\n"
-            "   where id_nota_fiscal = :id_nota;\n"
-            "  norix.pkg_rpl.disable_replication_mode;\n  commit;\n"
-            "exception\n  when others then\n    norix.pkg_rpl.disable_replication_mode;\n    raise;\nend;"));
+            R"(begin
+  norix.pkg_rpl.enable_replication_mode;
+  update norix_nfe.nota_fiscal set xml_cancelamento = :xml, numero_protocolo_cancelamento = :protocolo,
+         situacao = 'C', data_cancelamento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss')
+   where id_nota_fiscal = :id_nota;
+  norix.pkg_rpl.disable_replication_mode;
+  commit;
+exception
+  when others then
+    norix.pkg_rpl.disable_replication_mode;
+    raise;
+end;)"));
         q->ParamByName(QStringLiteral("xml"))->SetValue(xml);
         q->ParamByName(QStringLiteral("protocolo"))->SetValue(protocolo);
         q->ParamByName(QStringLiteral("data"))->SetValue(data);
@@ -658,8 +664,10 @@ void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte)
 {
     try {
         auto q = consulta(QStringLiteral("Q_CTeProcessamento"), QStringLiteral(
-            "begin\n  update norix_fis.cte set situacao = 'P', usuario_transmissao = TRIM(USER) where id_cte = :id_cte;\n"
-            "  commit;\nend;"));
+            R"(begin
+  update norix_fis.cte set situacao = 'P', usuario_transmissao = TRIM(USER) where id_cte = :id_cte;
+  commit;
+end;)"));
         q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
         q->ExecSQL();
     } catch (const std::exception& e) {
@@ -674,8 +682,10 @@ void TF_eDoc::cancelarCTeBanco(double id_cte, const QVariant& data_cancelamento)
         vJustificativaCancelamento = guardada.isEmpty() ? QStringLiteral("Erro na Digitação da Nota Fiscal") : guardada;
     }
     auto q = consulta(QStringLiteral("Q_CancelarCTe"), QStringLiteral(
-        "begin\n  NORIX.PKG_NORIX.SET_USUARIO(USER);\n"
-        "  norix_fis.pkg_cte.cancelar_cte(:id_cte, :data_cancelamento, 'C');\nend;"));
+        R"(begin
+  NORIX.PKG_NORIX.SET_USUARIO(USER);
+  norix_fis.pkg_cte.cancelar_cte(:id_cte, :data_cancelamento, 'C');
+end;)"));
     q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
     q->ParamByName(QStringLiteral("data_cancelamento"))->SetValue(data_cancelamento);
     q->ExecSQL();
@@ -755,9 +765,11 @@ QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_
 {
     return gravaRetornoCancelamento(retorno, {QStringLiteral("101"), QStringLiteral("135")}, vMensagemCancelamentoCTe,
                                     QStringLiteral(
-        "begin\n  update norix_fis.cte set numero_protocolo_cancelamento = :protocolo,\n"
-        "         justificativa_cancelamento = :justificativa, usuario_cancelamento = trim(user), situacao = 'C'\n"
-        "   where id_cte = :id;\nend;"), id_cte);
+        R"(begin
+  update norix_fis.cte set numero_protocolo_cancelamento = :protocolo,
+         justificativa_cancelamento = :justificativa, usuario_cancelamento = trim(user), situacao = 'C'
+   where id_cte = :id;
+end;)"), id_cte);
 }
 
 // A CT-e or MDF-e cancellation answer: protocol, status and message at the delimiter. A status not
@@ -796,12 +808,18 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const QString& chave, con
         const QString xml = buscarXmlCancelamento(QStringLiteral("cte/consulta"), QStringLiteral("xmlctecancelamento"),
                                                   QStringLiteral("TspdCTe"), chave, QStringLiteral("</procCancCTe>"));
         auto q = consulta(QStringLiteral("Q_CTeCanceladoFinal"), QStringLiteral(
-            "begin\n  norix.pkg_rpl.enable_replication_mode;\n"
-            "  update norix_fis.cte set situacao = 'C', xml_cancelamento = :xml,\n"
-            "         data_cancelamento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss')\n"
-            "   where id_cte = :id_cte;\n  commit;\n"
-            "  norix.pkg_rpl.disable_replication_mode;\n"
-            "exception\n  when others then\n    norix.pkg_rpl.disable_replication_mode;\n    raise;\nend;"));
+            R"(begin
+  norix.pkg_rpl.enable_replication_mode;
+  update norix_fis.cte set situacao = 'C', xml_cancelamento = :xml,
+         data_cancelamento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss')
+   where id_cte = :id_cte;
+  commit;
+  norix.pkg_rpl.disable_replication_mode;
+exception
+  when others then
+    norix.pkg_rpl.disable_replication_mode;
+    raise;
+end;)"));
         q->ParamByName(QStringLiteral("xml"))->SetValue(xml);
         q->ParamByName(QStringLiteral("data"))->SetValue(r.dataCancelamento);
         q->ParamByName(QStringLiteral("id_cte"))->SetValue(id_cte);
@@ -896,7 +914,9 @@ SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_
 QString TF_eDoc::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe)
 {
     return gravaRetornoCancelamento(retorno, {QStringLiteral("135")}, vMensagemCancelamentoMDFe, QStringLiteral(
-        "begin\n  update norix_fis.mdfe set numero_protocolo_cancelamento = :protocolo,\n"
-        "         justificativa_cancelamento = :justificativa, usuario_cancelamento = TRIM(USER), situacao_mdfe = 'C'\n"
-        "   where id_mdfe = :id;\nend;"), id_mdfe);
+        R"(begin
+  update norix_fis.mdfe set numero_protocolo_cancelamento = :protocolo,
+         justificativa_cancelamento = :justificativa, usuario_cancelamento = TRIM(USER), situacao_mdfe = 'C'
+   where id_mdfe = :id;
+end;)"), id_mdfe);
 }

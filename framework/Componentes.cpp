@@ -21,11 +21,11 @@ db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDa
 db::TQuery* CriaQueryEmpresas(core::TComponent* owner)
 {
     return CriaQuery(owner, QStringLiteral("Q_Empresa"), QStringLiteral(
-        "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA\n"
-        " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-        "UNION\n"
-        "SELECT 0, '<Todas>' FROM DUAL\n"
-        " ORDER BY 2"));
+        R"(SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA
+ WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1
+UNION
+SELECT 0, '<Todas>' FROM DUAL
+ ORDER BY 2)"));
 }
 
 ui::TLabel* CriaLabel(core::TComponent* owner, ui::TWinControl* parent, const QString& name,

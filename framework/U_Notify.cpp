@@ -137,16 +137,16 @@ TF_Notify::TF_Notify(core::TComponent* owner) : TF_Single_Form5(owner)
     b_InverterSelecao = botao("b_InverterSelecao", QStringLiteral("Inverter Seleção"), 256, -1);
 
     qryRemetente = CriaQuery(this, QStringLiteral("qryRemetente"), QStringLiteral(
-        "SELECT 1 ORDEM, REMETENTE_DEFAULT FROM NORIX.PROCESSO_NOTIFICACAO WHERE ID_PROCESSO_NOTIFICACAO = :ID_PROCESSO\n"
-        "UNION\n"
-        "SELECT 2 ORDEM, EM.EMAIL REMETENTE_DEFAULT FROM NORIX_RH.FUNCIONARIO F, NORIX_VEN.ENTIDADE_EMAIL EM\n"
-        " WHERE F.ID_ENTIDADE = EM.ID_ENTIDADE AND TRIM(F.USERNAME) = TRIM(:USUARIO)\n"
-        "ORDER BY 1"));
+        R"(SELECT 1 ORDEM, REMETENTE_DEFAULT FROM NORIX.PROCESSO_NOTIFICACAO WHERE ID_PROCESSO_NOTIFICACAO = :ID_PROCESSO
+UNION
+SELECT 2 ORDEM, EM.EMAIL REMETENTE_DEFAULT FROM NORIX_RH.FUNCIONARIO F, NORIX_VEN.ENTIDADE_EMAIL EM
+ WHERE F.ID_ENTIDADE = EM.ID_ENTIDADE AND TRIM(F.USERNAME) = TRIM(:USUARIO)
+ORDER BY 1)"));
     qryEntidade = CriaQuery(this, QStringLiteral("qryEntidade"), QStringLiteral(
-        "SELECT E.CODIGO_ENTIDADE, E.NOME, EM.EMAIL, NVL(EM.TIPO_MAIL, 'PE') TIPO_MAIL\n"
-        "  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.ENTIDADE_EMAIL EM\n"
-        " WHERE E.ID_ENTIDADE = EM.ID_ENTIDADE (+) AND E.ID_ENTIDADE = :ID_ENTIDADE\n"
-        " ORDER BY EM.ID_ENTIDADE_EMAIL"));
+        R"(SELECT E.CODIGO_ENTIDADE, E.NOME, EM.EMAIL, NVL(EM.TIPO_MAIL, 'PE') TIPO_MAIL
+  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.ENTIDADE_EMAIL EM
+ WHERE E.ID_ENTIDADE = EM.ID_ENTIDADE (+) AND E.ID_ENTIDADE = :ID_ENTIDADE
+ ORDER BY EM.ID_ENTIDADE_EMAIL)"));
 }
 
 QString TF_Notify::tipoEmail() const
@@ -291,13 +291,13 @@ void TF_Notify::btnEmailDestinatarioClick(core::TObject* Sender)
     const QString tipo = tipoEmail().isEmpty() ? QStringLiteral("TODOS") : tipoEmail();
     // The code and the type are the program's own values, never typed text.
     const QVariant escolhido = F_PesquisaGlobal2->Open(
-        QStringLiteral("SELECT EM.EMAIL \"Email\",\n"
-                       "       DECODE(NVL(EM.TIPO_MAIL, 'PE'), 'FI', 'Financeiro', 'FA', 'Faturamento', 'CO', 'Comercial',\n"
-                       "              'EX', 'Exportação', 'PE', 'Pessoal', 'CP', 'Compras',\n"
-                       "              'Transferencia de Arquivos') \"Tipo de Email\"\n"
-                       "  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.ENTIDADE_EMAIL EM\n"
-                       " WHERE E.ID_ENTIDADE = EM.ID_ENTIDADE\n"
-                       "   AND NVL(EM.TIPO_MAIL, 'PE') <> '")
+        QStringLiteral(R"(SELECT EM.EMAIL "Email",
+       DECODE(NVL(EM.TIPO_MAIL, 'PE'), 'FI', 'Financeiro', 'FA', 'Faturamento', 'CO', 'Comercial',
+              'EX', 'Exportação', 'PE', 'Pessoal', 'CP', 'Compras',
+              'Transferencia de Arquivos') "Tipo de Email"
+  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.ENTIDADE_EMAIL EM
+ WHERE E.ID_ENTIDADE = EM.ID_ENTIDADE
+   AND NVL(EM.TIPO_MAIL, 'PE') <> ')")
             + tipo + QStringLiteral("'\n   AND E.CODIGO_ENTIDADE = ")
             + ChaveTexto(q->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->Value()),
         1, 2, 3, pgWordSearch);
@@ -426,11 +426,11 @@ void TF_Notify::GravaEmailsEntidade(const std::vector<TNotificacoes>& lista)
                 if (!existe->IsEmpty())
                     continue;
                 core::Owned<db::TQuery> insere(CriaQuery(nullptr, QString(), QStringLiteral(
-                    "BEGIN\n"
-                    "  INSERT INTO NORIX_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)\n"
-                    "  VALUES (NORIX_VEN.SQ_ENTIDADE_EMAIL.NEXTVAL, :ID_ENTIDADE, :TIPO_MAIL, :EMAIL);\n"
-                    "  COMMIT;\n"
-                    "END;")));
+                    R"(BEGIN
+  INSERT INTO NORIX_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)
+  VALUES (NORIX_VEN.SQ_ENTIDADE_EMAIL.NEXTVAL, :ID_ENTIDADE, :TIPO_MAIL, :EMAIL);
+  COMMIT;
+END;)")));
                 insere->ParamByName(QStringLiteral("ID_ENTIDADE"))->SetValue(n.chave.toDouble());
                 insere->ParamByName(QStringLiteral("TIPO_MAIL"))->SetValue(tipo);
                 insere->ParamByName(QStringLiteral("EMAIL"))->SetValue(email.toLower());
@@ -502,8 +502,8 @@ bool TF_Notify::notificar(const std::vector<TNotificacoes>& lista)
                 if (!arquivo.open(QIODevice::ReadOnly))
                     throw core::Exception(QStringLiteral("Não foi possível ler o arquivo %1").arg(Texto(a->caminhoArquivo)));
                 core::Owned<db::TQuery> anexo(CriaQuery(nullptr, QString(), QStringLiteral(
-                    "INSERT INTO NORIX.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)\n"
-                    "VALUES (NORIX.SQ_NOTIFICACAO_ANEXO.NEXTVAL, :ID_NOTIFICACAO, :ANEXO, :NOME_ARQUIVO)")));
+                    R"(INSERT INTO NORIX.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)
+VALUES (NORIX.SQ_NOTIFICACAO_ANEXO.NEXTVAL, :ID_NOTIFICACAO, :ANEXO, :NOME_ARQUIVO))")));
                 anexo->ParamByName(QStringLiteral("ID_NOTIFICACAO"))->SetValue(id);
                 anexo->ParamByName(QStringLiteral("ANEXO"))->SetAsBlob(arquivo.readAll());
                 anexo->ParamByName(QStringLiteral("NOME_ARQUIVO"))->SetValue(Texto(a->nomeArquivo));

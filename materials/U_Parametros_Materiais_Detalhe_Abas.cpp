@@ -157,23 +157,23 @@ void TF_Parametros_Materiais_Detalhe::CriaConjuntosDados()
     updParticipantes = new db::TUpdateSQL(this);
     updParticipantes->SetName(QStringLiteral("updParticipantes"));
     updParticipantes->InsertSQL.SetText(QStringLiteral(
-        "INSERT INTO NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE\n"
-        "  (ID_PARAMETRO_MATERIAIS, ID_PARAM_COTACAO_PARTICIPANTE, VALOR_INICIAL, VALOR_FINAL, QUANTIDADE_PARTICIPANTE)\n"
-        "VALUES\n"
-        "  (:ID_PARAMETRO_MATERIAIS, :ID_PARAM_COTACAO_PARTICIPANTE, :VALOR_INICIAL, :VALOR_FINAL, :QUANTIDADE_PARTICIPANTE)"));
+        R"(INSERT INTO NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE
+  (ID_PARAMETRO_MATERIAIS, ID_PARAM_COTACAO_PARTICIPANTE, VALOR_INICIAL, VALOR_FINAL, QUANTIDADE_PARTICIPANTE)
+VALUES
+  (:ID_PARAMETRO_MATERIAIS, :ID_PARAM_COTACAO_PARTICIPANTE, :VALOR_INICIAL, :VALOR_FINAL, :QUANTIDADE_PARTICIPANTE))"));
     updParticipantes->ModifySQL.SetText(QStringLiteral(
-        "UPDATE NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE\n"
-        "   SET ID_PARAMETRO_MATERIAIS = :ID_PARAMETRO_MATERIAIS,\n"
-        "       ID_PARAM_COTACAO_PARTICIPANTE = :ID_PARAM_COTACAO_PARTICIPANTE,\n"
-        "       VALOR_INICIAL = :VALOR_INICIAL,\n"
-        "       VALOR_FINAL = :VALOR_FINAL,\n"
-        "       QUANTIDADE_PARTICIPANTE = :QUANTIDADE_PARTICIPANTE\n"
-        " WHERE ID_PARAMETRO_MATERIAIS = :OLD_ID_PARAMETRO_MATERIAIS\n"
-        "   AND ID_PARAM_COTACAO_PARTICIPANTE = :OLD_ID_PARAM_COTACAO_PARTICIPANTE"));
+        R"(UPDATE NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE
+   SET ID_PARAMETRO_MATERIAIS = :ID_PARAMETRO_MATERIAIS,
+       ID_PARAM_COTACAO_PARTICIPANTE = :ID_PARAM_COTACAO_PARTICIPANTE,
+       VALOR_INICIAL = :VALOR_INICIAL,
+       VALOR_FINAL = :VALOR_FINAL,
+       QUANTIDADE_PARTICIPANTE = :QUANTIDADE_PARTICIPANTE
+ WHERE ID_PARAMETRO_MATERIAIS = :OLD_ID_PARAMETRO_MATERIAIS
+   AND ID_PARAM_COTACAO_PARTICIPANTE = :OLD_ID_PARAM_COTACAO_PARTICIPANTE)"));
     updParticipantes->DeleteSQL.SetText(QStringLiteral(
-        "DELETE FROM NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE\n"
-        " WHERE ID_PARAMETRO_MATERIAIS = :OLD_ID_PARAMETRO_MATERIAIS\n"
-        "   AND ID_PARAM_COTACAO_PARTICIPANTE = :OLD_ID_PARAM_COTACAO_PARTICIPANTE"));
+        R"(DELETE FROM NORIX_MAT.PARAMETRO_COTACAO_PARTICIPANTE
+ WHERE ID_PARAMETRO_MATERIAIS = :OLD_ID_PARAMETRO_MATERIAIS
+   AND ID_PARAM_COTACAO_PARTICIPANTE = :OLD_ID_PARAM_COTACAO_PARTICIPANTE)"));
     Q_Participantes->SetUpdateObject(updParticipantes);
     dsParticipantes = CriaFonte(this, QStringLiteral("dsParticipantes"), Q_Participantes);
     dsParticipantes->AutoEdit = false;
@@ -212,20 +212,20 @@ void TF_Parametros_Materiais_Detalhe::CriaConjuntosDados()
     UP_MaterialSaidaCodBarras = new db::TUpdateSQL(this);
     UP_MaterialSaidaCodBarras->SetName(QStringLiteral("UP_MaterialSaidaCodBarras"));
     UP_MaterialSaidaCodBarras->InsertSQL.SetText(QStringLiteral(
-        "insert into norix_mat.material_saida_codbarras\n"
-        "  (id_material_saida_codbarras, codigo_empresa, codigo_material, tipo_codigo_barra)\n"
-        "values\n"
-        "  (:id_material_saida_codbarras, :codigo_empresa, :codigo_material, :tipo_codigo_barra)"));
+        R"(insert into norix_mat.material_saida_codbarras
+  (id_material_saida_codbarras, codigo_empresa, codigo_material, tipo_codigo_barra)
+values
+  (:id_material_saida_codbarras, :codigo_empresa, :codigo_material, :tipo_codigo_barra))"));
     UP_MaterialSaidaCodBarras->ModifySQL.SetText(QStringLiteral(
-        "update norix_mat.material_saida_codbarras\n"
-        "   set codigo_material = :codigo_material,\n"
-        "       tipo_codigo_barra = :tipo_codigo_barra\n"
-        " where id_material_saida_codbarras = :old_id_material_saida_codbarras\n"
-        "   and codigo_empresa = :old_codigo_empresa"));
+        R"(update norix_mat.material_saida_codbarras
+   set codigo_material = :codigo_material,
+       tipo_codigo_barra = :tipo_codigo_barra
+ where id_material_saida_codbarras = :old_id_material_saida_codbarras
+   and codigo_empresa = :old_codigo_empresa)"));
     UP_MaterialSaidaCodBarras->DeleteSQL.SetText(QStringLiteral(
-        "delete from norix_mat.material_saida_codbarras\n"
-        " where id_material_saida_codbarras = :old_id_material_saida_codbarras\n"
-        "   and codigo_empresa = :old_codigo_empresa"));
+        R"(delete from norix_mat.material_saida_codbarras
+ where id_material_saida_codbarras = :old_id_material_saida_codbarras
+   and codigo_empresa = :old_codigo_empresa)"));
     Q_MaterialSaidaCodBarras->SetUpdateObject(UP_MaterialSaidaCodBarras);
     DS_MaterialSaidaCodBarras = CriaFonte(this, QStringLiteral("DS_MaterialSaidaCodBarras"), Q_MaterialSaidaCodBarras);
 

@@ -15,12 +15,12 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     SetClientHeight(420);
 
     Q_Titulo = CriaQuery(this, QStringLiteral("Q_Titulo"), QStringLiteral(
-        "SELECT T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\", T.DATA_VENCIMENTO \"Vencimento\",\n"
-        "       T.VALOR VALOR_ABERTO\n"
-        "  FROM NORIX_FIN.TITULO_RECEBER T, NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
-        " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
-        "   AND R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-        "   AND T.DATA_BAIXA IS NULL"));
+        R"(SELECT T.SEQUENCIAL_TITULO_RECEBER "Chave", T.NUMERO_TITULO "Numero", T.DATA_VENCIMENTO "Vencimento",
+       T.VALOR VALOR_ABERTO
+  FROM NORIX_FIN.TITULO_RECEBER T, NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R
+ WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+   AND R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO
+   AND T.DATA_BAIXA IS NULL)"));
     DS_Titulo = CriaFonte(this, QStringLiteral("DS_Titulo"), Q_Titulo);
     Q_Instrucoes = CriaQuery(this, QStringLiteral("Q_Instrucoes"), QStringLiteral(
         "SELECT CODIGO_INSTRUCAO_COBRANCA, DESCRICAO FROM NORIX_FIN.INSTRUCAO_COBRANCA ORDER BY DESCRICAO"));
@@ -98,10 +98,10 @@ void TF_Instrucao_Titulo::B_GravaClick(core::TObject* Sender)
     const double titulo = Q_Titulo->FieldByName(QStringLiteral("Chave"))->AsFloat();
     const double instrucao = U_NORIX::ProximaSequencia(QStringLiteral("NORIX_FIN.SQ_INSTRUCAO_TITULO"));
     core::Owned<db::TQuery> grava(CriaQuery(nullptr, QStringLiteral("Q_GravaInstrucao"), QStringLiteral(
-        "INSERT INTO NORIX_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER,\n"
-        "       CODIGO_INSTRUCAO_COBRANCA, DATA, USUARIO_CRIACAO, COMPLEMENTO, OBSERVACAO, VALOR)\n"
-        "VALUES (:SEQUENCIAL_INSTRUCAO_RECEBER, :SEQUENCIAL_TITULO_RECEBER, :CODIGO_INSTRUCAO_COBRANCA, SYSDATE, USER,\n"
-        "       :COMPLEMENTO, :OBSERVACAO, :VALOR)")));
+        R"(INSERT INTO NORIX_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER,
+       CODIGO_INSTRUCAO_COBRANCA, DATA, USUARIO_CRIACAO, COMPLEMENTO, OBSERVACAO, VALOR)
+VALUES (:SEQUENCIAL_INSTRUCAO_RECEBER, :SEQUENCIAL_TITULO_RECEBER, :CODIGO_INSTRUCAO_COBRANCA, SYSDATE, USER,
+       :COMPLEMENTO, :OBSERVACAO, :VALOR))")));
     grava->ParamByName(QStringLiteral("SEQUENCIAL_INSTRUCAO_RECEBER"))->SetAsFloat(instrucao);
     grava->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->SetAsFloat(titulo);
     grava->ParamByName(QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"))->SetAsString(Edit_Instrucao->Text().trimmed());

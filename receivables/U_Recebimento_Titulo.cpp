@@ -13,10 +13,10 @@
 namespace {
 
 const QString Empresas = QStringLiteral(
-    "SELECT 0 CODIGO_EMPRESA, '<Todas>' RAZAO_SOCIAL FROM DUAL\n"
-    "UNION ALL\n"
-    "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-    " ORDER BY 2");
+    R"(SELECT 0 CODIGO_EMPRESA, '<Todas>' RAZAO_SOCIAL FROM DUAL
+UNION ALL
+SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1
+ ORDER BY 2)");
 
 ui::TDBLookupComboBox* Empresa(core::TComponent* owner, ui::TWinControl* parent, const QString& nome,
                                db::TDataSource* lista, int left)
@@ -40,15 +40,15 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(core::TComponent* owner) : TF_Singl
     DS_Local = CriaFonte(this, QStringLiteral("DS_Local"), Q_Local);
     // The open titles; the search mode decides which filter takes part.
     Q_Titulo = CriaQuery(this, QStringLiteral("Q_Titulo"), QStringLiteral(
-        "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO \"Título\", T.DATA_VENCIMENTO \"Vencimento\",\n"
-        "       T.VALOR \"Valor\", T.CODIGO_EMPRESA, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) CODIGO_EMPRESA_LOCAL\n"
-        "  FROM NORIX_FIN.TITULO_RECEBER T\n"
-        " WHERE T.DATA_BAIXA IS NULL\n"
-        "   AND (:EMPRESA = 0 OR T.CODIGO_EMPRESA = :EMPRESA)\n"
-        "   AND (:MODO <> 0 OR T.NUMERO_TITULO = :TEXTO)\n"
-        "   AND (:MODO <> 1 OR TO_CHAR(T.DATA_VENCIMENTO, 'MM/YYYY') = :TEXTO)\n"
-        "   AND (:MODO <> 2 OR T.CODIGO_CLIENTE = :CLIENTE)\n"
-        " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO"));
+        R"(SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO "Título", T.DATA_VENCIMENTO "Vencimento",
+       T.VALOR "Valor", T.CODIGO_EMPRESA, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) CODIGO_EMPRESA_LOCAL
+  FROM NORIX_FIN.TITULO_RECEBER T
+ WHERE T.DATA_BAIXA IS NULL
+   AND (:EMPRESA = 0 OR T.CODIGO_EMPRESA = :EMPRESA)
+   AND (:MODO <> 0 OR T.NUMERO_TITULO = :TEXTO)
+   AND (:MODO <> 1 OR TO_CHAR(T.DATA_VENCIMENTO, 'MM/YYYY') = :TEXTO)
+   AND (:MODO <> 2 OR T.CODIGO_CLIENTE = :CLIENTE)
+ ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO)"));
     DS_Titulo = CriaFonte(this, QStringLiteral("DS_Titulo"), Q_Titulo);
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 96);

@@ -352,9 +352,9 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
         "ROUND(I.QUANTIDADE_DIGITADA * I.VALOR_UNITARIO, 2) + NVL(I.VALOR_IPI, 0) + NVL(I.VALOR_IPI_DEVOLVIDO, 0)"
         " + NVL(I.VALOR_FRETE, 0)");
     Q_TotalDevolvidoMaterial = CriaQuery(this, QStringLiteral("Q_TotalDevolvidoMaterial"),
-        QStringLiteral("SELECT /*PRG# 1612*/ NVL(SUM(%1), 0) VALOR_TOTAL_DEVOLVIDO,\n"
-                       "       NVL(SUM(NVL(I.VALOR_IPI_DEVOLVIDO, 0)), 0) VALOR_IPI_DEVOLVIDO,\n"
-                       "       NVL(SUM(%1), 0) - NVL(SUM(NVL(I.VALOR_DESCONTO, 0)), 0)"
+        QStringLiteral(R"(SELECT /*PRG# 1612*/ NVL(SUM(%1), 0) VALOR_TOTAL_DEVOLVIDO,
+       NVL(SUM(NVL(I.VALOR_IPI_DEVOLVIDO, 0)), 0) VALOR_IPI_DEVOLVIDO,
+       NVL(SUM(%1), 0) - NVL(SUM(NVL(I.VALOR_DESCONTO, 0)), 0))"
                        " + NVL(SUM(NVL(I.DESPESAS_ACESSORIAS, 0)), 0) VALOR_GERAL_DEVOLVIDO\n").arg(valorItem)
         + QLatin1String(JuncoesItem) + QStringLiteral(R"( WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
    AND (NOT EXISTS (SELECT 1 FROM NORIX_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)
@@ -657,13 +657,13 @@ void TF_Devolucao_Nota_Entrada_Detalhe::FormClose(core::TObject* Sender, ui::TCl
         return q->Fields(0)->AsInteger();
     };
     if (cabecalho->FieldByName(QStringLiteral("TIPO_DEVOLUCAO"))->AsString() == QLatin1String("S")
-        && conta(QStringLiteral("SELECT COUNT(*) FROM (\n"
-                                "SELECT E.ID_ENTRADA_NOTA_DEVOLUCAO\n"
-                                "  FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E\n"
-                                "  LEFT JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO I ON I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO\n"
-                                " WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO\n"
-                                " GROUP BY E.ID_ENTRADA_NOTA_DEVOLUCAO\n"
-                                "HAVING COUNT(I.CODIGO_MATERIAL) = 0)"))
+        && conta(QStringLiteral(R"(SELECT COUNT(*) FROM (
+SELECT E.ID_ENTRADA_NOTA_DEVOLUCAO
+  FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E
+  LEFT JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO I ON I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO
+ WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
+ GROUP BY E.ID_ENTRADA_NOTA_DEVOLUCAO
+HAVING COUNT(I.CODIGO_MATERIAL) = 0))"))
                > 0) {
         ui::MessageDlg(QStringLiteral("Atenção! Existem notas vinculadas que não contem nenhum item devolvido. "
                                       "Por favor, verifique."),
@@ -1095,8 +1095,8 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
         core::Owned<db::TQuery> itens(new db::TQuery(nullptr));
         itens->SetDatabaseName(QStringLiteral("Data_Base"));
         itens->SQL.SetText(QStringLiteral(
-            "SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E\n"
-            " WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO"));
+            R"(SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E
+ WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO)"));
         itens->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
         itens->Open();
         if (itens->Fields(0)->AsInteger() == 0)
@@ -1105,10 +1105,10 @@ void TF_Devolucao_Nota_Entrada_Detalhe::RecalculaIcms(bool recalcula)
     core::Owned<db::TQuery> q(new db::TQuery(nullptr));
     q->SetDatabaseName(QStringLiteral("Data_Base"));
     q->SQL.SetText(QStringLiteral(
-        "SELECT /*PRG# 1612*/ COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E\n"
-        " WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO\n"
-        "   AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO\n"
-        "   AND NVL(I.TRIBUTACAO_ALTERADA_MANUAL, 0) = 1"));
+        R"(SELECT /*PRG# 1612*/ COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E
+ WHERE E.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO
+   AND I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO
+   AND NVL(I.TRIBUTACAO_ALTERADA_MANUAL, 0) = 1)"));
     q->ParamByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->SetValue(id);
     q->Open();
     const bool manual = q->Fields(0)->AsFloat() > 0;
