@@ -14,6 +14,7 @@ namespace ui {
 
 namespace {
 int dispatchDepth = 0;
+int keysBeingHandled = 0;
 
 struct DepthStep {
     DepthStep() { ++dispatchDepth; }
@@ -26,14 +27,31 @@ int DispatchDepth()
     return dispatchDepth;
 }
 
-ModalLoopScope::ModalLoopScope() : savedDepth_(dispatchDepth)
+ModalLoopScope::ModalLoopScope() : savedDepth_(dispatchDepth), savedKeys_(keysBeingHandled)
 {
     dispatchDepth = 0;
+    keysBeingHandled = 0;
 }
 
 ModalLoopScope::~ModalLoopScope()
 {
     dispatchDepth = savedDepth_;
+    keysBeingHandled = savedKeys_;
+}
+
+KeyHandlingScope::KeyHandlingScope()
+{
+    ++keysBeingHandled;
+}
+
+KeyHandlingScope::~KeyHandlingScope()
+{
+    --keysBeingHandled;
+}
+
+bool HandlingKey()
+{
+    return keysBeingHandled > 0;
 }
 
 bool Dispatch(const std::function<void()>& handler)
@@ -97,6 +115,7 @@ public:
         // another window: its keys are its own and never reach the form below it.
         if (!form->Widget() || widget->window() != form->Widget()->window())
             return false;
+        KeyHandlingScope handling;
         return form->HandleKey(target, widget, static_cast<QKeyEvent*>(event));
     }
 };
@@ -209,7 +228,7 @@ void TApplication::ShowException(const std::exception& E)
 void TApplication::ProcessMessages()
 {
     if (qApp)
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(HandlingKey() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     std::vector<TForm*> doomed;
     doomed.swap(pendingRelease_);
     for (TForm* f : doomed)

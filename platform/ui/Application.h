@@ -43,7 +43,8 @@ public:
     void HandleException(TObject* Sender);
     void ShowException(const std::exception& E);
 
-    // Handles pending window events and frees released forms.
+    // Handles pending window events and frees released forms. Inside a key's handling it leaves
+    // the later keys and clicks queued (ui::KeyHandlingScope).
     void ProcessMessages();
     void QueueRelease(TForm* form);
     void ForgetRelease(TForm* form);

@@ -22,6 +22,19 @@ public:
     ModalLoopScope& operator=(const ModalLoopScope&) = delete;
 private:
     int savedDepth_;
+    int savedKeys_;
 };
+
+// A key being handled by the program: its handlers, or a grid moving on it. While one is,
+// Application->ProcessMessages in a handler leaves the keys and clicks that came after it queued,
+// so that they reach the window after this one, in the order they were typed.
+class KeyHandlingScope {
+public:
+    KeyHandlingScope();
+    ~KeyHandlingScope();
+    KeyHandlingScope(const KeyHandlingScope&) = delete;
+    KeyHandlingScope& operator=(const KeyHandlingScope&) = delete;
+};
+bool HandlingKey();
 
 } // namespace ui

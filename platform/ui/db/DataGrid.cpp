@@ -871,6 +871,7 @@ void DataGridView::mousePressEvent(QMouseEvent* event)
 
 void DataGridView::keyPressEvent(QKeyEvent* event)
 {
+    KeyHandlingScope handling;   // a move posts, and post handlers may let the window catch up
     db::TDataSet* ds = DataSet();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const QModelIndex here = currentIndex();
