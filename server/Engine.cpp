@@ -548,6 +548,67 @@ void Engine::attachLink(const QString& link, const QString& location)
     sqlite3_finalize(stmt);
     catalog().addLink(link);
     statements_.clear();
+    // SQLite commits a transaction across files atomically only with rollback journals (through
+    // its super-journal); in write-ahead mode each file commits on its own, and a crash between
+    // the two leaves a moved row in both files or in neither. Files joined by a link therefore
+    // keep a rollback journal. Leaving write-ahead mode needs the file to itself: while another
+    // connection holds it so, it stays, and commit() refuses a transaction that writes it and
+    // another file.
+    for (const QString& schema : {QStringLiteral("main"), sql::Catalog::linkSchema(link)}) {
+        const QString mode = useRollbackJournal(schema);
+        if (schema == QLatin1String("main"))
+            mainIsFile_ = mode != QLatin1String("memory");
+        writeAheadFiles_.removeAll(schema);
+        if (mode == QLatin1String("wal"))
+            writeAheadFiles_.append(schema);
+    }
+}
+
+QString Engine::useRollbackJournal(const QString& schema)
+{
+    const QString current = pragmaText(QStringLiteral("PRAGMA \"%1\".journal_mode").arg(schema));
+    if (current != QLatin1String("wal"))
+        return current;
+    const QString changed = pragmaText(QStringLiteral("PRAGMA \"%1\".journal_mode = DELETE").arg(schema));
+    return changed.isEmpty() ? current : changed;
+}
+
+// The text a pragma answers, lower-cased; empty when it fails (a busy file).
+QString Engine::pragmaText(const QString& pragma)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = pragma.toUtf8();
+    QString text;
+    if (sqlite3_prepare_v2(session_.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower();
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// Refuses, after undoing it, a transaction that writes more than one file when one of them is in
+// write-ahead mode: its commit could not be atomic.
+void Engine::refuseCommitAcrossWriteAheadFiles()
+{
+    sqlite3* db = session_.handle();
+    QStringList written;
+    QStringList writeAhead;
+    for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        const QString schema = QString::fromUtf8(name);
+        if (schema == QLatin1String("temp") || (schema == QLatin1String("main") && !mainIsFile_)
+            || sqlite3_txn_state(db, name) != SQLITE_TXN_WRITE)
+            continue;
+        written.append(schema);
+        if (writeAheadFiles_.contains(schema))
+            writeAhead.append(QString::fromUtf8(sqlite3_db_filename(db, name)));
+    }
+    if (written.size() < 2 || writeAhead.isEmpty())
+        return;
+    rollback();
+    throw OracleError(2055, QStringLiteral("ORA-02055: distributed update operation failed; rollback required "
+                                           "(%1 is open in write-ahead mode in another program: this database "
+                                           "and its links cannot commit together until it is closed)")
+                                .arg(writeAhead.join(QLatin1String(", "))));
 }
 
 Engine::LinkScope::LinkScope(Engine& engine, const QString& link) : engine_(engine), saved_(engine.link_)
@@ -692,6 +753,8 @@ void Engine::takeWriteLock()
 
 void Engine::commit()
 {
+    if (!writeAheadFiles_.isEmpty() && !sqlite3_get_autocommit(session_.handle()))
+        refuseCommitAcrossWriteAheadFiles();
     ++transactionEpoch_;
     sequencesTaken_.clear();
     if (!sqlite3_get_autocommit(session_.handle()))

@@ -93,10 +93,11 @@ public:
     // the same schema: `table@LINK`, `seq.NEXTVAL@LINK` and `package.routine@LINK(...)` reach it,
     // and a name through a link not attached raises ORA-02019. The file is attached to this
     // session's connection, so one transaction spans both databases: a failure or a ROLLBACK
-    // undoes the work on both sides. (A file database runs in WAL mode, where a crash in the
-    // middle of a COMMIT may leave one side committed: SQLite's commit across files is atomic
-    // only with rollback journals, which would make readers wait for writers.) Refused inside a
-    // transaction; a sibling session reaches the same links.
+    // undoes the work on both sides, and a COMMIT reaches both or neither, a crash in its middle
+    // included. For that both files leave write-ahead mode for a rollback journal (a writer's
+    // commit then waits for the readers of the file in hand); when another program holds one in
+    // write-ahead mode, a commit that writes it and another file is refused with ORA-02055.
+    // Refused inside a transaction; a sibling session reaches the same links.
     void attachLink(const QString& link, const QString& path);
 
     std::unique_ptr<Cursor> prepare(const QString& sql);

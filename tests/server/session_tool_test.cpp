@@ -155,3 +155,32 @@ TEST(NorixSql, ProcessesCreatingOneNewDatabaseTogetherLoseNothing)
 }
 
 } // namespace
+
+#include "tests/server/link_moves.h"
+
+namespace {
+
+// A process moving rows across a database link, killed at random moments: each row ends in
+// exactly one of the two files, every time. The long run is bench/link_kill.cpp.
+TEST(NorixSql, MovesAcrossALinkKilledAtAnyMomentLeaveEachRowInOneFile)
+{
+    QTemporaryDir dir;
+    const QString norixSql = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/norix-sql");
+    const linkmoves::Files files = linkmoves::prepare(norixSql, QDir(dir.path()));
+    std::mt19937 random(std::random_device{}());
+    int killedWhileMoving = 0;
+    int roundsWithRowsAcross = 0;
+    for (int round = 0; round < 12; ++round) {
+        const linkmoves::Round r = linkmoves::killRound(norixSql, files, random);
+        EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        EXPECT_EQ(r.lost, QList<int>()) << "round " << round << ": rows in neither file";
+        EXPECT_EQ(r.doubled, QList<int>()) << "round " << round << ": rows in both files";
+        killedWhileMoving += r.killedWhileMoving;
+        roundsWithRowsAcross += r.inMaster > 0;
+    }
+    // The kills came while rows were on their way.
+    EXPECT_GT(killedWhileMoving, 6);
+    EXPECT_GT(roundsWithRowsAcross, 0);
+}
+
+} // namespace
