@@ -92,14 +92,14 @@ std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
         QDir().mkpath(QFileInfo(path).absolutePath());
         server::Session::createFile(path, demoImage({demo}));
     }
-    auto session = server::Session::openFile(path);
+    server::Session::Links links;
     if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_MASTER")).isEmpty()) {
         const QString master = demoMasterDatabase(path);
         if (!QFileInfo::exists(master))
             server::Session::createFile(master, demoImage({demo, QStringLiteral(":/demo_master")}));
-        session->attachLink(QStringLiteral("MASTER"), master);
+        links.append({QStringLiteral("MASTER"), master});
     }
-    return session;
+    return server::Session::openFile(path, QStringLiteral("NORIX_DEMO"), links);
 }
 
 } // namespace host

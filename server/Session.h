@@ -75,10 +75,14 @@ class Session {
 public:
     // A fresh database holding the whole schema (cheap: copied from an image built once per process).
     static std::unique_ptr<Session> openMemory(const QString& user = QStringLiteral("NORIX_DEMO"));
+    // Database links as names and the files behind them.
+    using Links = QList<std::pair<QString, QString>>;
     // A database file; created with the whole schema when it does not exist. It reaches the
-    // database links that the settings name: NORIX_DBLINK_<LINK> holds the file of link LINK.
+    // database links that the settings name (NORIX_DBLINK_<LINK> holds the file of link LINK)
+    // and `links` besides (see attachLink()).
     static std::unique_ptr<Session> openFile(const QString& path,
-                                             const QString& user = QStringLiteral("NORIX_DEMO"));
+                                             const QString& user = QStringLiteral("NORIX_DEMO"),
+                                             const Links& links = {});
     // Creates the database file `path` holding `image` (a databaseImage()) with this installation's
     // users, unless it exists. It appears whole or not at all: of several processes creating one
     // file, one writes it and the others find that complete file. True when this call created it.
