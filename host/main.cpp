@@ -86,7 +86,10 @@ int main(int argc, char** argv)
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
         }
-        const auto manager = host::startDemoManager(*session);
+        // A write-protected database is shown as it is: the demo manager's settings cannot be written.
+        const auto manager = session->readOnly() ? nullptr : host::startDemoManager(*session);
+        if (session->readOnly())
+            out << "read-only database: nothing can be saved, and the document manager does not answer\n";
         return host::runPlugin(*session, options, out, err);
     } catch (const std::exception& e) {
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";

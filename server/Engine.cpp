@@ -1,6 +1,7 @@
 #include "server/Engine.h"
 
 #include "platform/core/Settings.h"
+#include "server/MemoryVfs.h"
 #include "platform/core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/StatementRow.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace server {
 
@@ -338,12 +340,71 @@ QString uniqueConstraintName(sqlite3* db, const QString& table, const QStringLis
     return schema + QStringLiteral(".SYS_C00") + QString::number(qHash(table + columns.join(u',')) % 100000);
 }
 
+// The files of the connection's databases, as messages name them: every one, or only those open
+// for reading.
+QString databaseFiles(sqlite3* db, bool onlyReadOnly)
+{
+    QStringList files;
+    for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        if (qstrcmp(name, "temp") == 0 || (onlyReadOnly && sqlite3_db_readonly(db, name) != 1))
+            continue;
+        sqlite3_vfs* vfs = nullptr;
+        sqlite3_file_control(db, name, SQLITE_FCNTL_VFS_POINTER, &vfs);
+        const char* file = sqlite3_db_filename(db, name);
+        if (vfs && qstrcmp(vfs->zName, memoryVfsName()) == 0)
+            files << QStringLiteral("in memory");
+        else if (file && *file)
+            files << QString::fromUtf8(file);
+    }
+    return files.join(QLatin1String(", "));
+}
+
+// Failures of the disk and of the files under the database, with their cause: they are no fault
+// of the engine's, and the user can act on them.
+std::optional<OracleError> storageError(sqlite3* db, int extended)
+{
+    const int primary = extended & 0xff;
+    // The system's reason, where SQLite kept it: for the connection, or for its database file.
+    int osError = sqlite3_system_errno(db);
+    if (osError == 0)
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &osError);
+    const QString cause = osError != 0 ? QString::fromLocal8Bit(std::strerror(osError))
+                                       : QString::fromUtf8(sqlite3_errmsg(db));
+    switch (primary) {
+    case SQLITE_FULL:
+        return OracleError(1653, QStringLiteral("ORA-01653: unable to extend the database %1: %2")
+                                     .arg(databaseFiles(db, false), cause));
+    case SQLITE_IOERR:
+        if (extended == SQLITE_IOERR_READ || extended == SQLITE_IOERR_SHORT_READ)
+            return OracleError(1115, QStringLiteral("ORA-01115: IO error reading the database %1: %2")
+                                         .arg(databaseFiles(db, false), cause));
+        return OracleError(1114, QStringLiteral("ORA-01114: IO error writing the database %1: %2")
+                                     .arg(databaseFiles(db, false), cause));
+    case SQLITE_READONLY: {
+        const QString files = databaseFiles(db, true);
+        return OracleError(16000, QStringLiteral("ORA-16000: database open for read-only access: %1 cannot be written")
+                                      .arg(files.isEmpty() ? databaseFiles(db, false) : files));
+    }
+    case SQLITE_CANTOPEN:
+        return OracleError(1157, QStringLiteral("ORA-01157: cannot open a file of the database %1: %2")
+                                     .arg(databaseFiles(db, false), cause));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return OracleError(1578, QStringLiteral("ORA-01578: data block corrupted: %1 is damaged or is not a database")
+                                     .arg(databaseFiles(db, false)));
+    default:
+        return std::nullopt;
+    }
+}
+
 OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     if (const int code = oracleCodeOf(message))
         return OracleError(code, message);
     const int extended = sqlite3_extended_errcode(db);
+    if (std::optional<OracleError> storage = storageError(db, extended))
+        return *storage;
     const auto detail = [&](const char* prefix) {
         return message.mid(message.indexOf(QLatin1String(prefix)) + int(qstrlen(prefix))).trimmed();
     };

@@ -616,10 +616,16 @@ bool createDatabaseFile(const QString& path, const QByteArray& image, bool write
     // Written around its header's two version bytes rather than from a changed copy of megabytes.
     const char version[2] = {char(writeAhead ? 2 : 1), char(writeAhead ? 2 : 1)};
     QTemporaryFile aside(path + QStringLiteral(".creating-XXXXXX"));
+    errno = 0;
     if (image.size() < 100 || !aside.open() || aside.write(image.constData(), 18) != 18 || aside.write(version, 2) != 2
         || aside.write(image.constData() + 20, image.size() - 20) != image.size() - 20 || !aside.flush()
-        || ::fsync(aside.handle()) != 0)
-        refuseCreation(path, aside.errorString());
+        || ::fsync(aside.handle()) != 0) {
+        // A full disk may first show at the sync, which Qt knows nothing of: the system's reason.
+        const int reason = errno;
+        refuseCreation(path, aside.error() != QFileDevice::NoError || reason == 0
+                                 ? aside.errorString()
+                                 : QString::fromLocal8Bit(std::strerror(reason)));
+    }
     const QByteArray from = QFile::encodeName(aside.fileName());
     const QByteArray to = QFile::encodeName(path);
     if (::link(from.constData(), to.constData()) == 0)
@@ -632,29 +638,30 @@ bool createDatabaseFile(const QString& path, const QByteArray& image, bool write
 // Moves the database file at `path` from write-ahead mode to a rollback journal, which SQLite
 // allows only to a connection that has the file alone. It is done on a connection of its own
 // before the session's opens: processes starting together on one file each let go and try again
-// a moment later, until one has moved it. A file another program keeps open stays as it is.
+// a moment later, until one has moved it. A file another program keeps open, or one that cannot
+// be written, stays as it is. (The file is read through SQLite only: closing a descriptor of our
+// own on it would drop the locks SQLite holds on it for this process's other connections.)
 void leaveWriteAheadMode(const QString& path)
 {
-    QFile file(path);
-    char version[2] = {};
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(18) || file.read(version, 2) != 2 || version[0] != 2)
-        return;
-    file.close();
     const QByteArray name = QFile::encodeName(path);
     QElapsedTimer waited;
     waited.start();
-    for (int attempt = 0; waited.elapsed() < FileBusyTimeoutMs / 2; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         sqlite3* db = nullptr;
-        bool moved = false;
-        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* stmt = nullptr;
-            moved = sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &stmt, nullptr) == SQLITE_OK
-                    && sqlite3_step(stmt) == SQLITE_ROW
-                    && qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "delete") == 0;
-            sqlite3_finalize(stmt);
+        QByteArray mode;
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_db_readonly(db, "main") == 0) {
+            for (const char* pragma : {"PRAGMA journal_mode", "PRAGMA journal_mode = DELETE"}) {
+                sqlite3_stmt* stmt = nullptr;
+                if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                    mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower();
+                sqlite3_finalize(stmt);
+                if (mode != "wal")
+                    break;
+            }
         }
         sqlite3_close_v2(db);
-        if (moved)
+        if (mode != "wal" || waited.elapsed() >= FileBusyTimeoutMs / 2)
             return;
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20 + 10 * std::min(attempt, 10)));
     }
@@ -786,6 +793,7 @@ QVariant Session::selectValue(const QString& sql, const QVariantList& binds)
 void Session::commit() { d->engine->commit(); }
 void Session::rollback() { d->engine->rollback(); }
 bool Session::inTransaction() const { return !sqlite3_get_autocommit(d->db); }
+bool Session::readOnly() const { return sqlite3_db_readonly(d->db, "main") == 1; }
 
 QString Session::user() const { return d->user; }
 int Session::userId() const { return d->userId; }

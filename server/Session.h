@@ -112,6 +112,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // The database file could be opened for reading only (a write-protected file or disk): queries
+    // run, and every write is refused with ORA-16000.
+    bool readOnly() const;
 
     QString user() const;
     int userId() const;
