@@ -374,7 +374,13 @@ bool TgbCobranca::LerRetorno(const QStringList& linhas)
     if (!classe->LerRetorno)
         falha(QStringLiteral("O processamento de arquivo retorno do banco %s não está disponível"), codigo);
     // The bank's own answer is passed on: a reader that could not read the file is no success.
-    return classe->LerRetorno(*this, linhas);
+    // A damaged file is refused whole: none of the titles read before the fault is kept.
+    try {
+        return classe->LerRetorno(*this, linhas);
+    } catch (...) {
+        Titulos.Clear();
+        throw;
+    }
 }
 
 QString TextoOcorrencia(TTipoOcorrencia tipo)
