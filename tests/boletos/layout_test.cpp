@@ -424,6 +424,17 @@ TEST_F(BoletoLayoutTest, GerarPdfNamesTheFilePrintsOrPreviewsAndReturnsTheInstru
     EXPECT_EQ(paginas, 1);
     QFile::remove(nome);
 
+    // The title's texts make no path: a document number with slashes stays a name in the folder.
+    for (const char* documento : {"4521/1", "/../../x"}) {
+        t->NumeroDocumento = QString::fromLatin1(documento);
+        const QString seguro = t->GerarPDF(QStringLiteral("X"), QStringLiteral("A"), mensagens);
+        EXPECT_EQ(QFileInfo(seguro).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath()) << documento;
+        EXPECT_TRUE(QFileInfo(seguro).fileName().startsWith(QLatin1String("Tit123"))) << seguro.toStdString();
+        EXPECT_TRUE(QFile::exists(seguro)) << seguro.toStdString();
+        QFile::remove(seguro);
+    }
+    t->NumeroDocumento = QStringLiteral("456");
+
     // A failing fill writes nothing.
     t->NossoNumero = QStringLiteral("0");
     EXPECT_THROW(t->GerarPDF(QStringLiteral("X"), QStringLiteral("A"), mensagens), core::Exception);
