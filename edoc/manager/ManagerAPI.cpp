@@ -292,7 +292,7 @@ QString TManagerAPI::answerText(const net::HttpReply& reply) const
 {
     if (!reply.ok())
         throw EManagerTransporte(reply.errorText);
-    return QString::fromUtf8(reply.body);
+    return reply.text();
 }
 
 QString TManagerAPI::get(const QString& path, const net::Fields& campos, const QString& marcador)
