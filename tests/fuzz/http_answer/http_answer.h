@@ -14,11 +14,17 @@ namespace fuzz {
 inline void httpAnswer(const uint8_t* data, size_t size)
 {
     constexpr qint64 limite = 64 * 1024;
-    static support::HttpPeer* const peer = new support::HttpPeer();   // one for every input, as long as the run
+    // One peer and one client for every input, as long as the run: a client's first request
+    // starts Qt's network machinery, which would cost more than reading the answer.
+    static support::HttpPeer* const peer = new support::HttpPeer();
+    static net::HttpClient* const cliente = [] {
+        auto* c = new net::HttpClient();
+        c->setTimeoutMs(1000);
+        c->setMaxAnswerBytes(limite);
+        return c;
+    }();
+    net::HttpClient& client = *cliente;
     peer->answer("/resposta", support::PeerAnswer::garbage(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
-    net::HttpClient client;
-    client.setTimeoutMs(3000);
-    client.setMaxAnswerBytes(limite);
     const net::HttpReply reply = client.perform({"GET", peer->url(QStringLiteral("/resposta")), {}, {}, 0});
     if (reply.body.size() > limite)
         __builtin_trap();

@@ -205,6 +205,8 @@ private:
     {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             socket->setParent(this);
+            // An answer goes out at once, not after the delayed acknowledgement of the request.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             auto buffer = std::make_shared<QByteArray>();
             auto answered = std::make_shared<bool>(false);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, answered] {
