@@ -336,6 +336,11 @@ HttpReply HttpClient::perform(const HttpRequest& request)
     else if (kind == ErrorKind::None && result.status == 0)
         kind = ErrorKind::Protocol;   // finished without any HTTP answer
     QString detail = tlsProblems.isEmpty() ? cleanDetail(reply->errorString(), url) : tlsProblems.join(u"; ");
+    if (kind == ErrorKind::None && result.status < 200) {
+        // A final answer of "HTTP/1.1 2" or "20" is none at all.
+        kind = ErrorKind::Protocol;
+        detail = QStringLiteral("status HTTP %1 não é um resultado").arg(result.status);
+    }
     result.error = kind;
     result.errorText = describe(kind, url, timeoutMs, result.status, reasonPhrase(*reply), detail, maxBytes);
     reply->deleteLater();

@@ -112,6 +112,7 @@ TEST(HttpClient, EachFailureSaysWhatFailed)
     peer.answer("/proibido", PeerAnswer::text("sem acesso", 403));
     peer.answer("/lento", PeerAnswer::slow(20000, PeerAnswer::text("tarde demais")));
     peer.answer("/lixo", PeerAnswer::garbage("\x01\x02 isto nao e HTTP \xff\r\n\r\n"));
+    peer.answer("/status-2", PeerAnswer::garbage("HTTP/1.1 2 OK\r\nContent-Length: 2\r\n\r\nok"));
     PeerAnswer hangUp;
     hangUp.hangUp = true;
     peer.answer("/desliga", hangUp);
@@ -134,6 +135,8 @@ TEST(HttpClient, EachFailureSaysWhatFailed)
         { base + "/lento", ErrorKind::TimedOut,
           QStringLiteral("Tempo esgotado (300 ms) aguardando resposta de %1/lento.").arg(base), 0, {} },
         { base + "/lixo", ErrorKind::Protocol, {}, 0, {} },
+        { base + "/status-2", ErrorKind::Protocol,
+          "Resposta inválida de " + base + "/status-2: status HTTP 2 não é um resultado.", 2, "ok" },
         { base + "/desliga", ErrorKind::Protocol, {}, 0, {} },
         { QStringLiteral("http://:/api"), ErrorKind::InvalidUrl, QStringLiteral("Endereço inválido: \"http:///api\"."), 0, {} },
         { QStringLiteral(""), ErrorKind::InvalidUrl, QStringLiteral("Endereço inválido: \"\"."), 0, {} },

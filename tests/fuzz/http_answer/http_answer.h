@@ -30,7 +30,7 @@ inline void httpAnswer(const uint8_t* data, size_t size)
         __builtin_trap();
     if (reply.ok() != reply.errorText.isEmpty())
         __builtin_trap();
-    if (reply.ok() && (reply.status < 100 || reply.status >= 400))
+    if (reply.ok() && (reply.status < 200 || reply.status >= 400))
         __builtin_trap();
     if ((reply.error == net::ErrorKind::TooLarge || reply.error == net::ErrorKind::TimedOut) && !reply.body.isEmpty())
         __builtin_trap();
