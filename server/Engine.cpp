@@ -1,8 +1,8 @@
 #include "server/Engine.h"
 
 #include "platform/core/Settings.h"
-#include "server/MemoryVfs.h"
 #include "platform/core/TDateTime.h"
+#include "server/MemoryVfs.h"
 #include "server/Schema.h"
 #include "server/StatementRow.h"
 #include "server/Users.h"

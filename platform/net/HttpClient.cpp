@@ -343,7 +343,9 @@ HttpReply HttpClient::perform(const HttpRequest& request)
     }
     result.error = kind;
     result.errorText = describe(kind, url, timeoutMs, result.status, reasonPhrase(*reply), detail, maxBytes);
-    reply->deleteLater();
+    // Finished and read: gone now, rather than when some event loop gets to a deferred delete (a
+    // thread that only ever waits in perform() would never get there, and keep every answer).
+    delete reply;
     cancelRequested_ = false;
     busy_ = false;
     return result;

@@ -26,6 +26,7 @@ inline void httpAnswer(const uint8_t* data, size_t size)
     net::HttpClient& client = *cliente;
     peer->answer("/resposta", support::PeerAnswer::garbage(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
     const net::HttpReply reply = client.perform({"GET", peer->url(QStringLiteral("/resposta")), {}, {}, 0});
+    peer->clearRequests();   // the peer keeps what it received: a long run would keep it all
     if (reply.body.size() > limite)
         __builtin_trap();
     if (reply.ok() != reply.errorText.isEmpty())
