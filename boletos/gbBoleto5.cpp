@@ -1,7 +1,5 @@
 #include "boletos/gbBoleto5.h"
 
-#include "globals/U_NORIX.h"
-
 #include <QDir>
 #include <QFontMetricsF>
 #include <QHash>

@@ -129,6 +129,39 @@ TEST(StorageErrors, ANewDatabaseThatDoesNotFitIsNotMadeAndSaysWhy)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
+// A write-protected database in a write-protected folder (a copy on a read-only disk): SQLite has
+// nowhere to keep the index of a write-ahead file, yet its rows are read, and a write names it.
+TEST(StorageErrors, AWriteProtectedDatabaseInAWriteProtectedFolderIsRead)
+{
+    QTemporaryDir dir;
+    // A name that a URI would have to escape.
+    const QString file = dir.filePath(QStringLiteral("cópia #1?.db"));
+    {
+        auto s = Session::openFile(file);
+        s->execute("CREATE TABLE NORIX.ARMAZEM (ID NUMBER, TEXTO VARCHAR2(4000))");
+        s->execute("INSERT INTO NORIX.ARMAZEM (ID, TEXTO) VALUES (7, 'sete')");
+        s->commit();
+    }
+    ASSERT_FALSE(QFile::exists(file + "-wal"));
+    const QFileDevice::Permissions folder = QFile::permissions(dir.path());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    {
+        support::WriteProtection readOnly({file});
+        auto s = Session::openFile(file);
+        EXPECT_TRUE(s->readOnly());
+        EXPECT_EQ(s->selectValue("SELECT TEXTO FROM NORIX.ARMAZEM WHERE ID = 7").toString(), QStringLiteral("sete"));
+        try {
+            s->execute("UPDATE NORIX.ARMAZEM SET TEXTO = 'oito'");
+            ADD_FAILURE() << "written";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("ORA-16000: database open for read-only access: %1 cannot be written")
+                                    .arg(QFileInfo(file).absoluteFilePath()));
+        }
+    }
+    QFile::setPermissions(dir.path(), folder);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+}
+
 // A write-protected database attached behind a link: reading through the link works, and a write
 // there names that file.
 TEST(StorageErrors, AWriteProtectedLinkedFileIsNamed)
