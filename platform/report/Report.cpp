@@ -53,19 +53,24 @@ QPageLayout a4Layout(TOrientation orientation)
 
 class PrinterSpooler : public TPrintSpooler {
 public:
-    void PrintPages(const TPreparedReport& pages, const QString& printerName, const QString& title) override
+    void PrintPages(const TPreparedReport& pages, const TPrintTarget& target, const QString& title) override
     {
         if (pages.empty())
             return;
+        if (!target.outputFile.isEmpty()) {
+            WritePdf(pages, target.outputFile, title);
+            return;
+        }
         QPrinter printer(QPrinter::HighResolution);
-        if (!printerName.isEmpty())
-            printer.setPrinterName(printerName);
+        if (!target.printerName.isEmpty())
+            printer.setPrinterName(target.printerName);
         printer.setDocName(title);
         printer.setFullPage(true);
         printer.setPageLayout(a4Layout(pages.front().orientation));
         QPainter painter;
         if (!painter.begin(&printer))
-            throw core::Exception(QStringLiteral("Não foi possível imprimir em ") + printerName);
+            throw core::Exception(QStringLiteral("Não foi possível imprimir em ")
+                                  + (target.printerName.isEmpty() ? printer.printerName() : target.printerName));
         for (std::size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
                 printer.setPageLayout(a4Layout(pages[i].orientation));
@@ -628,7 +633,9 @@ bool TReport::Print()
     if (!dialog.Execute())
         return false;
     Prepare();
-    Spooler().PrintPages(pages_, dialog.PrinterName, Title);
+    Spooler().PrintPages(pages_, {dialog.PrinterName, dialog.OutputFile}, Title);
+    if (!dialog.OutputFile.isEmpty())
+        ui::ShowMessage(QStringLiteral("Arquivo PDF gerado em: ") + dialog.OutputFile);
     return true;
 }
 

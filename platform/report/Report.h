@@ -317,12 +317,20 @@ private:
     int prepareCount_ = 0;
 };
 
-// Where printed pages go. The program sends them to the chosen Qt printer; tests install one that
-// keeps them.
+// Where a print job goes: the printer named (the default one when empty), or a PDF file when the
+// user chose to print to one.
+struct TPrintTarget {
+    TPrintTarget(const QString& printer = {}, const QString& file = {}) : printerName(printer), outputFile(file) {}
+    QString printerName;
+    QString outputFile;
+};
+
+// Where printed pages go. The program sends them to the chosen Qt printer or file; tests install
+// one that keeps them.
 class TPrintSpooler {
 public:
     virtual ~TPrintSpooler() = default;
-    virtual void PrintPages(const TPreparedReport& pages, const QString& printerName, const QString& title) = 0;
+    virtual void PrintPages(const TPreparedReport& pages, const TPrintTarget& target, const QString& title) = 0;
     // The printers of the system, in the order it lists them.
     virtual QStringList PrinterNames() const;
 };

@@ -15,7 +15,7 @@ namespace {
 
 class Spooler : public rpt::TPrintSpooler {
 public:
-    void PrintPages(const rpt::TPreparedReport& pages, const QString&, const QString& title) override
+    void PrintPages(const rpt::TPreparedReport& pages, const rpt::TPrintTarget&, const QString& title) override
     {
         titulos << title;
         for (const rpt::TPreparedPage& p : pages)
