@@ -799,6 +799,7 @@ void TF_eDoc::alterarModoNFe(const QString& modo)
             ui::MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo, ui::mtInformation,
                            {ui::mbOK});
         }
+        atualizarPainelStatusNFe();
     } catch (const std::exception& e) {
         habilitarOperacoes(true, true);
         exibirLog(QString(), ui::clRed);
@@ -811,6 +812,19 @@ void TF_eDoc::alterarModoNFe(const QString& modo)
         } catch (const std::exception& s) {
             exibirLog(QString::fromUtf8(s.what()), ui::clRed);
         }
+    }
+}
+
+// The panel shows the manager's state in the new mode at once: the status query of "Atualiza"
+// leaves contingency modes alone.
+void TF_eDoc::atualizarPainelStatusNFe()
+{
+    try {
+        const QString retorno = Manager.get(kPastaApi + QStringLiteral("nfe/status"));
+        if (!verificarCertificadoVencido(retorno))
+            validarStatus(retorno);
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
     }
 }
 

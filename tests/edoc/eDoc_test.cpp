@@ -184,13 +184,21 @@ TEST_F(EDocWindow, ModeComboRules)
         EXPECT_EQ(e.comboModo->ItemIndex(), 0);
         EXPECT_EQ(peer.http().requestCount(), antes);
 
-        // EPEC, confirmed: the manager switches and the reason group shows.
+        // EPEC, confirmed: the manager switches, the reason group shows and the status panel is read
+        // in the new mode.
+        EXPECT_EQ(e.lblAmbiente->Caption(), "");
         user.expectMessage("Deseja realmente mudar o Modo de Transmissão?").answer(ui::mrYes);
         user.expectMessage("Modo de Emissão alterado com sucesso para Contingência EPEC\rInforme o Motivo da "
                            "Contingência.");
         e.comboModo->PickFromList(3);
         EXPECT_EQ(peer.modo(), "EPEC");
-        EXPECT_EQ(peer.http().lastRequest().target, "/ManagerAPIWeb/nfe/modo?Modo=EPEC");
+        const auto pedidos = peer.http().requests();
+        ASSERT_GE(pedidos.size(), 2);
+        EXPECT_EQ(pedidos[pedidos.size() - 2].target, "/ManagerAPIWeb/nfe/modo?Modo=EPEC");
+        EXPECT_EQ(pedidos.back().target, "/ManagerAPIWeb/nfe/status");
+        EXPECT_EQ(e.lblAmbiente->Caption(), "Homologação");
+        EXPECT_EQ(e.lblSefaz->Caption(), "Serviço em Operação");
+        EXPECT_EQ(e.comboModo->GetText(), "EPEC");
         EXPECT_TRUE(e.GroupBoxMotivoContingencia->Visible());
         EXPECT_EQ(e.RichProgresso->PlainText(), "Solicitando alteração de modo ...\nrecuperando retorno ...\nModo "
                                                 "alterado para EPEC");
