@@ -56,6 +56,7 @@ TF_NFe_Msg::TF_NFe_Msg(core::TComponent* owner) : ui::TForm(owner)
     BitBtn_Ok->SetBounds(414, 8, 90, 25);
     BitBtn_Ok->SetCaption(QStringLiteral("OK"));
     BitBtn_Ok->OnClick = ui::Method(this, &TF_NFe_Msg::BitBtn_OkClick);
+    BitBtn_Ok->SetCancel(true);   // the one button that closes the window takes Escape
 
     Panel_Dica = new ui::TPanel(this);
     Panel_Dica->SetName(QStringLiteral("Panel_Dica"));

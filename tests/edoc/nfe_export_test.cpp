@@ -307,7 +307,7 @@ TEST_F(NFeExport, ANoteLeftOutByTheHeaderQueryIsListed)
         gui::click(*msg.BitBtn_Dica);
         EXPECT_EQ(msg.Height(), 233);
         EXPECT_EQ(msg.BitBtn_Dica->Caption(), QStringLiteral("Dica >>"));
-        gui::click(*msg.BitBtn_Ok);
+        gui::pressKey(msg, ui::VK_ESCAPE);   // closes it as OK does
         return ui::mrNone;
     });
     exporta({1001, 1002});
