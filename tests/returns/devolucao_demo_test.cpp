@@ -5,6 +5,8 @@
 #include "tests/returns/returns_fixture.h"
 
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
 
@@ -263,6 +265,37 @@ TEST_F(Demo, EveryPageOfADemoReturnShowsItsRows)
     gui::click(*lista->B_Altera);
     EXPECT_TRUE(aberto);
     EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+}
+
+// A demo return of a company that issues NF-e prints: its supplier's address makes the NF-e text
+// file, and the print goes on to the printer.
+TEST_F(Demo, AReturnOfACompanyIssuingNFePrintsAfterWritingItsNFeText)
+{
+    QTemporaryDir pasta;
+    session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
+    session_->execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :1 WHERE CODIGO_EMPRESA = 1"),
+                      {pasta.path()});
+    session_->commit();
+    lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+    F_Devolucao_Nota_Entrada = lista.get();
+    lista->Show();
+    ASSERT_TRUE(lista->Q_Devolucao->Locate(QStringLiteral("ID_NOTA_DEVOLUCAO"), 1));
+    user.onModal("TF_Devolucao_Nota_Entrada_Impressao", [&](ui::TForm& f) {
+        user.expectMessageContaining(QStringLiteral("gerado com sucesso!"));
+        user.expectPrinter().answer(QStringLiteral("Impressora Fiscal"));
+        gui::click(*static_cast<TF_Devolucao_Nota_Entrada_Impressao&>(f).B_Imprime);
+        return ui::mrCancel;
+    });
+    lista->ImprimeNota1->Click();
+    user.verify();
+    EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+    const QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    QFile arquivo(QDir(pasta.path()).filePath(arquivos.first()));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(arquivo.readAll().contains("\rE05|Rua das Industrias|1500| |Distrito Industrial|4115200|Maringa|PR|87065000|"));
+    ASSERT_EQ(spooler.titulos.size(), 1);
+    EXPECT_TRUE(spooler.textos.join(QLatin1Char('\n')).contains(QStringLiteral("500 - Metalúrgica Santa Rita Ltda")));
 }
 
 // An access key is 43 digits and their modulo-11 check digit.
