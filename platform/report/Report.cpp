@@ -282,6 +282,11 @@ const QFont& TPrintable::UnitsFont() const
     return unitsFont_;
 }
 
+double TPrintable::TextWidth(const QString& text) const
+{
+    return QFontMetricsF(UnitsFont()).horizontalAdvance(text);
+}
+
 TPageItem TPrintable::TextItem(double bandTop, double bandLeft, const QString& text, bool wrap) const
 {
     TPageItem item;
@@ -304,7 +309,7 @@ void TLabel::SetCaption(const QString& caption)
     if (!AutoSize)
         return;
     const double right = Right();
-    Width = QFontMetricsF(UnitsFont()).horizontalAdvance(caption) + 1;
+    Width = TextWidth(caption) + 1;
     if (Alignment == taRightJustify)
         Left = right - Width;
 }
@@ -601,30 +606,38 @@ const TPreparedReport& TReport::Prepare()
 
     Layout layout(*this);
     layout.startPage();
-    if (ds) {
-        const db::TBookmark where = ds->GetBookmark();
-        ds->DisableControls();
-        struct Restore {
-            db::TDataSet* ds;
-            db::TBookmark where;
-            ~Restore()
-            {
-                if (where.isValid() && ds->BookmarkValid(where))
-                    ds->GotoBookmark(where);
-                ds->EnableControls();
-            }
-        } restore{ds, where};
-        for (ds->First(); !ds->Eof(); ds->Next())
-            for (TBand* b : bands_)
-                if (b->Enabled && b->BandType() == rbDetail)
-                    layout.printFitting(*b, true);
-    }
+    ForEachRecord([&] {
+        for (TBand* b : bands_)
+            if (b->Enabled && b->BandType() == rbDetail)
+                layout.printFitting(*b, true);
+    });
     for (TBand* b : bands_)
         if (b->Enabled && b->BandType() == rbSummary)
             layout.printFitting(*b, false);
     layout.finishPage();
     pages_ = std::move(layout.pages);
     return pages_;
+}
+
+void TReport::ForEachRecord(const std::function<void()>& each)
+{
+    db::TDataSet* ds = dataSet_ && dataSet_->Active() ? dataSet_ : nullptr;
+    if (!ds)
+        return;
+    const db::TBookmark where = ds->GetBookmark();
+    ds->DisableControls();
+    struct Restore {
+        db::TDataSet* ds;
+        db::TBookmark where;
+        ~Restore()
+        {
+            if (where.isValid() && ds->BookmarkValid(where))
+                ds->GotoBookmark(where);
+            ds->EnableControls();
+        }
+    } restore{ds, where};
+    for (ds->First(); !ds->Eof(); ds->Next())
+        each();
 }
 
 bool TReport::Print()

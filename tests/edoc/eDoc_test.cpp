@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTcpServer>
 #include <QTimer>
@@ -22,6 +23,11 @@ TEST_F(EDocWindow, OpensOnTheNFeWithTheServiceStatus)
             EXPECT_FALSE(t->TabVisible()) << t->Name().toStdString();
         EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextNFe_CHAVE_ACESSO").Caption(), kChave);
         EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextNFe_SITUACAO_NOTA").Caption(), "Autorizada");
+        // The protocol with its date and time shows whole, clear of "Feito por".
+        auto& protocolo = gui::find<ui::TDBText>(e, "DBTextNFe_PROTOCOLO");
+        EXPECT_TRUE(protocolo.Caption().startsWith("141260000012345 - ")) << protocolo.Caption().toStdString();
+        EXPECT_GE(protocolo.Width(), QFontMetrics(protocolo.Widget()->font()).horizontalAdvance(protocolo.Caption()));
+        EXPECT_LT(protocolo.Left() + protocolo.Width(), gui::find<ui::TLabel>(e, "LblNFe12").Left());
         EXPECT_FALSE(e.GroupBoxCancelamento->Visible());
         EXPECT_EQ(e.ServerURL(), QString("http://127.0.0.1:%1").arg(peer.port()));
         // The reasons: blanks dropped, trimmed, none chosen.
@@ -86,7 +92,11 @@ TEST_F(EDocWindow, CertificateCountdown)
                                            {0, "O Certificado Digital Vence Hoje!"}}) {
         SCOPED_TRACE(c.dias);
         peer.setValidadeCertificado(QDate::currentDate().addDays(c.dias).toString("dd/MM/yyyy") + " 08:00:00");
-        abre(9001, [&](TF_eDoc& e) { EXPECT_EQ(e.lblInfoCertificado->Caption(), c.aviso); });
+        abre(9001, [&](TF_eDoc& e) {
+            EXPECT_EQ(e.lblInfoCertificado->Caption(), c.aviso);
+            // The notice's panel shows with a notice only: no empty bar under the toolbar.
+            EXPECT_EQ(e.pnlVerificaCertificado->Visible(), !c.aviso.isEmpty());
+        });
     }
     peer.setValidadeCertificado("");
     abre(9001, [&](TF_eDoc& e) {

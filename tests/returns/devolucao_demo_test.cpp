@@ -8,12 +8,17 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QProcess>
+#include <QTableView>
 
 #include "edoc/U_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_Preview.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "tests/support/net/ManagerPeer.h"
@@ -223,6 +228,16 @@ TEST_F(Demo, EveryPageOfADemoReturnShowsItsRows)
             d.PageControl2->SetActivePage(t);
             foto(d, t->Name());
         }
+        // Every freight modality reads whole in its combo, and the combo lies inside its page.
+        const QFontMetrics fonte(d.DBLookupComboBox2->Widget()->font());
+        int maisLarga = 0;
+        for (d.Q_ModalidadeFrete->First(); !d.Q_ModalidadeFrete->Eof(); d.Q_ModalidadeFrete->Next())
+            maisLarga = std::max(maisLarga, fonte.horizontalAdvance(
+                                                d.Q_ModalidadeFrete->FieldByName(QStringLiteral("DESCRICAO"))->AsString()));
+        EXPECT_GE(d.Q_ModalidadeFrete->RecordCount(), 6);
+        EXPECT_GE(d.DBLookupComboBox2->Width(), maisLarga + 30);
+        d.PageControl2->SetActivePage(d.TabDadosTransporte);
+        EXPECT_LE(d.DBLookupComboBox2->Top() + d.DBLookupComboBox2->Height(), d.TabDadosTransporte->Widget()->height());
         EXPECT_EQ(d.lblTotalItens->Caption(), QStringLiteral("715,20"));
         const auto pagina = [&](ui::TTabSheet* aba) {
             d.PageControl1->SetActivePage(aba);
@@ -420,6 +435,35 @@ TEST_F(Demo, ANewReturnsNFeIsAuthorisedPreviewedAndCancelledAndItsInvoiceFollows
     gui::click(*lista->b_executa);
     ASSERT_TRUE(listado());
     EXPECT_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("SITUACAO_NOTA_SAIDA"))->AsString(), QStringLiteral("C"));
+    // Every title and the NF-e's creation, its user with its date and time, read whole; the columns fit the window.
+    auto* grade = static_cast<QTableView*>(lista->DBGrid1->Widget());
+    const QString criacao = lista->Q_Devolucao->FieldByName(QStringLiteral("CRIACAO"))->DisplayText();
+    EXPECT_TRUE(criacao.contains(QDate::currentDate().toString(QStringLiteral(" dd/MM/yyyy ")))) << criacao.toStdString();
+    int larguras = 0;
+    for (int i = 0; i < lista->DBGrid1->Columns()->Count(); ++i) {
+        ui::TColumn* coluna = lista->DBGrid1->Columns()->Items(i);
+        SCOPED_TRACE(coluna->FieldName().toStdString());
+        EXPECT_GE(coluna->Width(), QFontMetrics(grade->horizontalHeader()->font()).horizontalAdvance(coluna->Title()->Caption()));
+        if (coluna->FieldName() == QLatin1String("CRIACAO"))
+            EXPECT_GE(coluna->Width(), QFontMetrics(grade->font()).horizontalAdvance(criacao)) << criacao.toStdString();
+        larguras += coluna->Width();
+    }
+    EXPECT_LE(larguras, grade->viewport()->width());
+    // Its conference listing prints every column, the value and the creation included, none cut.
+    QStringList listagem;
+    user.onModal("TF_Preview", [&](ui::TForm& f) {
+        rpt::TReport* relatorio = static_cast<TF_Preview&>(f).ppViewer1->Report();
+        if (relatorio && !relatorio->Pages().empty())
+            for (const rpt::TPageItem& i : relatorio->Pages().front().items)
+                if (i.kind == rpt::TPageItem::Text && QFontMetricsF(i.font).horizontalAdvance(i.text) <= i.rect.width())
+                    listagem << i.text;
+        return ui::mrCancel;
+    });
+    gui::click(*lista->B_Print);
+    for (const char* t : {"Valor Total", "Criação", "Razão Social"})
+        EXPECT_TRUE(listagem.contains(QString::fromUtf8(t))) << t << ": " << listagem.join('|').toStdString();
+    EXPECT_TRUE(listagem.contains(criacao)) << listagem.join('|').toStdString();
+    EXPECT_TRUE(listagem.contains(lista->Q_Devolucao->FieldByName(QStringLiteral("VALOR_TOTAL_NOTA_SAIDA"))->DisplayText()));
     ui::TColor cor = ui::clNone;   // not drawn
     const auto desenha = lista->DBGrid1->OnDrawColumnCell;
     lista->DBGrid1->OnDrawColumnCell = [&](core::TObject* s, const QRect& r, int dc, ui::TColumn* c, ui::TGridDrawState st) {
