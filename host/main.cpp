@@ -2,8 +2,10 @@
 #include "host/AssistenteDevolucao.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
+#include "host/GerenciadorMDFe.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
+#include "platform/data/Connection.h"
 #include "server/Session.h"
 
 #include <QApplication>
@@ -62,7 +64,11 @@ int main(int argc, char** argv)
     const QCommandLineOption returnKind(QStringLiteral("return-kind"),
                                         QStringLiteral("Kind of the goods return, 0 to 8 (default 0, a return)."),
                                         QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind});
+    const QCommandLineOption mdfe(QStringLiteral("mdfe"),
+                                  QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
+                                                 "the demo's are 801,802,803) instead of a plug-in."),
+                                  QStringLiteral("ids"));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -78,16 +84,33 @@ int main(int argc, char** argv)
         options.screenshot = QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png"));
 
     try {
-        auto session = host::openDemoDatabase(options.database);
+        // The embedded engine's demo database, or the company's server with its own rows.
+        std::unique_ptr<server::Session> session;
+        std::shared_ptr<db::Connection> connection;
+        if (host::serverChosen()) {
+            connection = host::openCompanyServer(options);
+        } else {
+            session = host::openDemoDatabase(options.database);
+            connection = db::embeddedConnection(*session);
+        }
         if (parser.isSet(assistant)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("goods-return.png"));
-            return host::runGoodsReturnAssistant(*session, options,
+            return host::runGoodsReturnAssistant(connection, options,
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
         }
-        const auto manager = host::startDemoManager(*session);
-        return host::runPlugin(*session, options, out, err);
+        // The demo's local stand-in for the document manager; the company's server names its own.
+        const auto manager = session ? host::startDemoManager(*session) : nullptr;
+        if (parser.isSet(mdfe)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("mdfe.png"));
+            QList<int> ids;
+            for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
+                ids << id.trimmed().toInt();
+            return host::runMDFeManager(connection, options, ids, out, err);
+        }
+        return host::runPlugin(*connection, options, out, err);
     } catch (const std::exception& e) {
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

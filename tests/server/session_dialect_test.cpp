@@ -3,6 +3,8 @@
 #include "platform/core/TDateTime.h"
 #include "tests/support/Database.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using server::OracleType;
@@ -111,6 +113,24 @@ TEST_F(SessionDialectTest, ResultColumnsHaveOracleNamesAndTypes)
     EXPECT_EQ(cursor->column(2).scale, 2);
 }
 
+// The session's time zone is the workstation's offset, as a document's moment quotes it after the
+// time ("2024-03-10T18:00:00-03:00"), in a query and in a block.
+TEST_F(SessionDialectTest, SessionTimeZoneIsTheWorkstationsOffset)
+{
+    const int minutos = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const QString esperado = QString::asprintf("%c%02d:%02d", minutos < 0 ? '-' : '+', qAbs(minutos) / 60, qAbs(minutos) % 60);
+    EXPECT_EQ(value("SELECT REPLACE(TO_CHAR(DIA, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE "
+                    "FROM NORIX.T_DIALETO WHERE ID = 1")
+                  .toString(),
+              "2024-03-10T18:00:00" + esperado);
+    EXPECT_TRUE(QRegularExpression("^[+-]\\d\\d:\\d\\d$").match(value("SELECT SESSIONTIMEZONE FROM DUAL").toString()).hasMatch());
+    auto cursor = session().prepare("SELECT SESSIONTIMEZONE FUSO FROM DUAL");
+    cursor->execute();
+    EXPECT_EQ(cursor->column(0).type, OracleType::Varchar2);
+    exec("BEGIN UPDATE NORIX.T_DIALETO SET NOME = SESSIONTIMEZONE WHERE ID = 2; END;");
+    EXPECT_EQ(value("SELECT NOME FROM NORIX.T_DIALETO WHERE ID = 2").toString(), esperado);
+}
+
 TEST_F(SessionDialectTest, ValuesComeBackTyped)
 {
     exec("UPDATE NORIX.T_DIALETO SET ARQUIVO = :B, TEXTO = :T, SIGLA = 7 WHERE ID = 1", {QByteArray("\x01\x02", 2), "longo"});
@@ -124,6 +144,43 @@ TEST_F(SessionDialectTest, ValuesComeBackTyped)
     EXPECT_EQ(row[4].toString(), "longo");
     EXPECT_EQ(row[5].toByteArray(), QByteArray("\x01\x02", 2));
     EXPECT_EQ(row[6].toString(), "7  ");
+}
+
+} // namespace
+
+namespace {
+
+// NVL and COALESCE are typed by their first argument, also when that is '' (a NULL of type
+// VARCHAR2): the result is text, compared with a number as a number and with text as text.
+TEST_F(SessionDialectTest, NvlAndCoalesceOfEmptyTextAreText)
+{
+    struct Case {
+        const char* condition;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"NVL('', 5) = 5", true},
+        {"NVL('', 5) = '5'", true},
+        {"COALESCE('', 5) = 5", true},
+        {"COALESCE('', 5) = '5'", true},
+        {"COALESCE('', '', 5) = '5'", true},
+        {"NVL('', 10) > 9", true},
+        {"NVL('', 10) > '9'", false},   // text against text: '10' sorts before '9'
+        {"COALESCE('', VALOR) > '9'", false},
+        {"NVL('', VALOR) = '10,5'", true},   // the number as text, by the session's separators
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE ID = 1 AND ") + QLatin1String(c.condition))
+                      .toInt(),
+                  c.holds ? 1 : 0);
+    }
+    auto cursor = session().prepare("SELECT NVL('', 5) N, COALESCE('', SYSDATE) C FROM DUAL");
+    cursor->execute();
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->column(0).type, OracleType::Varchar2);
+    EXPECT_EQ(cursor->column(1).type, OracleType::Varchar2);
+    EXPECT_EQ(cursor->value(0).toString(), "5");
 }
 
 } // namespace
