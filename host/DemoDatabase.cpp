@@ -88,9 +88,10 @@ QByteArray demoImage(const QStringList& folders)
 std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
 {
     const QString demo = QStringLiteral(":/demo");
+    bool created = false;
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        server::Session::createFile(path, demoImage({demo}));
+        created = server::Session::createFile(path, demoImage({demo}));
     }
     server::Session::Links links;
     if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_MASTER")).isEmpty()) {
@@ -99,7 +100,18 @@ std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
             server::Session::createFile(master, demoImage({demo, QStringLiteral(":/demo_master")}));
         links.append({QStringLiteral("MASTER"), master});
     }
-    return server::Session::openFile(path, QStringLiteral("NORIX_DEMO"), links);
+    auto session = server::Session::openFile(path, QStringLiteral("NORIX_DEMO"), links);
+    if (created) {
+        // The NF-e text files the prints write go to a folder beside the new database.
+        const QFileInfo file(path);
+        const QString pasta = file.dir().filePath(file.completeBaseName() + QStringLiteral("-nfe"));
+        QDir().mkpath(pasta);
+        session->execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA "
+                                        "WHERE UTILIZA_NFE = 1 AND PASTA_DESTINO_NFE IS NULL"),
+                         {pasta});
+        session->commit();
+    }
+    return session;
 }
 
 } // namespace host

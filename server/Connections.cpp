@@ -1,5 +1,6 @@
 #include "server/Connections.h"
 
+#include "server/FileLocks.h"
 #include "server/MemoryVfs.h"
 #include "server/OracleTypes.h"
 
@@ -66,6 +67,8 @@ std::unique_ptr<Connection> openConnection(const QString& location, bool memory)
     QByteArray uri = memory ? (QStringLiteral("file:") + location + QStringLiteral("?vfs=")
                                + QLatin1String(memoryVfsName())).toUtf8()
                             : location.toUtf8();
+    if (!memory)
+        keepDatabaseLocksAcrossForeignCloses();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (memory)
         flags |= SQLITE_OPEN_URI;

@@ -407,11 +407,11 @@ TEST_F(BoletoLayoutTest, GerarPdfNamesTheFilePrintsOrPreviewsAndReturnsTheInstru
     // "I" prints the same pages, on the first printer named PDF unless the origin is "A".
     t->GerarPDF(QStringLiteral("I"), QStringLiteral("M"), mensagens);
     ASSERT_EQ(impressoras.jobs.size(), 1u);
-    EXPECT_EQ(impressoras.jobs[0].printer, QStringLiteral("Microsoft Print to pdf"));
+    EXPECT_EQ(impressoras.jobs[0].target.printerName, QStringLiteral("Microsoft Print to pdf"));
     EXPECT_EQ(impressoras.jobs[0].title, QStringLiteral(" Cobrança - 456  Banco Itaú S.A. - Sacado: José da Silva Conceição"));
     t->GerarPDF(QStringLiteral("I"), QStringLiteral("A"), mensagens);
     ASSERT_EQ(impressoras.jobs.size(), 2u);
-    EXPECT_EQ(impressoras.jobs[1].printer, QString());
+    EXPECT_EQ(impressoras.jobs[1].target.printerName, QString());
     QFile::remove(nome);
 
     // "V" previews it in the preview window.
