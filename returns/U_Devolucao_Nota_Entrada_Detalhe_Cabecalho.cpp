@@ -154,8 +154,9 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaCabecalho(db::TDataSource* devolucao
                                 QStringLiteral("Espécie Volume"), 366, 6, 110);
     DBEQuantidadeVolume = CriaEdit(this, t, devolucao, QStringLiteral("DBEQuantidadeVolume"),
                                    QStringLiteral("QUANTIDADE_VOLUME"), QStringLiteral("Quantidade Volume"), 484, 6, 104);
-    CriaLabel(this, t, QStringLiteral("LbModalidadeFrete"), QStringLiteral("Modalidade Frete"), 606, 6);
-    DBLookupComboBox2 = CriaLookupCombo(this, t, QStringLiteral("DBLookupComboBox2"), 606, 22, 274, devolucao,
+    // A row of its own: the modalities' texts are long.
+    CriaLabel(this, t, QStringLiteral("LbModalidadeFrete"), QStringLiteral("Modalidade Frete"), 8, 98);
+    DBLookupComboBox2 = CriaLookupCombo(this, t, QStringLiteral("DBLookupComboBox2"), 8, 114, 420, devolucao,
                                         QStringLiteral("TIPO_FRETE"));
     DBEPesoLiquido = CriaEdit(this, t, devolucao, QStringLiteral("DBEPesoLiquido"), QStringLiteral("PESO_LIQUIDO"),
                               QStringLiteral("Peso Líquido"), 8, 52, 100);

@@ -789,6 +789,13 @@ void TDataSet::CheckBrowseMode()
         Cancel();
 }
 
+void TDataSet::UpdateRecord()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        notify(Event::UpdateData);
+}
+
 void TDataSet::beginInsert(bool append)
 {
     CheckBrowseMode();
