@@ -151,6 +151,10 @@ private:
     QHash<QString, qlonglong> sequencesTaken_;
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
     QString link_;                          // see currentLink()
+    // Where the connection's authorizer notes a statement being prepared that writes the shared
+    // database; null while no prepare asks. The authorizer stays installed for the engine's life:
+    // installing one expires every statement the connection has prepared.
+    bool* notedMainWrites_ = nullptr;
     struct Cached;
     std::unique_ptr<Cached> cached_;
 };

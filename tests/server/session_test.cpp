@@ -456,3 +456,19 @@ TEST_F(SessionTest, OrderedReadsOfALongNumberKeyGoThroughItsIndex)
     exec("DROP TABLE NORIX.T_CHAVE");
     exec("CREATE TABLE NORIX.T_CHAVE (ID NUMBER PRIMARY KEY)");
 }
+
+// A text read again and again by selectValue keeps its statement prepared; once DDL gives the
+// text another meaning, the next read follows the new table.
+TEST_F(SessionTest, RepeatedValueReadsFollowTheTableTheyNameAfterDdl)
+{
+    const QString leitura = "SELECT MAX(NOME) FROM NORIX.T_LIDA";
+    exec("CREATE TABLE NORIX.T_LIDA (NOME VARCHAR2(10))");
+    exec("INSERT INTO NORIX.T_LIDA VALUES ('antes')");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(value(leitura).toString(), "antes");
+    exec("DROP TABLE NORIX.T_LIDA");
+    EXPECT_EQ(errorCode([&] { value(leitura); }), 942);
+    exec("CREATE TABLE NORIX.T_LIDA (ID NUMBER(5), NOME NUMBER(5))");
+    exec("INSERT INTO NORIX.T_LIDA VALUES (1, 42)");
+    EXPECT_EQ(value(leitura), QVariant(42));
+}
