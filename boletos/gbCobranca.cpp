@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <array>
+
 #include "boletos/gbCob.h"
 #include "platform/core/Exceptions.h"
 
@@ -22,13 +24,39 @@ template <class Op>
 const Op& operacao(const QString& codigo, Op TgbClasseBanco::*membro, const char* semClasse, const char* semOperacao)
 {
     const TgbClasseBanco* classe = ClasseDoCodigo(codigo);
-    const QString nomeado = CodigoAtendido(codigo);
     if (!classe)
-        falha(QString::fromUtf8(semClasse), nomeado);
+        falha(QString::fromUtf8(semClasse), CodigoAtendido(codigo));
     const Op& op = classe->*membro;
     if (!op)
-        falha(QString::fromUtf8(semOperacao), nomeado);
+        falha(QString::fromUtf8(semOperacao), CodigoAtendido(codigo));
     return op;
+}
+
+// The bank's number when its code is three digits once trimmed and cut or zero-filled to three
+// (as tresDigitos makes it), else -1.
+int numeroDoBanco(const QString& codigo)
+{
+    const QStringView c = QStringView(codigo).trimmed();
+    const QStringView tres = c.size() > 3 ? c.right(3) : c;
+    int n = 0;
+    for (const QChar d : tres) {
+        if (d < QLatin1Char('0') || d > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (d.unicode() - '0');
+    }
+    return n;
+}
+
+const std::vector<TgbClasseBanco>& classes()
+{
+    // Built once, on first use: every class of the 28 banks.
+    static const std::vector<TgbClasseBanco> todas = [] {
+        std::vector<TgbClasseBanco> v;
+        for (const QString& codigo : CodigosBancos())
+            v.push_back(gbcob::Classe(codigo));
+        return v;
+    }();
+    return todas;
 }
 
 } // namespace
@@ -50,14 +78,7 @@ const QStringList& CodigosBancos()
 
 const TgbClasseBanco* ClasseBanco(const QString& nomeClasse)
 {
-    // Built once, on first use: every class of the 28 banks, by its class name.
-    static const std::vector<TgbClasseBanco> classes = [] {
-        std::vector<TgbClasseBanco> v;
-        for (const QString& codigo : CodigosBancos())
-            v.push_back(gbcob::Classe(codigo));
-        return v;
-    }();
-    for (const TgbClasseBanco& c : classes)
+    for (const TgbClasseBanco& c : classes())
         if (c.Nome.compare(nomeClasse, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
@@ -72,7 +93,18 @@ QString CodigoAtendido(const QString& codigo)
 
 const TgbClasseBanco* ClasseDoCodigo(const QString& codigo)
 {
-    return ClasseBanco(QStringLiteral("TgbBanco") + CodigoAtendido(codigo));
+    // Every title asks for its class, several times over: a table by bank number.
+    static const std::array<const TgbClasseBanco*, 1000> porNumero = [] {
+        std::array<const TgbClasseBanco*, 1000> t{};
+        for (const TgbClasseBanco& c : classes())
+            t[std::size_t(c.Nome.right(3).toInt())] = &c;
+        t[229] = t[237];
+        return t;
+    }();
+    const int n = numeroDoBanco(codigo);
+    if (n < 0)
+        return ClasseBanco(QStringLiteral("TgbBanco") + CodigoAtendido(codigo));
+    return porNumero[std::size_t(n)];
 }
 
 // ---- the model --------------------------------------------------------------------------------
@@ -194,20 +226,35 @@ QString TgbTitulo::CalcularDigitoNossoNumero() const
 
 std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
 {
-    const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
-    const QString fator = AjustarTexto(FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
-    const QString valor = ValorEmCentavos(ValorDocumento, 10);
-    const auto& op = operacao(codigo, &TgbClasseBanco::GetCampoLivreCodigoBarra,
+    const QString& banco = Cedente.ContaBancaria.Banco.Codigo();
+    const auto& op = operacao(banco, &TgbClasseBanco::GetCampoLivreCodigoBarra,
                               "Os boletos para o banco %s não estão disponíveis",
                               "A geração de código de barras para títulos do banco %s não está disponível");
     const QString livre = op(*this);
-    const QString bruto = CodigoAtendido(codigo) + QLatin1Char('9') + fator + valor + livre;
-    ChaveASBACE = codigo == QLatin1String("021") ? livre : QString();
-    QString dv = DigitoModulo11Base(bruto, 9, false);
-    if (dv == QLatin1String("0"))
-        dv = QStringLiteral("1");
+    const QString codigo = CodigoAtendido(banco);
+    ChaveASBACE = numeroDoBanco(banco) == 21 ? livre : QString();
+    // Bank, currency 9, the check digit's place, due-date factor, amount and the free field.
+    QString c;
+    c.reserve(44 + livre.size());
+    c += codigo;
+    c += QLatin1String("90");
+    AcrescentarAjustado(c, FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
+    c += ValorEmCentavos(ValorDocumento, 10);
+    c += livre;
+    int soma = 0, peso = 2;
+    for (qsizetype i = c.size() - 1; i >= 0; --i) {
+        if (i == 4)
+            continue;
+        const QChar d = c[i];
+        if (d < QLatin1Char('0') || d > QLatin1Char('9'))
+            DigitoDe(d, QString(c).remove(4, 1));   // raises, naming the code without its digit
+        soma += (d.unicode() - '0') * peso;
+        peso = peso >= 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    c[4] = QLatin1Char(char('0' + (r <= 1 ? 1 : 11 - r)));
     auto barras = std::make_unique<TgbCobCodBar>();
-    barras->Codigo = bruto.left(4) + dv + bruto.mid(4);
+    barras->Codigo = std::move(c);
     return barras;
 }
 

@@ -4,6 +4,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
 namespace boletos {
 
 namespace {
@@ -57,11 +64,319 @@ struct Erro {
 
 [[noreturn]] void falha(const QString& campo, const QString& motivo) { throw Erro{campo + QStringLiteral(": ") + motivo}; }
 
-QString texto(const QJsonObject& o, const QString& nome, const QString& caminho, const QString& atual)
+// ---- a line read without building a JSON document -------------------------------------------------
+//
+// The line's objects as the field rules below read them, in the shape of QJsonObject and QJsonValue
+// (contains, value, isString, toString ...), so that one set of rules serves both readers. It reads
+// the usual line only: anything else (an error, an escape it does not decode, a long number, a key
+// given twice, bytes that are no UTF-8) sends the line to the document reader, whose answer and
+// messages are then the tool's.
+struct NaoLeve {};
+
+class LeitorLeve;
+
+class ValorLeve {
+public:
+    enum class Tipo { Nulo, Falso, Verdadeiro, Numero, Texto, Objeto, Lista };
+    Tipo tipo = Tipo::Nulo;
+    QByteArrayView bruto;   // a text's bytes between its quotes
+    double numero = 0;
+    int indice = -1;        // of an object or a list in the reader
+    const LeitorLeve* leitor = nullptr;
+
+    bool isString() const { return tipo == Tipo::Texto; }
+    bool isDouble() const { return tipo == Tipo::Numero; }
+    bool isNull() const { return tipo == Tipo::Nulo; }
+    bool isObject() const { return tipo == Tipo::Objeto; }
+    bool isArray() const { return tipo == Tipo::Lista; }
+    QString toString() const { return isString() ? QString::fromUtf8(bruto) : QString(); }
+    double toDouble() const { return isDouble() ? numero : 0; }
+    bool toBool() const { return tipo == Tipo::Verdadeiro; }
+    int toInt(int padrao) const
+    {
+        if (isDouble() && numero == double(int(numero)) && numero >= INT_MIN && numero <= INT_MAX)
+            return int(numero);
+        return padrao;
+    }
+    class ObjetoLeve toObject() const;
+    std::vector<ValorLeve> toArray() const;
+};
+
+class ObjetoLeve {
+public:
+    const LeitorLeve* leitor = nullptr;
+    int indice = -1;   // none: an empty object
+
+    bool contains(QLatin1StringView nome) const { return acha(nome) != nullptr; }
+    ValorLeve value(QLatin1StringView nome) const
+    {
+        const ValorLeve* v = acha(nome);
+        return v ? *v : ValorLeve{};
+    }
+
+private:
+    const ValorLeve* acha(QLatin1StringView nome) const;
+};
+
+class LeitorLeve {
+public:
+    explicit LeitorLeve(QByteArrayView texto) : p_(texto.data()), fim_(texto.data() + texto.size())
+    {
+        membros.clear();
+        itens.clear();
+        membrosAbertos_.clear();
+        itensAbertos_.clear();
+        espacos();
+        const ValorLeve raiz = valor(0);
+        espacos();
+        if (p_ != fim_ || !raiz.isObject())
+            throw NaoLeve{};
+        raiz_ = raiz.indice;
+    }
+    ObjetoLeve raiz() const { return {this, raiz_}; }
+
+    struct Membro {
+        QByteArrayView chave;
+        ValorLeve valor;
+    };
+    struct Trecho {
+        std::size_t inicio = 0, fim = 0;
+    };
+    // Each object's members and each list's items, one after another: an object or a list is a
+    // stretch of them. The storage is kept from line to line.
+    std::vector<Membro>& membros = armazem().membros;
+    std::vector<ValorLeve>& itens = armazem().itens;
+    std::vector<Trecho> objetos, listas;
+
+private:
+    const char* p_;
+    const char* fim_;
+    int raiz_ = -1;
+    // Members and items being read, the enclosing objects' first: a finished object's move to
+    // the end of `membros`.
+    std::vector<Membro>& membrosAbertos_ = armazem().membrosAbertos;
+    std::vector<ValorLeve>& itensAbertos_ = armazem().itensAbertos;
+
+    struct Armazem {
+        std::vector<Membro> membros, membrosAbertos;
+        std::vector<ValorLeve> itens, itensAbertos;
+    };
+    static Armazem& armazem()
+    {
+        thread_local Armazem a;
+        return a;
+    }
+
+    void espacos()
+    {
+        while (p_ != fim_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+            ++p_;
+    }
+    void espera(char c)
+    {
+        espacos();
+        if (p_ == fim_ || *p_ != c)
+            throw NaoLeve{};
+        ++p_;
+    }
+    bool aceita(char c)
+    {
+        espacos();
+        if (p_ != fim_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    bool palavra(const char* w)
+    {
+        const std::size_t n = std::strlen(w);
+        if (std::size_t(fim_ - p_) < n || std::memcmp(p_, w, n) != 0)
+            return false;
+        p_ += n;
+        return true;
+    }
+
+    static bool simples(unsigned char c)
+    {
+        static constexpr auto tabela = [] {
+            std::array<bool, 256> t{};
+            for (int i = 0x20; i < 0x80; ++i)
+                t[std::size_t(i)] = i != '"' && i != '\\';
+            return t;
+        }();
+        return tabela[c];
+    }
+
+    // A text of printable characters and well-formed UTF-8, without escapes.
+    QByteArrayView texto()
+    {
+        ++p_;
+        const char* inicio = p_;
+        while (p_ != fim_ && *p_ != '"') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (simples(c)) {
+                ++p_;
+                continue;
+            }
+            if (c < 0x80)
+                throw NaoLeve{};   // a control character or an escape
+            const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+            if (n == 0 || c > 0xF4 || fim_ - p_ < n)
+                throw NaoLeve{};
+            for (int k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(p_[k]) & 0xC0) != 0x80)
+                    throw NaoLeve{};
+            const auto c1 = static_cast<unsigned char>(p_[1]);
+            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+                throw NaoLeve{};   // overlong, a surrogate or past U+10FFFF
+            p_ += n;
+        }
+        if (p_ == fim_)
+            throw NaoLeve{};
+        return QByteArrayView(inicio, p_++ - inicio);
+    }
+
+    // An integer of at most 15 digits, or a plain decimal: exactly the double a document holds.
+    double numero()
+    {
+        const char* inicio = p_;
+        if (p_ != fim_ && *p_ == '-')
+            ++p_;
+        const char* digitos = p_;
+        while (p_ != fim_ && *p_ >= '0' && *p_ <= '9')
+            ++p_;
+        const auto inteiros = p_ - digitos;
+        if (inteiros == 0 || (inteiros > 1 && *digitos == '0'))
+            throw NaoLeve{};
+        bool fracao = false;
+        if (p_ != fim_ && *p_ == '.') {
+            fracao = true;
+            ++p_;
+            const char* casas = p_;
+            while (p_ != fim_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == casas)
+                throw NaoLeve{};
+        }
+        if ((p_ != fim_ && (*p_ == 'e' || *p_ == 'E')) || (!fracao && inteiros > 15))
+            throw NaoLeve{};
+        double v = 0;
+        const auto [fim, erro] = std::from_chars(inicio, p_, v);
+        if (erro != std::errc() || fim != p_)
+            throw NaoLeve{};
+        return v;
+    }
+
+    ValorLeve valor(int profundidade)
+    {
+        if (profundidade > 8)
+            throw NaoLeve{};
+        espacos();
+        if (p_ == fim_)
+            throw NaoLeve{};
+        ValorLeve v;
+        v.leitor = this;
+        switch (*p_) {
+        case '"':
+            v.tipo = ValorLeve::Tipo::Texto;
+            v.bruto = texto();
+            return v;
+        case '{': {
+            ++p_;
+            v.tipo = ValorLeve::Tipo::Objeto;
+            v.indice = int(objetos.size());
+            objetos.emplace_back();
+            const std::size_t abertos = membrosAbertos_.size();
+            if (!aceita('}')) {
+                do {
+                    espacos();
+                    if (p_ == fim_ || *p_ != '"')
+                        throw NaoLeve{};
+                    const QByteArrayView chave = texto();
+                    for (std::size_t m = abertos; m < membrosAbertos_.size(); ++m)
+                        if (membrosAbertos_[m].chave == chave)
+                            throw NaoLeve{};   // which of the two counts is the document's rule
+                    espera(':');
+                    const ValorLeve membro = valor(profundidade + 1);
+                    membrosAbertos_.push_back({chave, membro});
+                } while (aceita(','));
+                espera('}');
+            }
+            objetos[std::size_t(v.indice)] = {membros.size(), membros.size() + membrosAbertos_.size() - abertos};
+            membros.insert(membros.end(), membrosAbertos_.begin() + std::ptrdiff_t(abertos), membrosAbertos_.end());
+            membrosAbertos_.resize(abertos);
+            return v;
+        }
+        case '[': {
+            ++p_;
+            v.tipo = ValorLeve::Tipo::Lista;
+            v.indice = int(listas.size());
+            listas.emplace_back();
+            const std::size_t abertos = itensAbertos_.size();
+            if (!aceita(']')) {
+                do {
+                    const ValorLeve item = valor(profundidade + 1);
+                    itensAbertos_.push_back(item);
+                } while (aceita(','));
+                espera(']');
+            }
+            listas[std::size_t(v.indice)] = {itens.size(), itens.size() + itensAbertos_.size() - abertos};
+            itens.insert(itens.end(), itensAbertos_.begin() + std::ptrdiff_t(abertos), itensAbertos_.end());
+            itensAbertos_.resize(abertos);
+            return v;
+        }
+        default:
+            if (palavra("null"))
+                return v;
+            if (palavra("true")) {
+                v.tipo = ValorLeve::Tipo::Verdadeiro;
+                return v;
+            }
+            if (palavra("false")) {
+                v.tipo = ValorLeve::Tipo::Falso;
+                return v;
+            }
+            v.tipo = ValorLeve::Tipo::Numero;
+            v.numero = numero();
+            return v;
+        }
+    }
+};
+
+ObjetoLeve ValorLeve::toObject() const { return isObject() ? ObjetoLeve{leitor, indice} : ObjetoLeve{}; }
+
+std::vector<ValorLeve> ValorLeve::toArray() const
+{
+    if (!isArray())
+        return {};
+    const LeitorLeve::Trecho t = leitor->listas[std::size_t(indice)];
+    return {leitor->itens.begin() + std::ptrdiff_t(t.inicio), leitor->itens.begin() + std::ptrdiff_t(t.fim)};
+}
+
+const ValorLeve* ObjetoLeve::acha(QLatin1StringView nome) const
+{
+    if (indice < 0)
+        return nullptr;
+    const LeitorLeve::Trecho t = leitor->objetos[std::size_t(indice)];
+    const qsizetype n = nome.size();
+    const char* const texto = nome.data();
+    for (std::size_t i = t.inicio; i < t.fim; ++i) {
+        const LeitorLeve::Membro& m = leitor->membros[i];
+        if (m.chave.size() == n && n > 0 && m.chave[0] == texto[0] && std::memcmp(m.chave.data(), texto, std::size_t(n)) == 0)
+            return &m.valor;
+    }
+    return nullptr;
+}
+
+// ---- the field rules, for either reader ------------------------------------------------------------
+
+template <class Objeto>
+QString texto(const Objeto& o, QLatin1StringView nome, const QString& caminho, const QString& atual)
 {
     if (!o.contains(nome))
         return atual;
-    const QJsonValue v = o.value(nome);
+    const auto v = o.value(nome);
     if (v.isString())
         return v.toString();
     if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && std::abs(v.toDouble()) < 1e15)
@@ -71,11 +386,12 @@ QString texto(const QJsonObject& o, const QString& nome, const QString& caminho,
     falha(caminho + nome, QStringLiteral("esperado um texto"));
 }
 
-int inteiro(const QJsonObject& o, const QString& nome, const QString& caminho, int atual)
+template <class Objeto>
+int inteiro(const Objeto& o, QLatin1StringView nome, const QString& caminho, int atual)
 {
     if (!o.contains(nome))
         return atual;
-    const QJsonValue v = o.value(nome);
+    const auto v = o.value(nome);
     bool ok = false;
     const int n = v.isString() ? v.toString().toInt(&ok) : v.toInt(INT_MIN);
     if (v.isDouble() && n != INT_MIN && double(n) == v.toDouble())
@@ -85,7 +401,8 @@ int inteiro(const QJsonObject& o, const QString& nome, const QString& caminho, i
     falha(caminho + nome, QStringLiteral("esperado um número inteiro"));
 }
 
-template <class E> E enumeracao(const QJsonObject& o, const QString& nome, const QString& caminho, const QStringList& nomes, E atual)
+template <class E, class Objeto>
+E enumeracao(const Objeto& o, QLatin1StringView nome, const QString& caminho, const QStringList& nomes, E atual)
 {
     if (!o.contains(nome))
         return atual;
@@ -96,14 +413,43 @@ template <class E> E enumeracao(const QJsonObject& o, const QString& nome, const
     return E(i);
 }
 
-core::TDateTime data(const QJsonObject& o, const QString& nome, const QString& caminho, core::TDateTime atual)
+// "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, read digit by digit (QDate's own reader costs
+// more than the rest of a line).
+QDate dataDoTexto(QStringView v)
+{
+    auto numero = [&](qsizetype inicio, qsizetype n) {
+        int r = 0;
+        for (qsizetype i = inicio; i < inicio + n; ++i) {
+            if (v[i] < u'0' || v[i] > u'9')
+                return -1;
+            r = r * 10 + (v[i].unicode() - '0');
+        }
+        return r;
+    };
+    if (v.size() == 10 && v[4] == u'-' && v[7] == u'-') {
+        const int a = numero(0, 4), m = numero(5, 2), d = numero(8, 2);
+        if (a >= 0 && m >= 0 && d >= 0 && QDate::isValid(a, m, d))
+            return QDate(a, m, d);
+    }
+    if (v.size() == 10 && v[2] == u'/' && v[5] == u'/') {
+        const int d = numero(0, 2), m = numero(3, 2), a = numero(6, 4);
+        if (a >= 0 && m >= 0 && d >= 0 && QDate::isValid(a, m, d))
+            return QDate(a, m, d);
+    }
+    return {};
+}
+
+template <class Objeto>
+core::TDateTime data(const Objeto& o, QLatin1StringView nome, const QString& caminho, core::TDateTime atual)
 {
     if (!o.contains(nome))
         return atual;
     const QString v = o.value(nome).toString().trimmed();
     if (v.isEmpty())
         return {};
-    QDate d = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
+    QDate d = dataDoTexto(v);
+    if (!d.isValid())   // the forms QDate also reads (one-digit months ...)
+        d = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         d = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
@@ -111,20 +457,30 @@ core::TDateTime data(const QJsonObject& o, const QString& nome, const QString& c
     return core::TDateTime::fromDate(d.year(), d.month(), d.day());
 }
 
-Currency valor(const QJsonObject& o, const QString& nome, const QString& caminho, Currency atual)
+QString jsonDoValor(const QJsonValue& v)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+template <class Objeto>
+Currency valor(const Objeto& o, QLatin1StringView nome, const QString& caminho, Currency atual)
 {
     if (!o.contains(nome))
         return atual;
-    const QJsonValue v = o.value(nome);
+    const auto v = o.value(nome);
     Currency c;
     // Amounts come as decimal texts so that no binary fraction ever touches them.
-    if (!v.isString() || !Currency::TryParse(v.toString(), c))
-        falha(caminho + nome, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")")
-                                  .arg(QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    if (!v.isString() || !Currency::TryParse(v.toString(), c)) {
+        if constexpr (std::is_same_v<Objeto, QJsonObject>)
+            falha(caminho + nome, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")").arg(jsonDoValor(v)));
+        else
+            throw NaoLeve{};   // the document reader names the value as it reads it
+    }
     return c;
 }
 
-QJsonObject objeto(const QJsonObject& o, const QString& nome, const QString& caminho)
+template <class Objeto>
+Objeto objeto(const Objeto& o, QLatin1StringView nome, const QString& caminho)
 {
     if (!o.contains(nome))
         return {};
@@ -133,13 +489,14 @@ QJsonObject objeto(const QJsonObject& o, const QString& nome, const QString& cam
     return o.value(nome).toObject();
 }
 
-void lerEndereco(const QJsonObject& o, const QString& c, TgbEndereco& e)
+template <class Objeto>
+void lerEndereco(const Objeto& o, const QString& c, TgbEndereco& e)
 {
     for (auto [nome, campo] : std::initializer_list<std::pair<const char*, QString TgbEndereco::*>>{
              {"Rua", &TgbEndereco::Rua}, {"Numero", &TgbEndereco::Numero}, {"Complemento", &TgbEndereco::Complemento},
              {"Bairro", &TgbEndereco::Bairro}, {"Cidade", &TgbEndereco::Cidade}, {"Estado", &TgbEndereco::Estado},
              {"CEP", &TgbEndereco::CEP}, {"EMail", &TgbEndereco::EMail}})
-        e.*campo = texto(o, QLatin1String(nome), c, e.*campo);
+        e.*campo = texto(o, QLatin1StringView(nome), c, e.*campo);
 }
 
 const std::initializer_list<std::pair<const char*, QString TgbContaBancaria::*>> camposConta = {
@@ -155,25 +512,27 @@ const std::initializer_list<std::pair<const char*, QString TgbContaBancaria::*>>
     {"NumeroContrato", &TgbContaBancaria::NumeroContrato}, {"DigitoContrato", &TgbContaBancaria::DigitoContrato},
     {"BoletoResponsabilidade", &TgbContaBancaria::BoletoResponsabilidade}};
 
-void lerConta(const QJsonObject& o, const QString& c, TgbContaBancaria& conta)
+template <class Objeto>
+void lerConta(const Objeto& o, const QString& c, TgbContaBancaria& conta)
 {
-    if (o.contains(QLatin1String("Banco")))
-        conta.Banco.SetCodigo(texto(o, QStringLiteral("Banco"), c, QString()));
+    if (o.contains(QLatin1StringView("Banco")))
+        conta.Banco.SetCodigo(texto(o, QLatin1StringView("Banco"), c, QString()));
     for (auto [nome, campo] : camposConta)
-        conta.*campo = texto(o, QLatin1String(nome), c, conta.*campo);
-    conta.ImprimirDigitoBoleto = inteiro(o, QStringLiteral("ImprimirDigitoBoleto"), c, conta.ImprimirDigitoBoleto);
-    conta.NossoNumeroRegraPadrao = inteiro(o, QStringLiteral("NossoNumeroRegraPadrao"), c, conta.NossoNumeroRegraPadrao);
+        conta.*campo = texto(o, QLatin1StringView(nome), c, conta.*campo);
+    conta.ImprimirDigitoBoleto = inteiro(o, QLatin1StringView("ImprimirDigitoBoleto"), c, conta.ImprimirDigitoBoleto);
+    conta.NossoNumeroRegraPadrao = inteiro(o, QLatin1StringView("NossoNumeroRegraPadrao"), c, conta.NossoNumeroRegraPadrao);
 }
 
-void lerPessoa(const QJsonObject& o, const QString& c, TgbPessoa& p)
+template <class Objeto>
+void lerPessoa(const Objeto& o, const QString& c, TgbPessoa& p)
 {
-    p.TipoInscricao = enumeracao(o, QStringLiteral("TipoInscricao"), c, nomesInscricao, p.TipoInscricao);
-    p.NumeroCPFCGC = texto(o, QStringLiteral("NumeroCPFCGC"), c, p.NumeroCPFCGC);
-    p.Nome = texto(o, QStringLiteral("Nome"), c, p.Nome);
-    p.EnderecoCedente = texto(o, QStringLiteral("EnderecoCedente"), c, p.EnderecoCedente);
-    p.RazaoSocial = texto(o, QStringLiteral("RazaoSocial"), c, p.RazaoSocial);
-    lerEndereco(objeto(o, QStringLiteral("Endereco"), c), c + QStringLiteral("Endereco."), p.Endereco);
-    lerConta(objeto(o, QStringLiteral("ContaBancaria"), c), c + QStringLiteral("ContaBancaria."), p.ContaBancaria);
+    p.TipoInscricao = enumeracao(o, QLatin1StringView("TipoInscricao"), c, nomesInscricao, p.TipoInscricao);
+    p.NumeroCPFCGC = texto(o, QLatin1StringView("NumeroCPFCGC"), c, p.NumeroCPFCGC);
+    p.Nome = texto(o, QLatin1StringView("Nome"), c, p.Nome);
+    p.EnderecoCedente = texto(o, QLatin1StringView("EnderecoCedente"), c, p.EnderecoCedente);
+    p.RazaoSocial = texto(o, QLatin1StringView("RazaoSocial"), c, p.RazaoSocial);
+    lerEndereco(objeto(o, QLatin1StringView("Endereco"), c), c + QStringLiteral("Endereco."), p.Endereco);
+    lerConta(objeto(o, QLatin1StringView("ContaBancaria"), c), c + QStringLiteral("ContaBancaria."), p.ContaBancaria);
 }
 
 const std::initializer_list<std::pair<const char*, QString TgbCedente::*>> camposCedente = {
@@ -201,6 +560,54 @@ const std::initializer_list<std::pair<const char*, Currency TgbTitulo::*>> campo
     {"ValorMoraJuros", &TgbTitulo::ValorMoraJuros}, {"ValorIOF", &TgbTitulo::ValorIOF},
     {"ValorOutrasDespesas", &TgbTitulo::ValorOutrasDespesas}, {"ValorOutrosCreditos", &TgbTitulo::ValorOutrosCreditos},
     {"DescontoAbatimento", &TgbTitulo::DescontoAbatimento}, {"ValorCobrado", &TgbTitulo::ValorCobrado}};
+
+// The title's fields from the line's top object, field by field in one fixed order, so that the
+// first field at fault is the one named.
+template <class Objeto>
+void lerTitulo(const Objeto& o, TgbTitulo& t)
+{
+    t.TipoOcorrencia = enumeracao(o, QLatin1StringView("TipoOcorrencia"), QString(), nomesOcorrencia, t.TipoOcorrencia);
+    for (auto [nome, campo] : camposTexto)
+        t.*campo = texto(o, QLatin1StringView(nome), QString(), t.*campo);
+    const Objeto ced = objeto(o, QLatin1StringView("Cedente"), QString());
+    lerPessoa(ced, QStringLiteral("Cedente."), t.Cedente);
+    for (auto [nome, campo] : camposCedente)
+        t.Cedente.*campo = texto(ced, QLatin1StringView(nome), QStringLiteral("Cedente."), t.Cedente.*campo);
+    if (ced.contains(QLatin1StringView("Cedente7posicoes")))
+        t.Cedente.Cedente7posicoes = ced.value(QLatin1StringView("Cedente7posicoes")).toBool();
+    lerPessoa(objeto(o, QLatin1StringView("Sacado"), QString()), QStringLiteral("Sacado."), t.Sacado);
+    lerPessoa(objeto(o, QLatin1StringView("SacadoAvalista"), QString()), QStringLiteral("SacadoAvalista."), t.SacadoAvalista);
+    t.AceiteDocumento = enumeracao(o, QLatin1StringView("AceiteDocumento"), QString(), nomesAceite, t.AceiteDocumento);
+    t.ImprimeComprovanteEntrega = enumeracao(o, QLatin1StringView("ImprimeComprovanteEntrega"), QString(), nomesComprovante,
+                                             t.ImprimeComprovanteEntrega);
+    t.ImprimeFichaRegistro = enumeracao(o, QLatin1StringView("ImprimeFichaRegistro"), QString(), nomesFicha, t.ImprimeFichaRegistro);
+    t.EspecieDocumento = enumeracao(o, QLatin1StringView("EspecieDocumento"), QString(), nomesEspecie, t.EspecieDocumento);
+    t.EmissaoBoleto = enumeracao(o, QLatin1StringView("EmissaoBoleto"), QString(), nomesEmissao, t.EmissaoBoleto);
+    for (auto [nome, campo] : camposData)
+        t.*campo = data(o, QLatin1StringView(nome), QString(), t.*campo);
+    for (auto [nome, campo] : camposValor)
+        t.*campo = valor(o, QLatin1StringView(nome), QString(), t.*campo);
+    if (o.contains(QLatin1StringView("Instrucoes"))) {
+        if (!o.value(QLatin1StringView("Instrucoes")).isArray())
+            falha(QStringLiteral("Instrucoes"), QStringLiteral("esperada uma lista de linhas"));
+        t.Instrucoes.Clear();
+        for (const auto& l : o.value(QLatin1StringView("Instrucoes")).toArray())
+            t.Instrucoes.Add(l.toString());
+    }
+    t.TipoIdentificadorBoleto = inteiro(o, QLatin1StringView("TipoIdentificadorBoleto"), QString(), t.TipoIdentificadorBoleto);
+    t.CobrancaRegistrada = inteiro(o, QLatin1StringView("CobrancaRegistrada"), QString(), t.CobrancaRegistrada);
+    t.GeraObsevacaoPadraoVariaveis =
+        inteiro(o, QLatin1StringView("GeraObsevacaoPadraoVariaveis"), QString(), t.GeraObsevacaoPadraoVariaveis);
+}
+
+bool bancoInformado(const TgbTitulo& t, QString& erro)
+{
+    if (t.Cedente.ContaBancaria.Banco.Codigo().isEmpty()) {
+        erro = QStringLiteral("Cedente.ContaBancaria.Banco: informe o código do banco");
+        return false;
+    }
+    return true;
+}
 
 QString dataJson(core::TDateTime d) { return d.value == 0 ? QString() : d.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -231,7 +638,7 @@ QJsonObject pessoaJson(const TgbPessoa& p)
 
 QString NomeTipoOcorrencia(TTipoOcorrencia tipo) { return nomesOcorrencia.value(tipo); }
 
-bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
+bool TituloDeJsonDocumento(const QByteArray& linha, TgbTitulo& t, QString& erro)
 {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(linha, &pe);
@@ -241,47 +648,27 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
                    : QStringLiteral("esperado um objeto JSON por linha");
         return false;
     }
-    const QJsonObject o = doc.object();
     try {
-        t.TipoOcorrencia = enumeracao(o, QStringLiteral("TipoOcorrencia"), QString(), nomesOcorrencia, t.TipoOcorrencia);
-        for (auto [nome, campo] : camposTexto)
-            t.*campo = texto(o, QLatin1String(nome), QString(), t.*campo);
-        const QJsonObject ced = objeto(o, QStringLiteral("Cedente"), QString());
-        lerPessoa(ced, QStringLiteral("Cedente."), t.Cedente);
-        for (auto [nome, campo] : camposCedente)
-            t.Cedente.*campo = texto(ced, QLatin1String(nome), QStringLiteral("Cedente."), t.Cedente.*campo);
-        if (ced.contains(QLatin1String("Cedente7posicoes")))
-            t.Cedente.Cedente7posicoes = ced.value(QLatin1String("Cedente7posicoes")).toBool();
-        lerPessoa(objeto(o, QStringLiteral("Sacado"), QString()), QStringLiteral("Sacado."), t.Sacado);
-        lerPessoa(objeto(o, QStringLiteral("SacadoAvalista"), QString()), QStringLiteral("SacadoAvalista."), t.SacadoAvalista);
-        t.AceiteDocumento = enumeracao(o, QStringLiteral("AceiteDocumento"), QString(), nomesAceite, t.AceiteDocumento);
-        t.ImprimeComprovanteEntrega = enumeracao(o, QStringLiteral("ImprimeComprovanteEntrega"), QString(), nomesComprovante, t.ImprimeComprovanteEntrega);
-        t.ImprimeFichaRegistro = enumeracao(o, QStringLiteral("ImprimeFichaRegistro"), QString(), nomesFicha, t.ImprimeFichaRegistro);
-        t.EspecieDocumento = enumeracao(o, QStringLiteral("EspecieDocumento"), QString(), nomesEspecie, t.EspecieDocumento);
-        t.EmissaoBoleto = enumeracao(o, QStringLiteral("EmissaoBoleto"), QString(), nomesEmissao, t.EmissaoBoleto);
-        for (auto [nome, campo] : camposData)
-            t.*campo = data(o, QLatin1String(nome), QString(), t.*campo);
-        for (auto [nome, campo] : camposValor)
-            t.*campo = valor(o, QLatin1String(nome), QString(), t.*campo);
-        if (o.contains(QLatin1String("Instrucoes"))) {
-            if (!o.value(QLatin1String("Instrucoes")).isArray())
-                falha(QStringLiteral("Instrucoes"), QStringLiteral("esperada uma lista de linhas"));
-            t.Instrucoes.Clear();
-            for (const QJsonValue& l : o.value(QLatin1String("Instrucoes")).toArray())
-                t.Instrucoes.Add(l.toString());
-        }
-        t.TipoIdentificadorBoleto = inteiro(o, QStringLiteral("TipoIdentificadorBoleto"), QString(), t.TipoIdentificadorBoleto);
-        t.CobrancaRegistrada = inteiro(o, QStringLiteral("CobrancaRegistrada"), QString(), t.CobrancaRegistrada);
-        t.GeraObsevacaoPadraoVariaveis = inteiro(o, QStringLiteral("GeraObsevacaoPadraoVariaveis"), QString(), t.GeraObsevacaoPadraoVariaveis);
+        lerTitulo(doc.object(), t);
     } catch (const Erro& e) {
         erro = e.texto;
         return false;
     }
-    if (t.Cedente.ContaBancaria.Banco.Codigo().isEmpty()) {
-        erro = QStringLiteral("Cedente.ContaBancaria.Banco: informe o código do banco");
-        return false;
+    return bancoInformado(t, erro);
+}
+
+bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
+{
+    try {
+        const LeitorLeve leitor(linha);
+        // A field at fault leaves the title half read, as the document reader does: its
+        // message comes from that reader, whose rules and order are the same.
+        lerTitulo(leitor.raiz(), t);
+        return bancoInformado(t, erro);
+    } catch (const NaoLeve&) {
+    } catch (const Erro&) {
     }
-    return true;
+    return TituloDeJsonDocumento(linha, t, erro);
 }
 
 QJsonObject TituloParaJson(const TgbTitulo& t)

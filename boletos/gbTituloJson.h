@@ -16,6 +16,9 @@ namespace boletos {
 
 // Fills `titulo` from one JSON line; false with `erro` naming the field at fault.
 bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
+// The same through a whole JSON document: the reference that TituloDeJson falls back on for a
+// line it does not read itself, and that the fuzz target holds it to.
+bool TituloDeJsonDocumento(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
 QJsonObject TituloParaJson(const TgbTitulo& titulo);
 // The help text of the fields, for the tool's --help.
 QString CamposJson();

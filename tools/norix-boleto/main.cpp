@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <cstdlib>
 
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
@@ -23,29 +24,130 @@ void escreve(FILE* f, const QByteArray& linha)
 
 QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
+// The JSON text of `texto` when it holds only printable ASCII, quoted and escaped as
+// QJsonDocument writes it; false for anything else, which the caller leaves to QJsonDocument.
+bool textoJson(QByteArray& saida, const QString& texto)
+{
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + 2 * texto.size() + 2);
+    char* out = saida.data() + inicio;
+    *out++ = '"';
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E)
+            return false;
+        if (u == '"' || u == '\\')
+            *out++ = '\\';
+        *out++ = char(u);
+    }
+    *out++ = '"';
+    saida.truncate(out - saida.constData());
+    return true;
+}
+
+// A title's answer, {"Codigo":...,"LinhaDigitavel":...,"NossoNumero":...,"linha":n} with the
+// keys in QJsonObject's order: written straight into `saida` in the usual case.
+void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, const QString& codigo,
+                   const QString& linhaDigitavel)
+{
+    const qsizetype inicio = saida.size();
+    saida += "{\"Codigo\":";
+    bool direto = textoJson(saida, codigo);
+    saida += ",\"LinhaDigitavel\":";
+    direto = direto && textoJson(saida, linhaDigitavel);
+    saida += ",\"NossoNumero\":";
+    direto = direto && textoJson(saida, nossoNumero);
+    if (direto) {
+        saida += ",\"linha\":";
+        saida += QByteArray::number(linha);
+        saida += "}\n";
+        return;
+    }
+    saida.truncate(inicio);
+    saida += json({{"linha", linha}, {"NossoNumero", nossoNumero}, {"Codigo", codigo}, {"LinhaDigitavel", linhaDigitavel}});
+    saida += '\n';
+}
+
+// Answers are gathered and written in blocks: one write per block, not one per line.
+class Saida {
+public:
+    explicit Saida(FILE* f) : f_(f) { texto.reserve(Bloco + 4096); }
+    ~Saida() { descarrega(); }
+    QByteArray texto;
+    void linhaPronta()
+    {
+        if (texto.size() >= Bloco)
+            descarrega();
+    }
+    void descarrega()
+    {
+        std::fwrite(texto.constData(), 1, std::size_t(texto.size()), f_);
+        std::fflush(f_);
+        texto.clear();
+    }
+
+private:
+    static constexpr qsizetype Bloco = 64 * 1024;
+    FILE* f_;
+};
+
+// The input's lines one at a time, through one buffer however long they are.
+class Entrada {
+public:
+    explicit Entrada(FILE* f) : f_(f) {}
+    ~Entrada()
+    {
+        std::free(buffer_);
+        if (f_ != stdin)
+            std::fclose(f_);
+    }
+    // The next line without the spaces around it; false at the end.
+    bool proxima(QByteArray& linha)
+    {
+        const ssize_t n = getline(&buffer_, &capacidade_, f_);
+        if (n < 0)
+            return false;
+        ++numero;
+        const char* inicio = buffer_;
+        const char* fim = buffer_ + n;
+        while (inicio != fim && std::isspace(static_cast<unsigned char>(*inicio)))
+            ++inicio;
+        while (fim != inicio && std::isspace(static_cast<unsigned char>(fim[-1])))
+            --fim;
+        linha = QByteArray::fromRawData(inicio, fim - inicio);
+        return true;
+    }
+    int numero = 0;
+
+private:
+    FILE* f_;
+    char* buffer_ = nullptr;
+    std::size_t capacidade_ = 0;
+};
+
 struct TituloLido {
     int linha;
     std::unique_ptr<TgbTitulo> titulo;
 };
 
-// Reads the titles of the input; a bad line is reported with its number and the field at fault.
-std::vector<TituloLido> lerTitulos(QFile& entrada, int& erros)
+// Reads the titles of the input for the outputs that need them all; a bad line is reported
+// with its number and the field at fault.
+std::vector<TituloLido> lerTitulos(Entrada& entrada, Saida& saida, int& erros)
 {
     std::vector<TituloLido> titulos;
-    int numero = 0;
-    while (!entrada.atEnd()) {
-        const QByteArray linha = entrada.readLine().trimmed();
-        ++numero;
+    QByteArray linha;
+    while (entrada.proxima(linha)) {
         if (linha.isEmpty())
             continue;
         auto t = std::make_unique<TgbTitulo>(nullptr);
         QString erro;
         if (!TituloDeJson(linha, *t, erro)) {
-            escreve(stdout, json({{"linha", numero}, {"erro", erro}}));
+            saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
+            saida.linhaPronta();
             ++erros;
             continue;
         }
-        titulos.push_back({numero, std::move(t)});
+        titulos.push_back({entrada.numero, std::move(t)});
     }
     return titulos;
 }
@@ -103,14 +205,17 @@ int main(int argc, char** argv)
             return 0;
         }
 
-        QFile entrada;
         const QStringList args = p.positionalArguments();
-        if (args.isEmpty() ? !entrada.open(stdin, QIODevice::ReadOnly) : (entrada.setFileName(args[0]), !entrada.open(QIODevice::ReadOnly)))
+        FILE* arquivo = args.isEmpty() ? stdin : std::fopen(QFile::encodeName(args[0]).constData(), "rb");
+        if (!arquivo)
             return falha(QStringLiteral("Não foi possível ler ") + (args.isEmpty() ? QStringLiteral("a entrada") : args[0]));
+        Entrada entrada(arquivo);
+        Saida saida(stdout);
         int erros = 0;
-        std::vector<TituloLido> titulos = lerTitulos(entrada, erros);
 
         if (p.isSet(remessa)) {
+            std::vector<TituloLido> titulos = lerTitulos(entrada, saida, erros);
+            saida.descarrega();
             if (erros > 0)
                 return falha(QStringLiteral("Remessa não gerada: %1 título(s) com erro").arg(erros));
             TgbCobranca cob;
@@ -127,6 +232,8 @@ int main(int argc, char** argv)
         }
 
         if (p.isSet(pdf)) {
+            std::vector<TituloLido> titulos = lerTitulos(entrada, saida, erros);
+            saida.descarrega();
             std::vector<TgbTitulo*> lista;
             for (const TituloLido& t : titulos)
                 lista.push_back(t.titulo.get());
@@ -134,15 +241,26 @@ int main(int argc, char** argv)
             return erros > 0 ? 1 : 0;
         }
 
-        for (const TituloLido& t : titulos) {
-            try {
-                const auto barras = t.titulo->CodigoBarra();
-                escreve(stdout, json({{"linha", t.linha}, {"NossoNumero", t.titulo->NossoNumero},
-                                      {"Codigo", barras->Codigo}, {"LinhaDigitavel", barras->LinhaDigitavel()}}));
-            } catch (const core::Exception& e) {
-                escreve(stdout, json({{"linha", t.linha}, {"erro", e.message()}}));
+        // Each title's answer as soon as its line is read: memory does not grow with the input.
+        QByteArray linha;
+        while (entrada.proxima(linha)) {
+            if (linha.isEmpty())
+                continue;
+            TgbTitulo titulo;
+            QString erro;
+            if (!TituloDeJson(linha, titulo, erro)) {
+                saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
                 ++erros;
+            } else {
+                try {
+                    const auto barras = titulo.CodigoBarra();
+                    escreveCodigo(saida.texto, entrada.numero, titulo.NossoNumero, barras->Codigo, barras->LinhaDigitavel());
+                } catch (const core::Exception& e) {
+                    saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
+                    ++erros;
+                }
             }
+            saida.linhaPronta();
         }
         return erros > 0 ? 1 : 0;
     } catch (const core::Exception& e) {
