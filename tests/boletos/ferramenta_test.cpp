@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "globals/RotinasDigitos.h"
 #include "tests/report/report_fixture.h"
 
@@ -38,7 +45,101 @@ const QByteArray titulo341 =
     R"("Carteira":"110","NossoNumero":"12345678","DataVencimento":"2026-04-10","ValorDocumento":"1520.37",)"
     R"("Sacado":{"Nome":"José","NumeroCPFCGC":"12345678909","Endereco":{"Rua":"Av Paraná","CEP":"80240000","Cidade":"Curitiba","Estado":"PR"}}})";
 
+// The tool fed `titulos` generated lines through a pipe as they are made: every answer line read
+// back as it comes, and the peak memory the kernel counted for the tool.
+struct Corrida {
+    qint64 linhas = 0;
+    QByteArray primeira, ultima;
+    long picoKb = 0;
+    int codigo = -1;
+};
+
+Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo)
+{
+    int entrada[2], saida[2];
+    if (pipe(entrada) != 0 || pipe(saida) != 0)
+        return {};
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, entrada[0], 0);
+    posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
+    for (int fd : {entrada[0], entrada[1], saida[0], saida[1]})
+        posix_spawn_file_actions_addclose(&acoes, fd);
+    const QByteArray programa = QByteArrayLiteral(NORIX_BOLETO_PROGRAM);
+    char* argv[] = {const_cast<char*>(programa.constData()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, programa.constData(), &acoes, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(entrada[0]);
+    close(saida[1]);
+    Corrida c;
+    if (rc != 0) {
+        close(entrada[1]);
+        close(saida[0]);
+        return c;
+    }
+    std::thread escritor([&] {
+        for (int i = 1; i <= titulos; ++i) {
+            const QByteArray l = titulo(i) + '\n';
+            for (qsizetype feito = 0; feito < l.size();) {
+                const ssize_t n = write(entrada[1], l.constData() + feito, size_t(l.size() - feito));
+                if (n <= 0)
+                    break;
+                feito += n;
+            }
+        }
+        close(entrada[1]);
+    });
+    QByteArray resto;
+    char bloco[65536];
+    for (ssize_t n; (n = read(saida[0], bloco, sizeof bloco)) > 0;) {
+        resto.append(bloco, n);
+        qsizetype fim;
+        while ((fim = resto.indexOf('\n')) >= 0) {
+            if (c.linhas++ == 0)
+                c.primeira = resto.left(fim);
+            c.ultima = resto.left(fim);
+            resto.remove(0, fim + 1);
+        }
+    }
+    close(saida[0]);
+    escritor.join();
+    int estado = 0;
+    rusage uso{};
+    wait4(pid, &estado, 0, &uso);
+    c.picoKb = uso.ru_maxrss;
+    c.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return c;
+}
+
 } // namespace
+
+// Titles piped in are answered as they come, in memory that does not grow with their number:
+// 100,000 titles take what 2,000 take, and the answers are those of each title alone.
+TEST(FerramentaBoleto, LargeInputThroughAPipeInBoundedMemory)
+{
+    const auto titulo = [](int i) {
+        QByteArray t = titulo341;
+        return t.replace("\"12345678\"", "\"" + QByteArray::number(10000000 + i) + "\"");
+    };
+    const Corrida pequena = alimenta(2000, titulo);
+    const Corrida grande = alimenta(100000, titulo);
+    ASSERT_EQ(pequena.codigo, 0);
+    ASSERT_EQ(grande.codigo, 0);
+    EXPECT_EQ(pequena.linhas, 2000);
+    EXPECT_EQ(grande.linhas, 100000);
+    EXPECT_EQ(grande.primeira, pequena.primeira);
+    const Saida so = executa({}, titulo(100000));
+    ASSERT_EQ(so.linhas.size(), 1);
+    QJsonObject ultima = QJsonDocument::fromJson(grande.ultima).object();
+    EXPECT_EQ(ultima.value(QLatin1String("linha")).toInt(), 100000);
+    ultima.remove(QLatin1String("linha"));
+    QJsonObject esperada = so.linhas.first();
+    esperada.remove(QLatin1String("linha"));
+    EXPECT_EQ(ultima, esperada);
+    // Loading every title first took some 4 KB a title: 400 MB more for the large input.
+    EXPECT_LT(grande.picoKb, pequena.picoKb + 20 * 1024) << pequena.picoKb << " KB against " << grande.picoKb << " KB";
+}
 
 TEST(FerramentaBoleto, BarcodesAndErrorsNamingTheField)
 {
