@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -611,13 +612,31 @@ bool bancoInformado(const TgbTitulo& t, QString& erro)
 
 QString dataJson(core::TDateTime d) { return d.value == 0 ? QString() : d.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
+// "1520.37", "-0.5", "10.125": at least two decimals, no trailing zero past them.
 QString valorJson(Currency c)
 {
-    const std::int64_t raw = c.Raw(), abs = raw < 0 ? -raw : raw;
-    QString frac = QStringLiteral("%1").arg(abs % 10000, 4, 10, QLatin1Char('0'));
-    while (frac.size() > 2 && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    return (raw < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / 10000) + QLatin1Char('.') + frac;
+    const std::int64_t raw = c.Raw();
+    std::uint64_t abs = raw < 0 ? 0 - std::uint64_t(raw) : std::uint64_t(raw);
+    char16_t texto[32];
+    char16_t* fim = texto + std::size(texto);
+    char16_t* p = fim;
+    int casas = 4;
+    std::uint64_t frac = abs % 10000;
+    while (casas > 2 && frac % 10 == 0) {
+        frac /= 10;
+        --casas;
+    }
+    for (int i = 0; i < casas; ++i, frac /= 10)
+        *--p = char16_t(u'0' + frac % 10);
+    *--p = u'.';
+    abs /= 10000;
+    do {
+        *--p = char16_t(u'0' + abs % 10);
+        abs /= 10;
+    } while (abs != 0);
+    if (raw < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
 QJsonObject pessoaJson(const TgbPessoa& p)
@@ -692,6 +711,121 @@ QJsonObject TituloParaJson(const TgbTitulo& t)
     o.insert(QStringLiteral("Cedente"), ced);
     o.insert(QStringLiteral("Sacado"), pessoaJson(t.Sacado));
     return o;
+}
+
+bool EscreveTextoJson(QByteArray& saida, QStringView texto)
+{
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + 3 * texto.size() + 2);   // room for the longest form of each character
+    char* out = saida.data() + inicio;
+    *out++ = '"';
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F) {
+            if (u == '"' || u == '\\')
+                *out++ = '\\';
+            *out++ = char(u);
+        } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+            // UTF-8 of a character of the Basic Multilingual Plane, as the document writes it.
+            if (u < 0x800) {
+                *out++ = char(0xC0 | (u >> 6));
+            } else {
+                *out++ = char(0xE0 | (u >> 12));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            }
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            saida.truncate(inicio);   // controls and surrogates: the document's own escapes
+            return false;
+        }
+    }
+    *out++ = '"';
+    saida.truncate(out - saida.constData());
+    return true;
+}
+
+namespace {
+
+// The members of one JSON object, written in QJsonObject's order of keys.
+class ObjetoJson {
+public:
+    bool ok = true;
+    void texto(QLatin1StringView nome, const QString& valor)
+    {
+        QByteArray v;
+        ok = ok && EscreveTextoJson(v, valor);
+        membros_.push_back({nome, std::move(v)});
+    }
+    void objeto(QLatin1StringView nome, ObjetoJson&& o)
+    {
+        ok = ok && o.ok;
+        membros_.push_back({nome, o.texto()});
+    }
+    bool vazio() const { return membros_.empty(); }
+    QByteArray texto()
+    {
+        std::sort(membros_.begin(), membros_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QByteArray r = "{";
+        for (const auto& [nome, valor] : membros_) {
+            if (r.size() > 1)
+                r += ',';
+            r += '"';
+            r += nome;
+            r += "\":";
+            r += valor;
+        }
+        r += '}';
+        return r;
+    }
+
+private:
+    std::vector<std::pair<QLatin1StringView, QByteArray>> membros_;
+};
+
+ObjetoJson pessoaJsonCompacto(const TgbPessoa& p)
+{
+    ObjetoJson o;
+    o.texto(QLatin1StringView("TipoInscricao"), nomesInscricao[p.TipoInscricao]);
+    o.texto(QLatin1StringView("NumeroCPFCGC"), p.NumeroCPFCGC);
+    o.texto(QLatin1StringView("Nome"), p.Nome);
+    ObjetoJson conta;
+    if (!p.ContaBancaria.Banco.Codigo().isEmpty())
+        conta.texto(QLatin1StringView("Banco"), p.ContaBancaria.Banco.Codigo());
+    for (auto [nome, campo] : camposConta)
+        if (!(p.ContaBancaria.*campo).isEmpty())
+            conta.texto(QLatin1StringView(nome), p.ContaBancaria.*campo);
+    if (!conta.vazio())
+        o.objeto(QLatin1StringView("ContaBancaria"), std::move(conta));
+    return o;
+}
+
+} // namespace
+
+QByteArray TituloParaJsonCompacto(const TgbTitulo& t)
+{
+    // The same members as TituloParaJson, in the same order of keys.
+    ObjetoJson o;
+    o.texto(QLatin1StringView("TipoOcorrencia"), NomeTipoOcorrencia(t.TipoOcorrencia));
+    for (auto [nome, campo] : camposTexto)
+        if (!(t.*campo).isEmpty() && QLatin1StringView(nome) != QLatin1StringView("LocalPagamento"))
+            o.texto(QLatin1StringView(nome), t.*campo);
+    o.texto(QLatin1StringView("EspecieDocumento"), nomesEspecie.value(t.EspecieDocumento));
+    for (auto [nome, campo] : camposData)
+        if ((t.*campo).value != 0)
+            o.texto(QLatin1StringView(nome), dataJson(t.*campo));
+    for (auto [nome, campo] : camposValor)
+        if (t.*campo != Currency() || QLatin1StringView(nome) == QLatin1StringView("ValorDocumento"))
+            o.texto(QLatin1StringView(nome), valorJson(t.*campo));
+    ObjetoJson ced = pessoaJsonCompacto(t.Cedente);
+    for (auto [nome, campo] : camposCedente)
+        if (!(t.Cedente.*campo).isEmpty())
+            ced.texto(QLatin1StringView(nome), t.Cedente.*campo);
+    o.objeto(QLatin1StringView("Cedente"), std::move(ced));
+    o.objeto(QLatin1StringView("Sacado"), pessoaJsonCompacto(t.Sacado));
+    QByteArray texto = o.texto();
+    if (!o.ok)
+        return QJsonDocument(TituloParaJson(t)).toJson(QJsonDocument::Compact);
+    return texto;
 }
 
 QString CamposJson()

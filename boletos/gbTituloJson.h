@@ -20,6 +20,12 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
 // line it does not read itself, and that the fuzz target holds it to.
 bool TituloDeJsonDocumento(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
 QJsonObject TituloParaJson(const TgbTitulo& titulo);
+// The compact JSON text of TituloParaJson(titulo), written straight (through QJsonDocument only
+// when a field holds a control character).
+QByteArray TituloParaJsonCompacto(const TgbTitulo& titulo);
+// Appends `texto` as QJsonDocument writes a JSON string; false, leaving `saida` as it was, for
+// a control character or a lone surrogate, whose escapes are left to QJsonDocument.
+bool EscreveTextoJson(QByteArray& saida, QStringView texto);
 // The help text of the fields, for the tool's --help.
 QString CamposJson();
 

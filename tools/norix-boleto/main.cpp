@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,27 +25,6 @@ void escreve(FILE* f, const QByteArray& linha)
 
 QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
-// The JSON text of `texto` when it holds only printable ASCII, quoted and escaped as
-// QJsonDocument writes it; false for anything else, which the caller leaves to QJsonDocument.
-bool textoJson(QByteArray& saida, const QString& texto)
-{
-    const qsizetype inicio = saida.size();
-    saida.resize(inicio + 2 * texto.size() + 2);
-    char* out = saida.data() + inicio;
-    *out++ = '"';
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7E)
-            return false;
-        if (u == '"' || u == '\\')
-            *out++ = '\\';
-        *out++ = char(u);
-    }
-    *out++ = '"';
-    saida.truncate(out - saida.constData());
-    return true;
-}
-
 // A title's answer, {"Codigo":...,"LinhaDigitavel":...,"NossoNumero":...,"linha":n} with the
 // keys in QJsonObject's order: written straight into `saida` in the usual case.
 void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, const QString& codigo,
@@ -52,11 +32,11 @@ void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, con
 {
     const qsizetype inicio = saida.size();
     saida += "{\"Codigo\":";
-    bool direto = textoJson(saida, codigo);
+    bool direto = EscreveTextoJson(saida, codigo);
     saida += ",\"LinhaDigitavel\":";
-    direto = direto && textoJson(saida, linhaDigitavel);
+    direto = direto && EscreveTextoJson(saida, linhaDigitavel);
     saida += ",\"NossoNumero\":";
-    direto = direto && textoJson(saida, nossoNumero);
+    direto = direto && EscreveTextoJson(saida, nossoNumero);
     if (direto) {
         saida += ",\"linha\":";
         saida += QByteArray::number(linha);
@@ -193,13 +173,32 @@ int main(int argc, char** argv)
 
     try {
         if (p.isSet(retorno)) {
+            // Each title's line as it is read, gathered aside (in a file past a few megabytes),
+            // and printed once the whole file was read: a file the reader refuses prints none.
             TgbCobranca cob;
             cob.NomeArquivo = p.value(retorno);
+            QByteArray lidos;
+            QTemporaryFile aparte;
+            constexpr qsizetype emMemoria = 32 * 1024 * 1024;
+            cob.Titulos.Entregar = [&](const TgbTitulo& t) {
+                lidos += TituloParaJsonCompacto(t);
+                lidos += '\n';
+                if (lidos.size() > emMemoria) {
+                    if ((!aparte.isOpen() && !aparte.open()) || aparte.write(lidos) != lidos.size())
+                        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + aparte.fileName());
+                    lidos.clear();
+                }
+            };
             const bool lido = cob.LerRetorno();
             for (const QString& aviso : cob.Avisos)
                 escreve(stderr, aviso.toUtf8());
-            for (int i = 0; i < cob.Titulos.Count(); ++i)
-                escreve(stdout, json(TituloParaJson(cob.Titulos[i])));
+            if (aparte.isOpen()) {
+                aparte.seek(0);
+                for (QByteArray bloco; !(bloco = aparte.read(1 << 20)).isEmpty();)
+                    std::fwrite(bloco.constData(), 1, std::size_t(bloco.size()), stdout);
+            }
+            std::fwrite(lidos.constData(), 1, std::size_t(lidos.size()), stdout);
+            std::fflush(stdout);
             if (!lido)
                 return falha(QStringLiteral("O arquivo %1 não foi lido como retorno de cobrança").arg(cob.NomeArquivo));
             return 0;
@@ -214,19 +213,53 @@ int main(int argc, char** argv)
         int erros = 0;
 
         if (p.isSet(remessa)) {
-            std::vector<TituloLido> titulos = lerTitulos(entrada, saida, erros);
-            saida.descarrega();
-            if (erros > 0)
-                return falha(QStringLiteral("Remessa não gerada: %1 título(s) com erro").arg(erros));
+            // The titles go to the writer as their lines are read. A bad line is reported and
+            // the rest still read, so that every bad line is named; then no file is written.
             TgbCobranca cob;
             cob.NomeArquivo = p.value(remessa);
             cob.NumeroArquivo = p.value(numero).toInt();
             cob.LayoutArquivo = p.value(layout) == QLatin1String("240") ? laCNAB240 : laCNAB400;
             cob.TipoMovimento = p.isSet(teste) ? tmRemessaTeste : tmRemessa;
             cob.DataArquivo = p.isSet(dataArquivo) ? core::StrToDate(p.value(dataArquivo)) : core::Now();
-            for (const TituloLido& t : titulos)
-                cob.Titulos.Add(*t.titulo);
-            if (!cob.GerarRemessa())
+            struct ComErros {};
+            QByteArray linha;
+            const auto proximo = [&]() -> std::unique_ptr<TgbTitulo> {
+                while (entrada.proxima(linha)) {
+                    if (linha.isEmpty())
+                        continue;
+                    auto t = std::make_unique<TgbTitulo>(nullptr);
+                    QString erro;
+                    if (!TituloDeJson(linha, *t, erro)) {
+                        saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
+                        saida.linhaPronta();
+                        ++erros;
+                    } else if (erros == 0) {
+                        return t;
+                    }
+                }
+                if (erros > 0)
+                    throw ComErros{};
+                return nullptr;
+            };
+            cob.ProximoTitulo = proximo;
+            bool gerada = false;
+            QString falhaRemessa;
+            try {
+                gerada = cob.GerarRemessa();
+            } catch (const ComErros&) {
+            } catch (const core::Exception& e) {
+                falhaRemessa = e.message();
+                try {
+                    while (proximo()) {}   // the bad lines after the title the writer refused
+                } catch (const ComErros&) {
+                }
+            }
+            saida.descarrega();
+            if (erros > 0)
+                return falha(QStringLiteral("Remessa não gerada: %1 título(s) com erro").arg(erros));
+            if (!falhaRemessa.isEmpty())
+                return falha(falhaRemessa);
+            if (!gerada)
                 return falha(QStringLiteral("O banco não gera arquivo remessa neste layout"));
             return 0;
         }

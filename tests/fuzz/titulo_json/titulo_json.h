@@ -3,6 +3,8 @@
 // barcode and typed line. Bad input ends in an error text or a clean exception, never a crash;
 // and the line reader gives exactly what the whole-document reader gives (the title, or the
 // same message), whichever way it reads the line.
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +68,11 @@ inline int fuzzTituloJson(const std::uint8_t* data, std::size_t size)
             std::abort();   // the two readers disagree on this line
         if (!lido)
             continue;
+        // The tool writes the nosso número straight into its answer: as the document would.
+        QByteArray direto;
+        if (boletos::EscreveTextoJson(direto, titulo.NossoNumero)
+            && "[" + direto + "]" != QJsonDocument(QJsonArray{titulo.NossoNumero}).toJson(QJsonDocument::Compact))
+            std::abort();
         try {
             const auto barras = titulo.CodigoBarra();
             (void)barras->LinhaDigitavel();
