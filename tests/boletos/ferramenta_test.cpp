@@ -14,6 +14,7 @@
 
 #include <thread>
 
+#include "boletos/gbTituloJson.h"
 #include "globals/RotinasDigitos.h"
 #include "tests/report/report_fixture.h"
 
@@ -54,7 +55,7 @@ struct Corrida {
     int codigo = -1;
 };
 
-Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo)
+Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo, const QStringList& argumentos = {})
 {
     int entrada[2], saida[2];
     if (pipe(entrada) != 0 || pipe(saida) != 0)
@@ -66,9 +67,15 @@ Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo)
     for (int fd : {entrada[0], entrada[1], saida[0], saida[1]})
         posix_spawn_file_actions_addclose(&acoes, fd);
     const QByteArray programa = QByteArrayLiteral(NORIX_BOLETO_PROGRAM);
-    char* argv[] = {const_cast<char*>(programa.constData()), nullptr};
+    QByteArrayList textos;
+    for (const QString& a : argumentos)
+        textos << a.toLocal8Bit();
+    std::vector<char*> argv{const_cast<char*>(programa.constData())};
+    for (QByteArray& a : textos)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, programa.constData(), &acoes, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, programa.constData(), &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);
     close(entrada[0]);
     close(saida[1]);
@@ -139,6 +146,64 @@ TEST(FerramentaBoleto, LargeInputThroughAPipeInBoundedMemory)
     EXPECT_EQ(ultima, esperada);
     // Loading every title first took some 4 KB a title: 400 MB more for the large input.
     EXPECT_LT(grande.picoKb, pequena.picoKb + 20 * 1024) << pequena.picoKb << " KB against " << grande.picoKb << " KB";
+}
+
+// A remittance of many titles piped in is written as they come, and a long return file answered,
+// each in the memory a short one takes; the remittance is the library's own file.
+TEST(FerramentaBoleto, LongRemittanceAndReturnInBoundedMemory)
+{
+    QTemporaryDir dir;
+    const auto titulo = [](int i) {
+        QByteArray t = titulo341;
+        return t.replace("\"12345678\"", "\"" + QByteArray::number(10000000 + i) + "\"");
+    };
+    const auto remessa = [&](int n) {
+        const QString arquivo = dir.filePath(QStringLiteral("r%1.rem").arg(n));
+        const Corrida c = alimenta(n, titulo, {QStringLiteral("--remessa"), arquivo, QStringLiteral("--data"), QStringLiteral("15/03/2026")});
+        EXPECT_EQ(c.codigo, 0);
+        return std::pair(c, arquivo);
+    };
+    const auto [curta, arquivoCurto] = remessa(2000);
+    const auto [longa, arquivoLongo] = remessa(60000);
+    EXPECT_LT(longa.picoKb, curta.picoKb + 20 * 1024) << curta.picoKb << " KB against " << longa.picoKb << " KB";
+    TgbCobranca cob;
+    cob.NomeArquivo = dir.filePath(QStringLiteral("biblioteca.rem"));
+    cob.DataArquivo = core::TDateTime::fromDate(2026, 3, 15);
+    for (int i = 1; i <= 2000; ++i) {
+        TgbTitulo t;
+        QString erro;
+        ASSERT_TRUE(TituloDeJson(titulo(i), t, erro)) << erro.toStdString();
+        cob.Titulos.Add(t);
+    }
+    ASSERT_TRUE(cob.GerarRemessa());
+    QFile escrito(arquivoCurto), biblioteca(cob.NomeArquivo), longo(arquivoLongo);
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly) && biblioteca.open(QIODevice::ReadOnly) && longo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(escrito.readAll(), biblioteca.readAll());
+    EXPECT_EQ(longo.size(), 402 * (60000 + 2));
+
+    // A return file of the same shape as the bank's sample, its titles repeated.
+    QFile amostra(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus/retorno_341_400.ret")));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = amostra.readAll().trimmed().split('\n');
+    const auto retorno = [&](int titulos) {
+        const QString arquivo = dir.filePath(QStringLiteral("r%1.ret").arg(titulos));
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(linhas.first().trimmed() + "\r\n");
+        for (int i = 0; i < titulos; ++i)
+            f.write(linhas[1 + i % (linhas.size() - 2)].trimmed() + "\r\n");
+        f.write(linhas.last().trimmed() + "\r\n");
+        f.close();
+        const Corrida c = alimenta(0, titulo, {QStringLiteral("--retorno"), arquivo});
+        EXPECT_EQ(c.codigo, 0);
+        EXPECT_EQ(c.linhas, titulos);
+        return c;
+    };
+    const Corrida poucos = retorno(2000);
+    const Corrida muitos = retorno(60000);
+    EXPECT_EQ(muitos.primeira, poucos.primeira);
+    EXPECT_EQ(muitos.ultima, poucos.ultima);
+    EXPECT_LT(muitos.picoKb, poucos.picoKb + 40 * 1024) << poucos.picoKb << " KB against " << muitos.picoKb << " KB";
 }
 
 TEST(FerramentaBoleto, BarcodesAndErrorsNamingTheField)

@@ -177,9 +177,10 @@ int main(int argc, char** argv)
             // and printed once the whole file was read: a file the reader refuses prints none.
             TgbCobranca cob;
             cob.NomeArquivo = p.value(retorno);
-            QByteArray lidos;
             QTemporaryFile aparte;
-            constexpr qsizetype emMemoria = 32 * 1024 * 1024;
+            constexpr qsizetype emMemoria = 16 * 1024 * 1024;
+            QByteArray lidos;
+            lidos.reserve(emMemoria + 64 * 1024);
             cob.Titulos.Entregar = [&](const TgbTitulo& t) {
                 lidos += TituloParaJsonCompacto(t);
                 lidos += '\n';
