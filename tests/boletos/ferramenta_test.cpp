@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +46,7 @@ const QByteArray titulo341 =
     R"("Sacado":{"Nome":"José","NumeroCPFCGC":"12345678909","Endereco":{"Rua":"Av Paraná","CEP":"80240000","Cidade":"Curitiba","Estado":"PR"}}})";
 
 // The tool fed `titulos` generated lines through a pipe as they are made: every answer line read
-// back as it comes, and the peak memory the kernel counted for the tool.
+// back as it comes, and the tool's peak memory as the kernel counts it.
 struct Corrida {
     qint64 linhas = 0;
     QByteArray primeira, ultima;
@@ -97,9 +96,21 @@ Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo, cons
         }
         close(entrada[1]);
     });
+    // The tool's own peak, read as it answers: what wait4 reports for a spawned child also
+    // counts this process's memory.
+    const QByteArray estado = "/proc/" + QByteArray::number(pid) + "/status";
+    auto lePico = [&] {
+        QFile f(QString::fromLatin1(estado));
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM:"))
+                c.picoKb = std::max(c.picoKb, l.mid(6).trimmed().split(' ').first().toLong());
+    };
     QByteArray resto;
     char bloco[65536];
     for (ssize_t n; (n = read(saida[0], bloco, sizeof bloco)) > 0;) {
+        lePico();
         resto.append(bloco, n);
         qsizetype fim;
         while ((fim = resto.indexOf('\n')) >= 0) {
@@ -111,11 +122,9 @@ Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo, cons
     }
     close(saida[0]);
     escritor.join();
-    int estado = 0;
-    rusage uso{};
-    wait4(pid, &estado, 0, &uso);
-    c.picoKb = uso.ru_maxrss;
-    c.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    int fim = 0;
+    waitpid(pid, &fim, 0);
+    c.codigo = WIFEXITED(fim) ? WEXITSTATUS(fim) : -1;
     return c;
 }
 

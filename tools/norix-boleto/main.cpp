@@ -187,7 +187,7 @@ int main(int argc, char** argv)
                 if (lidos.size() > emMemoria) {
                     if ((!aparte.isOpen() && !aparte.open()) || aparte.write(lidos) != lidos.size())
                         throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + aparte.fileName());
-                    lidos.clear();
+                    lidos.resize(0);   // the buffer kept for the next ones
                 }
             };
             const bool lido = cob.LerRetorno();
