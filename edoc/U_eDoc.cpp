@@ -1,6 +1,7 @@
 #include "edoc/U_eDoc.h"
 
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+#include "edoc/mdfe/GerenciadorMDFe.h"
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
@@ -303,6 +304,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesNFe();
     criarControlesCancelamento();
     criarControlesObservacoes();
+    criarControlesMDFe();
     desabilitaOperacoesSemAcao();
 }
 
@@ -414,7 +416,8 @@ void TF_eDoc::validaException(const QString& retorno)
 
 edoc::AbaDocumento TF_eDoc::abaVisivel() const
 {
-    if (TabSheetMDFe->TabVisible())
+    // The MDF-e tab joins a load's or a trip's window: its reading rules only while it is shown.
+    if (abaMDFeAtiva())
         return edoc::AbaDocumento::MDFe;
     if (TabSheetCTe->TabVisible())
         return edoc::AbaDocumento::CTe;
@@ -456,7 +459,12 @@ void TF_eDoc::processarRetornoManager(double id_documento, const QString& chave,
 {
     try {
         const bool contingencia = edoc::aceitoEmContingencia(modo, retorno);
-        resultado = reconsultar ? consultarNFePorChave(chave, id_documento) : lerRetornoManager(retorno, id_documento);
+        if (!reconsultar)
+            resultado = lerRetornoManager(retorno, id_documento);
+        else if (abaMDFeAtiva())
+            resultado = mdfe().consultarMDFePorChave(chave, id_documento);
+        else
+            resultado = consultarNFePorChave(chave, id_documento);
         edoc::ajustaContingencia(resultado, modo, contingencia);
     } catch (const std::exception& e) {
         throw edoc::EManagerError(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r")
@@ -912,7 +920,8 @@ void TF_eDoc::comboModoChange(core::TObject*)
 
 void TF_eDoc::comboModoCloseUp(core::TObject*)
 {
-    if (!vPermiteContigenciaFSDA && comboModo->ItemIndex() == 1) {
+    // FS-DA is the disabled item of the NF-e and CT-e lists; the MDF-e's has none.
+    if (!vPermiteContigenciaFSDA && itensDesabilitados_.contains(comboModo->ItemIndex())) {
         comboModo->SetItemIndex(0);
         ui::MessageDlg(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."), ui::mtWarning,
                        {ui::mbOK});
@@ -926,6 +935,10 @@ void TF_eDoc::comboModoCloseUp(core::TObject*)
 
 void TF_eDoc::alterarModoFacade()
 {
+    if (abaMDFeAtiva()) {
+        mdfe().alterarModoMDFe(mdfe().retornaModoMDFe().descricao);
+        return;
+    }
     alterarModoNFe(comboModo->GetText());
     HabilitarControleContingenciaEPEC(true);
 }
@@ -935,7 +948,10 @@ void TF_eDoc::atualizarStatusFacade()
     if (paisSemNFe())
         return;
     try {
-        consultarStatusNFe();
+        if (abaMDFeAtiva())
+            mdfe().atualizarStatusMDFe();
+        else
+            consultarStatusNFe();
     } catch (const std::exception& e) {
         exibirLog(QString(), ui::clRed);
         exibirLog(QString::fromUtf8(e.what()), ui::clRed);

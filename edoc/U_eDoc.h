@@ -16,6 +16,7 @@
 #include "platform/ui/db/cxGrid.h"
 
 namespace edoc {
+class GerenciadorMDFe;
 class TagsNFe;
 class TDacteConferencia;
 }
@@ -323,6 +324,12 @@ public:
     double emitenteCTeCorrente();
     QString vMensagemCancelamentoMDFe;
 
+    // ---- MDF-e: send, situations, resolve, status, mode, events (edoc/mdfe) ----
+    ui::TPanel* pnlOperacoesMDFe;
+    ui::TButton* btnObservacaoMDFe;
+    ui::TButton* btnInserirCondutor;   // never shown: the driver's inclusion has its public entry
+    edoc::GerenciadorMDFe& mdfe() { return *mdfe_; }
+
     // ---- observations of the selected documents (U_eDoc_Observacoes.cpp) ----
     void observacoes();
     void btnObservacoesClick(core::TObject* Sender);
@@ -376,6 +383,8 @@ public:
     void validarDataFaturamentoRomaneio();
     bool romaneioPossuiPedidoContaCorrente(double sequencial_romaneio);
     bool buscarEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& modelo);
+    // One NORIX.LOG_NORIX row of a manager answer; never raises.
+    void Registra_Log_Retorno(const QString& form, const QString& action, const QString& obs);
     void btnExportaRomaneioExcelClick(core::TObject* Sender);
 
 protected:
@@ -420,6 +429,8 @@ private:
     void criarControlesNFe();
     void criarControlesCancelamento();
     void criarControlesObservacoes();
+    void criarControlesMDFe();
+    edoc::GerenciadorMDFe* mdfe_ = nullptr;
     void abreCancelamento(double id_nota);
     QString mdfeAtivoDoDocumento(double id_nota, double id_cte);
     QSet<int> notasComOcorrencia_;

@@ -277,7 +277,8 @@ SELECT 1 SEL, 'MDF' ESPECIE, M.*,
        SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,
        SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO,
        SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,
-       NVL(M.QUANTIDADE_CTE, 0) + NVL(M.QUANTIDADE_NFE, 0) + NVL(M.QUANTIDADE_MDFE, 0) + NVL(M.QUANTIDADE_OUTROS, 0)
+       NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0)
+           + NVL(M.TOTAL_QUANTIDADE_NF, 0)
            TOTAL_QUANTIDADE_DOC,
        '' LINHA_DIGITAVEL
   FROM NORIX_FIS.MDFE M
@@ -295,7 +296,7 @@ SELECT 1 SEL, 'MDF' ESPECIE, M.*,
                                {{"SEL", "", 24}, {"ESPECIE", "Esp", 40}, {"SERIE", "Série", 40},
                                 {"NUMERO_MDFE", "Número", 75}, {"DESCRICAO_SITUACAO", "Situação", 110},
                                 {"MODO", "Modo", 80}, {"DESCRICAO_TIPO_EMITENTE", "Tipo Emitente", 200},
-                                {"DATA_EMISSAO", "Emissão", 75}, {"TOTAL_QUANTIDADE_DOC", "Qtd. Documentos", 95},
+                                {"DATA_EMISSAO", "Emissão", 125}, {"TOTAL_QUANTIDADE_DOC", "Qtd. Documentos", 95},
                                 {"TOTAL_VALOR_MERCADORIA_TRANSP", "Valor Mercadoria", 100},
                                 {"CHAVE_ACESSO", "Chave de Acesso", 290}, {"ID_MDFE", "ID", 60}},
                                &cxGridMDFe);

@@ -6,6 +6,7 @@
 #include "edoc/dialogs/U_Inutilizacao_CTe.h"
 #include "edoc/dialogs/U_Inutilizacao_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
+#include "edoc/mdfe/GerenciadorMDFe.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/data/TDatabase.h"
@@ -851,7 +852,9 @@ db::TQuery* TF_eDoc::selecionarMDFe()
     if (!Q_MDFeSelecionado)
         Q_MDFeSelecionado = CriaQuery(this, QStringLiteral("Q_MDFeSelecionado"), QStringLiteral(R"(/*9038*/
 SELECT M.ID_MDFE, M.NUMERO_MDFE, M.SERIE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.CODIGO_EMPRESA,
-       M.NUMERO_PROTOCOLO, SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO
+       M.SEQUENCIAL_ROMANEIO, M.NUMERO_PROTOCOLO,
+       REPLACE(TO_CHAR(M.DATA_AUTORIZACAO, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') DATA_HORA_EVENTO,
+       SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO
   FROM NORIX_FIS.MDFE M
  WHERE M.ID_MDFE IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1))"));
     Q_MDFeSelecionado->Close();
@@ -888,7 +891,8 @@ void TF_eDoc::cancelarMDFe(double id_mdfe)
 {
     auto q = consulta(QStringLiteral("Q_CancelamentoMDFe"), QStringLiteral(R"(/*9038*/
 SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_MDFE, M.CHAVE_ACESSO,
-       M.EMITENTE_CNPJ CNPJ, NVL(M.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE
+       M.EMITENTE_CNPJ CNPJ, NVL(M.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE,
+       REPLACE(TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE DATA_HORA_EVENTO
   FROM NORIX_FIS.MDFE M
  WHERE M.ID_MDFE = :ID_MDFE)"));
     q->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(id_mdfe);
@@ -899,23 +903,12 @@ SELECT M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO_
         return;
     }
     const QString chave = texto(q.get(), "CHAVE_ACESSO");
-    {
-        auto p = consulta(QStringLiteral("Q_MDFeProcessamento"), QStringLiteral(
-            "begin\n  update norix_fis.mdfe set situacao_mdfe = 'P', usuario_transmissao = TRIM(USER) "
-            "where id_mdfe = :id_mdfe;\n  commit;\nend;"));
-        p->ParamByName(QStringLiteral("id_mdfe"))->SetValue(id_mdfe);
-        p->ExecSQL();
-    }
+    mdfe().setarSituacaoMDFeProcessamento(id_mdfe);
     vMensagemCancelamentoMDFe.clear();
     exibirLog(QStringLiteral("Configurando Cancelamento..."), ui::clBlack);
     Transacao transacao(q->Database());
     try {
-        // The event's moment: the server's clock with the session's offset from UTC.
-        const QDateTime agora = U_NORIX::DataHoraServidor().toQDateTime();
-        const int offset = agora.offsetFromUtc() / 60;
-        const QString evento = agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                               + (offset < 0 ? u'-' : u'+')
-                               + QStringLiteral("%1:%2").arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0')).arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+        const QString evento = texto(q.get(), "DATA_HORA_EVENTO");
         exibirLog(QStringLiteral("Carregando dados Cancelamento..."), ui::clBlack);
         exibirLog(QStringLiteral("Recebendo Retorno..."), ui::clBlack);
         const QString retorno = Manager.post(kApi + QStringLiteral("mdfe/cancela"),

@@ -82,7 +82,8 @@ core::TDateTime TF_eDoc::dataVigenciaNotaTecnicaMDFe(const QString& codigo, doub
 {
     const core::TDateTime inicio = core::StrToDate(QStringLiteral("01/01/2021"));
     core::Owned<db::TQuery> mdfe(CriaQuery(nullptr, QStringLiteral("Q_MDFeNotaTecnica"), QStringLiteral(
-        "SELECT T.CODIGO_EMPRESA, NVL(T.MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM NORIX_FIS.MDFE T WHERE T.ID_MDFE = :ID_MDFE")));
+        "SELECT T.CODIGO_EMPRESA, NVL(T.MODELO_CODIGO_DOCUMENTO, '58') MODELO, T.TIPO_AMBIENTE FROM NORIX_FIS.MDFE T "
+        "WHERE T.ID_MDFE = :ID_MDFE")));
     mdfe->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(id_mdfe);
     mdfe->Open();
     if (mdfe->IsEmpty())
@@ -94,7 +95,12 @@ core::TDateTime TF_eDoc::dataVigenciaNotaTecnicaMDFe(const QString& codigo, doub
     q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(mdfe->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetValue(mdfe->FieldByName(QStringLiteral("MODELO"))->AsString());
     q->ParamByName(QStringLiteral("VERSAO"))->SetValue(versao);
-    q->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(lblAmbiente->Caption().left(1));
+    // The environment the status shows; before any status was read, the manifest's own.
+    QString ambiente = lblAmbiente->Caption().left(1);
+    if (ambiente.trimmed().isEmpty())
+        ambiente = mdfe->FieldByName(QStringLiteral("TIPO_AMBIENTE"))->AsInteger() == 1 ? QStringLiteral("P")
+                                                                                       : QStringLiteral("H");
+    q->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(ambiente);
     q->Open();
     // A note the database does not know is not in force: its date stays at the start.
     db::TField* data = q->FieldByName(QStringLiteral("DATA_VIGENCIA"));

@@ -32,7 +32,8 @@ SELECT 0 SEL, 'MDF' ESPECIE, M.*,
        SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,
        SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(M.FORMA_EMISSAO), 1, 100) MODO,
        SUBSTR(NORIX_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(M.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,
-       NVL(M.QUANTIDADE_CTE, 0) + NVL(M.QUANTIDADE_NFE, 0) + NVL(M.QUANTIDADE_MDFE, 0) + NVL(M.QUANTIDADE_OUTROS, 0)
+       NVL(M.TOTAL_QUANTIDADE_CTE, 0) + NVL(M.TOTAL_QUANTIDADE_CT, 0) + NVL(M.TOTAL_QUANTIDADE_NFE, 0)
+           + NVL(M.TOTAL_QUANTIDADE_NF, 0)
            TOTAL_QUANTIDADE_DOC,
        '' LINHA_DIGITAVEL
   FROM NORIX_FIS.MDFE M
@@ -204,7 +205,7 @@ void TF_eDoc::gerenciarMDFe()
         c->SetVisible(true);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{btnComprovante, btnInutiliza, btnDocumentos,
                                                                btnTermoCompromisso, BtnCertificados,
-                                                               btnExportaRomaneioExcel})
+                                                               btnExportaRomaneioExcel, btnInserirCondutor})
         c->SetVisible(false);
     LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
     // The print pair moves to the second row, clear of "Encerra" and the e-mail button.

@@ -3,6 +3,7 @@
 // user's printer for documents the manager prints.
 #include "edoc/U_eDoc.h"
 #include "edoc/cte/SaidasCTeMDFe.h"
+#include "edoc/mdfe/GerenciadorMDFe.h"
 #include "edoc/nfe/SaidasNFe.h"
 #include "edoc/nfe/ValePallet.h"
 #include "edoc/nfe/TagsNFe.h"
@@ -340,6 +341,11 @@ bool integraMonitoramentoViagem(const QVariant& empresa)
 
 void TF_eDoc::btnEnviaClick(core::TObject*)
 {
+    if (abaMDFeAtiva()) {
+        executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
+                                  [this] { mdfe().enviarMDFeFacade(selecionarMDFe()); });
+        return;
+    }
     if (executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
                                   [this] { enviarNFeFacade(selecionarNFe()); })
         && TabSheetRomaneio->TabVisible()) {
@@ -350,8 +356,12 @@ void TF_eDoc::btnEnviaClick(core::TObject*)
 
 void TF_eDoc::btnResolveClick(core::TObject*)
 {
-    executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Evento de Resolver"),
-                              [this] { resolverNFeFacade(selecionarNFe()); });
+    executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Evento de Resolver"), [this] {
+        if (abaMDFeAtiva())
+            mdfe().gerenciaResolveMDFe(selecionarMDFe());
+        else
+            resolverNFeFacade(selecionarNFe());
+    });
 }
 
 // ---- send -------------------------------------------------------------------------------------

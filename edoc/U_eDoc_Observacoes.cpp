@@ -19,7 +19,11 @@ SELECT 'ns' TIPO, S.OBSERVACOES_CORPO OBSERVACOES
 UNION ALL
 SELECT 'ct' TIPO, C.OBSERVACOES_GERAIS OBSERVACOES
   FROM NORIX_FIS.CTE C
- WHERE C.ID_CTE = :ID_CTE)"));
+ WHERE C.ID_CTE = :ID_CTE
+UNION ALL
+SELECT 'mdf' TIPO, M.INFORMACAO_COMPLEMENTAR OBSERVACOES
+  FROM NORIX_FIS.MDFE M
+ WHERE M.ID_MDFE = :ID_MDFE)"));
     btnObservacoesCompraGado->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesClick);
     btnObservacoesRomaneio->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesClick);
 }
@@ -42,6 +46,7 @@ void TF_eDoc::observacoes()
     Q_Observacoes->Close();
     Q_Observacoes->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->Value());
     Q_Observacoes->ParamByName(QStringLiteral("ID_CTE"))->SetValue(0);
+    Q_Observacoes->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(0);
     Q_Observacoes->Open();
     if (Q_Observacoes->IsEmpty()) {
         // Neither an incoming nor an outgoing note carries this document: nothing to write to.

@@ -1,7 +1,7 @@
 // Small routines of the manager window for printing, shipments and MDF-e: the manager's printer
 // chosen in the window, the billing-date check of a shipment's notes, whether a shipment takes
 // goods from a product account with batches, the shipment grid's export and an MDF-e's company
-// and model.
+// and model; the log row of a manager answer.
 #include "edoc/U_eDoc.h"
 
 #include "edoc/cte/DacteConferencia.h"
@@ -76,4 +76,22 @@ bool TF_eDoc::buscarEmpresaModeloMDFe(double id_mdfe, double& empresa, QString& 
     empresa = q->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
     modelo = q->FieldByName(QStringLiteral("MODELO"))->AsString();
     return true;
+}
+
+void TF_eDoc::Registra_Log_Retorno(const QString& form, const QString& action, const QString& obs)
+{
+    // The manager's answer is bound, never written into the block's text.
+    try {
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_LogRetorno"), QStringLiteral(
+            "begin\n  insert into norix.log_norix (usuario, data, form, action, observacao)\n"
+            "  values (user, sysdate, :form, :action, :obs);\n  commit;\nexception\n  when others then\n    null;\nend;")));
+        q->ParamByName(QStringLiteral("form"))->SetValue(form);
+        q->ParamByName(QStringLiteral("action"))->SetValue(action);
+        q->ParamByName(QStringLiteral("obs"))->SetValue(obs);
+        q->ExecSQL();
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        // Logging never fails the operation that logs.
+    }
 }

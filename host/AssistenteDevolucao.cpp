@@ -9,7 +9,6 @@
 #include "server/Session.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <exception>
 
 namespace host {
@@ -21,8 +20,7 @@ int runGoodsReturnAssistant(server::Session& session, const HostOptions& options
         err << "unknown kind of return: " << devolucao.tipo << " (0 to 8)\n";
         return 2;
     }
-    session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
-    session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+    prepareSession(session, options);
     auto pedido = session.prepare(QStringLiteral(
         "SELECT P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, "
         "       (SELECT MAX(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
@@ -76,14 +74,8 @@ int runGoodsReturnAssistant(server::Session& session, const HostOptions& options
     }
     qApp->removeEventFilter(&picture);
     core::FreeAndNil(F_PesquisaGlobal2);
-    if (takePicture) {
-        if (!picture.saved()) {
-            err << "cannot save the picture " << options.screenshot << "\n";
-            return 1;
-        }
-        out << "window: " << picture.caption() << "\n"
-            << "screenshot: " << QFileInfo(options.screenshot).absoluteFilePath() << "\n";
-    }
+    if (takePicture && !picture.report(out, err))
+        return 1;
     return result;
 }
 

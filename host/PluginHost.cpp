@@ -91,6 +91,12 @@ void writeHandOverRows(server::Session& session, const HostOptions& options)
     session.commit();
 }
 
+void prepareSession(server::Session& session, const HostOptions& options)
+{
+    session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
+    session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+}
+
 int runPlugin(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err)
 {
     const QString exportName = moduleExport(options.plugin);
@@ -98,10 +104,7 @@ int runPlugin(server::Session& session, const HostOptions& options, QTextStream&
         err << "unknown plug-in: " << options.plugin << " (devplug or matplug)\n";
         return 2;
     }
-    // The host lends a session it has prepared itself: its national-language settings and the
-    // company the user chose, as the plug-in's windows expect of an attached connection.
-    session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
-    session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+    prepareSession(session, options);
     forgetOldHandOverRows(session);
     writeHandOverRows(session, options);
 
@@ -158,12 +161,8 @@ int runPlugin(server::Session& session, const HostOptions& options, QTextStream&
             err << "the plug-in showed no window\n";
             return 1;
         }
-        if (!picture.saved()) {
-            err << "cannot save the picture " << options.screenshot << "\n";
+        if (!picture.report(out, err))
             return 1;
-        }
-        out << "window: " << picture.caption() << "\n"
-            << "screenshot: " << QFileInfo(options.screenshot).absoluteFilePath() << "\n";
     }
     return result;
 }

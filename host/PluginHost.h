@@ -31,6 +31,10 @@ void writeHandOverRows(server::Session& session, const HostOptions& options);
 // failed start left the password) by the connection-private one, its old pages overwritten.
 void forgetOldHandOverRows(server::Session& session);
 
+// Prepares the session the host lends: its national-language settings and the company the user
+// chose, as the plug-in's windows expect of an attached connection.
+void prepareSession(server::Session& session, const HostOptions& options);
+
 // Loads the plug-in and runs its exports against `session`. When a picture is asked for, the
 // module window is saved as a PNG as it first shows, and its caption and the picture's path are
 // written to `out`; without a display the window is then closed. Returns the process's exit code;

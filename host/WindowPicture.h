@@ -3,8 +3,10 @@
 // turn of the event loop, or as it is hidden again when no loop ran in between (a modal window
 // that closes at once without a display).
 #include <QEvent>
+#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
+#include <QTextStream>
 #include <QWidget>
 
 namespace host {
@@ -34,6 +36,19 @@ public:
         if (saved_ || !window_)
             return;
         saved_ = window_->grab().save(path_, "PNG");
+    }
+
+    // The window's caption and the picture's path on `out`; false, said on `err`, when no picture
+    // could be saved.
+    bool report(QTextStream& out, QTextStream& err) const
+    {
+        if (!saved_) {
+            err << "cannot save the picture " << path_ << "\n";
+            return false;
+        }
+        out << "window: " << caption_ << "\n"
+            << "screenshot: " << QFileInfo(path_).absoluteFilePath() << "\n";
+        return true;
     }
 
     QWidget* window() const { return window_; }   // while it exists

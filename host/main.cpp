@@ -2,6 +2,7 @@
 #include "host/AssistenteDevolucao.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
+#include "host/GerenciadorMDFe.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "server/Session.h"
@@ -62,7 +63,11 @@ int main(int argc, char** argv)
     const QCommandLineOption returnKind(QStringLiteral("return-kind"),
                                         QStringLiteral("Kind of the goods return, 0 to 8 (default 0, a return)."),
                                         QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind});
+    const QCommandLineOption mdfe(QStringLiteral("mdfe"),
+                                  QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
+                                                 "the demo's are 801,802,803) instead of a plug-in."),
+                                  QStringLiteral("ids"));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -87,6 +92,14 @@ int main(int argc, char** argv)
                                                  out, err);
         }
         const auto manager = host::startDemoManager(*session);
+        if (parser.isSet(mdfe)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("mdfe.png"));
+            QList<int> ids;
+            for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
+                ids << id.trimmed().toInt();
+            return host::runMDFeManager(*session, options, ids, out, err);
+        }
         return host::runPlugin(*session, options, out, err);
     } catch (const std::exception& e) {
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";

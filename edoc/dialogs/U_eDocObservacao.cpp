@@ -44,19 +44,23 @@ void TF_eDocObservacao::grava()
 {
     const QString tipo = observacoes_->FieldByName(QStringLiteral("TIPO"))->AsString();
     const bool cte = tipo == u"ct";
+    const bool mdfe = tipo == u"mdf";
     QString sql;
     if (tipo == u"ne")
         sql = QStringLiteral("begin update norix_mat.nota_entrada set observacoes_adicionais = :observacoes "
                              "where id_nota_fiscal = :chave; end;");
     else if (cte)
         sql = QStringLiteral("begin update norix_fis.cte set observacoes_gerais = :observacoes where id_cte = :chave; end;");
+    else if (mdfe)
+        sql = QStringLiteral("begin update norix_fis.mdfe set informacao_complementar = :observacoes "
+                             "where id_mdfe = :chave; end;");
     else
         sql = QStringLiteral("begin update norix_mat.nota_saida set observacoes_corpo = :observacoes "
                              "where id_nota_fiscal = :chave; end;");
-    const QString chave = cte ? QStringLiteral("ID_CTE") : QStringLiteral("ID_NOTA_FISCAL");
+    const QString chave = cte ? QStringLiteral("ID_CTE") : mdfe ? QStringLiteral("ID_MDFE") : QStringLiteral("ID_NOTA_FISCAL");
     selecao_->First();
     if (selecao_->RecordCount() > 1) {
-        const QString doc = cte ? QStringLiteral("CTe") : QStringLiteral("NFe");
+        const QString doc = cte ? QStringLiteral("CTe") : mdfe ? QStringLiteral("MDFe") : QStringLiteral("NFe");
         if (ui::Application->MessageBox(QStringLiteral("Atenção! Existe mais de uma %1 selecionada. Esta observação será "
                                                        "aplicada em todas %1´s selecionadas.\rCofirma a operação?")
                                             .arg(doc),

@@ -1,6 +1,6 @@
 #pragma once
 // TF_eDocObservacao: the free observation text of the manager's current document, written to
-// every selected document of the same kind (incoming notes, outgoing notes or CT-e) at once.
+// every selected document of the same kind (incoming notes, outgoing notes, CT-e or MDF-e) at once.
 #include "framework/C_Single_Form5.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Ui.h"

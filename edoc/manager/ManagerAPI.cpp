@@ -181,6 +181,30 @@ StatusServico lerStatusServico(const QString& retorno)
     return s;
 }
 
+StatusMDFe lerStatusServicoMDFe(const QString& retorno)
+{
+    StatusMDFe s;
+    QString t = depoisDe(retorno, QStringLiteral("AMBIENTE="));
+    s.ambiente = limpo(antesDe(t, QStringLiteral("MODOATUAL")));
+    t = depoisDe(t, QStringLiteral("MODOATUAL="));
+    // "Normal" is six letters; any other mode word is read in twelve ("CONTINGENCIA").
+    s.modo = t.left(t.left(10).toUpper().contains(QLatin1String("NORMAL")) ? 6 : 12).trimmed();
+    t = depoisDe(t, QStringLiteral("NORMAL="), 3);   // past its three-digit status code
+    s.sefaz = limpo(antesDe(t, QStringLiteral("[Estatística]")));
+    return s;
+}
+
+QString chaveRespostaEnvioMDFe(const QString& linha, const QString& delimitador)
+{
+    if (delimitador.isEmpty())
+        return {};
+    const QStringList campos = linha.split(delimitador);
+    // The status field decides, not the whole line: a key may hold "999" among its digits.
+    const bool contingencia = campos.value(1).trimmed() == u"999"
+                              || linha.toUpper().contains(QStringLiteral("CONTINGÊNCIA"));
+    return campos.value(contingencia ? 0 : 1).trimmed();
+}
+
 int itemDoModo(const QString& modo)
 {
     const QString m = modo.toUpper();
@@ -291,8 +315,20 @@ net::Headers TManagerAPI::headers() const
 QString TManagerAPI::answerText(const net::HttpReply& reply) const
 {
     if (!reply.ok())
-        throw EManagerTransporte(reply.errorText);
+        recusa(reply);
     return QString::fromUtf8(reply.body);
+}
+
+void TManagerAPI::recusa(const net::HttpReply& reply) const
+{
+    // An error status that comes with a body is the manager's own answer: its message is read as
+    // any error answer's is. Without a body, or without any answer at all, the manager said nothing.
+    const QString corpo = QString::fromUtf8(reply.body).trimmed();
+    if (reply.error == net::ErrorKind::HttpStatus && !corpo.isEmpty()) {
+        validaException(corpo, delimitador_);
+        throw EManagerError(reply.errorText + u' ' + corpo);
+    }
+    throw EManagerTransporte(reply.errorText);
 }
 
 QString TManagerAPI::get(const QString& path, const net::Fields& campos, const QString& marcador)
@@ -328,7 +364,7 @@ QByteArray TManagerAPI::baixar(const QString& endereco)
                             + url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     const net::HttpReply reply = http_.perform({ "GET", url, headers(), {}, 0 });
     if (!reply.ok())
-        throw EManagerTransporte(reply.errorText);
+        recusa(reply);
     return reply.body;
 }
 

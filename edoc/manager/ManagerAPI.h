@@ -39,8 +39,8 @@ public:
     const char* className() const override { return "EManagerError"; }
 };
 
-// A request that got no answer of the manager at all (refused, time-out, TLS, HTTP status): the
-// manager may or may not have acted, so callers must not conclude from it.
+// A request that got no answer of the manager at all (refused, time-out, TLS, an error status
+// without a body): the manager may or may not have acted, so callers must not conclude from it.
 class EManagerTransporte : public EManagerError {
 public:
     using EManagerError::EManagerError;
@@ -70,6 +70,16 @@ struct StatusServico {
     QString ambiente, modo, scan, normal;
 };
 StatusServico lerStatusServico(const QString& retorno);
+// The MDF-e service-status answer: the environment, the mode word as the window compares it
+// ("Normal" or another) and the normal service's situation.
+struct StatusMDFe {
+    QString ambiente, modo, sefaz;
+};
+StatusMDFe lerStatusServicoMDFe(const QString& retorno);
+// The access key a line of the answer to an MDF-e batch ("envia") names: the batch's number and
+// then the key, or, for a manifest registered in contingency, the key followed by the status 999
+// (or with "Contingência" in its text). Empty when the line names none.
+QString chaveRespostaEnvioMDFe(const QString& linha, const QString& delimitador);
 // The mode combo's item of a mode word of the manager; -1 when the word is not one of its modes.
 int itemDoModo(const QString& modo);
 // "Atenção! " and the 43 characters from "CERTIFICADO VENCIDO EM" on, when the answer holds it;
@@ -112,6 +122,7 @@ private:
     void confere(const ParametrosEDoc& p);
     void recusaSemConfiguracao() const;
     QString answerText(const net::HttpReply& reply) const;
+    [[noreturn]] void recusa(const net::HttpReply& reply) const;
     net::Headers headers() const;
 
     net::HttpClient http_;

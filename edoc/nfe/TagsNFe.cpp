@@ -534,6 +534,11 @@ void adicionarCampos(QStringList& lista, db::TDataSet* ds)
     }
 }
 
+QString hashCSRT(const QString& token, const QString& chave)
+{
+    return QString::fromLatin1(QCryptographicHash::hash((token + chave).toUtf8(), QCryptographicHash::Sha1).toBase64());
+}
+
 struct TagsNFe::Consultas {
     db::TQuery *existeCST, *nota, *item, *fatura, *duplicatas, *exportacao, *autorizaXml, *di, *adicoes, *credito,
         *combustivel, *drawback, *exportIndireta, *obsCont, *pagamentos, *pagamentoCartao, *intermediador, *parteYB,
@@ -827,12 +832,9 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
         pv->Open();
         nota->ParamByName(QStringLiteral("NAO_ENVIA_TRANSP"))->SetValue(pv->FieldByName(QStringLiteral("NAO_ENVIA"))->AsInteger());
         if (pv->FieldByName(QStringLiteral("ENVIA_HASH"))->AsInteger() == 1) {
-            // The technical-note hash: Base64 of the SHA-1 of the CSRT token joined with the key.
-            const QByteArray base = (pv->FieldByName(QStringLiteral("TOKEN"))->AsString()
-                                     + pv->FieldByName(QStringLiteral("CHAVE"))->AsString())
-                                        .toUtf8();
             nota->ParamByName(QStringLiteral("HASHCSRT"))
-                ->SetValue(QString::fromLatin1(QCryptographicHash::hash(base, QCryptographicHash::Sha1).toBase64()));
+                ->SetValue(hashCSRT(pv->FieldByName(QStringLiteral("TOKEN"))->AsString(),
+                                    pv->FieldByName(QStringLiteral("CHAVE"))->AsString()));
         }
         pv->Close();
     }

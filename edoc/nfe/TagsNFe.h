@@ -23,6 +23,10 @@ namespace edoc {
 // and joined by one blank. The name is the column's name as the database reports it.
 void adicionarCampos(QStringList& lista, db::TDataSet* ds);
 
+// The technical responsible's hash of a document (hashCSRT): Base64 of the SHA-1 of its CSRT
+// token followed by the document's access key.
+QString hashCSRT(const QString& token, const QString& chave);
+
 // What the window contributes to a document besides the database.
 struct ContextoTagsNFe {
     QString impressora;   // the manager's printer chosen by the user; empty: its default

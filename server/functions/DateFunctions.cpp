@@ -1,11 +1,14 @@
-// Calendar functions on day numbers: ADD_MONTHS, LAST_DAY, MONTHS_BETWEEN.
+// Calendar functions on day numbers: ADD_MONTHS, LAST_DAY, MONTHS_BETWEEN; SESSIONTIMEZONE.
 #include "server/functions/DateFormat.h"
 #include "server/functions/FunctionCall.h"
 
 #include "server/sql/InternalFunctions.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace server::functions {
 
@@ -77,6 +80,17 @@ void monthsBetween(Call& c)
     c.resultNumber(months + (dayA - dayB) / 31.0);
 }
 
+// The session's time zone as Oracle gives it when the client names an offset: "-03:00". The
+// sessions take the workstation's zone; a day with daylight saving shows that day's offset.
+void sessionTimeZone(Call& c)
+{
+    const int minutos = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    c.resultText(QChar(minutos < 0 ? u'-' : u'+')
+                 + QStringLiteral("%1:%2")
+                       .arg(std::abs(minutos) / 60, 2, 10, QLatin1Char('0'))
+                       .arg(std::abs(minutos) % 60, 2, 10, QLatin1Char('0')));
+}
+
 } // namespace
 
 void registerDateFunctions(sqlite3* db, const NlsSettings* nls)
@@ -85,6 +99,7 @@ void registerDateFunctions(sqlite3* db, const NlsSettings* nls)
     addScalar(db, sql::fn::DateInRange, 1, &dateInRange, nls);
     addScalar(db, "LAST_DAY", 1, &lastDay, nls);
     addScalar(db, "MONTHS_BETWEEN", 2, &monthsBetween, nls);
+    addScalar(db, sql::fn::SessionTimeZone, 0, &sessionTimeZone, nls, false);
 }
 
 } // namespace server::functions

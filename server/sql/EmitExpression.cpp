@@ -686,6 +686,11 @@ Value Emitter::name(const Expr& e, Scope& scope, bool withSql)
             v.type = typeOf(OracleType::Varchar2, 30);
             return v;
         }
+        if (word == QLatin1String("SESSIONTIMEZONE")) {
+            v.sql = QLatin1String(fn::SessionTimeZone) + QLatin1String("()");
+            v.type = typeOf(OracleType::Varchar2, 6);
+            return v;
+        }
         if (word == QLatin1String("UID")) {
             v.sql = QLatin1String(fn::Uid) + QLatin1String("()");
             v.type = typeOf(OracleType::Number);

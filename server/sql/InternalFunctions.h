@@ -51,6 +51,7 @@ inline constexpr const char* Like = "ORA_LIKE";             // case-sensitive LI
 inline constexpr const char* TruncDate = "ORA_TRUNC_DATE";   // TRUNC(date [, fmt])
 inline constexpr const char* RoundDate = "ORA_ROUND_DATE";   // ROUND(date [, fmt])
 inline constexpr const char* ToCharDate = "ORA_TO_CHAR_DATE"; // TO_CHAR(date [, fmt])
+inline constexpr const char* SessionTimeZone = "ORA_SESSIONTIMEZONE";   // SESSIONTIMEZONE -> '-03:00'
 // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1 [DESC], ...) -> ORA_LISTAGG(x, sep, 'AD...', k1, ...)
 inline constexpr const char* OrderedListAgg = "ORA_LISTAGG";
 // ORA_DATE_IN_RANGE(day number): the date itself, ORA-01841 past the years -4712..9999 Oracle keeps.

@@ -184,6 +184,33 @@ TEST(ManagerAPI, ServiceStatusAndModeWords)
     }
 }
 
+// The MDF-e status: the mode word as the window compares it, "Normal" only as the manager writes it.
+// A batch's answer line names its key after the batch, or first in the contingency form.
+TEST(ManagerAPI, MDFeStatusAndBatchLines)
+{
+    struct Status { QString modoAtual, modo; };
+    for (const Status& c : std::vector<Status>{{"Normal", "Normal"}, {"NORMAL", "NORMAL"}, {"Contingência", "Contingência"},
+                                               {"CONTINGENCIA", "CONTINGENCIA"}}) {
+        const edoc::StatusMDFe s = edoc::lerStatusServicoMDFe(
+            "AMBIENTE=Produção|\r\nMODOATUAL=" + c.modoAtual + "|\r\nSCAN=107|x|\r\nNORMAL=107|Serviço em Operação;|\r\n"
+            "[Estatística]|Enviadas=0");
+        EXPECT_EQ(s.ambiente, "Produção");
+        EXPECT_EQ(s.modo, c.modo);
+        EXPECT_EQ(s.sefaz, "Serviço em Operação");
+    }
+    const QString chave999 = "41261212345678000195580010000009991000000999";
+    struct Linha { QString linha, chave; };
+    for (const Linha& l : std::vector<Linha>{{"12|" + chave999 + "|103|Arquivo recebido", chave999},
+                                             {chave999 + "|999|Registrado", chave999},
+                                             {chave999 + "|124|Emitido em Contingência", chave999},
+                                             {"12|" + chave999, chave999},
+                                             {"só texto", ""},
+                                             {"", ""}}) {
+        SCOPED_TRACE(l.linha.toStdString());
+        EXPECT_EQ(edoc::chaveRespostaEnvioMDFe(l.linha, "|"), l.chave);
+    }
+}
+
 TEST(ManagerAPI, CertificateTexts)
 {
     EXPECT_EQ(edoc::avisoCertificadoVencido("EXCEPTION|ECert|Certificado vencido em 01/01/2026 00:00:00. Renove."),
@@ -275,19 +302,46 @@ TEST(ManagerAPI, RequestsReachThePeerEncodedFieldByField)
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST(ManagerAPI, TransportFailuresAreClear)
+// An error status with a body is the manager's own answer: its message reaches the caller as an
+// error answer's does. A time-out, or an error status without a body, is no answer at all.
+TEST(ManagerAPI, ErrorStatusesCarryTheManagersMessage)
 {
     support::HttpPeer peer;
-    peer.answer("/ManagerAPIWeb/nfe/status", support::PeerAnswer::text("falha interna", 500));
-    peer.answer("/ManagerAPIWeb/nfe/modo", support::PeerAnswer::slow(20000, support::PeerAnswer::text("tarde")));
     edoc::TManagerAPI api;
     api.http().setTimeoutMs(200);
     api.configura({"127.0.0.1", QString::number(peer.port()), "g", "u", "s", "|", "1"});
     const QString base = QString("http://127.0.0.1:%1").arg(peer.port());
-    EXPECT_EQ(mensagemDe([&] { api.get("/ManagerAPIWeb/nfe/status"); }),
-              base + "/ManagerAPIWeb/nfe/status respondeu HTTP 500 (Internal Server Error).");
-    EXPECT_EQ(mensagemDe([&] { api.get("/ManagerAPIWeb/nfe/modo", {{"Modo", "FSDA"}}); }),
-              "Tempo esgotado (200 ms) aguardando resposta de " + base + "/ManagerAPIWeb/nfe/modo.");
+    struct Caso {
+        const char* nome;
+        support::PeerAnswer resposta;
+        QString mensagem;
+        bool semResposta;   // EManagerTransporte: the manager said nothing
+    };
+    const Caso casos[] = {
+        {"a plain message", support::PeerAnswer::text("falha interna", 500),
+         base + "/ManagerAPIWeb/nfe/status respondeu HTTP 500 (Internal Server Error). falha interna", false},
+        {"an error line", support::PeerAnswer::text("EXCEPTION|EspdManNFeHandleNotFoundException|Nota não encontrada", 404),
+         "EspdManNFeHandleNotFoundException Nota não encontrada", false},
+        {"no body", support::PeerAnswer::text("", 502),
+         base + "/ManagerAPIWeb/nfe/status respondeu HTTP 502 (Bad Gateway).", true},
+        {"no answer in time", support::PeerAnswer::slow(20000, support::PeerAnswer::text("tarde")),
+         "Tempo esgotado (200 ms) aguardando resposta de " + base + "/ManagerAPIWeb/nfe/status.", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        peer.answer("/ManagerAPIWeb/nfe/status", c.resposta);
+        bool semResposta = false;
+        EXPECT_EQ(mensagemDe([&] {
+                      try {
+                          api.get("/ManagerAPIWeb/nfe/status");
+                      } catch (const edoc::EManagerTransporte&) {
+                          semResposta = true;
+                          throw;
+                      }
+                  }),
+                  c.mensagem);
+        EXPECT_EQ(semResposta, c.semResposta);
+    }
 }
 
 // The fuzz corpus of the manager's answers, replayed.

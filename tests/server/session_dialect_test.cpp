@@ -3,6 +3,8 @@
 #include "platform/core/TDateTime.h"
 #include "tests/support/Database.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using server::OracleType;
@@ -109,6 +111,24 @@ TEST_F(SessionDialectTest, ResultColumnsHaveOracleNamesAndTypes)
     EXPECT_EQ(cursor->column(1).size, 20);
     EXPECT_EQ(cursor->column(2).precision, 15);
     EXPECT_EQ(cursor->column(2).scale, 2);
+}
+
+// The session's time zone is the workstation's offset, as a document's moment quotes it after the
+// time ("2024-03-10T18:00:00-03:00"), in a query and in a block.
+TEST_F(SessionDialectTest, SessionTimeZoneIsTheWorkstationsOffset)
+{
+    const int minutos = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const QString esperado = QString::asprintf("%c%02d:%02d", minutos < 0 ? '-' : '+', qAbs(minutos) / 60, qAbs(minutos) % 60);
+    EXPECT_EQ(value("SELECT REPLACE(TO_CHAR(DIA, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE "
+                    "FROM NORIX.T_DIALETO WHERE ID = 1")
+                  .toString(),
+              "2024-03-10T18:00:00" + esperado);
+    EXPECT_TRUE(QRegularExpression("^[+-]\\d\\d:\\d\\d$").match(value("SELECT SESSIONTIMEZONE FROM DUAL").toString()).hasMatch());
+    auto cursor = session().prepare("SELECT SESSIONTIMEZONE FUSO FROM DUAL");
+    cursor->execute();
+    EXPECT_EQ(cursor->column(0).type, OracleType::Varchar2);
+    exec("BEGIN UPDATE NORIX.T_DIALETO SET NOME = SESSIONTIMEZONE WHERE ID = 2; END;");
+    EXPECT_EQ(value("SELECT NOME FROM NORIX.T_DIALETO WHERE ID = 2").toString(), esperado);
 }
 
 TEST_F(SessionDialectTest, ValuesComeBackTyped)

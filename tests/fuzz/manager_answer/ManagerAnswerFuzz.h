@@ -29,6 +29,8 @@ inline void managerAnswer(const uint8_t* data, size_t size)
     for (const char* modo : { "FS-DA", "CONTINGENCIA", "DPEC", "EPEC", "Normal" })
         edoc::ajustaContingencia(ajustado, QLatin1String(modo), edoc::aceitoEmContingencia(QLatin1String(modo), retorno));
     edoc::lerStatusServico(retorno);
+    edoc::lerStatusServicoMDFe(retorno);
+    edoc::chaveRespostaEnvioMDFe(retorno, delimitador);
     edoc::itemDoModo(retorno);
     if (edoc::avisoCertificadoVencido(retorno).size() > 52)
         __builtin_trap();

@@ -17,7 +17,10 @@ struct ManagerPeer::State {
     QString vencidoEm;
     QHash<QString, QStringList> documentos;
     QHash<QString, QStringList> lotes;          // batch number -> keys, in the order sent
-    QHash<QString, QString> falhasResolve;
+    QHash<QString, std::pair<QString, QString>> falhasResolve;   // key -> class, message
+    QString modoMDFe = QStringLiteral("Normal");
+    QHash<QString, QString> falhasEvento;
+    QList<ManagerPeer::EventoMDFe> eventosMDFe;
     QHash<QString, QString> respostasCancelamento;   // key or NFS-e integration id -> answer as sent
     QStringList arquivos, descartadas;
     bool numeroAutomatico = false;
@@ -32,11 +35,30 @@ struct ManagerPeer::State {
     QList<net::Fields> exportacoesNFSe;
     QHash<QString, QString> handlesNFSe;   // "cnpj=... and idintegracao=..." -> handle
 
-    // The line of a key: the scripted one, else authorised now with its XML.
-    QString linha(const QString& chave) const
+    static QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+    // An MDF-e's status line: its fields up to the cancellation protocol, then closing date and
+    // protocol. Number and series come from the key.
+    static QStringList linhaMDFe(const QString& chave, const QString& protocolo, const QString& status,
+                                 const QString& motivo, const QString& situacao, const QString& autorizacao,
+                                 const QString& encerramento = {}, const QString& protocoloEncerramento = {})
+    {
+        return {protocolo, chave, status, motivo, situacao, QStringLiteral("0"), QString(), QString(), autorizacao,
+                QString::number(chave.mid(25, 9).toInt()), QString::number(chave.mid(22, 3).toInt()), QString(),
+                encerramento, protocoloEncerramento};
+    }
+
+    bool mdfeEmContingencia() const { return modoMDFe.compare(QLatin1String("NORMAL"), Qt::CaseInsensitive) != 0; }
+
+    // The line of a key: the scripted one, else authorised now (an NF-e with its XML).
+    QString linha(const QString& chave, const QString& tipo = QStringLiteral("nfe")) const
     {
         if (documentos.contains(chave))
             return documentos.value(chave).join(delimitador);
+        if (tipo == u"mdfe")
+            return linhaMDFe(chave, QStringLiteral("941260000011111"), QStringLiteral("100"),
+                             QStringLiteral("Autorizado o uso do MDF-e"), QStringLiteral("AUTORIZADA"), agora())
+                .join(delimitador);
         const QString d = delimitador;
         return QStringLiteral("141260000099999") + d + chave + d + QStringLiteral("100") + d
                + QStringLiteral("Autorizado o uso da NF-e") + d + QStringLiteral("AUTORIZADA") + d + QStringLiteral("0") + d
@@ -51,16 +73,96 @@ struct ManagerPeer::State {
         return QStringLiteral("EXCEPTION") + delimitador + classe + delimitador + mensagem;
     }
 
-    QString status() const
+    QString status(const QString& tipo) const
     {
+        const QString modoAtual = tipo != u"mdfe" ? modo : mdfeEmContingencia() ? QStringLiteral("Contingência")
+                                                                              : QStringLiteral("Normal");
         if (!vencidoEm.isEmpty())
             return excecao(QStringLiteral("EManagerCertificado"),
                            QStringLiteral("Certificado vencido em %1. Renove o certificado digital.").arg(vencidoEm));
         const QString d = delimitador;
-        return QStringLiteral("AMBIENTE=") + ambiente + d + QStringLiteral("\r\nMODOATUAL=") + modo + d
+        return QStringLiteral("AMBIENTE=") + ambiente + d + QStringLiteral("\r\nMODOATUAL=") + modoAtual + d
                + QStringLiteral("\r\nSCAN=107") + d + QStringLiteral("Serviço SCAN em Operação") + d
                + QStringLiteral("\r\nNORMAL=107") + d + QStringLiteral("Serviço em Operação") + d
                + QStringLiteral("\r\n[Estatística]") + d + QStringLiteral("Enviadas=0");
+    }
+
+    // An MDF-e's line with the fields `campos` asks for, in its order, as the service answers.
+    QString camposMDFe(const QString& chave, const QString& campos) const
+    {
+        static const QHash<QString, int> posicao = {
+            {QStringLiteral("nprotenvio"), 0},     {QStringLiteral("chave"), 1},         {QStringLiteral("cstat"), 2},
+            {QStringLiteral("motivo"), 3},         {QStringLiteral("xmotivo"), 3},       {QStringLiteral("situacao"), 4},
+            {QStringLiteral("envemail"), 5},       {QStringLiteral("email"), 6},         {QStringLiteral("dtcancelamento"), 7},
+            {QStringLiteral("dtautorizacao"), 8},  {QStringLiteral("nmdf"), 9},          {QStringLiteral("serie"), 10},
+            {QStringLiteral("nprotcanc"), 11},     {QStringLiteral("dtencerramento"), 12}, {QStringLiteral("nprotenc"), 13}};
+        const QStringList l = linha(chave, QStringLiteral("mdfe")).split(delimitador);
+        QStringList fora;
+        for (const QString& nome : campos.split(u',')) {
+            if (nome.compare(QLatin1String("nlote"), Qt::CaseInsensitive) == 0) {
+                for (auto it = lotes.begin(); it != lotes.end(); ++it)
+                    if (it.value().contains(chave))
+                        fora << it.key();
+                continue;
+            }
+            fora << l.value(posicao.value(nome.trimmed().toLower(), -1));
+        }
+        return fora.join(delimitador);
+    }
+
+    // An MDF-e batch: each manifest's key under the batch's number, a line per manifest.
+    QString enviaMDFe(const QString& arquivo)
+    {
+        arquivos << arquivo;
+        QString lote;
+        QStringList chaves;
+        for (const QString& l : arquivo.split(QStringLiteral("\r\n"))) {
+            if (l.startsWith(QLatin1String("idLote=")) && lote.isEmpty())
+                lote = l.mid(7);
+            else if (l.startsWith(QLatin1String("id_3=MDFe")))
+                chaves << l.mid(9);
+        }
+        if (lote.isEmpty() || chaves.isEmpty())
+            return excecao(QStringLiteral("EManagerEnvio"), QStringLiteral("Lote sem documentos"));
+        lotes.insert(lote, chaves);
+        QStringList linhas;
+        for (const QString& chave : chaves) {
+            if (mdfeEmContingencia()) {
+                documentos.insert(chave, linhaMDFe(chave, QString(), QStringLiteral("999"),
+                                                   QStringLiteral("MDF-e registrado em contingência"),
+                                                   QStringLiteral("REGISTRADA"), QString()));
+                linhas << chave + delimitador + QStringLiteral("999") + delimitador
+                              + QStringLiteral("Registrado em contingência");
+            } else {
+                linhas << lote + delimitador + chave + delimitador + QStringLiteral("103") + delimitador
+                              + QStringLiteral("Arquivo recebido com sucesso");
+            }
+        }
+        return linhas.join(QStringLiteral("\r\n"));
+    }
+
+    // Closing or a driver's inclusion for an authorised manifest.
+    QString eventoMDFe(const QString& verbo, const net::Fields& campos)
+    {
+        QString chave;
+        for (const auto& [n, v] : campos)
+            if (n == u"ChaveNota")
+                chave = v;
+        if (falhasEvento.contains(chave))
+            return excecao(QStringLiteral("EManagerEvento"), falhasEvento.value(chave));
+        if (linha(chave, QStringLiteral("mdfe")).section(delimitador, 4, 4) != u"AUTORIZADA")
+            return excecao(QStringLiteral("EManagerEvento"), QStringLiteral("MDF-e não autorizado: ") + chave);
+        eventosMDFe << ManagerPeer::EventoMDFe{verbo, campos};
+        if (verbo == u"encerra") {
+            QStringList l = documentos.value(chave, linha(chave, QStringLiteral("mdfe")).split(delimitador));
+            l = linhaMDFe(chave, l.value(0), QStringLiteral("132"), QStringLiteral("Encerramento de MDF-e homologado"),
+                          QStringLiteral("ENCERRADA"), l.value(8), agora(), QStringLiteral("941260000022222"));
+            documentos.insert(chave, l);
+            return QStringLiteral("941260000022222") + delimitador + QStringLiteral("135") + delimitador
+                   + QStringLiteral("Evento de encerramento registrado");
+        }
+        return QStringLiteral("941260000033333") + delimitador + QStringLiteral("135") + delimitador
+               + QStringLiteral("Evento de inclusão de condutor registrado");
     }
 
     PeerAnswer answer(const PeerRequest& request)
@@ -88,7 +190,7 @@ struct ManagerPeer::State {
         if (!path.startsWith(QLatin1String("/ManagerAPIWeb/")) || tipo.isEmpty())
             return PeerAnswer::text("no answer for " + request.path, 404);
         if (verbo == u"status")
-            return text(status());
+            return text(status(tipo));
         if (verbo == u"modo") {
             if (tem(QStringLiteral("GETVENCIMENTOCERTIFICADO")))
                 return text(validade);
@@ -100,6 +202,13 @@ struct ManagerPeer::State {
                 return text(QStringLiteral("ModoOperacao=") + modo + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0")
                             + QStringLiteral("\r\nNumeroAutomatico=") + (numeroAutomatico ? u'1' : u'0'));
             const QString novo = campo(QStringLiteral("Modo"));
+            if (tipo == u"mdfe") {
+                if (novo.compare(QLatin1String("NORMAL"), Qt::CaseInsensitive) != 0
+                    && novo.compare(QLatin1String("CONTINGENCIA"), Qt::CaseInsensitive) != 0)
+                    return text(excecao(QStringLiteral("EManagerModo"), QStringLiteral("Modo inválido: ") + novo));
+                modoMDFe = novo;
+                return text(QStringLiteral("OK") + delimitador + QStringLiteral(" Modo alterado para ") + novo);
+            }
             static const QStringList modos = { QStringLiteral("Normal"), QStringLiteral("FSDA"), QStringLiteral("SVCAN"),
                                                QStringLiteral("SVCRS"), QStringLiteral("EPEC") };
             if (!modos.contains(novo, Qt::CaseInsensitive))
@@ -107,6 +216,10 @@ struct ManagerPeer::State {
             modo = novo;
             return text(QStringLiteral("OK") + delimitador + QStringLiteral(" Modo alterado para ") + novo);
         }
+        if (verbo == u"envia" && tipo == u"mdfe")
+            return text(enviaMDFe(campo(QStringLiteral("arquivo"))));
+        if (verbo == u"encerra" || verbo == u"inccond")
+            return text(eventoMDFe(verbo, campos));
         if (verbo == u"envia") {
             const QString arquivo = campo(QStringLiteral("arquivo"));
             arquivos << arquivo;
@@ -130,7 +243,7 @@ struct ManagerPeer::State {
                 return text(QStringLiteral("OK"));
             }
             if (falhasResolve.contains(chave))
-                return text(excecao(QStringLiteral("EManagerResolve"), falhasResolve.value(chave)));
+                return text(excecao(falhasResolve.value(chave).first, falhasResolve.value(chave).second));
             return text(QStringLiteral("OK"));
         }
         if (verbo == u"inutiliza") {
@@ -151,12 +264,12 @@ struct ManagerPeer::State {
                 return text(QStringLiteral("OK") + delimitador + QStringLiteral("Cancelamento registrado"));
             const QString d = delimitador;
             const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-            documentos.insert(chave, {QStringLiteral("141260000099999"), chave, QStringLiteral("135"),
-                                      QStringLiteral("Evento registrado e vinculado a NF-e"), QStringLiteral("CANCELADA"),
-                                      QStringLiteral("0"), QString(), agora, agora, QString(), QString(),
-                                      QStringLiteral("141260000077777")});
-            return text(QStringLiteral("141260000077777") + d + QStringLiteral("135") + d
-                        + QStringLiteral("Evento registrado e vinculado a NF-e"));
+            const QString registrado = tipo == u"mdfe" ? QStringLiteral("Evento registrado e vinculado ao MDF-e")
+                                                       : QStringLiteral("Evento registrado e vinculado a NF-e");
+            documentos.insert(chave, {QStringLiteral("141260000099999"), chave, QStringLiteral("135"), registrado,
+                                      QStringLiteral("CANCELADA"), QStringLiteral("0"), QString(), agora, agora, QString(),
+                                      QString(), QStringLiteral("141260000077777")});
+            return text(QStringLiteral("141260000077777") + d + QStringLiteral("135") + d + registrado);
         }
         if (verbo == u"xml") {
             const QString chave = campo(QStringLiteral("ChaveNota"));
@@ -220,15 +333,28 @@ struct ManagerPeer::State {
             if (campo(QStringLiteral("Campos")) == u"xmlctecancelamento")
                 return text(QStringLiteral("<![CDATA[<procCancCTe versao=\"3.00\"><chCTe>") + chave
                             + QStringLiteral("</chCTe></procCancCTe>]]>"));
+            if (campo(QStringLiteral("Campos")) == u"xmlcancdestinatario" && tipo == u"mdfe")
+                return text(QStringLiteral("<![CDATA[<procCancMDFe versao=\"3.00\"><chMDFe>") + chave
+                            + QStringLiteral("</chMDFe></procCancMDFe>]]>"));
             if (campo(QStringLiteral("Campos")) == u"xmlcancdestinatario")
                 return text(QStringLiteral("<![CDATA[<procCancNFe versao=\"1.00\"><chNFe>") + chave
                             + QStringLiteral("</chNFe></procCancNFe>]]>"));
+            if (campo(QStringLiteral("Campos")) == u"xml" && tipo == u"mdfe") {
+                // Only what the authority authorised has an XML.
+                const QString situacao = linha(chave, tipo).section(delimitador, 4, 4);
+                if (situacao != u"AUTORIZADA" && situacao != u"ENCERRADA")
+                    return text(QString());
+                return text(QStringLiteral("<?xml version=\"1.0\"?><mdfeProc versao=\"3.00\"><MDFe><infMDFe Id=\"MDFe")
+                            + chave + QStringLiteral("\"/></MDFe></mdfeProc>"));
+            }
             bool enviada = false;
             for (const QStringList& chaves : std::as_const(lotes))
                 enviada = enviada || chaves.contains(chave);
             if (!documentos.contains(chave) && !enviada)
                 return text(excecao(QStringLiteral("EManagerConsulta"), QStringLiteral("Documento não encontrado")));
-            return text(linha(chave));
+            if (tipo == u"mdfe")
+                return text(camposMDFe(chave, campo(QStringLiteral("Campos"))));
+            return text(linha(chave, tipo));
         }
         return text(excecao(QStringLiteral("EManagerOperacao"),
                             QStringLiteral("Operação %1/%2 não disponível neste serviço").arg(tipo, verbo)));
@@ -316,10 +442,34 @@ void ManagerPeer::setRespostaCancelamento(const QString& chave, const QString& r
     state_->respostasCancelamento.insert(chave, resposta);
 }
 
-void ManagerPeer::setFalhaResolve(const QString& chave, const QString& mensagem)
+void ManagerPeer::setFalhaResolve(const QString& chave, const QString& mensagem, const QString& classe)
 {
     QMutexLocker lock(&state_->mutex);
-    state_->falhasResolve.insert(chave, mensagem);
+    state_->falhasResolve.insert(chave, {classe, mensagem});
+}
+
+void ManagerPeer::setModoMDFe(const QString& modo)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->modoMDFe = modo;
+}
+
+QString ManagerPeer::modoMDFe() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->modoMDFe;
+}
+
+void ManagerPeer::setFalhaEvento(const QString& chave, const QString& mensagem)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->falhasEvento.insert(chave, mensagem);
+}
+
+QList<ManagerPeer::EventoMDFe> ManagerPeer::eventosMDFe() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->eventosMDFe;
 }
 
 QStringList ManagerPeer::arquivosRecebidos() const

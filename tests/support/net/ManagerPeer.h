@@ -36,8 +36,9 @@ public:
     void setDocumento(const QString& chave, const QStringList& campos);
     // The manager numbers NF-e itself ("NumeroAutomatico=1" in its configuration).
     void setNumeroAutomatico(bool ativo);
-    // "resolve" of this key answers an EXCEPTION line with `mensagem`.
-    void setFalhaResolve(const QString& chave, const QString& mensagem);
+    // "resolve" of this key answers an EXCEPTION line of class `classe` with `mensagem`.
+    void setFalhaResolve(const QString& chave, const QString& mensagem,
+                         const QString& classe = QStringLiteral("EManagerResolve"));
     // Outputs. "imprime" with url=1 answers where the key's PDF can be downloaded (this peer,
     // unless another address is set); a print order ("Url=0") is recorded as key@printer unless
     // refused; "email" records its fields and refuses the addresses set to fail.
@@ -60,6 +61,22 @@ public:
     // The tag texts received by "envia" ("arquivo", decoded), and the keys discarded, in order.
     QStringList arquivosRecebidos() const;
     QStringList chavesDescartadas() const;
+
+    // MDF-e. A batch ("envia" with "idLote=" and each manifest's "id_3=MDFe" + key) is answered a
+    // line per manifest: the batch and the key; in contingency the key and the status 999, and the
+    // manifest then reads "REGISTRADA". A manifest sent without a scripted line is authorised. Its
+    // mode ("Normal", "CONTINGENCIA") is its own, apart from the NF-e's.
+    void setModoMDFe(const QString& modo);
+    QString modoMDFe() const;
+    // Events of an authorised manifest: "encerra" closes it ("ENCERRADA", with date and protocol),
+    // "inccond" includes a driver; both answer protocol, 135 and a text, and are recorded (verb and
+    // fields) unless refused with `mensagem` set for the key.
+    void setFalhaEvento(const QString& chave, const QString& mensagem);
+    struct EventoMDFe {
+        QString verbo;
+        net::Fields campos;
+    };
+    QList<EventoMDFe> eventosMDFe() const;
 
     struct State;
 private:
