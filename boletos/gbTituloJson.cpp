@@ -639,20 +639,6 @@ QString valorJson(Currency c)
     return QString(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
-QJsonObject pessoaJson(const TgbPessoa& p)
-{
-    QJsonObject o{{"TipoInscricao", nomesInscricao[p.TipoInscricao]}, {"NumeroCPFCGC", p.NumeroCPFCGC}, {"Nome", p.Nome}};
-    QJsonObject conta;
-    if (!p.ContaBancaria.Banco.Codigo().isEmpty())
-        conta.insert(QStringLiteral("Banco"), p.ContaBancaria.Banco.Codigo());
-    for (auto [nome, campo] : camposConta)
-        if (!(p.ContaBancaria.*campo).isEmpty())
-            conta.insert(QLatin1String(nome), p.ContaBancaria.*campo);
-    if (!conta.isEmpty())
-        o.insert(QStringLiteral("ContaBancaria"), conta);
-    return o;
-}
-
 } // namespace
 
 QString NomeTipoOcorrencia(TTipoOcorrencia tipo) { return nomesOcorrencia.value(tipo); }
@@ -688,29 +674,6 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
     } catch (const Erro&) {
     }
     return TituloDeJsonDocumento(linha, t, erro);
-}
-
-QJsonObject TituloParaJson(const TgbTitulo& t)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("TipoOcorrencia"), NomeTipoOcorrencia(t.TipoOcorrencia));
-    for (auto [nome, campo] : camposTexto)
-        if (!(t.*campo).isEmpty() && QLatin1String(nome) != QLatin1String("LocalPagamento"))
-            o.insert(QLatin1String(nome), t.*campo);
-    o.insert(QStringLiteral("EspecieDocumento"), nomesEspecie.value(t.EspecieDocumento));
-    for (auto [nome, campo] : camposData)
-        if ((t.*campo).value != 0)
-            o.insert(QLatin1String(nome), dataJson(t.*campo));
-    for (auto [nome, campo] : camposValor)
-        if (t.*campo != Currency() || QLatin1String(nome) == QLatin1String("ValorDocumento"))
-            o.insert(QLatin1String(nome), valorJson(t.*campo));
-    QJsonObject ced = pessoaJson(t.Cedente);
-    for (auto [nome, campo] : camposCedente)
-        if (!(t.Cedente.*campo).isEmpty())
-            ced.insert(QLatin1String(nome), t.Cedente.*campo);
-    o.insert(QStringLiteral("Cedente"), ced);
-    o.insert(QStringLiteral("Sacado"), pessoaJson(t.Sacado));
-    return o;
 }
 
 bool EscreveTextoJson(QByteArray& saida, QStringView texto)
@@ -782,13 +745,23 @@ private:
     std::vector<std::pair<QLatin1StringView, QByteArray>> membros_;
 };
 
-ObjetoJson pessoaJsonCompacto(const TgbPessoa& p)
+// The same members gathered in a QJsonObject.
+class ObjetoDocumento {
+public:
+    QJsonObject o;
+    void texto(QLatin1StringView nome, const QString& valor) { o.insert(nome, valor); }
+    void objeto(QLatin1StringView nome, ObjetoDocumento&& d) { o.insert(nome, d.o); }
+    bool vazio() const { return o.isEmpty(); }
+};
+
+template <class Objeto>
+Objeto pessoaParaJson(const TgbPessoa& p)
 {
-    ObjetoJson o;
+    Objeto o;
     o.texto(QLatin1StringView("TipoInscricao"), nomesInscricao[p.TipoInscricao]);
     o.texto(QLatin1StringView("NumeroCPFCGC"), p.NumeroCPFCGC);
     o.texto(QLatin1StringView("Nome"), p.Nome);
-    ObjetoJson conta;
+    Objeto conta;
     if (!p.ContaBancaria.Banco.Codigo().isEmpty())
         conta.texto(QLatin1StringView("Banco"), p.ContaBancaria.Banco.Codigo());
     for (auto [nome, campo] : camposConta)
@@ -799,12 +772,10 @@ ObjetoJson pessoaJsonCompacto(const TgbPessoa& p)
     return o;
 }
 
-} // namespace
-
-QByteArray TituloParaJsonCompacto(const TgbTitulo& t)
+template <class Objeto>
+Objeto tituloParaJson(const TgbTitulo& t)
 {
-    // The same members as TituloParaJson, in the same order of keys.
-    ObjetoJson o;
+    Objeto o;
     o.texto(QLatin1StringView("TipoOcorrencia"), NomeTipoOcorrencia(t.TipoOcorrencia));
     for (auto [nome, campo] : camposTexto)
         if (!(t.*campo).isEmpty() && QLatin1StringView(nome) != QLatin1StringView("LocalPagamento"))
@@ -816,12 +787,22 @@ QByteArray TituloParaJsonCompacto(const TgbTitulo& t)
     for (auto [nome, campo] : camposValor)
         if (t.*campo != Currency() || QLatin1StringView(nome) == QLatin1StringView("ValorDocumento"))
             o.texto(QLatin1StringView(nome), valorJson(t.*campo));
-    ObjetoJson ced = pessoaJsonCompacto(t.Cedente);
+    Objeto ced = pessoaParaJson<Objeto>(t.Cedente);
     for (auto [nome, campo] : camposCedente)
         if (!(t.Cedente.*campo).isEmpty())
             ced.texto(QLatin1StringView(nome), t.Cedente.*campo);
     o.objeto(QLatin1StringView("Cedente"), std::move(ced));
-    o.objeto(QLatin1StringView("Sacado"), pessoaJsonCompacto(t.Sacado));
+    o.objeto(QLatin1StringView("Sacado"), pessoaParaJson<Objeto>(t.Sacado));
+    return o;
+}
+
+} // namespace
+
+QJsonObject TituloParaJson(const TgbTitulo& t) { return tituloParaJson<ObjetoDocumento>(t).o; }
+
+QByteArray TituloParaJsonCompacto(const TgbTitulo& t)
+{
+    ObjetoJson o = tituloParaJson<ObjetoJson>(t);
     QByteArray texto = o.texto();
     if (!o.ok)
         return QJsonDocument(TituloParaJson(t)).toJson(QJsonDocument::Compact);
