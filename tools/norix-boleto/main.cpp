@@ -105,31 +105,23 @@ private:
     std::size_t capacidade_ = 0;
 };
 
-struct TituloLido {
-    int linha;
-    std::unique_ptr<TgbTitulo> titulo;
-};
-
-// Reads the titles of the input for the outputs that need them all; a bad line is reported
+// The next title the input reads well, nullptr at its end; each bad line on the way is answered
 // with its number and the field at fault.
-std::vector<TituloLido> lerTitulos(Entrada& entrada, Saida& saida, int& erros)
+std::unique_ptr<TgbTitulo> proximoTitulo(Entrada& entrada, Saida& saida, int& erros)
 {
-    std::vector<TituloLido> titulos;
     QByteArray linha;
     while (entrada.proxima(linha)) {
         if (linha.isEmpty())
             continue;
         auto t = std::make_unique<TgbTitulo>(nullptr);
         QString erro;
-        if (!TituloDeJson(linha, *t, erro)) {
-            saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
-            saida.linhaPronta();
-            ++erros;
-            continue;
-        }
-        titulos.push_back({entrada.numero, std::move(t)});
+        if (TituloDeJson(linha, *t, erro))
+            return t;
+        saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
+        saida.linhaPronta();
+        ++erros;
     }
-    return titulos;
+    return nullptr;
 }
 
 int falha(const QString& mensagem)
@@ -223,21 +215,10 @@ int main(int argc, char** argv)
             cob.TipoMovimento = p.isSet(teste) ? tmRemessaTeste : tmRemessa;
             cob.DataArquivo = p.isSet(dataArquivo) ? core::StrToDate(p.value(dataArquivo)) : core::Now();
             struct ComErros {};
-            QByteArray linha;
             const auto proximo = [&]() -> std::unique_ptr<TgbTitulo> {
-                while (entrada.proxima(linha)) {
-                    if (linha.isEmpty())
-                        continue;
-                    auto t = std::make_unique<TgbTitulo>(nullptr);
-                    QString erro;
-                    if (!TituloDeJson(linha, *t, erro)) {
-                        saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
-                        saida.linhaPronta();
-                        ++erros;
-                    } else if (erros == 0) {
+                while (auto t = proximoTitulo(entrada, saida, erros))
+                    if (erros == 0)
                         return t;
-                    }
-                }
                 if (erros > 0)
                     throw ComErros{};
                 return nullptr;
@@ -266,33 +247,25 @@ int main(int argc, char** argv)
         }
 
         if (p.isSet(pdf)) {
-            std::vector<TituloLido> titulos = lerTitulos(entrada, saida, erros);
+            std::vector<std::unique_ptr<TgbTitulo>> titulos;
+            while (auto t = proximoTitulo(entrada, saida, erros))
+                titulos.push_back(std::move(t));
             saida.descarrega();
             std::vector<TgbTitulo*> lista;
-            for (const TituloLido& t : titulos)
-                lista.push_back(t.titulo.get());
+            for (const auto& t : titulos)
+                lista.push_back(t.get());
             GerarPDFTitulos(lista, p.value(pdf), p.value(modelo));
             return erros > 0 ? 1 : 0;
         }
 
         // Each title's answer as soon as its line is read: memory does not grow with the input.
-        QByteArray linha;
-        while (entrada.proxima(linha)) {
-            if (linha.isEmpty())
-                continue;
-            TgbTitulo titulo;
-            QString erro;
-            if (!TituloDeJson(linha, titulo, erro)) {
-                saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
+        while (auto titulo = proximoTitulo(entrada, saida, erros)) {
+            try {
+                const auto barras = titulo->CodigoBarra();
+                escreveCodigo(saida.texto, entrada.numero, titulo->NossoNumero, barras->Codigo, barras->LinhaDigitavel());
+            } catch (const core::Exception& e) {
+                saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
                 ++erros;
-            } else {
-                try {
-                    const auto barras = titulo.CodigoBarra();
-                    escreveCodigo(saida.texto, entrada.numero, titulo.NossoNumero, barras->Codigo, barras->LinhaDigitavel());
-                } catch (const core::Exception& e) {
-                    saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
-                    ++erros;
-                }
             }
             saida.linhaPronta();
         }
