@@ -168,6 +168,16 @@ private:
         return a;
     }
 
+    // The entries read since `desde`, moved from the open ones to the end of `fechados`.
+    template <class T>
+    static Trecho fecha(std::vector<T>& abertos, std::size_t desde, std::vector<T>& fechados)
+    {
+        const Trecho t{fechados.size(), fechados.size() + abertos.size() - desde};
+        fechados.insert(fechados.end(), abertos.begin() + std::ptrdiff_t(desde), abertos.end());
+        abertos.resize(desde);
+        return t;
+    }
+
     void espacos()
     {
         while (p_ != fim_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
@@ -304,9 +314,7 @@ private:
                 } while (aceita(','));
                 espera('}');
             }
-            objetos[std::size_t(v.indice)] = {membros.size(), membros.size() + membrosAbertos_.size() - abertos};
-            membros.insert(membros.end(), membrosAbertos_.begin() + std::ptrdiff_t(abertos), membrosAbertos_.end());
-            membrosAbertos_.resize(abertos);
+            objetos[std::size_t(v.indice)] = fecha(membrosAbertos_, abertos, membros);
             return v;
         }
         case '[': {
@@ -322,9 +330,7 @@ private:
                 } while (aceita(','));
                 espera(']');
             }
-            listas[std::size_t(v.indice)] = {itens.size(), itens.size() + itensAbertos_.size() - abertos};
-            itens.insert(itens.end(), itensAbertos_.begin() + std::ptrdiff_t(abertos), itensAbertos_.end());
-            itensAbertos_.resize(abertos);
+            listas[std::size_t(v.indice)] = fecha(itensAbertos_, abertos, itens);
             return v;
         }
         default:
