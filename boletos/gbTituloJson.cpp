@@ -8,7 +8,10 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -114,8 +117,6 @@ public:
         const ValorLeve* v = acha(nome);
         return v ? *v : ValorLeve{};
     }
-
-private:
     const ValorLeve* acha(QLatin1StringView nome) const;
 };
 
@@ -142,7 +143,13 @@ public:
     };
     struct Trecho {
         std::size_t inicio = 0, fim = 0;
+        std::uint64_t chaves = 0;   // an object's keys, a bit each by marca(): most absent keys miss at once
     };
+    static std::uint64_t marca(const char* chave, qsizetype n)
+    {
+        return n == 0 ? 1 : std::uint64_t(1) << ((std::size_t(n) * 7 + static_cast<unsigned char>(chave[0])
+                                                   + static_cast<unsigned char>(chave[n - 1])) & 63);
+    }
     // Each object's members and each list's items, one after another: an object or a list is a
     // stretch of them. The storage is kept from line to line.
     std::vector<Membro>& membros = armazem().membros;
@@ -299,12 +306,14 @@ private:
             v.indice = int(objetos.size());
             objetos.emplace_back();
             const std::size_t abertos = membrosAbertos_.size();
+            std::uint64_t chaves = 0;
             if (!aceita('}')) {
                 do {
                     espacos();
                     if (p_ == fim_ || *p_ != '"')
                         throw NaoLeve{};
                     const QByteArrayView chave = texto();
+                    chaves |= marca(chave.data(), chave.size());
                     for (std::size_t m = abertos; m < membrosAbertos_.size(); ++m)
                         if (membrosAbertos_[m].chave == chave)
                             throw NaoLeve{};   // which of the two counts is the document's rule
@@ -315,6 +324,7 @@ private:
                 espera('}');
             }
             objetos[std::size_t(v.indice)] = fecha(membrosAbertos_, abertos, membros);
+            objetos[std::size_t(v.indice)].chaves = chaves;
             return v;
         }
         case '[': {
@@ -368,6 +378,8 @@ const ValorLeve* ObjetoLeve::acha(QLatin1StringView nome) const
     const LeitorLeve::Trecho t = leitor->objetos[std::size_t(indice)];
     const qsizetype n = nome.size();
     const char* const texto = nome.data();
+    if (!(t.chaves & LeitorLeve::marca(texto, n)))
+        return nullptr;
     for (std::size_t i = t.inicio; i < t.fim; ++i) {
         const LeitorLeve::Membro& m = leitor->membros[i];
         if (m.chave.size() == n && n > 0 && m.chave[0] == texto[0] && std::memcmp(m.chave.data(), texto, std::size_t(n)) == 0)
@@ -378,12 +390,40 @@ const ValorLeve* ObjetoLeve::acha(QLatin1StringView nome) const
 
 // ---- the field rules, for either reader ------------------------------------------------------------
 
-template <class Objeto>
-QString texto(const Objeto& o, QLatin1StringView nome, const QString& caminho, const QString& atual)
+// Where a field sits ("Sacado.Endereco."), put into words only for a field at fault.
+struct Caminho {
+    const char* pessoa = "";
+    const char* parte = "";
+    Caminho dentro(const char* p) const { return {pessoa, p}; }
+};
+QString operator+(Caminho c, QLatin1StringView nome)
 {
-    if (!o.contains(nome))
+    return QLatin1StringView(c.pessoa) + QLatin1StringView(c.parte) + nome;
+}
+
+// The member `nome` of `o`, if it has one: found once, where contains() and value() look twice.
+std::optional<QJsonValue> membro(const QJsonObject& o, QLatin1StringView nome)
+{
+    const auto i = o.constFind(nome);
+    if (i == o.constEnd())
+        return std::nullopt;
+    return i.value();
+}
+
+std::optional<ValorLeve> membro(const ObjetoLeve& o, QLatin1StringView nome)
+{
+    if (const ValorLeve* v = o.acha(nome))
+        return *v;
+    return std::nullopt;
+}
+
+template <class Objeto>
+QString texto(const Objeto& o, QLatin1StringView nome, Caminho caminho, const QString& atual)
+{
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const auto v = o.value(nome);
+    const auto& v = *m;
     if (v.isString())
         return v.toString();
     if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && std::abs(v.toDouble()) < 1e15)
@@ -394,11 +434,12 @@ QString texto(const Objeto& o, QLatin1StringView nome, const QString& caminho, c
 }
 
 template <class Objeto>
-int inteiro(const Objeto& o, QLatin1StringView nome, const QString& caminho, int atual)
+int inteiro(const Objeto& o, QLatin1StringView nome, Caminho caminho, int atual)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const auto v = o.value(nome);
+    const auto& v = *m;
     bool ok = false;
     const int n = v.isString() ? v.toString().toInt(&ok) : v.toInt(INT_MIN);
     if (v.isDouble() && n != INT_MIN && double(n) == v.toDouble())
@@ -409,11 +450,12 @@ int inteiro(const Objeto& o, QLatin1StringView nome, const QString& caminho, int
 }
 
 template <class E, class Objeto>
-E enumeracao(const Objeto& o, QLatin1StringView nome, const QString& caminho, const QStringList& nomes, E atual)
+E enumeracao(const Objeto& o, QLatin1StringView nome, Caminho caminho, const QStringList& nomes, E atual)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const QString v = o.value(nome).toString();
+    const QString v = m->toString();
     const int i = nomes.indexOf(v);
     if (i < 0)
         falha(caminho + nome, QStringLiteral("valor desconhecido \"%1\"").arg(v));
@@ -447,11 +489,12 @@ QDate dataDoTexto(QStringView v)
 }
 
 template <class Objeto>
-core::TDateTime data(const Objeto& o, QLatin1StringView nome, const QString& caminho, core::TDateTime atual)
+core::TDateTime data(const Objeto& o, QLatin1StringView nome, Caminho caminho, core::TDateTime atual)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const QString v = o.value(nome).toString().trimmed();
+    const QString v = m->toString().trimmed();
     if (v.isEmpty())
         return {};
     QDate d = dataDoTexto(v);
@@ -470,11 +513,12 @@ QString jsonDoValor(const QJsonValue& v)
 }
 
 template <class Objeto>
-Currency valor(const Objeto& o, QLatin1StringView nome, const QString& caminho, Currency atual)
+Currency valor(const Objeto& o, QLatin1StringView nome, Caminho caminho, Currency atual)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const auto v = o.value(nome);
+    const auto& v = *m;
     Currency c;
     // Amounts come as decimal texts so that no binary fraction ever touches them.
     if (!v.isString() || !Currency::TryParse(v.toString(), c)) {
@@ -487,17 +531,18 @@ Currency valor(const Objeto& o, QLatin1StringView nome, const QString& caminho, 
 }
 
 template <class Objeto>
-Objeto objeto(const Objeto& o, QLatin1StringView nome, const QString& caminho)
+Objeto objeto(const Objeto& o, QLatin1StringView nome, Caminho caminho)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return {};
-    if (!o.value(nome).isObject())
+    if (!m->isObject())
         falha(caminho + nome, QStringLiteral("esperado um objeto"));
-    return o.value(nome).toObject();
+    return m->toObject();
 }
 
 template <class Objeto>
-void lerEndereco(const Objeto& o, const QString& c, TgbEndereco& e)
+void lerEndereco(const Objeto& o, Caminho c, TgbEndereco& e)
 {
     for (auto [nome, campo] : std::initializer_list<std::pair<const char*, QString TgbEndereco::*>>{
              {"Rua", &TgbEndereco::Rua}, {"Numero", &TgbEndereco::Numero}, {"Complemento", &TgbEndereco::Complemento},
@@ -520,7 +565,7 @@ const std::initializer_list<std::pair<const char*, QString TgbContaBancaria::*>>
     {"BoletoResponsabilidade", &TgbContaBancaria::BoletoResponsabilidade}};
 
 template <class Objeto>
-void lerConta(const Objeto& o, const QString& c, TgbContaBancaria& conta)
+void lerConta(const Objeto& o, Caminho c, TgbContaBancaria& conta)
 {
     if (o.contains(QLatin1StringView("Banco")))
         conta.Banco.SetCodigo(texto(o, QLatin1StringView("Banco"), c, QString()));
@@ -531,15 +576,15 @@ void lerConta(const Objeto& o, const QString& c, TgbContaBancaria& conta)
 }
 
 template <class Objeto>
-void lerPessoa(const Objeto& o, const QString& c, TgbPessoa& p)
+void lerPessoa(const Objeto& o, Caminho c, TgbPessoa& p)
 {
     p.TipoInscricao = enumeracao(o, QLatin1StringView("TipoInscricao"), c, nomesInscricao, p.TipoInscricao);
     p.NumeroCPFCGC = texto(o, QLatin1StringView("NumeroCPFCGC"), c, p.NumeroCPFCGC);
     p.Nome = texto(o, QLatin1StringView("Nome"), c, p.Nome);
     p.EnderecoCedente = texto(o, QLatin1StringView("EnderecoCedente"), c, p.EnderecoCedente);
     p.RazaoSocial = texto(o, QLatin1StringView("RazaoSocial"), c, p.RazaoSocial);
-    lerEndereco(objeto(o, QLatin1StringView("Endereco"), c), c + QStringLiteral("Endereco."), p.Endereco);
-    lerConta(objeto(o, QLatin1StringView("ContaBancaria"), c), c + QStringLiteral("ContaBancaria."), p.ContaBancaria);
+    lerEndereco(objeto(o, QLatin1StringView("Endereco"), c), c.dentro("Endereco."), p.Endereco);
+    lerConta(objeto(o, QLatin1StringView("ContaBancaria"), c), c.dentro("ContaBancaria."), p.ContaBancaria);
 }
 
 const std::initializer_list<std::pair<const char*, QString TgbCedente::*>> camposCedente = {
@@ -573,27 +618,27 @@ const std::initializer_list<std::pair<const char*, Currency TgbTitulo::*>> campo
 template <class Objeto>
 void lerTitulo(const Objeto& o, TgbTitulo& t)
 {
-    t.TipoOcorrencia = enumeracao(o, QLatin1StringView("TipoOcorrencia"), QString(), nomesOcorrencia, t.TipoOcorrencia);
+    t.TipoOcorrencia = enumeracao(o, QLatin1StringView("TipoOcorrencia"), Caminho{}, nomesOcorrencia, t.TipoOcorrencia);
     for (auto [nome, campo] : camposTexto)
-        t.*campo = texto(o, QLatin1StringView(nome), QString(), t.*campo);
-    const Objeto ced = objeto(o, QLatin1StringView("Cedente"), QString());
-    lerPessoa(ced, QStringLiteral("Cedente."), t.Cedente);
+        t.*campo = texto(o, QLatin1StringView(nome), Caminho{}, t.*campo);
+    const Objeto ced = objeto(o, QLatin1StringView("Cedente"), Caminho{});
+    lerPessoa(ced, Caminho{"Cedente."}, t.Cedente);
     for (auto [nome, campo] : camposCedente)
-        t.Cedente.*campo = texto(ced, QLatin1StringView(nome), QStringLiteral("Cedente."), t.Cedente.*campo);
+        t.Cedente.*campo = texto(ced, QLatin1StringView(nome), Caminho{"Cedente."}, t.Cedente.*campo);
     if (ced.contains(QLatin1StringView("Cedente7posicoes")))
         t.Cedente.Cedente7posicoes = ced.value(QLatin1StringView("Cedente7posicoes")).toBool();
-    lerPessoa(objeto(o, QLatin1StringView("Sacado"), QString()), QStringLiteral("Sacado."), t.Sacado);
-    lerPessoa(objeto(o, QLatin1StringView("SacadoAvalista"), QString()), QStringLiteral("SacadoAvalista."), t.SacadoAvalista);
-    t.AceiteDocumento = enumeracao(o, QLatin1StringView("AceiteDocumento"), QString(), nomesAceite, t.AceiteDocumento);
-    t.ImprimeComprovanteEntrega = enumeracao(o, QLatin1StringView("ImprimeComprovanteEntrega"), QString(), nomesComprovante,
+    lerPessoa(objeto(o, QLatin1StringView("Sacado"), Caminho{}), Caminho{"Sacado."}, t.Sacado);
+    lerPessoa(objeto(o, QLatin1StringView("SacadoAvalista"), Caminho{}), Caminho{"SacadoAvalista."}, t.SacadoAvalista);
+    t.AceiteDocumento = enumeracao(o, QLatin1StringView("AceiteDocumento"), Caminho{}, nomesAceite, t.AceiteDocumento);
+    t.ImprimeComprovanteEntrega = enumeracao(o, QLatin1StringView("ImprimeComprovanteEntrega"), Caminho{}, nomesComprovante,
                                              t.ImprimeComprovanteEntrega);
-    t.ImprimeFichaRegistro = enumeracao(o, QLatin1StringView("ImprimeFichaRegistro"), QString(), nomesFicha, t.ImprimeFichaRegistro);
-    t.EspecieDocumento = enumeracao(o, QLatin1StringView("EspecieDocumento"), QString(), nomesEspecie, t.EspecieDocumento);
-    t.EmissaoBoleto = enumeracao(o, QLatin1StringView("EmissaoBoleto"), QString(), nomesEmissao, t.EmissaoBoleto);
+    t.ImprimeFichaRegistro = enumeracao(o, QLatin1StringView("ImprimeFichaRegistro"), Caminho{}, nomesFicha, t.ImprimeFichaRegistro);
+    t.EspecieDocumento = enumeracao(o, QLatin1StringView("EspecieDocumento"), Caminho{}, nomesEspecie, t.EspecieDocumento);
+    t.EmissaoBoleto = enumeracao(o, QLatin1StringView("EmissaoBoleto"), Caminho{}, nomesEmissao, t.EmissaoBoleto);
     for (auto [nome, campo] : camposData)
-        t.*campo = data(o, QLatin1StringView(nome), QString(), t.*campo);
+        t.*campo = data(o, QLatin1StringView(nome), Caminho{}, t.*campo);
     for (auto [nome, campo] : camposValor)
-        t.*campo = valor(o, QLatin1StringView(nome), QString(), t.*campo);
+        t.*campo = valor(o, QLatin1StringView(nome), Caminho{}, t.*campo);
     if (o.contains(QLatin1StringView("Instrucoes"))) {
         if (!o.value(QLatin1StringView("Instrucoes")).isArray())
             falha(QStringLiteral("Instrucoes"), QStringLiteral("esperada uma lista de linhas"));
@@ -601,10 +646,10 @@ void lerTitulo(const Objeto& o, TgbTitulo& t)
         for (const auto& l : o.value(QLatin1StringView("Instrucoes")).toArray())
             t.Instrucoes.Add(l.toString());
     }
-    t.TipoIdentificadorBoleto = inteiro(o, QLatin1StringView("TipoIdentificadorBoleto"), QString(), t.TipoIdentificadorBoleto);
-    t.CobrancaRegistrada = inteiro(o, QLatin1StringView("CobrancaRegistrada"), QString(), t.CobrancaRegistrada);
+    t.TipoIdentificadorBoleto = inteiro(o, QLatin1StringView("TipoIdentificadorBoleto"), Caminho{}, t.TipoIdentificadorBoleto);
+    t.CobrancaRegistrada = inteiro(o, QLatin1StringView("CobrancaRegistrada"), Caminho{}, t.CobrancaRegistrada);
     t.GeraObsevacaoPadraoVariaveis =
-        inteiro(o, QLatin1StringView("GeraObsevacaoPadraoVariaveis"), QString(), t.GeraObsevacaoPadraoVariaveis);
+        inteiro(o, QLatin1StringView("GeraObsevacaoPadraoVariaveis"), Caminho{}, t.GeraObsevacaoPadraoVariaveis);
 }
 
 bool bancoInformado(const TgbTitulo& t, QString& erro)
@@ -715,40 +760,44 @@ bool EscreveTextoJson(QByteArray& saida, QStringView texto)
 
 namespace {
 
-// The members of one JSON object, written in QJsonObject's order of keys.
+// The members of one JSON object, written in QJsonObject's order of keys. Texts are kept as they
+// are (a shared copy) and only written, with the objects inside, once the whole is asked for.
 class ObjetoJson {
 public:
-    bool ok = true;
-    void texto(QLatin1StringView nome, const QString& valor)
-    {
-        QByteArray v;
-        ok = ok && EscreveTextoJson(v, valor);
-        membros_.push_back({nome, std::move(v)});
-    }
+    void texto(QLatin1StringView nome, const QString& valor) { membros_.push_back({nome, valor, {}}); }
     void objeto(QLatin1StringView nome, ObjetoJson&& o)
     {
-        ok = ok && o.ok;
-        membros_.push_back({nome, o.texto()});
+        membros_.push_back({nome, {}, std::make_unique<ObjetoJson>(std::move(o))});
     }
     bool vazio() const { return membros_.empty(); }
-    QByteArray texto()
+    // Appends the object's text to `saida`; false, with `saida` left partly written, where a
+    // text needs the document's own escapes.
+    bool escreve(QByteArray& saida)
     {
-        std::sort(membros_.begin(), membros_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        QByteArray r = "{";
-        for (const auto& [nome, valor] : membros_) {
-            if (r.size() > 1)
-                r += ',';
-            r += '"';
-            r += nome;
-            r += "\":";
-            r += valor;
+        std::sort(membros_.begin(), membros_.end(), [](const Membro& a, const Membro& b) { return a.nome < b.nome; });
+        saida += '{';
+        bool primeiro = true;
+        for (Membro& m : membros_) {
+            if (!primeiro)
+                saida += ',';
+            primeiro = false;
+            saida += '"';
+            saida += m.nome;
+            saida += "\":";
+            if (m.objeto ? !m.objeto->escreve(saida) : !EscreveTextoJson(saida, m.texto))
+                return false;
         }
-        r += '}';
-        return r;
+        saida += '}';
+        return true;
     }
 
 private:
-    std::vector<std::pair<QLatin1StringView, QByteArray>> membros_;
+    struct Membro {
+        QLatin1StringView nome;
+        QString texto;
+        std::unique_ptr<ObjetoJson> objeto;
+    };
+    std::vector<Membro> membros_;
 };
 
 // The same members gathered in a QJsonObject.
@@ -808,9 +857,9 @@ QJsonObject TituloParaJson(const TgbTitulo& t) { return tituloParaJson<ObjetoDoc
 
 QByteArray TituloParaJsonCompacto(const TgbTitulo& t)
 {
-    ObjetoJson o = tituloParaJson<ObjetoJson>(t);
-    QByteArray texto = o.texto();
-    if (!o.ok)
+    QByteArray texto;
+    texto.reserve(2048);
+    if (!tituloParaJson<ObjetoJson>(t).escreve(texto))
         return QJsonDocument(TituloParaJson(t)).toJson(QJsonDocument::Compact);
     return texto;
 }
