@@ -120,6 +120,14 @@ QString ValorEmCentavos(Currency valor, int largura)
 
 QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
 {
+    // A text that already is the field (its width, no spaces around it, nothing to raise or
+    // replace) is given back shared rather than copied: most codes and numbers are.
+    if (largura > 0 && texto.size() == largura && texto.front() != QLatin1Char(' ') && texto.back() != QLatin1Char(' ')
+        && std::all_of(texto.begin(), texto.end(), [](QChar c) {
+               const char16_t u = c.unicode();
+               return u == ' ' || (u >= 0x21 && u <= 0x7E && u != '?' && !(u >= 'a' && u <= 'z'));
+           }))
+        return texto;
     QString r;
     r.reserve(std::max(largura, 0));
     AcrescentarAjustado(r, texto, largura, alinharEsquerda, preenchimento);
