@@ -4,7 +4,7 @@
 // peak memory the kernel counts ("cpu_us_per_title", "peak_MB"): JSON lines in and out beside
 // the library doing the same work in this process, a remittance (CNAB 400 and 240) beside the
 // library's own writer on the same titles, and a return of 100,000 lines beside the library's
-// reader of the same file.
+// reader of the same file, and the boletos of 1,000 and 10,000 titles as a PDF.
 //   QT_QPA_PLATFORM=offscreen <build dir>/bench/bench_boletos
 #include <benchmark/benchmark.h>
 
@@ -320,13 +320,15 @@ struct Entradas {
     QString bancos = arquivo(QStringLiteral("bancos.jsonl"), {});
     QString b341 = arquivo(QStringLiteral("341.jsonl"), QStringLiteral("341"));
     QString b104 = arquivo(QStringLiteral("104.jsonl"), QStringLiteral("104"));
+    QString pdf1000 = arquivo(QStringLiteral("pdf1000.jsonl"), {}, 1000);
+    QString pdf10000 = arquivo(QStringLiteral("pdf10000.jsonl"), {}, 10000);
 
-    QString arquivo(const QString& nome, const QString& banco)
+    QString arquivo(const QString& nome, const QString& banco, int titulos = kTitulosFerramenta)
     {
         QFile f(dir.filePath(nome));
         f.open(QIODevice::WriteOnly);
         const QStringList& todos = CodigosBancos();
-        for (int i = 0; i < kTitulosFerramenta; ++i)
+        for (int i = 0; i < titulos; ++i)
             f.write(linhaJson(banco.isEmpty() ? todos[i % todos.size()] : banco, i) + '\n');
         return f.fileName();
     }
@@ -338,15 +340,16 @@ Entradas& entradas()
     return e;
 }
 
-void contaProcesso(benchmark::State& state, const benchmem::ChildRun& r, double cpu)
+void contaProcesso(benchmark::State& state, const benchmem::ChildRun& r, double cpu, int titulos)
 {
     if (r.exitCode != 0)
         state.SkipWithError("norix-boleto failed");
-    state.counters["cpu_us_per_title"] = cpu / double(state.iterations()) / kTitulosFerramenta * 1e6;
+    state.counters["cpu_us_per_title"] = cpu / double(state.iterations()) / titulos * 1e6;
     state.counters["peak_MB"] = r.peakBytes / benchmem::MB;
 }
 
-void ferramenta(benchmark::State& state, const std::vector<std::string>& argumentos, const QString& entrada)
+void ferramenta(benchmark::State& state, const std::vector<std::string>& argumentos, const QString& entrada,
+                int titulos = kTitulosFerramenta)
 {
     benchmem::ChildRun r;
     double cpu = 0;
@@ -356,7 +359,7 @@ void ferramenta(benchmark::State& state, const std::vector<std::string>& argumen
         r = benchmem::runChild(argv, entrada.toStdString());
         cpu += r.cpuSeconds;
     }
-    contaProcesso(state, r, cpu);
+    contaProcesso(state, r, cpu, titulos);
 }
 
 void BM_FerramentaCodigos(benchmark::State& state) { ferramenta(state, {}, entradas().bancos); }
@@ -472,6 +475,18 @@ void BM_FerramentaRetorno_Biblioteca(benchmark::State& state)
                                                             benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_FerramentaRetorno_Biblioteca)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The boletos of 1,000 and 10,000 titles drawn into a PDF by the tool: beside BM_PdfDeBoletos_Baseline
+// (plain page drawing of 10,000 pages), and its peak memory at both sizes, which must not grow with
+// the titles as they are drawn one at a time.
+void BM_FerramentaPdf(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int titulos = int(state.range(0));
+    ferramenta(state, {"--pdf", dir.filePath(QStringLiteral("b.pdf")).toStdString()},
+               titulos == 1000 ? entradas().pdf1000 : entradas().pdf10000, titulos);
+}
+BENCHMARK(BM_FerramentaPdf)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

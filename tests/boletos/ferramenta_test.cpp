@@ -253,6 +253,14 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     EXPECT_EQ(executa({QStringLiteral("--pdf"), pdf, entrada}).codigo, 0);
     EXPECT_EQ(reporttest::pdfPages(pdf), 2);
     EXPECT_TRUE(reporttest::pdfText(pdf).contains(QStringLiteral("Recibo do Pagador")));
+    // A bad line among them is answered and stepped over: the others' boletos are all drawn.
+    const QString comErro = dir.filePath(QStringLiteral("e.pdf"));
+    const Saida pdfComErro = executa({QStringLiteral("--pdf"), comErro},
+                                     titulo341 + "\n{\"Carteira\":\n" + titulo341 + "\n" + titulo341 + "\n");
+    EXPECT_EQ(pdfComErro.codigo, 1);
+    ASSERT_EQ(pdfComErro.linhas.size(), 1);
+    EXPECT_EQ(pdfComErro.linhas[0].value(QLatin1String("linha")).toInt(), 2);
+    EXPECT_EQ(reporttest::pdfPages(comErro), 3);
 
     const QString remessa = dir.filePath(QStringLiteral("r.rem"));
     EXPECT_EQ(executa({QStringLiteral("--remessa"), remessa, QStringLiteral("--layout"), QStringLiteral("400"), QStringLiteral("--data"),

@@ -247,14 +247,10 @@ int main(int argc, char** argv)
         }
 
         if (p.isSet(pdf)) {
-            std::vector<std::unique_ptr<TgbTitulo>> titulos;
-            while (auto t = proximoTitulo(entrada, saida, erros))
-                titulos.push_back(std::move(t));
+            // Each boleto drawn as its line is read; the bad lines are answered on the way.
+            std::unique_ptr<TgbTitulo> atual;
+            GerarPDFTitulos([&] { return (atual = proximoTitulo(entrada, saida, erros)).get(); }, p.value(pdf), p.value(modelo));
             saida.descarrega();
-            std::vector<TgbTitulo*> lista;
-            for (const auto& t : titulos)
-                lista.push_back(t.get());
-            GerarPDFTitulos(lista, p.value(pdf), p.value(modelo));
             return erros > 0 ? 1 : 0;
         }
 
