@@ -75,10 +75,12 @@ struct Base {
     int amostra(int k) const { return 1 + int(qint64(k) * notas / kAmostra); }
 };
 
-// One database at a time: the largest holds half a million items.
+// One database at a time: the largest holds half a million items. Released before main returns:
+// at exit, the engine's and the data classes' own statics may already be gone.
+std::unique_ptr<Base> atual;
+
 Base& base(int notas)
 {
-    static std::unique_ptr<Base> atual;
     if (!atual || atual->notas != notas) {
         atual.reset();
         atual = std::make_unique<Base>(notas);
@@ -208,4 +210,10 @@ BENCHMARK(BM_TagQueriesSqlite)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    atual.reset();
+    return 0;
+}
