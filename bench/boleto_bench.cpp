@@ -340,6 +340,14 @@ Entradas& entradas()
     return e;
 }
 
+// Processor time per title of the library doing the tool's work in this process.
+void porTituloNaBiblioteca(benchmark::State& state)
+{
+    state.counters["cpu_us_per_title"] = benchmark::Counter(double(state.iterations()) * kTitulosFerramenta,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                            benchmark::Counter::kIs1000);
+}
+
 void contaProcesso(benchmark::State& state, const benchmem::ChildRun& r, double cpu, int titulos)
 {
     if (r.exitCode != 0)
@@ -393,9 +401,7 @@ void BM_FerramentaCodigos_Biblioteca(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(bytes);
-    state.counters["cpu_us_per_title"] = benchmark::Counter(double(state.iterations()) * kTitulosFerramenta,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                            benchmark::Counter::kIs1000);
+    porTituloNaBiblioteca(state);
 }
 BENCHMARK(BM_FerramentaCodigos_Biblioteca)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -430,9 +436,7 @@ void BM_FerramentaRemessa_Biblioteca(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(cob.GerarRemessa());
-    state.counters["cpu_us_per_title"] = benchmark::Counter(double(state.iterations()) * kTitulosFerramenta,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                            benchmark::Counter::kIs1000);
+    porTituloNaBiblioteca(state);
 }
 BENCHMARK(BM_FerramentaRemessa_Biblioteca)->Arg(400)->Arg(240)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -470,9 +474,7 @@ void BM_FerramentaRetorno_Biblioteca(benchmark::State& state)
         if (!cob.LerRetorno() || cob.Titulos.Count() != kTitulosFerramenta)
             state.SkipWithError("the return file was not read whole");
     }
-    state.counters["cpu_us_per_title"] = benchmark::Counter(double(state.iterations()) * kTitulosFerramenta,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                            benchmark::Counter::kIs1000);
+    porTituloNaBiblioteca(state);
 }
 BENCHMARK(BM_FerramentaRetorno_Biblioteca)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -10,8 +10,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -661,7 +661,29 @@ bool bancoInformado(const TgbTitulo& t, QString& erro)
     return true;
 }
 
-QString dataJson(core::TDateTime d) { return d.value == 0 ? QString() : d.date().toString(QStringLiteral("yyyy-MM-dd")); }
+// "2026-04-10", as QDate::toString("yyyy-MM-dd") writes it, digit by digit for the usual years.
+QString dataJson(core::TDateTime d)
+{
+    if (d.value == 0)
+        return QString();
+    const QDate q = d.date();
+    int ano = 0, mes = 0, dia = 0;
+    q.getDate(&ano, &mes, &dia);
+    if (ano < 1 || ano > 9999)
+        return q.toString(QStringLiteral("yyyy-MM-dd"));
+    char16_t texto[10];
+    const auto dois = [](char16_t* p, int v) {
+        p[0] = char16_t(u'0' + v / 10);
+        p[1] = char16_t(u'0' + v % 10);
+    };
+    dois(texto, ano / 100);
+    dois(texto + 2, ano % 100);
+    texto[4] = u'-';
+    dois(texto + 5, mes);
+    texto[7] = u'-';
+    dois(texto + 8, dia);
+    return QString(reinterpret_cast<const QChar*>(texto), 10);
+}
 
 // "1520.37", "-0.5", "10.125": at least two decimals, no trailing zero past them.
 QString valorJson(Currency c)
@@ -764,27 +786,46 @@ namespace {
 // are (a shared copy) and only written, with the objects inside, once the whole is asked for.
 class ObjetoJson {
 public:
-    void texto(QLatin1StringView nome, const QString& valor) { membros_.push_back({nome, valor, {}}); }
+    ObjetoJson()
+    {
+        membros_.reserve(24);
+        textos_.reserve(24);
+    }
+    void texto(QLatin1StringView nome, const QString& valor)
+    {
+        membros_.push_back({nome, int(textos_.size()), -1});
+        textos_.push_back(valor);
+    }
     void objeto(QLatin1StringView nome, ObjetoJson&& o)
     {
-        membros_.push_back({nome, {}, std::make_unique<ObjetoJson>(std::move(o))});
+        membros_.push_back({nome, -1, int(objetos_.size())});
+        objetos_.push_back(std::move(o));
     }
     bool vazio() const { return membros_.empty(); }
     // Appends the object's text to `saida`; false, with `saida` left partly written, where a
     // text needs the document's own escapes.
     bool escreve(QByteArray& saida)
     {
-        std::sort(membros_.begin(), membros_.end(), [](const Membro& a, const Membro& b) { return a.nome < b.nome; });
+        // The names are ASCII: their bytes sort as QJsonObject sorts its keys.
+        std::sort(membros_.begin(), membros_.end(), [](const Membro& a, const Membro& b) { return a.chave() < b.chave(); });
         saida += '{';
         bool primeiro = true;
-        for (Membro& m : membros_) {
+        for (const Membro& m : membros_) {
+            // ,"Nome": in one step
+            const qsizetype n = m.nome.size(), inicio = saida.size();
+            saida.resize(inicio + n + 4);
+            char* out = saida.data() + inicio;
             if (!primeiro)
-                saida += ',';
+                *out++ = ',';
             primeiro = false;
-            saida += '"';
-            saida += m.nome;
-            saida += "\":";
-            if (m.objeto ? !m.objeto->escreve(saida) : !EscreveTextoJson(saida, m.texto))
+            *out++ = '"';
+            std::memcpy(out, m.nome.data(), std::size_t(n));
+            out += n;
+            *out++ = '"';
+            *out++ = ':';
+            saida.truncate(out - saida.constData());
+            if (m.objeto >= 0 ? !objetos_[std::size_t(m.objeto)].escreve(saida)
+                              : !EscreveTextoJson(saida, textos_[std::size_t(m.texto)]))
                 return false;
         }
         saida += '}';
@@ -792,12 +833,15 @@ public:
     }
 
 private:
+    // A member by its name and where its value is kept: small, so that sorting moves little.
     struct Membro {
         QLatin1StringView nome;
-        QString texto;
-        std::unique_ptr<ObjetoJson> objeto;
+        int texto, objeto;
+        std::string_view chave() const { return {nome.data(), std::size_t(nome.size())}; }
     };
     std::vector<Membro> membros_;
+    std::vector<QString> textos_;
+    std::vector<ObjetoJson> objetos_;
 };
 
 // The same members gathered in a QJsonObject.

@@ -283,3 +283,21 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     EXPECT_EQ(bom.linhas[0].value(QLatin1String("ValorDocumento")).toString(), QStringLiteral("1520.37"));
     EXPECT_TRUE(bom.erro.contains(QStringLiteral("segmento \"Y\" ignorado")));
 }
+
+TEST(TituloJson, DatesAreWrittenAsQDateWritesThemAndReadBack)
+{
+    // The straight writer and the document must agree on every date, and the text must be the
+    // one QDate gives, early years and year ends included.
+    for (const QDate d : {QDate(2026, 4, 10), QDate(1997, 10, 7), QDate(2000, 2, 29), QDate(987, 1, 5), QDate(9999, 12, 31)}) {
+        boletos::TgbTitulo t;
+        t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("341"));
+        t.DataVencimento = core::TDateTime::fromDate(d.year(), d.month(), d.day());
+        const QByteArray texto = boletos::TituloParaJsonCompacto(t);
+        EXPECT_EQ(texto, QJsonDocument(boletos::TituloParaJson(t)).toJson(QJsonDocument::Compact));
+        EXPECT_TRUE(texto.contains("\"DataVencimento\":\"" + d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '"')) << texto.constData();
+        boletos::TgbTitulo lido;
+        QString erro;
+        ASSERT_TRUE(boletos::TituloDeJson(texto, lido, erro)) << erro.toStdString();
+        EXPECT_EQ(lido.DataVencimento, t.DataVencimento) << texto.constData();
+    }
+}
