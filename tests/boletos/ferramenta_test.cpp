@@ -73,8 +73,20 @@ Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo, cons
     for (QByteArray& a : textos)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Under AddressSanitizer, freed memory is held back a while (its quarantine) and would count
+    // as the tool's own: the tool lets it go at once, so that its peak is what it keeps.
+    QByteArrayList variaveis;
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("ASAN_OPTIONS="))
+            variaveis << QByteArray(*e);
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    variaveis << "ASAN_OPTIONS=" + (asan.isEmpty() ? QByteArray() : asan + ':') + "quarantine_size_mb=0";
+    std::vector<char*> ambiente;
+    for (QByteArray& v : variaveis)
+        ambiente.push_back(v.data());
+    ambiente.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, programa.constData(), &acoes, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, programa.constData(), &acoes, nullptr, argv.data(), ambiente.data());
     posix_spawn_file_actions_destroy(&acoes);
     close(entrada[0]);
     close(saida[1]);
