@@ -447,12 +447,14 @@ QString arquivoRetorno()
         QFile amostra(QStringLiteral(NORIX_TESTS_DIR "/fuzz/retorno_cnab/corpus/retorno_341_400.ret"));
         amostra.open(QIODevice::ReadOnly);
         const QList<QByteArray> linhas = amostra.readAll().trimmed().split('\n');
+        // Each record as the bank wrote it, its trailing blanks kept: only the line break is new.
+        const auto registro = [](const QByteArray& l) { return (l.endsWith('\r') ? l.chopped(1) : l) + "\r\n"; };
         QFile f(entradas().dir.filePath(QStringLiteral("retorno.ret")));
         f.open(QIODevice::WriteOnly);
-        f.write(linhas.first().trimmed() + "\r\n");
+        f.write(registro(linhas.first()));
         for (int i = 0; i < kTitulosFerramenta; ++i)
-            f.write(linhas[1 + i % (linhas.size() - 2)].trimmed() + "\r\n");
-        f.write(linhas.last().trimmed() + "\r\n");
+            f.write(registro(linhas[1 + i % (linhas.size() - 2)]));
+        f.write(registro(linhas.last()));
         return f.fileName();
     }();
     return caminho;

@@ -206,14 +206,16 @@ TEST(FerramentaBoleto, LongRemittanceAndReturnInBoundedMemory)
     QFile amostra(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus/retorno_341_400.ret")));
     ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = amostra.readAll().trimmed().split('\n');
+    // Each record as the bank wrote it, its trailing blanks kept: only the line break is new.
+    const auto registro = [](const QByteArray& l) { return (l.endsWith('\r') ? l.chopped(1) : l) + "\r\n"; };
     const auto retorno = [&](int titulos) {
         const QString arquivo = dir.filePath(QStringLiteral("r%1.ret").arg(titulos));
         QFile f(arquivo);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(linhas.first().trimmed() + "\r\n");
+        f.write(registro(linhas.first()));
         for (int i = 0; i < titulos; ++i)
-            f.write(linhas[1 + i % (linhas.size() - 2)].trimmed() + "\r\n");
-        f.write(linhas.last().trimmed() + "\r\n");
+            f.write(registro(linhas[1 + i % (linhas.size() - 2)]));
+        f.write(registro(linhas.last()));
         f.close();
         const Corrida c = alimenta(0, titulo, {QStringLiteral("--retorno"), arquivo});
         EXPECT_EQ(c.codigo, 0);
@@ -273,6 +275,16 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     ASSERT_EQ(pdfComErro.linhas.size(), 1);
     EXPECT_EQ(pdfComErro.linhas[0].value(QLatin1String("linha")).toInt(), 2);
     EXPECT_EQ(reporttest::pdfPages(comErro), 3);
+    // A title whose amount the barcode cannot carry gets no page, and its line is named.
+    QByteArray caro = titulo341;
+    caro.replace(R"("ValorDocumento":"1520.37")", R"("ValorDocumento":"123456789.00")");
+    const Saida recusado = executa({QStringLiteral("--pdf"), pdf}, titulo341 + "\n" + caro + "\n");
+    EXPECT_EQ(recusado.codigo, 1);
+    ASSERT_EQ(recusado.linhas.size(), 1);
+    EXPECT_EQ(recusado.linhas[0].value(QLatin1String("linha")).toInt(), 2);
+    EXPECT_EQ(recusado.linhas[0].value(QLatin1String("erro")).toString(),
+              QStringLiteral("ValorDocumento: 123.456.789,00 passa do limite do código de barras (99.999.999,99)"));
+    EXPECT_EQ(reporttest::pdfPages(pdf), 1);
 
     const QString remessa = dir.filePath(QStringLiteral("r.rem"));
     EXPECT_EQ(executa({QStringLiteral("--remessa"), remessa, QStringLiteral("--layout"), QStringLiteral("400"), QStringLiteral("--data"),

@@ -247,9 +247,23 @@ int main(int argc, char** argv)
         }
 
         if (p.isSet(pdf)) {
-            // Each boleto drawn as its line is read; the bad lines are answered on the way.
+            // Each boleto drawn as its line is read. A bad line, or a title the bank cannot
+            // collect, gets no boleto and is named on the way.
             std::unique_ptr<TgbTitulo> atual;
-            GerarPDFTitulos([&] { return (atual = proximoTitulo(entrada, saida, erros)).get(); }, p.value(pdf), p.value(modelo));
+            const auto proximo = [&]() -> TgbTitulo* {
+                while ((atual = proximoTitulo(entrada, saida, erros))) {
+                    try {
+                        atual->CodigoBarra();
+                        return atual.get();
+                    } catch (const core::Exception& e) {
+                        saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
+                        saida.linhaPronta();
+                        ++erros;
+                    }
+                }
+                return nullptr;
+            };
+            GerarPDFTitulos(proximo, p.value(pdf), p.value(modelo));
             saida.descarrega();
             return erros > 0 ? 1 : 0;
         }
