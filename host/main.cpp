@@ -3,6 +3,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
+#include "host/TitulosPagar.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "server/Session.h"
@@ -67,7 +68,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
                                                  "the demo's are 801,802,803) instead of a plug-in."),
                                   QStringLiteral("ids"));
-    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe});
+    const QCommandLineOption payables(QStringLiteral("payables"),
+                                      QStringLiteral("Open the payable titles list instead of a plug-in."));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
+                       payables});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -90,6 +94,11 @@ int main(int argc, char** argv)
             return host::runGoodsReturnAssistant(*session, options,
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
+        }
+        if (parser.isSet(payables)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
+            return host::runPayables(*session, options, out, err);
         }
         const auto manager = host::startDemoManager(*session);
         if (parser.isSet(mdfe)) {

@@ -55,7 +55,8 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
         gui::click(*a.B_GerarPedido);
         user.onModal("TF_Titulo_Pagar_Detalhe", [](ui::TForm& f) {
             auto& d = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
-            gui::typeAndLeave(*d.DBEdit_Numero, "DEV-1");
+            gui::typeAndLeave(*d.DBEdit1, "DEV-1");
+            gui::typeAndLeave(*d.DBDateEdit3, "30/12/2026");
             gui::click(*d.B_Grava);
             return ui::mrNone;
         });
