@@ -5,24 +5,22 @@
 #include "globals/U_NORIX.h"
 #include "host/PluginHost.h"
 #include "host/WindowPicture.h"
+#include "platform/data/Connection.h"
 #include "platform/ui/Application.h"
-#include "server/Session.h"
 
 #include <QApplication>
 #include <exception>
 
 namespace host {
 
-int runMDFeManager(server::Session& session, const HostOptions& options, const QList<int>& manifestos,
-                   QTextStream& out, QTextStream& err)
+int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                   const QList<int>& manifestos, QTextStream& out, QTextStream& err)
 {
     if (manifestos.isEmpty()) {
         err << "no cargo manifest to manage: name their ids (--mdfe 801,802)\n";
         return 2;
     }
-    prepareSession(session, options);
-    forgetOldHandOverRows(session);
-    writeHandOverRows(session, options);
+    leaveSessionToPlugin(*connection, options);
 
     const bool takePicture = !options.screenshot.isEmpty();
     WindowPicture picture(options.screenshot);
@@ -33,8 +31,8 @@ int runMDFeManager(server::Session& session, const HostOptions& options, const Q
     const ui::TExceptionEvent tratamento = ui::Application->OnException;
     U_Biblioteca::CriarFormulariosGlobais();
     try {
-        U_Biblioteca::DBSync(&session);
-        session.commit();   // the hand-over rows, the password among them, are gone for good
+        U_Biblioteca::DBSync(connection);
+        connection->commit();   // the hand-over rows, the password among them, are gone for good
         U_NORIX::LimpaClausulaIn(16);
         for (int id : manifestos)
             U_NORIX::InsereClausulaIn(16, id);

@@ -4,19 +4,18 @@
 #include "host/PluginHost.h"
 #include "host/WindowPicture.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "platform/data/Connection.h"
 #include "platform/ui/Application.h"
-#include "server/Session.h"
 
 #include <QApplication>
 #include <exception>
 
 namespace host {
 
-int runPayables(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err)
+int runPayables(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                QTextStream& err)
 {
-    prepareSession(session, options);
-    forgetOldHandOverRows(session);
-    writeHandOverRows(session, options);
+    leaveSessionToPlugin(*connection, options);
 
     const bool takePicture = !options.screenshot.isEmpty();
     WindowPicture picture(options.screenshot);
@@ -27,8 +26,8 @@ int runPayables(server::Session& session, const HostOptions& options, QTextStrea
     const ui::TExceptionEvent tratamento = ui::Application->OnException;
     U_Biblioteca::CriarFormulariosGlobais();
     try {
-        U_Biblioteca::DBSync(&session);
-        session.commit();   // the hand-over rows, the password among them, are gone for good
+        U_Biblioteca::DBSync(connection);
+        connection->commit();   // the hand-over rows, the password among them, are gone for good
         core::Owned<TF_Titulo_Pagar> lista(core::Create<TF_Titulo_Pagar>(ui::Application.operator->()));
         lista->ShowModal();
     } catch (const std::exception& e) {

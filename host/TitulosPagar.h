@@ -3,15 +3,17 @@
 // uses it, without showing it, so the host stands in for a caller that shows it. It runs the list
 // as the plug-in's own start runs its windows (the global forms, DBSync on the session).
 #include <QTextStream>
+#include <memory>
 
-namespace server { class Session; }
+namespace db { class Connection; }
 
 namespace host {
 
 struct HostOptions;
 
-// Shows the list modally in this process on `session`; a picture of it goes to options.screenshot
-// when set. Returns the process's exit code.
-int runPayables(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err);
+// Shows the list modally in this process on the host's `connection`; a picture of it goes to
+// options.screenshot when set. Returns the process's exit code.
+int runPayables(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                QTextStream& err);
 
 } // namespace host
