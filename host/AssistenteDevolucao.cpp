@@ -25,7 +25,10 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
         "SELECT P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, "
         "       (SELECT MAX(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
         "       (SELECT NVL(SUM(I.QUANTIDADE * I.VALOR_UNITARIO), 0) FROM NORIX_VEN.ITEM_PEDIDO I "
-        "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
+        "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
+        // The payable title of a return goes to the customer's own supplier record: the one with its CNPJ.
+        "       (SELECT MIN(F.CODIGO_FORNECEDOR) FROM NORIX_FIN.CLIENTE C, NORIX_MAT.FORNECEDOR F "
+        "         WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE AND F.CGC = C.CGC) "
         "  FROM NORIX_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO"));
     pedido->bind(QStringLiteral("PEDIDO"), devolucao.pedido);
     pedido->execute();
@@ -41,6 +44,7 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
     contexto.Cliente = pedido->value(1).toDouble();
     contexto.NotaSaida = pedido->value(2).toDouble();
     contexto.ValorDevolucao = pedido->value(3).toDouble();
+    contexto.Fornecedor = pedido->value(4).toDouble();
     db::execute(*connection, QStringLiteral("DELETE FROM NORIX_VEN.TEMP_ITEM_PEDIDO"));
     db::execute(*connection, QStringLiteral(
         "INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO, TIPO_UNIDADE_MEDIDA, "

@@ -620,12 +620,14 @@ void TF_Titulo_Pagar_Detalhe::Q_TotalAfterOpen(db::TDataSet& DataSet)
     for (const char* c : {"SALDO", "VALOR_ADIANTAMENTO", "T_RESARCIDO", "T_COMPENSADO"})
         if (db::TField* f = DataSet.FindField(QLatin1String(c)))
             f->DisplayFormat = QStringLiteral("##,###,##0.00");
+    DataSet.LayoutChanged();
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_TitulosAdiantamentoAfterOpen(db::TDataSet& DataSet)
 {
     for (const char* c : {"VALOR", "VALOR_PAGO", "TOTAL_PAGO"})
         DataSet.FieldByName(QLatin1String(c))->DisplayFormat = QStringLiteral(",0.00;-,0.00");
+    DataSet.LayoutChanged();
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_ConversaoOrigemAfterOpen(db::TDataSet& DataSet)
@@ -657,6 +659,7 @@ void TF_Titulo_Pagar_Detalhe::Q_ResumoAfterOpen(db::TDataSet& DataSet)
 {
     for (const char* c : {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E", "VALOR_LIQUIDADO2_E"})
         DataSet.FieldByName(QLatin1String(c))->DisplayFormat = QStringLiteral(",0.00");
+    DataSet.LayoutChanged();
 }
 
 void TF_Titulo_Pagar_Detalhe::DBGrid1DrawColumnCell(core::TObject* Sender, const QRect& Rect, int DataCol,

@@ -70,9 +70,11 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
     EXPECT_EQ(committed("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE_DEVOLVIDA, CODIGO_MOTIVO_DEVOLUCAO FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO "
                         "ORDER BY 1"),
               (QList<QVariantList>{{1, 200, 2}, {3, 24, 2}}));
-    EXPECT_EQ(committed("SELECT T.NUMERO_TITULO, T.VALOR FROM NORIX_FIN.TITULO_PAGAR T, NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR L "
+    // Owed to the customer's own supplier record.
+    EXPECT_EQ(committed("SELECT T.NUMERO_TITULO, T.VALOR, T.CODIGO_FORNECEDOR FROM NORIX_FIN.TITULO_PAGAR T, "
+                        "NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR L "
                         "WHERE L.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND L.ID_DEVOLUCAO_PEDIDO = 1"),
-              (QList<QVariantList>{{"DEV-1", 950}}));
+              (QList<QVariantList>{{"DEV-1", 950, 520}}));
 }
 
 TEST_F(AssistenteHost, ACancelledReturnLeavesNothing)
