@@ -633,11 +633,15 @@ void TF_Titulo_Pagar_Detalhe::Q_TitulosAdiantamentoAfterOpen(db::TDataSet& DataS
 void TF_Titulo_Pagar_Detalhe::Q_ConversaoOrigemAfterOpen(db::TDataSet& DataSet)
 {
     DataSet.FieldByName(QStringLiteral("VALOR"))->DisplayFormat = QStringLiteral(",0.00;-,0.00");
+    DataSet.LayoutChanged();
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_ConversaoDestinoAfterOpen(db::TDataSet& DataSet)
 {
-    DataSet.FieldByName(QStringLiteral("VALOR"))->DisplayFormat = QStringLiteral(",0.00;-,0.00");
+    // The header's "Valor" reads the same way as the grids'.
+    for (const char* c : {"VALOR", "VALOR_CONVERSAO"})
+        DataSet.FieldByName(QLatin1String(c))->DisplayFormat = QStringLiteral(",0.00;-,0.00");
+    DataSet.LayoutChanged();
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_BaixaAfterOpen(db::TDataSet& DataSet)

@@ -311,6 +311,9 @@ TEST_F(Detalhe, ThePagesOfATitleShowWhatItHas)
             if (!c.notaEntrada.isEmpty()) {
                 EXPECT_EQ(d.TabSheet6->Caption(), c.notaEntrada);
             }
+            if (c.chave == 6009) {
+                EXPECT_EQ(gui::find<ui::TDBEdit>(d, QStringLiteral("DBEdit_Conversao_VALOR_CONVERSAO")).Text(), "1.800,00");
+            }
             saiSemGravar(d);
         });
     }
