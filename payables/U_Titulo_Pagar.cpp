@@ -14,10 +14,27 @@ using namespace U_NORIX;
 
 namespace {
 
-// The optional criteria of the list, each on one line. The blocks 00 to 13 hold a single "=" that
+// The sales orders behind the export invoices of the title's incoming invoices (through its
+// invoices' due dates, or its own invoice when that has none), `coluna` of each joined and cut to
+// 100 characters. Computed for the rows read only, and on one line: a quick-search block holds it,
+// and its joins are written without the spaced " = " that the block's operator replaces.
+QString ReferenciasOrdemVenda(const char* coluna)
+{
+    return QStringLiteral(
+               "(SELECT SUBSTR(WM_CONCAT(DISTINCT OVR.%1), 1, 100) FROM NORIX_MAT.NOTA_ENTRADA_INVOICE NIR "
+               "JOIN NORIX_VEN.INVOICE IVR ON IVR.ID_INVOICE=NIR.ID_INVOICE "
+               "JOIN NORIX_VEN.ORDEM_VENDA OVR ON OVR.ID_ORDEM_VENDA=IVR.ID_ORDEM_VENDA "
+               "WHERE NIR.SEQUENCIAL_NOTA_ENTRADA IN (SELECT VNR.SEQUENCIAL_NOTA_ENTRADA FROM NORIX_MAT.VENCIMENTOS_NOTA VNR "
+               "WHERE VNR.SEQUENCIAL_TITULO_PAGAR=T.SEQUENCIAL_TITULO_PAGAR) "
+               "OR (NIR.SEQUENCIAL_NOTA_ENTRADA=T.SEQUENCIAL_NOTA_ENTRADA AND NOT EXISTS (SELECT 1 FROM "
+               "NORIX_MAT.VENCIMENTOS_NOTA V1R WHERE V1R.SEQUENCIAL_NOTA_ENTRADA=T.SEQUENCIAL_NOTA_ENTRADA)))")
+        .arg(QLatin1String(coluna));
+}
+
+// The optional criteria of the list, each on one line. The blocks 00 to 13 hold a single " = " that
 // the quick search turns into its operator. `t`, `f` and `e` are the aliases of the title, its
 // supplier and its species in the part of the statement the blocks stand in.
-QString Criterios(const QString& t, const QString& f, const QString& e, bool derivados)
+QString Criterios(const QString& t, const QString& f, const QString& e)
 {
     const auto bloco = [](const char* nome, const QString& condicao) {
         return QStringLiteral("   /*CRITERIO-") + QLatin1String(nome) + QStringLiteral("(R) ") + condicao
@@ -49,36 +66,12 @@ QString Criterios(const QString& t, const QString& f, const QString& e, bool der
     s += bloco("08", QStringLiteral("AND TRUNC(%1.DATA_BAIXA) = ::DATA_BAIXA").arg(t));
     s += bloco("09", QStringLiteral("AND %1.VALOR = ::VALOR").arg(t));
     s += bloco("10", QStringLiteral("AND %1.CODIGO_FORNECEDOR = ::CODIGO_FORNECEDOR").arg(t));
-    if (derivados) {
-        s += bloco("11", QStringLiteral("AND OV.NUMERO_ORDEM_VENDA = ::NUMERO_ORDEM_VENDA"));
-        s += bloco("12", QStringLiteral("AND OV.NUMERO_REFERENCIA_FRIGORIFICO = ::NUMERO_REFERENCIA_FRIGORIFICO"));
-        s += bloco("13", QStringLiteral("AND OV.NUMERO_REFERENCIA_CLIENTE = ::NUMERO_REFERENCIA_CLIENTE"));
-    }
+    s += bloco("11", QStringLiteral("AND %1 = ::NUMERO_ORDEM_VENDA").arg(ReferenciasOrdemVenda("ID_ORDEM_VENDA")));
+    s += bloco("12", QStringLiteral("AND %1 = ::NUMERO_REFERENCIA_FRIGORIFICO")
+                         .arg(ReferenciasOrdemVenda("NUMERO_REFERENCIA_FRIGORIFICO")));
+    s += bloco("13", QStringLiteral("AND %1 = ::NUMERO_REFERENCIA_CLIENTE")
+                         .arg(ReferenciasOrdemVenda("NUMERO_REFERENCIA_CLIENTE")));
     return s;
-}
-
-// One branch of the sales-order table: the orders behind the export invoices of the titles'
-// incoming invoices, reached through `ligacao`.
-QString RamoOrdemVenda(const QString& t, const QString& ligacao, const QString& condicao)
-{
-    const QString f = t + QStringLiteral("F");
-    const QString e = t + QStringLiteral("E");
-    return QStringLiteral(
-               "         SELECT %1.SEQUENCIAL_TITULO_PAGAR, OV%1.ID_ORDEM_VENDA, OV%1.NUMERO_REFERENCIA_FRIGORIFICO,\n"
-               "                OV%1.NUMERO_REFERENCIA_CLIENTE\n"
-               "           FROM NORIX_FIN.TITULO_PAGAR %1\n"
-               "%2"
-               "           JOIN NORIX_MAT.NOTA_ENTRADA_INVOICE NI%1 ON NI%1.SEQUENCIAL_NOTA_ENTRADA = %4\n"
-               "           JOIN NORIX_VEN.INVOICE IV%1 ON IV%1.ID_INVOICE = NI%1.ID_INVOICE\n"
-               "           JOIN NORIX_VEN.ORDEM_VENDA OV%1 ON OV%1.ID_ORDEM_VENDA = IV%1.ID_ORDEM_VENDA\n"
-               "           JOIN NORIX_FIN.ESPECIE_TITULO %5 ON %5.SEQUENCIAL_ESPECIE_TITULO = %1.SEQUENCIAL_ESPECIE_TITULO\n"
-               "           LEFT JOIN NORIX_MAT.FORNECEDOR %6 ON %6.CODIGO_FORNECEDOR = %1.CODIGO_FORNECEDOR\n"
-               "          WHERE %1.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM NORIX.EMPRESAS_PERMITIDAS)\n"
-               "            AND %1.CODIGO_EMPRESA_LOCAL IN (SELECT CODIGO_EMPRESA FROM NORIX.EMPRESAS_PERMITIDAS)\n"
-               "%3")
-        .arg(t, ligacao, condicao + Criterios(t, f, e, false),
-             ligacao.isEmpty() ? t + QStringLiteral(".SEQUENCIAL_NOTA_ENTRADA") : QStringLiteral("VN.SEQUENCIAL_NOTA_ENTRADA"),
-             e, f);
 }
 
 QString ConsultaTituloPagar()
@@ -173,8 +166,12 @@ QString ConsultaTituloPagar()
            + QStringLiteral(" DOCUMENTO_PAGAMENTO,\n");
     sql += QStringLiteral(
         "       (SELECT COUNT(*) FROM NORIX_FIN.CONTRATO_CAMBIO CC WHERE CC.SEQUENCIAL_TITULO_PAGAR = "
-        "T.SEQUENCIAL_TITULO_PAGAR) CONTRATO_CAMBIO,\n"
-        "       OV.NUMERO_ORDEM_VENDA, OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE,\n"
+        "T.SEQUENCIAL_TITULO_PAGAR) CONTRATO_CAMBIO,\n");
+    for (const char* coluna : {"ID_ORDEM_VENDA", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE"})
+        sql += QStringLiteral("       ") + ReferenciasOrdemVenda(coluna) + QLatin1Char(' ')
+               + (qstrcmp(coluna, "ID_ORDEM_VENDA") == 0 ? QStringLiteral("NUMERO_ORDEM_VENDA") : QLatin1String(coluna))
+               + QStringLiteral(",\n");
+    sql += QStringLiteral(
         "       NVL(CCE.CNPJ_CPF_FAVORECIDO, FE.CGC) CGC_FAVORECIDO,\n"
         "       NVL(CCE.CODIGO_BANCO, FE.CODIGO_BANCO) || '-' || NVL(BC.NOME, BF.NOME) BANCO_FAV,\n"
         "       NVL(CCE.AGENCIA, FE.CODIGO_AGENCIA) || '-' || NVL(CCE.DIGITO_AGENCIA, FE.DIGITO_AGENCIA) CODIGO_AGENCIA_FAV,\n"
@@ -209,25 +206,9 @@ QString ConsultaTituloPagar()
         // One supplier stands for the account's favoured entity, however many share it.
         "  LEFT JOIN NORIX_MAT.FORNECEDOR FE ON FE.CODIGO_FORNECEDOR = (SELECT MIN(F9.CODIGO_FORNECEDOR) FROM "
         "NORIX_MAT.FORNECEDOR F9 WHERE F9.ID_ENTIDADE = CCE.ID_ENTIDADE_FAVORECIDO)\n"
-        "  LEFT JOIN (SELECT X.SEQUENCIAL_TITULO_PAGAR,\n"
-        "                    SUBSTR(WM_CONCAT(DISTINCT X.ID_ORDEM_VENDA), 1, 100) NUMERO_ORDEM_VENDA,\n"
-        "                    SUBSTR(WM_CONCAT(DISTINCT X.NUMERO_REFERENCIA_FRIGORIFICO), 1, 100) NUMERO_REFERENCIA_FRIGORIFICO,\n"
-        "                    SUBSTR(WM_CONCAT(DISTINCT X.NUMERO_REFERENCIA_CLIENTE), 1, 100) NUMERO_REFERENCIA_CLIENTE\n"
-        "               FROM (\n");
-    sql += RamoOrdemVenda(QStringLiteral("T1"), QString(),
-                          QStringLiteral("            AND NOT EXISTS (SELECT 1 FROM NORIX_MAT.VENCIMENTOS_NOTA V1 "
-                                         "WHERE V1.SEQUENCIAL_NOTA_ENTRADA = T1.SEQUENCIAL_NOTA_ENTRADA)\n"));
-    sql += QStringLiteral("         UNION\n");
-    sql += RamoOrdemVenda(QStringLiteral("T2"),
-                          QStringLiteral("           JOIN NORIX_MAT.VENCIMENTOS_NOTA VN ON VN.SEQUENCIAL_TITULO_PAGAR = "
-                                         "T2.SEQUENCIAL_TITULO_PAGAR\n"),
-                          QString());
-    sql += QStringLiteral(
-        "                    ) X\n"
-        "              GROUP BY X.SEQUENCIAL_TITULO_PAGAR) OV ON OV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
         " WHERE T.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM NORIX.EMPRESAS_PERMITIDAS)\n"
         "   AND T.CODIGO_EMPRESA_LOCAL IN (SELECT CODIGO_EMPRESA FROM NORIX.EMPRESAS_PERMITIDAS)\n");
-    sql += Criterios(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("ET"), true);
+    sql += Criterios(QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("ET"));
     return sql;
 }
 
