@@ -26,9 +26,10 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
         "       (SELECT MAX(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
         "       (SELECT NVL(SUM(I.QUANTIDADE * I.VALOR_UNITARIO), 0) FROM NORIX_VEN.ITEM_PEDIDO I "
         "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
-        // The payable title of a return goes to the customer's own supplier record: the one with its CNPJ.
-        "       (SELECT MIN(F.CODIGO_FORNECEDOR) FROM NORIX_FIN.CLIENTE C, NORIX_MAT.FORNECEDOR F "
-        "         WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE AND F.CGC = C.CGC) "
+        // The client's own supplier record (its entity, else its tax number) takes a payable title.
+        "       (SELECT MIN(F.CODIGO_FORNECEDOR) FROM NORIX_MAT.FORNECEDOR F, NORIX_FIN.CLIENTE C "
+        "         WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE "
+        "           AND (F.ID_ENTIDADE = C.ID_ENTIDADE OR F.CGC = C.CGC)) "
         "  FROM NORIX_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO"));
     pedido->bind(QStringLiteral("PEDIDO"), devolucao.pedido);
     pedido->execute();

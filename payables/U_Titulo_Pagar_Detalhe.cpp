@@ -300,6 +300,7 @@ void TF_Titulo_Pagar_Detalhe::B_GravaClick(core::TObject* Sender)
     db::TQuery* titulo = Titulo();
     // What is typed counts, also in the field that still has the focus.
     ExecutaOnExit();
+    titulo->UpdateRecord();
     if (Campo("NUMERO_TITULO")->AsString().trimmed().isEmpty()) {
         ui::MessageDlg(QStringLiteral("Numero do Titulo Precisa Ser Preenchido !"), ui::mtError, {ui::mbOK});
         core::Abort();

@@ -54,10 +54,21 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
         user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
         user.expectMessage("Processamento Concluído!");
         gui::click(*a.B_GerarPedido);
-        user.onModal("TF_Titulo_Pagar_Detalhe", [](ui::TForm& f) {
+        user.onModal("TF_Titulo_Pagar_Detalhe", [this](ui::TForm& f) {
             auto& d = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
+            // The host hands over the client's own supplier record and the order's value.
+            EXPECT_EQ(d.DBEdit2->Text(), "503");
+            EXPECT_EQ(d.DBEdit_RazaoSocial->Text(), "Atacado Paranaense Ltda");
+            EXPECT_EQ(d.DBEdit7->Text(), "950,00");
+            // An incomplete title is refused, field by field.
+            user.expectMessage("Numero do Titulo Precisa Ser Preenchido !").withType(ui::mtError);
+            gui::click(*d.B_Grava);
             gui::typeAndLeave(*d.DBEdit1, "DEV-1");
-            gui::typeAndLeave(*d.DBDateEdit3, "30/12/2026");
+            user.expectMessage("Atenção! Informe a data de vencimento! ").withType(ui::mtInformation);
+            gui::click(*d.B_Grava);
+            EXPECT_EQ(d.ActiveControl(), d.DBDateEdit3);
+            EXPECT_FALSE(d.ModalEnded());
+            gui::type(*d.DBDateEdit3, "30/01/2027");   // typed, and saved without leaving it
             gui::click(*d.B_Grava);
             return ui::mrNone;
         });
@@ -70,11 +81,10 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
     EXPECT_EQ(committed("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE_DEVOLVIDA, CODIGO_MOTIVO_DEVOLUCAO FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO "
                         "ORDER BY 1"),
               (QList<QVariantList>{{1, 200, 2}, {3, 24, 2}}));
-    // Owed to the customer's own supplier record.
-    EXPECT_EQ(committed("SELECT T.NUMERO_TITULO, T.VALOR, T.CODIGO_FORNECEDOR FROM NORIX_FIN.TITULO_PAGAR T, "
-                        "NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR L "
+    EXPECT_EQ(committed("SELECT T.NUMERO_TITULO, T.CODIGO_FORNECEDOR, T.VALOR, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') "
+                        "FROM NORIX_FIN.TITULO_PAGAR T, NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR L "
                         "WHERE L.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND L.ID_DEVOLUCAO_PEDIDO = 1"),
-              (QList<QVariantList>{{"DEV-1", 950, 520}}));
+              (QList<QVariantList>{{"DEV-1", 503, 950, "30/01/2027"}}));
 }
 
 TEST_F(AssistenteHost, ACancelledReturnLeavesNothing)
