@@ -1082,19 +1082,30 @@ QByteArray Engine::buildSchemaImage()
     Engine& engine = session->engine();
     engine.buildingImage_ = true;
     bool pending = true;   // DDL ran since the catalog was last loaded
-    for (const schema::File& file : schema::files()) {
+    // Views run once every file's tables exist: a view of one schema may read another's tables,
+    // whatever the order of their files.
+    std::vector<std::pair<const char*, QString>> views;
+    std::vector<std::pair<const char*, QString>> statements;
+    for (const schema::File& file : schema::files())
         for (const QString& statement : schema::splitStatements(QString::fromUtf8(file.text))) {
-            const bool needs = needsCatalog(statement);
-            engine.catalogDirty_ = needs && pending;
-            if (needs)
-                pending = false;
-            try {
-                session->execute(statement);
-            } catch (const OracleError& e) {
-                qFatal("schema file %s: %s\n%s", file.name, qPrintable(e.text()), qPrintable(statement));
-            }
-            pending = pending || engine.catalogDirty_;
+            const auto tokens = sql::tokenize(statement);
+            const bool view = tokens.size() > 2 && tokens[0].isWord("CREATE")
+                              && (tokens[1].isWord("VIEW") || (tokens[1].isWord("OR") && tokens.size() > 4
+                                                               && tokens[3].isWord("VIEW")));
+            (view ? views : statements).emplace_back(file.name, statement);
         }
+    statements.insert(statements.end(), views.begin(), views.end());
+    for (const auto& [fileName, statement] : statements) {
+        const bool needs = needsCatalog(statement);
+        engine.catalogDirty_ = needs && pending;
+        if (needs)
+            pending = false;
+        try {
+            session->execute(statement);
+        } catch (const OracleError& e) {
+            qFatal("schema file %s: %s\n%s", fileName, qPrintable(e.text()), qPrintable(statement));
+        }
+        pending = pending || engine.catalogDirty_;
     }
     engine.commit();
     engine.buildingImage_ = false;

@@ -171,6 +171,7 @@ private:
     bool keyPreview_ = false;
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
+    TWinControl* exiting_ = nullptr;   // the control whose OnExit runs
     TModalResult modalResult_ = mrNone;
     int formState_ = fsCreating;
     bool created_ = false;
