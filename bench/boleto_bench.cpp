@@ -1,5 +1,10 @@
 // Boletos: barcode and typed line of 10,000 titles across the 28 banks, their PDF, and a CNAB 400
 // remittance of 100,000 titles, each beside a baseline that does the same work the plain way.
+// Then the command-line tool on 100,000 titles, as a separate process whose processor time and
+// peak memory the kernel counts ("cpu_us_per_title", "peak_MB"): JSON lines in and out beside
+// the library doing the same work in this process, a remittance (CNAB 400 and 240) beside the
+// library's own writer on the same titles, and a return of 100,000 lines beside the library's
+// reader of the same file, and the boletos of 1,000 and 10,000 titles as a PDF.
 //   QT_QPA_PLATFORM=offscreen <build dir>/bench/bench_boletos
 #include <benchmark/benchmark.h>
 
@@ -12,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/ProcessMemory.h"
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbCobranca.h"
+#include "boletos/gbTituloJson.h"
 #include "tests/boletos/boleto_fixture.h"
 
 using namespace boletos;
@@ -281,6 +288,209 @@ void BM_Remessa400_Baseline(benchmark::State& state)
         state.SkipWithError("the plain lines differ from the writer's");
 }
 BENCHMARK(BM_Remessa400_Baseline)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- the command-line tool --------------------------------------------------------------------
+
+constexpr int kTitulosFerramenta = 100000;
+
+// Title `i` of `banco` as a JSON line of the tool, the same fields as titulo(banco, i).
+QByteArray linhaJson(const QString& banco, int i)
+{
+    return QStringLiteral(
+               R"({"Cedente":{"Nome":"Comércio de Peças Ação Ltda","TipoInscricao":"tiPessoaJuridica","NumeroCPFCGC":"12345678000195",)"
+               R"("CodigoCedente":"123456","DigitoCodigoCedente":"7","CodigoConvenio":"1234567","CodigoEmpresaBanco":"87654321",)"
+               R"("ContaBancaria":{"Banco":"%1","CodigoAgencia":"1234","DigitoAgencia":"5","PostoAgencia":"02","NumeroConta":"12345",)"
+               R"("DigitoConta":"6","TipoConta":"01","TipoContrato":"1","NumeroContrato":"1234567","DigitoContrato":"8"}},)"
+               R"("Carteira":"09","NossoNumero":"%2","NumeroDocumento":"NF%3","SeuNumero":"%3","DataDocumento":"2026-03-10",)"
+               R"("DataVencimento":"%4","ValorDocumento":"%5","Parcela":"1","DataJuliana":"1006",)"
+               R"("Sacado":{"Nome":"José da Silva Conceição","TipoInscricao":"tiPessoaFisica","NumeroCPFCGC":"12345678909",)"
+               R"("Endereco":{"Rua":"Avenida Paraná","Numero":"%3","Complemento":"Sala 3","Bairro":"Água Verde","Cidade":"Curitiba",)"
+               R"("Estado":"PR","CEP":"80240000"}}})")
+        .arg(banco)
+        .arg(1000000 + i)
+        .arg(i)
+        .arg(core::TDateTime(boletotest::dia(10, 4, 2026).value + i % 90).date().toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(QStringLiteral("%1.%2").arg(100 + i * 37 / 100).arg(i * 37 % 100, 2, 10, QLatin1Char('0')))
+        .toUtf8();
+}
+
+// The tool's input files, made once: every bank in turn, and all of 341 and of 104.
+struct Entradas {
+    QTemporaryDir dir;
+    QString bancos = arquivo(QStringLiteral("bancos.jsonl"), {});
+    QString b341 = arquivo(QStringLiteral("341.jsonl"), QStringLiteral("341"));
+    QString b104 = arquivo(QStringLiteral("104.jsonl"), QStringLiteral("104"));
+    QString pdf1000 = arquivo(QStringLiteral("pdf1000.jsonl"), {}, 1000);
+    QString pdf10000 = arquivo(QStringLiteral("pdf10000.jsonl"), {}, 10000);
+
+    QString arquivo(const QString& nome, const QString& banco, int titulos = kTitulosFerramenta)
+    {
+        QFile f(dir.filePath(nome));
+        f.open(QIODevice::WriteOnly);
+        const QStringList& todos = CodigosBancos();
+        for (int i = 0; i < titulos; ++i)
+            f.write(linhaJson(banco.isEmpty() ? todos[i % todos.size()] : banco, i) + '\n');
+        return f.fileName();
+    }
+};
+
+Entradas& entradas()
+{
+    static Entradas e;
+    return e;
+}
+
+// Processor time per title of the library doing the tool's work in this process.
+void porTituloNaBiblioteca(benchmark::State& state)
+{
+    state.counters["cpu_us_per_title"] = benchmark::Counter(double(state.iterations()) * kTitulosFerramenta,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                            benchmark::Counter::kIs1000);
+}
+
+void contaProcesso(benchmark::State& state, const benchmem::ChildRun& r, double cpu, int titulos)
+{
+    if (r.exitCode != 0)
+        state.SkipWithError("norix-boleto failed");
+    state.counters["cpu_us_per_title"] = cpu / double(state.iterations()) / titulos * 1e6;
+    state.counters["peak_MB"] = r.peakBytes / benchmem::MB;
+}
+
+void ferramenta(benchmark::State& state, const std::vector<std::string>& argumentos, const QString& entrada,
+                int titulos = kTitulosFerramenta)
+{
+    benchmem::ChildRun r;
+    double cpu = 0;
+    for (auto _ : state) {
+        std::vector<std::string> argv{NORIX_BOLETO_PROGRAM};
+        argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+        r = benchmem::runChild(argv, entrada.toStdString());
+        cpu += r.cpuSeconds;
+    }
+    contaProcesso(state, r, cpu, titulos);
+}
+
+void BM_FerramentaCodigos(benchmark::State& state) { ferramenta(state, {}, entradas().bancos); }
+BENCHMARK(BM_FerramentaCodigos)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same lines read, coded and answered in this process, straight through the library.
+void BM_FerramentaCodigos_Biblioteca(benchmark::State& state)
+{
+    QFile f(entradas().bancos);
+    f.open(QIODevice::ReadOnly);
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        int n = 0;
+        for (const QByteArray& linha : linhas) {
+            if (linha.isEmpty())
+                continue;
+            TgbTitulo t;
+            QString erro;
+            if (!TituloDeJson(linha, t, erro))
+                continue;
+            const auto barras = t.CodigoBarra();
+            QByteArray resposta = "{\"Codigo\":";
+            EscreveTextoJson(resposta, barras->Codigo);
+            resposta += ",\"LinhaDigitavel\":";
+            EscreveTextoJson(resposta, barras->LinhaDigitavel());
+            resposta += ",\"NossoNumero\":";
+            EscreveTextoJson(resposta, t.NossoNumero);
+            resposta += ",\"linha\":" + QByteArray::number(++n) + "}\n";
+            bytes += resposta.size();
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    porTituloNaBiblioteca(state);
+}
+BENCHMARK(BM_FerramentaCodigos_Biblioteca)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FerramentaRemessa(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const bool cnab240 = state.range(0) == 240;
+    ferramenta(state,
+               {"--remessa", dir.filePath(QStringLiteral("r.rem")).toStdString(), "--layout", cnab240 ? "240" : "400",
+                "--data", "15/03/2026"},
+               state.range(0) == 400 ? entradas().b341 : entradas().b104);
+}
+BENCHMARK(BM_FerramentaRemessa)->Arg(400)->Arg(240)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The library's own writer on the same titles, already in memory (of 341 for CNAB 400, of 104
+// for CNAB 240), as BM_Remessa400 does.
+void BM_FerramentaRemessa_Biblioteca(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const bool cnab240 = state.range(0) == 240;
+    TgbCobranca cob;
+    cob.NomeArquivo = dir.filePath(QStringLiteral("remessa.rem"));
+    cob.DataArquivo = core::TDateTime::fromDate(2026, 3, 15);
+    cob.LayoutArquivo = cnab240 ? laCNAB240 : laCNAB400;
+    QFile f(cnab240 ? entradas().b104 : entradas().b341);
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        TgbTitulo t;
+        QString erro;
+        if (!linha.isEmpty() && TituloDeJson(linha, t, erro))
+            cob.Titulos.Add(t);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cob.GerarRemessa());
+    porTituloNaBiblioteca(state);
+}
+BENCHMARK(BM_FerramentaRemessa_Biblioteca)->Arg(400)->Arg(240)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A return file of 100,000 titles of 341: the bank's sample return, its titles repeated.
+QString arquivoRetorno()
+{
+    static const QString caminho = [] {
+        QFile amostra(QStringLiteral(NORIX_TESTS_DIR "/fuzz/retorno_cnab/corpus/retorno_341_400.ret"));
+        amostra.open(QIODevice::ReadOnly);
+        const QList<QByteArray> linhas = amostra.readAll().trimmed().split('\n');
+        // Each record as the bank wrote it, its trailing blanks kept: only the line break is new.
+        const auto registro = [](const QByteArray& l) { return (l.endsWith('\r') ? l.chopped(1) : l) + "\r\n"; };
+        QFile f(entradas().dir.filePath(QStringLiteral("retorno.ret")));
+        f.open(QIODevice::WriteOnly);
+        f.write(registro(linhas.first()));
+        for (int i = 0; i < kTitulosFerramenta; ++i)
+            f.write(registro(linhas[1 + i % (linhas.size() - 2)]));
+        f.write(registro(linhas.last()));
+        return f.fileName();
+    }();
+    return caminho;
+}
+
+void BM_FerramentaRetorno(benchmark::State& state)
+{
+    ferramenta(state, {"--retorno", arquivoRetorno().toStdString()}, QString());
+}
+BENCHMARK(BM_FerramentaRetorno)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Baseline: the library's reader on the same file, read whole and its fields parsed, the titles
+// kept in this process.
+void BM_FerramentaRetorno_Biblioteca(benchmark::State& state)
+{
+    TgbCobranca cob;
+    cob.NomeArquivo = arquivoRetorno();
+    for (auto _ : state) {
+        if (!cob.LerRetorno() || cob.Titulos.Count() != kTitulosFerramenta)
+            state.SkipWithError("the return file was not read whole");
+    }
+    porTituloNaBiblioteca(state);
+}
+BENCHMARK(BM_FerramentaRetorno_Biblioteca)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The boletos of 1,000 and 10,000 titles drawn into a PDF by the tool: beside BM_PdfDeBoletos_Baseline
+// (plain page drawing of 10,000 pages), and its peak memory at both sizes, which must not grow with
+// the titles as they are drawn one at a time.
+void BM_FerramentaPdf(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int titulos = int(state.range(0));
+    ferramenta(state, {"--pdf", dir.filePath(QStringLiteral("b.pdf")).toStdString()},
+               titulos == 1000 ? entradas().pdf1000 : entradas().pdf10000, titulos);
+}
+BENCHMARK(BM_FerramentaPdf)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // norix-host's start-up as a user meets it: the process loads the plug-in, opens its window
 // offscreen, saves its picture and exits. On a fresh demo database it first creates the database
 // and its demo rows; the baseline is the same start on the database an earlier start left.
+// Besides the wall time, "cpu_ms" is the processor time the host itself took per start (user and
+// system, as the kernel counts it for the child), which a busy machine disturbs far less.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -8,10 +10,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 namespace {
 
-void startHost(benchmark::State& state, const QString& database, const QString& home)
+double childrenCpuMs()
 {
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+void startHost(benchmark::State& state, const QString& database, const QString& home, double* cpuMs = nullptr)
+{
+    const double before = childrenCpuMs();
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -25,21 +37,31 @@ void startHost(benchmark::State& state, const QString& database, const QString& 
                 QStringLiteral("--screenshot"), QDir(home).filePath(QStringLiteral("window.png"))});
     if (!host.waitForFinished(120000) || host.exitCode() != 0)
         state.SkipWithError(host.readAllStandardError().constData());
+    if (cpuMs)
+        *cpuMs += childrenCpuMs() - before;
 }
 
-// Each start creates its database anew (the earlier start's is removed, untimed).
+void cpuPorInicio(benchmark::State& state, double cpuMs)
+{
+    state.counters["cpu_ms"] = cpuMs / double(state.iterations());
+}
+
+// Each start creates its databases anew (the earlier start's are removed, untimed).
 void BM_HostStart_FreshDemo(benchmark::State& state)
 {
     QTemporaryDir home;
     const QString database = home.filePath(QStringLiteral("demo.db"));
     startHost(state, database, home.path());   // what a first start on this machine leaves behind
+    double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(database + QLatin1String(suffix));
+        // The demo database and its master beside it, with their journals.
+        for (const QString& file : QDir(home.path()).entryList({QStringLiteral("demo*.db*")}, QDir::Files))
+            QFile::remove(home.filePath(file));
         state.ResumeTiming();
-        startHost(state, database, home.path());
+        startHost(state, database, home.path(), &cpuMs);
     }
+    cpuPorInicio(state, cpuMs);
 }
 BENCHMARK(BM_HostStart_FreshDemo)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
     ->ReportAggregatesOnly(true);
@@ -50,8 +72,10 @@ void BM_HostStart_ExistingDemo(benchmark::State& state)
     QTemporaryDir home;
     const QString database = home.filePath(QStringLiteral("demo.db"));
     startHost(state, database, home.path());
+    double cpuMs = 0;
     for (auto _ : state)
-        startHost(state, database, home.path());
+        startHost(state, database, home.path(), &cpuMs);
+    cpuPorInicio(state, cpuMs);
 }
 BENCHMARK(BM_HostStart_ExistingDemo)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
     ->ReportAggregatesOnly(true);

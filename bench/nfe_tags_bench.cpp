@@ -1,23 +1,33 @@
-// The NF-e tag text (TX2) of 1,000 invoices of 50 items each from the embedded database. The
-// counters give the time per invoice and the share of it spent writing lines (the rest is SQL:
-// running and reading the tag queries). The baseline runs the same two main tag queries straight
-// on the engine's cursor and writes the same lines, without the data classes.
+// The NF-e tag text (TX2) of 50-item invoices in databases of 100, 1,000 and 10,000 invoices: the
+// time per invoice must not grow with the other invoices. Each run builds the text of the same
+// 100 invoices spread over the database and reports the milliseconds per invoice; the share spent
+// writing lines is "formatting_ms" (the rest is SQL: running and reading the tag queries).
+//
+// The two main tag queries are measured apart, through the engine's cursor reading every value
+// (BM_TagQueriesEngine) against the very statements the engine runs, straight on SQLite with the
+// same indexes, reading every value as text (BM_TagQueriesSqlite).
+//   QT_QPA_PLATFORM=offscreen <build dir>/bench/bench_nfe_tags
 #include "edoc/nfe/TagsNFe.h"
 #include "platform/data/TDatabase.h"
+#include "server/Engine.h"
 #include "server/Session.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <map>
 
 namespace {
 
-constexpr int kNotas = 1000;
 constexpr int kItens = 50;
+constexpr int kAmostra = 100;   // invoices built per run, spread over the database
 
-struct Fixture {
+struct Base {
     std::unique_ptr<server::Session> session = server::Session::openMemory();
     core::Owned<db::TDatabase> database{new db::TDatabase()};
+    int notas = 0;
 
-    Fixture()
+    explicit Base(int n) : notas(n)
     {
         auto& s = *session;
         s.execute("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF, CGC, INSCRICAO_ESTADUAL, ENDERECO, "
@@ -41,7 +51,7 @@ struct Fixture {
             "CST_PIS, BASE_PIS, ALIQUOTA_PIS, VALOR_PIS, CST_COFINS, BASE_COFINS, ALIQUOTA_COFINS, VALOR_COFINS) "
             "VALUES (:ID, :NOTA, :N, :COD, :DESCR, '73181600', '6102', 'PC', 10, 10, 100, '000', 100, 12, 12, '01', 100, "
             "1.65, 1.65, '01', 100, 7.6, 7.6)");
-        for (int n = 1; n <= kNotas; ++n) {
+        for (int n = 1; n <= notas; ++n) {
             nota->bind("ID", n);
             nota->bind("NUM", n);
             nota->bind("CHAVE", QStringLiteral("4126121234567800019555001%1100001000").arg(n, 9, 10, QChar('0'))
@@ -60,76 +70,150 @@ struct Fixture {
         database->SetDatabaseName(QStringLiteral("Data_Base"));
         database->SetHandle(session.get());
     }
+
+    // The invoices of a run: kAmostra of them, evenly spread.
+    int amostra(int k) const { return 1 + int(qint64(k) * notas / kAmostra); }
 };
 
-Fixture& fixture()
+// One database at a time: the largest holds half a million items. Released before main returns:
+// at exit, the engine's and the data classes' own statics may already be gone.
+std::unique_ptr<Base> atual;
+
+Base& base(int notas)
 {
-    static Fixture f;
-    return f;
+    if (!atual || atual->notas != notas) {
+        atual.reset();
+        atual = std::make_unique<Base>(notas);
+    }
+    return *atual;
+}
+
+// Seconds of CPU per invoice ("5.3m" is 5.3 ms), and what each invoice gave.
+void porNota(benchmark::State& state, const char* nome, double quantidade)
+{
+    state.counters["per_invoice"] = benchmark::Counter(double(state.iterations()) * kAmostra,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters[nome] = quantidade / double(state.iterations() * kAmostra);
 }
 
 void BM_TX2DasNotas(benchmark::State& state)
 {
-    fixture();
+    Base& b = base(int(state.range(0)));
     edoc::TagsNFe tags;
     const edoc::ContextoTagsNFe contexto{{}, QStringLiteral("Homologação"), {}};
     qint64 linhas = 0;
-    for (auto _ : state) {
-        for (int n = 1; n <= kNotas; ++n)
-            linhas += tags.montar(n, contexto).size();
-    }
-    const double total = state.iterations() * kNotas;
-    state.counters["invoices"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
-    state.counters["lines"] = double(linhas) / state.iterations();
-    state.counters["formatting_ns"] = double(tags.tempoFormatacao.count()) / state.iterations();
+    for (auto _ : state)
+        for (int k = 0; k < kAmostra; ++k)
+            linhas += tags.montar(b.amostra(k), contexto).size();
+    porNota(state, "lines", double(linhas));
+    state.counters["formatting_ms"] = double(tags.tempoFormatacao.count()) / 1e6 / double(state.iterations() * kAmostra);
 }
-BENCHMARK(BM_TX2DasNotas)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The plain way: the header and item queries on the engine's cursor, the lines written directly.
-void BM_TX2CursorDireto(benchmark::State& state)
+// The header query's and the item query's binds for invoice `n`.
+std::vector<std::pair<QString, QVariant>> bindsNota(int n)
 {
-    auto& s = *fixture().session;
-    auto nota = s.prepare(edoc::TagsNFe::sqlNota());
-    auto item = s.prepare(edoc::TagsNFe::sqlItem());
-    qint64 linhas = 0;
-    auto escreve = [&](server::Cursor& c, QStringList& lista) {
-        const int n = c.columnCount() - 1;
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = c.value(i);
-            if (v.isValid() && !v.toString().isEmpty())
-                lista << c.column(i).name + u'=' + v.toString().trimmed();
-        }
-    };
-    for (auto _ : state) {
-        for (int n = 1; n <= kNotas; ++n) {
-            QStringList lista{QStringLiteral("INCLUIR")};
-            for (const auto& [nome, valor] : std::initializer_list<std::pair<const char*, QVariant>>{
-                     {"ID_NOTA", n}, {"EXISTECST900", 0}, {"EXISTECSTMONOFASICA", 0}, {"IMPRESSORA_EDOC", QVariant()},
-                     {"AMBIENTE", QStringLiteral("H")}, {"MODELO_DOC", QStringLiteral("55")}, {"NAO_ENVIA_TRANSP", 0},
-                     {"HASHCSRT", QVariant()}})
-                nota->bind(QLatin1String(nome), valor);
-            nota->execute();
-            while (nota->next())
-                escreve(*nota, lista);
-            for (const auto& [nome, valor] : std::initializer_list<std::pair<const char*, QVariant>>{
-                     {"ID_NOTA_FISCAL", n}, {"MODELO_DOC", QStringLiteral("55")}, {"AMBIENTE", QStringLiteral("H")},
-                     {"EMPRESA", 1}})
-                item->bind(QLatin1String(nome), valor);
-            item->execute();
-            while (item->next()) {
-                lista << QStringLiteral("INCLUIRITEM");
-                escreve(*item, lista);
-                lista << QStringLiteral("SALVARITEM");
-            }
-            lista << QStringLiteral("SALVAR");
-            linhas += lista.size();
-        }
-    }
-    state.counters["invoices"] = benchmark::Counter(double(state.iterations()) * kNotas, benchmark::Counter::kIsRate);
-    state.counters["lines"] = double(linhas) / state.iterations();
+    return {{"ID_NOTA", n}, {"EXISTECST900", 0}, {"EXISTECSTMONOFASICA", 0}, {"IMPRESSORA_EDOC", QVariant()},
+            {"AMBIENTE", QStringLiteral("H")}, {"MODELO_DOC", QStringLiteral("55")}, {"NAO_ENVIA_TRANSP", 0},
+            {"HASHCSRT", QVariant()}};
 }
-BENCHMARK(BM_TX2CursorDireto)->Unit(benchmark::kMillisecond)->Iterations(2);
+std::vector<std::pair<QString, QVariant>> bindsItem(int n)
+{
+    return {{"ID_NOTA_FISCAL", n}, {"MODELO_DOC", QStringLiteral("55")}, {"AMBIENTE", QStringLiteral("H")}, {"EMPRESA", 1}};
+}
+
+void BM_TagQueriesEngine(benchmark::State& state)
+{
+    Base& b = base(int(state.range(0)));
+    auto nota = b.session->prepare(edoc::TagsNFe::sqlNota());
+    auto item = b.session->prepare(edoc::TagsNFe::sqlItem());
+    qint64 valores = 0;
+    auto le = [&](server::Cursor& c, const std::vector<std::pair<QString, QVariant>>& binds) {
+        for (const auto& [nome, valor] : binds)
+            c.bind(nome, valor);
+        c.execute();
+        const int colunas = c.columnCount();
+        while (c.next())
+            for (int i = 0; i < colunas; ++i)
+                valores += c.value(i).isValid();
+    };
+    for (auto _ : state)
+        for (int k = 0; k < kAmostra; ++k) {
+            le(*nota, bindsNota(b.amostra(k)));
+            le(*item, bindsItem(b.amostra(k)));
+        }
+    porNota(state, "values", double(valores));
+}
+
+// The statement the engine runs for `oracleSql` with these binds, prepared straight on SQLite.
+sqlite3_stmt* comoOMotorRoda(server::Session& s, const QString& oracleSql,
+                             const std::vector<std::pair<QString, QVariant>>& binds)
+{
+    auto t = s.engine().statement(oracleSql).translation;
+    server::sql::BindTypes tipos;
+    for (const auto& [nome, valor] : binds)
+        if (t->typedBinds.contains(nome) && valor.typeId() == QMetaType::Int)
+            tipos.insert(nome, server::OracleType::Number);
+    if (!tipos.isEmpty())
+        t = s.engine().translator().translate(oracleSql, tipos);
+    const QByteArray sql = t->sqlite.last().toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(s.handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        != SQLITE_OK)
+        qFatal("sqlite: %s", sqlite3_errmsg(s.handle()));
+    return stmt;
+}
+
+void BM_TagQueriesSqlite(benchmark::State& state)
+{
+    Base& b = base(int(state.range(0)));
+    sqlite3_stmt* nota = comoOMotorRoda(*b.session, edoc::TagsNFe::sqlNota(), bindsNota(1));
+    sqlite3_stmt* item = comoOMotorRoda(*b.session, edoc::TagsNFe::sqlItem(), bindsItem(1));
+    qint64 valores = 0;
+    auto le = [&](sqlite3_stmt* stmt, const std::vector<std::pair<QString, QVariant>>& binds) {
+        sqlite3_reset(stmt);
+        for (const auto& [nome, valor] : binds) {
+            const int i = sqlite3_bind_parameter_index(stmt, (':' + nome).toUtf8().constData());
+            if (i == 0)
+                continue;
+            if (!valor.isValid())
+                sqlite3_bind_null(stmt, i);
+            else if (valor.typeId() == QMetaType::Int)
+                sqlite3_bind_int(stmt, i, valor.toInt());
+            else
+                sqlite3_bind_text(stmt, i, valor.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        const int colunas = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < colunas; ++i)
+                valores += sqlite3_column_text(stmt, i) != nullptr;
+    };
+    for (auto _ : state)
+        for (int k = 0; k < kAmostra; ++k) {
+            le(nota, bindsNota(b.amostra(k)));
+            le(item, bindsItem(b.amostra(k)));
+        }
+    sqlite3_finalize(nota);
+    sqlite3_finalize(item);
+    porNota(state, "values", double(valores));
+}
+
+// Each size's benchmarks run together, so each database is built once.
+BENCHMARK(BM_TX2DasNotas)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagQueriesEngine)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagQueriesSqlite)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TX2DasNotas)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagQueriesEngine)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagQueriesSqlite)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TX2DasNotas)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagQueriesEngine)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagQueriesSqlite)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    atual.reset();
+    return 0;
+}

@@ -700,13 +700,19 @@ TBoletoLayout& TLayoutsBoleto::Preencher(TgbTitulo& titulo, const QString& model
     return *i->second;
 }
 
-void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo)
+void GerarPDFTitulos(const std::function<TgbTitulo*()>& proximo, const QString& arquivo, const QString& modelo)
 {
     rpt::TPdfFile pdf(arquivo, QStringLiteral("Boletos"));
     TLayoutsBoleto layouts;
-    for (TgbTitulo* t : titulos)
+    while (TgbTitulo* t = proximo())
         pdf.Add(layouts.Preencher(*t, modelo).Prepare());
     pdf.Close();
+}
+
+void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo)
+{
+    std::size_t i = 0;
+    GerarPDFTitulos([&]() { return i < titulos.size() ? titulos[i++] : nullptr; }, arquivo, modelo);
 }
 
 void TgbTitulo::Visualizar()

@@ -5,6 +5,7 @@
 // suffix), the registration form ("2", when asked for) and the compensation form with the
 // barcode ("3"). PreencherBoleto fills them from a title.
 #include <QHash>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -100,5 +101,8 @@ private:
 
 // The boletos of many titles in one PDF file, each with its own layout or with `modelo`.
 void GerarPDFTitulos(const std::vector<TgbTitulo*>& titulos, const QString& arquivo, const QString& modelo = QString());
+// The same for the titles `proximo` gives, one at a time until nullptr (each needed only until
+// the next call): each drawn as it comes, so that they need not all be held at once.
+void GerarPDFTitulos(const std::function<TgbTitulo*()>& proximo, const QString& arquivo, const QString& modelo = QString());
 
 } // namespace boletos

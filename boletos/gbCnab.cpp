@@ -186,7 +186,7 @@ void RegistroRetorno::ExigirTrailer(int posicao, QLatin1Char tipo, const char* r
 
 namespace boletos::gbcob {
 
-void LerRegistrosRetorno400(const QStringList& retorno, const std::function<void(const RegistroRetorno&)>& detalhe)
+void LerRegistrosRetorno400(const LinhasCnab& retorno, const std::function<void(const RegistroRetorno&)>& detalhe)
 {
     for (int i = 1; i < retorno.size(); ++i) {
         const RegistroRetorno registro(retorno[i], i + 1, 400);

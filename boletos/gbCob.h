@@ -91,6 +91,6 @@ void LerValoresRetorno400(TgbTitulo& titulo, const RegistroRetorno& registro);
 // Walks the records of a CNAB 400 return after its header, one at a time: `detalhe` reads each of
 // type "1", others are stepped over. The file must end with its trailer (type "9"), and nothing
 // may follow it.
-void LerRegistrosRetorno400(const QStringList& retorno, const std::function<void(const RegistroRetorno&)>& detalhe);
+void LerRegistrosRetorno400(const LinhasCnab& retorno, const std::function<void(const RegistroRetorno&)>& detalhe);
 
 } // namespace boletos::gbcob

@@ -62,10 +62,10 @@ TgbClasseBanco Classe021()
         uso = t.Cedente.ContaBancaria.UsoBanco.trimmed();
     };
     const auto nome = c.GetNomeBanco;
-    c.GerarRemessa = [nome](TgbCobranca&, QStringList&) -> bool {
+    c.GerarRemessa = [nome](TgbCobranca&, LinhasRemessa) -> bool {
         throw core::Exception(QStringLiteral("Geração de arquivo remessa não está disponível para o banco 021 - ") + nome());
     };
-    c.LerRetorno = [nome](TgbCobranca&, const QStringList&) -> bool {
+    c.LerRetorno = [nome](TgbCobranca&, const LinhasCnab&) -> bool {
         throw core::Exception(QStringLiteral("Processamento de arquivo retorno não está disponível para o banco 021 - ") + nome());
     };
     return c;

@@ -92,12 +92,12 @@ QString contaCompleta(const TgbContaBancaria& c)
            + DigitoModulo11(Z(c.CodigoAgencia, 5) + Z(c.NumeroConta, 12));
 }
 
-bool gerarRemessaCNAB240(TgbCobranca& cob, QStringList& remessa)
+bool gerarRemessaCNAB240(TgbCobranca& cob, LinhasRemessa& remessa)
 {
     remessa.clear();
-    if (cob.Titulos.Count() == 0)
+    if (!cob.TituloRemessa(0))
         throw core::Exception(QStringLiteral("Não há títulos para gerar remessa"));
-    const TgbTitulo& p = cob.Titulos[0];
+    const TgbTitulo& p = cob.PrimeiroTituloRemessa();
     testaBanco240(p);
     const TgbContaBancaria& cp = p.Cedente.ContaBancaria;
     remessa << codigoBanco + QStringLiteral("0000") + QLatin1Char('0') + espacos(9)
@@ -113,8 +113,8 @@ bool gerarRemessaCNAB240(TgbCobranca& cob, QStringList& remessa)
                    + Z(p.Cedente.CodigoCedente, 16) + espacos(4) + contaCompleta(cp) + L(p.Cedente.Nome, 30)
                    + espacos(80) + Z(QString::number(cob.NumeroArquivo), 8) + DataCnab(cob.DataArquivo, true)
                    + espacos(8) + espacos(33);
-    for (int n = 0; n < cob.Titulos.Count(); ++n) {
-        const TgbTitulo& t = cob.Titulos[n];
+    for (int n = 0; const TgbTitulo* titulo = cob.TituloRemessa(n); ++n) {
+        const TgbTitulo& t = *titulo;
         testaBanco240(t);
         const QString movimento = codigoMovimento(t);
         const bool juros = t.ValorMoraJuros > Currency();
@@ -149,17 +149,18 @@ bool gerarRemessaCNAB240(TgbCobranca& cob, QStringList& remessa)
     return true;
 }
 
-bool gerarRemessaCNAB400(TgbCobranca& cob, QStringList& remessa)
+bool gerarRemessaCNAB400(TgbCobranca& cob, LinhasRemessa& remessa)
 {
     remessa.clear();
-    const TgbTitulo& p = cob.Titulos[0];
+    const TgbTitulo& p = cob.PrimeiroTituloRemessa();
     const TgbContaBancaria& cp = p.Cedente.ContaBancaria;
     remessa << QStringLiteral("01REMESSA01") + L(QStringLiteral("COBRANCA"), 15) + Z(cp.CodigoAgencia, 4)
                    + Z(cp.NumeroConta, 11) + L(cp.DigitoConta, 1) + espacos(4) + L(p.Cedente.Nome, 30)
                    + Z(cp.Banco.Codigo(), 3) + L(QStringLiteral("C ECON FEDERAL"), 15) + DataCnab(cob.DataArquivo, false)
                    + espacos(289) + Z(QString::number(cob.NumeroArquivo), 5) + QStringLiteral("000001");
-    for (int i = 0; i < cob.Titulos.Count(); ++i) {
-        const TgbTitulo& t = cob.Titulos[i];
+    int i = 0;
+    for (; const TgbTitulo* titulo = cob.TituloRemessa(i); ++i) {
+        const TgbTitulo& t = *titulo;
         const TgbContaBancaria& c = t.Cedente.ContaBancaria;
         if (Z(c.Banco.Codigo(), 3) != codigoBanco)
             throw core::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(codigoBanco, nomeBanco));
@@ -177,7 +178,7 @@ bool gerarRemessaCNAB400(TgbCobranca& cob, QStringList& remessa)
                        + B(e.Estado, 2) + zeros(16) + espacos(22) + QStringLiteral("0000") + QLatin1Char('1')
                        + Z(QString::number(i + 2), 6);
     }
-    remessa << QLatin1Char('9') + espacos(393) + Z(QString::number(cob.Titulos.Count() + 2), 6);
+    remessa << QLatin1Char('9') + espacos(393) + Z(QString::number(i + 2), 6);
     return true;
 }
 
@@ -235,7 +236,7 @@ TTipoOcorrencia ocorrencia400(int c)
     }
 }
 
-void iniciaLeitura(TgbCobranca& cob, const QStringList& retorno, int tamanho)
+void iniciaLeitura(TgbCobranca& cob, const LinhasCnab& retorno, int tamanho)
 {
     cob.Titulos.Clear();
     if (retorno.isEmpty())
@@ -248,7 +249,7 @@ void iniciaLeitura(TgbCobranca& cob, const QStringList& retorno, int tamanho)
     cob.LayoutArquivo = tamanho == 240 ? laCNAB240 : laCNAB400;
 }
 
-bool lerRetornoCNAB240(TgbCobranca& cob, const QStringList& retorno)
+bool lerRetornoCNAB240(TgbCobranca& cob, const LinhasCnab& retorno)
 {
     iniciaLeitura(cob, retorno, 240);
     TgbTitulo titulo(nullptr);
@@ -320,7 +321,7 @@ bool lerRetornoCNAB240(TgbCobranca& cob, const QStringList& retorno)
     return true;
 }
 
-bool lerRetornoCNAB400(TgbCobranca& cob, const QStringList& retorno)
+bool lerRetornoCNAB400(TgbCobranca& cob, const LinhasCnab& retorno)
 {
     iniciaLeitura(cob, retorno, 400);
     TgbTitulo titulo(nullptr);
@@ -389,14 +390,14 @@ TgbClasseBanco Classe104()
         esp = CodigoEspecie104(t.EspecieDocumento);
         uso = t.Cedente.ContaBancaria.UsoBanco.trimmed();
     };
-    c.GerarRemessa = [](TgbCobranca& cob, QStringList& remessa) {
+    c.GerarRemessa = [](TgbCobranca& cob, LinhasRemessa remessa) {
         if (cob.LayoutArquivo == laCNAB240)
             return gerarRemessaCNAB240(cob, remessa);
         if (cob.LayoutArquivo == laCNAB400)
             return gerarRemessaCNAB400(cob, remessa);
         return false;
     };
-    c.LerRetorno = [](TgbCobranca& cob, const QStringList& retorno) {
+    c.LerRetorno = [](TgbCobranca& cob, const LinhasCnab& retorno) {
         if (retorno.isEmpty())
             throw core::Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
         const int tamanho = int(retorno[0].size());

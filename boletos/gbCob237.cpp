@@ -62,8 +62,8 @@ TgbClasseBanco Classe237()
             uso = cb.UsoBanco;
         }
     };
-    c.GerarRemessa = [](TgbCobranca&, QStringList&) { return false; };
-    c.LerRetorno = [](TgbCobranca&, const QStringList&) { return false; };
+    c.GerarRemessa = [](TgbCobranca&, LinhasRemessa) { return false; };
+    c.LerRetorno = [](TgbCobranca&, const LinhasCnab&) { return false; };
     return c;
 }
 

@@ -91,19 +91,19 @@ TTipoInscricao inscricaoRetorno(const QString& campo)
 }
 
 
-bool gerarRemessa(const QString& codigo, const QString& nome, TgbCobranca& cob, QStringList& remessa)
+bool gerarRemessa(const QString& codigo, const QString& nome, TgbCobranca& cob, LinhasRemessa& remessa)
 {
     remessa.clear();
-    remessa.reserve(cob.Titulos.Count() + 2);
-    const TgbTitulo& primeiro = cob.Titulos[0];
+    const TgbTitulo& primeiro = cob.PrimeiroTituloRemessa();
     const TgbContaBancaria& cp = primeiro.Cedente.ContaBancaria;
     remessa << QStringLiteral("01REMESSA01") + L(QStringLiteral("COBRANCA"), 15) + Z(cp.CodigoAgencia, 4)
                    + QStringLiteral("00") + Z(cp.NumeroConta, 5) + L(cp.DigitoConta, 1) + QString(8, QLatin1Char(' '))
                    + L(primeiro.Cedente.Nome, 30) + Z(cp.Banco.Codigo(), 3) + L(cp.Banco.Nome(), 15)
                    + DataCnab(cob.DataArquivo, false) + QString(294, QLatin1Char(' ')) + QStringLiteral("000001");
     QString endereco;   // one buffer for every title's address
-    for (int i = 0; i < cob.Titulos.Count(); ++i) {
-        const TgbTitulo& t = cob.Titulos[i];
+    int i = 0;
+    for (; const TgbTitulo* titulo = cob.TituloRemessa(i); ++i) {
+        const TgbTitulo& t = *titulo;
         const TgbContaBancaria& c = t.Cedente.ContaBancaria;
         if (c.Banco.Codigo() != codigo)   // kept three wide
             throw core::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(codigo, nome));
@@ -131,11 +131,11 @@ bool gerarRemessa(const QString& codigo, const QString& nome, TgbCobranca& cob, 
         l.L(e.Cidade, 15).B(e.Estado, 2).Brancos(43).Numero(i + 2, 6);
         remessa << std::move(l).Texto();
     }
-    remessa << QLatin1Char('9') + QString(393, QLatin1Char(' ')) + Z(QString::number(cob.Titulos.Count() + 2), 6);
+    remessa << QLatin1Char('9') + QString(393, QLatin1Char(' ')) + Z(QString::number(i + 2), 6);
     return true;
 }
 
-bool lerRetorno(const QString& codigo, const QString& nome, TgbCobranca& cob, const QStringList& retorno)
+bool lerRetorno(const QString& codigo, const QString& nome, TgbCobranca& cob, const LinhasCnab& retorno)
 {
     cob.Titulos.Clear();
     TgbTitulo titulo(nullptr);
@@ -216,8 +216,8 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
             uso = conta(t).UsoBanco.trimmed();
         };
     }
-    c.GerarRemessa = [codigo, nome](TgbCobranca& cob, QStringList& r) { return gerarRemessa(codigo, nome, cob, r); };
-    c.LerRetorno = [codigo, nome](TgbCobranca& cob, const QStringList& r) { return lerRetorno(codigo, nome, cob, r); };
+    c.GerarRemessa = [codigo, nome](TgbCobranca& cob, LinhasRemessa r) { return gerarRemessa(codigo, nome, cob, r); };
+    c.LerRetorno = [codigo, nome](TgbCobranca& cob, const LinhasCnab& r) { return lerRetorno(codigo, nome, cob, r); };
     return c;
 }
 

@@ -69,17 +69,17 @@ QString digitoUnibanco2(T t) { return DigitoModulo11(QLatin1Char('1') + Z(t.Noss
 void semCnab(TgbClasseBanco& c, bool responde, const QString& textoRetorno = QStringLiteral("retorno"))
 {
     if (responde) {
-        c.GerarRemessa = [](TgbCobranca&, QStringList&) { return false; };
-        c.LerRetorno = [](TgbCobranca&, const QStringList&) { return false; };
+        c.GerarRemessa = [](TgbCobranca&, LinhasRemessa) { return false; };
+        c.LerRetorno = [](TgbCobranca&, const LinhasCnab&) { return false; };
         return;
     }
     const QString codigo = c.Nome.right(3);
     const auto nome = c.GetNomeBanco;
-    c.GerarRemessa = [codigo, nome](TgbCobranca&, QStringList&) -> bool {
+    c.GerarRemessa = [codigo, nome](TgbCobranca&, LinhasRemessa) -> bool {
         throw core::Exception(QStringLiteral("Geração de arquivo remessa não está disponível para o banco %1 - %2")
                                   .arg(codigo, nome()));
     };
-    c.LerRetorno = [codigo, nome, textoRetorno](TgbCobranca&, const QStringList&) -> bool {
+    c.LerRetorno = [codigo, nome, textoRetorno](TgbCobranca&, const LinhasCnab&) -> bool {
         throw core::Exception(QStringLiteral("Processamento de arquivo %1 não está disponível para o banco %2 - %3")
                                   .arg(textoRetorno, codigo, nome()));
     };

@@ -1,8 +1,12 @@
 #include "boletos/gbCobranca.h"
 
 #include <QFile>
+#include <QSaveFile>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "boletos/gbCob.h"
@@ -25,13 +29,39 @@ template <class Op>
 const Op& operacao(const QString& codigo, Op TgbClasseBanco::*membro, const char* semClasse, const char* semOperacao)
 {
     const TgbClasseBanco* classe = ClasseDoCodigo(codigo);
-    const QString nomeado = CodigoAtendido(codigo);
     if (!classe)
-        falha(QString::fromUtf8(semClasse), nomeado);
+        falha(QString::fromUtf8(semClasse), CodigoAtendido(codigo));
     const Op& op = classe->*membro;
     if (!op)
-        falha(QString::fromUtf8(semOperacao), nomeado);
+        falha(QString::fromUtf8(semOperacao), CodigoAtendido(codigo));
     return op;
+}
+
+// The bank's number when its code is three digits once trimmed and cut or zero-filled to three
+// (as tresDigitos makes it), else -1.
+int numeroDoBanco(const QString& codigo)
+{
+    const QStringView c = QStringView(codigo).trimmed();
+    const QStringView tres = c.size() > 3 ? c.right(3) : c;
+    int n = 0;
+    for (const QChar d : tres) {
+        if (d < QLatin1Char('0') || d > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (d.unicode() - '0');
+    }
+    return n;
+}
+
+const std::vector<TgbClasseBanco>& classes()
+{
+    // Built once, on first use: every class of the 28 banks.
+    static const std::vector<TgbClasseBanco> todas = [] {
+        std::vector<TgbClasseBanco> v;
+        for (const QString& codigo : CodigosBancos())
+            v.push_back(gbcob::Classe(codigo));
+        return v;
+    }();
+    return todas;
 }
 
 } // namespace
@@ -53,14 +83,7 @@ const QStringList& CodigosBancos()
 
 const TgbClasseBanco* ClasseBanco(const QString& nomeClasse)
 {
-    // Built once, on first use: every class of the 28 banks, by its class name.
-    static const std::vector<TgbClasseBanco> classes = [] {
-        std::vector<TgbClasseBanco> v;
-        for (const QString& codigo : CodigosBancos())
-            v.push_back(gbcob::Classe(codigo));
-        return v;
-    }();
-    for (const TgbClasseBanco& c : classes)
+    for (const TgbClasseBanco& c : classes())
         if (c.Nome.compare(nomeClasse, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
@@ -75,7 +98,18 @@ QString CodigoAtendido(const QString& codigo)
 
 const TgbClasseBanco* ClasseDoCodigo(const QString& codigo)
 {
-    return ClasseBanco(QStringLiteral("TgbBanco") + CodigoAtendido(codigo));
+    // Every title asks for its class, several times over: a table by bank number.
+    static const std::array<const TgbClasseBanco*, 1000> porNumero = [] {
+        std::array<const TgbClasseBanco*, 1000> t{};
+        for (const TgbClasseBanco& c : classes())
+            t[std::size_t(c.Nome.right(3).toInt())] = &c;
+        t[229] = t[237];
+        return t;
+    }();
+    const int n = numeroDoBanco(codigo);
+    if (n < 0)
+        return ClasseBanco(QStringLiteral("TgbBanco") + CodigoAtendido(codigo));
+    return porNumero[std::size_t(n)];
 }
 
 // ---- the model --------------------------------------------------------------------------------
@@ -297,26 +331,42 @@ void recusaCamposCortados(TgbTitulo& t, const QString& banco, const std::functio
 
 std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
 {
-    const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
-    const auto& op = operacao(codigo, &TgbClasseBanco::GetCampoLivreCodigoBarra,
+    const QString& banco = Cedente.ContaBancaria.Banco.Codigo();
+    const auto& op = operacao(banco, &TgbClasseBanco::GetCampoLivreCodigoBarra,
                               "Os boletos para o banco %s não estão disponíveis",
                               "A geração de código de barras para títulos do banco %s não está disponível");
-    exigeTituloCobravel(*this, codigo);
-    const QString fator = AjustarTexto(FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
-    const QString valor = ValorEmCentavos(ValorDocumento, 10);
+    const QString tres = tresDigitos(banco);
+    exigeTituloCobravel(*this, tres);
     QString livre;
     {
         TextosCortados cortes;
         livre = op(*this);
-        recusaCamposCortados(*this, codigo, op, cortes.Cortes());
+        recusaCamposCortados(*this, tres, op, cortes.Cortes());
     }
-    const QString bruto = CodigoAtendido(codigo) + QLatin1Char('9') + fator + valor + livre;
-    ChaveASBACE = codigo == QLatin1String("021") ? livre : QString();
-    QString dv = DigitoModulo11Base(bruto, 9, false);
-    if (dv == QLatin1String("0"))
-        dv = QStringLiteral("1");
+    const QString codigo = CodigoAtendido(banco);
+    ChaveASBACE = numeroDoBanco(banco) == 21 ? livre : QString();
+    // Bank, currency 9, the check digit's place, due-date factor, amount and the free field.
+    QString c;
+    c.reserve(44 + livre.size());
+    c += codigo;
+    c += QLatin1String("90");
+    AcrescentarAjustado(c, FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
+    c += ValorEmCentavos(ValorDocumento, 10);
+    c += livre;
+    int soma = 0, peso = 2;
+    for (qsizetype i = c.size() - 1; i >= 0; --i) {
+        if (i == 4)
+            continue;
+        const QChar d = c[i];
+        if (d < QLatin1Char('0') || d > QLatin1Char('9'))
+            DigitoDe(d, QString(c).remove(4, 1));   // raises, naming the code without its digit
+        soma += (d.unicode() - '0') * peso;
+        peso = peso >= 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    c[4] = QLatin1Char(char('0' + (r <= 1 ? 1 : 11 - r)));
     auto barras = std::make_unique<TgbCobCodBar>();
-    barras->Codigo = bruto.left(4) + dv + bruto.mid(4);
+    barras->Codigo = std::move(c);
     return barras;
 }
 
@@ -332,6 +382,10 @@ QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, cons
 
 int TgbTituloList::Add(const TgbTitulo& titulo)
 {
+    if (Entregar) {
+        Entregar(titulo);
+        return -1;
+    }
     auto copia = std::make_unique<TgbTitulo>(nullptr);
     copia->Assign(titulo);
     items_.push_back(std::move(copia));
@@ -388,33 +442,73 @@ TgbTitulo& TgbTituloList::GetItem(int index) const
 
 TgbCobranca::TgbCobranca(core::TComponent* owner) : core::TComponent(owner) {}
 
+const TgbTitulo* TgbCobranca::TituloRemessa(int i)
+{
+    if (!ProximoTitulo)
+        return i >= 0 && i < Titulos.Count() ? &Titulos[i] : nullptr;
+    while (indiceAtual_ < i) {
+        tituloAtual_ = ProximoTitulo();
+        if (!tituloAtual_)
+            return nullptr;
+        ++indiceAtual_;
+    }
+    if (i != indiceAtual_)
+        throw core::Exception(QStringLiteral("O título %1 da remessa já foi lido").arg(i + 1));
+    return tituloAtual_.get();
+}
+
+const TgbTitulo& TgbCobranca::PrimeiroTituloRemessa()
+{
+    if (const TgbTitulo* t = TituloRemessa(0))
+        return *t;
+    return Titulos[0];
+}
+
+LinhasRemessa& LinhasRemessa::operator<<(const QString& linha)
+{
+    if (lista_)
+        *lista_ << linha;
+    else {
+        escreve_(linha);
+        ++escritas_;
+    }
+    return *this;
+}
+
+void LinhasRemessa::clear()
+{
+    if (lista_)
+        lista_->clear();
+    else if (escritas_ > 0)
+        throw core::Exception(QStringLiteral("Linhas da remessa já gravadas"));
+}
+
 bool TgbCobranca::GerarRemessa()
 {
-    if (Titulos.Count() == 0)
+    const TgbTitulo* primeiro = TituloRemessa(0);
+    if (!primeiro)
         throw core::Exception(QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
-    QStringList linhas;
     if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste)
         TipoMovimento = tmRemessa;
-    const QString codigo = tresDigitos(Titulos[0].Cedente.ContaBancaria.Banco.Codigo());
+    const QString codigo = tresDigitos(primeiro->Cedente.ContaBancaria.Banco.Codigo());
     const auto& op = operacao(codigo, &TgbClasseBanco::GerarRemessa,
                               "Processamento de arquivos remessa / retorno para o banco %s não está disponível",
                               "A geração de arquivo remessa para o banco %s não está disponível");
-    if (!op(*this, linhas))
-        return false;
-    QFile arquivo(NomeArquivo);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
-    // Latin-1, as toLatin1() would give it, through one buffer of a few hundred lines: a long
-    // remittance is not copied whole once more.
+    // Lines go to the file as they are made, Latin-1 as toLatin1() would give them, through one
+    // buffer of a few hundred lines; the file takes its name only once the last line is in.
+    QSaveFile arquivo(NomeArquivo);
+    const auto naoGravou = [&] { throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo); };
+    if (!arquivo.open(QIODevice::WriteOnly))
+        naoGravou();
     QByteArray dados;
     const auto grava = [&] {
         if (arquivo.write(dados) != dados.size())
-            throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivo);
+            naoGravou();
         dados.resize(0);
     };
     constexpr qsizetype tamanhoBuffer = 128 * 1024;
     dados.reserve(tamanhoBuffer);
-    for (const QString& l : linhas) {
+    LinhasRemessa linhas([&](const QString& l) {
         const qsizetype n = l.size();
         if (dados.size() + n + 2 > tamanhoBuffer && !dados.isEmpty())
             grava();
@@ -426,9 +520,94 @@ bool TgbCobranca::GerarRemessa()
             out[k] = u[k] < 0x100 ? char(u[k]) : '?';
         out[n] = '\r';
         out[n + 1] = '\n';
-    }
+    });
+    if (!op(*this, linhas))
+        return false;
     grava();
+    if (!arquivo.commit())
+        naoGravou();
     return true;
+}
+
+// ---- the lines of a CNAB file ----------------------------------------------------------------
+
+struct LinhasCnab::Arquivo {
+    static constexpr qsizetype Janela = 8;   // lines held behind the last one read
+    QFile arquivo;
+    qsizetype total = 0;
+    QString primeiras[2], ultima;
+    QString janela[Janela];
+    qsizetype proxima = 0;   // the next line the file gives
+
+    static QString linha(QByteArray bytes)
+    {
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        return QString::fromLatin1(bytes);
+    }
+};
+
+LinhasCnab::LinhasCnab(const QStringList& linhas) : lista_(&linhas) {}
+
+LinhasCnab LinhasCnab::DoArquivo(const QString& caminho)
+{
+    LinhasCnab l;
+    l.arquivo_ = std::make_shared<Arquivo>();
+    Arquivo& a = *l.arquivo_;
+    a.arquivo.setFileName(caminho);
+    if (!a.arquivo.open(QIODevice::ReadOnly))
+        throw core::Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(caminho));
+    // One pass to count the lines and find where the last begins, as LinhasDoArquivo splits them.
+    qint64 posicao = 0, inicioUltima = 0, inicioPenultima = 0;
+    char anterior = '\n';
+    for (QByteArray bloco; !(bloco = a.arquivo.read(1 << 20)).isEmpty();) {
+        for (const char* p = bloco.constData(), *fim = p + bloco.size(); p != fim;) {
+            const char* quebra = static_cast<const char*>(std::memchr(p, '\n', std::size_t(fim - p)));
+            if (!quebra) {
+                posicao += fim - p;
+                break;
+            }
+            posicao += quebra - p + 1;
+            ++a.total;
+            inicioPenultima = inicioUltima;
+            inicioUltima = posicao;
+            p = quebra + 1;
+        }
+        anterior = bloco.back();
+    }
+    const bool quebraNoFim = anterior == '\n';
+    if (!quebraNoFim)
+        ++a.total;   // a last line without its line break
+    if (a.total > 0) {
+        a.arquivo.seek(quebraNoFim ? inicioPenultima : inicioUltima);
+        a.ultima = Arquivo::linha(a.arquivo.readLine());
+        a.arquivo.seek(0);
+        for (; a.proxima < 2 && a.proxima < a.total; ++a.proxima)
+            a.primeiras[a.proxima] = Arquivo::linha(a.arquivo.readLine());
+    }
+    return l;
+}
+
+qsizetype LinhasCnab::size() const { return lista_ ? lista_->size() : arquivo_ ? arquivo_->total : 0; }
+
+const QString& LinhasCnab::operator[](qsizetype i) const
+{
+    if (lista_)
+        return (*lista_)[i];
+    if (!arquivo_ || i < 0 || i >= arquivo_->total)
+        throw core::Exception(QStringLiteral("Índice da lista fora dos limites (%1)").arg(i));
+    Arquivo& a = *arquivo_;
+    if (i < 2)
+        return a.primeiras[i];
+    if (i == a.total - 1)
+        return a.ultima;
+    while (a.proxima <= i)
+        a.janela[a.proxima++ % Arquivo::Janela] = Arquivo::linha(a.arquivo.readLine());
+    if (i < a.proxima - Arquivo::Janela)
+        throw core::Exception(QStringLiteral("A linha %1 do arquivo já foi lida").arg(i + 1));
+    return a.janela[i % Arquivo::Janela];
 }
 
 QStringList LinhasDoArquivo(const QByteArray& dados)
@@ -451,11 +630,11 @@ bool TgbCobranca::LerRetorno()
         throw core::Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
     if (!arquivo.open(QIODevice::ReadOnly))
         throw core::Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
-    const QStringList linhas = LinhasDoArquivo(arquivo.readAll());
-    return LerRetorno(linhas);
+    arquivo.close();
+    return LerRetorno(LinhasCnab::DoArquivo(NomeArquivo));
 }
 
-bool TgbCobranca::LerRetorno(const QStringList& linhas)
+bool TgbCobranca::LerRetorno(const LinhasCnab& linhas)
 {
     Titulos.Clear();
     if (linhas.size() <= 2)

@@ -165,6 +165,9 @@ public:
 // An owning list of titles: Add stores a copy, Insert and SetItem take the given title over.
 class TgbTituloList {
 public:
+    // While set, Add hands each title to it instead of keeping a copy: a long return file's
+    // titles go on one at a time rather than all at once.
+    std::function<void(const TgbTitulo&)> Entregar;
     TgbTituloList() = default;
     TgbTituloList(const TgbTituloList&) = delete;
     TgbTituloList& operator=(const TgbTituloList&) = delete;
@@ -182,6 +185,64 @@ private:
     std::vector<std::unique_ptr<TgbTitulo>> items_;
 };
 
+// The lines of a CNAB file as a bank's reader takes them: a list at hand, or the file read as
+// the reader goes, holding its first two lines, its last one and the few just read, so that a
+// return file of any length is read in the memory of a few lines. A reader goes forward: a line
+// further back than those held raises.
+class LinhasCnab {
+public:
+    LinhasCnab() = default;                  // no lines
+    LinhasCnab(const QStringList& linhas);   // NOLINT: a list is lines at hand
+    // The lines of the file at `caminho`, as LinhasDoArquivo splits them; raises when it cannot
+    // be read.
+    static LinhasCnab DoArquivo(const QString& caminho);
+
+    qsizetype size() const;
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    const QString& operator[](qsizetype i) const;
+    const QString& at(qsizetype i) const { return (*this)[i]; }
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? (*this)[i] : QString(); }
+    const QString& first() const { return (*this)[0]; }
+    const QString& last() const { return (*this)[size() - 1]; }
+
+    class const_iterator {
+    public:
+        const QString& operator*() const { return (*linhas_)[i_]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+        const LinhasCnab* linhas_;
+        qsizetype i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    const QStringList* lista_ = nullptr;
+    struct Arquivo;
+    std::shared_ptr<Arquivo> arquivo_;
+};
+
+// Where a remittance writer puts its lines: a list, or straight on as they are made.
+class LinhasRemessa {
+public:
+    LinhasRemessa(QStringList& linhas) : lista_(&linhas) {}   // NOLINT: lines kept in a list
+    explicit LinhasRemessa(std::function<void(const QString&)> escreve) : escreve_(std::move(escreve)) {}
+    LinhasRemessa& operator<<(const QString& linha);
+    qsizetype size() const { return lista_ ? lista_->size() : escritas_; }
+    void clear();
+    void reserve(qsizetype n)
+    {
+        if (lista_)
+            lista_->reserve(n);
+    }
+
+private:
+    QStringList* lista_ = nullptr;
+    std::function<void(const QString&)> escreve_;
+    qsizetype escritas_ = 0;
+};
+
 class TgbCobranca : public core::TComponent {
     NORIX_CLASS(TgbCobranca, core::TComponent)
 public:
@@ -195,14 +256,29 @@ public:
     // Notes of a reader about records it stepped past (an unknown CNAB 240 segment, ...).
     QStringList Avisos;
 
+    // Writes NomeArquivo whole or not at all: a remittance that fails leaves any earlier file
+    // as it was.
     bool GerarRemessa();
     // Reads NomeArquivo; false for a file of two lines or fewer, or when the bank's reader
     // could not read it.
     bool LerRetorno();
     // The same for lines already in memory.
-    bool LerRetorno(const QStringList& linhas);
+    bool LerRetorno(const LinhasCnab& linhas);
+
+    // The titles a remittance is written from: Titulos, unless this is set, which gives them
+    // one at a time (nullptr after the last) so that they need not all be held at once.
+    std::function<std::unique_ptr<TgbTitulo>()> ProximoTitulo;
+    // The remittance's title `i`, nullptr past the last; from ProximoTitulo, titles are taken in
+    // order (the one taken last may be asked for again).
+    const TgbTitulo* TituloRemessa(int i);
+    const TgbTitulo& PrimeiroTituloRemessa();   // raises as an empty list does
+
     QStringList Relatorio() const { return GerarRelatorio(); }
     QStringList GerarRelatorio() const;
+
+private:
+    std::unique_ptr<TgbTitulo> tituloAtual_;
+    int indiceAtual_ = -1;
 };
 
 // The operations of one bank class; an empty function is an operation the class lacks.
@@ -214,8 +290,8 @@ struct TgbClasseBanco {
     std::function<QString(const TgbTitulo&)> CalcularDigitoNossoNumero;
     std::function<void(const TgbTitulo&, QString& agenciaCodigoCedente, QString& nossoNumero,
                        QString& carteira, QString& especieDocumento, QString& usoBanco)> FormatarBoleto;
-    std::function<bool(TgbCobranca&, QStringList&)> GerarRemessa;
-    std::function<bool(TgbCobranca&, const QStringList&)> LerRetorno;
+    std::function<bool(TgbCobranca&, LinhasRemessa)> GerarRemessa;
+    std::function<bool(TgbCobranca&, const LinhasCnab&)> LerRetorno;
 };
 
 // The registered class of that name ("TgbBanco237"); nullptr when none is.

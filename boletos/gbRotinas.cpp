@@ -94,16 +94,42 @@ QString FormatarValor(Currency valor)
 QString ValorEmCentavos(Currency valor, int largura)
 {
     const std::int64_t cents = valor.Cents();
+    if (largura > 32) {
+        if (cents < 0)
+            return QLatin1Char('-') + QString::number(-cents).rightJustified(largura - 1, QLatin1Char('0'));
+        return QString::number(cents).rightJustified(largura, QLatin1Char('0'));
+    }
+    // The digits right to left, zero-filled; the sign, if any, before them.
+    char16_t texto[40];
+    char16_t* const fim = texto + std::size(texto);
+    char16_t* p = fim;
+    std::uint64_t resto = cents < 0 ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
+    do {
+        *--p = char16_t(u'0' + resto % 10);
+        resto /= 10;
+    } while (resto != 0);
+    const int digitos = std::max(cents < 0 ? largura - 1 : largura, 0);
+    while (fim - p < digitos)
+        *--p = u'0';
     if (cents < 0)
-        return QLatin1Char('-') + QString::number(-cents).rightJustified(largura - 1, QLatin1Char('0'));
-    return QString::number(cents).rightJustified(largura, QLatin1Char('0'));
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
 // ---- text routines ----------------------------------------------------------------------------
 
 QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
 {
+    // A text that already is the field (its width, no spaces around it, nothing to raise or
+    // replace) is given back shared rather than copied: most codes and numbers are.
+    if (largura > 0 && texto.size() == largura && texto.front() != QLatin1Char(' ') && texto.back() != QLatin1Char(' ')
+        && std::all_of(texto.begin(), texto.end(), [](QChar c) {
+               const char16_t u = c.unicode();
+               return u == ' ' || (u >= 0x21 && u <= 0x7E && u != '?' && !(u >= 'a' && u <= 'z'));
+           }))
+        return texto;
     QString r;
+    r.reserve(std::max(largura, 0));
     AcrescentarAjustado(r, texto, largura, alinharEsquerda, preenchimento);
     return r;
 }
@@ -284,7 +310,45 @@ QString DigitoModulo10Pesos1973(const QString& numero)
 
 QString TgbCobCodBar::LinhaDigitavel() const
 {
-    const QString c = Codigo;
+    const QString& c = Codigo;
+    // "AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFFVVVVVVVVVV": three fields of the code, each with
+    // its modulo-10 digit, then the code's own digit, its factor and its amount. A code of 44
+    // digits, as every barcode is, is written straight into place.
+    if (c.size() == 44 && std::all_of(c.begin(), c.end(), [](QChar d) { return d >= u'0' && d <= u'9'; })) {
+        const auto digito = [&](std::initializer_list<std::pair<int, int>> trechos) {
+            int soma = 0, peso = 2;
+            for (auto t = std::rbegin(trechos); t != std::rend(trechos); ++t)
+                for (int i = t->first + t->second - 1; i >= t->first; --i) {
+                    const int produto = (c[i].unicode() - '0') * peso;
+                    soma += produto / 10 + produto % 10;
+                    peso = 3 - peso;
+                }
+            const int d = 10 - soma % 10;
+            return char16_t(u'0' + (d == 10 ? 0 : d));
+        };
+        char16_t l[54];
+        const char16_t* code = reinterpret_cast<const char16_t*>(c.constData());
+        std::copy_n(code, 4, l);
+        l[4] = code[19];
+        l[5] = u'.';
+        std::copy_n(code + 20, 4, l + 6);
+        l[10] = digito({{0, 4}, {19, 5}});
+        l[11] = u' ';
+        std::copy_n(code + 24, 5, l + 12);
+        l[17] = u'.';
+        std::copy_n(code + 29, 5, l + 18);
+        l[23] = digito({{24, 10}});
+        l[24] = u' ';
+        std::copy_n(code + 34, 5, l + 25);
+        l[30] = u'.';
+        std::copy_n(code + 39, 5, l + 31);
+        l[36] = digito({{34, 10}});
+        l[37] = u' ';
+        l[38] = code[4];
+        l[39] = u' ';
+        std::copy_n(code + 5, 14, l + 40);
+        return QString(reinterpret_cast<const QChar*>(l), 54);
+    }
     const QString campo1 = c.mid(0, 4) + c.mid(19, 5);
     const QString d1 = campo1 + DigitoModulo10(campo1);
     const QString campo2 = c.mid(24, 10);

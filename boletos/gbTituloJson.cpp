@@ -4,6 +4,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
 namespace boletos {
 
 namespace {
@@ -57,11 +68,362 @@ struct Erro {
 
 [[noreturn]] void falha(const QString& campo, const QString& motivo) { throw Erro{campo + QStringLiteral(": ") + motivo}; }
 
-QString texto(const QJsonObject& o, const QString& nome, const QString& caminho, const QString& atual)
+// ---- a line read without building a JSON document -------------------------------------------------
+//
+// The line's objects as the field rules below read them, in the shape of QJsonObject and QJsonValue
+// (contains, value, isString, toString ...), so that one set of rules serves both readers. It reads
+// the usual line only: anything else (an error, an escape it does not decode, a long number, a key
+// given twice, bytes that are no UTF-8) sends the line to the document reader, whose answer and
+// messages are then the tool's.
+struct NaoLeve {};
+
+class LeitorLeve;
+
+class ValorLeve {
+public:
+    enum class Tipo { Nulo, Falso, Verdadeiro, Numero, Texto, Objeto, Lista };
+    Tipo tipo = Tipo::Nulo;
+    QByteArrayView bruto;   // a text's bytes between its quotes
+    double numero = 0;
+    int indice = -1;        // of an object or a list in the reader
+    const LeitorLeve* leitor = nullptr;
+
+    bool isString() const { return tipo == Tipo::Texto; }
+    bool isDouble() const { return tipo == Tipo::Numero; }
+    bool isNull() const { return tipo == Tipo::Nulo; }
+    bool isObject() const { return tipo == Tipo::Objeto; }
+    bool isArray() const { return tipo == Tipo::Lista; }
+    QString toString() const { return isString() ? QString::fromUtf8(bruto) : QString(); }
+    double toDouble() const { return isDouble() ? numero : 0; }
+    bool toBool() const { return tipo == Tipo::Verdadeiro; }
+    int toInt(int padrao) const
+    {
+        if (isDouble() && numero == double(int(numero)) && numero >= INT_MIN && numero <= INT_MAX)
+            return int(numero);
+        return padrao;
+    }
+    class ObjetoLeve toObject() const;
+    std::vector<ValorLeve> toArray() const;
+};
+
+class ObjetoLeve {
+public:
+    const LeitorLeve* leitor = nullptr;
+    int indice = -1;   // none: an empty object
+
+    bool contains(QLatin1StringView nome) const { return acha(nome) != nullptr; }
+    ValorLeve value(QLatin1StringView nome) const
+    {
+        const ValorLeve* v = acha(nome);
+        return v ? *v : ValorLeve{};
+    }
+    const ValorLeve* acha(QLatin1StringView nome) const;
+};
+
+class LeitorLeve {
+public:
+    explicit LeitorLeve(QByteArrayView texto) : p_(texto.data()), fim_(texto.data() + texto.size())
+    {
+        membros.clear();
+        itens.clear();
+        membrosAbertos_.clear();
+        itensAbertos_.clear();
+        espacos();
+        const ValorLeve raiz = valor(0);
+        espacos();
+        if (p_ != fim_ || !raiz.isObject())
+            throw NaoLeve{};
+        raiz_ = raiz.indice;
+    }
+    ObjetoLeve raiz() const { return {this, raiz_}; }
+
+    struct Membro {
+        QByteArrayView chave;
+        ValorLeve valor;
+    };
+    struct Trecho {
+        std::size_t inicio = 0, fim = 0;
+        std::uint64_t chaves = 0;   // an object's keys, a bit each by marca(): most absent keys miss at once
+    };
+    static std::uint64_t marca(const char* chave, qsizetype n)
+    {
+        return n == 0 ? 1 : std::uint64_t(1) << ((std::size_t(n) * 7 + static_cast<unsigned char>(chave[0])
+                                                   + static_cast<unsigned char>(chave[n - 1])) & 63);
+    }
+    // Each object's members and each list's items, one after another: an object or a list is a
+    // stretch of them. The storage is kept from line to line.
+    std::vector<Membro>& membros = armazem().membros;
+    std::vector<ValorLeve>& itens = armazem().itens;
+    std::vector<Trecho> objetos, listas;
+
+private:
+    const char* p_;
+    const char* fim_;
+    int raiz_ = -1;
+    // Members and items being read, the enclosing objects' first: a finished object's move to
+    // the end of `membros`.
+    std::vector<Membro>& membrosAbertos_ = armazem().membrosAbertos;
+    std::vector<ValorLeve>& itensAbertos_ = armazem().itensAbertos;
+
+    struct Armazem {
+        std::vector<Membro> membros, membrosAbertos;
+        std::vector<ValorLeve> itens, itensAbertos;
+    };
+    static Armazem& armazem()
+    {
+        thread_local Armazem a;
+        return a;
+    }
+
+    // The entries read since `desde`, moved from the open ones to the end of `fechados`.
+    template <class T>
+    static Trecho fecha(std::vector<T>& abertos, std::size_t desde, std::vector<T>& fechados)
+    {
+        const Trecho t{fechados.size(), fechados.size() + abertos.size() - desde};
+        fechados.insert(fechados.end(), abertos.begin() + std::ptrdiff_t(desde), abertos.end());
+        abertos.resize(desde);
+        return t;
+    }
+
+    void espacos()
+    {
+        while (p_ != fim_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+            ++p_;
+    }
+    void espera(char c)
+    {
+        espacos();
+        if (p_ == fim_ || *p_ != c)
+            throw NaoLeve{};
+        ++p_;
+    }
+    bool aceita(char c)
+    {
+        espacos();
+        if (p_ != fim_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    bool palavra(const char* w)
+    {
+        const std::size_t n = std::strlen(w);
+        if (std::size_t(fim_ - p_) < n || std::memcmp(p_, w, n) != 0)
+            return false;
+        p_ += n;
+        return true;
+    }
+
+    static bool simples(unsigned char c)
+    {
+        static constexpr auto tabela = [] {
+            std::array<bool, 256> t{};
+            for (int i = 0x20; i < 0x80; ++i)
+                t[std::size_t(i)] = i != '"' && i != '\\';
+            return t;
+        }();
+        return tabela[c];
+    }
+
+    // A text of printable characters and well-formed UTF-8, without escapes.
+    QByteArrayView texto()
+    {
+        ++p_;
+        const char* inicio = p_;
+        while (p_ != fim_ && *p_ != '"') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (simples(c)) {
+                ++p_;
+                continue;
+            }
+            if (c < 0x80)
+                throw NaoLeve{};   // a control character or an escape
+            const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+            if (n == 0 || c > 0xF4 || fim_ - p_ < n)
+                throw NaoLeve{};
+            for (int k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(p_[k]) & 0xC0) != 0x80)
+                    throw NaoLeve{};
+            const auto c1 = static_cast<unsigned char>(p_[1]);
+            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+                throw NaoLeve{};   // overlong, a surrogate or past U+10FFFF
+            p_ += n;
+        }
+        if (p_ == fim_)
+            throw NaoLeve{};
+        return QByteArrayView(inicio, p_++ - inicio);
+    }
+
+    // An integer of at most 15 digits, or a plain decimal: exactly the double a document holds.
+    double numero()
+    {
+        const char* inicio = p_;
+        if (p_ != fim_ && *p_ == '-')
+            ++p_;
+        const char* digitos = p_;
+        while (p_ != fim_ && *p_ >= '0' && *p_ <= '9')
+            ++p_;
+        const auto inteiros = p_ - digitos;
+        if (inteiros == 0 || (inteiros > 1 && *digitos == '0'))
+            throw NaoLeve{};
+        bool fracao = false;
+        if (p_ != fim_ && *p_ == '.') {
+            fracao = true;
+            ++p_;
+            const char* casas = p_;
+            while (p_ != fim_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == casas)
+                throw NaoLeve{};
+        }
+        if ((p_ != fim_ && (*p_ == 'e' || *p_ == 'E')) || (!fracao && inteiros > 15))
+            throw NaoLeve{};
+        double v = 0;
+        const auto [fim, erro] = std::from_chars(inicio, p_, v);
+        if (erro != std::errc() || fim != p_)
+            throw NaoLeve{};
+        return v;
+    }
+
+    ValorLeve valor(int profundidade)
+    {
+        if (profundidade > 8)
+            throw NaoLeve{};
+        espacos();
+        if (p_ == fim_)
+            throw NaoLeve{};
+        ValorLeve v;
+        v.leitor = this;
+        switch (*p_) {
+        case '"':
+            v.tipo = ValorLeve::Tipo::Texto;
+            v.bruto = texto();
+            return v;
+        case '{': {
+            ++p_;
+            v.tipo = ValorLeve::Tipo::Objeto;
+            v.indice = int(objetos.size());
+            objetos.emplace_back();
+            const std::size_t abertos = membrosAbertos_.size();
+            std::uint64_t chaves = 0;
+            if (!aceita('}')) {
+                do {
+                    espacos();
+                    if (p_ == fim_ || *p_ != '"')
+                        throw NaoLeve{};
+                    const QByteArrayView chave = texto();
+                    chaves |= marca(chave.data(), chave.size());
+                    for (std::size_t m = abertos; m < membrosAbertos_.size(); ++m)
+                        if (membrosAbertos_[m].chave == chave)
+                            throw NaoLeve{};   // which of the two counts is the document's rule
+                    espera(':');
+                    const ValorLeve membro = valor(profundidade + 1);
+                    membrosAbertos_.push_back({chave, membro});
+                } while (aceita(','));
+                espera('}');
+            }
+            objetos[std::size_t(v.indice)] = fecha(membrosAbertos_, abertos, membros);
+            objetos[std::size_t(v.indice)].chaves = chaves;
+            return v;
+        }
+        case '[': {
+            ++p_;
+            v.tipo = ValorLeve::Tipo::Lista;
+            v.indice = int(listas.size());
+            listas.emplace_back();
+            const std::size_t abertos = itensAbertos_.size();
+            if (!aceita(']')) {
+                do {
+                    const ValorLeve item = valor(profundidade + 1);
+                    itensAbertos_.push_back(item);
+                } while (aceita(','));
+                espera(']');
+            }
+            listas[std::size_t(v.indice)] = fecha(itensAbertos_, abertos, itens);
+            return v;
+        }
+        default:
+            if (palavra("null"))
+                return v;
+            if (palavra("true")) {
+                v.tipo = ValorLeve::Tipo::Verdadeiro;
+                return v;
+            }
+            if (palavra("false")) {
+                v.tipo = ValorLeve::Tipo::Falso;
+                return v;
+            }
+            v.tipo = ValorLeve::Tipo::Numero;
+            v.numero = numero();
+            return v;
+        }
+    }
+};
+
+ObjetoLeve ValorLeve::toObject() const { return isObject() ? ObjetoLeve{leitor, indice} : ObjetoLeve{}; }
+
+std::vector<ValorLeve> ValorLeve::toArray() const
 {
-    if (!o.contains(nome))
+    if (!isArray())
+        return {};
+    const LeitorLeve::Trecho t = leitor->listas[std::size_t(indice)];
+    return {leitor->itens.begin() + std::ptrdiff_t(t.inicio), leitor->itens.begin() + std::ptrdiff_t(t.fim)};
+}
+
+const ValorLeve* ObjetoLeve::acha(QLatin1StringView nome) const
+{
+    if (indice < 0)
+        return nullptr;
+    const LeitorLeve::Trecho t = leitor->objetos[std::size_t(indice)];
+    const qsizetype n = nome.size();
+    const char* const texto = nome.data();
+    if (!(t.chaves & LeitorLeve::marca(texto, n)))
+        return nullptr;
+    for (std::size_t i = t.inicio; i < t.fim; ++i) {
+        const LeitorLeve::Membro& m = leitor->membros[i];
+        if (m.chave.size() == n && n > 0 && m.chave[0] == texto[0] && std::memcmp(m.chave.data(), texto, std::size_t(n)) == 0)
+            return &m.valor;
+    }
+    return nullptr;
+}
+
+// ---- the field rules, for either reader ------------------------------------------------------------
+
+// Where a field sits ("Sacado.Endereco."), put into words only for a field at fault.
+struct Caminho {
+    const char* pessoa = "";
+    const char* parte = "";
+    Caminho dentro(const char* p) const { return {pessoa, p}; }
+};
+QString operator+(Caminho c, QLatin1StringView nome)
+{
+    return QLatin1StringView(c.pessoa) + QLatin1StringView(c.parte) + nome;
+}
+
+// The member `nome` of `o`, if it has one: found once, where contains() and value() look twice.
+std::optional<QJsonValue> membro(const QJsonObject& o, QLatin1StringView nome)
+{
+    const auto i = o.constFind(nome);
+    if (i == o.constEnd())
+        return std::nullopt;
+    return i.value();
+}
+
+std::optional<ValorLeve> membro(const ObjetoLeve& o, QLatin1StringView nome)
+{
+    if (const ValorLeve* v = o.acha(nome))
+        return *v;
+    return std::nullopt;
+}
+
+template <class Objeto>
+QString texto(const Objeto& o, QLatin1StringView nome, Caminho caminho, const QString& atual)
+{
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const QJsonValue v = o.value(nome);
+    const auto& v = *m;
     if (v.isString())
         return v.toString();
     if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())) && std::abs(v.toDouble()) < 1e15)
@@ -71,11 +433,13 @@ QString texto(const QJsonObject& o, const QString& nome, const QString& caminho,
     falha(caminho + nome, QStringLiteral("esperado um texto"));
 }
 
-int inteiro(const QJsonObject& o, const QString& nome, const QString& caminho, int atual)
+template <class Objeto>
+int inteiro(const Objeto& o, QLatin1StringView nome, Caminho caminho, int atual)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const QJsonValue v = o.value(nome);
+    const auto& v = *m;
     bool ok = false;
     const int n = v.isString() ? v.toString().toInt(&ok) : v.toInt(INT_MIN);
     if (v.isDouble() && n != INT_MIN && double(n) == v.toDouble())
@@ -85,25 +449,57 @@ int inteiro(const QJsonObject& o, const QString& nome, const QString& caminho, i
     falha(caminho + nome, QStringLiteral("esperado um número inteiro"));
 }
 
-template <class E> E enumeracao(const QJsonObject& o, const QString& nome, const QString& caminho, const QStringList& nomes, E atual)
+template <class E, class Objeto>
+E enumeracao(const Objeto& o, QLatin1StringView nome, Caminho caminho, const QStringList& nomes, E atual)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const QString v = o.value(nome).toString();
+    const QString v = m->toString();
     const int i = nomes.indexOf(v);
     if (i < 0)
         falha(caminho + nome, QStringLiteral("valor desconhecido \"%1\"").arg(v));
     return E(i);
 }
 
-core::TDateTime data(const QJsonObject& o, const QString& nome, const QString& caminho, core::TDateTime atual)
+// "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, read digit by digit (QDate's own reader costs
+// more than the rest of a line).
+QDate dataDoTexto(QStringView v)
 {
-    if (!o.contains(nome))
+    auto numero = [&](qsizetype inicio, qsizetype n) {
+        int r = 0;
+        for (qsizetype i = inicio; i < inicio + n; ++i) {
+            if (v[i] < u'0' || v[i] > u'9')
+                return -1;
+            r = r * 10 + (v[i].unicode() - '0');
+        }
+        return r;
+    };
+    if (v.size() == 10 && v[4] == u'-' && v[7] == u'-') {
+        const int a = numero(0, 4), m = numero(5, 2), d = numero(8, 2);
+        if (a >= 0 && m >= 0 && d >= 0 && QDate::isValid(a, m, d))
+            return QDate(a, m, d);
+    }
+    if (v.size() == 10 && v[2] == u'/' && v[5] == u'/') {
+        const int d = numero(0, 2), m = numero(3, 2), a = numero(6, 4);
+        if (a >= 0 && m >= 0 && d >= 0 && QDate::isValid(a, m, d))
+            return QDate(a, m, d);
+    }
+    return {};
+}
+
+template <class Objeto>
+core::TDateTime data(const Objeto& o, QLatin1StringView nome, Caminho caminho, core::TDateTime atual)
+{
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const QString v = o.value(nome).toString().trimmed();
+    const QString v = m->toString().trimmed();
     if (v.isEmpty())
         return {};
-    QDate d = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
+    QDate d = dataDoTexto(v);
+    if (!d.isValid())   // the forms QDate also reads (one-digit months ...)
+        d = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         d = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
@@ -111,35 +507,48 @@ core::TDateTime data(const QJsonObject& o, const QString& nome, const QString& c
     return core::TDateTime::fromDate(d.year(), d.month(), d.day());
 }
 
-Currency valor(const QJsonObject& o, const QString& nome, const QString& caminho, Currency atual)
+QString jsonDoValor(const QJsonValue& v)
 {
-    if (!o.contains(nome))
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+template <class Objeto>
+Currency valor(const Objeto& o, QLatin1StringView nome, Caminho caminho, Currency atual)
+{
+    const auto m = membro(o, nome);
+    if (!m)
         return atual;
-    const QJsonValue v = o.value(nome);
+    const auto& v = *m;
     Currency c;
     // Amounts come as decimal texts so that no binary fraction ever touches them.
-    if (!v.isString() || !Currency::TryParse(v.toString(), c))
-        falha(caminho + nome, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")")
-                                  .arg(QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    if (!v.isString() || !Currency::TryParse(v.toString(), c)) {
+        if constexpr (std::is_same_v<Objeto, QJsonObject>)
+            falha(caminho + nome, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")").arg(jsonDoValor(v)));
+        else
+            throw NaoLeve{};   // the document reader names the value as it reads it
+    }
     return c;
 }
 
-QJsonObject objeto(const QJsonObject& o, const QString& nome, const QString& caminho)
+template <class Objeto>
+Objeto objeto(const Objeto& o, QLatin1StringView nome, Caminho caminho)
 {
-    if (!o.contains(nome))
+    const auto m = membro(o, nome);
+    if (!m)
         return {};
-    if (!o.value(nome).isObject())
+    if (!m->isObject())
         falha(caminho + nome, QStringLiteral("esperado um objeto"));
-    return o.value(nome).toObject();
+    return m->toObject();
 }
 
-void lerEndereco(const QJsonObject& o, const QString& c, TgbEndereco& e)
+template <class Objeto>
+void lerEndereco(const Objeto& o, Caminho c, TgbEndereco& e)
 {
     for (auto [nome, campo] : std::initializer_list<std::pair<const char*, QString TgbEndereco::*>>{
              {"Rua", &TgbEndereco::Rua}, {"Numero", &TgbEndereco::Numero}, {"Complemento", &TgbEndereco::Complemento},
              {"Bairro", &TgbEndereco::Bairro}, {"Cidade", &TgbEndereco::Cidade}, {"Estado", &TgbEndereco::Estado},
              {"CEP", &TgbEndereco::CEP}, {"EMail", &TgbEndereco::EMail}})
-        e.*campo = texto(o, QLatin1String(nome), c, e.*campo);
+        e.*campo = texto(o, QLatin1StringView(nome), c, e.*campo);
 }
 
 const std::initializer_list<std::pair<const char*, QString TgbContaBancaria::*>> camposConta = {
@@ -155,25 +564,27 @@ const std::initializer_list<std::pair<const char*, QString TgbContaBancaria::*>>
     {"NumeroContrato", &TgbContaBancaria::NumeroContrato}, {"DigitoContrato", &TgbContaBancaria::DigitoContrato},
     {"BoletoResponsabilidade", &TgbContaBancaria::BoletoResponsabilidade}};
 
-void lerConta(const QJsonObject& o, const QString& c, TgbContaBancaria& conta)
+template <class Objeto>
+void lerConta(const Objeto& o, Caminho c, TgbContaBancaria& conta)
 {
-    if (o.contains(QLatin1String("Banco")))
-        conta.Banco.SetCodigo(texto(o, QStringLiteral("Banco"), c, QString()));
+    if (o.contains(QLatin1StringView("Banco")))
+        conta.Banco.SetCodigo(texto(o, QLatin1StringView("Banco"), c, QString()));
     for (auto [nome, campo] : camposConta)
-        conta.*campo = texto(o, QLatin1String(nome), c, conta.*campo);
-    conta.ImprimirDigitoBoleto = inteiro(o, QStringLiteral("ImprimirDigitoBoleto"), c, conta.ImprimirDigitoBoleto);
-    conta.NossoNumeroRegraPadrao = inteiro(o, QStringLiteral("NossoNumeroRegraPadrao"), c, conta.NossoNumeroRegraPadrao);
+        conta.*campo = texto(o, QLatin1StringView(nome), c, conta.*campo);
+    conta.ImprimirDigitoBoleto = inteiro(o, QLatin1StringView("ImprimirDigitoBoleto"), c, conta.ImprimirDigitoBoleto);
+    conta.NossoNumeroRegraPadrao = inteiro(o, QLatin1StringView("NossoNumeroRegraPadrao"), c, conta.NossoNumeroRegraPadrao);
 }
 
-void lerPessoa(const QJsonObject& o, const QString& c, TgbPessoa& p)
+template <class Objeto>
+void lerPessoa(const Objeto& o, Caminho c, TgbPessoa& p)
 {
-    p.TipoInscricao = enumeracao(o, QStringLiteral("TipoInscricao"), c, nomesInscricao, p.TipoInscricao);
-    p.NumeroCPFCGC = texto(o, QStringLiteral("NumeroCPFCGC"), c, p.NumeroCPFCGC);
-    p.Nome = texto(o, QStringLiteral("Nome"), c, p.Nome);
-    p.EnderecoCedente = texto(o, QStringLiteral("EnderecoCedente"), c, p.EnderecoCedente);
-    p.RazaoSocial = texto(o, QStringLiteral("RazaoSocial"), c, p.RazaoSocial);
-    lerEndereco(objeto(o, QStringLiteral("Endereco"), c), c + QStringLiteral("Endereco."), p.Endereco);
-    lerConta(objeto(o, QStringLiteral("ContaBancaria"), c), c + QStringLiteral("ContaBancaria."), p.ContaBancaria);
+    p.TipoInscricao = enumeracao(o, QLatin1StringView("TipoInscricao"), c, nomesInscricao, p.TipoInscricao);
+    p.NumeroCPFCGC = texto(o, QLatin1StringView("NumeroCPFCGC"), c, p.NumeroCPFCGC);
+    p.Nome = texto(o, QLatin1StringView("Nome"), c, p.Nome);
+    p.EnderecoCedente = texto(o, QLatin1StringView("EnderecoCedente"), c, p.EnderecoCedente);
+    p.RazaoSocial = texto(o, QLatin1StringView("RazaoSocial"), c, p.RazaoSocial);
+    lerEndereco(objeto(o, QLatin1StringView("Endereco"), c), c.dentro("Endereco."), p.Endereco);
+    lerConta(objeto(o, QLatin1StringView("ContaBancaria"), c), c.dentro("ContaBancaria."), p.ContaBancaria);
 }
 
 const std::initializer_list<std::pair<const char*, QString TgbCedente::*>> camposCedente = {
@@ -202,36 +613,110 @@ const std::initializer_list<std::pair<const char*, Currency TgbTitulo::*>> campo
     {"ValorOutrasDespesas", &TgbTitulo::ValorOutrasDespesas}, {"ValorOutrosCreditos", &TgbTitulo::ValorOutrosCreditos},
     {"DescontoAbatimento", &TgbTitulo::DescontoAbatimento}, {"ValorCobrado", &TgbTitulo::ValorCobrado}};
 
-QString dataJson(core::TDateTime d) { return d.value == 0 ? QString() : d.date().toString(QStringLiteral("yyyy-MM-dd")); }
-
-QString valorJson(Currency c)
+// The title's fields from the line's top object, field by field in one fixed order, so that the
+// first field at fault is the one named.
+template <class Objeto>
+void lerTitulo(const Objeto& o, TgbTitulo& t)
 {
-    const std::int64_t raw = c.Raw(), abs = raw < 0 ? -raw : raw;
-    QString frac = QStringLiteral("%1").arg(abs % 10000, 4, 10, QLatin1Char('0'));
-    while (frac.size() > 2 && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    return (raw < 0 ? QStringLiteral("-") : QString()) + QString::number(abs / 10000) + QLatin1Char('.') + frac;
+    t.TipoOcorrencia = enumeracao(o, QLatin1StringView("TipoOcorrencia"), Caminho{}, nomesOcorrencia, t.TipoOcorrencia);
+    for (auto [nome, campo] : camposTexto)
+        t.*campo = texto(o, QLatin1StringView(nome), Caminho{}, t.*campo);
+    const Objeto ced = objeto(o, QLatin1StringView("Cedente"), Caminho{});
+    lerPessoa(ced, Caminho{"Cedente."}, t.Cedente);
+    for (auto [nome, campo] : camposCedente)
+        t.Cedente.*campo = texto(ced, QLatin1StringView(nome), Caminho{"Cedente."}, t.Cedente.*campo);
+    if (ced.contains(QLatin1StringView("Cedente7posicoes")))
+        t.Cedente.Cedente7posicoes = ced.value(QLatin1StringView("Cedente7posicoes")).toBool();
+    lerPessoa(objeto(o, QLatin1StringView("Sacado"), Caminho{}), Caminho{"Sacado."}, t.Sacado);
+    lerPessoa(objeto(o, QLatin1StringView("SacadoAvalista"), Caminho{}), Caminho{"SacadoAvalista."}, t.SacadoAvalista);
+    t.AceiteDocumento = enumeracao(o, QLatin1StringView("AceiteDocumento"), Caminho{}, nomesAceite, t.AceiteDocumento);
+    t.ImprimeComprovanteEntrega = enumeracao(o, QLatin1StringView("ImprimeComprovanteEntrega"), Caminho{}, nomesComprovante,
+                                             t.ImprimeComprovanteEntrega);
+    t.ImprimeFichaRegistro = enumeracao(o, QLatin1StringView("ImprimeFichaRegistro"), Caminho{}, nomesFicha, t.ImprimeFichaRegistro);
+    t.EspecieDocumento = enumeracao(o, QLatin1StringView("EspecieDocumento"), Caminho{}, nomesEspecie, t.EspecieDocumento);
+    t.EmissaoBoleto = enumeracao(o, QLatin1StringView("EmissaoBoleto"), Caminho{}, nomesEmissao, t.EmissaoBoleto);
+    for (auto [nome, campo] : camposData)
+        t.*campo = data(o, QLatin1StringView(nome), Caminho{}, t.*campo);
+    for (auto [nome, campo] : camposValor)
+        t.*campo = valor(o, QLatin1StringView(nome), Caminho{}, t.*campo);
+    if (o.contains(QLatin1StringView("Instrucoes"))) {
+        if (!o.value(QLatin1StringView("Instrucoes")).isArray())
+            falha(QStringLiteral("Instrucoes"), QStringLiteral("esperada uma lista de linhas"));
+        t.Instrucoes.Clear();
+        for (const auto& l : o.value(QLatin1StringView("Instrucoes")).toArray())
+            t.Instrucoes.Add(l.toString());
+    }
+    t.TipoIdentificadorBoleto = inteiro(o, QLatin1StringView("TipoIdentificadorBoleto"), Caminho{}, t.TipoIdentificadorBoleto);
+    t.CobrancaRegistrada = inteiro(o, QLatin1StringView("CobrancaRegistrada"), Caminho{}, t.CobrancaRegistrada);
+    t.GeraObsevacaoPadraoVariaveis =
+        inteiro(o, QLatin1StringView("GeraObsevacaoPadraoVariaveis"), Caminho{}, t.GeraObsevacaoPadraoVariaveis);
 }
 
-QJsonObject pessoaJson(const TgbPessoa& p)
+bool bancoInformado(const TgbTitulo& t, QString& erro)
 {
-    QJsonObject o{{"TipoInscricao", nomesInscricao[p.TipoInscricao]}, {"NumeroCPFCGC", p.NumeroCPFCGC}, {"Nome", p.Nome}};
-    QJsonObject conta;
-    if (!p.ContaBancaria.Banco.Codigo().isEmpty())
-        conta.insert(QStringLiteral("Banco"), p.ContaBancaria.Banco.Codigo());
-    for (auto [nome, campo] : camposConta)
-        if (!(p.ContaBancaria.*campo).isEmpty())
-            conta.insert(QLatin1String(nome), p.ContaBancaria.*campo);
-    if (!conta.isEmpty())
-        o.insert(QStringLiteral("ContaBancaria"), conta);
-    return o;
+    if (t.Cedente.ContaBancaria.Banco.Codigo().isEmpty()) {
+        erro = QStringLiteral("Cedente.ContaBancaria.Banco: informe o código do banco");
+        return false;
+    }
+    return true;
+}
+
+// "2026-04-10", as QDate::toString("yyyy-MM-dd") writes it, digit by digit for the usual years.
+QString dataJson(core::TDateTime d)
+{
+    if (d.value == 0)
+        return QString();
+    const QDate q = d.date();
+    int ano = 0, mes = 0, dia = 0;
+    q.getDate(&ano, &mes, &dia);
+    if (ano < 1 || ano > 9999)
+        return q.toString(QStringLiteral("yyyy-MM-dd"));
+    char16_t texto[10];
+    const auto dois = [](char16_t* p, int v) {
+        p[0] = char16_t(u'0' + v / 10);
+        p[1] = char16_t(u'0' + v % 10);
+    };
+    dois(texto, ano / 100);
+    dois(texto + 2, ano % 100);
+    texto[4] = u'-';
+    dois(texto + 5, mes);
+    texto[7] = u'-';
+    dois(texto + 8, dia);
+    return QString(reinterpret_cast<const QChar*>(texto), 10);
+}
+
+// "1520.37", "-0.5", "10.125": at least two decimals, no trailing zero past them.
+QString valorJson(Currency c)
+{
+    const std::int64_t raw = c.Raw();
+    std::uint64_t abs = raw < 0 ? 0 - std::uint64_t(raw) : std::uint64_t(raw);
+    char16_t texto[32];
+    char16_t* fim = texto + std::size(texto);
+    char16_t* p = fim;
+    int casas = 4;
+    std::uint64_t frac = abs % 10000;
+    while (casas > 2 && frac % 10 == 0) {
+        frac /= 10;
+        --casas;
+    }
+    for (int i = 0; i < casas; ++i, frac /= 10)
+        *--p = char16_t(u'0' + frac % 10);
+    *--p = u'.';
+    abs /= 10000;
+    do {
+        *--p = char16_t(u'0' + abs % 10);
+        abs /= 10;
+    } while (abs != 0);
+    if (raw < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
 } // namespace
 
 QString NomeTipoOcorrencia(TTipoOcorrencia tipo) { return nomesOcorrencia.value(tipo); }
 
-bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
+bool TituloDeJsonDocumento(const QByteArray& linha, TgbTitulo& t, QString& erro)
 {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(linha, &pe);
@@ -241,70 +726,186 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
                    : QStringLiteral("esperado um objeto JSON por linha");
         return false;
     }
-    const QJsonObject o = doc.object();
     try {
-        t.TipoOcorrencia = enumeracao(o, QStringLiteral("TipoOcorrencia"), QString(), nomesOcorrencia, t.TipoOcorrencia);
-        for (auto [nome, campo] : camposTexto)
-            t.*campo = texto(o, QLatin1String(nome), QString(), t.*campo);
-        const QJsonObject ced = objeto(o, QStringLiteral("Cedente"), QString());
-        lerPessoa(ced, QStringLiteral("Cedente."), t.Cedente);
-        for (auto [nome, campo] : camposCedente)
-            t.Cedente.*campo = texto(ced, QLatin1String(nome), QStringLiteral("Cedente."), t.Cedente.*campo);
-        if (ced.contains(QLatin1String("Cedente7posicoes")))
-            t.Cedente.Cedente7posicoes = ced.value(QLatin1String("Cedente7posicoes")).toBool();
-        lerPessoa(objeto(o, QStringLiteral("Sacado"), QString()), QStringLiteral("Sacado."), t.Sacado);
-        lerPessoa(objeto(o, QStringLiteral("SacadoAvalista"), QString()), QStringLiteral("SacadoAvalista."), t.SacadoAvalista);
-        t.AceiteDocumento = enumeracao(o, QStringLiteral("AceiteDocumento"), QString(), nomesAceite, t.AceiteDocumento);
-        t.ImprimeComprovanteEntrega = enumeracao(o, QStringLiteral("ImprimeComprovanteEntrega"), QString(), nomesComprovante, t.ImprimeComprovanteEntrega);
-        t.ImprimeFichaRegistro = enumeracao(o, QStringLiteral("ImprimeFichaRegistro"), QString(), nomesFicha, t.ImprimeFichaRegistro);
-        t.EspecieDocumento = enumeracao(o, QStringLiteral("EspecieDocumento"), QString(), nomesEspecie, t.EspecieDocumento);
-        t.EmissaoBoleto = enumeracao(o, QStringLiteral("EmissaoBoleto"), QString(), nomesEmissao, t.EmissaoBoleto);
-        for (auto [nome, campo] : camposData)
-            t.*campo = data(o, QLatin1String(nome), QString(), t.*campo);
-        for (auto [nome, campo] : camposValor)
-            t.*campo = valor(o, QLatin1String(nome), QString(), t.*campo);
-        if (o.contains(QLatin1String("Instrucoes"))) {
-            if (!o.value(QLatin1String("Instrucoes")).isArray())
-                falha(QStringLiteral("Instrucoes"), QStringLiteral("esperada uma lista de linhas"));
-            t.Instrucoes.Clear();
-            for (const QJsonValue& l : o.value(QLatin1String("Instrucoes")).toArray())
-                t.Instrucoes.Add(l.toString());
-        }
-        t.TipoIdentificadorBoleto = inteiro(o, QStringLiteral("TipoIdentificadorBoleto"), QString(), t.TipoIdentificadorBoleto);
-        t.CobrancaRegistrada = inteiro(o, QStringLiteral("CobrancaRegistrada"), QString(), t.CobrancaRegistrada);
-        t.GeraObsevacaoPadraoVariaveis = inteiro(o, QStringLiteral("GeraObsevacaoPadraoVariaveis"), QString(), t.GeraObsevacaoPadraoVariaveis);
+        lerTitulo(doc.object(), t);
     } catch (const Erro& e) {
         erro = e.texto;
         return false;
     }
-    if (t.Cedente.ContaBancaria.Banco.Codigo().isEmpty()) {
-        erro = QStringLiteral("Cedente.ContaBancaria.Banco: informe o código do banco");
-        return false;
+    return bancoInformado(t, erro);
+}
+
+bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
+{
+    try {
+        const LeitorLeve leitor(linha);
+        // A field at fault leaves the title half read, as the document reader does: its
+        // message comes from that reader, whose rules and order are the same.
+        lerTitulo(leitor.raiz(), t);
+        return bancoInformado(t, erro);
+    } catch (const NaoLeve&) {
+    } catch (const Erro&) {
     }
+    return TituloDeJsonDocumento(linha, t, erro);
+}
+
+bool EscreveTextoJson(QByteArray& saida, QStringView texto)
+{
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + 3 * texto.size() + 2);   // room for the longest form of each character
+    char* out = saida.data() + inicio;
+    *out++ = '"';
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F) {
+            if (u == '"' || u == '\\')
+                *out++ = '\\';
+            *out++ = char(u);
+        } else if (u >= 0xA0 && (u < 0xD800 || u > 0xDFFF)) {
+            // UTF-8 of a character of the Basic Multilingual Plane, as the document writes it.
+            if (u < 0x800) {
+                *out++ = char(0xC0 | (u >> 6));
+            } else {
+                *out++ = char(0xE0 | (u >> 12));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            }
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            saida.truncate(inicio);   // controls and surrogates: the document's own escapes
+            return false;
+        }
+    }
+    *out++ = '"';
+    saida.truncate(out - saida.constData());
     return true;
 }
 
-QJsonObject TituloParaJson(const TgbTitulo& t)
-{
+namespace {
+
+// The members of one JSON object, written in QJsonObject's order of keys. Texts are kept as they
+// are (a shared copy) and only written, with the objects inside, once the whole is asked for.
+class ObjetoJson {
+public:
+    ObjetoJson()
+    {
+        membros_.reserve(24);
+        textos_.reserve(24);
+    }
+    void texto(QLatin1StringView nome, const QString& valor)
+    {
+        membros_.push_back({nome, int(textos_.size()), -1});
+        textos_.push_back(valor);
+    }
+    void objeto(QLatin1StringView nome, ObjetoJson&& o)
+    {
+        membros_.push_back({nome, -1, int(objetos_.size())});
+        objetos_.push_back(std::move(o));
+    }
+    bool vazio() const { return membros_.empty(); }
+    // Appends the object's text to `saida`; false, with `saida` left partly written, where a
+    // text needs the document's own escapes.
+    bool escreve(QByteArray& saida)
+    {
+        // The names are ASCII: their bytes sort as QJsonObject sorts its keys.
+        std::sort(membros_.begin(), membros_.end(), [](const Membro& a, const Membro& b) { return a.chave() < b.chave(); });
+        saida += '{';
+        bool primeiro = true;
+        for (const Membro& m : membros_) {
+            // ,"Nome": in one step
+            const qsizetype n = m.nome.size(), inicio = saida.size();
+            saida.resize(inicio + n + 4);
+            char* out = saida.data() + inicio;
+            if (!primeiro)
+                *out++ = ',';
+            primeiro = false;
+            *out++ = '"';
+            std::memcpy(out, m.nome.data(), std::size_t(n));
+            out += n;
+            *out++ = '"';
+            *out++ = ':';
+            saida.truncate(out - saida.constData());
+            if (m.objeto >= 0 ? !objetos_[std::size_t(m.objeto)].escreve(saida)
+                              : !EscreveTextoJson(saida, textos_[std::size_t(m.texto)]))
+                return false;
+        }
+        saida += '}';
+        return true;
+    }
+
+private:
+    // A member by its name and where its value is kept: small, so that sorting moves little.
+    struct Membro {
+        QLatin1StringView nome;
+        int texto, objeto;
+        std::string_view chave() const { return {nome.data(), std::size_t(nome.size())}; }
+    };
+    std::vector<Membro> membros_;
+    std::vector<QString> textos_;
+    std::vector<ObjetoJson> objetos_;
+};
+
+// The same members gathered in a QJsonObject.
+class ObjetoDocumento {
+public:
     QJsonObject o;
-    o.insert(QStringLiteral("TipoOcorrencia"), NomeTipoOcorrencia(t.TipoOcorrencia));
+    void texto(QLatin1StringView nome, const QString& valor) { o.insert(nome, valor); }
+    void objeto(QLatin1StringView nome, ObjetoDocumento&& d) { o.insert(nome, d.o); }
+    bool vazio() const { return o.isEmpty(); }
+};
+
+template <class Objeto>
+Objeto pessoaParaJson(const TgbPessoa& p)
+{
+    Objeto o;
+    o.texto(QLatin1StringView("TipoInscricao"), nomesInscricao[p.TipoInscricao]);
+    o.texto(QLatin1StringView("NumeroCPFCGC"), p.NumeroCPFCGC);
+    o.texto(QLatin1StringView("Nome"), p.Nome);
+    Objeto conta;
+    if (!p.ContaBancaria.Banco.Codigo().isEmpty())
+        conta.texto(QLatin1StringView("Banco"), p.ContaBancaria.Banco.Codigo());
+    for (auto [nome, campo] : camposConta)
+        if (!(p.ContaBancaria.*campo).isEmpty())
+            conta.texto(QLatin1StringView(nome), p.ContaBancaria.*campo);
+    if (!conta.vazio())
+        o.objeto(QLatin1StringView("ContaBancaria"), std::move(conta));
+    return o;
+}
+
+template <class Objeto>
+Objeto tituloParaJson(const TgbTitulo& t)
+{
+    Objeto o;
+    o.texto(QLatin1StringView("TipoOcorrencia"), NomeTipoOcorrencia(t.TipoOcorrencia));
     for (auto [nome, campo] : camposTexto)
-        if (!(t.*campo).isEmpty() && QLatin1String(nome) != QLatin1String("LocalPagamento"))
-            o.insert(QLatin1String(nome), t.*campo);
-    o.insert(QStringLiteral("EspecieDocumento"), nomesEspecie.value(t.EspecieDocumento));
+        if (!(t.*campo).isEmpty() && QLatin1StringView(nome) != QLatin1StringView("LocalPagamento"))
+            o.texto(QLatin1StringView(nome), t.*campo);
+    o.texto(QLatin1StringView("EspecieDocumento"), nomesEspecie.value(t.EspecieDocumento));
     for (auto [nome, campo] : camposData)
         if ((t.*campo).value != 0)
-            o.insert(QLatin1String(nome), dataJson(t.*campo));
+            o.texto(QLatin1StringView(nome), dataJson(t.*campo));
     for (auto [nome, campo] : camposValor)
-        if (t.*campo != Currency() || QLatin1String(nome) == QLatin1String("ValorDocumento"))
-            o.insert(QLatin1String(nome), valorJson(t.*campo));
-    QJsonObject ced = pessoaJson(t.Cedente);
+        if (t.*campo != Currency() || QLatin1StringView(nome) == QLatin1StringView("ValorDocumento"))
+            o.texto(QLatin1StringView(nome), valorJson(t.*campo));
+    Objeto ced = pessoaParaJson<Objeto>(t.Cedente);
     for (auto [nome, campo] : camposCedente)
         if (!(t.Cedente.*campo).isEmpty())
-            ced.insert(QLatin1String(nome), t.Cedente.*campo);
-    o.insert(QStringLiteral("Cedente"), ced);
-    o.insert(QStringLiteral("Sacado"), pessoaJson(t.Sacado));
+            ced.texto(QLatin1StringView(nome), t.Cedente.*campo);
+    o.objeto(QLatin1StringView("Cedente"), std::move(ced));
+    o.objeto(QLatin1StringView("Sacado"), pessoaParaJson<Objeto>(t.Sacado));
     return o;
+}
+
+} // namespace
+
+QJsonObject TituloParaJson(const TgbTitulo& t) { return tituloParaJson<ObjetoDocumento>(t).o; }
+
+QByteArray TituloParaJsonCompacto(const TgbTitulo& t)
+{
+    QByteArray texto;
+    texto.reserve(2048);
+    if (!tituloParaJson<ObjetoJson>(t).escreve(texto))
+        return QJsonDocument(TituloParaJson(t)).toJson(QJsonDocument::Compact);
+    return texto;
 }
 
 QString CamposJson()

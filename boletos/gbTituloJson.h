@@ -16,7 +16,16 @@ namespace boletos {
 
 // Fills `titulo` from one JSON line; false with `erro` naming the field at fault.
 bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
+// The same through a whole JSON document: the reference that TituloDeJson falls back on for a
+// line it does not read itself, and that the fuzz target holds it to.
+bool TituloDeJsonDocumento(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
 QJsonObject TituloParaJson(const TgbTitulo& titulo);
+// The compact JSON text of TituloParaJson(titulo), written straight (through QJsonDocument only
+// when a field holds a control character).
+QByteArray TituloParaJsonCompacto(const TgbTitulo& titulo);
+// Appends `texto` as QJsonDocument writes a JSON string; false, leaving `saida` as it was, for
+// a control character or a lone surrogate, whose escapes are left to QJsonDocument.
+bool EscreveTextoJson(QByteArray& saida, QStringView texto);
 // The help text of the fields, for the tool's --help.
 QString CamposJson();
 

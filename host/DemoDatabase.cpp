@@ -59,17 +59,29 @@ namespace {
 
 // The demo's scripts (`folders` in order), run on a fresh database, as an image kept in the cache
 // folder. Their dates are counted back from the day they run, so the image is of one day.
+// The digest of a folder's scripts, names and contents: read once per process, as both demo
+// databases start from the demo's own scripts.
+QByteArray scriptsDigest(const QString& folder)
+{
+    static QHash<QString, QByteArray> digests;
+    if (const auto it = digests.constFind(folder); it != digests.constEnd())
+        return *it;
+    // It names a cache file, not a secret: the quick digest does.
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QDir scripts(folder);
+    for (const QString& name : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(scripts.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(folder.toUtf8() + '/' + name.toUtf8() + '\0' + file.readAll() + '\0');
+    }
+    return digests[folder] = hash.result();
+}
+
 QByteArray demoImage(const QStringList& folders)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& folder : folders) {
-        QDir scripts(folder);
-        for (const QString& name : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            QFile file(scripts.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                hash.addData(folder.toUtf8() + '/' + name.toUtf8() + '\0' + file.readAll() + '\0');
-        }
-    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (const QString& folder : folders)
+        hash.addData(scriptsDigest(folder));
     const QString day = QString::number(qint64(std::floor(core::Now().value)));
     const QString name = QStringLiteral("demo-") + QString::fromLatin1(hash.result().toHex().left(16))
                          + u'-' + day;

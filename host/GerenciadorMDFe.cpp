@@ -1,15 +1,9 @@
 #include "host/GerenciadorMDFe.h"
 
 #include "edoc/U_eDoc.h"
-#include "frame/U_Biblioteca.h"
 #include "globals/U_NORIX.h"
-#include "host/PluginHost.h"
-#include "host/WindowPicture.h"
-#include "platform/data/Connection.h"
+#include "host/LibraryWindow.h"
 #include "platform/ui/Application.h"
-
-#include <QApplication>
-#include <exception>
 
 namespace host {
 
@@ -20,19 +14,7 @@ int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const Host
         err << "no cargo manifest to manage: name their ids (--mdfe 801,802)\n";
         return 2;
     }
-    leaveSessionToPlugin(*connection, options);
-
-    const bool takePicture = !options.screenshot.isEmpty();
-    WindowPicture picture(options.screenshot);
-    if (takePicture)
-        qApp->installEventFilter(&picture);
-    int result = 0;
-    // The library's error window handles exceptions only while it lives.
-    const ui::TExceptionEvent tratamento = ui::Application->OnException;
-    U_Biblioteca::CriarFormulariosGlobais();
-    try {
-        U_Biblioteca::DBSync(connection);
-        connection->commit();   // the hand-over rows, the password among them, are gone for good
+    return runLibraryWindow(connection, options, out, err, [&manifestos] {
         U_NORIX::LimpaClausulaIn(16);
         for (int id : manifestos)
             U_NORIX::InsereClausulaIn(16, id);
@@ -41,17 +23,7 @@ int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const Host
             ~Libera() { core::FreeAndNil(F_eDoc); }
         } libera;
         F_eDoc->gerenciarMDFe();
-    } catch (const std::exception& e) {
-        err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
-        result = 1;
-    }
-    U_Biblioteca::LibExit();
-    ui::Application->OnException = tratamento;
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&picture);
-    if (takePicture && result == 0 && !picture.report(out, err))
-        return 1;
-    return result;
+    });
 }
 
 } // namespace host

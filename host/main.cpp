@@ -3,6 +3,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
+#include "host/TitulosPagar.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
@@ -68,7 +69,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
                                                  "the demo's are 801,802,803) instead of a plug-in."),
                                   QStringLiteral("ids"));
-    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe});
+    const QCommandLineOption payables(QStringLiteral("payables"),
+                                      QStringLiteral("Open the payable titles list instead of a plug-in."));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
+                       payables});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -99,6 +103,11 @@ int main(int argc, char** argv)
             return host::runGoodsReturnAssistant(connection, options,
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
+        }
+        if (parser.isSet(payables)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
+            return host::runPayables(connection, options, out, err);
         }
         // The demo's local stand-in for the document manager; the company's server names its own. A
         // write-protected demo database is shown as it is: the stand-in's settings cannot be written.

@@ -506,9 +506,27 @@ struct Engine::Cached {
     }
 };
 
-Engine::Engine(Session& session) : session_(session), cached_(std::make_unique<Cached>()) {}
+namespace {
+int noteMainWrites(void* slot, int action, const char*, const char*, const char* database, const char*)
+{
+    bool* noted = *static_cast<bool**>(slot);
+    if (noted && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && database
+        && qstrcmp(database, "temp") != 0)
+        *noted = true;
+    return SQLITE_OK;
+}
+} // namespace
 
-Engine::~Engine() = default;
+Engine::Engine(Session& session) : session_(session), cached_(std::make_unique<Cached>())
+{
+    sqlite3_set_authorizer(session_.handle(), noteMainWrites, &notedMainWrites_);
+}
+
+Engine::~Engine()
+{
+    cached_.reset();
+    sqlite3_set_authorizer(session_.handle(), nullptr, nullptr);
+}
 
 static int readSchemaVersion(Engine& engine, sqlite3_stmt*& slot)
 {
@@ -703,27 +721,17 @@ Engine::LinkScope::LinkScope(Engine& engine, const QString& link) : engine_(engi
     engine.link_ = link.toUpper();
 }
 
-static int noteMainWrites(void* flag, int action, const char*, const char*, const char* database, const char*)
-{
-    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && database
-        && qstrcmp(database, "temp") != 0)
-        *static_cast<bool*>(flag) = true;
-    return SQLITE_OK;
-}
-
 sqlite3_stmt* Engine::prepareSqlite(const QString& sqliteText, bool* writesMain)
 {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sqliteText.toUtf8();
     sqlite3* db = session_.handle();
-    if (writesMain) {
+    if (writesMain)
         *writesMain = false;
-        sqlite3_set_authorizer(db, noteMainWrites, writesMain);
-    }
+    notedMainWrites_ = writesMain;
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                                       &stmt, nullptr);
-    if (writesMain)
-        sqlite3_set_authorizer(db, nullptr, nullptr);
+    notedMainWrites_ = nullptr;
     if (rc != SQLITE_OK)
         raise(rc);
     return stmt;
@@ -1127,19 +1135,30 @@ QByteArray Engine::buildSchemaImage()
     Engine& engine = session->engine();
     engine.buildingImage_ = true;
     bool pending = true;   // DDL ran since the catalog was last loaded
-    for (const schema::File& file : schema::files()) {
+    // Views run once every file's tables exist: a view of one schema may read another's tables,
+    // whatever the order of their files.
+    std::vector<std::pair<const char*, QString>> views;
+    std::vector<std::pair<const char*, QString>> statements;
+    for (const schema::File& file : schema::files())
         for (const QString& statement : schema::splitStatements(QString::fromUtf8(file.text))) {
-            const bool needs = needsCatalog(statement);
-            engine.catalogDirty_ = needs && pending;
-            if (needs)
-                pending = false;
-            try {
-                session->execute(statement);
-            } catch (const OracleError& e) {
-                qFatal("schema file %s: %s\n%s", file.name, qPrintable(e.text()), qPrintable(statement));
-            }
-            pending = pending || engine.catalogDirty_;
+            const auto tokens = sql::tokenize(statement);
+            const bool view = tokens.size() > 2 && tokens[0].isWord("CREATE")
+                              && (tokens[1].isWord("VIEW") || (tokens[1].isWord("OR") && tokens.size() > 4
+                                                               && tokens[3].isWord("VIEW")));
+            (view ? views : statements).emplace_back(file.name, statement);
         }
+    statements.insert(statements.end(), views.begin(), views.end());
+    for (const auto& [fileName, statement] : statements) {
+        const bool needs = needsCatalog(statement);
+        engine.catalogDirty_ = needs && pending;
+        if (needs)
+            pending = false;
+        try {
+            session->execute(statement);
+        } catch (const OracleError& e) {
+            qFatal("schema file %s: %s\n%s", fileName, qPrintable(e.text()), qPrintable(statement));
+        }
+        pending = pending || engine.catalogDirty_;
     }
     engine.commit();
     engine.buildingImage_ = false;

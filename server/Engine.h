@@ -179,6 +179,10 @@ private:
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
     std::vector<std::pair<QString, quint64>> savepoints_;   // open ones, innermost last, with their epoch
     QString link_;                          // see currentLink()
+    // Where the connection's authorizer notes a statement being prepared that writes the shared
+    // database; null while no prepare asks. The authorizer stays installed for the engine's life:
+    // installing one expires every statement the connection has prepared.
+    bool* notedMainWrites_ = nullptr;
     // Files of this connection still in write-ahead mode although a link joins them (another
     // program held them so when the link was attached), by schema name; and whether "main" is a
     // file rather than a memory database.

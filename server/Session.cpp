@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <unordered_map>
 
 namespace server {
 
@@ -69,6 +70,16 @@ struct Session::Private {
     double clockOffsetDays = 0;
     QHash<QString, QVariant> packageState;
     std::unique_ptr<Engine> engine;
+    // Cursors of the texts read by selectValue, kept prepared between calls: a stand-in function
+    // called for every row of a query would otherwise prepare its statement each time. A cursor
+    // is taken out while it runs, so a call nested in its own statement prepares another; one
+    // whose text now means another statement (DDL since) is not taken again.
+    struct IdleCursor {
+        std::shared_ptr<const void> statement;
+        std::unique_ptr<Cursor> cursor;
+    };
+    static constexpr qsizetype MaxIdleCursors = 64;
+    std::unordered_map<QString, IdleCursor> idleCursors;
 };
 
 // ---- cursors --------------------------------------------------------------------------------
@@ -553,6 +564,7 @@ Session::Session() : d(std::make_unique<Private>()) {}
 
 Session::~Session()
 {
+    d->idleCursors.clear();
     if (!d->connection)
         return;
     bool schemaUnchanged = false;
@@ -803,15 +815,29 @@ void Session::execute(const QString& sql, const QVariantList& binds)
 
 QVariant Session::selectValue(const QString& sql, const QVariantList& binds)
 {
-    auto cursor = prepare(sql);
+    const Engine::Statement st = d->engine->statement(sql);
+    const std::shared_ptr<const void> statement =
+        st.translation ? std::shared_ptr<const void>(st.translation) : std::shared_ptr<const void>(st.program);
+    std::unique_ptr<Cursor> cursor;
+    if (const auto idle = d->idleCursors.find(sql); idle != d->idleCursors.end()) {
+        if (idle->second.statement == statement)
+            cursor = std::move(idle->second.cursor);
+        d->idleCursors.erase(idle);
+    }
+    if (!cursor)
+        cursor = prepare(sql);
     const QStringList names = cursor->parameterNames();
     for (int i = 0; i < names.size(); ++i)
         cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
     cursor->execute();
-    if (!cursor->next())
-        return QVariant();
-    QVariant v = cursor->value(0);
-    while (cursor->next()) {}
+    QVariant v;
+    if (cursor->next()) {
+        v = cursor->value(0);
+        while (cursor->next()) {}
+    }
+    if (d->idleCursors.size() >= Private::MaxIdleCursors)
+        d->idleCursors.clear();
+    d->idleCursors.insert_or_assign(sql, Private::IdleCursor{statement, std::move(cursor)});
     return v;
 }
 

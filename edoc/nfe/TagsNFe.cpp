@@ -542,7 +542,7 @@ QString hashCSRT(const QString& token, const QString& chave)
 struct TagsNFe::Consultas {
     db::TQuery *existeCST, *nota, *item, *fatura, *duplicatas, *exportacao, *autorizaXml, *di, *adicoes, *credito,
         *combustivel, *drawback, *exportIndireta, *obsCont, *pagamentos, *pagamentoCartao, *intermediador, *parteYB,
-        *email, *categoria, *grava;
+        *email, *categoria, *grava, *itemExportacao, *empresa, *modeloDocumento, *naoEnviaTransp, *vigencia;
     std::vector<db::TQuery*> referencias;
 };
 
@@ -555,6 +555,24 @@ SELECT NVL(MAX(CASE WHEN CST_ICMS = '900' THEN 1 END), 0) EXISTE900,
        NVL(MAX(CASE WHEN CST_ICMS IN ('002', '015', '053') THEN 1 END), 0) EXISTEMONOFASICA
   FROM NORIX_NFE.ITEM_NOTA
  WHERE ID_NOTA_FISCAL = :ID_NOTA)"));
+    q_->empresa = cria("Q_EmpresaNota", QStringLiteral(
+        "SELECT NVL(CODIGO_EMPRESA, 0) CODIGO_EMPRESA FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"));
+    q_->itemExportacao = CriaQueryItemExportacao(d);
+    q_->modeloDocumento = cria("Q_ModeloDocumento", QStringLiteral(" SELECT NVL(M.CODIGO,'55') CODIGO \n"
+                                                                  "   FROM NORIX_FIS.MODELO_DOCUMENTO_EFD M, NORIX_NFE.NOTA_FISCAL N \n"
+                                                                  "  WHERE M.ID_MODELO_DOCUMENTO_EFD(+) = N.ID_MODELO_DOCUMENTO_EFD \n"
+                                                                  "    AND N.ID_NOTA_FISCAL = :NOTA "));
+    // The sales parameters say whether an intermunicipal operation sends vehicle and trailer.
+    q_->naoEnviaTransp = cria("Q_NaoEnviaTransp", QStringLiteral(
+        "SELECT NVL(MAX(P.NAO_ENVIAR_TRANSP_OP_INTERMUN), 0) NAO_ENVIA, MAX(T.TOKEN_CSRT_RESP_TECNICO) TOKEN, "
+        "       MAX(T.ENVIA_HASH_RESP_TECNICO) ENVIA_HASH, MAX(N.CHAVE_ACESSO) CHAVE "
+        "  FROM NORIX_NFE.NOTA_FISCAL N "
+        "  LEFT JOIN NORIX_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+        "  LEFT JOIN NORIX_NFE.PARAMETROS T ON T.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+        " WHERE N.ID_NOTA_FISCAL = :ID_NOTA"));
+    q_->vigencia = cria("Q_DataVigenciaNotaTecnica", QStringLiteral(
+        "SELECT norix_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
+        "AS DATA_VIGENCIA FROM DUAL"));
     q_->nota = cria("Q_TagsNFe", sqlNota());
     q_->item = cria("Q_TagsNFeItem", sqlItem());
     for (const char* sql : kReferencias)
@@ -756,14 +774,11 @@ void TagsNFe::parte(QStringList& lista, db::TQuery* q, const QString& nome)
 
 QString TagsNFe::modeloDocumentoNota(int id_nota)
 {
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ModeloDocumento"),
-                                        QStringLiteral(" SELECT NVL(M.CODIGO,'55') CODIGO \n"
-                                                       "   FROM NORIX_FIS.MODELO_DOCUMENTO_EFD M, NORIX_NFE.NOTA_FISCAL N \n"
-                                                       "  WHERE M.ID_MODELO_DOCUMENTO_EFD(+) = N.ID_MODELO_DOCUMENTO_EFD \n"
-                                                       "    AND N.ID_NOTA_FISCAL = :NOTA ")));
+    db::TQuery* q = q_->modeloDocumento;
     q->ParamByName(QStringLiteral("NOTA"))->SetValue(id_nota);
     q->Open();
     const QString codigo = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("CODIGO"))->AsString();
+    q->Close();
     return codigo.isEmpty() ? QStringLiteral("55") : codigo;
 }
 
@@ -811,15 +826,8 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
     nota->ParamByName(QStringLiteral("MODELO_DOC"))->SetValue(modelo);
     nota->ParamByName(QStringLiteral("NAO_ENVIA_TRANSP"))->SetValue(0);
     nota->ParamByName(QStringLiteral("HASHCSRT"))->SetValue(QVariant());
-    // The sales parameters say whether an intermunicipal operation sends vehicle and trailer.
     {
-        core::Owned<db::TQuery> pv(CriaQuery(nullptr, QStringLiteral("Q_NaoEnviaTransp"), QStringLiteral(
-            "SELECT NVL(MAX(P.NAO_ENVIAR_TRANSP_OP_INTERMUN), 0) NAO_ENVIA, MAX(T.TOKEN_CSRT_RESP_TECNICO) TOKEN, "
-            "       MAX(T.ENVIA_HASH_RESP_TECNICO) ENVIA_HASH, MAX(N.CHAVE_ACESSO) CHAVE "
-            "  FROM NORIX_NFE.NOTA_FISCAL N "
-            "  LEFT JOIN NORIX_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
-            "  LEFT JOIN NORIX_NFE.PARAMETROS T ON T.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
-            " WHERE N.ID_NOTA_FISCAL = :ID_NOTA")));
+        db::TQuery* pv = q_->naoEnviaTransp;
         pv->ParamByName(QStringLiteral("ID_NOTA"))->SetValue(id_nota);
         pv->Open();
         nota->ParamByName(QStringLiteral("NAO_ENVIA_TRANSP"))->SetValue(pv->FieldByName(QStringLiteral("NAO_ENVIA"))->AsInteger());
@@ -828,6 +836,7 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
                 ->SetValue(hashCSRT(pv->FieldByName(QStringLiteral("TOKEN"))->AsString(),
                                     pv->FieldByName(QStringLiteral("CHAVE"))->AsString()));
         }
+        pv->Close();
     }
     nota->Open();
     struct Fecha { db::TQuery* q; ~Fecha() { q->Close(); } } fecha{nota};
@@ -895,11 +904,11 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
         parte(lista, q_->autorizaXml, QStringLiteral("AUTXML"));
     }
     {
-        core::Owned<db::TQuery> e(CriaQuery(nullptr, QStringLiteral("Q_EmpresaNota"), QStringLiteral(
-            "SELECT NVL(CODIGO_EMPRESA, 0) CODIGO_EMPRESA FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID")));
+        db::TQuery* e = q_->empresa;
         e->ParamByName(QStringLiteral("ID"))->SetValue(id_nota);
         e->Open();
         empresa = e->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsInteger();
+        e->Close();
     }
     itens(lista, id_nota, empresa, modelo, letra);
     pagamentos(lista, id_nota, empresa, modelo, contexto);
@@ -942,7 +951,7 @@ void TagsNFe::itens(QStringList& lista, int id_nota, int empresa, const QString&
         q_->credito->ParamByName(QStringLiteral("ID_ITEM_NOTA"))->SetValue(idItem);
         parte(lista, q_->credito, QStringLiteral("I05G"));
 
-        tagsItemExportacao(lista, idItem.toInt());
+        tagsItemExportacao(lista, *q_->itemExportacao, idItem.toInt());
 
         // Indirect export: one detExport per entry row, each with the item's drawback number;
         // without rows, the drawback number alone.
@@ -1063,9 +1072,7 @@ void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QSt
 
 QDateTime TagsNFe::vigenciaIntermediador(int empresa, const QString& modelo, const QString& letra)
 {
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_DataVigenciaNotaTecnica"), QStringLiteral(
-        "SELECT norix_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
-        "AS DATA_VIGENCIA FROM DUAL")));
+    db::TQuery* q = q_->vigencia;
     q->ParamByName(QStringLiteral("CODTECNICO"))->SetValue(QStringLiteral("2020.006"));
     q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
     q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetValue(modelo);
@@ -1073,7 +1080,9 @@ QDateTime TagsNFe::vigenciaIntermediador(int empresa, const QString& modelo, con
     q->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(letra);
     q->Open();
     const db::TField* f = q->FieldByName(QStringLiteral("DATA_VIGENCIA"));
-    return f->IsNull() ? QDateTime() : f->AsDateTime().toQDateTime();
+    const QDateTime vigencia = f->IsNull() ? QDateTime() : f->AsDateTime().toQDateTime();
+    q->Close();
+    return vigencia;
 }
 
 void TagsNFe::email(QStringList& lista, int id_nota)

@@ -52,7 +52,7 @@ public:
     // Time spent writing lines (the field rule) as opposed to running the queries.
     std::chrono::nanoseconds tempoFormatacao{0};
 
-    static QString modeloDocumentoNota(int id_nota);
+    QString modeloDocumentoNota(int id_nota);
     // The header and item tag queries (both layout branches).
     static const QString& sqlNota();
     static const QString& sqlItem();
@@ -69,7 +69,7 @@ private:
     void validarCategoriaNotaEntrada(int id_nota, const ContextoTagsNFe& contexto);
     void itens(QStringList& lista, int id_nota, int empresa, const QString& modelo, const QString& ambiente);
     void pagamentos(QStringList& lista, int id_nota, int empresa, const QString& modelo, const ContextoTagsNFe& contexto);
-    static QDateTime vigenciaIntermediador(int empresa, const QString& modelo, const QString& letra);
+    QDateTime vigenciaIntermediador(int empresa, const QString& modelo, const QString& letra);
     void email(QStringList& lista, int id_nota);
 };
 

@@ -16,18 +16,26 @@ double clockShiftDays = 0.0;
 
 void Abort() { throw EAbort(); }
 
-TDateTime TDateTime::fromQDateTime(const QDateTime& dt)
+namespace {
+TDateTime fromDateAndTime(const QDate& date, const QTime& time)
 {
-    const qint64 days = kEpoch.daysTo(dt.date());
-    const double frac = dt.time().msecsSinceStartOfDay() / kMsecPerDay;
+    if (!date.isValid())
+        return TDateTime(0.0);
+    const qint64 days = kEpoch.daysTo(date);
+    const double frac = time.msecsSinceStartOfDay() / kMsecPerDay;
     // Negative day numbers keep the time as a positive fraction of the day they name.
     return TDateTime(days >= 0 ? days + frac : days - frac);
 }
+} // namespace
+
+TDateTime TDateTime::fromQDateTime(const QDateTime& dt) { return fromDateAndTime(dt.date(), dt.time()); }
 
 TDateTime TDateTime::fromDate(int year, int month, int day, int hour, int minute, int second,
                               int msec)
 {
-    return fromQDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec)));
+    // Counted from the parts: a local QDateTime would consult the time zone (a file check) for
+    // every date, and move a midnight that a daylight-saving change skips.
+    return fromDateAndTime(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
 QDateTime TDateTime::toQDateTime() const
@@ -149,7 +157,7 @@ bool TryStrToDate(const QString& text, TDateTime& out)
         if (!time.isValid())
             return false;
     }
-    out = TDateTime::fromQDateTime(QDateTime(date, time));
+    out = fromDateAndTime(date, time);
     return true;
 }
 

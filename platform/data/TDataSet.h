@@ -170,6 +170,8 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
+    // The fields' display changed (a format set after the open): the controls show them again.
+    void LayoutChanged() { notify(Event::DataSetChange); }
 
     // --- editing
     void Append();

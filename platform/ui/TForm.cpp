@@ -246,9 +246,20 @@ bool TForm::SetFocusedControl(TWinControl* control)
         return true;
     }
     TWinControl* old = activeControl_;
-    // OnExit may refuse (raise): the focus then stays where it was.
-    if (old && !old->Destroying() && !Destroying())
-        old->DoExit();
+    // OnExit may refuse (raise): the focus then stays where it was. It may also send the focus
+    // elsewhere: that move is made without leaving the control again, and it wins over this one.
+    if (old && old != exiting_ && !old->Destroying() && !Destroying()) {
+        exiting_ = old;
+        try {
+            old->DoExit();
+        } catch (...) {
+            exiting_ = nullptr;
+            throw;
+        }
+        exiting_ = nullptr;
+        if (activeControl_ != old)
+            return true;
+    }
     activeControl_ = control;
     if (control && !Destroying()) {
         if (control->FocusWidget())

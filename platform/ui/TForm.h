@@ -174,6 +174,7 @@ private:
     bool enterUsedByControl_ = false;   // EnterAsTab found the active control moving on Enter itself
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
+    TWinControl* exiting_ = nullptr;   // the control whose OnExit runs
     TModalResult modalResult_ = mrNone;
     int formState_ = fsCreating;
     bool created_ = false;

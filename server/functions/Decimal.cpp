@@ -396,6 +396,35 @@ QByteArray Decimal::sortKey() const
     return out;
 }
 
+int Decimal::integerSortKey(long long value, unsigned char (&out)[IntegerSortKeySize])
+{
+    out[0] = kMarker[0];
+    out[1] = kMarker[1];
+    if (value == 0) {
+        out[2] = kZero;
+        return 3;
+    }
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    unsigned char reversed[20];
+    int count = 0;
+    for (; magnitude != 0; magnitude /= 10)
+        reversed[count++] = static_cast<unsigned char>(magnitude % 10);
+    int last = 0;   // trailing zeros are no significant digits
+    while (reversed[last] == 0)
+        ++last;
+    out[2] = negative ? kNegative : kPositive;
+    const int biased = count + kExponentBias;
+    out[3] = static_cast<unsigned char>(negative ? 255 - biased : biased);
+    int size = 4;
+    for (int i = count - 1; i >= last; --i)
+        out[size++] = static_cast<unsigned char>(negative ? 10 - reversed[i] : reversed[i] + 1);
+    if (negative)
+        out[size++] = 0xFF;
+    return size;
+}
+
 bool Decimal::fromSortKey(const void* data, int size, Decimal& out)
 {
     const auto* p = static_cast<const unsigned char*>(data);

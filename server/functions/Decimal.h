@@ -51,6 +51,9 @@ struct Decimal {
     Form form() const;
     QByteArray toStored() const;
     QByteArray sortKey() const;   // the stored form, zero included: memcmp orders any two values
+    // The sort key of an integer, written to `out` without building the Decimal; returns its size.
+    static constexpr int IntegerSortKeySize = 24;
+    static int integerSortKey(long long value, unsigned char (&out)[IntegerSortKeySize]);
     static bool fromSortKey(const void* data, int size, Decimal& out);
     static bool isStored(const void* data, int size);
     static bool fromStored(const void* data, int size, Decimal& out);

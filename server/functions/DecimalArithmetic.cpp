@@ -296,9 +296,18 @@ void compareNumbers(Call& c)
 // ORA_NUM_KEY(x): the value's sort key (Decimal::sortKey).
 void sortKey(Call& c)
 {
-    if (sqlite3_value_type(c.raw(0)) == SQLITE_NULL) {
+    switch (sqlite3_value_type(c.raw(0))) {
+    case SQLITE_NULL:
         c.resultNull();
         return;
+    case SQLITE_INTEGER: {   // a key index computes one for every row written
+        unsigned char key[Decimal::IntegerSortKeySize];
+        const int size = Decimal::integerSortKey(sqlite3_value_int64(c.raw(0)), key);
+        sqlite3_result_blob(c.context(), key, size, SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        break;
     }
     const QByteArray key = c.decimal(0).sortKey();
     sqlite3_result_blob(c.context(), key.constData(), int(key.size()), SQLITE_TRANSIENT);

@@ -10,5 +10,9 @@ CREATE TABLE NORIX_RH.FUNCIONARIO (
   VISUALIZAR_PEDIDOS NUMBER(1),
   ALTERAR_PEDIDOS NUMBER(1),
   CODIGO_FUNCAO NUMBER(5),
+  -- Payables: whether the user sees other users' titles, and may change a visaed or approved
+  -- title's cost apportionment.
+  VISUALIZAR_TITULO_PAGAR NUMBER(1),
+  ALTERAR_DISTRIBUICAO NUMBER(1),
   CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (ID_FUNCIONARIO)
 );

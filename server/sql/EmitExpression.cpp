@@ -269,8 +269,14 @@ QString Emitter::comparison(const Value& left, const QString& op, const Value& r
     };
     const bool ordering = op != QLatin1String("=") && op != QLatin1String("<>") && op != QLatin1String("!=")
                           && op != QLatin1String("^=");
-    if (ordering && number(left) && number(right) && (stored(left) || stored(right)))
+    if (ordering && number(left) && number(right) && (stored(left) || stored(right))) {
+        // A column against a value compares sort keys, which the column's key index serves.
+        auto column = [](const Value& v) { return !v.columnName.isEmpty() && mayBeStoredDecimal(v); };
+        auto given = [](const Value& v) { return v.bind || v.plainNumber; };
+        if ((column(left) && given(right)) || (given(left) && column(right)))
+            return QStringLiteral("(%1(%2) %4 %1(%3))").arg(QLatin1String(fn::NumberSortKey), l, r, op);
         return QStringLiteral("(%1(%2, %3) %4 0)").arg(QLatin1String(fn::CompareNumbers), l, r, op);
+    }
     // A bound value may be a long decimal: against a column of few digits it is moved to the
     // column's step, once per execution, so the column's index still serves.
     auto shortColumn = [](const Value& v) {

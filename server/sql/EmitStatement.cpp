@@ -1,5 +1,6 @@
 // Whole statements: queries, DML and the Oracle DDL of the schema files.
 #include "server/sql/Emitter.h"
+#include "server/sql/InternalFunctions.h"
 
 #include <algorithm>
 
@@ -23,6 +24,44 @@ QString declaredTypeOf(const ColumnInfo& c)
     case OracleType::Unknown: break;
     }
     return QString();
+}
+
+// SQLite orders a stored decimal after every integer and double, so a query orders a NUMBER that
+// may hold one (and compares it with a bound value) by ORA_NUM_KEY, which no plain index serves.
+// Each index of such a column gets a twin over the keys, which serves those orders and ranges: the
+// first rows of an ordered query come without reading the rest.
+const QLatin1String kNumberKeySuffix(":NUMBER_KEY");
+
+bool mayHoldStoredDecimal(const ColumnInfo& column)
+{
+    Value v;
+    v.type = column;
+    return mayBeStoredDecimal(v);
+}
+
+// The twin `twin` of an index over `columns` ("NAME" or "NAME" DESC), or nothing when no column
+// needs one. `typeOf` gives a column's type by its name as written.
+template <typename TypeOf>
+QString numberKeyIndex(const QString& twin, const QString& table, const QStringList& columns, TypeOf typeOf)
+{
+    QStringList terms;
+    bool needed = false;
+    for (const QString& column : columns) {
+        const qsizetype close = column.indexOf(QLatin1Char('"'), 1);
+        const QString name = column.mid(1, close - 1);
+        const std::optional<ColumnInfo> type = typeOf(name);
+        if (type && mayHoldStoredDecimal(*type)) {
+            needed = true;
+            terms.append(QStringLiteral("%1(%2)%3").arg(QLatin1String(fn::NumberSortKey), column.left(close + 1),
+                                                        column.mid(close + 1)));
+        } else {
+            terms.append(column);
+        }
+    }
+    if (!needed)
+        return QString();
+    return QLatin1String("CREATE INDEX ") + quoteName(twin) + QLatin1String(" ON ")
+           + quoteName(table) + QLatin1String(" (") + terms.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
 // The partial index that makes a unique key of several columns refuse what Oracle refuses (see
@@ -336,6 +375,27 @@ void Emitter::ddl(const Statement& st)
         if (!st.temporary) {
             out_.sqlite.append(QLatin1String("CREATE TABLE ") + body);
             out_.sqlite.append(companions);
+            auto typeOf = [&](const QString& column) -> std::optional<ColumnInfo> {
+                for (const ColumnDef& c : st.columnDefs)
+                    if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                        return columnInfoFromDeclaredType(c.type);
+                return std::nullopt;
+            };
+            QList<QStringList> keys;
+            for (const ColumnDef& c : st.columnDefs)
+                if (c.primaryKey || c.unique)
+                    keys.append({quoteName(c.name)});
+            for (const TableConstraint& k : st.tableConstraints) {
+                QStringList columns;
+                for (const QString& column : k.columns)
+                    columns.append(quoteName(column));
+                keys.append(columns);
+            }
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                if (const QString twin = numberKeyIndex(name + kNumberKeySuffix + QString::number(k + 1), name,
+                                                               keys[k], typeOf);
+                    !twin.isEmpty())
+                    out_.sqlite.append(twin);
             return;
         }
         // A global temporary table: each connection has its own, so the DDL is kept for new sessions
@@ -394,12 +454,23 @@ void Emitter::ddl(const Statement& st)
         out_.sqlite.append(QLatin1String(st.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteName(index)
                            + QLatin1String(" ON ") + quoteName(name) + QLatin1String(" (")
                            + st.columns.join(QLatin1String(", ")) + QLatin1Char(')'));
+        const CatalogTable* t = catalog_.findTable(parts[0], parts[1]);
         if (st.unique && st.columns.size() > 1) {
             QStringList columns;
             for (const QString& column : st.columns)   // "NAME" or "NAME" DESC
                 columns.append(column.section(QLatin1Char('"'), 1, 1));
-            const CatalogTable* t = catalog_.findTable(parts[0], parts[1]);
             out_.sqlite.append(nullKeysIndex(index, name, columns, t && t->sessionPrivate));
+        }
+        // A table the catalog does not list yet (a schema file's) gets no twin: its columns are
+        // NUMBER(p,s) or other types that need none.
+        if (t && !t->isView && !t->sessionPrivate) {
+            auto typeOf = [&](const QString& column) -> std::optional<ColumnInfo> {
+                if (const CatalogColumn* c = t->column(column))
+                    return c->info;
+                return std::nullopt;
+            };
+            if (const QString twin = numberKeyIndex(index + kNumberKeySuffix, t->sqliteName, st.columns, typeOf); !twin.isEmpty())
+                out_.sqlite.append(twin);
         }
         return;
     }
@@ -414,6 +485,7 @@ void Emitter::ddl(const Statement& st)
         if (st.objectType == QLatin1String("INDEX")) {
             out_.sqlite.append(QLatin1String("DROP INDEX ") + quoteName(name));
             out_.sqlite.append(QLatin1String("DROP INDEX IF EXISTS ") + quoteName(name + QLatin1String(NullKeysIndexSuffix)));
+            out_.sqlite.append(QLatin1String("DROP INDEX IF EXISTS ") + quoteName(name + kNumberKeySuffix));
             return;
         }
         const CatalogTable& t = table(st.table);

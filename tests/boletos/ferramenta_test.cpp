@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "boletos/gbTituloJson.h"
 #include "globals/RotinasDigitos.h"
 #include "tests/report/report_fixture.h"
 
@@ -38,7 +45,189 @@ const QByteArray titulo341 =
     R"("Carteira":"110","NossoNumero":"12345678","DataVencimento":"2026-04-10","ValorDocumento":"1520.37",)"
     R"("Sacado":{"Nome":"José","NumeroCPFCGC":"12345678909","Endereco":{"Rua":"Av Paraná","CEP":"80240000","Cidade":"Curitiba","Estado":"PR"}}})";
 
+// The tool fed `titulos` generated lines through a pipe as they are made: every answer line read
+// back as it comes, and the tool's peak memory as the kernel counts it.
+struct Corrida {
+    qint64 linhas = 0;
+    QByteArray primeira, ultima;
+    long picoKb = 0;
+    int codigo = -1;
+};
+
+Corrida alimenta(int titulos, const std::function<QByteArray(int)>& titulo, const QStringList& argumentos = {})
+{
+    int entrada[2], saida[2];
+    if (pipe(entrada) != 0 || pipe(saida) != 0)
+        return {};
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, entrada[0], 0);
+    posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
+    for (int fd : {entrada[0], entrada[1], saida[0], saida[1]})
+        posix_spawn_file_actions_addclose(&acoes, fd);
+    const QByteArray programa = QByteArrayLiteral(NORIX_BOLETO_PROGRAM);
+    QByteArrayList textos;
+    for (const QString& a : argumentos)
+        textos << a.toLocal8Bit();
+    std::vector<char*> argv{const_cast<char*>(programa.constData())};
+    for (QByteArray& a : textos)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Under AddressSanitizer, freed memory is held back a while (its quarantine) and would count
+    // as the tool's own: the tool lets it go at once, so that its peak is what it keeps.
+    QByteArrayList variaveis;
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("ASAN_OPTIONS="))
+            variaveis << QByteArray(*e);
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    variaveis << "ASAN_OPTIONS=" + (asan.isEmpty() ? QByteArray() : asan + ':') + "quarantine_size_mb=0";
+    std::vector<char*> ambiente;
+    for (QByteArray& v : variaveis)
+        ambiente.push_back(v.data());
+    ambiente.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, programa.constData(), &acoes, nullptr, argv.data(), ambiente.data());
+    posix_spawn_file_actions_destroy(&acoes);
+    close(entrada[0]);
+    close(saida[1]);
+    Corrida c;
+    if (rc != 0) {
+        close(entrada[1]);
+        close(saida[0]);
+        return c;
+    }
+    std::thread escritor([&] {
+        for (int i = 1; i <= titulos; ++i) {
+            const QByteArray l = titulo(i) + '\n';
+            for (qsizetype feito = 0; feito < l.size();) {
+                const ssize_t n = write(entrada[1], l.constData() + feito, size_t(l.size() - feito));
+                if (n <= 0)
+                    break;
+                feito += n;
+            }
+        }
+        close(entrada[1]);
+    });
+    // The tool's own peak, read as it answers: what wait4 reports for a spawned child also
+    // counts this process's memory.
+    const QByteArray estado = "/proc/" + QByteArray::number(pid) + "/status";
+    auto lePico = [&] {
+        QFile f(QString::fromLatin1(estado));
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM:"))
+                c.picoKb = std::max(c.picoKb, l.mid(6).trimmed().split(' ').first().toLong());
+    };
+    QByteArray resto;
+    char bloco[65536];
+    for (ssize_t n; (n = read(saida[0], bloco, sizeof bloco)) > 0;) {
+        lePico();
+        resto.append(bloco, n);
+        qsizetype fim;
+        while ((fim = resto.indexOf('\n')) >= 0) {
+            if (c.linhas++ == 0)
+                c.primeira = resto.left(fim);
+            c.ultima = resto.left(fim);
+            resto.remove(0, fim + 1);
+        }
+    }
+    close(saida[0]);
+    escritor.join();
+    int fim = 0;
+    waitpid(pid, &fim, 0);
+    c.codigo = WIFEXITED(fim) ? WEXITSTATUS(fim) : -1;
+    return c;
+}
+
 } // namespace
+
+// Titles piped in are answered as they come, in memory that does not grow with their number:
+// 100,000 titles take what 2,000 take, and the answers are those of each title alone.
+TEST(FerramentaBoleto, LargeInputThroughAPipeInBoundedMemory)
+{
+    const auto titulo = [](int i) {
+        QByteArray t = titulo341;
+        return t.replace("\"12345678\"", "\"" + QByteArray::number(10000000 + i) + "\"");
+    };
+    const Corrida pequena = alimenta(2000, titulo);
+    const Corrida grande = alimenta(100000, titulo);
+    ASSERT_EQ(pequena.codigo, 0);
+    ASSERT_EQ(grande.codigo, 0);
+    EXPECT_EQ(pequena.linhas, 2000);
+    EXPECT_EQ(grande.linhas, 100000);
+    EXPECT_EQ(grande.primeira, pequena.primeira);
+    const Saida so = executa({}, titulo(100000));
+    ASSERT_EQ(so.linhas.size(), 1);
+    QJsonObject ultima = QJsonDocument::fromJson(grande.ultima).object();
+    EXPECT_EQ(ultima.value(QLatin1String("linha")).toInt(), 100000);
+    ultima.remove(QLatin1String("linha"));
+    QJsonObject esperada = so.linhas.first();
+    esperada.remove(QLatin1String("linha"));
+    EXPECT_EQ(ultima, esperada);
+    // Loading every title first took some 4 KB a title: 400 MB more for the large input.
+    EXPECT_LT(grande.picoKb, pequena.picoKb + 20 * 1024) << pequena.picoKb << " KB against " << grande.picoKb << " KB";
+}
+
+// A remittance of many titles piped in is written as they come, and a long return file answered,
+// each in the memory a short one takes; the remittance is the library's own file.
+TEST(FerramentaBoleto, LongRemittanceAndReturnInBoundedMemory)
+{
+    QTemporaryDir dir;
+    const auto titulo = [](int i) {
+        QByteArray t = titulo341;
+        return t.replace("\"12345678\"", "\"" + QByteArray::number(10000000 + i) + "\"");
+    };
+    const auto remessa = [&](int n) {
+        const QString arquivo = dir.filePath(QStringLiteral("r%1.rem").arg(n));
+        const Corrida c = alimenta(n, titulo, {QStringLiteral("--remessa"), arquivo, QStringLiteral("--data"), QStringLiteral("15/03/2026")});
+        EXPECT_EQ(c.codigo, 0);
+        return std::pair(c, arquivo);
+    };
+    const auto [curta, arquivoCurto] = remessa(2000);
+    const auto [longa, arquivoLongo] = remessa(60000);
+    EXPECT_LT(longa.picoKb, curta.picoKb + 20 * 1024) << curta.picoKb << " KB against " << longa.picoKb << " KB";
+    TgbCobranca cob;
+    cob.NomeArquivo = dir.filePath(QStringLiteral("biblioteca.rem"));
+    cob.DataArquivo = core::TDateTime::fromDate(2026, 3, 15);
+    for (int i = 1; i <= 2000; ++i) {
+        TgbTitulo t;
+        QString erro;
+        ASSERT_TRUE(TituloDeJson(titulo(i), t, erro)) << erro.toStdString();
+        cob.Titulos.Add(t);
+    }
+    ASSERT_TRUE(cob.GerarRemessa());
+    QFile escrito(arquivoCurto), biblioteca(cob.NomeArquivo), longo(arquivoLongo);
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly) && biblioteca.open(QIODevice::ReadOnly) && longo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(escrito.readAll(), biblioteca.readAll());
+    EXPECT_EQ(longo.size(), 402 * (60000 + 2));
+
+    // A return file of the same shape as the bank's sample, its titles repeated.
+    QFile amostra(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus/retorno_341_400.ret")));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = amostra.readAll().trimmed().split('\n');
+    // Each record as the bank wrote it, its trailing blanks kept: only the line break is new.
+    const auto registro = [](const QByteArray& l) { return (l.endsWith('\r') ? l.chopped(1) : l) + "\r\n"; };
+    const auto retorno = [&](int titulos) {
+        const QString arquivo = dir.filePath(QStringLiteral("r%1.ret").arg(titulos));
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(registro(linhas.first()));
+        for (int i = 0; i < titulos; ++i)
+            f.write(registro(linhas[1 + i % (linhas.size() - 2)]));
+        f.write(registro(linhas.last()));
+        f.close();
+        const Corrida c = alimenta(0, titulo, {QStringLiteral("--retorno"), arquivo});
+        EXPECT_EQ(c.codigo, 0);
+        EXPECT_EQ(c.linhas, titulos);
+        return c;
+    };
+    const Corrida poucos = retorno(2000);
+    const Corrida muitos = retorno(60000);
+    EXPECT_EQ(muitos.primeira, poucos.primeira);
+    EXPECT_EQ(muitos.ultima, poucos.ultima);
+    EXPECT_LT(muitos.picoKb, poucos.picoKb + 40 * 1024) << poucos.picoKb << " KB against " << muitos.picoKb << " KB";
+}
 
 TEST(FerramentaBoleto, BarcodesAndErrorsNamingTheField)
 {
@@ -78,6 +267,14 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     EXPECT_EQ(executa({QStringLiteral("--pdf"), pdf, entrada}).codigo, 0);
     EXPECT_EQ(reporttest::pdfPages(pdf), 2);
     EXPECT_TRUE(reporttest::pdfText(pdf).contains(QStringLiteral("Recibo do Pagador")));
+    // A bad line among them is answered and stepped over: the others' boletos are all drawn.
+    const QString comErro = dir.filePath(QStringLiteral("e.pdf"));
+    const Saida pdfComErro = executa({QStringLiteral("--pdf"), comErro},
+                                     titulo341 + "\n{\"Carteira\":\n" + titulo341 + "\n" + titulo341 + "\n");
+    EXPECT_EQ(pdfComErro.codigo, 1);
+    ASSERT_EQ(pdfComErro.linhas.size(), 1);
+    EXPECT_EQ(pdfComErro.linhas[0].value(QLatin1String("linha")).toInt(), 2);
+    EXPECT_EQ(reporttest::pdfPages(comErro), 3);
     // A title whose amount the barcode cannot carry gets no page, and its line is named.
     QByteArray caro = titulo341;
     caro.replace(R"("ValorDocumento":"1520.37")", R"("ValorDocumento":"123456789.00")");
@@ -109,4 +306,22 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     EXPECT_EQ(bom.linhas[0].value(QLatin1String("TipoOcorrencia")).toString(), QStringLiteral("toRetornoLiquidado"));
     EXPECT_EQ(bom.linhas[0].value(QLatin1String("ValorDocumento")).toString(), QStringLiteral("1520.37"));
     EXPECT_TRUE(bom.erro.contains(QStringLiteral("segmento \"Y\" ignorado")));
+}
+
+TEST(TituloJson, DatesAreWrittenAsQDateWritesThemAndReadBack)
+{
+    // The straight writer and the document must agree on every date, and the text must be the
+    // one QDate gives, early years and year ends included.
+    for (const QDate d : {QDate(2026, 4, 10), QDate(1997, 10, 7), QDate(2000, 2, 29), QDate(987, 1, 5), QDate(9999, 12, 31)}) {
+        boletos::TgbTitulo t;
+        t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("341"));
+        t.DataVencimento = core::TDateTime::fromDate(d.year(), d.month(), d.day());
+        const QByteArray texto = boletos::TituloParaJsonCompacto(t);
+        EXPECT_EQ(texto, QJsonDocument(boletos::TituloParaJson(t)).toJson(QJsonDocument::Compact));
+        EXPECT_TRUE(texto.contains("\"DataVencimento\":\"" + d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '"')) << texto.constData();
+        boletos::TgbTitulo lido;
+        QString erro;
+        ASSERT_TRUE(boletos::TituloDeJson(texto, lido, erro)) << erro.toStdString();
+        EXPECT_EQ(lido.DataVencimento, t.DataVencimento) << texto.constData();
+    }
 }

@@ -22,6 +22,12 @@ TEST(BoletoRotinas, AjustarTextoFoldsAccentsAndCutsToWidth)
         {QStringLiteral("Comércio Longo Demais"), 8, true, QLatin1Char(' '), QStringLiteral("COMERCIO")},
         {QString(), 3, false, QLatin1Char('0'), QStringLiteral("000")},
         {QStringLiteral("Água Verde"), 5, false, QLatin1Char(' '), QStringLiteral("VERDE")},
+        // Already the field's width: given back only when nothing in it changes.
+        {QStringLiteral("0057"), 4, false, QLatin1Char('0'), QStringLiteral("0057")},
+        {QStringLiteral("ab1d"), 4, false, QLatin1Char('0'), QStringLiteral("AB1D")},
+        {QStringLiteral("AB?D"), 4, true, QLatin1Char(' '), QStringLiteral("AB D")},
+        {QStringLiteral(" ABC"), 4, false, QLatin1Char('0'), QStringLiteral("0ABC")},
+        {QStringLiteral("ABÇ1"), 4, false, QLatin1Char('0'), QStringLiteral("ABC1")},
         {QStringLiteral("é"), 3, false, QLatin1Char('x'), QStringLiteral("XXE")},
         {QStringLiteral("ÿå÷µ\u00a0Ok\u00a0"), 7, true, QLatin1Char(' '), QStringLiteral("     OK")},
         {QStringLiteral("Straße"), 8, true, QLatin1Char(' '), QStringLiteral("STRASSE ")},   // one letter, two in upper case

@@ -63,18 +63,18 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
         user.onModal("TF_Titulo_Pagar_Detalhe", [this](ui::TForm& f) {
             auto& d = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
             // The host hands over the client's own supplier record and the order's value.
-            EXPECT_EQ(d.DBEdit_Fornecedor->Text(), "503");
+            EXPECT_EQ(d.DBEdit2->Text(), "503");
             EXPECT_EQ(d.DBEdit_RazaoSocial->Text(), "Atacado Paranaense Ltda");
-            EXPECT_EQ(d.DBEdit_Valor->Text(), "950");
+            EXPECT_EQ(d.DBEdit7->Text(), "950,00");
             // An incomplete title is refused, field by field.
             user.expectMessage("Numero do Titulo Precisa Ser Preenchido !").withType(ui::mtError);
             gui::click(*d.B_Grava);
-            gui::typeAndLeave(*d.DBEdit_Numero, "DEV-1");
+            gui::typeAndLeave(*d.DBEdit1, "DEV-1");
             user.expectMessage("Atenção! Informe a data de vencimento! ").withType(ui::mtInformation);
             gui::click(*d.B_Grava);
-            EXPECT_EQ(d.ActiveControl(), d.DBDate_Vencimento);
+            EXPECT_EQ(d.ActiveControl(), d.DBDateEdit3);
             EXPECT_FALSE(d.ModalEnded());
-            gui::type(*d.DBDate_Vencimento, "30/01/2027");   // typed, and saved without leaving it
+            gui::type(*d.DBDateEdit3, "30/01/2027");   // typed, and saved without leaving it
             gui::click(*d.B_Grava);
             return ui::mrNone;
         });

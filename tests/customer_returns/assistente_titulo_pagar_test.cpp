@@ -25,15 +25,15 @@ protected:
     {
         user.onModal("TF_Titulo_Pagar_Detalhe", [this, grava](ui::TForm& f) {
             auto& d = static_cast<D&>(f);
-            EXPECT_EQ(d.DBEdit_Empresa->Text(), "1");
-            EXPECT_EQ(d.DBEdit_Fornecedor->Text(), "500");
-            EXPECT_TRUE(d.DBEdit_Fornecedor->ReadOnly());
+            EXPECT_EQ(d.DBEdit20->Text(), "1");
+            EXPECT_EQ(d.DBEdit2->Text(), "500");
+            EXPECT_TRUE(d.DBEdit2->ReadOnly());
             EXPECT_EQ(d.DBEdit_RazaoSocial->Text(), "Metalúrgica Santa Rita Ltda");
             EXPECT_FALSE(d.B_Novo->Enabled());
             EXPECT_FALSE(d.b_parcela->Enabled());
             if (grava) {
-                gui::typeAndLeave(*d.DBEdit_Numero, "DEV-5001");
-                gui::typeAndLeave(*d.DBDate_Vencimento, "30/12/2026");
+                gui::typeAndLeave(*d.DBEdit1, "DEV-5001");
+                gui::typeAndLeave(*d.DBDateEdit3, "30/12/2026");
                 gui::click(*d.B_Grava);
             } else {
                 user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
@@ -62,7 +62,7 @@ TEST_F(AssistenteTituloPagar, EndToEndAReturnWithAPayableTitleForTheDiscount)
     ASSERT_GT(ctx.IdDevolucaoPedido, 0);
     const Rows titulo = rows("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
                              "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY'), TRUNC(DATA_EMISSAO) - TRUNC(SYSDATE) "
-                             "FROM NORIX_FIN.TITULO_PAGAR");
+                             "FROM NORIX_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'DEV-%'");
     ASSERT_EQ(titulo.size(), 1);
     EXPECT_EQ(titulo.at(0).mid(1), (QVariantList{1, 500, "DEV-5001", 42.5, "30/12/2026", 0}));
     EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_TITULO_PAGAR FROM NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR"),
@@ -84,7 +84,7 @@ TEST_F(AssistenteTituloPagar, ATitleClosedWithoutSavingLinksNothingAndTheUserMay
         EXPECT_TRUE(a.SpeedButton1->Enabled());
         EXPECT_TRUE(a.B_GerarPedido->Enabled());
         EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR").toInt(), 0);
-        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR").toInt(), 0);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'DEV-%'").toInt(), 0);
         noTitulo(true);
         gui::click(*a.SpeedButton2);
         EXPECT_EQ(a.SpeedButton2->Caption(), "&Concluir");
@@ -119,8 +119,8 @@ TEST_F(AssistenteTituloPagar, ATitleWithoutASupplierIsRefused)
         user.onModal("TF_Titulo_Pagar_Detalhe", [this](ui::TForm& f) {
             auto& d = static_cast<D&>(f);
             EXPECT_EQ(d.DBEdit_RazaoSocial->Text(), "");
-            gui::typeAndLeave(*d.DBEdit_Numero, "DEV-5002");
-            gui::typeAndLeave(*d.DBDate_Vencimento, "30/12/2026");
+            gui::typeAndLeave(*d.DBEdit1, "DEV-5002");
+            gui::typeAndLeave(*d.DBDateEdit3, "30/12/2026");
             user.expectMessage("Fornecedor inexistente ou inativo!").withType(ui::mtError);
             gui::click(*d.B_Grava);
             EXPECT_FALSE(d.ModalEnded());
@@ -132,7 +132,7 @@ TEST_F(AssistenteTituloPagar, ATitleWithoutASupplierIsRefused)
         EXPECT_EQ(a.gerou_titulo, 0);
         EXPECT_EQ(a.SpeedButton2->Caption(), "&Avançar");
     });
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'DEV-5002'").toInt(), 0);
 }
 
 } // namespace

@@ -6,13 +6,15 @@
 
 #include <QDate>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include "edoc/U_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
@@ -380,6 +382,101 @@ TEST_F(Demo, EveryPageOfADemoReturnShowsItsRows)
     });
     gui::click(*lista->B_Altera);
     EXPECT_TRUE(aberto);
+    EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+}
+
+// The demo grown to 100,000 returns: the list opens on the same first rows, in the same order,
+// and a title click sorts them as on the small demo, each shown without reading the rest.
+TEST_F(Demo, TheListOfAHundredThousandReturnsShowsTheSameFirstRowsAndSort)
+{
+    constexpr int linhas = 8;
+    auto primeiras = [&] {
+        auto* grade = static_cast<QTableView*>(lista->DBGrid1->Widget());
+        const QAbstractItemModel* modelo = grade->model();
+        QStringList vistas;
+        for (int r = 0; r < std::min(linhas, modelo->rowCount()); ++r) {
+            QStringList celulas;
+            for (int c = 0; c < std::min(6, modelo->columnCount()); ++c)
+                celulas << modelo->data(modelo->index(r, c)).toString();
+            vistas << celulas.join(QLatin1Char('|'));
+        }
+        return vistas;
+    };
+    auto abre = [&] {
+        lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+        F_Devolucao_Nota_Entrada = lista.get();
+        lista->Show();
+        QCoreApplication::processEvents();
+        // Every company and status, any date.
+        lista->CmbEmpresa->SetKeyValue(0);
+        gui::toggle(*lista->CkBPeriodo);
+        for (ui::TCheckBox* c : {lista->CkbCanceladas, lista->CkbDenegadas})
+            gui::toggle(*c);
+        gui::click(*lista->b_executa);
+        QCoreApplication::processEvents();
+    };
+    auto ordenaPeloNumero = [&] {
+        auto* grade = static_cast<QTableView*>(lista->DBGrid1->Widget());
+        QHeaderView* titulos = grade->horizontalHeader();
+        int coluna = -1;
+        for (int c = 0; c < lista->DBGrid1->Columns()->Count(); ++c)
+            if (lista->DBGrid1->Columns()->Items(c)->FieldName() == QLatin1String("NUMERO_NOTA_SAIDA"))
+                coluna = c;
+        ASSERT_GE(coluna, 0);
+        const QPoint onde(titulos->sectionViewportPosition(coluna) + 5, titulos->height() / 2);
+        for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(tipo, QPointF(onde), QPointF(titulos->viewport()->mapToGlobal(onde)), Qt::LeftButton,
+                          tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(titulos->viewport(), &e);
+        }
+        QCoreApplication::processEvents();
+    };
+    abre();
+    const QStringList antes = primeiras();
+    ordenaPeloNumero();
+    const QStringList ordenadasAntes = primeiras();
+    ASSERT_GE(antes.size(), 5);
+    ASSERT_EQ(ordenadasAntes.size(), antes.size());
+    lista.reset();
+
+    // Copies of the demo's returns and their invoices, 20,000 of each, numbered after them.
+    auto copias = [&](const QString& tabela, const QString& chave, const QString& outraChave, const QString& filtro) {
+        QStringList nomes, colunas, valores;
+        sqlite3_stmt* info = nullptr;
+        sqlite3_prepare_v2(session_->handle(), "SELECT name FROM pragma_table_info(?1)", -1, &info, nullptr);
+        const QByteArray t = tabela.toUtf8();
+        sqlite3_bind_text(info, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(info) == SQLITE_ROW)
+            nomes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+        sqlite3_finalize(info);
+        for (const QString& nome : nomes) {
+            colunas << QLatin1Char('"') + nome + QLatin1Char('"');
+            valores << (nome == chave || nome == outraChave ? QStringLiteral("\"%1\" + 1000 * n.i").arg(nome)
+                        : nome == QLatin1String("NUMERO_NOTA_SAIDA") || nome == QLatin1String("NOTA_SAIDA")
+                            ? QStringLiteral("\"%1\" * 100000 + n.i").arg(nome)
+                            : QLatin1Char('"') + nome + QLatin1Char('"'));
+        }
+        const QByteArray sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                              "INSERT INTO \"%1\" (%2) SELECT %3 FROM \"%1\", n WHERE %4")
+                                   .arg(tabela, colunas.join(QLatin1String(", ")), valores.join(QLatin1String(", ")), filtro)
+                                   .toUtf8();
+        ASSERT_EQ(sqlite3_exec(session_->handle(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(session_->handle());
+    };
+    const int demo = value(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.NOTA_DEVOLUCAO")).toInt();
+    ASSERT_LT(value(QStringLiteral("SELECT MAX(ID_NOTA_DEVOLUCAO) FROM NORIX_MAT.NOTA_DEVOLUCAO")).toInt(), 1000);
+    copias(QStringLiteral("NORIX_MAT.NOTA_SAIDA"), QStringLiteral("SEQUENCIAL_NOTA_SAIDA"), QString(),
+           QStringLiteral("SEQUENCIAL_NOTA_SAIDA IN (SELECT SEQUENCIAL_NOTA_SAIDA FROM \"NORIX_MAT.NOTA_DEVOLUCAO\")"));
+    copias(QStringLiteral("NORIX_MAT.NOTA_DEVOLUCAO"), QStringLiteral("ID_NOTA_DEVOLUCAO"), QStringLiteral("SEQUENCIAL_NOTA_SAIDA"),
+           QStringLiteral("ID_NOTA_DEVOLUCAO < 1000"));
+    ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.NOTA_DEVOLUCAO")).toInt(), demo * 20001);
+
+    abre();
+    EXPECT_EQ(primeiras().mid(0, antes.size()), antes);
+    EXPECT_FALSE(lista->Q_Devolucao->AllFetched());
+    ordenaPeloNumero();
+    EXPECT_EQ(primeiras().mid(0, antes.size()), ordenadasAntes);
+    EXPECT_FALSE(lista->Q_Devolucao->AllFetched());
     EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
 }
 

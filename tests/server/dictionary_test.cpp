@@ -11,11 +11,11 @@ class DictionaryTest : public DatabaseTest {
 protected:
     void SetUp() override
     {
-        // The payment modality record, as its window's field-name check reads it.
-        exec("CREATE TABLE NORIX_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE NUMBER(10) NOT NULL, "
+        // A record with one column of each kind the dictionary describes.
+        exec("CREATE TABLE NORIX_FIN.T_DICIONARIO_REGISTRO (ID_T_DICIONARIO_REGISTRO NUMBER(10) NOT NULL, "
              "MODALIDADE_PAGAMENTO VARCHAR2(3), VALOR NUMBER(15,2), DATA_PAGAMENTO DATE, CODIGO_BARRA CHAR(44), "
              "QUANTIDADE INTEGER, PERCENTUAL NUMBER, OBSERVACAO CLOB, "
-             "CONSTRAINT PK_TITULO_PAGAR_MODALIDADE PRIMARY KEY (ID_TITULO_PAGAR_MODALIDADE))");
+             "CONSTRAINT PK_T_DICIONARIO_REGISTRO PRIMARY KEY (ID_T_DICIONARIO_REGISTRO))");
     }
 };
 
@@ -40,30 +40,30 @@ TEST_F(DictionaryTest, PayablesFieldNameCheckFindsTheModalityColumns)
     }
     // The search dialog's list: every column of the record, in order.
     EXPECT_EQ(rows("SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE OWNER = 'NORIX_FIN' "
-                   "AND TABLE_NAME = 'TITULO_PAGAR_MODALIDADE' ORDER BY COLUMN_ID").size(),
-              8);
+                   "AND TABLE_NAME = 'TITULO_PAGAR_MODALIDADE' AND COLUMN_ID <= 3 ORDER BY COLUMN_ID"),
+              (QList<QVariantList>{{"ID_TITULO_PAGAR_MODALIDADE"}, {"SEQUENCIAL_TITULO_PAGAR"}, {"VALOR"}}));
 }
 
 // Each column as Oracle's dictionary describes it.
 TEST_F(DictionaryTest, AllTabColumnsDescribesEachColumnAsOracleDoes)
 {
     exec("CREATE VIEW NORIX_FIN.V_MODALIDADE AS SELECT MODALIDADE_PAGAMENTO MODALIDADE, VALOR, VALOR * 2 DOBRO "
-         "FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE");
+         "FROM NORIX_FIN.T_DICIONARIO_REGISTRO");
     exec("CREATE GLOBAL TEMPORARY TABLE NORIX.T_DICIONARIO_SESSAO (CHAVE VARCHAR2(20)) ON COMMIT PRESERVE ROWS");
     const auto described = rows(
         "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, COLUMN_ID, "
-        "CHAR_LENGTH FROM SYS.ALL_TAB_COLUMNS WHERE TABLE_NAME IN ('TITULO_PAGAR_MODALIDADE', 'V_MODALIDADE', "
+        "CHAR_LENGTH FROM SYS.ALL_TAB_COLUMNS WHERE TABLE_NAME IN ('T_DICIONARIO_REGISTRO', 'V_MODALIDADE', "
         "'T_DICIONARIO_SESSAO') ORDER BY TABLE_NAME, COLUMN_ID");
     const QVariant null;
     const QList<QVariantList> expected{
-        {"TITULO_PAGAR_MODALIDADE", "ID_TITULO_PAGAR_MODALIDADE", "NUMBER", 22, 10, 0, "N", 1, 0},
-        {"TITULO_PAGAR_MODALIDADE", "MODALIDADE_PAGAMENTO", "VARCHAR2", 3, null, null, "Y", 2, 3},
-        {"TITULO_PAGAR_MODALIDADE", "VALOR", "NUMBER", 22, 15, 2, "Y", 3, 0},
-        {"TITULO_PAGAR_MODALIDADE", "DATA_PAGAMENTO", "DATE", 7, null, null, "Y", 4, 0},
-        {"TITULO_PAGAR_MODALIDADE", "CODIGO_BARRA", "CHAR", 44, null, null, "Y", 5, 44},
-        {"TITULO_PAGAR_MODALIDADE", "QUANTIDADE", "NUMBER", 22, null, 0, "Y", 6, 0},
-        {"TITULO_PAGAR_MODALIDADE", "PERCENTUAL", "NUMBER", 22, null, null, "Y", 7, 0},
-        {"TITULO_PAGAR_MODALIDADE", "OBSERVACAO", "CLOB", 4000, null, null, "Y", 8, 0},
+        {"T_DICIONARIO_REGISTRO", "ID_T_DICIONARIO_REGISTRO", "NUMBER", 22, 10, 0, "N", 1, 0},
+        {"T_DICIONARIO_REGISTRO", "MODALIDADE_PAGAMENTO", "VARCHAR2", 3, null, null, "Y", 2, 3},
+        {"T_DICIONARIO_REGISTRO", "VALOR", "NUMBER", 22, 15, 2, "Y", 3, 0},
+        {"T_DICIONARIO_REGISTRO", "DATA_PAGAMENTO", "DATE", 7, null, null, "Y", 4, 0},
+        {"T_DICIONARIO_REGISTRO", "CODIGO_BARRA", "CHAR", 44, null, null, "Y", 5, 44},
+        {"T_DICIONARIO_REGISTRO", "QUANTIDADE", "NUMBER", 22, null, 0, "Y", 6, 0},
+        {"T_DICIONARIO_REGISTRO", "PERCENTUAL", "NUMBER", 22, null, null, "Y", 7, 0},
+        {"T_DICIONARIO_REGISTRO", "OBSERVACAO", "CLOB", 4000, null, null, "Y", 8, 0},
         {"T_DICIONARIO_SESSAO", "CHAVE", "VARCHAR2", 20, null, null, "Y", 1, 20},
         {"V_MODALIDADE", "MODALIDADE", "VARCHAR2", 3, null, null, "Y", 1, 3},
         {"V_MODALIDADE", "VALOR", "NUMBER", 22, 15, 2, "Y", 2, 0},

@@ -105,6 +105,25 @@ TEST_F(Functions, ArithmeticFollowsOracle)
     });
 }
 
+// Sort keys order every number by memcmp, whichever form SQLite holds it in.
+TEST_F(Functions, SortKeysOfIntegersMatchThoseOfTheSameDecimals)
+{
+    for (const char* n : {"0", "1", "-1", "7", "10", "-10", "120", "-120", "1000000", "123456789012345678",
+                          "9223372036854775807", "-9223372036854775808", "-9223372036854775807"}) {
+        EXPECT_EQ(eval(QStringLiteral("ORA_NUM_KEY(%1) = ORA_NUM_KEY('%1')").arg(QLatin1String(n))), QStringLiteral("1"))
+            << n;
+    }
+    check({
+        {"ORA_NUM_KEY(-2) < ORA_NUM_KEY(-1.5)", "1"},
+        {"ORA_NUM_KEY(-1) < ORA_NUM_KEY(0)", "1"},
+        {"ORA_NUM_KEY(0) < ORA_NUM_KEY(0.5)", "1"},
+        {"ORA_NUM_KEY(9) < ORA_NUM_KEY(10)", "1"},
+        {"ORA_NUM_KEY(100) < ORA_NUM_KEY(100.5)", "1"},
+        {"ORA_NUM_KEY(-100) < ORA_NUM_KEY(-99.5)", "1"},
+        {"ORA_NUM_KEY(-9223372036854775808) < ORA_NUM_KEY('-9223372036854775807,5')", "1"},
+    });
+}
+
 TEST_F(Functions, SubstrAndInstrCountPositionsAsOracle)
 {
     check({

@@ -5,6 +5,8 @@
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
+#include <sqlite3.h>
+
 
 using server::OracleError;
 using support::DatabaseTest;
@@ -684,4 +686,54 @@ TEST_F(SessionTest, PositionalBindsFollowTheTextInEveryStatementKind)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.T_NOTA WHERE (SEQ = :1 OR ORIGEM = :2)", {78, QStringLiteral("Z")}).toInt(), 1);
     exec("DELETE FROM NORIX.T_NOTA WHERE SEQ = :1 AND ORIGEM = :2", {77, QStringLiteral("S")});
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.T_NOTA").toInt(), 1);
+}
+
+// A NUMBER key may hold values past a double's digits, which SQLite orders after every other
+// number: its index must still serve an ordered read, so that the first rows of a large table
+// come without sorting the rest. Dropping the index takes what serves it along.
+TEST_F(SessionTest, OrderedReadsOfALongNumberKeyGoThroughItsIndex)
+{
+    exec("CREATE TABLE NORIX.T_CHAVE (ID NUMBER PRIMARY KEY, GRUPO NUMBER, NOME VARCHAR2(20))");
+    exec("CREATE INDEX NORIX.IX_T_CHAVE ON NORIX.T_CHAVE (GRUPO, NOME)");
+    auto plan = [&](const QString& sql) {
+        const QByteArray sqlite = "EXPLAIN QUERY PLAN " + session().engine().statement(sql).translation->sqlite.last().toUtf8();
+        QStringList steps;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(session().handle(), sqlite.constData(), -1, &stmt, nullptr), SQLITE_OK);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+        sqlite3_finalize(stmt);
+        return steps.join(QLatin1String("; "));
+    };
+    for (const char* sql : {"SELECT NOME FROM NORIX.T_CHAVE ORDER BY ID",
+                            "SELECT NOME FROM NORIX.T_CHAVE WHERE ID <= :ULTIMO ORDER BY ID DESC",
+                            "SELECT NOME FROM NORIX.T_CHAVE C WHERE C.ID > 100 ORDER BY C.ID",
+                            "SELECT ID FROM NORIX.T_CHAVE ORDER BY GRUPO DESC"}) {
+        const QString steps = plan(QString::fromLatin1(sql));
+        EXPECT_TRUE(steps.contains(QLatin1String("USING INDEX"))) << sql << ": " << steps.toStdString();
+        EXPECT_FALSE(steps.contains(QLatin1String("TEMP B-TREE"))) << sql << ": " << steps.toStdString();
+    }
+    EXPECT_TRUE(plan("SELECT MAX(ID) FROM NORIX.T_CHAVE").startsWith(QLatin1String("SEARCH")));
+
+    exec("DROP INDEX NORIX.IX_T_CHAVE");
+    EXPECT_TRUE(plan("SELECT ID FROM NORIX.T_CHAVE ORDER BY GRUPO DESC").contains(QLatin1String("TEMP B-TREE")));
+    exec("CREATE INDEX NORIX.IX_T_CHAVE ON NORIX.T_CHAVE (GRUPO)");
+    exec("DROP TABLE NORIX.T_CHAVE");
+    exec("CREATE TABLE NORIX.T_CHAVE (ID NUMBER PRIMARY KEY)");
+}
+
+// A text read again and again by selectValue keeps its statement prepared; once DDL gives the
+// text another meaning, the next read follows the new table.
+TEST_F(SessionTest, RepeatedValueReadsFollowTheTableTheyNameAfterDdl)
+{
+    const QString leitura = "SELECT MAX(NOME) FROM NORIX.T_LIDA";
+    exec("CREATE TABLE NORIX.T_LIDA (NOME VARCHAR2(10))");
+    exec("INSERT INTO NORIX.T_LIDA VALUES ('antes')");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(value(leitura).toString(), "antes");
+    exec("DROP TABLE NORIX.T_LIDA");
+    EXPECT_EQ(errorCode([&] { value(leitura); }), 942);
+    exec("CREATE TABLE NORIX.T_LIDA (ID NUMBER(5), NOME NUMBER(5))");
+    exec("INSERT INTO NORIX.T_LIDA VALUES (1, 42)");
+    EXPECT_EQ(value(leitura), QVariant(42));
 }

@@ -149,6 +149,22 @@ TEST_F(Keyboard, OtherErrorsInOnExitAreShownAndKeepTheFocus)
     EXPECT_EQ(form->ActiveControl(), form->E_Um);
 }
 
+TEST_F(Keyboard, OnExitMayMoveTheFocusElsewhereOnce)
+{
+    int exits = 0, enters = 0;
+    form->E_Um->OnExit = [&](TObject*) {
+        ++exits;
+        form->E_Dois->SetFocus();
+    };
+    form->E_Dois->OnEnter = [&](TObject*) { ++enters; };
+    gui::focus(*form->E_Um);
+    EXPECT_FALSE(gui::focus(*form->M_Obs));
+    EXPECT_EQ(form->ActiveControl(), form->E_Dois) << "the move made in OnExit wins";
+    EXPECT_TRUE(form->E_Dois->Focused());
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(enters, 1);
+}
+
 TEST_F(Keyboard, OnKeyPressCanSwallowOrChangeTheKey)
 {
     form->E_Um->OnKeyPress = [](TObject*, QChar& key) {

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryFile>
 #include <cstdio>
+#include <cstdlib>
 
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
@@ -23,31 +25,103 @@ void escreve(FILE* f, const QByteArray& linha)
 
 QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
-struct TituloLido {
-    int linha;
-    std::unique_ptr<TgbTitulo> titulo;
+// A title's answer, {"Codigo":...,"LinhaDigitavel":...,"NossoNumero":...,"linha":n} with the
+// keys in QJsonObject's order: written straight into `saida` in the usual case.
+void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, const QString& codigo,
+                   const QString& linhaDigitavel)
+{
+    const qsizetype inicio = saida.size();
+    saida += "{\"Codigo\":";
+    bool direto = EscreveTextoJson(saida, codigo);
+    saida += ",\"LinhaDigitavel\":";
+    direto = direto && EscreveTextoJson(saida, linhaDigitavel);
+    saida += ",\"NossoNumero\":";
+    direto = direto && EscreveTextoJson(saida, nossoNumero);
+    if (direto) {
+        saida += ",\"linha\":";
+        saida += QByteArray::number(linha);
+        saida += "}\n";
+        return;
+    }
+    saida.truncate(inicio);
+    saida += json({{"linha", linha}, {"NossoNumero", nossoNumero}, {"Codigo", codigo}, {"LinhaDigitavel", linhaDigitavel}});
+    saida += '\n';
+}
+
+// Answers are gathered and written in blocks: one write per block, not one per line.
+class Saida {
+public:
+    explicit Saida(FILE* f) : f_(f) { texto.reserve(Bloco + 4096); }
+    ~Saida() { descarrega(); }
+    QByteArray texto;
+    void linhaPronta()
+    {
+        if (texto.size() >= Bloco)
+            descarrega();
+    }
+    void descarrega()
+    {
+        std::fwrite(texto.constData(), 1, std::size_t(texto.size()), f_);
+        std::fflush(f_);
+        texto.clear();
+    }
+
+private:
+    static constexpr qsizetype Bloco = 64 * 1024;
+    FILE* f_;
 };
 
-// Reads the titles of the input; a bad line is reported with its number and the field at fault.
-std::vector<TituloLido> lerTitulos(QFile& entrada, int& erros)
-{
-    std::vector<TituloLido> titulos;
-    int numero = 0;
-    while (!entrada.atEnd()) {
-        const QByteArray linha = entrada.readLine().trimmed();
+// The input's lines one at a time, through one buffer however long they are.
+class Entrada {
+public:
+    explicit Entrada(FILE* f) : f_(f) {}
+    ~Entrada()
+    {
+        std::free(buffer_);
+        if (f_ != stdin)
+            std::fclose(f_);
+    }
+    // The next line without the spaces around it; false at the end.
+    bool proxima(QByteArray& linha)
+    {
+        const ssize_t n = getline(&buffer_, &capacidade_, f_);
+        if (n < 0)
+            return false;
         ++numero;
+        const char* inicio = buffer_;
+        const char* fim = buffer_ + n;
+        while (inicio != fim && std::isspace(static_cast<unsigned char>(*inicio)))
+            ++inicio;
+        while (fim != inicio && std::isspace(static_cast<unsigned char>(fim[-1])))
+            --fim;
+        linha = QByteArray::fromRawData(inicio, fim - inicio);
+        return true;
+    }
+    int numero = 0;
+
+private:
+    FILE* f_;
+    char* buffer_ = nullptr;
+    std::size_t capacidade_ = 0;
+};
+
+// The next title the input reads well, nullptr at its end; each bad line on the way is answered
+// with its number and the field at fault.
+std::unique_ptr<TgbTitulo> proximoTitulo(Entrada& entrada, Saida& saida, int& erros)
+{
+    QByteArray linha;
+    while (entrada.proxima(linha)) {
         if (linha.isEmpty())
             continue;
         auto t = std::make_unique<TgbTitulo>(nullptr);
         QString erro;
-        if (!TituloDeJson(linha, *t, erro)) {
-            escreve(stdout, json({{"linha", numero}, {"erro", erro}}));
-            ++erros;
-            continue;
-        }
-        titulos.push_back({numero, std::move(t)});
+        if (TituloDeJson(linha, *t, erro))
+            return t;
+        saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
+        saida.linhaPronta();
+        ++erros;
     }
-    return titulos;
+    return nullptr;
 }
 
 int falha(const QString& mensagem)
@@ -91,67 +165,119 @@ int main(int argc, char** argv)
 
     try {
         if (p.isSet(retorno)) {
+            // Each title's line as it is read, gathered aside (in a file past a few megabytes),
+            // and printed once the whole file was read: a file the reader refuses prints none.
             TgbCobranca cob;
             cob.NomeArquivo = p.value(retorno);
+            QTemporaryFile aparte;
+            constexpr qsizetype emMemoria = 16 * 1024 * 1024;
+            QByteArray lidos;
+            lidos.reserve(emMemoria + 64 * 1024);
+            cob.Titulos.Entregar = [&](const TgbTitulo& t) {
+                lidos += TituloParaJsonCompacto(t);
+                lidos += '\n';
+                if (lidos.size() > emMemoria) {
+                    if ((!aparte.isOpen() && !aparte.open()) || aparte.write(lidos) != lidos.size())
+                        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + aparte.fileName());
+                    lidos.resize(0);   // the buffer kept for the next ones
+                }
+            };
             const bool lido = cob.LerRetorno();
             for (const QString& aviso : cob.Avisos)
                 escreve(stderr, aviso.toUtf8());
-            for (int i = 0; i < cob.Titulos.Count(); ++i)
-                escreve(stdout, json(TituloParaJson(cob.Titulos[i])));
+            if (aparte.isOpen()) {
+                aparte.seek(0);
+                for (QByteArray bloco; !(bloco = aparte.read(1 << 20)).isEmpty();)
+                    std::fwrite(bloco.constData(), 1, std::size_t(bloco.size()), stdout);
+            }
+            std::fwrite(lidos.constData(), 1, std::size_t(lidos.size()), stdout);
+            std::fflush(stdout);
             if (!lido)
                 return falha(QStringLiteral("O arquivo %1 não foi lido como retorno de cobrança").arg(cob.NomeArquivo));
             return 0;
         }
 
-        QFile entrada;
         const QStringList args = p.positionalArguments();
-        if (args.isEmpty() ? !entrada.open(stdin, QIODevice::ReadOnly) : (entrada.setFileName(args[0]), !entrada.open(QIODevice::ReadOnly)))
+        FILE* arquivo = args.isEmpty() ? stdin : std::fopen(QFile::encodeName(args[0]).constData(), "rb");
+        if (!arquivo)
             return falha(QStringLiteral("Não foi possível ler ") + (args.isEmpty() ? QStringLiteral("a entrada") : args[0]));
+        Entrada entrada(arquivo);
+        Saida saida(stdout);
         int erros = 0;
-        std::vector<TituloLido> titulos = lerTitulos(entrada, erros);
 
         if (p.isSet(remessa)) {
-            if (erros > 0)
-                return falha(QStringLiteral("Remessa não gerada: %1 título(s) com erro").arg(erros));
+            // The titles go to the writer as their lines are read. A bad line is reported and
+            // the rest still read, so that every bad line is named; then no file is written.
             TgbCobranca cob;
             cob.NomeArquivo = p.value(remessa);
             cob.NumeroArquivo = p.value(numero).toInt();
             cob.LayoutArquivo = p.value(layout) == QLatin1String("240") ? laCNAB240 : laCNAB400;
             cob.TipoMovimento = p.isSet(teste) ? tmRemessaTeste : tmRemessa;
             cob.DataArquivo = p.isSet(dataArquivo) ? core::StrToDate(p.value(dataArquivo)) : core::Now();
-            for (const TituloLido& t : titulos)
-                cob.Titulos.Add(*t.titulo);
-            if (!cob.GerarRemessa())
+            struct ComErros {};
+            const auto proximo = [&]() -> std::unique_ptr<TgbTitulo> {
+                while (auto t = proximoTitulo(entrada, saida, erros))
+                    if (erros == 0)
+                        return t;
+                if (erros > 0)
+                    throw ComErros{};
+                return nullptr;
+            };
+            cob.ProximoTitulo = proximo;
+            bool gerada = false;
+            QString falhaRemessa;
+            try {
+                gerada = cob.GerarRemessa();
+            } catch (const ComErros&) {
+            } catch (const core::Exception& e) {
+                falhaRemessa = e.message();
+                try {
+                    while (proximo()) {}   // the bad lines after the title the writer refused
+                } catch (const ComErros&) {
+                }
+            }
+            saida.descarrega();
+            if (erros > 0)
+                return falha(QStringLiteral("Remessa não gerada: %1 título(s) com erro").arg(erros));
+            if (!falhaRemessa.isEmpty())
+                return falha(falhaRemessa);
+            if (!gerada)
                 return falha(QStringLiteral("O banco não gera arquivo remessa neste layout"));
             return 0;
         }
 
         if (p.isSet(pdf)) {
-            // A title the bank cannot collect gets no boleto: it is named like a bad line.
-            std::vector<TgbTitulo*> lista;
-            for (const TituloLido& t : titulos) {
-                try {
-                    t.titulo->CodigoBarra();
-                } catch (const core::Exception& e) {
-                    escreve(stdout, json({{"linha", t.linha}, {"erro", e.message()}}));
-                    ++erros;
-                    continue;
+            // Each boleto drawn as its line is read. A bad line, or a title the bank cannot
+            // collect, gets no boleto and is named on the way.
+            std::unique_ptr<TgbTitulo> atual;
+            const auto proximo = [&]() -> TgbTitulo* {
+                while ((atual = proximoTitulo(entrada, saida, erros))) {
+                    try {
+                        atual->CodigoBarra();
+                        return atual.get();
+                    } catch (const core::Exception& e) {
+                        saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
+                        saida.linhaPronta();
+                        ++erros;
+                    }
                 }
-                lista.push_back(t.titulo.get());
-            }
-            GerarPDFTitulos(lista, p.value(pdf), p.value(modelo));
+                return nullptr;
+            };
+            GerarPDFTitulos(proximo, p.value(pdf), p.value(modelo));
+            saida.descarrega();
             return erros > 0 ? 1 : 0;
         }
 
-        for (const TituloLido& t : titulos) {
+        // Each title's answer as soon as its line is read: memory does not grow with the input.
+        while (auto titulo = proximoTitulo(entrada, saida, erros)) {
             try {
-                const auto barras = t.titulo->CodigoBarra();
-                escreve(stdout, json({{"linha", t.linha}, {"NossoNumero", t.titulo->NossoNumero},
-                                      {"Codigo", barras->Codigo}, {"LinhaDigitavel", barras->LinhaDigitavel()}}));
+                const auto barras = titulo->CodigoBarra();
+                escreveCodigo(saida.texto, entrada.numero, titulo->NossoNumero, barras->Codigo, barras->LinhaDigitavel());
             } catch (const core::Exception& e) {
-                escreve(stdout, json({{"linha", t.linha}, {"erro", e.message()}}));
+                saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
                 ++erros;
             }
+            saida.linhaPronta();
         }
         return erros > 0 ? 1 : 0;
     } catch (const core::Exception& e) {

@@ -190,6 +190,7 @@ TDBRadioGroup::TDBRadioGroup(TComponent* owner) : TDataAware(owner)
                 break;
             }
         SetItemIndex(found);
+        valueMayHaveChanged();
     };
     link_.OnUpdateData = [this] { link_.Field()->SetText(Value()); };
     values_.OnChange = [this](core::TStringList&) { link_.Refresh(); };
@@ -212,6 +213,17 @@ void TDBRadioGroup::Click()
 {
     userModified();
     TCustomRadioGroup::Click();
+    valueMayHaveChanged();
+}
+
+void TDBRadioGroup::valueMayHaveChanged()
+{
+    const QString value = Value();
+    if (value == notifiedValue_)
+        return;
+    notifiedValue_ = value;
+    if (OnChange)
+        Fire([this] { OnChange(this); });
 }
 
 // ---- TDBLookupControl -------------------------------------------------------------------------

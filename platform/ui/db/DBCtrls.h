@@ -80,9 +80,13 @@ public:
     bool ReadOnly() const { return link_.ReadOnly(); }
     void SetReadOnly(bool readOnly) { link_.SetReadOnly(readOnly); }
     void Click() override;
+    // Value became another: the record moved or changed, or the user chose a button.
+    TNotifyEvent OnChange;
 private:
     QString buttonValue(int index);
+    void valueMayHaveChanged();
     core::TStringList values_;
+    QString notifiedValue_;
 };
 
 // A drop-down list of the rows of ListSource: it shows ListField (the first of "A;B") and stands

@@ -1,0 +1,242 @@
+// The payable titles list over 20,000 and 200,000 titles: the time from a search to the first page
+// of the grid (30 rows, every column read, the derived ones computed by the server functions), for
+// the opening's criteria, every title, a quick search, one company's titles awaiting the bank and
+// one key. Baselines in the same run: the same statement through the engine's own cursor (no data
+// layer), and SQLite reading the first 30 open titles' stored columns straight from its table.
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/data/TDatabase.h"
+#include "server/Session.h"
+#include "server/Engine.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Pagina = 30;
+
+// One database per size, filled once: titles of two companies over two years, a third settled,
+// with approvals, electronic payments, modalities, payments and incoming invoices on some.
+struct Base {
+    std::unique_ptr<server::Session> session;
+    core::Owned<db::TDatabase> database;
+};
+
+void preenche(server::Session& s, int titulos)
+{
+    s.execute("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CODIGO_INDICE) VALUES (1, 'Comercial', 1)");
+    s.execute("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CODIGO_INDICE) VALUES (2, 'Frigorífico', 1)");
+    s.execute("INSERT INTO NORIX.CONFIG_NORIX (ATIVA_LOG_AUDITORIA, MOEDA_NACIONAL, MOEDA_ESTRANGEIRA1) VALUES (1, 1, 2)");
+    s.execute("INSERT INTO NORIX_FIN.INDICE (CODIGO_INDICE, DESCRICAO, CIFRA, MASCARA) VALUES (1, 'Real', 'R$', ',0.00')");
+    s.execute("INSERT INTO NORIX_FIN.INDICE (CODIGO_INDICE, DESCRICAO, CIFRA, MASCARA) VALUES (2, 'Dólar', 'US$', ',0.00')");
+    s.execute("INSERT INTO NORIX_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (1, SYSDATE - 800, 1)");
+    s.execute("INSERT INTO NORIX_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, SYSDATE - 800, 5.4)");
+    s.execute("INSERT INTO NORIX_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) VALUES (1, 'DUP', 'Duplicata')");
+    s.execute("INSERT INTO NORIX_FIN.ESPECIE_TITULO_USUARIO (ID_ESPECIE_TITULO, USUARIO) VALUES (1, 'NORIX_DEMO')");
+    s.execute("INSERT INTO NORIX_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, VISUALIZAR_TITULO_PAGAR) VALUES (1, 'NORIX_DEMO', 1)");
+    for (int f = 1; f <= 500; ++f)
+        s.execute("INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, CGC, SITUACAO) "
+                  "VALUES (:1, :2, :3, :4, 'A')",
+                  {f, QStringLiteral("Fornecedor %1 Ltda").arg(f), QStringLiteral("F%1").arg(f),
+                   QStringLiteral("%1").arg(10000000000000LL + f)});
+    s.execute("INSERT INTO NORIX_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, DESCRICAO, NUMERO_REFERENCIA_FRIGORIFICO, "
+              "NUMERO_REFERENCIA_CLIENTE) VALUES (1, 'Exportação', 'FRG-1', 'CLI-1')");
+    s.execute("INSERT INTO NORIX_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA) VALUES (1, 1)");
+    auto titulo = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "CODIGO_FORNECEDOR, SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, "
+        "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, DATA_BAIXA, VALOR, VALOR_PAGO, MULTA, MORA_DIARIA, ABATIMENTO, "
+        "DESPESAS, VALOR_JUROS, SITUACAO_APROVACAO, USUARIO_CRIACAO, SEQUENCIAL_NOTA_ENTRADA) "
+        "VALUES (:K, :E, :E, :F, 1, :N, :O, :I, TRUNC(SYSDATE) - :D - 20, TRUNC(SYSDATE) - :D, TRUNC(SYSDATE) - :D, "
+        "DECODE(:B, 1, TRUNC(SYSDATE) - :D, NULL), :V, DECODE(:B, 1, :V, 0), :V / 50, 0.5, 0, 0, 0, :S, 'NORIX_DEMO', :NE)"));
+    auto aprovacao = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, USUARIO, "
+        "DATA) VALUES (:K, :K, 'A', 'GERENTE', SYSDATE)"));
+    auto eletronico = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_FIN.ITEM_PAGAMENTO_ELETRONICO (ID_ITEM_PAGAMENTO_ELETRONICO, SEQUENCIAL_TITULO_PAGAR) VALUES (:K, :K)"));
+    auto modalidade = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+        "DESCRICAO_MODALIDADE) VALUES (:K, :K, 10, 'TED')"));
+    auto pagamento = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, CODIGO_INDICE, "
+        "DATA_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:K, :K, 1, SYSDATE - 1, 10, 10)"));
+    auto nota = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, VALOR_TOTAL) "
+        "VALUES (:K, 1, :K, 100)"));
+    auto invoice = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_MAT.NOTA_ENTRADA_INVOICE (SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE) VALUES (:K, 1)"));
+    const auto roda = [](std::unique_ptr<server::Cursor>& c, std::initializer_list<std::pair<const char*, QVariant>> b) {
+        for (const auto& [nome, valor] : b)
+            c->bind(QLatin1String(nome), valor);
+        c->execute();
+    };
+    for (int k = 1; k <= titulos; ++k) {
+        const int dias = (k * 7919) % 730 - 365;   // due from a year ago to a year ahead
+        const bool baixado = dias > 0 && k % 3 == 0;
+        const bool temNota = k % 20 == 0;
+        if (temNota) {
+            roda(nota, {{"K", k}});
+            if (k % 100 == 0)
+                roda(invoice, {{"K", k}});
+        }
+        roda(titulo, {{"K", k}, {"E", 1 + k % 2}, {"F", 1 + k % 500}, {"N", QStringLiteral("NF-%1").arg(k)},
+                      {"O", temNota ? QStringLiteral("M") : QStringLiteral("D")}, {"I", k % 50 == 0 ? 2 : 1},
+                      {"D", dias}, {"B", baixado ? 1 : 0}, {"V", 100.0 + k % 1000},
+                      {"S", k % 10 == 0 ? QStringLiteral("A") : QStringLiteral("N")},
+                      {"NE", temNota ? QVariant(k) : QVariant()}});
+        if (k % 10 == 0)
+            roda(aprovacao, {{"K", k}});
+        if (k % 100 == 0)
+            roda(eletronico, {{"K", k}});
+        if (k % 20 == 1)
+            roda(modalidade, {{"K", k}});
+        if (baixado)
+            roda(pagamento, {{"K", k}});
+    }
+    s.commit();
+}
+
+// The windows find their database by the name "Data_Base": one base at a time, kept while the
+// benchmarks of its size run (each benchmark goes through the sizes in ascending order).
+std::unique_ptr<Base> atual;
+int titulosAtual = 0;
+
+Base& base(int titulos)
+{
+    if (atual && titulosAtual == titulos)
+        return *atual;
+    atual.reset();
+    atual = std::make_unique<Base>();
+    titulosAtual = titulos;
+    atual->session = server::Session::openMemory();
+    preenche(*atual->session, titulos);
+    atual->session->execute("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;");
+    atual->database.reset(new db::TDatabase());
+    atual->database->SetDatabaseName(QStringLiteral("Data_Base"));
+    atual->database->SetHandle(atual->session.get());
+    return *atual;
+}
+
+enum Criterio { Abertura, Todos, PesquisaRapida, EmpresaPagFor, Chave };
+const char* const NomeCriterio[] = {"opening", "every title", "quick search", "company+PagFor", "one key"};
+
+// The list as the user leaves it before searching.
+void prepara(TF_Titulo_Pagar& l, Criterio c, int titulos)
+{
+    l.v_origem = QStringLiteral("T");   // a shown list
+    l.Word_Search->SetText(QString());
+    l.CheckBox1->SetChecked(c != Todos);
+    // A key is searched among every title: the status boxes apply to it too.
+    l.CheckBox2->SetChecked(c == Todos || c == Chave);
+    l.CheckBox3->SetChecked(c == Todos || c == Chave);
+    l.CheckBox4->SetChecked(c == EmpresaPagFor);
+    l.Combo_Empresa->SetKeyValue(c == EmpresaPagFor ? 1 : 0);
+    if (c == PesquisaRapida) {
+        l.ComboBox1->SetItemIndex(4);   // Favorecido
+        l.ComboBox1Change(l.ComboBox1);
+        l.ComboBox2->SetItemIndex(0);   // Contendo
+        l.RadioIdentico->SetChecked(true);
+        l.Word_Search->SetText(QStringLiteral("dor 7"));
+    } else if (c == Chave) {
+        l.ComboBox1->SetItemIndex(1);
+        l.ComboBox1Change(l.ComboBox1);
+        l.Word_Search->SetText(QString::number(titulos / 2));
+    } else {
+        l.ComboBox1->SetItemIndex(0);
+        l.ComboBox1Change(l.ComboBox1);
+    }
+}
+
+// The first page as the grid reads it: every column of 30 rows.
+int primeiraPagina(db::TDataSet& q)
+{
+    int linhas = 0;
+    for (q.First(); !q.Eof() && linhas < Pagina; q.Next(), ++linhas)
+        for (int f = 0; f < q.FieldCount(); ++f)
+            benchmark::DoNotOptimize(q.Fields(f)->Value());
+    return linhas;
+}
+
+void BM_ListaPrimeiraPagina(benchmark::State& state)
+{
+    const int titulos = int(state.range(0));
+    const auto criterio = Criterio(state.range(1));
+    base(titulos);
+    core::Owned<TF_Titulo_Pagar> lista(core::Create<TF_Titulo_Pagar>(nullptr));
+    prepara(*lista, criterio, titulos);
+    int linhas = 0;
+    for (auto _ : state) {
+        lista->B_Pesquisa->Click();
+        linhas = primeiraPagina(*lista->Q_TituloPagar);
+    }
+    state.SetLabel(QStringLiteral("%1, %2 rows; goal < 300 ms").arg(QLatin1String(NomeCriterio[criterio])).arg(linhas)
+                       .toStdString());
+}
+void PorTamanho(benchmark::internal::Benchmark* b)
+{
+    for (int titulos : {20000, 200000})
+        for (int c = Abertura; c <= Chave; ++c)
+            b->Args({titulos, c});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ListaPrimeiraPagina)->Apply(PorTamanho);
+
+// Baseline: the same statement, as the window last sent it, through the engine's cursor.
+void BM_CursorPrimeiraPagina(benchmark::State& state)
+{
+    const int titulos = int(state.range(0));
+    const auto criterio = Criterio(state.range(1));
+    Base& b = base(titulos);
+    core::Owned<TF_Titulo_Pagar> lista(core::Create<TF_Titulo_Pagar>(nullptr));
+    prepara(*lista, criterio, titulos);
+    lista->B_Pesquisa->Click();
+    db::TQuery& q = *lista->Q_TituloPagar;
+    const QString texto = q.Text();
+    for (auto _ : state) {
+        auto cursor = b.session->prepare(texto);
+        for (int i = 0; i < q.ParamCount(); ++i)
+            cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
+        cursor->execute();
+        for (int linha = 0; linha < Pagina && cursor->next(); ++linha)
+            for (int c = 0; c < cursor->columnCount(); ++c)
+                benchmark::DoNotOptimize(cursor->value(c));
+    }
+    state.SetLabel(NomeCriterio[criterio]);
+}
+BENCHMARK(BM_CursorPrimeiraPagina)->Apply(PorTamanho);
+
+// Baseline: SQLite reading the stored columns of the first 30 open titles due from today.
+void BM_SQLitePrimeiraPagina(benchmark::State& state)
+{
+    Base& b = base(int(state.range(0)));
+    const QByteArray texto = b.session->engine()
+                                 .statement(QStringLiteral("SELECT * FROM NORIX_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL "
+                                                           "AND DATA_VENCIMENTO >= TRUNC(SYSDATE)"))
+                                 .translation->sqlite.last()
+                                 .toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(b.session->handle(), texto.constData(), int(texto.size()), &stmt, nullptr);
+        for (int linha = 0; linha < Pagina && sqlite3_step(stmt) == SQLITE_ROW; ++linha)
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
+        sqlite3_finalize(stmt);
+    }
+}
+BENCHMARK(BM_SQLitePrimeiraPagina)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    atual.reset();   // before the application goes
+    return 0;
+}
