@@ -130,8 +130,8 @@ TEST_F(AssistenteHost, ARefusedSaveInsideTheReturnKeepsWhatTheReturnDidBefore)
         a.cxRadioGroup1->SetItemIndex(1);   // "Título a Pagar"
         user.onModal("TF_Titulo_Pagar_Detalhe", [](ui::TForm& f) {
             auto& d = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
-            gui::typeAndLeave(*d.DBEdit_Numero, "DEV-2");
-            gui::typeAndLeave(*d.DBDate_Vencimento, "30/01/2027");
+            gui::typeAndLeave(*d.DBEdit1, "DEV-2");
+            gui::typeAndLeave(*d.DBDateEdit3, "30/01/2027");
             gui::click(*d.B_Grava);
             return ui::mrNone;
         });

@@ -642,8 +642,9 @@ TEST_F(Demo, ANewReturnsNFeIsAuthorisedPreviewedAndCancelledAndItsInvoiceFollows
         ui::TColumn* coluna = lista->DBGrid1->Columns()->Items(i);
         SCOPED_TRACE(coluna->FieldName().toStdString());
         EXPECT_GE(coluna->Width(), QFontMetrics(grade->horizontalHeader()->font()).horizontalAdvance(coluna->Title()->Caption()));
-        if (coluna->FieldName() == QLatin1String("CRIACAO"))
+        if (coluna->FieldName() == QLatin1String("CRIACAO")) {
             EXPECT_GE(coluna->Width(), QFontMetrics(grade->font()).horizontalAdvance(criacao)) << criacao.toStdString();
+        }
         larguras += coluna->Width();
     }
     EXPECT_LE(larguras, grade->viewport()->width());
