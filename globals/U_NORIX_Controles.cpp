@@ -62,7 +62,7 @@ void defineTabStop(ui::TControl& controle, bool tabStop)
 
 const Classes HabilitaveisPorEnabled = {"TButton", "TSpeedButton", "TCustomRadioGroup", "TCheckBox",
                                         "TDBCheckBox", "TcxRadioGroup", "TcxDBRadioGroup", "TcxDateEdit",
-                                        "TcxDBDateEdit", "TDBLookupComboBox", "TcxGrid", "TcxDBCheckBox",
+                                        "TcxDBDateEdit", "TDBLookupComboBox", "TcxGrid", "TDBGrid", "TcxDBCheckBox",
                                         "TcxDBSpinEdit"};
 
 } // namespace

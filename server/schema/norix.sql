@@ -40,7 +40,10 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   FAIXA_NUMERICA_DATA_ATIVACAO DATE,
   EMPRESAS_SIF_NFE VARCHAR2(400),
   -- The employees' function that drives the company's vehicles.
-  CODIGO_FUNCAO_MOTORISTA NUMBER(5)
+  CODIGO_FUNCAO_MOTORISTA NUMBER(5),
+  -- The national currency's index (NORIX_FIN.INDICE) and whether invoices show a complement number.
+  MOEDA_NACIONAL NUMBER(5),
+  VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1)
 );
 
 -- Audit log.
