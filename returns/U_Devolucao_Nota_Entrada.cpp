@@ -852,7 +852,7 @@ void TF_Devolucao_Nota_Entrada::SpeedButton1Click(core::TObject* Sender)
     if (!lista->AbreNota(Q_Devolucao->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value(),
                          Q_Devolucao->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()))
         return;
-    F_Nota_Avulsa_Detalhe->B_Novo->SetVisible(false);
-    F_Nota_Avulsa_Detalhe->Novo1->SetVisible(false);
+    lista->Detalhe->B_Novo->SetVisible(false);
+    lista->Detalhe->Novo1->SetVisible(false);
     lista->B_Altera->Click();
 }

@@ -272,7 +272,8 @@ void TF_Nota_Avulsa::FormCreate(core::TObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
     MainTable = Q_Nota_Saida;
-    F_Nota_Avulsa_Detalhe = core::Create<TF_Nota_Avulsa_Detalhe>(this, DS_Nota_Saida);
+    Detalhe = core::Create<TF_Nota_Avulsa_Detalhe>(this, DS_Nota_Saida);
+    F_Nota_Avulsa_Detalhe = Detalhe;
     // A caller that never shows the list still edits invoices through it: the NF-e settings decide
     // the numbering and the table lock of a new NF-e in production.
     LeParametrosNFe();
@@ -281,7 +282,9 @@ void TF_Nota_Avulsa::FormCreate(core::TObject* Sender)
 void TF_Nota_Avulsa::FormDestroy(core::TObject* Sender)
 {
     TF_EntryGrid2::FormDestroy(Sender);
-    core::FreeAndNil(F_Nota_Avulsa_Detalhe);
+    if (F_Nota_Avulsa_Detalhe == Detalhe)
+        F_Nota_Avulsa_Detalhe = nullptr;
+    core::FreeAndNil(Detalhe);
 }
 
 void TF_Nota_Avulsa::LeParametrosNFe()
@@ -441,7 +444,7 @@ void HabilitaMenusDetalhe(TF_Nota_Avulsa_Detalhe* d, bool habilita)
 
 void TF_Nota_Avulsa::B_NovoClick(core::TObject* Sender)
 {
-    TF_Nota_Avulsa_Detalhe* d = F_Nota_Avulsa_Detalhe;
+    TF_Nota_Avulsa_Detalhe* d = Detalhe;
     HabilitaControles(*d, true);
     HabilitaMenusDetalhe(d, true);
     d->SomenteConsulta = false;
@@ -453,7 +456,7 @@ void TF_Nota_Avulsa::B_AlteraClick(core::TObject* Sender)
     TF_EntryGrid2::B_AlteraClick(Sender);
     if (Q_Nota_Saida->IsEmpty())
         return;
-    TF_Nota_Avulsa_Detalhe* d = F_Nota_Avulsa_Detalhe;
+    TF_Nota_Avulsa_Detalhe* d = Detalhe;
     struct Libera {
         TF_Nota_Avulsa_Detalhe* d;
         ~Libera()
@@ -514,7 +517,7 @@ void TF_Nota_Avulsa::B_ExcluiClick(core::TObject* Sender)
                        ui::mtInformation, {ui::mbOK});
         core::Abort();
     }
-    F_Nota_Avulsa_Detalhe->ExcluiRegistro(Q_Nota_Saida);
+    Detalhe->ExcluiRegistro(Q_Nota_Saida);
 }
 
 void TF_Nota_Avulsa::b_eDocClick(core::TObject* Sender)
@@ -620,7 +623,7 @@ void TF_Nota_Avulsa::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
 {
     if (Q_Nota_Saida->IsEmpty())
         return;
-    TF_Nota_Avulsa_Detalhe* d = F_Nota_Avulsa_Detalhe;
+    TF_Nota_Avulsa_Detalhe* d = Detalhe;
     const QVariant chave = Q_Nota_Saida->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value();
     d->Q_Tributacao->Close();
     d->Q_Tributacao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(chave);

@@ -58,6 +58,9 @@ public:
     db::TQuery* Q_Parametros;
     db::TQuery* Q_NumeroNFe;
 
+    // The detail window, created with this list and kept for its lifetime.
+    TF_Nota_Avulsa_Detalhe* Detalhe = nullptr;
+
     int utiliza_nfe = 0;
     int tipo_ambiente = 0;
     int tipo_emissor = 0;

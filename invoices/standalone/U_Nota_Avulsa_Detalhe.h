@@ -241,6 +241,7 @@ private:
     void Escolhe(ui::TDBEdit* edit, const QVariant& escolhido, void (TF_Nota_Avulsa_Detalhe::*saida)(core::TObject*));
     db::TDataSource* nota_;
     bool consulta_ = false;
+    bool saindoCategoria_ = false;
 };
 
 extern TF_Nota_Avulsa_Detalhe* F_Nota_Avulsa_Detalhe;

@@ -61,6 +61,14 @@ void TF_Nota_Avulsa_Detalhe::b_categoriaClick(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)
 {
+    // Moving the focus to the referenced note below leaves this edit once more: that exit is this one.
+    if (saindoCategoria_)
+        return;
+    saindoCategoria_ = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{saindoCategoria_};
     db::TDataSet* n = Nota();
     const auto campo = [&](const char* c) { return n->FieldByName(QLatin1String(c)); };
     const QVariant categoria = campo("SEQUENCIAL_CATEGORIA_PEDIDO")->Value();

@@ -67,7 +67,7 @@ double TF_Nota_Avulsa::ProximoNumero(const QVariant& empresa, const QVariant& es
 
 void TF_Nota_Avulsa::ValidarCategoria_ComValidacao()
 {
-    TF_Nota_Avulsa_Detalhe* d = F_Nota_Avulsa_Detalhe;
+    TF_Nota_Avulsa_Detalhe* d = Detalhe;
     const auto campo = [&](const char* c) { return Q_Nota_Saida->FieldByName(QLatin1String(c)); };
     const auto parametro = [&](const char* c) { return Q_Parametros->FieldByName(QLatin1String(c)); };
     const QVariant empresa = EmpresaSelecionada();

@@ -59,7 +59,7 @@ void TF_Nota_Avulsa::Q_Nota_SaidaAfterInsert(db::TDataSet& n)
 
 void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
 {
-    TF_Nota_Avulsa_Detalhe* d = F_Nota_Avulsa_Detalhe;
+    TF_Nota_Avulsa_Detalhe* d = Detalhe;
     const auto campo = [&](const char* c) { return n.FieldByName(QLatin1String(c)); };
     const bool inserindo = n.State() == db::dsInsert;
     const QVariant chave = campo("SEQUENCIAL_NOTA_SAIDA")->Value();
@@ -275,7 +275,7 @@ void TF_Nota_Avulsa::VerificaNumeroUtilizado()
         Recusa(QStringLiteral("O número %1 da espécie %2 e série %3 já foi utilizado em outra nota da empresa! Por "
                               "favor, verifique!")
                    .arg(campo("NOTA_SAIDA")->AsString(), campo("ESPECIE")->AsString(), campo("SERIE")->AsString()),
-               F_Nota_Avulsa_Detalhe->DBEdit2);
+               Detalhe->DBEdit2);
 }
 
 void TF_Nota_Avulsa::RemoveTitulosDaNota(const QVariant& chave)
@@ -287,7 +287,7 @@ void TF_Nota_Avulsa::RemoveTitulosDaNota(const QVariant& chave)
     if (baixados->Fields(0)->AsInteger() > 0)
         throw core::Exception(QStringLiteral("A Atualização do valor do Titulo não será permitida, pois existem títulos "
                                              "Baixados para esta Nota"));
-    db::TQuery* titulos = F_Nota_Avulsa_Detalhe->Q_Titulo_Receber;
+    db::TQuery* titulos = Detalhe->Q_Titulo_Receber;
     auto manuais = Comando(QStringLiteral("SELECT /*PRG #4486*/ COUNT(1) FROM NORIX_FIN.INSTRUCAO_TITULO\n"
                                            " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO AND ORIGEM = 'M'"));
     auto automaticas = Comando(QStringLiteral("DELETE /*PRG #4486*/ FROM NORIX_FIN.INSTRUCAO_TITULO\n"
