@@ -232,7 +232,7 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
         {"NOTA_SAIDA", "Documento", 80}, {"DESC_SITUACAO", "Situação", 90}, {"DESC_FORMA_EMISSAO", "Modo", 70},
         {"SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria", 60}, {"CODIGO_CLIENTE", "Destinatário", 75},
         {"RAZAO_SOCIAL_CLIENTE", "Razão Social", 230}, {"DATA_EMISSAO", "Emissão", 78},
-        {"DATA_SAIDA", "Saída", 78}, {"VALOR_TOTAL", "Valor Total", 90}, {"CRIACAO", "Criação", 140}};
+        {"DATA_SAIDA", "Saída", 78}, {"VALOR_TOTAL", "Valor Total", 90}, {"CRIACAO", "Criação", 170}};
     for (const Coluna& c : colunas) {
         ui::TColumn* col = DBGrid1->Columns()->Add();
         col->SetFieldName(QLatin1String(c.campo));

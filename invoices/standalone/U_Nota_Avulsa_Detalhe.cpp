@@ -132,7 +132,7 @@ void TF_Nota_Avulsa_Detalhe::CriaConsultas()
 
 void TF_Nota_Avulsa_Detalhe::CriaCabecalho(db::TDataSource* nota)
 {
-    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 196);
+    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 150);
     DBEdit2 = CriaEdit(this, Panel1, QStringLiteral("DBEdit2"), QStringLiteral("Número"), nota, QStringLiteral("NOTA_SAIDA"),
                        8, 22, 84);
     DBEdit4 = CriaEdit(this, Panel1, QStringLiteral("DBEdit4"), QStringLiteral("Espécie"), nota, QStringLiteral("ESPECIE"),

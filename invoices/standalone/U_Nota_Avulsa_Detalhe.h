@@ -237,6 +237,7 @@ private:
     QVariant Chave() const;
     void ReabrePelaNota(db::TQuery* q);
     void HabilitaNumeracao(bool transmitidaFora);
+    void MostraAtividadeServico(bool mostra);
     // A search's choice goes into the column, then through the edit's own exit check.
     void Escolhe(ui::TDBEdit* edit, const QVariant& escolhido, void (TF_Nota_Avulsa_Detalhe::*saida)(core::TObject*));
     db::TDataSource* nota_;

@@ -116,7 +116,7 @@ void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)
         campo("ESPECIE")->SetValue(Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_SAI_PRODUTOR_RURAL"))->Value());
         campo("SERIE")->SetValue(Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_SAI_PRODUTOR_RURAL"))->Value());
     }
-    pnlAtividadeServico->SetVisible(NOTA_SERVICO_ELETRONICA == 1);
+    MostraAtividadeServico(NOTA_SERVICO_ELETRONICA == 1);
     pnlEmbarque->SetVisible(flags("SUB_OPERACAO").toString() == QLatin1String("EXP"));
     tbsContainer->SetTabVisible(CategoriaInformaOS(NewCategoria));
 }
@@ -146,7 +146,7 @@ void TF_Nota_Avulsa_Detalhe::ConfiguraPaineisCategoria()
     if (editando)
         n->FieldByName(QStringLiteral("OPERACAO"))->SetValue(flags("OPERACAO"));
     if (NOTA_SERVICO_ELETRONICA == 1)
-        pnlAtividadeServico->SetVisible(true);
+        MostraAtividadeServico(true);
     const auto limpaCupom = [&] {
         for (const char* c : {"SEQUENCIAL_PDV", "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL", "CODIGO_PDV", "NOME_PDV"})
             n->FieldByName(QLatin1String(c))->Clear();
@@ -170,6 +170,13 @@ void TF_Nota_Avulsa_Detalhe::ConfiguraPaineisCategoria()
         if (flags.inteiro("INFORMAR_REF_NFE") == 1)
             TabDocumentosReferenciados->SetTabVisible(true);
     }
+}
+
+void TF_Nota_Avulsa_Detalhe::MostraAtividadeServico(bool mostra)
+{
+    pnlAtividadeServico->SetVisible(mostra);
+    // The header makes room for the service activity only while it is shown.
+    Panel1->SetHeight(mostra ? 196 : 150);
 }
 
 bool TF_Nota_Avulsa_Detalhe::CategoriaInformaOS(double categoria)
