@@ -56,13 +56,13 @@ void TF_Nota_Avulsa_Detalhe::b_conferir_notaClick(core::TObject* Sender)
         }
         return;
     }
-    ExigeDireitoAlteracao(NO_Update || consulta_);
     const QString situacao = n->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     // A cancelled or denied NF-e back in typing could be sent again under its number.
     if (situacao == QLatin1String("C") || situacao == QLatin1String("R")) {
         ui::MessageDlg(QStringLiteral("Nota fiscal cancelada ou denegada não pode ser reaberta!"), ui::mtWarning, {ui::mbOK});
         core::Abort();
     }
+    ExigeDireitoAlteracao(NO_Update || consulta_);
     EditaNota();
     n->FieldByName(QStringLiteral("SITUACAO"))->Clear();
     n->FieldByName(QStringLiteral("SITUACAO_NOTA"))->SetValue(QStringLiteral("P"));
