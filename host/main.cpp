@@ -3,6 +3,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
+#include "host/NotasAvulsas.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "server/Session.h"
@@ -67,7 +68,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
                                                  "the demo's are 801,802,803) instead of a plug-in."),
                                   QStringLiteral("ids"));
-    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe});
+    const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
+                                          QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
+    parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
+                       notasAvulsas});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -99,6 +103,11 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runMDFeManager(*session, options, ids, out, err);
+        }
+        if (parser.isSet(notasAvulsas)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoices.png"));
+            return host::runInvoiceList(*session, options, out, err);
         }
         return host::runPlugin(*session, options, out, err);
     } catch (const std::exception& e) {

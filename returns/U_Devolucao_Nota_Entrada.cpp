@@ -56,6 +56,8 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
     ImprimeNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::b_imprime_notaClick);
     CancelaNota1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("CancelaNota1"), QStringLiteral("&Cancela Nota"));
     CancelaNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::b_cancelaClick);
+    AbreNota1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("AbreNota1"), QStringLiteral("&Abre Nota Fiscal"));
+    AbreNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::SpeedButton1Click);
     B_Novo->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::B_NovoClick);
 
     Panel1 = new ui::TPanel(this);
