@@ -1,7 +1,7 @@
 // The data classes against SQLite doing the same work through its C API, side by side in one run:
 // walking results of 10,000, 100,000 and 1,000,000 rows x 20 columns (warm, and the first open of
 // a query never seen), what walking 1,000,000 rows keeps in memory, and 10,000 inserts executed
-// or applied from the cache against bound inserts in one transaction.
+// or applied from the cache against bound inserts in one transaction, and 10,000 updates.
 #include "bench/ProcessMemory.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
@@ -379,6 +379,63 @@ void BM_Insert10k_SqliteBound(benchmark::State& state)
     sqlite3_finalize(insert);
 }
 BENCHMARK(BM_Insert10k_SqliteBound)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// ---------------------------------------------------------------- 10,000 updates in one transaction
+
+void fillRows(Fixture& f)
+{
+    emptyRows(f);
+    const QByteArray fill = QStringLiteral("WITH RECURSIVE n(r) AS (SELECT 0 UNION ALL SELECT r + 1 FROM n WHERE r < %1) "
+                                           "INSERT INTO \"NORIX.BENCH_ROWS\" SELECT r, 'nome ' || r, r * 0.5 FROM n")
+                                .arg(kInserts - 1).toUtf8();
+    check(sqlite3_exec(f.session->handle(), fill.constData(), nullptr, nullptr, nullptr), f.session->handle());
+}
+
+// One row's modify statement as a cached update writes it (the key among the columns set),
+// executed 10,000 times through one query object, then committed.
+void BM_Update10k_ExecSQL(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    fillRows(f);
+    db::TQuery q;
+    useDatabase(q, QStringLiteral("UPDATE NORIX.BENCH_ROWS SET ID = :ID, NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID"));
+    for (auto _ : state) {
+        f.database->StartTransaction();
+        for (int i = 0; i < kInserts; ++i) {
+            q.ParamByName(QStringLiteral("ID"))->SetAsInteger(i);
+            q.ParamByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("outro %1").arg(i));
+            q.ParamByName(QStringLiteral("VALOR"))->SetAsFloat(i * 0.25);
+            q.ParamByName(QStringLiteral("OLD_ID"))->SetAsInteger(i);
+            q.ExecSQL();
+        }
+        f.database->Commit();
+    }
+}
+BENCHMARK(BM_Update10k_ExecSQL)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// Baseline: the same rows updated by one prepared SQLite statement, in one transaction.
+void BM_Update10k_SqliteBound(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    fillRows(f);
+    sqlite3* db = f.session->handle();
+    sqlite3_stmt* update = prepare("UPDATE \"NORIX.BENCH_ROWS\" SET ID = ?1, NOME = ?2, VALOR = ?3 WHERE ID = ?4");
+    for (auto _ : state) {
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        for (int i = 0; i < kInserts; ++i) {
+            const QByteArray nome = QStringLiteral("outro %1").arg(i).toUtf8();
+            sqlite3_bind_int64(update, 1, i);
+            sqlite3_bind_text(update, 2, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(update, 3, i * 0.25);
+            sqlite3_bind_int64(update, 4, i);
+            check(sqlite3_step(update), db);
+            sqlite3_reset(update);
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    }
+    sqlite3_finalize(update);
+}
+BENCHMARK(BM_Update10k_SqliteBound)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 } // namespace
 

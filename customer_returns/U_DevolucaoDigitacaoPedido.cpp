@@ -379,6 +379,18 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(core::TComponent* owner
             sql += QStringLiteral(" AND R.CODIGO_REPRESENTANTE IN (SELECT CODIGO_REPRESENTANTE FROM "
                                   "NORIX_FIN.REGIAO_REPRESENTANTE WHERE SEQUENCIAL_REGIAO_VENDA = ")
                    + QString::number(qint64(Campo("SEQUENCIAL_REGIAO_VENDA")->AsFloat())) + QStringLiteral(")");
+        else {
+            // Members of the user's sales teams, of the order's team when one is set.
+            sql += QStringLiteral(" AND R.CODIGO_REPRESENTANTE IN (SELECT ER.CODIGO_REPRESENTANTE FROM "
+                                  "NORIX_VEN.EQUIPE_VENDA_REPRESENTANTE ER, NORIX_VEN.EQUIPE_VENDA EQ, "
+                                  "NORIX_VEN.EQUIPE_VENDA_USUARIO U WHERE EQ.ID_EQUIPE_VENDA = ER.ID_EQUIPE_VENDA "
+                                  "AND U.ID_EQUIPE_VENDA = EQ.ID_EQUIPE_VENDA AND U.USERNAME = USER");
+            const QString equipe = Campo("CODIGO_EQUIPE_VENDA")->AsString().trimmed();
+            if (!equipe.isEmpty() && equipe != QLatin1String("0"))
+                sql += QStringLiteral(" AND EQ.CODIGO_EQUIPE_VENDA = '") + QString(equipe).replace(u'\'', QStringLiteral("''"))
+                       + QLatin1Char('\'');
+            sql += QLatin1Char(')');
+        }
         Pesquisa(DBEdit1, sql, 1, 2, 1);
     };
     SpeedButton2->OnClick = [this](core::TObject*) {
@@ -781,12 +793,36 @@ void TF_DevolucaoDigitacaoPedido::DBEdit1Exit(core::TObject* Sender)
 {
     if (!PedidoEmEdicao() || Campo("CODIGO_ENTIDADE_REPRESENTANTE")->AsFloat() == 0 || !U_NORIX::DataSetAlterado(Pedido()))
         return;
-    const QVariantMap agente = Linha(QStringLiteral(
-        "SELECT R.CODIGO_REPRESENTANTE, E.FANTASIA, R.VENDA_PADRAO FROM NORIX_FIN.REPRESENTANTE R, NORIX_VEN.ENTIDADE E "
-        " WHERE E.CODIGO_ENTIDADE = :entidade AND R.ID_ENTIDADE = E.ID_ENTIDADE"),
-        {{"entidade", Campo("CODIGO_ENTIDADE_REPRESENTANTE")->Value()}});
-    if (agente.isEmpty())
-        Recusa(QStringLiteral("Este não é um agente válido! "), ui::mtInformation);
+    const QVariant entidade = Campo("CODIGO_ENTIDADE_REPRESENTANTE")->Value();
+    QVariantMap agente;
+    if (vFiltro_digitacao_pedido == QLatin1String("E")) {
+        // By sales team: only an agent of the user's teams (of the order's team, when one is set).
+        agente = Linha(QStringLiteral(
+            "SELECT DISTINCT R.CODIGO_REPRESENTANTE, E.FANTASIA, R.VENDA_PADRAO\n"
+            "  FROM NORIX_FIN.REPRESENTANTE R, NORIX_VEN.ENTIDADE E, NORIX_VEN.EQUIPE_VENDA_REPRESENTANTE ER,\n"
+            "       NORIX_VEN.EQUIPE_VENDA EQ, NORIX_VEN.EQUIPE_VENDA_USUARIO U\n"
+            " WHERE E.CODIGO_ENTIDADE = :entidade AND R.ID_ENTIDADE = E.ID_ENTIDADE\n"
+            "   AND ER.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE AND EQ.ID_EQUIPE_VENDA = ER.ID_EQUIPE_VENDA\n"
+            "   AND U.ID_EQUIPE_VENDA = EQ.ID_EQUIPE_VENDA AND U.USERNAME = USER\n"
+            "   AND (NVL(:equipe, '0') = '0' OR EQ.CODIGO_EQUIPE_VENDA = :equipe)"),
+            {{"entidade", entidade}, {"equipe", Campo("CODIGO_EQUIPE_VENDA")->AsString().trimmed()}});
+        if (agente.isEmpty()) {
+            ui::MessageDlg(QStringLiteral("Este representante não existe ou não está relacionado\rcom a Equipe de Venda "
+                                          "informada !"),
+                           ui::mtWarning, {ui::mbOK});
+            // An agent typing the order is not sent back to the box; the agent is not taken either way.
+            if (vRepresentanteDigitando)
+                return;
+            core::Abort();
+        }
+    } else {
+        agente = Linha(QStringLiteral(
+            "SELECT R.CODIGO_REPRESENTANTE, E.FANTASIA, R.VENDA_PADRAO FROM NORIX_FIN.REPRESENTANTE R, NORIX_VEN.ENTIDADE E "
+            " WHERE E.CODIGO_ENTIDADE = :entidade AND R.ID_ENTIDADE = E.ID_ENTIDADE"),
+            {{"entidade", entidade}});
+        if (agente.isEmpty())
+            Recusa(QStringLiteral("Este não é um agente válido! "), ui::mtInformation);
+    }
     Campo("CODIGO_REPRESENTANTE")->SetValue(agente.value(QStringLiteral("CODIGO_REPRESENTANTE")));
     Campo("NOME_FANTASIA_REPRESENTANTE")->SetValue(agente.value(QStringLiteral("FANTASIA")));
     Campo("FORMA_PEDIDO")->SetValue(agente.value(QStringLiteral("VENDA_PADRAO")));

@@ -491,8 +491,21 @@ void TF_Parametros_Materiais::FormCreate(core::TObject* Sender)
     F_Parametros_Materiais_Detalhe = Detalhe;
     Detalhe->OnCommit = [this](bool Exclusao) {
         if (!Exclusao && !MensagemMonitoramento.isEmpty())
-            ui::MessageDlg(std::exchange(MensagemMonitoramento, QString()), ui::mtInformation, {ui::mbOK});
+            MensagemGravada = std::exchange(MensagemMonitoramento, QString());
     };
+}
+
+void TF_Parametros_Materiais::AvisaMonitoramento()
+{
+    const QString mensagem = std::exchange(MensagemGravada, QString());
+    if (mensagem.isEmpty())
+        return;
+    core::Owned<db::TQuery> job(new db::TQuery(nullptr));
+    job->SetDatabaseName(QStringLiteral("Data_Base"));
+    job->SQL.SetText(QStringLiteral("SELECT 1 FROM DBA_JOBS WHERE JOB = 200000"));
+    job->Open();
+    if (job->IsEmpty() != mensagem.contains(QLatin1String("CRIADO")))
+        ui::MessageDlg(mensagem, ui::mtInformation, {ui::mbOK});
 }
 
 void TF_Parametros_Materiais::FormDestroy(core::TObject* Sender)
@@ -506,12 +519,14 @@ void TF_Parametros_Materiais::FormDestroy(core::TObject* Sender)
 void TF_Parametros_Materiais::B_NovoClick(core::TObject* Sender)
 {
     Detalhe->NovoRegistro(Q_Parametros);
+    AvisaMonitoramento();
 }
 
 void TF_Parametros_Materiais::B_AlteraClick(core::TObject* Sender)
 {
     TF_EntryGrid2::B_AlteraClick(Sender);
     Detalhe->AlteraRegistro(Q_Parametros);
+    AvisaMonitoramento();
 }
 
 void TF_Parametros_Materiais::B_ExcluiClick(core::TObject* Sender)

@@ -53,8 +53,13 @@ private:
     void AgendarJobPrazoEntrega(db::TDataSet& DataSet);
     void AgendarJobReservaPreventiva(db::TDataSet& DataSet);
 
-    // The monitoring job's news waits for the save to go through before it is told.
+    // Told once the editor has closed, and only when the database holds what it announces: a
+    // message box inside the save's transaction would hold its locks, and a commit could still fail.
+    void AvisaMonitoramento();
+
+    // The monitoring job's news: set by the post, kept by the save that applied it.
     QString MensagemMonitoramento;
+    QString MensagemGravada;
 };
 
 extern TF_Parametros_Materiais* F_Parametros_Materiais;

@@ -268,9 +268,10 @@ void TF_Parametros_Materiais_Detalhe::CompraShow(core::TObject* Sender)
 
 void TF_Parametros_Materiais_Detalhe::PageControl1Change(core::TObject* Sender)
 {
-    // The bar-code grid shows its rows flat, so there are no groups to expand on the requisitions tab.
     if (PageControl1->ActivePage() == tbNomativaBRC)
         PageControl5->SetActivePage(PageControl5->Pages(0));
+    else if (PageControl1->ActivePage() == tbRequisicoes)
+        view_MateriaisLeituraCodBarrasObrigatorio->ViewData()->Expand(true);
 }
 
 void TF_Parametros_Materiais_Detalhe::Label26Click(core::TObject* Sender)

@@ -498,15 +498,18 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaRequisicoes(db::TDataSource* ds)
     view_MateriaisLeituraCodBarrasObrigatorio->SetName(QStringLiteral("view_MateriaisLeituraCodBarrasObrigatorio"));
     grd_MateriaisLeituraCodBarrasObrigatorio->AddLevel()->SetGridView(view_MateriaisLeituraCodBarrasObrigatorio);
     view_MateriaisLeituraCodBarrasObrigatorio->DataController()->SetDataSource(DS_MaterialSaidaCodBarras);
-    for (auto [campo, titulo, largura, editavel] :
-         {std::tuple{"CODIGO_MATERIAL", "Código", 70, false}, {"NOME", "Material", 280, false},
-          {"TIPO_CODIGO_BARRA", "Tipo Código Barras", 120, true}}) {
+    // The rows are grouped by family, then group: those two columns only name the group rows.
+    for (auto [campo, titulo, largura, editavel, grupo] :
+         {std::tuple{"FAMILIA", "Família", 150, false, 0}, {"GRUPO", "Grupo", 150, false, 1},
+          {"CODIGO_MATERIAL", "Código", 70, false, -1}, {"NOME", "Material", 280, false, -1},
+          {"TIPO_CODIGO_BARRA", "Tipo Código Barras", 120, true, -1}}) {
         ui::TcxGridDBColumn* c = view_MateriaisLeituraCodBarrasObrigatorio->CreateColumn();
         c->SetName(QStringLiteral("view_MateriaisLeituraCodBarrasObrigatorio") + QLatin1String(campo));
         c->DataBinding()->SetFieldName(QLatin1String(campo));
         c->SetCaption(QString::fromUtf8(titulo));
         c->SetWidth(largura);
         c->SetHeaderAlignmentHorz(ui::taCenter);
+        c->SetGroupIndex(grupo);
         c->Editing = editavel;
         if (editavel)
             view_MateriaisLeituraCodBarrasObrigatorioTIPO_CODIGO_BARRA = c;

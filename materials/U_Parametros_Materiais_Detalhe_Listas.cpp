@@ -393,9 +393,11 @@ void TF_Parametros_Materiais_Detalhe::btnIncluiMaterialLeituraCodBarrasObrigator
         }
     } catch (...) {
         libera();
+        view_MateriaisLeituraCodBarrasObrigatorio->ViewData()->Expand(true);
         throw;
     }
     libera();
+    view_MateriaisLeituraCodBarrasObrigatorio->ViewData()->Expand(true);
 }
 
 void TF_Parametros_Materiais_Detalhe::btnExcluiMaterialLeituraCodBarrasObrigatorioClick(core::TObject* Sender)
@@ -405,6 +407,7 @@ void TF_Parametros_Materiais_Detalhe::btnExcluiMaterialLeituraCodBarrasObrigator
     if (ui::MessageDlg(QStringLiteral("Deseja excluir o registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
     Q_MaterialSaidaCodBarras->Delete();
+    view_MateriaisLeituraCodBarrasObrigatorio->ViewData()->Expand(true);
 }
 
 void TF_Parametros_Materiais_Detalhe::Q_MaterialSaidaCodBarrasAfterPost(db::TDataSet& DataSet)

@@ -116,11 +116,9 @@ TF_PesquisaMaterialFamiliaGrupo::TF_PesquisaMaterialFamiliaGrupo(core::TComponen
                                        QStringLiteral("Inverter Seleção"), 236);
     b_InverterSelecao->OnClick = ui::Method(this, &TF_PesquisaMaterialFamiliaGrupo::b_InverterSelecaoClick);
     b_Expandir = CriaBotaoGrade(this, Panel2, QStringLiteral("b_Expandir"), QStringLiteral("Expandir Ítens"), 350);
+    b_Expandir->OnClick = ui::Method(this, &TF_PesquisaMaterialFamiliaGrupo::b_ExpandirClick);
     b_Retrair = CriaBotaoGrade(this, Panel2, QStringLiteral("b_Retrair"), QStringLiteral("Retrair Ítens"), 464);
-    // Our grid shows its rows flat, ordered by family and group with both as columns: there are
-    // no group rows to expand or collapse.
-    b_Expandir->SetEnabled(false);
-    b_Retrair->SetEnabled(false);
+    b_Retrair->OnClick = ui::Method(this, &TF_PesquisaMaterialFamiliaGrupo::b_RetrairClick);
 
     grd_Materiais = CriaComponente<ui::TcxGrid>(this, this, QStringLiteral("grd_Materiais"));
     grd_Materiais->SetAlign(ui::alClient);
@@ -136,6 +134,11 @@ TF_PesquisaMaterialFamiliaGrupo::TF_PesquisaMaterialFamiliaGrupo(core::TComponen
         c->SetCaption(QString::fromUtf8(titulo));
         c->SetWidth(largura);
         c->Editing = false;
+        // The rows are grouped by family, then group; both leave the columns for the group rows.
+        if (QLatin1String(campo) == QLatin1String("FAMILIA"))
+            c->SetGroupIndex(0);
+        else if (QLatin1String(campo) == QLatin1String("GRUPO"))
+            c->SetGroupIndex(1);
         if (QLatin1String(campo) == QLatin1String("SELECIONA")) {
             c->SetCheckBoxProperties();
             c->Editing = true;
@@ -334,6 +337,17 @@ void TF_PesquisaMaterialFamiliaGrupo::B_LocalizaClick(core::TObject* Sender)
         }
         marcando_ = false;
     }
+    view_Materiais->ViewData()->Expand(true);
+}
+
+void TF_PesquisaMaterialFamiliaGrupo::b_ExpandirClick(core::TObject* Sender)
+{
+    view_Materiais->ViewData()->Expand(true);
+}
+
+void TF_PesquisaMaterialFamiliaGrupo::b_RetrairClick(core::TObject* Sender)
+{
+    view_Materiais->ViewData()->Collapse(true);
 }
 
 void TF_PesquisaMaterialFamiliaGrupo::GravaMarca(int marca)

@@ -62,6 +62,8 @@ public:
     void b_SelecionarTodosClick(core::TObject* Sender);
     void b_DesmarcarTodosClick(core::TObject* Sender);
     void b_InverterSelecaoClick(core::TObject* Sender);
+    void b_ExpandirClick(core::TObject* Sender);
+    void b_RetrairClick(core::TObject* Sender);
 
 private:
     // Walks every row from the first, setting the mark `marca` gives for its current one and

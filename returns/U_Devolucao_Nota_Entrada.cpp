@@ -32,7 +32,10 @@ const char* const ColunasDevolucao[] = {
     "ID_PROPRIEDADE_RURAL", "ESPECIE_VOLUME", "QUANTIDADE_VOLUME", "PESO_LIQUIDO", "PESO_BRUTO",
     "PLACA_VEICULO", "UF_PLACA", "VALOR_FRETE", "ALIQUOTA_FRETE", "SELO_FISCAL", "TIPO_DEVOLUCAO",
     "DESPESAS_ACESSORIAS", "DESP_ACESSORIAS_NOTA_ENTRADA", "DESCONTOS", "ID_CONTROLE_TIMBRADO",
-    "DEVOLUCAO_FINANCEIRA_DEFAULT", "ID_ESPECIE_COBRANCA"};
+    "DEVOLUCAO_FINANCEIRA_DEFAULT", "ID_ESPECIE_COBRANCA",
+    // Kept with the others the generation gives back to the header (and unlinking the last
+    // invoice zeroes): the header shows them, so the table holds them too.
+    "DESCONTOS_NOTA_ENTRADA", "VALOR_ICMS_ST"};
 
 } // namespace
 
@@ -493,7 +496,8 @@ double TF_Devolucao_Nota_Entrada::ProximoNumeroNota()
 {
     core::Owned<db::TQuery> q(new db::TQuery(nullptr));
     q->SetDatabaseName(QStringLiteral("Data_Base"));
-    if (Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA"))->AsFloat() == 0) {
+    const bool controlada = Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA"))->AsFloat() != 0;
+    if (!controlada) {
         q->SQL.SetText(QStringLiteral(
             "SELECT /*PRG# 1610*/ NVL(MAX(NOTA_SAIDA), 0) + 1 NUMERO FROM (\n"
             " SELECT MAX(NOTA_SAIDA) NOTA_SAIDA FROM NORIX_MAT.NOTA_SAIDA\n"
@@ -521,9 +525,10 @@ double TF_Devolucao_Nota_Entrada::ProximoNumeroNota()
     }
     q->Open();
     double numero = q->FieldByName(QStringLiteral("NUMERO"))->AsFloat();
-    // A number whose last six digits are zero (1000000) is skipped.
+    // Under controlled numbering (the series of country 55) a number whose last six digits are
+    // zero (1000000) is skipped.
     const QString texto = QString::number(qint64(numero));
-    if (texto.length() > 6 && texto.right(6).toLongLong() == 0)
+    if (controlada && texto.length() > 6 && texto.right(6).toLongLong() == 0)
         numero += 1;
     return numero;
 }

@@ -85,6 +85,9 @@ void TF_Devolucao_Nota_Entrada_Cancela::B_OKClick(core::TObject* Sender)
             lista->Cancel();
             throw;
         }
+        // The row shows what the server holds; kept as a pending change, the list's next apply
+        // would write back every column as read when the list opened, over later work on the return.
+        lista->CommitRecord();
         F_Devolucao_Nota_Entrada->DBGrid1->Canvas()->Font()->SetColor(ui::clRed);
     }
     TFilter::B_OKClick(Sender);

@@ -324,7 +324,7 @@ TF_Devolucao_Nota_Entrada_Detalhe::TF_Devolucao_Nota_Entrada_Detalhe(core::TComp
          {"QUANTIDADE_CAIXA_DIGITADA"}, {"DIFAL_BASE_ICMS_DESTINO"}, {"DIFAL_ALIQUOTA_ICMS_DESTINO"},
          {"DIFAL_VALOR_ICMS_DESTINO"}, {"DIFAL_ALIQUOTA_REDUCAO_DESTINO"}, {"DIFAL_PERCENTUAL_PARTILHA"},
          {"DIFAL_PERCENTUAL_POBREZA"}, {"DIFAL_VALOR_COMBATE_POBREZA"}, {"DIFAL_VALOR_ICMS_INICIO"},
-         {"DIFAL_ALIQUOTA_INTERESTADUAL"}, {"ICMS_DIFERIDO"},
+         {"DIFAL_ALIQUOTA_INTERESTADUAL"}, {"FORMA_CALCULO_DIFAL"}, {"ICMS_DIFERIDO"},
          {"GERA_ESTORNO_DEBITO_INDEVIDO", "NVL(:GERA_ESTORNO_DEBITO_INDEVIDO, 0)"}, {"VALOR_ICMS_DESTACADO_NFE"},
          {"PERC_MERCADORIA_DEVOLVIDA", "NVL(:PERC_MERCADORIA_DEVOLVIDA, 0)"},
          {"VALOR_IPI_DEVOLVIDO", "NVL(:VALOR_IPI_DEVOLVIDO, 0)"}, {"OPERACAO_ST_DIEF"}});
@@ -681,19 +681,12 @@ void TF_Devolucao_Nota_Entrada_Detalhe::FormClose(core::TObject* Sender, ui::TCl
         return;
     if (Q_Item->Active() && !Q_Item->IsEmpty()
         && Q_Item->FieldByName(QStringLiteral("UTILIZA_LOTE_VALIDADE"))->AsString() == QLatin1String("S")) {
-        if (!VerificaLote()) {
+        bool divergencia = false;
+        if (!VerificaLote(&divergencia)) {
             Action = ui::caNone;
             return;
         }
-        core::Owned<db::TQuery> lotes(CriaQuery(nullptr, QStringLiteral("Q_VerificaLote"), QStringLiteral(
-            "SELECT /*PRG# 1612*/ NVL(SUM(L.QUANTIDADE), 0) - NVL(MAX(I.QUANTIDADE_DIGITADA), 0) "
-            "  FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I "
-            "  LEFT JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE L ON L.ID_ITEM_NOTA_DEVOLUCAO = I.ID_ITEM_NOTA_DEVOLUCAO "
-            " WHERE I.ID_ITEM_NOTA_DEVOLUCAO = :ID_ITEM_NOTA_DEVOLUCAO")));
-        lotes->ParamByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))
-            ->SetValue(Q_Item->FieldByName(QStringLiteral("ID_ITEM_NOTA_DEVOLUCAO"))->Value());
-        lotes->Open();
-        if (Redonda(4, lotes->Fields(0)->AsFloat()) != 0)
+        if (divergencia)
             ui::MessageDlg(QStringLiteral("Quantidade(s) da(s) Nota(s) Divergente(s) com a(s) Quantidade(s) do(s) Lote(s) !"),
                            ui::mtWarning, {ui::mbOK});
     }
@@ -765,6 +758,8 @@ void TF_Devolucao_Nota_Entrada_Detalhe::HabilitaBotoesTributacao()
     const bool manual = !Q_Tributacao->Active() || Q_Tributacao->IsEmpty()
                         || Q_Tributacao->FieldByName(QStringLiteral("ORIGEM"))->AsString() != QLatin1String("A")
                         || utiliza_nfe != 1;
+    if (F_Devolucao_Nota_Entrada_Detalhe_Tributacao)
+        F_Devolucao_Nota_Entrada_Detalhe_Tributacao->PnlDados->SetEnabled(manual);
     for (ui::TSpeedButton* b : {B_Exclui_Trib, B_Adiciona_Trib, SpeedButton2})
         b->SetEnabled(manual);
     Adiciona3->SetEnabled(manual);

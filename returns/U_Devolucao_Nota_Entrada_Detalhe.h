@@ -205,8 +205,9 @@ public:
     // into the header.
     void Gerar_Devolucao();
     bool ValidaNotaDevolucao();
-    // Refuses (with its warning) a lot-controlled item whose lots add up to nothing.
-    bool VerificaLote();
+    // Refuses (with its warning) a lot-controlled item whose lots add up to nothing. `divergencia`,
+    // when given, is told whether the return's lots, converted, differ from its returned quantity.
+    bool VerificaLote(bool* divergencia = nullptr);
     void B_GravaClick(core::TObject* Sender) override;
     void B_NovoClick(core::TObject* Sender) override;
     void Gerar_Tributacao();

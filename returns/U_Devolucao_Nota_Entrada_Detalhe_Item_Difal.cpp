@@ -66,7 +66,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe_Item::CalculaDifal()
         const double pobreza = Numero("DIFAL_PERCENTUAL_POBREZA");
         const double reducao = Numero("DIFAL_ALIQUOTA_REDUCAO_DESTINO");
         const double baseIcms = Numero("BASE_CALCULO_ICMS");
-        if (destino >= 100) {
+        if (forma != QLatin1String("U") && destino >= 100) {
             // The dual base divides by what is left of 100 %: such a rate cannot be calculated.
             ui::MessageDlg(QStringLiteral("A Alíquota UF Término deve ser menor que 100%.") + QChar(u'\n')
                                + QStringLiteral("Por Favor Verifique!"),

@@ -802,7 +802,7 @@ void TF_Devolucao_Nota_Entrada_Detalhe::AtribuiCabecalhoValor(const char* campo,
     c->FieldByName(QLatin1String(campo))->SetValue(valor);
 }
 
-bool TF_Devolucao_Nota_Entrada_Detalhe::VerificaLote()
+bool TF_Devolucao_Nota_Entrada_Detalhe::VerificaLote(bool* divergencia)
 {
     if (!Q_Item->Active() || Q_Item->IsEmpty()
         || Q_Item->FieldByName(QStringLiteral("UTILIZA_LOTE_VALIDADE"))->AsString() != QLatin1String("S"))
@@ -820,11 +820,14 @@ bool TF_Devolucao_Nota_Entrada_Detalhe::VerificaLote()
            AND LV.ID_LOTE_VALIDADE = L.ID_LOTE_VALIDADE) QTDE_LOTE
   FROM DUAL)"),
                       {{"ID_NOTA_DEVOLUCAO", IdDevolucao()}, {"ID_NOTA_DEVOLUCAO2", IdDevolucao()}});
-    if (Redonda(4, Numero(q->FieldByName(QStringLiteral("QTDE_LOTE"))->Value())) == 0) {
+    const double lote = Redonda(4, Numero(q->FieldByName(QStringLiteral("QTDE_LOTE"))->Value()));
+    if (lote == 0) {
         ui::MessageDlg(QStringLiteral("Devolução sem Lote Validade Informado. O Estoque não será Atualizado !"),
                        ui::mtWarning, {ui::mbOK});
         return false;
     }
+    if (divergencia)
+        *divergencia = lote != Redonda(4, Numero(q->FieldByName(QStringLiteral("QTDE_DEVOLUCAO"))->Value()));
     return true;
 }
 

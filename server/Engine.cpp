@@ -8,6 +8,7 @@
 #include "server/WideNumber.h"
 #include "server/functions/Decimal.h"
 #include "server/plsql/Interpreter.h"
+#include "server/sql/Dictionary.h"
 #include "server/sql/Tokenizer.h"
 
 #include <sqlite3.h>
@@ -352,7 +353,20 @@ OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
     case SQLITE_CONSTRAINT_PRIMARYKEY: {
         QString table;
         QStringList columns;
-        for (const QString& part : detail("failed:").split(QLatin1String(", "))) {
+        const QString failed = detail("failed:");
+        // An index over expressions is named: the one of a unique key's rows with NULLs in their
+        // key (sql::NullKeysIndexSuffix) stands for the key itself.
+        if (failed.startsWith(QLatin1String("index '")) && failed.endsWith(QLatin1String(sql::NullKeysIndexSuffix) + u'\'')) {
+            const QString key = failed.mid(7, failed.size() - 8 - qsizetype(qstrlen(sql::NullKeysIndexSuffix)));
+            const qsizetype open = key.indexOf(u'(');
+            if (open < 0)
+                return OracleError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(key));
+            table = key.left(open);
+            columns = key.mid(open + 1).chopped(1).split(u',');
+            return OracleError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
+                                      .arg(uniqueConstraintName(db, table, columns)));
+        }
+        for (const QString& part : failed.split(QLatin1String(", "))) {
             auto [t, c] = splitTableColumn(part);
             table = t;
             columns << c;
@@ -499,20 +513,27 @@ qsizetype Engine::statementCacheCapacity()
     return capacity;
 }
 
-Engine::Statement Engine::statement(const QString& text)
+Engine::Statement Engine::statement(const QString& text, const BlockVariables& variables)
 {
     if (!buildingImage_) {
         noteSchemaChanges();
         ensureCatalog();   // after DDL: the cached translations went with the old catalog
     }
-    // Behind a link the same text names the other database's objects.
-    QString linkedKey;
-    if (!link_.isEmpty()) {
-        linkedKey = text;
-        linkedKey += QLatin1Char('\0');
-        linkedKey += QLatin1Char('@') + link_;
+    // Behind a link the same text names the other database's objects, and in a block its names
+    // may be the block's variables.
+    QString qualifiedKey;
+    if (!link_.isEmpty() || !variables.isEmpty()) {
+        qualifiedKey = text;
+        if (!link_.isEmpty()) {
+            qualifiedKey += QLatin1Char('\0');
+            qualifiedKey += QLatin1Char('@') + link_;
+        }
+        if (!variables.isEmpty()) {
+            qualifiedKey += QLatin1Char('\0');
+            qualifiedKey += sql::blockVariablesKey(variables);
+        }
     }
-    const QString& key = link_.isEmpty() ? text : linkedKey;
+    const QString& key = qualifiedKey.isEmpty() ? text : qualifiedKey;
     if (const Statement* cached = statements_.find(key))
         return *cached;
     Statement st;
@@ -521,7 +542,7 @@ Engine::Statement Engine::statement(const QString& text)
         st.program = plsql::compile(text, std::move(tokens));
         st.parameters = plsql::parameters(*st.program);
     } else {
-        st.translation = translator().translate(text, std::move(tokens), link_);
+        st.translation = translator().translate(text, std::move(tokens), link_, variables);
         st.parameters = st.translation->parameters;
         // SET ROLE carries a password: it stays in no cache.
         if (st.translation->kind == sql::StatementKind::SetRole)
@@ -681,6 +702,59 @@ void Engine::runBlock(const std::function<void()>& work)
             rollback();
         throw;
     }
+}
+
+long long Engine::updateCheckingKeysAtEnd(const sql::Translation::KeysAtEnd& keys,
+                                          const std::function<void(sqlite3_stmt*)>& bind)
+{
+    // Rare (a key moved across another's), so its statements are prepared for the occasion.
+    struct Prepared {
+        std::vector<sqlite3_stmt*> statements;
+        std::vector<std::vector<sqlite3_value*>> rows;
+        ~Prepared()
+        {
+            for (sqlite3_stmt* s : statements)
+                sqlite3_finalize(s);
+            for (auto& row : rows)
+                for (sqlite3_value* v : row)
+                    sqlite3_value_free(v);
+        }
+        sqlite3_stmt* add(sqlite3_stmt* s) { statements.push_back(s); return s; }
+    } p;
+    sqlite3_stmt* select = p.add(prepareSqlite(keys.rows));
+    bind(select);
+    const int columns = sqlite3_column_count(select);
+    while (step(select, sql::StatementKind::Update)) {
+        std::vector<sqlite3_value*>& row = p.rows.emplace_back();
+        for (int i = 0; i < columns; ++i) {
+            row.push_back(sqlite3_value_dup(sqlite3_column_value(select, i)));
+            if (!row.back())
+                throw std::bad_alloc();
+        }
+    }
+    if (p.rows.empty())
+        return 0;
+    sqlite3_stmt* remove = p.add(prepareSqlite(keys.deleteRow));
+    sqlite3_stmt* insert = p.add(prepareSqlite(keys.insertRow));
+    execSqlite("SAVEPOINT norix_keys_at_end");
+    try {
+        for (const auto& row : p.rows) {
+            sqlite3_bind_value(remove, 1, row.front());
+            step(remove, sql::StatementKind::Update);
+            sqlite3_reset(remove);
+        }
+        for (const auto& row : p.rows) {
+            for (int i = 0; i < columns; ++i)
+                sqlite3_bind_value(insert, i + 1, row[size_t(i)]);
+            step(insert, sql::StatementKind::Update);
+            sqlite3_reset(insert);
+        }
+    } catch (...) {
+        execSqlite("ROLLBACK TO norix_keys_at_end; RELEASE norix_keys_at_end");
+        throw;
+    }
+    execSqlite("RELEASE norix_keys_at_end");
+    return qsizetype(p.rows.size());
 }
 
 void Engine::takeWriteLock()
@@ -927,6 +1001,8 @@ QByteArray Engine::imageWithUsers(QByteArray image)
         engine.catalogDirty_ = true;
         engine.createSessionPrivateTables();   // the catalog lists them as this connection has them
         installUsers(session);
+        for (const QString& statement : sql::dictionaryViewsDdl())
+            engine.execSqlite(statement.toUtf8().constData());
         engine.commit();
         engine.ensureCatalog();
         imageCatalog() = engine.catalog_;

@@ -50,7 +50,8 @@ public:
         std::shared_ptr<const plsql::Program> program;         // anonymous block
         QStringList parameters;
     };
-    Statement statement(const QString& text);
+    // `variables`: those of the PL/SQL block a SQL statement belongs to (Session::prepare).
+    Statement statement(const QString& text, const BlockVariables& variables = BlockVariables());
     static qsizetype statementCacheCapacity();
 
     // Runs `work` as one statement of the Oracle transaction: a transaction is begun on the first
@@ -71,6 +72,14 @@ public:
     // `sequencesOnly`: it creates or drops a sequence, which leaves every table as it was.
     void runDdl(const std::function<void()>& work, bool sequencesOnly = false);
     void catalogChanged() { catalogDirty_ = true; }
+
+    // An UPDATE whose key SQLite refused row by row, written again whole (Translation::keysAtEnd):
+    // every row's new values are read first, then each row is deleted and inserted again with them
+    // under its own rowid, so keys are checked against the state the statement ends in, as Oracle
+    // checks them. `bind` binds the query of the rows as the statement's cursor binds it. Undone
+    // whole when it fails; the rows written.
+    long long updateCheckingKeysAtEnd(const sql::Translation::KeysAtEnd& keys,
+                                      const std::function<void(sqlite3_stmt*)>& bind);
 
     // SQLite statements on this connection; a failure raises its Oracle error. `writesMain` tells
     // whether the statement writes the shared database (not only session-private tables).

@@ -88,9 +88,10 @@ namespace {
 
 class SqlCursor final : public Cursor {
 public:
-    SqlCursor(Session& session, std::shared_ptr<const sql::Translation> translation, const QString& text)
+    SqlCursor(Session& session, std::shared_ptr<const sql::Translation> translation, const QString& text,
+              const BlockVariables& variables)
         : session_(session), engine_(session.engine()), t_(std::move(translation)), untyped_(t_),
-          text_(t_->typedBinds.isEmpty() ? QString() : text), link_(engine_.currentLink())
+          text_(t_->typedBinds.isEmpty() ? QString() : text), link_(engine_.currentLink()), variables_(variables)
     {
         if (t_->kind == sql::StatementKind::SetRole)
             roleStatement_ = text;   // the translation keeps no password; the cursor needs it once
@@ -140,11 +141,11 @@ public:
             // A key list written outside a transaction opens none: an open transaction would keep
             // the shared database's read lock and hold up other sessions' commits.
             if (!session_.inTransaction() && onlySessionPrivate())
-                runAll(true);
+                runWriting();
             else if (t_->writesOneRowWhole && t_->sqlite.size() == 1)
-                engine_.runWholeWrite([&] { runAll(true); });
+                engine_.runWholeWrite([&] { runWriting(); });
             else
-                engine_.runWrite([&] { runAll(true); });
+                engine_.runWrite([&] { runWriting(); });
             return;
         default:
             runAll(true);
@@ -208,7 +209,7 @@ private:
                      || id == QMetaType::Bool)
                 types.insert(name, OracleType::Number);
         }
-        auto wanted = types.isEmpty() ? untyped_ : engine_.translator().translate(text_, types, link_);
+        auto wanted = types.isEmpty() ? untyped_ : engine_.translator().translate(text_, types, link_, variables_);
         if (wanted != t_) {
             finalize();
             t_ = std::move(wanted);
@@ -244,6 +245,12 @@ private:
     {
         sqlite3_stmt* stmt = ensurePrepared(i);
         sqlite3_reset(stmt);
+        bindAll(stmt);
+        return stmt;
+    }
+
+    void bindAll(sqlite3_stmt* stmt)
+    {
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int p = 1; p <= count; ++p) {
             const char* raw = sqlite3_bind_parameter_name(stmt, p);
@@ -251,7 +258,19 @@ private:
             const int k = int(t_->sqliteParameters.indexOf(name));
             bindValue(stmt, p, k >= 0 ? binds_.value(t_->parameters.at(k)) : QVariant());
         }
-        return stmt;
+    }
+
+    // Oracle checks unique keys when a statement ends: an UPDATE that SQLite refuses for a key it
+    // moved row by row is written again whole.
+    void runWriting()
+    {
+        try {
+            runAll(true);
+        } catch (const OracleError& e) {
+            if (e.code() != 1 || !t_->keysAtEnd)
+                throw;
+            rows_ = engine_.updateCheckingKeysAtEnd(*t_->keysAtEnd, [this](sqlite3_stmt* s) { bindAll(s); });
+        }
     }
 
     // Runs every SQLite statement of the translation to its end; `keep` keeps them prepared.
@@ -309,6 +328,7 @@ private:
     std::shared_ptr<const sql::Translation> untyped_;   // as prepared, before the binds' types
     QString text_;
     QString link_;                                      // the link it was prepared behind
+    BlockVariables variables_;                          // of the PL/SQL block it belongs to
     std::vector<sqlite3_stmt*> stmts_;
     std::vector<bool> writesMain_;
     std::vector<ColumnInfo> columns_;
@@ -705,10 +725,15 @@ void Session::attachLink(const QString& link, const QString& path)
 
 std::unique_ptr<Cursor> Session::prepare(const QString& sql)
 {
-    Engine::Statement st = d->engine->statement(sql);
+    return prepare(sql, BlockVariables());
+}
+
+std::unique_ptr<Cursor> Session::prepare(const QString& sql, const BlockVariables& variables)
+{
+    Engine::Statement st = d->engine->statement(sql, variables);
     if (st.program)
         return std::make_unique<BlockCursor>(*this, st.program, st.parameters);
-    return std::make_unique<SqlCursor>(*this, st.translation, sql);
+    return std::make_unique<SqlCursor>(*this, st.translation, sql, variables);
 }
 
 void Session::execute(const QString& sql, const QVariantList& binds)

@@ -3,6 +3,7 @@
 #include "server/Nls.h"
 #include "server/OracleTypes.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -16,6 +17,10 @@ class Engine;
 class StatementRow;
 
 enum class BindDirection { In, Out, InOut };
+
+// The variables a SQL statement of a PL/SQL block may name: NAME, or RECORD.FIELD for the record of
+// a cursor loop (upper case as the tokenizer gives them), each with the bind that carries its value.
+using BlockVariables = QHash<QString, QString>;
 
 struct ColumnInfo {
     QString name;      // as Oracle would name it: unquoted names upper-cased, quoted ones as written
@@ -100,6 +105,9 @@ public:
     void attachLink(const QString& link, const QString& path);
 
     std::unique_ptr<Cursor> prepare(const QString& sql);
+    // A SQL statement of a PL/SQL block: a name that no column of the statement resolves is the
+    // block's variable of that name, as Oracle resolves the names of a block's SQL.
+    std::unique_ptr<Cursor> prepare(const QString& sql, const BlockVariables& variables);
     // Convenience: prepare, bind in order of parameterNames(), execute.
     void execute(const QString& sql, const QVariantList& binds = {});
     QVariant selectValue(const QString& sql, const QVariantList& binds = {});

@@ -183,6 +183,13 @@ bool situacaoContribuicao(int n)
            || n == 99;
 }
 
+// The situations 49 to 99 of PIS and COFINS belong to the layout's group of other operations,
+// which 99 gives its record: they are written as 99 is.
+bool outrasOperacoes(int n)
+{
+    return n >= 49 && n <= 99;
+}
+
 // PIS or COFINS fields of the item's situation: cst, base, rate, value, quantity base and
 // quantity rate columns of that tax (`imposto` names it in a refusal).
 QStringList camposContribuicao(const db::TDataSet* i, const char* imposto, const char* cst, const char* base,
@@ -197,10 +204,30 @@ QStringList camposContribuicao(const db::TDataSet* i, const char* imposto, const
         return Registros::campos(i, {cst, base, aliquota, valor});
     if (n == 3)
         return Registros::campos(i, {cst, qBC, vAliq, valor});
-    if (n == 99)
+    if (outrasOperacoes(n))
         return Registros::campos(i, {cst, valor});
-    // 4, 6, 7, 8, 9 and the situations the layout has no group for (05, 49 to 98): the situation alone.
+    // 4 to 9 (not taxed): the situation alone.
     return Registros::campos(i, {cst});
+}
+
+// The record suffix of the PIS or COFINS group: the query's, but "05" (other operations) for every
+// situation that group takes.
+QString grupoContribuicao(const db::TDataSet* i, const char* tag, int cst)
+{
+    return outrasOperacoes(cst) ? QStringLiteral("05") : texto(i, tag);
+}
+
+// A state registration as the layout takes it: digits, or "ISENTO" (written as a blank, as an
+// absent registration is).
+QString inscricaoEstadual(const QString& ie)
+{
+    if (ie.trimmed().toUpper() == QLatin1String("ISENTO"))
+        return QStringLiteral(" ");
+    QString digitos;
+    for (QChar c : ie)
+        if (c.isDigit())
+            digitos += c;
+    return digitos.isEmpty() ? QStringLiteral(" ") : digitos;
 }
 
 void montaItem(Registros& r, const db::TDataSet* i)
@@ -223,22 +250,23 @@ void montaItem(Registros& r, const db::TDataSet* i)
             r.registro(QStringLiteral("O10"), Registros::campos(i, {"VBCIPI", "PIPI"}));
     }
 
-    r.registro(QStringLiteral("Q"));
-    r.registro(QLatin1Char('Q') + texto(i, "TAG_Q"),
-               camposContribuicao(i, "PIS", "CST_PIS", "VBC_PIS", "PPIS", "VPIS", "QBCPROD", "VALIQPROD"));
     const int cstPis = numeroCst(texto(i, "CST_PIS"));
-    if (cstPis == 99)
+    r.registro(QStringLiteral("Q"));
+    r.registro(QLatin1Char('Q') + grupoContribuicao(i, "TAG_Q", cstPis),
+               camposContribuicao(i, "PIS", "CST_PIS", "VBC_PIS", "PPIS", "VPIS", "QBCPROD", "VALIQPROD"));
+    if (outrasOperacoes(cstPis))
         r.registro(QStringLiteral("Q07"), Registros::campos(i, {"VBC_PIS", "PPIS"}));
     if (cstPis != 7) {
         r.registro(QStringLiteral("R"), Registros::campos(i, {"VPIS"}));
         r.registro(QStringLiteral("R02"), Registros::campos(i, {"VBC_PIS", "PPIS"}));
     }
 
+    const int cstCofins = numeroCst(texto(i, "CST_CONFINS"));
     r.registro(QStringLiteral("S"));
-    r.registro(QLatin1Char('S') + texto(i, "TAG_S"),
+    r.registro(QLatin1Char('S') + grupoContribuicao(i, "TAG_S", cstCofins),
                camposContribuicao(i, "COFINS", "CST_CONFINS", "VBC_COFINS", "PCOFINS", "VCOFINS", "QBCPROD_COFINS",
                                   "VALIQPROD_COFINS"));
-    if (numeroCst(texto(i, "CST_CONFINS")) == 99)
+    if (outrasOperacoes(cstCofins))
         r.registro(QStringLiteral("S07"), Registros::campos(i, {"VBC_COFINS", "PCOFINS"}));
 }
 
@@ -510,7 +538,8 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
         lblGravandoNFe->SetVisible(true);
         QCoreApplication::processEvents();
 
-        if (tipoEmissor == 2) {
+        // Every note refused: there is nothing to hand over, and an empty file would say otherwise.
+        if (tipoEmissor == 2 && !processadas.isEmpty()) {
             QString romaneio;
             if (tpnf == QLatin1String("F")) {
                 Q_NF->Last();
@@ -550,6 +579,9 @@ void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, doubl
                 linha[5] = QStringLiteral("Motivo: ") + motivos.value(n.sequencial);
         }
         if (linhas > 0) {
+            if (processadas.isEmpty())
+                ui::MessageDlg(QStringLiteral("Nenhuma nota foi exportada: o arquivo NF-e não foi gerado."),
+                               ui::mtWarning, ui::TMsgDlgButtons{ui::mbOK});
             core::Owned<TF_NFe_Msg> mensagem(core::Create<TF_NFe_Msg>(this));
             mensagem->preencher_grid(*matriz, qint16(linhas));
             mensagem->ShowModal();
@@ -659,8 +691,7 @@ QString TF_NFe::montaNota(const TipoNota& tipo, double numeroNFe, QString& texto
                                                              "VNF"}));
     r.registro(QStringLiteral("X"), Registros::campos(nf, {"MODFRETE"}));
     QStringList x03 = Registros::campos(nf, {"XNOME_TRANS", "IE_TRANS", "XENDER_TRANS", "UF_TRANS", "XMUN_TRANS"});
-    if (x03[1].trimmed().toUpper() == QLatin1String("ISENTO"))
-        x03[1] = QStringLiteral(" ");
+    x03[1] = inscricaoEstadual(x03[1]);
     r.registro(QStringLiteral("X03"), x03);
     r.registroPronto(texto(nf, "CPF_CNPJ_TRANS"));
     r.registro(QStringLiteral("X18"), Registros::campos(nf, {"PLACA", "UF_PLACA", "RNTC"}));

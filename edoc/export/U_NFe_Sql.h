@@ -167,12 +167,13 @@ inline constexpr const char* NF_DevolucaoEntrada = R"(SELECT N.SEQUENCIAL_NOTA_S
  WHERE N.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
    AND EXISTS (SELECT 1 FROM NORIX_FIS.TRIBUTACAO_SAIDA TS WHERE TS.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA))";
 
-// Items of every kind: the kind's inner select gives each line's raw values (ORIGEM numbers the
-// sources, each numbered from 1 unless the line brings its own NITEM), this outer select the
-// layout's texts.
+// Items of every kind: the kind's inner select gives each line's raw values (ORIGEM orders the
+// sources), this outer select the layout's texts. The note's items are numbered across its
+// sources: a reader keeps one item per number. An item's freight and discount are optional
+// amounts, which the layout takes only above zero: absent, they are blank.
 inline constexpr const char* ItemInicio = R"(/*PRG #8110*/
 SELECT X.ORIGEM,
-       NVL(X.NITEM, ROW_NUMBER() OVER (PARTITION BY X.ORIGEM ORDER BY X.ID)) NITEM,
+       ROW_NUMBER() OVER (ORDER BY X.ORIGEM, X.ID) NITEM,
        NVL(X.INFADPROD, ' ') INFADPROD,
        X.CPROD,
        ' ' CEAN,
@@ -189,9 +190,9 @@ SELECT X.ORIGEM,
        NVL(X.UNIDADE, ' ') UTRIB,
        TO_CHAR(NVL(X.QTD, 0), 'FM99999999990.0000') QTRIB,
        TO_CHAR(NVL(X.VUNIT, 0), 'FM99999999990.0000') VUNTRIB,
-       TO_CHAR(NVL(X.VFRETE, 0), 'FM999999999999990.00') VFRETE,
+       CASE WHEN NVL(X.VFRETE, 0) = 0 THEN ' ' ELSE TO_CHAR(X.VFRETE, 'FM999999999999990.00') END VFRETE,
        ' ' VSEG,
-       TO_CHAR(NVL(X.VDESC, 0), 'FM999999999999990.00') VDESC,
+       CASE WHEN NVL(X.VDESC, 0) = 0 THEN ' ' ELSE TO_CHAR(X.VDESC, 'FM999999999999990.00') END VDESC,
        DECODE(SUBSTR(NVL(X.CST_ICMS, '040'), 2, 2), '00', '02', '10', '03', '20', '04', '30', '05', '40', '06',
               '41', '06', '50', '06', '51', '07', '60', '08', '70', '09', '90', '10', '06') TAG_N,
        '0' ORIG,
@@ -248,7 +249,7 @@ inline constexpr const char* ItensDevolucaoEntrada = R"(SELECT 1 ORIGEM, GI.ID_I
                GI.SITUACAO_TRIBUTARIA_ICMS CST_ICMS, 0 BC_ICMS, 0 ALIQ_ICMS, 0 RED_BC, 0 V_ICMS,
                0 BC_ST, 0 ALIQ_ST, 0 V_ST,
                GI.SITUACAO_TRIBUTARIA_IPI CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
-               NULL CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM, NULL INFADPROD
+               NULL CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL INFADPROD
           FROM NORIX_MAT.NOTA_DEVOLUCAO D
           JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO EN ON EN.ID_NOTA_DEVOLUCAO = D.ID_NOTA_DEVOLUCAO
           JOIN NORIX_PEC.ITEM_NOTA_DEVOLUCAO GI ON GI.ID_ENTRADA_NOTA_DEVOLUCAO = EN.ID_ENTRADA_NOTA_DEVOLUCAO
@@ -270,7 +271,7 @@ inline constexpr const char* ItensDevolucaoEntrada = R"(SELECT 1 ORIGEM, GI.ID_I
                I.VALOR_IPI_NFE V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.BASE_CALCULO_PIS BC_PIS, I.ALIQUOTA_PERCENTUAL_PIS ALIQ_PIS,
                I.VALOR_PIS_NFE V_PIS, I.BASE_CALCULO_COFINS BC_COFINS, I.ALIQUOTA_PERCENTUAL_COFINS ALIQ_COFINS,
-               I.VALOR_COFINS_NFE V_COFINS, NULL NITEM, NULL INFADPROD
+               I.VALOR_COFINS_NFE V_COFINS, NULL INFADPROD
           FROM NORIX_MAT.NOTA_DEVOLUCAO D
           JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO EN ON EN.ID_NOTA_DEVOLUCAO = D.ID_NOTA_DEVOLUCAO
           JOIN NORIX_MAT.ITEM_NOTA_DEVOLUCAO I ON I.ID_ENTRADA_NOTA_DEVOLUCAO = EN.ID_ENTRADA_NOTA_DEVOLUCAO
@@ -477,6 +478,20 @@ inline constexpr const char* NF_ReferenciadasDevSaida = "/*PRG #8110*/\n" NFE_RE
  WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
  ORDER BY S.NOTA_SAIDA)";
 
+// A sales invoice item's quantity (its weight for an item sold by weight), its total at the unit
+// price and the discount of its percentage: the total is the quantity times the unit price, and
+// the discount goes in its own field, as the authority checks them.
+#define NFE_QUANTIDADE_ITEM_SAIDA(i) \
+    "CASE WHEN NVL(" i ".TIPO_UNIDADE_MEDIDA, 'U') = 'U' THEN " i ".QUANTIDADE ELSE NVL(" i ".PESO, " i ".QUANTIDADE) END"
+#define NFE_TOTAL_ITEM_SAIDA(i) "ROUND(" NFE_QUANTIDADE_ITEM_SAIDA(i) " * " i ".VALOR_UNITARIO, 2)"
+#define NFE_DESCONTO_ITEM_SAIDA(i)                                                                                \
+    "(" NFE_TOTAL_ITEM_SAIDA(i) " - ROUND(" NFE_QUANTIDADE_ITEM_SAIDA(i) " * (" i ".VALOR_UNITARIO - " i            \
+    ".VALOR_UNITARIO * NVL(" i ".PERCENTUAL_DESCONTO, 0) / 100), 2))"
+// The discounts of a sales invoice's items, summed for its totals.
+#define NFE_DESCONTOS_ITENS_SAIDA                                                                                 \
+    "NVL((SELECT SUM(" NFE_DESCONTO_ITEM_SAIDA("IX") ") FROM NORIX_VEN.ITEM_SAIDA_PRODUTO IX\n"                   \
+    "          WHERE IX.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA), 0)"
+
 // Sales invoices: the notes of key list 1 with their load, order category, customer and its
 // entity and a tax line; in production a category that issues documents without fiscal value
 // is left out.
@@ -486,7 +501,8 @@ inline constexpr const char* NF_Faturamento = R"(SELECT N.SEQUENCIAL_NOTA_SAIDA 
        )" NFE_DESTINATARIO_CLIENTE R"(
        P.SEQUENCIAL_LOCAL_ENTREGA, LE.ENDERECO G_ENDERECO, LE.NUMERO G_NUMERO, LE.COMPLEMENTO G_COMPLEMENTO,
        LE.BAIRRO G_BAIRRO, LE.CEP G_CEP,
-       )" NFE_IMPOSTOS_SAIDA R"(       N.TOTAL_PRODUTOS V_PROD, P.VALOR_FRETE V_FRETE, N.DESCONTO_VALOR V_DESC,
+       )" NFE_IMPOSTOS_SAIDA R"(       N.TOTAL_PRODUTOS + )" NFE_DESCONTOS_ITENS_SAIDA R"( V_PROD, P.VALOR_FRETE V_FRETE,
+       NVL(N.DESCONTO_VALOR, 0) + )" NFE_DESCONTOS_ITENS_SAIDA R"( V_DESC,
        N.DESPESAS_ACESSORIAS V_OUTRO, N.VALOR_TOTAL V_NF,
        N.TIPO_FRETE, R.SEQUENCIAL_TRANSPORTADORA, R.PLACA_VEICULO PLACA, TR.UF_PLACA,
        N.QUANTIDADE_VOLUMES QVOL, N.ESPECIE_VOLUMES ESPECIE_VOLUME, N.PESO_LIQUIDO, N.PESO_BRUTO, PV.EXIBE_PESO_NFE_SAIDA EXIBE_PESO,
@@ -542,15 +558,14 @@ inline constexpr const char* ItensFaturamento = R"(SELECT 1 ORIGEM, I.SEQUENCIAL
                NVL(TRIM(I.CODIGO_UNIDADE_MEDIDA), TRIM(PR.CODIGO_UNIDADE_MEDIDA)) UNIDADE,
                CASE WHEN NVL(I.TIPO_UNIDADE_MEDIDA, 'U') = 'U' THEN I.QUANTIDADE ELSE NVL(I.PESO, I.QUANTIDADE) END QTD,
                I.VALOR_UNITARIO VUNIT,
-               ROUND(CASE WHEN NVL(I.TIPO_UNIDADE_MEDIDA, 'U') = 'U' THEN I.QUANTIDADE ELSE NVL(I.PESO, I.QUANTIDADE) END
-                     * (I.VALOR_UNITARIO - I.VALOR_UNITARIO * NVL(I.PERCENTUAL_DESCONTO, 0) / 100), 2) VTOTAL,
-               0 VFRETE, 0 VDESC,
+               )" NFE_TOTAL_ITEM_SAIDA("I") R"( VTOTAL,
+               0 VFRETE, )" NFE_DESCONTO_ITEM_SAIDA("I") R"( VDESC,
                I.SITUACAO_TRIBUTARIA_ICMS CST_ICMS, I.BASE_ICMS BC_ICMS, I.ALIQUOTA_ICMS ALIQ_ICMS, I.REDUCAO_ICMS RED_BC,
                I.VALOR_ICMS V_ICMS, I.BASE_ICMS_ST BC_ST, I.ALIQUOTA_ICMS_ST ALIQ_ST, I.VALOR_ICMS_ST V_ST,
                CASE WHEN NVL(PV.RECUPERA_IPI, 0) = 1 THEN NVL(I.SITUACAO_TRIBUTARIA_IPI, '52') END CST_IPI,
                I.BASE_IPI BC_IPI, I.ALIQUOTA_IPI ALIQ_IPI, I.VALOR_IPI V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.BASE_ICMS BC_PIS, I.ALIQUOTA_PIS ALIQ_PIS, I.VALOR_PIS V_PIS,
-               I.BASE_ICMS BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM,
+               I.BASE_ICMS BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS,
                CASE WHEN I.VALOR_UNITARIO < PT.PRECO
                     THEN 'Pauta Fiscal: Prod.: ' || PR.CODIGO_PRODUTO || ' Valor Pauta: '
                          || TO_CHAR(PT.PRECO, 'FM999999999990.00') || '.' END INFADPROD
@@ -660,7 +675,7 @@ inline constexpr const char* ItensAvulsa = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITEM
                I.VALOR_ICMS V_ICMS, 0 BC_ST, 0 ALIQ_ST, 0 V_ST,
                NULL CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.VALOR_TOTAL BC_PIS, I.ALIQUOTA_PIS ALIQ_PIS, I.VALOR_PIS V_PIS,
-               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM, NULL INFADPROD
+               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL INFADPROD
           FROM NORIX_MAT.ITEM_NOTA_SERVICO I
           LEFT JOIN NORIX_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
           LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
@@ -720,7 +735,7 @@ inline constexpr const char* ItensFaturamentoEntrada = R"(SELECT 1 ORIGEM, I.ID_
                I.SITUACAO_TRIBUTARIA_ICMS CST_ICMS, CASE WHEN NVL(I.ALIQUOTA_ICMS, 0) > 0 THEN I.VALOR_TOTAL END BC_ICMS,
                I.ALIQUOTA_ICMS ALIQ_ICMS, 0 RED_BC, ROUND(I.VALOR_TOTAL * NVL(I.ALIQUOTA_ICMS, 0) / 100, 2) V_ICMS,
                0 BC_ST, 0 ALIQ_ST, 0 V_ST, NULL CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
-               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM, NULL INFADPROD
+               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL INFADPROD
           FROM NORIX_PEC.ITEM_ESPECIE_NOTA I
          WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
         UNION ALL
@@ -730,7 +745,7 @@ inline constexpr const char* ItensFaturamentoEntrada = R"(SELECT 1 ORIGEM, I.ID_
                D.CODIGO_UNIDADE_MEDIDA UNIDADE, D.PESO QTD, D.VALOR_UNITARIO VUNIT, D.VALOR_TOTAL VTOTAL, 0 VFRETE,
                0 VDESC, '040' CST_ICMS, 0 BC_ICMS, D.ALIQUOTA_ICMS ALIQ_ICMS, 0 RED_BC, 0 V_ICMS, 0 BC_ST, 0 ALIQ_ST,
                0 V_ST, NULL CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
-               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM, NULL INFADPROD
+               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL INFADPROD
           FROM NORIX_PEC.ITEM_DESCRICAO_NOTA D
          WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND D.DESCRICAO IS NOT NULL
         UNION ALL
@@ -751,10 +766,7 @@ inline constexpr const char* ItensFaturamentoEntrada = R"(SELECT 1 ORIGEM, I.ID_
                                                   AND I2.SEQUENCIAL_NOTA_ENTRADA = P2.SEQUENCIAL_NOTA_ENTRADA), 0) / 100, 2)
                    V_ICMS,
                0 BC_ST, 0 ALIQ_ST, 0 V_ST, '02' CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,
-               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS,
-               (SELECT COUNT(*) FROM NORIX_PEC.ITEM_ESPECIE_NOTA I3 WHERE I3.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA)
-               + (SELECT COUNT(*) FROM NORIX_PEC.ITEM_DESCRICAO_NOTA D3
-                   WHERE D3.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA AND D3.DESCRICAO IS NOT NULL) + 1 NITEM, NULL INFADPROD
+               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL INFADPROD
           FROM NORIX_PEC.ACERTO_NOTA_FISCAL AN
           JOIN NORIX_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO
          WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND AN.TIPO_NOTA = 'F' AND NVL(A.VALOR_ICMS_ORIGEM, 0) > 0)";
@@ -792,7 +804,7 @@ inline constexpr const char* NF_Cooperados = NFE_IDENTIFICACAO_ENTRADA("M.CODIGO
 #define NFE_IMPOSTOS_COOPERADO                                                                                    \
     "'040' CST_ICMS, 0 BC_ICMS, 0 ALIQ_ICMS, 0 RED_BC, 0 V_ICMS, 0 BC_ST, 0 ALIQ_ST, 0 V_ST,\n"                  \
     "               '52' CST_IPI, 0 BC_IPI, 0 ALIQ_IPI, 0 V_IPI,\n"                                               \
-    "               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS, NULL NITEM,\n"                                                                    \
+    "               '07' CST_PIS, 0 BC_PIS, 0 ALIQ_PIS, 0 V_PIS, 0 BC_COFINS, 0 ALIQ_COFINS, 0 V_COFINS,\n"                 \
     "               NULL INFADPROD\n"
 // The milk types of a member's note that notes show, with their receipts' lines.
 #define NFE_RECEBIMENTOS_COOPERADO                                                                                \
@@ -853,7 +865,7 @@ inline constexpr const char* ItensEntrada = R"(SELECT 1 ORIGEM, I.SEQUENCIAL_ITE
                I.SITUACAO_TRIBUTARIA_IPI CST_IPI, CASE WHEN NVL(I.VALOR_IPI, 0) > 0 THEN I.VALOR_TOTAL END BC_IPI,
                I.IPI ALIQ_IPI, I.VALOR_IPI V_IPI,
                I.SITUACAO_TRIBUTARIA_PIS CST_PIS, I.VALOR_TOTAL BC_PIS, I.ALIQUOTA_PIS ALIQ_PIS, I.VALOR_PIS V_PIS,
-               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL NITEM, NULL INFADPROD
+               I.VALOR_TOTAL BC_COFINS, I.ALIQUOTA_COFINS ALIQ_COFINS, I.VALOR_COFINS V_COFINS, NULL INFADPROD
           FROM NORIX_MAT.ITEM_ENTRADA I
           JOIN NORIX_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
           LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL

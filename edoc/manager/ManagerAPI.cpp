@@ -315,8 +315,20 @@ net::Headers TManagerAPI::headers() const
 QString TManagerAPI::answerText(const net::HttpReply& reply) const
 {
     if (!reply.ok())
-        throw EManagerTransporte(reply.errorText);
+        recusa(reply);
     return QString::fromUtf8(reply.body);
+}
+
+void TManagerAPI::recusa(const net::HttpReply& reply) const
+{
+    // An error status that comes with a body is the manager's own answer: its message is read as
+    // any error answer's is. Without a body, or without any answer at all, the manager said nothing.
+    const QString corpo = QString::fromUtf8(reply.body).trimmed();
+    if (reply.error == net::ErrorKind::HttpStatus && !corpo.isEmpty()) {
+        validaException(corpo, delimitador_);
+        throw EManagerError(reply.errorText + u' ' + corpo);
+    }
+    throw EManagerTransporte(reply.errorText);
 }
 
 QString TManagerAPI::get(const QString& path, const net::Fields& campos, const QString& marcador)
@@ -352,7 +364,7 @@ QByteArray TManagerAPI::baixar(const QString& endereco)
                             + url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     const net::HttpReply reply = http_.perform({ "GET", url, headers(), {}, 0 });
     if (!reply.ok())
-        throw EManagerTransporte(reply.errorText);
+        recusa(reply);
     return reply.body;
 }
 

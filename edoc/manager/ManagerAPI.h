@@ -39,8 +39,8 @@ public:
     const char* className() const override { return "EManagerError"; }
 };
 
-// A request that got no answer of the manager at all (refused, time-out, TLS, HTTP status): the
-// manager may or may not have acted, so callers must not conclude from it.
+// A request that got no answer of the manager at all (refused, time-out, TLS, an error status
+// without a body): the manager may or may not have acted, so callers must not conclude from it.
 class EManagerTransporte : public EManagerError {
 public:
     using EManagerError::EManagerError;
@@ -122,6 +122,7 @@ private:
     void confere(const ParametrosEDoc& p);
     void recusaSemConfiguracao() const;
     QString answerText(const net::HttpReply& reply) const;
+    [[noreturn]] void recusa(const net::HttpReply& reply) const;
     net::Headers headers() const;
 
     net::HttpClient http_;

@@ -214,7 +214,10 @@ void TDataSet::Open()
     changeCounter_ = 0;
     fetchedAll_ = false;
     modified_ = false;
-    fetchOne();
+    // One row past the first: a one-row result (a parameters row, a lookup) then ends its read at
+    // once, and its cursor no longer holds the database's read snapshot, which would refuse this
+    // session's next write once another session has committed.
+    fetchRows(2);
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -1133,6 +1136,18 @@ void TDataSet::CancelUpdates()
     cur_ = rows_.empty() ? -1 : std::clamp(cur_, 0, int(rows_.size()) - 1);
     bof_ = eof_ = rows_.empty();
     notify(Event::DataSetChange);
+}
+
+void TDataSet::CommitRecord()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        Post();
+    if (cur_ < 0 || cur_ >= int(rows_.size()))
+        return;
+    Row& r = rows_[cur_];
+    changes_.erase(r.id);
+    r.status = usUnmodified;
 }
 
 void TDataSet::RevertRecord()

@@ -197,6 +197,9 @@ public:
     void CommitUpdates();                               // forgets the change log after an apply
     void CancelUpdates();                               // brings every row back as it was read
     void RevertRecord();                                // the same for the active record
+    // Forgets the active record's cached change as an apply of it would: for a change the server
+    // already holds, which a later apply must not write again.
+    void CommitRecord();
 
     // --- events, in the platform's order
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -72,6 +72,14 @@ void TUpdateSQL::SetParams(TUpdateKind kind)
     }
 }
 
+void TUpdateSQL::Apply(TUpdateKind kind)
+{
+    if (OnApply)
+        OnApply(*this, kind);
+    SetParams(kind);
+    ExecSQL(kind);
+}
+
 void TUpdateSQL::ExecSQL(TUpdateKind kind)
 {
     TQuery* q = Query(kind);

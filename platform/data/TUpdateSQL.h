@@ -25,7 +25,12 @@ public:
     // Runs the statement on the dataset's database; a statement that should change one row and
     // changes none or several raises "Update failed", so a lost update is never taken as done.
     void ExecSQL(TUpdateKind kind);
-    void Apply(TUpdateKind kind) { SetParams(kind); ExecSQL(kind); }
+    void Apply(TUpdateKind kind);
+
+    // Told of every record applied through an update object, with the record as the dataset's
+    // fields read it: the test programs check there that no field a window changed is left out of
+    // the statement that writes it. Null in the program.
+    static inline std::function<void(const TUpdateSQL&, TUpdateKind)> OnApply;
 
     void dataSetDestroyed(TDataSet* dataSet);
 

@@ -179,6 +179,11 @@ struct Reader {
         while (!atEnd() && text[pos].isSpace())
             ++pos;
     }
+    bool atLetter()
+    {
+        skipBlanks();
+        return !atEnd() && text[pos].isLetter();
+    }
     int readNumber(int maxDigits, int* digitsRead = nullptr)
     {
         skipBlanks();
@@ -346,7 +351,11 @@ double parseDate(const QString& text, const DateMask& mask)
     bool twelveHour = false;
 
     Reader in{text};
-    for (const DateElement& e : mask.elements) {
+    const auto& elements = mask.elements;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const DateElement& e = elements[i];
+        // Digits of the next element straight after this one's (DDMMYY): this one keeps its width.
+        const bool packed = i + 1 < elements.size() && elements[i + 1].field != DateField::Literal;
         if (e.field == DateField::Literal) {
             if (in.atEnd())
                 continue;
@@ -382,22 +391,29 @@ double parseDate(const QString& text, const DateMask& mask)
             if (year == 0)
                 raise(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
             break;
+        // Where a year element does not take all the digits given, Oracle tries its four-digit
+        // alternative: YY as YYYY, RR as RRRR.
         case DateField::RoundYear4:
         case DateField::RoundYear2:
-            year = in.readNumber(4, &digits);
+        case DateField::Year2:
+            year = in.readNumber(e.field == DateField::RoundYear4 || !packed ? 4 : 2, &digits);
             if (digits <= 2)
-                year = roundYear(year, today().year());
+                year = e.field == DateField::Year2 ? today().year() / 100 * 100 + year : roundYear(year, today().year());
             else if (year == 0)
                 raise(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
             break;
         case DateField::Year3: year = today().year() / 1000 * 1000 + in.readNumber(3); break;
-        case DateField::Year2: year = today().year() / 100 * 100 + in.readNumber(2); break;
         case DateField::Year1: year = today().year() / 10 * 10 + in.readNumber(1); break;
+        // MM given a month's name or abbreviation reads it as MON and MONTH do, and those two
+        // take either.
         case DateField::Month:
-            month = in.readNumber(2);
-            if (month < 1 || month > 12)
-                raise(1843, QStringLiteral("not a valid month"));
-            break;
+            if (!in.atLetter()) {
+                month = in.readNumber(2);
+                if (month < 1 || month > 12)
+                    raise(1843, QStringLiteral("not a valid month"));
+                break;
+            }
+            [[fallthrough]];
         case DateField::MonthAbbrev:
         case DateField::MonthName: {
             int k = in.readName(kMonthNames, 12);

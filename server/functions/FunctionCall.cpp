@@ -27,18 +27,25 @@ void raiseTextTooLong()
     raise(1489, QStringLiteral("result of string concatenation is too long"));
 }
 
+void raiseInvalidNumber()
+{
+    if (evaluatingPlsql)
+        raise(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
+    raise(1722, QStringLiteral("invalid number"));
+}
+
 Decimal parseNumberText(const QString& text, const NlsSettings& nls)
 {
     QString s = text.trimmed();
     // Only the session's decimal separator is one; a '.' in a comma session is no number.
     if (nls.decimalSeparator != u'.') {
         if (s.contains(u'.'))
-            raise(1722, QStringLiteral("invalid number"));
+            raiseInvalidNumber();
         s.replace(nls.decimalSeparator, u'.');
     }
     Decimal d;
     if (!Decimal::parse(s, d))
-        raise(1722, QStringLiteral("invalid number"));
+        raiseInvalidNumber();
     if (!d.isZero() && d.exponent > 126)   // past Oracle's NUMBER
         raise(1426, QStringLiteral("numeric overflow"));
     return d;

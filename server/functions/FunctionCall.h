@@ -25,6 +25,9 @@ inline constexpr qsizetype kMaxClobGrowth = qsizetype(1) << 26;
 qsizetype maxTextLength();
 // A text result longer than maxTextLength(): ORA-01489 in SQL, ORA-06502 in PL/SQL.
 [[noreturn]] void raiseTextTooLong();
+// Text that is no number: INVALID_NUMBER (ORA-01722) in SQL; PL/SQL converts by itself and raises
+// VALUE_ERROR (ORA-06502), so a block's handlers catch what they catch in Oracle.
+[[noreturn]] void raiseInvalidNumber();
 
 // While one lives, the built-ins called on this thread evaluate a PL/SQL expression (`plsql`) or a
 // SQL statement run from a block (`!plsql`); the previous context comes back when it ends.

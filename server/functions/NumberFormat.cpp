@@ -66,7 +66,7 @@ QChar groupChar(Position p, const NlsSettings& nls)
     return p == Position::NlsGroup ? nls.groupSeparator : QLatin1Char(',');
 }
 
-[[noreturn]] void invalidNumber() { raise(1722, QStringLiteral("invalid number")); }
+[[noreturn]] void invalidNumber() { raiseInvalidNumber(); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "server/functions/OracleFunctions.h"
+#include "server/sql/Dictionary.h"
 #include "server/sql/InternalFunctions.h"
 
 #include <sqlite3.h>
@@ -49,6 +50,7 @@ void registerOracleFunctions(sqlite3* db, const NlsSettings* nls)
     functions::registerConversionFunctions(db, nls);
     functions::registerAggregateFunctions(db, nls);
     functions::registerDecimalArithmetic(db, nls);
+    sql::registerDictionaryFunctions(db, nls);
 }
 
 } // namespace server

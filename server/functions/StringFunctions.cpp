@@ -122,10 +122,8 @@ void pad(Call& c, bool left)
 void lpad(Call& c) { pad(c, true); }
 void rpad(Call& c) { pad(c, false); }
 
-// A value stored in CHAR(n) is blank-padded to n; a longer one is left whole (no column length is
-// enforced here, as for VARCHAR2).
-// ORA_BLANK_PAD(x, n [, column]): x padded to n characters. Longer text is refused: ORA-12899
-// naming the column it was meant for, or ORA-25137 for a CAST.
+// ORA_BLANK_PAD(x, n [, column]): x padded to n characters, as CHAR(n) stores it. Longer text is
+// refused: ORA-12899 naming the column it was meant for, or ORA-25137 for a CAST.
 void blankPad(Call& c)
 {
     if (c.isNull(0)) {
@@ -141,6 +139,27 @@ void blankPad(Call& c)
         raise(25137, QStringLiteral("Data value out of range"));
     }
     c.resultText(s.size() == width ? s : s + QString(qsizetype(width - s.size()), u' '));
+}
+
+// ORA_TEXT_FIT(x, n, column): see InternalFunctions.h. A number bound to the column is measured as
+// the text the column will hold; a RAW passes, as the column's own conversion decides it.
+void textFit(Call& c)
+{
+    sqlite3_value* v = c.raw(0);
+    const int type = sqlite3_value_type(v);
+    const long long width = c.integer(1);
+    // A UTF-8 text of no more bytes than the width has no more characters either: the usual case
+    // costs no decoding.
+    if (type == SQLITE_NULL || (type == SQLITE_BLOB && !isStoredNumber(v))
+        || (type == SQLITE_TEXT && sqlite3_value_bytes(v) <= width)) {
+        c.resultArgument(0);
+        return;
+    }
+    const qsizetype length = c.text(0).size();
+    if (length > width)
+        raise(12899, QStringLiteral("value too large for column %1 (actual: %2, maximum: %3)")
+                         .arg(c.text(2)).arg(length).arg(width));
+    c.resultArgument(0);
 }
 
 // ORA_CHAR_KEY(x): x without its trailing blanks, as two CHAR values compare; all blanks give
@@ -326,6 +345,7 @@ void registerStringFunctions(sqlite3* db, const NlsSettings* nls)
     }
     addScalar(db, sql::fn::BlankPad, 2, &blankPad, nls);
     addScalar(db, sql::fn::BlankPad, 3, &blankPad, nls);
+    addScalar(db, sql::fn::FitText, 3, &textFit, nls);
     addScalar(db, sql::fn::CharKey, 1, &charKey, nls);
     addScalar(db, "TRIM", 1, &trim, nls);
     for (int argc : {1, 2}) {

@@ -273,10 +273,10 @@ private:
         if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") || type == QLatin1String("DECIMAL")) {
             const QList<int> ps = sizes();
             v.type = VarType::Number;
-            if (ps.size() == 2)
-                v.scale = ps[1];
-            else if (ps.size() == 1)
-                v.scale = 0;
+            if (!ps.isEmpty()) {
+                v.precision = ps[0];
+                v.scale = ps.size() == 2 ? ps[1] : 0;
+            }
         } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT")
                    || type == QLatin1String("SMALLINT") || type == QLatin1String("PLS_INTEGER")
                    || type == QLatin1String("BINARY_INTEGER")) {
@@ -571,10 +571,10 @@ private:
                                                  "follow a named association"));
             }
             arg.value = compileExpr(from, end, false);
-            if (arg.value.kind == Expr::Reference && arg.value.ref.kind != Ref::Field) {
-                arg.assignable = arg.value.ref.kind == Ref::BlockBind
-                                 || !variable(arg.value.ref.slot)->constant;
-                arg.target = arg.value.ref;
+            const Ref& ref = arg.value.ref;
+            if (arg.value.kind == Expr::Reference && (ref.kind == Ref::BlockBind || ref.kind == Ref::Slot)) {
+                arg.assignable = ref.kind == Ref::BlockBind || !variable(ref.slot)->constant;
+                arg.target = ref;
             }
             args.push_back(std::move(arg));
             pos_ = end + 1;
@@ -628,7 +628,7 @@ private:
         if (!tokens_[pos_ + 1].isWord("SELECT") && !tokens_[pos_ + 1].isWord("WITH"))
             unsupported(forToken.offset, QStringLiteral("a numeric FOR loop"));
         CursorFor loop;
-        loop.query = rewrite(pos_ + 1, close);
+        loop.query = rewrite(pos_ + 1, close, true);
         pos_ = close + 1;
         expectWord("LOOP");
         scopes_.emplace_back();
@@ -693,7 +693,7 @@ private:
         }
         if (!at().isWord("FROM"))
             unexpected(QStringLiteral("FROM"));
-        statement.sql = rewrite(first, end, {{into, pos_}});
+        statement.sql = rewrite(first, end, true, {{into, pos_}});
         pos_ = end + 1;
         return statement;
     }
@@ -702,23 +702,12 @@ private:
     {
         const int first = pos_;
         const int end = scanToSemicolon(first);
-        std::vector<std::pair<int, int>> columnLists;
         for (int i = first; i < end; ++i) {
             if (tokens_[i].isWord("RETURNING"))
                 unsupported(tokens_[i].offset, QStringLiteral("RETURNING INTO"));
-            // INSERT INTO t (columns): column names, even where a variable bears the same name
-            if (tokens_[first].isWord("INSERT") && tokens_[i].isWord("INTO")) {
-                int k = i + 1;
-                while (isName(tokens_[k]) && punct(tokens_[k + 1], "."))
-                    k += 2;
-                if (isName(tokens_[k]) && punct(tokens_[k + 1], "(")) {
-                    const int close = scanTo(k + 2, [this](const Token& t) { return punct(t, ")"); },
-                                             QStringLiteral(")"));
-                    columnLists.push_back({k + 2, close});
-                }
-            }
         }
-        SqlStatement statement{rewrite(first, end, {}, columnLists)};
+        SqlStatement statement{rewrite(first, end, true)};
+        statement.sql.dml = !tokens_[first].isWord("LOCK");
         pos_ = end + 1;
         return statement;
     }
@@ -732,7 +721,7 @@ private:
                               QStringLiteral("PLS-00103: Encountered the symbol \"%1\" when expecting one "
                                              "of the following:\n   an expression").arg(symbolOf(tokens_[first])));
         for (int i = first; i < last; ++i) {
-            if (tokens_[i].is(TokenKind::Operator, "%") && i > first)
+            if (tokens_[i].is(TokenKind::Operator, "%") && i > first && implicitCursorAttribute(i - 1, last).isEmpty())
                 unsupported(tokens_[i - 1].offset, QStringLiteral("the attribute %1%%2")
                                                        .arg(symbolOf(tokens_[i - 1]), tokens_[i + 1].value));
         }
@@ -767,6 +756,17 @@ private:
             if (!condition || variable(slot)->type == VarType::Boolean)
                 return expr;
         }
+        if (const QString attribute = implicitCursorAttribute(first, last); count == 3 && !attribute.isEmpty()) {
+            expr.kind = Expr::Reference;
+            expr.ref = Ref{Ref::Attribute, attribute};
+            if (!condition || attribute != QLatin1String("ROWCOUNT"))
+                return expr;
+        }
+        if (!condition && count == 1 && !errorFunction(first, last).isEmpty()) {
+            expr.kind = Expr::Reference;
+            expr.ref = Ref{Ref::Attribute, t.value};
+            return expr;
+        }
         if (!condition && count == 1 && t.kind == TokenKind::Number) {
             expr.kind = Expr::Literal;
             expr.literal = numberLiteral(t.value);
@@ -790,7 +790,7 @@ private:
         }
 
         expr.kind = Expr::Sql;
-        const SqlText inner = rewrite(first, last);
+        const SqlText inner = rewrite(first, last, false);
         expr.sql.binds = inner.binds;
         expr.sql.text = condition ? QStringLiteral("SELECT CASE WHEN (%1) THEN 1 WHEN NOT (%1) THEN 0 END FROM DUAL")
                                         .arg(inner.text)
@@ -835,10 +835,35 @@ private:
         return literal.toDouble();
     }
 
-    // The SQL text of tokens [first, last) with the block's variables turned into binds. Tokens in
-    // `removed` ranges are left out; in `keepNames` ranges names are never variables.
-    SqlText rewrite(int first, int last, const std::vector<std::pair<int, int>>& removed = {},
-                    const std::vector<std::pair<int, int>>& keepNames = {}) const
+    // SQL%FOUND, SQL%NOTFOUND, SQL%ROWCOUNT, SQL%ISOPEN at `i`: the attribute, else empty.
+    QString implicitCursorAttribute(int i, int last) const
+    {
+        if (i + 2 >= last || !tokens_[i].isWord("SQL") || !tokens_[i + 1].is(TokenKind::Operator, "%"))
+            return QString();
+        const Token& attribute = tokens_[i + 2];
+        for (const char* name : {"FOUND", "NOTFOUND", "ROWCOUNT", "ISOPEN"})
+            if (attribute.isWord(name))
+                return attribute.value;
+        return QString();
+    }
+
+    // SQLCODE or SQLERRM at `i` (no variable of that name): the function, else empty.
+    QString errorFunction(int i, int last) const
+    {
+        const Token& t = tokens_[i];
+        if (!(t.isWord("SQLCODE") || t.isWord("SQLERRM")) || lookup(t.value) >= 0)
+            return QString();
+        if (i + 1 < last && punct(tokens_[i + 1], "("))
+            unsupported(t.offset, QStringLiteral("%1 with an argument").arg(t.value));
+        return t.value;
+    }
+
+    // The SQL text of tokens [first, last); tokens in `removed` ranges are left out.
+    // An expression is run as SELECT ... FROM DUAL, so its variables (and the implicit cursor's
+    // attributes, SQLCODE and SQLERRM) become binds in the text. A SQL statement keeps its names
+    // as written and lists the block's variables among them in `variables`: the translator takes
+    // a name for a variable only where no column of the statement bears it, as Oracle does.
+    SqlText rewrite(int first, int last, bool statement, const std::vector<std::pair<int, int>>& removed = {}) const
     {
         auto inRanges = [](int i, const std::vector<std::pair<int, int>>& ranges) {
             for (const auto& [from, to] : ranges) {
@@ -871,21 +896,36 @@ private:
             const bool qualified = i > first && punct(tokens_[i - 1], ".");
             if (t.kind == TokenKind::Bind) {
                 bindFor(Ref{Ref::BlockBind, t.value, -1});
-            } else if (isName(t) && !qualified && !inRanges(i, keepNames)) {
+            } else if (const QString attribute = implicitCursorAttribute(i, last); !attribute.isEmpty()) {
+                replacement = QLatin1Char(':') + bindFor(Ref{Ref::Attribute, attribute});
+                consumed = 3;
+            } else if (isName(t) && !qualified) {
                 const int slot = lookup(t.value);
                 const bool calledOrQualifier = i + 1 < last && (punct(tokens_[i + 1], "(") || punct(tokens_[i + 1], "."));
                 if (slot >= 0 && variable(slot)->type == VarType::Record && i + 2 < last
                     && punct(tokens_[i + 1], ".") && isName(tokens_[i + 2])) {
-                    replacement = QLatin1Char(':') + bindFor(Ref{Ref::Field, tokens_[i + 2].value, slot, tokens_[i + 2].offset});
+                    const QString bind = bindFor(Ref{Ref::Field, tokens_[i + 2].value, slot, tokens_[i + 2].offset});
+                    if (statement)
+                        sql.variables.insert(t.value + QLatin1Char('.') + tokens_[i + 2].value, bind);
+                    else
+                        replacement = QLatin1Char(':') + bind;
                     consumed = 3;
                 } else if (slot >= 0 && variable(slot)->type != VarType::Record && !calledOrQualifier) {
-                    replacement = QLatin1Char(':') + bindFor(Ref{Ref::Slot, QString(), slot});
+                    const QString bind = bindFor(Ref{Ref::Slot, QString(), slot});
+                    if (statement)
+                        sql.variables.insert(t.value, bind);
+                    else
+                        replacement = QLatin1Char(':') + bind;
                 } else if (slot < 0 && (t.isWord("TRUE") || t.isWord("FALSE"))) {
                     replacement = t.isWord("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
+                } else if (const QString function = statement ? QString() : errorFunction(i, last); !function.isEmpty()) {
+                    replacement = QLatin1Char(':') + bindFor(Ref{Ref::Attribute, function});
                 }
             }
-            if (replacement.isNull())
+            if (replacement.isNull()) {
+                i += consumed - 1;
                 continue;
+            }
             sql.text += text_.mid(copied, t.offset - copied) + replacement;
             const Token& lastConsumed = tokens_[i + consumed - 1];
             copied = lastConsumed.offset + lastConsumed.length;

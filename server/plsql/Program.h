@@ -16,6 +16,7 @@ struct Variable {
     QString name;
     VarType type = VarType::Number;
     int size = 0;          // VARCHAR2(n)
+    int precision = 0;     // NUMBER(p,s); 0 when free
     int scale = -1;        // NUMBER(p,s); -1 when free
     bool constant = false;
     bool notNull = false;
@@ -23,17 +24,24 @@ struct Variable {
 
 // Where a value named in the block lives.
 struct Ref {
-    enum Kind { BlockBind, Slot, Field };
+    // Attribute: of the implicit cursor (SQL%FOUND, SQL%NOTFOUND, SQL%ROWCOUNT, SQL%ISOPEN: name
+    // FOUND ...), or the error being handled (SQLCODE, SQLERRM).
+    enum Kind { BlockBind, Slot, Field, Attribute };
     Kind kind = BlockBind;
-    QString name;          // the bind name, or the field of a record
+    QString name;          // the bind name, the field of a record, or the attribute
     int slot = -1;         // variable or record slot
     int offset = 0;        // where the block names it
 };
 
-// SQL to run on the session: variables of the block travel as binds named PLSQL_n.
+// SQL to run on the session: variables of the block travel as binds named PLSQL_n. In an
+// expression (run as SELECT ... FROM DUAL) the text names those binds; a SQL statement keeps the
+// names as written, and `variables` says which bind each is, where no column of the statement
+// bears the name.
 struct SqlText {
     QString text;
-    std::vector<std::pair<QString, Ref>> binds;   // bind name in `text` -> where its value comes from
+    std::vector<std::pair<QString, Ref>> binds;   // bind name -> where its value comes from
+    BlockVariables variables;                     // name in `text` -> bind name
+    bool dml = false;                             // INSERT, UPDATE, DELETE or MERGE: sets SQL%...
 };
 
 struct Expr;

@@ -3,6 +3,8 @@
 // stand-in routines are handled here.
 #include "server/Engine.h"
 #include "server/Routines.h"
+#include "server/WideNumber.h"
+#include "server/functions/Decimal.h"
 #include "server/functions/FunctionCall.h"
 #include "server/plsql/Exceptions.h"
 #include "server/plsql/Program.h"
@@ -216,15 +218,23 @@ private:
     void execute(const SqlStatement& s)
     {
         functions::PlsqlTextScope sql(false);
-        open(s.sql);
+        if (!s.sql.dml) {
+            open(s.sql);
+            return;
+        }
+        implicitRows_ = 0;
+        implicitRows_ = open(s.sql).rowsAffected();
     }
 
     void execute(const SelectInto& s)
     {
         functions::PlsqlTextScope sql(false);
+        implicitRows_ = 0;
         Cursor& cursor = open(s.sql);
         if (!cursor.next())
             throw predefinedError(1403);
+        // TOO_MANY_ROWS leaves SQL%ROWCOUNT at 1, not at the rows the query had.
+        implicitRows_ = 1;
         if (cursor.columnCount() != int(s.into.size()))
             throw cursor.columnCount() < int(s.into.size())
                 ? OracleError(947, QStringLiteral("ORA-00947: not enough values"))
@@ -316,6 +326,8 @@ private:
         }
         case Ref::Slot:
             return slots_[size_t(ref.slot)];
+        case Ref::Attribute:
+            return attribute(ref.name);
         case Ref::Field:
             break;
         }
@@ -325,6 +337,29 @@ private:
                 return Value{row.values[i], row.columns[i].type};
         }
         compileError(ref.offset, QStringLiteral("PLS-00302: component '%1' must be declared").arg(ref.name));
+    }
+
+    // The implicit cursor's attributes after the last SELECT INTO or DML statement (NULL before
+    // any: FOUND, NOTFOUND and ROWCOUNT), and SQLCODE and SQLERRM of the error being handled.
+    Value attribute(const QString& name) const
+    {
+        const bool ran = implicitRows_.has_value();
+        if (name == QLatin1String("ROWCOUNT"))
+            return Value{ran ? QVariant(*implicitRows_) : QVariant(), OracleType::Number};
+        if (name == QLatin1String("FOUND"))
+            return Value{ran ? QVariant(*implicitRows_ > 0) : QVariant(), OracleType::Number};
+        if (name == QLatin1String("NOTFOUND"))
+            return Value{ran ? QVariant(*implicitRows_ == 0) : QVariant(), OracleType::Number};
+        if (name == QLatin1String("ISOPEN"))
+            return Value{QVariant(false), OracleType::Number};   // closed as soon as its statement ends
+        const OracleError* error = handling_.empty() ? nullptr : &handling_.back();
+        if (name == QLatin1String("SQLCODE")) {
+            // NO_DATA_FOUND is +100, as the standard has it; every other error its code negated.
+            const int code = !error ? 0 : error->code() == 1403 ? 100 : -error->code();
+            return Value{QVariant(code), OracleType::Number};
+        }
+        return Value{error ? error->text() : QStringLiteral("ORA-0000: normal, successful completion"),
+                     OracleType::Varchar2};
     }
 
     void assign(const Ref& ref, const Value& v)
@@ -361,9 +396,8 @@ private:
         case VarType::Integer:
             if (isText(v.value))
                 v = sqlFunction(QStringLiteral("TO_NUMBER(:V)"), v);
-            if (var.scale >= 0 && v.value.typeId() == QMetaType::Double
-                && v.value.toDouble() != std::trunc(v.value.toDouble()))
-                v = sqlFunction(QStringLiteral("ROUND(:V, %1)").arg(var.scale), v);
+            if (var.scale >= 0)
+                v.value = fitted(v.value, var.precision, var.scale);
             return Value{v.value, OracleType::Number};
         case VarType::Varchar2:
             if (!isText(v.value))
@@ -377,6 +411,32 @@ private:
             return Value{v.value, OracleType::Date};
         }
         return v;
+    }
+
+    // A number as NUMBER(p,s) holds it: rounded to s places, VALUE_ERROR past p - s digits before
+    // the point (p 0: any).
+    static QVariant fitted(const QVariant& number, int precision, int scale)
+    {
+        using functions::Decimal;
+        Decimal d;
+        if (number.typeId() == qMetaTypeId<WideNumber>()) {
+            const QByteArray& stored = number.value<WideNumber>().stored;
+            Decimal::fromStored(stored.constData(), int(stored.size()), d);
+        } else if (number.typeId() == QMetaType::Double) {
+            d = Decimal::fromDouble(number.toDouble());
+        } else {
+            d = Decimal::fromInteger(number.toLongLong());
+        }
+        d.roundTo(scale);
+        if (precision > 0 && d.integerDigitCount() > precision - scale)
+            valueError(QStringLiteral(": number precision too large"));
+        long long integer = 0;
+        switch (d.form()) {
+        case Decimal::Form::Integer: d.toInteger(integer); return integer;
+        case Decimal::Form::Double: return d.toDouble();
+        case Decimal::Form::Stored: break;
+        }
+        return wideNumberValue(d.toStored());
     }
 
     Value sqlFunction(const QString& call, const Value& argument)
@@ -399,7 +459,7 @@ private:
     {
         auto& cursor = cursors_[&sql];
         if (!cursor)
-            cursor = session_.prepare(sql.text);
+            cursor = session_.prepare(sql.text, sql.variables);
         cursor->clearBindings();
         for (const auto& [name, ref] : sql.binds) {
             Value v = read(ref);
@@ -459,7 +519,8 @@ private:
     Binds binds_;
     std::vector<Value> slots_;
     std::vector<std::optional<Row>> rows_;
-    std::vector<OracleError> handling_;   // errors whose handlers are running, for RAISE;
+    std::vector<OracleError> handling_;   // errors whose handlers are running, for RAISE; and SQLCODE
+    std::optional<long long> implicitRows_;   // of the last SELECT INTO or DML statement: SQL%...
     std::unordered_map<const SqlText*, std::unique_ptr<Cursor>> cursors_;
     std::map<QString, std::unique_ptr<Cursor>> conversions_;
 };

@@ -118,6 +118,12 @@ struct ColumnDef {
     bool unique = false;
 };
 
+struct TableConstraint {            // [CONSTRAINT name] PRIMARY KEY (...) | UNIQUE (...)
+    QString name;                  // empty when unnamed
+    bool primaryKey = false;
+    QStringList columns;
+};
+
 struct Statement {
     enum class Kind { Query, Insert, Update, Delete, CreateTable, CreateView, CreateSequence, CreateIndex,
                       Drop, LockTable, Commit, Rollback, SetRole, Block, Truncate, NoOp };
@@ -131,7 +137,7 @@ struct Statement {
     std::vector<Assignment> assignments;
     ExprPtr where;
     std::vector<ColumnDef> columnDefs;
-    QStringList tableConstraints;  // PRIMARY KEY (...), UNIQUE (...) in SQLite text
+    std::vector<TableConstraint> tableConstraints;
     bool temporary = false;        // GLOBAL TEMPORARY
     bool orReplace = false;
     bool unique = false;           // UNIQUE INDEX

@@ -151,14 +151,17 @@ void Catalog::load(sqlite3* db)
         }
     }
 
-    // Unique keys of the shared tables, one row per key column in key order.
+    // Unique keys, one row per key column in key order: of the shared tables, and of the
+    // session-private ones as this connection has them.
     QString lastIndex;
-    forEachRow(db, "SELECT m.name, il.name, ii.name FROM sqlite_schema m, pragma_index_list(m.name) il, "
-                   "pragma_index_info(il.name) ii WHERE m.type = 'table' AND il.\"unique\" AND il.partial = 0 "
-                   "ORDER BY m.name, il.name, ii.seqno",
+    forEachRow(db, "SELECT m.name, il.name, ii.name, 0, ii.seqno FROM sqlite_schema m, pragma_index_list(m.name, 'main') il, "
+                   "pragma_index_info(il.name, 'main') ii WHERE m.type = 'table' AND il.\"unique\" AND il.partial = 0 "
+                   "UNION ALL SELECT m.name, il.name, ii.name, 1, ii.seqno FROM sqlite_temp_schema m, "
+                   "pragma_index_list(m.name, 'temp') il, pragma_index_info(il.name, 'temp') ii "
+                   "WHERE m.type = 'table' AND il.\"unique\" AND il.partial = 0 ORDER BY 1, 2, 5",
                [&](sqlite3_stmt* s) {
                    auto it = tables_.find(upperName(columnText(s, 0)));
-                   if (it == tables_.end() || it->sessionPrivate)
+                   if (it == tables_.end() || it->sessionPrivate != (sqlite3_column_int(s, 3) != 0))
                        return;
                    const QString index = columnText(s, 1);
                    if (index != lastIndex || it->uniqueKeys.empty())

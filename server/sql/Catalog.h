@@ -26,6 +26,17 @@ namespace server::sql {
 inline constexpr const char* SequencesTable = "SYS.SEQUENCES";
 inline constexpr const char* SessionTablesTable = "SYS.SESSION_TABLES";
 inline constexpr const char* ViewColumnsTable = "SYS.VIEW_COLUMNS";
+inline constexpr const char* CreateSessionTablesTable =
+    "CREATE TABLE IF NOT EXISTS \"SYS.SESSION_TABLES\" (NAME TEXT PRIMARY KEY, DDL TEXT)";
+inline constexpr const char* CreateViewColumnsTable =
+    "CREATE TABLE IF NOT EXISTS \"SYS.VIEW_COLUMNS\" (VIEW_NAME TEXT, POSITION INTEGER, NAME TEXT, TYPE TEXT, "
+    "PRIMARY KEY (VIEW_NAME, POSITION))";
+
+// A unique key of several columns has a second, partial index beside its own: "<index or
+// constraint> WITH NULLS", or "<table>(<columns>) WITH NULLS" for an unnamed constraint. It holds
+// the rows whose key has some but not all columns NULL, each NULL as a value: Oracle exempts only
+// rows whose key columns are all NULL, where SQLite's index exempts any row with a NULL in its key.
+inline constexpr const char* NullKeysIndexSuffix = " WITH NULLS";
 
 // "NUMBER(15,2)" -> Number, precision 15, scale 2; "VARCHAR2(60)" -> Varchar2, size 60; "DATE" ...
 ColumnInfo columnInfoFromDeclaredType(const QString& declaredType);

@@ -70,6 +70,18 @@ QString Emitter::bind(const QString& name)
     return QLatin1Char(':') + name;
 }
 
+Value Emitter::bindValue(const QString& name)
+{
+    Value v;
+    v.sql = bind(name);
+    v.bindName = name;
+    if (bindTypes_ && bindTypes_->contains(name))
+        v.type = typeOf(bindTypes_->value(name));
+    else
+        v.bind = true;
+    return v;
+}
+
 QString Emitter::convertFor(const ColumnInfo& target, const Value& v)
 {
     if (v.nullLiteral)
@@ -98,9 +110,22 @@ bool fitsAsWritten(const ColumnInfo& target, const Value& v)
 
 } // namespace
 
+ColumnInfo Emitter::assignmentTarget(const QString& schema, const QString& table, const CatalogColumn& column)
+{
+    ColumnInfo target = column.info;
+    target.name = quoteName(schema) + QLatin1Char('.') + quoteName(table) + QLatin1Char('.') + quoteName(column.name);
+    return target;
+}
+
 QString Emitter::assignTo(const ColumnInfo& target, const Value& v)
 {
     QString sql = convertFor(target, v);
+    // A literal or column no longer than the column needs no look at each value.
+    const bool fits = (v.charLiteral || !v.columnName.isEmpty()) && v.type.type == OracleType::Varchar2
+                      && v.type.size > 0 && v.type.size <= target.size;
+    if (target.type == OracleType::Varchar2 && !target.blankPadded && target.size > 0 && !v.nullLiteral && !fits)
+        sql = QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::FitText), sql, QString::number(target.size),
+                                                   quoteText(target.name));
     if (target.type == OracleType::Number && target.precision > 0 && target.precision <= 38 && !v.nullLiteral
         && !fitsAsWritten(target, v)) {
         // One arg() call: a chained one would also fill a "%1" written inside the statement's text.
@@ -112,7 +137,7 @@ QString Emitter::assignTo(const ColumnInfo& target, const Value& v)
     if (target.name.isEmpty())
         return QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn::BlankPad), sql, QString::number(target.size));
     return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(fn::BlankPad), sql, QString::number(target.size),
-                                                quoteText(quoteName(target.name)));
+                                                quoteText(target.name));
 }
 
 QString Emitter::asText(const Value& v)
@@ -299,13 +324,7 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         v.nullLiteral = true;
         return v;
     case Expr::Kind::Bind:
-        v.sql = bind(e.text);
-        v.bindName = e.text;
-        if (bindTypes_ && bindTypes_->contains(e.text))
-            v.type = typeOf(bindTypes_->value(e.text));
-        else
-            v.bind = true;
-        return v;
+        return bindValue(e.text);
     case Expr::Kind::Name:
         return name(e, scope);
     case Expr::Kind::Star:
@@ -377,6 +396,7 @@ Value Emitter::expr(const Expr& e, Scope& scope)
         if (r.columns.size() == 1)
             v.type = r.columns.front();
         v.type.name.clear();
+        v.rowColumns = std::move(r.columns);
         return v;
     }
     case Expr::Kind::Exists: {
@@ -788,15 +808,17 @@ Value Emitter::name(const Expr& e, Scope& scope, bool withSql)
     }
 
     // seq.NEXTVAL, schema.seq.CURRVAL
-    if (path.size() >= 2 && path.size() <= 3
-        && (path.last() == QLatin1String("NEXTVAL") || path.last() == QLatin1String("CURRVAL"))) {
+    if (isSequenceReference(e)) {
         const QString sequence = catalog_.findSequence(path.size() == 3 ? path[0] : QString(), path[path.size() - 2]);
         if (sequence.isEmpty())
             raiseOracle(2289, QStringLiteral("sequence does not exist: %1")
                                   .arg(path.mid(0, path.size() - 1).join(QLatin1Char('.'))));
         const QString l = link(e.link);
-        v.sql = QStringLiteral("%1(%2)").arg(QLatin1String(path.last() == QLatin1String("NEXTVAL") ? fn::NextVal : fn::CurrVal),
-                                              quoteText(l.isEmpty() ? sequence : sequence + QLatin1Char('@') + l));
+        const QString linked = l.isEmpty() ? sequence : sequence + QLatin1Char('@') + l;
+        bool advances = path.last() == QLatin1String("NEXTVAL");
+        if (const auto first = advancingReferences_.find(linked); first != advancingReferences_.end())
+            advances = first->second == &e;
+        v.sql = QStringLiteral("%1(%2)").arg(QLatin1String(advances ? fn::NextVal : fn::CurrVal), quoteText(linked));
         v.type = typeOf(OracleType::Number);
         v.columnName = path.last();
         return v;
@@ -807,7 +829,69 @@ Value Emitter::name(const Expr& e, Scope& scope, bool withSql)
         if (const Routine* routine = findRoutine(path); routine && routine->returns)
             return routineCall(*routine, nullptr, scope, e.link);
     }
+    // In a PL/SQL block's statement, a variable: only where no column bears its name.
+    if (variables_ && path.size() <= 2 && e.link.isEmpty()) {
+        const auto variable = variables_->constFind(path.join(QLatin1Char('.')));
+        if (variable != variables_->constEnd())
+            return bindValue(*variable);
+    }
     raiseInvalidIdentifier(path);
+}
+
+void Emitter::planSequenceAdvances(const std::vector<const Expr*>& values)
+{
+    // The references in evaluation order: arguments and operands left to right. Subqueries are
+    // left out: Oracle takes no NEXTVAL there. A walk with its own stack: operator chains are deep.
+    std::vector<const Expr*> references;
+    std::vector<const Expr*> pending(values.rbegin(), values.rend());
+    while (!pending.empty()) {
+        const Expr* e = pending.back();
+        pending.pop_back();
+        if (isSequenceReference(*e)) {
+            references.push_back(e);
+            continue;
+        }
+        if (e->elseExpr)
+            pending.push_back(e->elseExpr.get());
+        for (auto a = e->args.rbegin(); a != e->args.rend(); ++a)
+            pending.push_back(a->get());
+        if (e->operand)
+            pending.push_back(e->operand.get());
+    }
+    if (references.size() < 2)
+        return;
+    struct Named {
+        const Expr* first = nullptr;
+        bool advanced = false;
+        int count = 0;
+    };
+    std::unordered_map<QString, Named> sequences;
+    for (const Expr* r : references) {
+        const QString sequence = catalog_.findSequence(r->path.size() == 3 ? r->path[0] : QString(),
+                                                       r->path[r->path.size() - 2]);
+        if (sequence.isEmpty())
+            continue;   // refused when the reference itself is translated
+        const QString l = link(r->link);
+        Named& named = sequences[l.isEmpty() ? sequence : sequence + QLatin1Char('@') + l];
+        if (!named.first)
+            named.first = r;
+        named.advanced = named.advanced || r->path.last() == QLatin1String("NEXTVAL");
+        ++named.count;
+    }
+    for (const auto& [sequence, named] : sequences)
+        if (named.advanced && named.count > 1)
+            advancingReferences_[sequence] = named.first;
+}
+
+void Emitter::planSequenceAdvances(const Query& q)
+{
+    // A compound's rows each come from one member, which Oracle refuses NEXTVAL in anyway.
+    if (q.blocks.size() != 1)
+        return;
+    std::vector<const Expr*> values;
+    for (const SelectItem& item : q.blocks.front().items)
+        values.push_back(item.expr.get());
+    planSequenceAdvances(values);
 }
 
 const Routine* Emitter::findRoutine(const QStringList& path)
@@ -905,16 +989,21 @@ Value Emitter::call(const Expr& e, Scope& scope)
         args.push_back(expr(*a, scope));
     const bool firstIsDate = !args.empty() && args[0].type.type == OracleType::Date;
 
-    // NVL(date, '01/01/2025'): Oracle converts the later arguments to the first one's type.
+    // NVL(date, '01/01/2025'): Oracle converts the later arguments to the first one's type, and
+    // the result has it. '' is a NULL of type VARCHAR2: NVL('', 5) is the text '5'.
     const bool sameTypeAsFirst = name == QLatin1String("NVL") || name == QLatin1String("COALESCE")
                                  || name == QLatin1String("GREATEST") || name == QLatin1String("LEAST");
+    size_t leading = 0;
+    while (sameTypeAsFirst && leading < args.size() && args[leading].type.type == OracleType::Unknown)
+        ++leading;
+    const ColumnInfo leadingType = leading < args.size() ? args[leading].type : ColumnInfo();
     const bool decode = name == QLatin1String("DECODE") && args.size() >= 3;
     QStringList sqlArgs;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i == 0 && textArgumentFunctions().contains(name))
             sqlArgs.append(asText(args[i]));
-        else if (i > 0 && sameTypeAsFirst && args[0].type.type != OracleType::Unknown)
-            sqlArgs.append(convertFor(args[0].type, args[i]));
+        else if (sameTypeAsFirst && i > leading && leadingType.type != OracleType::Unknown)
+            sqlArgs.append(convertFor(leadingType, args[i]));
         else
             sqlArgs.append(args[i].sql);
     }
@@ -1043,9 +1132,10 @@ Value Emitter::call(const Expr& e, Scope& scope)
     }
     else if (textFunctions().contains(name))
         v.type = typeOf(OracleType::Varchar2);
-    else if (name == QLatin1String("NVL") || name == QLatin1String("COALESCE") || name == QLatin1String("GREATEST")
-             || name == QLatin1String("LEAST") || name == QLatin1String("MAX") || name == QLatin1String("MIN")
-             || name == QLatin1String("FIRST_VALUE") || name == QLatin1String("LAST_VALUE"))
+    else if (sameTypeAsFirst)
+        v.type = leadingType;
+    else if (name == QLatin1String("MAX") || name == QLatin1String("MIN") || name == QLatin1String("FIRST_VALUE")
+             || name == QLatin1String("LAST_VALUE"))
         v.type = firstKnown(0);
     else if (name == QLatin1String("LAG") || name == QLatin1String("LEAD"))
         v.type = args.empty() ? ColumnInfo() : args[0].type;

@@ -25,6 +25,25 @@ QString declaredTypeOf(const ColumnInfo& c)
     return QString();
 }
 
+// The partial index that makes a unique key of several columns refuse what Oracle refuses (see
+// NullKeysIndexSuffix). `index` is its name without the suffix; `temporary`: the table is a
+// session's own.
+QString nullKeysIndex(const QString& index, const QString& table, const QStringList& columns, bool temporary)
+{
+    QStringList keys, someNull, someValue;
+    for (const QString& column : columns) {
+        const QString c = quoteName(column);
+        keys << QStringLiteral("(%1 IS NULL)").arg(c) << QStringLiteral("ifnull(%1, 0)").arg(c);
+        someNull << c + QLatin1String(" IS NULL");
+        someValue << c + QLatin1String(" IS NOT NULL");
+    }
+    return QLatin1String(temporary ? "CREATE UNIQUE INDEX temp." : "CREATE UNIQUE INDEX ")
+           + quoteName(index + QLatin1String(NullKeysIndexSuffix)) + QLatin1String(" ON ") + quoteName(table)
+           + QLatin1String(" (") + keys.join(QLatin1String(", ")) + QLatin1String(") WHERE (")
+           + someNull.join(QLatin1String(" OR ")) + QLatin1String(") AND (") + someValue.join(QLatin1String(" OR "))
+           + QLatin1Char(')');
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------- statements
@@ -34,6 +53,7 @@ void Emitter::statement(const Statement& st)
     switch (st.kind) {
     case Statement::Kind::Query: {
         out_.kind = StatementKind::Query;
+        planSequenceAdvances(*st.query);
         QueryResult r = query(*st.query, nullptr);
         out_.sqlite.append(r.sql);
         out_.columns = std::move(r.columns);
@@ -105,7 +125,7 @@ void Emitter::insert(const Statement& st)
     QStringList names;
     if (st.columns.isEmpty()) {
         for (const CatalogColumn& c : t.columns) {
-            targets.push_back(c.info);
+            targets.push_back(assignmentTarget(t.schema, t.name, c));
             names.append(quoteName(c.name));
         }
     } else {
@@ -113,7 +133,7 @@ void Emitter::insert(const Statement& st)
             const CatalogColumn* column = t.column(c);
             if (!column)
                 raiseInvalidIdentifier({c});
-            targets.push_back(column->info);
+            targets.push_back(assignmentTarget(t.schema, t.name, *column));
             names.append(quoteName(column->name));
         }
     }
@@ -121,6 +141,7 @@ void Emitter::insert(const Statement& st)
                   + names.join(QLatin1String(", ")) + QLatin1String(") ");
     size_t count = 0;
     if (st.query) {
+        planSequenceAdvances(*st.query);
         assignTargets_ = &targets;
         QueryResult r = query(*st.query, nullptr);
         assignTargets_ = nullptr;
@@ -128,6 +149,10 @@ void Emitter::insert(const Statement& st)
         sql += r.sql;
     } else {
         count = st.values.size();
+        std::vector<const Expr*> row;
+        for (const ExprPtr& v : st.values)
+            row.push_back(v.get());
+        planSequenceAdvances(row);
         Scope scope;
         QStringList values;
         for (size_t i = 0; i < st.values.size() && i < targets.size(); ++i)
@@ -156,30 +181,92 @@ void Emitter::update(const Statement& st)
         return;
     Scope scope;
     const CatalogTable& t = addTarget(scope, st);
+    // SQLite computes the new values in the table's column order, whatever the SET's order.
+    std::vector<std::pair<qsizetype, const Expr*>> byColumn;
+    for (const Assignment& a : st.assignments) {
+        const CatalogColumn* column = a.columns.size() == 1 ? t.column(a.columns.front()) : nullptr;
+        if (column)
+            byColumn.emplace_back(column - t.columns.data(), a.value.get());
+    }
+    std::stable_sort(byColumn.begin(), byColumn.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const Expr*> row;
+    for (const auto& [column, value] : byColumn)
+        row.push_back(value);
+    planSequenceAdvances(row);
     QStringList sets;
+    // Each column's new value, for writing the rows again whole (Translation::keysAtEnd).
+    std::vector<QString> newValues(t.columns.size());
+    bool movesKey = false;
     for (const Assignment& a : st.assignments) {
         QStringList cols;
         std::vector<ColumnInfo> targets;
+        std::vector<size_t> positions;
         for (const QString& c : a.columns) {
             const CatalogColumn* column = t.column(c);
             if (!column)
                 raiseInvalidIdentifier({c});
             cols.append(quoteName(column->name));
-            targets.push_back(column->info);
+            targets.push_back(assignmentTarget(t.schema, t.name, *column));
+            positions.push_back(size_t(column - t.columns.data()));
+            for (const QStringList& key : t.uniqueKeys)
+                movesKey = movesKey || key.contains(column->name);
         }
         Value value = expr(*a.value, scope);
-        if (cols.size() == 1)
-            sets.append(cols.first() + QLatin1String(" = ") + assignTo(targets.front(), value));
-        else
-            sets.append(QLatin1Char('(') + cols.join(QLatin1String(", ")) + QLatin1String(") = ") + value.sql);
+        if (cols.size() == 1) {
+            newValues[positions.front()] = assignTo(targets.front(), value);
+            sets.append(cols.first() + QLatin1String(" = ") + newValues[positions.front()]);
+            continue;
+        }
+        // (a, b) = (subquery): each of its columns is assigned as a single value would be.
+        if (a.value->kind != Expr::Kind::Subquery)
+            raiseOracle(1767, QStringLiteral("UPDATE ... SET expression must be a subquery"));
+        QStringList names, assigned;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            Value column;
+            column.sql = QStringLiteral("\"_%1\"").arg(i + 1);
+            if (i < value.rowColumns.size()) {
+                column.type = value.rowColumns[i];
+                column.type.name.clear();
+            }
+            names.append(column.sql);
+            assigned.append(assignTo(targets[i], column));
+        }
+        if (value.rowColumns.size() != targets.size())
+            raiseOracle(value.rowColumns.size() < targets.size() ? 947 : 913,
+                        value.rowColumns.size() < targets.size() ? QStringLiteral("not enough values")
+                                                                 : QStringLiteral("too many values"));
+        const QString rowOfValues = QLatin1String("(WITH \"_A\"(") + names.join(QLatin1String(", "))
+                                    + QLatin1String(") AS ") + value.sql + QLatin1String(" SELECT ");
+        sets.append(QLatin1Char('(') + cols.join(QLatin1String(", ")) + QLatin1String(") = ") + rowOfValues
+                    + assigned.join(QLatin1String(", ")) + QLatin1String(" FROM \"_A\")"));
+        for (size_t i = 0; i < positions.size(); ++i)
+            newValues[positions[i]] = rowOfValues + assigned[int(i)] + QLatin1String(" FROM \"_A\")");
     }
-    QString sql = QLatin1String("UPDATE ") + scope.sources.front().fromSql + QLatin1String(" SET ")
-                  + sets.join(QLatin1String(", "));
+    const Source& target = scope.sources.front();
+    QString where;
     if (std::optional<QString> numbered = rownumWriteCondition(st))
-        sql += QLatin1String(" WHERE ") + *numbered;
+        where = QLatin1String(" WHERE ") + *numbered;
     else if (st.where)
-        sql += QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
-    out_.sqlite.append(sql);
+        where = QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
+    out_.sqlite.append(QLatin1String("UPDATE ") + target.fromSql + QLatin1String(" SET ") + sets.join(QLatin1String(", "))
+                       + where);
+    if (!movesKey)
+        return;
+    QStringList values, columns, positional;
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        const QString column = quoteName(t.columns[i].name);
+        values.append(newValues[i].isEmpty() ? target.qualifier + QLatin1Char('.') + column : newValues[i]);
+        columns.append(column);
+        positional.append(QStringLiteral("?%1").arg(i + 2));
+    }
+    const QString table = tableSql(t, link(st.tableLink));
+    out_.keysAtEnd = Translation::KeysAtEnd{
+        QLatin1String("SELECT ") + target.qualifier + QLatin1String(".rowid, ") + values.join(QLatin1String(", "))
+            + QLatin1String(" FROM ") + target.fromSql + where,
+        QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE rowid = ?1"),
+        QLatin1String("INSERT INTO ") + table + QLatin1String(" (rowid, ") + columns.join(QLatin1String(", "))
+            + QLatin1String(") VALUES (?1, ") + positional.join(QLatin1String(", ")) + QLatin1Char(')')};
 }
 
 QString Emitter::qualifiedObjectName(const QStringList& path) const
@@ -202,34 +289,64 @@ void Emitter::ddl(const Statement& st)
         mustBeNew();
         QStringList defs;
         Scope scope;
+        // A primary key's columns take no NULL in Oracle; SQLite would let them.
+        QSet<QString> primaryKey;
+        for (const ColumnDef& c : st.columnDefs)
+            if (c.primaryKey)
+                primaryKey.insert(upperName(c.name));
+        for (const TableConstraint& k : st.tableConstraints)
+            if (k.primaryKey)
+                for (const QString& column : k.columns)
+                    primaryKey.insert(upperName(column));
         for (const ColumnDef& c : st.columnDefs) {
             QString def = quoteName(c.name) + QLatin1Char(' ') + c.type;
             if (c.primaryKey)
                 def += QLatin1String(" PRIMARY KEY");
-            if (c.notNull)
+            if (c.notNull || primaryKey.contains(upperName(c.name)))
                 def += QLatin1String(" NOT NULL");
             if (c.unique)
                 def += QLatin1String(" UNIQUE");
             if (c.defaultExpr) {
                 Value d = expr(*c.defaultExpr, scope);
-                if (!d.nullLiteral)
-                    def += QLatin1String(" DEFAULT (") + assignTo(columnInfoFromDeclaredType(c.type), d) + QLatin1Char(')');
+                if (!d.nullLiteral) {
+                    CatalogColumn column{c.name, columnInfoFromDeclaredType(c.type)};
+                    def += QLatin1String(" DEFAULT (") + assignTo(assignmentTarget(parts[0], parts[1], column), d)
+                           + QLatin1Char(')');
+                }
             }
             defs.append(def);
         }
-        defs.append(st.tableConstraints);
+        QStringList companions;
+        for (const TableConstraint& k : st.tableConstraints) {
+            QStringList columns;
+            for (const QString& column : k.columns)
+                columns.append(quoteName(column));
+            // Named as written: ORA-00001 names the constraint (Engine reads it back from here).
+            defs.append((k.name.isEmpty() ? QString() : QLatin1String("CONSTRAINT ") + quoteName(k.name) + QLatin1Char(' '))
+                        + QLatin1String(k.primaryKey ? "PRIMARY KEY (" : "UNIQUE (") + columns.join(QLatin1String(", "))
+                        + QLatin1Char(')'));
+            if (!k.primaryKey && k.columns.size() > 1) {
+                const QString index = k.name.isEmpty()
+                                          ? name + QLatin1Char('(') + k.columns.join(QLatin1Char(',')).toUpper() + QLatin1Char(')')
+                                          : parts[0] + QLatin1Char('.') + k.name;
+                companions.append(nullKeysIndex(index, name, k.columns, st.temporary));
+            }
+        }
         const QString body = quoteName(name) + QLatin1String(" (") + defs.join(QLatin1String(", ")) + QLatin1Char(')');
         if (!st.temporary) {
             out_.sqlite.append(QLatin1String("CREATE TABLE ") + body);
+            out_.sqlite.append(companions);
             return;
         }
-        // A global temporary table: each connection has its own, so the DDL is kept for new sessions.
+        // A global temporary table: each connection has its own, so the DDL is kept for new sessions
+        // (one text: its statements run together).
         const QString create = QLatin1String("CREATE TEMP TABLE ") + body;
-        out_.sqlite.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (NAME TEXT PRIMARY KEY, DDL TEXT)")
-                               .arg(QLatin1String(SessionTablesTable)));
+        const QString kept = (QStringList{create} + companions).join(QLatin1String("; "));
+        out_.sqlite.append(QLatin1String(CreateSessionTablesTable));
         out_.sqlite.append(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (NAME, DDL) VALUES (%2, %3)")
-                               .arg(QLatin1String(SessionTablesTable), quoteText(name), quoteText(create)));
+                               .arg(QLatin1String(SessionTablesTable), quoteText(name), quoteText(kept)));
         out_.sqlite.append(create);
+        out_.sqlite.append(companions);
         return;
     }
     case Statement::Kind::CreateView: {
@@ -248,9 +365,7 @@ void Emitter::ddl(const Statement& st)
         out_.sqlite.append(QLatin1String("DROP VIEW IF EXISTS ") + quoteName(name));
         out_.sqlite.append(QLatin1String("CREATE VIEW ") + quoteName(name) + QLatin1String(" (")
                            + names.join(QLatin1String(", ")) + QLatin1String(") AS ") + r.sql);
-        out_.sqlite.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (VIEW_NAME TEXT, POSITION INTEGER, "
-                                          "NAME TEXT, TYPE TEXT, PRIMARY KEY (VIEW_NAME, POSITION))")
-                               .arg(QLatin1String(ViewColumnsTable)));
+        out_.sqlite.append(QLatin1String(CreateViewColumnsTable));
         out_.sqlite.append(QStringLiteral("DELETE FROM \"%1\" WHERE VIEW_NAME = %2")
                                .arg(QLatin1String(ViewColumnsTable), quoteText(name)));
         for (size_t i = 0; i < r.columns.size(); ++i) {
@@ -279,6 +394,13 @@ void Emitter::ddl(const Statement& st)
         out_.sqlite.append(QLatin1String(st.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteName(index)
                            + QLatin1String(" ON ") + quoteName(name) + QLatin1String(" (")
                            + st.columns.join(QLatin1String(", ")) + QLatin1Char(')'));
+        if (st.unique && st.columns.size() > 1) {
+            QStringList columns;
+            for (const QString& column : st.columns)   // "NAME" or "NAME" DESC
+                columns.append(column.section(QLatin1Char('"'), 1, 1));
+            const CatalogTable* t = catalog_.findTable(parts[0], parts[1]);
+            out_.sqlite.append(nullKeysIndex(index, name, columns, t && t->sessionPrivate));
+        }
         return;
     }
     case Statement::Kind::Drop: {
@@ -291,6 +413,7 @@ void Emitter::ddl(const Statement& st)
         }
         if (st.objectType == QLatin1String("INDEX")) {
             out_.sqlite.append(QLatin1String("DROP INDEX ") + quoteName(name));
+            out_.sqlite.append(QLatin1String("DROP INDEX IF EXISTS ") + quoteName(name + QLatin1String(NullKeysIndexSuffix)));
             return;
         }
         const CatalogTable& t = table(st.table);

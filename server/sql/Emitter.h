@@ -80,6 +80,7 @@ struct Value {
     bool charLiteral = false;   // a text literal: Oracle types it CHAR, compared blank-padded with CHAR
     bool plainNumber = false;   // a numeric literal that SQLite holds as an integer or a double
     QString columnName;         // a column or sequence value: the name Oracle gives it in a result
+    std::vector<ColumnInfo> rowColumns;   // a subquery's columns (a row value gives several)
 };
 
 // Text, or a bind that may be text: what Oracle converts implicitly where it needs a number or date.
@@ -186,6 +187,12 @@ inline bool isComparison(const QString& op)
            || op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">=");
 }
 
+inline bool isSequenceReference(const Expr& e)
+{
+    return e.kind == Expr::Kind::Name && e.path.size() >= 2 && e.path.size() <= 3
+           && (e.path.last() == QLatin1String("NEXTVAL") || e.path.last() == QLatin1String("CURRVAL"));
+}
+
 inline bool isRownum(const Expr& e)
 {
     return e.kind == Expr::Kind::Name && e.path.size() == 1 && e.path.first() == QLatin1String("ROWNUM");
@@ -205,14 +212,18 @@ class Emitter {
 public:
     // `defaultLink`: the database link a statement runs behind (a stand-in called through it):
     // the names it writes without a link are that database's.
+    // `variables`: those of the PL/SQL block the statement belongs to, which names that no column
+    // resolves reach.
     Emitter(const Catalog& catalog, const Parser& parser, Translation& out, const BindTypes* bindTypes,
-            const QString& defaultLink = QString())
-        : catalog_(catalog), parser_(parser), out_(out), bindTypes_(bindTypes), defaultLink_(defaultLink) {}
+            const QString& defaultLink = QString(), const BlockVariables* variables = nullptr)
+        : catalog_(catalog), parser_(parser), out_(out), bindTypes_(bindTypes), defaultLink_(defaultLink),
+          variables_(variables) {}
 
     void statement(const Statement& st);
 
 private:
     QString bind(const QString& name);
+    Value bindValue(const QString& name);   // :name, typed when the bound value's type is known
     QueryResult query(const Query& q, Scope* parent);
     QueryResult block(const Block& b, Scope* parent, bool inCompound,
                       const std::vector<OrderItem>* orderItems = nullptr);
@@ -280,14 +291,25 @@ private:
     // A bind compared with text: the engine retranslates with the bound value's type when it is
     // a number or a date (see Translation::typedBinds).
     void noteTextComparedBinds(std::initializer_list<const Value*> values);
-    // A value stored into a column: converted as Oracle assigns it, blank-padded for CHAR(n).
+    // A value stored into a column: converted as Oracle assigns it, blank-padded for CHAR(n),
+    // refused when too long for its column (ORA-12899 naming `target.name`).
     static QString assignTo(const ColumnInfo& target, const Value& v);
+    // A column as assignTo() takes it: named as Oracle's errors name it, "SCHEMA"."TABLE"."COLUMN".
+    static ColumnInfo assignmentTarget(const QString& schema, const QString& table, const CatalogColumn& column);
+    // Fills advancingReferences_ for one row of the statement: `values` as SQLite evaluates them,
+    // in order (a query's select list, VALUES, an UPDATE's values in the table's column order).
+    void planSequenceAdvances(const std::vector<const Expr*>& values);
+    void planSequenceAdvances(const Query& q);
 
     const Catalog& catalog_;
     const Parser& parser_;
     Translation& out_;
     const BindTypes* bindTypes_;
     QString defaultLink_;
+    const BlockVariables* variables_;
+    // A row that names seq.NEXTVAL more than once, or with seq.CURRVAL, advances the sequence once:
+    // the reference it evaluates first calls NEXTVAL, the others CURRVAL (by sequence, link included).
+    std::unordered_map<QString, const Expr*> advancingReferences_;
     int generatedAliases_ = 0;
     // INSERT ... SELECT: the target columns, so the selected values convert as Oracle assigns them.
     // Taken by the next query block read (each member of a compound), not by its subqueries.

@@ -57,6 +57,9 @@ inline constexpr const char* OrderedListAgg = "ORA_LISTAGG";
 // ORA_DATE_IN_RANGE(day number): the date itself, ORA-01841 past the years -4712..9999 Oracle keeps.
 inline constexpr const char* DateInRange = "ORA_DATE_IN_RANGE";
 inline constexpr const char* BlankPad = "ORA_BLANK_PAD";    // a value assigned to CHAR(n): (x, n)
+// ORA_TEXT_FIT(x, n, column): x as a VARCHAR2(n) column stores it: ORA-12899 naming the column for
+// text of more than n characters; anything else passes unchanged.
+inline constexpr const char* FitText = "ORA_TEXT_FIT";
 // ORA_CHAR_KEY(x): x without trailing blanks, '' kept as text: how a CHAR value compares blank-padded.
 inline constexpr const char* CharKey = "ORA_CHAR_KEY";
 inline constexpr const char* TrimFrom = "ORA_TRIM";          // TRIM(LEADING|TRAILING|BOTH c FROM s) -> ORA_TRIM(s, side, c)

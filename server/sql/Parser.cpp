@@ -330,31 +330,30 @@ QString Parser::parseTypeName()
     return type;
 }
 
-QString Parser::parseParenthesisedColumns()
+QStringList Parser::parseParenthesisedColumns()
 {
     expectPunct("(");
     QStringList cols;
     do {
-        cols.append(QLatin1Char('"') + expectName(904, "invalid identifier") + QLatin1Char('"'));
+        cols.append(expectName(904, "invalid identifier"));
     } while (acceptPunct(","));
     expectPunct(")");
-    return QLatin1Char('(') + cols.join(QLatin1String(", ")) + QLatin1Char(')');
+    return cols;
 }
 
 void Parser::parseColumnDef(Statement& st)
 {
     // Table constraints
+    TableConstraint constraint;
     if (acceptWord("CONSTRAINT"))
-        expectName(904, "invalid identifier");
-    if (atWord("PRIMARY")) {
+        constraint.name = expectName(904, "invalid identifier");
+    if (atWord("PRIMARY") || atWord("UNIQUE")) {
+        constraint.primaryKey = atWord("PRIMARY");
         ++pos_;
-        expectWord("KEY");
-        st.tableConstraints.append(QLatin1String("PRIMARY KEY ") + parseParenthesisedColumns());
-        return;
-    }
-    if (atWord("UNIQUE")) {
-        ++pos_;
-        st.tableConstraints.append(QLatin1String("UNIQUE ") + parseParenthesisedColumns());
+        if (constraint.primaryKey)
+            expectWord("KEY");
+        constraint.columns = parseParenthesisedColumns();
+        st.tableConstraints.push_back(std::move(constraint));
         return;
     }
     if (atWord("FOREIGN") || atWord("CHECK"))
@@ -454,6 +453,17 @@ Statement Parser::parseCreate()
             }
         }
         return st;
+    }
+    // The server routines the system calls are built in (server/packages); the client creates none.
+    for (const char* unit : {"PROCEDURE", "FUNCTION", "PACKAGE", "TRIGGER", "TYPE"}) {
+        if (atWord(unit)) {
+            const QString what = atWord("PACKAGE") && atWord("BODY", 1) ? QStringLiteral("PACKAGE BODY")
+                                                                         : QString::fromLatin1(unit);
+            raiseOracle(901, QStringLiteral("invalid CREATE command: CREATE %1 is not supported by this database. "
+                                            "CREATE makes tables, views, sequences and indexes; the server's "
+                                            "procedures, functions and packages that the system calls are built in")
+                                 .arg(what));
+        }
     }
     if (acceptWord("UNIQUE"))
         st.unique = true;

@@ -80,7 +80,7 @@ private:
     ast::Statement parseSetRole();
     void parseColumnDef(ast::Statement& st);
     QString parseTypeName();
-    QString parseParenthesisedColumns();
+    QStringList parseParenthesisedColumns();
     void parseTableAlias(QString& alias);
 
     std::vector<Token> tokens_;

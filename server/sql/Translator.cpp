@@ -25,25 +25,36 @@ bool isSetRole(const QString& text)
 
 } // namespace
 
+QString blockVariablesKey(const BlockVariables& variables)
+{
+    QStringList pairs;
+    pairs.reserve(variables.size());
+    for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
+        pairs.append(it.key() + QLatin1Char('=') + it.value());
+    pairs.sort();
+    return QLatin1String("VARIABLES ") + pairs.join(QLatin1Char(','));
+}
+
 std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql)
 {
-    return cachedOrNew(oracleSql, BindTypes(), nullptr, QString());
+    return cachedOrNew(oracleSql, BindTypes(), nullptr, QString(), BlockVariables());
 }
 
 std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, std::vector<Token> tokens,
-                                                         const QString& defaultLink)
+                                                         const QString& defaultLink, const BlockVariables& variables)
 {
-    return cachedOrNew(oracleSql, BindTypes(), &tokens, defaultLink);
+    return cachedOrNew(oracleSql, BindTypes(), &tokens, defaultLink, variables);
 }
 
 std::shared_ptr<const Translation> Translator::translate(const QString& oracleSql, const BindTypes& bindTypes,
-                                                         const QString& defaultLink)
+                                                         const QString& defaultLink, const BlockVariables& variables)
 {
-    return cachedOrNew(oracleSql, bindTypes, nullptr, defaultLink);
+    return cachedOrNew(oracleSql, bindTypes, nullptr, defaultLink, variables);
 }
 
 std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracleSql, const BindTypes& bindTypes,
-                                                           std::vector<Token>* tokens, const QString& defaultLink)
+                                                           std::vector<Token>* tokens, const QString& defaultLink,
+                                                           const BlockVariables& variables)
 {
     if (catalog_.version() != catalogVersion_) {
         cache_.clear();
@@ -61,6 +72,10 @@ std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracle
         key += QLatin1Char('\0');
         key += QLatin1Char('@') + defaultLink;
     }
+    if (!variables.isEmpty()) {
+        key += QLatin1Char('\0');
+        key += blockVariablesKey(variables);
+    }
     if (const auto* cached = cache_.find(key))
         return *cached;
 
@@ -71,7 +86,7 @@ std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracle
         const ast::Statement st = parser.parseStatement();
         translation->original = setRole ? QStringLiteral("SET ROLE") : oracleSql;
         detail::Emitter emitter(catalog_, parser, *translation, bindTypes.isEmpty() ? nullptr : &bindTypes,
-                                defaultLink);
+                                defaultLink, variables.isEmpty() ? nullptr : &variables);
         emitter.statement(st);
     } catch (const OracleError& e) {
         if (setRole)

@@ -7,11 +7,15 @@
 
 #include <QHash>
 #include <memory>
+#include <optional>
 
 namespace server::sql {
 
 // The type of a bound value where it decides a comparison (bind name -> Number or Date).
 using BindTypes = QHash<QString, OracleType>;
+
+// Block variables in a cache key: the same text means another statement with other variables.
+QString blockVariablesKey(const BlockVariables& variables);
 
 enum class StatementKind { Query, Insert, Update, Delete, Merge, Ddl, Block, Commit, Rollback,
                            LockTable, SetRole, Other };
@@ -39,6 +43,17 @@ struct Translation {
     // One row inserted from binds and literals by one SQLite statement: SQLite checks everything
     // that can fail before it writes, so a failure leaves nothing to undo.
     bool writesOneRowWhole = false;
+    // An UPDATE of a unique key's column. SQLite checks keys row by row, Oracle when the statement
+    // ends (every key shifted by one, two keys swapped): when SQLite refuses a key, the rows are
+    // written again whole (Engine::updateCheckingKeysAtEnd). `rows` gives each row's rowid and
+    // new values in the table's column order, binds as in `sqlite`; `deleteRow` takes ?1 the
+    // rowid, `insertRow` ?1 the rowid and ?2... the values.
+    struct KeysAtEnd {
+        QString rows;
+        QString deleteRow;
+        QString insertRow;
+    };
+    std::optional<KeysAtEnd> keysAtEnd;
 };
 
 // One per connection (not thread-safe). The most recently used texts are cached (up to
@@ -51,11 +66,14 @@ public:
     std::shared_ptr<const Translation> translate(const QString& oracleSql);
     // The same, for a text its caller has already tokenized. `defaultLink`: the database link the
     // statement runs behind (a stand-in called through it), which its names without a link reach.
+    // `variables`: those of the PL/SQL block the statement belongs to (Session::prepare).
     std::shared_ptr<const Translation> translate(const QString& oracleSql, std::vector<Token> tokens,
-                                                 const QString& defaultLink = QString());
+                                                 const QString& defaultLink = QString(),
+                                                 const BlockVariables& variables = BlockVariables());
     // The same text with the given binds typed (see Translation::typedBinds); cached as well.
     std::shared_ptr<const Translation> translate(const QString& oracleSql, const BindTypes& bindTypes,
-                                                 const QString& defaultLink = QString());
+                                                 const QString& defaultLink = QString(),
+                                                 const BlockVariables& variables = BlockVariables());
     void clearCache();
 
 private:
@@ -64,7 +82,8 @@ private:
     LruCache<QString, std::shared_ptr<const Translation>> cache_;
 
     std::shared_ptr<const Translation> cachedOrNew(const QString& oracleSql, const BindTypes& bindTypes,
-                                                   std::vector<Token>* tokens, const QString& defaultLink);
+                                                   std::vector<Token>* tokens, const QString& defaultLink,
+                                                   const BlockVariables& variables);
 };
 
 } // namespace server::sql

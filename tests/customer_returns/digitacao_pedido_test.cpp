@@ -68,6 +68,25 @@ protected:
         gui::typeAndLeave(*d.DBEdit5, "100");
         gui::typeAndLeave(*d.DBEdit11, "1");
     }
+    // Agent 30 and client 100 typed; category 50, table 100 and species 1 set without their exit
+    // checks, so that the checks of the first post of the order decide.
+    static void cabecalhoSemChecagens(D& d)
+    {
+        gui::typeAndLeave(*d.DBEdit1, "30");
+        gui::typeAndLeave(*d.DBEdit4, "100");
+        d.DBEdit3->Field()->SetValue(50);
+        d.DBEdit5->Field()->SetValue(100);
+        d.DBEdit11->Field()->SetValue(1);
+    }
+    // A fresh demo database for every case of a table but the first.
+    void recomeca(bool& primeiro)
+    {
+        if (!primeiro) {
+            TearDown();
+            SetUp();
+        }
+        primeiro = false;
+    }
     // The header typed and the returned products added; `digita` goes on from there.
     void comItens(const std::function<void(D&)>& digita)
     {
@@ -228,17 +247,9 @@ TEST_F(DigitacaoPedido, OrderChecksRefuseWithTheirMessages)
     bool primeiro = true;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (!primeiro) {
-            TearDown();
-            SetUp();
-        }
-        primeiro = false;
+        recomeca(primeiro);
         geraPedido([&](D& d) {
-            gui::typeAndLeave(*d.DBEdit1, "30");
-            gui::typeAndLeave(*d.DBEdit4, "100");
-            d.DBEdit3->Field()->SetValue(50);
-            d.DBEdit5->Field()->SetValue(100);
-            d.DBEdit11->Field()->SetValue(1);
+            cabecalhoSemChecagens(d);
             exec(c.preparo);
             user.expectMessage(c.mensagem);
             gui::click(*d.b_adiciona);
@@ -249,6 +260,104 @@ TEST_F(DigitacaoPedido, OrderChecksRefuseWithTheirMessages)
         EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO > 5002").toInt(), 0);
         EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO > 5002").toInt(), 0);
         EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_REFATURADO").toInt(), 0);
+        EXPECT_EQ(erros, QStringList());
+    }
+}
+
+// Order entry by sales team: leaving the agent box accepts only an agent of the user's teams, and
+// the saved order carries the user's one team.
+TEST_F(DigitacaoPedido, ByTeamTheAgentMustBelongToTheUsersTeams)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET FILTRO_DIGITACAO_PEDIDO = 'E' WHERE CODIGO_EMPRESA = 1");
+    exec("INSERT INTO NORIX_VEN.EQUIPE_VENDA (ID_EQUIPE_VENDA, CODIGO_EQUIPE_VENDA, DESCRICAO) VALUES (7, 'E1', 'Equipe Norte')");
+    exec("INSERT INTO NORIX_VEN.EQUIPE_VENDA_USUARIO (ID_EQUIPE_VENDA, USERNAME) VALUES (7, USER)");
+    exec("INSERT INTO NORIX_VEN.EQUIPE_VENDA_REPRESENTANTE (ID_EQUIPE_VENDA, CODIGO_REPRESENTANTE) VALUES (7, 30)");
+    // Agent 31 exists but belongs to no team of the user.
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, FANTASIA, ATIVA) "
+         "VALUES (952, 31, 'Sul Representações Ltda', 'Sul Repr.', 1)");
+    exec("INSERT INTO NORIX_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, RAZAO_SOCIAL, ID_ENTIDADE, VENDA_PADRAO, TIPO_AGENTE) "
+         "VALUES (31, 'Sul Representações Ltda', 952, 'N', 'R')");
+    geraPedido([&](D& d) {
+        EXPECT_TRUE(d.Panel_EquipeVenda->Visible());
+        EXPECT_FALSE(d.Panel_RegiaoVenda->Visible());
+        user.expectMessage("Este representante não existe ou não está relacionado\rcom a Equipe de Venda informada !")
+            .withType(ui::mtWarning);
+        gui::typeAndLeave(*d.DBEdit1, "31");
+        user.verify();
+        EXPECT_EQ(d.ActiveControl(), d.DBEdit1);
+        EXPECT_TRUE(d.DBEdit1->Field()->DataSet()->FieldByName("CODIGO_REPRESENTANTE")->IsNull());
+        cabecalho(d);
+        gui::click(*d.b_adiciona);
+        ASSERT_EQ(d.Q_Item_Pedido->RecordCount(), 2);
+        unitario(d, 1, 0.85);
+        unitario(d, 3, 31);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(rows("SELECT CODIGO_REPRESENTANTE, ID_EQUIPE_VENDA FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :1",
+                   {pedidoGerado()}),
+              (Rows{{30, 7}}));
+}
+
+// The order category by FILTRO_CATEGORIA_PEDIDO 1 to 3 (the client's list, or either list), and
+// the commercial section, checked when the order is first written (adding the items).
+TEST_F(DigitacaoPedido, CategoryModesAndTheSectionAreCheckedWhenTheOrderIsWritten)
+{
+    struct Caso {
+        const char* nome;
+        QString preparo;
+        int secao;           // 0: none on the order
+        const char* mensagem;   // nullptr: the order is written
+    };
+    const QString modo = QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET FILTRO_CATEGORIA_PEDIDO = %1 WHERE CODIGO_EMPRESA = 1");
+    const QString doCliente = QStringLiteral(
+        "INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO_CLIENTE (SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_CLIENTE) VALUES (50, 100)");
+    const QString semAgente = QStringLiteral("DELETE FROM NORIX_VEN.CATEGORIA_PEDIDO_REPRESENTANTE");
+    const QString secoes = QStringLiteral(
+        "INSERT INTO NORIX_VEN.SECAO_COMERCIAL (ID_SECAO_COMERCIAL, DESCRICAO) VALUES (1, 'Varejo');"
+        "INSERT INTO NORIX_VEN.SECAO_COMERCIAL (ID_SECAO_COMERCIAL, DESCRICAO) VALUES (2, 'Atacado');"
+        "INSERT INTO NORIX_VEN.SECAO_COMERCIAL_CLIENTE (ID_SECAO_COMERCIAL, CODIGO_CLIENTE, SEQUENCIAL_TABELA_PRECO) "
+        "VALUES (1, 100, 1)");
+    const Caso casos[] = {
+        {"client's list without it", modo.arg(1), 0,
+         "Esta não é uma Categoria válida para o Cliente, ou não permitida para a Empresa do Pedido!!"},
+        {"client's list with it", modo.arg(1) + u';' + doCliente, 0, nullptr},
+        {"either list, the agent's", modo.arg(2), 0, nullptr},
+        {"either list, the client's", modo.arg(3) + u';' + semAgente + u';' + doCliente, 0, nullptr},
+        {"neither list", modo.arg(2) + u';' + semAgente, 0,
+         "Esta não é uma Categoria válida para o Agente/Cliente, ou não permitida para a Empresa do Pedido!!"},
+        {"a section of another client", secoes, 2, "Seção inválida para o cliente informado !"},
+        {"the client's section", secoes, 1, nullptr},
+    };
+    bool primeiro = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recomeca(primeiro);
+        for (const QString& sql : c.preparo.split(u';'))
+            exec(sql);
+        geraPedido([&](D& d) {
+            cabecalhoSemChecagens(d);
+            if (c.secao)
+                d.DBEdit9->Field()->SetValue(c.secao);
+            if (c.mensagem)
+                user.expectMessage(QString::fromUtf8(c.mensagem));
+            gui::click(*d.b_adiciona);
+            user.verify();
+            EXPECT_EQ(d.Q_Item_Pedido->RecordCount(), c.mensagem ? 0 : 2);
+            if (c.mensagem) {
+                user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            } else {
+                unitario(d, 1, 0.85);
+                unitario(d, 3, 31);
+                gui::click(*d.B_Grava);
+            }
+        });
+        const Rows pedidos = rows("SELECT SEQUENCIAL_CATEGORIA_PEDIDO, ID_SECAO_COMERCIAL FROM NORIX_VEN.PEDIDO "
+                                  "WHERE SEQUENCIAL_PEDIDO > 5002");
+        if (c.mensagem)
+            EXPECT_EQ(pedidos, Rows{});
+        else
+            EXPECT_EQ(pedidos, (Rows{{50, c.secao ? QVariant(c.secao) : QVariant()}}));
         EXPECT_EQ(erros, QStringList());
     }
 }

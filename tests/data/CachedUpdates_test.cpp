@@ -1,6 +1,8 @@
 #include "DataFixture.h"
 #include "platform/core/Exceptions.h"
 
+#include <gtest/gtest-spi.h>
+
 using namespace db;
 
 namespace {
@@ -144,6 +146,27 @@ TEST_F(CachedUpdates, ComputedColumnsAreWritableAndNotStored)
     q->ApplyUpdates();
     q->CommitUpdates();
     EXPECT_EQ(value(QStringLiteral("SELECT VALOR FROM NORIX.TESTE_ITEM WHERE ID = 1")).toDouble(), 11.0);
+}
+
+// The check under every test: a column of the table that the record changed and its statement
+// leaves out fails the test that applied it; computed and unchanged columns pass.
+TEST_F(CachedUpdates, TheAppliedFieldsCheckFindsAColumnTheStatementLeavesOut)
+{
+    TQuery* q = cachedItems();
+    q->UpdateObject()->SetName(QStringLiteral("Upd_Teste"));
+    q->UpdateObject()->ModifySQL.SetText(QStringLiteral("UPDATE NORIX.TESTE_ITEM SET NOME = :NOME WHERE ID = :OLD_ID"));
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
+    q->FieldByName(QStringLiteral("DOBRO"))->SetAsFloat(5);
+    q->Post();
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    q->Edit();
+    q->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(11);
+    q->Post();
+    EXPECT_NONFATAL_FAILURE(q->ApplyUpdates(),
+                            "Q_Teste changed VALOR of NORIX.TESTE_ITEM, which the statement of Upd_Teste does not write");
 }
 
 TEST_F(CachedUpdates, WithoutUpdateObjectChangesStayInMemory)

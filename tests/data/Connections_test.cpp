@@ -1,4 +1,7 @@
 #include "DataFixture.h"
+
+#include <QTemporaryDir>
+
 #include "platform/core/Exceptions.h"
 #include "platform/data/TStoredProc.h"
 #include "server/Routines.h"
@@ -172,6 +175,37 @@ TEST_F(Connections, StoredProcWithInputAndOutputParameters)
     } catch (const core::EDatabaseError& e) {
         EXPECT_EQ(e.oracleCode(), 6550);
     }
+}
+
+// Two workstations on one database file: a one-row result left open here (a parameters row) does
+// not refuse this workstation's next write once the other one has committed.
+TEST(ConnectionsOnAFile, AnOpenOneRowResultDoesNotStopTheNextWriteAfterAnotherCommit)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("banco.db"));
+    auto estacao = server::Session::openFile(arquivo);
+    estacao->execute(QStringLiteral("CREATE TABLE NORIX.TESTE_ITEM (ID NUMBER NOT NULL PRIMARY KEY, NOME VARCHAR2(30))"));
+    estacao->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME) VALUES (1, 'lido')"));
+    estacao->commit();
+    core::Owned<TDatabase> banco(new TDatabase());
+    banco->SetHandle(estacao.get());
+    TQuery parametro;
+    parametro.SetDatabase(banco.get());
+    parametro.SQL.SetText(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM WHERE ID = 1"));
+    parametro.Open();
+
+    auto outra = server::Session::openFile(arquivo);
+    outra->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME) VALUES (2, 'da outra')"));
+    outra->commit();
+
+    TQuery escrita;
+    escrita.SetDatabase(banco.get());
+    escrita.SQL.SetText(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME) VALUES (3, 'desta')"));
+    EXPECT_NO_THROW(escrita.ExecSQL());
+    estacao->commit();
+    EXPECT_EQ(parametro.Fields(0)->AsString(), QStringLiteral("lido"));
+    EXPECT_EQ(support::rowsOf(*outra, QStringLiteral("SELECT ID FROM NORIX.TESTE_ITEM ORDER BY ID")),
+              (QList<QVariantList>{{1}, {2}, {3}}));
 }
 
 } // namespace

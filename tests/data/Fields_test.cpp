@@ -175,8 +175,8 @@ TEST_F(Fields, ValuesReadInBulkKeepTheirFieldsKindAndTheirText)
     auto* id = new TIntegerField(q, QStringLiteral("ID"));       // an integer over a NUMBER column
     auto* valor = new TStringField(q, QStringLiteral("VALOR"));  // text over a NUMBER column
     q->Open();
-    EXPECT_EQ(q->LoadedRowCount(), 1);
-    EXPECT_TRUE(q->FetchMore(1));        // the end is not known until a read finds it
+    EXPECT_EQ(q->LoadedRowCount(), 2);   // the open reads one row past the first
+    EXPECT_FALSE(q->AllFetched());       // the end is not known until a read finds it
     EXPECT_FALSE(q->FetchMore(1));
     EXPECT_EQ(q->LoadedRowCount(), 2);
 

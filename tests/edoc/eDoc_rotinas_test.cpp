@@ -102,7 +102,20 @@ TEST_F(EDocRotinas, BillingDateOfTheShipmentsNotes)
         e.vDataFaturamento = "16/12/2026";
         EXPECT_NO_THROW(e.validarDataFaturamentoRomaneio());
         EXPECT_TRUE(q->Eof());   // left on its last row
+
+        // A note of the day before the open billing date: "Envia" refuses before anything is sent.
+        exec("INSERT INTO NORIX_FIS.CONTROLE_DATA_FATURAMENTO (CODIGO_EMPRESA, DATA_FATURAMENTO, SITUACAO) VALUES "
+             "(1, TO_DATE('17/12/2026', 'DD/MM/YYYY'), 'A')");
+        e.vDataFaturamento = "17/12/2026";
+        user.expectMessage("Operação não permitida! A nota selecionada não pertence a mesma data de faturamento "
+                           "escolhida na tela principal! (Data Saída Nota: 16/12/2026 Data de Faturamento: 17/12/2026)")
+            .withType(ui::mtError)
+            .answer(ui::mrOk);
+        gui::click(*e.btnEnvia);
+        user.verify();
     });
+    EXPECT_TRUE(peer.arquivosRecebidos().isEmpty());
+    EXPECT_EQ(rows("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9101"), QList<QVariantList>({{"D"}}));
 }
 
 TEST_F(EDocRotinas, ShipmentWithProductAccountBatchesAndMDFeModel)

@@ -302,19 +302,46 @@ TEST(ManagerAPI, RequestsReachThePeerEncodedFieldByField)
     EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST(ManagerAPI, TransportFailuresAreClear)
+// An error status with a body is the manager's own answer: its message reaches the caller as an
+// error answer's does. A time-out, or an error status without a body, is no answer at all.
+TEST(ManagerAPI, ErrorStatusesCarryTheManagersMessage)
 {
     support::HttpPeer peer;
-    peer.answer("/ManagerAPIWeb/nfe/status", support::PeerAnswer::text("falha interna", 500));
-    peer.answer("/ManagerAPIWeb/nfe/modo", support::PeerAnswer::slow(20000, support::PeerAnswer::text("tarde")));
     edoc::TManagerAPI api;
     api.http().setTimeoutMs(200);
     api.configura({"127.0.0.1", QString::number(peer.port()), "g", "u", "s", "|", "1"});
     const QString base = QString("http://127.0.0.1:%1").arg(peer.port());
-    EXPECT_EQ(mensagemDe([&] { api.get("/ManagerAPIWeb/nfe/status"); }),
-              base + "/ManagerAPIWeb/nfe/status respondeu HTTP 500 (Internal Server Error).");
-    EXPECT_EQ(mensagemDe([&] { api.get("/ManagerAPIWeb/nfe/modo", {{"Modo", "FSDA"}}); }),
-              "Tempo esgotado (200 ms) aguardando resposta de " + base + "/ManagerAPIWeb/nfe/modo.");
+    struct Caso {
+        const char* nome;
+        support::PeerAnswer resposta;
+        QString mensagem;
+        bool semResposta;   // EManagerTransporte: the manager said nothing
+    };
+    const Caso casos[] = {
+        {"a plain message", support::PeerAnswer::text("falha interna", 500),
+         base + "/ManagerAPIWeb/nfe/status respondeu HTTP 500 (Internal Server Error). falha interna", false},
+        {"an error line", support::PeerAnswer::text("EXCEPTION|EspdManNFeHandleNotFoundException|Nota não encontrada", 404),
+         "EspdManNFeHandleNotFoundException Nota não encontrada", false},
+        {"no body", support::PeerAnswer::text("", 502),
+         base + "/ManagerAPIWeb/nfe/status respondeu HTTP 502 (Bad Gateway).", true},
+        {"no answer in time", support::PeerAnswer::slow(20000, support::PeerAnswer::text("tarde")),
+         "Tempo esgotado (200 ms) aguardando resposta de " + base + "/ManagerAPIWeb/nfe/status.", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        peer.answer("/ManagerAPIWeb/nfe/status", c.resposta);
+        bool semResposta = false;
+        EXPECT_EQ(mensagemDe([&] {
+                      try {
+                          api.get("/ManagerAPIWeb/nfe/status");
+                      } catch (const edoc::EManagerTransporte&) {
+                          semResposta = true;
+                          throw;
+                      }
+                  }),
+                  c.mensagem);
+        EXPECT_EQ(semResposta, c.semResposta);
+    }
 }
 
 // The fuzz corpus of the manager's answers, replayed.

@@ -13,8 +13,9 @@ namespace {
 using mdfetest::chaveMDFe;
 using mdfetest::MDFeWindow;
 
-// A protocol holding a form's separators: it must arrive as the one value it is.
-const QString kProtocolo = QStringLiteral("941260000012345&SequenciaEvento=9");
+// A protocol holding a form's separators: it must arrive as the one value it is (19 characters:
+// the column holds 20).
+const QString kProtocolo = QStringLiteral("941260000012345&X=9");
 
 class MDFeEventos : public MDFeWindow {
 protected:

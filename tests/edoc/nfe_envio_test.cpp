@@ -234,6 +234,46 @@ TEST_F(NFeEnvio, ResolveKeepsProcessingWhenTheManagerCannotBeReached)
     EXPECT_TRUE(log.contains("Consultando NFe ..."));
 }
 
+// The manager answering with an error status and a message of its own: the message reaches the
+// log in red; a note whose situation could not be read stays as it was, and a refused resolve is
+// an error answer like any other. An error status without a message is no answer: the note stays.
+TEST_F(NFeEnvio, ResolveShowsTheManagersOwnMessageOfAnErrorStatus)
+{
+    struct Caso {
+        const char* caminho;
+        int status;
+        const char* corpo;
+        const char* noLog;
+        const char* final;
+        bool descarta;
+    };
+    const Caso casos[] = {
+        {"/ManagerAPIWeb/nfe/consulta", 503, "Servico temporariamente indisponivel", "Servico temporariamente indisponivel",
+         "P", false},
+        {"/ManagerAPIWeb/nfe/resolve", 500, "EXCEPTION|ESpdManLote|Lote rejeitado pela SEFAZ",
+         "ESpdManLote Lote rejeitado pela SEFAZ", "D", true},
+        {"/ManagerAPIWeb/nfe/resolve", 502, "", "respondeu HTTP 502", "P", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.corpo);
+        support::ManagerPeer manager;
+        manager.setCredenciais("12345678000195", "grupo", "usuario", senha);
+        manager.setDocumento(kChaveVenda, linhaStatus(kChaveVenda, "ENVIADA", "Lote enviado").split(u'|'));
+        manager.http().answer(c.caminho, support::PeerAnswer::text(c.corpo, c.status));
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 9101");
+        exec("UPDATE NORIX_NFE.PARAMETROS SET EDOC_PORTA = :1", {QString::number(manager.port())});
+        session_->commit();
+        QString log;
+        abre(9101, [&](TF_eDoc& e) {
+            gui::click(*e.btnResolve);
+            log = e.RichProgresso->Lines()->Text();
+        });
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.noLog))) << log.toStdString();
+        EXPECT_EQ(situacao(9101), QString::fromUtf8(c.final));
+        EXPECT_EQ(manager.chavesDescartadas().size(), c.descarta ? 1 : 0);
+    }
+}
+
 TEST_F(NFeEnvio, ResolveByTheManagersAnswer)
 {
     struct Caso {

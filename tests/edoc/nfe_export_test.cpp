@@ -12,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
+#include "tests/edoc/LeitorTextoNFe.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 
@@ -152,7 +153,7 @@ protected:
             "E02|98765432000110|",
             "E05|Rua Sao Joao|SN| |Distrito Industrial|3550308|Sao Paulo|SP|01001000|1058|BRASIL|1133334444|",
             "H|1| |",
-            "I|77| |Arruela de pressao|73181600| | |5202|PC|10.0000|2.5000|25.00| |PC|10.0000|2.5000|0.00| |0.00|",
+            "I|77| |Arruela de pressao|73181600| | |5202|PC|10.0000|2.5000|25.00| |PC|10.0000|2.5000| | | |",
             "M|",
             "N|",
             "N02|0|00|3|25.00|12.00|3.00|",
@@ -168,7 +169,7 @@ protected:
             "W|",
             "W02|25.00|3.00|0.00|0.00|25.00|0.00| |0.00| |1.25|0.41|1.90|0.00|26.25|",
             "X|1|",
-            "X03|Metalurgica D Avila Ltda|123.456.789|Rua Sao Joao|SP|Sao Paulo|",
+            "X03|Metalurgica D Avila Ltda|123456789|Rua Sao Joao|SP|Sao Paulo|",
             "X04|98765432000110|",
             "X18|ABC1234|SP| |",
             "X26|2|Caixa| | |12.500|13.000|",
@@ -196,6 +197,20 @@ protected:
         for (int n : notas)
             nronf[std::size_t(++count)] = n;
         abreJanela().gerarNFe(nronf, count, QStringLiteral("DE"), -1, 1);
+    }
+    // The not-exported window, once it shows: its rows go to `linhas`, the cells joined by "/".
+    void leNaoExportadas(QStringList& linhas)
+    {
+        user.onModal(QStringLiteral("TF_NFe_Msg"), [&linhas](ui::TForm& f) {
+            auto& msg = static_cast<TF_NFe_Msg&>(f);
+            for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
+                QStringList celulas;
+                for (int col = 0; col < msg.StringGrid1->ColCount(); ++col)
+                    celulas << msg.StringGrid1->Cells(col, r);
+                linhas << celulas.join(u'/');
+            }
+            return ui::mrOk;
+        });
     }
     QStringList arquivos() const { return QDir(pasta.path()).entryList(QDir::Files, QDir::Name); }
     QByteArray conteudo(const QString& nome) const
@@ -255,6 +270,7 @@ TEST_F(NFeExport, WritesTheRecordsOfAReturnIntoTheFileAndKeepsACopy)
     const QByteArray bytes = conteudo(nomes.first());
     EXPECT_FALSE(bytes.contains('\n'));
     EXPECT_EQ(QString::fromLatin1(bytes), QStringLiteral("NOTA FISCAL|1|") + CR + registrosNota());
+    EXPECT_EQ(leitor_nfe::problemas(bytes), QStringList{});
 
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 1);
     EXPECT_EQ(value("SELECT NFE FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toString(),
@@ -357,16 +373,7 @@ TEST_F(NFeExport, UnknownSituationRefusesTheNoteWithItsReason)
             QFile::remove(QDir(pasta.path()).filePath(f));
         user.expectMessageContaining(QStringLiteral(" gerado com sucesso!"));
         QStringList linhas;
-        user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
-            auto& msg = static_cast<TF_NFe_Msg&>(f);
-            for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
-                QStringList celulas;
-                for (int col = 0; col < msg.StringGrid1->ColCount(); ++col)
-                    celulas << msg.StringGrid1->Cells(col, r);
-                linhas << celulas.join(u'/');
-            }
-            return ui::mrOk;
-        });
+        leNaoExportadas(linhas);
         exporta({1001, 1002});
         user.verify();
         EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
@@ -380,6 +387,23 @@ TEST_F(NFeExport, UnknownSituationRefusesTheNoteWithItsReason)
     }
 }
 
+// The only note requested is refused while its records are built: no file, no copy, and the user
+// is told that nothing was exported before the refusal list.
+TEST_F(NFeExport, ARunWhoseEveryNoteIsRefusedWritesNoFile)
+{
+    exec("UPDATE NORIX_MAT.ITEM_NOTA_DEVOLUCAO SET SITUACAO_TRIBUTARIA_ICMS = '099'");
+    session().commit();
+    QStringList linhas;
+    user.expectMessage(QStringLiteral("Nenhuma nota foi exportada: o arquivo NF-e não foi gerado.")).withType(ui::mtWarning);
+    leNaoExportadas(linhas);
+    exporta({1001});
+    user.verify();
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila "
+                                                 "Ltda/Motivo: Situação tributária do ICMS desconhecida: 99 (item 1)")});
+    EXPECT_TRUE(arquivos().isEmpty()) << arquivos().join(u' ').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE").toInt(), 0);
+}
+
 TEST_F(NFeExport, NotesAllLeftOutWriteNoFileAndAreAllListed)
 {
     devolucao(2, 1002, 502, false);
@@ -387,13 +411,8 @@ TEST_F(NFeExport, NotesAllLeftOutWriteNoFileAndAreAllListed)
     exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE) VALUES (1003, 1, 7, 'A')");
     session().commit();
     QStringList linhas;
-    user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
-        auto& msg = static_cast<TF_NFe_Msg&>(f);
-        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
-            linhas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(1, r) + QLatin1Char('/')
-                          + msg.StringGrid1->Cells(2, r);
-        return ui::mrOk;
-    });
+    user.expectMessage(QStringLiteral("Nenhuma nota foi exportada: o arquivo NF-e não foi gerado.")).withType(ui::mtWarning);
+    leNaoExportadas(linhas);
     exporta({1001, 1002, 1003, 4040});   // 4040 does not exist: nothing to list for it
     EXPECT_EQ(linhas, (QStringList{
                           QStringLiteral("Nota: 000000501/Série: 001/Destinatário: 500 - Metalúrgica D'Ávila Ltda"),
@@ -473,7 +492,8 @@ TEST_F(NFeExport, RefusedRunsTouchNothing)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN").toInt(), 0);
 }
 
-TEST_F(NFeExport, LivestockItemsComeBeforeTheMaterialsEachNumberedFromOne)
+// The note numbers its items across their sources: a reader keeps one item per number.
+TEST_F(NFeExport, LivestockItemsComeBeforeTheMaterialsAndTheNoteNumbersThemAll)
 {
     exec("INSERT INTO NORIX_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, DESCRICAO, "
          "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, SITUACAO_TRIBUTARIA_ICMS) "
@@ -489,9 +509,9 @@ TEST_F(NFeExport, LivestockItemsComeBeforeTheMaterialsEachNumberedFromOne)
     }
     EXPECT_EQ(itens, (QStringList{
                          "H|1| |",
-                         "I|CFOP5202| |Bezerros| | | |5202|CB|3.0000|1500.0000|4500.00| |CB|3.0000|1500.0000|0.00| |0.00|",
-                         "H|1| |",
-                         "I|77| |Arruela de pressao|73181600| | |5202|PC|10.0000|2.5000|25.00| |PC|10.0000|2.5000|0.00| |0.00|",
+                         "I|CFOP5202| |Bezerros| | | |5202|CB|3.0000|1500.0000|4500.00| |CB|3.0000|1500.0000| | | |",
+                         "H|2| |",
+                         "I|77| |Arruela de pressao|73181600| | |5202|PC|10.0000|2.5000|25.00| |PC|10.0000|2.5000| | | |",
                      }));
 }
 
@@ -649,8 +669,11 @@ TEST_F(NFeExport, ItemTaxGroupsFollowTheSituations)
         {"PIS 03: quantity base", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '03'",
          {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q03|03|10.0000| |0.41|", "R|0.41|", "R02|25.00|1.65|", "S|",
           "S03|03|10.0000| |1.90|"}},
-        {"PIS 05 has no group: the situation alone", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '05'",
+        {"PIS 05 not taxed: the situation alone", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '05'",
          {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q04|05|", "R|0.41|", "R02|25.00|1.65|", "S|", "S04|05|"}},
+        {"PIS 50: other operations, as 99", "SITUACAO_TRIBUTARIA_IPI = NULL, SITUACAO_TRIBUTARIA_PIS = '50'",
+         {"N02|0|00|3|25.00|12.00|3.00|", "Q|", "Q05|50|0.41|", "Q07|25.00|1.65|", "R|0.41|", "R02|25.00|1.65|", "S|",
+          "S05|50|1.90|", "S07|25.00|7.60|"}},
         {"ICMS 20 with base reduction", "SITUACAO_TRIBUTARIA_ICMS = '020', REDUCAO_BASE_ICMS = 10",
          {"N04|0|20|3|10.00|25.00|12.00|3.00|", "O| | | | |999|", "O07|50|1.25|", "O10|25.00|5.00|", "Q|",
           "Q02|01|25.00|1.65|0.41|", "R|0.41|", "R02|25.00|1.65|", "S|", "S02|01|25.00|7.60|1.90|"}},
@@ -704,7 +727,7 @@ TEST_F(NFeExport, TransportAndReferencedNotes)
           "X04|11222333000181|"}},
         {"freight by the issuer without carrier", "TIPO_FRETE = 'C'", "TIPO_PESSOA = 'J'", QStringLiteral("CHAVE_ACESSO_NFE = ' '"),
          {"B14|35|2611|98765432000110|01|1|1234|", "X|0|",
-          "X03|Comercial Exemplo Ltda|90.123.456-78|Av. Brasil 100|PR|Maringa|", "X04|12345678000195|"}},
+          "X03|Comercial Exemplo Ltda|9012345678|Av. Brasil 100|PR|Maringa|", "X04|12345678000195|"}},
         {"a natural-person supplier carries", "TIPO_FRETE = 'F'", "TIPO_PESSOA = 'F', CGC = '123.456.789-09'",
          "CHAVE_ACESSO_NFE = '" + chaveReferenciada + "'",
          {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda| |Rua Sao Joao|SP|Sao Paulo|",
@@ -713,7 +736,7 @@ TEST_F(NFeExport, TransportAndReferencedNotes)
         {"a supplier at his rural property carries", "ID_PROPRIEDADE_RURAL = 4",
          "TIPO_PESSOA = 'J', CGC = '98.765.432/0001-10'",
          "CHAVE_ACESSO_NFE = '" + chaveReferenciada + "'",
-         {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda|PR-555.666|Estrada do Sitio km 4|PR|Maringa|",
+         {"B13|" + chaveReferenciada + "|", "X|1|", "X03|Metalurgica D Avila Ltda|555666|Estrada do Sitio km 4|PR|Maringa|",
           "X04|98765432000110|"}},
     };
     for (const Caso& c : casos) {
@@ -1184,12 +1207,14 @@ TEST_F(NFeExportTipos, SalesInvoicesRenumberedAndFilteredByCategory)
     exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET GERA_DOC_SEM_VALIDADE_FISCAL = 1");
     session().commit();
     int linhas = 0;
+    user.expectMessage(QStringLiteral("Nenhuma nota foi exportada: o arquivo NF-e não foi gerado."));
     user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
         linhas = static_cast<TF_NFe_Msg&>(f).StringGrid1->RowCount();
         gui::click(*static_cast<TF_NFe_Msg&>(f).BitBtn_Ok);
         return ui::mrNone;
     });
     abreJanela().gerarNFe(nronf, 2, QStringLiteral("F"), -1, 1);
+    user.verify();
     EXPECT_TRUE(arquivos().isEmpty());
     EXPECT_EQ(linhas, 2);
 }
@@ -1247,8 +1272,8 @@ TEST_F(NFeExportTipos, CattlePurchaseNote)
          "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO) "
          "VALUES (9, 3301, 1101, 1, 120, 12, 14.4)");
     session().commit();
-    // A second species: the description line is numbered from 1 again, as each source of items is,
-    // and the settlement's ICMS line follows the count of all the others.
+    // A second species: the description line and the settlement's ICMS line follow on, the note
+    // numbering its items across their sources.
     exec("INSERT INTO NORIX_PEC.ITEM_ESPECIE_NOTA (ID_ITEM_ESPECIE_NOTA, SEQUENCIAL_NOTA_ENTRADA, ID_ESPECIE, DESCRICAO, "
          "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, "
          "SITUACAO_TRIBUTARIA_ICMS, ALIQUOTA_ICMS) VALUES (3, 3301, 4, 'Vaca gorda', 'CB', 1, 120, 120, 1101, '040', 0)");
@@ -1272,7 +1297,7 @@ TEST_F(NFeExportTipos, CattlePurchaseNote)
         if (l.startsWith(QLatin1String("H|")))
             itens << l.section(u'|', 1, 1);
     }
-    EXPECT_EQ(itens, (QStringList{"1", "2", "1", "4"}));
+    EXPECT_EQ(itens, (QStringList{"1", "2", "3", "4"}));
 }
 
 } // namespace
@@ -1281,7 +1306,7 @@ namespace {
 
 // A cooperative member's note: his milk of two collections grouped by type and price in litres
 // (the measured kilograms times the type's factor), the quality bonus of the receipts grouped
-// likewise and numbered from 1 as a source of its own; the discarded milk that notes do not show
+// likewise and numbered on after the milk; the discarded milk that notes do not show
 // is left out with its bonus. The member's property has a CNPJ, so he is a legal person with the
 // property's registration and address. A second member's property has a postal code the system
 // does not know: his note is listed as not exported.

@@ -160,8 +160,9 @@ TEST_F(NFeSaidas, RefusedDownloads)
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.motivo))) << log.toStdString();
         EXPECT_TRUE(ultimoDocumento(ui::TInteractionKind::OpenDocument).isEmpty());
     }
-    // A key with path characters still names a file inside the temporary folder.
-    const QString chaveEstranha = QStringLiteral("../../etc/41261212345678000195550010000010011000010017");
+    // A key with path characters still names a file inside the temporary folder (44 characters,
+    // as many as the column holds).
+    const QString chaveEstranha = QStringLiteral("../../etc/4126121234567800019555001000001001");
     exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :1 WHERE ID_NOTA_FISCAL = 9101", {chaveEstranha});
     session_->commit();
     peer.setEnderecoPdf(kChaveVenda, QString());

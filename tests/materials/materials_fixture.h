@@ -9,6 +9,7 @@
 #include "materials/U_Parametros_Materiais.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
 #include "platform/data/TDatabase.h"
+#include "platform/ui/db/cxGrid.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 
@@ -94,6 +95,19 @@ protected:
 private:
     std::unique_ptr<server::Session> session_;
 };
+
+// The rows a grid view shows, in order: group rows as "[text]", data rows by material code.
+inline QStringList mostradas(ui::TcxGridTableView& v)
+{
+    QStringList out;
+    const int codigo = v.GetColumnByFieldName(QStringLiteral("CODIGO_MATERIAL"))->Index();
+    for (int i = 0; i < v.ViewData()->RowCount(); ++i) {
+        const ui::TGridDisplayRow r = v.ViewData()->Rows(i);
+        out << (r.IsData ? v.DataController()->Values(r.RecordIndex, codigo).toString()
+                         : QLatin1Char('[') + r.Text + QLatin1Char(']'));
+    }
+    return out;
+}
 
 // A click on a check box, as the mouse gives it.
 inline void marca(ui::TDBCheckBox& caixa)

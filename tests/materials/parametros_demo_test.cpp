@@ -9,6 +9,7 @@
 #include "globals/U_NORIX.h"
 #include "materials/U_Parametros_Materiais.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
+#include "materials/U_PesquisaMaterialFamiliaGrupo.h"
 #include "platform/core/TDateTime.h"
 #include "tests/materials/materials_fixture.h"
 
@@ -185,6 +186,46 @@ TEST_F(ParametrosDemo, ANewCompanysRowIsFilledOnEveryTabAndCreated)
     EXPECT_EQ(committed("SELECT JOB FROM NORIX.DBA_JOBS ORDER BY JOB"), (Rows{{1}, {200000}}));
     EXPECT_EQ(committed("SELECT FAIXA_NUMERICA_ATIVAR, FAIXA_NUMERICA_USUARIO FROM NORIX.CONFIG_NORIX"),
               (Rows{{1, "NORIX_DEMO"}}));
+}
+
+// On the demo rows: the bar-code exits of company 1 take materials from the search, which shows
+// the catalogue under its families and groups, all open; the marked material joins the list,
+// under its group too, and is stored for the company.
+TEST_F(ParametrosDemo, BarCodeMaterialsComeFromTheSearchByFamilyAndGroup)
+{
+    auto& l = abreLista();
+    ASSERT_TRUE(q().Locate("CODIGO_EMPRESA", 1));
+    QStringList naPesquisa;
+    user.onModal("TF_Parametros_Materiais_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        d.PageControl1->ClickTab(d.tbRequisicoes);
+        marca(*d.cbUtilizaSaidaMateriaisLeituraCodBarras);
+        user.onModal("TF_PesquisaMaterialFamiliaGrupo", [&](ui::TForm& fp) {
+            auto& p = static_cast<TF_PesquisaMaterialFamiliaGrupo&>(fp);
+            gui::click(*p.B_Localiza);
+            naPesquisa = mostradas(*p.view_Materiais);
+            gui::savePicture(p, QCoreApplication::applicationDirPath() + "/../pesquisa_material_demo.png");
+            EXPECT_TRUE(p.Q_Material->Locate("CODIGO_MATERIAL", 9014));
+            p.Q_Material->Edit();
+            p.Q_Material->FieldByName("SELECIONA")->SetText("1");
+            gui::click(*p.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*d.btnIncluiMaterialLeituraCodBarrasObrigatorio);
+        EXPECT_EQ(mostradas(*d.view_MateriaisLeituraCodBarrasObrigatorio),
+                  (QStringList{"[Família : 1 - Fixadores]", "[Grupo : 2 - Arruelas]", "9014"}));
+        gui::savePicture(d, QCoreApplication::applicationDirPath() + "/../parametros_demo_codigo_barras.png");
+        gui::click(*d.B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*l.B_Altera);
+    EXPECT_EQ(naPesquisa, (QStringList{"[Família : 1 - Fixadores]", "[Grupo : 1 - Parafusos]", "9011", "9013",
+                                      "[Grupo : 2 - Arruelas]", "9014", "[Família : 2 - Lubrificantes]",
+                                      "[Grupo : 1 - Óleos]", "9012"}));
+    EXPECT_EQ(committed("SELECT CODIGO_EMPRESA, CODIGO_MATERIAL, TIPO_CODIGO_BARRA FROM NORIX_MAT.MATERIAL_SAIDA_CODBARRAS"),
+              (Rows{{1, 9014, 0}}));
+    EXPECT_EQ(committed("SELECT CODIGO_BARRAS_SAIDA_MATERIAL FROM NORIX_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = 1"),
+              (Rows{{1}}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // that need a bar-code reading (picked in the family and group search) and the groups' product lines.
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal5.h"
@@ -503,6 +504,50 @@ TEST_F(ParametrosListas, TheMaterialSearchFiltersByFamilyAndGroupAndKeepsTheMark
     // The marks never reach a table: only the key list holds them.
     EXPECT_EQ(chave1(), (QVariantList{101}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_MAT.MATERIAL_SAIDA_CODBARRAS"), (Rows{{1}}));
+}
+
+// The search shows its materials under their family and group, all open after a search; the
+// buttons close and open every group.
+TEST_F(ParametrosListas, TheMaterialSearchGroupsByFamilyAndGroup)
+{
+    catalogo();
+    auto* p = core::Create<Pesquisa>(ui::Application);
+    const QStringList abertos = {"[Família : 1 - Embalagens]", "[Grupo : 1 - Caixas]", "100", "[Grupo : 2 - Fitas]",
+                                 "101", "[Família : 2 - Peças]", "[Grupo : 2 - Rolamentos]", "201"};
+    user.onModal(p, [&](ui::TForm&) {
+        EXPECT_TRUE(p->b_Expandir->Enabled());
+        EXPECT_TRUE(p->b_Retrair->Enabled());
+        gui::click(*p->B_Localiza);
+        EXPECT_EQ(mostradas(*p->view_Materiais), abertos);
+        gui::click(*p->b_Retrair);
+        EXPECT_EQ(mostradas(*p->view_Materiais), (QStringList{"[Família : 1 - Embalagens]", "[Família : 2 - Peças]"}));
+        gui::click(*p->b_Expandir);
+        EXPECT_EQ(mostradas(*p->view_Materiais), abertos);
+        gui::savePicture(*p, QDir::temp().filePath(QStringLiteral("pesquisa_material_grupos.png")));
+        gui::click(*p->B_Cancela);
+        return ui::mrNone;
+    });
+    EXPECT_EQ(p->ShowModal(), ui::mrCancel);
+}
+
+// The bar-code list shows its materials under family and group, opened when its tab is.
+TEST_F(ParametrosListas, TheBarCodeListIsGroupedAndOpensWithItsTab)
+{
+    catalogo();
+    parametro(1, 1, "CODIGO_BARRAS_SAIDA_MATERIAL", "1");
+    for (auto [id, material] : {std::pair{91, 100}, {92, 101}, {93, 201}})
+        exec("INSERT INTO NORIX_MAT.MATERIAL_SAIDA_CODBARRAS (ID_MATERIAL_SAIDA_CODBARRAS, CODIGO_EMPRESA, "
+             "CODIGO_MATERIAL, TIPO_CODIGO_BARRA) VALUES (:1, 1, :2, 0)",
+             {id, material});
+    edita(1, [&](Detalhe& d) {
+        ui::TcxGridTableView& v = *d.view_MateriaisLeituraCodBarrasObrigatorio;
+        v.ViewData()->Collapse(true);
+        d.PageControl1->ClickTab(d.tbRequisicoes);
+        EXPECT_EQ(mostradas(v), (QStringList{"[Família : 1 - Embalagens]", "[Grupo : 1 - Caixas]", "100",
+                                             "[Grupo : 2 - Fitas]", "101", "[Família : 2 - Peças]",
+                                             "[Grupo : 2 - Rolamentos]", "201"}));
+        sai(d);
+    });
 }
 
 // ---- product lines -------------------------------------------------------------------------------

@@ -538,6 +538,23 @@ TEST_F(ParametrosRegras, TheMonitoringJobIsCreatedByTheFirstCompanyAndDroppedByT
     });
     user.verify();
     EXPECT_TRUE(jobs().isEmpty());
+    // Nor does a save whose commit fails after the job was made: the news waits for the commit.
+    editaEmpresa(1, [&](Detalhe& d) {
+        campo("MONITORAR_PROCESSA_COMPRA")->SetAsInteger(1);
+        const auto confirma = d.OnCommit;
+        d.OnCommit = [confirma](bool exclusao) {
+            confirma(exclusao);
+            throw core::Exception(QStringLiteral("Falha ao confirmar a gravação"));
+        };
+        user.expectMessageContaining("Falha ao confirmar a gravação").answer(ui::mrOk);
+        gui::click(*d.B_Grava);
+        EXPECT_FALSE(d.ModalEnded());
+        d.OnCommit = confirma;
+        user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+        gui::click(*d.B_Sair);
+    });
+    user.verify();
+    EXPECT_TRUE(jobs().isEmpty());
 
     const auto monitoramento = [&](int empresa, int ligado, const char* mensagem) {
         SCOPED_TRACE(empresa);

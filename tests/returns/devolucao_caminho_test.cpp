@@ -114,6 +114,16 @@ protected:
         EXPECT_TRUE(aberto);
     }
     QString todosErros() const { return erros.join(QLatin1Char('\n')); }
+    void interestadual(const char* forma);
+    static void calculaDifal(TF_Devolucao_Nota_Entrada_Detalhe_Item& w, const QString& destino, const QString& pobreza);
+    // Takes away the links, items and lots a case made, for the next case of a table.
+    void desfazVinculos()
+    {
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
+        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
+        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
+        session().commit();
+    }
 };
 
 TEST_F(Caminho, EachLinkCheckRefusesWithItsMessageAndLinksNothing)
@@ -281,6 +291,55 @@ TEST_F(Caminho, DeletingItemsNeedsASelectionAndTakesTheirLots)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE"), 0);
 }
 
+// An invoice whose second line the server cannot return (its unit price is beyond what the item
+// keeps): the link is undone with every item generated for it, and the server's text reaches the
+// user.
+TEST_F(Caminho, ALinkWhoseItemsFailToGenerateLeavesNothing)
+{
+    exec("INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (12, 'Turbina', 'UN')");
+    exec("INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+         "CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_UNITARIO_ITEM, VALOR_TOTAL, VALOR_MERCADORIA, ICMS, IPI, VALOR_IPI, "
+         "CODIGO_SITUACAO_TRIBUTARIA) VALUES (2, 700, 12, 1, 1, 0, 1234567890123, 1234567890123, 0, 0, 0, '040')");
+    session().commit();
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        EXPECT_TRUE(todosErros().contains(QStringLiteral("ORA-01438"))) << todosErros().toStdString();
+        EXPECT_TRUE(d.Q_Entrada->IsEmpty());
+    });
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO"), 0);
+}
+
+// A save refused by its checks (a boleto species without a bank account) writes nothing of what
+// was typed: the stored return stays as it was.
+TEST_F(Caminho, ARefusedSaveWritesNothing)
+{
+    exec("UPDATE NORIX_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
+    session().commit();
+    const auto guardado = [&] {
+        return support::rowsOf(session(), "SELECT D.OBSERVACAO, D.DEVOLUCAO_FINANCEIRA_DEFAULT, N.VALOR_TOTAL, "
+                                          "(SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO) FROM NORIX_MAT.NOTA_DEVOLUCAO D, "
+                                          "NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA");
+    };
+    QList<QVariantList> antes;
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        antes = guardado();
+        d.MainTable->FieldByName(QStringLiteral("OBSERVACAO"))->SetAsString(QStringLiteral("Devolver com urgência"));
+        d.MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->SetAsString(QStringLiteral("TR"));
+        d.MainTable->FieldByName(QStringLiteral("ID_ESPECIE_COBRANCA"))->SetAsInteger(5);
+        user.expectMessage(QStringLiteral("Atenção! Esta Espécie de Cobrança é do Tipo Cobrança (Boleto) e não possui "
+                                          "Conta Corrente Bancária configurada, verifique nos parâmetros de cobrança"));
+        gui::click(*d.B_Grava);
+        user.verify();
+        EXPECT_EQ(d.ModalResult(), ui::mrNone);
+        EXPECT_EQ(todosErros(), QString());
+    });
+    ASSERT_EQ(antes.size(), 1);
+    EXPECT_EQ(antes[0][3].toInt(), 1);
+    EXPECT_EQ(guardado(), antes);
+}
+
 TEST_F(Caminho, SaveValidatesOnTheServerAndTheListFindsTheReturnWithTheServerTotals)
 {
     abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
@@ -306,20 +365,34 @@ TEST_F(Caminho, SaveValidatesOnTheServerAndTheListFindsTheReturnWithTheServerTot
     EXPECT_DOUBLE_EQ(value("SELECT VALOR_TOTAL FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1001").toDouble(), 1000);
 }
 
+// A supplier in another state, whose DIFAL is calculated by the form `forma`, and the return's
+// interstate CFOP.
+void Caminho::interestadual(const char* forma)
+{
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET UF = 'SP', FORMA_CALCULO_DIFAL = :1", {QString::fromLatin1(forma)});
+    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 6202");
+    session().commit();
+}
+
+// The item's DIFAL tab: the destination rate, an interstate rate of 12 % and the poverty fund
+// typed, then "Calcular".
+void Caminho::calculaDifal(TF_Devolucao_Nota_Entrada_Detalhe_Item& w, const QString& destino, const QString& pobreza)
+{
+    w.PageControl1->SetActivePage(w.TabTributacao);
+    w.PageControl4->SetActivePage(w.tbDifal);
+    ASSERT_TRUE(w.tbDifal->TabVisible());
+    gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, destino);
+    gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
+    gui::typeAndLeave(*w.edtDifaPercentualPobreza, pobreza);
+    gui::click(*w.btnCalculoDifal);
+}
+
 TEST_F(Caminho, DifalOfAnInterstateItemIsCalculatedAndStored)
 {
     // Supplier in another state, dual base: base 1000, interstate 12 %, destination 18 %, fund 2 %.
-    exec("UPDATE NORIX_MAT.FORNECEDOR SET UF = 'SP', FORMA_CALCULO_DIFAL = 'D'");
-    exec("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET CODIGO_NATUREZA_OPERACAO = 6202");
-    session().commit();
+    interestadual("D");
     const auto difal = [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w, const QString& destino) {
-        w.PageControl1->SetActivePage(w.TabTributacao);
-        w.PageControl4->SetActivePage(w.tbDifal);
-        ASSERT_TRUE(w.tbDifal->TabVisible());
-        gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, destino);
-        gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
-        gui::typeAndLeave(*w.edtDifaPercentualPobreza, QStringLiteral("2"));
-        gui::click(*w.btnCalculoDifal);
+        calculaDifal(w, destino, QStringLiteral("2"));
     };
     abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
         vincula(d, NotaEntrada);
@@ -343,6 +416,51 @@ TEST_F(Caminho, DifalOfAnInterstateItemIsCalculatedAndStored)
     EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_DESTINO").toDouble(), 80);
     EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_INICIO").toDouble(), 0);
     EXPECT_DOUBLE_EQ(item("DIFAL_PERCENTUAL_PARTILHA").toDouble(), 100);
+    // The form the value was calculated with is kept with it.
+    EXPECT_EQ(item("FORMA_CALCULO_DIFAL").toString(), QStringLiteral("D"));
+}
+
+// The single base never divides by what is left of the destination rate: 100 % is calculated.
+TEST_F(Caminho, TheSingleBaseTakesADestinationRateOfOneHundred)
+{
+    interestadual("U");
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        vincula(d, NotaEntrada);
+        modificaItem(d, [&](TF_Devolucao_Nota_Entrada_Detalhe_Item& w) {
+            calculaDifal(w, QStringLiteral("100"), QStringLiteral("0"));
+            gui::click(*w.B_Grava);
+        });
+        EXPECT_EQ(todosErros(), QString());
+    });
+    // Base 1000 at 100 % less the origin's 12 %: 880 to the destination.
+    EXPECT_DOUBLE_EQ(item("DIFAL_BASE_ICMS_DESTINO").toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(item("DIFAL_VALOR_ICMS_DESTINO").toDouble(), 880);
+    EXPECT_EQ(item("FORMA_CALCULO_DIFAL").toString(), QStringLiteral("U"));
+}
+
+// Under NF-e a line the generation wrote ("A") is the generation's: the line window opens on it
+// with its data locked and no line can be added or deleted beside it; a manual line stays open.
+TEST_F(Caminho, UnderNFeAnAutomaticTaxLineLocksTheLineWindowsData)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1");
+    exec("INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (1, 'ICMS', 1)");
+    exec("INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (3, 'ICMS Substituição', 1)");
+    for (const char* linha : {"1, 1, 'A'", "2, 3, 'M'"})
+        exec(QStringLiteral("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, CODIGO_TIPO_IMPOSTO, ORIGEM, "
+                            "SEQUENCIAL_NOTA_SAIDA, CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+                            "IMPOSTO_DEBITADO) VALUES (%1, 1001, 5202, 1, 100, 1, 1)").arg(QLatin1String(linha)));
+    session().commit();
+    abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+        mostraAba(d, d.TabSheet5);
+        for (const auto& [linha, manual] : {std::pair{1, false}, std::pair{2, true}}) {
+            SCOPED_TRACE(linha);
+            ASSERT_TRUE(d.Q_Tributacao->Locate(QStringLiteral("SEQUENCIAL_TRIBUTACAO_SAIDA"), linha));
+            EXPECT_EQ(F_Devolucao_Nota_Entrada_Detalhe_Tributacao->PnlDados->Enabled(), manual);
+            EXPECT_EQ(d.B_Adiciona_Trib->Enabled(), manual);
+            EXPECT_EQ(d.B_Exclui_Trib->Enabled(), manual);
+        }
+    });
+    EXPECT_EQ(todosErros(), QString());
 }
 
 TEST_F(Caminho, AManualTaxLineFollowsTheStateRulesAndRoundsItsValue)
@@ -447,10 +565,43 @@ TEST_F(Caminho, LotsAreStoredAtOnceAndTheirTotalBecomesTheItemStock)
         // The lot total became the item's stock quantity.
         EXPECT_NEAR(item("QUANTIDADE").toDouble(),
                     value("SELECT QUANTIDADE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE").toDouble(), 0.00005);
-        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE");
-        exec("DELETE FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO");
-        exec("DELETE FROM NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO");
-        session().commit();
+        desfazVinculos();
+    }
+}
+
+// Closing compares the whole return's lots, in the stock unit, with its returned quantity: a lot
+// counted in boxes of five matches ten units returned.
+TEST_F(Caminho, ClosingWarnsWhenTheReturnsConvertedLotsDifferFromItsQuantity)
+{
+    exec("UPDATE NORIX_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S'");
+    exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, CODIGO_MATERIAL, QUANTIDADE_CAIXA, "
+         "CODIGO_UNIDADE_MEDIDA) VALUES (11, 'Parafuso caixa 5', 11, 5, 'CX')");
+    exec("INSERT INTO NORIX_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, NUMERO_LOTE_FABRICA, "
+         "DATA_VALIDADE) VALUES (1, 11, 1, 'L-01', TRUNC(SYSDATE) + 90)");
+    session().commit();
+    struct Caso {
+        const char* nome;
+        int caixas;
+        bool aviso;
+    };
+    for (const Caso& c : {Caso{"two boxes are the ten units", 2, false}, Caso{"three boxes are fifteen", 3, true}}) {
+        SCOPED_TRACE(c.nome);
+        abre([&](TF_Devolucao_Nota_Entrada_Detalhe& d) {
+            vincula(d, NotaEntrada);
+            exec("INSERT INTO NORIX_MAT.ITEM_NOTA_DEVOLUCAO_LOTE (ID_ITEM_NOTA_DEVOLUCAO_LOTE, ID_LOTE_VALIDADE, "
+                 "ID_ITEM_NOTA_DEVOLUCAO, QUANTIDADE) SELECT 1, 1, ID_ITEM_NOTA_DEVOLUCAO, :1 FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO",
+                 {c.caixas});
+            session().commit();
+            mostraAba(d, d.TabSheet3);
+            ASSERT_DOUBLE_EQ(item("QUANTIDADE_DIGITADA").toDouble(), 10);
+            if (c.aviso)
+                user.expectMessage(QStringLiteral("Quantidade(s) da(s) Nota(s) Divergente(s) com a(s) Quantidade(s) do(s) Lote(s) !"));
+            gui::click(*d.B_Sair);
+            EXPECT_EQ(user.pendingExpectations(), 0);
+            EXPECT_NE(d.ModalResult(), ui::mrNone);   // only a warning: the window closes
+            EXPECT_EQ(todosErros(), QString());
+        });
+        desfazVinculos();
     }
 }
 

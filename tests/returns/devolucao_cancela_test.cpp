@@ -1,6 +1,7 @@
 // Cancelling a return's outgoing invoice from the returns list: the confirmation, the date and
 // reason checks, what reaches the server and the list row, and the companies sent to the emitter.
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include "returns/U_Devolucao_Nota_Entrada_Cancela.h"
 #include "tests/returns/returns_fixture.h"
@@ -144,6 +145,47 @@ TEST_F(Cancela, TheOwnEmittersCompaniesAreSentToTheEmitter)
         EXPECT_EQ(noCancelamento(2, [](TF_Devolucao_Nota_Entrada_Cancela&) { return ui::mrCancel; }), c.dialogo ? 1 : 0);
         user.verify();
     }
+}
+
+// Two workstations on one database file: after this one cancelled return 2, the other changes
+// the return's remarks; this one's list must not write its old copy of the row back at its next
+// apply (here, saving return 1 through the detail window).
+class CancelaDuasEstacoes : public Cancela {
+protected:
+    std::unique_ptr<server::Session> abreBanco() override
+    {
+        return server::Session::openFile(pasta.filePath(QStringLiteral("devolucoes.db")));
+    }
+    QTemporaryDir pasta;
+};
+
+TEST_F(CancelaDuasEstacoes, AnotherWorkstationsLaterChangeSurvivesThisListsNextSave)
+{
+    noCancelamento(2, [&](TF_Devolucao_Nota_Entrada_Cancela& f) {
+        gui::type(*f.Edit1, "Avaria");
+        user.expectMessage(Confirma).answer(ui::mrYes);
+        gui::click(*f.B_OK);
+        return ui::mrNone;
+    });
+    auto outra = server::Session::openFile(pasta.filePath(QStringLiteral("devolucoes.db")));
+    outra->execute("UPDATE NORIX_MAT.NOTA_DEVOLUCAO SET OBSERVACAO = 'Conferido pela outra estação' "
+                   "WHERE ID_NOTA_DEVOLUCAO = 2");
+    outra->commit();
+
+    posiciona(1);
+    bool salvo = false;
+    user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f);
+        gui::click(*d.B_Grava);
+        salvo = true;
+        return ui::mrCancel;
+    });
+    gui::click(*lista->B_Altera);
+    ASSERT_TRUE(salvo);
+    EXPECT_EQ(support::rowsOf(*outra, "SELECT D.OBSERVACAO, N.SITUACAO FROM NORIX_MAT.NOTA_DEVOLUCAO D, "
+                                      "NORIX_MAT.NOTA_SAIDA N WHERE D.ID_NOTA_DEVOLUCAO = 2 "
+                                      "AND N.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA"),
+              (QList<QVariantList>{{"Conferido pela outra estação", "C"}}));
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 // totals the server computed, print it; every row is read back from the database.
 #include "tests/returns/returns_fixture.h"
 
+#include <QTemporaryDir>
+
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
+#include "edoc/export/U_NFe_Msg.h"
 #include "host/DemoDatabase.h"
 #include "platform/report/Report.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Item.h"
@@ -54,6 +57,17 @@ protected:
         gui::GuiTest::TearDown();
     }
     QVariant value(const QString& sql) { return session_->selectValue(sql); }
+    // "Adiciona" on the invoices tab, choosing the demo's incoming invoice 8001 of supplier 500.
+    void vinculaNota8001(TF_Devolucao_Nota_Entrada_Detalhe& d)
+    {
+        d.PageControl1->SetActivePage(d.TabSheet2);
+        d.PageControl1Change(d.PageControl1);
+        user.onModal("TF_PesquisaGlobal2", [](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), 8001));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_add_nota);
+    }
 
     core::Owned<db::TDatabase> database;
     core::Owned<TF_Devolucao_Nota_Entrada> lista;
@@ -86,13 +100,7 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
         EXPECT_EQ(d.MainTable->FieldByName(QStringLiteral("DEVOLUCAO_FINANCEIRA_DEFAULT"))->AsString(), QStringLiteral("SD"));
         EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
 
-        d.PageControl1->SetActivePage(d.TabSheet2);
-        d.PageControl1Change(d.PageControl1);
-        user.onModal("TF_PesquisaGlobal2", [](ui::TForm&) {
-            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), 8001));
-            return ui::mrOk;
-        });
-        gui::click(*d.b_add_nota);
+        vinculaNota8001(d);
         EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
         gui::savePicture(d, returnstest::foto(QStringLiteral("demo_notas.png")));
         id = d.MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
@@ -191,6 +199,100 @@ TEST_F(Demo, ANewReturnIsCreatedLinkedTrimmedSavedListedAndPrinted)
     ASSERT_EQ(spooler.titulos.size(), 1);
     EXPECT_TRUE(spooler.textos.join(QLatin1Char('\n')).contains(QStringLiteral("Parafuso sextavado 10 mm")))
         << spooler.textos.join(QLatin1Char('\n')).toStdString();
+}
+
+// On the demo database: a new return to the supplier of another state, whose DIFAL the user
+// calculates on the item's tab; the form it was calculated with ("D", the supplier's dual base)
+// is stored with the values.
+TEST_F(Demo, TheDifalOfANewReturnsItemIsStoredWithItsForm)
+{
+    session_->execute(QStringLiteral("UPDATE NORIX_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'D' WHERE CODIGO_FORNECEDOR = 500"));
+    session_->commit();
+    lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+    F_Devolucao_Nota_Entrada = lista.get();
+    lista->Show();
+    QVariant id;
+    user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f);
+        gui::typeAndLeave(*d.DBEdit1, QStringLiteral("500"));
+        gui::typeAndLeave(*d.DBEdit7, QStringLiteral("40"));
+        gui::typeAndLeave(*d.DBEObjetoCusto, QStringLiteral("1"));
+        gui::typeAndLeave(*d.DBEMotivo, QStringLiteral("1"));
+        gui::choose(*d.cmbDevolucaoFinanceiraDefault, QStringLiteral("Sem Devolução Financeira"));
+        vinculaNota8001(d);
+        id = d.MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        d.PageControl1Change(d.PageControl1);
+        user.onModal("TF_Devolucao_Nota_Entrada_Detalhe_Item", [&](ui::TForm& fi) {
+            auto& w = static_cast<TF_Devolucao_Nota_Entrada_Detalhe_Item&>(fi);
+            // Goods going back to the supplier's state: an interstate CFOP opens the DIFAL tab.
+            EXPECT_FALSE(w.tbDifal->TabVisible());
+            gui::typeAndLeave(*w.DBEdtCfop, QStringLiteral("6202"));
+            w.PageControl1->SetActivePage(w.TabTributacao);
+            w.PageControl4->SetActivePage(w.tbDifal);
+            EXPECT_TRUE(w.tbDifal->TabVisible());
+            gui::typeAndLeave(*w.edtDifaAliquotaUFDestino, QStringLiteral("18"));
+            gui::typeAndLeave(*w.edtDifaAliquotaInterEstadual, QStringLiteral("12"));
+            gui::click(*w.btnCalculoDifal);
+            gui::savePicture(w, returnstest::foto(QStringLiteral("demo_difal.png")));
+            gui::click(*w.B_Grava);
+            return ui::mrOk;
+        });
+        gui::click(*d.B_ModificaItem);
+        gui::click(*d.B_Grava);
+        EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+        return ui::mrOk;
+    });
+    gui::click(*lista->B_Novo);
+    ASSERT_TRUE(id.isValid());
+    const auto itens = support::rowsOf(*session_, QStringLiteral(
+        "SELECT I.FORMA_CALCULO_DIFAL, I.DIFAL_ALIQUOTA_ICMS_DESTINO, I.DIFAL_ALIQUOTA_INTERESTADUAL, "
+        "I.DIFAL_VALOR_ICMS_DESTINO FROM NORIX_MAT.ITEM_NOTA_DEVOLUCAO I, NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO E "
+        "WHERE I.ID_ENTRADA_NOTA_DEVOLUCAO = E.ID_ENTRADA_NOTA_DEVOLUCAO AND E.ID_NOTA_DEVOLUCAO = :1"), {id});
+    ASSERT_EQ(itens.size(), 1);
+    EXPECT_EQ(itens[0][0].toString(), QStringLiteral("D"));
+    EXPECT_DOUBLE_EQ(itens[0][1].toDouble(), 18);
+    EXPECT_DOUBLE_EQ(itens[0][2].toDouble(), 12);
+    EXPECT_GT(itens[0][3].toDouble(), 0);
+}
+
+// On the demo database: printing a return invoice of company 1 runs its NF-e text export. The
+// demo's companies and suppliers have no registered postal codes, which the NF-e records need:
+// the note is left out, no file is made, and the user is told that nothing was exported before
+// the list of the notes left out.
+TEST_F(Demo, AnExportWhoseEveryNoteIsRefusedWritesNoFile)
+{
+    QTemporaryDir pasta;
+    session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
+    session_->execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :1 WHERE CODIGO_EMPRESA = 1"),
+                      {pasta.path()});
+    session_->commit();
+    lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+    F_Devolucao_Nota_Entrada = lista.get();
+    lista->Show();
+    ASSERT_TRUE(lista->Q_Devolucao->Locate(QStringLiteral("ID_NOTA_DEVOLUCAO"), 3));
+    QStringList recusadas;
+    user.onModal("TF_Devolucao_Nota_Entrada_Impressao", [&](ui::TForm& f) {
+        auto& p = static_cast<TF_Devolucao_Nota_Entrada_Impressao&>(f);
+        user.expectMessage(QStringLiteral("Nenhuma nota foi exportada: o arquivo NF-e não foi gerado."));
+        user.onModal("TF_NFe_Msg", [&](ui::TForm& m) {
+            auto& msg = static_cast<TF_NFe_Msg&>(m);
+            for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
+                recusadas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(2, r);
+            gui::savePicture(msg, returnstest::foto(QStringLiteral("demo_exportacao_recusada.png")));
+            return ui::mrOk;
+        });
+        user.expectPrinter().answer(QStringLiteral("Impressora Fiscal"));
+        gui::click(*p.B_Imprime);
+        return ui::mrCancel;
+    });
+    lista->ImprimeNota1->Click();
+    user.verify();
+    EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+    EXPECT_EQ(recusadas, QStringList{QStringLiteral("Nota: 000001533/Destinatário: 501 - Lubrificantes do Vale S.A.")});
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = 7003"))
+                  .toInt(), 0);
 }
 
 // A demo return opens with its invoice, items and tax line on every page and in the item and tax

@@ -38,24 +38,27 @@ TEST_F(Gravacao, NumberOfANewReturn)
     struct Caso {
         const char* nome;
         int utilizaNfe;
+        int controlada;   // CONTROLA_NUMERACAO_NOTA: the company's series and species (country 55)
         QVariant maiorSaida, maiorEntradaDevolucao;
         double numero;
     };
     const Caso casos[] = {
-        {"first invoice", 0, {}, {}, 1},
-        {"999999 stays", 0, 999998, {}, 999999},
-        {"1000000 is skipped", 0, 999999, {}, 1000001},
-        {"an incoming return invoice counts", 0, 1100, 1200, 1201},
-        {"NF-e companies ask the server", 1, 1530, {}, 1531},
+        {"first invoice", 0, 0, {}, {}, 1},
+        {"999999 stays", 0, 0, 999998, {}, 999999},
+        {"free numbering takes 1000000", 0, 0, 999999, {}, 1000000},
+        {"the series skips 1000000", 0, 1, 999999, {}, 1000001},
+        {"an incoming return invoice counts", 0, 0, 1100, 1200, 1201},
+        {"NF-e companies ask the server", 1, 0, 1530, {}, 1531},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         exec("DELETE FROM NORIX_MAT.NOTA_SAIDA");
         exec("DELETE FROM NORIX_MAT.NOTA_ENTRADA");
-        exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = :1 WHERE CODIGO_EMPRESA = 1", {c.utilizaNfe});
+        exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = :1, CONTROLA_NUMERACAO_NOTA = :2 WHERE CODIGO_EMPRESA = 1",
+             {c.utilizaNfe, c.controlada});
         if (c.maiorSaida.isValid())
-            exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SITUACAO) "
-                 "VALUES (1, 1, :1, 'NF', 'I')", {c.maiorSaida});
+            exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, "
+                 "SITUACAO) VALUES (1, 1, :1, 'NF', '1', 'I')", {c.maiorSaida});
         if (c.maiorEntradaDevolucao.isValid())
             exec("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, ORIGEM) "
                  "VALUES (1, 1, :1, 'D')", {c.maiorEntradaDevolucao});

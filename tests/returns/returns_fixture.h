@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
+        session_ = abreBanco();
         database = support::attachDataBase(*session_);
         ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
             auto* ours = dynamic_cast<const core::Exception*>(&e);
@@ -54,6 +54,8 @@ protected:
         database.reset();
         gui::GuiTest::TearDown();
     }
+    // The database the windows work on: a fresh one in memory unless a test needs a file.
+    virtual std::unique_ptr<server::Session> abreBanco() { return support::freshDatabase(); }
     void exec(const QString& sql, const QVariantList& binds = {}) { session_->execute(sql, binds); }
     QVariant value(const QString& sql, const QVariantList& binds = {}) { return session_->selectValue(sql, binds); }
     server::Session& session() { return *session_; }

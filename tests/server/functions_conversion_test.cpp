@@ -86,6 +86,31 @@ TEST_F(Conversions, ToDateReadsLenientlyAndRaisesOraclesErrors)
     });
 }
 
+// Oracle's string-to-date matching: when an element does not match, the alternatives of its
+// table are tried (MM: MON and MONTH; YY: YYYY; RR: RRRR), while digits packed without
+// separators keep each element's width.
+TEST_F(Conversions, ToDateTriesTheAlternativeElements)
+{
+    core::setClockForTesting(QDateTime(QDate(2026, 5, 20), QTime(9, 0)));
+    check({
+        {"ORA_TO_CHAR_DATE(TO_DATE('17/12/2026', 'DD/MM/YY'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17/12/1975', 'DD/MM/YY'))", "'17/12/1975'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('2026-12-17', 'YY-MM-DD'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17/12/75', 'DD/MM/YY'))", "'17/12/2075'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17/12/1975', 'DD/MM/RR'))", "'17/12/1975'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17-DEZ-2026', 'DD-MM-YYYY'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17 dezembro 2026', 'DD MM YYYY'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17/dez/2026', 'DD/MM/YY'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17 DEZEMBRO 2026', 'DD MON YYYY'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17 DEZ 2026', 'DD MONTH YYYY'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('261217', 'YYMMDD'))", "'17/12/2026'"},
+        {"ORA_TO_CHAR_DATE(TO_DATE('17122026', 'DDMMYY'))", "'17/12/2026'"},
+        {"TO_DATE('17/12/20261', 'DD/MM/YY')", "ORA-01830"},
+        {"TO_DATE('17/13/2026', 'DD/MM/YY')", "ORA-01843"},
+    });
+    core::setClockForTesting(QDateTime());
+}
+
 TEST_F(Conversions, ToDateDefaultsToTheCurrentMonth)
 {
     core::setClockForTesting(QDateTime(QDate(2026, 5, 20), QTime(9, 0)));

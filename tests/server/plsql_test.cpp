@@ -185,6 +185,56 @@ TEST_F(PlsqlTest, VariablesTakeTheirDeclaredTypes)
     EXPECT_TRUE(tooLong.text().contains("character string buffer too small")) << tooLong.what();
 }
 
+// A failed conversion raises what Oracle raises where it happens: PL/SQL's own assignments and
+// expressions raise VALUE_ERROR (ORA-06502), a SQL statement INVALID_NUMBER (ORA-01722); a date
+// that does not read raises its own ORA-018xx, which only OTHERS catches.
+TEST_F(PlsqlTest, FailedConversionsRaiseTheExceptionOfTheirContext)
+{
+    insert(1, "um");
+    const QString block = QStringLiteral(
+        "DECLARE n NUMBER; n2 NUMBER(2); n3 NUMBER(4,2); v VARCHAR2(2); d DATE;\n"
+        "BEGIN\n  %1\n"
+        "EXCEPTION WHEN VALUE_ERROR THEN :r := 'VALUE_ERROR';\n"
+        "  WHEN INVALID_NUMBER THEN :r := 'INVALID_NUMBER';\n"
+        "  WHEN OTHERS THEN :r := 'OTHERS';\n"
+        "END;");
+    struct Case {
+        const char* statement;
+        const char* caught;
+    };
+    const Case cases[] = {
+        {"n := 'abc';", "VALUE_ERROR"},
+        {"n := '1.5';", "VALUE_ERROR"},   // a comma session reads no '.'
+        {"n := TO_NUMBER('abc');", "VALUE_ERROR"},
+        {"n := TO_NUMBER('abc', '999');", "VALUE_ERROR"},
+        {"n := 'abc' + 1;", "VALUE_ERROR"},
+        {"IF 'abc' > 1 THEN NULL; END IF;", "VALUE_ERROR"},
+        {"n2 := 123;", "VALUE_ERROR"},
+        {"n3 := 99.995;", "VALUE_ERROR"},   // rounds to 100.00: three digits before the point
+        {"v := 123;", "VALUE_ERROR"},
+        {"n := norix.pkg_teste_plsql.triplo('x');", "VALUE_ERROR"},
+        {"SELECT nome INTO n FROM norix.teste_plsql WHERE id = 1;", "VALUE_ERROR"},   // fetched, then assigned
+        {"SELECT TO_NUMBER(nome) INTO n FROM norix.teste_plsql WHERE id = 1;", "INVALID_NUMBER"},
+        {"UPDATE norix.teste_plsql SET id = 'abc' WHERE id = 1;", "INVALID_NUMBER"},
+        {"INSERT INTO norix.teste_plsql (id, nome) VALUES ('x', 'y');", "INVALID_NUMBER"},
+        {"DELETE FROM norix.teste_plsql WHERE id = nome;", "INVALID_NUMBER"},
+        {"d := TO_DATE('xx/01/2024', 'DD/MM/YYYY');", "OTHERS"},
+        {"d := 'xx';", "OTHERS"},
+        {"n := 1 / 0;", "OTHERS"},   // ZERO_DIVIDE in either place
+        {"n2 := 12.4; n3 := 12.345; :r := n2 || '|' || n3;", "12|12,35"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const auto out = run(block.arg(QString::fromUtf8(c.statement)), {{"r", QVariant(), BindDirection::Out}});
+        EXPECT_EQ(out["r"].toString().toStdString(), c.caught);
+    }
+    const OracleError uncaught = failure(QStringLiteral("DECLARE n NUMBER; BEGIN n := 'abc'; END;"));
+    EXPECT_EQ(uncaught.code(), 6502);
+    EXPECT_EQ(uncaught.text().toStdString(), "ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+    const OracleError precision = failure(QStringLiteral("DECLARE n NUMBER(2); BEGIN n := 100; END;"));
+    EXPECT_EQ(precision.text().toStdString(), "ORA-06502: PL/SQL: numeric or value error: number precision too large");
+}
+
 TEST_F(PlsqlTest, NumberVariablesKeepEveryDigit)
 {
     const auto out = run(QStringLiteral(
@@ -250,6 +300,158 @@ TEST_F(PlsqlTest, SelectIntoNeedsExactlyOneRow)
                                  "WHEN NO_DATA_FOUND THEN :r := 'nenhum'; END;"),
                              {{"r", QVariant(), BindDirection::Out}});
     EXPECT_EQ(handled["r"].toString(), "nenhum");
+}
+
+// The implicit cursor's attributes describe the last SELECT INTO or DML statement of the block:
+// NULL before any, then its row count (SELECT INTO: 1, also when it raised TOO_MANY_ROWS).
+TEST_F(PlsqlTest, ImplicitCursorAttributesDescribeTheLastStatement)
+{
+    insert(1, "um");
+    insert(2, "dois");
+    session->commit();   // each case ends with a ROLLBACK
+    const QString block = QStringLiteral(
+        "DECLARE v_nome VARCHAR2(20);\n"
+        "BEGIN\n"
+        "  BEGIN %1 EXCEPTION WHEN NO_DATA_FOUND OR TOO_MANY_ROWS THEN NULL; END;\n"
+        "  :r := NVL(TO_CHAR(SQL%ROWCOUNT), 'null') || '|'\n"
+        "        || CASE WHEN SQL%FOUND THEN 'found' WHEN NOT SQL%FOUND THEN 'not found' ELSE 'null' END || '|'\n"
+        "        || CASE WHEN SQL%NOTFOUND THEN 'notfound' WHEN NOT SQL%NOTFOUND THEN 'found' ELSE 'null' END || '|'\n"
+        "        || CASE WHEN SQL%ISOPEN THEN 'open' ELSE 'closed' END;\n"
+        "  ROLLBACK;\n"
+        "END;");
+    struct Case {
+        const char* statement;
+        const char* attributes;
+    };
+    const Case cases[] = {
+        {"NULL;", "null|null|null|closed"},
+        {"UPDATE norix.teste_plsql SET nome = nome || '!';", "2|found|found|closed"},
+        {"UPDATE norix.teste_plsql SET nome = 'x' WHERE id = 9;", "0|not found|notfound|closed"},
+        {"DELETE FROM norix.teste_plsql WHERE id = 2;", "1|found|found|closed"},
+        {"INSERT INTO norix.teste_plsql (id, nome) SELECT id + 10, nome FROM norix.teste_plsql;", "2|found|found|closed"},
+        {"SELECT nome INTO v_nome FROM norix.teste_plsql WHERE id = 1;", "1|found|found|closed"},
+        {"SELECT nome INTO v_nome FROM norix.teste_plsql WHERE id = 9;", "0|not found|notfound|closed"},
+        {"SELECT nome INTO v_nome FROM norix.teste_plsql;", "1|found|found|closed"},
+        {"UPDATE norix.teste_plsql SET nome = 'x'; SELECT nome INTO v_nome FROM norix.teste_plsql WHERE id = 9;",
+         "0|not found|notfound|closed"},
+        {"DELETE FROM norix.teste_plsql; norix.pkg_teste_plsql.dobra(:x);", "2|found|found|closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const auto out = run(block.arg(QString::fromUtf8(c.statement)),
+                             {{"r", QVariant(), BindDirection::Out}, {"x", 1, BindDirection::InOut}});
+        EXPECT_EQ(out["r"].toString().toStdString(), c.attributes);
+    }
+
+    // The block the Parts describe: update the row, insert it when no row was updated.
+    const QString upsert = QStringLiteral(
+        "BEGIN\n"
+        "  UPDATE norix.teste_plsql SET nome = :nome WHERE id = :id;\n"
+        "  IF SQL%NOTFOUND THEN\n"
+        "    INSERT INTO norix.teste_plsql (id, nome) VALUES (:id, :nome);\n"
+        "  END IF;\n"
+        "  :linhas := SQL%ROWCOUNT;\n"
+        "END;");
+    EXPECT_EQ(run(upsert, {{"nome", "tres"}, {"id", 3}, {"linhas", QVariant(), BindDirection::Out}})["linhas"].toInt(), 1);
+    EXPECT_EQ(run(upsert, {{"nome", "TRES"}, {"id", 3}, {"linhas", QVariant(), BindDirection::Out}})["linhas"].toInt(), 1);
+    EXPECT_EQ(names(), (QStringList{"1:um", "2:dois", "3:TRES"}));
+}
+
+// SQLCODE and SQLERRM give the error being handled (NO_DATA_FOUND is +100, every other error its
+// code negated), and 0 with "normal, successful completion" outside a handler. SQL statements
+// cannot name them.
+TEST_F(PlsqlTest, SqlcodeAndSqlerrmDescribeTheErrorBeingHandled)
+{
+    insert(1, "um");
+    const QString block = QStringLiteral(
+        "DECLARE v_codigo NUMBER; v_mensagem VARCHAR2(200); v_nome VARCHAR2(20); v_numero NUMBER;\n"
+        "BEGIN\n"
+        "  %1\n"
+        "  :r := SQLCODE || ' ' || SQLERRM;\n"
+        "EXCEPTION WHEN OTHERS THEN\n"
+        "  v_codigo := SQLCODE;\n"
+        "  v_mensagem := SQLERRM;\n"
+        "  :r := v_codigo || ' ' || v_mensagem;\n"
+        "END;");
+    struct Case {
+        const char* statement;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"NULL;", "0 ORA-0000: normal, successful completion"},
+        {"SELECT nome INTO v_nome FROM norix.teste_plsql WHERE id = 9;", "100 ORA-01403: no data found"},
+        {"INSERT INTO norix.teste_plsql (id, nome) VALUES (1, 'de novo');", "-1 ORA-00001: unique constraint"},
+        {"v_numero := 1 / 0;", "-1476 ORA-01476: divisor is equal to zero"},
+        {"v_numero := 'abc';", "-6502 ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+        {"RAISE_APPLICATION_ERROR(-20001, 'Saldo insuficiente');", "-20001 ORA-20001: Saldo insuficiente"},
+        {"norix.pkg_teste_plsql.falha;", "-20010 ORA-20010: Falha na rotina"},
+        // an inner handler ends; the outer one still sees its own error
+        {"BEGIN RAISE NO_DATA_FOUND; EXCEPTION WHEN OTHERS THEN v_numero := 1 / 0; END;", "-1476 ORA-01476"},
+        {"BEGIN RAISE ZERO_DIVIDE; EXCEPTION WHEN OTHERS THEN BEGIN RAISE NO_DATA_FOUND; "
+         "EXCEPTION WHEN OTHERS THEN NULL; END; :r := SQLCODE; RAISE; END;", "-1476 ORA-01476"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const auto out = run(block.arg(QString::fromUtf8(c.statement)), {{"r", QVariant(), BindDirection::Out}});
+        EXPECT_TRUE(out["r"].toString().startsWith(QString::fromUtf8(c.described))) << out["r"].toString().toStdString();
+    }
+    const auto kept = run(QStringLiteral(
+                              "BEGIN INSERT INTO norix.teste_plsql (id, nome) VALUES (1, 'x');\n"
+                              "EXCEPTION WHEN DUP_VAL_ON_INDEX THEN :codigo := SQLCODE; :mensagem := SQLERRM; END;"),
+                          {{"codigo", QVariant(), BindDirection::Out}, {"mensagem", QVariant(), BindDirection::Out}});
+    EXPECT_EQ(kept["codigo"].toInt(), -1);
+    EXPECT_TRUE(kept["mensagem"].toString().startsWith("ORA-00001: unique constraint (")) << kept["mensagem"].toString().toStdString();
+
+    const OracleError inSql = failure(QStringLiteral(
+        "BEGIN INSERT INTO norix.teste_plsql (id, nome) VALUES (5, SQLERRM); END;"));
+    EXPECT_TRUE(inSql.text().contains("ORA-00904: \"SQLERRM\": invalid identifier")) << inSql.what();
+}
+
+// Inside a SQL statement of a block, a name is a column when a table of the statement (or of an
+// enclosing query) has one of that name, and only otherwise the block's variable; names that are
+// no reference (a SET or INSERT column, an alias, a table) are never variables.
+TEST_F(PlsqlTest, AColumnWinsOverAVariableOfTheSameName)
+{
+    struct Case {
+        const char* block;
+        const char* result;    // :r afterwards
+        QStringList rows;      // the table afterwards
+    };
+    const QStringList before{"1:um", "2:dois"};
+    const Case cases[] = {
+        {"DECLARE nome VARCHAR2(20) := 'var'; BEGIN UPDATE norix.teste_plsql SET nome = nome || '!' WHERE id = 1; END;",
+         "", {"1:um!", "2:dois"}},
+        {"DECLARE id NUMBER := 1; BEGIN DELETE FROM norix.teste_plsql WHERE id = id; END;", "", {}},
+        {"DECLARE id NUMBER := 1; BEGIN DELETE FROM norix.teste_plsql t WHERE t.id = id; END;", "", {}},
+        {"DECLARE v_id NUMBER := 2; BEGIN DELETE FROM norix.teste_plsql WHERE id = v_id; END;", "", {"1:um"}},
+        {"DECLARE nome VARCHAR2(20) := 'var'; BEGIN SELECT nome INTO :r FROM norix.teste_plsql WHERE id = 1; END;",
+         "um", before},
+        {"DECLARE id NUMBER := 5; nome VARCHAR2(20) := 'cinco';\n"
+         "BEGIN INSERT INTO norix.teste_plsql (id, nome) VALUES (id, nome); END;",
+         "", {"1:um", "2:dois", "5:cinco"}},
+        {"DECLARE id NUMBER := 1;\n"
+         "BEGIN SELECT COUNT(*) INTO :r FROM norix.teste_plsql WHERE EXISTS (SELECT 1 FROM dual WHERE id = 2); END;",
+         "1", before},
+        {"DECLARE total NUMBER := 0; BEGIN SELECT COUNT(*) total INTO :r FROM norix.teste_plsql; END;", "2", before},
+        {"DECLARE teste_plsql NUMBER := 0; BEGIN SELECT COUNT(*) INTO :r FROM teste_plsql; END;", "2", before},
+        {"DECLARE nome VARCHAR2(20) := 'var';\n"
+         "BEGIN FOR l IN (SELECT nome FROM norix.teste_plsql ORDER BY id) LOOP :r := :r || l.nome || nome; END LOOP; END;",
+         "umvardoisvar", before},
+        {"BEGIN FOR r IN (SELECT id, 'x' nome FROM norix.teste_plsql WHERE id = 1) LOOP\n"
+         "  UPDATE norix.teste_plsql SET nome = r.nome WHERE id = r.id + 1;\n"
+         "  UPDATE norix.teste_plsql r SET nome = r.nome || '?' WHERE r.id = 1;\n"
+         "END LOOP; END;",
+         "", {"1:um?", "2:x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        session->execute(QStringLiteral("DELETE FROM norix.teste_plsql"));
+        insert(1, "um");
+        insert(2, "dois");
+        const auto out = run(QString::fromUtf8(c.block), {{"r", QVariant(), BindDirection::InOut}});
+        EXPECT_EQ(out["r"].toString().toStdString(), c.result);
+        EXPECT_EQ(names(), c.rows);
+    }
 }
 
 TEST_F(PlsqlTest, CursorLoopWritesRowsFromTheRowsAsTheyWereWhenItOpened)
@@ -387,7 +589,8 @@ TEST_F(PlsqlTest, RefusedConstructsNameThemselves)
         {"BEGIN FOR i IN 1..3 LOOP NULL; END LOOP; END;", "a numeric FOR loop"},
         {"DECLARE v norix.teste_plsql.nome%TYPE; BEGIN NULL; END;", "the %TYPE attribute"},
         {"DECLARE CURSOR c IS SELECT 1 FROM dual; BEGIN NULL; END;", "a CURSOR declaration"},
-        {"BEGIN :x := SQL%ROWCOUNT; END;", "the attribute SQL%ROWCOUNT"},
+        {"BEGIN :x := c%ROWCOUNT; END;", "the attribute C%ROWCOUNT"},
+        {"BEGIN :x := SQLERRM(-1); END;", "SQLERRM with an argument"},
         {"BEGIN UPDATE norix.teste_plsql SET nome = 'a' RETURNING id INTO :x; END;", "RETURNING INTO"},
         {"BEGIN SELECT 1 FROM dual; END;", "PLS-00428: an INTO clause is expected in this SELECT statement"},
         {"BEGIN NULL; ", "PLS-00103: Encountered the symbol \"end-of-file\""},
@@ -414,6 +617,33 @@ TEST_F(PlsqlTest, RefusedConstructsNameThemselves)
     // A refused block does nothing, not even the part before the refused construct.
     failure(QStringLiteral("BEGIN norix.pkg_teste_plsql.grava(1); norix.pkg_inexistente.proc; END;"));
     EXPECT_TRUE(names().isEmpty());
+}
+
+// Stored programs are not created through the client: the server routines the system calls are
+// built in. The refusal says so and names what CREATE does make.
+TEST_F(PlsqlTest, CreatingStoredProgramsIsRefusedNamingWhatIsSupported)
+{
+    const char* statements[] = {
+        "CREATE OR REPLACE PROCEDURE norix.p_teste (p_id IN NUMBER, p_nome OUT VARCHAR2) IS\n"
+        "BEGIN SELECT nome INTO p_nome FROM norix.teste_plsql WHERE id = p_id; END;",
+        "CREATE PROCEDURE norix.p_teste AS BEGIN NULL; END;",
+        "create or replace function norix.f_teste return number is begin return 1; end;",
+        "CREATE OR REPLACE PACKAGE norix.pkg_teste AS PROCEDURE p; END;",
+        "CREATE OR REPLACE PACKAGE BODY norix.pkg_teste AS PROCEDURE p IS BEGIN NULL; END; END;",
+        "CREATE OR REPLACE TRIGGER norix.tg_teste BEFORE INSERT ON norix.teste_plsql FOR EACH ROW BEGIN NULL; END;",
+    };
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        try {
+            session->execute(QString::fromUtf8(sql));
+            ADD_FAILURE() << "created";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 901);
+            EXPECT_TRUE(e.text().contains("is not supported by this database")) << e.what();
+            EXPECT_TRUE(e.text().contains("CREATE makes tables, views, sequences and indexes")) << e.what();
+            EXPECT_TRUE(e.text().contains("built in")) << e.what();
+        }
+    }
 }
 
 } // namespace

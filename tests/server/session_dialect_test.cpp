@@ -147,3 +147,40 @@ TEST_F(SessionDialectTest, ValuesComeBackTyped)
 }
 
 } // namespace
+
+namespace {
+
+// NVL and COALESCE are typed by their first argument, also when that is '' (a NULL of type
+// VARCHAR2): the result is text, compared with a number as a number and with text as text.
+TEST_F(SessionDialectTest, NvlAndCoalesceOfEmptyTextAreText)
+{
+    struct Case {
+        const char* condition;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"NVL('', 5) = 5", true},
+        {"NVL('', 5) = '5'", true},
+        {"COALESCE('', 5) = 5", true},
+        {"COALESCE('', 5) = '5'", true},
+        {"COALESCE('', '', 5) = '5'", true},
+        {"NVL('', 10) > 9", true},
+        {"NVL('', 10) > '9'", false},   // text against text: '10' sorts before '9'
+        {"COALESCE('', VALOR) > '9'", false},
+        {"NVL('', VALOR) = '10,5'", true},   // the number as text, by the session's separators
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.T_DIALETO WHERE ID = 1 AND ") + QLatin1String(c.condition))
+                      .toInt(),
+                  c.holds ? 1 : 0);
+    }
+    auto cursor = session().prepare("SELECT NVL('', 5) N, COALESCE('', SYSDATE) C FROM DUAL");
+    cursor->execute();
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->column(0).type, OracleType::Varchar2);
+    EXPECT_EQ(cursor->column(1).type, OracleType::Varchar2);
+    EXPECT_EQ(cursor->value(0).toString(), "5");
+}
+
+} // namespace

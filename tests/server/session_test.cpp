@@ -21,6 +21,16 @@ int errorCode(const std::function<void()>& statement)
     return 0;
 }
 
+std::string errorText(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const OracleError& e) {
+        return e.text().toStdString();
+    }
+    return {};
+}
+
 class SessionTest : public DatabaseTest {
 protected:
     void SetUp() override
@@ -194,6 +204,197 @@ TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)
               (QList<QVariantList>{{1, "um", QVariant()}, {5, "cinco", QVariant()}}));
 }
 
+// Text longer than its VARCHAR2(n), NVARCHAR2(n) or VARCHAR(n) column is refused with ORA-12899,
+// however it arrives (a literal, a bind, an expression, a number or date made text, a query's
+// rows), and nothing of the statement is stored; text of exactly n characters is stored whole.
+TEST_F(SessionTest, TextLongerThanItsColumnIsRefused)
+{
+    exec("CREATE TABLE NORIX.T_TEXTO (ID NUMBER(5) NOT NULL, CURTO VARCHAR2(5), NACIONAL NVARCHAR2(3), "
+         "ANSI VARCHAR(3), LONGO VARCHAR2(100), CONSTRAINT PK_T_TEXTO PRIMARY KEY (ID))");
+    exec("INSERT INTO NORIX.T_TEXTO (ID, CURTO, LONGO) VALUES (1, 'cinco', 'um texto de mais de cinco')");
+    exec("INSERT INTO NORIX.T_TEXTO (ID, CURTO, NACIONAL, ANSI) VALUES (2, :c, 'çãõ', 'abc')", {"ação!"});
+    session().commit();
+    struct Case {
+        const char* sql;
+        QVariantList binds;
+        const char* message;   // empty: stored
+    };
+    const Case cases[] = {
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) VALUES (3, 'seis!!')", {},
+         "ORA-12899: value too large for column \"NORIX\".\"T_TEXTO\".\"CURTO\" (actual: 6, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) VALUES (3, :c)", {"cinco "},
+         "ORA-12899: value too large for column \"NORIX\".\"T_TEXTO\".\"CURTO\" (actual: 6, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) VALUES (3, :c)", {123456}, "(actual: 6, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) VALUES (3, 123456)", {}, "(actual: 6, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) VALUES (3, SYSDATE)", {}, "(actual: 10, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, NACIONAL) VALUES (3, 'quatro')", {},
+         "ORA-12899: value too large for column \"NORIX\".\"T_TEXTO\".\"NACIONAL\" (actual: 6, maximum: 3)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, ANSI) VALUES (3, UPPER(:a))", {"abcd"},
+         "ORA-12899: value too large for column \"NORIX\".\"T_TEXTO\".\"ANSI\" (actual: 4, maximum: 3)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) SELECT ID + 10, LONGO FROM NORIX.T_TEXTO", {},
+         "(actual: 25, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO SELECT ID + 10, CURTO || '!', NACIONAL, ANSI, LONGO FROM NORIX.T_TEXTO", {},
+         "(actual: 6, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) SELECT ID + 20, X FROM "
+         "(SELECT ID, CASE WHEN ID = 0 THEN CURTO ELSE LONGO END X FROM NORIX.T_TEXTO WHERE ID = 1)", {},
+         "(actual: 25, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO) SELECT ID + 20, X FROM "
+         "(SELECT ID, NVL(NACIONAL, LONGO) X FROM NORIX.T_TEXTO WHERE ID = 1)", {}, "(actual: 25, maximum: 5)"},
+        {"UPDATE NORIX.T_TEXTO SET CURTO = CURTO || 'x'", {}, "(actual: 6, maximum: 5)"},
+        {"UPDATE NORIX.T_TEXTO SET CURTO = LONGO WHERE ID = 1", {}, "(actual: 25, maximum: 5)"},
+        {"UPDATE NORIX.T_TEXTO SET (LONGO, CURTO) = (SELECT 'ok', 'longo demais' FROM DUAL) WHERE ID = 1", {},
+         "(actual: 12, maximum: 5)"},
+        {"INSERT INTO NORIX.T_TEXTO (ID, CURTO, ANSI) VALUES (3, 'cinco', 'çãõ')", {}, ""},
+        {"UPDATE NORIX.T_TEXTO SET (LONGO, CURTO) = (SELECT 'ok', 'curto' FROM DUAL) WHERE ID = 3", {}, ""},
+        {"UPDATE NORIX.T_TEXTO SET CURTO = SUBSTR(LONGO, 1, 5) WHERE ID = 1", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            exec(QString::fromUtf8(c.sql), c.binds);
+            EXPECT_STREQ(c.message, "") << "stored";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 12899) << e.what();
+            EXPECT_TRUE(*c.message && e.text().contains(QString::fromUtf8(c.message))) << e.what();
+        }
+    }
+    EXPECT_EQ(rows("SELECT ID, CURTO, NACIONAL, ANSI, LONGO FROM NORIX.T_TEXTO ORDER BY ID"),
+              (QList<QVariantList>{{1, "um te", QVariant(), QVariant(), "um texto de mais de cinco"},
+                                   {2, "ação!", "çãõ", "abc", QVariant()},
+                                   {3, "curto", QVariant(), "çãõ", "ok"}}));
+}
+
+// Oracle checks a statement's keys when it ends: an UPDATE may move keys across one another
+// (every key shifted by one, two keys swapped) whatever order it meets the rows in; a key that
+// still repeats when the statement ends is refused, and then nothing of the statement stays.
+TEST_F(SessionTest, KeysAreCheckedWhenTheStatementEnds)
+{
+    exec("CREATE TABLE NORIX.T_ORDEM (ID NUMBER(5) NOT NULL, ORDEM NUMBER(5) NOT NULL, NOME VARCHAR2(10), "
+         "CONSTRAINT PK_T_ORDEM PRIMARY KEY (ID), CONSTRAINT UK_T_ORDEM UNIQUE (ORDEM))");
+    exec("CREATE TABLE NORIX.T_PAR (A NUMBER(5), B NUMBER(5), CONSTRAINT UK_T_PAR UNIQUE (A, B))");
+    for (int i = 1; i <= 4; ++i)
+        exec("INSERT INTO NORIX.T_ORDEM (ID, ORDEM, NOME) VALUES (:1, :2, :3)", {i, i, QStringLiteral("n%1").arg(i)});
+    exec("INSERT INTO NORIX.T_PAR VALUES (1, NULL)");
+    exec("INSERT INTO NORIX.T_PAR VALUES (2, NULL)");
+    const QString rowidOfOne = value("SELECT ROWID FROM NORIX.T_ORDEM WHERE ID = 1").toString();
+    session().commit();
+    struct Case {
+        const char* sql;
+        int rows;              // rows processed; -1: refused
+        const char* table;     // ID:ORDEM:NOME of every row afterwards
+    };
+    const Case cases[] = {
+        {"UPDATE NORIX.T_ORDEM SET ID = ID + 1", 4, "2:1:n1 3:2:n2 4:3:n3 5:4:n4"},
+        {"UPDATE NORIX.T_ORDEM SET ORDEM = ORDEM + 1, NOME = NOME || '+'", 4, "2:2:n1+ 3:3:n2+ 4:4:n3+ 5:5:n4+"},
+        {"UPDATE NORIX.T_ORDEM SET ORDEM = DECODE(ORDEM, 2, 3, 3, 2) WHERE ORDEM IN (2, 3)", 2,
+         "2:3:n1+ 3:2:n2+ 4:4:n3+ 5:5:n4+"},
+        {"UPDATE NORIX.T_ORDEM SET (ID, ORDEM) = (SELECT 7 - ID, 7 - ORDEM FROM DUAL)", 4,
+         "2:2:n4+ 3:3:n3+ 4:5:n2+ 5:4:n1+"},
+        {"UPDATE NORIX.T_ORDEM SET ID = ID - 1", 4, "1:2:n4+ 2:3:n3+ 3:5:n2+ 4:4:n1+"},
+        {"UPDATE NORIX.T_ORDEM SET ORDEM = 9", -1, "1:2:n4+ 2:3:n3+ 3:5:n2+ 4:4:n1+"},
+        {"UPDATE NORIX.T_ORDEM SET ID = ID + 1 WHERE ID < 3", -1, "1:2:n4+ 2:3:n3+ 3:5:n2+ 4:4:n1+"},
+        {"BEGIN UPDATE NORIX.T_ORDEM SET ID = ID + 1; END;", 0, "2:2:n4+ 3:3:n3+ 4:5:n2+ 5:4:n1+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto cursor = session().prepare(QString::fromUtf8(c.sql));
+        try {
+            cursor->execute();
+            EXPECT_EQ(cursor->rowsAffected(), c.rows);
+        } catch (const OracleError& e) {
+            EXPECT_EQ(c.rows, -1) << e.what();
+            EXPECT_EQ(e.code(), 1) << e.what();
+        }
+        QStringList table;
+        for (const QVariantList& row : rows("SELECT ID, ORDEM, NOME FROM NORIX.T_ORDEM ORDER BY ID"))
+            table << row[0].toString() + u':' + row[1].toString() + u':' + row[2].toString();
+        EXPECT_EQ(table.join(u' ').toStdString(), c.table);
+    }
+    EXPECT_EQ(errorText([&] { exec("UPDATE NORIX.T_ORDEM SET ORDEM = 2"); }),
+              "ORA-00001: unique constraint (NORIX.UK_T_ORDEM) violated");
+    // A row keeps its ROWID through the statement, as an updated row does in Oracle.
+    EXPECT_EQ(value("SELECT ID FROM NORIX.T_ORDEM WHERE ROWID = :R", {rowidOfOne}).toInt(), 5);
+    // A key with NULLs moves the same way; a repeat with its NULL is still refused.
+    exec("UPDATE NORIX.T_PAR SET A = A + 1");
+    EXPECT_EQ(rows("SELECT A, B FROM NORIX.T_PAR ORDER BY A"), (QList<QVariantList>{{2, QVariant()}, {3, QVariant()}}));
+    EXPECT_EQ(errorText([&] { exec("UPDATE NORIX.T_PAR SET A = 5"); }),
+              "ORA-00001: unique constraint (NORIX.UK_T_PAR) violated");
+    // A refused statement leaves the transaction's earlier work.
+    EXPECT_EQ(rows("SELECT A FROM NORIX.T_PAR ORDER BY A"), (QList<QVariantList>{{2}, {3}}));
+    // A session's own table, written outside a transaction, the same.
+    exec("CREATE GLOBAL TEMPORARY TABLE NORIX.T_ORDEM_SESSAO (ID NUMBER(5) PRIMARY KEY) ON COMMIT PRESERVE ROWS");
+    for (int i = 1; i <= 3; ++i)
+        exec("INSERT INTO NORIX.T_ORDEM_SESSAO (ID) VALUES (:1)", {i});
+    session().commit();
+    exec("UPDATE NORIX.T_ORDEM_SESSAO SET ID = ID + 1");
+    EXPECT_FALSE(session().inTransaction());
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ORDEM_SESSAO ORDER BY ID"), (QList<QVariantList>{{2}, {3}, {4}}));
+    EXPECT_EQ(errorCode([&] { exec("UPDATE NORIX.T_ORDEM_SESSAO SET ID = 7"); }), 1);
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ORDEM_SESSAO ORDER BY ID"), (QList<QVariantList>{{2}, {3}, {4}}));
+}
+
+// Oracle refuses a second row whose key equals another's, NULLs compared as values; only rows
+// whose key columns are all NULL are exempt. A primary key's columns take no NULL at all.
+TEST_F(SessionTest, UniqueKeysWithNullsRefuseWhatOracleRefuses)
+{
+    exec("CREATE TABLE NORIX.T_CHAVE (ID NUMBER(5) NOT NULL, A NUMBER(5), B VARCHAR2(5), C DATE, "
+         "CONSTRAINT PK_T_CHAVE PRIMARY KEY (ID), CONSTRAINT UK_T_CHAVE_AB UNIQUE (A, B))");
+    exec("CREATE UNIQUE INDEX NORIX.UK_T_CHAVE_BC ON NORIX.T_CHAVE (B, C DESC)");
+    exec("CREATE TABLE NORIX.T_PK (ID NUMBER(5), OUTRO NUMBER(5), CONSTRAINT PK_T_PK PRIMARY KEY (ID, OUTRO))");
+    exec("CREATE TABLE NORIX.T_PK_COLUNA (ID NUMBER(5) PRIMARY KEY)");
+    exec("CREATE GLOBAL TEMPORARY TABLE NORIX.T_CHAVE_SESSAO (A NUMBER(5), B NUMBER(5), "
+         "CONSTRAINT UK_T_CHAVE_SESSAO UNIQUE (A, B)) ON COMMIT PRESERVE ROWS");
+    exec("CREATE TABLE NORIX.T_SEM_NOME (A NUMBER(5), B NUMBER(5), UNIQUE (A, B))");
+    struct Case {
+        const char* sql;
+        const char* refusal;   // empty: accepted
+    };
+    const Case cases[] = {
+        {"INSERT INTO NORIX.T_CHAVE VALUES (1, 1, NULL, NULL)", ""},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (2, 1, NULL, NULL)", "ORA-00001: unique constraint (NORIX.UK_T_CHAVE_AB) violated"},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (3, NULL, NULL, NULL)", ""},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (4, NULL, NULL, NULL)", ""},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (5, NULL, 'x', NULL)", ""},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (6, 2, 'x', NULL)", "ORA-00001: unique constraint (NORIX.UK_T_CHAVE_BC) violated"},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (7, NULL, 'x', SYSDATE)", "ORA-00001: unique constraint (NORIX.UK_T_CHAVE_AB) violated"},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (8, 2, 'y', NULL)", ""},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (9, 2, 'y', SYSDATE)", "ORA-00001: unique constraint (NORIX.UK_T_CHAVE_AB) violated"},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (10, 3, NULL, NULL)", ""},
+        {"UPDATE NORIX.T_CHAVE SET A = 1 WHERE ID = 10", "ORA-00001: unique constraint (NORIX.UK_T_CHAVE_AB) violated"},
+        {"INSERT INTO NORIX.T_CHAVE VALUES (1, 9, 'z', NULL)", "ORA-00001: unique constraint (NORIX.PK_T_CHAVE) violated"},
+        {"INSERT INTO NORIX.T_PK (ID, OUTRO) VALUES (NULL, 1)",
+         "ORA-01400: cannot insert NULL into (\"NORIX\".\"T_PK\".\"ID\")"},
+        {"INSERT INTO NORIX.T_PK (ID) VALUES (1)", "ORA-01400: cannot insert NULL into (\"NORIX\".\"T_PK\".\"OUTRO\")"},
+        {"INSERT INTO NORIX.T_PK_COLUNA (ID) VALUES (NULL)",
+         "ORA-01400: cannot insert NULL into (\"NORIX\".\"T_PK_COLUNA\".\"ID\")"},
+        {"INSERT INTO NORIX.T_CHAVE_SESSAO VALUES (1, NULL)", ""},
+        {"INSERT INTO NORIX.T_CHAVE_SESSAO VALUES (1, NULL)", "ORA-00001: unique constraint (NORIX.UK_T_CHAVE_SESSAO) violated"},
+        {"INSERT INTO NORIX.T_CHAVE_SESSAO VALUES (NULL, NULL)", ""},
+        {"INSERT INTO NORIX.T_CHAVE_SESSAO VALUES (NULL, NULL)", ""},
+        {"INSERT INTO NORIX.T_SEM_NOME VALUES (1, 2)", ""},
+        {"INSERT INTO NORIX.T_SEM_NOME VALUES (1, NULL)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            exec(QString::fromUtf8(c.sql));
+            EXPECT_STREQ(c.refusal, "");
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.text().toStdString(), c.refusal);
+        }
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.T_CHAVE").toInt(), 6);
+    // An unnamed key gives one name, whichever of its indexes refused the row.
+    const std::string twice = errorText([&] { exec("INSERT INTO NORIX.T_SEM_NOME VALUES (1, 2)"); });
+    EXPECT_EQ(twice.rfind("ORA-00001: unique constraint (NORIX.", 0), 0u) << twice;
+    EXPECT_EQ(errorText([&] { exec("INSERT INTO NORIX.T_SEM_NOME VALUES (1, NULL)"); }), twice);
+    // Another session's own copy of the session-private table refuses the same rows.
+    session().commit();
+    auto sibling = session().openSibling();
+    sibling->execute("INSERT INTO NORIX.T_CHAVE_SESSAO VALUES (NULL, 7)");
+    EXPECT_EQ(errorCode([&] { sibling->execute("INSERT INTO NORIX.T_CHAVE_SESSAO VALUES (NULL, 7)"); }), 1);
+}
+
 TEST_F(SessionTest, UnboundParameterIsRefused)
 {
     auto cursor = session().prepare("SELECT ID FROM NORIX.T_ITEM WHERE ID = :ID AND NOME = :NOME");
@@ -220,6 +421,55 @@ TEST_F(SessionTest, SequencesGiveNextAndCurrentValuesPerSession)
 
 // Sequence DDL changes no table, so the session reads only its sequences again: a text run
 // before must find each sequence as it now is, and tables created afterwards are known at once.
+// NEXTVAL advances a sequence once for each row, however often the row names it; CURRVAL in that
+// row gives the same number, before or after the NEXTVAL, wherever the row evaluates them.
+TEST_F(SessionTest, NextvalAdvancesOncePerRow)
+{
+    exec("CREATE SEQUENCE NORIX.SQ_OUTRA START WITH 100 INCREMENT BY 1");
+    struct Case {
+        const char* sql;
+        QList<QVariantList> rows;
+    };
+    const Case cases[] = {
+        {"SELECT NORIX.SQ_T_ITEM.NEXTVAL A, NORIX.SQ_T_ITEM.NEXTVAL B FROM DUAL", {{10, 10}}},
+        {"SELECT SQ_T_ITEM.NEXTVAL, NORIX.SQ_T_ITEM.CURRVAL FROM DUAL", {{15, 15}}},
+        {"SELECT NORIX.SQ_T_ITEM.CURRVAL, NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL", {{20, 20}}},
+        {"SELECT NORIX.SQ_T_ITEM.NEXTVAL + NORIX.SQ_T_ITEM.NEXTVAL, NORIX.SQ_OUTRA.NEXTVAL, NORIX.SQ_OUTRA.NEXTVAL "
+         "FROM DUAL", {{50, 100, 100}}},
+        {"SELECT NORIX.SQ_T_ITEM.NEXTVAL || '-' || NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL", {{"30-30"}}},
+        {"SELECT ID, NORIX.SQ_T_ITEM.NEXTVAL, NORIX.SQ_T_ITEM.NEXTVAL FROM NORIX.T_ITEM ORDER BY ID",
+         {{1, 35, 35}, {2, 40, 40}}},
+        {"SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL", {{40}}},
+    };
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'dois')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto got = rows(QString::fromUtf8(c.sql));
+        ASSERT_EQ(got.size(), c.rows.size());
+        for (qsizetype r = 0; r < got.size(); ++r)
+            for (qsizetype k = 0; k < got[r].size(); ++k)
+                EXPECT_EQ(got[r][k].toString(), c.rows[r][k].toString()) << r << "," << k;
+    }
+
+    // What reaches the table: VALUES, INSERT ... SELECT and UPDATE (which sets its columns in the
+    // table's order, ID before NOME, whatever order the statement names them in).
+    exec("DELETE FROM NORIX.T_ITEM");
+    for (int i = 0; i < 2; ++i)
+        exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (NORIX.SQ_T_ITEM.NEXTVAL, 'n' || NORIX.SQ_T_ITEM.NEXTVAL)");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) SELECT NORIX.SQ_T_ITEM.NEXTVAL, 's' || NORIX.SQ_T_ITEM.CURRVAL "
+         "FROM NORIX.T_ITEM");
+    EXPECT_EQ(rows("SELECT ID, NOME FROM NORIX.T_ITEM ORDER BY ID"),
+              (QList<QVariantList>{{45, "n45"}, {50, "n50"}, {55, "s55"}, {60, "s60"}}));
+    exec("UPDATE NORIX.T_ITEM SET NOME = 'u' || NORIX.SQ_T_ITEM.CURRVAL, ID = NORIX.SQ_T_ITEM.NEXTVAL");
+    const auto updated = rows("SELECT ID, NOME FROM NORIX.T_ITEM ORDER BY ID");
+    ASSERT_EQ(updated.size(), 4);
+    for (const QVariantList& row : updated)
+        EXPECT_EQ("u" + row[0].toString(), row[1].toString());
+    EXPECT_EQ(updated[3][0].toInt() - updated[0][0].toInt(), 15);
+    EXPECT_EQ(value("SELECT NORIX.SQ_T_ITEM.NEXTVAL FROM DUAL").toInt(), 85);
+}
+
 TEST_F(SessionTest, SequenceDdlIsSeenByTheSameStatementTexts)
 {
     const QString next = "SELECT SQ_T_ITEM.NEXTVAL FROM DUAL";

@@ -100,6 +100,19 @@ TEST_F(GridGrouping, GroupsOpenAndCloseAndTheWalkFollowsTheDisplay)
     gui::savePicture(*form, pasta + "grid_agrupado.png");
 }
 
+// A second level with many groups: each group row keeps its place and its path while the level
+// below adds its own.
+TEST_F(GridGrouping, ASecondLevelOfManyGroups)
+{
+    view->GetColumnByFieldName("TIPO")->SetGroupIndex(0);
+    view->GetColumnByFieldName("NOME")->SetGroupIndex(1);
+    show();
+    view->ViewData()->Expand(true);
+    EXPECT_EQ(displayed(), (QStringList{"[TIPO : M]", "[NOME : porca]", "porca", "[NOME : prego]", "prego", "[TIPO : P]",
+                                        "[NOME : arruela]", "arruela", "[NOME : parafuso]", "parafuso", "[NOME : rebite]",
+                                        "rebite"}));
+}
+
 TEST_F(GridGrouping, FilterRowKeepsMatchingRowsAndTheFooterSumsThem)
 {
     view->SetFilterRowVisible(true);

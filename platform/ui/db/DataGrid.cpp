@@ -580,7 +580,9 @@ void DataGridView::buildMap()
                 out.push_back(index);
                 if (level + 1 < by.size()) {
                     std::vector<int> children;
-                    split(members, level + 1, groups_[std::size_t(index)].path, children);
+                    // A copy: the groups the level below adds may move groups_ in memory.
+                    const QString parent = groups_[std::size_t(index)].path;
+                    split(members, level + 1, parent, children);
                     groups_[std::size_t(index)].children = children;
                 }
                 i = j;
