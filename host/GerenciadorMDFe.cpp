@@ -1,15 +1,9 @@
 #include "host/GerenciadorMDFe.h"
 
 #include "edoc/U_eDoc.h"
-#include "frame/U_Biblioteca.h"
 #include "globals/U_NORIX.h"
-#include "host/PluginHost.h"
-#include "host/WindowPicture.h"
+#include "host/BibliotecaNoProcesso.h"
 #include "platform/ui/Application.h"
-#include "server/Session.h"
-
-#include <QApplication>
-#include <exception>
 
 namespace host {
 
@@ -20,21 +14,7 @@ int runMDFeManager(server::Session& session, const HostOptions& options, const Q
         err << "no cargo manifest to manage: name their ids (--mdfe 801,802)\n";
         return 2;
     }
-    prepareSession(session, options);
-    forgetOldHandOverRows(session);
-    writeHandOverRows(session, options);
-
-    const bool takePicture = !options.screenshot.isEmpty();
-    WindowPicture picture(options.screenshot);
-    if (takePicture)
-        qApp->installEventFilter(&picture);
-    int result = 0;
-    // The library's error window handles exceptions only while it lives.
-    const ui::TExceptionEvent tratamento = ui::Application->OnException;
-    U_Biblioteca::CriarFormulariosGlobais();
-    try {
-        U_Biblioteca::DBSync(&session);
-        session.commit();   // the hand-over rows, the password among them, are gone for good
+    return runLibraryWindow(session, options, out, err, [&] {
         U_NORIX::LimpaClausulaIn(16);
         for (int id : manifestos)
             U_NORIX::InsereClausulaIn(16, id);
@@ -43,17 +23,7 @@ int runMDFeManager(server::Session& session, const HostOptions& options, const Q
             ~Libera() { core::FreeAndNil(F_eDoc); }
         } libera;
         F_eDoc->gerenciarMDFe();
-    } catch (const std::exception& e) {
-        err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
-        result = 1;
-    }
-    U_Biblioteca::LibExit();
-    ui::Application->OnException = tratamento;
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&picture);
-    if (takePicture && result == 0 && !picture.report(out, err))
-        return 1;
-    return result;
+    });
 }
 
 } // namespace host

@@ -14,23 +14,6 @@ using namespace nota_avulsa;
 
 namespace {
 
-
-
-QVariant PesquisaGlobal(const QString& sql, int resultado, bool porPalavra,
-                        const std::function<void(db::TQuery&)>& parametros = {})
-{
-    db::TQuery* q = F_PesquisaGlobal->Query;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(sql);
-    if (parametros)
-        parametros(*q);
-    F_PesquisaGlobal->ResultField = resultado;
-    F_PesquisaGlobal->WordSearch = porPalavra;
-    return F_PesquisaGlobal->Open();
-}
-
-
 // F3 in a code edit clicks its search button when `guarda` allows.
 ui::TKeyEvent F3(ui::TSpeedButton* botao, std::function<bool()> guarda)
 {

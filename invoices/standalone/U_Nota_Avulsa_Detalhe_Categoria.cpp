@@ -41,10 +41,8 @@ void TF_Nota_Avulsa_Detalhe::b_categoriaClick(core::TObject*)
 {
     Foca(DBEdit17);
     const QVariant empresa = Nota()->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
-    db::TQuery* q = F_PesquisaGlobal->Query;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(QStringLiteral(R"(SELECT C.DESCRICAO "Descrição", C.SEQUENCIAL_CATEGORIA_PEDIDO "Número"
+    Escolhe(DBEdit17,
+            PesquisaGlobal(QStringLiteral(R"(SELECT C.DESCRICAO "Descrição", C.SEQUENCIAL_CATEGORIA_PEDIDO "Número"
   FROM NORIX_VEN.Categoria_Pedido C
  WHERE C.permite_nota_avulsa = 1 and C.ativa = 1
    and ((C.permissao_empresa = 1
@@ -52,11 +50,9 @@ void TF_Nota_Avulsa_Detalhe::b_categoriaClick(core::TObject*)
                       where E.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO
                         and E.CODIGO_EMPRESA = :codigo_empresa))
         or NVL(C.permissao_empresa, 0) = 0)
- ORDER BY C.DESCRICAO)"));
-    q->ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresa);
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = false;
-    Escolhe(DBEdit17, F_PesquisaGlobal->Open(), &TF_Nota_Avulsa_Detalhe::DBEdit17Exit);
+ ORDER BY C.DESCRICAO)"),
+                           2, false, [&](db::TQuery& q) { q.ParamByName(QStringLiteral("codigo_empresa"))->SetValue(empresa); }),
+            &TF_Nota_Avulsa_Detalhe::DBEdit17Exit);
 }
 
 void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)

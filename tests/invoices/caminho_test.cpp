@@ -7,22 +7,11 @@
 
 namespace {
 
-class Caminho : public gui::GuiTest {
+class Caminho : public notatest::JanelasTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        host::loadDemoRows(*session_);
-        session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
-        session_->commit();
-        database = support::attachDataBase(*session_);
-        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
-            auto* ours = dynamic_cast<const core::Exception*>(&e);
-            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
-        };
-        ui::Application->CreateForm(F_PesquisaGlobal);
-        ui::Application->CreateForm(F_PesquisaGlobal2);
+        JanelasTest::SetUp();
         devolucoes.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
         F_Devolucao_Nota_Entrada = devolucoes.get();
         devolucoes->Show();
@@ -31,15 +20,12 @@ protected:
     {
         devolucoes.reset();
         F_Devolucao_Nota_Entrada = nullptr;
-        core::FreeAndNil(F_PesquisaGlobal);
-        core::FreeAndNil(F_PesquisaGlobal2);
-        ui::Application->OnException = nullptr;
-        database.reset();
-        gui::GuiTest::TearDown();
+        JanelasTest::TearDown();
     }
+    void preenche() override { host::loadDemoRows(session()); }
     QVariantList nota()
     {
-        const auto linhas = support::rowsOf(*session_, QStringLiteral(
+        const auto linhas = rows(QStringLiteral(
             "SELECT SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_CLIENTE, NOTA_SAIDA, ESPECIE, SERIE, SITUACAO, FINALIDADE_EMISSAO "
             "FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7003"));
         return linhas.value(0);
@@ -62,10 +48,7 @@ protected:
         EXPECT_EQ(F_Nota_Avulsa, nullptr);
     }
 
-    core::Owned<db::TDatabase> database;
     core::Owned<TF_Devolucao_Nota_Entrada> devolucoes;
-    QStringList erros;
-    std::unique_ptr<server::Session> session_;
 };
 
 TEST_F(Caminho, TheReturnsInvoiceIsCategorisedSavedClosedAndReopened)

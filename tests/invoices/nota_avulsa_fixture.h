@@ -46,7 +46,9 @@ enum Categoria {
     ComplementoECupom = 26,
 };
 
-class NotaAvulsaTest : public gui::GuiTest {
+// A fresh database attached as "Data_Base", the search dialogs, and the error window's texts
+// collected in `erros`; `preenche` puts the rows in before the session's company is set.
+class JanelasTest : public gui::GuiTest {
 protected:
     void SetUp() override
     {
@@ -59,6 +61,45 @@ protected:
         };
         ui::Application->CreateForm(F_PesquisaGlobal);
         ui::Application->CreateForm(F_PesquisaGlobal2);
+        preenche();
+        exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;");
+        session_->commit();
+    }
+    void TearDown() override
+    {
+        core::FreeAndNil(F_PesquisaGlobal);
+        core::FreeAndNil(F_PesquisaGlobal2);
+        ui::Application->OnException = nullptr;
+        database.reset();
+        gui::GuiTest::TearDown();
+    }
+    virtual void preenche() = 0;
+    void exec(const QString& sql, const QVariantList& binds = {}) { session_->execute(sql, binds); }
+    QVariant value(const QString& sql, const QVariantList& binds = {}) { return session_->selectValue(sql, binds); }
+    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {})
+    {
+        return support::rowsOf(*session_, sql, binds);
+    }
+    server::Session& session() { return *session_; }
+    void commit() { session_->commit(); }
+
+    core::Owned<db::TDatabase> database;
+    QStringList erros;
+
+private:
+    std::unique_ptr<server::Session> session_;
+};
+
+class NotaAvulsaTest : public JanelasTest {
+protected:
+    void TearDown() override
+    {
+        lista.reset();
+        F_Nota_Avulsa = nullptr;
+        JanelasTest::TearDown();
+    }
+    void preenche() override
+    {
         exec("INSERT INTO NORIX.CONFIG_NORIX (CODIGO_PAIS_EMPRESA, MOEDA_NACIONAL) VALUES (1058, 1)");
         exec("INSERT INTO NORIX_FIS.PAIS (ID_PAIS, CODIGO_PAIS) VALUES (1, 55)");
         exec("INSERT INTO NORIX_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (1, 'Real')");
@@ -129,27 +170,7 @@ protected:
              "PERMISSAO_EMPRESA) VALUES (18, 'Só pedidos', 1, 0, 0)");
         exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET PERMISSAO_EMPRESA = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 19");
         exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO_EMPRESA (SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_EMPRESA) VALUES (19, 2)");
-        exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;");
-        session_->commit();
     }
-    void TearDown() override
-    {
-        lista.reset();
-        F_Nota_Avulsa = nullptr;
-        core::FreeAndNil(F_PesquisaGlobal);
-        core::FreeAndNil(F_PesquisaGlobal2);
-        ui::Application->OnException = nullptr;
-        database.reset();
-        gui::GuiTest::TearDown();
-    }
-    void exec(const QString& sql, const QVariantList& binds = {}) { session_->execute(sql, binds); }
-    QVariant value(const QString& sql, const QVariantList& binds = {}) { return session_->selectValue(sql, binds); }
-    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {})
-    {
-        return support::rowsOf(*session_, sql, binds);
-    }
-    server::Session& session() { return *session_; }
-    void commit() { session_->commit(); }
 
     // A company with NF-e off, numbering free, species "NF" series "1"; its other series are those of
     // service invoices ("5") and of a rural producer's NF-e ("920").
@@ -229,12 +250,7 @@ protected:
         commit();
     }
 
-    core::Owned<db::TDatabase> database;
     core::Owned<TF_Nota_Avulsa> lista;
-    QStringList erros;
-
-private:
-    std::unique_ptr<server::Session> session_;
 };
 
 } // namespace notatest

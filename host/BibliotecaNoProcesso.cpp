@@ -1,0 +1,46 @@
+#include "host/BibliotecaNoProcesso.h"
+
+#include "frame/U_Biblioteca.h"
+#include "host/PluginHost.h"
+#include "host/WindowPicture.h"
+#include "platform/ui/Application.h"
+#include "server/Session.h"
+
+#include <QApplication>
+#include <exception>
+
+namespace host {
+
+int runLibraryWindow(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err,
+                     const std::function<void()>& janela)
+{
+    prepareSession(session, options);
+    forgetOldHandOverRows(session);
+    writeHandOverRows(session, options);
+
+    const bool takePicture = !options.screenshot.isEmpty();
+    WindowPicture picture(options.screenshot);
+    if (takePicture)
+        qApp->installEventFilter(&picture);
+    int result = 0;
+    // The library's error window handles exceptions only while it lives.
+    const ui::TExceptionEvent tratamento = ui::Application->OnException;
+    U_Biblioteca::CriarFormulariosGlobais();
+    try {
+        U_Biblioteca::DBSync(&session);
+        session.commit();   // the hand-over rows, the password among them, are gone for good
+        janela();
+    } catch (const std::exception& e) {
+        err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
+        result = 1;
+    }
+    U_Biblioteca::LibExit();
+    ui::Application->OnException = tratamento;
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&picture);
+    if (takePicture && result == 0 && !picture.report(out, err))
+        return 1;
+    return result;
+}
+
+} // namespace host
