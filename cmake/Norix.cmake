@@ -28,10 +28,11 @@ function(norix_area target)
   norix_unity(${target})
 endfunction()
 
-# norix_tests(<name> DIRS d... DEPS t...): one test program for a folder of *_test.cpp files,
-# each test registered with CTest so that ctest runs them in parallel.
+# norix_tests(<name> DIRS d... DEPS t... [FIXTURE f]): one test program for a folder of *_test.cpp
+# files, each test registered with CTest so that ctest runs them in parallel (after the CTest
+# fixture f has been set up, when one is named).
 function(norix_tests name)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "FIXTURE" "DIRS;DEPS" ${ARGN})
   set(sources)
   foreach(d ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${d}/*_test.cpp)
@@ -46,8 +47,12 @@ function(norix_tests name)
   # and warns that the generated test classes derive from them, which is harmless in one unit.
   target_compile_options(${name} PRIVATE -Wall -Wno-unused-parameter -Wno-subobject-linkage)
   norix_unity(${name})
+  set(fixture)
+  if(A_FIXTURE)
+    set(fixture FIXTURES_REQUIRED ${A_FIXTURE})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name} ${fixture})
   norix_test_program(${name})
 endfunction()
 

@@ -8,6 +8,7 @@
 #include "framework/U_PesquisaGlobal5Report.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Application.h"
@@ -68,18 +69,18 @@ QString LeParametrosSessaoBDE()
     return linhas.Text();
 }
 
-void DBSync(server::Session* session)
+void DBSync(std::shared_ptr<db::Connection> conexao)
 {
     ui::Application->CreateHandle();
     ui::Application->OnException = ui::Method(F_Erro, &TF_Erro::Translate);
     db::TDatabase* database = DataModule_Library->Database1;
     database->CloseDataSets();
     database->Close();
-    database->SetHandle(session);
+    database->SetHandle(conexao);
     const QString parametros = LeParametrosSessaoBDE();
-    database->SetHandle(nullptr);
+    database->SetHandle(std::shared_ptr<db::Connection>());
     database->Params.SetText(parametros);
-    database->SetHandle(session);
+    database->SetHandle(conexao);
 
     bool numero = false;
     const int idioma = database->Params.Values(QStringLiteral("LANGUAGE")).trimmed().toInt(&numero);
@@ -155,8 +156,12 @@ int DBSyncExportado(NorixHostHandle* handle)
         return falhou(falhaAoCarregar());
     if (!handle->session)
         return falhou(QStringLiteral("DBSync sem sessão de banco de dados."));
+    if (handle->kind != NORIX_SESSION_EMBEDDED && handle->kind != NORIX_SESSION_ODBC)
+        return falhou(QStringLiteral("DBSync com um tipo de conexão desconhecido."));
     try {
-        DBSync(static_cast<server::Session*>(handle->session));
+        DBSync(db::lentConnection(handle->kind == NORIX_SESSION_ODBC ? db::LentHandle::OdbcConnection
+                                                                      : db::LentHandle::EmbeddedSession,
+                                  handle->session));
         return NORIX_OK;
     } catch (const core::Exception& e) {
         return falhou(e.message());

@@ -5,8 +5,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
-namespace server { class Session; }
+namespace db { class Connection; }
 namespace ui { class TForm; }
 
 namespace U_Biblioteca {
@@ -16,8 +17,8 @@ namespace U_Biblioteca {
 void IniciarBiblioteca();
 void CriarFormulariosGlobais();
 
-// Attaches Database1 to the host's session, takes the hand-over parameters and sets the language.
-void DBSync(server::Session* session);
+// Attaches Database1 to the host's connection, takes the hand-over parameters and sets the language.
+void DBSync(std::shared_ptr<db::Connection> conexao);
 // The hand-over rows as "NAME=value" lines, in N_VALUE order; the rows are deleted.
 QString LeParametrosSessaoBDE();
 void LibExit();

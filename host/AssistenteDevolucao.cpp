@@ -4,24 +4,24 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "host/PluginHost.h"
 #include "host/WindowPicture.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
-#include "server/Session.h"
 
 #include <QApplication>
 #include <exception>
 
 namespace host {
 
-int runGoodsReturnAssistant(server::Session& session, const HostOptions& options, const GoodsReturnOptions& devolucao,
-                            QTextStream& out, QTextStream& err)
+int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                            const GoodsReturnOptions& devolucao, QTextStream& out, QTextStream& err)
 {
     if (devolucao.tipo < tdDevolucao || devolucao.tipo > tdDevolucaoAbatimentoOutraVenda) {
         err << "unknown kind of return: " << devolucao.tipo << " (0 to 8)\n";
         return 2;
     }
-    prepareSession(session, options);
-    auto pedido = session.prepare(QStringLiteral(
+    prepareSession(*connection, options);
+    auto pedido = connection->prepare(QStringLiteral(
         "SELECT P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, "
         "       (SELECT MAX(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
         "       (SELECT NVL(SUM(I.QUANTIDADE * I.VALOR_UNITARIO), 0) FROM NORIX_VEN.ITEM_PEDIDO I "
@@ -41,8 +41,8 @@ int runGoodsReturnAssistant(server::Session& session, const HostOptions& options
     contexto.Cliente = pedido->value(1).toDouble();
     contexto.NotaSaida = pedido->value(2).toDouble();
     contexto.ValorDevolucao = pedido->value(3).toDouble();
-    session.execute(QStringLiteral("DELETE FROM NORIX_VEN.TEMP_ITEM_PEDIDO"));
-    session.execute(QStringLiteral(
+    db::execute(*connection, QStringLiteral("DELETE FROM NORIX_VEN.TEMP_ITEM_PEDIDO"));
+    db::execute(*connection, QStringLiteral(
         "INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO, TIPO_UNIDADE_MEDIDA, "
         "VALOR_UNITARIO, VALOR_UNITARIO_TABELA) "
         "SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, 0, TIPO_UNIDADE_MEDIDA, VALOR_UNITARIO, VALOR_UNITARIO_TABELA "
@@ -51,7 +51,7 @@ int runGoodsReturnAssistant(server::Session& session, const HostOptions& options
 
     db::TDatabase database;
     database.SetDatabaseName(QStringLiteral("Data_Base"));
-    database.SetHandle(&session);
+    database.SetHandle(connection);
     ui::Application->CreateForm(F_PesquisaGlobal2);
 
     const bool takePicture = !options.screenshot.isEmpty();
@@ -63,12 +63,12 @@ int runGoodsReturnAssistant(server::Session& session, const HostOptions& options
         const bool finalizado = ExecutaAssistenteDevolucao(contexto);
         // The goods return keeps its work when the assistant finished, and undoes it otherwise.
         if (finalizado)
-            session.commit();
+            connection->commit();
         else
-            session.rollback();
+            connection->rollback();
         out << (finalizado ? "finished" : "cancelled") << ": return " << contexto.IdDevolucaoPedido << "\n";
     } catch (const std::exception& e) {
-        session.rollback();
+        connection->rollback();
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
         result = 1;
     }

@@ -4,8 +4,9 @@
 // the order comes back (a full return of the kind chosen).
 #include <QString>
 #include <QTextStream>
+#include <memory>
 
-namespace server { class Session; }
+namespace db { class Connection; }
 
 namespace host {
 
@@ -16,9 +17,9 @@ struct GoodsReturnOptions {
     int tipo = 0;           // the kind of return, 0 to 8
 };
 
-// Runs the assistant in this process on `session`; a picture of its first page goes to
-// options.screenshot when set. Returns the process's exit code.
-int runGoodsReturnAssistant(server::Session& session, const HostOptions& options, const GoodsReturnOptions& devolucao,
-                            QTextStream& out, QTextStream& err);
+// Runs the assistant in this process on the host's `connection`; a picture of its first page goes
+// to options.screenshot when set. Returns the process's exit code.
+int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                            const GoodsReturnOptions& devolucao, QTextStream& out, QTextStream& err);
 
 } // namespace host

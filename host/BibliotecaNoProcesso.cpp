@@ -4,19 +4,17 @@
 #include "host/PluginHost.h"
 #include "host/WindowPicture.h"
 #include "platform/ui/Application.h"
-#include "server/Session.h"
+#include "platform/data/Connection.h"
 
 #include <QApplication>
 #include <exception>
 
 namespace host {
 
-int runLibraryWindow(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err,
-                     const std::function<void()>& janela)
+int runLibraryWindow(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                     QTextStream& err, const std::function<void()>& janela)
 {
-    prepareSession(session, options);
-    forgetOldHandOverRows(session);
-    writeHandOverRows(session, options);
+    leaveSessionToPlugin(*connection, options);
 
     const bool takePicture = !options.screenshot.isEmpty();
     WindowPicture picture(options.screenshot);
@@ -27,8 +25,8 @@ int runLibraryWindow(server::Session& session, const HostOptions& options, QText
     const ui::TExceptionEvent tratamento = ui::Application->OnException;
     U_Biblioteca::CriarFormulariosGlobais();
     try {
-        U_Biblioteca::DBSync(&session);
-        session.commit();   // the hand-over rows, the password among them, are gone for good
+        U_Biblioteca::DBSync(connection);
+        connection->commit();   // the hand-over rows, the password among them, are gone for good
         janela();
     } catch (const std::exception& e) {
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";

@@ -7,14 +7,14 @@
 
 namespace host {
 
-int runMDFeManager(server::Session& session, const HostOptions& options, const QList<int>& manifestos,
-                   QTextStream& out, QTextStream& err)
+int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                   const QList<int>& manifestos, QTextStream& out, QTextStream& err)
 {
     if (manifestos.isEmpty()) {
         err << "no cargo manifest to manage: name their ids (--mdfe 801,802)\n";
         return 2;
     }
-    return runLibraryWindow(session, options, out, err, [&] {
+    return runLibraryWindow(connection, options, out, err, [&] {
         U_NORIX::LimpaClausulaIn(16);
         for (int id : manifestos)
             U_NORIX::InsereClausulaIn(16, id);

@@ -6,16 +6,17 @@
 #include <QList>
 #include <QString>
 #include <QTextStream>
+#include <memory>
 
-namespace server { class Session; }
+namespace db { class Connection; }
 
 namespace host {
 
 struct HostOptions;
 
-// Runs the manager in this process on `session`; a picture of it goes to options.screenshot when
-// set. Returns the process's exit code.
-int runMDFeManager(server::Session& session, const HostOptions& options, const QList<int>& manifestos,
-                   QTextStream& out, QTextStream& err);
+// Runs the manager in this process on the host's `connection`; a picture of it goes to
+// options.screenshot when set. Returns the process's exit code.
+int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                   const QList<int>& manifestos, QTextStream& out, QTextStream& err);
 
 } // namespace host

@@ -6,9 +6,10 @@
 
 namespace host {
 
-int runInvoiceList(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err)
+int runInvoiceList(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                   QTextStream& err)
 {
-    return runLibraryWindow(session, options, out, err, [] {
+    return runLibraryWindow(connection, options, out, err, [] {
         ui::Application->CreateForm(F_Nota_Avulsa);
         struct Libera {
             ~Libera() { core::FreeAndNil(F_Nota_Avulsa); }

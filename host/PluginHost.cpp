@@ -2,7 +2,10 @@
 #include "host/WindowPicture.h"
 
 #include "frame/HostHandle.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
+#include "platform/data/Connection.h"
+#include "platform/odbc/ServerConnection.h"
 #include "server/Session.h"
 
 #include <QApplication>
@@ -74,39 +77,71 @@ void forgetOldHandOverRows(server::Session& session)
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
-void writeHandOverRows(server::Session& session, const HostOptions& options)
+bool serverChosen()
 {
+    return core::InstallationSetting(QStringLiteral("NORIX_DATABASE")).trimmed().compare(
+               QLatin1String("server"), Qt::CaseInsensitive) == 0;
+}
+
+std::unique_ptr<db::Connection> openCompanyServer(HostOptions& options)
+{
+    options.dataSource = core::InstallationSetting(QStringLiteral("NORIX_SERVER_DSN")).trimmed();
+    if (options.dataSource.isEmpty())
+        throw core::Exception(QStringLiteral(
+            "NORIX_DATABASE=server: the setting NORIX_SERVER_DSN must name the server's ODBC data source"));
+    auto connection = odbc::connectServer(options.dataSource, core::InstallationSetting(QStringLiteral("NORIX_DB_USER")),
+                                          core::InstallationSetting(QStringLiteral("NORIX_DB_PASSWORD")));
+    // Oracle reads the password as a quoted name, where a double quote cannot be.
+    const QString role = core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD"));
+    if (role.contains(u'"'))
+        throw server::OracleError(988, QStringLiteral("ORA-00988: missing or invalid password(s)"));
+    if (!role.isEmpty())
+        db::execute(*connection, QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY \"") + role + u'"');
+    return connection;
+}
+
+void prepareSession(db::Connection& connection, const HostOptions& options)
+{
+    db::execute(connection, QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
+    db::execute(connection, QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+}
+
+void writeHandOverRows(db::Connection& connection, const HostOptions& options)
+{
+    const server::Session* embedded = connection.embeddedSession();
     const QVariantList rows[] = {
         {QStringLiteral("*BDE*LANGUAGE"), QString::number(options.language)},
         {QStringLiteral("*BDE*DEFAULT COMPANY"), QString::number(options.company)},
-        {QStringLiteral("*BDE*SERVER NAME"), QFileInfo(options.database).absoluteFilePath()},
-        {QStringLiteral("*BDE*USER NAME"), session.user()},
+        {QStringLiteral("*BDE*SERVER NAME"),
+         embedded ? QFileInfo(options.database).absoluteFilePath() : options.dataSource},
+        {QStringLiteral("*BDE*USER NAME"),
+         embedded ? embedded->user() : core::InstallationSetting(QStringLiteral("NORIX_DB_USER"))},
         {QStringLiteral("*BDE*PASSWORD"), core::InstallationSetting(QStringLiteral("NORIX_DB_PASSWORD"))},
     };
     int order = 0;
     for (const QVariantList& row : rows)
-        session.execute(QStringLiteral("INSERT INTO NORIX.NORIX_SESSION (NAME, C_VALUE, N_VALUE) "
-                                       "VALUES (:NAME, :C_VALUE, :N_VALUE)"),
-                        {row[0], row[1], ++order});
-    session.commit();
+        db::execute(connection, QStringLiteral("INSERT INTO NORIX.NORIX_SESSION (NAME, C_VALUE, N_VALUE) "
+                                               "VALUES (:NAME, :C_VALUE, :N_VALUE)"),
+                    {row[0], row[1], ++order});
+    connection.commit();
 }
 
-void prepareSession(server::Session& session, const HostOptions& options)
+void leaveSessionToPlugin(db::Connection& connection, const HostOptions& options)
 {
-    session.execute(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
-    session.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:empresa); END;"), {options.company});
+    prepareSession(connection, options);
+    if (server::Session* embedded = connection.embeddedSession())
+        forgetOldHandOverRows(*embedded);
+    writeHandOverRows(connection, options);
 }
 
-int runPlugin(server::Session& session, const HostOptions& options, QTextStream& out, QTextStream& err)
+int runPlugin(db::Connection& connection, const HostOptions& options, QTextStream& out, QTextStream& err)
 {
     const QString exportName = moduleExport(options.plugin);
     if (exportName.isEmpty()) {
         err << "unknown plug-in: " << options.plugin << " (devplug or matplug)\n";
         return 2;
     }
-    prepareSession(session, options);
-    forgetOldHandOverRows(session);
-    writeHandOverRows(session, options);
+    leaveSessionToPlugin(connection, options);
 
     const bool takePicture = !options.screenshot.isEmpty();
     WindowPicture picture(options.screenshot);
@@ -132,13 +167,15 @@ int runPlugin(server::Session& session, const HostOptions& options, QTextStream&
         NorixHostHandle handle{};
         handle.magic = NORIX_HOST_HANDLE_MAGIC;
         handle.version = NORIX_HOST_HANDLE_VERSION;
-        handle.session = &session;
+        server::Session* embedded = connection.embeddedSession();
+        handle.session = embedded ? static_cast<void*>(embedded) : odbc::nativeHandle(connection);
+        handle.kind = embedded ? NORIX_SESSION_EMBEDDED : NORIX_SESSION_ODBC;
         if (dbSync(nullptr, &handle, nullptr) != NORIX_OK) {
             err << "DBSync failed: " << QString::fromUtf8(handle.error) << "\n";
             result = 1;
         } else {
             // The plug-in consumed the hand-over rows (the password among them): make it final.
-            session.commit();
+            connection.commit();
             if (module(nullptr, options.modal ? 1 : 0) != NORIX_OK)
                 result = 1;
             if (!options.modal) {

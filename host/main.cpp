@@ -6,6 +6,7 @@
 #include "host/NotasAvulsas.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
+#include "platform/data/Connection.h"
 #include "server/Session.h"
 
 #include <QApplication>
@@ -87,29 +88,38 @@ int main(int argc, char** argv)
         options.screenshot = QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png"));
 
     try {
-        auto session = host::openDemoDatabase(options.database);
+        // The embedded engine's demo database, or the company's server with its own rows.
+        std::unique_ptr<server::Session> session;
+        std::shared_ptr<db::Connection> connection;
+        if (host::serverChosen()) {
+            connection = host::openCompanyServer(options);
+        } else {
+            session = host::openDemoDatabase(options.database);
+            connection = db::embeddedConnection(*session);
+        }
         if (parser.isSet(assistant)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("goods-return.png"));
-            return host::runGoodsReturnAssistant(*session, options,
+            return host::runGoodsReturnAssistant(connection, options,
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
         }
-        const auto manager = host::startDemoManager(*session);
+        // The demo's local stand-in for the document manager; the company's server names its own.
+        const auto manager = session ? host::startDemoManager(*session) : nullptr;
         if (parser.isSet(mdfe)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("mdfe.png"));
             QList<int> ids;
             for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
-            return host::runMDFeManager(*session, options, ids, out, err);
+            return host::runMDFeManager(connection, options, ids, out, err);
         }
         if (parser.isSet(notasAvulsas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoices.png"));
-            return host::runInvoiceList(*session, options, out, err);
+            return host::runInvoiceList(connection, options, out, err);
         }
-        return host::runPlugin(*session, options, out, err);
+        return host::runPlugin(*connection, options, out, err);
     } catch (const std::exception& e) {
         err << "norix-host: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

@@ -38,6 +38,18 @@ public:
         index_.insert(key, order_.begin());
     }
 
+    // Removes the entry and hands it over; a default Value when absent.
+    Value take(const Key& key)
+    {
+        const auto it = index_.constFind(key);
+        if (it == index_.constEnd())
+            return Value();
+        Value value = std::move((*it)->second);
+        order_.erase(*it);
+        index_.erase(it);
+        return value;
+    }
+
     void clear()
     {
         index_.clear();

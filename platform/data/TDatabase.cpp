@@ -1,9 +1,7 @@
 #include "platform/data/TDatabase.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDataSet.h"
-#include "server/Engine.h"
-#include "server/Session.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace db {
@@ -27,7 +25,7 @@ TDatabase::~TDatabase()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
         ds->DatabaseDisconnecting(true);
-    releaseSession();
+    releaseConnection();
 }
 
 void TDatabase::SetDatabaseName(const QString& alias) { databaseName_ = alias; }
@@ -41,31 +39,33 @@ TDatabase* TDatabase::FindDatabase(const QString& alias)
     return nullptr;
 }
 
-void TDatabase::releaseSession()
+void TDatabase::releaseConnection()
 {
-    if (ownSession_) {
-        try {
-            ownSession_->rollback();   // as a logoff without commit does
-        } catch (const std::exception&) {
-            // The session is going away either way; nothing more can be undone.
-        }
-    }
-    session_ = nullptr;
-    ownSession_.reset();
+    connection_ = nullptr;
+    own_.reset();   // an own login rolls back what it did not commit as it ends
+    handle_.reset();
     inTransaction_ = false;
+}
+
+void TDatabase::SetHandle(std::shared_ptr<Connection> handle)
+{
+    if (handle && handle == handle_)
+        return;
+    if (connection_) {
+        CloseDataSets();
+        for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
+            ds->DatabaseDisconnecting(false);
+        releaseConnection();
+    }
+    handle_ = std::move(handle);
+    connection_ = handle_.get();
 }
 
 void TDatabase::SetHandle(server::Session* session)
 {
-    if (session == session_)
+    if (session && handle_ && handle_->embeddedSession() == session)
         return;
-    if (session_) {
-        CloseDataSets();
-        for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
-            ds->DatabaseDisconnecting(false);
-        releaseSession();
-    }
-    session_ = session;
+    SetHandle(session ? std::shared_ptr<Connection>(embeddedConnection(*session)) : nullptr);
 }
 
 void TDatabase::Open()
@@ -76,27 +76,21 @@ void TDatabase::Open()
         BeforeConnect(*this);
     const QString serverName = Params.Values(serverNameParam()).trimmed();
     const QString user = Params.Values(userNameParam()).trimmed();
-    // A server name that another open connection uses is the same database: open a sibling
-    // session on it (this is how an in-memory database is shared); otherwise it names a file.
-    server::Session* origin = nullptr;
+    const QString password = Params.Values(passwordParam());
+    // A server name that another open connection uses is the same database: a second login on it
+    // (this is also how an in-memory database is shared).
+    Connection* origin = nullptr;
     for (TDatabase* d : registry()) {
         if (d != this && d->Connected() && !serverName.isEmpty()
             && d->Params.Values(d->serverNameParam()).trimmed().compare(serverName, Qt::CaseInsensitive) == 0) {
-            origin = d->session_;
+            origin = d->connection_;
             break;
         }
     }
     fromServer([&] {
-        if (origin)
-            ownSession_ = origin->openSibling(user);
-        else if (!serverName.isEmpty() && QFileInfo::exists(serverName))
-            ownSession_ = user.isEmpty() ? server::Session::openFile(serverName)
-                                         : server::Session::openFile(serverName, user);
-        else
-            throw server::OracleError(12154, QStringLiteral(
-                "ORA-12154: TNS:could not resolve the connect identifier specified"));
+        own_ = origin ? origin->openSibling(user, password) : openDatabase(serverName, user, password);
     });
-    session_ = ownSession_.get();
+    connection_ = own_.get();
     if (!AfterConnect)
         return;
     try {
@@ -115,19 +109,19 @@ void TDatabase::Close()
     CloseDataSets();
     for (TDataSet* ds : std::vector<TDataSet*>(dataSets_))
         ds->DatabaseDisconnecting(false);
-    releaseSession();
+    releaseConnection();
 }
 
-server::Session& TDatabase::session()
+Connection& TDatabase::connection()
 {
-    if (!session_)
+    if (!connection_)
         Open();
-    return *session_;
+    return *connection_;
 }
 
 void TDatabase::StartTransaction()
 {
-    session();
+    connection();
     if (inTransaction_)
         DatabaseError(QStringLiteral("A user transaction is already in progress"), this);
     inTransaction_ = true;
@@ -135,14 +129,14 @@ void TDatabase::StartTransaction()
 
 void TDatabase::Commit()
 {
-    fromServer([&] { session().commit(); });
+    fromServer([&] { connection().commit(); });
     inTransaction_ = false;
 }
 
 void TDatabase::Rollback()
 {
     inTransaction_ = false;
-    fromServer([&] { session().rollback(); });
+    fromServer([&] { connection().rollback(); });
 }
 
 void TDatabase::CloseDataSets()
@@ -164,12 +158,13 @@ void TDatabase::detachDataSet(TDataSet* dataSet)
 
 // ---------------------------------------------------------------- apply scope
 
-TDatabase::ApplyScope::ApplyScope(TDatabase& database) : session_(&database.session())
+namespace {
+const QString ApplySavepoint = QStringLiteral("norix_apply");
+}
+
+TDatabase::ApplyScope::ApplyScope(TDatabase& database) : connection_(&database.connection())
 {
-    fromServer([&] {
-        session_->engine().beginTransaction();
-        session_->engine().execSqlite("SAVEPOINT norix_apply");
-    });
+    fromServer([&] { connection_->savepoint(ApplySavepoint); });
 }
 
 void TDatabase::ApplyScope::release()
@@ -178,9 +173,9 @@ void TDatabase::ApplyScope::release()
         return;
     done_ = true;
     // A block among the updates may have committed, which ends the savepoint with it.
-    if (session_->inTransaction()) {
+    if (connection_->inTransaction()) {
         try {
-            session_->engine().execSqlite("RELEASE norix_apply");
+            connection_->releaseSavepoint(ApplySavepoint);
         } catch (const server::OracleError&) {
             // No such savepoint: a COMMIT inside the apply already made its work final.
         }
@@ -189,11 +184,11 @@ void TDatabase::ApplyScope::release()
 
 TDatabase::ApplyScope::~ApplyScope()
 {
-    if (done_ || !session_->inTransaction())
+    if (done_ || !connection_->inTransaction())
         return;
     try {
-        session_->engine().execSqlite("ROLLBACK TO norix_apply");
-        session_->engine().execSqlite("RELEASE norix_apply");
+        connection_->rollbackToSavepoint(ApplySavepoint);
+        connection_->releaseSavepoint(ApplySavepoint);
     } catch (const std::exception&) {
         // No such savepoint: a COMMIT inside the apply already made its work final. The apply's
         // own error is the one the caller must see.

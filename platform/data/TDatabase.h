@@ -1,7 +1,8 @@
 #pragma once
-// A database connection by alias. The shared one ("Data_Base") is attached to the session that the
-// host lends; second connections open a session of their own on the same engine from their
-// "SERVER NAME", "USER NAME" and "PASSWORD" parameters and run their AfterConnect prologue.
+// A database connection by alias. The shared one ("Data_Base") is attached to the connection that
+// the host lends; second connections log in by themselves from their "SERVER NAME", "USER NAME"
+// and "PASSWORD" parameters and run their AfterConnect prologue. Beneath it stands a
+// db::Connection: the embedded engine or the company's server (platform/data/Connection.h).
 #include "platform/core/TComponent.h"
 #include "platform/core/TStringList.h"
 #include "platform/data/DataTypes.h"
@@ -13,6 +14,7 @@ namespace server { class Session; }
 
 namespace db {
 
+class Connection;
 class TDataSet;
 
 class TDatabase : public core::TComponent {
@@ -29,17 +31,22 @@ public:
     core::TStringList Params;                    // name=value lines
     bool LoginPrompt = false;                    // never prompts: kept for the windows that set it
 
-    // Attaches to a session that the host owns (nullptr detaches). No AfterConnect: the host has
-    // prepared its session.
+    // Attaches to a connection that the host lends and keeps (nullptr detaches). No AfterConnect:
+    // the host has prepared its session.
+    void SetHandle(std::shared_ptr<Connection> handle);
+    // The same for a session of the embedded engine.
     void SetHandle(server::Session* session);
-    server::Session* Handle() const { return session_; }
+    Connection* Handle() const { return handle_.get(); }
 
-    bool Connected() const { return session_ != nullptr; }
+    bool Connected() const { return connection_ != nullptr; }
     void SetConnected(bool connected) { connected ? Open() : Close(); }
-    // Connects by itself: BeforeConnect, a new session from the parameters, AfterConnect.
+    // Connects by itself: BeforeConnect, a new login from the parameters, AfterConnect. A server
+    // name that another open connection uses is a second login on that database; otherwise the
+    // setting NORIX_DATABASE chooses: "server" makes it an ODBC data source, anything else
+    // (the default, "embedded") a database file of the embedded engine.
     void Open();
-    // Closes the datasets and ends an own session (rolling back what was not committed); an
-    // attached host session is only detached.
+    // Closes the datasets and ends an own login (rolling back what was not committed); an
+    // attached host connection is only detached.
     void Close();
 
     void StartTransaction();
@@ -81,34 +88,36 @@ public:
         ApplyScope(const ApplyScope&) = delete;
         ApplyScope& operator=(const ApplyScope&) = delete;
     private:
-        server::Session* session_;
+        Connection* connection_;
         bool done_ = false;
     };
 
-    // For datasets: registers while they use this database, and the session they run on
+    // For datasets: registers while they use this database, and the connection they run on
     // (connecting by itself first when needed).
     void attachDataSet(TDataSet* dataSet);
     void detachDataSet(TDataSet* dataSet);
-    server::Session& session();
+    Connection& connection();
 
 protected:
-    // The parameter names a self-opened connection reads. The engine has no logins, so the
-    // password parameter is never read (and never logged).
+    // The parameter names a self-opened connection reads. The password goes only to the
+    // database's login (the embedded engine has none) and is never logged.
     virtual QString serverNameParam() const { return QStringLiteral("SERVER NAME"); }
     virtual QString userNameParam() const { return QStringLiteral("USER NAME"); }
+    virtual QString passwordParam() const { return QStringLiteral("PASSWORD"); }
 
 private:
-    void releaseSession();
+    void releaseConnection();
 
     QString databaseName_;
-    server::Session* session_ = nullptr;
-    std::unique_ptr<server::Session> ownSession_;
+    Connection* connection_ = nullptr;           // the lent one or the own one
+    std::shared_ptr<Connection> handle_;         // lent by the host
+    std::unique_ptr<Connection> own_;            // opened by itself
     bool inTransaction_ = false;
     std::vector<TDataSet*> dataSets_;
 };
 
 // The connection object of the subsystems written against the other data-access library: the same
-// connection with that library's parameter names "Database" and "User_Name".
+// connection with that library's parameter names "Database", "User_Name" and "Password".
 class TFDConnection : public TDatabase {
     NORIX_CLASS(TFDConnection, TDatabase)
 public:
@@ -116,6 +125,7 @@ public:
 protected:
     QString serverNameParam() const override { return QStringLiteral("Database"); }
     QString userNameParam() const override { return QStringLiteral("User_Name"); }
+    QString passwordParam() const override { return QStringLiteral("Password"); }
 };
 
 // Turns the engine's Oracle error into the platform's database error, keeping code and text.

@@ -1,6 +1,6 @@
 #include "platform/data/TQuery.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
-#include "server/Session.h"
 #include "server/StatementRow.h"
 
 #include <QVarLengthArray>
@@ -61,7 +61,7 @@ TDatabase* TQuery::Database() const
 void TQuery::dropCursor()
 {
     cursor_.reset();
-    cursorSession_ = nullptr;
+    cursorConnection_ = nullptr;
     fetching_ = false;
 }
 
@@ -80,18 +80,18 @@ void TQuery::DatabaseDisconnecting(bool databaseDestroyed)
 server::Cursor& TQuery::cursor()
 {
     TDatabase* db = Database();
-    server::Session& session = db->session();
+    Connection& connection = db->connection();
     if (attachedTo_ != db) {
         if (attachedTo_)
             attachedTo_->detachDataSet(this);
         db->attachDataSet(this);
         attachedTo_ = db;
     }
-    if (!cursor_ || cursorSession_ != &session) {
+    if (!cursor_ || cursorConnection_ != &connection) {
         if (parsed_.text.trimmed().isEmpty())
             DatabaseError(QStringLiteral("No SQL statement available"), this);
-        cursor_ = fromServer([&] { return session.prepare(parsed_.text); });
-        cursorSession_ = &session;
+        cursor_ = fromServer([&] { return connection.prepare(parsed_.text); });
+        cursorConnection_ = &connection;
     }
     return *cursor_;
 }
@@ -150,7 +150,7 @@ void TQuery::InternalOpen(std::vector<TColumnDef>& columns)
 }
 
 namespace {
-// Rows read in bulk from the engine go straight into the dataset's records.
+// Rows read in bulk from the database go straight into the dataset's records.
 class RowsFromServer final : public server::RowSink {
 public:
     explicit RowsFromServer(TDataSet::RowWriter& rows) : rows_(rows)
@@ -172,8 +172,8 @@ public:
         rows.endRow();
     }
 
-    // Other cursors give a row's values in the order of the columns: they are kept until the row
-    // ends, then handed over in the record's order.
+    // Other cursors (blocks, the server's) give a row's values in the order of the columns: they
+    // are kept until the row ends, then handed over in the record's order.
     void null(int c) override { at(c) = QVariant(); }
     void integer(int c, qint64 v) override { at(c) = qlonglong(v); }
     void real(int c, double v) override { at(c) = v; }
@@ -215,7 +215,7 @@ int TQuery::InternalFetch(RowWriter& rows, int maxRows)
 
 void TQuery::InternalClose()
 {
-    // A result left half read holds the engine's read lock: let go of it with the cursor.
+    // A result left half read holds the database's read lock: let go of it with the cursor.
     if (fetching_)
         dropCursor();
 }

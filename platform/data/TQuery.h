@@ -1,13 +1,15 @@
 #pragma once
 // A query on a database named by alias: SQL held as lines, ":name" parameters parsed from the
-// text, rows fetched from the engine as the dataset is walked.
+// text, rows fetched from the database as the dataset is walked.
 #include "platform/core/TStringList.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TParams.h"
 
-namespace server { class Cursor; class Session; }
+namespace server { class Cursor; }
 
 namespace db {
+
+class Connection;
 
 class TQuery : public TDataSet {
     NORIX_CLASS(TQuery, TDataSet)
@@ -47,7 +49,7 @@ protected:
 
 private:
     void sqlChanged();
-    server::Cursor& cursor();                         // prepared on the database's session
+    server::Cursor& cursor();                         // prepared on the database's connection
     void dropCursor();
 
     ParsedStatement parsed_;
@@ -56,7 +58,7 @@ private:
     TDatabase* database_ = nullptr;                   // set directly, else found by alias
     TDatabase* attachedTo_ = nullptr;
     std::unique_ptr<server::Cursor> cursor_;
-    server::Session* cursorSession_ = nullptr;
+    Connection* cursorConnection_ = nullptr;
     bool prepared_ = false;
     bool fetching_ = false;
     long long rowsAffected_ = -1;

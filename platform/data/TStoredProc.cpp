@@ -1,6 +1,6 @@
 #include "platform/data/TStoredProc.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
-#include "server/Routines.h"
 
 namespace db {
 
@@ -29,9 +29,19 @@ TParamType paramTypeFor(server::BindDirection d)
 
 TStoredProc::TStoredProc(core::TComponent* owner) : core::TComponent(owner), params_(this) {}
 
+TDatabase* TStoredProc::database() const
+{
+    TDatabase* database = database_ ? database_ : TDatabase::FindDatabase(DatabaseName);
+    if (!database)
+        DatabaseError(QStringLiteral("Unknown database: %1").arg(DatabaseName), this);
+    return database;
+}
+
 void TStoredProc::Prepare()
 {
-    const server::Routine* routine = server::Routines::instance().find(StoredProcName.trimmed());
+    Connection& connection = database()->connection();
+    const std::optional<RoutineSignature> routine
+        = fromServer([&] { return connection.describeRoutine(StoredProcName.trimmed()); });
     if (!routine)
         throw core::EDatabaseError(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier '%1' must be declared")
                                        .arg(StoredProcName.trimmed().toUpper()), 6550);
@@ -45,33 +55,23 @@ void TStoredProc::Prepare()
     prepared_ = true;
 }
 
-QString TStoredProc::blockText() const
-{
-    QString call;
-    QString result;
-    QStringList args;
-    for (int i = 0; i < params_.Count(); ++i) {
-        const TParam* p = params_.Items(i);
-        if (p->ParamType == ptResult)
-            result = QLatin1Char(':') + p->Name + QStringLiteral(" := ");
-        else
-            args.append(QLatin1Char(':') + p->Name);
-    }
-    call = StoredProcName.trimmed();
-    if (!args.isEmpty())
-        call += QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return QStringLiteral("BEGIN ") + result + call + QStringLiteral("; END;");
-}
-
 void TStoredProc::ExecProc()
 {
     if (!prepared_)
         Prepare();
-    TDatabase* database = database_ ? database_ : TDatabase::FindDatabase(DatabaseName);
-    if (!database)
-        DatabaseError(QStringLiteral("Unknown database: %1").arg(DatabaseName), this);
-    server::Session& session = database->session();
-    auto cursor = fromServer([&] { return session.prepare(blockText()); });
+    QString result;
+    QStringList arguments;
+    for (int i = 0; i < params_.Count(); ++i) {
+        const TParam* p = params_.Items(i);
+        if (p->ParamType == ptResult)
+            result = p->Name;
+        else
+            arguments.append(p->Name);
+    }
+    Connection& connection = database()->connection();
+    auto cursor = fromServer([&] {
+        return connection.prepare(connection.callStatement(StoredProcName.trimmed(), arguments, result));
+    });
     bindParams(*cursor, params_, this);
     fromServer([&] { cursor->execute(); });
     readOutParams(*cursor, params_);

@@ -1,6 +1,6 @@
 #pragma once
-// A server procedure or function called by name, with its parameters and their directions taken
-// from the routines the server registers; it runs as an anonymous block on the database's session.
+// A server procedure or function called by name, with its parameters and their directions as the
+// database declares them; the call is the database connection's own statement for it.
 #include "platform/core/TComponent.h"
 #include "platform/data/TParams.h"
 
@@ -28,7 +28,7 @@ public:
     void ExecProc();
 
 private:
-    QString blockText() const;
+    TDatabase* database() const;                   // raises "Unknown database: X"
 
     TParams params_;
     TDatabase* database_ = nullptr;

@@ -1,9 +1,9 @@
 #include "platform/odbc/OdbcConnection.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/odbc/Driver.h"
 
 #include <QDate>
-#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -17,14 +17,8 @@ namespace {
 QString diagnostico(SQLSMALLINT tipo, SQLHANDLE handle)
 {
     QStringList linhas;
-    SQLCHAR estado[6];
-    SQLCHAR texto[1024];
-    SQLINTEGER nativo = 0;
-    SQLSMALLINT tamanho = 0;
-    for (SQLSMALLINT i = 1;
-         SQLGetDiagRec(tipo, handle, i, estado, &nativo, texto, sizeof texto, &tamanho) == SQL_SUCCESS; ++i)
-        linhas << QString::fromUtf8(reinterpret_cast<const char*>(estado)) + u' '
-                      + QString::fromUtf8(reinterpret_cast<const char*>(texto));
+    for (const Diagnostic& d : diagnostics(tipo, handle))
+        linhas << d.state + u' ' + d.text;
     return linhas.join(u'\n');
 }
 
@@ -36,26 +30,11 @@ void verifica(SQLRETURN r, SQLSMALLINT tipo, SQLHANDLE handle, const QString& ac
     throw core::Exception(acao + (d.isEmpty() ? QString() : QStringLiteral(": ") + d));
 }
 
-// Some drivers load the driver manager's installer library to read their data source's settings
-// and unload it at disconnect, dropping the settings cache it built: every connection then leaks
-// that cache. Loaded here for good, it stays one cache for the process.
-void manterInstaladorCarregado()
-{
-    static void* const instalador = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
-    (void)instalador;
-}
-
 } // namespace
 
 Connection::Connection(const QString& dataSource)
 {
-    manterInstaladorCarregado();
-    SQLHENV env = SQL_NULL_HENV;
-    verifica(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_HANDLE_ENV, nullptr,
-             QStringLiteral("Falha ao iniciar o ODBC"));
-    env_ = env;
-    verifica(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_HANDLE_ENV,
-             env, QStringLiteral("Falha ao iniciar o ODBC"));
+    SQLHENV env = environment();
     SQLHDBC dbc = SQL_NULL_HDBC;
     verifica(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, QStringLiteral("Falha ao iniciar o ODBC"));
     dbc_ = dbc;
@@ -77,8 +56,6 @@ Connection::~Connection()
         SQLDisconnect(dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     }
-    if (env_)
-        SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
 }
 
 qint64 Connection::execute(const QString& sql, const QVariantList& parameters)

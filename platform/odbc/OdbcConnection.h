@@ -24,7 +24,6 @@ public:
     void rollback();
 
 private:
-    void* env_ = nullptr;
     void* dbc_ = nullptr;
     bool pending_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "host/AssistenteDevolucao.h"
+#include "platform/data/Connection.h"
 #include "host/DemoDatabase.h"
 #include "host/PluginHost.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -28,7 +29,7 @@ protected:
         });
         QString saida, erro;
         QTextStream out(&saida), err(&erro);
-        const int codigo = host::runGoodsReturnAssistant(*session, options, {5001, tipo}, out, err);
+        const int codigo = host::runGoodsReturnAssistant(db::embeddedConnection(*session), options, {5001, tipo}, out, err);
         resultado = saida + erro;
         return codigo;
     }
@@ -96,8 +97,8 @@ TEST_F(AssistenteHost, AnUnknownOrderOrKindIsRefused)
     auto session = host::openDemoDatabase(options.database);
     QString saida, erro;
     QTextStream out(&saida), err(&erro);
-    EXPECT_EQ(host::runGoodsReturnAssistant(*session, options, {9999, 0}, out, err), 1);
-    EXPECT_EQ(host::runGoodsReturnAssistant(*session, options, {5001, 9}, out, err), 2);
+    EXPECT_EQ(host::runGoodsReturnAssistant(db::embeddedConnection(*session), options, {9999, 0}, out, err), 1);
+    EXPECT_EQ(host::runGoodsReturnAssistant(db::embeddedConnection(*session), options, {5001, 9}, out, err), 2);
     err.flush();
     EXPECT_TRUE(erro.contains("no order 9999")) << erro.toStdString();
 }

@@ -168,6 +168,7 @@ TEST_F(Connections, StoredProcWithInputAndOutputParameters)
     EXPECT_EQ(fn.ParamByName(QStringLiteral("Result"))->AsFloat(), 42.0);
 
     TStoredProc missing(&owner);
+    missing.DatabaseName = QStringLiteral("Data_Base");
     missing.StoredProcName = QStringLiteral("NORIX_TESTE.NAO_EXISTE");
     try {
         missing.Prepare();

@@ -6,6 +6,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
+#include "platform/data/Connection.h"
 #include "host/PluginHost.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
@@ -61,7 +62,7 @@ TEST_F(MDFeHost, SendCloseAndCancelTheDemosManifests)
     });
     QString saida, erros;
     QTextStream out(&saida), err(&erros);
-    EXPECT_EQ(host::runMDFeManager(*session, opcoes, {801, 802, 803}, out, err), 0) << erros.toStdString();
+    EXPECT_EQ(host::runMDFeManager(db::embeddedConnection(*session), opcoes, {801, 802, 803}, out, err), 0) << erros.toStdString();
     user.verify();
 
     EXPECT_EQ(support::rowsOf(*session, "SELECT ID_MDFE, SITUACAO_MDFE, NUMERO_PROTOCOLO, NVL2(ARQUIVO_MDFE, 1, 0), "

@@ -9,6 +9,7 @@
 #include "framework/U_PesquisaGlobal5Report.h"
 #include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
@@ -92,15 +93,15 @@ TEST_F(FrameTest, DBSyncTakesTheHandOverRowsInOrderAndConsumesThem)
         SCOPED_TRACE(c.what);
         handOver(c.rows);
         handOver({{"OUTRO", "fica", 0}});
-        U_Biblioteca::DBSync(&session());
+        U_Biblioteca::DBSync(db::embeddedConnection(session()));
         EXPECT_EQ(params(), c.params);
         EXPECT_EQ(language(), c.language);
-        EXPECT_EQ(DataModule_Library->Database1->Handle(), &session());
+        EXPECT_EQ(DataModule_Library->Database1->Handle()->embeddedSession(), &session());
         // Only the marked rows go; a second DBSync finds none and empties the parameters.
         EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.NORIX_SESSION WHERE NAME LIKE '*BDE*%'").toInt(), 0);
         EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.NORIX_SESSION WHERE NAME = 'OUTRO'").toInt(), 1);
         exec("DELETE FROM NORIX.NORIX_SESSION");
-        U_Biblioteca::DBSync(&session());
+        U_Biblioteca::DBSync(db::embeddedConnection(session()));
         EXPECT_TRUE(params().isEmpty());
         EXPECT_EQ(language(), 1);
     }
@@ -115,7 +116,7 @@ TEST_F(FrameTest, DBSyncInstallsTheErrorWindowAndRunsNoPrologue)
     log = &logged;
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& m) { log->append(m); });
-    U_Biblioteca::DBSync(&session());
+    U_Biblioteca::DBSync(db::embeddedConnection(session()));
     qInstallMessageHandler(previous);
 
     // The host's session is attached as it is: its current company was not set.
@@ -163,7 +164,7 @@ TEST_F(FrameTest, ConnectPrologueRunsWhenADatabaseConnectsByItself)
         database.Close();
         database.Params.SetText("SERVER NAME=" + file + "\n" + c.companyParam);
         database.Open();
-        EXPECT_EQ(database.Handle()->selectValue("SELECT NORIX.PKG_NORIX.GET_EMPRESA FROM DUAL").toDouble(),
+        EXPECT_EQ(database.connection().embeddedSession()->selectValue("SELECT NORIX.PKG_NORIX.GET_EMPRESA FROM DUAL").toDouble(),
                   c.company);
         database.Close();
     }
@@ -188,7 +189,7 @@ TEST_F(FrameTest, ConnectPrologueRunsWhenADatabaseConnectsByItself)
 TEST_F(FrameTest, SetEmpresaSetsTheSessionsCompany)
 {
     start();
-    U_Biblioteca::DBSync(&session());
+    U_Biblioteca::DBSync(db::embeddedConnection(session()));
     DataModule_Library->SetEmpresa(12);
     EXPECT_EQ(value("SELECT NORIX.PKG_NORIX.GET_EMPRESA FROM DUAL").toInt(), 12);
 }
@@ -204,7 +205,7 @@ TEST_F(FrameTest, ModalModuleWindowChecksTheServersClock)
         {0, true}, {0.125, true}, {-0.125, true}, {0.125 + second, false}, {-0.125 - second, false},
     };
     start();
-    U_Biblioteca::DBSync(&session());
+    U_Biblioteca::DBSync(db::embeddedConnection(session()));
     core::setClockForTesting(QDateTime(QDate(2026, 3, 10), QTime(14, 30, 0)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serverAhead);
@@ -226,7 +227,7 @@ TEST_F(FrameTest, ModalModuleWindowChecksTheServersClock)
 TEST_F(FrameTest, NonModalModuleWindowStaysWithoutTheClockCheck)
 {
     start();
-    U_Biblioteca::DBSync(&session());
+    U_Biblioteca::DBSync(db::embeddedConnection(session()));
     session().setClockOffsetDays(2);
     test::ScriptedUser user;   // any message would fail the test
     ui::TForm* form = core::Create<ui::TForm>(static_cast<ui::TApplication*>(ui::Application));

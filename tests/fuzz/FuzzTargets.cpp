@@ -1,5 +1,6 @@
 #include "tests/fuzz/FuzzTargets.h"
 
+#include "platform/odbc/BindMarkers.h"
 #include "server/Engine.h"
 #include "server/Schema.h"
 #include "server/Session.h"
@@ -41,6 +42,12 @@ void sqlStatement(const uint8_t* data, size_t size)
                 __builtin_trap();
     } catch (const server::OracleError&) {
     }
+    // The server path sends the same text with its binds turned into markers: each bind's name
+    // gives way to one "?", nothing else of the text changes.
+    const odbc::MarkedBinds marked = odbc::markBinds(text);
+    if (marked.text.size() > text.size() || marked.names.size() > text.count(u':')
+        || marked.text.count(u'?') < marked.names.size())
+        __builtin_trap();
     server::Session& s = session();
     try {
         s.engine().translator().translate(text);

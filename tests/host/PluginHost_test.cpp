@@ -1,6 +1,7 @@
 // The host stand-in's own work: the demo database and the hand-over rows it leaves for DBSync.
 #include "host/DemoDatabase.h"
 #include "host/PluginHost.h"
+#include "platform/data/Connection.h"
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
@@ -77,7 +78,7 @@ TEST(HostHandOver, WritesTheMarkedRowsInOrderAndCommits)
     options.language = 3;
     options.company = 2;
     auto session = server::Session::openFile(options.database);
-    host::writeHandOverRows(*session, options);
+    host::writeHandOverRows(*db::embeddedConnection(*session), options);
     qunsetenv("NORIX_DB_PASSWORD");
 
     // The rows are committed for the lent connection only: another session sees none of them.

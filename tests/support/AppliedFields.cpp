@@ -1,8 +1,8 @@
 #include "tests/support/AppliedFields.h"
 
+#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TUpdateSQL.h"
-#include "server/Session.h"
 #include "server/sql/Tokenizer.h"
 
 #include <QHash>
@@ -55,10 +55,11 @@ Statement readStatement(const QString& text)
 }
 
 // The columns of a table, read once per database session.
-QSet<QString> columnsOf(server::Session& session, const QString& table)
+QSet<QString> columnsOf(db::Connection& session, const QString& table)
 {
     static QHash<QString, QSet<QString>> known;
-    const QString key = QString::number(quintptr(&session), 16) + QLatin1Char('/') + table;
+    const void* id = session.embeddedSession() ? static_cast<const void*>(session.embeddedSession()) : &session;
+    const QString key = QString::number(quintptr(id), 16) + QLatin1Char('/') + table;
     auto found = known.find(key);
     if (found != known.end())
         return *found;

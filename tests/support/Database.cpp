@@ -17,9 +17,9 @@ core::Owned<db::TDatabase> attachDataBase(server::Session& session)
     return database;
 }
 
-QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds)
+QList<QVariantList> rowsOf(db::Connection& connection, const QString& sql, const QVariantList& binds)
 {
-    auto cursor = session.prepare(sql);
+    auto cursor = connection.prepare(sql);
     const QStringList names = cursor->parameterNames();
     for (int i = 0; i < names.size(); ++i)
         cursor->bind(names.at(i), i < binds.size() ? binds.at(i) : QVariant());
@@ -32,6 +32,11 @@ QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const Q
         out << row;
     }
     return out;
+}
+
+QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds)
+{
+    return rowsOf(*db::embeddedConnection(session), sql, binds);
 }
 
 struct LinkedDatabase::Folder {

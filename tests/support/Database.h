@@ -1,6 +1,7 @@
 #pragma once
 // A fresh embedded database for each test: the whole schema, no rows but the ones the test adds.
 #include "platform/core/TComponent.h"
+#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
 
@@ -17,7 +18,9 @@ std::unique_ptr<server::Session> freshDatabase(const QString& user = QStringLite
 // query of the windows under test runs on it.
 core::Owned<db::TDatabase> attachDataBase(server::Session& session);
 
-// Rows of a query as lists of values, in select-list order.
+// Rows of a query as lists of values, in select-list order; binds in the order of the statement's
+// parameter names (first appearance).
+QList<QVariantList> rowsOf(db::Connection& connection, const QString& sql, const QVariantList& binds = {});
 QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds = {});
 
 // A second database file with the whole schema, in a folder that goes with the object, reached

@@ -13,3 +13,13 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os)
 {
     *os << '"' << bytes.toStdString() << '"';
 }
+
+#include <QVariant>
+
+inline void PrintTo(const QVariant& value, std::ostream* os)
+{
+    if (!value.isValid())
+        *os << "NULL";
+    else
+        *os << value.typeName() << "(" << value.toString().toStdString() << ")";
+}
