@@ -266,7 +266,8 @@ void TF_Nota_Avulsa_Detalhe::CriaCorpo(db::TDataSource* nota)
     CriaLabel(this, PainelCupomFiscal, QStringLiteral("LbCupomFiscal"), QStringLiteral("Cupom Fiscal Referenciado"), 8, 2);
     DBEdit26 = CriaEdit(this, PainelCupomFiscal, QStringLiteral("DBEdit26"), QStringLiteral("Equipamento ECF"), nota,
                         QStringLiteral("CODIGO_PDV"), 180, 20, 70);
-    DBText7 = CriaTexto(this, PainelCupomFiscal, QStringLiteral("DBText7"), nota, QStringLiteral("NOME_PDV"), 254, 20, 200);
+    b_ecf = CriaBotaoPesquisa(this, PainelCupomFiscal, QStringLiteral("b_ecf"), 252, 20);
+    DBText7 = CriaTexto(this, PainelCupomFiscal, QStringLiteral("DBText7"), nota, QStringLiteral("NOME_PDV"), 280, 20, 174);
     DBEdit25 = CriaEdit(this, PainelCupomFiscal, QStringLiteral("DBEdit25"), QStringLiteral("Nº Cupom"), nota,
                         QStringLiteral("NUMERO_CUPOM_FISCAL"), 462, 20, 90);
     cxDBDateEdit1 = CriaCampoRotulado<ui::TcxDBDateEdit>(this, PainelCupomFiscal, QStringLiteral("cxDBDateEdit1"),
@@ -477,6 +478,7 @@ void TF_Nota_Avulsa_Detalhe::FormShow(core::TObject* Sender)
         const bool autorizada = BuscaValorCampo(QStringLiteral("NORIX_NFE.NOTA_FISCAL"), QStringLiteral("SITUACAO"),
                                                 QStringLiteral("ID_NOTA_FISCAL"), QString(), campo("ID_NOTA_FISCAL")->Value())
                                     .toString() == QLatin1String("A");
+        b_ecf->SetEnabled(!autorizada);
         for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DBEdit26, DBEdit25, cxDBDateEdit1}) {
             c->SetEnabled(!autorizada);
             if (c == cxDBDateEdit1)

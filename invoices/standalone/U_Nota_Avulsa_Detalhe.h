@@ -97,6 +97,7 @@ public:
     ui::TDBMemo* DBMemo2;                 // OBSERVACOES_ADICIONAIS
     ui::TPanel* PainelCupomFiscal;
     ui::TDBEdit* DBEdit26;                // CODIGO_PDV
+    ui::TSpeedButton* b_ecf;
     ui::TDBText* DBText7;
     ui::TDBEdit* DBEdit25;                // NUMERO_CUPOM_FISCAL
     ui::TcxDBDateEdit* cxDBDateEdit1;     // DATA_EMISSAO_CUPOM_FISCAL
@@ -215,6 +216,7 @@ public:
     void DBEditportoExit(core::TObject* Sender);
     void B_pesqCodigoAtividadeClick(core::TObject* Sender);
     void DBCodigoAtividadeExit(core::TObject* Sender);
+    void b_ecfClick(core::TObject* Sender);
     void DBEdit26Exit(core::TObject* Sender);
 
 protected:

@@ -51,6 +51,7 @@ void TF_Nota_Avulsa_Detalhe::LigaPesquisas()
         {DBEditporto, btnportoEmbarque, &Self::btnportoEmbarqueClick, &Self::DBEditportoExit, habilitado(btnportoEmbarque)},
         {DBCodigoAtividade, B_pesqCodigoAtividade, &Self::B_pesqCodigoAtividadeClick, &Self::DBCodigoAtividadeExit,
          habilitado(B_pesqCodigoAtividade)},
+        {DBEdit26, b_ecf, &Self::b_ecfClick, &Self::DBEdit26Exit, [this] { return b_ecf->Visible(); }},
     };
     for (const Membro& m : membros) {
         m.botao->OnClick = ui::Method(this, m.pesquisa);
@@ -61,7 +62,6 @@ void TF_Nota_Avulsa_Detalhe::LigaPesquisas()
     edtPesagem->OnEnter = ui::Method(this, &Self::edtPesagemEnter);
     DBEdit4->OnExit = ui::Method(this, &Self::DBEdit4Exit);
     DBEdit5->OnExit = ui::Method(this, &Self::DBEdit5Exit);
-    DBEdit26->OnExit = ui::Method(this, &Self::DBEdit26Exit);
 }
 
 void TF_Nota_Avulsa_Detalhe::Escolhe(ui::TDBEdit* edit, const QVariant& escolhido,
@@ -411,6 +411,18 @@ void TF_Nota_Avulsa_Detalhe::DBCodigoAtividadeExit(core::TObject*)
 }
 
 // --- point-of-sale terminal of a referenced coupon
+
+void TF_Nota_Avulsa_Detalhe::b_ecfClick(core::TObject*)
+{
+    Foca(DBEdit26);
+    const int empresa = Nota()->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsInteger();
+    Escolhe(DBEdit26,
+            F_PesquisaGlobal2->Open(QStringLiteral("SELECT CODIGO_PDV \"Código\", NOME \"Nome\", MODELO \"Modelo\", "
+                                                   "NUMERO_SERIE \"Numero de Série\" FROM NORIX_FIN.PDV "
+                                                   "WHERE CODIGO_EMPRESA = %1 ORDER BY 1").arg(empresa),
+                                    1, 2, 1, pgWordSearch),
+            &TF_Nota_Avulsa_Detalhe::DBEdit26Exit);
+}
 
 void TF_Nota_Avulsa_Detalhe::DBEdit26Exit(core::TObject*)
 {

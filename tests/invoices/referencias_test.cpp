@@ -74,7 +74,7 @@ TEST_F(Referencias, CustomerChecksAndTheRuralPropertyByBranch)
 }
 
 // The other references: carrier, order, weighing, activity, port, payment condition, collection
-// species, currency and a coupon's terminal, each with what its exit fills or refuses.
+// species, currency and a coupon's terminal (typed or searched), each with what its exit fills or refuses.
 TEST_F(Referencias, EachReferenceFillsOrRefuses)
 {
     exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, SITUACAO, "
@@ -84,6 +84,8 @@ TEST_F(Referencias, EachReferenceFillsOrRefuses)
     exec("INSERT INTO NORIX_PEC.PESAGEM (ID_PESAGEM, CODIGO_EMPRESA, PLACA, UF_PLACA, PESO_BRUTO, PESO_LIQUIDO, CANCELADO) "
          "VALUES (62, 1, 'CCC3D44', 'RS', 9000, 8000, 1)");
     exec("INSERT INTO NORIX_FIN.PDV (SEQUENCIAL_PDV, CODIGO_PDV, CODIGO_EMPRESA, NOME) VALUES (1, 5, 1, 'Caixa 5')");
+    exec("INSERT INTO NORIX_FIN.PDV (SEQUENCIAL_PDV, CODIGO_PDV, CODIGO_EMPRESA, NOME) VALUES (2, 7, 1, 'Caixa 7')");
+    exec("INSERT INTO NORIX_FIN.PDV (SEQUENCIAL_PDV, CODIGO_PDV, CODIGO_EMPRESA, NOME) VALUES (3, 8, 2, 'Outra loja')");
     commit();
     edita([&](TF_Nota_Avulsa_Detalhe& d) {
         aba(d, d.TabSheetTrans);
@@ -150,6 +152,15 @@ TEST_F(Referencias, EachReferenceFillsOrRefuses)
         gui::typeAndLeave(*d.DBEdit26, QStringLiteral("5"));
         EXPECT_EQ(campo(d, "SEQUENCIAL_PDV"), "1");
         EXPECT_EQ(d.DBText7->Caption(), "Caixa 5");
+        // The terminal search offers the invoice's company's terminals only.
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            EXPECT_FALSE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 8));
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 7));
+            return ui::mrOk;
+        });
+        gui::pressKey(*d.DBEdit26, ui::VK_F3);
+        EXPECT_EQ(campo(d, "SEQUENCIAL_PDV"), "2");
+        EXPECT_EQ(d.DBText7->Caption(), "Caixa 7");
         // The tab changes saved the payment condition and collection species: the close offers a title.
         user.expectMessage("Não existe título gerado para esta nota! Deseja gerar um título neste momento?").answer(ui::mrNo);
     });
