@@ -24,16 +24,6 @@ namespace {
     core::Abort();
 }
 
-
-
-// A date edit left empty shows its bare mask.
-bool DataVazia(const QString& texto)
-{
-    QString resto = texto;
-    resto.remove(QLatin1Char('/'));
-    return resto.trimmed().isEmpty();
-}
-
 } // namespace
 
 void TF_Nota_Avulsa::Q_Nota_SaidaAfterInsert(db::TDataSet& n)
@@ -120,7 +110,8 @@ void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
             throw core::Exception(
                 QStringLiteral("ATENÇÃO: É necessário informar o Número do Cupom Fiscal. Por favor verifique!"));
         }
-        if (DataVazia(d->cxDBDateEdit1->Text())) {
+        // Text that makes no date (the edit has no mask to refuse it) is no date either.
+        if (d->cxDBDateEdit1->Date().value == ui::TcxCustomDateEdit::NullDate) {
             d->PageControl1->SetActivePage(d->TabSheet1);
             ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário informar a Data de Emissão do Cupom Fiscal. Por favor "
                                           "verifique!"),

@@ -163,6 +163,7 @@ private:
     void CloseModal();
     bool PressDialogKey(int vk, TWinControl* target);
     void ClientResized();
+    void Resize(int width, int height);   // the size alone, the window staying in place
 
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
