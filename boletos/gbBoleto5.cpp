@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "framework/U_Preview.h"
+#include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
 #include "platform/report/ReportBuilder.h"
 #include "platform/ui/Application.h"
@@ -733,7 +734,9 @@ QString TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeraca
     for (QChar c : core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), core::Now()))
         if (c.isDigit())
             digitos += c;
-    const QString nome = pasta + QStringLiteral("Tit") + NossoNumero + NumeroDocumento + digitos + QStringLiteral(".pdf");
+    // The title's own texts may hold "/" ("4521/1") or "..": the name keeps to the folder.
+    const QString nome = pasta + U_NORIX::NomeArquivoSeguro(QStringLiteral("Tit") + NossoNumero + NumeroDocumento + digitos)
+                         + QStringLiteral(".pdf");
     auto layout = EscolherLayout(*this);
     layout->PreencherBoleto(*this);
     MensagemInstrucao.Clear();

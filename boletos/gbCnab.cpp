@@ -96,6 +96,8 @@ core::TDateTime LerDataCnab(const QString& texto)
 {
     if (texto.size() != 6 && texto.size() != 8)
         naoNumerico(texto);
+    if (texto.trimmed().isEmpty())
+        return {};   // banks leave a date blank where there is none (the credit of a write-off)
     const int dia = int(numero(texto.left(2))), mes = int(numero(texto.mid(2, 2)));
     int ano = int(numero(texto.mid(4)));
     if (dia == 0 && mes == 0 && ano == 0)
@@ -129,15 +131,74 @@ QString EnderecoCnab(const TgbEndereco& e)
 
 QString CepCnab(const QString& cep) { return AjustarTexto(cep, 8, true, QLatin1Char('0')); }
 
-void LerValoresRetorno400(TgbTitulo& titulo, const QString& l)
+void LerValoresRetorno400(TgbTitulo& titulo, const RegistroRetorno& r)
 {
-    titulo.ValorDocumento = LerCentavos(l.mid(152, 13));
-    titulo.ValorDespesaCobranca = LerCentavos(l.mid(175, 13));
-    titulo.ValorIOF = LerCentavos(l.mid(214, 13));
-    titulo.ValorAbatimento = LerCentavos(l.mid(227, 13));
-    titulo.ValorDesconto = LerCentavos(l.mid(240, 13));
-    titulo.ValorMoraJuros = LerCentavos(l.mid(266, 13));
-    titulo.ValorOutrosCreditos = LerCentavos(l.mid(279, 13).trimmed());
+    titulo.ValorDocumento = r.Centavos(153, 165, "valor do título");
+    titulo.ValorDespesaCobranca = r.Centavos(176, 188, "despesas de cobrança");
+    titulo.ValorIOF = r.Centavos(215, 227, "IOF");
+    titulo.ValorAbatimento = r.Centavos(228, 240, "abatimento");
+    titulo.ValorDesconto = r.Centavos(241, 253, "desconto");
+    titulo.ValorMoraJuros = r.Centavos(267, 279, "juros de mora");
+    titulo.ValorOutrosCreditos = r.Centavos(280, 292, "outros créditos", true);
+}
+
+RegistroRetorno::RegistroRetorno(const QString& linha, int numero, int tamanho) : linha_(linha), numero_(numero)
+{
+    if (linha.size() != tamanho)
+        throw core::Exception(QStringLiteral("Linha %1: tamanho de registro diferente de %2 bytes. Tamanho = %3 bytes")
+                                  .arg(numero).arg(tamanho).arg(linha.size()));
+}
+
+template <class Leitura> auto RegistroRetorno::campo(int de, int ate, const char* nome, Leitura ler) const
+{
+    try {
+        return ler(Texto(de, ate));
+    } catch (const core::EConvertError& e) {
+        throw core::EConvertError(QStringLiteral("Linha %1, posições %2 a %3 (%4): %5")
+                                      .arg(numero_).arg(de).arg(ate).arg(QString::fromUtf8(nome), e.message()));
+    }
+}
+
+core::TDateTime RegistroRetorno::Data(int de, int ate, const char* nome) const
+{
+    return campo(de, ate, nome, [](const QString& t) { return LerDataCnab(t); });
+}
+
+Currency RegistroRetorno::Centavos(int de, int ate, const char* nome, bool aparado) const
+{
+    return campo(de, ate, nome, [&](const QString& t) { return LerCentavos(aparado ? t.trimmed() : t); });
+}
+
+int RegistroRetorno::Inteiro(int de, int ate, const char* nome, bool aparado) const
+{
+    return campo(de, ate, nome, [&](const QString& t) { return LerInteiro(aparado ? t.trimmed() : t); });
+}
+
+void RegistroRetorno::ExigirTrailer(int posicao, QLatin1Char tipo, const char* registro) const
+{
+    if (!Tipo(posicao, tipo))
+        throw core::Exception(QStringLiteral("Linha %1: o arquivo termina sem o %2 (\"%3\" na posição %4): "
+                                             "o arquivo está incompleto")
+                                  .arg(numero_).arg(QString::fromUtf8(registro), QChar(tipo)).arg(posicao));
+}
+
+} // namespace boletos::gbcob
+
+namespace boletos::gbcob {
+
+void LerRegistrosRetorno400(const QStringList& retorno, const std::function<void(const RegistroRetorno&)>& detalhe)
+{
+    for (int i = 1; i < retorno.size(); ++i) {
+        const RegistroRetorno registro(retorno[i], i + 1, 400);
+        if (registro.Tipo(1, QLatin1Char('9'))) {
+            if (i + 1 < retorno.size())
+                throw core::Exception(QStringLiteral("Linha %1: registro depois do trailer (linha %2)").arg(i + 2).arg(i + 1));
+            return;
+        }
+        if (registro.Tipo(1, QLatin1Char('1')))
+            detalhe(registro);
+    }
+    RegistroRetorno(retorno.last(), int(retorno.size()), 400).ExigirTrailer(1, QLatin1Char('9'), "registro trailer");
 }
 
 } // namespace boletos::gbcob

@@ -3,6 +3,8 @@
 // of each code.
 #include "boletos/gbCobranca.h"
 
+#include <functional>
+
 namespace boletos::gbcob {
 
 // P:n (zeros on the left), P:n blank (blanks on the left), P:n left (blanks on the right).
@@ -55,13 +57,40 @@ QString CodigoEspecie104(TEspecieDocumento especie);
 
 // The parts of a CNAB 400 layout that 341, 653 and 104 share.
 QString DataCnab(core::TDateTime data, bool quatroDigitosAno);
-core::TDateTime LerDataCnab(const QString& texto);   // ddmmyy or ddmmyyyy; zeros give 0
+core::TDateTime LerDataCnab(const QString& texto);   // ddmmyy or ddmmyyyy; zeros or blanks give 0
 Currency LerCentavos(const QString& texto);
 int LerInteiro(const QString& texto);
 QString CodigoInscricao400(TTipoInscricao tipo);
 QString EnderecoCnab(const TgbEndereco& e);
 QString CepCnab(const QString& cep);
+// One record of a return file as a bank reader reads it, line by line: its fields by their
+// positions (1-based, both ends included, as the layouts list them). A record of another length
+// than the layout's, or a field that cannot be read, refuses the file with a message that names
+// the line, the positions and the field.
+class RegistroRetorno {
+public:
+    RegistroRetorno(const QString& linha, int numero, int tamanho);
+    int Numero() const { return numero_; }
+    QString Texto(int de, int ate) const { return linha_.mid(de - 1, ate - de + 1); }
+    bool Tipo(int posicao, QLatin1Char tipo) const { return linha_.at(posicao - 1) == tipo; }
+    core::TDateTime Data(int de, int ate, const char* campo) const;          // blank or zeros: no date
+    Currency Centavos(int de, int ate, const char* campo, bool aparado = false) const;
+    int Inteiro(int de, int ate, const char* campo, bool aparado = false) const;
+    // Refuses the file when this record, the last of the file, is not the trailer it must end
+    // with (`tipo` at `posicao`): the file was cut short.
+    void ExigirTrailer(int posicao, QLatin1Char tipo, const char* registro) const;
+
+private:
+    template <class Leitura> auto campo(int de, int ate, const char* nome, Leitura ler) const;
+    QString linha_;
+    int numero_;
+};
+
 // The amounts of a CNAB 400 return detail, at the positions banks 341, 653 and 104 share.
-void LerValoresRetorno400(TgbTitulo& titulo, const QString& linha);
+void LerValoresRetorno400(TgbTitulo& titulo, const RegistroRetorno& registro);
+// Walks the records of a CNAB 400 return after its header, one at a time: `detalhe` reads each of
+// type "1", others are stepped over. The file must end with its trailer (type "9"), and nothing
+// may follow it.
+void LerRegistrosRetorno400(const QStringList& retorno, const std::function<void(const RegistroRetorno&)>& detalhe);
 
 } // namespace boletos::gbcob

@@ -269,50 +269,54 @@ bool lerRetornoCNAB240(TgbCobranca& cob, const QStringList& retorno)
     ced.ContaBancaria.NumeroConta = h.mid(58, 12);
     ced.ContaBancaria.DigitoConta = h.mid(70, 1);
     ced.Nome = h.mid(72, 30).trimmed();
-    const QString lote = retorno.value(1);
-    if (lote.mid(8, 3) != QLatin1String("T01"))
+    if (retorno.value(1).mid(8, 3) != QLatin1String("T01"))
         throw core::Exception(QStringLiteral("Este não é um lote de retorno de cobrança"));
-    cob.DataArquivo = LerDataCnab(lote.mid(191, 8));
-    cob.NumeroArquivo = LerInteiro(lote.mid(183, 8).trimmed());
+    const RegistroRetorno lote(retorno[1], 2, 240);
+    cob.DataArquivo = lote.Data(192, 199, "data do arquivo");
+    cob.NumeroArquivo = lote.Inteiro(184, 191, "número do arquivo", true);
+    // The segments run up to the lote trailer and the file trailer, the last two lines.
+    const int fim = int(retorno.size()) - 2;
     int i = 2;
-    while (i < retorno.size() - 2) {
-        const QString segmento = retorno[i].mid(13, 1);
+    while (i < fim) {
+        const RegistroRetorno t(retorno[i], i + 1, 240);
+        const QString segmento = t.Texto(14, 14);
         if (segmento != QLatin1String("T")) {
             // Segments other than T and U carry nothing this reader keeps: step past, say so.
             cob.Avisos << QStringLiteral("Linha %1: segmento \"%2\" ignorado").arg(i + 1).arg(segmento);
             ++i;
             continue;
         }
-        const QString& t = retorno[i];
-        titulo.OcorrenciaOriginal = t.mid(15, 2);
-        titulo.TipoOcorrencia = ocorrencia240(LerInteiro(t.mid(15, 2)));
-        titulo.NossoNumero = t.mid(46, 10);
-        titulo.SeuNumero = t.mid(58, 11);
-        titulo.DataVencimento = LerDataCnab(t.mid(73, 8));
-        titulo.ValorDocumento = LerCentavos(t.mid(81, 15));
-        titulo.Sacado.TipoInscricao = inscricao(t.mid(132, 1), "1", "2");
-        titulo.Sacado.NumeroCPFCGC = t.mid(133, 15);
-        titulo.Sacado.Nome = t.mid(148, 40).trimmed();
-        titulo.ValorDespesaCobranca = LerCentavos(t.mid(198, 15));
-        titulo.MotivoRejeicaoComando = t.mid(213, 10);
+        titulo.OcorrenciaOriginal = t.Texto(16, 17);
+        titulo.TipoOcorrencia = ocorrencia240(t.Inteiro(16, 17, "ocorrência"));
+        titulo.NossoNumero = t.Texto(47, 56);
+        titulo.SeuNumero = t.Texto(59, 69);
+        titulo.DataVencimento = t.Data(74, 81, "vencimento");
+        titulo.ValorDocumento = t.Centavos(82, 96, "valor do título");
+        titulo.Sacado.TipoInscricao = inscricao(t.Texto(133, 133), "1", "2");
+        titulo.Sacado.NumeroCPFCGC = t.Texto(134, 148);
+        titulo.Sacado.Nome = t.Texto(149, 188).trimmed();
+        titulo.ValorDespesaCobranca = t.Centavos(199, 213, "tarifa de cobrança");
+        titulo.MotivoRejeicaoComando = t.Texto(214, 223);
         // What a U sets belongs to its own title only: a T without U has none of it.
         titulo.ValorMoraJuros = titulo.ValorDesconto = titulo.ValorAbatimento = titulo.ValorIOF = Currency();
         titulo.ValorOutrasDespesas = titulo.ValorOutrosCreditos = Currency();
         titulo.DataCredito = core::TDateTime();
         ++i;
-        if (i < retorno.size() && retorno[i].mid(13, 1) == QLatin1String("U")) {
-            const QString& u = retorno[i];
-            titulo.ValorMoraJuros = LerCentavos(u.mid(17, 15));
-            titulo.ValorDesconto = LerCentavos(u.mid(32, 15));
-            titulo.ValorAbatimento = LerCentavos(u.mid(47, 15));
-            titulo.ValorIOF = LerCentavos(u.mid(62, 15));
-            titulo.ValorOutrasDespesas = LerCentavos(u.mid(107, 15).trimmed());
-            titulo.ValorOutrosCreditos = LerCentavos(u.mid(122, 15).trimmed());
-            titulo.DataCredito = LerDataCnab(u.mid(145, 8));
+        if (i < fim && retorno[i].mid(13, 1) == QLatin1String("U")) {
+            const RegistroRetorno u(retorno[i], i + 1, 240);
+            titulo.ValorMoraJuros = u.Centavos(18, 32, "juros de mora");
+            titulo.ValorDesconto = u.Centavos(33, 47, "desconto");
+            titulo.ValorAbatimento = u.Centavos(48, 62, "abatimento");
+            titulo.ValorIOF = u.Centavos(63, 77, "IOF");
+            titulo.ValorOutrasDespesas = u.Centavos(108, 122, "outras despesas", true);
+            titulo.ValorOutrosCreditos = u.Centavos(123, 137, "outros créditos", true);
+            titulo.DataCredito = u.Data(146, 153, "data do crédito");
             ++i;
         }
         cob.Titulos.Add(titulo);
     }
+    RegistroRetorno(retorno[fim + 1], fim + 2, 240).ExigirTrailer(8, QLatin1Char('9'), "registro trailer de arquivo");
+    RegistroRetorno(retorno[fim], fim + 1, 240).ExigirTrailer(8, QLatin1Char('5'), "registro trailer de lote");
     return true;
 }
 
@@ -320,36 +324,33 @@ bool lerRetornoCNAB400(TgbCobranca& cob, const QStringList& retorno)
 {
     iniciaLeitura(cob, retorno, 400);
     TgbTitulo titulo(nullptr);
-    const QString& h = retorno[0];
-    if (!h.startsWith(QLatin1String("02RETORNO01COBRANCA")))
+    if (!retorno[0].startsWith(QLatin1String("02RETORNO01COBRANCA")))
         throw core::Exception(cob.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
-    if (h.mid(76, 3) != codigoBanco)
+    if (retorno[0].mid(76, 3) != codigoBanco)
         throw core::Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(codigoBanco, nomeBanco));
+    const RegistroRetorno h(retorno[0], 1, 400);
     titulo.Cedente.ContaBancaria.Banco.SetCodigo(codigoBanco);
-    titulo.Cedente.Nome = h.mid(46, 30).trimmed();
-    cob.DataArquivo = LerDataCnab(h.mid(94, 6));
-    cob.NumeroArquivo = LerInteiro(h.mid(389, 5).trimmed());
-    for (int i = 1; i < retorno.size() - 1; ++i) {
-        const QString& l = retorno[i];
-        if (!l.startsWith(QLatin1Char('1')))
-            continue;
+    titulo.Cedente.Nome = h.Texto(47, 76).trimmed();
+    cob.DataArquivo = h.Data(95, 100, "data do arquivo");
+    cob.NumeroArquivo = h.Inteiro(390, 394, "número do arquivo", true);
+    LerRegistrosRetorno400(retorno, [&](const RegistroRetorno& l) {
         TgbContaBancaria& c = titulo.Cedente.ContaBancaria;
-        titulo.Cedente.TipoInscricao = inscricao(l.mid(1, 2), "01", "02");
-        titulo.Cedente.NumeroCPFCGC = l.mid(3, 14);
-        c.CodigoAgencia = l.mid(17, 4);
-        c.NumeroConta = l.mid(21, 11);
-        c.DigitoConta = l.mid(32, 1);
-        titulo.SeuNumero = l.mid(37, 25);
-        titulo.NossoNumero = l.mid(62, 10);
-        titulo.OcorrenciaOriginal = l.mid(79, 3);
-        titulo.MotivoRejeicaoComando = l.mid(79, 3);
-        titulo.TipoOcorrencia = ocorrencia400(LerInteiro(l.mid(79, 3)));
-        titulo.Carteira = l.mid(106, 2);
+        titulo.Cedente.TipoInscricao = inscricao(l.Texto(2, 3), "01", "02");
+        titulo.Cedente.NumeroCPFCGC = l.Texto(4, 17);
+        c.CodigoAgencia = l.Texto(18, 21);
+        c.NumeroConta = l.Texto(22, 32);
+        c.DigitoConta = l.Texto(33, 33);
+        titulo.SeuNumero = l.Texto(38, 62);
+        titulo.NossoNumero = l.Texto(63, 72);
+        titulo.OcorrenciaOriginal = l.Texto(80, 82);
+        titulo.MotivoRejeicaoComando = l.Texto(80, 82);
+        titulo.TipoOcorrencia = ocorrencia400(l.Inteiro(80, 82, "ocorrência"));
+        titulo.Carteira = l.Texto(107, 108);
         LerValoresRetorno400(titulo, l);
-        titulo.DataCredito = LerDataCnab(l.mid(293, 6));
-        titulo.Sacado.Nome = l.mid(324, 30);
+        titulo.DataCredito = l.Data(294, 299, "data do crédito");
+        titulo.Sacado.Nome = l.Texto(325, 354);
         cob.Titulos.Add(titulo);
-    }
+    });
     return true;
 }
 

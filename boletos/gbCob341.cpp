@@ -41,11 +41,11 @@ QString codigoEspecie(TEspecieDocumento e)
     }
 }
 
-TEspecieDocumento especieRetorno(const QString& campo)
+TEspecieDocumento especieRetorno(const RegistroRetorno& r, int de, int ate)
 {
-    if (campo.trimmed().isEmpty())
+    if (r.Texto(de, ate).trimmed().isEmpty())
         return edOutros;
-    switch (LerInteiro(campo)) {
+    switch (r.Inteiro(de, ate, "espécie do título")) {
     case 1: return edDuplicataMercantil;
     case 2: return edNotaPromissoria;
     case 3: return edNotaSeguro;
@@ -141,39 +141,36 @@ bool lerRetorno(const QString& codigo, const QString& nome, TgbCobranca& cob, co
     TgbTitulo titulo(nullptr);
     if (retorno.isEmpty())
         throw core::Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
-    const QString& header = retorno[0];
-    if (!header.startsWith(QLatin1String("02RETORNO01COBRANCA")))
+    if (!retorno[0].startsWith(QLatin1String("02RETORNO01COBRANCA")))
         throw core::Exception(cob.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
-    if (header.mid(76, 3) != codigo)
+    if (retorno[0].mid(76, 3) != codigo)
         throw core::Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(codigo, nome));
+    const RegistroRetorno header(retorno[0], 1, 400);
     titulo.Cedente.ContaBancaria.Banco.SetCodigo(codigo);
-    titulo.Cedente.Nome = header.mid(46, 30).trimmed();
-    cob.DataArquivo = LerDataCnab(header.mid(94, 6));
-    cob.NumeroArquivo = LerInteiro(header.mid(108, 5).trimmed());
-    for (int i = 1; i < retorno.size() - 1; ++i) {
-        const QString& l = retorno[i];
-        if (!l.startsWith(QLatin1Char('1')))
-            continue;
+    titulo.Cedente.Nome = header.Texto(47, 76).trimmed();
+    cob.DataArquivo = header.Data(95, 100, "data do arquivo");
+    cob.NumeroArquivo = header.Inteiro(109, 113, "número do arquivo", true);
+    LerRegistrosRetorno400(retorno, [&](const RegistroRetorno& l) {
         TgbCedente& ced = titulo.Cedente;
-        ced.TipoInscricao = inscricaoRetorno(l.mid(1, 2));
-        ced.NumeroCPFCGC = l.mid(3, 14);
-        ced.ContaBancaria.CodigoAgencia = l.mid(17, 4);
-        ced.ContaBancaria.NumeroConta = l.mid(23, 5);
-        ced.CodigoCedente = l.mid(23, 5);
-        ced.ContaBancaria.DigitoConta = l.mid(28, 1);
-        ced.DigitoCodigoCedente = l.mid(28, 1);
-        titulo.SeuNumero = l.mid(37, 25);
-        titulo.NossoNumero = l.mid(62, 8);
-        titulo.Carteira = l.mid(82, 3);
-        titulo.OcorrenciaOriginal = l.mid(108, 2);
-        titulo.TipoOcorrencia = ocorrenciaRetorno(LerInteiro(l.mid(108, 2)));
+        ced.TipoInscricao = inscricaoRetorno(l.Texto(2, 3));
+        ced.NumeroCPFCGC = l.Texto(4, 17);
+        ced.ContaBancaria.CodigoAgencia = l.Texto(18, 21);
+        ced.ContaBancaria.NumeroConta = l.Texto(24, 28);
+        ced.CodigoCedente = l.Texto(24, 28);
+        ced.ContaBancaria.DigitoConta = l.Texto(29, 29);
+        ced.DigitoCodigoCedente = l.Texto(29, 29);
+        titulo.SeuNumero = l.Texto(38, 62);
+        titulo.NossoNumero = l.Texto(63, 70);
+        titulo.Carteira = l.Texto(83, 85);
+        titulo.OcorrenciaOriginal = l.Texto(109, 110);
+        titulo.TipoOcorrencia = ocorrenciaRetorno(l.Inteiro(109, 110, "ocorrência"));
         LerValoresRetorno400(titulo, l);
-        titulo.EspecieDocumento = especieRetorno(l.mid(173, 2));
-        titulo.DataCredito = LerDataCnab(l.mid(295, 6));
-        titulo.Sacado.Nome = l.mid(324, 30);
+        titulo.EspecieDocumento = especieRetorno(l, 174, 175);
+        titulo.DataCredito = l.Data(296, 301, "data do crédito");
+        titulo.Sacado.Nome = l.Texto(325, 354);
         titulo.Sacado.TipoInscricao = tiOutro;
         cob.Titulos.Add(titulo);
-    }
+    });
     return true;
 }
 

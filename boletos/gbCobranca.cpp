@@ -1,6 +1,9 @@
 #include "boletos/gbCobranca.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "boletos/gbCob.h"
 #include "platform/core/Exceptions.h"
@@ -192,15 +195,121 @@ QString TgbTitulo::CalcularDigitoNossoNumero() const
     return op(*this);
 }
 
+namespace {
+
+[[noreturn]] void recusaCodigoBarra(const char* campo, const QString& motivo)
+{
+    throw core::Exception(QString::fromLatin1(campo) + QStringLiteral(": ") + motivo);
+}
+
+// What the barcode's fixed places can carry: an amount of ten digits of cents, a due date the
+// four-digit factor names, and a nosso número to tell the title by.
+void exigeTituloCobravel(const TgbTitulo& t, const QString& banco)
+{
+    constexpr std::int64_t maiorValor = 9'999'999'999;   // cents: 99.999.999,99
+    const std::int64_t centavos = t.ValorDocumento.Cents();
+    if (centavos < 0)
+        recusaCodigoBarra("ValorDocumento", QStringLiteral("%1 é negativo; o código de barras leva de 0,00 a %2")
+                                                .arg(FormatarValor(t.ValorDocumento), FormatarValor(Currency::FromCents(maiorValor))));
+    if (centavos > maiorValor)
+        recusaCodigoBarra("ValorDocumento", QStringLiteral("%1 passa do limite do código de barras (%2)")
+                                                .arg(FormatarValor(t.ValorDocumento), FormatarValor(Currency::FromCents(maiorValor))));
+    const auto [primeira, ultima] = IntervaloFatorVencimento();
+    const double dia = std::trunc(t.DataVencimento.value);
+    if (t.DataVencimento.value != 0 && (dia < primeira.value || dia > ultima.value))
+        recusaCodigoBarra("DataVencimento", QStringLiteral("%1 fora do intervalo do fator de vencimento (%2 a %3)")
+                                                .arg(DataTexto(t.DataVencimento), DataTexto(primeira), DataTexto(ultima)));
+    const QString nosso = t.NossoNumero.trimmed();
+    if (std::all_of(nosso.begin(), nosso.end(), [](QChar c) { return c == QLatin1Char('0'); }))
+        recusaCodigoBarra("NossoNumero", QStringLiteral("não informado; sem ele o banco %1 não identifica o título").arg(banco));
+}
+
+// The fields of a title a bank may lay into its free field, as the JSON input names them.
+struct CampoTitulo {
+    const char* nome;
+    QString& (*de)(TgbTitulo&);
+};
+#define NORIX_CAMPO(nome, membro) CampoTitulo{nome, [](TgbTitulo& t) -> QString& { return t.membro; }}
+const CampoTitulo camposDoCampoLivre[] = {
+    NORIX_CAMPO("NossoNumero", NossoNumero), NORIX_CAMPO("Carteira", Carteira), NORIX_CAMPO("Parcela", Parcela),
+    NORIX_CAMPO("Cedente.CodigoCedente", Cedente.CodigoCedente),
+    NORIX_CAMPO("Cedente.DigitoCodigoCedente", Cedente.DigitoCodigoCedente),
+    NORIX_CAMPO("Cedente.CodigoConvenio", Cedente.CodigoConvenio),
+    NORIX_CAMPO("Cedente.CodigoEmpresaBanco", Cedente.CodigoEmpresaBanco),
+    NORIX_CAMPO("Cedente.IdentificacaoEmpresa", Cedente.IdentificacaoEmpresa),
+    NORIX_CAMPO("Cedente.ContaBancaria.CodigoAgencia", Cedente.ContaBancaria.CodigoAgencia),
+    NORIX_CAMPO("Cedente.ContaBancaria.DigitoAgencia", Cedente.ContaBancaria.DigitoAgencia),
+    NORIX_CAMPO("Cedente.ContaBancaria.PostoAgencia", Cedente.ContaBancaria.PostoAgencia),
+    NORIX_CAMPO("Cedente.ContaBancaria.NumeroConta", Cedente.ContaBancaria.NumeroConta),
+    NORIX_CAMPO("Cedente.ContaBancaria.DigitoConta", Cedente.ContaBancaria.DigitoConta),
+    NORIX_CAMPO("Cedente.ContaBancaria.TipoConta", Cedente.ContaBancaria.TipoConta),
+    NORIX_CAMPO("Cedente.ContaBancaria.TipoContrato", Cedente.ContaBancaria.TipoContrato),
+    NORIX_CAMPO("Cedente.ContaBancaria.NumeroContrato", Cedente.ContaBancaria.NumeroContrato),
+    NORIX_CAMPO("Cedente.ContaBancaria.DigitoContrato", Cedente.ContaBancaria.DigitoContrato),
+};
+#undef NORIX_CAMPO
+
+// Refuses the free field when the bank had to cut one of the title's fields to lay it in. The
+// field is the one whose text was cut (or began the cut text, a check digit joined after it);
+// where several hold that text, the one without which the bank's free field no longer cuts it.
+void recusaCamposCortados(TgbTitulo& t, const QString& banco, const std::function<QString(const TgbTitulo&)>& livre,
+                          const std::vector<TextosCortados::Corte>& cortes)
+{
+    if (cortes.empty())
+        return;
+    const TextosCortados::Corte corte = cortes.front();
+    const QString cortado = corte.texto.trimmed();
+    std::vector<const CampoTitulo*> suspeitos;
+    for (const CampoTitulo& campo : camposDoCampoLivre) {
+        const QString valor = campo.de(t).trimmed();
+        if (!valor.isEmpty() && cortado.startsWith(valor))
+            suspeitos.push_back(&campo);
+    }
+    std::stable_sort(suspeitos.begin(), suspeitos.end(), [&](const CampoTitulo* a, const CampoTitulo* b) {
+        return a->de(t).trimmed().size() > b->de(t).trimmed().size();
+    });
+    const CampoTitulo* culpado = suspeitos.size() == 1 ? suspeitos.front() : nullptr;
+    for (const CampoTitulo* suspeito : suspeitos) {
+        if (culpado)
+            break;
+        TgbTitulo sem(nullptr);
+        sem.Assign(t);
+        suspeito->de(sem).clear();
+        TextosCortados outros;
+        try {
+            livre(sem);
+        } catch (const core::Exception&) {
+            // Without the field the bank may not build its free field at all: no answer here.
+        }
+        if (std::none_of(outros.Cortes().begin(), outros.Cortes().end(), [&](const TextosCortados::Corte& c) {
+                return c.texto == corte.texto && c.largura == corte.largura;
+            }))
+            culpado = suspeito;
+    }
+    recusaCodigoBarra(culpado ? culpado->nome : "Campo livre",
+                      QStringLiteral("\"%1\" tem mais caracteres que os %2 que o banco %3 usa no código de barras")
+                          .arg(culpado ? culpado->de(t).trimmed() : cortado)
+                          .arg(corte.largura)
+                          .arg(banco));
+}
+
+} // namespace
+
 std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
 {
     const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
-    const QString fator = AjustarTexto(FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
-    const QString valor = ValorEmCentavos(ValorDocumento, 10);
     const auto& op = operacao(codigo, &TgbClasseBanco::GetCampoLivreCodigoBarra,
                               "Os boletos para o banco %s não estão disponíveis",
                               "A geração de código de barras para títulos do banco %s não está disponível");
-    const QString livre = op(*this);
+    exigeTituloCobravel(*this, codigo);
+    const QString fator = AjustarTexto(FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
+    const QString valor = ValorEmCentavos(ValorDocumento, 10);
+    QString livre;
+    {
+        TextosCortados cortes;
+        livre = op(*this);
+        recusaCamposCortados(*this, codigo, op, cortes.Cortes());
+    }
     const QString bruto = CodigoAtendido(codigo) + QLatin1Char('9') + fator + valor + livre;
     ChaveASBACE = codigo == QLatin1String("021") ? livre : QString();
     QString dv = DigitoModulo11Base(bruto, 9, false);
@@ -374,7 +483,13 @@ bool TgbCobranca::LerRetorno(const QStringList& linhas)
     if (!classe->LerRetorno)
         falha(QStringLiteral("O processamento de arquivo retorno do banco %s não está disponível"), codigo);
     // The bank's own answer is passed on: a reader that could not read the file is no success.
-    return classe->LerRetorno(*this, linhas);
+    // A damaged file is refused whole: none of the titles read before the fault is kept.
+    try {
+        return classe->LerRetorno(*this, linhas);
+    } catch (...) {
+        Titulos.Clear();
+        throw;
+    }
 }
 
 QString TextoOcorrencia(TTipoOcorrencia tipo)

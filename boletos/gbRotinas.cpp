@@ -108,6 +108,13 @@ QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda, QC
     return r;
 }
 
+namespace {
+thread_local TextosCortados* textosCortados = nullptr;
+}
+
+TextosCortados::TextosCortados() : anterior_(textosCortados) { textosCortados = this; }
+TextosCortados::~TextosCortados() { textosCortados = anterior_; }
+
 void AcrescentarAjustado(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
 {
     if (!asciiLetraOuDigito(preenchimento))
@@ -115,6 +122,11 @@ void AcrescentarAjustado(QString& destino, const QString& texto, int largura, bo
     // Latin-1, the usual case, in one pass straight into the destination: there upper case maps
     // one letter to one, but for the sharp s.
     const QStringView aparado = QStringView(texto).trimmed();
+    if (textosCortados && largura >= 0 && aparado.size() > largura) {
+        const QStringView perdido = alinharEsquerda ? aparado.mid(largura) : aparado.first(aparado.size() - largura);
+        if (std::any_of(perdido.begin(), perdido.end(), [&](QChar c) { return c.toUpper() != preenchimento.toUpper(); }))
+            textosCortados->cortes_.push_back({texto, largura});
+    }
     if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0xDF; })) {
         const int n = int(aparado.size());
         const auto campo = [](QChar c) {
@@ -196,6 +208,11 @@ QString FatorVencimento(core::TDateTime data)
     if (dias < primeiroReinicio)
         return QString::number(dias);
     return QString::number((dias - primeiroReinicio) % cicloFator + 1000);
+}
+
+std::pair<core::TDateTime, core::TDateTime> IntervaloFatorVencimento()
+{
+    return {core::TDateTime(dataBaseFator + 1000), core::TDateTime(dataBaseFator + primeiroReinicio + cicloFator - 1)};
 }
 
 QString DataTexto(core::TDateTime data)

@@ -51,6 +51,30 @@ QString RemoverZerosEsquerda(const QString& texto);
 // The due-date factor of the barcode: days since 07/10/1997, restarting at 1000 on 22/02/2025
 // and every 9,000 days after; a title without due date (0) has the factor 0.
 QString FatorVencimento(core::TDateTime data);
+// The due dates whose factor names one date: from 03/07/2000 (factor 1000) until the factor,
+// having restarted once, would come back to dates of the first cycle.
+std::pair<core::TDateTime, core::TDateTime> IntervaloFatorVencimento();
+
+// While a TextosCortados lives, AjustarTexto on this thread notes every text it had to cut to
+// its width, losing characters other than the fill: where a title's field is laid into a
+// fixed-width place (the barcode's free field), that is a field too long for it.
+class TextosCortados {
+public:
+    struct Corte {
+        QString texto;
+        int largura;
+    };
+    TextosCortados();
+    ~TextosCortados();
+    TextosCortados(const TextosCortados&) = delete;
+    TextosCortados& operator=(const TextosCortados&) = delete;
+    const std::vector<Corte>& Cortes() const { return cortes_; }
+
+private:
+    friend void AcrescentarAjustado(QString&, const QString&, int, bool, QChar);
+    std::vector<Corte> cortes_;
+    TextosCortados* anterior_;
+};
 QString DigitoModulo10(const QString& numero);
 QString DigitoModulo11Base(const QString& numero, int base = 9, bool resto = false);
 QString DigitoModulo11(const QString& numero);

@@ -361,9 +361,16 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click(core::TObject* Sender)
         q->ParamByName(QLatin1String(p))->SetAsString(QStringLiteral("S"));
     q->Open();
     titulo_devolucao = true;
-    F_Titulo_Receber_Novo_Detalhe->titulo_devolucao = true;
-    SpeedButton18->SetEnabled(true);
+    TF_Titulo_Receber_Novo_Detalhe* detalhe = F_Titulo_Receber_Novo_Detalhe;
+    detalhe->titulo_devolucao = true;
+    detalhe->v_EmpresaDevolucao = contexto_.Empresa;
+    detalhe->v_ClienteDevolucao = contexto_.Cliente;
+    detalhe->v_ValorDevolucao = contexto_.ValorDevolucao;
     receber->B_Novo->Click();
+    // The return finishes only with its title saved; a window left without saving drops its row.
+    if (q->State() == db::dsInsert || q->State() == db::dsEdit)
+        q->Cancel();
+    SpeedButton18->SetEnabled(!q->IsEmpty());
 }
 
 // Step D: a new order for the returned goods, on the returned order's record.

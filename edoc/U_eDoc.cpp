@@ -213,8 +213,8 @@ SELECT N.*, NF.CNPJ_EMIT,
                               {"Razão Social", "NOME_DESTINATARIO", 120, 50, 400},
                               {"Data Emissão", "DATA_EMISSAO", 540, 10, 120}, {"Valor", "VALOR_TOTAL", 680, 10, 120},
                               {"Chave de Acesso", "CHAVE_ACESSO", 10, 90, 400}, {"Situação", "SITUACAO_NOTA", 540, 50, 160},
-                              {"Modo", "MODO", 720, 50, 160}, {"Protocolo", "PROTOCOLO", 430, 90, 250},
-                              {"Feito por", "USUARIO_TRANSMISSAO", 700, 90, 150}}) {
+                              {"Modo", "MODO", 720, 50, 160}, {"Protocolo", "PROTOCOLO", 430, 90, 280},
+                              {"Feito por", "USUARIO_TRANSMISSAO", 720, 90, 160}}) {
         CriaLabel(this, TabSheetNFe, QStringLiteral("LblNFe%1").arg(++n), QString::fromUtf8(c.titulo), c.left, c.top);
         auto* t = CriaComponente<ui::TDBText>(this, TabSheetNFe, QStringLiteral("DBTextNFe_") + QLatin1String(c.campo));
         t->SetBounds(c.left, c.top + 16, c.width, 17);
@@ -570,7 +570,8 @@ void TF_eDoc::escolhePainelNFe(int altura)
         return;
     }
     conectaManagerNFe();
-    pnlVerificaCertificado->SetVisible(true);
+    // The panel holds the certificate's notice only: without one it would be an empty bar.
+    pnlVerificaCertificado->SetVisible(!lblInfoCertificado->Caption().isEmpty());
     Panel1->SetVisible(true);
     Pnl_Impressao->SetVisible(false);
     SetClientHeight(altura);
@@ -807,6 +808,7 @@ void TF_eDoc::alterarModoNFe(const QString& modo)
             ui::MessageDlg(QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo, ui::mtInformation,
                            {ui::mbOK});
         }
+        atualizarPainelStatusNFe();
     } catch (const std::exception& e) {
         habilitarOperacoes(true, true);
         exibirLog(QString(), ui::clRed);
@@ -819,6 +821,19 @@ void TF_eDoc::alterarModoNFe(const QString& modo)
         } catch (const std::exception& s) {
             exibirLog(QString::fromUtf8(s.what()), ui::clRed);
         }
+    }
+}
+
+// The panel shows the manager's state in the new mode at once: the status query of "Atualiza"
+// leaves contingency modes alone.
+void TF_eDoc::atualizarPainelStatusNFe()
+{
+    try {
+        const QString retorno = Manager.get(kPastaApi + QStringLiteral("nfe/status"));
+        if (!verificarCertificadoVencido(retorno))
+            validarStatus(retorno);
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
     }
 }
 

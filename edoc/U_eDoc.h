@@ -211,6 +211,7 @@ public:
     void consultarStatusNFe();
     QString validarStatus(const QString& retorno);
     void alterarModoNFe(const QString& modo);
+    void atualizarPainelStatusNFe();
     void validarModo(const QString& retorno);
     edoc::TFormaEmissao formaEmissaoSelecionada() const;
     QString motivoContingencia() const;

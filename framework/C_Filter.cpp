@@ -18,6 +18,7 @@ TFilter::TFilter(core::TComponent* owner) : ui::TForm(owner)
     B_Cancela = CriaBotao(this, ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
                           QString(), 67, 25);
     B_Cancela->OnClick = ui::Method(this, &TFilter::B_CancelaClick);
+    EscapeClica(this, B_Cancela);
     OnKeyPress = ui::Method(this, &TFilter::FormKeyPress);
 }
 

@@ -18,6 +18,7 @@ TFilter5::TFilter5(core::TComponent* owner) : ui::TForm(owner)
     SpeedButton1 = CriaBotao(this, ToolBar1, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"),
                              QString(), 67, 25);
     SpeedButton1->OnClick = ui::Method(this, &TFilter5::SpeedButton1Click);
+    EscapeClica(this, SpeedButton1);
     OnKeyPress = ui::Method(this, &TFilter5::FormKeyPress);
 }
 

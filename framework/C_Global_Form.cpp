@@ -93,6 +93,20 @@ ui::TMenuItem* CriaItemMenu(ui::TForm* form, ui::TPopupMenu* menu, const QString
     return item;
 }
 
+void EscapeClica(ui::TForm* form, ui::TControl* cancela)
+{
+    form->SetKeyPreview(true);
+    form->OnKeyDown = [cancela, anterior = form->OnKeyDown](core::TObject* Sender, int& Key, ui::TShiftState Shift) {
+        if (Key == ui::VK_ESCAPE && Shift == 0) {
+            Key = 0;
+            cancela->Click();
+            return;
+        }
+        if (anterior)
+            anterior(Sender, Key, Shift);
+    };
+}
+
 TF_Global_Form::TF_Global_Form(core::TComponent* owner) : ui::TForm(owner)
 {
     SetName(QStringLiteral("F_Global_Form"));

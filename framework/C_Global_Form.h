@@ -27,6 +27,8 @@ ui::TMenuItem* CriaItemMenu(ui::TForm* form, ui::TPopupMenu* menu, const QString
 // A menu item that clicks `button`, so the shortcut behaves exactly as the button does.
 ui::TMenuItem* CriaItemMenu(ui::TForm* form, ui::TPopupMenu* menu, const QString& name,
                             const QString& caption, const QString& shortCut, ui::TControl* button);
+// Escape anywhere in `form` clicks `cancela`, the dialog's toolbar button that closes it unchanged.
+void EscapeClica(ui::TForm* form, ui::TControl* cancela);
 
 class TF_Global_Form : public ui::TForm {
     NORIX_CLASS(TF_Global_Form, ui::TForm)

@@ -33,12 +33,14 @@ TF_Print_Form::TF_Print_Form(core::TComponent* owner) : ui::TForm(owner)
 
     PopupMenu1 = new ui::TPopupMenu(this);
     PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
+    // The shortcuts click their buttons, so Esc closes the dialog as "Sair" does.
     Visualiza1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Visualiza1"), QStringLiteral("&Visualiza"),
-                              QStringLiteral("Ctrl+L"));
+                              QStringLiteral("Ctrl+L"), B_Visualiza);
     Imprime1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                            QStringLiteral("Ctrl+P"));
+                            QStringLiteral("Ctrl+P"), B_Imprime);
     N1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("N1"), QStringLiteral("-"));
-    Sair1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("Esc"));
+    Sair1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QStringLiteral("Esc"),
+                         B_Sair);
     SetPopupMenu(PopupMenu1);
 
     OnCreate = ui::Method(this, &TF_Print_Form::FormCreate);

@@ -158,6 +158,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(core::TComponent* owner) : ui::TForm(owner)
     B_Cancela = CriaBotao(this, ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
                           QString(), 67, 26);
     B_Cancela->OnClick = ui::Method(this, &TF_FiltroGlobal::B_CancelaClick);
+    EscapeClica(this, B_Cancela);
 
     PageControl1 = new ui::TPageControl(this);
     PageControl1->SetName(QStringLiteral("PageControl1"));

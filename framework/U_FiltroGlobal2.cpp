@@ -158,6 +158,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(core::TComponent* owner) : ui::TForm(owner)
     B_OK->OnClick = ui::Method(this, &TF_FiltroGlobal2::B_OK1Click);
     B_Cancela = CriaBotao(this, ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(), 70, 26);
     B_Cancela->OnClick = ui::Method(this, &TF_FiltroGlobal2::B_Cancela1Click);
+    EscapeClica(this, B_Cancela);
 
     Q_Criterio = CriaQueryCriterio(this, QStringLiteral("Q_Criterio"), Upd_Criterio);
     Q_Criterio->AfterInsert = [this](db::TDataSet& d) { Q_CriterioAfterInsert(d); };

@@ -5,10 +5,38 @@
 #include "globals/U_NORIX.h"
 #include "platform/ui/Application.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // How far the footer's date and page number move when the page turns landscape.
 constexpr double deslocamentoPaisagem = 328;
+
+// Columns keep their grid widths while they fit; when one more does not, each column narrows to
+// what it prints (its title and its widest text) and they close up, leaving room for it.
+void EstreitaColunas(rpt::TReport& relatorio, rpt::TBand* cabecalho, rpt::TBand* detalhe)
+{
+    const std::vector<rpt::TPrintable*>& rotulos = cabecalho->Printables();
+    const std::vector<rpt::TPrintable*>& textos = detalhe->Printables();
+    if (rotulos.size() != textos.size())   // not a band pair made of columns alone
+        return;
+    std::vector<double> larguras;
+    for (rpt::TPrintable* r : rotulos)
+        larguras.push_back(r->TextWidth(static_cast<rpt::TLabel*>(r)->Caption));
+    relatorio.ForEachRecord([&] {
+        for (std::size_t i = 0; i < textos.size(); ++i)
+            if (const db::TField* f = static_cast<rpt::TDBText*>(textos[i])->Field())
+                larguras[i] = std::max(larguras[i], textos[i]->TextWidth(f->DisplayText()));
+    });
+    double esquerda = 1;
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        const double largura = std::min(textos[i]->Width, std::ceil(larguras[i]) + 2);
+        rotulos[i]->Left = textos[i]->Left = esquerda;
+        rotulos[i]->Width = textos[i]->Width = largura;
+        esquerda += largura + 10;
+    }
+}
 
 } // namespace
 
@@ -109,6 +137,8 @@ bool TF_Relatorio_Default::AdicionaColuna(rpt::TBand* cabecalho, rpt::TBand* det
         for (rpt::TPrintable* p : std::initializer_list<rpt::TPrintable*>{QRLabel5, QRSysData1, QRLabel6, QRSysData2})
             p->Left += deslocamentoPaisagem;
     }
+    if (texto->Right() > detalhe->Width())
+        EstreitaColunas(*this, cabecalho, detalhe);
     if (texto->Right() > detalhe->Width()) {
         rotulo->Free();
         texto->Free();

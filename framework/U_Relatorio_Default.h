@@ -31,8 +31,9 @@ protected:
     // The current company's logo, loaded once per report.
     void CarregaLogotipo();
 
-    // One grid column as a header label and a data field; false when it fits on no page and was
-    // left out. A column that passes a portrait page turns the page landscape.
+    // One grid column as a header label and a data field; false when it fits on no page, even with
+    // the columns narrowed to what they print, and was left out. A column that passes a portrait
+    // page turns the page landscape.
     bool AdicionaColuna(rpt::TBand* cabecalho, rpt::TBand* detalhe, const QString& titulo, int largura,
                         const QString& campo, rpt::TAlignment alinhamentoTitulo,
                         rpt::TAlignment alinhamentoTexto);

@@ -99,14 +99,20 @@ core::TDateTime DataHoraServidor()
 double ProximaSequencia(const QString& sequencia)
 {
     const QString nome = sequencia.trimmed();
+    const QString naoExiste = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
     try {
         auto query = NovaConsulta(
             {QStringLiteral("SELECT ") + detail::NomeQualificado(nome) + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
         query->Open();
         return query->FieldByName(QStringLiteral("SEQUENCIAL"))->AsFloat();
+    } catch (const core::EDatabaseError& e) {
+        // A lock or disk fault is told as the database tells it, not taken for a missing sequence.
+        constexpr int SequenciaInexistente = 2289;
+        if (e.oracleCode() == SequenciaInexistente)
+            throw core::Exception(naoExiste);
+        throw core::Exception(naoExiste + QLatin1Char('\r') + e.message());
     } catch (...) {
-        // Whatever went wrong, the caller's message names the sequence.
-        throw core::Exception(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
+        throw core::Exception(naoExiste);   // a name that is none
     }
 }
 

@@ -25,7 +25,11 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
         "SELECT P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, "
         "       (SELECT MAX(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
         "       (SELECT NVL(SUM(I.QUANTIDADE * I.VALOR_UNITARIO), 0) FROM NORIX_VEN.ITEM_PEDIDO I "
-        "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
+        "         WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO), "
+        // The client's own supplier record (its entity, else its tax number) takes a payable title.
+        "       (SELECT MIN(F.CODIGO_FORNECEDOR) FROM NORIX_MAT.FORNECEDOR F, NORIX_FIN.CLIENTE C "
+        "         WHERE C.CODIGO_CLIENTE = P.CODIGO_CLIENTE "
+        "           AND (F.ID_ENTIDADE = C.ID_ENTIDADE OR F.CGC = C.CGC)) "
         "  FROM NORIX_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO"));
     pedido->bind(QStringLiteral("PEDIDO"), devolucao.pedido);
     pedido->execute();
@@ -41,6 +45,7 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
     contexto.Cliente = pedido->value(1).toDouble();
     contexto.NotaSaida = pedido->value(2).toDouble();
     contexto.ValorDevolucao = pedido->value(3).toDouble();
+    contexto.Fornecedor = pedido->value(4).toDouble();
     db::execute(*connection, QStringLiteral("DELETE FROM NORIX_VEN.TEMP_ITEM_PEDIDO"));
     db::execute(*connection, QStringLiteral(
         "INSERT INTO NORIX_VEN.TEMP_ITEM_PEDIDO (SEQUENCIAL_PRODUTO, QUANTIDADE, DESCONTO, TIPO_UNIDADE_MEDIDA, "

@@ -88,16 +88,28 @@ QByteArray demoImage(const QStringList& folders)
 std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
 {
     const QString demo = QStringLiteral(":/demo");
+    bool created = false;
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        server::Session::createFile(path, demoImage({demo}));
+        created = server::Session::createFile(path, demoImage({demo}));
     }
-    auto session = server::Session::openFile(path);
+    server::Session::Links links;
     if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_MASTER")).isEmpty()) {
         const QString master = demoMasterDatabase(path);
         if (!QFileInfo::exists(master))
             server::Session::createFile(master, demoImage({demo, QStringLiteral(":/demo_master")}));
-        session->attachLink(QStringLiteral("MASTER"), master);
+        links.append({QStringLiteral("MASTER"), master});
+    }
+    auto session = server::Session::openFile(path, QStringLiteral("NORIX_DEMO"), links);
+    if (created) {
+        // The NF-e text files the prints write go to a folder beside the new database.
+        const QFileInfo file(path);
+        const QString pasta = file.dir().filePath(file.completeBaseName() + QStringLiteral("-nfe"));
+        QDir().mkpath(pasta);
+        session->execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA "
+                                        "WHERE UTILIZA_NFE = 1 AND PASTA_DESTINO_NFE IS NULL"),
+                         {pasta});
+        session->commit();
     }
     return session;
 }

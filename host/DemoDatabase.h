@@ -11,7 +11,8 @@ namespace host {
 // The default database file, under the user's data folder.
 QString defaultDemoDatabase();
 
-// Opens `path`; a file that does not exist yet is created with the schema and the demo rows.
+// Opens `path`; a file that does not exist yet is created with the schema and the demo rows, its
+// NF-e text files going to the folder "x/demo-nfe" beside "x/demo.db".
 // Unless the setting NORIX_DBLINK_MASTER names the master database of the orders, the session
 // reaches the demo's own through the link MASTER: the file demoMasterDatabase(path), created
 // with the master's demo rows when missing.

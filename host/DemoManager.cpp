@@ -19,6 +19,27 @@ std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session)
                                    "WHERE EDOC_HOST = '127.0.0.1'"),
                     {QString::number(peer->port()), senha});
     session.commit();
+    // The manager knows the notes the demo rows say it authorised or cancelled, and has a DANFE
+    // for them and for every note it authorises.
+    auto notas = session.prepare(QStringLiteral(
+        "SELECT N.CHAVE_ACESSO, N.NUMERO_PROTOCOLO, N.SITUACAO, TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS'), "
+        "       TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS'), N.NUMERO_DOCUMENTO, N.SERIE, "
+        "       N.NUMERO_PROTOCOLO_CANCELAMENTO "
+        "  FROM NORIX_NFE.NOTA_FISCAL N JOIN NORIX_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+        " WHERE P.EDOC_HOST = '127.0.0.1' AND N.SITUACAO IN ('A', 'C') AND LENGTH(N.CHAVE_ACESSO) = 44"));
+    notas->execute();
+    while (notas->next()) {
+        const bool cancelada = notas->value(2).toString() == QLatin1String("C");
+        peer->setDocumento(notas->value(0).toString(),
+                           {notas->value(1).toString(), notas->value(0).toString(),
+                            cancelada ? QStringLiteral("135") : QStringLiteral("100"),
+                            cancelada ? QStringLiteral("Evento registrado e vinculado a NF-e")
+                                      : QStringLiteral("Autorizado o uso da NF-e"),
+                            cancelada ? QStringLiteral("CANCELADA") : QStringLiteral("AUTORIZADA"), QStringLiteral("0"),
+                            QString(), notas->value(4).toString(), notas->value(3).toString(), notas->value(5).toString(),
+                            notas->value(6).toString(), notas->value(7).toString()});
+    }
+    peer->setDanfeDasAutorizadas(true);
     return peer;
 }
 

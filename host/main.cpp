@@ -104,8 +104,12 @@ int main(int argc, char** argv)
                                                  {parser.value(assistant).toDouble(), parser.value(returnKind).toInt()},
                                                  out, err);
         }
-        // The demo's local stand-in for the document manager; the company's server names its own.
-        const auto manager = session ? host::startDemoManager(*session) : nullptr;
+        // The demo's local stand-in for the document manager; the company's server names its own. A
+        // write-protected demo database is shown as it is: the stand-in's settings cannot be written.
+        const bool readOnly = session && session->readOnly();
+        const auto manager = session && !readOnly ? host::startDemoManager(*session) : nullptr;
+        if (readOnly)
+            out << "read-only database: nothing can be saved, and the document manager does not answer\n";
         if (parser.isSet(mdfe)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("mdfe.png"));

@@ -28,6 +28,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
         "   AND T.SEQUENCIAL_TITULO_PAGAR = :Chave"));
     Q_TituloPagar->CachedUpdates = true;
     Q_TituloPagar->AfterInsert = [this](db::TDataSet& d) { Q_TituloPagarAfterInsert(d); };
+    Q_TituloPagar->BeforePost = [this](db::TDataSet& d) { Q_TituloPagarBeforePost(d); };
     Upd_TituloPagar = new db::TUpdateSQL(this);
     Upd_TituloPagar->SetName(QStringLiteral("Upd_TituloPagar"));
     Upd_TituloPagar->InsertSQL.SetText(QStringLiteral(
@@ -94,6 +95,15 @@ void TF_Titulo_Pagar::B_AlteraClick(core::TObject* Sender)
     TF_EntryGrid2::B_AlteraClick(Sender);
     if (!Q_TituloPagar->IsEmpty())
         F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
+}
+
+// A title is owed to a supplier that exists: a code that names none leaves no name.
+void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& DataSet)
+{
+    if (DataSet.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))->IsNull()) {
+        ui::MessageDlg(QStringLiteral("Fornecedor inexistente ou inativo!"), ui::mtError, {ui::mbOK});
+        core::Abort();
+    }
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(db::TDataSet& DataSet)

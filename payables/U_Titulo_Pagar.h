@@ -24,6 +24,7 @@ public:
     double v_ValorDevolucao = 0;
 
     void Q_TituloPagarAfterInsert(db::TDataSet& DataSet);
+    void Q_TituloPagarBeforePost(db::TDataSet& DataSet);
     void B_NovoClick(core::TObject* Sender);
 
 protected:

@@ -31,6 +31,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(core::TComponent* owner, TF_Tit
     DBDate_Emissao = data(QStringLiteral("DBDate_Emissao"), "DATA_EMISSAO", "Emissão", 136, 112);
     DBDate_Emissao->SetReadOnly(true);
     DBDate_Vencimento = data(QStringLiteral("DBDate_Vencimento"), "DATA_VENCIMENTO", "Vencimento", 254, 112);
+    DBDate_Vencimento->OnExit = ui::Method(this, &TF_Titulo_Pagar_Detalhe::DBDate_VencimentoExit);
     DBEdit_Valor = campo(QStringLiteral("DBEdit_Valor"), "VALOR", "Valor", 372, 112, 120);
     CriaLabel(this, this, QStringLiteral("Lb_Observacao"), QStringLiteral("Observação"), 8, 144);
     DBMemo_Observacao = CriaComponente<ui::TDBMemo>(this, this, QStringLiteral("DBMemo_Observacao"));
@@ -76,8 +77,26 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::TQuery* Tabela)
     Tabela->CommitUpdates();
 }
 
+void TF_Titulo_Pagar_Detalhe::DBDate_VencimentoExit(core::TObject* Sender)
+{
+    if (lista_->Q_TituloPagar->FieldByName(QStringLiteral("Data_Vencimento"))->IsNull()) {
+        ui::MessageDlg(QStringLiteral("Atenção! Informe a data de vencimento! "), ui::mtInformation, {ui::mbOK});
+        DBDate_Vencimento->SetFocus();
+        core::Abort();
+    }
+}
+
 void TF_Titulo_Pagar_Detalhe::B_GravaClick(core::TObject* Sender)
 {
+    // What is typed counts, also in the field that still has the focus.
+    ExecutaOnExit();
+    lista_->Q_TituloPagar->UpdateRecord();
+    if (lista_->Q_TituloPagar->FieldByName(QStringLiteral("NUMERO_TITULO"))->AsString().trimmed().isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Numero do Titulo Precisa Ser Preenchido !"), ui::mtError, {ui::mbOK});
+        core::Abort();
+    }
+    // A due date never typed is refused as leaving it empty is.
+    DBDate_VencimentoExit(DBDate_Vencimento);
     if (lista_->utiliza_devolucao != 1) {
         TF_DetailGrid2::B_GravaClick(Sender);
         return;

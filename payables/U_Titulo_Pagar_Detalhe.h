@@ -28,6 +28,7 @@ public:
 
     // Posts the title and applies it, leaving the transaction to the caller.
     void Gravar(db::TQuery* Tabela);
+    void DBDate_VencimentoExit(core::TObject* Sender);
 
 protected:
     void FormShow(core::TObject* Sender) override;

@@ -1,6 +1,7 @@
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 #include "framework/Componentes.h"
+#include "globals/U_NORIX.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
 TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
@@ -28,6 +29,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     DBEdit_RazaoSocial->SetReadOnly(true);
     DBDate_Emissao = data(QStringLiteral("DBDate_Emissao"), "DATA_EMISSAO", "Emissão", 8, 112);
     DBDate_Vencimento = data(QStringLiteral("DBDate_Vencimento"), "DATA_VENCIMENTO", "Vencimento", 126, 112);
+    DBDate_Vencimento->OnExit = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::DBDate_VencimentoExit);
     DBEdit_Valor = campo(QStringLiteral("DBEdit_Valor"), "VALOR", "Valor", 244, 112, 120);
     AdrockDBRadioGroup1 = CriaComponente<ui::TDBRadioGroup>(this, this, QStringLiteral("AdrockDBRadioGroup1"));
     AdrockDBRadioGroup1->SetCaption(QStringLiteral("Situação"));
@@ -50,6 +52,32 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     FirstTabField = DBEdit_Numero;
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::FormShow(core::TObject* Sender)
+{
+    TF_DetailGrid2::FormShow(Sender);
+    db::TQuery* t = lista_->Q_Titulo_Receber;
+    const bool entregue = titulo_devolucao && t->State() == db::dsInsert && v_ClienteDevolucao != 0;
+    if (entregue) {
+        t->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(v_EmpresaDevolucao);
+        t->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->SetAsFloat(v_ClienteDevolucao);
+        t->FieldByName(QStringLiteral("RAZAO_SOCIAL"))
+            ->SetValue(U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"),
+                                                QStringLiteral("CODIGO_CLIENTE"), QString(), v_ClienteDevolucao));
+        t->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(v_ValorDevolucao);
+    }
+    // The returned order's client is the title's.
+    DBEdit_Cliente->SetReadOnly(entregue);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::DBDate_VencimentoExit(core::TObject* Sender)
+{
+    if (lista_->Q_Titulo_Receber->FieldByName(QStringLiteral("DATA_VENCIMENTO"))->IsNull()) {
+        ui::MessageDlg(QStringLiteral("Atenção! Informe a data de vencimento! "), ui::mtInformation, {ui::mbOK});
+        DBDate_Vencimento->SetFocus();
+        core::Abort();
+    }
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
 {
     if (titulo_devolucao)
@@ -59,11 +87,19 @@ void TF_Titulo_Receber_Novo_Detalhe::FormClose(core::TObject* Sender, ui::TClose
 
 void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(core::TObject* Sender)
 {
+    // What is typed counts, also in the field that still has the focus.
+    ExecutaOnExit();
+    lista_->Q_Titulo_Receber->UpdateRecord();
+    if (lista_->Q_Titulo_Receber->FieldByName(QStringLiteral("NUMERO_TITULO"))->AsString().trimmed().isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Numero do Titulo Precisa Ser Preenchido !"), ui::mtError, {ui::mbOK});
+        core::Abort();
+    }
+    // A due date never typed is refused as leaving it empty is.
+    DBDate_VencimentoExit(DBDate_Vencimento);
     if (!titulo_devolucao) {
         TF_DetailGrid2::B_GravaClick(Sender);
         return;
     }
-    ExecutaOnExit();
     db::TQuery* t = lista_->Q_Titulo_Receber;
     if (t->State() == db::dsEdit || t->State() == db::dsInsert)
         t->Post();

@@ -1,7 +1,7 @@
 #pragma once
 // The receivable-title record editor. For a title the goods-return assistant creates
-// (titulo_devolucao) the save applies the title without committing and leaving closes without the
-// "Dados alterados" question.
+// (titulo_devolucao) the new title takes the company, client and value it hands over, the save
+// applies the title without committing and leaving closes without the "Dados alterados" question.
 #include "framework/C_DetailGrid2.h"
 #include "platform/data/TDataSource.h"
 #include "platform/ui/db/DBCtrls.h"
@@ -25,8 +25,12 @@ public:
     ui::TSpeedButton* b_parcela;
 
     bool titulo_devolucao = false;
+    double v_EmpresaDevolucao = 0, v_ClienteDevolucao = 0, v_ValorDevolucao = 0;
+
+    void DBDate_VencimentoExit(core::TObject* Sender);
 
 protected:
+    void FormShow(core::TObject* Sender) override;
     void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
     void B_GravaClick(core::TObject* Sender) override;
 

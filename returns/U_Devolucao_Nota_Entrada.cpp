@@ -11,6 +11,9 @@
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"
 #include "returns/U_Devolucao_Nota_Entrada_Impressao.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 TF_Devolucao_Nota_Entrada* F_Devolucao_Nota_Entrada = nullptr;
 
 using namespace U_NORIX;
@@ -214,14 +217,21 @@ SELECT D.*,
         {"CODIGO_FORNECEDOR", "Destinatário", -1}, {"RAZAO_SOCIAL_FORNECEDOR", "Razão Social", 239},
         {"DATA_EMISSAO", "Emissão", 78}, {"DATA_SAIDA", "Saída", 74},
         {"VALOR_TOTAL_NOTA_SAIDA", "Valor Total", 72}, {"CRIACAO", "Criação", 139}};
+    // The creation shows a user and a date and time whole; what our fonts add to the widths widens the window.
+    const int larguraCriacao = QFontMetrics(DBGrid1->Widget()->font())
+                                   .horizontalAdvance(QStringLiteral("USUARIO_NOME 00/00/0000 00:00:00")) + 8;
+    int acrescimo = 0;
     for (const Coluna& c : colunas) {
         ui::TColumn* col = DBGrid1->Columns()->Add();
         col->SetFieldName(QLatin1String(c.campo));
         col->Title()->SetCaption(QString::fromUtf8(c.titulo));
         col->Title()->SetAlignment(ui::taCenter);
-        if (c.largura > 0)
-            col->SetWidth(c.largura);
+        if (c.largura > 0) {
+            col->SetWidth(qstrcmp(c.campo, "CRIACAO") == 0 ? std::max(c.largura, larguraCriacao) : c.largura);
+            acrescimo += col->Width() - c.largura;
+        }
     }
+    SetClientWidth(ClientWidth() + acrescimo);
     DBGrid1->OnDrawColumnCell = [this](core::TObject* s, const QRect& r, int dc, ui::TColumn* c, ui::TGridDrawState st) {
         DBGrid1DrawColumnCell(s, r, dc, c, st);
     };

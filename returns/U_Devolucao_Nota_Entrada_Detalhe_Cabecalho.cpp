@@ -166,11 +166,12 @@ void TF_Devolucao_Nota_Entrada_Detalhe::CriaCabecalho(db::TDataSource* devolucao
                                 QStringLiteral("Espécie Volume"), 366, 6, 110);
     DBEQuantidadeVolume = CriaEdit(this, t, devolucao, QStringLiteral("DBEQuantidadeVolume"),
                                    QStringLiteral("QUANTIDADE_VOLUME"), QStringLiteral("Quantidade Volume"), 484, 6, 104);
-    CriaLabel(this, t, QStringLiteral("LbModalidadeFrete"), QStringLiteral("Modalidade Frete"), 606, 6);
+    // A row of its own: the modalities' texts are long.
+    CriaLabel(this, t, QStringLiteral("LbModalidadeFrete"), QStringLiteral("Modalidade Frete"), 8, 98);
     DBLookupComboBox2 = new ui::TDBLookupComboBox(this);
     DBLookupComboBox2->SetName(QStringLiteral("DBLookupComboBox2"));
     DBLookupComboBox2->SetParent(t);
-    DBLookupComboBox2->SetBounds(606, 22, 274, 21);
+    DBLookupComboBox2->SetBounds(8, 114, 420, 21);
     DBLookupComboBox2->SetDataSource(devolucao);
     DBLookupComboBox2->SetDataField(QStringLiteral("TIPO_FRETE"));
     DBEPesoLiquido = CriaEdit(this, t, devolucao, QStringLiteral("DBEPesoLiquido"), QStringLiteral("PESO_LIQUIDO"),

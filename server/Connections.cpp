@@ -1,10 +1,16 @@
 #include "server/Connections.h"
 
+#include "server/FileLocks.h"
 #include "server/MemoryVfs.h"
 #include "server/OracleTypes.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QUrl>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <vector>
@@ -27,6 +33,24 @@ Registry& registry()
     return *r;
 }
 
+// A database file in write-ahead mode that neither it nor its folder can be written in (a
+// write-protected copy on a write-protected disk or share) has no place for the index files that
+// SQLite needs to read it, and would refuse every query. When no write-ahead log is pending beside
+// it, the file alone holds the whole database and nobody here can change it: it is read as it is.
+bool readAsItIs(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0
+        || ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) == 0)
+        return false;
+    QFile file(path);
+    char version[2] = {};
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(18) || file.read(version, 2) != 2 || version[0] != 2)
+        return false;
+    return QFileInfo(path + QStringLiteral("-wal")).size() == 0;
+}
+
 } // namespace
 
 Connection::~Connection()
@@ -40,12 +64,19 @@ std::unique_ptr<Connection> openConnection(const QString& location, bool memory)
     auto c = std::make_unique<Connection>();
     c->location = location;
     c->memory = memory;
-    const QByteArray uri = memory ? (QStringLiteral("file:") + location + QStringLiteral("?vfs=")
-                                     + QLatin1String(memoryVfsName())).toUtf8()
-                                  : location.toUtf8();
+    QByteArray uri = memory ? (QStringLiteral("file:") + location + QStringLiteral("?vfs=")
+                               + QLatin1String(memoryVfsName())).toUtf8()
+                            : location.toUtf8();
+    if (!memory)
+        keepDatabaseLocksAcrossForeignCloses();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (memory)
         flags |= SQLITE_OPEN_URI;
+    if (!memory && readAsItIs(location)) {
+        uri = (QUrl::fromLocalFile(QFileInfo(location).absoluteFilePath()).toString(QUrl::FullyEncoded)
+               + QStringLiteral("?immutable=1")).toUtf8();
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    }
     if (sqlite3_open_v2(uri.constData(), &c->db, flags, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(c->db));
         throw OracleError(12154, QStringLiteral("ORA-12154: could not open the database %1: %2")

@@ -2,6 +2,7 @@
 
 #include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
+#include "server/MemoryVfs.h"
 #include "server/Schema.h"
 #include "server/StatementRow.h"
 #include "server/Users.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace server {
 
@@ -339,12 +341,71 @@ QString uniqueConstraintName(sqlite3* db, const QString& table, const QStringLis
     return schema + QStringLiteral(".SYS_C00") + QString::number(qHash(table + columns.join(u',')) % 100000);
 }
 
+// The files of the connection's databases, as messages name them: every one, or only those open
+// for reading.
+QString databaseFiles(sqlite3* db, bool onlyReadOnly)
+{
+    QStringList files;
+    for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        if (qstrcmp(name, "temp") == 0 || (onlyReadOnly && sqlite3_db_readonly(db, name) != 1))
+            continue;
+        sqlite3_vfs* vfs = nullptr;
+        sqlite3_file_control(db, name, SQLITE_FCNTL_VFS_POINTER, &vfs);
+        const char* file = sqlite3_db_filename(db, name);
+        if (vfs && qstrcmp(vfs->zName, memoryVfsName()) == 0)
+            files << QStringLiteral("in memory");
+        else if (file && *file)
+            files << QString::fromUtf8(file);
+    }
+    return files.join(QLatin1String(", "));
+}
+
+// Failures of the disk and of the files under the database, with their cause: they are no fault
+// of the engine's, and the user can act on them.
+std::optional<OracleError> storageError(sqlite3* db, int extended)
+{
+    const int primary = extended & 0xff;
+    // The system's reason, where SQLite kept it: for the connection, or for its database file.
+    int osError = sqlite3_system_errno(db);
+    if (osError == 0)
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &osError);
+    const QString cause = osError != 0 ? QString::fromLocal8Bit(std::strerror(osError))
+                                       : QString::fromUtf8(sqlite3_errmsg(db));
+    switch (primary) {
+    case SQLITE_FULL:
+        return OracleError(1653, QStringLiteral("ORA-01653: unable to extend the database %1: %2")
+                                     .arg(databaseFiles(db, false), cause));
+    case SQLITE_IOERR:
+        if (extended == SQLITE_IOERR_READ || extended == SQLITE_IOERR_SHORT_READ)
+            return OracleError(1115, QStringLiteral("ORA-01115: IO error reading the database %1: %2")
+                                         .arg(databaseFiles(db, false), cause));
+        return OracleError(1114, QStringLiteral("ORA-01114: IO error writing the database %1: %2")
+                                     .arg(databaseFiles(db, false), cause));
+    case SQLITE_READONLY: {
+        const QString files = databaseFiles(db, true);
+        return OracleError(16000, QStringLiteral("ORA-16000: database open for read-only access: %1 cannot be written")
+                                      .arg(files.isEmpty() ? databaseFiles(db, false) : files));
+    }
+    case SQLITE_CANTOPEN:
+        return OracleError(1157, QStringLiteral("ORA-01157: cannot open a file of the database %1: %2")
+                                     .arg(databaseFiles(db, false), cause));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return OracleError(1578, QStringLiteral("ORA-01578: data block corrupted: %1 is damaged or is not a database")
+                                     .arg(databaseFiles(db, false)));
+    default:
+        return std::nullopt;
+    }
+}
+
 OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     if (const int code = oracleCodeOf(message))
         return OracleError(code, message);
     const int extended = sqlite3_extended_errcode(db);
+    if (std::optional<OracleError> storage = storageError(db, extended))
+        return *storage;
     const auto detail = [&](const char* prefix) {
         return message.mid(message.indexOf(QLatin1String(prefix)) + int(qstrlen(prefix))).trimmed();
     };
@@ -569,6 +630,67 @@ void Engine::attachLink(const QString& link, const QString& location)
     sqlite3_finalize(stmt);
     catalog().addLink(link);
     statements_.clear();
+    // SQLite commits a transaction across files atomically only with rollback journals (through
+    // its super-journal); in write-ahead mode each file commits on its own, and a crash between
+    // the two leaves a moved row in both files or in neither. Files joined by a link therefore
+    // keep a rollback journal. Leaving write-ahead mode needs the file to itself: while another
+    // connection holds it so, it stays, and commit() refuses a transaction that writes it and
+    // another file.
+    for (const QString& schema : {QStringLiteral("main"), sql::Catalog::linkSchema(link)}) {
+        const QString mode = useRollbackJournal(schema);
+        if (schema == QLatin1String("main"))
+            mainIsFile_ = mode != QLatin1String("memory");
+        writeAheadFiles_.removeAll(schema);
+        if (mode == QLatin1String("wal"))
+            writeAheadFiles_.append(schema);
+    }
+}
+
+QString Engine::useRollbackJournal(const QString& schema)
+{
+    const QString current = pragmaText(QStringLiteral("PRAGMA \"%1\".journal_mode").arg(schema));
+    if (current != QLatin1String("wal"))
+        return current;
+    const QString changed = pragmaText(QStringLiteral("PRAGMA \"%1\".journal_mode = DELETE").arg(schema));
+    return changed.isEmpty() ? current : changed;
+}
+
+// The text a pragma answers, lower-cased; empty when it fails (a busy file).
+QString Engine::pragmaText(const QString& pragma)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = pragma.toUtf8();
+    QString text;
+    if (sqlite3_prepare_v2(session_.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower();
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// Refuses, after undoing it, a transaction that writes more than one file when one of them is in
+// write-ahead mode: its commit could not be atomic.
+void Engine::refuseCommitAcrossWriteAheadFiles()
+{
+    sqlite3* db = session_.handle();
+    QStringList written;
+    QStringList writeAhead;
+    for (int i = 0; const char* name = sqlite3_db_name(db, i); ++i) {
+        const QString schema = QString::fromUtf8(name);
+        if (schema == QLatin1String("temp") || (schema == QLatin1String("main") && !mainIsFile_)
+            || sqlite3_txn_state(db, name) != SQLITE_TXN_WRITE)
+            continue;
+        written.append(schema);
+        if (writeAheadFiles_.contains(schema))
+            writeAhead.append(QString::fromUtf8(sqlite3_db_filename(db, name)));
+    }
+    if (written.size() < 2 || writeAhead.isEmpty())
+        return;
+    rollback();
+    throw OracleError(2055, QStringLiteral("ORA-02055: distributed update operation failed; rollback required "
+                                           "(%1 is open in write-ahead mode in another program: this database "
+                                           "and its links cannot commit together until it is closed)")
+                                .arg(writeAhead.join(QLatin1String(", "))));
 }
 
 Engine::LinkScope::LinkScope(Engine& engine, const QString& link) : engine_(engine), saved_(engine.link_)
@@ -766,6 +888,8 @@ void Engine::takeWriteLock()
 
 void Engine::commit()
 {
+    if (!writeAheadFiles_.isEmpty() && !sqlite3_get_autocommit(session_.handle()))
+        refuseCommitAcrossWriteAheadFiles();
     ++transactionEpoch_;
     sequencesTaken_.clear();
     if (!sqlite3_get_autocommit(session_.handle()))

@@ -102,7 +102,8 @@ public:
     std::optional<qlonglong> currentValue(const QString& sequence) const;
 
     // Database links (Session::attachLink): another database attached to this connection under
-    // `link` (upper case), at `location` as SQLite opens it. Refused inside a transaction.
+    // `link` (upper case), at `location` as SQLite opens it. Refused inside a transaction. Both
+    // files are put in rollback-journal mode, so that a transaction across them commits atomically.
     void attachLink(const QString& link, const QString& location);
     // The link the session runs behind now: a stand-in called through a link runs there, and
     // the statements it sends without a link reach that database. Empty: this one.
@@ -145,6 +146,11 @@ private:
     void keepSequencesTaken();
     void noteSchemaChanges();
     static sql::Catalog& imageCatalog();
+    // The journal mode of `schema` (lower case) after moving it from write-ahead mode to a
+    // rollback journal, which needs the file alone: "wal" while another connection holds it.
+    QString useRollbackJournal(const QString& schema);
+    QString pragmaText(const QString& pragma);
+    void refuseCommitAcrossWriteAheadFiles();
 
     Session& session_;
     sql::Catalog catalog_;
@@ -160,6 +166,11 @@ private:
     QHash<QString, qlonglong> sequencesTaken_;
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
     QString link_;                          // see currentLink()
+    // Files of this connection still in write-ahead mode although a link joins them (another
+    // program held them so when the link was attached), by schema name; and whether "main" is a
+    // file rather than a memory database.
+    QStringList writeAheadFiles_;
+    bool mainIsFile_ = false;
     struct Cached;
     std::unique_ptr<Cached> cached_;
 };

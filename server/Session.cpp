@@ -14,9 +14,12 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -51,6 +54,10 @@ QString normalBindName(const QString& name)
 
 constexpr int MemoryBusyTimeoutMs = 50;     // every session of a memory database is in this process
 constexpr int FileBusyTimeoutMs = 2000;
+// With a rollback journal a reader waits for a writer's commit and a commit for the readers, and
+// a commit across linked files takes several syncs: under a few busy writers a statement can wait
+// longer than a write-ahead file's would.
+constexpr int LinkedFileBusyTimeoutMs = 10000;
 
 } // namespace
 
@@ -622,16 +629,23 @@ namespace {
 // A new database is written whole beside its place and then linked into it, which fails when
 // the name exists: of several processes creating one file, one wins and the others open its
 // complete file. Writing in place could overwrite a database another process already works in.
-// True when this call created it.
-bool createDatabaseFile(const QString& path, const QByteArray& image)
+// A file database runs in write-ahead mode, where readers never wait for a writer, unless a link
+// joins it to another file (see Session::attachLink). True when this call created it.
+bool createDatabaseFile(const QString& path, const QByteArray& image, bool writeAhead = true)
 {
     // Written around its header's two version bytes rather than from a changed copy of megabytes.
-    const char wal[2] = {2, 2};   // a file database runs in WAL mode: readers never wait for a writer
+    const char version[2] = {char(writeAhead ? 2 : 1), char(writeAhead ? 2 : 1)};
     QTemporaryFile aside(path + QStringLiteral(".creating-XXXXXX"));
-    if (image.size() < 100 || !aside.open() || aside.write(image.constData(), 18) != 18 || aside.write(wal, 2) != 2
+    errno = 0;
+    if (image.size() < 100 || !aside.open() || aside.write(image.constData(), 18) != 18 || aside.write(version, 2) != 2
         || aside.write(image.constData() + 20, image.size() - 20) != image.size() - 20 || !aside.flush()
-        || ::fsync(aside.handle()) != 0)
-        refuseCreation(path, aside.errorString());
+        || ::fsync(aside.handle()) != 0) {
+        // A full disk may first show at the sync, which Qt knows nothing of: the system's reason.
+        const int reason = errno;
+        refuseCreation(path, aside.error() != QFileDevice::NoError || reason == 0
+                                 ? aside.errorString()
+                                 : QString::fromLocal8Bit(std::strerror(reason)));
+    }
     const QByteArray from = QFile::encodeName(aside.fileName());
     const QByteArray to = QFile::encodeName(path);
     if (::link(from.constData(), to.constData()) == 0)
@@ -641,16 +655,54 @@ bool createDatabaseFile(const QString& path, const QByteArray& image)
     return false;
 }
 
+// Moves the database file at `path` from write-ahead mode to a rollback journal, which SQLite
+// allows only to a connection that has the file alone. It is done on a connection of its own
+// before the session's opens: processes starting together on one file each let go and try again
+// a moment later, until one has moved it. A file another program keeps open, or one that cannot
+// be written, stays as it is. (The file is read through SQLite only: closing a descriptor of our
+// own on it would drop the locks SQLite holds on it for this process's other connections.)
+void leaveWriteAheadMode(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        sqlite3* db = nullptr;
+        QByteArray mode;
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_db_readonly(db, "main") == 0) {
+            for (const char* pragma : {"PRAGMA journal_mode", "PRAGMA journal_mode = DELETE"}) {
+                sqlite3_stmt* stmt = nullptr;
+                if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                    mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower();
+                sqlite3_finalize(stmt);
+                if (mode != "wal")
+                    break;
+            }
+        }
+        sqlite3_close_v2(db);
+        if (mode != "wal" || waited.elapsed() >= FileBusyTimeoutMs / 2)
+            return;
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(20 + 10 * std::min(attempt, 10)));
+    }
+}
+
 } // namespace
 
-std::unique_ptr<Session> Session::openFile(const QString& path, const QString& user)
+std::unique_ptr<Session> Session::openFile(const QString& path, const QString& user, const Links& extraLinks)
 {
-    // A database just made from the image takes the image's catalog instead of reading its own.
-    const bool created = !QFileInfo::exists(path) && createDatabaseFile(path, schema::image());
-    std::unique_ptr<Session> s = open(path, false, user, created ? &schema::image() : nullptr);
+    Links links;
     const QString prefix = QStringLiteral("NORIX_DBLINK_");
     for (const QString& setting : core::InstallationSettingNames(prefix))
-        s->attachLink(setting.mid(prefix.size()), core::InstallationSetting(setting));
+        links.append({setting.mid(prefix.size()), core::InstallationSetting(setting)});
+    links += extraLinks;
+    // A database just made from the image takes the image's catalog instead of reading its own.
+    const bool created = !QFileInfo::exists(path) && createDatabaseFile(path, schema::image(), links.isEmpty());
+    if (!links.isEmpty() && !created)
+        leaveWriteAheadMode(path);
+    std::unique_ptr<Session> s = open(path, false, user, created ? &schema::image() : nullptr);
+    for (const auto& [link, file] : links)
+        s->attachLink(link, file);
     return s;
 }
 
@@ -713,6 +765,7 @@ void Session::attachLink(const QString& link, const QString& path)
     if (!file.isFile())
         throw OracleError(12154, QStringLiteral("ORA-12154: could not open the database %1 of the database link %2")
                                      .arg(path, name));
+    leaveWriteAheadMode(file.absoluteFilePath());
     // A memory database's connection reads names as URIs of its own file system; a file lies in
     // the ordinary one.
     QString location = file.absoluteFilePath();
@@ -721,6 +774,7 @@ void Session::attachLink(const QString& link, const QString& path)
                    + QStringLiteral("?vfs=") + QString::fromUtf8(sqlite3_vfs_find(nullptr)->zName);
     d->engine->attachLink(name, location);
     d->connection->links.append({name, file.absoluteFilePath()});
+    sqlite3_busy_timeout(d->db, LinkedFileBusyTimeoutMs);
 }
 
 std::unique_ptr<Cursor> Session::prepare(const QString& sql)
@@ -764,6 +818,7 @@ QVariant Session::selectValue(const QString& sql, const QVariantList& binds)
 void Session::commit() { d->engine->commit(); }
 void Session::rollback() { d->engine->rollback(); }
 bool Session::inTransaction() const { return !sqlite3_get_autocommit(d->db); }
+bool Session::readOnly() const { return sqlite3_db_readonly(d->db, "main") == 1; }
 
 QString Session::user() const { return d->user; }
 int Session::userId() const { return d->userId; }

@@ -80,10 +80,14 @@ class Session {
 public:
     // A fresh database holding the whole schema (cheap: copied from an image built once per process).
     static std::unique_ptr<Session> openMemory(const QString& user = QStringLiteral("NORIX_DEMO"));
+    // Database links as names and the files behind them.
+    using Links = QList<std::pair<QString, QString>>;
     // A database file; created with the whole schema when it does not exist. It reaches the
-    // database links that the settings name: NORIX_DBLINK_<LINK> holds the file of link LINK.
+    // database links that the settings name (NORIX_DBLINK_<LINK> holds the file of link LINK)
+    // and `links` besides (see attachLink()).
     static std::unique_ptr<Session> openFile(const QString& path,
-                                             const QString& user = QStringLiteral("NORIX_DEMO"));
+                                             const QString& user = QStringLiteral("NORIX_DEMO"),
+                                             const Links& links = {});
     // Creates the database file `path` holding `image` (a databaseImage()) with this installation's
     // users, unless it exists. It appears whole or not at all: of several processes creating one
     // file, one writes it and the others find that complete file. True when this call created it.
@@ -98,10 +102,11 @@ public:
     // the same schema: `table@LINK`, `seq.NEXTVAL@LINK` and `package.routine@LINK(...)` reach it,
     // and a name through a link not attached raises ORA-02019. The file is attached to this
     // session's connection, so one transaction spans both databases: a failure or a ROLLBACK
-    // undoes the work on both sides. (A file database runs in WAL mode, where a crash in the
-    // middle of a COMMIT may leave one side committed: SQLite's commit across files is atomic
-    // only with rollback journals, which would make readers wait for writers.) Refused inside a
-    // transaction; a sibling session reaches the same links.
+    // undoes the work on both sides, and a COMMIT reaches both or neither, a crash in its middle
+    // included. For that both files leave write-ahead mode for a rollback journal (a writer's
+    // commit then waits for the readers of the file in hand); when another program holds one in
+    // write-ahead mode, a commit that writes it and another file is refused with ORA-02055.
+    // Refused inside a transaction; a sibling session reaches the same links.
     void attachLink(const QString& link, const QString& path);
 
     std::unique_ptr<Cursor> prepare(const QString& sql);
@@ -115,6 +120,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // The database file could be opened for reading only (a write-protected file or disk): queries
+    // run, and every write is refused with ORA-16000.
+    bool readOnly() const;
 
     QString user() const;
     int userId() const;

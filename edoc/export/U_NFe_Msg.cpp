@@ -1,6 +1,7 @@
 #include "edoc/export/U_NFe_Msg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QStyle>
 
 namespace {
@@ -56,6 +57,7 @@ TF_NFe_Msg::TF_NFe_Msg(core::TComponent* owner) : ui::TForm(owner)
     BitBtn_Ok->SetBounds(414, 8, 90, 25);
     BitBtn_Ok->SetCaption(QStringLiteral("OK"));
     BitBtn_Ok->OnClick = ui::Method(this, &TF_NFe_Msg::BitBtn_OkClick);
+    BitBtn_Ok->SetCancel(true);   // the one button that closes the window takes Escape
 
     Panel_Dica = new ui::TPanel(this);
     Panel_Dica->SetName(QStringLiteral("Panel_Dica"));
@@ -113,9 +115,14 @@ void TF_NFe_Msg::preencher_grid(const TMnota& mtx_nota, qint16 mtx_linha)
     StringGrid1->SetColCount(colunas);
     if (motivos)
         StringGrid1->SetColWidths(3, 330);
+    // A column never cuts its texts: which note failed must read whole.
+    const QFontMetrics fonte(StringGrid1->Widget()->font());
     for (int r = 1; r <= linhas; ++r) {
-        for (int c = 0; c < colunas; ++c)
-            StringGrid1->SetCells(c, r - 1, mtx_nota[std::size_t(r)][std::size_t(c + 2)]);
+        for (int c = 0; c < colunas; ++c) {
+            const QString& texto = mtx_nota[std::size_t(r)][std::size_t(c + 2)];
+            StringGrid1->SetCells(c, r - 1, texto);
+            StringGrid1->SetColWidths(c, std::max(StringGrid1->ColWidths(c), fonte.horizontalAdvance(texto) + 8));
+        }
     }
 }
 

@@ -316,14 +316,14 @@ QString TManagerAPI::answerText(const net::HttpReply& reply) const
 {
     if (!reply.ok())
         recusa(reply);
-    return QString::fromUtf8(reply.body);
+    return reply.text();
 }
 
 void TManagerAPI::recusa(const net::HttpReply& reply) const
 {
     // An error status that comes with a body is the manager's own answer: its message is read as
     // any error answer's is. Without a body, or without any answer at all, the manager said nothing.
-    const QString corpo = QString::fromUtf8(reply.body).trimmed();
+    const QString corpo = reply.text().trimmed();
     if (reply.error == net::ErrorKind::HttpStatus && !corpo.isEmpty()) {
         validaException(corpo, delimitador_);
         throw EManagerError(reply.errorText + u' ' + corpo);

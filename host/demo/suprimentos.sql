@@ -123,6 +123,15 @@ INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (4, 'Distrib
 INSERT INTO NORIX.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('NORIX_DEMO', 4);
 INSERT INTO NORIX_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (3, 'Almoxarifado Distribuidora', 4);
 
+-- The blocking reasons a product workflow and the traced-materials reception choose from.
+INSERT INTO NORIX_MAT.MOTIVO_BLOQUEIO_MATERIAL (ID_MOTIVO_BLOQUEIO_MATERIAL, DESCRICAO, ATIVO, TIPO)
+  VALUES (1, 'Aguardando aprovação do cadastro', 1, 'B');
+INSERT INTO NORIX_MAT.MOTIVO_BLOQUEIO_MATERIAL (ID_MOTIVO_BLOQUEIO_MATERIAL, DESCRICAO, ATIVO, TIPO)
+  VALUES (2, 'Alteração em revisão', 1, 'B');
+INSERT INTO NORIX_PCP.SETOR_INDUSTRIA (ID_SETOR_INDUSTRIA, CODIGO_SETOR, DESCRICAO, ATIVO) VALUES (1, 10, 'Qualidade', 1);
+INSERT INTO NORIX_PCP.MOTIVO_BLOQUEIO (ID_MOTIVO_BLOQUEIO, CODIGO_MOTIVO_BLOQUEIO, DESCRICAO, ATIVO, TIPO)
+  VALUES (1, 1, 'Inspeção de recebimento', 1, 'B');
+
 -- The materials catalogue by family and group, as the material search of the bar-code exits shows
 -- it: the returned screw and oil, and two more of their groups.
 INSERT INTO NORIX_MAT.FAMILIA (CODIGO_FAMILIA, NOME) VALUES (1, 'Fixadores');

@@ -784,6 +784,13 @@ void TDataSet::CheckBrowseMode()
     }
 }
 
+void TDataSet::UpdateRecord()
+{
+    checkActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        notify(Event::UpdateData);
+}
+
 void TDataSet::beginInsert(bool append)
 {
     CheckBrowseMode();

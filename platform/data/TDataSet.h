@@ -179,6 +179,7 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode();                             // posts a modified row, cancels an untouched one
+    void UpdateRecord();                                // the controls write what they hold unposted
 
     // --- cached updates
     bool CachedUpdates = false;

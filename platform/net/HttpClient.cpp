@@ -2,6 +2,7 @@
 
 #include "platform/core/Settings.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -9,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslError>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -18,6 +20,7 @@ namespace net {
 namespace {
 
 constexpr int kFallbackTimeoutMs = 30000;
+constexpr qint64 kFallbackMaxAnswerBytes = 64 * 1024 * 1024;
 
 // The address as messages show it: no user part, no query (keys and tokens travel there).
 QString shownAddress(const QUrl& url)
@@ -50,7 +53,7 @@ ErrorKind kindOf(QNetworkReply::NetworkError error)
 }
 
 QString describe(ErrorKind kind, const QUrl& url, int timeoutMs, int status, const QString& reason,
-                 const QString& detail)
+                 const QString& detail, qint64 maxAnswerBytes = 0)
 {
     const QString where = shownAddress(url);
     switch (kind) {
@@ -70,6 +73,8 @@ QString describe(ErrorKind kind, const QUrl& url, int timeoutMs, int status, con
                                 : QStringLiteral("%1 respondeu HTTP %2 (%3).").arg(where).arg(status).arg(reason);
     case ErrorKind::Protocol:
         return QStringLiteral("Resposta inválida de %1: %2.").arg(where, detail);
+    case ErrorKind::TooLarge:
+        return QStringLiteral("Resposta de %1 maior que o limite de %2 bytes.").arg(where).arg(maxAnswerBytes);
     case ErrorKind::Canceled:
         return QStringLiteral("Requisição a %1 cancelada.").arg(where);
     case ErrorKind::Network:
@@ -107,6 +112,7 @@ QString errorKindName(ErrorKind kind)
     case ErrorKind::Tls: return QStringLiteral("TLS");
     case ErrorKind::HttpStatus: return QStringLiteral("HTTP status");
     case ErrorKind::Protocol: return QStringLiteral("protocol");
+    case ErrorKind::TooLarge: return QStringLiteral("too large");
     case ErrorKind::Canceled: return QStringLiteral("canceled");
     case ErrorKind::Network: return QStringLiteral("network");
     }
@@ -119,6 +125,24 @@ QByteArray HttpReply::header(const QByteArray& name) const
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     return {};
+}
+
+QString HttpReply::text() const
+{
+    QByteArray charset;
+    for (const QByteArray& part : header("Content-Type").split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.size() > 8 && p.left(8).compare("charset=", Qt::CaseInsensitive) == 0)
+            charset = p.mid(8).trimmed();
+    }
+    if (charset.size() >= 2 && (charset.startsWith('"') || charset.startsWith('\'')))
+        charset = charset.mid(1, charset.size() - 2);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
 }
 
 HttpError::HttpError(const HttpReply& reply)
@@ -156,7 +180,14 @@ int defaultTimeoutMs()
     return ok && ms > 0 ? ms : kFallbackTimeoutMs;
 }
 
-HttpClient::HttpClient() : timeoutMs_(defaultTimeoutMs()) {}
+qint64 defaultMaxAnswerBytes()
+{
+    bool ok = false;
+    const qint64 bytes = core::InstallationSetting(QStringLiteral("NORIX_HTTP_MAX_ANSWER_BYTES")).trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? bytes : kFallbackMaxAnswerBytes;
+}
+
+HttpClient::HttpClient() : timeoutMs_(defaultTimeoutMs()), maxAnswerBytes_(defaultMaxAnswerBytes()) {}
 
 HttpClient::~HttpClient()
 {
@@ -166,6 +197,11 @@ HttpClient::~HttpClient()
 void HttpClient::setTimeoutMs(int ms)
 {
     timeoutMs_ = ms > 0 ? ms : defaultTimeoutMs();
+}
+
+void HttpClient::setMaxAnswerBytes(qint64 bytes)
+{
+    maxAnswerBytes_ = bytes > 0 ? bytes : defaultMaxAnswerBytes();
 }
 
 void HttpClient::addCaCertificates(const QList<QSslCertificate>& certificates)
@@ -218,15 +254,49 @@ HttpReply HttpClient::perform(const HttpRequest& request)
         current_ = reply;
     }
 
+    const qint64 maxBytes = request.maxAnswerBytes > 0 ? request.maxAnswerBytes : maxAnswerBytes_;
+    // Qt would keep the whole answer until it is read: it is read as it comes, a little at a time.
+    reply->setReadBufferSize(qMin<qint64>(maxBytes + 1, 1024 * 1024));
     QStringList tlsProblems;
     bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
+    QElapsedTimer clock;
+    clock.start();
+    const auto takeAnswer = [&] {
+        if (tooLarge)
+            return;
+        // The declared length is known before any of the body.
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (const qint64 available = reply->bytesAvailable(); available > 0)
+            body += reply->read(qMin(available, maxBytes + 1 - body.size()));
+        if (body.size() > maxBytes) {
+            tooLarge = true;
+            body.truncate(maxBytes);
+            reply->abort();
+        }
+    };
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
+    const auto timeOut = [&] {
         timedOut = true;
         reply->abort();
+    };
+    QObject::connect(&timer, &QTimer::timeout, reply, timeOut);
+    // While an answer pours in, the events that carry it can keep the loop from ever reaching the
+    // timer: each piece that arrives looks at the clock too.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (clock.elapsed() >= timeoutMs)
+            timeOut();
+        else
+            takeAnswer();
     });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, takeAnswer);
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&](const QList<QSslError>& errors) {
         for (const QSslError& e : errors)
             tlsProblems << e.errorString();
@@ -247,11 +317,16 @@ HttpReply HttpClient::perform(const HttpRequest& request)
     HttpReply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.headers = reply->rawHeaderPairs();
-    if (reply->isOpen())
-        result.body = reply->readAll();
+    if (reply->isOpen() && !timedOut)
+        takeAnswer();
+    // An answer cut off by the limit or the clock is no answer: none of it is handed on.
+    if (!timedOut && !tooLarge)
+        result.body = std::move(body);
     ErrorKind kind = kindOf(reply->error());
     if (timedOut)
         kind = ErrorKind::TimedOut;
+    else if (tooLarge)
+        kind = ErrorKind::TooLarge;
     else if (cancelRequested_)
         kind = ErrorKind::Canceled;
     else if (!tlsProblems.isEmpty())
@@ -261,9 +336,16 @@ HttpReply HttpClient::perform(const HttpRequest& request)
     else if (kind == ErrorKind::None && result.status == 0)
         kind = ErrorKind::Protocol;   // finished without any HTTP answer
     QString detail = tlsProblems.isEmpty() ? cleanDetail(reply->errorString(), url) : tlsProblems.join(u"; ");
+    if (kind == ErrorKind::None && result.status < 200) {
+        // A final answer of "HTTP/1.1 2" or "20" is none at all.
+        kind = ErrorKind::Protocol;
+        detail = QStringLiteral("status HTTP %1 não é um resultado").arg(result.status);
+    }
     result.error = kind;
-    result.errorText = describe(kind, url, timeoutMs, result.status, reasonPhrase(*reply), detail);
-    reply->deleteLater();
+    result.errorText = describe(kind, url, timeoutMs, result.status, reasonPhrase(*reply), detail, maxBytes);
+    // Finished and read: gone now, rather than when some event loop gets to a deferred delete (a
+    // thread that only ever waits in perform() would never get there, and keep every answer).
+    delete reply;
     cancelRequested_ = false;
     busy_ = false;
     return result;

@@ -5,9 +5,13 @@
 // Calls are synchronous: each one waits in a local event loop, so the windows keep painting and
 // their handlers keep running while it waits (a window disables the buttons that start network
 // work while it runs; `cancel()` may be called from such a handler or from another thread).
-// Every request has a time-out: the client's own (`setTimeoutMs`), by default the installation
-// setting NORIX_HTTP_TIMEOUT_MS, 30 seconds when it is not set. https addresses are verified
-// against the system's certificate authorities (plus any the caller adds).
+// Every request has a time-out that bounds the whole exchange, an answer still arriving included:
+// the client's own (`setTimeoutMs`), by default the installation setting NORIX_HTTP_TIMEOUT_MS,
+// 30 seconds when it is not set. Every answer has a size limit (`setMaxAnswerBytes`), by default
+// the setting NORIX_HTTP_MAX_ANSWER_BYTES, 64 MiB when it is not set (SOAP answers and the
+// manager's documents alike); a longer answer fails as soon as it passes the limit, and is never
+// held whole. https addresses are
+// verified against the system's certificate authorities (plus any the caller adds).
 //
 // Failures never come back as an empty answer: `perform` returns a reply whose `error` says what
 // failed, and `get`, `post`, `postForm` throw `HttpError` with the same information. An HTTP status
@@ -48,6 +52,7 @@ enum class ErrorKind {
     Tls,           // handshake failed or the certificate was not trusted
     HttpStatus,    // the server answered with status 400 or more
     Protocol,      // the answer is not HTTP, or the connection closed before it was complete
+    TooLarge,      // the answer passed the size limit
     Canceled,      // cancel() was called
     Network,       // any other transport failure
 };
@@ -59,6 +64,7 @@ struct HttpRequest {
     Headers headers;
     QByteArray body;
     int timeoutMs = 0;   // 0: the client's time-out
+    qint64 maxAnswerBytes = 0;   // 0: the client's limit
 };
 
 struct HttpReply {
@@ -71,6 +77,9 @@ struct HttpReply {
     bool ok() const { return error == ErrorKind::None; }
     // The first header of that name (case-insensitive); empty when absent.
     QByteArray header(const QByteArray& name) const;
+    // The body as text, in the charset its Content-Type declares (UTF-8 when it declares none
+    // or one this system does not know).
+    QString text() const;
 };
 
 class HttpError : public std::runtime_error {
@@ -93,6 +102,9 @@ QUrl withQuery(const QUrl& base, const Fields& fields);
 
 // The time-out of new clients: NORIX_HTTP_TIMEOUT_MS when it holds a positive number, else 30000.
 int defaultTimeoutMs();
+// The answer size limit of new clients: NORIX_HTTP_MAX_ANSWER_BYTES when it holds a positive
+// number, else 64 MiB.
+qint64 defaultMaxAnswerBytes();
 
 class HttpClient {
 public:
@@ -103,6 +115,8 @@ public:
 
     void setTimeoutMs(int ms);   // 0 or less restores the default
     int timeoutMs() const { return timeoutMs_; }
+    void setMaxAnswerBytes(qint64 bytes);   // 0 or less restores the default
+    qint64 maxAnswerBytes() const { return maxAnswerBytes_; }
 
     // Certificate authorities trusted besides the system's (a private CA of an installation, or a
     // test's own). Verification itself is never switched off.
@@ -128,6 +142,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> manager_;
     QList<QSslCertificate> extraCas_;
     int timeoutMs_;
+    qint64 maxAnswerBytes_;
     std::atomic<bool> busy_ { false };
     std::atomic<bool> cancelRequested_ { false };
     QMutex currentMutex_;

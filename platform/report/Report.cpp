@@ -53,19 +53,24 @@ QPageLayout a4Layout(TOrientation orientation)
 
 class PrinterSpooler : public TPrintSpooler {
 public:
-    void PrintPages(const TPreparedReport& pages, const QString& printerName, const QString& title) override
+    void PrintPages(const TPreparedReport& pages, const TPrintTarget& target, const QString& title) override
     {
         if (pages.empty())
             return;
+        if (!target.outputFile.isEmpty()) {
+            WritePdf(pages, target.outputFile, title);
+            return;
+        }
         QPrinter printer(QPrinter::HighResolution);
-        if (!printerName.isEmpty())
-            printer.setPrinterName(printerName);
+        if (!target.printerName.isEmpty())
+            printer.setPrinterName(target.printerName);
         printer.setDocName(title);
         printer.setFullPage(true);
         printer.setPageLayout(a4Layout(pages.front().orientation));
         QPainter painter;
         if (!painter.begin(&printer))
-            throw core::Exception(QStringLiteral("Não foi possível imprimir em ") + printerName);
+            throw core::Exception(QStringLiteral("Não foi possível imprimir em ")
+                                  + (target.printerName.isEmpty() ? printer.printerName() : target.printerName));
         for (std::size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
                 printer.setPageLayout(a4Layout(pages[i].orientation));
@@ -277,6 +282,11 @@ const QFont& TPrintable::UnitsFont() const
     return unitsFont_;
 }
 
+double TPrintable::TextWidth(const QString& text) const
+{
+    return QFontMetricsF(UnitsFont()).horizontalAdvance(text);
+}
+
 TPageItem TPrintable::TextItem(double bandTop, double bandLeft, const QString& text, bool wrap) const
 {
     TPageItem item;
@@ -299,7 +309,7 @@ void TLabel::SetCaption(const QString& caption)
     if (!AutoSize)
         return;
     const double right = Right();
-    Width = QFontMetricsF(UnitsFont()).horizontalAdvance(caption) + 1;
+    Width = TextWidth(caption) + 1;
     if (Alignment == taRightJustify)
         Left = right - Width;
 }
@@ -596,24 +606,11 @@ const TPreparedReport& TReport::Prepare()
 
     Layout layout(*this);
     layout.startPage();
-    if (ds) {
-        const db::TBookmark where = ds->GetBookmark();
-        ds->DisableControls();
-        struct Restore {
-            db::TDataSet* ds;
-            db::TBookmark where;
-            ~Restore()
-            {
-                if (where.isValid() && ds->BookmarkValid(where))
-                    ds->GotoBookmark(where);
-                ds->EnableControls();
-            }
-        } restore{ds, where};
-        for (ds->First(); !ds->Eof(); ds->Next())
-            for (TBand* b : bands_)
-                if (b->Enabled && b->BandType() == rbDetail)
-                    layout.printFitting(*b, true);
-    }
+    ForEachRecord([&] {
+        for (TBand* b : bands_)
+            if (b->Enabled && b->BandType() == rbDetail)
+                layout.printFitting(*b, true);
+    });
     for (TBand* b : bands_)
         if (b->Enabled && b->BandType() == rbSummary)
             layout.printFitting(*b, false);
@@ -622,13 +619,36 @@ const TPreparedReport& TReport::Prepare()
     return pages_;
 }
 
+void TReport::ForEachRecord(const std::function<void()>& each)
+{
+    db::TDataSet* ds = dataSet_ && dataSet_->Active() ? dataSet_ : nullptr;
+    if (!ds)
+        return;
+    const db::TBookmark where = ds->GetBookmark();
+    ds->DisableControls();
+    struct Restore {
+        db::TDataSet* ds;
+        db::TBookmark where;
+        ~Restore()
+        {
+            if (where.isValid() && ds->BookmarkValid(where))
+                ds->GotoBookmark(where);
+            ds->EnableControls();
+        }
+    } restore{ds, where};
+    for (ds->First(); !ds->Eof(); ds->Next())
+        each();
+}
+
 bool TReport::Print()
 {
     ui::TPrintDialog dialog(nullptr);
     if (!dialog.Execute())
         return false;
     Prepare();
-    Spooler().PrintPages(pages_, dialog.PrinterName, Title);
+    Spooler().PrintPages(pages_, {dialog.PrinterName, dialog.OutputFile}, Title);
+    if (!dialog.OutputFile.isEmpty())
+        ui::ShowMessage(QStringLiteral("Arquivo PDF gerado em: ") + dialog.OutputFile);
     return true;
 }
 

@@ -115,6 +115,8 @@ public:
     QFont Font;               // point size as designed; Bold, family
 
     double Right() const { return Left + Width; }
+    // What `text` takes across in this printable's font, in report units.
+    double TextWidth(const QString& text) const;
     // The height it takes in the band for the current record (a memo that grows takes more).
     virtual double NeededHeight() const { return Height; }
     virtual void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out);
@@ -286,6 +288,8 @@ public:
 
     db::TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(db::TDataSet* dataSet) { dataSet_ = dataSet; }
+    // Runs `each` on every record of the open data set from the first; the data set is left where it was.
+    void ForEachRecord(const std::function<void()>& each);
     // Without it, a report whose data set has no rows makes no pages.
     bool PrintIfEmpty = true;
     QString Title;            // the print job's name
@@ -317,12 +321,20 @@ private:
     int prepareCount_ = 0;
 };
 
-// Where printed pages go. The program sends them to the chosen Qt printer; tests install one that
-// keeps them.
+// Where a print job goes: the printer named (the default one when empty), or a PDF file when the
+// user chose to print to one.
+struct TPrintTarget {
+    TPrintTarget(const QString& printer = {}, const QString& file = {}) : printerName(printer), outputFile(file) {}
+    QString printerName;
+    QString outputFile;
+};
+
+// Where printed pages go. The program sends them to the chosen Qt printer or file; tests install
+// one that keeps them.
 class TPrintSpooler {
 public:
     virtual ~TPrintSpooler() = default;
-    virtual void PrintPages(const TPreparedReport& pages, const QString& printerName, const QString& title) = 0;
+    virtual void PrintPages(const TPreparedReport& pages, const TPrintTarget& target, const QString& title) = 0;
     // The printers of the system, in the order it lists them.
     virtual QStringList PrinterNames() const;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "platform/core/Exceptions.h"
@@ -143,6 +144,13 @@ void SetFocusFromProgram(QWidget* widget)
     focusFromProgram = true;
     widget->setFocus(Qt::OtherFocusReason);
     focusFromProgram = false;
+}
+
+void SelectMaskedTextForTyping(QWidget* widget)
+{
+    QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+    if (auto* edit = qobject_cast<QLineEdit*>(target); edit && !edit->inputMask().isEmpty())
+        edit->selectAll();
 }
 
 // ---- TApplication ---------------------------------------------------------------------------

@@ -184,6 +184,7 @@ bool TPrintDialog::Execute()
     if (answer.result != mrOk)
         return false;
     PrinterName = answer.value;
+    OutputFile = answer.outputFile;
     return true;
 }
 
@@ -278,6 +279,8 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() == QDialog::Accepted) {
             answer.value = printer.printerName();
+            if (printer.outputFormat() == QPrinter::PdfFormat)
+                answer.outputFile = printer.outputFileName();
             answer.result = mrOk;
         }
         break;

@@ -36,6 +36,7 @@ struct TInteractionAnswer {
     TModalResult result = mrCancel;   // the button pressed; mrOk / mrCancel for the choosers
     QString value;                    // typed text, chosen file, folder or printer
     QStringList files;                // every chosen file (multi-select)
+    QString outputFile;               // a printer choice that prints to a file: the file
 };
 
 class TUserInteraction {
@@ -84,12 +85,14 @@ protected:
     TInteractionKind Kind() const override { return TInteractionKind::SaveFile; }
 };
 
-// The printer choice: Execute asks for a printer; PrinterName is the chosen one.
+// The printer choice: Execute asks for a printer; PrinterName is the chosen one, OutputFile the
+// file to print to when the user chose one instead of a printer.
 class TPrintDialog : public TComponent {
     NORIX_CLASS(TPrintDialog, TComponent)
 public:
     using TComponent::TComponent;
     QString PrinterName;
+    QString OutputFile;
     int Copies = 1;
     bool Execute();
 };

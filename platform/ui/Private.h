@@ -10,6 +10,9 @@ namespace ui {
 void EnsureQtHooks();
 // Gives a widget the Qt focus without it counting as a focus change by the user.
 void SetFocusFromProgram(QWidget* widget);
+// A masked edit types over its blanks from the cursor, which showing an empty field leaves at its
+// end: entered from the program, its whole text is selected so that typing fills it from the start.
+void SelectMaskedTextForTyping(QWidget* widget);
 // True while a key changed by an OnKeyPress handler is handed on to its widget.
 bool ReplayingKey();
 

@@ -1,7 +1,10 @@
 #include "platform/ui/StdCtrls.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QGroupBox>
@@ -11,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "platform/ui/TForm.h"
 
@@ -451,7 +455,9 @@ void TRadioButton::SetChecked(bool checked) { radio()->setChecked(checked); }
 
 namespace {
 
-// The combo's widget tells when its list closes.
+// The combo's widget tells when its list closes. Qt closes the list before it makes a picked item
+// the current one, and reports the pick (`activated`) right after: the close is told once the pick
+// is applied, or on the next turn of the event loop when the list closed without one.
 class ComboWidget : public QComboBox {
 public:
     std::function<void()> closed;
@@ -460,10 +466,20 @@ public:
         // Qt also calls this when the combo is hidden or disabled with its list closed.
         const bool wasOpen = view() && view()->window()->isVisible();
         QComboBox::hidePopup();
-        // A pick has already made its item the current one; its `activated` (OnChange) follows.
-        if (wasOpen && closed)
-            closed();
+        if (wasOpen && closed) {
+            closePending_ = true;
+            QTimer::singleShot(0, this, [this] { tellClosed(); });
+        }
     }
+    void tellClosed()
+    {
+        if (!closePending_)
+            return;
+        closePending_ = false;
+        closed();
+    }
+private:
+    bool closePending_ = false;
 };
 
 class OwnerDrawDelegate : public QStyledItemDelegate {
@@ -506,6 +522,15 @@ void TCustomComboBox::ItemColors(int index, TOwnerDrawState state, TColor& fontC
 
 void TCustomComboBox::PickFromList(int index)
 {
+    if (Widget()->isVisible() && index >= 0 && index < combo()->count()) {
+        // Through the open list, as Qt handles a pick: the highlighted item and Enter.
+        combo()->showPopup();
+        QAbstractItemView* list = combo()->view();
+        list->setCurrentIndex(combo()->model()->index(index, combo()->modelColumn()));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &press);
+        return;
+    }
     const bool other = index != ItemIndex();
     SetItemIndex(index);
     Fire([this] { if (OnCloseUp) OnCloseUp(this); });
@@ -528,7 +553,8 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner)
     SetTabStop(true);
     SetBounds(0, 0, 145, 21);
     items_.OnChange = [this](core::TStringList&) { itemsChanged(); };
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), [this](int) {
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), [this, c](int) {
+        c->tellClosed();
         Fire([this] {
             if (OnChange) OnChange(this);
             if (OnSelect) OnSelect(this);

@@ -241,8 +241,9 @@ public:
     TNotifyEvent OnCloseUp;
     // Items of a csOwnerDrawFixed combo are drawn through it.
     TDrawItemEvent OnDrawItem;
-    // What a user does picking `index` from the open list with the mouse: the item becomes the
-    // selected one, the list closes (OnCloseUp), then OnChange and OnSelect when it is another.
+    // What a user does picking `index` from the open list: the item becomes the selected one, the
+    // list closes (OnCloseUp), then OnChange and OnSelect (a shown combo: through its Qt list, which
+    // reports every pick; a hidden one: only when it is another item).
     void PickFromList(int index);
     // The colours an item is drawn with (after OnDrawItem) — what the user sees of it.
     void ItemColors(int index, TOwnerDrawState state, TColor& fontColor, TColor& brushColor);

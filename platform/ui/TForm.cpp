@@ -264,6 +264,8 @@ bool TForm::SetFocusedControl(TWinControl* control)
         if (control->FocusWidget())
             SetFocusFromProgram(control->FocusWidget());
         control->DoEnter();
+        if (control->FocusWidget() && activeControl_ == control)
+            SelectMaskedTextForTyping(control->FocusWidget());
     }
     return true;
 }

@@ -1,10 +1,41 @@
 #include "platform/ui/siLang.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace ui {
 
 namespace {
+
 TsiLangDispatcher* activeDispatcher = nullptr;
+
+// Qt's texts in the language: its translation catalogue for Portuguese or Spanish; English is
+// Qt's own.
+void qtLanguage(int language)
+{
+    static QTranslator* current = nullptr;
+    if (!QCoreApplication::instance())
+        return;
+    if (current) {
+        QCoreApplication::removeTranslator(current);
+        delete current;
+        current = nullptr;
+    }
+    const QString locale = language == 1 ? QStringLiteral("pt_BR") : language == 2 ? QStringLiteral("es") : QString();
+    if (locale.isEmpty())
+        return;
+    auto* translator = new QTranslator();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_") + locale, folder)) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    current = translator;
 }
+
+} // namespace
 
 TsiLangDispatcher::TsiLangDispatcher(TComponent* owner) : TComponent(owner)
 {
@@ -29,6 +60,8 @@ void TsiLangDispatcher::SetActiveLanguage(int language)
     if (language < 1 || language > NumOfLanguages())
         return;
     activeLanguage_ = language;
+    if (activeDispatcher == this)
+        qtLanguage(language);
     for (TsiLang* t : translators_)
         t->ChangeLanguage(language);
 }

@@ -34,7 +34,8 @@ public:
     QStringList LangNames() const { return langNames_; }
     int NumOfLanguages() const { return int(langNames_.size()); }
     int ActiveLanguage() const { return activeLanguage_; }
-    // A number outside 1..NumOfLanguages is ignored.
+    // A number outside 1..NumOfLanguages is ignored. The active dispatcher also gives Qt's own
+    // dialogs (print, files, folders) the language, through Qt's translations.
     void SetActiveLanguage(int language);
     void Attach(TsiLang* translator);
     void Detach(TsiLang* translator);

@@ -2,6 +2,11 @@
 
 #include "server/sql/Emitter.h"
 
+#include <QHash>
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
 namespace server::sql {
 
 Translator::Translator(const Catalog& catalog, qsizetype cacheCapacity)
@@ -21,6 +26,28 @@ bool isSetRole(const QString& text)
 {
     // Only the opening words matter: a long statement is not copied whole to find them.
     return QStringView(text).trimmed().left(40).toString().simplified().toUpper().startsWith(QLatin1String("SET ROLE"));
+}
+
+// The emitter meets binds in the order it writes SQLite's text (a subquery of the FROM clause
+// before the select list); callers that bind by position expect the order the text names them.
+void inTextOrder(Translation& t, const std::vector<Token>& tokens)
+{
+    QHash<QString, int> first;
+    for (int i = 0; i < int(tokens.size()); ++i)
+        if (tokens[std::size_t(i)].kind == TokenKind::Bind && !first.contains(tokens[std::size_t(i)].value))
+            first.insert(tokens[std::size_t(i)].value, i);
+    std::vector<qsizetype> order(std::size_t(t.parameters.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return first.value(t.parameters.at(a), INT_MAX) < first.value(t.parameters.at(b), INT_MAX);
+    });
+    QStringList parameters, sqliteParameters;
+    for (qsizetype i : order) {
+        parameters << t.parameters.at(i);
+        sqliteParameters << t.sqliteParameters.at(i);
+    }
+    t.parameters = parameters;
+    t.sqliteParameters = sqliteParameters;
 }
 
 } // namespace
@@ -88,6 +115,7 @@ std::shared_ptr<const Translation> Translator::cachedOrNew(const QString& oracle
         detail::Emitter emitter(catalog_, parser, *translation, bindTypes.isEmpty() ? nullptr : &bindTypes,
                                 defaultLink, variables.isEmpty() ? nullptr : &variables);
         emitter.statement(st);
+        inTextOrder(*translation, parser.tokens());
     } catch (const OracleError& e) {
         if (setRole)
             raiseOracle(1979, QStringLiteral("missing or invalid password for role"));

@@ -62,6 +62,7 @@ TEST(SoapTransport, FailuresBecomeErrorsThatNameThem)
         {"a hang cut by the time-out", PeerAnswer::slow(5000, PeerAnswer::text(kBooleanAnswer)), "ConfirmarFrete", false},
         {"garbage", PeerAnswer::garbage("\x01\x02 not http at all\r\n\r\n"), "ConfirmarFrete", false},
         {"not an envelope", PeerAnswer::text("{\"erro\": true}", 200, "application/json"), "not well-formed", false},
+        {"an endless answer", PeerAnswer::stream(qint64(8) * 1024 * 1024 * 1024), "maior que o limite de 1048576 bytes", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,6 +70,7 @@ TEST(SoapTransport, FailuresBecomeErrorsThatNameThem)
         peer.answer("/Cargas.svc", c.answer);
         net::HttpClient http;
         http.setTimeoutMs(400);
+        http.setMaxAnswerBytes(1024 * 1024);
         soap::HttpTransport transport(http);
         fr::ICargas cargas(transport, peer.url(QStringLiteral("/Cargas.svc")), registries());
         fr::WebService_Carga::Protocolos protocolo;

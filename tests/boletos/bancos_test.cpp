@@ -1,5 +1,6 @@
 // The bank classes: names, nosso-número digits, free fields, printed texts and the barcode and
 // typed line of a title of each of the 28 banks, checked by the independent boleto validators.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "boletos/gbCobranca.h"
@@ -11,6 +12,7 @@
 using namespace boletos;
 using boletotest::dia;
 using boletotest::mensagemDe;
+using boletotest::reais;
 using boletotest::titulo;
 
 namespace {
@@ -294,3 +296,68 @@ TEST(BoletoBancos, BarcodeAndTypedLineOfEveryBank)
         EXPECT_EQ(linha, c.linha);
     }
 }
+
+namespace {
+
+// A title the barcode cannot carry is refused with the field and its limit, never laid in cut,
+// wrapped or padded with zeros.
+TEST(BoletoBancos, ATitleTheBarcodeCannotCarryIsRefusedNamingTheField)
+{
+    struct Caso {
+        const char* what;
+        std::function<void(TgbTitulo&)> muda;
+        QString mensagem;   // empty: a barcode of 44 digits
+    };
+    const Caso casos[] = {
+        {"the largest amount", [](TgbTitulo& t) { t.ValorDocumento = reais("99999999.99"); }, {}},
+        {"one cent more", [](TgbTitulo& t) { t.ValorDocumento = reais("100000000.00"); },
+         "ValorDocumento: 100.000.000,00 passa do limite do código de barras (99.999.999,99)"},
+        {"a negative amount", [](TgbTitulo& t) { t.ValorDocumento = reais("-1"); },
+         "ValorDocumento: -1,00 é negativo; o código de barras leva de 0,00 a 99.999.999,99"},
+        {"the bank only", [](TgbTitulo& t) {
+             TgbTitulo so(nullptr);
+             so.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("341"));
+             t.Assign(so);
+         },
+         "NossoNumero: não informado; sem ele o banco 341 não identifica o título"},
+        {"a nosso número of zeros", [](TgbTitulo& t) { t.NossoNumero = QStringLiteral("0000"); },
+         "NossoNumero: não informado; sem ele o banco 341 não identifica o título"},
+        {"a nosso número of nine", [](TgbTitulo& t) { t.NossoNumero = QStringLiteral("123456789"); },
+         "NossoNumero: \"123456789\" tem mais caracteres que os 8 que o banco 341 usa no código de barras"},
+        {"leading zeros are no digits", [](TgbTitulo& t) { t.NossoNumero = QStringLiteral("0001234567"); }, {}},
+        {"an agency of five", [](TgbTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = QStringLiteral("12345"); },
+         "Cedente.ContaBancaria.CodigoAgencia: \"12345\" tem mais caracteres que os 4 que o banco 341 usa no código de barras"},
+        {"an account of six", [](TgbTitulo& t) { t.Cedente.ContaBancaria.NumeroConta = QStringLiteral("123456"); },
+         "Cedente.ContaBancaria.NumeroConta: \"123456\" tem mais caracteres que os 5 que o banco 341 usa no código de barras"},
+        {"a wallet of four", [](TgbTitulo& t) { t.Carteira = QStringLiteral("1109"); },
+         "Carteira: \"1109\" tem mais caracteres que os 3 que o banco 341 usa no código de barras"},
+        {"the first due date", [](TgbTitulo& t) { t.DataVencimento = dia(3, 7, 2000); }, {}},
+        {"the last due date", [](TgbTitulo& t) { t.DataVencimento = dia(13, 10, 2049); }, {}},
+        {"no due date", [](TgbTitulo& t) { t.DataVencimento = core::TDateTime(); }, {}},
+        {"a due date of 1900", [](TgbTitulo& t) { t.DataVencimento = dia(1, 1, 1900); },
+         "DataVencimento: 01/01/1900 fora do intervalo do fator de vencimento (03/07/2000 a 13/10/2049)"},
+        {"the day before the first", [](TgbTitulo& t) { t.DataVencimento = dia(2, 7, 2000); },
+         "DataVencimento: 02/07/2000 fora do intervalo do fator de vencimento (03/07/2000 a 13/10/2049)"},
+        {"the day after the last", [](TgbTitulo& t) { t.DataVencimento = dia(14, 10, 2049); },
+         "DataVencimento: 14/10/2049 fora do intervalo do fator de vencimento (03/07/2000 a 13/10/2049)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        auto t = titulo(QStringLiteral("341"));
+        c.muda(*t);
+        if (c.mensagem.isEmpty()) {
+            const auto barras = t->CodigoBarra();
+            EXPECT_EQ(barras->Codigo.size(), 44);
+            EXPECT_TRUE(Rotinas::ValidaCodigoBarrasBoleto(barras->Codigo)) << barras->Codigo.toStdString();
+            continue;
+        }
+        EXPECT_EQ(mensagemDe([&] { t->CodigoBarra(); }), c.mensagem);
+    }
+    // The same in another bank's widths: 748 lays the beneficiary code in five places.
+    auto sicredi = titulo(QStringLiteral("748"));
+    sicredi->Cedente.CodigoCedente = QStringLiteral("123456");
+    EXPECT_EQ(mensagemDe([&] { sicredi->CodigoBarra(); }),
+              "Cedente.CodigoCedente: \"123456\" tem mais caracteres que os 5 que o banco 748 usa no código de barras");
+}
+
+} // namespace

@@ -59,6 +59,11 @@ inline std::unique_ptr<boletos::TgbTitulo> titulo(const QString& banco)
     t->Sacado.Endereco.Cidade = QStringLiteral("Curitiba");
     t->Sacado.Endereco.Estado = QStringLiteral("PR");
     t->Sacado.Endereco.CEP = QStringLiteral("80240000");
+    // Where a bank's barcode holds a field narrower than the others do, the title's fits it.
+    if (banco == QLatin1String("453"))
+        c.CodigoAgencia = QStringLiteral("234");
+    if (banco == QLatin1String("748"))
+        t->Cedente.CodigoCedente = QStringLiteral("23456");
     return t;
 }
 

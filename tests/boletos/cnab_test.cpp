@@ -151,6 +151,94 @@ protected:
             r.replace(posicao - 1, texto.size(), texto);
         return r;
     }
+    // Sound return files of each layout, built field by field from the layouts.
+    static QString trailer400(int numero)
+    {
+        return QLatin1Char('9') + QString(393, QLatin1Char(' ')) + QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0'));
+    }
+    static QString header341()
+    {
+        return registro(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {47, QStringLiteral("COMERCIO DE PECAS ACAO LTDA")},
+                              {77, QStringLiteral("341")}, {80, QStringLiteral("BANCO ITAU SA")}, {95, QStringLiteral("150399")},
+                              {109, QStringLiteral("00042")}, {395, QStringLiteral("000001")}});
+    }
+    static QString detalhe341(const char* ocorrencia, const char* nosso, const char* valor, const char* especie,
+                              const char* credito)
+    {
+        return registro(400, {{1, QStringLiteral("102")}, {4, QStringLiteral("12345678000195")}, {18, QStringLiteral("0057")},
+                              {22, QStringLiteral("00")}, {24, QStringLiteral("12345")}, {29, QStringLiteral("7")},
+                              {38, QStringLiteral("4521-1")}, {63, QString::fromLatin1(nosso)}, {83, QStringLiteral("109")},
+                              {109, QString::fromLatin1(ocorrencia)}, {153, QString::fromLatin1(valor)},
+                              {174, QString::fromLatin1(especie)}, {176, QStringLiteral("0000000000250")},
+                              {215, QStringLiteral("0000000000038")}, {228, QStringLiteral("0000000000000")},
+                              {241, QStringLiteral("0000000001000")}, {267, QStringLiteral("0000000000050")},
+                              {280, QStringLiteral("0000000000000")}, {296, QString::fromLatin1(credito)},
+                              {325, QStringLiteral("JOSE DA SILVA CONCEICAO")}});
+    }
+    static QStringList retorno341()
+    {
+        return {header341(), detalhe341("06", "12345678", "0000000152037", "01", "120426"),
+                detalhe341("03", "00000099", "0000000000001", "  ", "000000"),
+                detalhe341("21", "00000100", "0000000001000", "77", "000000"),
+                detalhe341("28", "00000101", "0000000000000", "05", "000000"), trailer400(6)};
+    }
+    static QString header240()
+    {
+        return registro(240, {{1, QStringLiteral("10400000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("12345678000195")},
+                              {33, QStringLiteral("0000000000123456")}, {53, QStringLiteral("012345")},
+                              {59, QStringLiteral("0000000123456")}, {73, QStringLiteral("COMERCIO DE PECAS ACAO LTDA")},
+                              {143, QStringLiteral("2")}});
+    }
+    static QString lote240()
+    {
+        return registro(240, {{1, QStringLiteral("10400011T01")}, {184, QStringLiteral("00000042")}, {192, QStringLiteral("16032026")}});
+    }
+    static QString t240(int seq, const char* ocorrencia, const char* nosso, const char* valor, const char* motivo)
+    {
+        return registro(240, {{1, QStringLiteral("10400013")}, {9, QStringLiteral("%1").arg(seq, 5, 10, QLatin1Char('0'))},
+                              {14, QStringLiteral("T")}, {16, QString::fromLatin1(ocorrencia)}, {47, QString::fromLatin1(nosso)},
+                              {59, QStringLiteral("4521-1")}, {74, QStringLiteral("10042026")}, {82, QString::fromLatin1(valor)},
+                              {133, QStringLiteral("1")}, {134, QStringLiteral("000012345678909")},
+                              {149, QStringLiteral("JOSE DA SILVA CONCEICAO")}, {199, QStringLiteral("000000000000250")},
+                              {214, QString::fromLatin1(motivo)}});
+    }
+    static QString u240()
+    {
+        return registro(240, {{1, QStringLiteral("10400013")}, {14, QStringLiteral("U")}, {18, QStringLiteral("000000000000050")},
+                              {33, QStringLiteral("000000000001000")}, {48, QStringLiteral("000000000000200")},
+                              {63, QStringLiteral("000000000000038")}, {108, QStringLiteral("000000000000000")},
+                              {123, QStringLiteral("000000000000100")}, {146, QStringLiteral("12042026")}});
+    }
+    // Three titles, the second without its U, and a segment Y the reader steps over.
+    static QStringList retorno240()
+    {
+        return {header240(), lote240(), t240(1, "06", "0000000123", "000000000152037", ""), u240(),
+                registro(240, {{1, QStringLiteral("10400013")}, {14, QStringLiteral("Y")}}),
+                t240(3, "03", "0000000077", "000000000025000", "A1B2"), t240(4, "02", "0000000078", "000000000001000", ""),
+                u240(), registro(240, {{1, QStringLiteral("10400015")}}), registro(240, {{1, QStringLiteral("10499999")}})};
+    }
+    static QString header104()
+    {
+        return registro(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {47, QStringLiteral("COMERCIO DE PECAS ACAO LTDA")},
+                              {77, QStringLiteral("104")}, {95, QStringLiteral("160326")}, {390, QStringLiteral("00042")}});
+    }
+    // A detail with its other credits left blank, which the bank must fill.
+    static QString detalhe104(const char* ocorrencia, const char* nosso)
+    {
+        return registro(400, {{1, QStringLiteral("102")}, {4, QStringLiteral("12345678000195")}, {18, QStringLiteral("1234")},
+                              {22, QStringLiteral("00000012345")}, {33, QStringLiteral("6")}, {38, QStringLiteral("4521-1")},
+                              {63, QString::fromLatin1(nosso)}, {80, QString::fromLatin1(ocorrencia)}, {107, QStringLiteral("14")},
+                              {153, QStringLiteral("0000000152037")}, {176, QStringLiteral("0000000000250")},
+                              {215, QStringLiteral("0000000000000")}, {228, QStringLiteral("0000000000000")},
+                              {241, QStringLiteral("0000000000000")}, {267, QStringLiteral("0000000000000")},
+                              {280, QStringLiteral("             ")}, {294, QStringLiteral("120426")},
+                              {325, QStringLiteral("JOSE DA SILVA CONCEICAO")}});
+    }
+    static QStringList retorno104()
+    {
+        return {header104(), detalhe104("021", "0000000123").replace(279, 13, QStringLiteral("0000000000100")),
+                detalhe104("099", "0000000077").replace(279, 13, QStringLiteral("0000000000000")), trailer400(4)};
+    }
     void grava(const QString& nome, const QStringList& linhas)
     {
         QFile f(dir.filePath(nome));
@@ -274,24 +362,7 @@ TEST_F(CnabTest, RemittanceRefusals)
 
 TEST_F(CnabTest, Cnab400ReturnOfBank341)
 {
-    const QString header = registro(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {47, QStringLiteral("COMERCIO DE PECAS ACAO LTDA")},
-                                          {77, QStringLiteral("341")}, {80, QStringLiteral("BANCO ITAU SA")}, {95, QStringLiteral("150399")},
-                                          {109, QStringLiteral("00042")}, {395, QStringLiteral("000001")}});
-    const auto detalhe = [&](const char* ocorrencia, const char* nosso, const char* valor, const char* especie, const char* credito) {
-        return registro(400, {{1, QStringLiteral("102")}, {4, QStringLiteral("12345678000195")}, {18, QStringLiteral("0057")},
-                              {22, QStringLiteral("00")}, {24, QStringLiteral("12345")}, {29, QStringLiteral("7")},
-                              {38, QStringLiteral("4521-1")}, {63, QString::fromLatin1(nosso)}, {83, QStringLiteral("109")},
-                              {109, QString::fromLatin1(ocorrencia)}, {153, QString::fromLatin1(valor)},
-                              {174, QString::fromLatin1(especie)}, {176, QStringLiteral("0000000000250")},
-                              {215, QStringLiteral("0000000000038")}, {228, QStringLiteral("0000000000000")},
-                              {241, QStringLiteral("0000000001000")}, {267, QStringLiteral("0000000000050")},
-                              {280, QStringLiteral("0000000000000")}, {296, QString::fromLatin1(credito)},
-                              {325, QStringLiteral("JOSE DA SILVA CONCEICAO")}});
-    };
-    grava(QStringLiteral("ret341.ret"),
-          {header, detalhe("06", "12345678", "0000000152037", "01", "120426"), detalhe("03", "00000099", "0000000000001", "  ", "000000"),
-           detalhe("21", "00000100", "0000000001000", "77", "000000"), detalhe("28", "00000101", "0000000000000", "05", "000000"),
-           QLatin1Char('9') + QString(393, QLatin1Char(' ')) + QStringLiteral("000006")});
+    grava(QStringLiteral("ret341.ret"), retorno341());
     ASSERT_TRUE(cob.LerRetorno());
     EXPECT_EQ(cob.LayoutArquivo, laCNAB400);
     EXPECT_EQ(cob.TipoMovimento, tmRetorno);
@@ -329,7 +400,7 @@ TEST_F(CnabTest, Cnab400ReturnOfBank341)
     EXPECT_TRUE(relatorio.contains(QStringLiteral("Valor do crédito : 1.508,37")));
 
     // Header and trailer only: no titles, and the header is still checked.
-    grava(QStringLiteral("vazio.ret"), {header, header, QStringLiteral("9")});
+    grava(QStringLiteral("vazio.ret"), {header341(), header341(), trailer400(3)});
     EXPECT_TRUE(cob.LerRetorno());
     EXPECT_EQ(cob.Titulos.Count(), 0);
 }
@@ -376,28 +447,8 @@ TEST_F(CnabTest, ReturnRecognitionAndFailures)
 
 TEST_F(CnabTest, Cnab240ReturnOfBank104ResetsSegmentUPerTitleAndSkipsUnknownSegments)
 {
-    const QString header = registro(240, {{1, QStringLiteral("10400000")}, {18, QStringLiteral("2")}, {19, QStringLiteral("12345678000195")},
-                                          {33, QStringLiteral("0000000000123456")}, {53, QStringLiteral("012345")},
-                                          {59, QStringLiteral("0000000123456")}, {73, QStringLiteral("COMERCIO DE PECAS ACAO LTDA")},
-                                          {143, QStringLiteral("2")}});
-    const QString lote = registro(240, {{1, QStringLiteral("10400011T01")}, {184, QStringLiteral("00000042")}, {192, QStringLiteral("16032026")}});
-    const auto t = [&](int seq, const char* ocorrencia, const char* nosso, const char* valor, const char* motivo) {
-        return registro(240, {{1, QStringLiteral("10400013")}, {9, QStringLiteral("%1").arg(seq, 5, 10, QLatin1Char('0'))},
-                              {14, QStringLiteral("T")}, {16, QString::fromLatin1(ocorrencia)}, {47, QString::fromLatin1(nosso)},
-                              {59, QStringLiteral("4521-1")}, {74, QStringLiteral("10042026")}, {82, QString::fromLatin1(valor)},
-                              {133, QStringLiteral("1")}, {134, QStringLiteral("000012345678909")},
-                              {149, QStringLiteral("JOSE DA SILVA CONCEICAO")}, {199, QStringLiteral("000000000000250")},
-                              {214, QString::fromLatin1(motivo)}});
-    };
-    const QString u = registro(240, {{1, QStringLiteral("10400013")}, {14, QStringLiteral("U")}, {18, QStringLiteral("000000000000050")},
-                                     {33, QStringLiteral("000000000001000")}, {48, QStringLiteral("000000000000200")},
-                                     {63, QStringLiteral("000000000000038")}, {108, QStringLiteral("000000000000000")},
-                                     {123, QStringLiteral("000000000000100")}, {146, QStringLiteral("12042026")}});
-    const QString y = registro(240, {{1, QStringLiteral("10400013")}, {14, QStringLiteral("Y")}});
-    grava(QStringLiteral("ret104.ret"),
-          {header, lote, t(1, "06", "0000000123", "000000000152037", ""), u, y,
-           t(3, "03", "0000000077", "000000000025000", "A1B2"), t(4, "02", "0000000078", "000000000001000", ""), u,
-           registro(240, {{1, QStringLiteral("10400015")}}), registro(240, {{1, QStringLiteral("10499999")}})});
+    const QString header = header240(), lote = lote240();
+    grava(QStringLiteral("ret104.ret"), retorno240());
     ASSERT_TRUE(cob.LerRetorno());
     EXPECT_EQ(cob.LayoutArquivo, laCNAB240);
     EXPECT_EQ(cob.DataArquivo, dia(16, 3, 2026));
@@ -443,24 +494,11 @@ TEST_F(CnabTest, Cnab240ReturnOfBank104ResetsSegmentUPerTitleAndSkipsUnknownSegm
 
 TEST_F(CnabTest, Cnab400ReturnOfBank104)
 {
-    const QString header = registro(400, {{1, QStringLiteral("02RETORNO01COBRANCA")}, {47, QStringLiteral("COMERCIO DE PECAS ACAO LTDA")},
-                                          {77, QStringLiteral("104")}, {95, QStringLiteral("160326")}, {390, QStringLiteral("00042")}});
-    const auto detalhe = [&](const char* ocorrencia, const char* nosso) {
-        return registro(400, {{1, QStringLiteral("102")}, {4, QStringLiteral("12345678000195")}, {18, QStringLiteral("1234")},
-                              {22, QStringLiteral("00000012345")}, {33, QStringLiteral("6")}, {38, QStringLiteral("4521-1")},
-                              {63, QString::fromLatin1(nosso)}, {80, QString::fromLatin1(ocorrencia)}, {107, QStringLiteral("14")},
-                              {153, QStringLiteral("0000000152037")}, {176, QStringLiteral("0000000000250")},
-                              {215, QStringLiteral("0000000000000")}, {228, QStringLiteral("0000000000000")},
-                              {241, QStringLiteral("0000000000000")}, {267, QStringLiteral("0000000000000")},
-                              {280, QStringLiteral("             ")}, {294, QStringLiteral("120426")},
-                              {325, QStringLiteral("JOSE DA SILVA CONCEICAO")}});
-    };
-    grava(QStringLiteral("ret104.ret"), {header, detalhe("021", "0000000123"), detalhe("099", "0000000077"),
-                                         QLatin1Char('9') + QString(393, QLatin1Char(' ')) + QStringLiteral("000004")});
-    EXPECT_EQ(mensagemDe([&] { cob.LerRetorno(); }), QStringLiteral("'' não é um valor inteiro válido"));
-    grava(QStringLiteral("ret104.ret"), {header, detalhe("021", "0000000123").replace(279, 13, QStringLiteral("0000000000100")),
-                                         detalhe("099", "0000000077").replace(279, 13, QStringLiteral("0000000000000")),
-                                         QLatin1Char('9') + QString(393, QLatin1Char(' ')) + QStringLiteral("000004")});
+    const QString header = header104(), detalhe = detalhe104("021", "0000000123"), outro = detalhe104("099", "0000000077");
+    grava(QStringLiteral("ret104.ret"), {header, detalhe, outro, trailer400(4)});
+    EXPECT_EQ(mensagemDe([&] { cob.LerRetorno(); }),
+              QStringLiteral("Linha 2, posições 280 a 292 (outros créditos): '' não é um valor inteiro válido"));
+    grava(QStringLiteral("ret104.ret"), retorno104());
     ASSERT_TRUE(cob.LerRetorno());
     ASSERT_EQ(cob.Titulos.Count(), 2);
     EXPECT_EQ(cob.NumeroArquivo, 42);
@@ -472,3 +510,84 @@ TEST_F(CnabTest, Cnab400ReturnOfBank104)
     EXPECT_EQ(cob.Titulos[0].DataCredito, dia(12, 4, 2026));
     EXPECT_EQ(cob.Titulos[1].TipoOcorrencia, toRetornoRegistroRecusado);
 }
+
+namespace {
+
+// A return file of each layout changed as banks and broken transfers change them: a blank date is
+// no date, and any other damage refuses the whole file with a message naming the line, and the
+// positions and the field where one is at fault.
+TEST_F(CnabTest, DamagedReturnsAreRefusedWholeNamingLineAndField)
+{
+    struct Caso {
+        const char* what;
+        QStringList linhas;
+        QString mensagem;   // empty: the file is read, its first title without a credit date
+    };
+    const auto com = [](QStringList linhas, int linha, int posicao, const QString& texto) {
+        linhas[linha - 1].replace(posicao - 1, texto.size(), texto);
+        return linhas;
+    };
+    const auto sem = [](QStringList linhas, int linha) {
+        linhas.removeAt(linha - 1);
+        return linhas;
+    };
+    const auto cortada = [](QStringList linhas, int linha, int tamanho) {
+        linhas[linha - 1] = linhas[linha - 1].left(tamanho);
+        return linhas;
+    };
+    const QString incompleto = QStringLiteral("o arquivo está incompleto");
+    const Caso casos[] = {
+        // CNAB 400 of bank 341
+        {"341: blank credit date of a write-off", com(retorno341(), 2, 296, "      "), {}},
+        {"341: no trailer", sem(retorno341(), 6),
+         "Linha 5: o arquivo termina sem o registro trailer (\"9\" na posição 1): " + incompleto},
+        {"341: cut inside the trailer", cortada(retorno341(), 6, 120),
+         "Linha 6: tamanho de registro diferente de 400 bytes. Tamanho = 120 bytes"},
+        {"341: a detail of 399", cortada(retorno341(), 3, 399),
+         "Linha 3: tamanho de registro diferente de 400 bytes. Tamanho = 399 bytes"},
+        {"341: a detail of 401", com(retorno341(), 4, 401, "0"),
+         "Linha 4: tamanho de registro diferente de 400 bytes. Tamanho = 401 bytes"},
+        {"341: an amount with a letter", com(retorno341(), 2, 153, "00000001520X7"),
+         "Linha 2, posições 153 a 165 (valor do título): '00000001520X7' não é um valor inteiro válido"},
+        {"341: an impossible credit date", com(retorno341(), 2, 296, "310226"),
+         "Linha 2, posições 296 a 301 (data do crédito): '310226' não é uma data válida"},
+        {"341: a half-blank credit date", com(retorno341(), 2, 296, "12  26"),
+         "Linha 2, posições 296 a 301 (data do crédito): '  ' não é um valor inteiro válido"},
+        {"341: records after the trailer", retorno341() << detalhe341("06", "1", "0000000000100", "01", "120426"),
+         "Linha 7: registro depois do trailer (linha 6)"},
+        // CNAB 240 of bank 104
+        {"240: blank credit date", com(retorno240(), 4, 146, "        "), {}},
+        {"240: no file trailer", sem(retorno240(), 10),
+         "Linha 9: o arquivo termina sem o registro trailer de arquivo (\"9\" na posição 8): " + incompleto},
+        {"240: neither trailer", sem(sem(retorno240(), 10), 9),
+         "Linha 8: o arquivo termina sem o registro trailer de arquivo (\"9\" na posição 8): " + incompleto},
+        {"240: no lote trailer", sem(retorno240(), 9),
+         "Linha 8: o arquivo termina sem o registro trailer de lote (\"5\" na posição 8): " + incompleto},
+        {"240: a segment U cut to 200", cortada(retorno240(), 4, 200),
+         "Linha 4: tamanho de registro diferente de 240 bytes. Tamanho = 200 bytes"},
+        {"240: a segment T of 241", com(retorno240(), 3, 241, "0"),
+         "Linha 3: tamanho de registro diferente de 240 bytes. Tamanho = 241 bytes"},
+        {"240: a due date with a letter", com(retorno240(), 6, 74, "1004202X"),
+         "Linha 6, posições 74 a 81 (vencimento): '202X' não é um valor inteiro válido"},
+        // CNAB 400 of bank 104
+        {"104/400: blank credit date", com(retorno104(), 2, 294, "      "), {}},
+        {"104/400: no trailer", sem(retorno104(), 4),
+         "Linha 3: o arquivo termina sem o registro trailer (\"9\" na posição 1): " + incompleto},
+        {"104/400: a detail of 399", cortada(retorno104(), 2, 399),
+         "Linha 2: tamanho de registro diferente de 400 bytes. Tamanho = 399 bytes"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        grava(QStringLiteral("caso.ret"), c.linhas);
+        if (c.mensagem.isEmpty()) {
+            ASSERT_TRUE(cob.LerRetorno());
+            EXPECT_GE(cob.Titulos.Count(), 2);
+            EXPECT_EQ(cob.Titulos[0].DataCredito, core::TDateTime());
+            continue;
+        }
+        EXPECT_EQ(mensagemDe([&] { cob.LerRetorno(); }), c.mensagem);
+        EXPECT_EQ(cob.Titulos.Count(), 0);
+    }
+}
+
+} // namespace

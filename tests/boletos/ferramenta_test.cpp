@@ -78,6 +78,16 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     EXPECT_EQ(executa({QStringLiteral("--pdf"), pdf, entrada}).codigo, 0);
     EXPECT_EQ(reporttest::pdfPages(pdf), 2);
     EXPECT_TRUE(reporttest::pdfText(pdf).contains(QStringLiteral("Recibo do Pagador")));
+    // A title whose amount the barcode cannot carry gets no page, and its line is named.
+    QByteArray caro = titulo341;
+    caro.replace(R"("ValorDocumento":"1520.37")", R"("ValorDocumento":"123456789.00")");
+    const Saida recusado = executa({QStringLiteral("--pdf"), pdf}, titulo341 + "\n" + caro + "\n");
+    EXPECT_EQ(recusado.codigo, 1);
+    ASSERT_EQ(recusado.linhas.size(), 1);
+    EXPECT_EQ(recusado.linhas[0].value(QLatin1String("linha")).toInt(), 2);
+    EXPECT_EQ(recusado.linhas[0].value(QLatin1String("erro")).toString(),
+              QStringLiteral("ValorDocumento: 123.456.789,00 passa do limite do código de barras (99.999.999,99)"));
+    EXPECT_EQ(reporttest::pdfPages(pdf), 1);
 
     const QString remessa = dir.filePath(QStringLiteral("r.rem"));
     EXPECT_EQ(executa({QStringLiteral("--remessa"), remessa, QStringLiteral("--layout"), QStringLiteral("400"), QStringLiteral("--data"),

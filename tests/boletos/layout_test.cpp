@@ -407,11 +407,11 @@ TEST_F(BoletoLayoutTest, GerarPdfNamesTheFilePrintsOrPreviewsAndReturnsTheInstru
     // "I" prints the same pages, on the first printer named PDF unless the origin is "A".
     t->GerarPDF(QStringLiteral("I"), QStringLiteral("M"), mensagens);
     ASSERT_EQ(impressoras.jobs.size(), 1u);
-    EXPECT_EQ(impressoras.jobs[0].printer, QStringLiteral("Microsoft Print to pdf"));
+    EXPECT_EQ(impressoras.jobs[0].target.printerName, QStringLiteral("Microsoft Print to pdf"));
     EXPECT_EQ(impressoras.jobs[0].title, QStringLiteral(" Cobrança - 456  Banco Itaú S.A. - Sacado: José da Silva Conceição"));
     t->GerarPDF(QStringLiteral("I"), QStringLiteral("A"), mensagens);
     ASSERT_EQ(impressoras.jobs.size(), 2u);
-    EXPECT_EQ(impressoras.jobs[1].printer, QString());
+    EXPECT_EQ(impressoras.jobs[1].target.printerName, QString());
     QFile::remove(nome);
 
     // "V" previews it in the preview window.
@@ -423,6 +423,17 @@ TEST_F(BoletoLayoutTest, GerarPdfNamesTheFilePrintsOrPreviewsAndReturnsTheInstru
     t->GerarPDF(QStringLiteral("V"), QStringLiteral("A"), mensagens);
     EXPECT_EQ(paginas, 1);
     QFile::remove(nome);
+
+    // The title's texts make no path: a document number with slashes stays a name in the folder.
+    for (const char* documento : {"4521/1", "/../../x"}) {
+        t->NumeroDocumento = QString::fromLatin1(documento);
+        const QString seguro = t->GerarPDF(QStringLiteral("X"), QStringLiteral("A"), mensagens);
+        EXPECT_EQ(QFileInfo(seguro).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath()) << documento;
+        EXPECT_TRUE(QFileInfo(seguro).fileName().startsWith(QLatin1String("Tit123"))) << seguro.toStdString();
+        EXPECT_TRUE(QFile::exists(seguro)) << seguro.toStdString();
+        QFile::remove(seguro);
+    }
+    t->NumeroDocumento = QStringLiteral("456");
 
     // A failing fill writes nothing.
     t->NossoNumero = QStringLiteral("0");

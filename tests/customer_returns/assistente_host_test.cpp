@@ -54,9 +54,21 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
         user.expectMessage("Confirma atualização do pedido? ").answer(ui::mrYes);
         user.expectMessage("Processamento Concluído!");
         gui::click(*a.B_GerarPedido);
-        user.onModal("TF_Titulo_Pagar_Detalhe", [](ui::TForm& f) {
+        user.onModal("TF_Titulo_Pagar_Detalhe", [this](ui::TForm& f) {
             auto& d = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
+            // The host hands over the client's own supplier record and the order's value.
+            EXPECT_EQ(d.DBEdit_Fornecedor->Text(), "503");
+            EXPECT_EQ(d.DBEdit_RazaoSocial->Text(), "Atacado Paranaense Ltda");
+            EXPECT_EQ(d.DBEdit_Valor->Text(), "950");
+            // An incomplete title is refused, field by field.
+            user.expectMessage("Numero do Titulo Precisa Ser Preenchido !").withType(ui::mtError);
+            gui::click(*d.B_Grava);
             gui::typeAndLeave(*d.DBEdit_Numero, "DEV-1");
+            user.expectMessage("Atenção! Informe a data de vencimento! ").withType(ui::mtInformation);
+            gui::click(*d.B_Grava);
+            EXPECT_EQ(d.ActiveControl(), d.DBDate_Vencimento);
+            EXPECT_FALSE(d.ModalEnded());
+            gui::type(*d.DBDate_Vencimento, "30/01/2027");   // typed, and saved without leaving it
             gui::click(*d.B_Grava);
             return ui::mrNone;
         });
@@ -69,9 +81,10 @@ TEST_F(AssistenteHost, AFinishedReturnWithAPayableTitleIsKept)
     EXPECT_EQ(committed("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE_DEVOLVIDA, CODIGO_MOTIVO_DEVOLUCAO FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO "
                         "ORDER BY 1"),
               (QList<QVariantList>{{1, 200, 2}, {3, 24, 2}}));
-    EXPECT_EQ(committed("SELECT T.NUMERO_TITULO, T.VALOR FROM NORIX_FIN.TITULO_PAGAR T, NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR L "
+    EXPECT_EQ(committed("SELECT T.NUMERO_TITULO, T.CODIGO_FORNECEDOR, T.VALOR, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') "
+                        "FROM NORIX_FIN.TITULO_PAGAR T, NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR L "
                         "WHERE L.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND L.ID_DEVOLUCAO_PEDIDO = 1"),
-              (QList<QVariantList>{{"DEV-1", 950}}));
+              (QList<QVariantList>{{"DEV-1", 503, 950, "30/01/2027"}}));
 }
 
 TEST_F(AssistenteHost, ACancelledReturnLeavesNothing)

@@ -100,6 +100,7 @@ using R = TF_Titulo_Receber_Novo_Detalhe;
 TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceivableTitle)
 {
     ctx.Tipo = tdRetornoBonificacao;
+    ctx.ValorDevolucao = 35.5;
     const bool finalizado = executa([&](A& a) {
         registraEAvanca(a);
         ASSERT_EQ(a.PaginaAtual(), 1);
@@ -114,14 +115,30 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
         gui::click(*a.SpeedButton3);
         ASSERT_EQ(a.PaginaAtual(), 7);
         EXPECT_FALSE(a.SpeedButton18->Enabled());
-        user.onModal("TF_Titulo_Receber_Novo_Detalhe", [](ui::TForm& f) {
+        // A title left unsaved does not let the return finish.
+        user.onModal("TF_Titulo_Receber_Novo_Detalhe", [this](ui::TForm& f) {
             auto& r = static_cast<R&>(f);
+            user.expectMessage("Numero do Titulo Precisa Ser Preenchido !").withType(ui::mtError);
+            gui::click(*r.B_Grava);
+            gui::click(*r.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton20);
+        EXPECT_FALSE(a.SpeedButton18->Enabled());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER >= 9200").toInt(), 0);
+        user.onModal("TF_Titulo_Receber_Novo_Detalhe", [this](ui::TForm& f) {
+            auto& r = static_cast<R&>(f);
+            // The assistant hands over the company, the returned order's client and the value.
             EXPECT_EQ(r.DBEdit_Empresa->Text(), "1");
+            EXPECT_EQ(r.DBEdit_Cliente->Text(), "100");
+            EXPECT_TRUE(r.DBEdit_Cliente->ReadOnly());
+            EXPECT_EQ(r.DBEdit_RazaoSocial->Text(), "Atacado Paranaense Ltda");
+            EXPECT_EQ(r.DBEdit_Valor->Text(), "35,5");
             EXPECT_FALSE(r.b_parcela->Enabled());
             gui::typeAndLeave(*r.DBEdit_Numero, "BON-5001");
-            gui::typeAndLeave(*r.DBEdit_Cliente, "100");
+            user.expectMessage("Atenção! Informe a data de vencimento! ").withType(ui::mtInformation);
+            gui::click(*r.B_Grava);
             gui::typeAndLeave(*r.DBDate_Vencimento, "15/01/2027");
-            gui::typeAndLeave(*r.DBEdit_Valor, "35,5");
             gui::click(*r.B_Grava);
             return ui::mrNone;
         });
@@ -133,7 +150,7 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
     EXPECT_TRUE(finalizado);
     EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, CODIGO_CLIENTE, VALOR, "
                    "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = 'BON-5001'"),
-              (Rows{{9200, 1, "BON-5001", 100, 35.5, "15/01/2027"}}));
+              (Rows{{9201, 1, "BON-5001", 100, 35.5, "15/01/2027"}}));   // 9200 went to the title left unsaved
     EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO"), (Rows{{13}}));
     EXPECT_EQ(rows("SELECT TIPO_DEVOLUCAO FROM NORIX_VEN.DEVOLUCAO_PEDIDO"), (Rows{{"B"}}));
 }

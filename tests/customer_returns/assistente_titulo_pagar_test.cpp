@@ -109,4 +109,30 @@ TEST_F(AssistenteTituloPagar, AClassificationTakesThePayableTitleInsteadOfTheIns
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR").toInt(), 1);
 }
 
+// Without a supplier handed over the title cannot be saved, and the return cannot finish on it.
+TEST_F(AssistenteTituloPagar, ATitleWithoutASupplierIsRefused)
+{
+    ctx.Tipo = tdDevolucaoTituloPagar;
+    ctx.Fornecedor = 0;
+    executa([&](A& a) {
+        registra(a);
+        user.onModal("TF_Titulo_Pagar_Detalhe", [this](ui::TForm& f) {
+            auto& d = static_cast<D&>(f);
+            EXPECT_EQ(d.DBEdit_RazaoSocial->Text(), "");
+            gui::typeAndLeave(*d.DBEdit_Numero, "DEV-5002");
+            gui::typeAndLeave(*d.DBDate_Vencimento, "30/12/2026");
+            user.expectMessage("Fornecedor inexistente ou inativo!").withType(ui::mtError);
+            gui::click(*d.B_Grava);
+            EXPECT_FALSE(d.ModalEnded());
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*d.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton2);
+        EXPECT_EQ(a.gerou_titulo, 0);
+        EXPECT_EQ(a.SpeedButton2->Caption(), "&Avançar");
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR").toInt(), 0);
+}
+
 } // namespace

@@ -50,6 +50,9 @@ protected:
 
 TEST_F(EDocCancelamento, AcceptedCancelMarksTheNoteWithProtocolXmlAndJustification)
 {
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, SITUACAO) "
+         "VALUES (7001, 1, 9001, 501, 'I')");
+    session_->commit();
     confirmaCom(kJustificativa);
     QStringList linhas;
     abre(9001, [&](TF_eDoc& e) {
@@ -59,6 +62,10 @@ TEST_F(EDocCancelamento, AcceptedCancelMarksTheNoteWithProtocolXmlAndJustificati
         EXPECT_TRUE(e.btnCancela->Enabled());
     });
     EXPECT_EQ(nota(), (QList<QVariantList>{{"C", "141260000077777", kJustificativa, 1}}));
+    // Its outgoing invoice is cancelled with it, dated, the justification its reason.
+    EXPECT_EQ(session_->selectValue("SELECT SITUACAO || '|' || TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY') || '|' || "
+                                    "MOTIVO_CANCELAMENTO FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7001").toString(),
+              "C|" + QDate::currentDate().toString("dd/MM/yyyy") + "|" + kJustificativa.left(40));
     EXPECT_TRUE(linhas.contains("Evento registrado e vinculado a NF-e")) << linhas.join('|').toStdString();
     // Each typed value is its own encoded field of the form.
     const QList<support::PeerRequest> r = cancelamentos();

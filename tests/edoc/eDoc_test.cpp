@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTcpServer>
 #include <QTimer>
@@ -22,6 +23,11 @@ TEST_F(EDocWindow, OpensOnTheNFeWithTheServiceStatus)
             EXPECT_FALSE(t->TabVisible()) << t->Name().toStdString();
         EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextNFe_CHAVE_ACESSO").Caption(), kChave);
         EXPECT_EQ(gui::find<ui::TDBText>(e, "DBTextNFe_SITUACAO_NOTA").Caption(), "Autorizada");
+        // The protocol with its date and time shows whole, clear of "Feito por".
+        auto& protocolo = gui::find<ui::TDBText>(e, "DBTextNFe_PROTOCOLO");
+        EXPECT_TRUE(protocolo.Caption().startsWith("141260000012345 - ")) << protocolo.Caption().toStdString();
+        EXPECT_GE(protocolo.Width(), QFontMetrics(protocolo.Widget()->font()).horizontalAdvance(protocolo.Caption()));
+        EXPECT_LT(protocolo.Left() + protocolo.Width(), gui::find<ui::TLabel>(e, "LblNFe12").Left());
         EXPECT_FALSE(e.GroupBoxCancelamento->Visible());
         EXPECT_EQ(e.ServerURL(), QString("http://127.0.0.1:%1").arg(peer.port()));
         // The reasons: blanks dropped, trimmed, none chosen.
@@ -86,7 +92,11 @@ TEST_F(EDocWindow, CertificateCountdown)
                                            {0, "O Certificado Digital Vence Hoje!"}}) {
         SCOPED_TRACE(c.dias);
         peer.setValidadeCertificado(QDate::currentDate().addDays(c.dias).toString("dd/MM/yyyy") + " 08:00:00");
-        abre(9001, [&](TF_eDoc& e) { EXPECT_EQ(e.lblInfoCertificado->Caption(), c.aviso); });
+        abre(9001, [&](TF_eDoc& e) {
+            EXPECT_EQ(e.lblInfoCertificado->Caption(), c.aviso);
+            // The notice's panel shows with a notice only: no empty bar under the toolbar.
+            EXPECT_EQ(e.pnlVerificaCertificado->Visible(), !c.aviso.isEmpty());
+        });
     }
     peer.setValidadeCertificado("");
     abre(9001, [&](TF_eDoc& e) {
@@ -184,13 +194,21 @@ TEST_F(EDocWindow, ModeComboRules)
         EXPECT_EQ(e.comboModo->ItemIndex(), 0);
         EXPECT_EQ(peer.http().requestCount(), antes);
 
-        // EPEC, confirmed: the manager switches and the reason group shows.
+        // EPEC, confirmed: the manager switches, the reason group shows and the status panel is read
+        // in the new mode.
+        EXPECT_EQ(e.lblAmbiente->Caption(), "");
         user.expectMessage("Deseja realmente mudar o Modo de Transmissão?").answer(ui::mrYes);
         user.expectMessage("Modo de Emissão alterado com sucesso para Contingência EPEC\rInforme o Motivo da "
                            "Contingência.");
         e.comboModo->PickFromList(3);
         EXPECT_EQ(peer.modo(), "EPEC");
-        EXPECT_EQ(peer.http().lastRequest().target, "/ManagerAPIWeb/nfe/modo?Modo=EPEC");
+        const auto pedidos = peer.http().requests();
+        ASSERT_GE(pedidos.size(), 2);
+        EXPECT_EQ(pedidos[pedidos.size() - 2].target, "/ManagerAPIWeb/nfe/modo?Modo=EPEC");
+        EXPECT_EQ(pedidos.back().target, "/ManagerAPIWeb/nfe/status");
+        EXPECT_EQ(e.lblAmbiente->Caption(), "Homologação");
+        EXPECT_EQ(e.lblSefaz->Caption(), "Serviço em Operação");
+        EXPECT_EQ(e.comboModo->GetText(), "EPEC");
         EXPECT_TRUE(e.GroupBoxMotivoContingencia->Visible());
         EXPECT_EQ(e.RichProgresso->PlainText(), "Solicitando alteração de modo ...\nrecuperando retorno ...\nModo "
                                                 "alterado para EPEC");

@@ -2,6 +2,7 @@
 // answer written into the invoice rows, the EPEC re-send, resolve and discard, the stored XML and
 // the selection checks; each read back from the database.
 #include "edoc/U_eDoc.h"
+#include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 #include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
 #include "host/DemoDatabase.h"
@@ -331,6 +332,50 @@ TEST_F(NFeEnvioDemo, TheDemosTypedInvoiceIsSent)
     ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
     EXPECT_TRUE(manager->arquivosRecebidos().first().contains("\r\nrefNFe_BA02=41261112345678000190550010000004561000004568\r\n"));
     EXPECT_TRUE(manager->arquivosRecebidos().first().contains("\r\nnDraw_I51=20260004444\r\nnRE_I53=261100223344\r\n"));
+}
+
+// The demo's manager in EPEC registers the typed note in contingency; back in normal mode the
+// window warns of it and lists it among the EPEC notes still to transmit.
+TEST_F(NFeEnvioDemo, ANoteSentInEpecWaitsInTheEpecListOnceBackInNormalMode)
+{
+    auto session = support::freshDatabase();
+    host::loadDemoRows(*session);
+    auto database = support::attachDataBase(*session);
+    auto manager = host::startDemoManager(*session);
+    manager->setModo("EPEC");
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        EXPECT_EQ(e.comboModo->GetText(), "EPEC");
+        e.ComboBoxMotivoContingencia->SetItemIndex(0);
+        gui::click(*e.btnEnvia);
+        return ui::mrCancel;
+    });
+    user.onModal("TF_Preview", [](ui::TForm&) { return ui::mrCancel; });   // the demo's pallets
+    ui::Application->CreateForm(F_eDoc);
+    F_eDoc->gerenciarNFe(9003);
+    core::FreeAndNil(F_eDoc);
+    EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO, FORMA_EMISSAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003"),
+              QList<QVariantList>({{"P", 4}}));
+
+    manager->setModo("Normal");
+    QStringList listadas;
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        EXPECT_TRUE(e.pnlAlerta->Visible());
+        EXPECT_EQ(e.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 1 (Transmitir)");
+        user.onModal("TF_eDocContingenciaEPEC", [&](ui::TForm& c) {
+            db::TQuery* q = static_cast<TF_eDocContingenciaEPEC&>(c).Q_Nota;
+            for (q->First(); !q->Eof(); q->Next())
+                listadas << q->FieldByName("NUMERO_DOCUMENTO")->AsString() + ' ' + q->FieldByName("RAZAO")->AsString();
+            return ui::mrCancel;
+        });
+        gui::click(*e.btnContingencia);
+        return ui::mrCancel;
+    });
+    ui::Application->CreateForm(F_eDoc);
+    F_eDoc->gerenciarNFe(9003);
+    core::FreeAndNil(F_eDoc);
+    EXPECT_TRUE(listadas.contains("1533 Lubrificantes do Vale S.A.")) << listadas.join(", ").toStdString();
 }
 
 } // namespace

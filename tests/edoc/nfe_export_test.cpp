@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include "edoc/export/U_NFe.h"
@@ -313,9 +315,16 @@ TEST_F(NFeExport, ANoteLeftOutByTheHeaderQueryIsListed)
     user.onModal(QStringLiteral("TF_NFe_Msg"), [&](ui::TForm& f) {
         auto& msg = static_cast<TF_NFe_Msg&>(f);
         EXPECT_EQ(msg.Caption(), QStringLiteral("Atenção"));
-        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r)
+        const QFontMetrics fonte(msg.StringGrid1->Widget()->font());
+        // A cell shows its text inside the style's margins, or cuts it short with "...".
+        const int margens = 2 * (msg.StringGrid1->Widget()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int r = 0; r < msg.StringGrid1->RowCount(); ++r) {
             linhas << msg.StringGrid1->Cells(0, r) + QLatin1Char('/') + msg.StringGrid1->Cells(1, r) + QLatin1Char('/')
                           + msg.StringGrid1->Cells(2, r);
+            for (int c = 0; c < msg.StringGrid1->ColCount(); ++c)   // which note failed reads whole
+                EXPECT_GE(msg.StringGrid1->ColWidths(c), fonte.horizontalAdvance(msg.StringGrid1->Cells(c, r)) + margens)
+                    << msg.StringGrid1->Cells(c, r).toStdString();
+        }
         altura = msg.Height();
         gui::click(*msg.BitBtn_Dica);
         alturaComDica = msg.Height();
@@ -323,7 +332,7 @@ TEST_F(NFeExport, ANoteLeftOutByTheHeaderQueryIsListed)
         gui::click(*msg.BitBtn_Dica);
         EXPECT_EQ(msg.Height(), 233);
         EXPECT_EQ(msg.BitBtn_Dica->Caption(), QStringLiteral("Dica >>"));
-        gui::click(*msg.BitBtn_Ok);
+        gui::pressKey(msg, ui::VK_ESCAPE);   // closes it as OK does
         return ui::mrNone;
     });
     exporta({1001, 1002});

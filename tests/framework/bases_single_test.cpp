@@ -6,7 +6,10 @@
 #include "framework/C_Filter.h"
 #include "framework/C_Filter5.h"
 #include "framework/C_Single_Form.h"
+#include "framework/C_Print_Form.h"
 #include "framework/C_Single_Form5.h"
+#include "framework/U_FiltroGlobal.h"
+#include "framework/U_FiltroGlobal2.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -236,6 +239,32 @@ TEST_F(SingleBase, Filter5OkRunsThePendingExitCheckAndStaysOpenWhenItRefuses)
         return ui::mrNone;
     });
     EXPECT_EQ(j->ShowModal(), ui::mrOk);
+}
+
+// Escape, pressed wherever the focus is, closes the filter and report dialogs through their cancel
+// or exit control, unchanged.
+TEST_F(SingleBase, EscapeClosesTheFilterAndReportDialogs)
+{
+    struct Caso {
+        const char* nome;
+        std::function<ui::TForm*()> cria;
+    };
+    const std::vector<Caso> casos = {
+        {"TFilter", [] { return core::Create<TFilter>(nullptr); }},
+        {"TFilter5", [] { return core::Create<TFilter5>(nullptr); }},
+        {"TF_FiltroGlobal", [] { return core::Create<TF_FiltroGlobal>(nullptr); }},
+        {"TF_FiltroGlobal2", [] { return core::Create<TF_FiltroGlobal2>(nullptr); }},
+        {"TF_Print_Form", [] { return core::Create<TF_Print_Form>(nullptr); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        core::Owned<ui::TForm> j(c.cria());
+        user.onModal(j.get(), [](ui::TForm& f) {
+            gui::pressKey(f, ui::VK_ESCAPE);
+            return ui::mrNone;   // Escape must have closed it
+        });
+        EXPECT_EQ(j->ShowModal(), ui::mrCancel);
+    }
 }
 
 } // namespace

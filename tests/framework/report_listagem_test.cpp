@@ -1,6 +1,7 @@
 // Listings built from a grid: columns, alignment, landscape widening, dropped columns, PDF output.
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 
 #include "framework/U_Listagem.h"
 #include "framework/U_Listagem5.h"
@@ -95,7 +96,18 @@ TEST_F(ListagemTest, AGridBecomesAPortraitListingWithItsVisibleColumns)
     EXPECT_EQ(reporttest::pdfPages(pdf), 1);
 }
 
-TEST_F(ListagemTest, AWideColumnTurnsThePageAndOneTooWideIsLeftOut)
+// A text wider than its place on the page is cut short there.
+QStringList cortados(const rpt::TPreparedPage& page)
+{
+    QStringList out;
+    for (const rpt::TPageItem& i : page.items)
+        if (i.kind == rpt::TPageItem::Text && !(i.flags & Qt::TextWordWrap)
+            && QFontMetricsF(i.font).horizontalAdvance(i.text) > i.rect.width())
+            out << i.text;
+    return out;
+}
+
+TEST_F(ListagemTest, AWideColumnTurnsThePageAndTheColumnsNarrowToWhatTheyPrint)
 {
     ui::TDBGrid* g = grade({{"ID", "Código", 60}, {"NOME", "Descrição", 700}, {"VALOR", "Valor", 400},
                             {"DATA", "Data", 80}});
@@ -108,12 +120,43 @@ TEST_F(ListagemTest, AWideColumnTurnsThePageAndOneTooWideIsLeftOut)
     for (auto [p, antes] : {std::pair{(rpt::TPrintable*)r->QRLabel5, emissao}, {r->QRSysData1, data},
                             {r->QRLabel6, pagina}, {r->QRSysData2, numero}})
         EXPECT_EQ(p->Left, antes + 328) << p->Name().toStdString();
-    // VALOR passes even the landscape page; DATA takes its place.
-    EXPECT_EQ(detalhe(r->DetailBand1), (Colunas{{"ID", 1}, {"NOME", 71}, {"DATA", 781}}));
-    EXPECT_EQ(cabecalho(*r, r->ColumnHeaderBand1), (Colunas{{"Código", 1}, {"Descrição", 71}, {"Data", 781}}));
+    // VALOR passes even the landscape page at its grid width: the columns close up to what they
+    // print, and VALOR and DATA follow.
+    const Colunas campos = detalhe(r->DetailBand1);
+    ASSERT_EQ(campos.size(), 4u);
+    EXPECT_EQ(campos[3].first, QStringLiteral("DATA"));
+    EXPECT_LT(r->DetailBand1->Printables()[1]->Width, 300);
+    EXPECT_LE(r->DetailBand1->RightmostEdge(), r->DetailBand1->Width());
     const rpt::TPreparedPage& page = r->Prepare().at(0);
     EXPECT_GT(page.size.width(), page.size.height());
     EXPECT_GT(page.Find(QStringLiteral("QRSysData2"))->rect.right(), 1000);
+    const QStringList textos = page.Texts();
+    for (const char* t : {"Código", "Descrição", "Valor", "Data", "Parafuso sextavado 5", "5002,5", "15/02/2026"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(cortados(page), QStringList());
+}
+
+TEST_F(ListagemTest, AColumnThatFitsNoPageEvenNarrowedIsLeftOut)
+{
+    ui::TDBGrid* g = grade({{"ID", "Código", 60}});
+    for (int i = 1; i <= 12; ++i) {
+        ui::TColumn* c = g->Columns()->Add();
+        c->SetFieldName(QStringLiteral("NOME"));
+        c->Title()->SetCaption(QStringLiteral("Descrição %1").arg(i));
+        c->SetWidth(200);
+    }
+    core::Owned<TF_Listagem> r(core::Create<TF_Listagem>(nullptr));
+    r->CriaRelatorio(g);
+
+    EXPECT_EQ(r->Orientation(), rpt::poLandscape);
+    const std::size_t colunas = r->DetailBand1->Printables().size();
+    EXPECT_GT(colunas, 4u);
+    EXPECT_LT(colunas, 13u);
+    EXPECT_EQ(r->ColumnHeaderBand1->Printables().size(), colunas);
+    EXPECT_EQ(static_cast<rpt::TLabel*>(r->ColumnHeaderBand1->Printables().back())->Caption,
+              QStringLiteral("Descrição %1").arg(colunas - 1));
+    EXPECT_LE(r->DetailBand1->RightmostEdge(), r->DetailBand1->Width());
+    EXPECT_EQ(cortados(r->Prepare().at(0)), QStringList());
 }
 
 TEST_F(ListagemTest, AGridWithoutDataPrintsNothing)

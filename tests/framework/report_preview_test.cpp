@@ -73,7 +73,7 @@ TEST_F(PreviewTest, PagesThroughALongListingAndPrintsIt)
     EXPECT_EQ(status, QStringLiteral("Página 1 de 3"));
     EXPECT_EQ(visitadas, (std::vector{2, 3, 2, 1, 3}));
     ASSERT_EQ(spooler.jobs.size(), 1u);
-    EXPECT_EQ(spooler.jobs[0].printer, QStringLiteral("Impressora Expedição"));
+    EXPECT_EQ(spooler.jobs[0].target.printerName, QStringLiteral("Impressora Expedição"));
     ASSERT_EQ(spooler.jobs[0].pages.size(), 3u);
     EXPECT_TRUE(spooler.jobs[0].pages[2].Texts().contains(QStringLiteral("Material 150")));
     EXPECT_EQ(spooler.jobs[0].pages[2].Find(QStringLiteral("QRSysData2"))->text, QStringLiteral("3"));

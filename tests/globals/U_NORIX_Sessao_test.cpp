@@ -91,6 +91,14 @@ TEST_F(Sessao, NextValueOfASequence)
     EXPECT_EQ(ProximaSequencia("norix.sq_notificacao"), 2.0);
     EXPECT_EQ(mensagemDe([] { ProximaSequencia(" NORIX.SQ_NADA "); }), "Sequence NORIX.SQ_NADA não existe!");
     EXPECT_EQ(mensagemDe([] { ProximaSequencia("DUAL; DROP"); }), "Sequence DUAL; DROP não existe!");
+    // Another failure is told with the database's own error.
+    auto outra = session().openSibling();
+    outra->execute("INSERT INTO NORIX.NOTIFICACAO (ID_NOTIFICACAO) VALUES (1)");   // holds the write lock
+    EXPECT_EQ(mensagemDe([] { ProximaSequencia("NORIX.SQ_NOTIFICACAO"); }),
+              "Sequence NORIX.SQ_NOTIFICACAO não existe!\rORA-00054: resource busy and acquire with NOWAIT specified "
+              "or timeout expired");
+    outra->rollback();
+    EXPECT_EQ(ProximaSequencia("NORIX.SQ_NOTIFICACAO"), 3.0);
 }
 
 TEST_F(Sessao, ErrorMessagesTranslatedByTheServer)

@@ -5,6 +5,7 @@
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,20 @@ TEST(HostDemoDatabase, IsCreatedOnceWithItsRows)
         EXPECT_EQ(session->selectValue("SELECT COUNT(*) FROM NORIX_VEN.ITEM_PEDIDO_LOTE@MASTER L, "
                                        "NORIX_VEN.ITEM_PEDIDO@MASTER I WHERE I.SEQUENCIAL_ITEM_PEDIDO = "
                                        "L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = 6001").toInt(), 2);
+        // The NF-e text files of the prints go to a folder beside it.
+        EXPECT_EQ(session->selectValue("SELECT PASTA_DESTINO_NFE FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1").toString(),
+                  folder.filePath("sub/demo-nfe"));
+        EXPECT_TRUE(QFileInfo(folder.filePath("sub/demo-nfe")).isDir());
+        // Every demo note names the supplier its return goes back to, as the list does.
+        EXPECT_EQ(session->selectValue("SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL F, NORIX_MAT.NOTA_SAIDA S, "
+                                       "NORIX_MAT.NOTA_DEVOLUCAO D, NORIX_MAT.FORNECEDOR R "
+                                       "WHERE S.ID_NOTA_FISCAL = F.ID_NOTA_FISCAL AND D.SEQUENCIAL_NOTA_SAIDA = "
+                                       "S.SEQUENCIAL_NOTA_SAIDA AND R.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR "
+                                       "AND NVL(F.NOME_DESTINATARIO, '-') <> R.RAZAO_SOCIAL").toInt(),
+                  0);
+        EXPECT_EQ(session->selectValue("SELECT NOME_DEST || '|' || MUNICIPIO_DEST FROM NORIX_NFE.NOTA_FISCAL "
+                                       "WHERE ID_NOTA_FISCAL = 9003").toString(),
+                  "Lubrificantes do Vale S.A.|CAMPINAS");
     }
     // Opening it again keeps what is there, without loading the demo rows twice.
     auto again = host::openDemoDatabase(file);

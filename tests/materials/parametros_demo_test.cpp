@@ -97,6 +97,32 @@ TEST_F(ParametrosDemo, AStoredRowIsChangedOnItsTabsAndSaved)
               (Rows{{45, 1, 3, 1, 1, "AB", "AB", 18, 1}}));
 }
 
+// With the product workflow on, the blocking reasons of inclusion and change are required: the
+// demo offers them, so the row saves with them.
+TEST_F(ParametrosDemo, TheProductWorkflowSavesWithTheDemosBlockingReasons)
+{
+    auto& l = abreLista();
+    ASSERT_TRUE(q().Locate("CODIGO_EMPRESA", 1));
+    bool salvou = false;
+    user.onModal("TF_Parametros_Materiais_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        d.PageControl1->ClickTab(d.TabSheet1);
+        marca(*d.ckbUtilizaWorkflowProduto);
+        digita(d, "edtMotivoInativarInclusao", "1");
+        digita(d, "edtMotivoInativarAlteracao", "2");
+        EXPECT_EQ(gui::find<ui::TDBText>(d, "txtMotivoInativarInclusao").Caption(), "Aguardando aprovação do cadastro");
+        gui::click(*d.B_Grava);
+        salvou = d.ModalEnded();
+        return ui::mrNone;
+    });
+    gui::click(*l.B_Altera);
+    user.verify();
+    EXPECT_TRUE(salvou);
+    EXPECT_EQ(committed("SELECT UTILIZA_WORKFLOW_PRODUTOS, ID_MOTIVO_INATIVAR_INCLUSAO, ID_MOTIVO_INATIVAR_ALTERACAO "
+                        "FROM NORIX_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = 1"),
+              (Rows{{1, 1, 2}}));
+}
+
 TEST_F(ParametrosDemo, ANewCompanysRowIsFilledOnEveryTabAndCreated)
 {
     auto& l = abreLista();

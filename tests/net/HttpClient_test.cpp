@@ -1,9 +1,12 @@
 // The HTTP client against the local peer: what reaches the wire, and each way a request fails.
 #include "platform/net/HttpClient.h"
+#include "tests/fuzz/http_answer/http_answer.h"
 #include "tests/support/Printers.h"
 #include "tests/support/net/HttpPeer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -109,6 +112,7 @@ TEST(HttpClient, EachFailureSaysWhatFailed)
     peer.answer("/proibido", PeerAnswer::text("sem acesso", 403));
     peer.answer("/lento", PeerAnswer::slow(20000, PeerAnswer::text("tarde demais")));
     peer.answer("/lixo", PeerAnswer::garbage("\x01\x02 isto nao e HTTP \xff\r\n\r\n"));
+    peer.answer("/status-2", PeerAnswer::garbage("HTTP/1.1 2 OK\r\nContent-Length: 2\r\n\r\nok"));
     PeerAnswer hangUp;
     hangUp.hangUp = true;
     peer.answer("/desliga", hangUp);
@@ -131,6 +135,8 @@ TEST(HttpClient, EachFailureSaysWhatFailed)
         { base + "/lento", ErrorKind::TimedOut,
           QStringLiteral("Tempo esgotado (300 ms) aguardando resposta de %1/lento.").arg(base), 0, {} },
         { base + "/lixo", ErrorKind::Protocol, {}, 0, {} },
+        { base + "/status-2", ErrorKind::Protocol,
+          "Resposta inválida de " + base + "/status-2: status HTTP 2 não é um resultado.", 2, "ok" },
         { base + "/desliga", ErrorKind::Protocol, {}, 0, {} },
         { QStringLiteral("http://:/api"), ErrorKind::InvalidUrl, QStringLiteral("Endereço inválido: \"http:///api\"."), 0, {} },
         { QStringLiteral(""), ErrorKind::InvalidUrl, QStringLiteral("Endereço inválido: \"\"."), 0, {} },
@@ -263,4 +269,109 @@ TEST(HttpClient, HttpsVerifiesThePeerCertificate)
     toPlain.setScheme(QStringLiteral("https"));
     const net::HttpReply noTls = client.perform({ "GET", toPlain, {}, {}, 2000 });
     EXPECT_EQ(noTls.error, ErrorKind::Tls) << str(noTls.errorText);
+}
+
+// An answer longer than the limit, or one still pouring in when the time is up, fails as it
+// arrives: it is never held whole, whatever its size or framing.
+TEST(HttpClient, AnswersAreBoundInSizeAndTime)
+{
+    constexpr qint64 limite = 1024 * 1024;
+    const qint64 gigas = qint64(8) * 1024 * 1024 * 1024;
+    HttpPeer peer;
+    peer.answer("/no-limite", PeerAnswer::text(QByteArray(limite, 'a')));
+    peer.answer("/um-byte-a-mais", PeerAnswer::text(QByteArray(limite + 1, 'a')));
+    peer.answer("/declarado", PeerAnswer::stream(gigas));
+    peer.answer("/em-pedacos", PeerAnswer::stream(gigas, true));
+    const QString base = peer.url(QStringLiteral("")).toString();
+    struct Caso {
+        const char* path;
+        qint64 limite;
+        int timeoutMs;
+        ErrorKind kind;
+        QString mensagem;
+    };
+    const QString grande = QStringLiteral("Resposta de %1%2 maior que o limite de 1048576 bytes.");
+    const Caso casos[] = {
+        {"/no-limite", limite, 30000, ErrorKind::None, {}},
+        {"/um-byte-a-mais", limite, 30000, ErrorKind::TooLarge, grande.arg(base, "/um-byte-a-mais")},
+        {"/declarado", limite, 30000, ErrorKind::TooLarge, grande.arg(base, "/declarado")},
+        {"/em-pedacos", limite, 30000, ErrorKind::TooLarge, grande.arg(base, "/em-pedacos")},
+        // No limit in reach: the clock ends the exchange while the bytes still flow.
+        {"/declarado", gigas * 2, 300, ErrorKind::TimedOut,
+         QStringLiteral("Tempo esgotado (300 ms) aguardando resposta de %1/declarado.").arg(base)},
+        {"/em-pedacos", gigas * 2, 300, ErrorKind::TimedOut,
+         QStringLiteral("Tempo esgotado (300 ms) aguardando resposta de %1/em-pedacos.").arg(base)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.path);
+        net::HttpClient client;
+        client.setMaxAnswerBytes(c.limite);
+        client.setTimeoutMs(c.timeoutMs);
+        const net::HttpReply reply = client.perform({"GET", peer.url(QString::fromLatin1(c.path)), {}, {}, 0});
+        EXPECT_EQ(reply.error, c.kind) << str(reply.errorText);
+        EXPECT_EQ(reply.errorText, c.mensagem);
+        if (c.kind == ErrorKind::None) {
+            EXPECT_EQ(reply.body, QByteArray(limite, 'a'));
+            continue;
+        }
+        EXPECT_TRUE(reply.body.isEmpty());   // nothing of a cut-off answer
+        EXPECT_THROW(client.get(peer.url(QString::fromLatin1(c.path))), net::HttpError);
+    }
+}
+
+TEST(HttpClient, TheAnswerSizeLimitComesFromTheSettingWithADefault)
+{
+    qunsetenv("NORIX_HTTP_MAX_ANSWER_BYTES");
+    EXPECT_EQ(net::HttpClient().maxAnswerBytes(), 64 * 1024 * 1024);
+    qputenv("NORIX_HTTP_MAX_ANSWER_BYTES", "1000");
+    net::HttpClient client;
+    EXPECT_EQ(client.maxAnswerBytes(), 1000);
+    HttpPeer peer;
+    peer.answer("/x", PeerAnswer::text(QByteArray(1001, 'x')));
+    EXPECT_EQ(client.perform({"GET", peer.url(QStringLiteral("/x")), {}, {}, 0}).error, ErrorKind::TooLarge);
+    // A request may ask for its own.
+    EXPECT_TRUE(client.perform({"GET", peer.url(QStringLiteral("/x")), {}, {}, 0, 2000}).ok());
+    qputenv("NORIX_HTTP_MAX_ANSWER_BYTES", "nada");
+    EXPECT_EQ(net::HttpClient().maxAnswerBytes(), 64 * 1024 * 1024);
+    qunsetenv("NORIX_HTTP_MAX_ANSWER_BYTES");
+}
+
+// The text of an answer is read in the charset it declares.
+TEST(HttpClient, AnswerTextHonoursTheDeclaredCharset)
+{
+    const QByteArray latin1 = "Autoriza\xe7\xe3o concedida";
+    struct Caso {
+        QByteArray contentType;
+        QByteArray body;
+    };
+    const Caso casos[] = {
+        {"text/plain; charset=ISO-8859-1", latin1},
+        {"text/plain;charset=\"iso-8859-1\"", latin1},
+        {"text/html; charset=windows-1252", latin1},
+        {"text/plain; charset=utf-8", "Autoriza\xc3\xa7\xc3\xa3o concedida"},
+        {"text/plain", "Autoriza\xc3\xa7\xc3\xa3o concedida"},                          // UTF-8 unless told
+        {"text/plain; charset=nao-existe", "Autoriza\xc3\xa7\xc3\xa3o concedida"},      // unknown: UTF-8
+    };
+    HttpPeer peer;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.contentType.toStdString());
+        peer.answer("/texto", PeerAnswer::text(c.body, 200, c.contentType));
+        net::HttpClient client;
+        EXPECT_EQ(client.get(peer.url(QStringLiteral("/texto"))).text(), QStringLiteral("Autorização concedida"));
+    }
+}
+
+// The fuzz corpus of HTTP answers, replayed.
+TEST(HttpClient, FuzzCorpusReplays)
+{
+    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/http_answer/corpus"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_GE(files.size(), 20);
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        fuzz::httpAnswer(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    }
 }

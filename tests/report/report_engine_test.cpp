@@ -1,6 +1,14 @@
 // The band-report engine: page layout over a real query, growing memos, PDF output and printing
 // through the user's printer choice.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QTimer>
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/TField.h"
@@ -307,10 +315,49 @@ TEST_F(EngineTest, PrintingGoesToThePrinterTheUserChose)
     user.expectPrinter().answer(QStringLiteral("Impressora do Almoxarifado"));
     EXPECT_TRUE(report->Print());
     ASSERT_EQ(spooler.jobs.size(), 1u);
-    EXPECT_EQ(spooler.jobs[0].printer, QStringLiteral("Impressora do Almoxarifado"));
+    EXPECT_EQ(spooler.jobs[0].target.printerName, QStringLiteral("Impressora do Almoxarifado"));
     EXPECT_EQ(spooler.jobs[0].title, QStringLiteral("Teste"));
     ASSERT_EQ(spooler.jobs[0].pages.size(), 1u);
     EXPECT_EQ(names(spooler.jobs[0].pages[0]), (QStringList{"item 001", "item 002", "item 003"}));
+}
+
+// The print dialog as the program shows it, through the event loop: on a machine with no printer
+// the user prints to a PDF file and is told where it went.
+TEST_F(EngineTest, PrintingToAFileWritesThePdfAndSaysWhere)
+{
+    items(3);
+    open();
+    const QString pdf = path(QStringLiteral("impresso.pdf"));
+    ui::QtUserInteraction live(true);
+    ui::TUserInteraction* scripted = ui::Application->SetInteraction(&live);
+    rpt::TPrintSpooler* recording = rpt::SetSpooler(nullptr);
+    QString told;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no print dialog";
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(printers && file && buttons);
+        printers->setCurrentIndex(printers->count() - 1);   // the file entry ends the list
+        file->setText(pdf);
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr) << "nothing said where the file went";
+            told = box->text();
+            box->accept();
+        });
+        for (QAbstractButton* b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                b->click();
+    });
+    const bool printed = report->Print();
+    rpt::SetSpooler(recording);
+    ui::Application->SetInteraction(scripted);
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(told, QStringLiteral("Arquivo PDF gerado em: ") + pdf);
+    EXPECT_TRUE(reporttest::pdfText(pdf).contains(QStringLiteral("item 003")));
+    EXPECT_TRUE(spooler.jobs.empty());
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 namespace reporttest {
 
 struct PrintJob {
-    QString printer;
+    rpt::TPrintTarget target;
     QString title;
     rpt::TPreparedReport pages;
 };
@@ -22,9 +22,9 @@ class RecordingSpooler : public rpt::TPrintSpooler {
 public:
     RecordingSpooler() : previous_(rpt::SetSpooler(this)) {}
     ~RecordingSpooler() override { rpt::SetSpooler(previous_); }
-    void PrintPages(const rpt::TPreparedReport& pages, const QString& printer, const QString& title) override
+    void PrintPages(const rpt::TPreparedReport& pages, const rpt::TPrintTarget& target, const QString& title) override
     {
-        jobs.push_back({printer, title, pages});
+        jobs.push_back({target, title, pages});
     }
     std::vector<PrintJob> jobs;
 private:

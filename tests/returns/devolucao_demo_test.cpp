@@ -1,14 +1,28 @@
 // A new return on the host's demo database, the whole way through the buttons a user presses:
 // create, link an invoice, change an item's quantity and tax, save, find it in the list with the
-// totals the server computed, print it; every row is read back from the database.
+// totals the server computed, print it; on a company that issues NF-e, send, preview and cancel
+// its NF-e from the document manager; every row is read back from the database.
 #include "tests/returns/returns_fixture.h"
 
+#include <QDate>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTableView>
 
+#include "edoc/U_eDoc.h"
+#include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_Preview.h"
 #include "edoc/export/U_NFe_Msg.h"
 #include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
+#include "tests/support/net/ManagerPeer.h"
 #include "platform/report/Report.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Item.h"
 #include "returns/U_Devolucao_Nota_Entrada_Impressao.h"
@@ -18,7 +32,7 @@ namespace {
 
 class Spooler : public rpt::TPrintSpooler {
 public:
-    void PrintPages(const rpt::TPreparedReport& pages, const QString&, const QString& title) override
+    void PrintPages(const rpt::TPreparedReport& pages, const rpt::TPrintTarget&, const QString& title) override
     {
         titulos << title;
         for (const rpt::TPreparedPage& p : pages)
@@ -256,16 +270,17 @@ TEST_F(Demo, TheDifalOfANewReturnsItemIsStoredWithItsForm)
     EXPECT_GT(itens[0][3].toDouble(), 0);
 }
 
-// On the demo database: printing a return invoice of company 1 runs its NF-e text export. The
-// demo's companies and suppliers have no registered postal codes, which the NF-e records need:
-// the note is left out, no file is made, and the user is told that nothing was exported before
-// the list of the notes left out.
+// On the demo database: printing a return invoice of company 1 runs its NF-e text export. A
+// supplier whose postal code is not registered cannot be named in the NF-e records: the note is
+// left out, no file is made, and the user is told that nothing was exported before the list of
+// the notes left out.
 TEST_F(Demo, AnExportWhoseEveryNoteIsRefusedWritesNoFile)
 {
     QTemporaryDir pasta;
     session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
     session_->execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :1 WHERE CODIGO_EMPRESA = 1"),
                       {pasta.path()});
+    session_->execute(QStringLiteral("UPDATE NORIX_MAT.FORNECEDOR SET CEP = '99999-999' WHERE CODIGO_FORNECEDOR = 501"));
     session_->commit();
     lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
     F_Devolucao_Nota_Entrada = lista.get();
@@ -314,6 +329,16 @@ TEST_F(Demo, EveryPageOfADemoReturnShowsItsRows)
             d.PageControl2->SetActivePage(t);
             foto(d, t->Name());
         }
+        // Every freight modality reads whole in its combo, and the combo lies inside its page.
+        const QFontMetrics fonte(d.DBLookupComboBox2->Widget()->font());
+        int maisLarga = 0;
+        for (d.Q_ModalidadeFrete->First(); !d.Q_ModalidadeFrete->Eof(); d.Q_ModalidadeFrete->Next())
+            maisLarga = std::max(maisLarga, fonte.horizontalAdvance(
+                                                d.Q_ModalidadeFrete->FieldByName(QStringLiteral("DESCRICAO"))->AsString()));
+        EXPECT_GE(d.Q_ModalidadeFrete->RecordCount(), 6);
+        EXPECT_GE(d.DBLookupComboBox2->Width(), maisLarga + 30);
+        d.PageControl2->SetActivePage(d.TabDadosTransporte);
+        EXPECT_LE(d.DBLookupComboBox2->Top() + d.DBLookupComboBox2->Height(), d.TabDadosTransporte->Widget()->height());
         EXPECT_EQ(d.lblTotalItens->Caption(), QStringLiteral("715,20"));
         const auto pagina = [&](ui::TTabSheet* aba) {
             d.PageControl1->SetActivePage(aba);
@@ -356,6 +381,202 @@ TEST_F(Demo, EveryPageOfADemoReturnShowsItsRows)
     gui::click(*lista->B_Altera);
     EXPECT_TRUE(aberto);
     EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+}
+
+// A demo return of a company that issues NF-e prints: its supplier's address makes the NF-e text
+// file, and the print goes on to the printer.
+TEST_F(Demo, AReturnOfACompanyIssuingNFePrintsAfterWritingItsNFeText)
+{
+    QTemporaryDir pasta;
+    session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
+    session_->execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :1 WHERE CODIGO_EMPRESA = 1"),
+                      {pasta.path()});
+    session_->commit();
+    lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+    F_Devolucao_Nota_Entrada = lista.get();
+    lista->Show();
+    ASSERT_TRUE(lista->Q_Devolucao->Locate(QStringLiteral("ID_NOTA_DEVOLUCAO"), 1));
+    user.onModal("TF_Devolucao_Nota_Entrada_Impressao", [&](ui::TForm& f) {
+        user.expectMessageContaining(QStringLiteral("gerado com sucesso!"));
+        user.expectPrinter().answer(QStringLiteral("Impressora Fiscal"));
+        gui::click(*static_cast<TF_Devolucao_Nota_Entrada_Impressao&>(f).B_Imprime);
+        return ui::mrCancel;
+    });
+    lista->ImprimeNota1->Click();
+    user.verify();
+    EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+    const QStringList arquivos = QDir(pasta.path()).entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    QFile arquivo(QDir(pasta.path()).filePath(arquivos.first()));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(arquivo.readAll().contains("\rE05|Rua das Industrias|1500| |Distrito Industrial|4115200|Maringa|PR|87065000|"));
+    ASSERT_EQ(spooler.titulos.size(), 1);
+    EXPECT_TRUE(spooler.textos.join(QLatin1Char('\n')).contains(QStringLiteral("500 - Metalúrgica Santa Rita Ltda")));
+}
+
+// An access key is 43 digits and their modulo-11 check digit.
+bool chaveValida(const QString& chave)
+{
+    if (chave.size() != 44)
+        return false;
+    int soma = 0, peso = 2;
+    for (qsizetype i = 42; i >= 0; --i) {
+        soma += chave.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return chave.at(43).digitValue() == (resto < 2 ? 0 : 11 - resto);
+}
+
+TEST(ChaveAcesso, TheCheckOfThisTestAcceptsThePublishedExampleOnly)
+{
+    EXPECT_TRUE(chaveValida(QStringLiteral("35080599999090910270550010000000015180051273")));
+    EXPECT_FALSE(chaveValida(QStringLiteral("35080599999090910270550010000000015180051274")));
+}
+
+// A new return of a company that issues NF-e: its invoice comes with an NF-e, which the demo's
+// manager authorises, whose DANFE is previewed and which is then cancelled; the invoice is
+// cancelled with it and the list shows it among the cancelled ones, in their colour.
+TEST_F(Demo, ANewReturnsNFeIsAuthorisedPreviewedAndCancelledAndItsInvoiceFollows)
+{
+    session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
+    session_->commit();
+    const auto manager = host::startDemoManager(*session_);
+    lista.reset(core::Create<TF_Devolucao_Nota_Entrada>(nullptr));
+    F_Devolucao_Nota_Entrada = lista.get();
+    lista->Show();
+    QVariant id;
+    user.onModal("TF_Devolucao_Nota_Entrada_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Devolucao_Nota_Entrada_Detalhe&>(f);
+        gui::typeAndLeave(*d.DBEdit1, QStringLiteral("500"));
+        gui::typeAndLeave(*d.DBEdit7, QStringLiteral("40"));
+        gui::typeAndLeave(*d.DBEObjetoCusto, QStringLiteral("1"));
+        gui::typeAndLeave(*d.DBEMotivo, QStringLiteral("1"));
+        gui::typeAndLeave(*d.DBETransportadora, QStringLiteral("1"));
+        gui::choose(*d.cmbDevolucaoFinanceiraDefault, QStringLiteral("Sem Devolução Financeira"));
+        d.PageControl1->SetActivePage(d.TabSheet2);
+        d.PageControl1Change(d.PageControl1);
+        user.onModal("TF_PesquisaGlobal2", [](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Sequencial Nota"), 8003));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_add_nota);
+        id = d.MainTable->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->Value();
+        gui::click(*d.B_Grava);
+        return ui::mrOk;
+    });
+    gui::click(*lista->B_Novo);
+    ASSERT_EQ(erros.join(QLatin1Char('\n')), QString());
+    ASSERT_TRUE(id.isValid());
+
+    // The invoice's NF-e, typed, keyed like the invoice, to the return's supplier, with its item.
+    const QString daNota = QStringLiteral(" FROM NORIX_NFE.NOTA_FISCAL F, NORIX_MAT.NOTA_SAIDA N, NORIX_MAT.NOTA_DEVOLUCAO D "
+                                          "WHERE F.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL "
+                                          "AND N.SEQUENCIAL_NOTA_SAIDA = D.SEQUENCIAL_NOTA_SAIDA AND D.ID_NOTA_DEVOLUCAO = %1")
+                               .arg(id.toInt());
+    const int nfe = value(QStringLiteral("SELECT F.ID_NOTA_FISCAL") + daNota).toInt();
+    EXPECT_GT(nfe, 9005);   // past the demo's notes
+    const QString numero = value(QStringLiteral("SELECT N.NOTA_SAIDA") + daNota).toString();
+    const QString chave = value(QStringLiteral("SELECT F.CHAVE_ACESSO") + daNota).toString();
+    EXPECT_TRUE(chaveValida(chave)) << chave.toStdString();
+    EXPECT_EQ(chave.left(34), QStringLiteral("41") + QDate::currentDate().toString(QStringLiteral("yyMM"))
+                                  + QStringLiteral("1234567800019555001") + numero.rightJustified(9, u'0'));
+    EXPECT_EQ(value(QStringLiteral("SELECT F.SITUACAO || '|' || F.NOME_DEST || '|' || F.CEP_DEST || '|' || F.CPF_CNPJ_TRANS")
+                    + daNota).toString(),
+              QStringLiteral("D|Metalúrgica Santa Rita Ltda|87065-000|33444555000172"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = %1").arg(nfe)).toInt(), 1);
+
+    // Sent, previewed and cancelled in the document manager, opened from the list on the return.
+    QString danfe;
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        gui::click(*e.btnEnvia);
+        EXPECT_EQ(value(QStringLiteral("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1").arg(nfe)).toString(),
+                  QStringLiteral("A"));
+        user.expectOpenDocumentContaining(QStringLiteral(".pdf"));
+        gui::click(*e.btnPreview);
+        for (const test::Shown& s : user.history())
+            if (s.value.endsWith(QLatin1String(".pdf")))
+                danfe = s.value;
+        user.expectMessage(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")).answer(ui::mrYes);
+        user.onModal("TF_eDocCancelamento", [](ui::TForm& c) {
+            auto& d = static_cast<TF_eDocCancelamento&>(c);
+            d.MemoJustificativaCancelamento->SetText(QStringLiteral("Mercadoria devolvida por engano na digitação"));
+            gui::click(*d.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*e.btnCancela);
+        return ui::mrCancel;
+    });
+    gui::click(*lista->b_eDoc);
+    EXPECT_EQ(erros.join(QLatin1Char('\n')), QString());
+    ASSERT_FALSE(danfe.isEmpty());
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {danfe, QStringLiteral("-")});
+    texto.waitForFinished(30000);
+    const QString danfeTexto = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(danfeTexto.contains(QStringLiteral("Chave de Acesso: ") + chave)) << danfeTexto.toStdString();
+    EXPECT_TRUE(danfeTexto.contains(QStringLiteral("Nota ") + numero)) << danfeTexto.toStdString();
+    QFile::remove(danfe);
+
+    EXPECT_EQ(value(QStringLiteral("SELECT F.SITUACAO || '|' || N.SITUACAO || '|' || TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY') "
+                                   "|| '|' || N.MOTIVO_CANCELAMENTO") + daNota).toString(),
+              QStringLiteral("C|C|") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+                  + QStringLiteral("|Mercadoria devolvida por engano na digit"));
+
+    // The list now files it under the cancelled ones, drawn in their colour.
+    const auto listado = [&] {
+        for (lista->Q_Devolucao->First(); !lista->Q_Devolucao->Eof(); lista->Q_Devolucao->Next())
+            if (lista->Q_Devolucao->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->AsInteger() == id.toInt())
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(listado()) << "among the issued or unissued ones";
+    gui::toggle(*lista->CkbCanceladas);
+    gui::click(*lista->b_executa);
+    ASSERT_TRUE(listado());
+    EXPECT_EQ(lista->Q_Devolucao->FieldByName(QStringLiteral("SITUACAO_NOTA_SAIDA"))->AsString(), QStringLiteral("C"));
+    // Every title and the NF-e's creation, its user with its date and time, read whole; the columns fit the window.
+    auto* grade = static_cast<QTableView*>(lista->DBGrid1->Widget());
+    const QString criacao = lista->Q_Devolucao->FieldByName(QStringLiteral("CRIACAO"))->DisplayText();
+    EXPECT_TRUE(criacao.contains(QDate::currentDate().toString(QStringLiteral(" dd/MM/yyyy ")))) << criacao.toStdString();
+    int larguras = 0;
+    for (int i = 0; i < lista->DBGrid1->Columns()->Count(); ++i) {
+        ui::TColumn* coluna = lista->DBGrid1->Columns()->Items(i);
+        SCOPED_TRACE(coluna->FieldName().toStdString());
+        EXPECT_GE(coluna->Width(), QFontMetrics(grade->horizontalHeader()->font()).horizontalAdvance(coluna->Title()->Caption()));
+        if (coluna->FieldName() == QLatin1String("CRIACAO"))
+            EXPECT_GE(coluna->Width(), QFontMetrics(grade->font()).horizontalAdvance(criacao)) << criacao.toStdString();
+        larguras += coluna->Width();
+    }
+    EXPECT_LE(larguras, grade->viewport()->width());
+    // Its conference listing prints every column, the value and the creation included, none cut.
+    QStringList listagem;
+    user.onModal("TF_Preview", [&](ui::TForm& f) {
+        rpt::TReport* relatorio = static_cast<TF_Preview&>(f).ppViewer1->Report();
+        if (relatorio && !relatorio->Pages().empty())
+            for (const rpt::TPageItem& i : relatorio->Pages().front().items)
+                if (i.kind == rpt::TPageItem::Text && QFontMetricsF(i.font).horizontalAdvance(i.text) <= i.rect.width())
+                    listagem << i.text;
+        return ui::mrCancel;
+    });
+    gui::click(*lista->B_Print);
+    for (const char* t : {"Valor Total", "Criação", "Razão Social"})
+        EXPECT_TRUE(listagem.contains(QString::fromUtf8(t))) << t << ": " << listagem.join('|').toStdString();
+    EXPECT_TRUE(listagem.contains(criacao)) << listagem.join('|').toStdString();
+    EXPECT_TRUE(listagem.contains(lista->Q_Devolucao->FieldByName(QStringLiteral("VALOR_TOTAL_NOTA_SAIDA"))->DisplayText()));
+    ui::TColor cor = ui::clNone;   // not drawn
+    const auto desenha = lista->DBGrid1->OnDrawColumnCell;
+    lista->DBGrid1->OnDrawColumnCell = [&](core::TObject* s, const QRect& r, int dc, ui::TColumn* c, ui::TGridDrawState st) {
+        desenha(s, r, dc, c, st);
+        if (!(st & ui::gdSelected)
+            && lista->Q_Devolucao->FieldByName(QStringLiteral("ID_NOTA_DEVOLUCAO"))->AsInteger() == id.toInt())
+            cor = lista->DBGrid1->Canvas()->Font()->Color();
+    };
+    lista->Q_Devolucao->First();   // the cancelled return is drawn as a row not selected
+    gui::picture(*lista);
+    EXPECT_EQ(cor, lista->CkbCanceladas->Font()->Color());
+    EXPECT_EQ(cor, ui::clRed);
 }
 
 } // namespace

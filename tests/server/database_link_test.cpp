@@ -3,6 +3,9 @@
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 using server::OracleError;
 using support::DatabaseTest;
 using support::LinkedDatabase;
@@ -115,6 +118,53 @@ TEST_F(DatabaseLinkTest, OneTransactionSpansBothDatabases)
     session().commit();
     EXPECT_EQ(remote("SELECT id_item_pedido_lote FROM norix_ven.item_pedido_lote").toInt(), 4);
     EXPECT_EQ(counts(), "1/1");
+}
+
+} // namespace
+
+namespace {
+
+// Another program holding the linked file in write-ahead mode keeps it there: a transaction that
+// writes both files is then refused and undone, as its commit could not be atomic; one that
+// writes a single file commits. Once the file is free, the next login's link commits across.
+TEST(DatabaseLinkFiles, ACommitAcrossAFileLeftInWriteAheadModeIsRefused)
+{
+    QTemporaryDir dir;
+    const QString mainFile = dir.filePath("local.db"), masterFile = dir.filePath("master.db");
+    auto other = server::Session::openFile(masterFile);
+    other->execute("INSERT INTO norix_ven.item_pedido (sequencial_item_pedido, sequencial_pedido) VALUES (1, 20)");
+    other->commit();
+    auto local = server::Session::openFile(mainFile);
+    local->attachLink("MASTER", masterFile);
+    const auto counts = [&](server::Session& s) {
+        return s.selectValue("SELECT (SELECT COUNT(*) FROM norix_ven.item_pedido_lote) || '/' || "
+                             "(SELECT COUNT(*) FROM norix_ven.item_pedido_lote@MASTER) FROM dual").toString();
+    };
+    local->execute("INSERT INTO norix_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido) VALUES (1, 1)");
+    local->execute("INSERT INTO norix_ven.item_pedido_lote@MASTER (id_item_pedido_lote, sequencial_item_pedido) VALUES (1, 1)");
+    try {
+        local->commit();
+        ADD_FAILURE() << "committed across a write-ahead file";
+    } catch (const OracleError& e) {
+        EXPECT_EQ(e.code(), 2055);
+        EXPECT_TRUE(e.text().startsWith("ORA-02055: distributed update operation failed; rollback required ("
+                                        + QFileInfo(masterFile).absoluteFilePath() + " is open in write-ahead mode"))
+            << e.text().toStdString();
+    }
+    EXPECT_FALSE(local->inTransaction());
+    EXPECT_EQ(counts(*local), "0/0");
+    local->execute("INSERT INTO norix_ven.item_pedido_lote@MASTER (id_item_pedido_lote, sequencial_item_pedido) VALUES (2, 1)");
+    local->commit();
+    EXPECT_EQ(other->selectValue("SELECT COUNT(*) FROM norix_ven.item_pedido_lote").toInt(), 1);
+
+    other.reset();
+    local.reset();
+    auto again = server::Session::openFile(mainFile);
+    again->attachLink("MASTER", masterFile);
+    again->execute("INSERT INTO norix_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido) VALUES (3, 1)");
+    again->execute("DELETE norix_ven.item_pedido_lote@MASTER WHERE id_item_pedido_lote = 2");
+    again->commit();
+    EXPECT_EQ(counts(*again), "1/0");
 }
 
 } // namespace

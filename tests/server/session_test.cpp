@@ -403,6 +403,21 @@ TEST_F(SessionTest, UnboundParameterIsRefused)
     EXPECT_EQ(errorCode([&] { cursor->execute(); }), 1008);
 }
 
+// Binds are named in the order the text names them, also where a subquery of the FROM clause is
+// written before the select list: the positional convenience binds in that order.
+TEST_F(SessionTest, BindsComeInTheOrderTheTextNamesThem)
+{
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'dois')");
+    const QString sql = "SELECT :ROTULO || X.NOME FROM (SELECT NOME FROM NORIX.T_ITEM WHERE ID = :ID) X";
+    EXPECT_EQ(session().prepare(sql)->parameterNames(), (QStringList{"ROTULO", "ID"}));
+    EXPECT_EQ(value(sql, {"item ", 2}), "item dois");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) SELECT 10 + X.N, :NOME || X.N FROM "
+         "(SELECT ROW_NUMBER() OVER (ORDER BY ID) N FROM NORIX.T_ITEM WHERE ID <= :ATE) X", {"copia", 2});
+    EXPECT_EQ(rows("SELECT ID, NOME FROM NORIX.T_ITEM WHERE ID > 10 ORDER BY ID"),
+              (QList<QVariantList>{{11, "copia1"}, {12, "copia2"}}));
+}
+
 TEST_F(SessionTest, SequencesGiveNextAndCurrentValuesPerSession)
 {
     EXPECT_EQ(errorCode([&] { value("SELECT NORIX.SQ_T_ITEM.CURRVAL FROM DUAL"); }), 8002);

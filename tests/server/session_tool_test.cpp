@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "server/Session.h"
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,9 @@ TEST(NorixSql, RoleOpensOnlyWithTheInstallationsPassword)
     EXPECT_EQ(norixSql({"SET ROLE NORIX_USER IDENTIFIED BY Segredo42XYZ"}, {}, environment).exitCode, 1);
 }
 
+// A file dialog's model opens and closes every file of the folder it lists. On Linux closing any
+// descriptor of a file used to drop every lock the process held on it, and the next program to
+// close the database found itself alone and deleted the journal the first one was writing to.
 } // namespace
 
 namespace {
@@ -152,6 +156,69 @@ TEST(NorixSql, ProcessesCreatingOneNewDatabaseTogetherLoseNothing)
     // Nothing is left beside it.
     const QStringList left = QDir(dir.path()).entryList({"*.creating-*"}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+// A file dialog's model opens and closes every file of the folder it lists. On Linux closing any
+// descriptor of a file used to drop every lock the process held on it, and the next program to
+// close the database found itself alone and deleted the journal the first one was writing to.
+TEST(NorixSql, ASecondProgramKeepsTheJournalOfAFirstWhoseFilesWereOpenedAndClosed)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("x.db"));
+    auto host = server::Session::openFile(db);
+    host->execute("CREATE TABLE NORIX.T (ID NUMBER(5))");
+    host->execute("INSERT INTO NORIX.T (ID) VALUES (1)");
+    host->commit();
+    const QStringList journal = {db + QStringLiteral("-wal"), db + QStringLiteral("-shm")};
+    for (const QString& file : journal)
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+        QFile listed(dir.filePath(name));
+        ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+        listed.read(16);
+        listed.close();
+    }
+    const ToolRun reader = norixSql({"--db", db, "SELECT COUNT(*) N FROM NORIX.T"});
+    EXPECT_EQ(reader.out, QStringLiteral("N\n1\n")) << reader.err.toStdString();
+    for (const QString& file : journal)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString() << " was removed by the second program";
+
+    // The first program goes on writing where the second one reads.
+    host->execute("INSERT INTO NORIX.T (ID) VALUES (2)");
+    host->commit();
+    EXPECT_EQ(norixSql({"--db", db, "SELECT COUNT(*) N FROM NORIX.T"}).out, QStringLiteral("N\n2\n"));
+    host.reset();
+    EXPECT_EQ(norixSql({"--db", db, "SELECT MAX(ID) N FROM NORIX.T"}).out, QStringLiteral("N\n2\n"));
+}
+
+} // namespace
+
+#include "tests/server/link_moves.h"
+
+namespace {
+
+// A process moving rows across a database link, killed at random moments: each row ends in
+// exactly one of the two files, every time. The long run is bench/link_kill.cpp.
+TEST(NorixSql, MovesAcrossALinkKilledAtAnyMomentLeaveEachRowInOneFile)
+{
+    QTemporaryDir dir;
+    const QString norixSql = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/norix-sql");
+    const linkmoves::Files files = linkmoves::prepare(norixSql, QDir(dir.path()));
+    std::mt19937 random(std::random_device{}());
+    int killedWhileMoving = 0;
+    int roundsWithRowsAcross = 0;
+    for (int round = 0; round < 12; ++round) {
+        const linkmoves::Round r = linkmoves::killRound(norixSql, files, random);
+        EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
+        EXPECT_EQ(r.lost, QList<int>()) << "round " << round << ": rows in neither file";
+        EXPECT_EQ(r.doubled, QList<int>()) << "round " << round << ": rows in both files";
+        killedWhileMoving += r.killedWhileMoving;
+        roundsWithRowsAcross += r.inMaster > 0;
+    }
+    // The kills came while rows were on their way.
+    EXPECT_GT(killedWhileMoving, 6);
+    EXPECT_GT(roundsWithRowsAcross, 0);
 }
 
 } // namespace

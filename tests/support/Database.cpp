@@ -45,8 +45,11 @@ struct LinkedDatabase::Folder {
 
 LinkedDatabase::LinkedDatabase(server::Session& local, const QString& link) : folder_(std::make_unique<Folder>())
 {
-    remote_ = server::Session::openFile(path());
+    // Made first, let go while the link is attached (which puts the file in the rollback-journal
+    // mode that links need and only a file's sole user can set), then opened again.
+    server::Session::openFile(path());
     local.attachLink(link, path());
+    remote_ = server::Session::openFile(path());
 }
 
 LinkedDatabase::~LinkedDatabase() = default;

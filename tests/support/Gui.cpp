@@ -124,8 +124,13 @@ void toggle(ui::TCustomCheckBox& box)
 
 void pressKey(ui::TWinControl& control, int vk, ui::TShiftState shift)
 {
-    send(control.FocusWidget(), ui::QtKeyFromVirtualKey(vk), ui::QtModifiersFromShift(shift),
-         textForKey(vk, shift));
+    // Qt gives the key to the focused widget, which may be a part of the control (a page
+    // control's tab bar).
+    QWidget* receiver = control.FocusWidget();
+    QWidget* focused = receiver->window()->focusWidget();
+    if (focused && receiver->isAncestorOf(focused))
+        receiver = focused;
+    send(receiver, ui::QtKeyFromVirtualKey(vk), ui::QtModifiersFromShift(shift), textForKey(vk, shift));
 }
 
 void pressKey(ui::TForm& form, int vk, ui::TShiftState shift)

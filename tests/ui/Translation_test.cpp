@@ -1,5 +1,10 @@
 // The translation dispatcher: one language switch re-translates every attached window.
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
 
 #include "platform/ui/Ui.h"
 #include "tests/support/Gui.h"
@@ -104,4 +109,37 @@ TEST(Translation, TranslatorWithoutDispatcherFollowsTheActiveOne)
     dispatcher.reset();
     EXPECT_EQ(TsiLangDispatcher::Active(), nullptr);
     EXPECT_EQ(form->siLang->LangDispatcher(), nullptr);
+}
+
+// Qt's own dialogs speak the active language: a folder chooser as the program shows it, its
+// buttons and labels read while it is open.
+TEST(Translation, QtsOwnDialogsFollowTheActiveLanguage)
+{
+    core::Owned<TsiLangDispatcher> dispatcher(new TsiLangDispatcher(nullptr));
+    QtUserInteraction live(true);
+    TUserInteraction* scripted = Application->SetInteraction(&live);
+    const auto textos = [&] {
+        QStringList vistos;
+        QTimer::singleShot(0, [&] {
+            auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            for (auto* b : dialogo->findChildren<QAbstractButton*>())
+                if (!b->text().isEmpty())
+                    vistos << b->text();
+            for (auto* l : dialogo->findChildren<QLabel*>())
+                if (!l->text().isEmpty())
+                    vistos << l->text();
+            dialogo->reject();
+        });
+        QString pasta;
+        SelectDirectory(QStringLiteral("Selecione a pasta"), QString(), pasta);
+        return vistos;
+    };
+    dispatcher->SetActiveLanguage(1);
+    const QStringList portugues = textos();
+    dispatcher->SetActiveLanguage(3);
+    const QStringList ingles = textos();
+    Application->SetInteraction(scripted);
+    EXPECT_TRUE(portugues.contains("&Cancelar") || portugues.contains("Cancelar")) << portugues.join('|').toStdString();
+    EXPECT_TRUE(ingles.contains("&Cancel") || ingles.contains("Cancel")) << ingles.join('|').toStdString();
 }

@@ -144,6 +144,25 @@ TEST_F(CxDBTest, RxEditsWriteDatesAndNumbersAndRefuseImpossibleDates)
               (QList<QVariantList>{{"01/03/2023", 99.9}}));
 }
 
+TEST_F(CxDBTest, AnEmptyDateEnteredFromTheProgramTakesWhatIsTypedFromItsStart)
+{
+    // As after "Informe a data de vencimento!" sends the user back to the date: the keys typed fill it.
+    exec("INSERT INTO NORIX.TESTE_DB (ID, NOME, VALOR) VALUES (1, 'a', 1)");
+    db::TQuery* q = openItems();
+    auto* antes = control<TEdit>("Edit1", 8, 120);
+    auto* data = control<TDBDateEdit>("DBDateEdit1", 8, 8);
+    data->SetDataSource(source);
+    data->SetDataField("DATA");
+    show();
+    antes->SetFocus();
+    data->SetFocus();
+    for (char c : std::string("30012027"))
+        gui::pressKey(*data, c);
+    gui::focus(*antes);
+    q->Post();
+    EXPECT_EQ(rows("SELECT TO_CHAR(DATA, 'DD/MM/YYYY') FROM NORIX.TESTE_DB"), (QList<QVariantList>{{"30/01/2027"}}));
+}
+
 TEST_F(CxDBTest, GridViewShowsColumnsAndFooterSummaries)
 {
     for (int i = 1; i <= 1200; ++i)

@@ -127,9 +127,18 @@ int main(int argc, char** argv)
         }
 
         if (p.isSet(pdf)) {
+            // A title the bank cannot collect gets no boleto: it is named like a bad line.
             std::vector<TgbTitulo*> lista;
-            for (const TituloLido& t : titulos)
+            for (const TituloLido& t : titulos) {
+                try {
+                    t.titulo->CodigoBarra();
+                } catch (const core::Exception& e) {
+                    escreve(stdout, json({{"linha", t.linha}, {"erro", e.message()}}));
+                    ++erros;
+                    continue;
+                }
                 lista.push_back(t.titulo.get());
+            }
             GerarPDFTitulos(lista, p.value(pdf), p.value(modelo));
             return erros > 0 ? 1 : 0;
         }

@@ -87,9 +87,13 @@ void TColumn::SetAlignment(TAlignment alignment)
 
 int TColumn::Width() const
 {
-    if (width_ >= 0)
-        return width_;
-    return DefaultColumnWidth(Field(), title_.Caption(), QFontMetrics(grid_->view()->font()));
+    const QFontMetrics metrics(grid_->view()->horizontalHeader()->font());
+    // Widths chosen for a narrower font than ours still show the whole title.
+    if (width_ > 0)
+        return std::max(width_, metrics.horizontalAdvance(title_.Caption()) + 8);
+    if (width_ == 0)
+        return 0;
+    return DefaultColumnWidth(Field(), title_.Caption(), metrics);
 }
 
 void TColumn::SetWidth(int width)

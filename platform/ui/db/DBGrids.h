@@ -49,7 +49,8 @@ public:
     // Unless set: the field's alignment, numbers and dates to the right.
     TAlignment Alignment() const;
     void SetAlignment(TAlignment alignment);
-    int Width() const;                  // unless set: from the field's size and the title
+    int Width() const;                  // unless set: from the field's size and the title; never narrower
+                                        // than the title
     void SetWidth(int width);
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);

@@ -3,8 +3,9 @@
 // VALIDAREGRATRANSPORTADORA(id) refuses a note whose freight is the carrier's (modality 0, 1 or
 // 4) but names no carrier; DENEGAR_NFE_FACADE(id) sets a note denied ('G'); CANCELAR_NFE(id,
 // reprint, justification, date, motive, reception, destination order) undoes an authorised note:
-// cancelled ('C') with its justification, motive, date and user; a note that is neither
-// authorised, in processing nor already cancelled is refused; GERAR_NFE(source note, origin, mode)
+// cancelled ('C') with its justification, motive (a code), date and user, and its outgoing invoice
+// with it (cancelled, dated, the justification its reason); a note that is neither authorised, in
+// processing nor already cancelled is refused; GERAR_NFE(source note, origin, mode)
 // rebuilds an NF-e from its source note, in normal emission for mode 1.
 #include "server/Routines.h"
 #include "server/Session.h"
@@ -73,6 +74,10 @@ void register_norix_nfe_pkg_nota_fiscal(Routines& routines)
                                          "MOTIVO_CANCELAMENTO = :2, DATA_CANCELAMENTO = :3, USUARIO_CANCELAMENTO = USER "
                                          "WHERE ID_NOTA_FISCAL = :4"),
                           {call.arg(2), call.arg(4), call.arg(3), call.arg(0)});
+                      call.session.execute(
+                          QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'C', DATA_CANCELAMENTO = NVL(:1, SYSDATE), "
+                                         "MOTIVO_CANCELAMENTO = SUBSTR(TRIM(:2), 1, 40) WHERE ID_NOTA_FISCAL = :3"),
+                          {call.arg(3), call.arg(2), call.arg(0)});
                       return QVariant();
                   }});
 

@@ -28,10 +28,10 @@ inline void managerAnswer(const uint8_t* data, size_t size)
     edoc::TRetornoManager ajustado = r;
     for (const char* modo : { "FS-DA", "CONTINGENCIA", "DPEC", "EPEC", "Normal" })
         edoc::ajustaContingencia(ajustado, QLatin1String(modo), edoc::aceitoEmContingencia(QLatin1String(modo), retorno));
-    edoc::lerStatusServico(retorno);
     edoc::lerStatusServicoMDFe(retorno);
     edoc::chaveRespostaEnvioMDFe(retorno, delimitador);
-    edoc::itemDoModo(retorno);
+    // The mode word as the service-status answer gives it, as the manager window reads it.
+    edoc::itemDoModo(edoc::lerStatusServico(retorno).modo);
     if (edoc::avisoCertificadoVencido(retorno).size() > 52)
         __builtin_trap();
     edoc::trechoXmlProcessado(retorno, aba == edoc::AbaDocumento::CTe);

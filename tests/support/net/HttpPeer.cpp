@@ -61,11 +61,43 @@ QByteArray serialize(const PeerAnswer& a)
         out += h.first + ": " + h.second + "\r\n";
         hasLength = hasLength || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
     }
-    if (!hasLength)
-        out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+    if (a.streamBytes > 0 && a.chunked)
+        out += "Transfer-Encoding: chunked\r\n";
+    else if (!hasLength)
+        out += "Content-Length: " + QByteArray::number(a.streamBytes > 0 ? a.streamBytes : a.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += a.body;
+    if (a.streamBytes <= 0)
+        out += a.body;
     return out;
+}
+
+// Writes a streamed body a block at a time, as the socket drains, and closes the connection
+// after the last; the client may hang up first.
+void streamBody(QTcpSocket* socket, const PeerAnswer& answer)
+{
+    static constexpr qint64 block = 256 * 1024;
+    static const QByteArray filler(block, 'x');
+    auto left = std::make_shared<qint64>(answer.streamBytes);
+    const bool chunked = answer.chunked;
+    const auto more = [socket, left, chunked] {
+        while (*left > 0 && socket->bytesToWrite() < 4 * block) {
+            const qint64 n = std::min(block, *left);
+            if (chunked)
+                socket->write(QByteArray::number(n, 16) + "\r\n");
+            socket->write(filler.constData(), n);
+            if (chunked)
+                socket->write("\r\n");
+            *left -= n;
+        }
+        if (*left == 0) {
+            *left = -1;
+            if (chunked)
+                socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 bool looksLikeHttp(const QByteArray& buffer)
@@ -173,6 +205,8 @@ private:
     {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             socket->setParent(this);
+            // An answer goes out at once, not after the delayed acknowledgement of the request.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             auto buffer = std::make_shared<QByteArray>();
             auto answered = std::make_shared<bool>(false);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, answered] {
@@ -196,7 +230,10 @@ private:
                         return;
                     if (!answer.hangUp)
                         alive->write(answer.raw.isEmpty() ? serialize(answer) : answer.raw);
-                    alive->disconnectFromHost();
+                    if (answer.streamBytes > 0 && answer.raw.isEmpty() && !answer.hangUp)
+                        streamBody(alive, answer);
+                    else
+                        alive->disconnectFromHost();
                 };
                 if (answer.delayMs > 0)
                     QTimer::singleShot(answer.delayMs, socket, send);
@@ -288,6 +325,15 @@ PeerAnswer PeerAnswer::garbage(const QByteArray& bytes)
 {
     PeerAnswer a;
     a.raw = bytes;
+    return a;
+}
+
+PeerAnswer PeerAnswer::stream(qint64 bytes, bool chunked)
+{
+    PeerAnswer a;
+    a.streamBytes = bytes;
+    a.chunked = chunked;
+    a.headers.append(net::Header("Content-Type", "application/octet-stream"));
     return a;
 }
 

@@ -38,11 +38,15 @@ struct PeerAnswer {
     int delayMs = 0;            // waits this long before answering
     QByteArray raw;             // when not empty: sent verbatim instead of an HTTP answer
     bool hangUp = false;        // closes the connection without answering
+    qint64 streamBytes = 0;     // when above 0: a body of that many bytes made as it is sent
+    bool chunked = false;       // the streamed body in chunks, without a length
 
     static PeerAnswer text(const QByteArray& body, int status = 200,
                            const QByteArray& contentType = "text/plain; charset=utf-8");
     static PeerAnswer garbage(const QByteArray& bytes);
     static PeerAnswer slow(int delayMs, PeerAnswer answer);
+    // `bytes` of body as fast as the client takes them, never held whole (gigabytes, say).
+    static PeerAnswer stream(qint64 bytes, bool chunked = false);
 };
 
 // The certificate and key an https peer presents.

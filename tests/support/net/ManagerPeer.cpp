@@ -2,9 +2,14 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QSet>
 #include <QUrl>
 
 namespace support {
+
+namespace {
+QByteArray paginaPdf(const QStringList& linhas);
+}
 
 struct ManagerPeer::State {
     mutable QMutex mutex;
@@ -34,6 +39,36 @@ struct ManagerPeer::State {
     QHash<QString, QByteArray> xmlsNFSe;   // by RPS number
     QList<net::Fields> exportacoesNFSe;
     QHash<QString, QString> handlesNFSe;   // "cnpj=... and idintegracao=..." -> handle
+    bool danfeDasAutorizadas = false;
+    QSet<QString> emEpec;   // keys last sent while the mode was EPEC
+
+    bool enviada(const QString& chave) const
+    {
+        for (const QStringList& chaves : lotes)
+            if (chaves.contains(chave))
+                return true;
+        return false;
+    }
+
+    // The DANFE a note gets: the scripted PDF, else its own page when the peer made or knows it
+    // authorised; empty otherwise.
+    QByteArray danfe(const QString& chave) const
+    {
+        if (pdfs.contains(chave))
+            return pdfs.value(chave);
+        if (!danfeDasAutorizadas || (!documentos.contains(chave) && !enviada(chave)))
+            return {};
+        const QStringList campos = linha(chave).split(delimitador);
+        const QString situacao = campos.value(4);
+        if (situacao != u"AUTORIZADA" && situacao != u"CANCELADA")
+            return {};
+        return paginaPdf({QStringLiteral("DANFE - Documento Auxiliar da Nota Fiscal Eletrônica"),
+                          QStringLiteral("Nota %1   Série %2").arg(chave.mid(25, 9).toInt()).arg(chave.mid(22, 3).toInt()),
+                          QStringLiteral("Chave de Acesso: ") + chave,
+                          QStringLiteral("Protocolo de Autorização: ") + campos.value(0) + u' ' + campos.value(8),
+                          QStringLiteral("Situação: ") + situacao,
+                          QStringLiteral("Ambiente: ") + ambiente});
+    }
 
     static QString agora() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
@@ -60,6 +95,11 @@ struct ManagerPeer::State {
                              QStringLiteral("Autorizado o uso do MDF-e"), QStringLiteral("AUTORIZADA"), agora())
                 .join(delimitador);
         const QString d = delimitador;
+        if (emEpec.contains(chave))
+            return QStringLiteral("141260000055555") + d + chave + d + QStringLiteral("124") + d
+                   + QStringLiteral("EPEC recebido pelo Sistema de Contingência Eletrônica") + d + QStringLiteral("ENVIADA")
+                   + d + QStringLiteral("0") + d + d + d + d + QString::number(chave.mid(25, 9).toInt()) + d
+                   + QString::number(chave.mid(22, 3).toInt()) + d;
         return QStringLiteral("141260000099999") + d + chave + d + QStringLiteral("100") + d
                + QStringLiteral("Autorizado o uso da NF-e") + d + QStringLiteral("AUTORIZADA") + d + QStringLiteral("0") + d
                + d + d + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + d
@@ -234,6 +274,12 @@ struct ManagerPeer::State {
             if (lote.isEmpty() || chaves.isEmpty())
                 return text(excecao(QStringLiteral("EManagerEnvio"), QStringLiteral("Lote sem documentos")));
             lotes.insert(lote, chaves);
+            for (const QString& chave : chaves) {
+                if (modo.compare(QLatin1String("EPEC"), Qt::CaseInsensitive) == 0)
+                    emEpec.insert(chave);
+                else
+                    emEpec.remove(chave);
+            }
             return text(QStringLiteral("OK") + delimitador + lote);
         }
         if (verbo == u"resolve" || verbo == u"descarta") {
@@ -284,7 +330,7 @@ struct ManagerPeer::State {
             if (campo(QStringLiteral("url")) == u"1") {
                 if (enderecosPdf.contains(chave))
                     return text(enderecosPdf.value(chave));
-                if (!pdfs.contains(chave))
+                if (danfe(chave).isEmpty())
                     return text(excecao(QStringLiteral("EManagerImpressao"), QStringLiteral("DANFE não encontrado")));
                 return text(QStringLiteral("http://") + QString::fromLatin1(request.header("Host"))
                             + QStringLiteral("/ManagerAPIWeb/") + tipo + QStringLiteral("/pdf?ChaveNota=")
@@ -296,7 +342,7 @@ struct ManagerPeer::State {
             return text(QStringLiteral("OK"));
         }
         if (verbo == u"pdf")
-            return PeerAnswer::text(pdfs.value(campo(QStringLiteral("ChaveNota"))), 200, "application/pdf");
+            return PeerAnswer::text(danfe(campo(QStringLiteral("ChaveNota"))), 200, "application/pdf");
         if (verbo == u"exportaxml") {
             exportacoesNFSe << campos;
             const QString numero = campo(QStringLiteral("NInicial"));
@@ -548,5 +594,52 @@ QList<net::Fields> ManagerPeer::exportacoesNFSe() const
     QMutexLocker lock(&state_->mutex);
     return state_->exportacoesNFSe;
 }
+
+} // namespace support
+
+namespace support {
+
+void ManagerPeer::setDanfeDasAutorizadas(bool ativo)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->danfeDasAutorizadas = ativo;
+}
+
+namespace {
+
+// A one-page A4 PDF with `linhas` in Helvetica, from the top; the texts in the font's Latin-1.
+QByteArray paginaPdf(const QStringList& linhas)
+{
+    QByteArray conteudo = "BT /F1 11 Tf 50 800 Td 16 TL\n";
+    for (const QString& l : linhas) {
+        QByteArray texto = l.toLatin1();
+        texto.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        conteudo += '(' + texto + ") Tj T*\n";
+    }
+    conteudo += "ET\n";
+    const QList<QByteArray> objetos = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(conteudo.size()) + " >>\nstream\n" + conteudo + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> posicoes;
+    for (qsizetype i = 0; i < objetos.size(); ++i) {
+        posicoes << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objetos.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype p : posicoes)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+} // namespace
 
 } // namespace support

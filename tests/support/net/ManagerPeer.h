@@ -32,7 +32,8 @@ public:
     void setCertificadoVencidoEm(const QString& data);
     // The status line "consulta" answers for an access key (fields without the delimiter), by key
     // or, once the key came in a batch ("envia"), by that batch's number. A key sent without a
-    // scripted line is answered authorised, with a protocol and its XML.
+    // scripted line is answered authorised, with a protocol and its XML; sent while the mode is EPEC,
+    // it is registered in contingency (124, "EPEC recebido") until it is sent again in another mode.
     void setDocumento(const QString& chave, const QStringList& campos);
     // The manager numbers NF-e itself ("NumeroAutomatico=1" in its configuration).
     void setNumeroAutomatico(bool ativo);
@@ -43,6 +44,10 @@ public:
     // unless another address is set); a print order ("Url=0") is recorded as key@printer unless
     // refused; "email" records its fields and refuses the addresses set to fail.
     void setPdf(const QString& chave, const QByteArray& pdf);
+    // When set, a note the peer knows authorised or cancelled (scripted, or sent and answered
+    // authorised) and given no PDF has a DANFE of its own: one page with its number, series, key and
+    // protocol.
+    void setDanfeDasAutorizadas(bool ativo);
     void setEnderecoPdf(const QString& chave, const QString& endereco);   // empty: this peer again
     void setFalhaImpressao(const QString& chave, const QString& mensagem);
     void setFalhaEmail(const QString& email, const QString& mensagem);
