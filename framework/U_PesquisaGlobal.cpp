@@ -263,3 +263,17 @@ void OrdenaGridPorColuna(ui::TDBGrid* Grid, ui::TColumn* Column)
         core::Abort();
     }
 }
+
+QVariant PesquisaGlobal(const QString& sql, int resultado, bool porPalavra,
+                        const std::function<void(db::TQuery&)>& parametros)
+{
+    db::TQuery* q = F_PesquisaGlobal->Query;
+    q->Close();
+    q->SQL.Clear();
+    q->SQL.Add(sql);
+    if (parametros)
+        parametros(*q);
+    F_PesquisaGlobal->ResultField = resultado;
+    F_PesquisaGlobal->WordSearch = porPalavra;
+    return F_PesquisaGlobal->Open();
+}

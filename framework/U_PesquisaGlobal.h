@@ -3,6 +3,7 @@
 // the statement into its query (with :WordSearch for a typed search), opens it and reads the chosen
 // row. The unit also holds OrdenaGridPorColuna, the title-click sort of any grid over a query.
 #include <QVariant>
+#include <functional>
 #include <QVariantList>
 
 #include "platform/data/TDataSource.h"
@@ -89,6 +90,11 @@ private:
 };
 
 extern TF_PesquisaGlobal* F_PesquisaGlobal;
+
+// The caller's protocol of F_PesquisaGlobal in one call: `sql` into its query, `parametros` binding
+// any parameter but :WordSearch, then Open with `resultado` and `porPalavra`.
+QVariant PesquisaGlobal(const QString& sql, int resultado, bool porPalavra,
+                        const std::function<void(db::TQuery&)>& parametros = {});
 
 // Re-sorts the query behind `Grid` by `Column`: ascending, then descending on the next click of the
 // same title. A statement that no longer opens is put back, after "Erro no filtro!".

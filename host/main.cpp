@@ -3,6 +3,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
+#include "host/NotasAvulsas.h"
 #include "host/TitulosPagar.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
@@ -71,8 +72,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
+    const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
+                                          QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       payables});
+                       payables, notasAvulsas});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -122,6 +125,11 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runMDFeManager(connection, options, ids, out, err);
+        }
+        if (parser.isSet(notasAvulsas)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoices.png"));
+            return host::runInvoiceList(connection, options, out, err);
         }
         return host::runPlugin(*connection, options, out, err);
     } catch (const std::exception& e) {

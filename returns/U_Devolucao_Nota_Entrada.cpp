@@ -62,6 +62,8 @@ TF_Devolucao_Nota_Entrada::TF_Devolucao_Nota_Entrada(core::TComponent* owner) : 
     ImprimeNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::b_imprime_notaClick);
     CancelaNota1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("CancelaNota1"), QStringLiteral("&Cancela Nota"));
     CancelaNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::b_cancelaClick);
+    AbreNota1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("AbreNota1"), QStringLiteral("&Abre Nota Fiscal"));
+    AbreNota1->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::SpeedButton1Click);
     B_Novo->OnClick = ui::Method(this, &TF_Devolucao_Nota_Entrada::B_NovoClick);
 
     Panel1 = new ui::TPanel(this);
@@ -844,17 +846,14 @@ void TF_Devolucao_Nota_Entrada::b_cancelaClick(core::TObject* Sender)
 void TF_Devolucao_Nota_Entrada::SpeedButton1Click(core::TObject* Sender)
 {
     core::Owned<TF_Nota_Avulsa> lista(core::Create<TF_Nota_Avulsa>(this));
-    lista->Q_Empresa->Open();
-    lista->Q_Nota_Saida->Close();
-    lista->Q_Nota_Saida->SQL.Add(QStringLiteral("AND NOTA_SAIDA.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"));
-    lista->Q_Nota_Saida->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(
-        Q_Devolucao->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value());
-    lista->Q_Nota_Saida->ParamByName(QStringLiteral("EMPRESA"))->SetValue(
-        Q_Devolucao->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
-    lista->Q_Nota_Saida->Open();
-    if (lista->Q_Nota_Saida->IsEmpty())
+    F_Nota_Avulsa = lista.get();
+    struct Esquece {
+        ~Esquece() { F_Nota_Avulsa = nullptr; }
+    } esquece;
+    if (!lista->AbreNota(Q_Devolucao->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value(),
+                         Q_Devolucao->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value()))
         return;
-    F_Nota_Avulsa_Detalhe->B_Novo->SetVisible(false);
-    F_Nota_Avulsa_Detalhe->Novo1->SetVisible(false);
+    lista->Detalhe->B_Novo->SetVisible(false);
+    lista->Detalhe->Novo1->SetVisible(false);
     lista->B_Altera->Click();
 }

@@ -21,6 +21,7 @@ public:
     ui::TMenuItem* eDoc1;
     ui::TMenuItem* ImprimeNota1;
     ui::TMenuItem* CancelaNota1;
+    ui::TMenuItem* AbreNota1;
     ui::TPanel* Panel1;
     ui::TLabel* LbEmpresa;
     ui::TDBLookupComboBox* CmbEmpresa;
@@ -71,8 +72,8 @@ public:
     // offered by the pop-up menu items ImprimeNota1 and CancelaNota1.
     void b_imprime_notaClick(core::TObject* Sender);
     void b_cancelaClick(core::TObject* Sender);
-    // Open the return's outgoing invoice in its own detail window. Nothing on the layout offers
-    // it; it stays callable for the windows that do.
+    // Open the return's outgoing invoice in its own detail window; offered by the pop-up menu item
+    // AbreNota1.
     void SpeedButton1Click(core::TObject* Sender);
 
     void Q_DevolucaoAfterOpen(db::TDataSet& DataSet);

@@ -321,24 +321,6 @@ void TF_Devolucao_Nota_Entrada_Detalhe::Escolhe(const char* campo, ui::TDBEdit* 
     (this->*saida)(edit);
 }
 
-namespace {
-
-QVariant PesquisaGlobal(const QString& sql, int resultado, bool porPalavra,
-                        const std::function<void(db::TQuery&)>& parametros = {})
-{
-    db::TQuery* q = F_PesquisaGlobal->Query;
-    q->Close();
-    q->SQL.Clear();
-    q->SQL.Add(sql);
-    if (parametros)
-        parametros(*q);
-    F_PesquisaGlobal->ResultField = resultado;
-    F_PesquisaGlobal->WordSearch = porPalavra;
-    return F_PesquisaGlobal->Open();
-}
-
-} // namespace
-
 void TF_Devolucao_Nota_Entrada_Detalhe::b_fornecedorClick(core::TObject*)
 {
     Escolhe("CODIGO_FORNECEDOR", DBEdit1, &TF_Devolucao_Nota_Entrada_Detalhe::DBEdit1Exit,

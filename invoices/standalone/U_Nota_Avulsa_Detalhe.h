@@ -1,20 +1,250 @@
 #pragma once
-// The record editor of a stand-alone outgoing invoice (its header).
+// TF_Nota_Avulsa_Detalhe ("Detalhes da Nota Fiscal de Saída Manual"): the record editor of one
+// stand-alone outgoing invoice. It edits the current row of its list's Q_Nota_Saida (the record's
+// rules are that query's events, U_Nota_Avulsa_Registro.cpp): the header with the lookup of each
+// code (U_Nota_Avulsa_Detalhe_Cabecalho.cpp), the order category that renumbers the invoice and
+// shows its panels and tabs (U_Nota_Avulsa_Detalhe_Categoria.cpp), and the closing with its
+// divergences and the NF-e of categories transmitted outside the system
+// (U_Nota_Avulsa_Detalhe_Fechamento.cpp). The other tabs show the invoice's items, titles and tax
+// lines.
+//
+// Opened read-only (SomenteConsulta, or without the update right), nothing in it writes: the
+// header, every tab's buttons, the closing and the title generation stay off.
 #include "framework/C_DetailGrid2.h"
 #include "platform/data/TDataSource.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/cxControls.h"
 #include "platform/ui/db/DBCtrls.h"
+#include "platform/ui/db/DBGrids.h"
+#include "platform/ui/db/cxDBEdits.h"
+
+class TF_Nota_Avulsa;
 
 class TF_Nota_Avulsa_Detalhe : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Nota_Avulsa_Detalhe, TF_DetailGrid2)
 public:
     TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDataSource* nota);
 
-    ui::TDBEdit* DBENumero;
-    ui::TDBEdit* DBESerie;
-    ui::TDBEdit* DBEEspecie;
-    ui::TDBEdit* DBEEmissao;
-    ui::TDBEdit* DBESituacao;
-    ui::TDBEdit* DBEValor;
+    ui::TToolButton* ToolButton1;
+    ui::TSpeedButton* b_conferir_nota;
+    ui::TSpeedButton* B_Cancela;
+    ui::TMenuItem* Fechar1;
+
+    // Header: number, species, series, access key, category, customer and the other references.
+    ui::TPanel* Panel1;
+    ui::TDBEdit* DBEdit2;                 // NOTA_SAIDA
+    ui::TDBEdit* DBEdit4;                 // ESPECIE
+    ui::TDBEdit* DBEdit5;                 // SERIE
+    ui::TDBEdit* DBEdit_ChaveAcessoNFe;
+    ui::TDBEdit* DBEdit17;                // SEQUENCIAL_CATEGORIA_PEDIDO
+    ui::TSpeedButton* b_categoria;
+    ui::TDBText* DBText1;
+    ui::TDBEdit* DBEdit1;                 // CODIGO_CLIENTE
+    ui::TSpeedButton* b_cliente;
+    ui::TDBText* DBText6;
+    ui::TLabel* Label14;
+    ui::TDBEdit* DBEdit13;                // ID_PROPRIEDADE_RURAL
+    ui::TSpeedButton* SpeedButton1;
+    ui::TDBText* DBText2;
+    ui::TLabel* LabelPedido;
+    ui::TDBEdit* DBEditPedido;            // NUMERO_PEDIDO
+    ui::TSpeedButton* b_pedido;
+    ui::TDBText* DBTextPedido;
+    ui::TDBEdit* DBEdit16;                // CODIGO_CONDICAO_PAGAMENTO
+    ui::TSpeedButton* b_condicao;
+    ui::TDBText* DBText3;
+    ui::TDBEdit* DBEdit20;                // ID_ESPECIE_COBRANCA
+    ui::TSpeedButton* b_especie;
+    ui::TDBText* DBText15;
+    ui::TDBEdit* DBEdit22;                // CODIGO_INDICE
+    ui::TSpeedButton* b_moeda;
+    ui::TDBText* DBText4;
+    ui::TPanel* pnlAtividadeServico;
+    ui::TDBEdit* DBCodigoAtividade;       // CODIGO_ATIVIDADE_SERVICO
+    ui::TSpeedButton* B_pesqCodigoAtividade;
+    ui::TDBText* DBDescAtividade;
+
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* TabSheet1;             // "Corpo da Nota"
+    ui::TTabSheet* TabSheetTrans;         // "Transportador/Volumes"
+    ui::TTabSheet* TabSheet2;             // "Itens"
+    ui::TTabSheet* TabTitulos;            // "Títulos"
+    ui::TTabSheet* TabSheet4;             // "Tributação"
+    ui::TTabSheet* TabSheet5;             // "Divergências"
+    ui::TTabSheet* TabDocumentosReferenciados;
+    ui::TTabSheet* tbsContainer;
+
+    // "Corpo da Nota": the values panel and the two reference panels.
+    ui::TPanel* Panel3;
+    ui::TDBEdit* txtValorProdutos;        // TOTAL_PRODUTOS
+    ui::TDBEdit* DBEdit8;                 // VALOR_TOTAL
+    ui::TDBEdit* DBEdit14;                // FRETE
+    ui::TDBEdit* DBEdit15;                // VALOR_IPI
+    ui::TDBEdit* DBEdit18;                // ALIQUOTA_FRETE
+    ui::TLabel* Label24;
+    ui::TDBEdit* DBEdit19;                // SELO_FISCAL
+    ui::TDBEdit* DBEdit24;                // DESPESAS_ACESSORIAS
+    ui::TDBEdit* txtICMSST;               // VALOR_ICMS_ST
+    ui::TLabel* lblDESCONTO_VALOR;
+    ui::TDBEdit* edtDESCONTO_VALOR;       // DESCONTO_VALOR
+    ui::TcxDBDateEdit* cxDBDataSaida;
+    ui::TcxDBDateEdit* cxDBDataEmissao;
+    ui::TLabel* Label25;
+    ui::TDBEdit* DBEdit21;                // NUMERO_COMPLEMENTO
+    ui::TDBCheckBox* DBCheckBox1;         // NOTA_MANUAL
+    ui::TDBMemo* DBMemo1;                 // OBSERVACOES_CORPO
+    ui::TDBMemo* DBMemo2;                 // OBSERVACOES_ADICIONAIS
+    ui::TPanel* PainelCupomFiscal;
+    ui::TDBEdit* DBEdit26;                // CODIGO_PDV
+    ui::TSpeedButton* b_ecf;
+    ui::TDBText* DBText7;
+    ui::TDBEdit* DBEdit25;                // NUMERO_CUPOM_FISCAL
+    ui::TcxDBDateEdit* cxDBDateEdit1;     // DATA_EMISSAO_CUPOM_FISCAL
+    ui::TPanel* PainelNotaReferencia;
+    ui::TGroupBox* GroupBox2;
+    ui::TDBEdit* DBEdtNotaRef;            // NUMERO_NOTA_REFERENCIADA
+    ui::TDBEdit* DBEdtEspecieRef;
+    ui::TDBEdit* DBEdtSerieRef;
+    ui::TDBEdit* DBEdtDataRef;
+
+    // "Transportador/Volumes".
+    ui::TDBEdit* DBEdit11;                // SEQUENCIAL_TRANSPORTADORA
+    ui::TSpeedButton* b_transportadora;
+    ui::TDBText* DBText11;
+    ui::TDBEdit* edtPesagem;              // ID_PESAGEM
+    ui::TSpeedButton* btnPesagem;
+    ui::TDBEdit* DBEdit12;                // PLACA_VEICULO
+    ui::TDBEdit* DBEdit23;                // UF_PLACA
+    ui::TDBEdit* DBEdit3;                 // ESPECIE_VOLUMES
+    ui::TDBEdit* DBEdit7;                 // QUANTIDADE_VOLUMES
+    ui::TDBEdit* DBEdit9;                 // PESO_LIQUIDO
+    ui::TDBEdit* DBEdit10;                // PESO_BRUTO
+    ui::TDBLookupComboBox* DBLookupComboBox2;   // TIPO_FRETE
+    ui::TPanel* pnlEmbarque;
+    ui::TDBEdit* DBEditporto;             // SEQUENCIAL_PORTO
+    ui::TSpeedButton* btnportoEmbarque;
+    ui::TDBText* DBTextEmbarque;
+
+    ui::TDBGrid* DBGrid1;                 // items
+    ui::TDBGrid* DBGrid2;                 // titles
+    ui::TDBGrid* DBGrid3;                 // tax lines
+    ui::TDBGrid* cxGrid1;                 // divergences
+
+    db::TQuery* Q_Item_Servico;
+    db::TDataSource* DS_Item_Servico;
+    db::TQuery* Q_Tributacao;
+    db::TDataSource* DS_Tributacao;
+    db::TQuery* Q_Gera_Tributacao;
+    db::TQuery* Q_Titulo_Receber;
+    db::TDataSource* DS_Titulo_Receber;
+    db::TQuery* Q_Gera_Titulo;
+    db::TQuery* Q_Parametros;
+    db::TQuery* Q_Divergencias;
+    db::TDataSource* DS_Divergencias;
+    db::TQuery* Q_ModalidadeFrete;
+    db::TDataSource* DS_ModalidadeFrete;
+
+    QString serie_inicial;
+    QString especie_inicial;
+    double nota_inicial = 0;
+    int utiliza_nfe = 0;
+    int tipo_ambiente = 0;
+    int valida_cfop = 0;
+    int vObrigatorioTituloReceber = 0;
+    double NOTA_SERVICO_ELETRONICA = 0;
+    double NFE_PRODUTOR_RURAL = 0;
+    double NFE_transferencia_icms = 0;
+    int vCategoria = 0;
+    double OldCategoria = 0;
+    double NewCategoria = 0;
+    double pesagemAnterior = 0;
+    // Set by the list before it shows an invoice that must not change (ConsultaRegistro); the
+    // window also reads the user's update right when it opens.
+    bool SomenteConsulta = false;
+    // Set by the list for a stock-transfer invoice: only its number, remarks and transport change.
+    bool Transferencia = false;
+
+    void AtivaDesativaTela(bool Status);
+    void SugereNumeroNota();
+    void habilita_campos_transportadora();
+    bool NFeTrasmitidaForaSistema();
+    void Verifica_Divergencias();
+    void AutorizaNFeForaSistema();
+    void cancelarNfeSistema(int idNotaFiscal, core::TDateTime data_cancelamento);
+    void ConfiguraPaineisCategoria();
+    bool CategoriaInformaOS(double categoria);
+    // Nothing of the window writes: opened read-only or without the update right.
+    bool Consulta() const { return consulta_; }
+
+    // Frame.
+    void B_GravaClick(core::TObject* Sender) override;
+    void B_NovoClick(core::TObject* Sender) override;
+    void PageControl1Change(core::TObject* Sender);
+    void DBEdit4Exit(core::TObject* Sender);
+    void DBEdit5Exit(core::TObject* Sender);
+    void DBGrid1TitleClick(ui::TColumn* Column);
+    void DBGrid2TitleClick(ui::TColumn* Column);
+    void DBGrid3TitleClick(ui::TColumn* Column);
+    // Closing, reopening and the NF-e of categories transmitted outside the system.
+    void b_conferir_notaClick(core::TObject* Sender);
+    void Fechar1Click(core::TObject* Sender);
+    void B_CancelaClick(core::TObject* Sender);
+    // Order category.
+    void DBEdit17Enter(core::TObject* Sender);
+    void DBEdit17Exit(core::TObject* Sender);
+    void b_categoriaClick(core::TObject* Sender);
+    // Header references: each code's search button and the check when its edit is left.
+    void b_clienteClick(core::TObject* Sender);
+    void DBEdit1Exit(core::TObject* Sender);
+    void SpeedButton1Click(core::TObject* Sender);
+    void DBEdit13Exit(core::TObject* Sender);
+    void b_pedidoClick(core::TObject* Sender);
+    void DBEditPedidoExit(core::TObject* Sender);
+    void b_condicaoClick(core::TObject* Sender);
+    void DBEdit16Exit(core::TObject* Sender);
+    void b_especieClick(core::TObject* Sender);
+    void DBEdit20Exit(core::TObject* Sender);
+    void b_moedaClick(core::TObject* Sender);
+    void DBEdit22Exit(core::TObject* Sender);
+    void b_transportadoraClick(core::TObject* Sender);
+    void DBEdit11Exit(core::TObject* Sender);
+    void btnPesagemClick(core::TObject* Sender);
+    void edtPesagemEnter(core::TObject* Sender);
+    void edtPesagemExit(core::TObject* Sender);
+    void btnportoEmbarqueClick(core::TObject* Sender);
+    void DBEditportoExit(core::TObject* Sender);
+    void B_pesqCodigoAtividadeClick(core::TObject* Sender);
+    void DBCodigoAtividadeExit(core::TObject* Sender);
+    void b_ecfClick(core::TObject* Sender);
+    void DBEdit26Exit(core::TObject* Sender);
+
+protected:
+    void FormCreate(core::TObject* Sender) override;
+    void FormShow(core::TObject* Sender) override;
+    void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
+
+private:
+    void CriaCabecalho(db::TDataSource* nota);
+    void CriaCorpo(db::TDataSource* nota);
+    void CriaTransporte(db::TDataSource* nota);
+    void CriaAbas();
+    void CriaConsultas();
+    void LigaPesquisas();
+    TF_Nota_Avulsa* Lista() const;
+    db::TDataSet* Nota() const { return nota_->DataSet(); }
+    bool EmEdicao() const;
+    // Puts the invoice in edit state unless it is being edited or inserted.
+    void EditaNota();
+    QVariant Chave() const;
+    void ReabrePelaNota(db::TQuery* q);
+    void HabilitaNumeracao(bool transmitidaFora);
+    void MostraAtividadeServico(bool mostra);
+    // A search's choice goes into the column, then through the edit's own exit check.
+    void Escolhe(ui::TDBEdit* edit, const QVariant& escolhido, void (TF_Nota_Avulsa_Detalhe::*saida)(core::TObject*));
+    db::TDataSource* nota_;
+    bool consulta_ = false;
+    bool saindoCategoria_ = false;
 };
 
 extern TF_Nota_Avulsa_Detalhe* F_Nota_Avulsa_Detalhe;

@@ -125,12 +125,12 @@ void TForm::SetText(const QString& text)
 
 void TForm::SetClientWidth(int width)
 {
-    SetBounds(Left(), Top(), width, Height());
+    Resize(width, Height());
 }
 
 void TForm::SetClientHeight(int height)
 {
-    SetBounds(Left(), Top(), Width(), height);
+    Resize(Width(), height);
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
@@ -139,6 +139,18 @@ void TForm::SetBounds(int left, int top, int width, int height)
     if (borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin && placed_)
         w->setFixedSize(width, height);
     w->setGeometry(left, top, width, height);
+    Realign();
+}
+
+// A new size leaves the window where it is. Left and Top read the corner of a shown window's
+// frame, which setGeometry would take for the client area's: the window would creep up and left
+// by its frame at every change of size.
+void TForm::Resize(int width, int height)
+{
+    QWidget* w = Widget();
+    if (borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin && placed_)
+        w->setFixedSize(width, height);
+    w->resize(width, height);
     Realign();
 }
 

@@ -165,6 +165,7 @@ private:
     // Alt with a key: the first shown, enabled button whose caption marks that key is clicked.
     bool ClickAccelerator(int vk);
     void ClientResized();
+    void Resize(int width, int height);   // the size alone, the window staying in place
 
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;

@@ -1,12 +1,54 @@
 // NORIX_MAT.PKG_ITEM_NOTA_SERVICO: SOMA_IPI_BASE_CALCULO_ICMS answers 1 when the IPI amount joins the
 // ICMS base for the order category, customer and product (a matching row of NORIX_MAT.IPI_BASE_ICMS
-// with SOMA_IPI 1), else 0.
+// with SOMA_IPI 1), else 0. RATEIO_VALOR_FRETE(invoice) spreads the invoice's freight over its items
+// in proportion to their totals, the cents left by the rounding on the last item (no freight, or
+// items that add up to nothing, leave every share at 0).
 #include "server/Routines.h"
+#include "server/Session.h"
+
+#include <vector>
 
 namespace server::packages {
 
+namespace {
+
+QVariant rateioValorFrete(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant nota = call.arg(0);
+    const auto numero = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; };
+    const double frete = numero(s.selectValue(QStringLiteral(
+        "SELECT NVL(FRETE, 0) FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}));
+    std::vector<std::pair<QVariant, double>> itens;
+    auto cursor = s.prepare(QStringLiteral("SELECT SEQUENCIAL_ITEM_NOTA_SERVICO, NVL(VALOR_TOTAL, 0) "
+                                           "FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ "
+                                           "ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"));
+    cursor->bind(QStringLiteral("SEQ"), nota);
+    cursor->execute();
+    double total = 0;
+    while (cursor->next()) {
+        itens.emplace_back(cursor->value(0), numero(cursor->value(1)));
+        total += itens.back().second;
+    }
+    qint64 restante = total > 0 ? qRound64(frete * 100) : 0;   // in cents
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+        const qint64 parte = i + 1 == itens.size() ? restante : qRound64(frete * 100 * itens[i].second / total);
+        const qint64 cota = total > 0 ? parte : 0;
+        restante -= cota;
+        s.execute(QStringLiteral("UPDATE NORIX_MAT.ITEM_NOTA_SERVICO SET VALOR_FRETE = :VALOR "
+                                 "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = :ITEM"),
+                  {double(cota) / 100, itens[i].first});
+    }
+    return {};
+}
+
+} // namespace
+
 void register_norix_mat_pkg_item_nota_servico(Routines& routines)
 {
+    routines.add({QStringLiteral("NORIX_MAT.PKG_ITEM_NOTA_SERVICO.RATEIO_VALOR_FRETE"),
+                  {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number}},
+                  std::nullopt, rateioValorFrete});
     routines.add({QStringLiteral("NORIX_MAT.PKG_ITEM_NOTA_SERVICO.SOMA_IPI_BASE_CALCULO_ICMS"),
                   {{QStringLiteral("P_SEQUENCIAL_CATEGORIA_PEDIDO"), BindDirection::In, OracleType::Number},
                    {QStringLiteral("P_CODIGO_CLIENTE"), BindDirection::In, OracleType::Number},

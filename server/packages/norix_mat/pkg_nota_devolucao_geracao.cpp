@@ -1,6 +1,7 @@
 // The return invoice of a purchase return, as the server builds it.
 // GERAR_DEVOLUCAO(return, company[, invoice 0, IPI, returned IPI]): creates the outgoing invoice of a
-// material return on its first call (next sequence and NF-e number of the company, status 'D') and
+// material return on its first call (next sequence and NF-e number of the company, status 'D', a
+// stand-alone invoice in the national currency, so the invoice windows open it) and
 // on every call brings its amounts up to date from the items and the header: products, expenses,
 // discount, IPI, freight and ICMS ST. The return row gets the invoice's keys, the expenses and
 // discount it carries and the items' ICMS ST. For a company that issues NF-e the invoice has its
@@ -38,9 +39,12 @@ QVariant notaDaDevolucao(Session& s, const QVariant& devolucao, const QVariant& 
         "WHERE D.ID_NOTA_DEVOLUCAO = :ID"), {empresa, devolucao});
     s.execute(QStringLiteral(
         "INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, SITUACAO, "
-        " DATA_EMISSAO, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_PEDIDO, UF, VALOR_TOTAL, TOTAL_PRODUTOS) "
+        " DATA_EMISSAO, DATA_SAIDA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_PEDIDO, UF, VALOR_TOTAL, TOTAL_PRODUTOS, "
+        " ORIGEM, CODIGO_INDICE, TIPO_FRETE, FINALIDADE_EMISSAO, NOTA_MANUAL) "
         "SELECT :SEQ, :EMPRESA, :NUMERO, D.ESPECIE, D.SERIE, 'D', NVL(D.DATA_EMISSAO, TRUNC(SYSDATE)), "
-        "       D.CODIGO_FORNECEDOR, D.SEQUENCIAL_CATEGORIA_PEDIDO, F.UF, 0, 0 "
+        "       NVL(D.DATA_SAIDA, NVL(D.DATA_EMISSAO, TRUNC(SYSDATE))), D.CODIGO_FORNECEDOR, "
+        "       D.SEQUENCIAL_CATEGORIA_PEDIDO, F.UF, 0, 0, 'M', (SELECT MAX(MOEDA_NACIONAL) FROM NORIX.CONFIG_NORIX), "
+        "       NVL(D.TIPO_FRETE, 'C'), '1', 0 "
         "  FROM NORIX_MAT.NOTA_DEVOLUCAO D LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = D.CODIGO_FORNECEDOR "
         " WHERE D.ID_NOTA_DEVOLUCAO = :ID"),
               {sequencial, empresa, numero, devolucao});

@@ -1,7 +1,8 @@
 // NORIX_NFE's texts for document statuses, as the windows show them:
 // DESCRICAO_SITUACAO(status, kind): 'NS' an outgoing invoice's status, 'NF' (the default) an NF-e's;
 // DESCRICAO_SITUACAO_TELAS(status IN OUT, colour OUT): the caption and colour name of a status
-// filter box ('D' not issued, 'A' issued, 'C' cancelled, 'R' denied);
+// filter box ('D' not issued, 'I' with divergences, 'E' in emission, 'A' issued, 'C' cancelled,
+// 'R' denied);
 // DESCRICAO_FORMA_EMISSAO(form): the NF-e emission form (tpEmis).
 #include "server/Routines.h"
 
@@ -21,6 +22,8 @@ QVariant descricaoSituacao(const QVariant& situacao, const QString& tipo)
             {QStringLiteral("G"), QStringLiteral("Denegada")},   {QStringLiteral("P"), QStringLiteral("Processamento")}};
         return nfe.value(s, QStringLiteral("Digitada"));
     }
+    if (s == QLatin1String("G"))
+        return QStringLiteral("Em Emissão");
     if (s == QLatin1String("I"))
         return QStringLiteral("Emitida");
     if (s == QLatin1String("C"))
@@ -48,6 +51,8 @@ void register_norix_nfe_descricao_situacao(Routines& routines)
                       struct Tela { const char* legenda; const char* cor; };
                       static const QHash<QString, Tela> telas = {
                           {QStringLiteral("D"), {"Não Emitidas", "clWindowText"}},
+                          {QStringLiteral("I"), {"Divergentes", "clMaroon"}},
+                          {QStringLiteral("E"), {"Em Emissão", "clGreen"}},
                           {QStringLiteral("A"), {"Emitidas", "clBlue"}},
                           {QStringLiteral("C"), {"Canceladas", "clRed"}},
                           {QStringLiteral("R"), {"Denegadas", "clPurple"}}};

@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers the units of the stand-alone invoice windows share.
+#include "framework/Componentes.h"
+#include "platform/core/TComponent.h"
+
+namespace nota_avulsa {
+
+// Null, or text of blanks only.
+inline bool Vazio(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+inline void Foca(ui::TWinControl* c)
+{
+    if (c && c->CanFocus())
+        c->SetFocus();
+}
+
+// A statement on "Data_Base" that the caller owns.
+inline core::Owned<db::TQuery> Comando(const QString& sql)
+{
+    return core::Owned<db::TQuery>(CriaQuery(nullptr, QStringLiteral("Q_NotaAvulsa"), sql));
+}
+
+} // namespace nota_avulsa

@@ -1,0 +1,114 @@
+// NORIX_MAT.PKG_NOTA_SAIDA, what the stand-alone outgoing invoice asks of it:
+// VALIDAR_NOTA_AVULSA(invoice) records, afresh in NORIX_MAT.NOTA_SAIDA_DIVERGENCIA, what does not
+// agree in the stored invoice: no recipient, no order category, no number, neither items nor a
+// products total, a products total other than the sum of its items. The window closes the invoice
+// only when nothing was recorded.
+// GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title of
+// its total, due 30 days after its issue, related to the invoice; an invoice that has titles, or
+// nothing to receive, is left as it is.
+#include "server/Routines.h"
+
+namespace server::packages {
+
+namespace {
+
+double numero(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+}
+
+QString texto(double valor)
+{
+    return QString::number(valor, 'f', 2);
+}
+
+void exigeNota(Session& s, const QVariant& nota)
+{
+    if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+                      {nota}).toInt() == 0)
+        raiseApplicationError(-20021, QStringLiteral("Nota fiscal de saída não encontrada."));
+}
+
+QVariant validarNotaAvulsa(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant nota = call.arg(0);
+    exigeNota(s, nota);
+    s.execute(QStringLiteral("DELETE FROM NORIX_MAT.NOTA_SAIDA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota});
+    const auto registra = [&](const QString& descricao, const QVariant& a, const QVariant& b) {
+        s.execute(QStringLiteral("INSERT INTO NORIX_MAT.NOTA_SAIDA_DIVERGENCIA (ID_NOTA_SAIDA_DIVERGENCIA, "
+                                 "SEQUENCIAL_NOTA_SAIDA, DESCRICAO, VALOR_A, VALOR_B) "
+                                 "VALUES (NORIX_MAT.SQ_NOTA_SAIDA_DIVERGENCIA.NEXTVAL, :SEQ, :DESCRICAO, :A, :B)"),
+                  {nota, descricao, a, b});
+    };
+    const auto coluna = [&](const char* nome) {
+        return s.selectValue(QStringLiteral("SELECT %1 FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ")
+                                 .arg(QLatin1String(nome)), {nota});
+    };
+    const auto vazio = [](const QVariant& v) { return numero(v) == 0; };
+    if (vazio(coluna("CODIGO_CLIENTE")) && vazio(coluna("CODIGO_FORNECEDOR")))
+        registra(QStringLiteral("Destinatário não informado."), {}, {});
+    if (vazio(coluna("SEQUENCIAL_CATEGORIA_PEDIDO")))
+        registra(QStringLiteral("Categoria do pedido não informada."), {}, {});
+    if (vazio(coluna("NOTA_SAIDA")))
+        registra(QStringLiteral("Número da nota não informado."), {}, {});
+    const int itens = s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO "
+                                                   "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}).toInt();
+    const double somaItens = numero(s.selectValue(QStringLiteral(
+        "SELECT NVL(SUM(VALOR_TOTAL), 0) FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}));
+    const double totalProdutos = numero(coluna("TOTAL_PRODUTOS"));
+    if (itens == 0) {
+        if (totalProdutos <= 0)
+            registra(QStringLiteral("Nota fiscal sem itens."), texto(totalProdutos), texto(0));
+    } else if (qRound64(totalProdutos * 100) != qRound64(somaItens * 100)) {
+        registra(QStringLiteral("Valor dos produtos da nota difere da soma dos itens."), texto(totalProdutos),
+                 texto(somaItens));
+    }
+    return {};
+}
+
+QVariant gerarTituloNotaSaidaAvulsa(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant nota = call.arg(0);
+    exigeNota(s, nota);
+    if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER "
+                                     "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}).toInt() > 0)
+        return {};
+    if (numero(s.selectValue(QStringLiteral("SELECT NVL(VALOR_TOTAL, 0) FROM NORIX_MAT.NOTA_SAIDA "
+                                            "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota})) <= 0)
+        return {};
+    const QVariant titulo = s.selectValue(QStringLiteral("SELECT NORIX_FIN.SQ_TITULO_RECEBER.NEXTVAL FROM DUAL"));
+    s.execute(QStringLiteral(
+        "INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        " ID_ESPECIE_COBRANCA, SEQUENCIAL_NOTA_SAIDA, NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, "
+        " DATA_VENCIMENTO_ORIGINAL, VALOR, CODIGO_INDICE) "
+        "SELECT :TITULO, N.CODIGO_EMPRESA, N.CODIGO_EMPRESA, N.ID_ESPECIE_COBRANCA, N.SEQUENCIAL_NOTA_SAIDA, "
+        "       N.NOTA_SAIDA || '/1', N.CODIGO_CLIENTE, N.DATA_EMISSAO, N.DATA_EMISSAO + 30, N.DATA_EMISSAO + 30, "
+        "       N.VALOR_TOTAL, N.CODIGO_INDICE "
+        "  FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+              {titulo, nota});
+    s.execute(QStringLiteral("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                             "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) "
+                             "SELECT :TITULO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO FROM NORIX_MAT.NOTA_SAIDA "
+                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+              {titulo, nota});
+    return {};
+}
+
+std::vector<RoutineParameter> nota()
+{
+    return {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}}};
+}
+
+} // namespace
+
+void register_norix_mat_pkg_nota_saida(Routines& routines)
+{
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA_AVULSA"), nota(), std::nullopt,
+                  validarNotaAvulsa});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA"), nota(), std::nullopt,
+                  gerarTituloNotaSaidaAvulsa});
+}
+
+} // namespace server::packages
