@@ -4,7 +4,6 @@
 -- period, and the returns' own invoices made stand-alone invoices like these; every sequence of
 -- these tables starts past the rows here.
 UPDATE NORIX.CONFIG_NORIX SET MOEDA_NACIONAL = 1;
-INSERT INTO NORIX_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (2, 'Dólar americano');
 UPDATE NORIX_VEN.PARAMETROS SET ESPECIE = 'NFE', SERIE = '1', ESPECIE_NFSE = 'NFSE', SERIE_NFSE = '5',
   ESPECIE_NFE_SAI_PRODUTOR_RURAL = 'NFE', SERIE_NFE_SAI_PRODUTOR_RURAL = '920', EXIBIR_PEDIDO_NOTA_AVULSA = 1
   WHERE CODIGO_EMPRESA IN (1, 2);
