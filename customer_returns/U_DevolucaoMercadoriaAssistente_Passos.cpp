@@ -356,9 +356,10 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton20Click(core::TObject* Sender)
     db::TQuery* q = receber->Q_Titulo_Receber;
     q->Close();
     q->ParamByName(QStringLiteral("empresa"))->SetAsFloat(receber->Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
-    q->ParamByName(QStringLiteral("Chave"))->SetAsFloat(0);
+    // Opened empty (key -1): the list holds only the title created here.
+    q->ParamByName(QStringLiteral("Chave"))->SetAsFloat(-1);
     for (const char* p : {"aberto", "liquidado", "vencido"})
-        q->ParamByName(QLatin1String(p))->SetAsString(QStringLiteral("S"));
+        q->ParamByName(QLatin1String(p))->SetAsString(QStringLiteral("N"));
     q->Open();
     titulo_devolucao = true;
     TF_Titulo_Receber_Novo_Detalhe* detalhe = F_Titulo_Receber_Novo_Detalhe;

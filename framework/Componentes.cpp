@@ -21,7 +21,8 @@ db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDa
 db::TQuery* CriaQueryEmpresas(core::TComponent* owner)
 {
     return CriaQuery(owner, QStringLiteral("Q_Empresa"), QStringLiteral(
-        R"(SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA
+        R"(SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL
+  FROM NORIX_FIS.EMPRESA
  WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1
 UNION
 SELECT 0, '<Todas>' FROM DUAL

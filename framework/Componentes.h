@@ -26,7 +26,8 @@ T* CriaComponente(core::TComponent* owner, ui::TWinControl* parent, const QStrin
 // A query on the shared alias "Data_Base".
 db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql = {});
 db::TDataSource* CriaFonte(core::TComponent* owner, const QString& name, db::TDataSet* dataSet);
-// "Q_Empresa" of the list windows: the companies the user may see, by name, with "<Todas>" (code 0).
+// "Q_Empresa" of the list windows: the companies the user may see as "( 01) Name" (the Oracle format
+// "09" leaves a blank before the digits), with "<Todas>" (code 0), by the text shown.
 db::TQuery* CriaQueryEmpresas(core::TComponent* owner);
 
 ui::TLabel* CriaLabel(core::TComponent* owner, ui::TWinControl* parent, const QString& name,

@@ -5,6 +5,7 @@
 #include "host/GerenciadorMDFe.h"
 #include "host/NotasAvulsas.h"
 #include "host/TitulosPagar.h"
+#include "host/TitulosReceber.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
@@ -72,10 +73,12 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
+    const QCommandLineOption receivables(QStringLiteral("receivables"),
+                                         QStringLiteral("Open the receivable titles list instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       payables, notasAvulsas});
+                       payables, receivables, notasAvulsas});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -111,6 +114,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
             return host::runPayables(connection, options, out, err);
+        }
+        if (parser.isSet(receivables)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("receivables.png"));
+            return host::runReceivables(connection, options, out, err);
         }
         // The demo's local stand-in for the document manager; the company's server names its own. A
         // write-protected demo database is shown as it is: the stand-in's settings cannot be written.

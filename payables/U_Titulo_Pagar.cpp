@@ -268,13 +268,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 92);
     Label1 = CriaLabel(this, Panel1, QStringLiteral("Label1"), QStringLiteral("Empresa"), 8, 6);
-    Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
-        "SELECT /*PRG #4043*/ CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL\n"
-        "  FROM NORIX_FIS.EMPRESA\n"
-        " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-        "UNION\n"
-        "SELECT 0, '<Todas>' FROM DUAL\n"
-        " ORDER BY 2"));
+    Q_Empresa = CriaQueryEmpresas(this);
     DSEmpresa = CriaFonte(this, QStringLiteral("DSEmpresa"), Q_Empresa);
     Combo_Empresa = CriaLookupCombo(this, Panel1, QStringLiteral("Combo_Empresa"), 8, 22, 330, nullptr, {}, DSEmpresa,
                                     QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));

@@ -1,7 +1,14 @@
 #pragma once
-// The receivable-title record editor. For a title the goods-return assistant creates
-// (titulo_devolucao) the new title takes the company, client and value it hands over, the save
-// applies the title without committing and leaving closes without the "Dados alterados" question.
+// TF_Titulo_Receber_Novo_Detalhe ("Detalhes do Título a Receber"): the record window of one
+// receivable title, the current row of the list's Q_Titulo_Receber. The header names the title and
+// its parties; the "Documento" tab holds its classification, collection, dates and amounts; the
+// other tabs belong to their own windows. Which fields may change follows the title's origin and
+// the user (HabilitaCamposTitulo and the modes in FormShow); a manual title goes through an approval
+// (B_EnviarAprovacaoClick). Field entry: U_Titulo_Receber_Novo_Detalhe_Campos.cpp.
+//
+// For a title the goods-return assistant creates (titulo_devolucao) the new title takes the company,
+// client and value it hands over, the save applies the title without committing and leaving closes
+// without the "Dados alterados" question.
 #include "framework/C_DetailGrid2.h"
 #include "platform/data/TDataSource.h"
 #include "platform/ui/db/DBCtrls.h"
@@ -14,28 +21,179 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
 public:
     TF_Titulo_Receber_Novo_Detalhe(core::TComponent* owner, TF_Titulo_Receber_Novo* lista);
 
+    // Header.
+    ui::TPanel* Panel_Cabecalho;
+    ui::TDBEdit* DBEdit_EmpresaLocal;
+    ui::TSpeedButton* b_EmpresaLocal;
+    ui::TDBEdit* DBEdit_NomeEmpresaLocal;
     ui::TDBEdit* DBEdit_Empresa;
+    ui::TSpeedButton* b_Empresa;
+    ui::TDBEdit* DBEdit_NomeEmpresa;
+    ui::TDBEdit* DBEdit_Especie;
+    ui::TSpeedButton* b_Especie;
     ui::TDBEdit* DBEdit_Numero;
+    ui::TDBEdit* DBEdit_Chave;
     ui::TDBEdit* DBEdit_Cliente;
+    ui::TSpeedButton* b_cliente;
     ui::TDBEdit* DBEdit_RazaoSocial;
-    ui::TDBDateEdit* DBDate_Emissao;
-    ui::TDBDateEdit* DBDate_Vencimento;
-    ui::TDBEdit* DBEdit_Valor;
-    ui::TDBRadioGroup* AdrockDBRadioGroup1;   // situation of the title
+    ui::TLabel* Lb_CGC;
+    ui::TDBEdit* edtCedente;
+    ui::TDBEdit* DBEdit_NomeCedente;
+    ui::TDBEdit* DBEdit_Emitente;
+    ui::TSpeedButton* b_Emitente;
+    ui::TDBEdit* DBEdit_NomeEmitente;
+    ui::TDBEdit* DBEdit_Agente;
+    ui::TSpeedButton* b_Agente;
+    ui::TDBEdit* DBEdit_NomeAgente;
+    ui::TDBRadioGroup* AdrockDBRadioGroup1;   // "Origem"
     ui::TSpeedButton* b_parcela;
+    ui::TSpeedButton* B_EnviarAprovacao;
+    ui::TPanel* Panel_Situacao;               // the approval situation
+    ui::TDBText* DBText_Situacao;
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* TabSheet1;                 // "Documento"
+    ui::TTabSheet* TabSheet5;
+    ui::TTabSheet* TabBoleto;
+    ui::TTabSheet* TabSheet4;
+    ui::TTabSheet* TabSheet2;
+    ui::TTabSheet* TabConversao;
+    ui::TTabSheet* TabSerasa;
+    ui::TTabSheet* TabSheet7;
+    ui::TTabSheet* TabSheet3;
+    ui::TTabSheet* TabSheet6;
+    ui::TTabSheet* TabSheet8;
+    ui::TTabSheet* TabSheet9;
+    // "Documento".
+    ui::TLabel* Lb_Empenho;
+    ui::TDBEdit* DBEdit_Empenho;
+    ui::TSpeedButton* b_Empenho;
+    ui::TDBEdit* DBEdit_NomeEmpenho;
+    ui::TLabel* Lb_ObjetoCusto;
+    ui::TDBEdit* DBEdit_ObjetoCusto;
+    ui::TSpeedButton* b_ObjetoCusto;
+    ui::TDBEdit* DBEdit_NomeObjetoCusto;
+    ui::TDBEdit* DBEdit_EspecieCobranca;
+    ui::TSpeedButton* b_EspecieCobranca;
+    ui::TDBEdit* DBEdit_NomeEspecieCobranca;
+    ui::TDBEdit* DBEdit_Banco;
+    ui::TSpeedButton* b_Banco;
+    ui::TDBEdit* DBEdit_NomeBanco;
+    ui::TLabel* Lb_Conta;
+    ui::TDBEdit* DBEdit_Conta;
+    ui::TSpeedButton* b_Conta;
+    ui::TDBEdit* DBEdit_NomeConta;
+    ui::TPanel* Panel8;                       // the correspondent bank and account
+    ui::TDBEdit* DBEdit_BancoCorrespondente;
+    ui::TDBEdit* DBEdit_ContaCorrespondente;
+    ui::TDBEdit* DBEdit_NumeroBanco;
+    ui::TLabel* Lb_Emissao;
+    ui::TDBDateEdit* DBDate_Emissao;
+    ui::TDBDateEdit* DBDate_VencimentoOriginal;
+    ui::TDBDateEdit* DBDate_Vencimento;
+    ui::TDBEdit* DBEdit_Indice;
+    ui::TSpeedButton* b_Indice;
+    ui::TDBEdit* DBEdit_NomeIndice;
+    ui::TPanel* Panel_Cotacao;                // "Cotação Dia"
+    ui::TDBEdit* DBEdit_Valor;
+    ui::TDBEdit* DBEdit_Multa;
+    ui::TDBEdit* DBEdit_Mora;
+    ui::TDBEdit* DBEdit_Desconto;
+    ui::TDBDateEdit* DBDate_Desconto;
+    ui::TDBEdit* DBEdit_Despesas;
+    ui::TDBEdit* DBEdit_ValorAtualizado;
+    ui::TDBEdit* DBEdit_NotaSaida;
+    ui::TDBEdit* DBEdit_EspecieNota;
+    ui::TDBEdit* DBEdit_SerieNota;
+    ui::TLabel* Lb_Documento;                 // "Documento Origem"
+    ui::TDBText* DBText_Documento;
+    ui::TDBMemo* DBMemo_Observacao;
+    ui::TDBEdit* DBEdit_UsuarioCriacao;
+    ui::TDBEdit* DBEdit_DataCriacao;
+    ui::TLabel* Lb_Aprovacao;
+    ui::TDBEdit* DBEdit_UsuarioAprova;
+    ui::TDBEdit* DBEdit_DataAprova;
+
+    db::TQuery* Q_Parametros;
+    db::TQuery* Q_Parametro;
+    db::TQuery* Q_ContaContabil;
+    db::TQuery* Q_Documento;
+    db::TDataSource* DS_Documento;
+
+    int plano_contas_unificado = 0;
+    int nUtilizaEmpresaLocal = 0;
+    double mora = 0, multa = 0;
+    double old_banco = 0, new_banco = 0, old_conta = 0, new_conta = 0;
+    int gerou_parcela = 0, gerou_abatimento_integral = 0;
+    bool ImpressaoBoletoPelaTelaTituloReceber = false;
 
     bool titulo_devolucao = false;
     double v_EmpresaDevolucao = 0, v_ClienteDevolucao = 0, v_ValorDevolucao = 0;
 
+    // Shared routines.
+    void HabilitaCamposTitulo(bool habilitar);
+    void DesabilitaTodosControles();
+    bool PossuiInstrucaoCampo(const QString& campo);
+    void HabilitaDesconto(bool habilitar);
+    void HabilitaEmpresaLocal(bool habilitar);
+    void AjustaDataDesconto();
+    void AjustaDataEmissao();
+    void AjustaBotaoAprovacao();
+    void PintaSituacaoAprovacao();
+    void LimpaContaCorrente();
+    double CotacaoIndiceHoje(double indice);
+    QString CifraIndice(double indice);
+
+    // Field entry (U_Titulo_Receber_Novo_Detalhe_Campos.cpp).
+    void ValidaContaCorrente();
+    void verifica_conta_contabil(const QVariant& codigo_empenho);
+    void DBEdit_ClienteExit(core::TObject* Sender);
+    void edtCedenteExit(core::TObject* Sender);
+    void DBEdit_EmitenteExit(core::TObject* Sender);
+    void DBEdit_AgenteExit(core::TObject* Sender);
+    void DBEdit_EmpresaExit(core::TObject* Sender);
+    void DBEdit_EmpresaLocalExit(core::TObject* Sender);
+    void DBEdit_EspecieExit(core::TObject* Sender);
+    void DBEdit_EmpenhoExit(core::TObject* Sender);
+    void DBEdit_ObjetoCustoExit(core::TObject* Sender);
+    void DBEdit_EspecieCobrancaExit(core::TObject* Sender);
+    void DBEdit_BancoEnter(core::TObject* Sender);
+    void DBEdit_BancoExit(core::TObject* Sender);
+    void DBEdit_ContaChange(core::TObject* Sender);
+    void DBEdit_ContaExit(core::TObject* Sender);
+    void DBEdit_IndiceExit(core::TObject* Sender);
+    void DBEdit_ValorExit(core::TObject* Sender);
+    void DBEdit_DescontoEnter(core::TObject* Sender);
+    void DBEdit_DescontoExit(core::TObject* Sender);
+    void DBDate_VencimentoOriginalExit(core::TObject* Sender);
     void DBDate_VencimentoExit(core::TObject* Sender);
+    void AdrockDBRadioGroup1Change(core::TObject* Sender);
+    void b_clienteClick(core::TObject* Sender);
+    void b_EmpresaClick(core::TObject* Sender);
+    void b_EmpresaLocalClick(core::TObject* Sender);
+    void b_EspecieClick(core::TObject* Sender);
+    void b_EmpenhoClick(core::TObject* Sender);
+    void b_EspecieCobrancaClick(core::TObject* Sender);
+    void b_BancoClick(core::TObject* Sender);
+    void b_AgenteClick(core::TObject* Sender);
+    void b_IndiceClick(core::TObject* Sender);
+
+    void B_EnviarAprovacaoClick(core::TObject* Sender);
 
 protected:
     void FormShow(core::TObject* Sender) override;
     void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
+    void B_NovoClick(core::TObject* Sender) override;
     void B_GravaClick(core::TObject* Sender) override;
+    void B_SairClick(core::TObject* Sender) override;
 
 private:
+    db::TField* Campo(const char* nome) const;
+    bool Editando() const;
+    // The origin's choice (Diversos is the first).
+    QString Origem() const;
     TF_Titulo_Receber_Novo* lista_;
+    double NewCodBanco = 0, OldCodBanco = 0;
+    bool PesquisarConta = false;
 };
 
 extern TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe;

@@ -14,5 +14,10 @@ CREATE TABLE NORIX_RH.FUNCIONARIO (
   -- title's cost apportionment.
   VISUALIZAR_TITULO_PAGAR NUMBER(1),
   ALTERAR_DISTRIBUICAO NUMBER(1),
+  -- Receivables: whether the user sees other users' titles, may change a manual title's
+  -- classification, and may take an approval back.
+  VISUALIZAR_TITULO_RECEBER NUMBER(1),
+  ALTERAR_TITULO NUMBER(1),
+  APROVAR_TITULO_RECEBER NUMBER(1),
   CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (ID_FUNCIONARIO)
 );

@@ -146,7 +146,7 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
             EXPECT_EQ(r.DBEdit_Cliente->Text(), "100");
             EXPECT_TRUE(r.DBEdit_Cliente->ReadOnly());
             EXPECT_EQ(r.DBEdit_RazaoSocial->Text(), "Atacado Paranaense Ltda");
-            EXPECT_EQ(r.DBEdit_Valor->Text(), "35,5");
+            EXPECT_EQ(r.DBEdit_Valor->Text(), "35,50");
             EXPECT_FALSE(r.b_parcela->Enabled());
             gui::typeAndLeave(*r.DBEdit_Numero, "BON-5001");
             user.expectMessage("Atenção! Informe a data de vencimento! ").withType(ui::mtInformation);

@@ -4,14 +4,23 @@
 // least as many digits as the format has zeros ("00" when none is given). VALOR_ABERTO is what is
 // still owed on a title at a date (today when none is given): nothing once it was settled in full by
 // then, else its value less what its settlements paid by then. VALOR_RECEBIDO_TODOS(title) is what
-// the title's settlements received (0 when none).
+// the title's settlements received (0 when none). VALOR_LIQUIDADO(title[, date[, index]]) is what
+// its settlements paid by then; VALOR_CANCELADO(title[, date]) that amount when the title was
+// settled by a cancellation (its settlement type's TIPO 'C'), else 0; VALOR_ATUALIZADO(title[,
+// date]) what collecting it at that date brings: the open value plus expenses and, once overdue
+// (after its original due date), the fine and the daily interest for each day late.
 #include "server/Routines.h"
 #include "server/Session.h"
 
+#include <algorithm>
+
 namespace server::packages {
+
+void registraValoresTituloReceber(Routines& routines);
 
 void register_norix_fin_pkg_titulo_receber(Routines& routines)
 {
+    registraValoresTituloReceber(routines);
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.FORMATANUMEROTITULORECEBER"),
                   {{QStringLiteral("P_CODIGO_EMPRESA"), BindDirection::In, OracleType::Number},
                    {QStringLiteral("P_NUMERO_TITULO"), BindDirection::In, OracleType::Varchar2},
@@ -59,6 +68,74 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                                                                      "NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE "
                                                                      "SEQUENCIAL_TITULO_RECEBER = :T"),
                                                       {call.arg(0)});
+                  }});
+}
+
+namespace {
+
+QVariant dataOuHoje(Session& session, const QVariant& data)
+{
+    return data.isNull() ? session.selectValue(QStringLiteral("SELECT SYSDATE FROM DUAL")) : data;
+}
+
+// A title settled without settlement rows (one the integration brought settled) counts its own
+// VALOR_RECEBIDO from its settlement day on.
+double liquidadoReceber(Session& session, const QVariant& titulo, const QVariant& data)
+{
+    return session
+        .selectValue(QStringLiteral(
+                         "SELECT NVL((SELECT SUM(L.VALOR_BRUTO) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER L "
+                         "WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                         "AND TRUNC(L.DATA_LIQUIDACAO) <= TRUNC(:D)), CASE WHEN T.DATA_BAIXA IS NOT NULL "
+                         "AND TRUNC(T.DATA_BAIXA) <= TRUNC(:D) THEN NVL(T.VALOR_RECEBIDO, 0) ELSE 0 END) "
+                         "FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :T"),
+                     {dataOuHoje(session, data), titulo})
+        .toDouble();
+}
+
+} // namespace
+
+void registraValoresTituloReceber(Routines& routines)
+{
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_LIQUIDADO"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}},
+                   {QStringLiteral("P_CODIGO_INDICE"), BindDirection::In, OracleType::Number, true, {}}},
+                  OracleType::Number,
+                  [](RoutineCall& call) -> QVariant { return liquidadoReceber(call.session, call.arg(0), call.arg(1)); }});
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_CANCELADO"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}}},
+                  OracleType::Number,
+                  [](RoutineCall& call) -> QVariant {
+                      const QVariant cancelado = call.session.selectValue(QStringLiteral(
+                          "SELECT 1 FROM NORIX_FIN.TITULO_RECEBER T JOIN NORIX_FIN.TIPO_BAIXA B "
+                          "ON B.CODIGO_TIPO_BAIXA = T.CODIGO_TIPO_BAIXA WHERE T.SEQUENCIAL_TITULO_RECEBER = :T "
+                          "AND B.TIPO = 'C'"), {call.arg(0)});
+                      return cancelado.isValid() ? liquidadoReceber(call.session, call.arg(0), call.arg(1)) : 0.0;
+                  }});
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}}},
+                  OracleType::Number,
+                  [](RoutineCall& call) -> QVariant {
+                      const QVariant data = dataOuHoje(call.session, call.arg(1));
+                      auto c = call.session.prepare(QStringLiteral(
+                          "SELECT CASE WHEN T.DATA_BAIXA IS NOT NULL AND TRUNC(T.DATA_BAIXA) <= TRUNC(:D) THEN 1 "
+                          "ELSE 0 END, NVL(T.VALOR, 0) - NVL(T.ABATIMENTO, 0), NVL(T.DESPESAS, 0), NVL(T.MULTA, 0), "
+                          "NVL(T.MORA_DIARIA, 0), TRUNC(:D) - TRUNC(NVL(T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO)) "
+                          "FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :T"));
+                      c->bind(QStringLiteral("D"), data);
+                      c->bind(QStringLiteral("T"), call.arg(0));
+                      c->execute();
+                      if (!c->next() || c->value(0).toInt() == 1)
+                          return 0.0;
+                      double valor = std::max(0.0, c->value(1).toDouble() - liquidadoReceber(call.session, call.arg(0), data));
+                      valor += c->value(2).toDouble();
+                      const double atraso = c->value(5).toDouble();
+                      if (atraso > 0)
+                          valor += c->value(3).toDouble() + c->value(4).toDouble() * atraso;
+                      return valor;
                   }});
 }
 

@@ -1,0 +1,18 @@
+#include "host/TitulosReceber.h"
+
+#include "host/LibraryWindow.h"
+#include "platform/ui/Application.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
+
+namespace host {
+
+int runReceivables(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                   QTextStream& err)
+{
+    return runLibraryWindow(connection, options, out, err, [] {
+        core::Owned<TF_Titulo_Receber_Novo> lista(core::Create<TF_Titulo_Receber_Novo>(ui::Application.operator->()));
+        lista->ShowModal();
+    });
+}
+
+} // namespace host

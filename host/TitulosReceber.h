@@ -1,0 +1,19 @@
+#pragma once
+// The receivable titles list opened on the database: in the plug-ins only the goods-return
+// assistant and the return's title details use it, without showing it, so the host stands in for a
+// caller that shows it (norix-host --receivables).
+#include <QTextStream>
+#include <memory>
+
+namespace db { class Connection; }
+
+namespace host {
+
+struct HostOptions;
+
+// Shows the list modally in this process on the host's `connection`; a picture of it goes to
+// options.screenshot when set. Returns the process's exit code.
+int runReceivables(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                   QTextStream& err);
+
+} // namespace host

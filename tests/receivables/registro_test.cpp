@@ -1,0 +1,236 @@
+// The receivable title's save rules and field entry through the list and its detail window: each
+// refusal with its message, the advance limit, the window of issue dates, the invoice and CT-e
+// links, the due date moved past a holiday, the correspondent account, interest and fine.
+#include "tests/receivables/receivables_fixture.h"
+
+#include "platform/core/TDateTime.h"
+
+using namespace receber;
+
+namespace {
+
+QString Dia(int dias)
+{
+    return core::DateToStr(core::TDateTime(core::Date().value + dias));
+}
+
+class Registro : public TituloReceberTest {
+protected:
+    // A new title that may be saved as it stands: customer, number, account, due date and value.
+    void preenche(D& d, const QString& empenho = QStringLiteral("4.2.01"))
+    {
+        gui::typeAndLeave(*d.DBEdit_Numero, QStringLiteral("NOVO-1"));
+        gui::typeAndLeave(*d.DBEdit_Cliente, QStringLiteral("110"));
+        gui::typeAndLeave(*d.DBEdit_Empenho, empenho);
+        gui::typeAndLeave(*d.DBDate_VencimentoOriginal, Dia(30));
+        gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("500"));
+    }
+    int novos() { return value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER >= 9200").toInt(); }
+    // Saves a new title filled by `ajusta`; `mensagem` is the refusal expected (none: saved).
+    void gravaNovo(const std::function<void(D&)>& ajusta, const QString& mensagem)
+    {
+        novo([&](D& d) {
+            preenche(d);
+            ajusta(d);
+            if (!mensagem.isEmpty()) {
+                user.expectMessage(mensagem);
+                gui::click(*d.B_Grava);
+                user.verify();
+                saiSemGravar(d);
+            } else {
+                gui::click(*d.B_Grava);
+            }
+        });
+    }
+};
+
+TEST_F(Registro, EachRuleRefusesWithItsMessage)
+{
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO, POSSUI_CENTRO_CUSTO, ATIVA, "
+         "CODIGO_EMPRESA) VALUES (501, '4.2.01', 'Receitas financeiras', 1, 1, 1)");
+    exec("INSERT INTO NORIX_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (71, 'Loja Centro', 1)");
+    exec("INSERT INTO NORIX_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (72, 'Loja Sul', 1)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (501, 71)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (501, 72)");
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        std::function<void(D&)> ajusta;
+        QString mensagem;
+    };
+    const auto nada = [](D&) {};
+    const Caso casos[] = {
+        {"account of an expense group", [] {}, [](D& d) { d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("3.1.01"); },
+         "O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !"},
+        {"the same with the unified chart", [this] { exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 1"); },
+         [](D& d) { d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("3.1.01"); },
+         "A Conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"},
+        // The account allows two cost objects: a title without one is refused, mandatory or not.
+        {"no cost object with the unified chart", [] {}, nada,
+         "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "},
+        {"mandatory cost object", [this] {
+             exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 0");
+             exec("UPDATE NORIX_FIN.PARAMETROS SET OBRIGATORIO_OBJETO_CUSTO = 1 WHERE CODIGO_EMPRESA = 1");
+         }, nada, "Objeto de Custo Obrigatório"},
+        {"inactive issuer", [this] { exec("UPDATE NORIX_FIN.PARAMETROS SET OBRIGATORIO_OBJETO_CUSTO = 0"); },
+         [](D& d) {
+             d.MainTable->FieldByName("CODIGO_CLIENTE_EMITENTE")->SetAsFloat(112);
+             d.MainTable->FieldByName("EMITENTE")->SetAsString("Comércio Encerrado Ltda");
+         },
+         "Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+        {"billed origin", [] {}, [](D& d) { d.MainTable->FieldByName("ORIGEM")->SetAsString("F"); },
+         "Não é possível incluir títulos com a Origem Faturamento!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        gravaNovo(c.ajusta, c.mensagem);
+    }
+    EXPECT_EQ(novos(), 0);
+    // The unified chart with an allowed cost object saves.
+    exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 1");
+    gravaNovo([](D& d) { d.MainTable->FieldByName("CODIGO_OBJETO_CUSTO")->SetAsFloat(72); }, {});
+    EXPECT_EQ(rows("SELECT CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ORIGEM, MANUAL, USUARIO_CRIACAO FROM NORIX_FIN.TITULO_RECEBER "
+                   "WHERE SEQUENCIAL_TITULO_RECEBER >= 9200"),
+              (Rows{{72, "4.2.01", "D", 1, "NORIX_DEMO"}}));
+}
+
+TEST_F(Registro, AnInactiveCustomerIsRefusedWhenTyped)
+{
+    novo([&](D& d) {
+        user.expectMessage("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")
+            .withType(ui::mtError);
+        gui::typeAndLeave(*d.DBEdit_Cliente, "112");
+        user.verify();
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(novos(), 0);
+}
+
+TEST_F(Registro, AnAdvanceOfAThousandWithSixHundredPaidTakesFourHundredAndNoMore)
+{
+    const QString criado = Dia(-30);
+    altera(8306, [&](D& d) {
+        gui::typeAndLeave(*d.DBEdit_Valor, "400,01");
+        user.expectMessage("Este título pertence a um Adiantamento de Fornecedores do dia " + criado
+                           + ".A somatória dos ressarcimentos: 400,01 com valor compensado :600,00, ultrapassa o valor "
+                             "do adiantamento:1000,00. Por Favor, verifique!");
+        gui::click(*d.B_Grava);
+        user.verify();
+        gui::typeAndLeave(*d.DBEdit_Valor, "400");
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(committed("SELECT VALOR FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8306"), (Rows{{400}}));
+}
+
+TEST_F(Registro, TheIssueDateOfAManualTitleLiesWithinFiveDays)
+{
+    const QString aviso = "Data de Emissão não permitida!\r Informe uma data entre " + Dia(-5) + " e " + Dia(0);
+    for (int dias : {-6, 1}) {
+        SCOPED_TRACE(dias);
+        gravaNovo([&](D& d) { gui::typeAndLeave(*d.DBDate_Emissao, Dia(dias)); }, aviso);
+    }
+    EXPECT_EQ(novos(), 0);
+    gravaNovo([&](D& d) { gui::typeAndLeave(*d.DBDate_Emissao, Dia(-5)); }, {});
+    EXPECT_EQ(novos(), 1);
+    // Without the parameter the date is not typed, and any date passes.
+    exec("DELETE FROM NORIX_FIS.PARAMETRO_CONTABIL WHERE NOME = 'p$dias_emissao_titulo_avulso'");
+    novo([&](D& d) {
+        EXPECT_TRUE(d.DBDate_Emissao->ReadOnly());
+        preenche(d);
+        d.MainTable->FieldByName("DATA_EMISSAO")->SetAsDateTime(core::TDateTime(core::Date().value - 60));
+        gui::typeAndLeave(*d.DBEdit_Numero, "NOVO-2");
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(novos(), 2);
+}
+
+TEST_F(Registro, ATitleOfAnInvoiceOrCteIsLinkedOnceAndAHolidayDueDateMoves)
+{
+    exec("INSERT INTO NORIX_FIN.FERIADO (DATA, DESCRICAO) VALUES (TO_DATE('01/05/2030', 'DD/MM/YYYY'), 'Trabalho')");
+    auto& l = lista();
+    l.avulsa = true;
+    l.notaAvulsaAberta = true;
+    l.vNotaFaturada = 7101;
+    l.cte = true;
+    l.id_cte = 55;
+    novo([&](D& d) {
+        preenche(d);
+        gui::typeAndLeave(*d.DBDate_VencimentoOriginal, "01/05/2030");   // a Wednesday holiday
+        gui::click(*d.B_Grava);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    });
+    const auto guardado = [this] {
+        return committed("SELECT TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY'), TO_CHAR(DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY') "
+                         "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9200");
+    };
+    EXPECT_EQ(guardado(), (Rows{{"02/05/2030", "01/05/2030"}}));
+    const auto vinculos = [this] {
+        return committed("SELECT (SELECT COUNT(*) FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER "
+                         "= 9200 AND SEQUENCIAL_NOTA_SAIDA = 7101 AND SEQUENCIAL_PEDIDO IS NULL), (SELECT COUNT(*) FROM "
+                         "NORIX_FIS.CTE_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9200 AND ID_CTE = 55) FROM DUAL");
+    };
+    EXPECT_EQ(vinculos(), (Rows{{1, 1}}));
+    // Saved again, on a Saturday: the links stay one each, the date goes to Monday.
+    ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 9200));
+    user.onModal(QStringLiteral("TF_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm& f) {
+        auto& d = static_cast<D&>(f);
+        gui::typeAndLeave(*d.DBDate_Vencimento, "04/05/2030");
+        gui::click(*d.B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*l.B_Altera);
+    EXPECT_EQ(guardado(), (Rows{{"06/05/2030", "01/05/2030"}}));
+    EXPECT_EQ(vinculos(), (Rows{{1, 1}}));
+}
+
+TEST_F(Registro, AnAccountOfACorrespondentBankMovesTheTitleToTheCorrespondent)
+{
+    altera(8301, [&](D& d) {
+        gui::typeAndLeave(*d.DBEdit_Banco, "748");
+        EXPECT_EQ(d.DBEdit_NomeBanco->Text(), "Sicredi");
+        gui::typeAndLeave(*d.DBEdit_Conta, "77001");
+        EXPECT_EQ(d.DBEdit_NomeConta->Text(), "Sicredi Cobrança");
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(committed("SELECT CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, BANCO_CORRESPONDENTE, SEQ_CONTA_CORRESPONDENTE "
+                        "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301"),
+              (Rows{{1, 8101, 748, 8102}}));
+    // A number the title's bank has no account for is refused, whatever other banks have.
+    altera(8303, [&](D& d) {
+        gui::typeAndLeave(*d.DBEdit_Banco, "748");
+        gui::typeAndLeave(*d.DBEdit_Conta, "55001");   // an account of bank 1, not of 748
+        EXPECT_TRUE(d.DBEdit_NomeConta->Text().isEmpty());
+        user.expectMessage("Conta corrente inválida ou não pertence ao banco informado!");
+        gui::click(*d.B_Grava);
+        user.verify();
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_CONTA_CORRENTE FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303"),
+              (Rows{{QVariant()}}));
+}
+
+TEST_F(Registro, ABankCollectionTakesTheSpeciesBankAndItsInterestAndFineByMethod)
+{
+    struct Caso {
+        const char* metodo;
+        double mora, multa;
+    };
+    for (const Caso& c : {Caso{"METODO_C", 2, 20}, Caso{"METODO_A", 20, 2}}) {
+        SCOPED_TRACE(c.metodo);
+        exec("UPDATE NORIX.CONFIG_NORIX SET CALCULO_MORA = :M, CALCULO_MULTA = :M", {QString::fromLatin1(c.metodo)});
+        novo([&](D& d) {
+            gui::typeAndLeave(*d.DBEdit_EspecieCobranca, "1");
+            EXPECT_EQ(d.DBEdit_NomeEspecieCobranca->Text(), "Boleto bancário");
+            EXPECT_EQ(d.DBEdit_Banco->Text(), "1");
+            EXPECT_TRUE(d.DBEdit_Banco->ReadOnly());
+            gui::typeAndLeave(*d.DBEdit_Valor, "1000");
+            EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("MORA_DIARIA")->AsFloat(), c.mora);
+            EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("MULTA")->AsFloat(), c.multa);
+            EXPECT_TRUE(d.DBEdit_Mora->ReadOnly());
+            saiSemGravar(d);
+        });
+    }
+}
+
+} // namespace
