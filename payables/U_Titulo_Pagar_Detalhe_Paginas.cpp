@@ -182,8 +182,7 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaDocumento()
     pnlFechamentoCambio->SetCaption(QString());
     pnlFechamentoCambio->SetBounds(620, 4, 360, 48);
     CriaLabel(this, pnlFechamentoCambio, QStringLiteral("Lb_FechamentoCambio"), QStringLiteral("Fechamento Câmbio"), 6, 4);
-    DBDateEdit5 = CriaComponente<ui::TDBDateEdit>(this, pnlFechamentoCambio, QStringLiteral("DBDateEdit5"));
-    DBDateEdit5->SetBounds(6, 22, 100, 21);
+    DBDateEdit5 = CriaDateEdit<ui::TDBDateEdit>(this, pnlFechamentoCambio, QStringLiteral("DBDateEdit5"), 6, 22, 100);
     DBDateEdit5->SetDataSource(fonte_);
     DBDateEdit5->SetDataField(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
     DBEdit3 = CriaDBEdit(this, pnlFechamentoCambio, QStringLiteral("DBEdit3"), fonte_,

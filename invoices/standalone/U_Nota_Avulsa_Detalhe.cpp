@@ -39,9 +39,7 @@ ui::TDBGrid* CriaGrade(core::TComponent* owner, ui::TWinControl* parent, const Q
     g->SetReadOnly(true);
     g->SetOptions((g->Options() & ~ui::dgEditing) | ui::dgRowSelect);
     for (auto [campo, titulo] : colunas) {
-        ui::TColumn* c = g->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
+        CriaColuna(g, QLatin1String(campo), QString::fromUtf8(titulo));
     }
     return g;
 }
@@ -50,8 +48,8 @@ const QString SituacoesProtegidas = QStringLiteral("GICR");
 
 } // namespace
 
-TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDataSource* nota)
-    : TF_DetailGrid2(owner), nota_(nota)
+TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDataSource* nota, TF_Nota_Avulsa* lista)
+    : TF_DetailGrid2(owner), nota_(nota), lista_(lista)
 {
     SetName(QStringLiteral("F_Nota_Avulsa_Detalhe"));
     SetCaption(QStringLiteral("Detalhes da Nota Fiscal de Saída Manual"));
@@ -284,13 +282,9 @@ void TF_Nota_Avulsa_Detalhe::CriaTransporte(db::TDataSource* nota)
     b_transportadora = CriaBotaoPesquisa(this, t, QStringLiteral("b_transportadora"), 80, 22);
     DBText11 = CriaTexto(this, t, QStringLiteral("DBText11"), nota, QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA"), 108, 22, 310);
     CriaLabel(this, t, QStringLiteral("LbModalidadeFrete"), QStringLiteral("Modalidade Frete"), 430, 6);
-    DBLookupComboBox2 = CriaComponente<ui::TDBLookupComboBox>(this, t, QStringLiteral("DBLookupComboBox2"));
-    DBLookupComboBox2->SetBounds(430, 22, 330, 21);
-    DBLookupComboBox2->SetDataSource(nota);
-    DBLookupComboBox2->SetDataField(QStringLiteral("TIPO_FRETE"));
-    DBLookupComboBox2->SetListSource(DS_ModalidadeFrete);
-    DBLookupComboBox2->SetKeyField(QStringLiteral("CODIGO"));
-    DBLookupComboBox2->SetListField(QStringLiteral("DESCRICAO"));
+    DBLookupComboBox2 = CriaLookupCombo(this, t, QStringLiteral("DBLookupComboBox2"), 430, 22, 330, nota,
+                                        QStringLiteral("TIPO_FRETE"), DS_ModalidadeFrete, QStringLiteral("CODIGO"),
+                                        QStringLiteral("DESCRICAO"));
 
     edtPesagem = CriaEdit(this, t, QStringLiteral("edtPesagem"), QStringLiteral("Pesagem"), nota, QStringLiteral("ID_PESAGEM"),
                           8, 64, 70);
@@ -343,13 +337,6 @@ void TF_Nota_Avulsa_Detalhe::CriaAbas()
 void TF_Nota_Avulsa_Detalhe::FormCreate(core::TObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
-}
-
-TF_Nota_Avulsa* TF_Nota_Avulsa_Detalhe::Lista() const
-{
-    if (auto* lista = dynamic_cast<TF_Nota_Avulsa*>(Owner()))
-        return lista;
-    return F_Nota_Avulsa;
 }
 
 bool TF_Nota_Avulsa_Detalhe::EmEdicao() const
