@@ -148,12 +148,12 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
     LiberaImpressao1->OnClick = ui::Method(this, &TF_Nota_Avulsa::SpeedButton1Click);
 
     Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
-        "SELECT /*PRG #4486*/ CODIGO_EMPRESA,\n"
-        "       '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL,\n"
-        "       UF, CIDADE || ' - ' || UF CIDADE, RAZAO_SOCIAL NOME_EMPRESA\n"
-        "  FROM NORIX_FIS.EMPRESA\n"
-        " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-        " ORDER BY 2"));
+        R"(SELECT /*PRG #4486*/ CODIGO_EMPRESA,
+       '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL,
+       UF, CIDADE || ' - ' || UF CIDADE, RAZAO_SOCIAL NOME_EMPRESA
+  FROM NORIX_FIS.EMPRESA
+ WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1
+ ORDER BY 2)"));
     DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 82);
@@ -281,8 +281,8 @@ void TF_Nota_Avulsa::FormDestroy(core::TObject* Sender)
 void TF_Nota_Avulsa::LeParametrosNFe()
 {
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ParametrosNFe"), QStringLiteral(
-        "SELECT /*PRG#4492*/ UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR\n"
-        "  FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")));
+        R"(SELECT /*PRG#4492*/ UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR
+  FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)")));
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(EmpresaAtual());
     q->Open();
     utiliza_nfe = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger();
