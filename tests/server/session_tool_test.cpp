@@ -179,10 +179,8 @@ TEST(NorixSql, ASecondProgramKeepsTheJournalOfAFirstWhoseFilesWereOpenedAndClose
         while (modelo->rowCount(raiz) < arquivos && espera.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_EQ(modelo->rowCount(raiz), arquivos);
-        QStringList tipos;
         for (int linha = 0; linha < arquivos; ++linha)
-            tipos << modelo->data(modelo->index(linha, 2, raiz)).toString();   // the "Type" column
-        EXPECT_EQ(tipos.size(), arquivos);
+            modelo->data(modelo->index(linha, 2, raiz));   // the "Type" column, as the view shows it
         dialogo.close();
         QCoreApplication::processEvents();
     };
