@@ -36,17 +36,6 @@ QString primeiraLinha(const QString& texto)
     return linhas.isEmpty() ? QString() : linhas.first();
 }
 
-// The text between `inicio` and the next ")", as the manager writes an RPS it already holds.
-QString entre(const QString& linha, const QString& inicio)
-{
-    const qsizetype p = linha.indexOf(inicio, 0, Qt::CaseInsensitive);
-    if (p < 0)
-        return {};
-    const qsizetype de = p + inicio.size();
-    const qsizetype ate = linha.indexOf(u')', de);
-    return ate < 0 ? QString() : linha.mid(de, ate - de);
-}
-
 } // namespace
 
 GerenciadorNFSe::GerenciadorNFSe(TF_eDoc& janela) : core::TComponent(&janela), e_(janela)
@@ -111,21 +100,7 @@ bool GerenciadorNFSe::nfseEncontrada(const QString& retorno)
 
 TRetornoManager GerenciadorNFSe::lerRetornoNFSe(const QString& linha) const
 {
-    // An RPS line has no status code after its integration id: an empty one keeps the common
-    // reader's positions.
-    const QString d = e_.delimitador();
-    QStringList campos = linha.split(d);
-    if (campos.size() >= 2)
-        campos.insert(2, QString());
-    TRetornoManager r = lerRetornoManager(campos.join(d), 0, d, AbaDocumento::NFSe, {});
-    if (!r.chaveAcesso.trimmed().isEmpty())
-        r.id_documento = r.chaveAcesso.trimmed().toLongLong();
-    const QString s = r.situacao.toUpper();
-    if (s == u"REGISTRADA" || s == u"PENDENTE")
-        r.situacao = QStringLiteral("D");
-    if (r.descricaoRetorno.isEmpty())
-        r.descricaoRetorno = r.descricaoSituacao;
-    return r;
+    return edoc::lerRetornoNFSe(linha, e_.delimitador());
 }
 
 void GerenciadorNFSe::aplicarSituacaoNFSe(const TRetornoManager& r)
@@ -236,7 +211,8 @@ void GerenciadorNFSe::enviarLoteNFSe(db::TQuery* selecao)
 
 QString GerenciadorNFSe::respostaJaExiste(const QString& linha)
 {
-    return primeiraLinha(consultarNFSePorRPS(entre(linha, QStringLiteral("rps(")), entre(linha, QStringLiteral("série("))));
+    const RpsNaResposta rps = rpsJaExistente(linha);
+    return primeiraLinha(consultarNFSePorRPS(rps.numero, rps.serie));
 }
 
 QString GerenciadorNFSe::respostaPorHandle(const QString& handle)

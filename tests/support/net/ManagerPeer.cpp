@@ -70,9 +70,10 @@ struct ManagerPeer::State {
         for (auto it = rps.begin(); it != rps.end(); ++it) {
             if (termos.contains(QStringLiteral("idintegracao"))) {
                 if (it->idIntegracao == termos.value(QStringLiteral("idintegracao"))
-                    && (!termos.contains(QStringLiteral("cnpj")) || termos.value(QStringLiteral("cnpj")) == cnpj))
+                    && (!termos.contains(QStringLiteral("cnpj")) || cnpj.isEmpty() || termos.value(QStringLiteral("cnpj")) == cnpj))
                     return it.key();
-            } else if (termos.value(QStringLiteral("cnpj")) == cnpj && it->numero == termos.value(QStringLiteral("nrps"))
+            } else if ((cnpj.isEmpty() || termos.value(QStringLiteral("cnpj")) == cnpj)
+                       && it->numero == termos.value(QStringLiteral("nrps"))
                        && it->serie == termos.value(QStringLiteral("serie"))) {
                 return it.key();
             }

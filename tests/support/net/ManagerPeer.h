@@ -89,7 +89,7 @@ public:
     // the peer already holds is answered with the "EspdManNFSeJaExiste" line naming its number and
     // series. "consulta" (the RPS fields) finds an RPS by handle, integration id, or company tax id,
     // number and series, and answers "Nenhum registro encontrado" otherwise; "descarta" by handle
-    // removes it. The company's tax id is that of the credentials.
+    // removes it. The company's tax id is that of the credentials (any, without them).
     struct RpsNFSe {
         QString idIntegracao, numero, serie;
         QString situacao = QStringLiteral("AUTORIZADA");
