@@ -236,12 +236,13 @@ TEST_F(Lista, SortingGoesToTheDatabaseAndSurvivesANewSearch)
     EXPECT_TRUE(l.Q_Titulo_Receber->SQL.Text().contains("/*ORDENACAO*/ ORDER BY DATA_VENCIMENTO ASC\n"));
     EXPECT_EQ(ordem().first(), 8303);
     // Only column names reach the text.
+    const int titulos = value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER").toInt();
     l.Ordenacao = {{"VALOR; DELETE FROM NORIX_FIN.TITULO_RECEBER", false}};
     erros.clear();
     gui::click(*l.B_Pesquisa);
     EXPECT_EQ(erros.size(), 1);
     EXPECT_FALSE(l.Q_Titulo_Receber->Active());
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER").toInt(), 12);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER").toInt(), titulos);
 }
 
 TEST_F(Lista, TheCompanyBoxListsEveryCompanyAfterTheLeadingBlankAndFilters)
@@ -289,7 +290,7 @@ TEST_F(Lista, ANewTitleTakesTheDefaultsAndTheSessionsCompanyUnderTodas)
         saiSemGravar(d);
     });
     EXPECT_TRUE(viu);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER").toInt(), 12);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9200").toInt(), 0);
 }
 
 TEST_F(Lista, MarksRunNoSaveRuleAndWriteNothing)
