@@ -56,7 +56,11 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   MASCARA_CNPJ VARCHAR2(30),
   MASCARA_CPF VARCHAR2(30),
   -- Whether invoices show a complement number.
-  VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1)
+  VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1),
+  -- How daily interest and fines are given: 'METODO_C' interest as a daily percentage, 'METODO_A'
+  -- the fine as a percentage.
+  CALCULO_MORA VARCHAR2(20),
+  CALCULO_MULTA VARCHAR2(20)
 );
 
 -- Audit log.
