@@ -6,6 +6,7 @@ TF_MensagemNossoNumero::TF_MensagemNossoNumero(core::TComponent* owner) : TF_Sin
 {
     SetName(QStringLiteral("F_MensagemNossoNumero"));
     SetCaption(QStringLiteral("Limite da Faixa de Nosso Número atingido ..."));
+    Font()->SetColor(ui::clWindowText);
     SetPosition(ui::poScreenCenter);
     SetClientWidth(520);
     SetClientHeight(290);
@@ -22,4 +23,7 @@ TF_MensagemNossoNumero::TF_MensagemNossoNumero(core::TComponent* owner) : TF_Sin
                                              "a faixa de nosso número, desmarque a opção \"Exibir aviso de término da faixa\"\n"
                                              "no cadastro de conta corrente."),
                               16, 210);
+    lblObservacao->SetAutoSize(false);
+    lblObservacao->SetBounds(16, 210, 488, 60);
+    lblObservacao->Font()->SetColor(ui::clWindowText);
 }
