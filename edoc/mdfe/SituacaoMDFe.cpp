@@ -33,6 +33,8 @@ void GerenciadorMDFe::reselecionarMDFe(db::TDataSet* processados)
         e_.exibirLog(mensagemDe(ex), ui::clBlack);
         return;
     }
+    // Not a unit of work of its own: whatever an interrupted step left open is given up, as the
+    // list has just been read anew (no scope of this routine began it).
     db::TDatabase* banco = lista->Database();
     if (banco && banco->InTransaction())
         banco->Rollback();
