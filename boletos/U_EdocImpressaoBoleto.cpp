@@ -278,6 +278,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(core::TComponent* owner) : TFilte
 {
     SetName(QStringLiteral("F_eDocImpressaoBoleto"));
     SetCaption(QStringLiteral("Detalhe Nota Faturada"));
+    NovaJanela();
     Q_Impressao_Boleto_Laser = CriaQuery(this, QStringLiteral("Q_Impressao_Boleto_Laser"), QString::fromUtf8(SqlTitulos));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"),
                              QStringLiteral("/*PRG# 9070*/ SELECT VALOR_MINIMO_BOLETO, TAXA_ADICIONAL, DESCONTO_ABATIMENTO_BOLETO "
@@ -413,15 +414,19 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     Q_DadosCedente->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresaCedente);
     Q_DadosCedente->Open();
 
-    // Printed at the end when any title of the run added its file.
+    // Printed at the end when any title of the run added its file; a notification that could not
+    // be queued fails the run all the same.
     bool imprimeUnido = false;
+    bool notificacaoFalhou = false;
     for (; !q.Eof(); q.Next()) {
         const double titulo = numero(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
         if (texto(QStringLiteral("SITUACAO_APROVACAO")) != u"A" && !SomenteLinhaDigitavel)
             falha(QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não "
                                  "autorizada!"));
+        bool envia = Enviar;
         bool adiciona = true;
         if (Origem == u"A" && Enviar && numero(QStringLiteral("NAO_EMITE_BOLETO_FATURAMENTO")) == 1) {
+            envia = false;
             adiciona = false;
         } else if (FEnviaBoletoApenasSeNaoExistir == 1 && possuiBoletoArmazenado(titulo)) {
             adiciona = false;
@@ -435,8 +440,10 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         if (!regeraTitulo)
             caminho = carregarBoleto(titulo);
         if (!caminho.isEmpty()) {
-            // Its stored boleto serves again.
-            resultado = true;
+            // Its stored boleto serves again, sent once more on a send.
+            const bool enviado = Operacao != u"N" || GerarNotificacaoEnvioBoleto(titulo, envia);
+            notificacaoFalhou = notificacaoFalhou || !enviado;
+            resultado = enviado;
         } else {
             Codigo_Banco = numero(QStringLiteral("CODIGO_BANCO"));
             Banco_Correspondente = campo(QStringLiteral("BANCO_CORRESPONDENTE"));
@@ -472,6 +479,10 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                 armazenaBoleto(caminho, Origem, mensagem, localPagamento, linhas, linhaDigitavel, Justificativa,
                                numero(QStringLiteral("VALOR")), titulo);
                 resultado = true;
+                const bool enviado = Origem == u"A" ? GerarNotificacaoEnvioBoleto(titulo, envia)
+                                                    : GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
+                notificacaoFalhou = notificacaoFalhou || !enviado;
+                resultado = enviado;
             } catch (...) {
                 resultado = false;
                 throw;
@@ -483,7 +494,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         }
     }
     if (imprimeUnido && Faturamento == 0)
-        resultado = ImprimeBoletosGerados(arquivos);
+        resultado = ImprimeBoletosGerados(arquivos) && !notificacaoFalhou;
     return resultado;
 }
 

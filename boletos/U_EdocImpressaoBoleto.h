@@ -11,12 +11,14 @@
 // the program; their names are made safe from the data they come from.
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "boletos/gbCobranca.h"
 #include "framework/C_Filter.h"
 #include "platform/core/TStringList.h"
 #include "platform/data/TQuery.h"
+#include "platform/ui/Graphics.h"
 
 namespace boletos {
 
@@ -66,6 +68,9 @@ public:
     int Faturamento = 0;               // not 0: no merged print
     double ID_SERASA_PEFIN_ITEM = 0;
     void SetEnviaBoletoApenasSeNaoExistir(int valor) { FEnviaBoletoApenasSeNaoExistir = valor; }
+    // The fiscal document manager's colour log, set when the manager starts the run: the
+    // notification's configuration problems are written there.
+    std::function<void(const QString&, ui::TColor)> LogGerenciador;
 
     // The title in work.
     QString NumeroBoletoTitulo;
@@ -97,6 +102,11 @@ public:
     bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
     // Merges the files, in order, into one and opens or prints it; false when that fails.
     bool ImprimeBoletosGerados(const QStringList& Boletos);
+    // The customer's e-mail of the boleto at `Caminho` (empty: the title's newest stored boleto),
+    // queued for companies that send boletos by e-mail. False when it could not be queued: no
+    // sender or no recipient configured, or the queue refused it.
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
     // The merged file of the last merge (empty before one).
     QString ArquivoUnido() const { return arquivoUnido_; }
     QString PastaArquivos() const;
@@ -106,6 +116,7 @@ public:
     boletos::InstrucoesBoleto PreencheBoleto(int OpcaoValor);
 
 private:
+    static void NovaJanela();
     // A failed check: raised for the receivables screens, else shown and the run ends.
     [[noreturn]] void falha(const QString& mensagem);
     void geraNossoNumero(double titulo);

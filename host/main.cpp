@@ -77,7 +77,7 @@ int main(int argc, char** argv)
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
     const QCommandLineOption boletos(QStringLiteral("boletos"),
                                      QStringLiteral("Run the boletos of these receivable titles (comma-separated; the demo's are "
-                                                    "9201,9202,9203) as the receivables screens do, instead of a plug-in."),
+                                                    "8601,8602,8603) as the receivables screens do, instead of a plug-in."),
                                      QStringLiteral("titles"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
                        payables, notasAvulsas, boletos});
