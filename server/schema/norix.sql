@@ -60,14 +60,15 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   DATA_SISTEMA_CUSTO_NE DATE,
   -- Whether invoices show a complement number.
   VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1),
+  -- How daily interest and fines are given: 'METODO_C' interest as a daily percentage, 'METODO_A'
+  -- the fine as a percentage.
+  CALCULO_MORA VARCHAR2(20),
+  CALCULO_MULTA VARCHAR2(20),
   -- Receivables: bank accounts kept to the title's local company, the account field shown, the
-  -- issuer field open, how interest and fine are figured ('METODO_C' or other), exchange
-  -- gain/loss, the cooperative.
+  -- issuer field open, exchange gain/loss, the cooperative.
   UTILIZA_EMPRESA_LOCAL NUMBER(1),
   CONTA_CORRENTE_TITULO_RECEBER NUMBER(1),
   UTILIZA_EMITENTE_TITULO NUMBER(1),
-  CALCULO_MORA VARCHAR2(20),
-  CALCULO_MULTA VARCHAR2(20),
   CONTROLA_LUCRO_PERDA NUMBER(1),
   CODIGO_COOPERATIVA NUMBER(5)
 );
