@@ -280,6 +280,8 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(core::TComponent* owner) : TF_Ent
                              b_exportar);
     N3->SetVisible(false);
     Permisses1->SetVisible(false);
+    // The listing of the titles is this window's own report.
+    B_Print->SetEnabled(true);
     B_Novo->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo::B_NovoClick);
     OnKeyDown = [this](core::TObject* s, int& k, ui::TShiftState sh) { FormKeyDown(s, k, sh); };
 

@@ -687,7 +687,7 @@ void TF_Titulo_Receber_Novo_Detalhe::B_EnviarAprovacaoClick(core::TObject* Sende
                        ui::mtError, {ui::mbOK});
         return;
     }
-    const bool envia = B_EnviarAprovacao->Caption() == QLatin1String("Enviar Aprovação");
+    const bool envia = B_EnviarAprovacao->Caption() == QStringLiteral("Enviar Aprovação");
     // Approved: anything but pending (or none yet), awaiting and rejected.
     const bool aprovado = !situacao.isEmpty() && situacao != QLatin1String("P") && situacao != QLatin1String("R");
     const QString pergunta = aprovado ? QStringLiteral("Título a Receber já Aprovado! Deseja Deseja remover a aprovação?")

@@ -175,6 +175,7 @@ void TF_Titulo_Receber_Novo::B_PrintClick(core::TObject* Sender)
     // The amounts as the listing prints them.
     for (const char* c : {"VALOR", "VALOR_RECEBIDO_GRID", "VALOR_ATUALIZADO"})
         Q_Titulo_Receber->FieldByName(QLatin1String(c))->DisplayFormat = QStringLiteral("##,##0.00");
+    r.SetDataSet(Q_Titulo_Receber);
     double total[3] = {0, 0, 0};
     r.ForEachRecord([&] {
         int i = 0;
@@ -201,7 +202,6 @@ void TF_Titulo_Receber_Novo::B_PrintClick(core::TObject* Sender)
     pagina->Left = 330;
     pagina->Top = 2;
     Rotulo(&r, rodape, UsuarioBanco().trimmed(), 600, 2);
-    r.SetDataSet(Q_Titulo_Receber);
     // The list waits while its listing is shown.
     HabilitaControles(*Panel1, false);
     try {

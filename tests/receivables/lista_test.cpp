@@ -117,7 +117,7 @@ TEST_F(Lista, QuickSearchByFieldOperatorCaseAndBinding)
         QVariant valor;
         QList<int> chaves;
     };
-    const auto dia = [](int dias) { return core::DateToStr(core::TDateTime(core::Date().value + dias)); };
+    const auto dia = Dia;
     const Caso casos[] = {
         {"Numero Titulo", "Contendo", "man", 0, "NUMERO_TITULO", "%MAN%", {8301, 8302, 8303, 8310}},
         {"Numero Titulo", "Contendo", "MAN", 1, "NUMERO_TITULO", "%man%", {}},

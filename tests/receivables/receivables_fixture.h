@@ -11,6 +11,7 @@
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
@@ -26,6 +27,12 @@ inline QString foto(const QString& nome)
     const QString pasta = QDir::temp().filePath(QStringLiteral("norix_receivables_pictures"));
     QDir().mkpath(pasta);
     return QDir(pasta).filePath(nome);
+}
+
+// Today's date moved by `dias`, as the windows write it.
+inline QString Dia(int dias)
+{
+    return core::DateToStr(core::TDateTime(core::Date().value + dias));
 }
 
 class TituloReceberTest : public gui::GuiTest {

@@ -9,11 +9,6 @@ using namespace receber;
 
 namespace {
 
-QString Dia(int dias)
-{
-    return core::DateToStr(core::TDateTime(core::Date().value + dias));
-}
-
 class Registro : public TituloReceberTest {
 protected:
     // A new title that may be saved as it stands: customer, number, account, due date and value.
@@ -216,6 +211,7 @@ TEST_F(Registro, ABankCollectionTakesTheSpeciesBankAndItsInterestAndFineByMethod
         const char* metodo;
         double mora, multa;
     };
+    exec("UPDATE NORIX_FIN.ESPECIE_COBRANCA SET PERCENTUAL_MORA_DIARIA = 2, MULTA = 2 WHERE ID_ESPECIE_COBRANCA = 1");
     for (const Caso& c : {Caso{"METODO_C", 2, 20}, Caso{"METODO_A", 20, 2}}) {
         SCOPED_TRACE(c.metodo);
         exec("UPDATE NORIX.CONFIG_NORIX SET CALCULO_MORA = :M, CALCULO_MULTA = :M", {QString::fromLatin1(c.metodo)});
