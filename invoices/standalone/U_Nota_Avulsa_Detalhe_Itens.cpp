@@ -106,8 +106,12 @@ void TF_Nota_Avulsa_Detalhe::CriaItens()
     DS_Item_Servico = CriaFonte(this, QStringLiteral("DS_Item_Servico"), Q_Item_Servico);
     DS_Item_Servico->AutoEdit = false;
 
-    Q_UF = CriaQuery(this, QStringLiteral("Q_UF"), QStringLiteral(
-        "SELECT /*PRG# 4488*/ UF UF_CLIENTE_FORNECEDOR FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"));
+    // The stored state of the operation; an invoice that never had one (a return's invoice) goes
+    // by its customer's, so that the nature checks compare two states and not a state with nothing.
+    Q_UF = CriaQuery(this, QStringLiteral("Q_UF"), QStringLiteral(R"(SELECT /*PRG# 4488*/ NVL(N.UF, C.UF) UF_CLIENTE_FORNECEDOR
+  FROM NORIX_MAT.NOTA_SAIDA N
+  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE
+ WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA)"));
 
     Q_Tributacao = CriaQuery(this, QStringLiteral("Q_Tributacao"), QStringLiteral(R"(SELECT /*PRG# 4488*/ T.*,
        DECODE(T.CODIGO_TIPO_TRIBUTACAO, 1, 'Tributado', 2, 'Isentas', 3, 'Outras', 5, 'Substituição') DESCRICAO_TIPO_TRIBUTACAO,
