@@ -1009,6 +1009,16 @@ CREATE TABLE NORIX_MAT.INUTILIZACAO_NFE (
 );
 CREATE SEQUENCE NORIX_MAT.SQ_INUTILIZACAO_NFE START WITH 1 INCREMENT BY 1 NOCACHE;
 
+-- The cost apportionment of an incoming invoice, which its payables take in proportion.
+CREATE TABLE NORIX_MAT.NOTA_ENTRADA_CUSTO (
+  ID_NOTA_ENTRADA_CUSTO NUMBER(10) NOT NULL,
+  SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL,
+  CODIGO_EMPENHO VARCHAR2(30) NOT NULL,
+  CODIGO_OBJETO_CUSTO NUMBER(10),
+  VALOR NUMBER(15,2),
+  CONSTRAINT PK_NOTA_ENTRADA_CUSTO PRIMARY KEY (ID_NOTA_ENTRADA_CUSTO)
+);
+
 -- Stand-alone invoice lines: their key, the stock locations that keep each material, the goods
 -- (fixed assets) a line carries and the incoming or remittance invoices an export line refers to.
 CREATE SEQUENCE NORIX_MAT.SQ_ITEM_NOTA_SERVICO START WITH 1 INCREMENT BY 1 NOCACHE;
