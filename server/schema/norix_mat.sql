@@ -916,6 +916,8 @@ CREATE TABLE NORIX_MAT.ITEM_NOTA_SERVICO (
   VALOR_ISS NUMBER(15,2),
   INSS NUMBER(9,4),
   IRRF NUMBER(9,4),
+  -- The withheld CSLL rate a service's NFS-e carries.
+  ALIQUOTA_CSLL NUMBER(7,4),
   -- Interstate sale to a final consumer and the ICMS benefits.
   BASE_CALCULO_ICMS_UF_DESTINO NUMBER(15,2),
   ALIQ_ICMS_INTERNA_UF_DESTINO NUMBER(9,4),
