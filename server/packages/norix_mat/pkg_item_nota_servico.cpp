@@ -14,7 +14,7 @@ namespace server::packages {
 
 namespace {
 
-double numero(const QVariant& v)
+double valorOuZero(const QVariant& v)
 {
     return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
 }
@@ -30,7 +30,7 @@ void rateia(Session& s, const QVariant& nota, double valor, const QString& colun
     cursor->execute();
     double total = 0;
     while (cursor->next()) {
-        itens.emplace_back(cursor->value(0), numero(cursor->value(1)));
+        itens.emplace_back(cursor->value(0), valorOuZero(cursor->value(1)));
         total += itens.back().second;
     }
     qint64 restante = total > 0 ? qRound64(valor * 100) : 0;   // in cents
@@ -48,7 +48,7 @@ QVariant rateioValorFrete(RoutineCall& call)
 {
     const QVariant nota = call.arg(0);
     rateia(call.session, nota,
-           numero(call.session.selectValue(QStringLiteral(
+           valorOuZero(call.session.selectValue(QStringLiteral(
                "SELECT NVL(FRETE, 0) FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota})),
            QStringLiteral("VALOR_FRETE"));
     return {};
@@ -58,7 +58,7 @@ QVariant rateioValorDesconto(RoutineCall& call)
 {
     const QVariant nota = call.arg(0);
     rateia(call.session, nota,
-           numero(call.session.selectValue(QStringLiteral(
+           valorOuZero(call.session.selectValue(QStringLiteral(
                "SELECT NVL(SUM(VALOR), 0) FROM NORIX_MAT.NOTA_SAIDA_DESCONTO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota})),
            QStringLiteral("VALOR_DESCONTO_RATEADO"));
     return {};
