@@ -38,7 +38,7 @@ SELECT S.NOTA_SAIDA "NumeroRps", S.SERIE "SerieRps", TO_CHAR(N.DATA_EMISSAO, 'YY
        )" DINHEIRO("I.PIS") R"( "ValorPis", )" DINHEIRO("I.COFINS") R"( "ValorCofins",
        )" DINHEIRO("I.CSLL") R"( "ValorCsll", )" DINHEIRO("I.IR") R"( "ValorIr", )" DINHEIRO("I.INSS") R"( "ValorInss",
        )" QUANTIDADE("I.QUANTIDADE") R"( "QuantidadeServicos", I.DESCRICAO "DiscriminacaoServico",
-       )" DINHEIRO("I.VALOR_UNITARIO") R"( "ValorUnitarioServico", )" DINHEIRO("I.ISS") R"( "AliquotaISS",
+       )" DINHEIRO("I.VALOR_UNITARIO") R"( "ValorUnitarioServico", )" DINHEIRO("I.ALIQUOTA_ISSQN") R"( "AliquotaISS",
        2 "IssRetido", N.ID_NOTA_FISCAL "idIntegracao",
        :DADOS_IMPRESSAO || '|Observacao=' || S.OBSERVACOES_CORPO "dadosimpressao", N.ID_NOTA_FISCAL
   FROM NORIX_NFE.NOTA_FISCAL N, NORIX_MAT.NOTA_SAIDA S, NORIX_FIS.EMPRESA EM, NORIX_NFE.PARAMETROS P,
