@@ -101,7 +101,6 @@ public:
     void Q_Titulo_ReceberAfterPost(db::TDataSet& DataSet);
     void Q_Titulo_ReceberAfterEdit(db::TDataSet& DataSet);
     bool habilitarDataEmissao(db::TDataSet& dataSet);
-    static QVariant CifraIndiceNacional(const QVariant& indice);
 
     // Export and reports (U_Titulo_Receber_Novo_Relatorios.cpp).
     void b_exportarClick(core::TObject* Sender);

@@ -98,6 +98,10 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& DataSet)
     F(DataSet, "DESCRICAO_SITUACAO_APROVACAO")->SetAsString(QStringLiteral("Pendente"));
     F(DataSet, "CODIGO_INDICE")->SetValue(BuscaValorCampo(QStringLiteral("NORIX_FIS.EMPRESA"), QStringLiteral("CODIGO_INDICE"),
                                                           QStringLiteral("CODIGO_EMPRESA"), QString(), empresa));
+    F(DataSet, "DESCRICAO_INDICE")->SetValue(BuscaValorCampo(QStringLiteral("NORIX_FIN.INDICE"), QStringLiteral("DESCRICAO"),
+                                                             QStringLiteral("CODIGO_INDICE"), QString(),
+                                                             F(DataSet, "CODIGO_INDICE")->Value()));
+    F(DataSet, "CIFRA")->SetAsString(Detalhe->CifraIndice(F(DataSet, "CODIGO_INDICE")->AsFloat()));
     F(DataSet, "DATA_EMISSAO")->SetAsDateTime(core::Date());
     {
         auto q = AbreQuery(QStringLiteral("SELECT CODIGO_ESPECIE, DESCRICAO FROM NORIX_FIN.ESPECIE_TITULO WHERE "
@@ -110,15 +114,9 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& DataSet)
     F(DataSet, "VALOR_FECHAMENTO_CAMBIO")->SetAsFloat(0);
     const QVariant nacional = LeConfiguracao(QStringLiteral("MOEDA_NACIONAL"));
     if (nacional.isValid())
-        F(DataSet, "CIFRA_MOEDA_NACIONAL")->SetValue(CifraIndiceNacional(nacional));
+        F(DataSet, "CIFRA_MOEDA_NACIONAL")->SetAsString(Detalhe->CifraIndice(nacional.toDouble()));
     F(DataSet, "NUMERO_TITULO_BANCO")->SetAsString(QStringLiteral("."));
     F(DataSet, "CHECK")->SetAsInteger(0);
-}
-
-QVariant TF_Titulo_Receber_Novo::CifraIndiceNacional(const QVariant& indice)
-{
-    return BuscaValorCampo(QStringLiteral("NORIX_FIN.INDICE"), QStringLiteral("CIFRA"), QStringLiteral("CODIGO_INDICE"),
-                           QString(), indice);
 }
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& DataSet)

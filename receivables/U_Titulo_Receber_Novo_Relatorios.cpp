@@ -52,16 +52,17 @@ QString Texto(const QString& valor)
     return t;
 }
 
+// The font first: the label takes the width of its caption in it.
 rpt::TLabel* Rotulo(core::TComponent* dono, rpt::TBand* banda, const QString& texto, double left, double top,
-                    bool negrito = false)
+                    bool negrito = false, int tamanho = 8)
 {
     auto* l = new rpt::TLabel(dono);
     l->SetParent(banda);
+    l->Font.setPointSize(tamanho);
+    l->Font.setBold(negrito);
     l->SetCaption(texto);
     l->Left = left;
     l->Top = top;
-    l->Font.setPointSize(8);
-    l->Font.setBold(negrito);
     return l;
 }
 
@@ -153,7 +154,7 @@ void TF_Titulo_Receber_Novo::B_PrintClick(core::TObject* Sender)
     r.Title = QStringLiteral("Listagem de Títulos a Receber");
     auto* titulo = new rpt::TBand(&r, rpt::rbPageHeader);
     titulo->Height = 74;
-    Rotulo(&r, titulo, QStringLiteral("Listagem de Títulos a Receber"), 0, 0, true)->Font.setPointSize(12);
+    Rotulo(&r, titulo, QStringLiteral("Listagem de Títulos a Receber"), 0, 0, true, 12);
     const auto marca = [](const ui::TCheckBox* c) { return c->Checked() ? QStringLiteral("[X] ") : QStringLiteral("[ ] "); };
     Rotulo(&r, titulo, marca(CheckBox1) + QStringLiteral("Abertos   ") + marca(CheckBox2) + QStringLiteral("Liquidados   ")
                            + marca(CheckBox3) + QStringLiteral("Vencidos"),
@@ -270,7 +271,7 @@ void TF_Titulo_Receber_Novo::GeraRelatorio(double Chave, core::TDateTime Data, i
         imagem->Width = 90;
         imagem->Height = 45;
     }
-    Rotulo(&r, cabecalho, QStringLiteral("Título a Receber Manual"), 200, 10, true)->Font.setPointSize(12);
+    Rotulo(&r, cabecalho, QStringLiteral("Título a Receber Manual"), 200, 10, true, 12);
     auto* corpo = new rpt::TBand(&r, rpt::rbDetail);
     corpo->Height = 420;
     struct Linha { const char* rotulo; const char* campo; double left, top; };
