@@ -40,6 +40,22 @@ void OrdenaColuna(ui::TDBGrid* Grid, ui::TColumn* Column)
     OrdenaPorColuna(Column, false);
 }
 
+QString TextoPesquisaRapida(const QString& texto, const QString& operador, bool maiusculas, bool minusculas)
+{
+    QString t = texto.trimmed();
+    if (maiusculas)
+        t = t.toUpper();
+    else if (minusculas)
+        t = t.toLower();
+    if (operador == QLatin1String("Contendo"))
+        return QLatin1Char('%') + t + QLatin1Char('%');
+    if (operador == QLatin1String("Iniciado"))
+        return t + QLatin1Char('%');
+    if (operador == QLatin1String("Finalizado"))
+        return QLatin1Char('%') + t;
+    return t;
+}
+
 TF_EntryGrid2::TF_EntryGrid2(core::TComponent* owner) : ui::TForm(owner)
 {
     SetName(QStringLiteral("F_EntryGrid2"));

@@ -79,3 +79,7 @@ private:
 
 // Title click of any data grid: ascending sort by the column's field.
 void OrdenaColuna(ui::TDBGrid* Grid, ui::TColumn* Column);
+
+// The value of a list's quick search as it is bound: trimmed, upper- or lower-cased when asked, and
+// for the likenesses "Contendo", "Iniciado" and "Finalizado" wrapped in, followed or preceded by "%".
+QString TextoPesquisaRapida(const QString& texto, const QString& operador, bool maiusculas, bool minusculas);

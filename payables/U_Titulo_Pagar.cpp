@@ -528,17 +528,8 @@ void TF_Titulo_Pagar::AplicaPesquisaRapida()
                                                      + QLatin1Char(' '));
     Q_TituloPagar->SQL.SetText(linhas.join(QLatin1Char('\n')));
 
-    QString texto = Word_Search->Text().trimmed();
-    if (RadioMaiuscula->Checked())
-        texto = texto.toUpper();
-    else if (RadioMinuscula->Checked())
-        texto = texto.toLower();
-    if (operador == QLatin1String("Contendo"))
-        texto = QLatin1Char('%') + texto + QLatin1Char('%');
-    else if (operador == QLatin1String("Iniciado"))
-        texto += QLatin1Char('%');
-    else if (operador == QLatin1String("Finalizado"))
-        texto = QLatin1Char('%') + texto;
+    const QString texto =
+        TextoPesquisaRapida(Word_Search->Text(), operador, RadioMaiuscula->Checked(), RadioMinuscula->Checked());
 
     static const char* const Parametros[] = {
         "NUMERO_TITULO", "CHAVE", "CODIGO_ESPECIE", "NUMERO_TITULO_BANCO", "FAVORECIDO", "NOME_FANTASIA",

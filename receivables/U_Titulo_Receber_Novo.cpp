@@ -671,18 +671,9 @@ void TF_Titulo_Receber_Novo::AplicaPesquisa()
                                                       + QLatin1Char(' '));
     q.SQL.SetText(linhas.join(QLatin1Char('\n')));
     const CampoPesquisa& c = CamposPesquisa[campo];
-    if (campo != CampoGerado) {
-        if (RadioMaiuscula->Checked())
-            texto = texto.toUpper();
-        else if (RadioMinuscula->Checked())
-            texto = texto.toLower();
-    }
-    if (operador == QLatin1String("Contendo"))
-        texto = QLatin1Char('%') + texto + QLatin1Char('%');
-    else if (operador == QLatin1String("Iniciado"))
-        texto += QLatin1Char('%');
-    else if (operador == QLatin1String("Finalizado"))
-        texto = QLatin1Char('%') + texto;
+    // "Sim" and "Não" are compared as written.
+    texto = TextoPesquisaRapida(texto, operador, campo != CampoGerado && RadioMaiuscula->Checked(),
+                                campo != CampoGerado && RadioMinuscula->Checked());
     db::TParam* p = q.ParamByName(QLatin1String(c.parametro));
     switch (c.tipo) {
     case CampoPesquisa::Numero:

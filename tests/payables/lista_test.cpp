@@ -14,35 +14,9 @@ const QList<int> Futuros = {6001, 6003, 6004, 6007, 6008, 6009, 6011, 6012, 6013
 const QList<int> Vencidos = {6002};
 const QList<int> Liquidados = {6005, 6006, 6010};
 
-QList<int> Une(std::initializer_list<QList<int>> partes)
-{
-    QList<int> out;
-    for (const QList<int>& p : partes)
-        out += p;
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using support::Une;
 
-class Lista : public TituloPagarTest {
-protected:
-    // Picks `texto` in a drop-down list as the user does.
-    static void escolhe(ui::TComboBox& combo, const QString& texto)
-    {
-        const int i = combo.Items()->IndexOf(texto);
-        ASSERT_GE(i, 0) << texto.toStdString();
-        combo.PickFromList(i);
-    }
-    void pesquisa(const QString& campo, const QString& operador, const QString& texto, ui::TRadioButton* caixa = nullptr)
-    {
-        auto& l = lista();
-        escolhe(*l.ComboBox1, campo);
-        escolhe(*l.ComboBox2, operador);
-        gui::type(*l.Word_Search, texto);
-        if (caixa)
-            caixa->SetChecked(true);
-        gui::click(*l.B_Pesquisa);
-    }
-};
+class Lista : public TituloPagarTest {};
 
 TEST_F(Lista, StatusBoxesListOpenSettledAndOverdueTitles)
 {

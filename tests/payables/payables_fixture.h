@@ -2,143 +2,23 @@
 // The payable titles windows on the host's demo database (titles 6001 to 6012 of every origin and
 // approval state, company 1 the session's) with the shared connection "Data_Base": the list shown
 // as a user opens it, the detail reached through its buttons.
-#include <QCoreApplication>
-#include <QDir>
-#include <algorithm>
-
-#include "globals/U_NORIX.h"
-#include "host/DemoDatabase.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/Exceptions.h"
-#include "platform/data/TDatabase.h"
-#include "tests/support/Database.h"
-#include "tests/support/Gui.h"
+#include "tests/support/TitulosFixture.h"
 
 namespace pagar {
 
-using Rows = QList<QVariantList>;
+using Rows = support::Rows;
 using D = TF_Titulo_Pagar_Detalhe;
 
-// Where the tests leave the pictures of the windows, to be looked at: a temporary folder.
 inline QString foto(const QString& nome)
 {
-    const QString pasta = QDir::temp().filePath(QStringLiteral("norix_payables_pictures"));
-    QDir().mkpath(pasta);
-    return QDir(pasta).filePath(nome);
+    return support::pastaFotos(QStringLiteral("norix_payables_pictures"), nome);
 }
 
-class TituloPagarTest : public gui::GuiTest {
+class TituloPagarTest : public support::TitulosTest<TF_Titulo_Pagar, D> {
 protected:
-    void SetUp() override
-    {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        host::loadDemoRows(*session_);
-        session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
-        session_->commit();
-        database = support::attachDataBase(*session_);
-        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
-            auto* ours = dynamic_cast<const core::Exception*>(&e);
-            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
-        };
-    }
-    void TearDown() override
-    {
-        lista_.reset();
-        core::setClockForTesting(QDateTime());
-        ui::Application->OnException = nullptr;
-        database.reset();
-        gui::GuiTest::TearDown();
-    }
-
-public:
-    // Also for the cases' own preparations.
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    QVariant value(const QString& sql, const QVariantList& binds = {}) { return session_->selectValue(sql, binds); }
-    Rows rows(const QString& sql, const QVariantList& binds = {}) { return support::rowsOf(*session_, sql, binds); }
-    // What another login sees: only what was committed.
-    Rows committed(const QString& sql, const QVariantList& binds = {})
-    {
-        auto outra = session_->openSibling();
-        return support::rowsOf(*outra, sql, binds);
-    }
-    server::Session& session() { return *session_; }
-
-protected:
-
-    // The list as the user opens it.
-    TF_Titulo_Pagar& lista()
-    {
-        if (!lista_) {
-            lista_.reset(core::Create<TF_Titulo_Pagar>(nullptr));
-            lista_->Show();
-            QCoreApplication::processEvents();
-        }
-        return *lista_;
-    }
-    // The keys the list shows, in ascending order.
-    QList<int> listados()
-    {
-        QList<int> out;
-        db::TQuery* q = lista().Q_TituloPagar;
-        for (q->First(); !q->Eof(); q->Next())
-            out << q->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->AsInteger();
-        q->First();
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    // Every title of the list, whatever its status.
-    void listaTudo()
-    {
-        auto& l = lista();
-        l.CheckBox1->SetChecked(true);
-        l.CheckBox2->SetChecked(true);
-        l.CheckBox3->SetChecked(true);
-        gui::click(*l.B_Pesquisa);
-    }
-    void posiciona(int chave)
-    {
-        ASSERT_TRUE(lista().Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave)) << chave;
-    }
-    // The detail of `chave`, opened by the list's change button; `usuario` acts in it and closes it.
-    void altera(int chave, std::function<void(D&)> usuario)
-    {
-        listaTudo();
-        posiciona(chave);
-        user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [usuario](ui::TForm& f) {
-            usuario(static_cast<D&>(f));
-            return ui::mrNone;
-        });
-        gui::click(*lista().B_Altera);
-    }
-    // A new title through the list's new button.
-    void novo(std::function<void(D&)> usuario)
-    {
-        user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [usuario](ui::TForm& f) {
-            usuario(static_cast<D&>(f));
-            return ui::mrNone;
-        });
-        gui::click(*lista().B_Novo);
-    }
-    // Leaves the detail without saving what changed.
-    void saiSemGravar(D& d)
-    {
-        if (d.MainTable->UpdatesPending() || U_NORIX::DataSetAlterado(d.MainTable))
-            user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
-        gui::click(*d.B_Sair);
-    }
-
-    core::Owned<db::TDatabase> database;
-    QStringList erros;
-
-private:
-    std::unique_ptr<server::Session> session_;
-    core::Owned<TF_Titulo_Pagar> lista_;
+    TituloPagarTest() : TitulosTest(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), QStringLiteral("TF_Titulo_Pagar_Detalhe")) {}
 };
 
 } // namespace pagar

@@ -14,23 +14,10 @@ const QList<int> Futuros = {8301, 8302, 8303, 8304, 8306, 8309, 8310, 9101, 9102
 const QList<int> Vencidos = {8305, 8307};
 const QList<int> Liquidados = {8308};
 
-QList<int> Une(std::initializer_list<QList<int>> partes)
-{
-    QList<int> out;
-    for (const QList<int>& p : partes)
-        out += p;
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using support::Une;
 
 class Lista : public TituloReceberTest {
 protected:
-    static void escolhe(ui::TComboBox& combo, const QString& texto)
-    {
-        const int i = combo.Items()->IndexOf(texto);
-        ASSERT_GE(i, 0) << texto.toStdString();
-        combo.PickFromList(i);
-    }
     // The boxes as the user leaves them: those to check first, then those to uncheck.
     void status(bool abertos, bool liquidados, bool vencidos)
     {
@@ -43,16 +30,6 @@ protected:
         for (const auto& [c, v] : caixas)
             if (!v && c->Checked())
                 gui::toggle(*c);
-    }
-    void pesquisa(const QString& campo, const QString& operador, const QString& texto, ui::TRadioButton* caixa = nullptr)
-    {
-        auto& l = lista();
-        escolhe(*l.ComboBox1, campo);
-        escolhe(*l.ComboBox2, operador);
-        gui::type(*l.Word_Search, texto);
-        if (caixa)
-            caixa->SetChecked(true);
-        gui::click(*l.B_Pesquisa);
     }
     // What a caller does: the query's parameters, then open.
     void abrePorChave(double chave, const char* flags)
