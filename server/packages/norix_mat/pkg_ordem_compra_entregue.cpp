@@ -12,9 +12,7 @@ void register_norix_mat_pkg_ordem_compra_entregue(Routines& routines)
                   OracleType::Varchar2,
                   [](RoutineCall& call) {
                       QStringList ordens;
-                      auto c = call.session.prepare(QStringLiteral(
-                          "SELECT NUMERO_ORDEM_COMPRA FROM NORIX_MAT.ORDEM_COMPRA_ENTREGUE "
-                          " WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY NUMERO_ORDEM_COMPRA"));
+                      auto c = call.session.prepare(QStringLiteral(R"(SELECT NUMERO_ORDEM_COMPRA FROM NORIX_MAT.ORDEM_COMPRA_ENTREGUE  WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY NUMERO_ORDEM_COMPRA)"));
                       c->bind(QStringLiteral("NOTA"), call.arg(0));
                       c->execute();
                       while (c->next())
