@@ -1,5 +1,6 @@
 // norix-host: loads devplug or matplug as the ERP host does and opens its module window.
 #include "host/AssistenteDevolucao.h"
+#include "host/Bancos.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
@@ -72,10 +73,12 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
+    const QCommandLineOption banks(QStringLiteral("banks"),
+                                   QStringLiteral("Open the bank list (banks, cheque positions, barcode types) instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       payables, notasAvulsas});
+                       payables, banks, notasAvulsas});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -111,6 +114,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
             return host::runPayables(connection, options, out, err);
+        }
+        if (parser.isSet(banks)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("banks.png"));
+            return host::runBanks(connection, options, out, err);
         }
         // The demo's local stand-in for the document manager; the company's server names its own. A
         // write-protected demo database is shown as it is: the stand-in's settings cannot be written.
