@@ -21,7 +21,7 @@ ui::TDBEdit* CampoBanco(TF_Banco_Detalhe* f, ui::TWinControl* pai, const QString
 ui::TDBGrid* GradeSomenteLeitura(TF_Banco_Detalhe* f, ui::TWinControl* pai, const QString& nome, db::TDataSource* fonte)
 {
     auto* g = CriaComponente<ui::TDBGrid>(f, pai, nome);
-    g->SetBounds(8, 8, 500, 290);
+    g->SetBounds(8, 8, 500, 262);
     g->SetReadOnly(true);
     g->SetDataSource(fonte);
     return g;
@@ -171,9 +171,9 @@ VALUES (:ID_TIPO_CODBAR, :CODIGO_BANCO, :DESCRICAO, :CODIGO_BARRA_PADRAO))"));
     DBGrid1->OnDblClick = [this](core::TObject* s) { bt_ModificaTpCodBarClick(s); };
     DBGrid1->OnTitleClick = [this](ui::TColumn* c) { OrdenaColuna(DBGrid1, c); };
     shpPadrao = CriaPainel(this, TabTipoCodBar, QStringLiteral("shpPadrao"), ui::alNone);
-    shpPadrao->SetBounds(8, 306, 14, 14);
+    shpPadrao->SetBounds(8, 278, 14, 14);
     shpPadrao->SetColor(ui::clBlue);
-    CriaLabel(this, TabTipoCodBar, QStringLiteral("lblPadrao"), QStringLiteral("Código de Barra Padrão"), 28, 306);
+    CriaLabel(this, TabTipoCodBar, QStringLiteral("lblPadrao"), QStringLiteral("Código de Barra Padrão"), 28, 278);
     bt_AdicionaTpCodBar = CriaSpeedButton(this, TabTipoCodBar, QStringLiteral("bt_AdicionaTpCodBar"),
                                           QStringLiteral("Adiciona"), 520, 8, 100);
     bt_ModificaTpCodBar = CriaSpeedButton(this, TabTipoCodBar, QStringLiteral("bt_ModificaTpCodBar"),

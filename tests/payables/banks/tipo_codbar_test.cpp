@@ -109,6 +109,8 @@ TEST_F(TipoCodBar, ALayoutRowTakesTheNextBarcodeOrderAndRefusesAnInvalidFieldNam
                 gui::typeAndLeave(*c.DBEdit5, "11");
                 // Switching to the typed line keeps the order the barcode gave.
                 gui::click(*c.rgTipo->Buttons(1));
+                EXPECT_EQ(c.rgTipo->ItemIndex(), 1);
+                EXPECT_EQ(c.DBEdit1->Text(), "7");
                 gui::click(*c.B_Grava);
             });
             gui::click(*t.bt_Adiciona);
