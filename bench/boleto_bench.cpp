@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -293,13 +294,20 @@ BENCHMARK(BM_Remessa400_Baseline)->Arg(100000)->Iterations(3)->Unit(benchmark::k
 
 constexpr int kTitulosFerramenta = 100000;
 
-// Title `i` of `banco` as a JSON line of the tool, the same fields as titulo(banco, i).
+// Title `i` of `banco` as a JSON line of the tool, the same fields as titulo(banco, i), the
+// narrower agency and assignor code of the banks whose barcode holds fewer digits included.
 QByteArray linhaJson(const QString& banco, int i)
 {
+    static QHash<QString, std::pair<QString, QString>> porBanco;
+    if (!porBanco.contains(banco)) {
+        const auto t = boletotest::titulo(banco);
+        porBanco.insert(banco, {t->Cedente.CodigoCedente, t->Cedente.ContaBancaria.CodigoAgencia});
+    }
+    const auto& [cedente, agencia] = porBanco[banco];
     return QStringLiteral(
                R"({"Cedente":{"Nome":"Comércio de Peças Ação Ltda","TipoInscricao":"tiPessoaJuridica","NumeroCPFCGC":"12345678000195",)"
-               R"("CodigoCedente":"123456","DigitoCodigoCedente":"7","CodigoConvenio":"1234567","CodigoEmpresaBanco":"87654321",)"
-               R"("ContaBancaria":{"Banco":"%1","CodigoAgencia":"1234","DigitoAgencia":"5","PostoAgencia":"02","NumeroConta":"12345",)"
+               R"("CodigoCedente":"%6","DigitoCodigoCedente":"7","CodigoConvenio":"1234567","CodigoEmpresaBanco":"87654321",)"
+               R"("ContaBancaria":{"Banco":"%1","CodigoAgencia":"%7","DigitoAgencia":"5","PostoAgencia":"02","NumeroConta":"12345",)"
                R"("DigitoConta":"6","TipoConta":"01","TipoContrato":"1","NumeroContrato":"1234567","DigitoContrato":"8"}},)"
                R"("Carteira":"09","NossoNumero":"%2","NumeroDocumento":"NF%3","SeuNumero":"%3","DataDocumento":"2026-03-10",)"
                R"("DataVencimento":"%4","ValorDocumento":"%5","Parcela":"1","DataJuliana":"1006",)"
@@ -311,6 +319,7 @@ QByteArray linhaJson(const QString& banco, int i)
         .arg(i)
         .arg(core::TDateTime(boletotest::dia(10, 4, 2026).value + i % 90).date().toString(QStringLiteral("yyyy-MM-dd")))
         .arg(QStringLiteral("%1.%2").arg(100 + i * 37 / 100).arg(i * 37 % 100, 2, 10, QLatin1Char('0')))
+        .arg(cedente, agencia)
         .toUtf8();
 }
 

@@ -333,8 +333,11 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int paginaChamadora)
         B_GerarPedido->SetEnabled(!gerou);
         break;
     case 9:
+        // A classification finishes only with its instruction or its title: a title window left
+        // without saving gives the page back with both choices and "&Concluir" still closed.
         SpeedButton35->SetEnabled(!gerou);
-        SpeedButton34->SetEnabled(true);
+        SpeedButton34->SetEnabled(gerou);
+        SpeedButton33->SetEnabled(!gerou);
         B_GerarPedido->SetEnabled(!gerou);
         break;
     case 11:

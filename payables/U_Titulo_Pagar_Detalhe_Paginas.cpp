@@ -182,8 +182,7 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaDocumento()
     pnlFechamentoCambio->SetCaption(QString());
     pnlFechamentoCambio->SetBounds(620, 4, 360, 48);
     CriaLabel(this, pnlFechamentoCambio, QStringLiteral("Lb_FechamentoCambio"), QStringLiteral("Fechamento Câmbio"), 6, 4);
-    DBDateEdit5 = CriaComponente<ui::TDBDateEdit>(this, pnlFechamentoCambio, QStringLiteral("DBDateEdit5"));
-    DBDateEdit5->SetBounds(6, 22, 100, 21);
+    DBDateEdit5 = CriaDateEdit<ui::TDBDateEdit>(this, pnlFechamentoCambio, QStringLiteral("DBDateEdit5"), 6, 22, 100);
     DBDateEdit5->SetDataSource(fonte_);
     DBDateEdit5->SetDataField(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
     DBEdit3 = CriaDBEdit(this, pnlFechamentoCambio, QStringLiteral("DBEdit3"), fonte_,
@@ -420,9 +419,9 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaAnexos()
 {
     tabAnexos = CriaAba(this, PageControl1, QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
     Q_TituloPagarAnexos = CriaQuery(this, QStringLiteral("Q_TituloPagarAnexos"), QStringLiteral(
-        "SELECT /*PRG #4044*/ ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO\n"
-        "  FROM NORIX_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
-        " ORDER BY ID_TITULO_PAGAR_ANEXOS"));
+        R"(SELECT /*PRG #4044*/ ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO
+  FROM NORIX_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
+ ORDER BY ID_TITULO_PAGAR_ANEXOS)"));
     auto* topo = CriaPainel(this, tabAnexos, QStringLiteral("Panel_Anexos"), ui::alTop, 36);
     B_AdicionaAnexos = BotaoOculto(this, topo, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("&Adiciona"), 6, 5);
     B_ModificaAnexos = BotaoOculto(this, topo, QStringLiteral("B_ModificaAnexos"), QStringLiteral("&Modifica"), 90, 5);
@@ -538,9 +537,9 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginasHistoricos()
     tbHistoricoCancelamentoBaixa = CriaAba(this, PageControl1, QStringLiteral("tbHistoricoCancelamentoBaixa"),
                                            QStringLiteral("Hist. Cancelamento Baixa"));
     Q_HistoricoCancelamento = CriaQuery(this, QStringLiteral("Q_HistoricoCancelamento"), QStringLiteral(
-        "SELECT /*PRG #4044*/ DATA_CRIACAO, USUARIO, DATA, VALOR FROM NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA\n"
-        " WHERE TIPO = 'P' AND ID_DOCUMENTO = :sequencial_titulo\n"
-        " ORDER BY DATA_CRIACAO DESC"));
+        R"(SELECT /*PRG #4044*/ DATA_CRIACAO, USUARIO, DATA, VALOR FROM NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA
+ WHERE TIPO = 'P' AND ID_DOCUMENTO = :sequencial_titulo
+ ORDER BY DATA_CRIACAO DESC)"));
     Q_HistoricoCancelamento->AfterOpen = [](db::TDataSet& d) {
         d.FieldByName(QStringLiteral("VALOR"))->DisplayFormat = QStringLiteral("##,###,##0.00");
     };
@@ -569,9 +568,9 @@ SELECT A.ID_TITULO_PAGAR_APROVACAO, A.TIPO,
                            {{"DESCRICAO_TIPO", "Tipo", 110}, {"USUARIO", "Usuário", 110}, {"DATA", "Data", 130},
                             {"OBSERVACAO", "Observação", 400}});
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(
-        "SELECT /*PRG #4044*/ MAX(NVL(QTDE_APROVACAO_FINANCEIRA, 1)) QTDE_APROVACAO_FINANCEIRA\n"
-        "  FROM NORIX_FIN.PARAMETROS\n"
-        " WHERE CODIGO_EMPRESA = :codigo_empresa OR NVL(:codigo_empresa, 0) = 0"));
+        R"(SELECT /*PRG #4044*/ MAX(NVL(QTDE_APROVACAO_FINANCEIRA, 1)) QTDE_APROVACAO_FINANCEIRA
+  FROM NORIX_FIN.PARAMETROS
+ WHERE CODIGO_EMPRESA = :codigo_empresa OR NVL(:codigo_empresa, 0) = 0)"));
     Q_Parametros->ParamByName(QStringLiteral("codigo_empresa"))->DataType = db::ftFloat;
 }
 

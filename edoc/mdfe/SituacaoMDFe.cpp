@@ -33,6 +33,8 @@ void GerenciadorMDFe::reselecionarMDFe(db::TDataSet* processados)
         e_.exibirLog(mensagemDe(ex), ui::clBlack);
         return;
     }
+    // Not a unit of work of its own: whatever an interrupted step left open is given up, as the
+    // list has just been read anew (no scope of this routine began it).
     db::TDatabase* banco = lista->Database();
     if (banco && banco->InTransaction())
         banco->Rollback();
@@ -91,8 +93,10 @@ void GerenciadorMDFe::gravarXMLMDFe(const TRetornoManager& r)
     }
     if (xml.trimmed().isEmpty() || validaExceptionSemRetornarExcecao(xml))
         return;
-    executa(QStringLiteral("begin\n  update norix_fis.mdfe set arquivo_mdfe = :xml where id_mdfe = :id_mdfe;\n"
-                           "  commit;\nend;"),
+    executa(QStringLiteral(R"(begin
+  update norix_fis.mdfe set arquivo_mdfe = :xml where id_mdfe = :id_mdfe;
+  commit;
+end;)"),
             {{QStringLiteral("xml"), xml}, {QStringLiteral("id_mdfe"), r.id_documento}},
             QStringLiteral("Problemas ao setar o XML no MDFe!\r"));
 }
@@ -101,9 +105,13 @@ void GerenciadorMDFe::setarSituacaoMDFeAutorizado(const TRetornoManager& r)
 {
     if (r.situacao != u"A")
         return;
-    executa(QStringLiteral("begin\n  update norix_fis.mdfe set situacao_mdfe = 'A',\n"
-                           "         data_autorizacao = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss'),\n"
-                           "         numero_protocolo = :protocolo\n   where id_mdfe = :id_mdfe;\n  commit;\nend;"),
+    executa(QStringLiteral(R"(begin
+  update norix_fis.mdfe set situacao_mdfe = 'A',
+         data_autorizacao = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss'),
+         numero_protocolo = :protocolo
+   where id_mdfe = :id_mdfe;
+  commit;
+end;)"),
             {{QStringLiteral("data"), r.dataAutorizacao},
              {QStringLiteral("protocolo"), r.protocolo},
              {QStringLiteral("id_mdfe"), r.id_documento}},
@@ -114,10 +122,13 @@ void GerenciadorMDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& r)
 {
     if (r.situacao != u"E")
         return;
-    executa(QStringLiteral("begin\n  update norix_fis.mdfe set situacao_mdfe = 'E',\n"
-                           "         data_encerramento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss'),\n"
-                           "         numero_protocolo_encerramento = :protocolo, usuario_encerramento = USER\n"
-                           "   where id_mdfe = :id_mdfe;\n  commit;\nend;"),
+    executa(QStringLiteral(R"(begin
+  update norix_fis.mdfe set situacao_mdfe = 'E',
+         data_encerramento = TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss'),
+         numero_protocolo_encerramento = :protocolo, usuario_encerramento = USER
+   where id_mdfe = :id_mdfe;
+  commit;
+end;)"),
             {{QStringLiteral("data"), r.dataEncerramento},
              {QStringLiteral("protocolo"), r.protocoloEncerramento},
              {QStringLiteral("id_mdfe"), r.id_documento}},
@@ -126,17 +137,26 @@ void GerenciadorMDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& r)
 
 void GerenciadorMDFe::setarSituacaoMDFeDigitacao(double id_mdfe)
 {
-    executa(QStringLiteral("begin\n  update norix_fis.mdfe set situacao_mdfe = 'D', forma_emissao = 1\n"
-                           "   where id_mdfe = :id_mdfe;\n  commit;\nend;"),
+    executa(QStringLiteral(R"(begin
+  update norix_fis.mdfe set situacao_mdfe = 'D', forma_emissao = 1
+   where id_mdfe = :id_mdfe;
+  commit;
+end;)"),
             {{QStringLiteral("id_mdfe"), id_mdfe}}, QStringLiteral("Problemas ao setar a MDFe em digitação\r"));
 }
 
 void GerenciadorMDFe::executaReplicando(const QString& update, const QVariantMap& valores, const QString& prefixo)
 {
     executa(QStringLiteral("begin\n  begin\n    norix.pkg_rpl.enable_replication_mode;\n    ") + update
-                + QStringLiteral(";\n    commit;\n    norix.pkg_rpl.disable_replication_mode;\n"
-                                 "  exception\n    when others then\n      norix.pkg_rpl.disable_replication_mode;\n"
-                                 "      raise;\n  end;\nend;"),
+                + QStringLiteral(R"(;
+    commit;
+    norix.pkg_rpl.disable_replication_mode;
+  exception
+    when others then
+      norix.pkg_rpl.disable_replication_mode;
+      raise;
+  end;
+end;)"),
             valores, prefixo);
 }
 
@@ -152,10 +172,10 @@ void GerenciadorMDFe::setarSituacaoMDFeCancelado(double id_mdfe, const QString& 
     const QString xml = e_.buscarXmlCancelamento(QStringLiteral("mdfe/consulta"), QStringLiteral("xmlcancdestinatario"),
                                                  QStringLiteral("TspdMDFe"), chave_acesso,
                                                  QStringLiteral("</procCancMDFe>"));
-    executaReplicando(QStringLiteral("update norix_fis.mdfe set situacao_mdfe = 'C', usuario_cancelamento = USER,\n"
-                                     "           xml_cancelamento = :xml,\n"
-                                     "           data_cancelamento = TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS')\n"
-                                     "     where id_mdfe = :id_mdfe"),
+    executaReplicando(QStringLiteral(R"(update norix_fis.mdfe set situacao_mdfe = 'C', usuario_cancelamento = USER,
+           xml_cancelamento = :xml,
+           data_cancelamento = TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS')
+     where id_mdfe = :id_mdfe)"),
                       {{QStringLiteral("xml"), xml},
                        {QStringLiteral("data"), consulta.dataCancelamento},
                        {QStringLiteral("id_mdfe"), id_mdfe}},

@@ -148,27 +148,22 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
     LiberaImpressao1->OnClick = ui::Method(this, &TF_Nota_Avulsa::SpeedButton1Click);
 
     Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
-        "SELECT /*PRG #4486*/ CODIGO_EMPRESA,\n"
-        "       '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL,\n"
-        "       UF, CIDADE || ' - ' || UF CIDADE, RAZAO_SOCIAL NOME_EMPRESA\n"
-        "  FROM NORIX_FIS.EMPRESA\n"
-        " WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
-        " ORDER BY 2"));
+        R"(SELECT /*PRG #4486*/ CODIGO_EMPRESA,
+       '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL,
+       UF, CIDADE || ' - ' || UF CIDADE, RAZAO_SOCIAL NOME_EMPRESA
+  FROM NORIX_FIS.EMPRESA
+ WHERE NORIX.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1
+ ORDER BY 2)"));
     DS_Empresa = CriaFonte(this, QStringLiteral("DS_Empresa"), Q_Empresa);
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 82);
     Label1 = CriaLabel(this, Panel1, QStringLiteral("Label1"), QStringLiteral("Empresa"), 10, 8);
-    combo_empresas = CriaComponente<ui::TDBLookupComboBox>(this, Panel1, QStringLiteral("combo_empresas"));
-    combo_empresas->SetBounds(10, 24, 360, 21);
-    combo_empresas->SetListSource(DS_Empresa);
-    combo_empresas->SetKeyField(QStringLiteral("CODIGO_EMPRESA"));
-    combo_empresas->SetListField(QStringLiteral("RAZAO_SOCIAL"));
+    combo_empresas = CriaLookupCombo(this, Panel1, QStringLiteral("combo_empresas"), 10, 24, 360, nullptr, {}, DS_Empresa,
+                                     QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
     Label2 = CriaLabel(this, Panel1, QStringLiteral("Label2"), QStringLiteral("Período"), 10, 52);
-    ADTDataInicial = CriaComponente<ui::TDateEdit>(this, Panel1, QStringLiteral("ADTDataInicial"));
-    ADTDataInicial->SetBounds(60, 49, 100, 21);
+    ADTDataInicial = CriaDateEdit<ui::TDateEdit>(this, Panel1, QStringLiteral("ADTDataInicial"), 60, 49, 100);
     Label3 = CriaLabel(this, Panel1, QStringLiteral("Label3"), QStringLiteral("a"), 168, 52);
-    ADTDataFinal = CriaComponente<ui::TDateEdit>(this, Panel1, QStringLiteral("ADTDataFinal"));
-    ADTDataFinal->SetBounds(182, 49, 100, 21);
+    ADTDataFinal = CriaDateEdit<ui::TDateEdit>(this, Panel1, QStringLiteral("ADTDataFinal"), 182, 49, 100);
     Label4 = CriaLabel(this, Panel1, QStringLiteral("Label4"), QStringLiteral("Situação"), 400, 8);
     CkbAbertas = CriaCheckBox(this, Panel1, QStringLiteral("CkbAbertas"), QStringLiteral("* Abertas"), 400, 26, 130, true);
     CkbDivergentes = CriaCheckBox(this, Panel1, QStringLiteral("CkbDivergentes"), QStringLiteral("* Divergente"),
@@ -234,11 +229,7 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
         {"RAZAO_SOCIAL_CLIENTE", "Razão Social", 230}, {"DATA_EMISSAO", "Emissão", 78},
         {"DATA_SAIDA", "Saída", 78}, {"VALOR_TOTAL", "Valor Total", 90}, {"CRIACAO", "Criação", 170}};
     for (const Coluna& c : colunas) {
-        ui::TColumn* col = DBGrid1->Columns()->Add();
-        col->SetFieldName(QLatin1String(c.campo));
-        col->Title()->SetCaption(QString::fromUtf8(c.titulo));
-        col->Title()->SetAlignment(ui::taCenter);
-        col->SetWidth(c.largura);
+        CriaColuna(DBGrid1, QLatin1String(c.campo), QString::fromUtf8(c.titulo), c.largura)->Title()->SetAlignment(ui::taCenter);
     }
     DBGrid1->OnDrawColumnCell = [this](core::TObject* s, const QRect& r, int dc, ui::TColumn* c, ui::TGridDrawState st) {
         DBGrid1DrawColumnCell(s, r, dc, c, st);
@@ -272,7 +263,7 @@ void TF_Nota_Avulsa::FormCreate(core::TObject* Sender)
 {
     TF_EntryGrid2::FormCreate(Sender);
     MainTable = Q_Nota_Saida;
-    Detalhe = core::Create<TF_Nota_Avulsa_Detalhe>(this, DS_Nota_Saida);
+    Detalhe = core::Create<TF_Nota_Avulsa_Detalhe>(this, DS_Nota_Saida, this);
     F_Nota_Avulsa_Detalhe = Detalhe;
     // A caller that never shows the list still edits invoices through it: the NF-e settings decide
     // the numbering and the table lock of a new NF-e in production.
@@ -290,8 +281,8 @@ void TF_Nota_Avulsa::FormDestroy(core::TObject* Sender)
 void TF_Nota_Avulsa::LeParametrosNFe()
 {
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ParametrosNFe"), QStringLiteral(
-        "SELECT /*PRG#4492*/ UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR\n"
-        "  FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")));
+        R"(SELECT /*PRG#4492*/ UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR
+  FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)")));
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(EmpresaAtual());
     q->Open();
     utiliza_nfe = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("UTILIZA_NFE"))->AsInteger();

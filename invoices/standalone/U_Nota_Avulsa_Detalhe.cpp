@@ -39,9 +39,7 @@ ui::TDBGrid* CriaGrade(core::TComponent* owner, ui::TWinControl* parent, const Q
     g->SetReadOnly(true);
     g->SetOptions((g->Options() & ~ui::dgEditing) | ui::dgRowSelect);
     for (auto [campo, titulo] : colunas) {
-        ui::TColumn* c = g->Columns()->Add();
-        c->SetFieldName(QLatin1String(campo));
-        c->Title()->SetCaption(QString::fromUtf8(titulo));
+        CriaColuna(g, QLatin1String(campo), QString::fromUtf8(titulo));
     }
     return g;
 }
@@ -50,8 +48,8 @@ const QString SituacoesProtegidas = QStringLiteral("GICR");
 
 } // namespace
 
-TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDataSource* nota)
-    : TF_DetailGrid2(owner), nota_(nota)
+TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDataSource* nota, TF_Nota_Avulsa* lista)
+    : TF_DetailGrid2(owner), nota_(nota), lista_(lista)
 {
     SetName(QStringLiteral("F_Nota_Avulsa_Detalhe"));
     SetCaption(QStringLiteral("Detalhes da Nota Fiscal de Saída Manual"));
@@ -91,34 +89,34 @@ TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDat
 void TF_Nota_Avulsa_Detalhe::CriaConsultas()
 {
     Q_Item_Servico = CriaQuery(this, QStringLiteral("Q_Item_Servico"), QStringLiteral(
-        "SELECT /*PRG #4486*/ I.* FROM NORIX_MAT.ITEM_NOTA_SERVICO I\n"
-        " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n"
-        " ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO"));
+        R"(SELECT /*PRG #4486*/ I.* FROM NORIX_MAT.ITEM_NOTA_SERVICO I
+ WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
+ ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO)"));
     DS_Item_Servico = CriaFonte(this, QStringLiteral("DS_Item_Servico"), Q_Item_Servico);
     Q_Tributacao = CriaQuery(this, QStringLiteral("Q_Tributacao"), QStringLiteral(
-        "SELECT /*PRG #4486*/ T.* FROM NORIX_FIS.TRIBUTACAO_SAIDA T\n"
-        " WHERE T.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n"
-        " ORDER BY T.SEQUENCIAL_TRIBUTACAO_SAIDA"));
+        R"(SELECT /*PRG #4486*/ T.* FROM NORIX_FIS.TRIBUTACAO_SAIDA T
+ WHERE T.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
+ ORDER BY T.SEQUENCIAL_TRIBUTACAO_SAIDA)"));
     DS_Tributacao = CriaFonte(this, QStringLiteral("DS_Tributacao"), Q_Tributacao);
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QStringLiteral(
         "BEGIN NORIX_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_NOTA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Titulo_Receber = CriaQuery(this, QStringLiteral("Q_Titulo_Receber"), QStringLiteral(
-        "SELECT /*PRG #4486*/ T.* FROM NORIX_FIN.TITULO_RECEBER T\n"
-        "  JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
-        " WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n"
-        " ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_RECEBER"));
+        R"(SELECT /*PRG #4486*/ T.* FROM NORIX_FIN.TITULO_RECEBER T
+  JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+ WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
+ ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_RECEBER)"));
     DS_Titulo_Receber = CriaFonte(this, QStringLiteral("DS_Titulo_Receber"), Q_Titulo_Receber);
     Q_Gera_Titulo = CriaQuery(this, QStringLiteral("Q_Gera_Titulo"), QStringLiteral(
         "BEGIN NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(
-        "SELECT /*PRG #4486*/ IMPRIME_FRETE_NOTA, UTILIZA_SELO_FISCAL, PERCENTUAL_BASE, SERIE, ESPECIE,\n"
-        "       CONTROLA_NUMERACAO_NOTA, SERIE_NFE_SAI_PRODUTOR_RURAL, ESPECIE_NFE_SAI_PRODUTOR_RURAL,\n"
-        "       NVL(VERSAO_XML_NFE, '3.10') VERSAO_XML_NFE\n"
-        "  FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+        R"(SELECT /*PRG #4486*/ IMPRIME_FRETE_NOTA, UTILIZA_SELO_FISCAL, PERCENTUAL_BASE, SERIE, ESPECIE,
+       CONTROLA_NUMERACAO_NOTA, SERIE_NFE_SAI_PRODUTOR_RURAL, ESPECIE_NFE_SAI_PRODUTOR_RURAL,
+       NVL(VERSAO_XML_NFE, '3.10') VERSAO_XML_NFE
+  FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
     Q_Divergencias = CriaQuery(this, QStringLiteral("Q_Divergencias"), QStringLiteral(
-        "SELECT /*PRG# 4488*/ D.* FROM NORIX_MAT.NOTA_SAIDA_DIVERGENCIA D\n"
-        " WHERE D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n"
-        " ORDER BY D.ID_NOTA_SAIDA_DIVERGENCIA"));
+        R"(SELECT /*PRG# 4488*/ D.* FROM NORIX_MAT.NOTA_SAIDA_DIVERGENCIA D
+ WHERE D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
+ ORDER BY D.ID_NOTA_SAIDA_DIVERGENCIA)"));
     DS_Divergencias = CriaFonte(this, QStringLiteral("DS_Divergencias"), Q_Divergencias);
     Q_ModalidadeFrete = CriaQuery(this, QStringLiteral("Q_ModalidadeFrete"), QStringLiteral(R"(SELECT /*PRG #4486*/ M.CODIGO_MODALIDADE_FRETE,
        SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO,
@@ -284,13 +282,9 @@ void TF_Nota_Avulsa_Detalhe::CriaTransporte(db::TDataSource* nota)
     b_transportadora = CriaBotaoPesquisa(this, t, QStringLiteral("b_transportadora"), 80, 22);
     DBText11 = CriaTexto(this, t, QStringLiteral("DBText11"), nota, QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA"), 108, 22, 310);
     CriaLabel(this, t, QStringLiteral("LbModalidadeFrete"), QStringLiteral("Modalidade Frete"), 430, 6);
-    DBLookupComboBox2 = CriaComponente<ui::TDBLookupComboBox>(this, t, QStringLiteral("DBLookupComboBox2"));
-    DBLookupComboBox2->SetBounds(430, 22, 330, 21);
-    DBLookupComboBox2->SetDataSource(nota);
-    DBLookupComboBox2->SetDataField(QStringLiteral("TIPO_FRETE"));
-    DBLookupComboBox2->SetListSource(DS_ModalidadeFrete);
-    DBLookupComboBox2->SetKeyField(QStringLiteral("CODIGO"));
-    DBLookupComboBox2->SetListField(QStringLiteral("DESCRICAO"));
+    DBLookupComboBox2 = CriaLookupCombo(this, t, QStringLiteral("DBLookupComboBox2"), 430, 22, 330, nota,
+                                        QStringLiteral("TIPO_FRETE"), DS_ModalidadeFrete, QStringLiteral("CODIGO"),
+                                        QStringLiteral("DESCRICAO"));
 
     edtPesagem = CriaEdit(this, t, QStringLiteral("edtPesagem"), QStringLiteral("Pesagem"), nota, QStringLiteral("ID_PESAGEM"),
                           8, 64, 70);
@@ -345,13 +339,6 @@ void TF_Nota_Avulsa_Detalhe::FormCreate(core::TObject* Sender)
     TF_DetailGrid2::FormCreate(Sender);
 }
 
-TF_Nota_Avulsa* TF_Nota_Avulsa_Detalhe::Lista() const
-{
-    if (auto* lista = dynamic_cast<TF_Nota_Avulsa*>(Owner()))
-        return lista;
-    return F_Nota_Avulsa;
-}
-
 bool TF_Nota_Avulsa_Detalhe::EmEdicao() const
 {
     db::TDataSet* n = Nota();
@@ -388,8 +375,8 @@ void TF_Nota_Avulsa_Detalhe::FormShow(core::TObject* Sender)
 
     {
         core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ParametrosNFe"), QStringLiteral(
-            "SELECT /*PRG#4492*/ UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE FROM NORIX_VEN.PARAMETROS\n"
-            " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")));
+            R"(SELECT /*PRG#4492*/ UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE FROM NORIX_VEN.PARAMETROS
+ WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)")));
         q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(EmpresaAtual());
         q->Open();
         utiliza_nfe = q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();

@@ -24,7 +24,9 @@ class TF_Nota_Avulsa;
 class TF_Nota_Avulsa_Detalhe : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Nota_Avulsa_Detalhe, TF_DetailGrid2)
 public:
-    TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDataSource* nota);
+    // `lista` is the invoice list whose current row (`nota`) the editor edits, and whose numbering
+    // and category checks it runs.
+    TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDataSource* nota, TF_Nota_Avulsa* lista);
 
     ui::TToolButton* ToolButton1;
     ui::TSpeedButton* b_conferir_nota;
@@ -231,7 +233,7 @@ private:
     void CriaAbas();
     void CriaConsultas();
     void LigaPesquisas();
-    TF_Nota_Avulsa* Lista() const;
+    TF_Nota_Avulsa* Lista() const { return lista_; }
     db::TDataSet* Nota() const { return nota_->DataSet(); }
     bool EmEdicao() const;
     // Puts the invoice in edit state unless it is being edited or inserted.
@@ -243,6 +245,7 @@ private:
     // A search's choice goes into the column, then through the edit's own exit check.
     void Escolhe(ui::TDBEdit* edit, const QVariant& escolhido, void (TF_Nota_Avulsa_Detalhe::*saida)(core::TObject*));
     db::TDataSource* nota_;
+    TF_Nota_Avulsa* lista_;
     bool consulta_ = false;
     bool saindoCategoria_ = false;
 };

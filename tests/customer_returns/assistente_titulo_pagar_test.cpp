@@ -3,6 +3,7 @@
 // saving links nothing and lets the user try again.
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "receivables/U_Instrucao_Titulo.h"
 #include "tests/customer_returns/customer_returns_fixture.h"
 
 using namespace vendas;
@@ -107,6 +108,36 @@ TEST_F(AssistenteTituloPagar, AClassificationTakesThePayableTitleInsteadOfTheIns
     });
     EXPECT_TRUE(finalizado);
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR").toInt(), 1);
+}
+
+// A classification's title window left without saving neither finishes the return nor closes the
+// instruction: the user chooses again, and finishes after the instruction.
+TEST_F(AssistenteTituloPagar, AClassificationWhoseTitleIsNotSavedCannotFinishOnIt)
+{
+    ctx.Tipo = tdClassificacao;
+    const bool finalizado = executa([&](A& a) {
+        registra(a);
+        gui::click(*a.SpeedButton2);
+        ASSERT_EQ(a.PaginaAtual(), 9);
+        noTitulo(false);
+        gui::click(*a.SpeedButton37);
+        EXPECT_EQ(a.gerou_titulo, 0);
+        EXPECT_FALSE(a.SpeedButton34->Enabled());
+        EXPECT_TRUE(a.SpeedButton33->Enabled());
+        EXPECT_TRUE(a.SpeedButton37->Enabled());
+        EXPECT_TRUE(a.SpeedButton35->Enabled());
+        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+            gui::click(*static_cast<TF_Instrucao_Titulo&>(f).B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*a.SpeedButton33);
+        ASSERT_TRUE(a.SpeedButton34->Enabled());
+        gui::click(*a.SpeedButton34);
+    });
+    EXPECT_TRUE(finalizado);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO_PAGAR").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'DEV-%'").toInt(), 0);
+    EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"), (Rows{{ctx.IdDevolucaoPedido}}));
 }
 
 // Without a supplier handed over the title cannot be saved, and the return cannot finish on it.

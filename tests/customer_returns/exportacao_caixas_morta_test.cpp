@@ -1,6 +1,7 @@
 // The shipped-boxes transfer between the demo database and its master file, killed (SIGKILL) in
 // the middle and run again: every box is afterwards in exactly one of the two files. The killed
-// process is this test program itself, running the transfer window back and forth without end.
+// process is this test program itself, started on this same test with the demo's folder in its
+// environment, running the transfer window back and forth until it is killed.
 #include "customer_returns/U_ExportacaoProdutosExpedidos.h"
 #include "tests/customer_returns/customer_returns_fixture.h"
 
@@ -66,26 +67,27 @@ protected:
         return todas;
     }
 
+    // The process the test kills (this test program started again on this test, the folder in
+    // its environment): transfers back and forth, saying so after each, until it is killed (a
+    // bound, should its parent be gone).
+    void transfereSemParar(const QString& pasta)
+    {
+        abreDemo(pasta);
+        for (int i = 0; i < 1000; ++i) {
+            transfere();
+            std::printf("transferiu\n");
+            std::fflush(stdout);
+        }
+    }
+
     std::unique_ptr<server::Session> session_;
     core::Owned<db::TDatabase> database_;
 };
 
-// The process the test kills: transfers back and forth, saying so after each.
-TEST_F(ExportacaoCaixasMorta, TransfereSemParar)
-{
-    const QString pasta = qEnvironmentVariable(PastaDaFilha);
-    if (pasta.isEmpty())
-        GTEST_SKIP() << "run by KilledInTheMiddleAndRunAgainLeavesEachBoxInOneFile";
-    abreDemo(pasta);
-    for (int i = 0; i < 1000; ++i) {
-        transfere();
-        std::printf("transferiu\n");
-        std::fflush(stdout);
-    }
-}
-
 TEST_F(ExportacaoCaixasMorta, KilledInTheMiddleAndRunAgainLeavesEachBoxInOneFile)
 {
+    if (const QString daFilha = qEnvironmentVariable(PastaDaFilha); !daFilha.isEmpty())
+        return transfereSemParar(daFilha);
     QTemporaryDir pasta;
     abreDemo(pasta.path());
     const QStringList antes = caixas();
@@ -101,7 +103,7 @@ TEST_F(ExportacaoCaixasMorta, KilledInTheMiddleAndRunAgainLeavesEachBoxInOneFile
         env.insert(PastaDaFilha, pasta.path());
         filha.setProcessEnvironment(env);
         filha.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ExportacaoCaixasMorta.TransfereSemParar")});
+                    {QStringLiteral("--gtest_filter=ExportacaoCaixasMorta.KilledInTheMiddleAndRunAgainLeavesEachBoxInOneFile")});
         ASSERT_TRUE(filha.waitForStarted());
         QByteArray saida;
         while (!saida.contains("transferiu") && filha.state() == QProcess::Running && filha.waitForReadyRead(60000))

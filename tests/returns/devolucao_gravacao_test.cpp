@@ -38,17 +38,20 @@ TEST_F(Gravacao, NumberOfANewReturn)
     struct Caso {
         const char* nome;
         int utilizaNfe;
-        int controlada;   // CONTROLA_NUMERACAO_NOTA: the company's series and species (country 55)
+        int controlada;   // CONTROLA_NUMERACAO_NOTA: the company's series and species
+        int pais;         // the company's country code
         QVariant maiorSaida, maiorEntradaDevolucao;
-        double numero;
+        QVariant numero;  // none: the number is left for the user
     };
     const Caso casos[] = {
-        {"first invoice", 0, 0, {}, {}, 1},
-        {"999999 stays", 0, 0, 999998, {}, 999999},
-        {"free numbering takes 1000000", 0, 0, 999999, {}, 1000000},
-        {"the series skips 1000000", 0, 1, 999999, {}, 1000001},
-        {"an incoming return invoice counts", 0, 0, 1100, 1200, 1201},
-        {"NF-e companies ask the server", 1, 0, 1530, {}, 1531},
+        {"first invoice", 0, 0, 55, {}, {}, 1},
+        {"999999 stays", 0, 0, 55, 999998, {}, 999999},
+        {"free numbering takes 1000000", 0, 0, 55, 999999, {}, 1000000},
+        {"the series skips 1000000", 0, 1, 55, 999999, {}, 1000001},
+        {"free numbering outside country 55 takes 1000000 too", 0, 0, 600, 999999, {}, 1000000},
+        {"controlled numbering outside country 55 is left to the user", 0, 1, 600, 999999, {}, {}},
+        {"an incoming return invoice counts", 0, 0, 55, 1100, 1200, 1201},
+        {"NF-e companies ask the server", 1, 0, 55, 1530, {}, 1531},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -56,6 +59,7 @@ TEST_F(Gravacao, NumberOfANewReturn)
         exec("DELETE FROM NORIX_MAT.NOTA_ENTRADA");
         exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = :1, CONTROLA_NUMERACAO_NOTA = :2 WHERE CODIGO_EMPRESA = 1",
              {c.utilizaNfe, c.controlada});
+        exec("UPDATE NORIX_FIS.PAIS SET CODIGO_PAIS = :1 WHERE ID_PAIS = 1", {c.pais});
         if (c.maiorSaida.isValid())
             exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, "
                  "SITUACAO) VALUES (1, 1, :1, 'NF', '1', 'I')", {c.maiorSaida});
@@ -64,15 +68,18 @@ TEST_F(Gravacao, NumberOfANewReturn)
                  "VALUES (1, 1, :1, 'D')", {c.maiorEntradaDevolucao});
         session().commit();
         abreLista();
-        double numero = -1;
+        QVariant numero = -1;
         novo([&](TF_Devolucao_Nota_Entrada_Detalhe&, db::TQuery& q) {
-            numero = q.FieldByName("NUMERO_NOTA_SAIDA")->AsFloat();
+            numero = q.FieldByName("NUMERO_NOTA_SAIDA")->Value();
             EXPECT_EQ(q.FieldByName("SERIE")->AsString(), "1");
             EXPECT_EQ(q.FieldByName("TIPO_DEVOLUCAO")->AsString(), "S");
             EXPECT_EQ(q.FieldByName("CODIGO_EMPRESA")->AsInteger(), 1);
             EXPECT_EQ(q.FieldByName("DEVOLUCAO_FINANCEIRA_DEFAULT")->AsString(), "SD");
         });
-        EXPECT_EQ(numero, c.numero);
+        if (c.numero.isValid())
+            EXPECT_EQ(numero.toDouble(), c.numero.toDouble());
+        else
+            EXPECT_TRUE(numero.isNull()) << numero.toString().toStdString();
     }
 }
 

@@ -78,9 +78,6 @@ TEST(NorixSql, RoleOpensOnlyWithTheInstallationsPassword)
     EXPECT_EQ(norixSql({"SET ROLE NORIX_USER IDENTIFIED BY Segredo42XYZ"}, {}, environment).exitCode, 1);
 }
 
-// A file dialog's model opens and closes every file of the folder it lists. On Linux closing any
-// descriptor of a file used to drop every lock the process held on it, and the next program to
-// close the database found itself alone and deleted the journal the first one was writing to.
 } // namespace
 
 namespace {
