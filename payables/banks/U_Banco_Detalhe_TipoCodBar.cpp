@@ -23,7 +23,8 @@ void TF_Banco_Detalhe::DBGrid1DrawColumnCell(core::TObject* Sender, const QRect&
                                              ui::TColumn* Column, ui::TGridDrawState State)
 {
     ui::TCanvas* canvas = DBGrid1->Canvas();
-    if (State & ui::gdSelected)
+    // Only a focused grid paints its selection; unfocused, the row keeps its own colour.
+    if ((State & ui::gdSelected) && DBGrid1->Focused())
         canvas->Font()->SetColor(ui::clWhite);
     else if (Q_TipoCodBar->FieldByName(QStringLiteral("CODIGO_BARRA_PADRAO"))->AsInteger() == 1)
         canvas->Font()->SetColor(ui::clBlue);
