@@ -4,6 +4,7 @@
 #include "globals/U_NORIX.h"
 #include "payables/TituloPagarColunas.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TUpdateSQL.h"
 
@@ -110,9 +111,13 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(core::TObject* Sender)
     TF_DetailGrid2::FormCreate(Sender);
     nao_gravou = false;
     OnCommit = [this](bool exclusao) {
-        if (!exclusao)
-            DesvinculaNotas();
+        if (exclusao)
+            return;
+        DesvinculaNotas();
+        if (naGravacao_)
+            naGravacao_();
     };
+    F_Titulo_Pagar_Detalhe_Custo = core::Create<TF_Titulo_Pagar_Detalhe_Custo>(this, this);
     // The origin choices: "Acadêmico" only where the academic titles are in use.
     const bool academico = LeConfiguracao(QStringLiteral("utiliza_academico")).toDouble() == 1;
     RG_Origem->Items()->Clear();
@@ -190,6 +195,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(core::TObject* Sender)
     Q_Cotacao->Open();
 
     Reabre(Q_Custo_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", chave);
+    ReabreTotalCusto();
     Reabre(Q_Titulo_Modalidade, "SEQUENCIAL_TITULO_PAGAR", chave);
     Reabre(Q_HistoricoOcorrencia, "sequencial_titulo_pagar", chave);
     Reabre(Q_TituloPagarAnexos, "SEQUENCIAL_TITULO_PAGAR", chave);
@@ -285,6 +291,8 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::TQuery* Tabela)
         Tabela->ApplyUpdates();
         DesvinculaNotas();
         desvincularNotas_ = false;
+        if (naGravacao_)
+            naGravacao_();
         Tabela->CommitUpdates();
         Tabela->Edit();
     } catch (...) {
@@ -324,6 +332,8 @@ void TF_Titulo_Pagar_Detalhe::B_GravaClick(core::TObject* Sender)
 
 void TF_Titulo_Pagar_Detalhe::B_NovoClick(core::TObject* Sender)
 {
+    GeraCustoTituloPagar();
+    Verifica_Rateio();
     if (!Editando())
         Titulo()->Edit();
     TF_DetailGrid2::B_NovoClick(Sender);
@@ -370,6 +380,12 @@ void TF_Titulo_Pagar_Detalhe::FormClose(core::TObject* Sender, ui::TCloseAction&
     }
 
     if (AtivaOuDesativa) {
+        try {
+            Verifica_Rateio();
+        } catch (const core::EAbort&) {
+            Action = ui::caNone;
+            return;
+        }
         if (gerou_parcela == 1) {
             db::TQuery* q = lista_->Q_TituloPagar;
             q->Close();
@@ -621,6 +637,8 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(core::TObject* Sender)
         Q_Titulo_Modalidade->Close();
         Q_Titulo_Modalidade->Open();
     }
+    if (pagina == TabSheet2)
+        GeraCustoTituloPagar();
     desabilita_origem_avulso();
     if (pagina == TabSheet3) {
         ExibePaineisMoeda(Campo("CODIGO_INDICE")->AsFloat()

@@ -111,6 +111,10 @@ public:
     ui::TEdit* Edit2;
     ui::TSpeedButton* SpeedButton4;
     ui::TSpeedButton* SpeedButton5;
+    ui::TLabel* Label_Tabela;              // the chosen table's description
+    ui::TDBText* DBText_ValorTitulo;
+    ui::TDBText* DBText_Distribuido;
+    ui::TDBText* DBText_ADistribuir;
     // "Favorecido".
     ui::TTabSheet* tbFavorecido;
     ui::TDBEdit* edtFavorecido;            // CODIGO_FAVORECIDO
@@ -181,6 +185,9 @@ public:
     db::TQuery* Q_Cotacao;
     db::TQuery* Q_ValorAtualizado;
     db::TQuery* Q_Custo_Titulo_Pagar;
+    db::TDataSource* DS_Custo_Titulo_Pagar;
+    db::TQuery* Q_Total_Custo;
+    db::TDataSource* DS_Total_Custo;
     db::TQuery* Q_Titulo_Modalidade;
     db::TQuery* Q_HistoricoOcorrencia;
     db::TQuery* Q_TituloPagarAnexos;
@@ -289,6 +296,34 @@ public:
     void DBGrid1DrawColumnCell(core::TObject* Sender, const QRect& Rect, int DataCol, ui::TColumn* Column,
                                ui::TGridDrawState State);
 
+    // The cost apportionment (U_Titulo_Pagar_Detalhe_Distribuicao.cpp).
+    void b_adicionaClick(core::TObject* Sender);
+    void b_modificaClick(core::TObject* Sender);
+    void b_excluiClick(core::TObject* Sender);
+    void Q_Custo_Titulo_PagarAfterInsert(db::TDataSet& DataSet);
+    void Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataSet);
+    void Q_Custo_Titulo_PagarAfterPost(db::TDataSet& DataSet);
+    void Q_Custo_Titulo_PagarBeforeDelete(db::TDataSet& DataSet);
+    void Q_Custo_Titulo_PagarAfterScroll(db::TDataSet& DataSet);
+    void Q_Total_CustoAfterOpen(db::TDataSet& DataSet);
+    // Refuses, with its message, an action ("adicionar", "alterar", "excluir") on the
+    // apportionment that the user may not take.
+    void PermiteDistribuicaoFinanceira(const QString& acao);
+    // Refuses a title whose species asks for a whole apportionment while its rows do not add up
+    // to its value (to the cent).
+    void Verifica_Rateio();
+    // The title's cost rows taken from its incoming invoice's apportionment, when the invoice's
+    // apportionment applies and the title has none yet or its value changed: written with the
+    // title's own save, in its transaction.
+    void GeraCustoTituloPagar();
+    void ReabreTotalCusto();
+    // Whether the title's rows come from its incoming invoice and may only change their amounts.
+    bool CustoDaNotaEntrada();
+    void SpeedButton4Click(core::TObject* Sender);
+    void SpeedButton5Click(core::TObject* Sender);
+    // The goods-return assistant's use of the window (the list's utiliza_devolucao).
+    bool Devolucao() const;
+
     // The header's lookups (U_Titulo_Pagar_Detalhe_Buscas.cpp).
     void b_EmpresaClick(core::TObject* Sender);
     void DBEdit20Exit(core::TObject* Sender);
@@ -343,6 +378,14 @@ private:
     QString sql_baixa;
     // The user confirmed removing the incoming invoices of the title with its next save.
     bool desvincularNotas_ = false;
+    // Server work that belongs to the title's next save and shares its transaction (cost rows
+    // generated from the incoming invoice or an apportionment table).
+    std::function<void()> naGravacao_;
+    // Saves the title (its own transaction, or the assistant's in return mode) with `trabalho`
+    // inside that transaction, and puts it back into edit.
+    void GravaTituloCom(std::function<void()> trabalho);
+    double ValorArmazenado() const;
+    bool gerandoCusto_ = false;   // the generation moves the focus and saves: it never reenters
 };
 
 extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;

@@ -1,11 +1,11 @@
 // The components of the payable title detail: the header and the thirteen pages, in tab order,
-// with the queries each page shows. The buttons of the pages whose own windows come later (the
-// cost apportionment, modalities, occurrences, attachments, instalments, print, invoice due dates
-// and the payee and table searches) are in place but hidden.
+// with the queries each page shows. The buttons of the pages whose own windows come later
+// (modalities, occurrences, attachments, instalments, print) are in place but hidden.
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/Componentes.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "platform/data/TUpdateSQL.h"
 
 namespace {
 
@@ -241,31 +241,85 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaDistribuicao()
     Q_Custo_Titulo_Pagar = CriaQuery(this, QStringLiteral("Q_Custo_Titulo_Pagar"), QStringLiteral(R"(SELECT /*PRG #4044*/ C.*,
        DECODE(C.CODIGO_OBJETO_CUSTO, NULL, NULL,
               '(' || TRIM(C.CODIGO_OBJETO_CUSTO) || ') ' || TRIM(O.DESCRICAO)) DESCRICAO_OBJETO_CUSTO,
-       '(' || TRIM(C.CODIGO_EMPENHO) || ') ' || TRIM(E.DESCRICAO) DESCRICAO_EMPENHO
+       '(' || TRIM(C.CODIGO_EMPENHO) || ') ' || TRIM(E.DESCRICAO) DESCRICAO_EMPENHO,
+       H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO
   FROM NORIX_FIN.CUSTO_TITULO_PAGAR C
   JOIN NORIX_GER.EMPENHO E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO
   LEFT JOIN NORIX_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO
+  LEFT JOIN NORIX_FIS.HISTORICO H ON H.ID_HISTORICO = C.ID_HISTORICO
  WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
  ORDER BY C.CODIGO_OBJETO_CUSTO)"));
+    Q_Custo_Titulo_Pagar->CachedUpdates = true;
+    auto* atualiza = new db::TUpdateSQL(this);
+    atualiza->SetName(QStringLiteral("Upd_Custo_Titulo_Pagar"));
+    atualiza->InsertSQL.SetText(QStringLiteral(
+        "INSERT /*PRG #4044*/ INTO NORIX_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,\n"
+        "  VALOR, ID_CUSTO_TITULO_PAGAR, OBSERVACAO, ID_HISTORICO)\n"
+        "VALUES (:SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO, :CODIGO_EMPENHO, NVL(:VALOR, 0), :ID_CUSTO_TITULO_PAGAR,\n"
+        "  :OBSERVACAO, :ID_HISTORICO)"));
+    atualiza->ModifySQL.SetText(QStringLiteral(
+        "UPDATE /*PRG #4044*/ NORIX_FIN.CUSTO_TITULO_PAGAR SET SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR,\n"
+        "  CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO, VALOR = NVL(:VALOR, 0),\n"
+        "  OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO\n"
+        " WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
+    atualiza->DeleteSQL.SetText(QStringLiteral(
+        "DELETE /*PRG #4044*/ FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
+    Q_Custo_Titulo_Pagar->SetUpdateObject(atualiza);
+    Q_Custo_Titulo_Pagar->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
+        throw core::Exception(e.message());
+    };
     Q_Custo_Titulo_Pagar->AfterOpen = [](db::TDataSet& d) {
         d.FieldByName(QStringLiteral("VALOR"))->DisplayFormat = QStringLiteral("##,###,##0.00");
     };
+    Q_Custo_Titulo_Pagar->AfterInsert = [this](db::TDataSet& d) { Q_Custo_Titulo_PagarAfterInsert(d); };
+    Q_Custo_Titulo_Pagar->BeforePost = [this](db::TDataSet& d) { Q_Custo_Titulo_PagarBeforePost(d); };
+    Q_Custo_Titulo_Pagar->AfterPost = [this](db::TDataSet& d) { Q_Custo_Titulo_PagarAfterPost(d); };
+    Q_Custo_Titulo_Pagar->BeforeDelete = [this](db::TDataSet& d) { Q_Custo_Titulo_PagarBeforeDelete(d); };
+    Q_Custo_Titulo_Pagar->AfterScroll = [this](db::TDataSet& d) { Q_Custo_Titulo_PagarAfterScroll(d); };
+    DS_Custo_Titulo_Pagar = CriaFonte(this, QStringLiteral("DS_Custo_Titulo_Pagar"), Q_Custo_Titulo_Pagar);
+    Q_Total_Custo = CriaQuery(this, QStringLiteral("Q_Total_Custo"), QStringLiteral(R"(SELECT /*PRG #4044*/ SUM(C.VALOR) VALOR_DISTRIBUIDO, T.VALOR - SUM(C.VALOR) A_DISTRIBUIR
+  FROM NORIX_FIN.CUSTO_TITULO_PAGAR C, NORIX_FIN.TITULO_PAGAR T
+ WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
+ GROUP BY T.VALOR)"));
+    Q_Total_Custo->AfterOpen = [this](db::TDataSet& d) { Q_Total_CustoAfterOpen(d); };
+    DS_Total_Custo = CriaFonte(this, QStringLiteral("DS_Total_Custo"), Q_Total_Custo);
+
     auto* topo = CriaPainel(this, TabSheet2, QStringLiteral("Panel_Distribuicao"), ui::alTop, 36);
-    b_adiciona = BotaoOculto(this, topo, QStringLiteral("b_adiciona"), QStringLiteral("A&diciona"), 6, 5);
-    b_modifica = BotaoOculto(this, topo, QStringLiteral("b_modifica"), QStringLiteral("M&odifica"), 90, 5);
-    b_exclui = BotaoOculto(this, topo, QStringLiteral("b_exclui"), QStringLiteral("E&xclui"), 174, 5);
+    b_adiciona = CriaSpeedButton(this, topo, QStringLiteral("b_adiciona"), QStringLiteral("A&diciona"), 6, 5, 80);
+    b_modifica = CriaSpeedButton(this, topo, QStringLiteral("b_modifica"), QStringLiteral("M&odifica"), 90, 5, 80);
+    b_exclui = CriaSpeedButton(this, topo, QStringLiteral("b_exclui"), QStringLiteral("E&xclui"), 174, 5, 80);
+    b_adiciona->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_adicionaClick);
+    b_modifica->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_modificaClick);
+    b_exclui->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_excluiClick);
     Panel12 = CriaComponente<ui::TPanel>(this, topo, QStringLiteral("Panel12"));
     Panel12->SetCaption(QString());
-    Panel12->SetBounds(300, 2, 330, 32);
+    Panel12->SetBounds(300, 2, 500, 32);
     CriaLabel(this, Panel12, QStringLiteral("Lb_Tabela"), QStringLiteral("Tabela"), 6, 9);
     Edit2 = CriaComponente<ui::TEdit>(this, Panel12, QStringLiteral("Edit2"));
     Edit2->SetBounds(50, 5, 80, 21);
-    SpeedButton4 = BotaoOculto(this, Panel12, QStringLiteral("SpeedButton4"), QStringLiteral("..."), 132, 4);
-    SpeedButton5 = BotaoOculto(this, Panel12, QStringLiteral("SpeedButton5"), QStringLiteral("Aplica"), 160, 4);
-    DBGrid2 = GradePagina(this, TabSheet2, QStringLiteral("DBGrid2"),
-                          CriaFonte(this, QStringLiteral("DS_Custo_Titulo_Pagar"), Q_Custo_Titulo_Pagar),
+    SpeedButton4 = CriaBotaoPesquisa(this, Panel12, QStringLiteral("SpeedButton4"), 132, 5);
+    SpeedButton5 = CriaSpeedButton(this, Panel12, QStringLiteral("SpeedButton5"), QStringLiteral("Aplica"), 160, 4, 60);
+    Label_Tabela = CriaLabel(this, Panel12, QStringLiteral("Label_Tabela"), QString(), 228, 9);
+    SpeedButton4->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton4Click);
+    SpeedButton5->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton5Click);
+    Edit2->OnKeyDown = ui::ClickOnF3(SpeedButton4);
+
+    auto* totais = CriaPainel(this, TabSheet2, QStringLiteral("Panel_TotaisCusto"), ui::alBottom, 40);
+    const auto total = [&](const char* nome, const char* legenda, db::TDataSource* fonte, const char* campo, int left) {
+        CriaLabel(this, totais, QStringLiteral("Lb_") + QLatin1String(nome), QString::fromUtf8(legenda), left, 2);
+        auto* t = CriaComponente<ui::TDBText>(this, totais, QLatin1String(nome));
+        t->SetBounds(left, 20, 120, 17);
+        t->SetDataSource(fonte);
+        t->SetDataField(QLatin1String(campo));
+        return t;
+    };
+    DBText_ValorTitulo = total("DBText_ValorTitulo", "Valor Título", fonte_, "VALOR", 8);
+    DBText_Distribuido = total("DBText_Distribuido", "Distribuído", DS_Total_Custo, "VALOR_DISTRIBUIDO", 140);
+    DBText_ADistribuir = total("DBText_ADistribuir", "A Distribuir", fonte_, "VALOR", 272);
+    DBGrid2 = GradePagina(this, TabSheet2, QStringLiteral("DBGrid2"), DS_Custo_Titulo_Pagar,
                           {{"VALOR", "Valor", 100}, {"DESCRICAO_OBJETO_CUSTO", "Objeto Custo", 300},
                            {"DESCRICAO_EMPENHO", "Empenho", 300}});
+    DBGrid2->OnDblClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_modificaClick);
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaPaginaFavorecido()

@@ -392,6 +392,7 @@ void TF_Titulo_Pagar_Detalhe::dbEdtTaxaBoletoExit(core::TObject* Sender)
 
 void TF_Titulo_Pagar_Detalhe::DBEdit7Exit(core::TObject* Sender)
 {
+    GeraCustoTituloPagar();
     dbMultaPercExit(Sender);
     dbMoraPercExit(Sender);
     if (Titulo()->State() != db::dsInsert)

@@ -55,6 +55,9 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   RECIBO_TITULO_PAGAR NUMBER(1),
   MASCARA_CNPJ VARCHAR2(30),
   MASCARA_CPF VARCHAR2(30),
+  -- From this date on a payable of an incoming invoice takes its cost apportionment from the
+  -- invoice's (empty: never).
+  DATA_SISTEMA_CUSTO_NE DATE,
   -- Whether invoices show a complement number.
   VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1)
 );

@@ -11,7 +11,7 @@ class Fotos : public TituloPagarTest {};
 TEST_F(Fotos, TheListAndEveryPageOfTheDetail)
 {
     listaTudo();
-    EXPECT_EQ(listados().size(), 12);
+    EXPECT_EQ(listados().size(), 13);
     ASSERT_FALSE(gui::savePicture(lista(), foto("lista.png")).isEmpty());
 
     struct Pagina {

@@ -10,7 +10,7 @@ using namespace pagar;
 namespace {
 
 // Demo titles: open and due from today on, open and overdue, settled.
-const QList<int> Futuros = {6001, 6003, 6004, 6007, 6008, 6009, 6011, 6012};
+const QList<int> Futuros = {6001, 6003, 6004, 6007, 6008, 6009, 6011, 6012, 6013};
 const QList<int> Vencidos = {6002};
 const QList<int> Liquidados = {6005, 6006, 6010};
 
@@ -97,13 +97,13 @@ TEST_F(Lista, QuickSearchByFieldOperatorAndCase)
         {"Sequencial_Titulo_Pagar", "=", "6005", 0, "CHAVE", 6005.0, {6005}},
         {"Codigo_Especie", "=", "dup", 0, "CODIGO_ESPECIE", "DUP", {6001, 6002, 6006, 6009, 6010}},
         {"Favorecido", "Iniciado", "emb", 0, "FAVORECIDO", "EMB%", {}},
-        {"Favorecido", "Iniciado", "Emb", 2, "FAVORECIDO", "Emb%", {6003, 6005, 6006, 6012}},
+        {"Favorecido", "Iniciado", "Emb", 2, "FAVORECIDO", "Emb%", {6003, 6005, 6006, 6012, 6013}},
         {"Nome_Fantasia_Fornecedor", "=", "LUBRIVALE", 2, "NOME_FANTASIA", "LUBRIVALE", {}},
         {"Nome_Fantasia_Fornecedor", "=", "Lubrivale", 2, "NOME_FANTASIA", "Lubrivale", {6002, 6004, 6009, 6010}},
         {"Data_Vencimento", "<", hoje, 0, "DATA_VENCIMENTO", {}, {6002, 6005, 6006, 6010}},
         {"Valor", ">=", "2000", 0, "VALOR", 2000.0, {6003, 6005, 6006, 6007, 6011}},
         {"Valor", "<>", "1500,00", 0, "VALOR", 1500.0, {6002, 6003, 6004, 6005, 6006, 6007, 6008, 6009, 6010, 6011}},
-        {"Código Fornecedor", "=", "502", 0, "CODIGO_FORNECEDOR", "502", {6003, 6005, 6006, 6012}},
+        {"Código Fornecedor", "=", "502", 0, "CODIGO_FORNECEDOR", "502", {6003, 6005, 6006, 6012, 6013}},
         {"No. Ordem Venda", "=", "1", 0, "NUMERO_ORDEM_VENDA", "1", {6003}},
         {"No. Referência Frigorifico", "Contendo", "frg", 0, "NUMERO_REFERENCIA_FRIGORIFICO", "%FRG%", {6003}},
         {"No. Referência Cliente", "Finalizado", "7712", 0, "NUMERO_REFERENCIA_CLIENTE", "%7712", {6003}},
@@ -190,14 +190,14 @@ TEST_F(Lista, UsersSeeTheirOwnTitlesAndTheirSpecies)
     EXPECT_EQ(listados(), Futuros);
     exec("UPDATE NORIX_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 0 WHERE USERNAME = 'NORIX_DEMO'");
     gui::click(*lista().B_Pesquisa);
-    EXPECT_EQ(listados(), (QList<int>{6003, 6007, 6008, 6009, 6011, 6012}));
+    EXPECT_EQ(listados(), (QList<int>{6003, 6007, 6008, 6009, 6011, 6012, 6013}));
     exec("DELETE FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = 'NORIX_DEMO'");
     gui::click(*lista().B_Pesquisa);
-    EXPECT_EQ(listados(), (QList<int>{6003, 6007, 6008, 6009, 6011, 6012}));
+    EXPECT_EQ(listados(), (QList<int>{6003, 6007, 6008, 6009, 6011, 6012, 6013}));
     // Species 4 ("TIT") taken away: its titles leave the list too.
     exec("DELETE FROM NORIX_FIN.ESPECIE_TITULO_USUARIO WHERE ID_ESPECIE_TITULO = 4");
     gui::click(*lista().B_Pesquisa);
-    EXPECT_EQ(listados(), (QList<int>{6003, 6009, 6012}));
+    EXPECT_EQ(listados(), (QList<int>{6003, 6009, 6012, 6013}));
 }
 
 TEST_F(Lista, OverdueOpenTitlesDrawRedOpenOnesBlueSettledOnesPlain)

@@ -1,11 +1,15 @@
 // norix-sql end to end: the built client on a database file.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include "server/Session.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -158,35 +162,65 @@ TEST(NorixSql, ProcessesCreatingOneNewDatabaseTogetherLoseNothing)
 // A file dialog's model opens and closes every file of the folder it lists. On Linux closing any
 // descriptor of a file used to drop every lock the process held on it, and the next program to
 // close the database found itself alone and deleted the journal the first one was writing to.
+// Each case lists the folder its way: the file dialog the windows show (the print dialog's output
+// file, the XML export's folder), which reads each file to name its type, and plain reads.
 TEST(NorixSql, ASecondProgramKeepsTheJournalOfAFirstWhoseFilesWereOpenedAndClosed)
 {
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("x.db"));
-    auto host = server::Session::openFile(db);
-    host->execute("CREATE TABLE NORIX.T (ID NUMBER(5))");
-    host->execute("INSERT INTO NORIX.T (ID) VALUES (1)");
-    host->commit();
-    const QStringList journal = {db + QStringLiteral("-wal"), db + QStringLiteral("-shm")};
-    for (const QString& file : journal)
-        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    const auto leComoODialogo = [](const QString& pasta, int arquivos) {
+        QFileDialog dialogo(nullptr, QStringLiteral("Imprimir para arquivo..."), pasta);
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        dialogo.setViewMode(QFileDialog::Detail);
+        dialogo.show();
+        auto* modelo = dialogo.findChild<QFileSystemModel*>();
+        ASSERT_NE(modelo, nullptr);
+        const QModelIndex raiz = modelo->index(pasta);
+        QElapsedTimer espera;
+        espera.start();
+        while (modelo->rowCount(raiz) < arquivos && espera.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(modelo->rowCount(raiz), arquivos);
+        for (int linha = 0; linha < arquivos; ++linha)
+            modelo->data(modelo->index(linha, 2, raiz));   // the "Type" column, as the view shows it
+        dialogo.close();
+        QCoreApplication::processEvents();
+    };
+    const auto leUmAUm = [](const QString& pasta, int) {
+        for (const QString& name : QDir(pasta).entryList(QDir::Files)) {
+            QFile listed(QDir(pasta).filePath(name));
+            ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+            listed.read(16);
+            listed.close();
+        }
+    };
+    const struct {
+        const char* nome;
+        std::function<void(const QString&, int)> lista;
+    } casos[] = {{"the file dialog", leComoODialogo}, {"plain reads", leUmAUm}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("x.db"));
+        auto host = server::Session::openFile(db);
+        host->execute("CREATE TABLE NORIX.T (ID NUMBER(5))");
+        host->execute("INSERT INTO NORIX.T (ID) VALUES (1)");
+        host->commit();
+        const QStringList journal = {db + QStringLiteral("-wal"), db + QStringLiteral("-shm")};
+        for (const QString& file : journal)
+            ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
 
-    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
-        QFile listed(dir.filePath(name));
-        ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
-        listed.read(16);
-        listed.close();
+        caso.lista(dir.path(), int(QDir(dir.path()).entryList(QDir::Files).size()));
+        const ToolRun reader = norixSql({"--db", db, "SELECT COUNT(*) N FROM NORIX.T"});
+        EXPECT_EQ(reader.out, QStringLiteral("N\n1\n")) << reader.err.toStdString();
+        for (const QString& file : journal)
+            EXPECT_TRUE(QFile::exists(file)) << file.toStdString() << " was removed by the second program";
+
+        // The first program goes on writing where the second one reads.
+        host->execute("INSERT INTO NORIX.T (ID) VALUES (2)");
+        host->commit();
+        EXPECT_EQ(norixSql({"--db", db, "SELECT COUNT(*) N FROM NORIX.T"}).out, QStringLiteral("N\n2\n"));
+        host.reset();
+        EXPECT_EQ(norixSql({"--db", db, "SELECT MAX(ID) N FROM NORIX.T"}).out, QStringLiteral("N\n2\n"));
     }
-    const ToolRun reader = norixSql({"--db", db, "SELECT COUNT(*) N FROM NORIX.T"});
-    EXPECT_EQ(reader.out, QStringLiteral("N\n1\n")) << reader.err.toStdString();
-    for (const QString& file : journal)
-        EXPECT_TRUE(QFile::exists(file)) << file.toStdString() << " was removed by the second program";
-
-    // The first program goes on writing where the second one reads.
-    host->execute("INSERT INTO NORIX.T (ID) VALUES (2)");
-    host->commit();
-    EXPECT_EQ(norixSql({"--db", db, "SELECT COUNT(*) N FROM NORIX.T"}).out, QStringLiteral("N\n2\n"));
-    host.reset();
-    EXPECT_EQ(norixSql({"--db", db, "SELECT MAX(ID) N FROM NORIX.T"}).out, QStringLiteral("N\n2\n"));
 }
 
 } // namespace
