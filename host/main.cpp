@@ -71,6 +71,11 @@ int main(int argc, char** argv)
                                   QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
                                                  "the demo's are 801,802,803) instead of a plug-in."),
                                   QStringLiteral("ids"));
+    const QCommandLineOption nfse(QStringLiteral("nfse"),
+                                  QStringLiteral("Open the document manager on these service invoices (NFS-e note ids, "
+                                                 "comma-separated; the demo's are 9801,9802, and 9803 of --company 5) "
+                                                 "instead of a plug-in."),
+                                  QStringLiteral("ids"));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption banks(QStringLiteral("banks"),
@@ -78,7 +83,7 @@ int main(int argc, char** argv)
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       payables, banks, notasAvulsas});
+                       nfse, payables, banks, notasAvulsas});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -133,6 +138,14 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runMDFeManager(connection, options, ids, out, err);
+        }
+        if (parser.isSet(nfse)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("nfse.png"));
+            QList<int> ids;
+            for (const QString& id : parser.value(nfse).split(u',', Qt::SkipEmptyParts))
+                ids << id.trimmed().toInt();
+            return host::runNFSeManager(connection, options, ids, out, err);
         }
         if (parser.isSet(notasAvulsas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
