@@ -59,7 +59,11 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   -- invoice's (empty: never).
   DATA_SISTEMA_CUSTO_NE DATE,
   -- Whether invoices show a complement number.
-  VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1)
+  VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1),
+  -- How daily interest and fines are given: 'METODO_C' interest as a daily percentage, 'METODO_A'
+  -- the fine as a percentage.
+  CALCULO_MORA VARCHAR2(20),
+  CALCULO_MULTA VARCHAR2(20)
 );
 
 -- Audit log.
