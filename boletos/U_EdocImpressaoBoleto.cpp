@@ -1,6 +1,8 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
 
 #include "boletos/U_MensagemNossoNumero.h"
+#include "boletos/U_Rel_DivergenciaHomologacao.h"
+#include "boletos/U_ValidacaoHomologacaoBoleto.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -30,6 +32,7 @@ SELECT t.*,
   FROM (SELECT DISTINCT
                TR.SEQUENCIAL_TITULO_RECEBER, TR.DATA_EMISSAO, TR.NUMERO_TITULO_BANCO, TR.DESCONTO, TR.DATA_DESCONTO,
                TR.MORA_DIARIA, TR.SEQ_CONTA_CORRESPONDENTE, TR.BANCO_CORRESPONDENTE, TR.SUPPLIER_CODIGO_AUTORIZACAO,
+               B.NUMERO_DOCUMENTO_BOLETO, EC.IMPRESSAO_VENCIMENTO_FAT,
                NVL(CASE B.NUMERO_DOCUMENTO_BOLETO WHEN 'P' THEN PD.NUMERO_PEDIDO WHEN 'N' THEN TO_CHAR(NS.NOTA_SAIDA) END,
                    TR.NUMERO_TITULO) NUMERO_TITULO,
                NVL(CASE B.NUMERO_DOCUMENTO_BOLETO WHEN 'P' THEN PD.NUMERO_PEDIDO WHEN 'N' THEN TO_CHAR(NS.NOTA_SAIDA) END,
@@ -473,7 +476,20 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             const QStringList linhas = LinhasInstrucao(instrucoes.observacaoSubstituida, gbBoleto->Instrucoes);
             const QString linhaDigitavel = gbBoleto->CodigoBarra()->LinhaDigitavel();
             const QString localPagamento = gbBoleto->LocalPagamento.left(70);
+            // From the receivables screens a boleto whose approved configuration changed is not drawn:
+            // the user sees what changed, and the title is stopped.
             VDivergenciaHomologacao = false;
+            if (ImpressaoBoletoPelaTelaTituloReceber) {
+                ValidarHomologacaoBoleto(*this);
+                VDivergenciaHomologacao = ExisteDivergenciaHomologacao();
+                if (VDivergenciaHomologacao) {
+                    core::Owned<TF_Rel_DivergenciaHomologacao> relatorio(
+                        core::Create<TF_Rel_DivergenciaHomologacao>(ui::Application.operator->()));
+                    relatorio->Pr_ImprimeDivergenciaHomologacao();
+                    throw core::Exception(QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização "
+                                                         "homologada foi alterada!"));
+                }
+            }
             try {
                 caminho = gbBoleto->GerarPDF(QStringLiteral("X"), Origem, mensagem, PastaArquivos());
                 armazenaBoleto(caminho, Origem, mensagem, localPagamento, linhas, linhaDigitavel, Justificativa,
