@@ -236,9 +236,7 @@ CREATE TABLE NORIX_FIN.CONTA_CORRENTE (
   CIDADE VARCHAR2(60),
   UF VARCHAR2(2),
   CEP VARCHAR2(9),
-  -- The company the account belongs to, the account of the correspondent bank that collects for
-  -- it, and whether it is in use ('S').
-  SEQ_CONTA_CORRESPONDENTE NUMBER(10),
+  -- Whether the account is in use ('S').
   ATIVA VARCHAR2(1),
   CONSTRAINT PK_CONTA_CORRENTE PRIMARY KEY (SEQUENCIAL_CONTA_CORRENTE)
 );
@@ -334,8 +332,6 @@ CREATE TABLE NORIX_FIN.BANCO (
   CODIGO_EMPRESA_BANCO VARCHAR2(20),
   DIGITO_EMPRESA_BANCO VARCHAR2(2),
   OBSERVACAO_BOLETO VARCHAR2(2000),
-  -- 1: the bank collects through a correspondent's account.
-  BANCO_CORRESPONDENTE NUMBER(1),
   CONSTRAINT PK_BANCO PRIMARY KEY (CODIGO_BANCO)
 );
 

@@ -1,7 +1,7 @@
 -- Receivable titles of the demo: one of each origin, of the national currency and the dollar, open,
 -- overdue and settled, pending, awaiting and approved; a bank that collects through a
 -- correspondent, a supplier advance with a reimbursement title, a holiday. Company 1 asks manual
--- titles for an approval. Loaded after the payables' script, whose currencies and banks it uses.
+-- titles for an approval. Loaded last: it uses the currencies and banks of the scripts before it.
 
 UPDATE NORIX_RH.FUNCIONARIO SET VISUALIZAR_TITULO_RECEBER = 1, ALTERAR_TITULO = 1, APROVAR_TITULO_RECEBER = 1
  WHERE USERNAME = 'NORIX_DEMO';
@@ -10,7 +10,7 @@ UPDATE NORIX.CONFIG_NORIX SET CONTA_CORRENTE_TITULO_RECEBER = 1, UTILIZA_EMITENT
 UPDATE NORIX_FIN.PARAMETROS SET OBRIG_APROV_RECEBER_MANUAIS = 1, CODIGO_ESPECIE_COBRANCA = 2, JUROS_MORA = 0.033,
   OBRIGATORIO_OBJETO_CUSTO = 0 WHERE CODIGO_EMPRESA = 1;
 UPDATE NORIX_FIN.PARAMETROS SET OBRIG_APROV_RECEBER_MANUAIS = 0, CODIGO_ESPECIE_COBRANCA = 2 WHERE CODIGO_EMPRESA = 2;
-UPDATE NORIX_FIN.ESPECIE_COBRANCA SET CODIGO_BANCO = 1, PERCENTUAL_MORA_DIARIA = 2, MULTA = 2 WHERE ID_ESPECIE_COBRANCA = 1;
+UPDATE NORIX_FIN.ESPECIE_COBRANCA SET CODIGO_BANCO = 1 WHERE ID_ESPECIE_COBRANCA = 1;
 
 -- The customers of the titles, active and one inactive.
 INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (4911, 4911, 'Mercado Central de Londrina', 1);
