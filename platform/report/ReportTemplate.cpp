@@ -165,6 +165,13 @@ private:
 
     void banda(TReport& report, const QString& tipo)
     {
+        // Sub-reports nest, each a band deeper: a bound keeps a hostile text from exhausting the stack.
+        if (++profundidade_ > 16)
+            falha(QStringLiteral("sub-relatórios aninhados demais"));
+        struct Sai {
+            int& n;
+            ~Sai() { --n; }
+        } sai{profundidade_};
         const auto* b = std::find_if(std::begin(kBandas), std::end(kBandas),
                                      [&](const auto& k) { return tipo == QLatin1String(k.second); });
         if (b == std::end(kBandas))
@@ -301,6 +308,7 @@ private:
     const TPipelines& pipelines_;
     QStringList linhas_;
     qsizetype n_ = 0;
+    int profundidade_ = 0;
 };
 
 void limpa(TReport& report)

@@ -164,3 +164,26 @@ TEST_F(TemplateTest, APaperFormOfThePrinterSettings)
 }
 
 } // namespace
+
+#include "tests/fuzz/report_template/ReportTemplateFuzz.h"
+
+#include <QDir>
+
+namespace {
+
+// The fuzz corpus of stored templates, replayed.
+TEST(ReportTemplateFuzz, CorpusReplays)
+{
+    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/report_template/corpus"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        fuzz::reportTemplate(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    }
+}
+
+} // namespace
