@@ -5,6 +5,7 @@
 #include "host/GerenciadorMDFe.h"
 #include "host/NotasAvulsas.h"
 #include "host/TitulosPagar.h"
+#include "host/Boletos.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
@@ -82,8 +83,12 @@ int main(int argc, char** argv)
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
+    const QCommandLineOption boletos(QStringLiteral("boletos"),
+                                     QStringLiteral("Run the boletos of these receivable titles (comma-separated; the demo's are "
+                                                    "8601,8602,8603) as the receivables screens do, instead of a plug-in."),
+                                     QStringLiteral("titles"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       nfse, layouts, payables, notasAvulsas});
+                       nfse, layouts, payables, notasAvulsas, boletos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -119,6 +124,14 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
             return host::runPayables(connection, options, out, err);
+        }
+        if (parser.isSet(boletos)) {
+            // A run shows no window of its own: a picture only when one is asked for.
+            options.screenshot = parser.value(screenshot);
+            QList<double> titulos;
+            for (const QString& t : parser.value(boletos).split(u',', Qt::SkipEmptyParts))
+                titulos << t.trimmed().toDouble();
+            return host::runBoletos(connection, options, titulos, out, err);
         }
         // The demo's local stand-in for the document manager; the company's server names its own. A
         // write-protected demo database is shown as it is: the stand-in's settings cannot be written.
