@@ -182,19 +182,19 @@ TEST_F(Registro, ATitleOfAnInvoiceOrCteIsLinkedOnceAndAHolidayDueDateMoves)
 TEST_F(Registro, AnAccountOfACorrespondentBankMovesTheTitleToTheCorrespondent)
 {
     altera(8301, [&](D& d) {
-        gui::typeAndLeave(*d.DBEdit_Banco, "748");
-        EXPECT_EQ(d.DBEdit_NomeBanco->Text(), "Sicredi");
+        gui::typeAndLeave(*d.DBEdit_Banco, "756");
+        EXPECT_EQ(d.DBEdit_NomeBanco->Text(), "Sicoob");
         gui::typeAndLeave(*d.DBEdit_Conta, "77001");
-        EXPECT_EQ(d.DBEdit_NomeConta->Text(), "Sicredi Cobrança");
+        EXPECT_EQ(d.DBEdit_NomeConta->Text(), "Sicoob Cobrança");
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(committed("SELECT CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, BANCO_CORRESPONDENTE, SEQ_CONTA_CORRESPONDENTE "
                         "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301"),
-              (Rows{{1, 8101, 748, 8102}}));
+              (Rows{{1, 8101, 756, 8102}}));
     // A number the title's bank has no account for is refused, whatever other banks have.
     altera(8303, [&](D& d) {
-        gui::typeAndLeave(*d.DBEdit_Banco, "748");
-        gui::typeAndLeave(*d.DBEdit_Conta, "55001");   // an account of bank 1, not of 748
+        gui::typeAndLeave(*d.DBEdit_Banco, "756");
+        gui::typeAndLeave(*d.DBEdit_Conta, "55001");   // an account of bank 1, not of 756
         EXPECT_TRUE(d.DBEdit_NomeConta->Text().isEmpty());
         user.expectMessage("Conta corrente inválida ou não pertence ao banco informado!");
         gui::click(*d.B_Grava);
