@@ -410,6 +410,15 @@ const QString& TagsNFe::sqlNota()
     return sql;
 }
 
+const QString& TagsNFe::sqlParteYB()
+{
+    static const QString sql = QStringLiteral(R"(/*PRG# 2101*/
+SELECT :CNPJ_INTERMED "CNPJ_YB02", :ID_PERFIL "idCadIntTran_YB03", 1 chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM DUAL
+ WHERE :ENVIOU_B25C = '1' AND :CNPJ_INTERMED IS NOT NULL)");
+    return sql;
+}
+
 const QString& TagsNFe::sqlItem()
 {
     static const QString sql =
@@ -677,10 +686,7 @@ SELECT MAX(C.CNPJ_INTERMEDIADOR) CNPJ_INTERMEDIADOR, MAX(C.IDENTIFICACAO_PERFIL)
   FROM NORIX_MAT.NOTA_SAIDA S
   JOIN NORIX_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO
  WHERE S.ID_NOTA_FISCAL = :ID_NOTA)"));
-    q_->parteYB = cria("Q_Parte_YB", QStringLiteral(R"(/*PRG# 2101*/
-SELECT :CNPJ_INTERMED "CNPJ_YB02", :ID_PERFIL "idCadIntTran_YB03", 1 chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
-  FROM DUAL
- WHERE :ENVIOU_B25C = '1' AND :CNPJ_INTERMED IS NOT NULL)"));
+    q_->parteYB = cria("Q_Parte_YB", sqlParteYB());
     q_->pagamentos = cria("Q_ParteNFe", QStringLiteral(R"(/*PRG# 2101*/
 SELECT P.FORMA_PGTO_SEFAZ "tPag_YA02",
        CASE WHEN P.FORMA_PGTO_SEFAZ = '99' THEN P.DESCRICAO_PAGAMENTO END "xPag_YA02a",

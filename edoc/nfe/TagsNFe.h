@@ -56,6 +56,8 @@ public:
     // The header and item tag queries (both layout branches).
     static const QString& sqlNota();
     static const QString& sqlItem();
+    // The sale intermediary (YB part), one row from DUAL; the coupons' documents take it too.
+    static const QString& sqlParteYB();
 
 private:
     struct Consultas;
