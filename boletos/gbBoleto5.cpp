@@ -623,10 +623,17 @@ void TBoletoLayout::preencherParte(const TgbTitulo& t, const QString& s)
     }
     // Payer and guarantor.
     escreve(QStringLiteral("txtSacadoNome") + s, t.Sacado.Nome.toUpper());
+    // A number held with the inscription's 15 digits ("0" + a CNPJ) prints as its own 14 or 11.
+    const auto inscricao = [](const QString& numero, int largura) {
+        QString n = numero;
+        while (n.size() > largura && n.startsWith(u'0'))
+            n.remove(0, 1);
+        return n;
+    };
     QString documento;
     switch (t.Sacado.TipoInscricao) {
-    case tiPessoaFisica: documento = QStringLiteral("CPF: ") + AplicarMascara(QStringLiteral("!000\\.000\\.000\\-00;0; "), t.Sacado.NumeroCPFCGC); break;
-    case tiPessoaJuridica: documento = QStringLiteral("CNPJ: ") + AplicarMascara(QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; "), t.Sacado.NumeroCPFCGC); break;
+    case tiPessoaFisica: documento = QStringLiteral("CPF: ") + AplicarMascara(QStringLiteral("!000\\.000\\.000\\-00;0; "), inscricao(t.Sacado.NumeroCPFCGC, 11)); break;
+    case tiPessoaJuridica: documento = QStringLiteral("CNPJ: ") + AplicarMascara(QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; "), inscricao(t.Sacado.NumeroCPFCGC, 14)); break;
     case tiOutro: documento = t.Sacado.NumeroCPFCGC; break;
     }
     escreve(QStringLiteral("txtSacadoCPFCGC") + s, documento);
@@ -640,7 +647,7 @@ void TBoletoLayout::preencherParte(const TgbTitulo& t, const QString& s)
         escreve(QStringLiteral("lblSacadorAvalista") + s, QStringLiteral("Sacador/Avalista"));
         escreve(QStringLiteral("txtSacadorAvalista") + s, t.SacadoAvalista.Nome.toUpper());
         escreve(QStringLiteral("txtSacadorAvalistaCNPJ") + s,
-                QStringLiteral("CNPJ: ") + AplicarMascara(QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; "), t.SacadoAvalista.NumeroCPFCGC));
+                QStringLiteral("CNPJ: ") + AplicarMascara(QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; "), inscricao(t.SacadoAvalista.NumeroCPFCGC, 14)));
     } else {
         for (const char* n : {"lblSacadorAvalista", "txtSacadorAvalista", "txtSacadorAvalistaCNPJ"})
             escreve(QLatin1String(n) + s, QString());
@@ -731,9 +738,10 @@ void TgbTitulo::Imprimir()
     rpt::Spooler().PrintPages(layout->Pages(), layout->PrinterName, layout->Title);
 }
 
-QString TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, core::TStringList& MensagemInstrucao)
+QString TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, core::TStringList& MensagemInstrucao,
+                            const QString& pastaArquivo)
 {
-    QString pasta = QDir::toNativeSeparators(QDir::tempPath());
+    QString pasta = QDir::toNativeSeparators(pastaArquivo.isEmpty() ? QDir::tempPath() : pastaArquivo);
     if (!pasta.endsWith(QDir::separator()))
         pasta += QDir::separator();
     QString digitos;

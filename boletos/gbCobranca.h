@@ -154,10 +154,12 @@ public:
     QString DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
 
-    // Preview, print and PDF of the layout the bank and registration choose.
+    // Preview, print and PDF of the layout the bank and registration choose. The PDF goes into
+    // `pasta`, the temporary folder when none is given.
     void Visualizar();
     void Imprimir();
-    QString GerarPDF(const QString& Operacao, const QString& OrigemGeracao, core::TStringList& MensagemInstrucao);
+    QString GerarPDF(const QString& Operacao, const QString& OrigemGeracao, core::TStringList& MensagemInstrucao,
+                     const QString& pasta = QString());
     QImage ImagemBoleto();
     QImage ImagemFichaCompensacao();
 };

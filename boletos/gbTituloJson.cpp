@@ -66,7 +66,7 @@ struct Erro {
     QString texto;
 };
 
-[[noreturn]] void falha(const QString& campo, const QString& motivo) { throw Erro{campo + QStringLiteral(": ") + motivo}; }
+[[noreturn]] void falhaCampo(const QString& campo, const QString& motivo) { throw Erro{campo + QStringLiteral(": ") + motivo}; }
 
 // ---- a line read without building a JSON document -------------------------------------------------
 //
@@ -430,7 +430,7 @@ QString texto(const Objeto& o, QLatin1StringView nome, Caminho caminho, const QS
         return QString::number(qint64(v.toDouble()));
     if (v.isNull())
         return QString();
-    falha(caminho + nome, QStringLiteral("esperado um texto"));
+    falhaCampo(caminho + nome, QStringLiteral("esperado um texto"));
 }
 
 template <class Objeto>
@@ -446,7 +446,7 @@ int inteiro(const Objeto& o, QLatin1StringView nome, Caminho caminho, int atual)
         return n;
     if (ok)
         return n;
-    falha(caminho + nome, QStringLiteral("esperado um número inteiro"));
+    falhaCampo(caminho + nome, QStringLiteral("esperado um número inteiro"));
 }
 
 template <class E, class Objeto>
@@ -458,7 +458,7 @@ E enumeracao(const Objeto& o, QLatin1StringView nome, Caminho caminho, const QSt
     const QString v = m->toString();
     const int i = nomes.indexOf(v);
     if (i < 0)
-        falha(caminho + nome, QStringLiteral("valor desconhecido \"%1\"").arg(v));
+        falhaCampo(caminho + nome, QStringLiteral("valor desconhecido \"%1\"").arg(v));
     return E(i);
 }
 
@@ -503,7 +503,7 @@ core::TDateTime data(const Objeto& o, QLatin1StringView nome, Caminho caminho, c
     if (!d.isValid())
         d = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
-        falha(caminho + nome, QStringLiteral("data inválida \"%1\" (use aaaa-mm-dd ou dd/mm/aaaa)").arg(v));
+        falhaCampo(caminho + nome, QStringLiteral("data inválida \"%1\" (use aaaa-mm-dd ou dd/mm/aaaa)").arg(v));
     return core::TDateTime::fromDate(d.year(), d.month(), d.day());
 }
 
@@ -523,7 +523,7 @@ Currency valor(const Objeto& o, QLatin1StringView nome, Caminho caminho, Currenc
     // Amounts come as decimal texts so that no binary fraction ever touches them.
     if (!v.isString() || !Currency::TryParse(v.toString(), c)) {
         if constexpr (std::is_same_v<Objeto, QJsonObject>)
-            falha(caminho + nome, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")").arg(jsonDoValor(v)));
+            falhaCampo(caminho + nome, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")").arg(jsonDoValor(v)));
         else
             throw NaoLeve{};   // the document reader names the value as it reads it
     }
@@ -537,7 +537,7 @@ Objeto objeto(const Objeto& o, QLatin1StringView nome, Caminho caminho)
     if (!m)
         return {};
     if (!m->isObject())
-        falha(caminho + nome, QStringLiteral("esperado um objeto"));
+        falhaCampo(caminho + nome, QStringLiteral("esperado um objeto"));
     return m->toObject();
 }
 
@@ -641,7 +641,7 @@ void lerTitulo(const Objeto& o, TgbTitulo& t)
         t.*campo = valor(o, QLatin1StringView(nome), Caminho{}, t.*campo);
     if (o.contains(QLatin1StringView("Instrucoes"))) {
         if (!o.value(QLatin1StringView("Instrucoes")).isArray())
-            falha(QStringLiteral("Instrucoes"), QStringLiteral("esperada uma lista de linhas"));
+            falhaCampo(QStringLiteral("Instrucoes"), QStringLiteral("esperada uma lista de linhas"));
         t.Instrucoes.Clear();
         for (const auto& l : o.value(QLatin1StringView("Instrucoes")).toArray())
             t.Instrucoes.Add(l.toString());

@@ -1,4 +1,5 @@
 #include "edoc/U_eDoc.h"
+#include "edoc/nfse/GerenciadorNFSe.h"
 
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
@@ -661,6 +662,22 @@ void TF_eDoc::exibirLog(const QString& texto, ui::TColor cor)
     ui::Application->ProcessMessages();
 }
 
+edoc::GerenciadorNFSe& TF_eDoc::nfse()
+{
+    if (!nfse_)
+        nfse_ = new edoc::GerenciadorNFSe(*this);
+    return *nfse_;
+}
+
+db::TQuery* TF_eDoc::selecionarNFSe()
+{
+    LimpaClausulaIn(1);
+    marcaSelecionados(cxGridNFSeDBTb, QStringLiteral("ID_NOTA_FISCAL"));
+    Q_NFeSelecionada->Close();
+    Q_NFeSelecionada->Open();
+    return Q_NFeSelecionada;
+}
+
 db::TQuery* TF_eDoc::selecionarNFe()
 {
     LimpaClausulaIn(1);
@@ -949,6 +966,8 @@ void TF_eDoc::comboModoCloseUp(core::TObject*)
 
 void TF_eDoc::alterarModoFacade()
 {
+    if (abaNFSeAtiva())
+        return;   // service invoices have the normal mode only
     if (abaMDFeAtiva()) {
         mdfe().alterarModoMDFe(mdfe().retornaModoMDFe().descricao);
         return;
@@ -964,6 +983,8 @@ void TF_eDoc::atualizarStatusFacade()
     try {
         if (abaMDFeAtiva())
             mdfe().atualizarStatusMDFe();
+        else if (abaNFSeAtiva())
+            nfse().atualizarStatusNFSe();
         else
             consultarStatusNFe();
     } catch (const std::exception& e) {

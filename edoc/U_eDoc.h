@@ -17,6 +17,7 @@
 
 namespace edoc {
 class GerenciadorMDFe;
+class GerenciadorNFSe;
 class TagsNFe;
 class TDacteConferencia;
 }
@@ -331,6 +332,11 @@ public:
     ui::TButton* btnInserirCondutor;   // never shown: the driver's inclusion has its public entry
     edoc::GerenciadorMDFe& mdfe() { return *mdfe_; }
 
+    // ---- NFS-e: send, answers, resolve, discard, status (edoc/nfse) ----
+    edoc::GerenciadorNFSe& nfse();
+    // The ticked service notes of the NFS-e tab under key 1, read by Q_NFeSelecionada.
+    db::TQuery* selecionarNFSe();
+
     // ---- observations of the selected documents (U_eDoc_Observacoes.cpp) ----
     void observacoes();
     void btnObservacoesClick(core::TObject* Sender);
@@ -432,6 +438,7 @@ private:
     void criarControlesObservacoes();
     void criarControlesMDFe();
     edoc::GerenciadorMDFe* mdfe_ = nullptr;
+    edoc::GerenciadorNFSe* nfse_ = nullptr;
     void abreCancelamento(double id_nota);
     QString mdfeAtivoDoDocumento(double id_nota, double id_cte);
     QSet<int> notasComOcorrencia_;

@@ -40,11 +40,8 @@ ui::TcxGridDBTableView* criaGrade(core::TComponent* dono, ui::TTabSheet* aba, co
     (*grade)->AddLevel()->SetGridView(visao);
     visao->DataController()->SetDataSource(fonte);
     for (const Coluna& c : colunas) {
-        ui::TcxGridColumn* coluna = visao->CreateColumn();
-        coluna->SetName(nomeVisao + QLatin1String(c.campo));
-        coluna->DataBinding()->SetFieldName(QLatin1String(c.campo));
-        coluna->SetCaption(QString::fromUtf8(c.titulo));
-        coluna->SetWidth(c.largura);
+        ui::TcxGridColumn* coluna = CriaColunaVisao(visao, nomeVisao + QLatin1String(c.campo), QLatin1String(c.campo),
+                                                    QString::fromUtf8(c.titulo), c.largura);
         if (qstrcmp(c.campo, "SEL") == 0)
             coluna->SetCheckBoxProperties();
         else

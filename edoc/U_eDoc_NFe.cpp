@@ -4,6 +4,7 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/cte/SaidasCTeMDFe.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
+#include "edoc/nfse/GerenciadorNFSe.h"
 #include "edoc/nfe/SaidasNFe.h"
 #include "edoc/nfe/ValePallet.h"
 #include "edoc/nfe/TagsNFe.h"
@@ -346,6 +347,11 @@ void TF_eDoc::btnEnviaClick(core::TObject*)
                                   [this] { mdfe().enviarMDFeFacade(selecionarMDFe()); });
         return;
     }
+    if (abaNFSeAtiva()) {
+        executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
+                                  [this] { nfse().enviarNFSeFacade(selecionarNFSe()); });
+        return;
+    }
     if (executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
                                   [this] { enviarNFeFacade(selecionarNFe()); })
         && TabSheetRomaneio->TabVisible()) {
@@ -359,6 +365,8 @@ void TF_eDoc::btnResolveClick(core::TObject*)
     executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Evento de Resolver"), [this] {
         if (abaMDFeAtiva())
             mdfe().gerenciaResolveMDFe(selecionarMDFe());
+        else if (abaNFSeAtiva())
+            nfse().resolverNFSeFacade(selecionarNFSe());
         else
             resolverNFeFacade(selecionarNFe());
     });

@@ -75,3 +75,17 @@ T* CriaDateEdit(core::TComponent* owner, ui::TWinControl* parent, const QString&
 }
 // A column of a data grid showing `field` under `title`; a width of 0 leaves the grid to size it.
 ui::TColumn* CriaColuna(ui::TDBGrid* grid, const QString& field, const QString& title, int width = 0);
+// A column of a grid view (table, data or banded) named `name`, showing `field` (none when empty)
+// under `caption`; a width of 0 leaves the view to size it. It has the view's own column type.
+template <class View>
+auto* CriaColunaVisao(View* view, const QString& name, const QString& field, const QString& caption, int width = 0)
+{
+    auto* c = view->CreateColumn();
+    c->SetName(name);
+    if (!field.isEmpty())
+        c->DataBinding()->SetFieldName(field);
+    c->SetCaption(caption);
+    if (width > 0)
+        c->SetWidth(width);
+    return c;
+}

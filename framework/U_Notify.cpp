@@ -113,12 +113,7 @@ TF_Notify::TF_Notify(core::TComponent* owner) : TF_Single_Form5(owner)
     grdDestinatario->AddLevel()->SetGridView(grdDestinatarioDBTableView1);
     grdDestinatarioDBTableView1->DataController()->SetDataSource(dstDestinatario);
     const auto coluna = [this](const char* nome, const char* campo, const QString& titulo, int largura) {
-        ui::TcxGridColumn* c = grdDestinatarioDBTableView1->CreateColumn();
-        c->SetName(QLatin1String(nome));
-        c->DataBinding()->SetFieldName(QLatin1String(campo));
-        c->SetCaption(titulo);
-        c->SetWidth(largura);
-        return c;
+        return CriaColunaVisao(grdDestinatarioDBTableView1, QLatin1String(nome), QLatin1String(campo), titulo, largura);
     };
     grdDestinatarioDBTVSelecionado = coluna("grdDestinatarioDBTVSelecionado", "SELECIONADO", QString(), 24);
     grdDestinatarioDBTVSelecionado->SetCheckBoxProperties();

@@ -1,5 +1,6 @@
 #include "framework/U_PesquisaGlobal5Report.h"
 
+#include "framework/Componentes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/DisabledControls.h"
 
@@ -93,10 +94,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(core::TComponent* owner)
     cxGrid1DBTableView1->SetEditing(false);
     cxGrid1DBTableView1->OnCellDblClick = ui::Method(this, &TF_PesquisaGlobal5Report::cxGrid1DBTableView1CellDblClick);
     cxGrid1DBTableView1->OnCustomDrawCell = ui::Method(this, &TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell);
-    grdColunSelecionado = cxGrid1DBTableView1->CreateColumn();
-    grdColunSelecionado->SetName(QStringLiteral("grdColunSelecionado"));
-    grdColunSelecionado->SetCaption(QString());
-    grdColunSelecionado->SetWidth(28);
+    grdColunSelecionado = CriaColunaVisao(cxGrid1DBTableView1, QStringLiteral("grdColunSelecionado"), {}, QString(), 28);
     grdColunSelecionado->SetCheckBoxProperties();   // "1" ticked, "0" not
     for (int i = 1; i <= 9; ++i) {
         ui::TcxGridDBColumn* c = cxGrid1DBTableView1->CreateColumn();

@@ -1,5 +1,6 @@
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
@@ -59,11 +60,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     for (auto [nome, titulo, largura] : {std::tuple{"CODIGO_EMPRESA", "Empresa", 70}, {"DATA", "Data", 80},
                                          {"CHAVE", "Chave", 80}, {"ESPECIE", "Espécie", 90},
                                          {"DOCUMENTO", "Documento", 100}, {"DESCRICAO", "Descrição", 320}}) {
-        ui::TcxGridDBColumn* c = cxGrid1DBTableView1->CreateColumn();
-        c->SetName(QStringLiteral("cxGrid1DBTableView1") + QLatin1String(nome));
-        c->DataBinding()->SetFieldName(QLatin1String(nome));
-        c->SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
+        ui::TcxGridDBColumn* c = CriaColunaVisao(cxGrid1DBTableView1, QStringLiteral("cxGrid1DBTableView1") + QLatin1String(nome),
+                                                 QLatin1String(nome), QString::fromUtf8(titulo), largura);
         c->SetHeaderAlignmentHorz(ui::taCenter);
         if (!empresa)
             empresa = c;

@@ -1,8 +1,9 @@
 #pragma once
-// The document manager opened on cargo manifests (MDF-e) of the database: nothing in the plug-ins
-// calls its MDF-e entry, so the host stands in for the caller that would. It runs the manager as
+// The document manager opened on cargo manifests (MDF-e) or service invoices (NFS-e) of the
+// database: nothing in the plug-ins calls these entries, so the host stands in for the callers
+// that would. It runs the manager as
 // the plug-in's own start runs its windows (the global forms, DBSync on the session), puts the
-// manifests into key list 16 and opens the manager on them.
+// documents into the key list their caller uses and opens the manager on them.
 #include <QList>
 #include <QString>
 #include <QTextStream>
@@ -18,5 +19,7 @@ struct HostOptions;
 // options.screenshot when set. Returns the process's exit code.
 int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
                    const QList<int>& manifestos, QTextStream& out, QTextStream& err);
+int runNFSeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                   const QList<int>& notas, QTextStream& out, QTextStream& err);
 
 } // namespace host

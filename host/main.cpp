@@ -5,6 +5,7 @@
 #include "host/GerenciadorMDFe.h"
 #include "host/NotasAvulsas.h"
 #include "host/TitulosPagar.h"
+#include "host/Boletos.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
@@ -70,12 +71,21 @@ int main(int argc, char** argv)
                                   QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
                                                  "the demo's are 801,802,803) instead of a plug-in."),
                                   QStringLiteral("ids"));
+    const QCommandLineOption nfse(QStringLiteral("nfse"),
+                                  QStringLiteral("Open the document manager on these service invoices (NFS-e note ids, "
+                                                 "comma-separated; the demo's are 9801,9802, and 9803 of --company 5) "
+                                                 "instead of a plug-in."),
+                                  QStringLiteral("ids"));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
+    const QCommandLineOption boletos(QStringLiteral("boletos"),
+                                     QStringLiteral("Run the boletos of these receivable titles (comma-separated; the demo's are "
+                                                    "8601,8602,8603) as the receivables screens do, instead of a plug-in."),
+                                     QStringLiteral("titles"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       payables, notasAvulsas});
+                       nfse, payables, notasAvulsas, boletos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -112,6 +122,14 @@ int main(int argc, char** argv)
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
             return host::runPayables(connection, options, out, err);
         }
+        if (parser.isSet(boletos)) {
+            // A run shows no window of its own: a picture only when one is asked for.
+            options.screenshot = parser.value(screenshot);
+            QList<double> titulos;
+            for (const QString& t : parser.value(boletos).split(u',', Qt::SkipEmptyParts))
+                titulos << t.trimmed().toDouble();
+            return host::runBoletos(connection, options, titulos, out, err);
+        }
         // The demo's local stand-in for the document manager; the company's server names its own. A
         // write-protected demo database is shown as it is: the stand-in's settings cannot be written.
         const bool readOnly = session && session->readOnly();
@@ -125,6 +143,14 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runMDFeManager(connection, options, ids, out, err);
+        }
+        if (parser.isSet(nfse)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("nfse.png"));
+            QList<int> ids;
+            for (const QString& id : parser.value(nfse).split(u',', Qt::SkipEmptyParts))
+                ids << id.trimmed().toInt();
+            return host::runNFSeManager(connection, options, ids, out, err);
         }
         if (parser.isSet(notasAvulsas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

@@ -493,11 +493,10 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaRequisicoes(db::TDataSource* ds)
          {std::tuple{"FAMILIA", "Família", 150, false, 0}, {"GRUPO", "Grupo", 150, false, 1},
           {"CODIGO_MATERIAL", "Código", 70, false, -1}, {"NOME", "Material", 280, false, -1},
           {"TIPO_CODIGO_BARRA", "Tipo Código Barras", 120, true, -1}}) {
-        ui::TcxGridDBColumn* c = view_MateriaisLeituraCodBarrasObrigatorio->CreateColumn();
-        c->SetName(QStringLiteral("view_MateriaisLeituraCodBarrasObrigatorio") + QLatin1String(campo));
-        c->DataBinding()->SetFieldName(QLatin1String(campo));
-        c->SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
+        ui::TcxGridDBColumn* c = CriaColunaVisao(
+            view_MateriaisLeituraCodBarrasObrigatorio,
+            QStringLiteral("view_MateriaisLeituraCodBarrasObrigatorio") + QLatin1String(campo), QLatin1String(campo),
+            QString::fromUtf8(titulo), largura);
         c->SetHeaderAlignmentHorz(ui::taCenter);
         c->SetGroupIndex(grupo);
         c->Editing = editavel;
@@ -592,11 +591,9 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaNormativaBRC(db::TDataSource* ds)
                                    {"grdMateriaisBRCDescricaoGrupo", "DESCRICAO_GRUPO", "Descrição", 1, 160},
                                    {"grdMateriaisBRCCodigoLinha", "CODIGO_LINHA", "Código", 2, 70},
                                    {"grdMateriaisBRCDescricaoLinha", "DESCRICAO_LINHA", "Descrição", 2, 170}}) {
-            ui::TcxGridDBBandedColumn* coluna = grdMateriaisBRC->CreateColumn();
-            coluna->SetName(QLatin1String(c.nome));
-            coluna->DataBinding()->SetFieldName(QLatin1String(c.campo));
-            coluna->SetCaption(QString::fromUtf8(c.titulo));
-            coluna->SetWidth(c.largura);
+            ui::TcxGridDBBandedColumn* coluna = CriaColunaVisao(grdMateriaisBRC, QLatin1String(c.nome),
+                                                                QLatin1String(c.campo), QString::fromUtf8(c.titulo),
+                                                                c.largura);
             coluna->BandIndex = c.banda;
             coluna->Editing = QLatin1String(c.campo) == QLatin1String("CODIGO_LINHA");
             if (coluna->Editing)
@@ -898,13 +895,8 @@ void TF_Parametros_Materiais_Detalhe::CriaAbaCompras(db::TDataSource* ds)
     cxGrid1->AddLevel()->SetGridView(cxGrid1DBTableView1);
     cxGrid1DBTableView1->DataController()->SetDataSource(dsCompras_Usuarios);
     cxGrid1DBTableView1->SetEditing(false);
-    {
-        ui::TcxGridDBColumn* usuario = cxGrid1DBTableView1->CreateColumn();
-        usuario->SetName(QStringLiteral("cxGrid1DBTableView1USUARIO"));
-        usuario->DataBinding()->SetFieldName(QStringLiteral("USUARIO"));
-        usuario->SetCaption(QStringLiteral("Usuário"));
-        usuario->SetWidth(260);
-    }
+    CriaColunaVisao(cxGrid1DBTableView1, QStringLiteral("cxGrid1DBTableView1USUARIO"), QStringLiteral("USUARIO"),
+                    QStringLiteral("Usuário"), 260);
     b_adiciona_usuario = CriaBotaoBusca(this, tsUsuarios, QStringLiteral("b_adiciona_usuario"), 314, 32,
                                         QStringLiteral("Inclui Usuário"));
     b_adiciona_usuario->SetCaption(QStringLiteral("+"));

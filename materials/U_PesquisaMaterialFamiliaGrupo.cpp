@@ -131,11 +131,8 @@ TF_PesquisaMaterialFamiliaGrupo::TF_PesquisaMaterialFamiliaGrupo(core::TComponen
     for (auto [campo, titulo, largura] :
          {std::tuple{"SELECIONA", "", 28}, {"FAMILIA", "Família", 150}, {"GRUPO", "Grupo", 150},
           {"CODIGO_MATERIAL", "Código", 70}, {"NOME", "Material", 260}}) {
-        ui::TcxGridDBBandedColumn* c = view_Materiais->CreateColumn();
-        c->SetName(QStringLiteral("view_Materiais") + QLatin1String(campo));
-        c->DataBinding()->SetFieldName(QLatin1String(campo));
-        c->SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
+        ui::TcxGridDBBandedColumn* c = CriaColunaVisao(view_Materiais, QStringLiteral("view_Materiais") + QLatin1String(campo),
+                                                       QLatin1String(campo), QString::fromUtf8(titulo), largura);
         c->Editing = false;
         // The rows are grouped by family, then group; both leave the columns for the group rows.
         if (QLatin1String(campo) == QLatin1String("FAMILIA"))

@@ -489,12 +489,9 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaAnexos()
         CriaFonte(this, QStringLiteral("DS_TituloPagarAnexos"), Q_TituloPagarAnexos));
     for (const auto& [campo, titulo, largura] :
          {std::tuple{"DESCRICAO", "Descrição", 400}, std::tuple{"NOME_ARQUIVO", "Arquivo", 300}}) {
-        ui::TcxGridColumn* c = cxGridAnexosDBTV->CreateColumn();
-        c->SetName(QStringLiteral("cxGridAnexosDBTV") + QLatin1String(campo));
-        c->DataBinding()->SetFieldName(QLatin1String(campo));
-        c->SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
-        c->Editing = false;
+        CriaColunaVisao(cxGridAnexosDBTV, QStringLiteral("cxGridAnexosDBTV") + QLatin1String(campo), QLatin1String(campo),
+                        QString::fromUtf8(titulo), largura)
+            ->Editing = false;
     }
 }
 

@@ -92,12 +92,8 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
     cxGridDocumentosDBTableView->SetEditing(true);
     cxGridDocumentos->OnKeyDown = ui::Method(this, &TF_eDocCancelamento::cxGridDocumentosKeyDown);
     const auto coluna = [this](const char* campo, const QString& titulo, int largura) {
-        ui::TcxGridDBColumn* c = cxGridDocumentosDBTableView->CreateColumn();
-        c->SetName(QStringLiteral("col") + QLatin1String(campo));
-        c->DataBinding()->SetFieldName(QLatin1String(campo));
-        c->SetCaption(titulo);
-        c->SetWidth(largura);
-        return c;
+        return CriaColunaVisao(cxGridDocumentosDBTableView, QStringLiteral("col") + QLatin1String(campo),
+                               QLatin1String(campo), titulo, largura);
     };
     coluna("NUMERO_DOCUMENTO", QStringLiteral("Documento"), 90)->Editing = false;
     colRecepcao = coluna("ID_RECEPCAO_PRODUTO", QStringLiteral("Recepção Física"), 110);

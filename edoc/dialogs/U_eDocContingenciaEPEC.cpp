@@ -105,11 +105,8 @@ SELECT X.*, SUM(CASE WHEN X.SITUACAO IN ('R', 'P') THEN 1 ELSE 0 END) OVER () QT
           {"RAZAO", "Razão Social", 180}, {"DATA_EMISSAO", "Emissão", 75}, {"DATA_SAIDA_ENTRADA", "Saída/Entrada", 80},
           {"VALOR_TOTAL", "Valor Total", 85}, {"CATEGORIA", "Categoria ", 65}, {"CRIACAO", "Usuário Criação", 150},
           {"CHAVE_ACESSO", "Chave de Acesso", 290}}) {
-        ui::TcxGridColumn* c = cxGridNFeDBTableView1->CreateColumn();
-        c->SetName(QStringLiteral("cxGridNFeDBTableView1") + QLatin1String(campo));
-        c->DataBinding()->SetFieldName(QLatin1String(campo));
-        c->SetCaption(QString::fromUtf8(titulo));
-        c->SetWidth(largura);
+        ui::TcxGridColumn* c = CriaColunaVisao(cxGridNFeDBTableView1, QStringLiteral("cxGridNFeDBTableView1") + QLatin1String(campo),
+                                               QLatin1String(campo), QString::fromUtf8(titulo), largura);
         if (qstrcmp(campo, "SEL") == 0)
             c->SetCheckBoxProperties();
         else

@@ -135,6 +135,39 @@ TRetornoManager lerRetornoManager(const QString& retorno, double id_documento, c
     }
 }
 
+TRetornoManager lerRetornoNFSe(const QString& linha, const QString& delimitador)
+{
+    // An RPS line has no status code after its integration id: an empty one keeps the common
+    // reader's positions.
+    QStringList campos = linha.split(delimitador);
+    if (campos.size() >= 2)
+        campos.insert(2, QString());
+    TRetornoManager r = lerRetornoManager(campos.join(delimitador), 0, delimitador, AbaDocumento::NFSe, {});
+    bool numero = false;
+    const qlonglong id = r.chaveAcesso.trimmed().toLongLong(&numero);
+    if (numero)
+        r.id_documento = double(id);
+    const QString s = r.situacao.toUpper();
+    if (s == u"REGISTRADA" || s == u"PENDENTE")
+        r.situacao = QStringLiteral("D");
+    if (r.descricaoRetorno.isEmpty())
+        r.descricaoRetorno = r.descricaoSituacao;
+    return r;
+}
+
+RpsNaResposta rpsJaExistente(const QString& linha)
+{
+    auto entre = [&linha](const QString& inicio) {
+        const qsizetype p = linha.indexOf(inicio, 0, Qt::CaseInsensitive);
+        if (p < 0)
+            return QString();
+        const qsizetype de = p + inicio.size();
+        const qsizetype ate = linha.indexOf(u')', de);
+        return ate < 0 ? QString() : linha.mid(de, ate - de);
+    };
+    return {entre(QStringLiteral("rps(")), entre(QStringLiteral("série("))};
+}
+
 bool aceitoEmContingencia(const QString& modo, const QString& retorno)
 {
     const QString u = retorno.toUpper();

@@ -80,6 +80,16 @@ StatusMDFe lerStatusServicoMDFe(const QString& retorno);
 // then the key, or, for a manifest registered in contingency, the key followed by the status 999
 // (or with "Contingência" in its text). Empty when the line names none.
 QString chaveRespostaEnvioMDFe(const QString& linha, const QString& delimitador);
+// One line of an NFS-e query answer (nprotocolo, idintegracao, motivo, situacao, ... nrps, serie,
+// nprotcanc) read as a manager answer: the integration id is the note's id, the manager's
+// REGISTRADA and PENDENTE are typing ('D'), an empty reason takes the situation.
+TRetornoManager lerRetornoNFSe(const QString& linha, const QString& delimitador);
+// The RPS number and series an "already exists" answer names ("... rps(41) ... série(1) ..."),
+// each empty when the line does not hold it.
+struct RpsNaResposta {
+    QString numero, serie;
+};
+RpsNaResposta rpsJaExistente(const QString& linha);
 // The mode combo's item of a mode word of the manager; -1 when the word is not one of its modes.
 int itemDoModo(const QString& modo);
 // "Atenção! " and the 43 characters from "CERTIFICADO VENCIDO EM" on, when the answer holds it;

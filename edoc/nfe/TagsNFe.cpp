@@ -740,15 +740,7 @@ SELECT NVL(E.FORMA_PGTO_SEFAZ, '03') "TPAG_YA02",
          WHERE H2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND H2.OPERACAO = 'F'
            AND H2.DATA = (SELECT MAX(H3.DATA) FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO H3
                            WHERE H3.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND H3.OPERACAO = 'F')))"));
-    q_->email = cria("Q_DestinatariosEmail", QStringLiteral(R"(/*PRG# 2101*/
-SELECT 'D' TIPO, E.EMAIL, N.NUMERO_DOCUMENTO
-  FROM NORIX_NFE.NOTA_FISCAL N, NORIX_VEN.ENTIDADE_EMAIL E
- WHERE E.ID_ENTIDADE = N.ID_ENTIDADE_DEST AND E.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID_NOTA
-UNION ALL
-SELECT 'T' TIPO, E.EMAIL, N.NUMERO_DOCUMENTO
-  FROM NORIX_NFE.NOTA_FISCAL N, NORIX_VEN.TRANSPORTADORA T, NORIX_VEN.ENTIDADE_EMAIL E
- WHERE T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA AND E.ID_ENTIDADE = T.ID_ENTIDADE
-   AND E.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID_NOTA)"));
+    q_->email = cria("Q_DestinatariosEmail", sqlDestinatariosEmail());
     q_->categoria = cria("Q_CategoriaNotaEntrada", QStringLiteral(R"(/*PRG# 2101*/
 SELECT C.SEQUENCIAL_CATEGORIA_ENTRADA, C.DESCRICAO, C.ATUALIZA_ESTOQUE_ENTRADA, C.TIPO_MOVIMENTACAO_CANCELAMENTO
   FROM NORIX_NFE.NOTA_FISCAL N, NORIX_MAT.NOTA_ENTRADA E, NORIX_MAT.CATEGORIA_NOTA_ENTRADA C
@@ -1091,28 +1083,47 @@ QDateTime TagsNFe::vigenciaIntermediador(int empresa, const QString& modelo, con
     return vigencia;
 }
 
-void TagsNFe::email(QStringList& lista, int id_nota)
+const QString& sqlDestinatariosEmail()
 {
-    db::TQuery* q = q_->email;
+    static const QString sql = QStringLiteral(R"(/*PRG# 2101*/
+SELECT 'D' TIPO, E.EMAIL, N.NUMERO_DOCUMENTO
+  FROM NORIX_NFE.NOTA_FISCAL N, NORIX_VEN.ENTIDADE_EMAIL E
+ WHERE E.ID_ENTIDADE = N.ID_ENTIDADE_DEST AND E.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID_NOTA
+UNION ALL
+SELECT 'T' TIPO, E.EMAIL, N.NUMERO_DOCUMENTO
+  FROM NORIX_NFE.NOTA_FISCAL N, NORIX_VEN.TRANSPORTADORA T, NORIX_VEN.ENTIDADE_EMAIL E
+ WHERE T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA AND E.ID_ENTIDADE = T.ID_ENTIDADE
+   AND E.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID_NOTA)");
+    return sql;
+}
+
+DestinatariosEmail destinatariosEmail(db::TQuery* q, int id_nota)
+{
+    DestinatariosEmail d;
+    q->Close();
     q->ParamByName(QStringLiteral("ID_NOTA"))->SetValue(id_nota);
     q->Open();
-    QStringList clientes, transportadoras;
-    QString numero;
     for (q->First(); !q->Eof(); q->Next()) {
-        (q->FieldByName(QStringLiteral("TIPO"))->AsString() == u"D" ? clientes : transportadoras)
+        (q->FieldByName(QStringLiteral("TIPO"))->AsString() == u"D" ? d.destinatario : d.transportadora)
             << q->FieldByName(QStringLiteral("EMAIL"))->AsString();
-        numero = q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString();
+        d.numero = q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString();
     }
     q->Close();
-    if (!clientes.isEmpty() && !transportadoras.isEmpty()) {
-        lista << QStringLiteral("EmailDestinatario=") + clientes.join(u',')
-              << QStringLiteral("EmailCCo=") + transportadoras.join(u',');
-    } else if (!clientes.isEmpty() || !transportadoras.isEmpty()) {
-        lista << QStringLiteral("EmailDestinatario=") + (clientes.isEmpty() ? transportadoras : clientes).join(u',');
+    return d;
+}
+
+void TagsNFe::email(QStringList& lista, int id_nota)
+{
+    const DestinatariosEmail d = destinatariosEmail(q_->email, id_nota);
+    if (!d.destinatario.isEmpty() && !d.transportadora.isEmpty()) {
+        lista << QStringLiteral("EmailDestinatario=") + d.destinatario.join(u',')
+              << QStringLiteral("EmailCCo=") + d.transportadora.join(u',');
+    } else if (!d.destinatario.isEmpty() || !d.transportadora.isEmpty()) {
+        lista << QStringLiteral("EmailDestinatario=") + (d.destinatario.isEmpty() ? d.transportadora : d.destinatario).join(u',');
     } else {
         return;
     }
-    lista << QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : ") + numero
+    lista << QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : ") + d.numero
           << QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ")
           << QStringLiteral("AnexaPDF=1");
 }

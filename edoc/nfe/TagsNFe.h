@@ -27,6 +27,15 @@ void adicionarCampos(QStringList& lista, db::TDataSet* ds);
 // token followed by the document's access key.
 QString hashCSRT(const QString& token, const QString& chave);
 
+// The e-mail recipients of a note: the financial ('FA') addresses of its destination and of its
+// carrier, and its number. `q` is a query of sqlDestinatariosEmail().
+struct DestinatariosEmail {
+    QStringList destinatario, transportadora;
+    QString numero;
+};
+const QString& sqlDestinatariosEmail();
+DestinatariosEmail destinatariosEmail(db::TQuery* q, int id_nota);
+
 // What the window contributes to a document besides the database.
 struct ContextoTagsNFe {
     QString impressora;   // the manager's printer chosen by the user; empty: its default

@@ -15,7 +15,8 @@ using namespace nota_avulsa;
 
 namespace {
 
-// Every column of the record is written on insert, all but the key on change.
+// Every column of the record is written on insert, all but the key on change; VALOR_ICMS_ST too,
+// as the totals of the lines put it into the row.
 const char* const ColunasNota[] = {
     "SEQUENCIAL_LANCAMENTO", "NOTA_SAIDA", "SEQUENCIAL_PEDIDO", "CODIGO_FORNECEDOR", "CODIGO_EMPRESA", "ESPECIE",
     "SERIE", "DATA_SAIDA", "DATA_EMISSAO", "TOTAL_PRODUTOS", "VALOR_TOTAL", "OBSERVACOES", "DESCONTO", "FRETE",
@@ -28,7 +29,7 @@ const char* const ColunasNota[] = {
     "SEQUENCIAL_CONDICAO_PAGAMENTO", "SELO_FISCAL", "UF", "NUMERO_COMPLEMENTO", "CODIGO_INDICE",
     "ID_NOTA_FISCAL_REFERENCIA", "SEQUENCIAL_PDV", "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL",
     "CHAVE_ACESSO_NFE", "CODIGO_ATIVIDADE_SERVICO", "ID_PESAGEM", "FINALIDADE_EMISSAO", "DESCONTO_VALOR",
-    "SEQUENCIAL_PORTO"};
+    "SEQUENCIAL_PORTO", "VALOR_ICMS_ST"};
 
 QString ValorColuna(const char* coluna)
 {
@@ -619,11 +620,7 @@ void TF_Nota_Avulsa::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
     d->Q_Tributacao->Close();
     d->Q_Tributacao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(chave);
     d->Q_Tributacao->Open();
-    const QString pais = BuscaValorCampo(QStringLiteral("norix_fis.pais p, norix_fis.empresa e"),
-                                         QStringLiteral("p.codigo_pais"), QStringLiteral("e.codigo_empresa"),
-                                         QStringLiteral("p.id_pais = e.id_pais"),
-                                         Q_Nota_Saida->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value())
-                             .toString();
+    const QString pais = nota_avulsa::PaisEmpresa(Q_Nota_Saida->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
     if (pais == QLatin1String("55") && d->Q_Tributacao->IsEmpty()) {
         d->Q_Gera_Tributacao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(chave);
         d->Q_Gera_Tributacao->Database()->RunInTransaction([&] { d->Q_Gera_Tributacao->ExecSQL(); });

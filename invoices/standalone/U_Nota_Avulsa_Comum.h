@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the units of the stand-alone invoice windows share.
 #include "framework/Componentes.h"
+#include "globals/U_NORIX.h"
 #include "platform/core/TComponent.h"
 
 namespace nota_avulsa {
@@ -21,6 +22,14 @@ inline void Foca(ui::TWinControl* c)
 inline core::Owned<db::TQuery> Comando(const QString& sql)
 {
     return core::Owned<db::TQuery>(CriaQuery(nullptr, QStringLiteral("Q_NotaAvulsa"), sql));
+}
+
+// The code of the company's country ("55" for Brazil).
+inline QString PaisEmpresa(const QVariant& empresa)
+{
+    return U_NORIX::BuscaValorCampo(QStringLiteral("norix_fis.pais p, norix_fis.empresa e"), QStringLiteral("p.codigo_pais"),
+                                    QStringLiteral("e.codigo_empresa"), QStringLiteral("p.id_pais = e.id_pais"), empresa)
+        .toString();
 }
 
 } // namespace nota_avulsa

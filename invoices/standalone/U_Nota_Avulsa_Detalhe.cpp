@@ -5,6 +5,7 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
+#include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 
@@ -88,16 +89,7 @@ TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDat
 
 void TF_Nota_Avulsa_Detalhe::CriaConsultas()
 {
-    Q_Item_Servico = CriaQuery(this, QStringLiteral("Q_Item_Servico"), QStringLiteral(
-        R"(SELECT /*PRG #4486*/ I.* FROM NORIX_MAT.ITEM_NOTA_SERVICO I
- WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
- ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO)"));
-    DS_Item_Servico = CriaFonte(this, QStringLiteral("DS_Item_Servico"), Q_Item_Servico);
-    Q_Tributacao = CriaQuery(this, QStringLiteral("Q_Tributacao"), QStringLiteral(
-        R"(SELECT /*PRG #4486*/ T.* FROM NORIX_FIS.TRIBUTACAO_SAIDA T
- WHERE T.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
- ORDER BY T.SEQUENCIAL_TRIBUTACAO_SAIDA)"));
-    DS_Tributacao = CriaFonte(this, QStringLiteral("DS_Tributacao"), Q_Tributacao);
+    CriaItens();
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QStringLiteral(
         "BEGIN NORIX_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_NOTA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Titulo_Receber = CriaQuery(this, QStringLiteral("Q_Titulo_Receber"), QStringLiteral(
@@ -315,20 +307,11 @@ void TF_Nota_Avulsa_Detalhe::CriaTransporte(db::TDataSource* nota)
 
 void TF_Nota_Avulsa_Detalhe::CriaAbas()
 {
-    DBGrid1 = CriaGrade(this, TabSheet2, QStringLiteral("DBGrid1"), DS_Item_Servico,
-                        {{"CODIGO_MATERIAL", "Código"}, {"DESCRICAO", "Descrição"},
-                         {"CODIGO_NATUREZA_OPERACAO", "CFOP"}, {"QUANTIDADE", "Quantidade"},
-                         {"VALOR_UNITARIO", "Valor Unitário"}, {"VALOR_TOTAL", "Valor Total"}});
-    DBGrid1->OnTitleClick = [this](ui::TColumn* c) { DBGrid1TitleClick(c); };
+    CriaAbaItens();
     DBGrid2 = CriaGrade(this, TabTitulos, QStringLiteral("DBGrid2"), DS_Titulo_Receber,
                         {{"NUMERO_TITULO", "Título"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"},
                          {"VALOR", "Valor"}, {"DATA_BAIXA", "Baixa"}});
     DBGrid2->OnTitleClick = [this](ui::TColumn* c) { DBGrid2TitleClick(c); };
-    DBGrid3 = CriaGrade(this, TabSheet4, QStringLiteral("DBGrid3"), DS_Tributacao,
-                        {{"CODIGO_NATUREZA_OPERACAO", "Natureza"}, {"CODIGO_TIPO_IMPOSTO", "Imposto"},
-                         {"CODIGO_TIPO_TRIBUTACAO", "Tributação"}, {"BASE_CALCULO", "Base Cálculo"},
-                         {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_DEBITADO", "Valor Imposto"}});
-    DBGrid3->OnTitleClick = [this](ui::TColumn* c) { DBGrid3TitleClick(c); };
     cxGrid1 = CriaGrade(this, TabSheet5, QStringLiteral("cxGrid1"), DS_Divergencias,
                         {{"DESCRICAO", "Descrição"}, {"VALOR_A", "Valor A"}, {"VALOR_B", "Valor B"}});
     cxGrid1->Columns()->Items(0)->SetWidth(520);
@@ -505,6 +488,9 @@ void TF_Nota_Avulsa_Detalhe::AtivaDesativaTela(bool Status)
         b_conferir_nota->SetEnabled(false);
         Fechar1->SetEnabled(false);
     }
+    HabilitaBotoesItens();
+    if (Q_Tributacao->Active())
+        Q_TributacaoAfterScroll(*Q_Tributacao);
 }
 
 void TF_Nota_Avulsa_Detalhe::habilita_campos_transportadora()
@@ -565,6 +551,9 @@ void TF_Nota_Avulsa_Detalhe::PageControl1Change(core::TObject* Sender)
             Q_Gera_Titulo->Database()->RunInTransaction([&] { Q_Gera_Titulo->ExecSQL(); });
             ReabrePelaNota(Q_Titulo_Receber);
         }
+    } else if (aba == TabSheet4) {
+        b_ReprocessaTributacao->SetVisible(nota_avulsa::PaisEmpresa(n->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value())
+                                           == QLatin1String("55"));
     } else if (aba == TabSheet5) {
         ReabrePelaNota(Q_Divergencias);
     }

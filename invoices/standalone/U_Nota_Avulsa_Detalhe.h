@@ -5,8 +5,8 @@
 // code (U_Nota_Avulsa_Detalhe_Cabecalho.cpp), the order category that renumbers the invoice and
 // shows its panels and tabs (U_Nota_Avulsa_Detalhe_Categoria.cpp), and the closing with its
 // divergences and the NF-e of categories transmitted outside the system
-// (U_Nota_Avulsa_Detalhe_Fechamento.cpp). The other tabs show the invoice's items, titles and tax
-// lines.
+// (U_Nota_Avulsa_Detalhe_Fechamento.cpp), and the lines with the totals and tax lines that follow
+// them (U_Nota_Avulsa_Detalhe_Itens.cpp). The titles tab shows the invoice's titles.
 //
 // Opened read-only (SomenteConsulta, or without the update right), nothing in it writes: the
 // header, every tab's buttons, the closing and the title generation stay off.
@@ -20,6 +20,9 @@
 #include "platform/ui/db/cxDBEdits.h"
 
 class TF_Nota_Avulsa;
+class TF_Nota_Avulsa_Detalhe_Item;
+class TF_Nota_Avulsa_Detalhe_Tributacao;
+namespace db { class TUpdateSQL; }
 
 class TF_Nota_Avulsa_Detalhe : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Nota_Avulsa_Detalhe, TF_DetailGrid2)
@@ -128,14 +131,33 @@ public:
     ui::TSpeedButton* btnportoEmbarque;
     ui::TDBText* DBTextEmbarque;
 
+    // "Itens": the lines, written one by one through the item editor.
+    ui::TPanel* PanelItens;
+    ui::TSpeedButton* b_add_item;
+    ui::TSpeedButton* b_modifica_item;
+    ui::TSpeedButton* b_exclui_item;
     ui::TDBGrid* DBGrid1;                 // items
+    // "Tributação": the tax lines, generated from the lines or typed by hand.
+    ui::TPanel* PanelTributacao;
+    ui::TSpeedButton* B_Adiciona_Trib;
+    ui::TSpeedButton* B_Modifica_Trib;
+    ui::TSpeedButton* B_Exclui_Trib;
+    ui::TSpeedButton* b_ReprocessaTributacao;
+    ui::TPopupMenu* PopupMenu4;
+    ui::TMenuItem* Adiciona3;
+    ui::TMenuItem* Modifica3;
+    ui::TMenuItem* Exclui3;
+    ui::TMenuItem* Reprocessar1;
     ui::TDBGrid* DBGrid2;                 // titles
     ui::TDBGrid* DBGrid3;                 // tax lines
     ui::TDBGrid* cxGrid1;                 // divergences
 
     db::TQuery* Q_Item_Servico;
+    db::TUpdateSQL* Upd_Item_Servico;
     db::TDataSource* DS_Item_Servico;
+    db::TQuery* Q_UF;
     db::TQuery* Q_Tributacao;
+    db::TUpdateSQL* UPD_Tributacao;
     db::TDataSource* DS_Tributacao;
     db::TQuery* Q_Gera_Tributacao;
     db::TQuery* Q_Titulo_Receber;
@@ -167,7 +189,46 @@ public:
     // Set by the list for a stock-transfer invoice: only its number, remarks and transport change.
     bool Transferencia = false;
 
+    TF_Nota_Avulsa_Detalhe_Item* F_Item = nullptr;
+    TF_Nota_Avulsa_Detalhe_Tributacao* F_Tributacao = nullptr;
+
     void AtivaDesativaTela(bool Status);
+    // The lines (U_Nota_Avulsa_Detalhe_Itens.cpp): the editor opened on them, their checks and
+    // writes, the invoice totals and the tax lines that follow them.
+    void b_add_itemClick(core::TObject* Sender);
+    void Q_Item_ServicoAfterOpen(db::TDataSet& DataSet);
+    void Q_Item_ServicoAfterInsert(db::TDataSet& DataSet);
+    void Q_Item_ServicoBeforePost(db::TDataSet& DataSet);
+    void Q_Item_ServicoAfterPost(db::TDataSet& DataSet);
+    void Q_Item_ServicoBeforeDelete(db::TDataSet& DataSet);
+    void Q_Item_ServicoAfterDelete(db::TDataSet& DataSet);
+    void Calcula_Valores();
+    void itemCombustivel();
+    void AtualizaNotaAposItem(bool Exclusao);
+    void RateiaDescontoItens();
+    [[noreturn]] void FocaNaturezaItem();
+    // The nature's state rules: empty when the nature fits the company's and the partner's states.
+    QString RecusaNatureza(const QString& tipoNatureza);
+    void GerarTributacaoNota(int reprocesso);
+    void Q_TributacaoAfterOpen(db::TDataSet& DataSet);
+    void Q_TributacaoAfterInsert(db::TDataSet& DataSet);
+    void Q_TributacaoBeforePost(db::TDataSet& DataSet);
+    void Q_TributacaoAfterScroll(db::TDataSet& DataSet);
+    void B_Adiciona_TribClick(core::TObject* Sender);
+    void B_Modifica_TribClick(core::TObject* Sender);
+    void B_Exclui_TribClick(core::TObject* Sender);
+    void b_ReprocessaTributacaoClick(core::TObject* Sender);
+    void PopupMenu4Popup(core::TObject* Sender);
+    void DBEdit24Exit(core::TObject* Sender);
+    void ReabreUF();
+    TF_Nota_Avulsa* Lista() const { return lista_; }
+    bool EmEdicao() const;
+    // Puts the invoice in edit state unless it is being edited or inserted.
+    void EditaNota();
+    QVariant Chave() const;
+    void ReabrePelaNota(db::TQuery* q);
+    // The list's current invoice row (Q_Nota_Saida).
+    db::TDataSet* Nota() const { return nota_->DataSet(); }
     void SugereNumeroNota();
     void habilita_campos_transportadora();
     bool NFeTrasmitidaForaSistema();
@@ -231,15 +292,11 @@ private:
     void CriaCorpo(db::TDataSource* nota);
     void CriaTransporte(db::TDataSource* nota);
     void CriaAbas();
+    void CriaItens();
+    void CriaAbaItens();
+    void HabilitaBotoesItens();
     void CriaConsultas();
     void LigaPesquisas();
-    TF_Nota_Avulsa* Lista() const { return lista_; }
-    db::TDataSet* Nota() const { return nota_->DataSet(); }
-    bool EmEdicao() const;
-    // Puts the invoice in edit state unless it is being edited or inserted.
-    void EditaNota();
-    QVariant Chave() const;
-    void ReabrePelaNota(db::TQuery* q);
     void HabilitaNumeracao(bool transmitidaFora);
     void MostraAtividadeServico(bool mostra);
     // A search's choice goes into the column, then through the edit's own exit check.

@@ -55,7 +55,10 @@ QLabel* TCustomLabel::label() const
 void TCustomLabel::SetText(const QString& text)
 {
     caption_ = text;
-    label()->setText(withoutAccelerator(text));
+    // A carriage return breaks the line, alone or before a line feed, as the desktop draws it.
+    QString shown = withoutAccelerator(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    label()->setText(shown);
     adjustSize();
 }
 

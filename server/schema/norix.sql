@@ -17,6 +17,9 @@ CREATE GLOBAL TEMPORARY TABLE NORIX.NORIX_SESSION (
 CREATE TABLE NORIX.CONFIG_NORIX (
   ATIVA_LOG_AUDITORIA NUMBER(1),
   CODIGO_PAIS_EMPRESA NUMBER(5),
+  -- The price table of the fiscal guideline prices ("pauta") and the PIS/COFINS method.
+  TABELA_PAUTA NUMBER(10),
+  METODO_PIS_COFINS VARCHAR2(20),
   IMPRIME_DEVOLUCAO_NOTA_ENTRADA VARCHAR2(100),
   CALCULO_FATURAMENTO VARCHAR2(20),
   UTILIZA_TRIBUTACAO_ICMS_OUTRAS NUMBER(1),
@@ -59,7 +62,11 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   -- invoice's (empty: never).
   DATA_SISTEMA_CUSTO_NE DATE,
   -- Whether invoices show a complement number.
-  VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1)
+  VISUALIZA_NUMERO_COMPLEMENTO NUMBER(1),
+  -- How daily interest and fines are given: 'METODO_C' interest as a daily percentage, 'METODO_A'
+  -- the fine as a percentage.
+  CALCULO_MORA VARCHAR2(20),
+  CALCULO_MULTA VARCHAR2(20)
 );
 
 -- Audit log.

@@ -14,6 +14,8 @@ CREATE TABLE NORIX_RH.FUNCIONARIO (
   -- title's cost apportionment.
   VISUALIZAR_TITULO_PAGAR NUMBER(1),
   ALTERAR_DISTRIBUICAO NUMBER(1),
+  -- 'V': the user's boletos and documents are shown rather than printed.
+  MODO_EMISSAO_DOCUMENTO_EDOC VARCHAR2(1),
   -- Whether the user may add, change and delete a payable's cost apportionment at all.
   PERMITE_EXCLUIR_DISTRIB_FIN NUMBER(1),
   CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (ID_FUNCIONARIO)

@@ -244,7 +244,8 @@ TEST_F(Lista, ClosingGeneratesTheTaxLinesOfABrazilianCompanysInvoice)
     for (int n : {2001, 2002}) {
         nota(n, n == 2002 ? QStringLiteral("CODIGO_EMPRESA = 2") : QString());
         exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, "
-             "CODIGO_NATUREZA_OPERACAO, VALOR_TOTAL, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS) VALUES (:1, :1, 5102, 100, 100, 12, 12)",
+             "CODIGO_NATUREZA_OPERACAO, VALOR_TOTAL, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE) "
+             "VALUES (:1, :1, 5102, 100, 100, 12, 12)",
              {n});
     }
     commit();

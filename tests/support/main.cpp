@@ -1,6 +1,10 @@
 // Every test program runs with an offscreen application, so windows can be built and painted, and
-// with the check that no applied record loses a column it changed.
+// with the check that no applied record loses a column it changed. Each has a temporary folder of
+// its own: the programs run side by side, and the system names the files it writes there by the
+// document and the second (two tests opening the same note's PDF would read each other's).
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "tests/support/AppliedFields.h"
@@ -9,6 +13,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir temporaria;
+    if (temporaria.isValid())
+        qputenv("TMPDIR", QFile::encodeName(temporaria.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     support::installAppliedFieldsCheck();

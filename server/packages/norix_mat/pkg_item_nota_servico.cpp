@@ -1,8 +1,10 @@
 // NORIX_MAT.PKG_ITEM_NOTA_SERVICO: SOMA_IPI_BASE_CALCULO_ICMS answers 1 when the IPI amount joins the
 // ICMS base for the order category, customer and product (a matching row of NORIX_MAT.IPI_BASE_ICMS
 // with SOMA_IPI 1), else 0. RATEIO_VALOR_FRETE(invoice) spreads the invoice's freight over its items
-// in proportion to their totals, the cents left by the rounding on the last item (no freight, or
-// items that add up to nothing, leave every share at 0).
+// in proportion to their totals, and RATEIO_VALOR_DESCONTO(invoice) the sum of its discount lines
+// (NORIX_MAT.NOTA_SAIDA_DESCONTO.VALOR) likewise into VALOR_DESCONTO_RATEADO: the cents left by the
+// rounding go to the last item (nothing to spread, or items that add up to nothing, leave every
+// share at 0).
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -12,13 +14,14 @@ namespace server::packages {
 
 namespace {
 
-QVariant rateioValorFrete(RoutineCall& call)
+double valorOuZero(const QVariant& v)
 {
-    Session& s = call.session;
-    const QVariant nota = call.arg(0);
-    const auto numero = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; };
-    const double frete = numero(s.selectValue(QStringLiteral(
-        "SELECT NVL(FRETE, 0) FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}));
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+}
+
+// Writes `valor` spread over the invoice's items into `coluna` (a name of this file, never input).
+void rateia(Session& s, const QVariant& nota, double valor, const QString& coluna)
+{
     std::vector<std::pair<QVariant, double>> itens;
     auto cursor = s.prepare(QStringLiteral("SELECT SEQUENCIAL_ITEM_NOTA_SERVICO, NVL(VALOR_TOTAL, 0) "
                                            "FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ "
@@ -27,18 +30,37 @@ QVariant rateioValorFrete(RoutineCall& call)
     cursor->execute();
     double total = 0;
     while (cursor->next()) {
-        itens.emplace_back(cursor->value(0), numero(cursor->value(1)));
+        itens.emplace_back(cursor->value(0), valorOuZero(cursor->value(1)));
         total += itens.back().second;
     }
-    qint64 restante = total > 0 ? qRound64(frete * 100) : 0;   // in cents
+    qint64 restante = total > 0 ? qRound64(valor * 100) : 0;   // in cents
+    const QString atualiza = QStringLiteral("UPDATE NORIX_MAT.ITEM_NOTA_SERVICO SET %1 = :VALOR "
+                                            "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = :ITEM").arg(coluna);
     for (std::size_t i = 0; i < itens.size(); ++i) {
-        const qint64 parte = i + 1 == itens.size() ? restante : qRound64(frete * 100 * itens[i].second / total);
+        const qint64 parte = i + 1 == itens.size() ? restante : qRound64(valor * 100 * itens[i].second / total);
         const qint64 cota = total > 0 ? parte : 0;
         restante -= cota;
-        s.execute(QStringLiteral("UPDATE NORIX_MAT.ITEM_NOTA_SERVICO SET VALOR_FRETE = :VALOR "
-                                 "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = :ITEM"),
-                  {double(cota) / 100, itens[i].first});
+        s.execute(atualiza, {double(cota) / 100, itens[i].first});
     }
+}
+
+QVariant rateioValorFrete(RoutineCall& call)
+{
+    const QVariant nota = call.arg(0);
+    rateia(call.session, nota,
+           valorOuZero(call.session.selectValue(QStringLiteral(
+               "SELECT NVL(FRETE, 0) FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota})),
+           QStringLiteral("VALOR_FRETE"));
+    return {};
+}
+
+QVariant rateioValorDesconto(RoutineCall& call)
+{
+    const QVariant nota = call.arg(0);
+    rateia(call.session, nota,
+           valorOuZero(call.session.selectValue(QStringLiteral(
+               "SELECT NVL(SUM(VALOR), 0) FROM NORIX_MAT.NOTA_SAIDA_DESCONTO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota})),
+           QStringLiteral("VALOR_DESCONTO_RATEADO"));
     return {};
 }
 
@@ -49,6 +71,9 @@ void register_norix_mat_pkg_item_nota_servico(Routines& routines)
     routines.add({QStringLiteral("NORIX_MAT.PKG_ITEM_NOTA_SERVICO.RATEIO_VALOR_FRETE"),
                   {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number}},
                   std::nullopt, rateioValorFrete});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_ITEM_NOTA_SERVICO.RATEIO_VALOR_DESCONTO"),
+                  {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number}},
+                  std::nullopt, rateioValorDesconto});
     routines.add({QStringLiteral("NORIX_MAT.PKG_ITEM_NOTA_SERVICO.SOMA_IPI_BASE_CALCULO_ICMS"),
                   {{QStringLiteral("P_SEQUENCIAL_CATEGORIA_PEDIDO"), BindDirection::In, OracleType::Number},
                    {QStringLiteral("P_CODIGO_CLIENTE"), BindDirection::In, OracleType::Number},

@@ -30,6 +30,10 @@ inline void managerAnswer(const uint8_t* data, size_t size)
         edoc::ajustaContingencia(ajustado, QLatin1String(modo), edoc::aceitoEmContingencia(QLatin1String(modo), retorno));
     edoc::lerStatusServicoMDFe(retorno);
     edoc::chaveRespostaEnvioMDFe(retorno, delimitador);
+    edoc::lerRetornoNFSe(retorno, delimitador);
+    const edoc::RpsNaResposta rps = edoc::rpsJaExistente(retorno);
+    if (rps.numero.size() > retorno.size() || rps.serie.size() > retorno.size())
+        __builtin_trap();
     // The mode word as the service-status answer gives it, as the manager window reads it.
     edoc::itemDoModo(edoc::lerStatusServico(retorno).modo);
     if (edoc::avisoCertificadoVencido(retorno).size() > 52)

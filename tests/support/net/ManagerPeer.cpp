@@ -1,6 +1,8 @@
 #include "tests/support/net/ManagerPeer.h"
 
 #include <QDateTime>
+#include <functional>
+#include <utility>
 #include <QMutexLocker>
 #include <QSet>
 #include <QUrl>
@@ -40,6 +42,113 @@ struct ManagerPeer::State {
     QList<net::Fields> exportacoesNFSe;
     QHash<QString, QString> handlesNFSe;   // "cnpj=... and idintegracao=..." -> handle
     bool danfeDasAutorizadas = false;
+    QString cnpj;   // of the credentials
+    QHash<QString, ManagerPeer::RpsNFSe> rps;   // handle -> RPS
+    QHash<QString, std::pair<QString, QString>> fimNFSe;   // integration id -> situation, reason
+    QString respostaEnvioNFSe;
+    QStringList handlesResolvidos, handlesDescartados;
+    QList<net::Fields> consultasNFSe;
+    int proximoHandle = 70001;
+
+    QString linhaNFSe(const ManagerPeer::RpsNFSe& r) const
+    {
+        const QString d = delimitador;
+        const bool autorizada = r.situacao == u"AUTORIZADA" || r.situacao == u"CANCELADA";
+        return (autorizada ? r.protocolo : QString()) + d + r.idIntegracao + d + r.motivo + d + r.situacao + d
+               + QStringLiteral("0") + d + d + (r.situacao == u"CANCELADA" ? agora() : QString()) + d
+               + (autorizada ? agora() : QString()) + d + r.numero + d + r.serie + d;
+    }
+
+    // The RPS a filter names: "handle=", "idintegracao=" or "cnpj= and nrps= and serie=".
+    QString handleDoFiltro(const QString& filtro) const
+    {
+        QHash<QString, QString> termos;
+        for (const QString& termo : filtro.split(QStringLiteral(" and ")))
+            termos.insert(termo.section(u'=', 0, 0).trimmed().toLower(), termo.section(u'=', 1).trimmed());
+        if (termos.contains(QStringLiteral("handle")))
+            return rps.contains(termos.value(QStringLiteral("handle"))) ? termos.value(QStringLiteral("handle")) : QString();
+        for (auto it = rps.begin(); it != rps.end(); ++it) {
+            if (termos.contains(QStringLiteral("idintegracao"))) {
+                if (it->idIntegracao == termos.value(QStringLiteral("idintegracao"))
+                    && (!termos.contains(QStringLiteral("cnpj")) || cnpj.isEmpty() || termos.value(QStringLiteral("cnpj")) == cnpj))
+                    return it.key();
+            } else if ((cnpj.isEmpty() || termos.value(QStringLiteral("cnpj")) == cnpj)
+                       && it->numero == termos.value(QStringLiteral("nrps"))
+                       && it->serie == termos.value(QStringLiteral("serie"))) {
+                return it.key();
+            }
+        }
+        return {};
+    }
+
+    QString enviaNFSe(const QString& arquivo)
+    {
+        arquivos << arquivo;
+        QStringList linhas;
+        ManagerPeer::RpsNFSe atual;
+        bool dentro = false;
+        for (const QString& l : arquivo.split(QStringLiteral("\r\n"))) {
+            const QString nome = l.section(u'=', 0, 0);
+            const QString valor = l.section(u'=', 1);
+            if (l == u"INCLUIRRPS") {
+                atual = {};
+                dentro = true;
+            } else if (dentro && (nome == u"idIntegracao")) {
+                atual.idIntegracao = valor;
+            } else if (dentro && (nome == u"NumeroRps" || nome == u"Numerort")) {
+                atual.numero = valor;
+            } else if (dentro && (nome == u"SerieRps" || nome == u"codigoseriert")) {
+                atual.serie = valor;
+            } else if (l == u"SALVARRPS") {
+                dentro = false;
+                QString existente;
+                for (auto it = rps.begin(); it != rps.end(); ++it)
+                    if (it->numero == atual.numero && it->serie == atual.serie)
+                        existente = it.key();
+                if (!existente.isEmpty()) {
+                    linhas << excecao(QStringLiteral("EspdManNFSeJaExiste"),
+                                      QStringLiteral("Já existe uma NFS-e com rps(%1) e série(%2) neste Manager")
+                                          .arg(atual.numero, atual.serie));
+                    continue;
+                }
+                const QString handle = QString::number(proximoHandle++);
+                atual.situacao = QStringLiteral("REGISTRADA");
+                atual.motivo = QStringLiteral("RPS registrada");
+                rps.insert(handle, atual);
+                linhas << handle + delimitador + atual.idIntegracao + delimitador + QStringLiteral("RPS recebida");
+            }
+        }
+        if (!respostaEnvioNFSe.isEmpty())
+            return std::exchange(respostaEnvioNFSe, QString());
+        if (linhas.isEmpty())
+            return excecao(QStringLiteral("EManagerEnvio"), QStringLiteral("Lote sem RPS"));
+        return linhas.join(QStringLiteral("\r\n"));
+    }
+
+    QString nfse(const QString& verbo, const std::function<QString(const QString&)>& campo)
+    {
+        if (verbo == u"envia")
+            return enviaNFSe(campo(QStringLiteral("arquivo")));
+        if (verbo == u"resolve") {
+            const QString handle = campo(QStringLiteral("Handle"));
+            if (!rps.contains(handle))
+                return excecao(QStringLiteral("EspdManNFSeHandleNotFoundException"), QStringLiteral("Handle inexistente: ") + handle);
+            handlesResolvidos << handle;
+            ManagerPeer::RpsNFSe& r = rps[handle];
+            const auto fim = fimNFSe.value(r.idIntegracao, {QStringLiteral("AUTORIZADA"), QStringLiteral("NFS-e autorizada")});
+            r.situacao = fim.first;
+            r.motivo = fim.second;
+            return QStringLiteral("OK");
+        }
+        if (verbo == u"descarta") {
+            const QString handle = campo(QStringLiteral("handle"));
+            handlesDescartados << handle;
+            rps.remove(handle);
+            return QStringLiteral("OK");
+        }
+        return {};
+    }
+
     QSet<QString> emEpec;   // keys last sent while the mode was EPEC
 
     bool enviada(const QString& chave) const
@@ -256,6 +365,8 @@ struct ManagerPeer::State {
             modo = novo;
             return text(QStringLiteral("OK") + delimitador + QStringLiteral(" Modo alterado para ") + novo);
         }
+        if (tipo == u"nfse" && (verbo == u"envia" || verbo == u"resolve" || verbo == u"descarta"))
+            return text(nfse(verbo, campo));
         if (verbo == u"envia" && tipo == u"mdfe")
             return text(enviaMDFe(campo(QStringLiteral("arquivo"))));
         if (verbo == u"encerra" || verbo == u"inccond")
@@ -365,9 +476,17 @@ struct ManagerPeer::State {
         if (verbo == u"consulta") {
             const QString filtro = campo(QStringLiteral("Filtro"));
             if (tipo == u"nfse" && campo(QStringLiteral("Campos")) == u"handle") {
-                if (!handlesNFSe.contains(filtro))
+                if (handlesNFSe.contains(filtro))
+                    return text(handlesNFSe.value(filtro));
+                const QString handle = handleDoFiltro(filtro);
+                if (handle.isEmpty())
                     return text(excecao(QStringLiteral("EManagerConsulta"), QStringLiteral("NFS-e não encontrada")));
-                return text(handlesNFSe.value(filtro));
+                return text(handle);
+            }
+            if (tipo == u"nfse") {
+                consultasNFSe << campos;
+                const QString handle = handleDoFiltro(filtro);
+                return text(handle.isEmpty() ? QStringLiteral("Nenhum registro encontrado") : linhaNFSe(rps.value(handle)));
             }
             if (filtro.startsWith(QLatin1String("lote="))) {
                 QStringList linhas;
@@ -419,6 +538,7 @@ ManagerPeer::ManagerPeer() : state_(std::make_shared<State>())
 void ManagerPeer::setCredenciais(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha)
 {
     QMutexLocker lock(&state_->mutex);
+    state_->cnpj = cnpj;
     state_->cookie = (QStringLiteral("ManagerAPIWeb=cnpj=") + cnpj + QStringLiteral("&grupo=") + grupo
                       + QStringLiteral("&usuario=") + usuario + QStringLiteral("&senha=") + senha + u';')
                          .toUtf8();
@@ -641,5 +761,41 @@ QByteArray paginaPdf(const QStringList& linhas)
 }
 
 } // namespace
+
+void ManagerPeer::setNFSe(const QString& handle, const RpsNFSe& rps)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->rps.insert(handle, rps);
+}
+
+void ManagerPeer::setFimNFSe(const QString& idIntegracao, const QString& situacao, const QString& motivo)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->fimNFSe.insert(idIntegracao, {situacao, motivo});
+}
+
+void ManagerPeer::setRespostaEnvioNFSe(const QString& resposta)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->respostaEnvioNFSe = resposta;
+}
+
+QStringList ManagerPeer::handlesResolvidos() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->handlesResolvidos;
+}
+
+QStringList ManagerPeer::handlesDescartados() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->handlesDescartados;
+}
+
+QList<net::Fields> ManagerPeer::consultasNFSe() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->consultasNFSe;
+}
 
 } // namespace support

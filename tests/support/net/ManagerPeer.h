@@ -83,6 +83,29 @@ public:
     };
     QList<EventoMDFe> eventosMDFe() const;
 
+    // NFS-e. A batch ("envia" with "formato=tx2" and RPS blocks "INCLUIRRPS" .. "SALVARRPS") is
+    // answered a line per RPS: its handle and integration id; the RPS is then "REGISTRADA" until
+    // "resolve" by its handle gives it its scripted end (authorised when none was scripted). An RPS
+    // the peer already holds is answered with the "EspdManNFSeJaExiste" line naming its number and
+    // series. "consulta" (the RPS fields) finds an RPS by handle, integration id, or company tax id,
+    // number and series, and answers "Nenhum registro encontrado" otherwise; "descarta" by handle
+    // removes it. The company's tax id is that of the credentials (any, without them).
+    struct RpsNFSe {
+        QString idIntegracao, numero, serie;
+        QString situacao = QStringLiteral("AUTORIZADA");
+        QString motivo = QStringLiteral("NFS-e autorizada");
+        QString protocolo = QStringLiteral("2026000000123");
+    };
+    // An RPS held by the manager (as after an earlier send): with its handle, in situation `rps.situacao`.
+    void setNFSe(const QString& handle, const RpsNFSe& rps);
+    // What the RPS of this integration id becomes when resolved after a send.
+    void setFimNFSe(const QString& idIntegracao, const QString& situacao, const QString& motivo);
+    // The whole answer to the next NFS-e batch, as written (its RPS are registered all the same).
+    void setRespostaEnvioNFSe(const QString& resposta);
+    QStringList handlesResolvidos() const;
+    QStringList handlesDescartados() const;
+    QList<net::Fields> consultasNFSe() const;
+
     struct State;
 private:
     HttpPeer http_;

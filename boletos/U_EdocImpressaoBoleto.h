@@ -1,0 +1,136 @@
+#pragma once
+// TF_eDocImpressaoBoleto: the engine that turns receivable titles into boletos. No caller shows
+// it: a caller fills key list 10 (titles) or 9 (invoices), creates it, sets a few public fields,
+// calls one operation and frees it. A run selects the titles, checks them, has the server give
+// each its nosso número (committed at once, so a later failure leaves it used), warns when the
+// account's range ends, fills a boleto title from the title, its account and its company, writes
+// the boleto's PDF, stores it with the title and finally merges the run's files into one that is
+// opened or printed.
+//
+// Files of a run live in a folder of the run's own (readable by this user only), never beside
+// the program; their names are made safe from the data they come from.
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "boletos/gbCobranca.h"
+#include "framework/C_Filter.h"
+#include "platform/core/TStringList.h"
+#include "platform/data/TQuery.h"
+#include "platform/ui/Graphics.h"
+
+namespace boletos {
+
+enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+
+// The instruction block of one boleto: what the cashier lines say, and the title's own
+// observation text after its placeholders were replaced (empty when it has none).
+struct InstrucoesBoleto {
+    QString observacao;            // the observation as configured, before replacement
+    QString observacaoSubstituida;
+    bool valorAbatimento = false;  // the observation held "<valor abatimento>"
+    bool diasProtesto = false;     // ... "<dias protesto>"
+};
+
+// The eight stored lines of a boleto (at most 70 characters each): the sentences of the
+// observation text when it has one, else the first eight instruction lines. A "." between two
+// digits belongs to a number ("1.234,50"), not to the end of a sentence; a last sentence without
+// a period is kept.
+QStringList LinhasInstrucao(const QString& observacaoSubstituida, const core::TStringList& instrucoes);
+
+// Money as the boletos print it, whatever the workstation's separators: "1234,50", or with
+// thousands "1.234,50".
+QString TextoValor(double valor, bool milhares);
+
+// The nosso-número range check of an account: warns, through TF_MensagemNossoNumero, when the
+// account's range is ending ("está acabando!!", the next number at or within
+// QUANTIDADE_RESTA_MSG of the limit, when the account asks for the warning) or used up ("acabou!",
+// the next number beyond the limit, always). True only when it is used up. Never raises.
+bool VerificaFaixaNossoNumero(const QVariant& codigoBanco, const QVariant& seqNumeroConta);
+
+} // namespace boletos
+
+class TF_eDocImpressaoBoleto : public TFilter {
+    NORIX_CLASS(TF_eDocImpressaoBoleto, TFilter)
+public:
+    explicit TF_eDocImpressaoBoleto(core::TComponent* owner);
+    ~TF_eDocImpressaoBoleto() override;
+
+    // The boleto of the title in work; a fresh one for every title, so nothing of one title's
+    // boleto reaches the next.
+    std::unique_ptr<boletos::TgbTitulo> gbBoleto;
+
+    // Set by callers.
+    bool ImpressaoBoletoPelaTelaTituloReceber = false;   // failures raise, for the caller to record
+    double Empresa = 0;
+    int Imprimir = 1;                  // 0: the merged file is opened, else printed
+    int Faturamento = 0;               // not 0: no merged print
+    double ID_SERASA_PEFIN_ITEM = 0;
+    void SetEnviaBoletoApenasSeNaoExistir(int valor) { FEnviaBoletoApenasSeNaoExistir = valor; }
+    // The fiscal document manager's colour log, set when the manager starts the run: the
+    // notification's configuration problems are written there.
+    std::function<void(const QString&, ui::TColor)> LogGerenciador;
+
+    // The title in work.
+    QString NumeroBoletoTitulo;
+    double Codigo_Banco = 0;
+    QVariant Banco_Correspondente, conta_correspondente;
+    QVariant banco_NN, sequencial_conta;
+    QString Metodo_Faturamento, Calculo_Mora, Calculo_Multa;
+    int ObservacaoValorAbatimento = 0;
+    int ObservacaoDiasProtesto = 0;
+    QString V_DadosAgenciaBoleto, V_PostoAgencia, V_ObservacaoBoleto;
+    bool VDivergenciaHomologacao = false;
+    QString sql_boleto_laser;
+
+    db::TQuery* Q_Impressao_Boleto_Laser;
+    db::TQuery* Q_Parametros;
+    db::TQuery* Q_ParametrosFinanceiro;
+    db::TQuery* Q_DadosCedente;
+    db::TQuery* Q_AgenciaBoleto;
+    db::TQuery* Q_Observacao_Banco;
+
+    bool GerenciarGeracaoBoleto(boletos::TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
+    bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, core::TDateTime DataBase,
+                     const QString& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
+
+    // The title's newest stored boleto written to a file of the run's folder; empty when there is
+    // none or it cannot be written.
+    QString carregarBoleto(double SequencialTitulo);
+    // Opens (Visualizar) or prints the title's newest stored boleto; false when it has none.
+    bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
+    // Merges the files, in order, into one and opens or prints it; false when that fails.
+    bool ImprimeBoletosGerados(const QStringList& Boletos);
+    // The customer's e-mail of the boleto at `Caminho` (empty: the title's newest stored boleto),
+    // queued for companies that send boletos by e-mail. False when it could not be queued: no
+    // sender or no recipient configured, or the queue refused it.
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
+    // The merged file of the last merge (empty before one).
+    QString ArquivoUnido() const { return arquivoUnido_; }
+    QString PastaArquivos() const;
+
+    // Fill of gbBoleto from the current row of the title query (the bank's rules, the money,
+    // the payer and guarantor) with its instructions; answers the instruction block.
+    boletos::InstrucoesBoleto PreencheBoleto(int OpcaoValor);
+
+private:
+    static void NovaJanela();
+    // A failed check: raised for the receivables screens, else shown and the run ends.
+    [[noreturn]] void falha(const QString& mensagem);
+    void geraNossoNumero(double titulo);
+    boletos::InstrucoesBoleto preencheInstrucoes(int OpcaoValor);
+    QString substituiVariaveis(QString texto, int flagVariaveis, int OpcaoValor, bool& abatimento, bool& protesto);
+    void armazenaBoleto(const QString& caminho, const QString& origem, const core::TStringList& mensagem,
+                        const QString& localPagamento, const QStringList& linhas, const QString& linhaDigitavel,
+                        const QString& justificativa, double valor, double titulo);
+    bool possuiBoletoArmazenado(double titulo);
+    QVariant campo(const QString& nome) const;
+    QString texto(const QString& nome) const;
+    double numero(const QString& nome) const;
+
+    int FEnviaBoletoApenasSeNaoExistir = 0;
+    std::unique_ptr<QTemporaryDir> pasta_;
+    QString arquivoUnido_;
+};

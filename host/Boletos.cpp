@@ -1,0 +1,44 @@
+#include "host/Boletos.h"
+
+#include "boletos/U_EdocImpressaoBoleto.h"
+#include "framework/Componentes.h"
+#include "globals/U_NORIX.h"
+#include "host/LibraryWindow.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Application.h"
+
+namespace host {
+
+int runBoletos(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, const QList<double>& titulos,
+               QTextStream& out, QTextStream& err)
+{
+    int resultado = 0;
+    const int frame = runLibraryWindow(connection, options, out, err, [&] {
+        U_NORIX::LimpaClausulaIn(10);
+        for (double t : titulos)
+            U_NORIX::InsereClausulaIn(10, t);
+        core::Owned<TF_eDocImpressaoBoleto> janela(core::Create<TF_eDocImpressaoBoleto>(ui::Application.operator->()));
+        janela->Imprimir = 0;
+        try {
+            if (!janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("V"), 0, core::Date(), QString(), true, false, false))
+                resultado = 1;
+        } catch (const core::EAbort&) {
+            out << "boletos: the run ended\n";
+            resultado = 1;
+        }
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Boletos"), QStringLiteral(
+            "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO_BANCO, T.LINHA_DIGITAVEL_BOLETO, "
+            "(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) N "
+            "FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 10) "
+            "ORDER BY 1")));
+        q->Open();
+        for (; !q->Eof(); q->Next())
+            out << "title " << q->Fields(0)->AsString() << ": nosso número " << q->Fields(1)->AsString() << ", "
+                << q->Fields(3)->AsString() << " stored, typed line " << q->Fields(2)->AsString() << "\n";
+        if (!janela->ArquivoUnido().isEmpty())
+            out << "merged: " << janela->ArquivoUnido() << "\n";
+    });
+    return frame != 0 ? frame : resultado;
+}
+
+} // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+// A boleto run over receivable titles as the receivables screens start one (their boleto run is
+// not built yet, so the host stands in for it): the titles go into key list 10, the issue window
+// gives each a nosso número and a stored boleto and opens the merged file.
+#include <QList>
+#include <QTextStream>
+#include <memory>
+
+namespace db { class Connection; }
+
+namespace host {
+
+struct HostOptions;
+
+// Writes one line per title (nosso número and typed line of its newest boleto) and the merged
+// file to `out`. Returns the process's exit code: 1 when the run failed.
+int runBoletos(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, const QList<double>& titulos,
+               QTextStream& out, QTextStream& err);
+
+} // namespace host

@@ -1,0 +1,167 @@
+#pragma once
+// TF_Nota_Avulsa_Detalhe_Item ("Detalhes Serviços"): one line of a stand-alone outgoing invoice, the
+// detail window's current Q_Item_Servico row. The user picks a product or a service, types quantity,
+// weight, unit price or total and a discount, and the nature of operation and tax situations, which
+// free the tax fields; the values follow (ValoresItem.h). The detail's one-transaction save writes
+// the line (its checks and hooks are the detail's, U_Nota_Avulsa_Detalhe_Itens.cpp).
+#include "framework/C_DetailGrid2.h"
+#include "invoices/item/ValoresItem.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/db/DBCtrls.h"
+
+class TF_Nota_Avulsa_Detalhe;
+
+class TF_Nota_Avulsa_Detalhe_Item : public TF_DetailGrid2 {
+    NORIX_CLASS(TF_Nota_Avulsa_Detalhe_Item, TF_DetailGrid2)
+public:
+    TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner, TF_Nota_Avulsa_Detalhe* detalhe);
+
+    // Product or service and its values.
+    ui::TPanel* PanelProduto;
+    ui::TDBRadioGroup* AdrockDBRadioGroup1;   // TIPO
+    ui::TLabel* Label15;
+    ui::TDBEdit* DBEdit9;                     // CODIGO_PRODUTO or CODIGO_MATERIAL
+    ui::TSpeedButton* b_produto;
+    ui::TDBMemo* DBMemo1;                     // DESCRICAO
+    ui::TDBEdit* DBEdit11;                    // CODIGO_UNIDADE_MEDIDA
+    ui::TDBText* DBText8;                     // UNIDADE_MEDIDA
+    ui::TDBText* DBText12;                    // CODIGO_NCM
+    ui::TDBEdit* DBEdit2;                     // QUANTIDADE
+    ui::TDBEdit* DBEdit7;                     // PESO
+    ui::TDBEdit* DBEdit3;                     // VALOR_UNITARIO
+    ui::TDBEdit* DBEdit16;                    // VALOR_TOTAL
+    ui::TDBEdit* txtPercentualDesconto;       // DESCONTO_PERCENTUAL
+    ui::TDBEdit* txtValorDesconto;            // DESCONTO_VALOR
+    ui::TDBText* DBText6;                     // VALOR_UNITARIO_PAUTA
+    ui::TDBText* DBText17;                    // DESPESAS_ACESSORIAS
+
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* tsImpostos;
+    ui::TTabSheet* TabSheetNFSE;
+    ui::TPageControl* PageControlImpostos;
+    ui::TTabSheet* Tab_ICMS;
+    ui::TTabSheet* tbICMSST;
+    ui::TTabSheet* TabSheet1;                 // "IPI"
+    ui::TTabSheet* TabSheet2;                 // "PIS/COFINS"
+    ui::TTabSheet* TabSheet3;                 // "Outros Impostos"
+    // ICMS: nature, situation, rate, reduction, deferral, base and amount.
+    ui::TDBEdit* DBEdit15;                    // CODIGO_NATUREZA_OPERACAO
+    ui::TSpeedButton* b_NaturezaOperacao;
+    ui::TDBText* DBTextNatureza;
+    ui::TDBEdit* DBEdit25;                    // CODIGO_SITUACAO_TRIBUTARIA
+    ui::TSpeedButton* b_situacao;
+    ui::TDBText* DBTextSituacao;
+    ui::TDBEdit* DBEdit6;                     // ICMS
+    ui::TDBEdit* DBEdit10;                    // REDUCAO_BASE_ICMS
+    ui::TDBEdit* DBEdit4icmsdiferido;         // ICMS_DIFERIDO
+    ui::TDBEdit* DBEdit51;                    // BASE_CALCULO_ICMS
+    ui::TDBEdit* DBEdit50;                    // VALOR_ICMS_NFE
+    // ICMS ST.
+    ui::TDBEdit* edtBaseC;                    // BASE_CALCULO_ICMS_ST
+    ui::TDBEdit* edtAliquotaP;                // ALIQUOTA_ICMS_ST
+    ui::TDBEdit* edtAliquotaR;                // REDUCAO_BASE_ICMS_ST
+    ui::TDBEdit* edtValor;                    // VALOR_ICMS_ST
+    // IPI.
+    ui::TDBEdit* DBEdit18;                    // SITUACAO_TRIBUTARIA_IPI
+    ui::TSpeedButton* SpeedButton4;
+    ui::TDBText* DBTextSituacaoIpi;
+    ui::TDBEdit* DBEdit1;                     // IPI
+    ui::TDBEdit* DBEdit13;                    // IPI_VALOR
+    ui::TDBEdit* DBEdit38;                    // BASE_CALCULO_IPI
+    // PIS and COFINS.
+    ui::TDBEdit* DBEdit43;                    // SITUACAO_TRIBUTARIA_PIS
+    ui::TDBText* DBTextSituacaoPis;
+    ui::TDBEdit* DBEdit44;                    // ALIQUOTA_PERCENTUAL_PIS
+    ui::TDBEdit* DBEdt_ValorPIS;              // VALOR_PIS_NFE
+    ui::TDBEdit* DBEdit45;                    // ALIQUOTA_PERCENTUAL_COFINS
+    ui::TDBEdit* DBEdt_ValorCOFINS;           // VALOR_COFINS_NFE
+    // Withholdings and ISS.
+    ui::TDBEdit* DBEditINSS;
+    ui::TDBEdit* DBEditIRRF;
+    ui::TDBEdit* DBEditISS;
+    ui::TGroupBox* GPiss;
+    ui::TDBEdit* DBEditISSServico;            // ISS of an electronic service invoice
+
+    // Window state (kept from one item to the next, as the one instance lives on).
+    QString campoDesconto;
+    double old_quantidade = 0, new_quantidade = 0, old_peso = 0, new_peso = 0, old_unitario = 0, new_unitario = 0;
+    QString old_produto;
+    QString old_cfop;
+    QString situacaoTributariaICMSAnterior;
+    double old_reducao_base_icms = 0;
+    double valorTotalProdutosNota = 0;
+    double v_base_cheia = 0;
+    int v_lancar_item_valor_total = 0;
+    int v_nota_complementar = 0;
+    int nota_servico_eletronica = 0;
+    int v_controle_patrimonial = 0;
+    QString operacao_controle_patrimonial;
+    QString v_operacao;
+    QString metodo_pis_cofins;
+    int V_SomaIpiBaseCalculoIcms = 0;
+    double vicmsDiferidoGrupoICMS = 0;
+    double V_aliquota_ICMS = 0;
+    QString V_CodigoSituacaoTributaria;
+    int V_CodigoTipoTributacao = 0;
+    int V_CodigoTipoReducao = 0;
+    int V_Diferimento = 0;
+    int casasMoeda = 2;
+
+    void Valor_Total();
+    void Valor_Unitario();
+    // The recalculation: Valor_Unitario when the category launches totals, else Valor_Total.
+    void Recalcula();
+    void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi, const QString& situacao_pis,
+                           const QString& situacao_cofins);
+    double BuscaNaturezaOperacaoPadrao(bool porProduto, const QVariant& nota);
+    bool ValidaProdutoServico();
+    void HabilitaDesconto();
+
+    void AdrockDBRadioGroup1Click(core::TObject* Sender);
+    void b_produtoClick(core::TObject* Sender);
+    void DBEdit9Enter(core::TObject* Sender);
+    void DBEdit9Exit(core::TObject* Sender);
+    void DBEdit2Enter(core::TObject* Sender);
+    void DBEdit2Exit(core::TObject* Sender);
+    void DBEdit7Enter(core::TObject* Sender);
+    void DBEdit7Exit(core::TObject* Sender);
+    void DBEdit3Enter(core::TObject* Sender);
+    void DBEdit3Exit(core::TObject* Sender);
+    void DBEdit16Exit(core::TObject* Sender);
+    void DBEdit10Enter(core::TObject* Sender);
+    void DBEdit10Exit(core::TObject* Sender);
+    void DBEdit1Exit(core::TObject* Sender);
+    void DBEdit13Exit(core::TObject* Sender);
+    void txtPercentualDescontoExit(core::TObject* Sender);
+    void txtValorDescontoExit(core::TObject* Sender);
+    void DBEdit15Enter(core::TObject* Sender);
+    void DBEdit15Exit(core::TObject* Sender);
+    void b_NaturezaOperacaoClick(core::TObject* Sender);
+    void DBEdit25Enter(core::TObject* Sender);
+    void DBEdit25Exit(core::TObject* Sender);
+    void b_situacaoClick(core::TObject* Sender);
+    void DBEdit18Exit(core::TObject* Sender);
+    void SpeedButton4Click(core::TObject* Sender);
+    void DBEdit43Exit(core::TObject* Sender);
+
+protected:
+    void FormShow(core::TObject* Sender) override;
+    void B_GravaClick(core::TObject* Sender) override;
+
+private:
+    TF_Nota_Avulsa_Detalhe* detalhe_;
+    db::TDataSet* Linha() const;
+    db::TDataSet* Cabecalho() const;
+    db::TField* Campo(const char* nome) const;
+    double Numero(const char* nome) const;
+    QString Texto(const char* nome) const;
+    void Atribui(const char* nome, const QVariant& valor);
+    bool Editando() const;
+    nota_item::Contexto Contexto();
+    void DepoisDoCalculo(const nota_item::Contexto& c);
+    void LiberaPreco(bool porTotal);
+    void CarregaServico();
+    void CarregaProduto();
+    void Cor(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clInactiveBorder);
+};

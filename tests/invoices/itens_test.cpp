@@ -1,0 +1,624 @@
+// The lines of a stand-alone invoice: the value routines and the totals on their tables of cases,
+// and the item and tax-line editors driven as a user drives them, each save read back from the
+// tables once the windows are closed.
+#include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
+#include "globals/RotinasTexto.h"
+#include "invoices/item/ValoresItem.h"
+#include "invoices/standalone/U_Nota_Avulsa_Detalhe_Tributacao.h"
+#include "tests/invoices/nota_avulsa_fixture.h"
+
+namespace {
+
+using namespace nota_item;
+
+TEST(ValoresItem, RoundingHelpers)
+{
+    EXPECT_DOUBLE_EQ(Truncar(1.005), 1.01);
+    EXPECT_DOUBLE_EQ(Truncar(2.3449), 2.34);
+    EXPECT_DOUBLE_EQ(Truncar(0.125), 0.13);
+    EXPECT_DOUBLE_EQ(RedondaValores(2, 0.125), 0.12);
+    EXPECT_DOUBLE_EQ(RedondaValores(2, 0.135), 0.14);
+    EXPECT_EQ(CasasMoeda(5860, 1, 1), 0);
+    EXPECT_EQ(CasasMoeda(5860, 2, 1), 2);
+    EXPECT_EQ(CasasMoeda(1058, 1, 1), 2);
+    EXPECT_TRUE(PorPeso(QStringLiteral("kg")));
+    EXPECT_FALSE(PorPeso(QStringLiteral("UN")));
+}
+
+// Valor_Total on the Part's examples: weight pricing, the discount modes, the point-of-sale gross,
+// the IPI kept or recomputed, the expense share.
+TEST(ValoresItem, ValorTotal)
+{
+    const auto moeda = [](double v) { return std::round(v * 100) / 100; };   // the server's ROUND, half away
+    struct Caso {
+        const char* nome;
+        Item item;
+        bool agri;
+        QString modo;
+        QString pdv;
+        double despesas, totalProdutos;
+        double total, desconto, percentual, ipiValor, despesaItem, baseIcms, valorIcms;
+    };
+    const auto item = [](QString un, double q, double p, double vu) {
+        Item i;
+        i.unidade = un;
+        i.quantidade = q;
+        i.peso = p;
+        i.valorUnitario = vu;
+        return i;
+    };
+    Item dezPorCento = item("UN", 2, 0, 100);
+    dezPorCento.descontoPercentual = 10;
+    Item valorSobreZero = item("UN", 0, 0, 0);
+    valorSobreZero.descontoValor = 5;
+    Item ipiDigitado = item("UN", 1, 0, 100);
+    ipiDigitado.ipiValor = 7;
+    Item ipiDez = ipiDigitado;
+    ipiDez.ipi = 10;
+    Item icms = item("UN", 1, 0, 100);
+    icms.icms = 12;
+    icms.reducaoBaseIcms = 10;
+    const Caso casos[] = {
+        {"kg priced by weight", item("kg", 1, 2.5, 3.333), false, {}, "0", 0, 0, 8.33, 0, 0, 0, 0, 8.33, 0},
+        {"agri by quantity", item("KG", 1, 2.5, 3.333), true, {}, "0", 0, 0, 3.333, 0, 0, 0, 0, 3.33, 0},
+        {"0.125 by weight", item("KG", 1, 1, 0.125), false, {}, "0", 0, 0, 0.13, 0, 0, 0, 0, 0.13, 0},
+        {"10 % of 200", dezPorCento, false, "PERC", "0", 0, 0, 180, 20, 10, 0, 0, 180, 0},
+        {"10 % of 200 at a point of sale", dezPorCento, false, "PERC", "1", 0, 0, 200, 20, 10, 0, 0, 180, 0},
+        {"no mode, no discount", dezPorCento, false, {}, "0", 0, 0, 200, 0, 0, 0, 0, 200, 0},
+        {"value discount on nothing", valorSobreZero, false, "VALOR", "0", 0, 0, -5, 5, 0, 0, 0, -5, 0},
+        {"IPI typed, no rate", ipiDigitado, false, {}, "0", 0, 0, 100, 0, 0, 7, 0, 100, 0},
+        {"IPI at 10 %", ipiDez, false, {}, "0", 0, 0, 100, 0, 0, 10, 0, 100, 0},
+        {"whole expenses on an empty header", item("UN", 1, 0, 100), false, {}, "0", 30, 0, 100, 0, 0, 0, 30, 130, 0},
+        {"a quarter of the expenses", item("UN", 1, 0, 100), false, {}, "0", 40, 400, 100, 0, 0, 0, 10, 110, 0},
+        {"ICMS with a reduction", icms, false, {}, "0", 0, 0, 100, 0, 0, 0, 0, 90, 10.8},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Item i = c.item;
+        Contexto ctx;
+        ctx.agri = c.agri;
+        ctx.campoDesconto = c.modo;
+        ctx.notaPdv = c.pdv;
+        ctx.despesasCabecalho = c.despesas;
+        ctx.totalProdutosCabecalho = c.totalProdutos;
+        ctx.arredondaMoeda = moeda;
+        Valor_Total(i, ctx);
+        EXPECT_NEAR(i.valorTotal, c.total, 1e-9);
+        EXPECT_NEAR(i.descontoValor, c.desconto, 1e-9);
+        EXPECT_NEAR(i.descontoPercentual, c.percentual, 1e-9);
+        EXPECT_NEAR(i.ipiValor, c.ipiValor, 1e-9);
+        EXPECT_NEAR(i.despesas, c.despesaItem, 1e-9);
+        EXPECT_NEAR(i.baseIcms, c.baseIcms, 1e-9);
+        EXPECT_NEAR(i.valorIcms, c.valorIcms, 1e-9);
+    }
+}
+
+TEST(ValoresItem, ValorUnitarioFromTheTypedTotal)
+{
+    Item i;
+    i.unidade = QStringLiteral("KG");
+    i.peso = 3;
+    i.valorTotal = 10;
+    i.ipi = 10;
+    Contexto c;
+    Valor_Unitario(i, c);
+    EXPECT_DOUBLE_EQ(i.valorUnitario, 3.33);   // Truncar(10 / 3)
+    EXPECT_DOUBLE_EQ(i.ipiValor, 1);
+    Item q;
+    q.unidade = QStringLiteral("UN");
+    q.quantidade = 4;
+    q.valorTotal = 90;
+    q.descontoValor = 10;
+    Contexto v;
+    v.campoDesconto = QStringLiteral("VALOR");
+    Valor_Unitario(q, v);
+    EXPECT_DOUBLE_EQ(q.valorUnitario, 25);   // gross of the discount
+    EXPECT_NEAR(q.descontoPercentual, 100.0 * 10 / 90, 1e-9);
+}
+
+// Calcula_Valores: the line amounts, the withholdings, ISS, the kept products value and the floor.
+TEST(ValoresItem, TotalsOfTheInvoice)
+{
+    const auto linha = [](QString un, double q, double p, double vu) {
+        LinhaTotais l;
+        l.unidade = un;
+        l.quantidade = q;
+        l.peso = p;
+        l.valorUnitario = vu;
+        l.valorTotal = Rotinas::ArredondaDecimais(2, (PorPeso(un) ? p : q) * vu);
+        return l;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<LinhaTotais> linhas;
+        CabecalhoTotais cab;
+        double produtos, total, desconto;
+    };
+    LinhaTotais irrf10 = linha("UN", 1, 0, 1000);
+    irrf10.irrf = 1;
+    LinhaTotais irrf1001 = linha("UN", 1, 0, 1001);
+    irrf1001.irrf = 1;
+    LinhaTotais iss = linha("UN", 1, 0, 100);
+    iss.iss = 5;
+    CabecalhoTotais incide;
+    incide.incideIss = true;
+    LinhaTotais pesoZero = linha("UN", 2, 0, 50);
+    pesoZero.descontoPercentual = 10;
+    LinhaTotais retido = linha("UN", 1, 0, 100);
+    retido.inss = 200;
+    CabecalhoTotais digitado;
+    digitado.totalProdutos = 321;
+    CabecalhoTotais comDescontos;
+    comDescontos.descontos = 15;
+    CabecalhoTotais despesas;
+    despesas.despesas = 12.5;
+    const Caso casos[] = {
+        {"0.125 by weight", {linha("KG", 1, 1, 0.125)}, {}, 0.13, 0.13, 0},
+        {"0.125 by quantity", {linha("UN", 1, 1, 0.125)}, {}, 0.12, 0.12, 0},
+        {"kg as the line values it", {linha("kg", 1, 2.5, 3.333)}, {}, 8.33, 8.33, 0},
+        {"IRRF of 10.00 stays", {irrf10}, {}, 1000, 1000, 0},
+        {"IRRF of 10.01 is withheld", {irrf1001}, {}, 1001, 1001 - 10.01, 0},
+        {"ISS not withheld", {iss}, {}, 100, 100, 0},
+        {"ISS withheld", {iss}, incide, 100, 95, 0},
+        {"a percentage on the line amount", {pesoZero}, {}, 100, 90, 10},
+        {"withholdings above the value", {retido}, {}, 100, 0, 0},
+        {"lines without price keep the typed value", {linha("UN", 1, 0, 0)}, digitado, 321, 321, 0},
+        {"discount lines and expenses", {linha("UN", 1, 0, 100)}, comDescontos, 100, 85, 15},
+        {"expenses", {linha("UN", 1, 0, 100)}, despesas, 100, 112.5, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const Totais t = CalculaTotais(c.linhas, c.cab);
+        EXPECT_NEAR(t.totalProdutos, c.produtos, 1e-9);
+        EXPECT_NEAR(t.valorTotal, c.total, 1e-9);
+        EXPECT_NEAR(t.desconto, c.desconto, 1e-9);
+    }
+}
+
+// The invoice's lines through the windows, on the fixture's invoice 2001 of company 1 (state PR) for
+// customer 100 (PR): a product sold by unit, one by weight with IPI, a service.
+class Itens : public notatest::NotaAvulsaTest {
+protected:
+    void preenche() override
+    {
+        NotaAvulsaTest::preenche();
+        exec("UPDATE NORIX.CONFIG_NORIX SET METODO_PIS_COFINS = 'METODO_A', TABELA_PAUTA = 9");
+        exec("UPDATE NORIX_FIS.EMPRESA SET INCIDE_ISS = 0");
+        for (const char* sql : {
+                 "INSERT INTO NORIX_MAT.ESTADO (UF, NOME, CODIGO_REGIAO_UF) VALUES ('PR', 'Paraná', 4)",
+                 "INSERT INTO NORIX_MAT.ESTADO (UF, NOME, CODIGO_REGIAO_UF) VALUES ('SP', 'São Paulo', 3)",
+                 "INSERT INTO NORIX_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'Unidade')",
+                 "INSERT INTO NORIX_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilograma')",
+                 "INSERT INTO NORIX_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('HR', 'Hora')",
+                 "INSERT INTO NORIX_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, CODIGO_SITUACAO_IPI, "
+                 "ALIQUOTA_IPI) VALUES (1, '84212300', '50', 10)",
+                 "INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, CODIGO_ALMOXARIFADO) "
+                 "VALUES (500, 'Filtro de óleo', 'UN', 1)",
+                 "INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (501, 'Graxa', 'KG')",
+                 "INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, TIPO_MATERIAL) "
+                 "VALUES (600, 'Mão de obra', 'HR', 'S')",
+                 "INSERT INTO NORIX_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'Central', 1)",
+                 "INSERT INTO NORIX_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL) VALUES (1, 500)",
+                 "INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, "
+                 "CODIGO_UNIDADE_MEDIDA, ID_GRUPO_ICMS, ID_CLASSIFICACAO_FISCAL) VALUES (1, '10', 'Filtro de óleo', 500, "
+                 "'UN', 7, 1)",
+                 "INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, "
+                 "CODIGO_UNIDADE_MEDIDA, ID_GRUPO_ICMS, ID_CLASSIFICACAO_FISCAL, TRIBUTA_IPI) VALUES (2, '20', 'Graxa', 501, "
+                 "'kg', 7, 1, 1)",
+                 "INSERT INTO NORIX_VEN.ITEM_PRECO (SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_PRODUTO, PRECO) VALUES (9, 1, 31.5)",
+                 "INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+                 "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 10, '000', 12, 0)",
+                 "INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+                 "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 6102, 3, 10, '000', 7, 0)",
+                 "INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA, "
+                 "OPERACAO_ST_DIEF_SEM) VALUES (5102, 'Venda de mercadoria', 'S', 'DE', '05')",
+                 "INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) "
+                 "VALUES (6102, 'Venda fora do estado', 'S', 'FE')",
+                 "INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) "
+                 "VALUES (5933, 'Prestação de serviço', 'S', 'DE')",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+                 "CODIGO_TIPO_REDUCAO) VALUES ('000', 'Tributada integralmente', 1, 0)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+                 "CODIGO_TIPO_REDUCAO) VALUES ('020', 'Com redução de base', 1, 1)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+                 "CODIGO_TIPO_REDUCAO) VALUES ('040', 'Isenta', 2, 0)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, "
+                 "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('50', 'Saída tributada', 'S', 1, 0)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, "
+                 "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('51', 'Tributada à alíquota zero', 'S', 1, 1)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, "
+                 "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('53', 'Não tributada', 'S', 2, 0)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO, "
+                 "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('01', 'Tributável', 'S', 1, 0)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO, "
+                 "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('07', 'Isenta', 'S', 2, 0)",
+                 "INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (1, 'ICMS', 1)",
+                 "INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (2, 'IPI', 1)",
+                 "INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (8, 'FUNRURAL', 1)",
+                 "INSERT INTO NORIX_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, SAIDA) VALUES (11, 'ISS', 1)",
+                 "INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 1)",
+                 "INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 2)",
+                 "INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 8)",
+                 "INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 11)",
+             })
+            exec(QString::fromUtf8(sql));
+    }
+    void SetUp() override
+    {
+        NotaAvulsaTest::SetUp();
+        nota(2001, QStringLiteral("UF = 'PR', TOTAL_PRODUTOS = 0, VALOR_TOTAL = 0"));
+    }
+    QList<QVariantList> linhas()
+    {
+        return rows(QStringLiteral("SELECT CODIGO_PRODUTO, CODIGO_MATERIAL, TIPO, CODIGO_UNIDADE_MEDIDA, QUANTIDADE, PESO, "
+                                   "VALOR_UNITARIO, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, "
+                                   "BASE_CALCULO_ICMS, VALOR_ICMS_NFE, IPI, IPI_VALOR, DESCONTO_VALOR "
+                                   "FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = 2001 "
+                                   "ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"));
+    }
+    // Opens the item editor from the "Itens" tab through `botao`; `age` acts as the user in it.
+    void editaItem(TF_Nota_Avulsa_Detalhe& d, ui::TSpeedButton* botao,
+                   const std::function<void(TF_Nota_Avulsa_Detalhe_Item&)>& age)
+    {
+        bool aberto = false;
+        user.onModal("TF_Nota_Avulsa_Detalhe_Item", [&](ui::TForm& f) {
+            aberto = true;
+            age(static_cast<TF_Nota_Avulsa_Detalhe_Item&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*botao);
+        EXPECT_TRUE(aberto);
+    }
+    // A product line typed as a user types it; the situations the group rule left are kept unless told.
+    static void digitaProduto(TF_Nota_Avulsa_Detalhe_Item& e, const QString& produto, const QString& quantidade,
+                              const QString& peso, const QString& preco)
+    {
+        gui::typeAndLeave(*e.DBEdit9, produto);
+        if (!quantidade.isEmpty())
+            gui::typeAndLeave(*e.DBEdit2, quantidade);
+        if (!peso.isEmpty())
+            gui::typeAndLeave(*e.DBEdit7, peso);
+        gui::typeAndLeave(*e.DBEdit3, preco);
+    }
+    static void tributos(TF_Nota_Avulsa_Detalhe_Item& e, const QString& ipi, const QString& pis)
+    {
+        e.PageControlImpostos->SetActivePage(e.TabSheet1);
+        gui::typeAndLeave(*e.DBEdit18, ipi);
+        e.PageControlImpostos->SetActivePage(e.TabSheet2);
+        gui::typeAndLeave(*e.DBEdit43, pis);
+    }
+};
+
+TEST_F(Itens, ThreeLinesAreSavedWithTheirTaxLinesAndTheHeaderTotals)
+{
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        ASSERT_TRUE(d.b_add_item->Enabled());
+        EXPECT_FALSE(d.b_modifica_item->Enabled());
+        // A product by the unit: the group rule gives the CFOP, the CST and the rate.
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "3", "", "50");
+            EXPECT_EQ(e.DBMemo1->Text(), "Filtro de óleo");
+            EXPECT_EQ(e.DBEdit15->Text(), "5102");
+            EXPECT_EQ(e.DBEdit25->Text(), "000");
+            EXPECT_EQ(e.DBText6->Caption(), "31,50");
+            e.PageControlImpostos->SetActivePage(e.TabSheet2);
+            gui::typeAndLeave(*e.DBEdit43, "01");
+            gui::typeAndLeave(*e.DBEdit44, "1,65");
+            gui::typeAndLeave(*e.txtValorDesconto, "10");
+            EXPECT_EQ(d.Q_Item_Servico->FieldByName("VALOR_TOTAL")->AsFloat(), 140);
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_produto.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        // A product by weight ("kg") with IPI from its classification.
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "20", "1", "2,5", "3,333");
+            EXPECT_EQ(d.Q_Item_Servico->FieldByName("VALOR_TOTAL")->AsFloat(), 8.33);
+            EXPECT_EQ(d.Q_Item_Servico->FieldByName("IPI")->AsFloat(), 10);
+            tributos(e, "50", "01");
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        // A service, with its own CFOP and situations.
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            e.AdrockDBRadioGroup1->SetItemIndex(1);
+            EXPECT_EQ(e.Label15->Caption(), "Serviço");
+            gui::typeAndLeave(*e.DBEdit9, "600");
+            EXPECT_EQ(e.DBEdit11->Text(), "HR");
+            gui::typeAndLeave(*e.DBEdit2, "2");
+            gui::typeAndLeave(*e.DBEdit3, "75");
+            e.PageControlImpostos->SetActivePage(e.Tab_ICMS);
+            gui::typeAndLeave(*e.DBEdit15, "5933");
+            gui::typeAndLeave(*e.DBEdit25, "040");
+            tributos(e, "53", "07");
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        EXPECT_TRUE(d.b_modifica_item->Enabled());
+        EXPECT_FALSE(d.DBEdit17->Enabled());   // the category is fixed once there are lines
+        EXPECT_EQ(d.Nota()->FieldByName("TOTAL_PRODUTOS")->AsFloat(), 150 + 8.33 + 150);
+        gui::savePicture(d, notatest::foto(QStringLiteral("nota_itens.png")));
+        aba(d, d.TabSheet4);
+        gui::savePicture(d, notatest::foto(QStringLiteral("nota_tributacao.png")));
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(linhas(), (QList<QVariantList>{
+                            {"10", 500, "P", "UN", 3, 0, 50, 140, 5102, "000", 12, 140, 16.8, 0, 0, 10},
+                            {"20", 501, "P", "kg", 1, 2.5, 3.333, 8.33, 5102, "000", 12, 8.33, 1.0, 10, 0.83, 0},
+                            {QVariant(), 600, "S", "HR", 2, 0, 75, 150, 5933, "040", 0, 150, 0, 0, 0, 0},
+                        }));
+    EXPECT_EQ(rows("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+                   "IMPOSTO_DEBITADO, ORIGEM FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 2001 "
+                   "ORDER BY CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO"),
+              (QList<QVariantList>{{5102, 1, 1, 148.33, 12, 17.8, "A"},
+                                   {5933, 1, 3, 150, 0, 0, "A"},
+                                   {5102, 2, 1, 8.33, 10, 0.83, "A"}}));
+    EXPECT_EQ(rows("SELECT TOTAL_PRODUTOS, VALOR_IPI, DESCONTO_VALOR, VALOR_TOTAL, QUANTIDADE_VOLUMES, PESO_BRUTO "
+                   "FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 2001"),
+              (QList<QVariantList>{{308.33, 0.83, 10, 299.16, 6, 2.5}}));
+    // The insert writes the DIEF operation of the line's nature as the change does.
+    EXPECT_EQ(rows("SELECT OPERACAO_ST_DIEF FROM NORIX_MAT.ITEM_NOTA_SERVICO ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"05"}, {"05"}, {QVariant()}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Each check of a line refuses with its message and writes nothing.
+TEST_F(Itens, ARefusedLineWritesNothing)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TF_Nota_Avulsa_Detalhe_Item&)> digita;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"nature of another state", [](auto& e) {
+             digitaProduto(e, "10", "1", "", "10");
+             tributos(e, "50", "01");
+             e.PageControlImpostos->SetActivePage(e.Tab_ICMS);
+             e.DBEdit15->DataSource()->DataSet()->FieldByName("CODIGO_NATUREZA_OPERACAO")->SetValue(6102);
+         },
+         "Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!"},
+        {"no IPI situation", [](auto& e) {
+             digitaProduto(e, "10", "1", "", "10");
+             e.DBEdit18->DataSource()->DataSet()->FieldByName("SITUACAO_TRIBUTARIA_IPI")->Clear();
+         },
+         "Situação tributária do IPI não informada ou inválida!"},
+        {"no PIS situation", [](auto& e) {
+             digitaProduto(e, "10", "1", "", "10");
+             tributos(e, "50", "");
+         },
+         "É necessário informar a situação tributária de PIS/COFINS!"},
+        {"deferral above 100 %", [](auto& e) {
+             digitaProduto(e, "10", "1", "", "10");
+             tributos(e, "50", "01");
+             e.DBEdit18->DataSource()->DataSet()->FieldByName("ICMS_DIFERIDO")->SetValue(101);
+         },
+         "Atenção! Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"},
+        {"warehouse without the material", [](auto& e) {
+             digitaProduto(e, "20", "1", "1", "10");
+             tributos(e, "50", "01");
+             e.DBEdit18->DataSource()->DataSet()->FieldByName("CODIGO_ALMOXARIFADO")->SetValue(1);
+         },
+         "Almoxarifado não cadastrado para este material, verifique o cadastro de Materiais na Aba Estoque."},
+    };
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+                c.digita(e);
+                user.expectMessage(c.mensagem);
+                gui::click(*e.B_Grava);
+                EXPECT_FALSE(e.ModalEnded());
+                user.verify();
+                user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+                gui::click(*e.B_Sair);
+            });
+        }
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIS.TRIBUTACAO_SAIDA"), 0);
+}
+
+// A product by code that does not exist, and a group without a rule for the customer's region.
+TEST_F(Itens, TheProductExitRefusesWhatItCannotLoad)
+{
+    exec("UPDATE NORIX_VEN.ITEM_GRUPO_ICMS SET DESTINO = 9 WHERE SEQUENCIAL_GRUPO_ICMS = 7");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            user.expectMessage("Código de produto inexistente. Por favor informe um produto válido!");
+            gui::typeAndLeave(*e.DBEdit9, "99");
+            user.expectMessage("Verifique o Grupo de ICMS: 7. Não localizado Item para o Destino: 4 e Categoria: 10")
+                .withType(ui::mtWarning);
+            gui::typeAndLeave(*e.DBEdit9, "10");
+            user.verify();
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*e.B_Sair);
+        });
+    });
+}
+
+// Changing a line: a stored discount survives a quantity change; deleting a line takes its export
+// references along; the header's discount follows the lines down to 0.
+TEST_F(Itens, ChangeAndDeleteKeepTheTotalsInStep)
+{
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "2", "", "100");
+            tributos(e, "50", "01");
+            gui::typeAndLeave(*e.txtPercentualDesconto, "10");
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrNo);
+            gui::click(*e.B_Grava);
+        });
+        // A new showing takes the discount as stored (its value first): the quantity alone keeps it.
+        editaItem(d, d.b_modifica_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            gui::typeAndLeave(*e.DBEdit2, "4");
+            EXPECT_EQ(d.Q_Item_Servico->FieldByName("DESCONTO_VALOR")->AsFloat(), 20);
+            EXPECT_EQ(d.Q_Item_Servico->FieldByName("DESCONTO_PERCENTUAL")->AsFloat(), 5);
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrNo);
+            gui::click(*e.B_Grava);
+        });
+        EXPECT_EQ(d.Nota()->FieldByName("DESCONTO_VALOR")->AsFloat(), 20);
+        EXPECT_EQ(d.Nota()->FieldByName("VALOR_TOTAL")->AsFloat(), 380);
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, SEQUENCIAL_ITEM_NOTA_SERVICO, QUANTIDADE) "
+             "SELECT 1, SEQUENCIAL_ITEM_NOTA_SERVICO, 4 FROM NORIX_MAT.ITEM_NOTA_SERVICO");
+        commit();
+        user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+        user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrNo);
+        gui::click(*d.b_exclui_item);
+        user.verify();
+        EXPECT_FALSE(d.b_modifica_item->Enabled());
+        EXPECT_TRUE(d.DBEdit17->Enabled());
+        EXPECT_EQ(d.Nota()->FieldByName("DESCONTO_VALOR")->AsFloat(), 0);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_EXPORTACAO"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIS.TRIBUTACAO_SAIDA"), 0);
+    // Without priced lines the products value typed last stays; the discount goes.
+    EXPECT_EQ(rows("SELECT DESCONTO_VALOR, TOTAL_PRODUTOS, VALOR_TOTAL FROM NORIX_MAT.NOTA_SAIDA "
+                   "WHERE SEQUENCIAL_NOTA_SAIDA = 2001"),
+              (QList<QVariantList>{{0, 400, 400}}));
+}
+
+// What the situations free: a reduction only where the ICMS situation allows one, no ICMS on an
+// exempt situation, no IPI at rate zero.
+TEST_F(Itens, TheSituationsDecideTheTaxFields)
+{
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "20", "1", "10", "10");
+            db::TDataSet* l = d.Q_Item_Servico;
+            EXPECT_TRUE(e.DBEdit6->Enabled());
+            EXPECT_FALSE(e.DBEdit10->Enabled());
+            gui::typeAndLeave(*e.DBEdit25, "020");
+            EXPECT_TRUE(e.DBEdit10->Enabled());
+            gui::typeAndLeave(*e.DBEdit10, "50");
+            EXPECT_EQ(l->FieldByName("BASE_CALCULO_ICMS")->AsFloat(), 50);   // the IPI stays out of this group's base
+            gui::typeAndLeave(*e.DBEdit25, "040");
+            EXPECT_FALSE(e.DBEdit6->Enabled());
+            EXPECT_EQ(l->FieldByName("ICMS")->AsFloat(), 0);
+            EXPECT_EQ(l->FieldByName("REDUCAO_BASE_ICMS")->AsFloat(), 0);
+            EXPECT_EQ(l->FieldByName("VALOR_ICMS_NFE")->AsFloat(), 0);
+            e.PageControlImpostos->SetActivePage(e.TabSheet1);
+            EXPECT_EQ(l->FieldByName("IPI_VALOR")->AsFloat(), 10);
+            gui::typeAndLeave(*e.DBEdit18, "51");
+            EXPECT_FALSE(e.DBEdit1->Enabled());
+            EXPECT_EQ(l->FieldByName("IPI")->AsFloat(), 0);
+            EXPECT_EQ(l->FieldByName("IPI_VALOR")->AsFloat(), 0);
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_ipi.png")));
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*e.B_Sair);
+        });
+    });
+}
+
+// Tax lines typed by hand: the kinds' fields, the tax from base and rate, the refused tax types,
+// and a stored line of another kind shown as it was stored.
+TEST_F(Itens, TaxLinesTypedByHand)
+{
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet4);
+        ASSERT_TRUE(d.B_Adiciona_Trib->Enabled());
+        bool aberto = false;
+        user.onModal("TF_Nota_Avulsa_Detalhe_Tributacao", [&](ui::TForm& f) {
+            aberto = true;
+            auto& t = static_cast<TF_Nota_Avulsa_Detalhe_Tributacao&>(f);
+            gui::typeAndLeave(*t.DBEdit1, "5102");
+            EXPECT_EQ(t.DBText1->Caption(), "VENDA DE MERCADORIA");
+            gui::typeAndLeave(*t.DBEdit3, "11");
+            EXPECT_EQ(t.DBText3->Caption(), "");
+            gui::typeAndLeave(*t.DBEdit4, "100,5");
+            gui::typeAndLeave(*t.DBEdit5, "12");
+            EXPECT_EQ(d.Q_Tributacao->FieldByName("IMPOSTO_DEBITADO")->AsFloat(), 12.06);
+            gui::typeAndLeave(*t.DBEdit4, "0,125");
+            gui::typeAndLeave(*t.DBEdit5, "100");
+            EXPECT_EQ(d.Q_Tributacao->FieldByName("IMPOSTO_DEBITADO")->AsFloat(), 0.12);
+            user.expectMessage("Tipo imposto inválido, não é permitido cadastrar manualmente o imposto informado!");
+            gui::click(*t.B_Grava);
+            EXPECT_FALSE(t.ModalEnded());
+            gui::typeAndLeave(*t.DBEdit3, "8");
+            EXPECT_EQ(t.DBText3->Caption(), "FUNRURAL");
+            EXPECT_FALSE(t.AdrockDBRadioGroup2->Buttons(3)->Enabled());
+            t.AdrockDBRadioGroup2->SetItemIndex(1);
+            EXPECT_EQ(t.Label4->Caption(), "Valor Isentas");
+            EXPECT_FALSE(t.DBEdit5->Enabled());
+            EXPECT_EQ(d.Q_Tributacao->FieldByName("IMPOSTO_DEBITADO")->AsFloat(), 0);
+            gui::typeAndLeave(*t.DBEdit4, "40");
+            gui::savePicture(t, notatest::foto(QStringLiteral("tributacao_manual.png")));
+            gui::click(*t.B_Grava);
+            EXPECT_TRUE(t.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Adiciona_Trib);
+        EXPECT_TRUE(aberto);
+        user.verify();
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+                   "IMPOSTO_DEBITADO, ORIGEM FROM NORIX_FIS.TRIBUTACAO_SAIDA"),
+              (QList<QVariantList>{{5102, 8, 2, 40, 0, 0, QVariant()}}));
+
+    // A stored substitution line keeps its rate and tax when it is opened and saved unchanged.
+    exec("UPDATE NORIX_FIS.TRIBUTACAO_SAIDA SET CODIGO_TIPO_IMPOSTO = 1, CODIGO_TIPO_TRIBUTACAO = 5, ALIQUOTA = 18, "
+         "IMPOSTO_DEBITADO = 7.2");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet4);
+        user.onModal("TF_Nota_Avulsa_Detalhe_Tributacao", [&](ui::TForm& f) {
+            auto& t = static_cast<TF_Nota_Avulsa_Detalhe_Tributacao&>(f);
+            EXPECT_EQ(d.Q_Tributacao->FieldByName("ALIQUOTA")->AsFloat(), 18);
+            EXPECT_EQ(t.Label4->Caption(), "Base Cálculo");
+            gui::click(*t.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Modifica_Trib);
+    });
+    EXPECT_EQ(rows("SELECT ALIQUOTA, IMPOSTO_DEBITADO FROM NORIX_FIS.TRIBUTACAO_SAIDA"), (QList<QVariantList>{{18, 7.2}}));
+}
+
+// Without NF-e and without tax lines, the first regeneration asks; the reprocess button makes them.
+TEST_F(Itens, ReprocessAsksBeforeTheFirstTaxLines)
+{
+    exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, "
+         "CODIGO_NATUREZA_OPERACAO, VALOR_TOTAL, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE) "
+         "VALUES (1, 2001, 5102, 100, 100, 12, 12)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet4);
+        ASSERT_TRUE(d.b_ReprocessaTributacao->Visible());
+        user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrNo);
+        gui::click(*d.b_ReprocessaTributacao);
+        EXPECT_TRUE(d.Q_Tributacao->IsEmpty());
+        user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+        gui::click(*d.b_ReprocessaTributacao);
+        user.verify();
+        EXPECT_EQ(d.Q_Tributacao->RecordCount(), 1);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_TIPO_IMPOSTO, BASE_CALCULO, IMPOSTO_DEBITADO, ORIGEM FROM NORIX_FIS.TRIBUTACAO_SAIDA"),
+              (QList<QVariantList>{{1, 100, 12, "A"}}));
+}
+
+// A protected invoice opens nothing from its lines, not even by a double click.
+TEST_F(Itens, AClosedInvoiceOpensNoLine)
+{
+    exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, VALOR_TOTAL) "
+         "VALUES (1, 2001, 100)");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        for (ui::TSpeedButton* b : {d.b_add_item, d.b_modifica_item, d.b_exclui_item, d.B_Adiciona_Trib})
+            EXPECT_FALSE(b->Enabled()) << b->Name().toStdString();
+        d.DBGrid1->OnDblClick(d.DBGrid1);
+    });
+    for (const auto& s : user.history())
+        EXPECT_FALSE(s.modalWindow && s.className != QLatin1String("TF_Nota_Avulsa_Detalhe")) << s.className.toStdString();
+}
+
+} // namespace
