@@ -557,8 +557,11 @@ void TF_Nota_Avulsa_Detalhe::DBEdit24Exit(core::TObject*)
 {
     if (consulta_ || !EmEdicao())
         return;
-    RateiaDescontoItens();
-    GerarTributacaoNota(1);
+    // The apportionment and the tax lines are written together or not at all.
+    Q_Gera_Tributacao->Database()->RunInTransaction([&] {
+        RateiaDescontoItens();
+        GerarTributacaoNota(1);
+    });
     Calcula_Valores();
 }
 

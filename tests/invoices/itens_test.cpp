@@ -564,6 +564,20 @@ TEST_F(Itens, TaxLinesTypedByHand)
                    "IMPOSTO_DEBITADO, ORIGEM FROM NORIX_FIS.TRIBUTACAO_SAIDA"),
               (QList<QVariantList>{{5102, 8, 2, 40, 0, 0, QVariant()}}));
 
+    // The line typed by hand outlives a regeneration of the generated ones.
+    exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, "
+         "CODIGO_NATUREZA_OPERACAO, VALOR_TOTAL, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE) "
+         "VALUES (1, 2001, 5102, 100, 100, 12, 12)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet4);
+        gui::click(*d.b_ReprocessaTributacao);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_TIPO_IMPOSTO, ORIGEM FROM NORIX_FIS.TRIBUTACAO_SAIDA ORDER BY CODIGO_TIPO_IMPOSTO"),
+              (QList<QVariantList>{{1, "A"}, {8, QVariant()}}));
+    exec("DELETE FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE ORIGEM = 'A'");
+    commit();
+
     // A stored substitution line keeps its rate and tax when it is opened and saved unchanged.
     exec("UPDATE NORIX_FIS.TRIBUTACAO_SAIDA SET CODIGO_TIPO_IMPOSTO = 1, CODIGO_TIPO_TRIBUTACAO = 5, ALIQUOTA = 18, "
          "IMPOSTO_DEBITADO = 7.2");

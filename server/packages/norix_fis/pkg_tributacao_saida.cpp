@@ -3,7 +3,7 @@
 // operation and tax type with the items' bases and amounts and the highest rate among them. ICMS
 // (type 1) is always there, taxed (kind 1) when an amount or a rate is above 0, else other (kind 3);
 // IPI (2), ICMS ST (3) and ISS (11) only where their items carry an amount. Lines typed by hand
-// (another ORIGEM) stay.
+// (another ORIGEM, or none: the tax-line editor writes none) stay.
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -16,7 +16,7 @@ QVariant geraTributacaoNotaAvulsa(RoutineCall& call)
     Session& s = call.session;
     const QVariant nota = call.arg(0);
     s.execute(QStringLiteral("DELETE FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ "
-                             "AND NVL(ORIGEM, 'A') = 'A'"),
+                             "AND ORIGEM = 'A'"),
               {nota});
     s.execute(QStringLiteral(R"(INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA,
        CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA,
