@@ -379,9 +379,7 @@ SELECT CAT.CNPJ_INTERMEDIADOR, CAT.IDENTIFICACAO_PERFIL
   FROM NORIX_PDV.CUPOM C, NORIX_PDV.CATEGORIA_PEDIDO CAT
  WHERE CAT.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO
    AND C.ID_CUPOM = :CUPOM)"));
-    q_->vigencia = cria("Q_DataVigenciaNotaTecnica", QStringLiteral(
-        "SELECT norix_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
-        "AS DATA_VIGENCIA FROM DUAL"));
+    q_->vigencia = cria("Q_DataVigenciaNotaTecnica", sqlVigenciaNotaTecnica());
 }
 
 TagsNFCe::~TagsNFCe() = default;
@@ -488,29 +486,14 @@ void TagsNFCe::gerarPagamentosNFCe(QStringList& lista, double id_cupom, const Co
     const QString ambiente = contexto.ambiente.trimmed().isEmpty() ? QStringLiteral("P") : contexto.ambiente.trimmed();
     const QString letra = letraAmbiente(ambiente);
 
-    int linhaIntermed = -1;
-    for (int i = 0; i < lista.size(); ++i)
-        if (lista[i].startsWith(QStringLiteral("indIntermed_B25c="), Qt::CaseInsensitive)) {
-            linhaIntermed = i;
-            break;
-        }
+    const int linhaIntermed = linhaIndicadorIntermediador(lista);
     QString indIntermed = linhaIntermed >= 0 && lista[linhaIntermed].section(u'=', 1) == u"1" ? QStringLiteral("1")
                                                                                                : QStringLiteral("0");
-
-    db::TQuery* vig = q_->vigencia;
-    vig->ParamByName(QStringLiteral("CODTECNICO"))->SetValue(QStringLiteral("2020.006"));
-    vig->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa_);
-    vig->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetValue(modelo_);
-    vig->ParamByName(QStringLiteral("VERSAO"))->SetValue(1);
-    vig->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(letra);
-    vig->Open();
-    const db::TField* fv = vig->FieldByName(QStringLiteral("DATA_VIGENCIA"));
-    const QDateTime vigencia = fv->IsNull() ? QDateTime() : fv->AsDateTime().toQDateTime();
-    vig->Close();
+    const QDateTime vigencia = vigenciaNotaTecnica(q_->vigencia, QStringLiteral("2020.006"), empresa_, modelo_, 1, letra);
     const bool emVigor = vigencia.isValid() && vigencia.date() > QDate(2021, 1, 1) &&
                          U_NORIX::DataHoraServidor().toQDateTime() >= vigencia;
     // Before the note is in force the intermediary flag is not sent at all.
-    if (!emVigor && linhaIntermed > 0) {
+    if (!emVigor && linhaIntermed >= 0) {
         lista.removeAt(linhaIntermed);
         indIntermed = QStringLiteral("0");
     }
@@ -533,16 +516,7 @@ void TagsNFCe::gerarPagamentosNFCe(QStringList& lista, double id_cupom, const Co
     q->Open();
     struct Fecha { db::TQuery* q; ~Fecha() { q->Close(); } } fecha{q};
 
-    // Payment means 16 to 19 exist only from the date the authority set for this environment.
-    const int primeiro = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("TPAG_YA02"))->AsString().toInt();
-    if (primeiro >= 16 && primeiro <= 19 && (!vigencia.isValid() || core::Date().date() < vigencia.date())) {
-        if (contexto.alerta)
-            contexto.alerta(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão "
-                                           "válidos a partir do dia ")
-                            + (vigencia.isValid() ? vigencia.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString())
-                            + QStringLiteral(" para o ambiente de ") + ambiente + QStringLiteral("."));
-        throw core::EAbort();
-    }
+    verificaMeioPagamento(q, vigencia, ambiente, contexto.alerta);
 
     db::TQuery* yb = q_->parteYB;
     yb->ParamByName(QStringLiteral("ENVIOU_B25C"))->SetValue(indIntermed);
