@@ -4,6 +4,7 @@
 // coupon, from "INCLUIR" to "SALVAR" and the change line after it. Its queries run on the point
 // of sale's own connection, the intermediary's on the shared one ("Data_Base"); `TagsNFCe` keeps
 // them prepared, so one builder serves many coupons.
+#include "edoc/pos/TiposNFCe.h"
 #include "platform/core/TComponent.h"
 
 #include <QString>
@@ -17,23 +18,6 @@ class TDatabase;
 class TDataSet;
 class TQuery;
 } // namespace db
-
-// Which connection the point-of-sale operations use: the shared one, or the point of sale's own.
-enum class TTipoConexao { tcBDE, tcDBE };
-// A coupon sent as NFC-e, as NF-e, or as CF-e through a SAT device.
-enum class TTipoEnvioNFCe { teNFCE, TeNFE, TeCFE };
-// Who sends: the till, the manager window, or the background sender.
-enum class TOrigemEnvio_Log { oePDV, oeGerenciadoreDOC, oeThreadEnvio };
-
-// One coupon being built and sent.
-struct TNFCe {
-    double id_NFCe = 0;
-    QStringList NFCe;   // its tag lines
-    QString chave_acesso;
-    QString situacao;
-    QString descricao_situacao;
-    TTipoEnvioNFCe TipoEnvio = TTipoEnvioNFCe::teNFCE;
-};
 
 namespace edoc {
 
