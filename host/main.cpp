@@ -1,5 +1,6 @@
 // norix-host: loads devplug or matplug as the ERP host does and opens its module window.
 #include "host/AssistenteDevolucao.h"
+#include "host/Bancos.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
+    const QCommandLineOption banks(QStringLiteral("banks"),
+                                   QStringLiteral("Open the bank list (banks, cheque positions, barcode types) instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
     const QCommandLineOption boletos(QStringLiteral("boletos"),
@@ -85,7 +88,7 @@ int main(int argc, char** argv)
                                                     "8601,8602,8603) as the receivables screens do, instead of a plug-in."),
                                      QStringLiteral("titles"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       nfse, payables, notasAvulsas, boletos});
+                       nfse, payables, banks, notasAvulsas, boletos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -121,6 +124,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
             return host::runPayables(connection, options, out, err);
+        }
+        if (parser.isSet(banks)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("banks.png"));
+            return host::runBanks(connection, options, out, err);
         }
         if (parser.isSet(boletos)) {
             // A run shows no window of its own: a picture only when one is asked for.
