@@ -77,6 +77,9 @@ int main(int argc, char** argv)
                                                  "comma-separated; the demo's are 9801,9802, and 9803 of --company 5) "
                                                  "instead of a plug-in."),
                                   QStringLiteral("ids"));
+    const QCommandLineOption layouts(QStringLiteral("invoice-layouts"),
+                                     QStringLiteral("Open the invoice layout list (pre-printed forms of companies without "
+                                                    "NF-e) with its designer instead of a plug-in."));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption banks(QStringLiteral("banks"),
@@ -88,7 +91,7 @@ int main(int argc, char** argv)
                                                     "8601,8602,8603) as the receivables screens do, instead of a plug-in."),
                                      QStringLiteral("titles"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       nfse, payables, banks, notasAvulsas, boletos});
+                       nfse, layouts, payables, banks, notasAvulsas, boletos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -159,6 +162,11 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(nfse).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runNFSeManager(connection, options, ids, out, err);
+        }
+        if (parser.isSet(layouts)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoice-layouts.png"));
+            return host::runInvoiceLayouts(connection, options, out, err);
         }
         if (parser.isSet(notasAvulsas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
