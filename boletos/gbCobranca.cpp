@@ -454,7 +454,7 @@ const TgbTitulo* TgbCobranca::TituloRemessa(int i)
     }
     if (i != indiceAtual_)
         throw core::Exception(QStringLiteral("O título %1 da remessa já foi lido").arg(i + 1));
-    return tituloAtual_.get();
+    return tituloAtual_;
 }
 
 const TgbTitulo& TgbCobranca::PrimeiroTituloRemessa()
