@@ -3,7 +3,10 @@
 // the opening's criteria, every title, a quick search, one company's titles awaiting the bank and
 // one key. Baselines in the same run: the same statement through the engine's own cursor (no data
 // layer), and SQLite reading the first 30 open titles' stored columns straight from its table.
+// Then the cost apportionment of a title generated from its incoming invoice's 500 rows and checked
+// against its value by the detail window, with the same block and sum through the cursor beside it.
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
 #include "server/Engine.h"
@@ -227,6 +230,92 @@ void BM_SQLitePrimeiraPagina(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SQLitePrimeiraPagina)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The cost apportionment of a title of an incoming invoice whose own apportionment has 500 rows:
+// the detail window generates the title's rows from the invoice (the server block in the title's
+// transaction, then the rows read back into the page) and checks that they add up to its value.
+constexpr int LinhasCusto = 500;
+
+int preparaCusto(server::Session& s, int titulos)
+{
+    const int titulo = titulos + 1, nota = 990001;
+    if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1"),
+                      {titulo}).toInt() > 0)
+        return titulo;
+    s.execute("UPDATE NORIX.CONFIG_NORIX SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 900");
+    s.execute("UPDATE NORIX_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 1");
+    s.execute("INSERT INTO NORIX_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'Despesas', 'D')");
+    s.execute("INSERT INTO NORIX_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (1, 'Compras', 1)");
+    s.execute("INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, VALOR_TOTAL, ORIGEM) "
+              "VALUES (:1, 1, :1, 100000, 'M')", {nota});
+    auto empenho = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, CODIGO_GRUPO_EMPENHO, ATIVO, TIPO_EMPENHO_FINANCEIRO) "
+        "VALUES (:E, :D, 1, 1, 1)"));
+    auto custo = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, "
+        "CODIGO_OBJETO_CUSTO, VALOR) VALUES (:K, :N, :E, 1, :V)"));
+    for (int k = 1; k <= LinhasCusto; ++k) {
+        const QString codigo = QStringLiteral("3.%1").arg(k, 4, 10, QLatin1Char('0'));
+        empenho->bind(QStringLiteral("E"), codigo);
+        empenho->bind(QStringLiteral("D"), QStringLiteral("Despesa %1").arg(k));
+        empenho->execute();
+        custo->bind(QStringLiteral("K"), k);
+        custo->bind(QStringLiteral("N"), nota);
+        custo->bind(QStringLiteral("E"), codigo);
+        custo->bind(QStringLiteral("V"), 100000.0 / 3 / LinhasCusto * (1 + k % 5));
+        custo->execute();
+    }
+    s.execute("INSERT INTO NORIX_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+              "CODIGO_FORNECEDOR, SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, "
+              "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO, "
+              "SEQUENCIAL_NOTA_ENTRADA) VALUES (:1, 1, 1, 1, 1, 'RATEIO-500', 'M', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, "
+              "TRUNC(SYSDATE) + 30, 12345.67, 0, 'N', 'NORIX_DEMO', :2)",
+              {titulo, nota});
+    s.commit();
+    return titulo;
+}
+
+void BM_CustoGeradoEConferido(benchmark::State& state)
+{
+    Base& b = base(20000);
+    const int titulo = preparaCusto(*b.session, 20000);
+    core::Owned<TF_Titulo_Pagar> lista(core::Create<TF_Titulo_Pagar>(nullptr));
+    prepara(*lista, Chave, 2 * titulo);
+    lista->B_Pesquisa->Click();
+    TF_Titulo_Pagar_Detalhe& detalhe = *lista->Detalhe;
+    detalhe.AtivaOuDesativa = true;
+    int linhas = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.session->execute("DELETE FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {titulo});
+        b.session->commit();
+        state.ResumeTiming();
+        detalhe.GeraCustoTituloPagar();
+        detalhe.Verifica_Rateio();   // raises when the rows do not add up
+        linhas = detalhe.Q_Custo_Titulo_Pagar->RecordCount();
+    }
+    state.SetLabel(QStringLiteral("%1 rows; goal < 200 ms").arg(linhas).toStdString());
+}
+BENCHMARK(BM_CustoGeradoEConferido)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same block and sum through the engine's cursor, without the window.
+void BM_CustoGeradoEConferidoCursor(benchmark::State& state)
+{
+    Base& b = base(20000);
+    const int titulo = preparaCusto(*b.session, 20000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.session->execute("DELETE FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {titulo});
+        b.session->commit();
+        state.ResumeTiming();
+        b.session->execute("BEGIN NORIX_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(990001, :1, TRUNC(SYSDATE)); END;",
+                           {titulo});
+        b.session->commit();
+        benchmark::DoNotOptimize(b.session->selectValue(
+            "SELECT NVL(SUM(VALOR), 0) FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1", {titulo}));
+    }
+}
+BENCHMARK(BM_CustoGeradoEConferidoCursor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

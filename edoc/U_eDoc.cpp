@@ -305,6 +305,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesCancelamento();
     criarControlesObservacoes();
     criarControlesMDFe();
+    criarControlesImpressao();
     desabilitaOperacoesSemAcao();
 }
 

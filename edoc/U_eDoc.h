@@ -15,6 +15,9 @@
 #include "platform/ui/db/DBGrids.h"
 #include "platform/ui/db/cxGrid.h"
 
+namespace rpt {
+class TReport;
+}
 namespace edoc {
 class GerenciadorMDFe;
 class GerenciadorNFSe;
@@ -369,6 +372,26 @@ public:
     void carregarPreferenciasImpressao();
     void gravarPreferenciasImpressao();
 
+    // ---- local print of invoices on their stored layouts (U_eDoc_Impressao.cpp) ----
+    db::TQuery* Q_NotaFiscal = nullptr;
+    db::TQuery* Q_ItemNota = nullptr;
+    db::TQuery* ppQ_Reports = nullptr;
+    rpt::TReport* CurrentReport = nullptr;
+    // The local print's queries as the layout designer offers them to a template.
+    static const QString& sqlNotaFiscalImpressao();
+    static const QString& sqlItemNotaImpressao();
+    void btnImprimeNotaClick(core::TObject* Sender);
+    void BtnCancelaIntegralClick(core::TObject* Sender);
+    void BtnCancelaFormularioClick(core::TObject* Sender);
+    bool verificarSelecaoImpressao(db::TQuery* selecao);
+    void imprimirNotasFormulario(db::TQuery* selecao);
+    void AtribuiPropriedadesImpressora();
+    void CriaNovoReport();
+    void abrirDadosNotaImpressao(double id_nota);
+    void setarNotaImpressa(double id_nota);
+    void cancelarImpressao(int pImprime);
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+
     // ---- hand-offs after a send (their Parts' files) ----
     void verificarPagamentoCartao();
     void capturarPagamentoCartao();
@@ -437,6 +460,7 @@ private:
     void criarControlesCancelamento();
     void criarControlesObservacoes();
     void criarControlesMDFe();
+    void criarControlesImpressao();
     edoc::GerenciadorMDFe* mdfe_ = nullptr;
     edoc::GerenciadorNFSe* nfse_ = nullptr;
     void abreCancelamento(double id_nota);

@@ -442,6 +442,8 @@ void TF_eDoc::marcaSelecao(int valor, bool inverter)
         visao = cxGridDBTCTeAvulso;
     else if (TabSheetMDFe->TabVisible())
         visao = cxGridDBTVMDFe;
+    else if (TabSheetNFSe->TabVisible())
+        visao = cxGridNFSeDBTb;
     if (!visao || !visao->DataController()->DataSet())
         return;
     db::TDataSet* ds = visao->DataController()->DataSet();

@@ -1,6 +1,7 @@
 #include "host/GerenciadorMDFe.h"
 
 #include "edoc/U_eDoc.h"
+#include "edoc/layouts/U_LayoutNotaFiscal.h"
 #include "globals/U_NORIX.h"
 #include "host/LibraryWindow.h"
 #include "platform/ui/Application.h"
@@ -50,6 +51,15 @@ int runNFSeManager(const std::shared_ptr<db::Connection>& connection, const Host
     }
     // The invoice list hands its notes over in key list 10.
     return runManagerOn(connection, options, 10, notas, out, err, [](TF_eDoc& e) { e.gerenciarNFSe(10); });
+}
+
+int runInvoiceLayouts(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                      QTextStream& err)
+{
+    return runLibraryWindow(connection, options, out, err, [] {
+        core::Owned<TF_LayoutNotaFiscal> lista(core::Create<TF_LayoutNotaFiscal>(ui::Application.operator->()));
+        lista->ShowModal();
+    });
 }
 
 } // namespace host

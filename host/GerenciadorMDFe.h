@@ -21,5 +21,9 @@ int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const Host
                    const QList<int>& manifestos, QTextStream& out, QTextStream& err);
 int runNFSeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
                    const QList<int>& notas, QTextStream& out, QTextStream& err);
+// The invoice layouts of companies without NF-e, with their designer: no menu of the plug-ins
+// offers them, so the host does.
+int runInvoiceLayouts(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                      QTextStream& err);
 
 } // namespace host

@@ -1,5 +1,6 @@
 // norix-host: loads devplug or matplug as the ERP host does and opens its module window.
 #include "host/AssistenteDevolucao.h"
+#include "host/Bancos.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
@@ -76,8 +77,13 @@ int main(int argc, char** argv)
                                                  "comma-separated; the demo's are 9801,9802, and 9803 of --company 5) "
                                                  "instead of a plug-in."),
                                   QStringLiteral("ids"));
+    const QCommandLineOption layouts(QStringLiteral("invoice-layouts"),
+                                     QStringLiteral("Open the invoice layout list (pre-printed forms of companies without "
+                                                    "NF-e) with its designer instead of a plug-in."));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
+    const QCommandLineOption banks(QStringLiteral("banks"),
+                                   QStringLiteral("Open the bank list (banks, cheque positions, barcode types) instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
                                           QStringLiteral("Open the stand-alone outgoing invoice list instead of a plug-in."));
     const QCommandLineOption boletos(QStringLiteral("boletos"),
@@ -85,7 +91,7 @@ int main(int argc, char** argv)
                                                     "8601,8602,8603) as the receivables screens do, instead of a plug-in."),
                                      QStringLiteral("titles"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       nfse, payables, notasAvulsas, boletos});
+                       nfse, layouts, payables, banks, notasAvulsas, boletos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -122,6 +128,11 @@ int main(int argc, char** argv)
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("payables.png"));
             return host::runPayables(connection, options, out, err);
         }
+        if (parser.isSet(banks)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("banks.png"));
+            return host::runBanks(connection, options, out, err);
+        }
         if (parser.isSet(boletos)) {
             // A run shows no window of its own: a picture only when one is asked for.
             options.screenshot = parser.value(screenshot);
@@ -151,6 +162,11 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(nfse).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runNFSeManager(connection, options, ids, out, err);
+        }
+        if (parser.isSet(layouts)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoice-layouts.png"));
+            return host::runInvoiceLayouts(connection, options, out, err);
         }
         if (parser.isSet(notasAvulsas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

@@ -5,6 +5,7 @@
 #include "payables/TituloPagarColunas.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TUpdateSQL.h"
 
@@ -81,6 +82,17 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(core::TComponent* owner, TF_Tit
     DBEdit10->OnKeyDown = ui::ClickOnF3(b_Banco);
     b_indice->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_indiceClick);
     DBEdit4->OnKeyDown = ui::ClickOnF3(b_indice);
+    B_Contrato->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_ContratoClick);
+    DBEdit18->OnExit = ui::Method(this, &TF_Titulo_Pagar_Detalhe::DBEdit18Exit);
+    DBEdit18->OnKeyDown = ui::ClickOnF3(B_Contrato);
+    b_Matricula->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_MatriculaClick);
+    dbdtDocumento->OnKeyDown = ui::ClickOnF3(b_Matricula, true);
+    btnOrdemVenda->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::btnOrdemVendaClick);
+    edtOrdemExp->OnExit = ui::Method(this, &TF_Titulo_Pagar_Detalhe::edtOrdemExpExit);
+    edtOrdemExp->OnKeyDown = ui::ClickOnF3(btnOrdemVenda, true);
+    btnFavorecido->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::btnFavorecidoClick);
+    edtFavorecido->OnExit = ui::Method(this, &TF_Titulo_Pagar_Detalhe::edtFavorecidoExit);
+    edtFavorecido->OnKeyDown = ui::ClickOnF3(btnFavorecido, true);
     FirstTabField = DBEdit1;
 }
 
@@ -272,6 +284,23 @@ void TF_Titulo_Pagar_Detalhe::FormShow(core::TObject* Sender)
     AjustaDataEmissao();
     Reabre(Q_HistoricoCancelamento, "sequencial_titulo", chave);
     MostraOrdemVenda();
+    edtOrdemExpExit(edtOrdemExp);
+    // The payee is the modalities' once the title has one.
+    const bool semModalidade = Q_Titulo_Modalidade->IsEmpty();
+    edtFavorecido->SetEnabled(semModalidade);
+    btnFavorecido->SetEnabled(semModalidade);
+}
+
+void TF_Titulo_Pagar_Detalhe::SpeedButton6Click(core::TObject*)
+{
+    if (!Q_NotaEntrada->Active() || Q_NotaEntrada->IsEmpty())
+        return;
+    const int nota = Q_NotaEntrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->AsInteger();
+    if (nota < 1)
+        return;
+    core::Owned<TF_Titulo_Pagar_Vencimentos_Notas_Entrada> janela(core::Create<TF_Titulo_Pagar_Vencimentos_Notas_Entrada>(nullptr));
+    janela->pb_Sequencial_Nota_Entrada = nota;
+    janela->ShowModal();
 }
 
 void TF_Titulo_Pagar_Detalhe::Grava()

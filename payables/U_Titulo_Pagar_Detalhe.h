@@ -162,6 +162,8 @@ public:
     ui::TDBGrid* DBGrid6;
     ui::TSpeedButton* SpeedButton6;
     ui::TSpeedButton* B_AnexosNotaEntrada;
+    ui::TPopupMenu* PopupMenuNotas;
+    ui::TMenuItem* Vencimentos1;
     ui::TGroupBox* gbTipoBaixa;
     ui::TDBGrid* DBGrid7;
     ui::TPanel* p_Total;
@@ -336,6 +338,15 @@ public:
     void b_BancoClick(core::TObject* Sender);
     void DBEdit10Exit(core::TObject* Sender);
     void b_indiceClick(core::TObject* Sender);
+    void B_ContratoClick(core::TObject* Sender);
+    void DBEdit18Exit(core::TObject* Sender);
+    void b_MatriculaClick(core::TObject* Sender);
+    void btnOrdemVendaClick(core::TObject* Sender);
+    void edtOrdemExpExit(core::TObject* Sender);
+    void btnFavorecidoClick(core::TObject* Sender);
+    void edtFavorecidoExit(core::TObject* Sender);
+    // The due dates of the current incoming invoice, in their own window.
+    void SpeedButton6Click(core::TObject* Sender);
 
 protected:
     void FormCreate(core::TObject* Sender) override;

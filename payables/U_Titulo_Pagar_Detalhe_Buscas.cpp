@@ -206,3 +206,142 @@ void TF_Titulo_Pagar_Detalhe::b_indiceClick(core::TObject* Sender)
     Campo("CODIGO_INDICE")->SetValue(indice);
     DBEdit4Exit(DBEdit4);
 }
+
+void TF_Titulo_Pagar_Detalhe::B_ContratoClick(core::TObject* Sender)
+{
+    if (DBEdit18->CanFocus())
+        DBEdit18->SetFocus();
+    const QVariant contrato = F_PesquisaGlobal5->Open(QStringLiteral(R"(SELECT /*PRG #4044*/ C.CODIGO_EMPRESA "Empresa", C.ID_CONTRATO "Contrato",
+       NVL(C.CODIGO_FORNECEDOR, TC.CODIGO_FORNECEDOR_TIT) "Fornecedor", C.DATA_EMISSAO "Emissão",
+       C.DATA_VENCIMENTO "Vencimento", C.VALOR "Valor"
+  FROM NORIX_FIN.CONTRATO C
+  JOIN NORIX_FIN.TIPO_CONTRATO TC ON TC.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO
+ WHERE TC.TIPO IN ('FO', 'DP', 'CG')
+   AND NVL(C.CODIGO_FORNECEDOR, TC.CODIGO_FORNECEDOR_TIT) IS NOT NULL
+   AND (C.CODIGO_FORNECEDOR = %1 OR C.CODIGO_FORNECEDOR IS NULL)
+ ORDER BY C.ID_CONTRATO)").arg(QString::number(Campo("CODIGO_FORNECEDOR")->AsInteger())),
+        2, 1, 1, pgWordSearch);
+    if (!Escolhido(contrato) || !Editando())
+        return;
+    Campo("ID_CONTRATO")->SetValue(contrato);
+}
+
+void TF_Titulo_Pagar_Detalhe::DBEdit18Exit(core::TObject* Sender)
+{
+    if (RG_Origem->Value() != QLatin1String("T") || DBEdit18->Text().trimmed().isEmpty())
+        return;
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Contrato"), QStringLiteral(R"(SELECT /*PRG #4044*/ C.ID_CONTRATO
+  FROM NORIX_FIN.CONTRATO C
+  JOIN NORIX_FIN.TIPO_CONTRATO TC ON TC.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO
+ WHERE C.ID_CONTRATO = :ID_CONTRATO AND TC.TIPO IN ('FO', 'DP', 'CG')
+   AND (C.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR OR C.CODIGO_FORNECEDOR IS NULL))")));
+    q->ParamByName(QStringLiteral("ID_CONTRATO"))->SetAsFloat(core::StrToFloat(DBEdit18->Text().trimmed()));
+    q->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(Campo("CODIGO_FORNECEDOR")->Value());
+    q->Open();
+    if (!q->IsEmpty())
+        return;
+    ui::MessageDlg(QStringLiteral("Este contrato não pertence a este fornecedor !"), ui::mtWarning, {ui::mbOK});
+    if (DBEdit18->CanFocus())
+        DBEdit18->SetFocus();
+    core::Abort();
+}
+
+void TF_Titulo_Pagar_Detalhe::b_MatriculaClick(core::TObject* Sender)
+{
+    if (dbdtDocumento->CanFocus())
+        dbdtDocumento->SetFocus();
+    const QVariant matricula = F_PesquisaGlobal5->Open(QStringLiteral(R"(SELECT /*PRG #4044*/ M.ID_MATRICULA "Matricula", S.ANO "Ano", P.ID_PESSOA "Código", P.NOME "Aluno",
+       M.SITUACAO "Situação"
+  FROM NORIX_ACAD.MATRICULA M
+  JOIN NORIX_ACAD.PESSOA P ON P.ID_PESSOA = M.ID_PESSOA
+  JOIN NORIX_ACAD.SERIE S ON S.ID_SERIE = M.ID_SERIE
+  JOIN NORIX_ACAD.CURSO C ON C.ID_CURSO = S.ID_CURSO
+ WHERE C.CODIGO_EMPRESA = %1
+ ORDER BY P.NOME, S.ANO)").arg(QString::number(Campo("CODIGO_EMPRESA")->AsInteger())),
+        1, 1, 1, pgWordSearch);
+    if (!Escolhido(matricula) || !Editando())
+        return;
+    Campo("DOCUMENTO")->SetAsString(QString::number(matricula.toLongLong()));
+}
+
+void TF_Titulo_Pagar_Detalhe::btnOrdemVendaClick(core::TObject* Sender)
+{
+    if (edtOrdemExp->CanFocus())
+        edtOrdemExp->SetFocus();
+    const QVariant ordem = F_PesquisaGlobal5->Open(QStringLiteral(R"(SELECT /*PRG #7801*/ DESCRICAO "Descrição", ID_ORDEM_VENDA "Nº Orden de Venda",
+       NUMERO_REFERENCIA_FRIGORIFICO "N° Ref. Frigorífico", NUMERO_REFERENCIA_CLIENTE "N° Ref. Cliente"
+  FROM NORIX_VEN.ORDEM_VENDA)"),
+        2, 1, 1, pgWordSearch);
+    if (!Escolhido(ordem) || !Editando())
+        return;
+    Campo("ID_ORDEM_VENDA")->SetValue(ordem);
+    edtOrdemExpExit(edtOrdemExp);
+}
+
+void TF_Titulo_Pagar_Detalhe::edtOrdemExpExit(core::TObject* Sender)
+{
+    const QString ordem = edtOrdemExp->Text().trimmed();
+    lblOrdemVenda->SetCaption(ordem.isEmpty() ? QString()
+                                              : Nome("NORIX_VEN.ORDEM_VENDA", "DESCRICAO", "ID_ORDEM_VENDA",
+                                                     core::StrToFloat(ordem))
+                                                    .toString());
+}
+
+void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick(core::TObject* Sender)
+{
+    if (Campo("CODIGO_FORNECEDOR")->IsNull()) {
+        ui::MessageDlg(QStringLiteral("Informe o Fornecedor!"), ui::mtError, {ui::mbOK});
+        core::Abort();
+    }
+    if (edtFavorecido->CanFocus())
+        edtFavorecido->SetFocus();
+    const QVariant favorecido = F_PesquisaGlobal5->Open(QStringLiteral(R"(SELECT /*PRG #4044*/ F.CODIGO_FORNECEDOR "Código", F.RAZAO_SOCIAL "Razão Social",
+       CCE.CONTA || '-' || CCE.DIGITO_CONTA "Conta", CCE.AGENCIA || '-' || CCE.DIGITO_AGENCIA "Agência", F.CGC "CNPJ"
+  FROM NORIX_FIN.CONTA_CORRENTE_ENTIDADE CCE
+  JOIN NORIX_MAT.FORNECEDOR F ON F.ID_ENTIDADE = CCE.ID_ENTIDADE_FAVORECIDO
+  JOIN NORIX_MAT.FORNECEDOR F2 ON F2.ID_ENTIDADE = CCE.ID_ENTIDADE
+ WHERE F2.CODIGO_FORNECEDOR = %1)").arg(QString::number(Campo("CODIGO_FORNECEDOR")->AsInteger())),
+        1, 2, 3, pgWordSearch);
+    if (!Escolhido(favorecido) || !Editando())
+        return;
+    Campo("CODIGO_FAVORECIDO")->SetValue(favorecido);
+    edtFavorecidoExit(edtFavorecido);
+}
+
+void TF_Titulo_Pagar_Detalhe::edtFavorecidoExit(core::TObject* Sender)
+{
+    if (Campo("CODIGO_FAVORECIDO")->IsNull() || Campo("CODIGO_FAVORECIDO")->AsFloat() == 0 || !Editando())
+        return;
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Favorecido"), QStringLiteral(R"(SELECT /*PRG #4044*/ F.ID_ENTIDADE, F.RAZAO_SOCIAL, F.CGC, F.TIPO_PESSOA, CCE.CODIGO_BANCO, CCE.AGENCIA,
+       CCE.DIGITO_AGENCIA, CCE.CONTA, CCE.DIGITO_CONTA, B.NOME, CCE.TIPO_PESSOA_FAVORECIDO
+  FROM NORIX_FIN.CONTA_CORRENTE_ENTIDADE CCE, NORIX_MAT.FORNECEDOR F, NORIX_MAT.FORNECEDOR F2, NORIX_FIN.BANCO B
+ WHERE F.CODIGO_FORNECEDOR = :CODIGO_FAVORECIDO AND CCE.CODIGO_BANCO = B.CODIGO_BANCO
+   AND CCE.ID_ENTIDADE_FAVORECIDO = F.ID_ENTIDADE AND CCE.ID_ENTIDADE = F2.ID_ENTIDADE
+   AND F2.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR
+ ORDER BY CCE.ID_CONTA_CORRENTE_ENTIDADE)")));
+    q->ParamByName(QStringLiteral("CODIGO_FAVORECIDO"))->SetValue(Campo("CODIGO_FAVORECIDO")->Value());
+    q->ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))->SetValue(Campo("CODIGO_FORNECEDOR")->Value());
+    q->Open();
+    if (q->IsEmpty()) {
+        for (const char* c : {"RAZAO_FAVORECIDO", "CGC_FAVORECIDO", "BANCO_FAV", "CODIGO_AGENCIA_FAV", "CONTA_CORRENTE_FAV"})
+            Campo(c)->Clear();
+        ui::MessageDlg(QStringLiteral("Favorecido inválido, ou não ativo no Sistema!"), ui::mtWarning, {ui::mbOK});
+        core::Abort();
+    }
+    const auto texto = [&](const char* c) { return q->FieldByName(QLatin1String(c))->AsString(); };
+    Campo("RAZAO_FAVORECIDO")->SetAsString(texto("RAZAO_SOCIAL"));
+    Campo("CGC_FAVORECIDO")->SetAsString(texto("CGC"));
+    Campo("BANCO_FAV")->SetAsString(texto("CODIGO_BANCO") + QLatin1Char('-') + texto("NOME"));
+    Campo("CODIGO_AGENCIA_FAV")->SetAsString(texto("AGENCIA") + QLatin1Char('-') + texto("DIGITO_AGENCIA"));
+    Campo("CONTA_CORRENTE_FAV")->SetAsString(texto("CONTA") + QLatin1Char('-') + texto("DIGITO_CONTA"));
+    Campo("CODIGO_BANCO_FAVORECIDO_CCE")->SetValue(q->FieldByName(QStringLiteral("CODIGO_BANCO"))->Value());
+    Campo("TIPO_PESSOA_FAVORECIDO_CCE")->SetAsString(texto("TIPO_PESSOA_FAVORECIDO"));
+    Campo("CONTA_FAVORECIDO_CCE")->SetAsString(texto("CONTA"));
+    Campo("DIGITO_CONTA_FAVORECIDO_CCE")->SetAsString(texto("DIGITO_CONTA"));
+    Campo("AGENCIA_FAVORECIDO_CCE")->SetAsString(texto("AGENCIA"));
+    Campo("DIGITO_AGENCIA_CCE")->SetAsString(texto("DIGITO_AGENCIA"));
+    const QString tipo = texto("TIPO_PESSOA_FAVORECIDO");
+    lblCNPJ->SetCaption(tipo == QLatin1String("J") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"));
+    Reabre(Q_Aux, "TIPO_ENTIDADE", tipo);
+    Campo("CGC_FAVORECIDO")->EditMask = Q_Aux->IsEmpty() ? QString() : Q_Aux->FieldByName(QStringLiteral("MASCARA"))->AsString();
+}

@@ -20,10 +20,9 @@ bool EscolhidoCusto(const QVariant& v)
 }
 
 // The cost objects the database user holds.
-const char* const ObjetosDoUsuario =
-    "SELECT OCF.CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO_FUNCIONARIO OCF\n"
-    "  JOIN NORIX_RH.FUNCIONARIO FU ON FU.ID_FUNCIONARIO = OCF.ID_FUNCIONARIO\n"
-    " WHERE FU.USERNAME = USER";
+const char* const ObjetosDoUsuario = R"(SELECT OCF.CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO_FUNCIONARIO OCF
+  JOIN NORIX_RH.FUNCIONARIO FU ON FU.ID_FUNCIONARIO = OCF.ID_FUNCIONARIO
+ WHERE FU.USERNAME = USER)";
 
 } // namespace
 
@@ -197,8 +196,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShow(core::TObject* Sender)
         verifica_conta_contabil(Campo("CODIGO_EMPENHO")->Value());
     Label_Empenho->SetCaption(plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
     L_Conta_Contabil->SetVisible(plano_contas_unificado != 1);
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_VisualizaHistorico"), QStringLiteral(
-        "SELECT /*PRG #6101*/ VALOR_N FROM NORIX_FIS.PARAMETRO_CONTABIL WHERE NOME = 'p$_visualiza_historico_titulo_pagar'")));
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_VisualizaHistorico"), QStringLiteral(R"(SELECT /*PRG #6101*/ VALOR_N FROM NORIX_FIS.PARAMETRO_CONTABIL WHERE NOME = 'p$_visualiza_historico_titulo_pagar')")));
     q->Open();
     Panelhistorico->SetVisible(!q->IsEmpty() && q->Fields(0)->AsFloat() == 1);
     if (DBEdit1->CanFocus())
@@ -212,22 +210,20 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick(core::TObject* Sender)
     const QString empresa = QString::number(detalhe_->MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsInteger());
     QString sql;
     if (plano_contas_unificado == 1)
-        sql = QStringLiteral(
-            "SELECT /*PRG #4046*/ DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Conta Contábil\"\n"
-            "  FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_FIS.CONTA_CONTABIL C\n"
-            " WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')\n"
-            "   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND C.CONTA = E.CODIGO_EMPENHO\n"
-            "   AND (C.CODIGO_EMPRESA = %1 OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F\n"
-            "                                                    WHERE F.CODIGO_EMPRESA_FILIAL = %1))\n"
-            "   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0").arg(empresa);
+        sql = QStringLiteral(R"(SELECT /*PRG #4046*/ DISTINCT E.DESCRICAO "Descrição", E.CODIGO_EMPENHO "Conta Contábil"
+  FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_FIS.CONTA_CONTABIL C
+ WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')
+   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND C.CONTA = E.CODIGO_EMPENHO
+   AND (C.CODIGO_EMPRESA = %1 OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F
+                                                    WHERE F.CODIGO_EMPRESA_FILIAL = %1))
+   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0)").arg(empresa);
     else
-        sql = QStringLiteral(
-            "SELECT /*PRG #4046*/ DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código Empenho\"\n"
-            "  FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_GER.EMPENHO_CONTA EC\n"
-            " WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')\n"
-            "   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1\n"
-            "   AND EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = %1\n"
-            "   AND EC.CODIGO_OBJETO_CUSTO IN (%2)").arg(empresa, QLatin1String(ObjetosDoUsuario));
+        sql = QStringLiteral(R"(SELECT /*PRG #4046*/ DISTINCT E.DESCRICAO "Descrição", E.CODIGO_EMPENHO "Código Empenho"
+  FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_GER.EMPENHO_CONTA EC
+ WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')
+   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1
+   AND EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = %1
+   AND EC.CODIGO_OBJETO_CUSTO IN (%2))").arg(empresa, QLatin1String(ObjetosDoUsuario));
     const QVariant empenho = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgWordSearch);
     if (!EscolhidoCusto(empenho) || !Editando())
         return;
@@ -244,21 +240,19 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit(core::TObject* Sender)
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Empenho"), plano_contas_unificado == 1
-        ? QStringLiteral(
-            "SELECT /*PRG #4046*/ E.DESCRICAO FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_FIS.CONTA_CONTABIL C\n"
-            " WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')\n"
-            "   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND C.CONTA = E.CODIGO_EMPENHO\n"
-            "   AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F\n"
-            "                                                              WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
-            "   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0\n"
-            "   AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO")
-        : QStringLiteral(
-            "SELECT /*PRG #4046*/ E.DESCRICAO FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G\n"
-            " WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')\n"
-            "   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO\n"
-            "   AND EXISTS (SELECT 1 FROM NORIX_GER.EMPENHO_CONTA EC\n"
-            "                WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-            "                  AND EC.CODIGO_OBJETO_CUSTO IN (") + QLatin1String(ObjetosDoUsuario) + QStringLiteral("))")));
+        ? QStringLiteral(R"(SELECT /*PRG #4046*/ E.DESCRICAO FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_FIS.CONTA_CONTABIL C
+ WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')
+   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND C.CONTA = E.CODIGO_EMPENHO
+   AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F
+                                                              WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))
+   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0
+   AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO)")
+        : QStringLiteral(R"(SELECT /*PRG #4046*/ E.DESCRICAO FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G
+ WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')
+   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO
+   AND EXISTS (SELECT 1 FROM NORIX_GER.EMPENHO_CONTA EC
+                WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA
+                  AND EC.CODIGO_OBJETO_CUSTO IN ()") + QLatin1String(ObjetosDoUsuario) + QStringLiteral("))")));
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
     q->ParamByName(QStringLiteral("CODIGO_EMPENHO"))->SetAsString(codigo);
     q->Open();
@@ -289,22 +283,22 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick(core::TObject* Sender)
     const QVariant conta = codigo_conta_contabil();
     const QVariant objeto = PesquisaGlobal(
         plano_contas_unificado == 1
-            ? QStringLiteral("SELECT /*PRG #4046*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\"\n"
-                             "  FROM NORIX_GER.OBJETO_CUSTO O\n"
-                             " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (%1)\n"
-                             "   AND (:OBJETOS_DA_CONTA <= 1 OR O.CODIGO_OBJETO_CUSTO IN\n"
-                             "        (SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO\n"
-                             "          WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL))\n"
-                             "   AND UPPER(O.DESCRICAO) LIKE UPPER(:WordSearch)\n"
-                             " ORDER BY O.DESCRICAO").arg(QLatin1String(ObjetosDoUsuario))
-            : QStringLiteral("SELECT /*PRG #4046*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\"\n"
-                             "  FROM NORIX_GER.OBJETO_CUSTO O\n"
-                             " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (%1)\n"
-                             "   AND O.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC\n"
-                             "                                  WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO\n"
-                             "                                    AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA)\n"
-                             "   AND UPPER(O.DESCRICAO) LIKE UPPER(:WordSearch)\n"
-                             " ORDER BY O.DESCRICAO").arg(QLatin1String(ObjetosDoUsuario)),
+            ? QStringLiteral(R"(SELECT /*PRG #4046*/ O.DESCRICAO "Descrição", O.CODIGO_OBJETO_CUSTO "Código"
+  FROM NORIX_GER.OBJETO_CUSTO O
+ WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (%1)
+   AND (:OBJETOS_DA_CONTA <= 1 OR O.CODIGO_OBJETO_CUSTO IN
+        (SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO
+          WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL))
+   AND UPPER(O.DESCRICAO) LIKE UPPER(:WordSearch)
+ ORDER BY O.DESCRICAO)").arg(QLatin1String(ObjetosDoUsuario))
+            : QStringLiteral(R"(SELECT /*PRG #4046*/ O.DESCRICAO "Descrição", O.CODIGO_OBJETO_CUSTO "Código"
+  FROM NORIX_GER.OBJETO_CUSTO O
+ WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (%1)
+   AND O.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC
+                                  WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO
+                                    AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA)
+   AND UPPER(O.DESCRICAO) LIKE UPPER(:WordSearch)
+ ORDER BY O.DESCRICAO)").arg(QLatin1String(ObjetosDoUsuario)),
         2, true, [&](db::TQuery& q) {
             if (plano_contas_unificado == 1) {
                 q.ParamByName(QStringLiteral("OBJETOS_DA_CONTA"))->SetAsFloat(objetosDaConta);
@@ -336,9 +330,8 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit(core::TObject* Sender)
 {
     const QVariant empresa = detalhe_->MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value();
     const auto contaDoObjeto = [&] {
-        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ContaEmpenho"), QStringLiteral(
-            "SELECT /*PRG #4046*/ NORIX_FIN.PROCURA_CONTA_EMPENHO(:CODIGO_EMPENHO, :CODIGO_EMPRESA, :CODIGO_OBJETO_CUSTO) CONTA\n"
-            "  FROM DUAL")));
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ContaEmpenho"), QStringLiteral(R"(SELECT /*PRG #4046*/ NORIX_FIN.PROCURA_CONTA_EMPENHO(:CODIGO_EMPENHO, :CODIGO_EMPRESA, :CODIGO_OBJETO_CUSTO) CONTA
+  FROM DUAL)")));
         q->ParamByName(QStringLiteral("CODIGO_EMPENHO"))->SetAsString(Campo("CODIGO_EMPENHO")->AsString());
         q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
         q->ParamByName(QStringLiteral("CODIGO_OBJETO_CUSTO"))->SetValue(Campo("CODIGO_OBJETO_CUSTO")->Value());
@@ -357,18 +350,16 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit(core::TObject* Sender)
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(Campo("CODIGO_EMPENHO")->Value());
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Objeto"), plano_contas_unificado == 1
-        ? QStringLiteral(
-            "SELECT /*PRG #4046*/ O.DESCRICAO FROM NORIX_GER.OBJETO_CUSTO O\n"
-            " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.CODIGO_OBJETO_CUSTO IN (%1)\n"
-            "   AND (:OBJETOS_DA_CONTA <= 1 OR O.CODIGO_OBJETO_CUSTO IN\n"
-            "        (SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO\n"
-            "          WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL))").arg(QLatin1String(ObjetosDoUsuario))
-        : QStringLiteral(
-            "SELECT /*PRG #4046*/ O.DESCRICAO FROM NORIX_GER.OBJETO_CUSTO O\n"
-            " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.CODIGO_OBJETO_CUSTO IN (%1)\n"
-            "   AND O.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC\n"
-            "                                  WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO\n"
-            "                                    AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA)").arg(QLatin1String(ObjetosDoUsuario))));
+        ? QStringLiteral(R"(SELECT /*PRG #4046*/ O.DESCRICAO FROM NORIX_GER.OBJETO_CUSTO O
+ WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.CODIGO_OBJETO_CUSTO IN (%1)
+   AND (:OBJETOS_DA_CONTA <= 1 OR O.CODIGO_OBJETO_CUSTO IN
+        (SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO
+          WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL)))").arg(QLatin1String(ObjetosDoUsuario))
+        : QStringLiteral(R"(SELECT /*PRG #4046*/ O.DESCRICAO FROM NORIX_GER.OBJETO_CUSTO O
+ WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.CODIGO_OBJETO_CUSTO IN (%1)
+   AND O.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC
+                                  WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO
+                                    AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA))").arg(QLatin1String(ObjetosDoUsuario))));
     q->ParamByName(QStringLiteral("CODIGO_OBJETO_CUSTO"))->SetAsFloat(core::StrToFloat(DBEdit2->Text().trimmed()));
     if (plano_contas_unificado == 1) {
         q->ParamByName(QStringLiteral("OBJETOS_DA_CONTA"))->SetAsFloat(possui_objeto_custo());
@@ -399,9 +390,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::btn_historicoClick(core::TObject* Sender)
 {
     if (DBEdit4->CanFocus())
         DBEdit4->SetFocus();
-    const QVariant historico = PesquisaGlobal(QStringLiteral(
-        "SELECT /*PRG #6101*/ CODIGO_HISTORICO \"Código\", DESCRICAO \"Descrição\" FROM NORIX_FIS.HISTORICO "
-        "ORDER BY DESCRICAO"), 1, false);
+    const QVariant historico = PesquisaGlobal(QStringLiteral(R"(SELECT /*PRG #6101*/ CODIGO_HISTORICO "Código", DESCRICAO "Descrição" FROM NORIX_FIS.HISTORICO ORDER BY DESCRICAO)"), 1, false);
     if (!EscolhidoCusto(historico) || !Editando())
         return;
     Campo("CODIGO_HISTORICO")->SetValue(historico);

@@ -53,21 +53,18 @@ bool Centavos(double a, double b)
 }
 
 // The cost objects the database user holds.
-const QString DoUsuario = QStringLiteral(
-    "(SELECT OCF.CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO_FUNCIONARIO OCF\n"
-    "   JOIN NORIX_RH.FUNCIONARIO FU ON FU.ID_FUNCIONARIO = OCF.ID_FUNCIONARIO WHERE FU.USERNAME = USER)");
+const QString DoUsuario = QStringLiteral(R"((SELECT OCF.CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO_FUNCIONARIO OCF
+   JOIN NORIX_RH.FUNCIONARIO FU ON FU.ID_FUNCIONARIO = OCF.ID_FUNCIONARIO WHERE FU.USERNAME = USER))");
 // The ledger account numbered as the row's commitment, of the title's company or of a company
 // that has it as a branch.
-const QString DaConta = QStringLiteral(
-    "(SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO\n"
-    "   JOIN NORIX_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = CO.CODIGO_CONTA_CONTABIL\n"
-    "  WHERE C.CONTA = :CODIGO_EMPENHO\n"
-    "    AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN\n"
-    "         (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA)))");
+const QString DaConta = QStringLiteral(R"((SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO
+   JOIN NORIX_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = CO.CODIGO_CONTA_CONTABIL
+  WHERE C.CONTA = :CODIGO_EMPENHO
+    AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN
+         (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))))");
 // The company's objects for the row's commitment.
-const QString DoEmpenho = QStringLiteral(
-    "(SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC\n"
-    "  WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA)");
+const QString DoEmpenho = QStringLiteral(R"((SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC
+  WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA))");
 
 const QString FormatoRateio = QStringLiteral("##,###,###,##0.00");
 
@@ -80,8 +77,7 @@ bool TF_Titulo_Pagar_Detalhe::Devolucao() const
 
 double TF_Titulo_Pagar_Detalhe::ValorArmazenado() const
 {
-    const QVariant v = ValorCusto(QStringLiteral("SELECT /*PRG #4044*/ NVL(VALOR, 0) FROM NORIX_FIN.TITULO_PAGAR "
-                                            "WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"),
+    const QVariant v = ValorCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ NVL(VALOR, 0) FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR)"),
                              {{"SEQUENCIAL_TITULO_PAGAR", Campo("SEQUENCIAL_TITULO_PAGAR")->Value()}});
     return v.isValid() && !v.isNull() ? v.toDouble() : std::nan("");
 }
@@ -138,8 +134,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterScroll(db::TDataSet&)
 
 void TF_Titulo_Pagar_Detalhe::PermiteDistribuicaoFinanceira(const QString& acao)
 {
-    const QVariant permite = ValorCusto(QStringLiteral(
-        "SELECT /*PRG #4050*/ NVL(PERMITE_EXCLUIR_DISTRIB_FIN, 0) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = USER"), {});
+    const QVariant permite = ValorCusto(QStringLiteral(R"(SELECT /*PRG #4050*/ NVL(PERMITE_EXCLUIR_DISTRIB_FIN, 0) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = USER)"), {});
     if (!permite.isValid() || permite.toDouble() == 0)
         Recusa(QStringLiteral("Usuário não possui permissão para ") + acao + QStringLiteral(" a Distribuição Financeira !"),
                ui::mtInformation);
@@ -147,8 +142,7 @@ void TF_Titulo_Pagar_Detalhe::PermiteDistribuicaoFinanceira(const QString& acao)
     if (LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toDouble() != 1
         || (situacao != QLatin1String("A") && situacao != QLatin1String("V")) || Campo("ORIGEM")->AsString() == QLatin1String("P"))
         return;
-    const QVariant altera = ValorCusto(QStringLiteral(
-        "SELECT /*PRG #4044*/ NVL(ALTERAR_DISTRIBUICAO, 0) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = USER"), {});
+    const QVariant altera = ValorCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ NVL(ALTERAR_DISTRIBUICAO, 0) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = USER)"), {});
     if (altera.isValid() && altera.toDouble() == 0)
         Recusa(QStringLiteral("Usuário não possui permissão para ") + acao
                    + QStringLiteral(" a Distribuição Financeira de Títulos Aprovados ou Vistados !"),
@@ -232,11 +226,10 @@ bool TF_Titulo_Pagar_Detalhe::CustoDaNotaEntrada()
 {
     if (Campo("SEQUENCIAL_NOTA_ENTRADA")->IsNull() || Campo("ORIGEM")->AsString() != QLatin1String("M"))
         return false;
-    return ContaCusto(QStringLiteral(
-                     "SELECT /*PRG #1754*/ COUNT(*) FROM NORIX_MAT.NOTA_ENTRADA N, NORIX.CONFIG_NORIX C\n"
-                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND N.ORIGEM = 'M'\n"
-                     "   AND C.DATA_SISTEMA_CUSTO_NE IS NOT NULL AND N.DATA_ENTRADA IS NOT NULL\n"
-                     "   AND TRUNC(N.DATA_ENTRADA) >= TRUNC(C.DATA_SISTEMA_CUSTO_NE)"),
+    return ContaCusto(QStringLiteral(R"(SELECT /*PRG #1754*/ COUNT(*) FROM NORIX_MAT.NOTA_ENTRADA N, NORIX.CONFIG_NORIX C
+ WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND N.ORIGEM = 'M'
+   AND C.DATA_SISTEMA_CUSTO_NE IS NOT NULL AND N.DATA_ENTRADA IS NOT NULL
+   AND TRUNC(N.DATA_ENTRADA) >= TRUNC(C.DATA_SISTEMA_CUSTO_NE))"),
                  {{"SEQUENCIAL_NOTA_ENTRADA", Campo("SEQUENCIAL_NOTA_ENTRADA")->Value()}})
            > 0;
 }
@@ -260,23 +253,23 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataS
     };
     // The row's object, held by the user and allowed for the commitment (or linked to the account).
     const auto objetoDoUsuario = [&] {
-        return comObjeto(unificado ? QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.OBJETO_CUSTO O\n"
-                                                    " WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.ATIVO = 1\n"
-                                                    "   AND O.CODIGO_OBJETO_CUSTO IN ") + DoUsuario
+        return comObjeto(unificado ? QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.OBJETO_CUSTO O
+ WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.ATIVO = 1
+   AND O.CODIGO_OBJETO_CUSTO IN )") + DoUsuario
                                          + QStringLiteral("\n   AND O.CODIGO_OBJETO_CUSTO IN ") + DaConta
-                                   : QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO_CONTA EC\n"
-                                                    " WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                                                    "   AND EC.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO\n"
-                                                    "   AND EC.CODIGO_OBJETO_CUSTO IN ") + DoUsuario) > 0;
+                                   : QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO_CONTA EC
+ WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND EC.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO
+   AND EC.CODIGO_OBJETO_CUSTO IN )") + DoUsuario) > 0;
     };
 
     if (!metodoC) {
-        const double objetos = ContaCusto(unificado ? QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.OBJETO_CUSTO O\n"
-                                                                " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN ") + DoUsuario
+        const double objetos = ContaCusto(unificado ? QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.OBJETO_CUSTO O
+ WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN )") + DoUsuario
                                                      + QStringLiteral("\n   AND O.CODIGO_OBJETO_CUSTO IN ") + DaConta
-                                               : QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO_CONTA EC\n"
-                                                                " WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                                                                "   AND EC.CODIGO_OBJETO_CUSTO IN ") + DoUsuario,
+                                               : QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO_CONTA EC
+ WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND EC.CODIGO_OBJETO_CUSTO IN )") + DoUsuario,
                                      empenhoEmpresa);
         if (objetos == 0 && !unificado)
             Recusa(QStringLiteral("Empenho Inexistente ou não permitido para o usuário!"), ui::mtWarning);
@@ -291,13 +284,13 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataS
                        ui::mtWarning);
         }
     }
-    const bool juntos = comObjeto(unificado ? QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM DUAL WHERE :CODIGO_OBJETO_CUSTO IN ")
+    const bool juntos = comObjeto(unificado ? QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM DUAL WHERE :CODIGO_OBJETO_CUSTO IN )")
                                                   + DaConta
-                                            : QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO_CONTA EC\n"
-                                                             "  JOIN NORIX_GER.EMPENHO E ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO\n"
-                                                             " WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                                                             "   AND EC.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO\n"
-                                                             "   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"))
+                                            : QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO_CONTA EC
+  JOIN NORIX_GER.EMPENHO E ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO
+ WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND EC.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO
+   AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1)"))
                        > 0;
     if (!juntos && !unificado)
         Recusa(QStringLiteral("Empenho não cadastrado ou não permitido para o objeto de custo!"), ui::mtWarning);
@@ -306,20 +299,19 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataS
     if (temObjeto && !objetoDoUsuario() && (!unificado || variosObjetos))
         Recusa(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"), ui::mtWarning);
 
-    if (ContaCusto(QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO E\n"
-                             "  JOIN NORIX_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO\n"
-                             " WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND G.TIPO IN ('D', 'I')"),
+    if (ContaCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_GER.EMPENHO E
+  JOIN NORIX_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO
+ WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND G.TIPO IN ('D', 'I'))"),
               {{"CODIGO_EMPENHO", empenho}})
         == 0)
         Recusa(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
                ui::mtError);
 
     // The title's shortest term: the company's while it is open, or the commitment's own.
-    core::Owned<db::TQuery> prazo(CriaQuery(nullptr, QStringLiteral("Q_PrazoCusto"), QStringLiteral(
-        "SELECT /*PRG #4044*/ NVL(P.DIAS_MINIMO_VENCIMENTO, 0) DIAS_MINIMO_VENCIMENTO,\n"
-        "       TRUNC(T.DATA_VENCIMENTO) - TRUNC(T.DATA_EMISSAO) DIAS, T.DATA_BAIXA\n"
-        "  FROM NORIX_FIN.TITULO_PAGAR T, NORIX_FIN.PARAMETROS P\n"
-        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND P.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL")));
+    core::Owned<db::TQuery> prazo(CriaQuery(nullptr, QStringLiteral("Q_PrazoCusto"), QStringLiteral(R"(SELECT /*PRG #4044*/ NVL(P.DIAS_MINIMO_VENCIMENTO, 0) DIAS_MINIMO_VENCIMENTO,
+       TRUNC(T.DATA_VENCIMENTO) - TRUNC(T.DATA_EMISSAO) DIAS, T.DATA_BAIXA
+  FROM NORIX_FIN.TITULO_PAGAR T, NORIX_FIN.PARAMETROS P
+ WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR AND P.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL)")));
     prazo->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(Campo("SEQUENCIAL_TITULO_PAGAR")->Value());
     prazo->Open();
     double minimo = 0, dias = 0;
@@ -328,10 +320,9 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataS
         if (prazo->FieldByName(QStringLiteral("DATA_BAIXA"))->IsNull())
             minimo = prazo->FieldByName(QStringLiteral("DIAS_MINIMO_VENCIMENTO"))->AsFloat();
     }
-    const double doEmpenho = ContaCusto(QStringLiteral(
-        "SELECT /*PRG #4044*/ NVL(MIN(PE.DIAS_MINIMO_VENCIMENTO), -1) FROM NORIX_FIN.PARAMETROS_EMPENHO PE, NORIX_FIN.TITULO_PAGAR T\n"
-        " WHERE PE.CODIGO_EMPENHO = :CODIGO_EMPENHO AND PE.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
-        "   AND T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"),
+    const double doEmpenho = ContaCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ NVL(MIN(PE.DIAS_MINIMO_VENCIMENTO), -1) FROM NORIX_FIN.PARAMETROS_EMPENHO PE, NORIX_FIN.TITULO_PAGAR T
+ WHERE PE.CODIGO_EMPENHO = :CODIGO_EMPENHO AND PE.CODIGO_EMPRESA = T.CODIGO_EMPRESA
+   AND T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR)"),
         {{"CODIGO_EMPENHO", empenho}, {"SEQUENCIAL_TITULO_PAGAR", Campo("SEQUENCIAL_TITULO_PAGAR")->Value()}});
     if (doEmpenho >= 0)
         minimo = doEmpenho;
@@ -347,23 +338,22 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataS
     if (dialogo && dialogo->plano_contas_unificado == 1) {
         dialogo->verifica_conta_contabil(empenho);
         if (dialogo->possui_objeto_custo() >= 1
-            && comObjeto(QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM NORIX_GER.OBJETO_CUSTO O\n"
-                                        " WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.ATIVO = 1\n"
-                                        "   AND O.CODIGO_OBJETO_CUSTO IN ") + DaConta)
+            && comObjeto(QStringLiteral(R"(SELECT /*PRG #1754*/ COUNT(*) FROM NORIX_GER.OBJETO_CUSTO O
+ WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.ATIVO = 1
+   AND O.CODIGO_OBJETO_CUSTO IN )") + DaConta)
                    == 0)
             Recusa(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
                    ui::mtError);
         if (dialogo->possui_centro_custo() == 0 && !objetoCampo->IsNull())
             objetoCampo->Clear();
         if (!empenho.isEmpty()
-            && ContaCusto(QStringLiteral(
-                         "SELECT /*PRG #1754*/ COUNT(*) FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_FIS.CONTA_CONTABIL C\n"
-                         " WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1\n"
-                         "   AND G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')\n"
-                         "   AND C.CONTA = E.CODIGO_EMPENHO\n"
-                         "   AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN\n"
-                         "        (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
-                         "   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0"),
+            && ContaCusto(QStringLiteral(R"(SELECT /*PRG #1754*/ COUNT(*) FROM NORIX_GER.EMPENHO E, NORIX_GER.GRUPO_EMPENHO G, NORIX_FIS.CONTA_CONTABIL C
+ WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1
+   AND G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')
+   AND C.CONTA = E.CODIGO_EMPENHO
+   AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN
+        (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))
+   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0)"),
                      empenhoEmpresa)
                    == 0)
             Recusa(QStringLiteral("Conta Contábil inválida ou não visível no Módulo Financeiro! É necessário configurá-la no "
@@ -383,8 +373,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataS
     DataSet.FieldByName(QStringLiteral("ID_HISTORICO"))
         ->SetValue(codigoHistorico->IsNull()
                        ? QVariant()
-                       : ValorCusto(QStringLiteral("SELECT /*PRG #4044*/ ID_HISTORICO FROM NORIX_FIS.HISTORICO "
-                                              "WHERE CODIGO_HISTORICO = :CODIGO_HISTORICO"),
+                       : ValorCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ ID_HISTORICO FROM NORIX_FIS.HISTORICO WHERE CODIGO_HISTORICO = :CODIGO_HISTORICO)"),
                                {{"CODIGO_HISTORICO", codigoHistorico->Value()}}));
 }
 
@@ -414,17 +403,16 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
     if (nota.isNull() || !nota.isValid())
         return;
     const QVariant chave = Campo("SEQUENCIAL_TITULO_PAGAR")->Value();
-    const bool semLinhas = ContaCusto(QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_FIN.CUSTO_TITULO_PAGAR "
-                                                "WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"),
+    const bool semLinhas = ContaCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR)"),
                                  {{"SEQUENCIAL_TITULO_PAGAR", chave}})
                            == 0;
     if (!semLinhas && Centavos(Campo("VALOR")->AsFloat(), ValorArmazenado()))
         return;
     // The invoice's apportionment applies to titles issued from its start date on.
     if (Campo("DATA_EMISSAO")->IsNull()
-        || ContaCusto(QStringLiteral("SELECT /*PRG #4044*/ COUNT(*) FROM NORIX.CONFIG_NORIX\n"
-                                     " WHERE DATA_SISTEMA_CUSTO_NE IS NOT NULL\n"
-                                     "   AND TRUNC(DATA_SISTEMA_CUSTO_NE) <= TRUNC(:DATA_EMISSAO)"),
+        || ContaCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ COUNT(*) FROM NORIX.CONFIG_NORIX
+ WHERE DATA_SISTEMA_CUSTO_NE IS NOT NULL
+   AND TRUNC(DATA_SISTEMA_CUSTO_NE) <= TRUNC(:DATA_EMISSAO))"),
                       {{"DATA_EMISSAO", Campo("DATA_EMISSAO")->Value()}})
                == 0)
         return;
@@ -433,9 +421,7 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
         DBEdit8->SetFocus();
     const QVariant vencimento = Campo("DATA_VENCIMENTO")->Value();
     const auto gera = [this, nota, vencimento] {
-        core::Owned<db::TQuery> bloco(CriaQuery(nullptr, QStringLiteral("Q_GeraCusto"), QStringLiteral(
-            "BEGIN NORIX_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA, "
-            ":SEQUENCIAL_TITULO_PAGAR, :DATA_VENCIMENTO); END;")));
+        core::Owned<db::TQuery> bloco(CriaQuery(nullptr, QStringLiteral("Q_GeraCusto"), QStringLiteral(R"(BEGIN NORIX_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA, :SEQUENCIAL_TITULO_PAGAR, :DATA_VENCIMENTO); END;)")));
         bloco->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))->SetValue(nota);
         bloco->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->SetValue(Campo("SEQUENCIAL_TITULO_PAGAR")->Value());
         bloco->ParamByName(QStringLiteral("DATA_VENCIMENTO"))->DataType = db::ftDateTime;
@@ -454,14 +440,11 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 {
     if (!AtivaOuDesativa || Campo("VALOR")->AsFloat() == 0)
         return;
-    const double obrigatorio = ContaCusto(QStringLiteral(
-        "SELECT /*PRG #4044*/ MAX(NVL(OBRIGATORIO_RATEIO_CUSTO_PAGAR, 0)) FROM NORIX_FIN.ESPECIE_TITULO "
-        "WHERE CODIGO_ESPECIE = :CODIGO_ESPECIE"),
+    const double obrigatorio = ContaCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ MAX(NVL(OBRIGATORIO_RATEIO_CUSTO_PAGAR, 0)) FROM NORIX_FIN.ESPECIE_TITULO WHERE CODIGO_ESPECIE = :CODIGO_ESPECIE)"),
         {{"CODIGO_ESPECIE", Campo("CODIGO_ESPECIE")->AsString()}});
     if (obrigatorio != 1)
         return;
-    const double soma = ContaCusto(QStringLiteral("SELECT /*PRG #4044*/ NVL(SUM(VALOR), 0) FROM NORIX_FIN.CUSTO_TITULO_PAGAR "
-                                             "WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"),
+    const double soma = ContaCusto(QStringLiteral(R"(SELECT /*PRG #4044*/ NVL(SUM(VALOR), 0) FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR)"),
                               {{"SEQUENCIAL_TITULO_PAGAR", Campo("SEQUENCIAL_TITULO_PAGAR")->Value()}});
     const QString valor = core::FormatFloat(FormatoRateio, Campo("VALOR")->AsFloat());
     const QString rateio = core::FormatFloat(FormatoRateio, soma);
@@ -476,8 +459,7 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton4Click(core::TObject*)
 {
-    const QVariant tabela = F_PesquisaGlobal5->Open(QStringLiteral(
-        "SELECT /*PRG #4044*/ ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\" FROM NORIX_GER.TABELA_RATEIO"),
+    const QVariant tabela = F_PesquisaGlobal5->Open(QStringLiteral(R"(SELECT /*PRG #4044*/ ID_TABELA_RATEIO "Tabela", DESCRICAO "Descrição" FROM NORIX_GER.TABELA_RATEIO)"),
         1, 2, 1, pgWordSearch);
     if (tabela.isValid() && !tabela.isNull())
         Edit2->SetText(tabela.toString());
@@ -502,9 +484,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton5Click(core::TObject*)
                                        ui::mtConfirmation, ui::mbYesNo)
                         == ui::mrYes;
     const auto bloco = [this, tabela] {
-        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_TabelaRateio"), QStringLiteral(
-            "BEGIN norix_ger.pkg_tabela_rateio_item.incluir_custo_titulo_pagar(:p_id_tabela_rateio, "
-            ":p_sequencial_titulo_pagar); END;")));
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_TabelaRateio"), QStringLiteral(R"(BEGIN norix_ger.pkg_tabela_rateio_item.incluir_custo_titulo_pagar(:p_id_tabela_rateio, :p_sequencial_titulo_pagar); END;)")));
         q->ParamByName(QStringLiteral("p_id_tabela_rateio"))->SetAsFloat(tabela);
         q->ParamByName(QStringLiteral("p_sequencial_titulo_pagar"))->SetValue(Campo("SEQUENCIAL_TITULO_PAGAR")->Value());
         q->ExecSQL();

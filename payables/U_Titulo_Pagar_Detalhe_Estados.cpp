@@ -325,6 +325,10 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange(core::TObject* Sender)
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(core::TObject* Sender)
 {
+    // The list moving under a closed detail changes the bound origin too: only the user's choice
+    // in the shown window counts.
+    if (!Visible())
+        return;
     const int indice = RG_Origem->ItemIndex();
     const bool nota = indice == 0 || indice == 1 || indice == 2;
     TabSheet6->SetTabVisible(nota);

@@ -230,7 +230,7 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaDocumento()
     CriaLabel(this, pnlOrdemVenda, QStringLiteral("Lb_OrdemVenda"), QStringLiteral("Ordem Venda"), 6, 4);
     edtOrdemExp = CriaDBEdit(this, pnlOrdemVenda, QStringLiteral("edtOrdemExp"), fonte_, QStringLiteral("ID_ORDEM_VENDA"),
                              6, 22, 80);
-    btnOrdemVenda = BotaoOculto(this, pnlOrdemVenda, QStringLiteral("btnOrdemVenda"), QStringLiteral("..."), 87, 22);
+    btnOrdemVenda = CriaBotaoPesquisa(this, pnlOrdemVenda, QStringLiteral("btnOrdemVenda"), 87, 22);
     lblOrdemVenda = CriaLabel(this, pnlOrdemVenda, QStringLiteral("lblOrdemVenda"), QString(), 120, 25);
     pnlOrdemVenda->SetVisible(false);
 }
@@ -252,18 +252,15 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaDistribuicao()
     Q_Custo_Titulo_Pagar->CachedUpdates = true;
     auto* atualiza = new db::TUpdateSQL(this);
     atualiza->SetName(QStringLiteral("Upd_Custo_Titulo_Pagar"));
-    atualiza->InsertSQL.SetText(QStringLiteral(
-        "INSERT /*PRG #4044*/ INTO NORIX_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,\n"
-        "  VALOR, ID_CUSTO_TITULO_PAGAR, OBSERVACAO, ID_HISTORICO)\n"
-        "VALUES (:SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO, :CODIGO_EMPENHO, NVL(:VALOR, 0), :ID_CUSTO_TITULO_PAGAR,\n"
-        "  :OBSERVACAO, :ID_HISTORICO)"));
-    atualiza->ModifySQL.SetText(QStringLiteral(
-        "UPDATE /*PRG #4044*/ NORIX_FIN.CUSTO_TITULO_PAGAR SET SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR,\n"
-        "  CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO, VALOR = NVL(:VALOR, 0),\n"
-        "  OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO\n"
-        " WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
-    atualiza->DeleteSQL.SetText(QStringLiteral(
-        "DELETE /*PRG #4044*/ FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
+    atualiza->InsertSQL.SetText(QStringLiteral(R"(INSERT /*PRG #4044*/ INTO NORIX_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,
+  VALOR, ID_CUSTO_TITULO_PAGAR, OBSERVACAO, ID_HISTORICO)
+VALUES (:SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO, :CODIGO_EMPENHO, NVL(:VALOR, 0), :ID_CUSTO_TITULO_PAGAR,
+  :OBSERVACAO, :ID_HISTORICO))"));
+    atualiza->ModifySQL.SetText(QStringLiteral(R"(UPDATE /*PRG #4044*/ NORIX_FIN.CUSTO_TITULO_PAGAR SET SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR,
+  CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO, VALOR = NVL(:VALOR, 0),
+  OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO
+ WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR)"));
+    atualiza->DeleteSQL.SetText(QStringLiteral(R"(DELETE /*PRG #4044*/ FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR)"));
     Q_Custo_Titulo_Pagar->SetUpdateObject(atualiza);
     Q_Custo_Titulo_Pagar->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
         throw core::Exception(e.message());
@@ -328,7 +325,7 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaFavorecido()
     ui::TWinControl* p = tbFavorecido;
     edtFavorecido = CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("edtFavorecido"), QStringLiteral("Favorecido"),
                                                    fonte_, QStringLiteral("CODIGO_FAVORECIDO"), 8, 22, 70);
-    btnFavorecido = BotaoOculto(this, p, QStringLiteral("btnFavorecido"), QStringLiteral("..."), 79, 22);
+    btnFavorecido = CriaBotaoPesquisa(this, p, QStringLiteral("btnFavorecido"), 79, 22);
     Mostrador(this, p, QStringLiteral("DBEdit_RazaoFavorecido"), fonte_, QStringLiteral("RAZAO_FAVORECIDO"), 106, 22, 300);
     lblCNPJ = CriaLabel(this, p, QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ"), 414, 6);
     DBEdit_CgcFavorecido = Mostrador(this, p, QStringLiteral("DBEdit_CgcFavorecido"), fonte_,
@@ -498,29 +495,51 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaAnexos()
 void TF_Titulo_Pagar_Detalhe::CriaPaginaNotaEntrada()
 {
     TabSheet6 = CriaAba(this, PageControl1, QStringLiteral("TabSheet6"), QStringLiteral("Nota Entrada"));
+    // The invoices behind the title: the one it carries (when the invoice has no due dates), those
+    // whose due dates it pays, or those of the cattle settlement it pays.
     Q_NotaEntrada = CriaQuery(this, QStringLiteral("Q_NotaEntrada"), QStringLiteral(R"(SELECT /*PRG #4044*/ N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENTRADA,
        N.DATA_EMISSAO, N.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.DESCRICAO DESC_CATEGORIA, N.VALOR_TOTAL,
-       N.VALOR_TOTAL VALOR_PAGO, DECODE(T.ORIGEM, 'A', T.VALOR, 0) ADIANTAMENTO
+       N.VALOR_TOTAL VALOR_PAGO, DECODE(T.ORIGEM, 'A', T.VALOR, 0) ADIANTAMENTO,
+       SUBSTR(NORIX_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA(NVL(N.SEQUENCIAL_NOTA_ENTRADA, 0)), 1, 250) ORDEM_COMPRA
   FROM NORIX_FIN.TITULO_PAGAR T
   JOIN NORIX_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA
   LEFT JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
  WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
    AND NOT EXISTS (SELECT 1 FROM NORIX_MAT.VENCIMENTOS_NOTA V
                     WHERE V.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)
+   AND NOT EXISTS (SELECT 1 FROM NORIX_PEC.ACERTO_FORMA_PAGAMENTO AF
+                    WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)
 UNION ALL
 SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENTRADA,
        N.DATA_EMISSAO, N.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.DESCRICAO, N.VALOR_TOTAL, V.VALOR_PAGO,
        NVL((SELECT SUM(V2.VALOR_PAGO) FROM NORIX_MAT.VENCIMENTOS_NOTA V2
               JOIN NORIX_FIN.TITULO_PAGAR T2 ON T2.SEQUENCIAL_TITULO_PAGAR = V2.SEQUENCIAL_TITULO_PAGAR
-             WHERE V2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T2.ORIGEM = 'A'), 0)
+             WHERE V2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T2.ORIGEM = 'A'), 0),
+       SUBSTR(NORIX_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA(NVL(N.SEQUENCIAL_NOTA_ENTRADA, 0)), 1, 250)
   FROM NORIX_MAT.VENCIMENTOS_NOTA V
   JOIN NORIX_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = V.SEQUENCIAL_NOTA_ENTRADA
   LEFT JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
- WHERE V.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR)"));
-    Q_NotaEntrada->AfterOpen = [](db::TDataSet& d) {
+ WHERE V.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
+   AND NOT EXISTS (SELECT 1 FROM NORIX_PEC.ACERTO_FORMA_PAGAMENTO AF
+                    WHERE AF.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR)
+UNION ALL
+SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENTRADA,
+       N.DATA_EMISSAO, N.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.DESCRICAO, N.VALOR_TOTAL, N.VALOR_TOTAL,
+       NVL((SELECT SUM(ANF2.VALOR_ADIANTAMENTO) FROM NORIX_PEC.ACERTO_NOTA_FISCAL ANF2
+             WHERE ANF2.ID_ACERTO = A.ID_ACERTO), 0),
+       A.ID_ORDEM_COMPRA_GADO || ' - ' || TO_CHAR(A.DATA, 'DD/MM/YYYY')
+  FROM NORIX_PEC.ACERTO_FORMA_PAGAMENTO AF
+  JOIN NORIX_PEC.ACERTO A ON A.ID_ACERTO = AF.ID_ACERTO
+  JOIN NORIX_PEC.ACERTO_NOTA_FISCAL ANF ON ANF.ID_ACERTO = A.ID_ACERTO
+  JOIN NORIX_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = ANF.SEQUENCIAL_NOTA_ENTRADA
+  LEFT JOIN NORIX_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
+ WHERE AF.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR)"));
+    Q_NotaEntrada->AfterOpen = [this](db::TDataSet& d) {
         for (const char* c : {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"})
             d.FieldByName(QLatin1String(c))->DisplayFormat = QStringLiteral(",0.00");
+        B_AnexosNotaEntrada->SetEnabled(!d.IsEmpty());
     };
+    Q_NotaEntrada->AfterScroll = [this](db::TDataSet& d) { B_AnexosNotaEntrada->SetEnabled(!d.IsEmpty()); };
     Q_TipoBaixa = CriaQuery(this, QStringLiteral("Q_TipoBaixa"), QStringLiteral(R"(SELECT /*PRG #4044*/ P.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, F.RAZAO_SOCIAL, T.DATA_BAIXA, P.VALOR_PAGO
   FROM NORIX_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO P
   JOIN NORIX_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR
@@ -545,14 +564,23 @@ SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENT
     gbNotaEntrada->SetAlign(ui::alClient);
     auto* botoes = CriaPainel(this, gbNotaEntrada, QStringLiteral("Panel_NotaEntrada"), ui::alRight);
     botoes->SetWidth(96);
-    SpeedButton6 = BotaoOculto(this, botoes, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"), 8, 6);
+    SpeedButton6 = CriaSpeedButton(this, botoes, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"), 8, 6, 80);
+    SpeedButton6->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton6Click);
+    // The invoice's attachments open in a window this system does not have yet.
     B_AnexosNotaEntrada = BotaoOculto(this, botoes, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"), 8, 36);
     DBGrid6 = GradePagina(this, gbNotaEntrada, QStringLiteral("DBGrid6"),
                           CriaFonte(this, QStringLiteral("DS_NotaEntrada"), Q_NotaEntrada),
                           {{"NOTA_ENTRADA", "Nota Entrada", 80}, {"ESPECIE", "Espécie", 50}, {"SERIE", "Série", 40},
                            {"DATA_ENTRADA", "Data Entrada", 80}, {"DATA_EMISSAO", "Data Emissão", 80},
                            {"DESC_CATEGORIA", "Categoria", 160}, {"VALOR_TOTAL", "Valor Total", 90},
-                           {"VALOR_PAGO", "Valor Pago", 90}, {"ADIANTAMENTO", "Valor Adiantamento", 110}});
+                           {"VALOR_PAGO", "Valor Pago", 90}, {"ADIANTAMENTO", "Valor Adiantamento", 110},
+                           {"ORDEM_COMPRA", "Ordem Compra", 160}});
+    PopupMenuNotas = new ui::TPopupMenu(this);
+    PopupMenuNotas->SetName(QStringLiteral("PopupMenuNotas"));
+    Vencimentos1 = CriaItemMenu(this, PopupMenuNotas, QStringLiteral("Vencimentos1"), QStringLiteral("&Vencimentos"),
+                                QStringLiteral("Alt+V"));
+    Vencimentos1->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton6Click);
+    DBGrid6->SetPopupMenu(PopupMenuNotas);
     gbTipoBaixa = CriaComponente<ui::TGroupBox>(this, TabSheet6, QStringLiteral("gbTipoBaixa"));
     gbTipoBaixa->SetCaption(QStringLiteral("Tipo Baixa"));
     gbTipoBaixa->SetAlign(ui::alBottom);
@@ -628,8 +656,7 @@ SELECT A.ID_TITULO_PAGAR_APROVACAO, A.TIPO,
 void TF_Titulo_Pagar_Detalhe::CriaPaginaConversao()
 {
     tbs_Conversao = CriaAba(this, PageControl1, QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
-    Q_Conversao = CriaQuery(this, QStringLiteral("Q_Conversao"), QStringLiteral(
-        "SELECT /*PRG #4044*/ * FROM NORIX_FIN.ITEM_CONVERSAO_PAGAR WHERE SEQUENCIAL_TITULO_DESTINO = :SEQUENCIAL_TITULO_PAGAR"));
+    Q_Conversao = CriaQuery(this, QStringLiteral("Q_Conversao"), QStringLiteral(R"(SELECT /*PRG #4044*/ * FROM NORIX_FIN.ITEM_CONVERSAO_PAGAR WHERE SEQUENCIAL_TITULO_DESTINO = :SEQUENCIAL_TITULO_PAGAR)"));
     const QString conversao = QStringLiteral(R"(SELECT /*PRG #4044*/ %1 C.SEQUENCIAL_CONVERSAO, C.DATA, C.VALOR VALOR_CONVERSAO,
        T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, ET.CODIGO_ESPECIE, T.NUMERO_TITULO,
        T.DATA_EMISSAO, T.DATA_VENCIMENTO, %2 VALOR

@@ -55,6 +55,8 @@ public:
     void edtRecepcaoFisicaExit(core::TObject* Sender);
     bool vConfirma = false;
     bool vVariosDocumentosComLeitor = false;
+    // The note's form printed again after its cancel ("Formulário": 1); a company with NF-e never.
+    int imprime = 0;
 
 protected:
     void FormShow(core::TObject* Sender) override;
@@ -97,7 +99,6 @@ private:
     int vPedidoDestino = 0;
     double oldPedido = 0;
     double newPedido = 0;
-    int imprime = 0;
     // Per note (ID_NOTA_FISCAL): the order its shipped boxes were moved to in grid mode.
     QHash<double, double> transferidoPara_;
 };

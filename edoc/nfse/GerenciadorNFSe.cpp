@@ -224,7 +224,7 @@ QString GerenciadorNFSe::respostaPorHandle(const QString& handle)
         throw EManagerError(QStringLiteral("NFSe não encontrada no Manager e-Doc! Handle: ") + handle);
     const TRetornoManager rps = lerRetornoNFSe(primeiraLinha(antes));
     {
-        core::Owned<TF_eDocSetaChaveNFSe> dialogo(new TF_eDocSetaChaveNFSe(&e_));
+        core::Owned<TF_eDocSetaChaveNFSe> dialogo(core::Create<TF_eDocSetaChaveNFSe>(&e_));
         dialogo->setarRPS(rps.numero_documento, rps.serie_documento, cnpj());
         dialogo->ShowModal();
     }

@@ -51,6 +51,18 @@ QPageLayout a4Layout(TOrientation orientation)
                        QMarginsF(0, 0, 0, 0));
 }
 
+// A page of a paper of its own (a pre-printed form) keeps its size; the others are A4.
+QPageLayout pageLayout(const TPreparedPage& page)
+{
+    const double w = page.size.width() * 25.4 / unitsPerInch, h = page.size.height() * 25.4 / unitsPerInch;
+    const bool a4 = (std::abs(w - a4Width) < 0.5 && std::abs(h - a4Height) < 0.5)
+                    || (std::abs(w - a4Height) < 0.5 && std::abs(h - a4Width) < 0.5);
+    if (a4 || page.size.isEmpty())
+        return a4Layout(page.orientation);
+    return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Millimeter, QStringLiteral("Custom")), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
 class PrinterSpooler : public TPrintSpooler {
 public:
     void PrintPages(const TPreparedReport& pages, const TPrintTarget& target, const QString& title) override
@@ -66,14 +78,14 @@ public:
             printer.setPrinterName(target.printerName);
         printer.setDocName(title);
         printer.setFullPage(true);
-        printer.setPageLayout(a4Layout(pages.front().orientation));
+        printer.setPageLayout(pageLayout(pages.front()));
         QPainter painter;
         if (!painter.begin(&printer))
             throw core::Exception(QStringLiteral("Não foi possível imprimir em ")
                                   + (target.printerName.isEmpty() ? printer.printerName() : target.printerName));
         for (std::size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
-                printer.setPageLayout(a4Layout(pages[i].orientation));
+                printer.setPageLayout(pageLayout(pages[i]));
                 printer.newPage();
             }
             DrawPage(painter, pages[i], printer.resolution() / unitsPerInch);
@@ -219,7 +231,7 @@ void TPdfFile::Add(const TPreparedPage& page)
     if (!painter_)
         begin(page.orientation);
     else {
-        writer_->setPageLayout(a4Layout(page.orientation));
+        writer_->setPageLayout(pageLayout(page));
         writer_->newPage();
     }
     DrawPage(*painter_, page, writer_->resolution() / unitsPerInch);
@@ -492,8 +504,14 @@ TReport::~TReport()
     DestroyComponents();
 }
 
-double TReport::PageWidth() const { return mm(orientation_ == poPortrait ? a4Width : a4Height); }
-double TReport::PageHeight() const { return mm(orientation_ == poPortrait ? a4Height : a4Width); }
+double TReport::PageWidth() const
+{
+    return PaperSize.isValid() ? PaperSize.width() : mm(orientation_ == poPortrait ? a4Width : a4Height);
+}
+double TReport::PageHeight() const
+{
+    return PaperSize.isValid() ? PaperSize.height() : mm(orientation_ == poPortrait ? a4Height : a4Width);
+}
 
 TBand* TReport::Band(TBandType type) const
 {
@@ -652,6 +670,27 @@ bool TReport::Print()
     return true;
 }
 
+void TReport::PrintTo(const QString& printerName)
+{
+    const TPrinterSettings& settings = PrinterSettings();
+    const bool form = !PaperSize.isValid() && !settings.paper.name.isEmpty();
+    if (form)
+        PaperSize = QSizeF(mm(settings.paper.sizeMm.width()), mm(settings.paper.sizeMm.height()));
+    struct Restore {
+        TReport& r;
+        bool form;
+        ~Restore()
+        {
+            if (form)
+                r.PaperSize = QSizeF();
+        }
+    } restore{*this, form};
+    Prepare();
+    Spooler().PrintPages(pages_, {printerName.isEmpty() ? settings.printerName : printerName, {},
+                                  form ? settings.paper.name : QString()},
+                         Title);
+}
+
 void TReport::PrintToPdf(const QString& fileName)
 {
     Prepare();
@@ -659,6 +698,21 @@ void TReport::PrintToPdf(const QString& fileName)
 }
 
 QStringList TPrintSpooler::PrinterNames() const { return QPrinterInfo::availablePrinterNames(); }
+
+void TPrintSpooler::AddForm(const QString& printer, const TPaperForm& form)
+{
+    QList<TPaperForm>& lista = forms_[printer];
+    lista.removeIf([&](const TPaperForm& f) { return f.name == form.name; });
+    lista << form;
+}
+
+QList<TPaperForm> TPrintSpooler::Forms(const QString& printer) const { return forms_.value(printer); }
+
+TPrinterSettings& PrinterSettings()
+{
+    static TPrinterSettings settings;
+    return settings;
+}
 
 TPrintSpooler& Spooler() { return currentSpooler ? *currentSpooler : printerSpooler; }
 

@@ -14,6 +14,7 @@
 //     r.Prepare();                       // r.Pages().Count(), r.Pages()[0].Texts() ...
 //     r.PrintToPdf("/tmp/x.pdf");
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -283,6 +284,8 @@ public:
     // A4, in report units for the orientation.
     double PageWidth() const;
     double PageHeight() const;
+    // A paper of its own (a pre-printed form), report units; empty: A4 in the orientation.
+    QSizeF PaperSize;
     double LeftMargin = mm(10), TopMargin = mm(10), RightMargin = mm(10), BottomMargin = mm(10);
     double PrintableWidth() const { return PageWidth() - LeftMargin - RightMargin; }
 
@@ -309,6 +312,10 @@ public:
     // Prints on a printer the user chooses (through the application's interaction service and the
     // print spooler), laid out afresh; false when the user cancelled the choice.
     bool Print();
+    // Prints on the printer named (the settings' printer, else the default one, when empty) with
+    // no question, on the paper form of the printer settings when one is set and the report has
+    // no paper of its own.
+    void PrintTo(const QString& printerName);
     void PrintToPdf(const QString& fileName);
 
 private:
@@ -324,10 +331,26 @@ private:
 // Where a print job goes: the printer named (the default one when empty), or a PDF file when the
 // user chose to print to one.
 struct TPrintTarget {
-    TPrintTarget(const QString& printer = {}, const QString& file = {}) : printerName(printer), outputFile(file) {}
+    TPrintTarget(const QString& printer = {}, const QString& file = {}, const QString& paper = {})
+        : printerName(printer), outputFile(file), paperName(paper) {}
     QString printerName;
     QString outputFile;
+    QString paperName;        // the paper form of the job; empty: the pages' own size
 };
+
+// A paper form a printer knows by name (a pre-printed invoice form), its size in millimetres.
+struct TPaperForm {
+    QString name;
+    QSizeF sizeMm;
+};
+
+// The application's printer settings: the printer and paper form the next job without a printer
+// of its own goes to.
+struct TPrinterSettings {
+    QString printerName;      // empty: the system's default printer
+    TPaperForm paper;         // no name: the report's own paper
+};
+TPrinterSettings& PrinterSettings();
 
 // Where printed pages go. The program sends them to the chosen Qt printer or file; tests install
 // one that keeps them.
@@ -337,6 +360,12 @@ public:
     virtual void PrintPages(const TPreparedReport& pages, const TPrintTarget& target, const QString& title) = 0;
     // The printers of the system, in the order it lists them.
     virtual QStringList PrinterNames() const;
+    // Registers a paper form with a printer, replacing one of the same name; raises when the
+    // printer refuses it.
+    virtual void AddForm(const QString& printer, const TPaperForm& form);
+    virtual QList<TPaperForm> Forms(const QString& printer) const;
+private:
+    QHash<QString, QList<TPaperForm>> forms_;
 };
 TPrintSpooler& Spooler();
 // Installs `spooler` (not owned) and returns the one it replaces; nullptr restores the printer one.

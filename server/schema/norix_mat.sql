@@ -1021,6 +1021,13 @@ CREATE TABLE NORIX_MAT.NOTA_ENTRADA_CUSTO (
   CONSTRAINT PK_NOTA_ENTRADA_CUSTO PRIMARY KEY (ID_NOTA_ENTRADA_CUSTO)
 );
 
+-- The purchase orders an incoming invoice delivered.
+CREATE TABLE NORIX_MAT.ORDEM_COMPRA_ENTREGUE (
+  SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL,
+  NUMERO_ORDEM_COMPRA NUMBER(10) NOT NULL,
+  CONSTRAINT PK_ORDEM_COMPRA_ENTREGUE PRIMARY KEY (SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA)
+);
+
 -- Stand-alone invoice lines: their key, the stock locations that keep each material, the goods
 -- (fixed assets) a line carries and the incoming or remittance invoices an export line refers to.
 CREATE SEQUENCE NORIX_MAT.SQ_ITEM_NOTA_SERVICO START WITH 1 INCREMENT BY 1 NOCACHE;

@@ -2,6 +2,7 @@
 // manager receives against a golden text, the fields each technical note switches, and the rules
 // of the parts (documents per unloading city, the contracting party, the vehicles' owners, the
 // money and quantity formats).
+#include "tests/edoc/Golden.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
 #include "tests/edoc/mdfe_fixture.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 using mdfetest::chaveMDFe;
 using mdfetest::MDFeWindow;
-
-QByteArray golden(const QString& nome)
-{
-    QFile f(QStringLiteral(NORIX_EDOC_GOLDEN_DIR "/") + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The moment of issue carries the workstation's offset; the golden text holds Brasília's.
 QByteArray comFusoDeBrasilia(QString texto)
@@ -72,7 +67,7 @@ TEST_F(MDFeTags, BatchOfThreeAgainstGolden)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(texto);
     }
-    EXPECT_EQ(texto, golden(QStringLiteral("mdfe_lote.tx2")));
+    EXPECT_EQ(texto, edoctest::golden(QStringLiteral("mdfe_lote.tx2")));
     const QStringList l = arquivos.first().split("\r\n");
     EXPECT_EQ(l.count("incluirenviMDFe"), 3);
     EXPECT_EQ(l.count("idLote=1"), 3);

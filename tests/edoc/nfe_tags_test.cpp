@@ -1,5 +1,6 @@
 // The NF-e tag document (TX2) built from the invoice tables, against golden texts checked byte
 // for byte, and the field-line rule on its own.
+#include "tests/edoc/Golden.h"
 #include "edoc/nfe/TagsNFe.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
@@ -34,13 +35,6 @@ protected:
     core::Owned<db::TDatabase> database_;
 };
 
-QByteArray golden(const QString& nome)
-{
-    QFile f(QStringLiteral(NORIX_EDOC_GOLDEN_DIR "/") + nome);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
-    return f.readAll();
-}
-
 // The text is UTF-8 on the wire; the golden files hold exactly those bytes.
 TEST_F(TagsNFeTest, GoldenDocuments)
 {
@@ -62,7 +56,7 @@ TEST_F(TagsNFeTest, GoldenDocuments)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(texto);
         }
-        EXPECT_EQ(texto, golden(QLatin1String(c.arquivo))) << c.arquivo;
+        EXPECT_EQ(texto, edoctest::golden(QLatin1String(c.arquivo))) << c.arquivo;
         // What was built is also what the note keeps.
         EXPECT_EQ(support::rowsOf(*session_, "SELECT ARQUIVO_TX2 FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1",
                                   {c.id})
@@ -208,7 +202,7 @@ TEST_F(TagsNFeTest, CardPaidSaleShippedInBoxes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(texto);
     }
-    EXPECT_EQ(texto, golden(QStringLiteral("venda_cartao_caixas.tx2")));
+    EXPECT_EQ(texto, edoctest::golden(QStringLiteral("venda_cartao_caixas.tx2")));
 
     // Another database invoices the same shipment per piece.
     exec("UPDATE NORIX.PARAMETERS SET NAME = 'norix'");

@@ -1,6 +1,7 @@
 // The NFS-e tab of the manager window: the RPS tag texts of both municipal layouts, the batch
 // send against the local manager peer with each kind of answer, the key dialog, resolve, discard
 // and the tab's status; situations read back from NORIX_NFE.NOTA_FISCAL after the window closed.
+#include "tests/edoc/Golden.h"
 #include "edoc/nfse/GerenciadorNFSe.h"
 #include "edoc/nfse/TagsNFSe.h"
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
@@ -11,12 +12,6 @@
 namespace {
 
 using edoctest::EDocWindow;
-
-QByteArray goldenNFSe(const QString& nome)
-{
-    QFile f(QStringLiteral(NORIX_EDOC_GOLDEN_DIR "/") + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class NFSeEnvio : public EDocWindow {
 protected:
@@ -150,11 +145,11 @@ TEST_F(NFSeEnvio, TagTextsOfBothLayoutsAgainstGolden)
     QStringList padrao;
     for (int id : {9701, 9702, 9703})
         padrao << tags.gerarNFSe(id, QStringLiteral("MARINGÁ"), QString()).join(QStringLiteral("\r\n"));
-    EXPECT_EQ(padrao.join(QStringLiteral("\r\n")).toUtf8(), goldenNFSe(QStringLiteral("nfse_padrao.tx2")));
+    EXPECT_EQ(padrao.join(QStringLiteral("\r\n")).toUtf8(), edoctest::golden(QStringLiteral("nfse_padrao.tx2")));
     QStringList birigui;
     for (int id : {9701, 9702})
         birigui << tags.gerarNFSe(id, QStringLiteral("BIRIGUI"), QStringLiteral("Fiscal 2")).join(QStringLiteral("\r\n"));
-    EXPECT_EQ(birigui.join(QStringLiteral("\r\n")).toUtf8(), goldenNFSe(QStringLiteral("nfse_birigui.tx2")));
+    EXPECT_EQ(birigui.join(QStringLiteral("\r\n")).toUtf8(), edoctest::golden(QStringLiteral("nfse_birigui.tx2")));
     // The last text built is the one the row keeps.
     EXPECT_EQ(rows("SELECT ARQUIVO_TX2 FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9702").value(0).value(0).toString(),
               birigui.last());

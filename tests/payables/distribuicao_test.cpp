@@ -57,11 +57,11 @@ protected:
     }
 };
 
-TEST_F(Distribuicao, EndToEndANewTitleApportionedInTwoRowsFromTheList)
+TEST_F(Distribuicao, EndToEndANewTitleApportionedInTwoRowsWithItsPayeeFromTheList)
 {
     novo([&](D& d) {
         gui::typeAndLeave(*d.DBEdit1, "NF-950");
-        gui::typeAndLeave(*d.DBEdit2, "501");
+        gui::typeAndLeave(*d.DBEdit2, "500");
         gui::typeAndLeave(*d.DBDateEdit2, DiaDaqui(30));
         gui::typeAndLeave(*d.DBEdit7, "1000");
         d.PageControl1->ClickTab(d.TabSheet2);
@@ -95,12 +95,19 @@ TEST_F(Distribuicao, EndToEndANewTitleApportionedInTwoRowsFromTheList)
         gui::click(*d.b_adiciona);
         EXPECT_EQ(d.DBGrid2->DataSource()->DataSet()->RecordCount(), 2);
         EXPECT_EQ(d.DBText_ADistribuir->Caption(), "0,00");
+        // Santa Rita's freight is paid to the carrier's account.
+        d.PageControl1->ClickTab(d.tbFavorecido);
+        gui::typeAndLeave(*d.edtFavorecido, "510");
+        EXPECT_EQ(gui::find<ui::TDBEdit>(d, "DBEdit_RazaoFavorecido").Text(), "Transportes Iguaçu Ltda");
         gui::click(*d.B_Grava);
         EXPECT_TRUE(d.ModalEnded());
     });
     EXPECT_EQ(erros, QStringList());
     EXPECT_EQ(custos(6100), (Rows{{"3.1.01", 2, 700, QVariant()}, {"3.1.01", 1, 300, QVariant()}}));
     EXPECT_EQ(committed("SELECT OBSERVACAO FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE VALOR = 300"), (Rows{{"Óleo da prensa."}}));
+    EXPECT_EQ(committed("SELECT NUMERO_TITULO, CODIGO_FORNECEDOR, VALOR, CODIGO_FAVORECIDO, ID_CONTA_CORRENTE_ENTIDADE "
+                        "FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6100"),
+              (Rows{{"NF-950", 500, 1000, 510, 1}}));
 }
 
 TEST_F(Distribuicao, ARowIsChangedAndDeletedAndWhatIsMissingIsNamed)

@@ -334,6 +334,12 @@ TEST_F(Registro, TheFavouredPartyOfAnApprovedTitleStaysAndLeavingItEmptyClearsIt
     exec("UPDATE NORIX_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = 6001");
     exec("INSERT INTO NORIX_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, USUARIO, "
          "DATA) VALUES (30, 6001, 'A', 'GERENTE', SYSDATE)");
+    // The payee may change only while the title has no payment modality; Santa Rita may also pay
+    // Embalagens Catarinense.
+    exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 6001");
+    exec("INSERT INTO NORIX_FIN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, ID_ENTIDADE_FAVORECIDO, "
+         "CODIGO_BANCO, AGENCIA, DIGITO_AGENCIA, CONTA, DIGITO_CONTA, TIPO_PESSOA_FAVORECIDO, ATIVA) "
+         "VALUES (2, 900, 902, 341, '0450', '1', '7788', '2', 'J', 1)");
     altera(6001, [&](D& d) {
         d.PageControl1->ClickTab(d.tbFavorecido);
         gui::typeAndLeave(*d.edtFavorecido, "502");

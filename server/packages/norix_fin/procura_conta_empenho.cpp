@@ -15,12 +15,7 @@ void register_norix_fin_procura_conta_empenho(Routines& routines)
                    {QStringLiteral("P_CODIGO_OBJETO_CUSTO"), BindDirection::In, OracleType::Number}},
                   OracleType::Varchar2,
                   [](RoutineCall& call) {
-                      return call.session.selectValue(QStringLiteral(
-                          "SELECT MIN(C.CONTA) FROM NORIX_FIS.CONTA_CONTABIL C, NORIX_GER.EMPENHO_CONTA EC "
-                          " WHERE C.CONTA = :EMPENHO AND EC.CODIGO_EMPENHO = :EMPENHO "
-                          "   AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO "
-                          "   AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN "
-                          "        (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"),
+                      return call.session.selectValue(QStringLiteral(R"(SELECT MIN(C.CONTA) FROM NORIX_FIS.CONTA_CONTABIL C, NORIX_GER.EMPENHO_CONTA EC  WHERE C.CONTA = :EMPENHO AND EC.CODIGO_EMPENHO = :EMPENHO    AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO    AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN         (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA)))"),
                           {call.arg(0), call.arg(1), call.arg(2)});
                   }});
 }

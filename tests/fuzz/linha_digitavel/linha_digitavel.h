@@ -2,6 +2,7 @@
 // One input of the checks of what a user types or scans from a boleto: the text as a barcode, as a
 // typed line and through the check-digit routines. A non-digit may raise EConvertError (the window
 // shows it); nothing else may escape.
+#include "globals/RotinasCodigoBarra.h"
 #include "globals/RotinasDigitos.h"
 #include "platform/core/Exceptions.h"
 
@@ -30,6 +31,21 @@ inline void linhaDigitavel(const uint8_t* data, size_t size)
             __builtin_trap();
     } catch (const core::EConvertError&) {
     }
+    // The conversions never raise, and a code that checks comes back from its typed line as it was.
+    if (Rotinas::LinhaDigitavelConfere(texto)
+        && Rotinas::CodigoBarraParaLinhaDigitavel(Rotinas::LinhaDigitavelParaCodigoBarra(texto)) != texto)
+        __builtin_trap();
+    if (Rotinas::CodigoBarraArrecadacaoConfere(texto)
+        && !Rotinas::LinhaDigitavelArrecadacaoConfere(Rotinas::CodigoBarraArrecadacaoParaLinhaDigitavel(texto)))
+        __builtin_trap();
+    Rotinas::LinhaDigitavelArrecadacaoParaCodigoBarra(texto);
+    Rotinas::BlocoArrecadacaoConfere(texto.left(12), Rotinas::ModuloArrecadacao(texto));
+    Rotinas::ValorArrecadacao(texto);
+    Rotinas::VencimentoArrecadacao(texto);
+    const Rotinas::TDivisaoCodigo d = Rotinas::DivideCodigoPorLayout(
+        texto, {{"CODIGO_BANCO", 1, 3}, {"VALOR_DOCUMENTO", 10, 10}, {"CAMPO_LIVRE", 20, 25}, {"CAMPO_LIVRE", 0, -1}});
+    if (d.Cabe && texto.size() < d.PosicaoMaxima)
+        __builtin_trap();
 }
 
 } // namespace fuzz

@@ -1,0 +1,172 @@
+#include "globals/RotinasCodigoBarra.h"
+
+#include "globals/RotinasDigitos.h"
+#include "platform/core/TDateTime.h"
+
+#include <algorithm>
+
+namespace Rotinas {
+
+namespace {
+
+QChar Digito(int d) { return QChar(u'0' + d); }
+
+} // namespace
+
+bool SoDigitos(const QString& texto)
+{
+    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString LinhaDigitavelParaCodigoBarra(const QString& linha)
+{
+    if (linha.size() != 47 || !SoDigitos(linha))
+        return {};
+    QString codigo;
+    codigo.reserve(44);
+    codigo += QStringView(linha).mid(0, 4);
+    codigo += linha.at(32);
+    codigo += QStringView(linha).mid(33, 14);
+    codigo += QStringView(linha).mid(4, 5);
+    codigo += QStringView(linha).mid(10, 10);
+    codigo += QStringView(linha).mid(21, 10);
+    return codigo;
+}
+
+QString CodigoBarraParaLinhaDigitavel(const QString& codigo)
+{
+    if (codigo.size() != 44 || !SoDigitos(codigo))
+        return {};
+    const QString campo1 = codigo.mid(0, 4) + codigo.mid(19, 5);
+    const QString campo2 = codigo.mid(24, 10);
+    const QString campo3 = codigo.mid(34, 10);
+    QString linha;
+    linha.reserve(47);
+    linha += campo1;
+    linha += Digito(DigitoVerificador(campo1, 10));
+    linha += campo2;
+    linha += Digito(DigitoVerificador(campo2, 10));
+    linha += campo3;
+    linha += Digito(DigitoVerificador(campo3, 10));
+    linha += QStringView(codigo).mid(4, 15);
+    return linha;
+}
+
+bool CodigoBarraBoletoConfere(const QString& codigo)
+{
+    return codigo.size() == 44 && SoDigitos(codigo) && ValidaCodigoBarrasBoleto(codigo);
+}
+
+bool LinhaDigitavelConfere(const QString& linha)
+{
+    if (linha.size() != 47 || !SoDigitos(linha) || !ValidaLinhaDigitavel(linha))
+        return false;
+    return ValidaCodigoBarrasBoleto(LinhaDigitavelParaCodigoBarra(linha));
+}
+
+int ModuloArrecadacao(const QString& codigo)
+{
+    const QChar identificador = codigo.size() >= 3 ? codigo.at(2) : QChar();
+    return identificador == u'6' || identificador == u'7' ? 10 : 11;
+}
+
+bool CodigoBarraArrecadacaoConfere(const QString& codigo)
+{
+    if (codigo.size() != 44 || !SoDigitos(codigo))
+        return false;
+    const QString semDigito = codigo.left(3) + codigo.mid(4);
+    return DigitoVerificador(semDigito, ModuloArrecadacao(codigo)) == codigo.at(3).unicode() - u'0';
+}
+
+QString CodigoBarraArrecadacaoParaLinhaDigitavel(const QString& codigo)
+{
+    if (codigo.size() != 44 || !SoDigitos(codigo))
+        return {};
+    const int modulo = ModuloArrecadacao(codigo);
+    QString linha;
+    linha.reserve(48);
+    for (int bloco = 0; bloco < 4; ++bloco) {
+        const QString parte = codigo.mid(bloco * 11, 11);
+        linha += parte;
+        linha += Digito(DigitoVerificador(parte, modulo));
+    }
+    return linha;
+}
+
+QString LinhaDigitavelArrecadacaoParaCodigoBarra(const QString& linha)
+{
+    if (linha.size() != 48 || !SoDigitos(linha))
+        return {};
+    QString codigo;
+    codigo.reserve(44);
+    for (int bloco = 0; bloco < 4; ++bloco)
+        codigo += QStringView(linha).mid(bloco * 12, 11);
+    return codigo;
+}
+
+bool BlocoArrecadacaoConfere(const QString& bloco, int modulo)
+{
+    return bloco.size() == 12 && SoDigitos(bloco)
+           && DigitoVerificador(bloco.left(11), modulo) == bloco.at(11).unicode() - u'0';
+}
+
+bool LinhaDigitavelArrecadacaoConfere(const QString& linha)
+{
+    if (linha.size() != 48 || !SoDigitos(linha))
+        return false;
+    const int modulo = ModuloArrecadacao(linha);
+    for (int bloco = 0; bloco < 4; ++bloco)
+        if (!BlocoArrecadacaoConfere(linha.mid(bloco * 12, 12), modulo))
+            return false;
+    return CodigoBarraArrecadacaoConfere(LinhaDigitavelArrecadacaoParaCodigoBarra(linha));
+}
+
+double ValorArrecadacao(const QString& codigo)
+{
+    const QString centavos = codigo.mid(4, 11);
+    if (centavos.size() != 11 || !SoDigitos(centavos))
+        return 0;
+    return centavos.toLongLong() / 100.0;
+}
+
+QString VencimentoArrecadacao(const QString& codigo)
+{
+    const int inicio = codigo.size() >= 2 && codigo.at(1) == u'6' ? 23 : 19;
+    return codigo.mid(inicio, 8);
+}
+
+TDivisaoCodigo DivideCodigoPorLayout(const QString& codigo, const QList<TSegmentoLayout>& layout)
+{
+    TDivisaoCodigo divisao;
+    for (const TSegmentoLayout& s : layout)
+        divisao.PosicaoMaxima = std::max(divisao.PosicaoMaxima, s.Posicao + s.Tamanho - 1);
+    if (layout.isEmpty())
+        return divisao;
+    if (codigo.size() < divisao.PosicaoMaxima) {
+        divisao.Cabe = false;
+        return divisao;
+    }
+    for (const TSegmentoLayout& s : layout) {
+        const QString segmento = codigo.mid(std::max(0, s.Posicao - 1), std::max(0, s.Tamanho));
+        auto campo = std::find_if(divisao.Campos.begin(), divisao.Campos.end(),
+                                  [&](const TCampoCodigo& c) { return c.NomeCampo == s.NomeCampo; });
+        if (campo != divisao.Campos.end()) {
+            campo->Valor += segmento;
+            continue;
+        }
+        if (s.NomeCampo == QLatin1String("VALOR_DOCUMENTO")) {
+            // The amount in cents: checked here, before any column is written.
+            if (segmento.isEmpty() || !SoDigitos(segmento)) {
+                divisao.Cabe = false;
+                divisao.Campos.clear();
+                return divisao;
+            }
+            divisao.Campos.append({s.NomeCampo, core::FloatToStr(segmento.toLongLong() / 100.0)});
+            continue;
+        }
+        divisao.Campos.append({s.NomeCampo, segmento});
+    }
+    return divisao;
+}
+
+} // namespace Rotinas

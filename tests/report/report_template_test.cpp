@@ -1,0 +1,189 @@
+// Stored report templates: a report written to its text and read back prints the same pages; a
+// text the engine cannot read names its line; a paper form of the printer settings gives the
+// pages its size and is registered once per name.
+#include "platform/report/ReportBuilder.h"
+#include "platform/report/ReportTemplate.h"
+#include "tests/report/report_fixture.h"
+
+namespace {
+
+using reporttest::ReportTest;
+
+class TemplateTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        exec(QStringLiteral("CREATE TABLE NORIX.TESTE_NOTA (NUMERO NUMBER, NOME VARCHAR2(40), TOTAL NUMBER)"));
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_NOTA VALUES (41, 'Metalúrgica Santa Rita Ltda', 3200.5)"));
+        exec(QStringLiteral("CREATE TABLE NORIX.TESTE_ITEM (DESCRICAO VARCHAR2(40), VALOR NUMBER)"));
+        for (const char* d : {"Manutenção", "Calibração", "Peças"})
+            exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM VALUES (:1, 10)"), {QString::fromUtf8(d)});
+        dono.reset(new core::TComponent(nullptr));
+        nota = query(dono.get(), QStringLiteral("SELECT * FROM NORIX.TESTE_NOTA"));
+        itens = query(dono.get(), QStringLiteral("SELECT * FROM NORIX.TESTE_ITEM ORDER BY DESCRICAO"));
+        pipelines = {{QStringLiteral("RBpp_NotaFiscal"), nota}, {QStringLiteral("RBpp_ItemNota"), itens}};
+    }
+
+    // A pre-printed form: a caption, fields of the note, a line and the items in a sub-report.
+    void desenha(rpt::TReport& r)
+    {
+        r.SetName(QStringLiteral("Nota"));
+        r.SetDataSet(nota);
+        r.PaperSize = QSizeF(rpt::mm(180), rpt::mm(180));
+        r.LeftMargin = r.TopMargin = rpt::mm(5);
+        auto* detalhe = new rpt::TBand(&r, rpt::rbDetail);
+        detalhe->Height = rpt::mm(150);
+        auto* titulo = new rpt::TLabel(&r);
+        titulo->SetName(QStringLiteral("Titulo"));
+        titulo->SetParent(detalhe);
+        titulo->SetCaption(QStringLiteral("Nota 'fiscal' de venda"));
+        titulo->Font = QFont(QStringLiteral("Courier New"), 12);
+        titulo->Font.setBold(true);
+        auto* numero = new rpt::TDBText(&r);
+        numero->SetName(QStringLiteral("Numero"));
+        numero->SetParent(detalhe);
+        numero->Left = rpt::mm(140);
+        numero->DataField = QStringLiteral("NUMERO");
+        auto* nome = new rpt::TDBText(&r);
+        nome->SetName(QStringLiteral("Nome"));
+        nome->SetParent(detalhe);
+        nome->Top = rpt::mm(20);
+        nome->Width = rpt::mm(100);
+        nome->DataSet = nota;
+        nome->DataField = QStringLiteral("NOME");
+        auto* linha = new rpt::TShape(&r);
+        linha->SetName(QStringLiteral("Linha"));
+        linha->SetParent(detalhe);
+        linha->Top = rpt::mm(30);
+        linha->Width = rpt::mm(170);
+        auto* sub = new rpt::TSubReport(&r);
+        sub->SetName(QStringLiteral("Itens"));
+        sub->SetParent(detalhe);
+        sub->Top = rpt::mm(40);
+        sub->Width = rpt::mm(170);
+        sub->ChildReport()->SetDataSet(itens);
+        auto* linhaItem = new rpt::TBand(sub->ChildReport(), rpt::rbDetail);
+        linhaItem->Height = rpt::mm(5);
+        auto* descricao = new rpt::TDBText(&r);
+        descricao->SetName(QStringLiteral("Descricao"));
+        descricao->SetParent(linhaItem);
+        descricao->DataSet = itens;
+        descricao->DataField = QStringLiteral("DESCRICAO");
+        descricao->Alignment = rpt::taRightJustify;
+    }
+
+    static QStringList itensDe(const rpt::TPreparedReport& pages)
+    {
+        QStringList out;
+        for (const rpt::TPreparedPage& p : pages)
+            for (const rpt::TPageItem& i : p.items)
+                out << QStringLiteral("%1 %2 %3,%4 %5x%6 %7 %8")
+                           .arg(i.name, i.text)
+                           .arg(i.rect.left(), 0, 'f', 1)
+                           .arg(i.rect.top(), 0, 'f', 1)
+                           .arg(i.rect.width(), 0, 'f', 1)
+                           .arg(i.rect.height(), 0, 'f', 1)
+                           .arg(i.font.family())
+                           .arg(i.font.bold());
+        return out;
+    }
+
+    core::Owned<core::TComponent> dono;
+    db::TQuery* nota = nullptr;
+    db::TQuery* itens = nullptr;
+    rpt::TPipelines pipelines;
+};
+
+TEST_F(TemplateTest, ASavedTemplateReloadedPrintsTheSamePages)
+{
+    rpt::TReport original(nullptr);
+    desenha(original);
+    const QString texto = rpt::SaveTemplate(original, pipelines);
+    EXPECT_TRUE(texto.startsWith("object TReport Nota\n  DataPipeline = 'RBpp_NotaFiscal'\n  PaperWidth = 180\n"))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Caption = 'Nota ''fiscal'' de venda'"));
+
+    rpt::TReport lido(nullptr);
+    lido.SetName(QStringLiteral("Nota"));
+    rpt::LoadTemplate(lido, texto, pipelines);
+    EXPECT_EQ(rpt::SaveTemplate(lido, pipelines), texto);
+    const QStringList esperado = itensDe(original.Prepare());
+    EXPECT_EQ(itensDe(lido.Prepare()), esperado);
+    ASSERT_EQ(lido.Pages().size(), 1u);
+    EXPECT_NEAR(lido.Pages()[0].size.width(), rpt::mm(180), 0.01);
+    EXPECT_TRUE(lido.Pages()[0].Texts().contains(QStringLiteral("Calibração")));
+    EXPECT_TRUE(lido.Pages()[0].Texts().contains(QStringLiteral("41")));
+}
+
+// Each fault names its line; the report keeps no half-read band.
+TEST_F(TemplateTest, AnUnreadableTemplateNamesItsLine)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"object TReport X\n  object TBand Meio\n  end\nend\n", "Linha 2: banda desconhecida: Meio"},
+        {"object TReport X\n  object TBand Detail\n    object TLabel A\n      Caption = 'sem fim\n", "Linha 4: texto sem aspas de fim"},
+        {"object TReport X\n  DataPipeline = 'RBpp_Outro'\nend\n", "Linha 2: fonte de dados desconhecida: RBpp_Outro"},
+        {"object TReport X\n  object TBand Detail\n    Height = muito\n  end\nend\n",
+         "Linha 3: Height espera um número de milímetros"},
+        {"object TReport X\n  object TBand Detail\n", "Linha 3: fim do texto antes de \"end\""},
+        {"", "Linha 1: fim do texto antes de \"end\""},
+        {"PK\x03\x04 binario", "Linha 1: esperado \"object TReport\""},
+    };
+    for (const auto& [texto, erro] : casos) {
+        SCOPED_TRACE(texto);
+        rpt::TReport r(nullptr);
+        try {
+            rpt::LoadTemplate(r, QString::fromUtf8(texto), pipelines);
+            ADD_FAILURE() << "read";
+        } catch (const rpt::ETemplateError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(erro));
+        }
+        EXPECT_TRUE(r.Bands().empty());
+    }
+}
+
+// The paper form of the printer settings: the job goes out on it, its pages of its size, and the
+// form is registered once per name (the newer size kept).
+TEST_F(TemplateTest, APaperFormOfThePrinterSettings)
+{
+    spooler.AddForm(QStringLiteral("Matricial"), {QStringLiteral("Custom"), QSizeF(100, 100)});
+    spooler.AddForm(QStringLiteral("Matricial"), {QStringLiteral("Custom"), QSizeF(180, 180)});
+    ASSERT_EQ(spooler.Forms(QStringLiteral("Matricial")).size(), 1);
+    EXPECT_EQ(spooler.Forms(QStringLiteral("Matricial"))[0].sizeMm, QSizeF(180, 180));
+    rpt::PrinterSettings() = {QStringLiteral("Matricial"), {QStringLiteral("Custom"), QSizeF(180, 180)}};
+    rpt::TReport r(nullptr);
+    desenha(r);
+    r.PaperSize = QSizeF();
+    r.PrintTo(QString());
+    rpt::PrinterSettings() = {};
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    EXPECT_EQ(spooler.jobs[0].target.printerName, "Matricial");
+    EXPECT_EQ(spooler.jobs[0].target.paperName, "Custom");
+    EXPECT_NEAR(spooler.jobs[0].pages[0].size.height(), rpt::mm(180), 0.01);
+    EXPECT_FALSE(r.PaperSize.isValid());
+}
+
+} // namespace
+
+#include "tests/fuzz/report_template/ReportTemplateFuzz.h"
+
+#include <QDir>
+
+namespace {
+
+// The fuzz corpus of stored templates, replayed.
+TEST(ReportTemplateFuzz, CorpusReplays)
+{
+    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/report_template/corpus"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        fuzz::reportTemplate(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    }
+}
+
+} // namespace
