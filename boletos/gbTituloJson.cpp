@@ -91,12 +91,12 @@ QByteArrayView textoSimples(const char*& p, const char* fim)
     }();
     ++p;
     const char* inicio = p;
-    while (p != fim && *p != '"') {
-        const auto c = static_cast<unsigned char>(*p);
-        if (simples[c]) {
+    for (;;) {
+        while (p != fim && simples[static_cast<unsigned char>(*p)])
             ++p;
-            continue;
-        }
+        if (p == fim || *p == '"')
+            break;
+        const auto c = static_cast<unsigned char>(*p);
         if (c < 0x80)
             throw NaoLeve{};   // a control character or an escape
         const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
@@ -872,7 +872,10 @@ struct CamposRapidos {
     }
     int acha(QByteArrayView chave, std::uint8_t& dica) const
     {
-        const auto igual = [&](std::size_t i) { return campos[i].nome == chave; };
+        const auto igual = [&](std::size_t i) {
+            const QByteArrayView nome = campos[i].nome;
+            return nome.size() == chave.size() && std::memcmp(nome.data(), chave.data(), std::size_t(nome.size())) == 0;
+        };
         if (dica < campos.size() && igual(dica))
             return dica++;
         for (std::size_t i = 0; i < campos.size(); ++i)
@@ -1055,8 +1058,8 @@ void atribuiTexto(QString& destino, QByteArrayView u)
         return;
     }
     if (std::all_of(u.begin(), u.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        const QLatin1StringView ascii(u.data(), u.size());
-        if (destino != ascii) {
+        const char16_t* atual = reinterpret_cast<const char16_t*>(destino.constData());
+        if (destino.size() != u.size() || !std::equal(u.begin(), u.end(), atual, [](char a, char16_t b) { return char16_t(a) == b; })) {
             destino.resize(u.size());
             std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
         }
