@@ -1,6 +1,7 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
 
 #include "boletos/U_MensagemNossoNumero.h"
+#include "boletos/U_PlugBoleto.h"
 #include "boletos/U_Rel_DivergenciaHomologacao.h"
 #include "boletos/U_ValidacaoHomologacaoBoleto.h"
 #include "framework/Componentes.h"
@@ -63,7 +64,7 @@ SELECT t.*,
                CC.IMPRIME_DIGITO_VERIFICADOR, CC.NOSSO_NUMERO_REGRA_PADRAO, CC.ACEITE_COBRANCA, CC.CODIGO_EMPRESA_BANCO,
                CC.IDENTIFICACAO_EMPRESA_COBRANCA, CC.UTILIZA_COBREBEMX, CC.LINHA_DIGITAVEL_RECIB_PAGADOR,
                CC.NOSSO_NUMERO_INI, CC.NOSSO_NUMERO_FIM, CC.PREFIXO_BOLETO, CC.QUANTIDADE_RESTA_MSG, CC.FLAG_MENSAGEM,
-               CC.TIPO_REMESSA,
+               CC.TIPO_REMESSA, NVL(C.NUMERO_COBRANCA, C.NUMERO) ENDERECO_NUMERO_PLUGBOLETO,
                CC.SEQUENCIAL_CONTA_CORRENTE SEQ_CONTA_CORRENTE_DEFAULT, CC.NUMERO_CONTA CONTA_CORRENTE_DEFAULT,
                CC.DIGITO DIGITO_CONTA_CORRENTE_DEFAULT, CC.ID_TIPO_CONTA TIPO_CONTA, NVL(CC.CIP, '000') CIP,
                CASE WHEN CC.IMPRIME_ENDERECO_CEDENTE = 1
@@ -417,10 +418,10 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     Q_DadosCedente->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresaCedente);
     Q_DadosCedente->Open();
 
-    // Printed at the end when any title of the run added its file; a notification that could not
-    // be queued fails the run all the same.
+    // Printed at the end when any title of the run added its file; a title left out or a
+    // notification that could not be queued fails the run all the same.
     bool imprimeUnido = false;
-    bool notificacaoFalhou = false;
+    bool algumFalhou = false;
     for (; !q.Eof(); q.Next()) {
         const double titulo = numero(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
         if (texto(QStringLiteral("SITUACAO_APROVACAO")) != u"A" && !SomenteLinhaDigitavel)
@@ -445,7 +446,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         if (!caminho.isEmpty()) {
             // Its stored boleto serves again, sent once more on a send.
             const bool enviado = Operacao != u"N" || GerarNotificacaoEnvioBoleto(titulo, envia);
-            notificacaoFalhou = notificacaoFalhou || !enviado;
+            algumFalhou = algumFalhou || !enviado;
             resultado = enviado;
         } else {
             Codigo_Banco = numero(QStringLiteral("CODIGO_BANCO"));
@@ -460,6 +461,24 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                 sequencial_conta = campo(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
             }
             VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+            if (RegistraNoServico(texto(QStringLiteral("TIPO_REMESSA")))) {
+                // Registered at the service, which draws the boleto: its PDF is the title's boleto.
+                caminho = registraNoServico(titulo, Origem, Justificativa);
+                if (caminho.isEmpty()) {
+                    resultado = false;
+                    algumFalhou = true;
+                    continue;
+                }
+                const bool enviado = Origem == u"A" ? GerarNotificacaoEnvioBoleto(titulo, envia)
+                                                    : GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
+                algumFalhou = algumFalhou || !enviado;
+                resultado = enviado;
+                if (adiciona) {
+                    arquivos << caminho;
+                    imprimeUnido = true;
+                }
+                continue;
+            }
             if (numero(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
                 // The outside component is not on this system: the title is reported and the
                 // run goes on with the others.
@@ -470,6 +489,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                     throw core::Exception(aviso);
                 ui::Application->MessageBox(aviso, QStringLiteral("Erro"), ui::MB_OK | ui::MB_ICONERROR);
                 resultado = false;
+                algumFalhou = true;
                 continue;
             }
             const InstrucoesBoleto instrucoes = PreencheBoleto(OpcaoValor);
@@ -497,7 +517,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                 resultado = true;
                 const bool enviado = Origem == u"A" ? GerarNotificacaoEnvioBoleto(titulo, envia)
                                                     : GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
-                notificacaoFalhou = notificacaoFalhou || !enviado;
+                algumFalhou = algumFalhou || !enviado;
                 resultado = enviado;
             } catch (...) {
                 resultado = false;
@@ -510,8 +530,51 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         }
     }
     if (imprimeUnido && Faturamento == 0)
-        resultado = ImprimeBoletosGerados(arquivos) && !notificacaoFalhou;
-    return resultado;
+        resultado = ImprimeBoletosGerados(arquivos);
+    return resultado && !algumFalhou;
+}
+
+QString TF_eDocImpressaoBoleto::registraNoServico(double titulo, const QString& Origem, const QString& Justificativa)
+{
+    Q_Observacao_Banco->Close();
+    Q_Observacao_Banco->ParamByName(QStringLiteral("BANCO"))
+        ->SetAsFloat(Banco_Correspondente.isNull() ? Codigo_Banco : Banco_Correspondente.toDouble());
+    Q_Observacao_Banco->ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))
+        ->SetValue(campo(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")));
+    Q_Observacao_Banco->Open();
+    const QString observacao =
+        Q_Observacao_Banco->IsEmpty() ? QString() : Q_Observacao_Banco->FieldByName(QStringLiteral("OBSERVACAO_BOLETO"))->AsString();
+    Q_Observacao_Banco->Close();
+    const auto relata = [&](const QStringList& linhas) {
+        if (ImpressaoBoletoPelaTelaTituloReceber)
+            throw core::Exception(linhas.join(QString()));
+        if (LogGerenciador)
+            for (const QString& l : linhas)
+                LogGerenciador(l, ui::clRed);
+        else
+            ui::Application->MessageBox(linhas.join(u'\r'), QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+    };
+    QStringList erros, sucessos;
+    if (!IncluirBoletoAtual(*Q_Impressao_Boleto_Laser, observacao, erros, sucessos, NumeroBoletoTitulo)) {
+        relata(erros);
+        return QString();
+    }
+    if (LogGerenciador)
+        for (const QString& l : sucessos)
+            LogGerenciador(l, ui::clGreen);
+    const QString id = U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.TITULO_RECEBER"), QStringLiteral("ID_INTEGRACAO_PLUGBOLETO"),
+                                                QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), titulo)
+                           .toString();
+    QString falhou;
+    const QString caminho = GerarPDFBoletoPlugBoleto(titulo, numero(QStringLiteral("VALOR")), id,
+                                                     Origem == u"A" ? QStringLiteral("GESTAO_VENDAS") : QStringLiteral("FINANCEIRO"),
+                                                     Origem == u"A" ? QStringLiteral("E-DOC") : QStringLiteral("TITULOS_RECEBER"),
+                                                     Justificativa, PastaArquivos(), [&](const QString& m) { falhou = m; });
+    if (!falhou.isEmpty()) {
+        relata({falhou});
+        return QString();
+    }
+    return caminho.isEmpty() ? carregarBoleto(titulo) : caminho;
 }
 
 InstrucoesBoleto TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor)

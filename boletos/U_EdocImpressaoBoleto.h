@@ -120,6 +120,9 @@ private:
     // A failed check: raised for the receivables screens, else shown and the run ends.
     [[noreturn]] void falha(const QString& mensagem);
     void geraNossoNumero(double titulo);
+    // The current title registered at the registration service; the path of its PDF, empty when
+    // it was refused (reported) or not rendered.
+    QString registraNoServico(double titulo, const QString& Origem, const QString& Justificativa);
     boletos::InstrucoesBoleto preencheInstrucoes(int OpcaoValor);
     QString substituiVariaveis(QString texto, int flagVariaveis, int OpcaoValor, bool& abatimento, bool& protesto);
     void armazenaBoleto(const QString& caminho, const QString& origem, const core::TStringList& mensagem,

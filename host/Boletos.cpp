@@ -4,8 +4,15 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "host/LibraryWindow.h"
+#include "host/PluginHost.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Application.h"
+#include "tests/support/net/RegistroBoletoPeer.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 namespace host {
 
@@ -13,6 +20,24 @@ int runBoletos(const std::shared_ptr<db::Connection>& connection, const HostOpti
                QTextStream& out, QTextStream& err)
 {
     int resultado = 0;
+    // The demo's registration service, unless the installation names its own.
+    std::unique_ptr<support::RegistroBoletoPeer> servico;
+    QTemporaryDir autoridade;
+    if (options.dataSource.isEmpty() && core::InstallationSetting(QStringLiteral("NORIX_BOLETO_REGISTRO_URL")).isEmpty()) {
+        const QString token = QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0')
+                              + QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0');
+        const QString cnpj = QStringLiteral("12345678000195");
+        servico = std::make_unique<support::RegistroBoletoPeer>(token, cnpj);
+        QFile ca(autoridade.filePath(QStringLiteral("ca.pem")));
+        if (ca.open(QIODevice::WriteOnly))
+            for (const QSslCertificate& c : support::testCaCertificates())
+                ca.write(c.toPem());
+        ca.close();
+        qputenv("NORIX_BOLETO_REGISTRO_URL", servico->url().toUtf8());
+        qputenv("NORIX_BOLETO_REGISTRO_TOKEN", token.toUtf8());
+        qputenv("NORIX_BOLETO_REGISTRO_CNPJ", cnpj.toUtf8());
+        qputenv("NORIX_BOLETO_REGISTRO_CA", QFile::encodeName(ca.fileName()));
+    }
     const int frame = runLibraryWindow(connection, options, out, err, [&] {
         U_NORIX::LimpaClausulaIn(10);
         for (double t : titulos)
@@ -38,6 +63,10 @@ int runBoletos(const std::shared_ptr<db::Connection>& connection, const HostOpti
         if (!janela->ArquivoUnido().isEmpty())
             out << "merged: " << janela->ArquivoUnido() << "\n";
     });
+    if (servico)
+        for (const char* s : {"NORIX_BOLETO_REGISTRO_URL", "NORIX_BOLETO_REGISTRO_TOKEN", "NORIX_BOLETO_REGISTRO_CNPJ",
+                              "NORIX_BOLETO_REGISTRO_CA"})
+            qunsetenv(s);
     return frame != 0 ? frame : resultado;
 }
 

@@ -12,6 +12,8 @@ namespace host {
 
 struct HostOptions;
 
+// On the demo database, when the installation names no registration service, a local stand-in
+// plays it for the run (on 127.0.0.1, with a token made for the run).
 // Writes one line per title (nosso número and typed line of its newest boleto) and the merged
 // file to `out`. Returns the process's exit code: 1 when the run failed.
 int runBoletos(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, const QList<double>& titulos,

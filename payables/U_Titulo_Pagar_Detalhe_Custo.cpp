@@ -19,12 +19,11 @@ bool EscolhidoCusto(const QVariant& v)
     return v.isValid() && !v.isNull();
 }
 
-// The cost objects the database user holds.
-const char* const ObjetosDoUsuario = R"(SELECT OCF.CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO_FUNCIONARIO OCF
+} // namespace
+
+const char* const ObjetosCustoDoUsuario = R"(SELECT OCF.CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO_FUNCIONARIO OCF
   JOIN NORIX_RH.FUNCIONARIO FU ON FU.ID_FUNCIONARIO = OCF.ID_FUNCIONARIO
  WHERE FU.USERNAME = USER)";
-
-} // namespace
 
 TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(core::TComponent* owner, TF_Titulo_Pagar_Detalhe* detalhe)
     : TF_DetailGrid2(owner), detalhe_(detalhe), fonte_(detalhe->DS_Custo_Titulo_Pagar)
@@ -223,7 +222,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick(core::TObject* Sender)
  WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')
    AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1
    AND EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = %1
-   AND EC.CODIGO_OBJETO_CUSTO IN (%2))").arg(empresa, QLatin1String(ObjetosDoUsuario));
+   AND EC.CODIGO_OBJETO_CUSTO IN (%2))").arg(empresa, QLatin1String(ObjetosCustoDoUsuario));
     const QVariant empenho = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgWordSearch);
     if (!EscolhidoCusto(empenho) || !Editando())
         return;
@@ -252,7 +251,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit(core::TObject* Sender)
    AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND E.CODIGO_EMPENHO = :CODIGO_EMPENHO
    AND EXISTS (SELECT 1 FROM NORIX_GER.EMPENHO_CONTA EC
                 WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA
-                  AND EC.CODIGO_OBJETO_CUSTO IN ()") + QLatin1String(ObjetosDoUsuario) + QStringLiteral("))")));
+                  AND EC.CODIGO_OBJETO_CUSTO IN ()") + QLatin1String(ObjetosCustoDoUsuario) + QStringLiteral("))")));
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(empresa);
     q->ParamByName(QStringLiteral("CODIGO_EMPENHO"))->SetAsString(codigo);
     q->Open();
@@ -290,7 +289,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick(core::TObject* Sender)
         (SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO
           WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL))
    AND UPPER(O.DESCRICAO) LIKE UPPER(:WordSearch)
- ORDER BY O.DESCRICAO)").arg(QLatin1String(ObjetosDoUsuario))
+ ORDER BY O.DESCRICAO)").arg(QLatin1String(ObjetosCustoDoUsuario))
             : QStringLiteral(R"(SELECT /*PRG #4046*/ O.DESCRICAO "Descrição", O.CODIGO_OBJETO_CUSTO "Código"
   FROM NORIX_GER.OBJETO_CUSTO O
  WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (%1)
@@ -298,7 +297,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick(core::TObject* Sender)
                                   WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO
                                     AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA)
    AND UPPER(O.DESCRICAO) LIKE UPPER(:WordSearch)
- ORDER BY O.DESCRICAO)").arg(QLatin1String(ObjetosDoUsuario)),
+ ORDER BY O.DESCRICAO)").arg(QLatin1String(ObjetosCustoDoUsuario)),
         2, true, [&](db::TQuery& q) {
             if (plano_contas_unificado == 1) {
                 q.ParamByName(QStringLiteral("OBJETOS_DA_CONTA"))->SetAsFloat(objetosDaConta);
@@ -354,12 +353,12 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit(core::TObject* Sender)
  WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.CODIGO_OBJETO_CUSTO IN (%1)
    AND (:OBJETOS_DA_CONTA <= 1 OR O.CODIGO_OBJETO_CUSTO IN
         (SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO
-          WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL)))").arg(QLatin1String(ObjetosDoUsuario))
+          WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL)))").arg(QLatin1String(ObjetosCustoDoUsuario))
         : QStringLiteral(R"(SELECT /*PRG #4046*/ O.DESCRICAO FROM NORIX_GER.OBJETO_CUSTO O
  WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.CODIGO_OBJETO_CUSTO IN (%1)
    AND O.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC
                                   WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO
-                                    AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA))").arg(QLatin1String(ObjetosDoUsuario))));
+                                    AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA))").arg(QLatin1String(ObjetosCustoDoUsuario))));
     q->ParamByName(QStringLiteral("CODIGO_OBJETO_CUSTO"))->SetAsFloat(core::StrToFloat(DBEdit2->Text().trimmed()));
     if (plano_contas_unificado == 1) {
         q->ParamByName(QStringLiteral("OBJETOS_DA_CONTA"))->SetAsFloat(possui_objeto_custo());

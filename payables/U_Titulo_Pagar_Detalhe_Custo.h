@@ -73,3 +73,6 @@ private:
 };
 
 extern TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo;
+
+// The cost objects the database user holds (NORIX_GER.OBJETO_CUSTO_FUNCIONARIO), as a subquery.
+extern const char* const ObjetosCustoDoUsuario;

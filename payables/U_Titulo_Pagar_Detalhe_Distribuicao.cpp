@@ -53,18 +53,14 @@ bool Centavos(double a, double b)
 }
 
 // The cost objects the database user holds.
-const QString DoUsuario = QStringLiteral(R"((SELECT OCF.CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO_FUNCIONARIO OCF
-   JOIN NORIX_RH.FUNCIONARIO FU ON FU.ID_FUNCIONARIO = OCF.ID_FUNCIONARIO WHERE FU.USERNAME = USER))");
-// The ledger account numbered as the row's commitment, of the title's company or of a company
-// that has it as a branch.
+const QString DoUsuario = QStringLiteral("(") + QLatin1String(ObjetosCustoDoUsuario) + QLatin1Char(')');
+// The cost objects linked to the ledger account numbered as the row's commitment, of the title's
+// company or of a company that has it as a branch.
 const QString DaConta = QStringLiteral(R"((SELECT CO.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO
    JOIN NORIX_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = CO.CODIGO_CONTA_CONTABIL
   WHERE C.CONTA = :CODIGO_EMPENHO
     AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN
          (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))))");
-// The company's objects for the row's commitment.
-const QString DoEmpenho = QStringLiteral(R"((SELECT EC.CODIGO_OBJETO_CUSTO FROM NORIX_GER.EMPENHO_CONTA EC
-  WHERE EC.CODIGO_EMPENHO = :CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA))");
 
 const QString FormatoRateio = QStringLiteral("##,###,###,##0.00");
 

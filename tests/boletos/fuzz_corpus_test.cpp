@@ -1,11 +1,13 @@
 // Replays the in-tree corpora of the boleto parsers' fuzz targets (CNAB return files, the JSON
-// lines of the tool), seeds and crashers alike: each input must end cleanly.
+// lines of the tool, the registration service's answers), seeds and crashers alike: each input
+// must end cleanly.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "tests/fuzz/retorno_cnab/retorno_cnab.h"
+#include "tests/fuzz/registro_boleto/registro_boleto.h"
 #include "tests/fuzz/titulo_json/titulo_json.h"
 
 namespace {
@@ -37,6 +39,8 @@ template <class Alvo> void replay(const QString& alvo, Alvo executa)
 TEST(BoletoFuzzCorpus, CnabReturnFilesEndCleanly) { replay(QStringLiteral("retorno_cnab"), fuzzRetornoCnab); }
 
 TEST(BoletoFuzzCorpus, ToolJsonLinesEndCleanly) { replay(QStringLiteral("titulo_json"), fuzzTituloJson); }
+
+TEST(BoletoFuzzCorpus, RegistrationAnswersEndCleanly) { replay(QStringLiteral("registro_boleto"), fuzzRegistroBoleto); }
 
 // The seeds are real inputs: they are read, not refused.
 TEST(BoletoFuzzCorpus, SeedReturnFilesAreRead)

@@ -1,5 +1,6 @@
-// The demo's boleto titles from the host (norix-host --boletos): a run over titles of two banks
-// numbers them, stores their boletos and opens the merged file, read back after the run.
+// The demo's boleto titles from the host (norix-host --boletos): a run over titles of two banks,
+// one on an account that registers at the registration service, numbers them, stores their
+// boletos and opens the merged file, read back after the run.
 #include "boletos/U_MensagemNossoNumero.h"
 #include "host/Boletos.h"
 #include "host/DemoDatabase.h"
@@ -44,11 +45,17 @@ TEST_F(BoletosHost, TheDemosTitlesOfTwoBanksGetTheirBoletosAndOneMergedFile)
     EXPECT_EQ(titulos, (QList<QVariantList>{
                            {8601, "4101", "237", 1250.4, "Após o vencimento cobrar multa de R$ 25,01 e mora de R$ 0,41 ao dia."},
                            {8602, "4102", "237", 1250.4, "Após o vencimento cobrar multa de R$ 25,01 e mora de R$ 0,41 ao dia."},
-                           {8603, "9986", "341", 3890, QVariant()}}));
+                           {8603, "9986", QVariant(), 3890, QVariant()}}));
+    // The Itaú title went to the registration service, which drew it.
+    EXPECT_EQ(support::rowsOf(*session, "SELECT T.ID_INTEGRACAO_PLUGBOLETO, T.TIPO_REMESSA, SUBSTR(B.NOME_ARQUIVO, 1, 3) FROM "
+                                        "NORIX_FIN.TITULO_RECEBER T JOIN NORIX_FIN.TITULO_RECEBER_BOLETO B ON "
+                                        "B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE T.SEQUENCIAL_TITULO_RECEBER = 8603"),
+              (QList<QVariantList>{{"PB1", "PA", "pb_"}}));
     const QString merged = saida.section("merged: ", 1).trimmed();
     ASSERT_FALSE(merged.isEmpty()) << saida.toStdString();
     const QString texto = support::textoDoPdf(merged);
-    EXPECT_EQ(texto.count("Recibo do Pagador"), 3);
+    EXPECT_EQ(texto.count("Recibo do Pagador"), 2);
+    EXPECT_TRUE(texto.contains("Boleto registrado PB1"));
     EXPECT_TRUE(texto.contains("SUPERMERCADO REBOUÇAS LTDA"));
     EXPECT_TRUE(texto.contains("CNPJ: 44.555.666/0001-77"));
 }

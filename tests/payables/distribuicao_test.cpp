@@ -131,6 +131,35 @@ TEST_F(Distribuicao, ARowIsChangedAndDeletedAndWhatIsMissingIsNamed)
     EXPECT_EQ(custos(6001), Rows{});
 }
 
+TEST_F(Distribuicao, TheAccountingHistoryIsShownWhereTheParameterAsksForItAndStoredByItsCode)
+{
+    altera(6001, [&](D& d) {
+        d.PageControl1->ClickTab(d.TabSheet2);
+        noDialogo([&](C& c) {
+            EXPECT_FALSE(c.Panelhistorico->Visible());
+            saiSemGravar(c);
+        });
+        gui::click(*d.b_modifica);
+        saiSemGravar(d);
+    });
+    exec("INSERT INTO NORIX_FIS.PARAMETRO_CONTABIL (NOME, VALOR_N) VALUES ('p$_visualiza_historico_titulo_pagar', 1)");
+    altera(6001, [&](D& d) {
+        d.PageControl1->ClickTab(d.TabSheet2);
+        noDialogo([&](C& c) {
+            EXPECT_TRUE(c.Panelhistorico->Visible());
+            gui::typeAndLeave(*c.DBEdit4, "20");
+            EXPECT_EQ(c.DBText_Historico->Caption(), "Despesa de frete");
+            gui::click(*c.B_Grava);
+            EXPECT_TRUE(c.ModalEnded());
+        });
+        gui::click(*d.b_modifica);
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT ID_HISTORICO FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6001"),
+              (Rows{{2}}));
+}
+
 TEST_F(Distribuicao, RightsAndChecksOfARowWithTheirMessages)
 {
     struct Caso {
