@@ -81,7 +81,7 @@ struct NaoLeve {};
 // A text at `p` (its opening quote) of printable characters and well-formed UTF-8, without
 // escapes: its bytes between the quotes, `p` past the closing one. Anything else is left to a
 // reader that decodes it.
-QByteArrayView textoSimples(const char*& p, const char* fim)
+QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullptr)
 {
     static constexpr auto simples = [] {
         std::array<bool, 256> t{};
@@ -99,6 +99,8 @@ QByteArrayView textoSimples(const char*& p, const char* fim)
         const auto c = static_cast<unsigned char>(*p);
         if (c < 0x80)
             throw NaoLeve{};   // a control character or an escape
+        if (ascii)
+            *ascii = false;
         const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
         if (n == 0 || c > 0xF4 || fim - p < n)
             throw NaoLeve{};
@@ -800,6 +802,7 @@ struct LeituraRapida {
     const char* fim;
     std::array<std::uint64_t, Partes> vistos{}, anteriores{};
     std::array<std::uint8_t, Partes> dica{};   // the table index after the key found last
+    bool ascii = true;                          // the text read last was all ASCII
 
     void espacos()
     {
@@ -833,7 +836,8 @@ struct LeituraRapida {
     {
         if (p == fim || *p != '"')
             throw NaoLeve{};
-        return textoSimples(p, fim);
+        ascii = true;
+        return textoSimples(p, fim, &ascii);
     }
 };
 
@@ -1049,15 +1053,15 @@ const CamposRapidos<TgbTitulo>& camposRapidos()
     return t;
 }
 
-// `destino` = the text of validated UTF-8 `u`, in the buffer it has when that is large enough;
-// untouched when it already holds it.
-void atribuiTexto(QString& destino, QByteArrayView u)
+// `destino` = the text of validated UTF-8 `u` (`ascii` when it is plain ASCII), in the buffer it
+// has when that is large enough; untouched when it already holds it.
+void atribuiTexto(QString& destino, QByteArrayView u, bool ascii)
 {
     if (u.isEmpty()) {
         destino = QString::fromUtf8(u);   // as the other readers make it
         return;
     }
-    if (std::all_of(u.begin(), u.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (ascii) {
         const char16_t* atual = reinterpret_cast<const char16_t*>(destino.constData());
         if (destino.size() != u.size() || !std::equal(u.begin(), u.end(), atual, [](char a, char16_t b) { return char16_t(a) == b; })) {
             destino.resize(u.size());
@@ -1144,10 +1148,12 @@ void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela
         const CampoRapido<C>& c = tabela.campos[std::size_t(i)];
         switch (c.tipo) {
         case TipoCampo::Texto:
-            if (l.palavra("null"))
+            if (l.palavra("null")) {
                 o.*c.texto = QString();
-            else
-                atribuiTexto(o.*c.texto, l.texto());
+            } else {
+                const QByteArrayView v = l.texto();
+                atribuiTexto(o.*c.texto, v, l.ascii);
+            }
             break;
         case TipoCampo::Banco:
             if constexpr (std::is_same_v<C, TgbContaBancaria>) {
