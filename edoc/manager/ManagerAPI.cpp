@@ -4,9 +4,6 @@
 
 namespace edoc {
 
-namespace {
-
-// Takes the next field off `rest`: the text before the delimiter, or all of it when none follows.
 QString proximoCampo(QString& rest, const QString& delimitador)
 {
     const qsizetype p = delimitador.isEmpty() ? -1 : rest.indexOf(delimitador);
@@ -19,6 +16,8 @@ QString proximoCampo(QString& rest, const QString& delimitador)
     rest = rest.mid(p + delimitador.size());
     return campo;
 }
+
+namespace {
 
 bool contem(const QString& texto, const char* palavra)
 {

@@ -47,6 +47,8 @@ public:
     const char* className() const override { return "EManagerTransporte"; }
 };
 
+// Takes the next field off `rest`: the text before the delimiter, or all of it when none follows.
+QString proximoCampo(QString& rest, const QString& delimitador);
 // True when "EXCEPTION" occurs in the answer, whatever its case.
 bool validaExceptionSemRetornarExcecao(const QString& retorno);
 // Raises "<class name> <message>" for an error answer ("EXCEPTION", class, message separated by

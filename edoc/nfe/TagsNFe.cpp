@@ -410,6 +410,15 @@ const QString& TagsNFe::sqlNota()
     return sql;
 }
 
+const QString& TagsNFe::sqlParteYB()
+{
+    static const QString sql = QStringLiteral(R"(/*PRG# 2101*/
+SELECT :CNPJ_INTERMED "CNPJ_YB02", :ID_PERFIL "idCadIntTran_YB03", 1 chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
+  FROM DUAL
+ WHERE :ENVIOU_B25C = '1' AND :CNPJ_INTERMED IS NOT NULL)");
+    return sql;
+}
+
 const QString& TagsNFe::sqlItem()
 {
     static const QString sql =
@@ -534,6 +543,51 @@ void adicionarCampos(QStringList& lista, db::TDataSet* ds)
     }
 }
 
+int linhaIndicadorIntermediador(const QStringList& lista)
+{
+    for (int i = 1; i < lista.size(); ++i)
+        if (lista[i].startsWith(QStringLiteral("indIntermed_b25c="), Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+void verificaMeioPagamento(db::TQuery* pagamentos, const QDateTime& vigencia, const QString& ambiente,
+                           const std::function<void(const QString&)>& alerta)
+{
+    const int primeiro = pagamentos->IsEmpty() ? 0 : pagamentos->Fields(0)->AsString().toInt();
+    if (primeiro < 16 || primeiro > 19 || (vigencia.isValid() && core::Date().date() >= vigencia.date()))
+        return;
+    pagamentos->Close();
+    if (alerta)
+        alerta(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
+               + (vigencia.isValid() ? vigencia.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString())
+               + QStringLiteral(" para o ambiente de ") + ambiente + QStringLiteral("."));
+    throw core::EAbort();
+}
+
+const QString& sqlVigenciaNotaTecnica()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT norix_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
+        "AS DATA_VIGENCIA FROM DUAL");
+    return sql;
+}
+
+QDateTime vigenciaNotaTecnica(db::TQuery* q, const QString& codigo, int empresa, const QString& modelo, double versao,
+                              const QString& letraAmbiente)
+{
+    q->ParamByName(QStringLiteral("CODTECNICO"))->SetValue(codigo);
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
+    q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetValue(modelo);
+    q->ParamByName(QStringLiteral("VERSAO"))->SetValue(versao);
+    q->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(letraAmbiente);
+    q->Open();
+    const db::TField* f = q->FieldByName(QStringLiteral("DATA_VIGENCIA"));
+    const QDateTime vigencia = f->IsNull() ? QDateTime() : f->AsDateTime().toQDateTime();
+    q->Close();
+    return vigencia;
+}
+
 QString hashCSRT(const QString& token, const QString& chave)
 {
     return QString::fromLatin1(QCryptographicHash::hash((token + chave).toUtf8(), QCryptographicHash::Sha1).toBase64());
@@ -570,9 +624,7 @@ SELECT NVL(MAX(CASE WHEN CST_ICMS = '900' THEN 1 END), 0) EXISTE900,
         "  LEFT JOIN NORIX_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
         "  LEFT JOIN NORIX_NFE.PARAMETROS T ON T.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
         " WHERE N.ID_NOTA_FISCAL = :ID_NOTA"));
-    q_->vigencia = cria("Q_DataVigenciaNotaTecnica", QStringLiteral(
-        "SELECT norix_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
-        "AS DATA_VIGENCIA FROM DUAL"));
+    q_->vigencia = cria("Q_DataVigenciaNotaTecnica", sqlVigenciaNotaTecnica());
     q_->nota = cria("Q_TagsNFe", sqlNota());
     q_->item = cria("Q_TagsNFeItem", sqlItem());
     for (const char* sql : kReferencias)
@@ -677,10 +729,7 @@ SELECT MAX(C.CNPJ_INTERMEDIADOR) CNPJ_INTERMEDIADOR, MAX(C.IDENTIFICACAO_PERFIL)
   FROM NORIX_MAT.NOTA_SAIDA S
   JOIN NORIX_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO
  WHERE S.ID_NOTA_FISCAL = :ID_NOTA)"));
-    q_->parteYB = cria("Q_Parte_YB", QStringLiteral(R"(/*PRG# 2101*/
-SELECT :CNPJ_INTERMED "CNPJ_YB02", :ID_PERFIL "idCadIntTran_YB03", 1 chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */
-  FROM DUAL
- WHERE :ENVIOU_B25C = '1' AND :CNPJ_INTERMED IS NOT NULL)"));
+    q_->parteYB = cria("Q_Parte_YB", sqlParteYB());
     q_->pagamentos = cria("Q_ParteNFe", QStringLiteral(R"(/*PRG# 2101*/
 SELECT P.FORMA_PGTO_SEFAZ "tPag_YA02",
        CASE WHEN P.FORMA_PGTO_SEFAZ = '99' THEN P.DESCRICAO_PAGAMENTO END "xPag_YA02a",
@@ -982,12 +1031,7 @@ void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QSt
     const QString letra = ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1);
 
     // The intermediary flag as the header wrote it.
-    int linhaIntermed = -1;
-    for (int i = 1; i < lista.size(); ++i)
-        if (lista[i].startsWith(QStringLiteral("indIntermed_b25c="), Qt::CaseInsensitive)) {
-            linhaIntermed = i;
-            break;
-        }
+    const int linhaIntermed = linhaIndicadorIntermediador(lista);
     QString indIntermed = linhaIntermed >= 0 && lista[linhaIntermed].section(u'=', 1) == u"1" ? QStringLiteral("1")
                                                                                                : QStringLiteral("0");
     const QDateTime vigencia = vigenciaIntermediador(empresa, modelo, letra);
@@ -1001,19 +1045,7 @@ void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QSt
     const QVariant perfil = inter->FieldByName(QStringLiteral("IDENTIFICACAO_PERFIL"))->Value();
     inter->Close();
 
-    // Payment means 16 to 19 exist only from the date the authority set for this environment.
-    auto verificaMeio = [&](db::TQuery* q) {
-        const int primeiro = q->IsEmpty() ? 0 : q->Fields(0)->AsString().toInt();
-        if (primeiro < 16 || primeiro > 19 || (vigencia.isValid() && core::Date().date() >= vigencia.date()))
-            return;
-        q->Close();
-        if (contexto.alerta)
-            contexto.alerta(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão "
-                                           "válidos a partir do dia ")
-                            + (vigencia.isValid() ? vigencia.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString())
-                            + QStringLiteral(" para o ambiente de ") + ambiente + QStringLiteral("."));
-        throw core::EAbort();
-    };
+    auto verificaMeio = [&](db::TQuery* q) { verificaMeioPagamento(q, vigencia, ambiente, contexto.alerta); };
     db::TQuery* yb = q_->parteYB;
     yb->ParamByName(QStringLiteral("CNPJ_INTERMED"))->SetValue(cnpj);
     yb->ParamByName(QStringLiteral("ID_PERFIL"))->SetValue(perfil);
@@ -1064,17 +1096,7 @@ void TagsNFe::pagamentos(QStringList& lista, int id_nota, int empresa, const QSt
 
 QDateTime TagsNFe::vigenciaIntermediador(int empresa, const QString& modelo, const QString& letra)
 {
-    db::TQuery* q = q_->vigencia;
-    q->ParamByName(QStringLiteral("CODTECNICO"))->SetValue(QStringLiteral("2020.006"));
-    q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
-    q->ParamByName(QStringLiteral("MODELO_DOCUMENTO"))->SetValue(modelo);
-    q->ParamByName(QStringLiteral("VERSAO"))->SetValue(1);
-    q->ParamByName(QStringLiteral("AMBIENTE"))->SetValue(letra);
-    q->Open();
-    const db::TField* f = q->FieldByName(QStringLiteral("DATA_VIGENCIA"));
-    const QDateTime vigencia = f->IsNull() ? QDateTime() : f->AsDateTime().toQDateTime();
-    q->Close();
-    return vigencia;
+    return vigenciaNotaTecnica(q_->vigencia, QStringLiteral("2020.006"), empresa, modelo, 1, letra);
 }
 
 const QString& sqlDestinatariosEmail()

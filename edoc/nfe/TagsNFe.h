@@ -23,6 +23,20 @@ namespace edoc {
 // and joined by one blank. The name is the column's name as the database reports it.
 void adicionarCampos(QStringList& lista, db::TDataSet* ds);
 
+// The line of the header's intermediary flag ("indIntermed_B25c=", any case) after the first; -1
+// when there is none.
+int linhaIndicadorIntermediador(const QStringList& lista);
+// Payment means 16 to 19 exist only from `vigencia` on in the environment: when the first payment
+// of `pagamentos` (its first column the means) is one of them before that day, the query is closed,
+// `alerta` tells the user and the send stops silently.
+void verificaMeioPagamento(db::TQuery* pagamentos, const QDateTime& vigencia, const QString& ambiente,
+                           const std::function<void(const QString&)>& alerta);
+// The date from which version `versao` of technical note `codigo` is in force, through a query of
+// sqlVigenciaNotaTecnica(); invalid when unknown.
+QDateTime vigenciaNotaTecnica(db::TQuery* q, const QString& codigo, int empresa, const QString& modelo, double versao,
+                              const QString& letraAmbiente);
+const QString& sqlVigenciaNotaTecnica();
+
 // The technical responsible's hash of a document (hashCSRT): Base64 of the SHA-1 of its CSRT
 // token followed by the document's access key.
 QString hashCSRT(const QString& token, const QString& chave);
@@ -65,6 +79,8 @@ public:
     // The header and item tag queries (both layout branches).
     static const QString& sqlNota();
     static const QString& sqlItem();
+    // The sale intermediary (YB part), one row from DUAL; the coupons' documents take it too.
+    static const QString& sqlParteYB();
 
 private:
     struct Consultas;
