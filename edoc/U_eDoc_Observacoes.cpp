@@ -1,6 +1,7 @@
 // The observations of the selected documents: the query of the current document's text and the
 // dialog that writes it to every selected document of its kind.
 #include "edoc/U_eDoc.h"
+#include "edoc/mdfe/GerenciadorMDFe.h"
 
 #include "edoc/dialogs/U_eDocObservacao.h"
 #include "framework/Componentes.h"
@@ -30,6 +31,11 @@ SELECT 'mdf' TIPO, M.INFORMACAO_COMPLEMENTAR OBSERVACOES
 
 void TF_eDoc::btnObservacoesClick(core::TObject*)
 {
+    // On the MDF-e tab the extras' button edits the manifests' observations, as its own does.
+    if (abaMDFeAtiva()) {
+        mdfe().observacaoMDFe();
+        return;
+    }
     observacoes();
 }
 

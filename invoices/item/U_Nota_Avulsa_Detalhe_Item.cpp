@@ -146,6 +146,8 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     GPiss->SetBounds(8, 8, 300, 70);
     DBEditISSServico = CampoItem(this, GPiss, f, QStringLiteral("DBEditISSServico"), "ISS", QStringLiteral("Alíquota %"), 8, 36, 80);
 
+    CriaPatrimonio();
+
     AdrockDBRadioGroup1->OnClick = ui::Method(this, &Self::AdrockDBRadioGroup1Click);
     b_produto->OnClick = ui::Method(this, &Self::b_produtoClick);
     DBEdit9->OnEnter = ui::Method(this, &Self::DBEdit9Enter);
@@ -269,6 +271,7 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     const bool servico = nota_servico_eletronica != 0;
     tsImpostos->SetTabVisible(!servico);
     TabSheetNFSE->SetTabVisible(servico);
+    ConfiguraPatrimonio();
     PageControl1->SetActivePage(servico ? TabSheetNFSE : tsImpostos);
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
@@ -283,6 +286,7 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
                       Texto("SITUACAO_TRIBUTARIA_COFINS"));
     HabilitaDesconto();
+    AbreBens();
     // The discount mode follows what the row holds: a quantity changed alone keeps the discount.
     campoDesconto = nota_item::ModoDesconto(Numero("DESCONTO_PERCENTUAL"), Numero("DESCONTO_VALOR"));
     if (PageControlImpostos->Visible())

@@ -9,6 +9,9 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/db/DBCtrls.h"
+#include "platform/ui/db/DBGrids.h"
+
+namespace db { class TUpdateSQL; }
 
 class TF_Nota_Avulsa_Detalhe;
 
@@ -35,10 +38,39 @@ public:
     ui::TDBEdit* txtValorDesconto;            // DESCONTO_VALOR
     ui::TDBText* DBText6;                     // VALOR_UNITARIO_PAUTA
     ui::TDBText* DBText17;                    // DESPESAS_ACESSORIAS
+    ui::TDBEdit* edtAlmoxarifado;             // CODIGO_ALMOXARIFADO
+    ui::TSpeedButton* btnAlmoxarifadoEstoque;
+    ui::TDBText* txtAlmoxarifadoEstoque;      // DESCRICAO_ALMOXARIFADO
 
     ui::TPageControl* PageControl1;
     ui::TTabSheet* tsImpostos;
     ui::TTabSheet* TabSheetNFSE;
+    // "Patrimônio" (U_Nota_Avulsa_Detalhe_Item_Patrimonio.cpp): the goods the line carries, their
+    // write-off and their new location.
+    ui::TTabSheet* tsPatrimonio;
+    ui::TPageControl* PageControlPatrimonio;
+    ui::TTabSheet* tbBens;
+    ui::TTabSheet* tsBaixa;
+    ui::TTabSheet* tsLocalizacao;
+    ui::TSpeedButton* B_AdicionaAdiantamento;
+    ui::TSpeedButton* B_ExcluiAdiantamento;
+    ui::TDBGrid* grdAdiantamento;
+    ui::TDBEdit* DBEdit26;                    // ID_TIPO_BAIXA_BEM
+    ui::TSpeedButton* SpeedButton1;
+    ui::TDBText* DBText1;                     // DESC_TIPO_BAIXA
+    ui::TDBMemo* DBMemo2;                     // OBSERVACAO_BAIXA_BEM
+    ui::TDBEdit* DBEdit27;                    // CODIGO_OBJETO_CUSTO_BEM
+    ui::TSpeedButton* SpeedButton5;
+    ui::TDBText* DBText4;                     // DESC_OBJETO_CUSTO
+    ui::TDBEdit* DBEdit28;                    // ID_LOCAL_BEM
+    ui::TSpeedButton* SpeedButton3;
+    ui::TDBText* DBText11;                    // DESC_LOCAL
+    ui::TDBEdit* DBEdit8;                     // RESPONSAVEL_BEM
+    ui::TSpeedButton* SpeedButton6;
+    ui::TDBMemo* DBMemo3;                     // OBSERVACAO_LOCAL_BEM
+    db::TQuery* Q_Bens;
+    db::TUpdateSQL* UPD_Bens;
+    db::TDataSource* DS_Bens;
     ui::TPageControl* PageControlImpostos;
     ui::TTabSheet* Tab_ICMS;
     ui::TTabSheet* tbICMSST;
@@ -144,6 +176,18 @@ public:
     void DBEdit18Exit(core::TObject* Sender);
     void SpeedButton4Click(core::TObject* Sender);
     void DBEdit43Exit(core::TObject* Sender);
+    // Warehouse, goods and asset data.
+    void btnAlmoxarifadoEstoqueClick(core::TObject* Sender);
+    void edtAlmoxarifadoExit(core::TObject* Sender);
+    void B_AdicionaAdiantamentoClick(core::TObject* Sender);
+    void B_ExcluiAdiantamentoClick(core::TObject* Sender);
+    void SpeedButton1Click(core::TObject* Sender);
+    void DBEdit26Exit(core::TObject* Sender);
+    void SpeedButton5Click(core::TObject* Sender);
+    void DBEdit27Exit(core::TObject* Sender);
+    void SpeedButton3Click(core::TObject* Sender);
+    void DBEdit28Exit(core::TObject* Sender);
+    void SpeedButton6Click(core::TObject* Sender);
 
 protected:
     void FormShow(core::TObject* Sender) override;
@@ -164,4 +208,11 @@ private:
     void CarregaServico();
     void CarregaProduto();
     void Cor(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clInactiveBorder);
+    void CriaPatrimonio();
+    // The asset page's sub-pages by the category's operation, and the line's goods.
+    void ConfiguraPatrimonio();
+    void AbreBens();
+    void ExigeMaterial();
+    // A search's choice stored in `campo`, then the edit's own exit.
+    void Escolhe(const char* campo, const QVariant& escolhido, void (TF_Nota_Avulsa_Detalhe_Item::*saida)(core::TObject*));
 };

@@ -12,6 +12,7 @@
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe_Tributacao.h"
 #include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
 #include "platform/data/TUpdateSQL.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"
 
@@ -74,7 +75,8 @@ void TF_Nota_Avulsa_Detalhe::CriaItens()
        U.DESCRICAO UNIDADE_MEDIDA, ST.DESCRICAO DESCRICAO_SITUACAO_TRIBUTARIA, O.NOME DESCRICAO_NATUREZA_OPERACAO,
        B.CODIGO_BEM, B.DESCRICAO DESC_BEM, OC.DESCRICAO DESC_OBJETO_CUSTO, SI.DESCRICAO DESCRICAO_SITUACAO_IPI,
        SP.DESCRICAO DESCRICAO_SITUACAO_PIS, SC.DESCRICAO DESCRICAO_SITUACAO_COFINS,
-       CF.ID_CLASSIFICACAO_FISCAL, CF.UNIDADE_TRIBUTAVEL, A.NOME DESCRICAO_ALMOXARIFADO
+       CF.ID_CLASSIFICACAO_FISCAL, CF.UNIDADE_TRIBUTAVEL, A.NOME DESCRICAO_ALMOXARIFADO,
+       TB.DESCRICAO DESC_TIPO_BAIXA, L.DESCRICAO DESC_LOCAL
   FROM NORIX_MAT.ITEM_NOTA_SERVICO I
   LEFT JOIN NORIX_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = I.CODIGO_UNIDADE_MEDIDA
   LEFT JOIN NORIX_FIS.SITUACAO_TRIBUTARIA ST ON ST.CODIGO_SITUACAO_TRIBUTARIA = I.CODIGO_SITUACAO_TRIBUTARIA
@@ -89,6 +91,8 @@ void TF_Nota_Avulsa_Detalhe::CriaItens()
   LEFT JOIN NORIX_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
   LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL
   LEFT JOIN NORIX_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO
+  LEFT JOIN NORIX_FIS.TIPO_BAIXA_BEM TB ON TB.ID_TIPO_BAIXA_BEM = I.ID_TIPO_BAIXA_BEM
+  LEFT JOIN NORIX_FIS.LOCAL L ON L.ID_LOCAL = I.ID_LOCAL_BEM
  WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
  ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO)"));
     Q_Item_Servico->CachedUpdates = true;
@@ -404,6 +408,11 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
                                        QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("ATIVO = 1"),
                                        campo("CODIGO_OBJETO_CUSTO_BEM")->Value()).toInt() == 0)
                     recusa(QStringLiteral("Objeto de Custo não está ativo! "), nullptr, nullptr);
+                if (!campo("ID_TIPO_BAIXA_BEM")->IsNull() && e->operacao_controle_patrimonial == QLatin1String("T")
+                    && BuscaValorCampo(QStringLiteral("NORIX_FIS.TIPO_BAIXA_BEM"), QStringLiteral("COUNT(1)"),
+                                       QStringLiteral("ID_TIPO_BAIXA_BEM"), QStringLiteral("CLASSIFICACAO = 'T'"),
+                                       campo("ID_TIPO_BAIXA_BEM")->Value()).toInt() == 0)
+                    recusa(QStringLiteral("É necessário informar um Tipo de Baixa de Transferência! "), nullptr, nullptr);
                 campo("ID_BEM")->SetValue(BuscaValorCampo(QStringLiteral("NORIX_FIS.BEM"), QStringLiteral("ID_BEM"),
                                                           QStringLiteral("CODIGO_BEM"), QString(), campo("CODIGO_BEM")->Value()));
             }
@@ -437,6 +446,9 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
             }
         }
     }
+    if (e->Visible() && e->Q_Bens->Active() && e->Q_Bens->RecordCount() > campo("QUANTIDADE")->AsFloat())
+        recusa(QStringLiteral("A quantidade de bens não pode ser menor que a quantidade total de itens!"), nullptr, e->DBEdit2,
+               ui::mtWarning);
     for (const char* c : {"VALOR_ICMS_INTER_UF_REM", "VALOR_ICMS_INTER_UF_DESTINO", "VALOR_COMBATE_POBREZA"})
         if (campo(c)->AsFloat() < 0)
             campo(c)->SetValue(0);

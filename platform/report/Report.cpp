@@ -80,9 +80,11 @@ public:
         printer.setFullPage(true);
         printer.setPageLayout(pageLayout(pages.front()));
         QPainter painter;
-        if (!painter.begin(&printer))
-            throw core::Exception(QStringLiteral("Não foi possível imprimir em ")
-                                  + (target.printerName.isEmpty() ? printer.printerName() : target.printerName));
+        if (!painter.begin(&printer)) {
+            const QString nome = target.printerName.isEmpty() ? printer.printerName() : target.printerName;
+            throw core::Exception(nome.isEmpty() ? QStringLiteral("Não foi possível imprimir: nenhuma impressora instalada.")
+                                                 : QStringLiteral("Não foi possível imprimir em ") + nome);
+        }
         for (std::size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
                 printer.setPageLayout(pageLayout(pages[i]));

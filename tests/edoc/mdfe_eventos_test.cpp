@@ -218,6 +218,28 @@ TEST_F(MDFeEventos, ObservationsOfManifestsInTyping)
         gui::click(*e.btnObservacaoMDFe);
     });
     EXPECT_EQ(observacoes().value(2), (QVariantList{703, "Carga paletizada"}));
+
+    // The extras' "Observações" shown beside the tab's own edits the same manifests.
+    listaMDFe({703});
+    exec("UPDATE NORIX_FIS.MDFE SET SITUACAO_MDFE = 'D' WHERE ID_MDFE = 703");
+    session_->commit();
+    user.onModal("TF_eDocObservacao", [](ui::TForm& f) {
+        auto& d = static_cast<TF_eDocObservacao&>(f);
+        d.MemoObservacoes->SetText("Conferir lacres");
+        gui::click(*d.B_Grava);
+        return ui::mrOk;
+    });
+    int visiveis = 0;
+    abreMDFe([&](TF_eDoc& e) {
+        for (ui::TButton* b : {e.btnObservacoesRomaneio, e.btnObservacoesCompraGado})
+            if (b->Visible() && b->Enabled()) {
+                ++visiveis;
+                gui::click(*b);
+            }
+    });
+    user.verify();
+    EXPECT_EQ(visiveis, 1);
+    EXPECT_EQ(observacoes().value(2), (QVariantList{703, "Conferir lacres"}));
 }
 
 } // namespace

@@ -202,7 +202,9 @@ TEST_F(NFSeEnvio, SendAuthorisesEachNoteThroughItsHandle)
     exec("INSERT INTO NORIX.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE) "
          "VALUES (1, 1, 'Fiscal 2', 900)");
     session_->commit();
-    const QString log = envia({9701, 9702, 9703});
+    int linhas = 0;
+    const QString log = envia({9701, 9702, 9703}, [&](TF_eDoc& e) { linhas = e.Q_NFSe->RecordCount(); });
+    EXPECT_EQ(linhas, 3);   // 9701 has two titles and is one row
     EXPECT_EQ(pedidos("/ManagerAPIWeb/nfse/envia"), 1);
     const QString lote = peer.arquivosRecebidos().value(0);
     EXPECT_TRUE(lote.startsWith("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=MARINGÁ\r\nINCLUIRRPS\r\nNumeroRps=41\r\n"))

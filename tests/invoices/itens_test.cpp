@@ -240,6 +240,19 @@ protected:
                  "INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 2)",
                  "INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 8)",
                  "INSERT INTO NORIX_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 11)",
+                 // A transfer of fixed assets: its category, goods, write-off types and locations.
+                 "INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, ATIVA, PERMITE_NOTA_AVULSA, "
+                 "PERMISSAO_EMPRESA, ID_MODELO_DOCUMENTO_EFD, OPERACAO, CONTROLE_PATRIMONIAL, OPERACAO_CONTROLE_PATRIMONIAL) "
+                 "VALUES (27, 'Transferência de bens', 1, 1, 0, 1, 'O', 1, 'T')",
+                 "INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+                 "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 27, '040', 0, 0)",
+                 "INSERT INTO NORIX_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (71, 'B-71', 'Empilhadeira')",
+                 "INSERT INTO NORIX_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (72, 'B-72', 'Balança')",
+                 "INSERT INTO NORIX_FIS.TIPO_BAIXA_BEM (ID_TIPO_BAIXA_BEM, DESCRICAO, CLASSIFICACAO) VALUES (1, 'Venda', 'V')",
+                 "INSERT INTO NORIX_FIS.TIPO_BAIXA_BEM (ID_TIPO_BAIXA_BEM, DESCRICAO, CLASSIFICACAO) "
+                 "VALUES (2, 'Transferência entre filiais', 'T')",
+                 "INSERT INTO NORIX_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (5, 'Filial Sul', 1)",
+                 "INSERT INTO NORIX_FIS.LOCAL (ID_LOCAL, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (3, 'Galpão 2', 5)",
              })
             exec(QString::fromUtf8(sql));
     }
@@ -633,6 +646,67 @@ TEST_F(Itens, AClosedInvoiceOpensNoLine)
     });
     for (const auto& s : user.history())
         EXPECT_FALSE(s.modalWindow && s.className != QLatin1String("TF_Nota_Avulsa_Detalhe")) << s.className.toStdString();
+}
+
+// A transfer of assets: the line's warehouse, its goods written at once, the write-off type a
+// transfer allows and the receiving location, read back once the windows are closed.
+TEST_F(Itens, TheGoodsOfAnAssetTransfer)
+{
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 27 WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.tsPatrimonio->TabVisible());
+            EXPECT_TRUE(e.tsBaixa->TabVisible());
+            EXPECT_TRUE(e.tsLocalizacao->TabVisible());
+            digitaProduto(e, "10", "1", "", "5000");
+            tributos(e, "53", "07");
+            user.expectMessage("Almoxarifado não localizado ou inativo!\nVerifique se o código foi digitado corretamente.")
+                .withCaption(" Atenção ");
+            gui::typeAndLeave(*e.edtAlmoxarifado, "2");
+            EXPECT_TRUE(d.Q_Item_Servico->FieldByName("CODIGO_ALMOXARIFADO")->IsNull());
+            gui::typeAndLeave(*e.edtAlmoxarifado, "1");
+            EXPECT_EQ(e.txtAlmoxarifadoEstoque->Caption(), "Central");
+            e.PageControl1->SetActivePage(e.tsPatrimonio);
+            e.PageControlPatrimonio->SetActivePage(e.tsBaixa);
+            gui::typeAndLeave(*e.DBEdit26, "1");
+            EXPECT_EQ(e.DBText1->Caption(), "");   // not a transfer type
+            gui::typeAndLeave(*e.DBEdit26, "2");
+            EXPECT_EQ(e.DBText1->Caption(), "Transferência entre filiais");
+            e.PageControlPatrimonio->SetActivePage(e.tsLocalizacao);
+            gui::typeAndLeave(*e.DBEdit27, "5");
+            user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+                EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 3));
+                return ui::mrOk;
+            });
+            gui::click(*e.SpeedButton3);
+            EXPECT_EQ(e.DBText11->Caption(), "Galpão 2");
+            // A good: the line is saved first, the good written at once; one good per unit.
+            e.PageControlPatrimonio->SetActivePage(e.tbBens);
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+                EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("ID"), 71));
+                return ui::mrOk;
+            });
+            gui::click(*e.B_AdicionaAdiantamento);
+            EXPECT_EQ(e.Q_Bens->RecordCount(), 1);
+            user.expectMessage("A quantidade de bens não pode ser maior que a quantidade total de itens!");
+            gui::click(*e.B_AdicionaAdiantamento);
+            user.verify();
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_patrimonio.png")));
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_ALMOXARIFADO, ID_TIPO_BAIXA_BEM, CODIGO_OBJETO_CUSTO_BEM, ID_LOCAL_BEM "
+                   "FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{1, 2, 5, 3}}));
+    EXPECT_EQ(rows("SELECT B.ID_BEM FROM NORIX_MAT.ITEM_NOTA_SERVICO_BEM B JOIN NORIX_MAT.ITEM_NOTA_SERVICO I "
+                   "ON I.SEQUENCIAL_ITEM_NOTA_SERVICO = B.SEQUENCIAL_ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{71}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace
