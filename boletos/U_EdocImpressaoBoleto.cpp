@@ -295,6 +295,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(core::TComponent* owner) : TFilte
                                               "FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"));
     Q_AgenciaBoleto = CriaQuery(this, QStringLiteral("Q_AgenciaBoleto"), QString::fromUtf8(SqlAgencia));
     Q_Observacao_Banco = CriaQuery(this, QStringLiteral("Q_Observacao_Banco"), QString::fromUtf8(SqlObservacao));
+    criaDuplicata();
     B_OK->SetVisible(false);
     sql_boleto_laser = Q_Impressao_Boleto_Laser->SQL.Text();
     Metodo_Faturamento = U_NORIX::LeConfiguracao(QStringLiteral("calculo_faturamento")).toString();

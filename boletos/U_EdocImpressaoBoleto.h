@@ -17,7 +17,9 @@
 #include "boletos/gbCobranca.h"
 #include "framework/C_Filter.h"
 #include "platform/core/TStringList.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/TQuery.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Graphics.h"
 
 namespace boletos {
@@ -50,6 +52,13 @@ QString TextoValor(double valor, bool milhares);
 bool VerificaFaixaNossoNumero(const QVariant& codigoBanco, const QVariant& seqNumeroConta);
 
 } // namespace boletos
+
+// Raised by the fiscal document manager when another configured duplicata print cannot be loaded.
+class ErroCarregandoDll : public core::Exception {
+public:
+    using core::Exception::Exception;
+    const char* className() const override { return "ErroCarregandoDll"; }
+};
 
 class TF_eDocImpressaoBoleto : public TFilter {
     NORIX_CLASS(TF_eDocImpressaoBoleto, TFilter)
@@ -90,6 +99,12 @@ public:
     db::TQuery* Q_DadosCedente;
     db::TQuery* Q_AgenciaBoleto;
     db::TQuery* Q_Observacao_Banco;
+    // The duplicatas of the outgoing invoices in key list 8: one band per receivable title with
+    // the document twice ("1ª Via", "2ª Via"); the manager previews them.
+    db::TQuery* Q_Duplicata;
+    rpt::TReport* ppRpDuplicata;
+    // Opens the duplicatas of key list 8 and previews them; false (nothing shown) when there is none.
+    bool ImprimeDuplicatas();
 
     bool GerenciarGeracaoBoleto(boletos::TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
     bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, core::TDateTime DataBase,
@@ -117,6 +132,9 @@ public:
 
 private:
     static void NovaJanela();
+    void criaDuplicata();
+    std::vector<rpt::TImage*> logosDuplicata_;
+    bool logoCarregado_ = false;
     // A failed check: raised for the receivables screens, else shown and the run ends.
     [[noreturn]] void falha(const QString& mensagem);
     void geraNossoNumero(double titulo);

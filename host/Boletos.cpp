@@ -70,4 +70,20 @@ int runBoletos(const std::shared_ptr<db::Connection>& connection, const HostOpti
     return frame != 0 ? frame : resultado;
 }
 
+int runDuplicatas(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, const QList<double>& notas,
+                  QTextStream& out, QTextStream& err)
+{
+    bool mostrou = false;
+    const int frame = runLibraryWindow(connection, options, out, err, [&] {
+        U_NORIX::LimpaClausulaIn(8);
+        for (double n : notas)
+            U_NORIX::InsereClausulaIn(8, n);
+        core::Owned<TF_eDocImpressaoBoleto> janela(core::Create<TF_eDocImpressaoBoleto>(ui::Application.operator->()));
+        mostrou = janela->ImprimeDuplicatas();
+        if (!mostrou)
+            out << "duplicatas: the invoices have no receivable titles\n";
+    });
+    return frame != 0 ? frame : mostrou ? 0 : 1;
+}
+
 } // namespace host

@@ -19,4 +19,9 @@ struct HostOptions;
 int runBoletos(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, const QList<double>& titulos,
                QTextStream& out, QTextStream& err);
 
+// The duplicatas of outgoing invoices (key list 8) previewed, as the fiscal document manager
+// prints them; 1 when there was none.
+int runDuplicatas(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, const QList<double>& notas,
+                  QTextStream& out, QTextStream& err);
+
 } // namespace host

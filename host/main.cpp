@@ -90,8 +90,12 @@ int main(int argc, char** argv)
                                      QStringLiteral("Run the boletos of these receivable titles (comma-separated; the demo's are "
                                                     "8601,8602,8603) as the receivables screens do, instead of a plug-in."),
                                      QStringLiteral("titles"));
+    const QCommandLineOption duplicatas(QStringLiteral("duplicatas"),
+                                        QStringLiteral("Preview the duplicatas of these outgoing invoices (comma-separated; the "
+                                                       "demo's is 7101) as the document manager prints them, instead of a plug-in."),
+                                        QStringLiteral("invoices"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       nfse, layouts, payables, banks, notasAvulsas, boletos});
+                       nfse, layouts, payables, banks, notasAvulsas, boletos, duplicatas});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -132,6 +136,14 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("banks.png"));
             return host::runBanks(connection, options, out, err);
+        }
+        if (parser.isSet(duplicatas)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("duplicatas.png"));
+            QList<double> notas;
+            for (const QString& n : parser.value(duplicatas).split(u',', Qt::SkipEmptyParts))
+                notas << n.trimmed().toDouble();
+            return host::runDuplicatas(connection, options, notas, out, err);
         }
         if (parser.isSet(boletos)) {
             // A run shows no window of its own: a picture only when one is asked for.
