@@ -631,6 +631,17 @@ TEST_F(Itens, ReprocessAsksBeforeTheFirstTaxLines)
               (QList<QVariantList>{{1, 100, 12, "A"}}));
 }
 
+// The currency rounding is the server's: halves away from zero, whole units only for a company of
+// country 5860 invoicing in the national currency.
+TEST_F(Itens, CurrencyRoundingOnTheServer)
+{
+    EXPECT_EQ(ArredondaMoeda(1234.5, CasasMoeda(5860, 1, 1)), 1235);
+    EXPECT_EQ(ArredondaMoeda(1234.5, CasasMoeda(5860, 2, 1)), 1234.5);
+    EXPECT_EQ(ArredondaMoeda(1234.5, CasasMoeda(1058, 1, 1)), 1234.5);
+    EXPECT_EQ(ArredondaMoeda(0.125, 2), 0.13);
+    EXPECT_EQ(ArredondaMoeda(-0.125, 2), -0.13);
+}
+
 // A protected invoice opens nothing from its lines, not even by a double click.
 TEST_F(Itens, AClosedInvoiceOpensNoLine)
 {
