@@ -1,12 +1,14 @@
 // The coupon's tag document (TX2) as NFC-e and as NF-e, built from the point-of-sale tables on
 // the point of sale's own connection, against golden texts checked byte for byte.
 #include "edoc/pos/TagsNFCe.h"
+#include "host/DemoDatabase.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "tests/edoc/nfce_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +161,36 @@ TEST_F(TagsNFCeTest, GoldenTaxGroups)
          "VALOR_ACRESCIMO_VENDA = 0.5, NCM = '99' WHERE ID_CUPOM_ITEM = 70044");
     nfce_fixture::recebimento(*session_, 70041, 7004, 1, 134.7, "M");
     confereNFCe(monta(7004), "nfce_grupos_cst.tx2");
+}
+
+// The demo's coupons, in homologation, each as a point-of-sale caller would have it built.
+TEST(TagsNFCeDemo, TheDemosCouponsInHomologation)
+{
+    QTemporaryDir pasta;
+    auto session = host::openDemoDatabase(pasta.filePath("demo.db"));
+    auto database = support::attachDataBase(*session);
+    edoc::TagsNFCe tags;
+    auto monta = [&](double id) {
+        TNFCe nfce;
+        nfce.id_NFCe = id;
+        tags.gerarTagsNFCe(nfce, {{"4.00", "4.00", "E", "Caixa 1"}, QStringLiteral("Homologação"), {}});
+        return nfce.NFCe;
+    };
+    const QStringList consumidor = monta(9701);
+    EXPECT_TRUE(consumidor.contains("TPAMB_B24=2"));
+    EXPECT_TRUE(consumidor.contains("XPROD_I04=NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_TRUE(consumidor.contains("VTROCO_YA09=4.50"));
+    EXPECT_TRUE(consumidor.contains("Impressora=Caixa 1"));
+    EXPECT_EQ(consumidor.last(), "SALVAR");
+    const QStringList cliente = monta(9702);
+    EXPECT_TRUE(cliente.contains("XNOME_E04=NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_TRUE(cliente.contains("TBAND_YA06=01"));
+    EXPECT_TRUE(cliente.contains("EmailDestinatario=maria@exemplo.com.br"));
+    const QStringList fazenda = monta(9703);
+    EXPECT_TRUE(fazenda.contains("CNPJ_E02=55666777000188"));
+    EXPECT_TRUE(fazenda.contains("CSOSN_N12A=900"));
+    EXPECT_TRUE(fazenda.contains("INDINTERMED_B25C=1"));
+    EXPECT_TRUE(fazenda.contains("idCadIntTran_YB03=loja-exemplo"));
 }
 
 } // namespace
