@@ -123,11 +123,8 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(core::TObject* Sender)
     TF_DetailGrid2::FormCreate(Sender);
     nao_gravou = false;
     OnCommit = [this](bool exclusao) {
-        if (exclusao)
-            return;
-        DesvinculaNotas();
-        if (naGravacao_)
-            naGravacao_();
+        if (!exclusao)
+            AplicouTitulo();
     };
     F_Titulo_Pagar_Detalhe_Custo = core::Create<TF_Titulo_Pagar_Detalhe_Custo>(this, this);
     // The origin choices: "Acadêmico" only where the academic titles are in use.
@@ -318,10 +315,8 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::TQuery* Tabela)
         if (Tabela->State() == db::dsEdit || Tabela->State() == db::dsInsert)
             Tabela->Post();
         Tabela->ApplyUpdates();
-        DesvinculaNotas();
+        AplicouTitulo();
         desvincularNotas_ = false;
-        if (naGravacao_)
-            naGravacao_();
         Tabela->CommitUpdates();
         Tabela->Edit();
     } catch (...) {
@@ -389,7 +384,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(core::TObject* Sender, ui::TCloseAction&
             if (Editando())
                 titulo->Post();
             titulo->ApplyUpdates();
-            DesvinculaNotas();
+            AplicouTitulo();
             desvincularNotas_ = false;
         }
     } else if (!NO_Update && alterado) {

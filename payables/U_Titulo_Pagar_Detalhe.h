@@ -318,6 +318,9 @@ public:
     // apportionment applies and the title has none yet or its value changed: written with the
     // title's own save, in its transaction.
     void GeraCustoTituloPagar();
+    // The same after the list posted the title: a posted row reaches the database with its save's
+    // apply, so the rows are generated from it there, inside that save.
+    void GeraCustoAposPost();
     void ReabreTotalCusto();
     // Whether the title's rows come from its incoming invoice and may only change their amounts.
     bool CustoDaNotaEntrada();
@@ -395,6 +398,10 @@ private:
     // Saves the title (its own transaction, or the assistant's in return mode) with `trabalho`
     // inside that transaction, and puts it back into edit.
     void GravaTituloCom(std::function<void()> trabalho);
+    // What follows the title's apply in every save, inside its transaction: the incoming invoices
+    // unlinked, the generation the post asked for, the save's own work.
+    void AplicouTitulo();
+    bool geraCustoAposAplicar_ = false;
     double ValorArmazenado() const;
     bool gerandoCusto_ = false;   // the generation moves the focus and saves: it never reenters
 };

@@ -432,6 +432,26 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
     Reabre(Q_Custo_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", Campo("SEQUENCIAL_TITULO_PAGAR")->Value());
 }
 
+void TF_Titulo_Pagar_Detalhe::GeraCustoAposPost()
+{
+    if (gerandoCusto_)
+        return;
+    if (Titulo()->UpdatesPending())
+        geraCustoAposAplicar_ = true;
+    else
+        GeraCustoTituloPagar();
+}
+
+void TF_Titulo_Pagar_Detalhe::AplicouTitulo()
+{
+    DesvinculaNotas();
+    // A failing generation passes its error on: the save it joined is undone with it.
+    if (std::exchange(geraCustoAposAplicar_, false))
+        GeraCustoTituloPagar();
+    if (naGravacao_)
+        naGravacao_();
+}
+
 void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 {
     if (!AtivaOuDesativa || Campo("VALOR")->AsFloat() == 0)

@@ -360,6 +360,7 @@ static void EscolhasOrigem(TF_Titulo_Pagar_Detalhe& detalhe, const QString& orig
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterPost(db::TDataSet& DataSet)
 {
+    Detalhe->GeraCustoAposPost();
     if (LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toDouble() == 1
         && !DataSet.FieldByName(QStringLiteral("CODIGO_EMPRESA"))->IsNull()) {
         Detalhe->DBEdit20->SetReadOnly(true);

@@ -380,6 +380,41 @@ TEST_F(Distribuicao, AnIncomingInvoicesTitleTakesItsApportionmentAndKeepsItsDest
               (Rows{{"Conferida."}}));
 }
 
+TEST_F(Distribuicao, SavingAnIncomingInvoicesTitleWritesItsRowsWithTheSaveOrNothing)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET DATA_SISTEMA_CUSTO_NE = TRUNC(SYSDATE) - 30");
+    // Not vised yet, so its observation may be changed.
+    exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 6003");
+    // Saved without the page ever shown: the rows come with the title's save.
+    altera(6003, [&](D& d) {
+        gui::type(*d.edmObservacao, "Conferida.");
+        gui::click(*d.B_Grava);
+        EXPECT_TRUE(d.ModalEnded());
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(custos(6003), (Rows{{"3.1.01", 1, 1600, "A"}, {"3.1.02", 3, 800, "A"}}));
+    EXPECT_EQ(committed("SELECT OBSERVACAO FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6003"),
+              (Rows{{"Conferida."}}));
+
+    // The second generated row cannot be written: neither the first nor the title's change is kept,
+    // and the title stays open with what the user typed.
+    exec("DELETE FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6003");
+    const int proxima = value("SELECT NORIX_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL FROM DUAL").toInt() + 2;
+    exec("INSERT INTO NORIX_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, VALOR) "
+         "VALUES (:1, 6001, '3.1.02', 1)", {proxima});
+    altera(6003, [&](D& d) {
+        gui::type(*d.edmObservacao, "Conferida de novo.");
+        gui::click(*d.B_Grava);
+        EXPECT_EQ(erros.size(), 1);
+        EXPECT_FALSE(d.ModalEnded());
+        EXPECT_EQ(d.edmObservacao->Text(), "Conferida de novo.");
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(custos(6003), Rows{});
+    EXPECT_EQ(committed("SELECT OBSERVACAO FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6003"),
+              (Rows{{"Conferida."}}));
+}
+
 TEST_F(Distribuicao, AnApportionmentTableWritesItsRowsWithTheTitlesSaveOrNone)
 {
     exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 1");
