@@ -1,4 +1,6 @@
 // Banks 341 and 653: the same CNAB 400 remittance and return, each with its own code and name.
+#include <algorithm>
+
 #include "boletos/gbCob.h"
 #include "platform/core/Exceptions.h"
 
@@ -190,9 +192,26 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
                                   + Z(t.NossoNumero, 8));
         };
         c.GetCampoLivreCodigoBarra = [conta](const TgbTitulo& t) {
-            const QString ag = Z(conta(t).CodigoAgencia, 4), ct = Z(conta(t).NumeroConta, 5);
-            return Z(t.Carteira, 3) + Z(t.NossoNumero, 8) + DigitoModulo10(ag + ct + Z(t.Carteira, 3) + Z(t.NossoNumero, 8))
-                   + ag + ct + DigitoModulo10(ag + ct) + QStringLiteral("000");
+            // carteira(3) nosso número(8) DAC, agência(4) conta(5) DAC, 000: laid into one text.
+            // The fields are taken (and a field too long named) in the order they always were:
+            // agência, conta, nosso número, carteira.
+            QString agenciaConta, livre;
+            agenciaConta.reserve(20);
+            livre.reserve(25);
+            AcrescentarAjustado(agenciaConta, conta(t).CodigoAgencia, 4, false, QLatin1Char('0'));
+            AcrescentarAjustado(agenciaConta, conta(t).NumeroConta, 5, false, QLatin1Char('0'));
+            AcrescentarAjustado(livre, t.NossoNumero, 8, false, QLatin1Char('0'));
+            const qsizetype nosso = livre.size();
+            AcrescentarAjustado(livre, t.Carteira, 3, false, QLatin1Char('0'));
+            std::rotate(livre.begin(), livre.begin() + nosso, livre.end());
+            const qsizetype n = agenciaConta.size();
+            const QString dacConta = DigitoModulo10(agenciaConta);
+            agenciaConta += livre;
+            livre += DigitoModulo10(agenciaConta);
+            livre += QStringView(agenciaConta).first(n);
+            livre += dacConta;
+            livre += QLatin1String("000");
+            return livre;
         };
         c.FormatarBoleto = [conta](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
             ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + Z(t.Cedente.CodigoCedente, 5) + QLatin1Char('-')

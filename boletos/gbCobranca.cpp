@@ -350,8 +350,8 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
     c.reserve(44 + livre.size());
     c += codigo;
     c += QLatin1String("90");
-    AcrescentarAjustado(c, FatorVencimento(DataVencimento), 4, false, QLatin1Char('0'));
-    c += ValorEmCentavos(ValorDocumento, 10);
+    AcrescentarFatorVencimento(c, DataVencimento);
+    AcrescentarCentavos(c, ValorDocumento, 10);
     c += livre;
     int soma = 0, peso = 2;
     for (qsizetype i = c.size() - 1; i >= 0; --i) {
@@ -454,7 +454,7 @@ const TgbTitulo* TgbCobranca::TituloRemessa(int i)
     }
     if (i != indiceAtual_)
         throw core::Exception(QStringLiteral("O título %1 da remessa já foi lido").arg(i + 1));
-    return tituloAtual_.get();
+    return tituloAtual_;
 }
 
 const TgbTitulo& TgbCobranca::PrimeiroTituloRemessa()

@@ -268,8 +268,9 @@ public:
     bool LerRetorno(const LinhasCnab& linhas);
 
     // The titles a remittance is written from: Titulos, unless this is set, which gives them
-    // one at a time (nullptr after the last) so that they need not all be held at once.
-    std::function<std::unique_ptr<TgbTitulo>()> ProximoTitulo;
+    // one at a time (nullptr after the last) so that they need not all be held at once; each
+    // stays the giver's, and valid until the next is asked for.
+    std::function<const TgbTitulo*()> ProximoTitulo;
     // The remittance's title `i`, nullptr past the last; from ProximoTitulo, titles are taken in
     // order (the one taken last may be asked for again).
     const TgbTitulo* TituloRemessa(int i);
@@ -279,7 +280,7 @@ public:
     QStringList GerarRelatorio() const;
 
 private:
-    std::unique_ptr<TgbTitulo> tituloAtual_;
+    const TgbTitulo* tituloAtual_ = nullptr;
     int indiceAtual_ = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
@@ -93,11 +94,20 @@ QString FormatarValor(Currency valor)
 
 QString ValorEmCentavos(Currency valor, int largura)
 {
+    QString r;
+    AcrescentarCentavos(r, valor, largura);
+    return r;
+}
+
+void AcrescentarCentavos(QString& destino, Currency valor, int largura)
+{
     const std::int64_t cents = valor.Cents();
     if (largura > 32) {
         if (cents < 0)
-            return QLatin1Char('-') + QString::number(-cents).rightJustified(largura - 1, QLatin1Char('0'));
-        return QString::number(cents).rightJustified(largura, QLatin1Char('0'));
+            destino += QLatin1Char('-') + QString::number(-cents).rightJustified(largura - 1, QLatin1Char('0'));
+        else
+            destino += QString::number(cents).rightJustified(largura, QLatin1Char('0'));
+        return;
     }
     // The digits right to left, zero-filled; the sign, if any, before them.
     char16_t texto[40];
@@ -113,7 +123,7 @@ QString ValorEmCentavos(Currency valor, int largura)
         *--p = u'0';
     if (cents < 0)
         *--p = u'-';
-    return QString(reinterpret_cast<const QChar*>(p), fim - p);
+    destino.append(reinterpret_cast<const QChar*>(p), fim - p);
 }
 
 // ---- text routines ----------------------------------------------------------------------------
@@ -226,14 +236,28 @@ QString RemoverZerosEsquerda(const QString& texto)
     return {};
 }
 
-QString FatorVencimento(core::TDateTime data)
+namespace {
+int fatorVencimento(core::TDateTime data)
 {
     if (data.value == 0)
-        return QStringLiteral("0");
+        return 0;
     const int dias = int(std::trunc(data.value)) - dataBaseFator;
-    if (dias < primeiroReinicio)
-        return QString::number(dias);
-    return QString::number((dias - primeiroReinicio) % cicloFator + 1000);
+    return dias < primeiroReinicio ? dias : (dias - primeiroReinicio) % cicloFator + 1000;
+}
+} // namespace
+
+QString FatorVencimento(core::TDateTime data) { return QString::number(fatorVencimento(data)); }
+
+void AcrescentarFatorVencimento(QString& destino, core::TDateTime data)
+{
+    const int fator = fatorVencimento(data);
+    if (fator < 0 || fator > 9999) {
+        AcrescentarAjustado(destino, QString::number(fator), 4, false, QLatin1Char('0'));
+        return;
+    }
+    const char16_t digitos[4] = {char16_t(u'0' + fator / 1000), char16_t(u'0' + fator / 100 % 10),
+                                 char16_t(u'0' + fator / 10 % 10), char16_t(u'0' + fator % 10)};
+    destino.append(reinterpret_cast<const QChar*>(digitos), 4);
 }
 
 std::pair<core::TDateTime, core::TDateTime> IntervaloFatorVencimento()
@@ -247,6 +271,20 @@ QString DataTexto(core::TDateTime data)
 }
 
 // ---- check digits -----------------------------------------------------------------------------
+
+namespace {
+// A check digit (or a remainder up to 10) as text: shared, so that no digit is a new string.
+QString digitoTexto(int d)
+{
+    static const std::array<QString, 11> textos = [] {
+        std::array<QString, 11> t;
+        for (int i = 0; i < 11; ++i)
+            t[std::size_t(i)] = QString::number(i);
+        return t;
+    }();
+    return d >= 0 && d <= 10 ? textos[std::size_t(d)] : QString::number(d);
+}
+} // namespace
 
 int DigitoDe(QChar c, const QString& numero)
 {
@@ -264,7 +302,7 @@ QString DigitoModulo10(const QString& numero)
         peso = peso == 2 ? 1 : 2;
     }
     const int d = 10 - soma % 10;
-    return QString::number(d == 10 ? 0 : d);
+    return digitoTexto(d == 10 ? 0 : d);
 }
 
 namespace {
@@ -283,8 +321,8 @@ QString DigitoModulo11Base(const QString& numero, int base, bool resto)
 {
     const int r = restoModulo11(numero, base);
     if (resto)
-        return QString::number(r);
-    return QString::number(r <= 1 ? 0 : 11 - r);
+        return digitoTexto(r);
+    return digitoTexto(r <= 1 ? 0 : 11 - r);
 }
 
 QString DigitoModulo11(const QString& numero) { return DigitoModulo11Base(numero, 9, false); }
@@ -293,8 +331,8 @@ QString DigitoModulo11Alternativo(const QString& numero, int base, bool resto)
 {
     const int r = restoModulo11(numero, base);
     if (resto)
-        return QString::number(r);
-    return QString::number(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
+        return digitoTexto(r);
+    return digitoTexto(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
 }
 
 QString DigitoModulo10Pesos1973(const QString& numero)
@@ -303,7 +341,7 @@ QString DigitoModulo10Pesos1973(const QString& numero)
     int soma = 0;
     for (int i = 0; i < numero.size() && i < pesos.size(); ++i)
         soma += DigitoDe(numero[i], numero) * (pesos[i].unicode() - '0');
-    return QString::number(soma % 10);
+    return digitoTexto(soma % 10);
 }
 
 // ---- the barcode ------------------------------------------------------------------------------

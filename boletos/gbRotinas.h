@@ -40,6 +40,7 @@ private:
 QString FormatarValor(Currency valor);
 // Whole cents zero-filled to `largura` digits (more digits when the amount needs them).
 QString ValorEmCentavos(Currency valor, int largura);
+void AcrescentarCentavos(QString& destino, Currency valor, int largura);   // the same, appended
 
 QString AjustarTexto(const QString& texto, int largura, bool alinharEsquerda = false,
                      QChar preenchimento = QLatin1Char('0'));
@@ -54,6 +55,8 @@ QString FatorVencimento(core::TDateTime data);
 // The due dates whose factor names one date: from 03/07/2000 (factor 1000) until the factor,
 // having restarted once, would come back to dates of the first cycle.
 std::pair<core::TDateTime, core::TDateTime> IntervaloFatorVencimento();
+// The factor four wide, zeros on the left, appended: as the barcode carries it.
+void AcrescentarFatorVencimento(QString& destino, core::TDateTime data);
 
 // While a TextosCortados lives, AjustarTexto on this thread notes every text it had to cut to
 // its width, losing characters other than the fill: where a title's field is laid into a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -76,6 +77,45 @@ struct Erro {
 // given twice, bytes that are no UTF-8) sends the line to the document reader, whose answer and
 // messages are then the tool's.
 struct NaoLeve {};
+
+// A text at `p` (its opening quote) of printable characters and well-formed UTF-8, without
+// escapes: its bytes between the quotes, `p` past the closing one. Anything else is left to a
+// reader that decodes it.
+QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullptr)
+{
+    static constexpr auto simples = [] {
+        std::array<bool, 256> t{};
+        for (int i = 0x20; i < 0x80; ++i)
+            t[std::size_t(i)] = i != '"' && i != '\\';
+        return t;
+    }();
+    ++p;
+    const char* inicio = p;
+    for (;;) {
+        while (p != fim && simples[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == fim || *p == '"')
+            break;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80)
+            throw NaoLeve{};   // a control character or an escape
+        if (ascii)
+            *ascii = false;
+        const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (n == 0 || c > 0xF4 || fim - p < n)
+            throw NaoLeve{};
+        for (int k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80)
+                throw NaoLeve{};
+        const auto c1 = static_cast<unsigned char>(p[1]);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+            throw NaoLeve{};   // overlong, a surrogate or past U+10FFFF
+        p += n;
+    }
+    if (p == fim)
+        throw NaoLeve{};
+    return QByteArrayView(inicio, p++ - inicio);
+}
 
 class LeitorLeve;
 
@@ -215,45 +255,7 @@ private:
         return true;
     }
 
-    static bool simples(unsigned char c)
-    {
-        static constexpr auto tabela = [] {
-            std::array<bool, 256> t{};
-            for (int i = 0x20; i < 0x80; ++i)
-                t[std::size_t(i)] = i != '"' && i != '\\';
-            return t;
-        }();
-        return tabela[c];
-    }
-
-    // A text of printable characters and well-formed UTF-8, without escapes.
-    QByteArrayView texto()
-    {
-        ++p_;
-        const char* inicio = p_;
-        while (p_ != fim_ && *p_ != '"') {
-            const auto c = static_cast<unsigned char>(*p_);
-            if (simples(c)) {
-                ++p_;
-                continue;
-            }
-            if (c < 0x80)
-                throw NaoLeve{};   // a control character or an escape
-            const int n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-            if (n == 0 || c > 0xF4 || fim_ - p_ < n)
-                throw NaoLeve{};
-            for (int k = 1; k < n; ++k)
-                if ((static_cast<unsigned char>(p_[k]) & 0xC0) != 0x80)
-                    throw NaoLeve{};
-            const auto c1 = static_cast<unsigned char>(p_[1]);
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
-                throw NaoLeve{};   // overlong, a surrogate or past U+10FFFF
-            p_ += n;
-        }
-        if (p_ == fim_)
-            throw NaoLeve{};
-        return QByteArrayView(inicio, p_++ - inicio);
-    }
+    QByteArrayView texto() { return textoSimples(p_, fim_); }
 
     // An integer of at most 15 digits, or a plain decimal: exactly the double a document holds.
     double numero()
@@ -778,6 +780,551 @@ bool EscreveTextoJson(QByteArray& saida, QStringView texto)
     *out++ = '"';
     saida.truncate(out - saida.constData());
     return true;
+}
+
+
+// ---- title after title into one title ------------------------------------------------------------
+//
+// The usual line read straight into the fields of a title kept from line to line: each key looked
+// up in its object's table, its value written over the field in place (a text into the buffer it
+// already has), and the fields that the previous line gave and this one does not put back to a new
+// title's values. Whatever this does not read exactly as the rules above would (an unknown key,
+// a number where a text goes, a date or an amount in another form, a field at fault) goes to
+// TituloDeJson on a new title, whose answer and messages are then the reader's.
+namespace {
+enum Parte { ParteTitulo = 0, ParteCedente = 1, ParteSacado = 4, ParteAvalista = 7, Partes = 10 };
+} // namespace
+
+// Where each object of a title keeps which of its fields the line gave: the title, then for each
+// of Cedente, Sacado and SacadoAvalista the person, its Endereco and its ContaBancaria.
+struct LeituraRapida {
+    const char* p;
+    const char* fim;
+    std::array<std::uint64_t, Partes> vistos{}, anteriores{};
+    std::array<std::uint8_t, Partes> dica{};   // the table index after the key found last
+    bool ascii = true;                          // the text read last was all ASCII
+
+    void espacos()
+    {
+        while (p != fim && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    }
+    void espera(char c)
+    {
+        espacos();
+        if (p == fim || *p != c)
+            throw NaoLeve{};
+        ++p;
+    }
+    bool aceita(char c)
+    {
+        espacos();
+        if (p != fim && *p == c) {
+            ++p;
+            return true;
+        }
+        return false;
+    }
+    bool palavra(std::string_view w)
+    {
+        if (std::size_t(fim - p) < w.size() || std::memcmp(p, w.data(), w.size()) != 0)
+            return false;
+        p += w.size();
+        return true;
+    }
+    QByteArrayView texto()
+    {
+        if (p == fim || *p != '"')
+            throw NaoLeve{};
+        ascii = true;
+        return textoSimples(p, fim, &ascii);
+    }
+};
+
+namespace {
+using Leitura = LeituraRapida;
+
+enum class TipoCampo : std::uint8_t { Texto, Banco, Enumeracao, Data, Valor, Inteiro, Booleano, Instrucoes, Objeto };
+
+template <class C>
+struct CampoRapido {
+    QByteArrayView nome;
+    TipoCampo tipo;
+    QString C::*texto = nullptr;
+    core::TDateTime C::*data = nullptr;
+    Currency C::*valor = nullptr;
+    int C::*inteiro = nullptr;
+    bool C::*booleano = nullptr;
+    const QStringList* nomes = nullptr;
+    void (*poe)(C&, int) = nullptr;                 // an enumeration's value
+    void (*repoe)(C&, const C&) = nullptr;          // a bank, an enumeration, the instructions
+    void (*ler)(Leitura&, C&, int) = nullptr;       // an object, into its part
+    void (*repoeObjeto)(Leitura&, C&, const C&, int) = nullptr;
+    int parte = 0;                                  // an object's, from its owner's
+};
+
+template <class C>
+struct CamposRapidos {
+    std::vector<CampoRapido<C>> campos;
+    std::vector<int> objetos;
+    CamposRapidos& operator<<(CampoRapido<C> c)
+    {
+        if (c.tipo == TipoCampo::Objeto)
+            objetos.push_back(int(campos.size()));
+        campos.push_back(c);
+        return *this;
+    }
+    int acha(QByteArrayView chave, std::uint8_t& dica) const
+    {
+        const auto igual = [&](std::size_t i) {
+            const QByteArrayView nome = campos[i].nome;
+            return nome.size() == chave.size() && std::memcmp(nome.data(), chave.data(), std::size_t(nome.size())) == 0;
+        };
+        if (dica < campos.size() && igual(dica))
+            return dica++;
+        for (std::size_t i = 0; i < campos.size(); ++i)
+            if (igual(i)) {
+                dica = std::uint8_t(i + 1);
+                return int(i);
+            }
+        throw NaoLeve{};
+    }
+};
+
+template <class C, auto M>
+void poeEnumeracao(C& o, int v)
+{
+    auto& f = o.*M;
+    f = std::remove_reference_t<decltype(f)>(v);
+}
+template <class C, auto M>
+void repoeMembro(C& o, const C& padrao)
+{
+    o.*M = padrao.*M;
+}
+template <class C, auto M>
+CampoRapido<C> enumeracaoRapida(const char* nome, const QStringList& nomes)
+{
+    CampoRapido<C> c{QByteArrayView(nome), TipoCampo::Enumeracao};
+    c.nomes = &nomes;
+    c.poe = &poeEnumeracao<C, M>;
+    c.repoe = &repoeMembro<C, M>;
+    return c;
+}
+template <class C>
+CampoRapido<C> textoRapido(const char* nome, QString C::*m)
+{
+    CampoRapido<C> c{QByteArrayView(nome), TipoCampo::Texto};
+    c.texto = m;
+    return c;
+}
+
+template <class C>
+void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela);
+template <class C>
+void repoeRapido(Leitura& l, C& o, const C& padrao, int parte, const CamposRapidos<C>& tabela);
+
+template <class C>
+const CamposRapidos<C>& camposRapidos();
+
+template <class C, auto M>
+CampoRapido<C> objetoRapido(const char* nome, int parte)
+{
+    using F = std::remove_reference_t<decltype(std::declval<C&>().*M)>;
+    CampoRapido<C> c{QByteArrayView(nome), TipoCampo::Objeto};
+    c.parte = parte;
+    c.ler = [](Leitura& l, C& o, int p) { lerObjetoRapido<F>(l, o.*M, p, camposRapidos<F>()); };
+    c.repoeObjeto = [](Leitura& l, C& o, const C& padrao, int p) { repoeRapido<F>(l, o.*M, padrao.*M, p, camposRapidos<F>()); };
+    return c;
+}
+
+template <>
+const CamposRapidos<TgbEndereco>& camposRapidos()
+{
+    static const CamposRapidos<TgbEndereco> t = [] {
+        CamposRapidos<TgbEndereco> r;
+        for (auto [nome, campo] : std::initializer_list<std::pair<const char*, QString TgbEndereco::*>>{
+                 {"Rua", &TgbEndereco::Rua}, {"Numero", &TgbEndereco::Numero}, {"Complemento", &TgbEndereco::Complemento},
+                 {"Bairro", &TgbEndereco::Bairro}, {"Cidade", &TgbEndereco::Cidade}, {"Estado", &TgbEndereco::Estado},
+                 {"CEP", &TgbEndereco::CEP}, {"EMail", &TgbEndereco::EMail}})
+            r << textoRapido(nome, campo);
+        return r;
+    }();
+    return t;
+}
+
+template <>
+const CamposRapidos<TgbContaBancaria>& camposRapidos()
+{
+    static const CamposRapidos<TgbContaBancaria> t = [] {
+        CamposRapidos<TgbContaBancaria> r;
+        CampoRapido<TgbContaBancaria> banco{QByteArrayView("Banco"), TipoCampo::Banco};
+        banco.repoe = &repoeMembro<TgbContaBancaria, &TgbContaBancaria::Banco>;
+        r << banco;
+        for (auto [nome, campo] : camposConta)
+            r << textoRapido(nome, campo);
+        for (auto [nome, campo] : {std::pair{"ImprimirDigitoBoleto", &TgbContaBancaria::ImprimirDigitoBoleto},
+                                   std::pair{"NossoNumeroRegraPadrao", &TgbContaBancaria::NossoNumeroRegraPadrao}}) {
+            CampoRapido<TgbContaBancaria> c{QByteArrayView(nome), TipoCampo::Inteiro};
+            c.inteiro = campo;
+            r << c;
+        }
+        return r;
+    }();
+    return t;
+}
+
+template <class P>
+void pessoaRapida(CamposRapidos<P>& r)
+{
+    r << enumeracaoRapida<P, &P::TipoInscricao>("TipoInscricao", nomesInscricao);
+    for (auto [nome, campo] : {std::pair{"NumeroCPFCGC", &TgbPessoa::NumeroCPFCGC}, std::pair{"Nome", &TgbPessoa::Nome},
+                               std::pair{"EnderecoCedente", &TgbPessoa::EnderecoCedente},
+                               std::pair{"RazaoSocial", &TgbPessoa::RazaoSocial}})
+        r << textoRapido<P>(nome, campo);
+    r << objetoRapido<P, &P::Endereco>("Endereco", 1) << objetoRapido<P, &P::ContaBancaria>("ContaBancaria", 2);
+}
+
+template <>
+const CamposRapidos<TgbPessoa>& camposRapidos()
+{
+    static const CamposRapidos<TgbPessoa> t = [] {
+        CamposRapidos<TgbPessoa> r;
+        pessoaRapida(r);
+        return r;
+    }();
+    return t;
+}
+
+template <>
+const CamposRapidos<TgbCedente>& camposRapidos()
+{
+    static const CamposRapidos<TgbCedente> t = [] {
+        CamposRapidos<TgbCedente> r;
+        pessoaRapida(r);
+        for (auto [nome, campo] : camposCedente)
+            r << textoRapido<TgbCedente>(nome, campo);
+        CampoRapido<TgbCedente> sete{QByteArrayView("Cedente7posicoes"), TipoCampo::Booleano};
+        sete.booleano = &TgbCedente::Cedente7posicoes;
+        r << sete;
+        return r;
+    }();
+    return t;
+}
+
+template <>
+const CamposRapidos<TgbTitulo>& camposRapidos()
+{
+    static const CamposRapidos<TgbTitulo> t = [] {
+        using T = TgbTitulo;
+        CamposRapidos<T> r;
+        r << enumeracaoRapida<T, &T::TipoOcorrencia>("TipoOcorrencia", nomesOcorrencia);
+        for (auto [nome, campo] : camposTexto)
+            r << textoRapido(nome, campo);
+        r << objetoRapido<T, &T::Cedente>("Cedente", ParteCedente) << objetoRapido<T, &T::Sacado>("Sacado", ParteSacado)
+          << objetoRapido<T, &T::SacadoAvalista>("SacadoAvalista", ParteAvalista)
+          << enumeracaoRapida<T, &T::AceiteDocumento>("AceiteDocumento", nomesAceite)
+          << enumeracaoRapida<T, &T::ImprimeComprovanteEntrega>("ImprimeComprovanteEntrega", nomesComprovante)
+          << enumeracaoRapida<T, &T::ImprimeFichaRegistro>("ImprimeFichaRegistro", nomesFicha)
+          << enumeracaoRapida<T, &T::EspecieDocumento>("EspecieDocumento", nomesEspecie)
+          << enumeracaoRapida<T, &T::EmissaoBoleto>("EmissaoBoleto", nomesEmissao);
+        for (auto [nome, campo] : camposData) {
+            CampoRapido<T> c{QByteArrayView(nome), TipoCampo::Data};
+            c.data = campo;
+            r << c;
+        }
+        for (auto [nome, campo] : camposValor) {
+            CampoRapido<T> c{QByteArrayView(nome), TipoCampo::Valor};
+            c.valor = campo;
+            r << c;
+        }
+        CampoRapido<T> instrucoes{QByteArrayView("Instrucoes"), TipoCampo::Instrucoes};
+        instrucoes.repoe = &repoeMembro<T, &T::Instrucoes>;
+        r << instrucoes;
+        for (auto [nome, campo] : {std::pair{"TipoIdentificadorBoleto", &T::TipoIdentificadorBoleto},
+                                   std::pair{"CobrancaRegistrada", &T::CobrancaRegistrada},
+                                   std::pair{"GeraObsevacaoPadraoVariaveis", &T::GeraObsevacaoPadraoVariaveis}}) {
+            CampoRapido<T> c{QByteArrayView(nome), TipoCampo::Inteiro};
+            c.inteiro = campo;
+            r << c;
+        }
+        return r;
+    }();
+    return t;
+}
+
+// `destino` = the text of validated UTF-8 `u` (`ascii` when it is plain ASCII), in the buffer it
+// has when that is large enough; untouched when it already holds it.
+void atribuiTexto(QString& destino, QByteArrayView u, bool ascii)
+{
+    if (u.isEmpty()) {
+        destino = QString::fromUtf8(u);   // as the other readers make it
+        return;
+    }
+    if (ascii) {
+        const char16_t* atual = reinterpret_cast<const char16_t*>(destino.constData());
+        if (destino.size() != u.size() || !std::equal(u.begin(), u.end(), atual, [](char a, char16_t b) { return char16_t(a) == b; })) {
+            destino.resize(u.size());
+            std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
+        }
+        return;
+    }
+    qsizetype n = 0;
+    for (const char c : u) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80;
+        n += b >= 0xF0;   // a pair of surrogates
+    }
+    const auto decodifica = [&](auto&& poe) {
+        const auto* b = reinterpret_cast<const unsigned char*>(u.data());
+        const auto* f = b + u.size();
+        qsizetype i = 0;
+        while (b != f) {
+            char32_t c = *b++;
+            if (c >= 0x80) {
+                const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+                c &= 0x3F >> extra;
+                for (int k = 0; k < extra; ++k)
+                    c = (c << 6) | (*b++ & 0x3F);
+            }
+            if (c >= 0x10000) {
+                if (!poe(i++, char16_t(0xD800 + ((c - 0x10000) >> 10))) || !poe(i++, char16_t(0xDC00 + ((c - 0x10000) & 0x3FF))))
+                    return false;
+            } else if (!poe(i++, char16_t(c))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (destino.size() == n) {
+        const QChar* atual = destino.constData();
+        if (decodifica([&](qsizetype i, char16_t c) { return atual[i].unicode() == c; }))
+            return;
+    }
+    destino.resize(n);
+    char16_t* out = reinterpret_cast<char16_t*>(destino.data());
+    decodifica([&](qsizetype i, char16_t c) {
+        out[i] = c;
+        return true;
+    });
+}
+
+bool igualAscii(const QString& s, QByteArrayView u)
+{
+    if (s.size() != u.size())
+        return false;
+    for (qsizetype i = 0; i < u.size(); ++i)
+        if (s[i].unicode() != static_cast<unsigned char>(u[i]) || static_cast<unsigned char>(u[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+int digitos(QByteArrayView u, qsizetype inicio, qsizetype n)
+{
+    int r = 0;
+    for (qsizetype i = inicio; i < inicio + n; ++i) {
+        if (u[i] < '0' || u[i] > '9')
+            throw NaoLeve{};
+        r = r * 10 + (u[i] - '0');
+    }
+    return r;
+}
+
+template <class C>
+void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela)
+{
+    l.espera('{');
+    std::uint64_t& vistos = l.vistos[std::size_t(parte)];
+    if (l.aceita('}'))
+        return;
+    do {
+        l.espacos();
+        const int i = tabela.acha(l.texto(), l.dica[std::size_t(parte)]);
+        if (vistos & (std::uint64_t(1) << i))
+            throw NaoLeve{};   // a key given twice
+        vistos |= std::uint64_t(1) << i;
+        l.espera(':');
+        l.espacos();
+        const CampoRapido<C>& c = tabela.campos[std::size_t(i)];
+        switch (c.tipo) {
+        case TipoCampo::Texto:
+            if (l.palavra("null")) {
+                o.*c.texto = QString();
+            } else {
+                const QByteArrayView v = l.texto();
+                atribuiTexto(o.*c.texto, v, l.ascii);
+            }
+            break;
+        case TipoCampo::Banco:
+            if constexpr (std::is_same_v<C, TgbContaBancaria>) {
+                if (l.palavra("null")) {
+                    o.Banco.SetCodigo(QString());
+                    break;
+                }
+                const QByteArrayView v = l.texto();
+                if (o.Banco.Codigo().isEmpty() || !igualAscii(o.Banco.Codigo(), v))   // a code kept is already three wide
+                    o.Banco.SetCodigo(QString::fromUtf8(v));
+            }
+            break;
+        case TipoCampo::Enumeracao: {
+            const QByteArrayView v = l.texto();
+            qsizetype k = 0;
+            while (k < c.nomes->size() && !igualAscii((*c.nomes)[k], v))
+                ++k;
+            if (k == c.nomes->size())
+                throw NaoLeve{};
+            c.poe(o, int(k));
+            break;
+        }
+        case TipoCampo::Data: {
+            // "aaaa-mm-dd" or "dd/mm/aaaa", or nothing
+            const QByteArrayView v = l.texto();
+            int a = 0, m = 0, d = 0;
+            if (v.isEmpty()) {
+                o.*c.data = {};
+                break;
+            }
+            if (v.size() == 10 && v[4] == '-' && v[7] == '-') {
+                a = digitos(v, 0, 4), m = digitos(v, 5, 2), d = digitos(v, 8, 2);
+            } else if (v.size() == 10 && v[2] == '/' && v[5] == '/') {
+                d = digitos(v, 0, 2), m = digitos(v, 3, 2), a = digitos(v, 6, 4);
+            }
+            if (!QDate::isValid(a, m, d))
+                throw NaoLeve{};
+            o.*c.data = core::TDateTime::fromDate(a, m, d);
+            break;
+        }
+        case TipoCampo::Valor: {
+            // "1520.37": up to 14 digits, a point and up to 4 decimals
+            const QByteArrayView v = l.texto();
+            const bool negativo = !v.isEmpty() && v[0] == '-';
+            const qsizetype ponto = v.indexOf('.');
+            const qsizetype inicio = negativo ? 1 : 0, fimInteira = ponto < 0 ? v.size() : ponto;
+            const qsizetype casas = ponto < 0 ? 0 : v.size() - ponto - 1;
+            if (fimInteira == inicio || fimInteira - inicio > 14 || casas > 4 || (ponto >= 0 && casas == 0))
+                throw NaoLeve{};
+            std::int64_t raw = 0;
+            for (qsizetype k = inicio; k < fimInteira; ++k)
+                raw = raw * 10 + digitos(v, k, 1);
+            for (qsizetype k = 0; k < 4; ++k)
+                raw = raw * 10 + (k < casas ? digitos(v, ponto + 1 + k, 1) : 0);
+            o.*c.valor = Currency::FromRaw(negativo ? -raw : raw);
+            break;
+        }
+        case TipoCampo::Inteiro: {
+            const char* inicio = l.p;
+            if (l.p != l.fim && *l.p == '-')
+                ++l.p;
+            const char* algarismos = l.p;
+            while (l.p != l.fim && *l.p >= '0' && *l.p <= '9')
+                ++l.p;
+            const auto n = l.p - algarismos;
+            if (n == 0 || n > 9 || (n > 1 && *algarismos == '0')
+                || (l.p != l.fim && (*l.p == '.' || *l.p == 'e' || *l.p == 'E')))
+                throw NaoLeve{};
+            int v = 0;
+            std::from_chars(inicio, l.p, v);
+            o.*c.inteiro = v;
+            break;
+        }
+        case TipoCampo::Booleano:
+            if (l.palavra("true"))
+                o.*c.booleano = true;
+            else if (l.palavra("false"))
+                o.*c.booleano = false;
+            else
+                throw NaoLeve{};
+            break;
+        case TipoCampo::Instrucoes: {
+            l.espera('[');
+            QStringList linhas;
+            if (!l.aceita(']')) {
+                do {
+                    l.espacos();
+                    linhas << QString::fromUtf8(l.texto());
+                } while (l.aceita(','));
+                l.espera(']');
+            }
+            if constexpr (std::is_same_v<C, TgbTitulo>) {
+                o.Instrucoes.Clear();
+                for (const QString& linha : linhas)
+                    o.Instrucoes.Add(linha);
+            }
+            break;
+        }
+        case TipoCampo::Objeto:
+            c.ler(l, o, parte + c.parte);
+            break;
+        }
+    } while (l.aceita(','));
+    l.espera('}');
+}
+
+template <class C>
+void repoeRapido(Leitura& l, C& o, const C& padrao, int parte, const CamposRapidos<C>& tabela)
+{
+    const auto k = std::size_t(parte);
+    for (std::uint64_t sobra = l.anteriores[k] & ~l.vistos[k]; sobra != 0; sobra &= sobra - 1) {
+        const CampoRapido<C>& c = tabela.campos[std::size_t(std::countr_zero(sobra))];
+        if (c.texto)
+            o.*c.texto = padrao.*c.texto;
+        else if (c.data)
+            o.*c.data = padrao.*c.data;
+        else if (c.valor)
+            o.*c.valor = padrao.*c.valor;
+        else if (c.inteiro)
+            o.*c.inteiro = padrao.*c.inteiro;
+        else if (c.booleano)
+            o.*c.booleano = padrao.*c.booleano;
+        else if (c.repoe)
+            c.repoe(o, padrao);
+    }
+    l.anteriores[k] = l.vistos[k];
+    l.vistos[k] = 0;
+    for (const int i : tabela.objetos) {
+        const CampoRapido<C>& c = tabela.campos[std::size_t(i)];
+        c.repoeObjeto(l, o, padrao, parte + c.parte);
+    }
+}
+
+} // namespace
+
+struct LeitorTitulos::Estado {
+    LeituraRapida leitura{};
+    const TgbTitulo padrao;
+    std::unique_ptr<TgbTitulo> titulo;
+    bool conhecido = false;   // the title holds the last line read here, and nothing else
+};
+
+LeitorTitulos::LeitorTitulos() : e_(std::make_unique<Estado>()) {}
+LeitorTitulos::~LeitorTitulos() = default;
+
+TgbTitulo* LeitorTitulos::Ler(const QByteArray& linha, QString& erro)
+{
+    Estado& e = *e_;
+    if (!e.conhecido) {
+        e.titulo = std::make_unique<TgbTitulo>(nullptr);
+        e.leitura = LeituraRapida{};
+        e.conhecido = true;
+    }
+    Leitura& l = e.leitura;
+    l.p = linha.constData();
+    l.fim = l.p + linha.size();
+    try {
+        l.espacos();
+        lerObjetoRapido(l, *e.titulo, ParteTitulo, camposRapidos<TgbTitulo>());
+        l.espacos();
+        if (l.p != l.fim)
+            throw NaoLeve{};
+        repoeRapido(l, *e.titulo, e.padrao, ParteTitulo, camposRapidos<TgbTitulo>());
+        e.titulo->ChaveASBACE = e.padrao.ChaveASBACE;   // the one field the barcode writes
+        if (!e.titulo->Cedente.ContaBancaria.Banco.Codigo().isEmpty())
+            return e.titulo.get();
+    } catch (const NaoLeve&) {
+    }
+    e.titulo = std::make_unique<TgbTitulo>(nullptr);
+    e.conhecido = false;
+    return TituloDeJson(linha, *e.titulo, erro) ? e.titulo.get() : nullptr;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <memory>
 
 #include "boletos/gbCobranca.h"
 
@@ -19,6 +20,22 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
 // The same through a whole JSON document: the reference that TituloDeJson falls back on for a
 // line it does not read itself, and that the fuzz target holds it to.
 bool TituloDeJsonDocumento(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
+// Title after title of JSON lines into one title kept from line to line: what TituloDeJson reads
+// into a new title, without a new title and new texts for each line.
+class LeitorTitulos {
+public:
+    LeitorTitulos();
+    ~LeitorTitulos();
+    LeitorTitulos(const LeitorTitulos&) = delete;
+    LeitorTitulos& operator=(const LeitorTitulos&) = delete;
+    // The title of `linha`, valid until the next call; nullptr with `erro` as TituloDeJson says.
+    TgbTitulo* Ler(const QByteArray& linha, QString& erro);
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
+
 QJsonObject TituloParaJson(const TgbTitulo& titulo);
 // The compact JSON text of TituloParaJson(titulo), written straight (through QJsonDocument only
 // when a field holds a control character).

@@ -106,16 +106,15 @@ private:
 };
 
 // The next title the input reads well, nullptr at its end; each bad line on the way is answered
-// with its number and the field at fault.
-std::unique_ptr<TgbTitulo> proximoTitulo(Entrada& entrada, Saida& saida, int& erros)
+// with its number and the field at fault. The title is the reader's, valid until the next one.
+TgbTitulo* proximoTitulo(Entrada& entrada, LeitorTitulos& leitor, Saida& saida, int& erros)
 {
     QByteArray linha;
     while (entrada.proxima(linha)) {
         if (linha.isEmpty())
             continue;
-        auto t = std::make_unique<TgbTitulo>(nullptr);
         QString erro;
-        if (TituloDeJson(linha, *t, erro))
+        if (TgbTitulo* t = leitor.Ler(linha, erro))
             return t;
         saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
         saida.linhaPronta();
@@ -202,6 +201,7 @@ int main(int argc, char** argv)
         if (!arquivo)
             return falha(QStringLiteral("Não foi possível ler ") + (args.isEmpty() ? QStringLiteral("a entrada") : args[0]));
         Entrada entrada(arquivo);
+        LeitorTitulos leitor;
         Saida saida(stdout);
         int erros = 0;
 
@@ -215,8 +215,8 @@ int main(int argc, char** argv)
             cob.TipoMovimento = p.isSet(teste) ? tmRemessaTeste : tmRemessa;
             cob.DataArquivo = p.isSet(dataArquivo) ? core::StrToDate(p.value(dataArquivo)) : core::Now();
             struct ComErros {};
-            const auto proximo = [&]() -> std::unique_ptr<TgbTitulo> {
-                while (auto t = proximoTitulo(entrada, saida, erros))
+            const auto proximo = [&]() -> const TgbTitulo* {
+                while (auto t = proximoTitulo(entrada, leitor, saida, erros))
                     if (erros == 0)
                         return t;
                 if (erros > 0)
@@ -249,12 +249,11 @@ int main(int argc, char** argv)
         if (p.isSet(pdf)) {
             // Each boleto drawn as its line is read. A bad line, or a title the bank cannot
             // collect, gets no boleto and is named on the way.
-            std::unique_ptr<TgbTitulo> atual;
             const auto proximo = [&]() -> TgbTitulo* {
-                while ((atual = proximoTitulo(entrada, saida, erros))) {
+                while (TgbTitulo* atual = proximoTitulo(entrada, leitor, saida, erros)) {
                     try {
                         atual->CodigoBarra();
-                        return atual.get();
+                        return atual;
                     } catch (const core::Exception& e) {
                         saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
                         saida.linhaPronta();
@@ -269,7 +268,7 @@ int main(int argc, char** argv)
         }
 
         // Each title's answer as soon as its line is read: memory does not grow with the input.
-        while (auto titulo = proximoTitulo(entrada, saida, erros)) {
+        while (TgbTitulo* titulo = proximoTitulo(entrada, leitor, saida, erros)) {
             try {
                 const auto barras = titulo->CodigoBarra();
                 escreveCodigo(saida.texto, entrada.numero, titulo->NossoNumero, barras->Codigo, barras->LinhaDigitavel());

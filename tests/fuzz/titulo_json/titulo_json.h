@@ -2,7 +2,8 @@
 // One input of the command-line tool: JSON lines of titles, each read and turned into its
 // barcode and typed line. Bad input ends in an error text or a clean exception, never a crash;
 // and the line reader gives exactly what the whole-document reader gives (the title, or the
-// same message), whichever way it reads the line.
+// same message), whichever way it reads the line; so does the reader that keeps one title from
+// line to line, whatever the lines before it gave.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstddef>
@@ -58,6 +59,7 @@ inline QString campos(const boletos::TgbTitulo& t)
 inline int fuzzTituloJson(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray entrada(reinterpret_cast<const char*>(data), qsizetype(size));
+    boletos::LeitorTitulos leitor;
     for (const QByteArray& linha : entrada.split('\n')) {
         boletos::TgbTitulo titulo, referencia;
         QString erro, erroReferencia;
@@ -66,8 +68,17 @@ inline int fuzzTituloJson(const std::uint8_t* data, std::size_t size)
         if (lido != lidoReferencia || erro != erroReferencia
             || (lido && fuzztitulo::campos(titulo) != fuzztitulo::campos(referencia)))
             std::abort();   // the two readers disagree on this line
+        QString erroLeitor;
+        boletos::TgbTitulo* doLeitor = leitor.Ler(linha, erroLeitor);
+        if ((doLeitor != nullptr) != lido || (!lido && erroLeitor != erro)
+            || (doLeitor && fuzztitulo::campos(*doLeitor) != fuzztitulo::campos(titulo)))
+            std::abort();   // the title kept from line to line is not the line's own
         if (!lido)
             continue;
+        try {
+            (void)doLeitor->CodigoBarra();   // what the tool does to the title it keeps
+        } catch (const core::Exception&) {
+        }
         // The tool writes the nosso número straight into its answer: as the document would.
         QByteArray direto;
         if (boletos::EscreveTextoJson(direto, titulo.NossoNumero)
