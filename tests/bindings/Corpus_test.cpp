@@ -1,20 +1,15 @@
 // The SOAP envelope reader's fuzz corpus, replayed: every input is read or refused, never more.
 #include "tests/bindings/ReadAnswer.h"
-
-#include <QDir>
-#include <QFile>
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
 TEST(SoapEnvelopeCorpus, EveryInputIsReadOrRefused)
 {
-    const QDir dir(QStringLiteral(NORIX_TESTS_DIR "/fuzz/soap_envelope/corpus"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_GE(files.size(), 10);
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_NO_THROW(freight_test::readAnyAnswer(f.readAll()));
-    }
+    support::replayFuzzCorpus(QStringLiteral(NORIX_TESTS_DIR "/fuzz/soap_envelope/corpus"),
+                              [](const std::uint8_t* data, std::size_t size) {
+                                  EXPECT_NO_THROW(freight_test::readAnyAnswer(
+                                      QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
+                              },
+                              10);
 }

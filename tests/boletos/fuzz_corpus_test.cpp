@@ -9,6 +9,7 @@
 #include "tests/fuzz/retorno_cnab/retorno_cnab.h"
 #include "tests/fuzz/registro_boleto/registro_boleto.h"
 #include "tests/fuzz/titulo_json/titulo_json.h"
+#include "tests/support/FuzzCorpus.h"
 
 namespace {
 
@@ -23,15 +24,8 @@ QStringList corpus(const QString& alvo)
 
 template <class Alvo> void replay(const QString& alvo, Alvo executa)
 {
-    const QStringList arquivos = corpus(alvo);
-    ASSERT_FALSE(arquivos.isEmpty()) << alvo.toStdString();
-    for (const QString& arquivo : arquivos) {
-        SCOPED_TRACE(arquivo.toStdString());
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray dados = f.readAll();
-        EXPECT_EQ(executa(reinterpret_cast<const std::uint8_t*>(dados.constData()), std::size_t(dados.size())), 0);
-    }
+    support::replayFuzzCorpus(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/") + alvo + QStringLiteral("/corpus")),
+                              [&](const std::uint8_t* dados, std::size_t tamanho) { EXPECT_EQ(executa(dados, tamanho), 0); });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // requests that reach the local peer.
 #include "edoc/manager/ManagerAPI.h"
 #include "tests/fuzz/manager_answer/ManagerAnswerFuzz.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/Printers.h"
 #include "tests/support/net/ManagerPeer.h"
 
@@ -347,16 +348,7 @@ TEST(ManagerAPI, ErrorStatusesCarryTheManagersMessage)
 // The fuzz corpus of the manager's answers, replayed.
 TEST(ManagerAPI, FuzzCorpusReplays)
 {
-    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/manager_answer/corpus"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        fuzz::managerAnswer(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    }
+    support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/manager_answer/corpus"), fuzz::managerAnswer);
 }
 
 // The manager's answers at the edges of the transport: one in Latin-1 read as written, one too

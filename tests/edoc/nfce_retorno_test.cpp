@@ -2,6 +2,7 @@
 // contingency step of a send, the returned XML out of its CDATA wrapper, and the fuzz corpus.
 #include "edoc/pos/RetornoNFCe.h"
 #include "tests/fuzz/nfce_answer/NFCeAnswerFuzz.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,16 +136,7 @@ TEST(RetornoNFCe, ReturnedXmlOutOfItsWrapper)
 
 TEST(RetornoNFCe, FuzzCorpusReplays)
 {
-    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/nfce_answer/corpus"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        fuzz::nfceAnswer(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    }
+    support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/nfce_answer/corpus"), fuzz::nfceAnswer);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "globals/RotinasDigitos.h"
 #include "platform/core/Exceptions.h"
 #include "tests/fuzz/linha_digitavel/linha_digitavel.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,14 +171,6 @@ TEST(RotinasDigitos, Codifica6Bits)
 // The typed line's fuzz corpus, replayed: every input is checked or refused with EConvertError.
 TEST(RotinasDigitos, FuzzCorpusEndsCleanly)
 {
-    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/linha_digitavel/corpus"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        EXPECT_NO_THROW(fuzz::linhaDigitavel(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
-    }
+    support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/linha_digitavel/corpus"),
+                              [](const std::uint8_t* data, std::size_t size) { EXPECT_NO_THROW(fuzz::linhaDigitavel(data, size)); });
 }

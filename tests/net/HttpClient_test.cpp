@@ -1,6 +1,7 @@
 // The HTTP client against the local peer: what reaches the wire, and each way a request fails.
 #include "platform/net/HttpClient.h"
 #include "tests/fuzz/http_answer/http_answer.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/Printers.h"
 #include "tests/support/net/HttpPeer.h"
 
@@ -364,14 +365,5 @@ TEST(HttpClient, AnswerTextHonoursTheDeclaredCharset)
 // The fuzz corpus of HTTP answers, replayed.
 TEST(HttpClient, FuzzCorpusReplays)
 {
-    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/http_answer/corpus"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_GE(files.size(), 20);
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        fuzz::httpAnswer(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    }
+    support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/http_answer/corpus"), fuzz::httpAnswer, 20);
 }

@@ -4,6 +4,7 @@
 #include "platform/report/ReportBuilder.h"
 #include "platform/report/ReportTemplate.h"
 #include "tests/report/report_fixture.h"
+#include "tests/support/FuzzCorpus.h"
 
 namespace {
 
@@ -174,16 +175,7 @@ namespace {
 // The fuzz corpus of stored templates, replayed.
 TEST(ReportTemplateFuzz, CorpusReplays)
 {
-    const QDir dir(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/report_template/corpus"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        fuzz::reportTemplate(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    }
+    support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/report_template/corpus"), fuzz::reportTemplate);
 }
 
 } // namespace
