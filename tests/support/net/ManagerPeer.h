@@ -73,6 +73,9 @@ public:
     // mode ("Normal", "CONTINGENCIA") is its own, apart from the NF-e's.
     void setModoMDFe(const QString& modo);
     QString modoMDFe() const;
+    // The NFC-e mode last set by a point of sale ("1", "FSDA", "10"); "nfce/modo" without a mode
+    // answers the configuration, and a coupon's text ("ID_A03=NFCE" + key) is a batch like an NF-e's.
+    QString modoNFCe() const;
     // Events of an authorised manifest: "encerra" closes it ("ENCERRADA", with date and protocol),
     // "inccond" includes a driver; both answer protocol, 135 and a text, and are recorded (verb and
     // fields) unless refused with `mensagem` set for the key.
