@@ -28,6 +28,10 @@ struct ManagerPeer::State {
     QHash<QString, std::pair<QString, QString>> falhasResolve;   // key -> class, message
     QString modoMDFe = QStringLiteral("Normal");
     QString modoNFCe = QStringLiteral("1");
+    QHash<QString, QStringList> aposResolve;   // key -> its line once resolved
+    QSet<QString> resolveSemResposta;
+    QString respostaInutilizacao;
+    QList<net::Fields> cancelamentos;
     QHash<QString, QString> falhasEvento;
     QList<ManagerPeer::EventoMDFe> eventosMDFe;
     QHash<QString, QString> respostasCancelamento;   // key or NFS-e integration id -> answer as sent
@@ -232,6 +236,16 @@ struct ManagerPeer::State {
             return excecao(QStringLiteral("EManagerCertificado"),
                            QStringLiteral("Certificado vencido em %1. Renove o certificado digital.").arg(vencidoEm));
         const QString d = delimitador;
+        if (tipo == u"nfce") {
+            // The coupon service's own shape: the normal service named twice, SCAN between.
+            const QString palavra = modoNFCe == u"1" ? QStringLiteral("Normal") : modoNFCe == u"10"
+                                                                                   ? QStringLiteral("Offline")
+                                                                                   : modoNFCe;
+            return QStringLiteral("AMBIENTE=") + ambiente + d + QStringLiteral("\r\nMODOATUAL=") + palavra + d
+                   + QStringLiteral("\r\nNORMAL=1") + d + QStringLiteral("\r\nSCAN=107Serviço SCAN em Operação") + d
+                   + QStringLiteral("\r\nNORMAL=107Serviço em Operação") + d + QStringLiteral("\r\n[Estatística]") + d
+                   + QStringLiteral("Enviadas=0");
+        }
         return QStringLiteral("AMBIENTE=") + ambiente + d + QStringLiteral("\r\nMODOATUAL=") + modoAtual + d
                + QStringLiteral("\r\nSCAN=107") + d + QStringLiteral("Serviço SCAN em Operação") + d
                + QStringLiteral("\r\nNORMAL=107") + d + QStringLiteral("Serviço em Operação") + d
@@ -414,10 +428,16 @@ struct ManagerPeer::State {
                 descartadas << chave;   // a scripted line stays: the test decides what comes next
                 return text(QStringLiteral("OK"));
             }
+            if (resolveSemResposta.contains(chave))
+                return PeerAnswer::garbage("\x01\x02 not http\r\n\r\n");
             if (falhasResolve.contains(chave))
                 return text(excecao(falhasResolve.value(chave).first, falhasResolve.value(chave).second));
+            if (aposResolve.contains(chave))
+                documentos.insert(chave, aposResolve.take(chave));
             return text(QStringLiteral("OK"));
         }
+        if (verbo == u"inutiliza" && !respostaInutilizacao.isEmpty())
+            return text(respostaInutilizacao);
         if (verbo == u"inutiliza") {
             // CT-e name their range CTIni/CTFin.
             const QString ini = tipo == u"cte" ? QStringLiteral("CTIni") : QStringLiteral("NFIni");
@@ -428,6 +448,7 @@ struct ManagerPeer::State {
                             .arg(campo(ini), campo(fin)));
         }
         if (verbo == u"cancela") {
+            cancelamentos << campos;
             // NF-e and CT-e name the key, NFS-e its integration id.
             const QString chave = tipo == u"nfse" ? campo(QStringLiteral("IDIntegracao")) : campo(QStringLiteral("ChaveNota"));
             if (respostasCancelamento.contains(chave))
@@ -577,6 +598,30 @@ void ManagerPeer::setAmbiente(const QString& ambiente)
 {
     QMutexLocker lock(&state_->mutex);
     state_->ambiente = ambiente;
+}
+
+void ManagerPeer::setDocumentoAposResolve(const QString& chave, const QStringList& campos)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->aposResolve.insert(chave, campos);
+}
+
+void ManagerPeer::setResolveSemResposta(const QString& chave)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->resolveSemResposta.insert(chave);
+}
+
+void ManagerPeer::setRespostaInutilizacao(const QString& resposta)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->respostaInutilizacao = resposta;
+}
+
+QList<net::Fields> ManagerPeer::cancelamentosRecebidos() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->cancelamentos;
 }
 
 QString ManagerPeer::modoNFCe() const
