@@ -235,12 +235,12 @@ TF_GeradorRelatorios::TF_GeradorRelatorios(core::TComponent* owner, rpt::TReport
     LblObjeto = CriaLabel(this, propriedades, QStringLiteral("LblObjeto"), QString(), 8, 8);
     LblTexto = CriaLabel(this, propriedades, QStringLiteral("LblTexto"), QStringLiteral("Texto"), 8, 32);
     EditTexto = CriaComponente<ui::TEdit>(this, propriedades, QStringLiteral("EditTexto"));
-    EditTexto->SetBounds(8, 48, 184, 21);
+    EditTexto->SetBounds(8, 48, 168, 21);
     int y = 78;
     auto medida = [&](const QString& nome, const QString& titulo) {
         CriaLabel(this, propriedades, QStringLiteral("Lbl") + nome.mid(4), titulo, 8, y + 3);
         auto* e = CriaComponente<ui::TEdit>(this, propriedades, nome);
-        e->SetBounds(112, y, 80, 21);
+        e->SetBounds(104, y, 72, 21);
         y += 26;
         return e;
     };
@@ -250,7 +250,7 @@ TF_GeradorRelatorios::TF_GeradorRelatorios(core::TComponent* owner, rpt::TReport
     EditAltura = medida(QStringLiteral("EditAltura"), QStringLiteral("Altura (mm)"));
     B_CarregarImagem = CriaComponente<ui::TButton>(this, propriedades, QStringLiteral("B_CarregarImagem"));
     B_CarregarImagem->SetCaption(QStringLiteral("Carregar Imagem..."));
-    B_CarregarImagem->SetBounds(8, y + 4, 184, 25);
+    B_CarregarImagem->SetBounds(8, y + 4, 168, 25);
 
     Designer = new rpt::TReportDesigner(this);
     Designer->SetName(QStringLiteral("Designer"));
