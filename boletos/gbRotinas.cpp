@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
-#include "platform/report/Interleaved2of5.h"
+#include "platform/report/Barcodes.h"
 
 namespace boletos {
 

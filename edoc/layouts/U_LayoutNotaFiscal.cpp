@@ -251,6 +251,11 @@ TF_GeradorRelatorios::TF_GeradorRelatorios(core::TComponent* owner, rpt::TReport
     B_CarregarImagem = CriaComponente<ui::TButton>(this, propriedades, QStringLiteral("B_CarregarImagem"));
     B_CarregarImagem->SetCaption(QStringLiteral("Carregar Imagem..."));
     B_CarregarImagem->SetBounds(8, y + 4, 168, 25);
+    ComboTipoBarras = CriaComponente<ui::TComboBox>(this, propriedades, QStringLiteral("ComboTipoBarras"));
+    ComboTipoBarras->SetStyle(ui::csDropDownList);
+    ComboTipoBarras->Items()->Add(QStringLiteral("Intercalado 2 de 5"));
+    ComboTipoBarras->Items()->Add(QStringLiteral("Code 128"));
+    ComboTipoBarras->SetBounds(8, y + 36, 168, 21);
 
     Designer = new rpt::TReportDesigner(this);
     Designer->SetName(QStringLiteral("Designer"));
@@ -282,6 +287,12 @@ TF_GeradorRelatorios::TF_GeradorRelatorios(core::TComponent* owner, rpt::TReport
     B_Barras->OnClick = ferramenta(rpt::dtBarCode);
     B_Excluir->OnClick = [this](core::TObject*) { Designer->DeleteSelected(); };
     B_CarregarImagem->OnClick = [this](core::TObject*) { carregaImagem(); };
+    ComboTipoBarras->OnChange = [this](core::TObject*) {
+        if (auto* barras = dynamic_cast<rpt::TDBBarCode*>(Designer->Selected())) {
+            barras->BarCodeType = ComboTipoBarras->ItemIndex() == 1 ? rpt::bcCode128 : rpt::bcInt2of5;
+            Designer->Changed();
+        }
+    };
     Designer->OnSelectionChange = [this](core::TObject*) { mostraSelecao(); };
     Designer->OnChange = [this](core::TObject*) { mostraSelecao(); };
     for (ui::TEdit* e : {EditTexto, EditEsquerda, EditTopo, EditLargura, EditAltura})
@@ -355,6 +366,9 @@ void TF_GeradorRelatorios::mostraSelecao()
     }
     B_Excluir->SetEnabled(p != nullptr);
     B_CarregarImagem->SetEnabled(dynamic_cast<rpt::TImage*>(p) != nullptr);
+    auto* barras = dynamic_cast<rpt::TDBBarCode*>(p);
+    ComboTipoBarras->SetItemIndex(barras ? (barras->BarCodeType == rpt::bcCode128 ? 1 : 0) : -1);
+    ComboTipoBarras->SetEnabled(barras != nullptr);
 }
 
 void TF_GeradorRelatorios::aplicaPropriedades()

@@ -91,6 +91,7 @@ public:
     ui::TEdit* EditLargura;
     ui::TEdit* EditAltura;
     ui::TButton* B_CarregarImagem;
+    ui::TComboBox* ComboTipoBarras;   // of a barcode: "Intercalado 2 de 5" (boletos) or "Code 128"
     ui::TMemo* MemoModelo;
     ui::TButton* B_Visualizar;
     ui::TButton* B_Fechar;

@@ -425,12 +425,23 @@ void TBarCode::Generate(double bandTop, double bandLeft, int, std::vector<TPageI
     out.push_back(barsItem(Name(), Area(bandTop, bandLeft), bars, Modules));
 }
 
+void TBarCode::SetBars(const std::vector<std::pair<int, int>>& bars, int modules)
+{
+    Bars.clear();
+    Bars.reserve(bars.size());
+    for (const auto& [start, width] : bars)
+        Bars.push_back({start, width});
+    Modules = modules;
+}
+
 void TDBBarCode::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
 {
     const db::TField* f = Field();
     int modules = 0;
-    const auto bars = f && !f->IsNull() ? Interleaved2of5Bars(f->AsString().trimmed(), modules)
-                                        : std::vector<std::pair<int, int>>();
+    const QString valor = f && !f->IsNull() ? f->AsString().trimmed() : QString();
+    const auto bars = valor.isEmpty()                ? std::vector<std::pair<int, int>>()
+                      : BarCodeType == bcCode128 ? Code128Bars(valor, modules)
+                                                     : Interleaved2of5Bars(valor, modules);
     if (!bars.empty() && modules > 0)
         out.push_back(barsItem(Name(), Area(bandTop, bandLeft), bars, modules));
 }

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/core/TComponent.h"
-#include "platform/report/Interleaved2of5.h"
+#include "platform/report/Barcodes.h"
 
 class QPainter;
 class QPdfWriter;
@@ -223,15 +223,21 @@ public:
     struct TBar { int start, width; };
     std::vector<TBar> Bars;
     int Modules = 0;
+    // Bars as the encoders of Barcodes.h give them.
+    void SetBars(const std::vector<std::pair<int, int>>& bars, int modules);
     void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
 };
 
-// The bars of a field's digits in interleaved 2 of 5 (a boleto's barcode on an invoice form); a
-// value with anything but digits prints no bars.
+enum TBarCodeType { bcInt2of5, bcCode128 };
+
+// The bars of a field's value: interleaved 2 of 5 of its digits (a boleto's barcode on an invoice
+// form) or Code 128 of its text (a document's access key); a value the code cannot hold prints no
+// bars.
 class TDBBarCode : public TDBText {
     NORIX_CLASS(TDBBarCode, TDBText)
 public:
     using TDBText::TDBText;
+    TBarCodeType BarCodeType = bcInt2of5;
     void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
 };
 

@@ -356,8 +356,13 @@ private:
         } else if (sd && nome == u"Text") {
             sd->Text = valorTexto(p);
         } else if (auto* bc = dynamic_cast<TDBBarCode*>(&item); bc && nome == u"BarCodeType") {
-            if (valorTexto(p) != u"Int2of5")
-                falha(QStringLiteral("código de barras desconhecido: ") + p[2].mid(1));
+            const QString tipo = valorTexto(p);
+            if (tipo == u"Int2of5")
+                bc->BarCodeType = bcInt2of5;
+            else if (tipo == u"Code128")
+                bc->BarCodeType = bcCode128;
+            else
+                falha(QStringLiteral("código de barras desconhecido: ") + tipo);
         } else if (auto* im = dynamic_cast<TImage*>(&item); im && nome == u"Picture") {
             im->Picture = imagem(valorTexto(p));
         } else if (im && nome == u"Smooth") {
@@ -497,8 +502,9 @@ private:
             pipeline(n, d->DataSet);
             linha(n, QStringLiteral("DataField = ") + texto(d->DataField));
         }
-        if (dynamic_cast<const TDBBarCode*>(&p))
-            linha(n, QStringLiteral("BarCodeType = 'Int2of5'"));
+        if (const auto* bc = dynamic_cast<const TDBBarCode*>(&p))
+            linha(n, QStringLiteral("BarCodeType = ") + texto(bc->BarCodeType == bcCode128 ? QStringLiteral("Code128")
+                                                                                           : QStringLiteral("Int2of5")));
         if (const auto* im = dynamic_cast<const TImage*>(&p)) {
             if (!im->Picture.isNull()) {
                 QByteArray png;

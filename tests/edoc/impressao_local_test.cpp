@@ -405,6 +405,8 @@ TEST_F(ImpressaoLocal, ALayoutDrawnWithTheMouseIsStoredAndPrintedAsDrawn)
             gui::drag(tela, faixa.topLeft() + QPoint(px(10), px(120)), faixa.topLeft() + QPoint(px(10), px(120)));
             EXPECT_EQ(designer.LblTexto->Caption(), "Campo");
             gui::typeAndLeave(*designer.EditTexto, QStringLiteral("numero_documento"));
+            EXPECT_EQ(designer.ComboTipoBarras->ItemIndex(), 0);
+            gui::choose(*designer.ComboTipoBarras, QStringLiteral("Code 128"));
             // The amount in words picked and deleted.
             auto* extenso = r.Find<rpt::TPrintable>(QStringLiteral("Extenso"));
             if (!extenso)
@@ -434,7 +436,7 @@ TEST_F(ImpressaoLocal, ALayoutDrawnWithTheMouseIsStoredAndPrintedAsDrawn)
     const QString guardado = rows("SELECT LAYOUT FROM NORIX_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 1")
                                  .value(0).value(0).toString();
     for (const char* trecho : {"object TLabel Texto1", "Caption = 'Obrigado pela preferência'", "Width = 80.5",
-                               "object TDBBarCode Barras1", "DataField = 'NUMERO_DOCUMENTO'", "BarCodeType = 'Int2of5'"})
+                               "object TDBBarCode Barras1", "DataField = 'NUMERO_DOCUMENTO'", "BarCodeType = 'Code128'"})
         EXPECT_TRUE(guardado.contains(QString::fromUtf8(trecho))) << trecho << "\n" << guardado.toStdString();
     EXPECT_FALSE(guardado.contains("Extenso"));
 
@@ -456,7 +458,8 @@ TEST_F(ImpressaoLocal, ALayoutDrawnWithTheMouseIsStoredAndPrintedAsDrawn)
     EXPECT_NEAR(texto->rect.width(), rpt::mm(80.5), 0.5);
     const rpt::TPageItem* barras = pagina.Find(QStringLiteral("Barras1"));
     ASSERT_NE(barras, nullptr);
-    EXPECT_EQ(barras->bars.size(), 14u);   // "0301": start, two pairs, stop
+    int modulos = 0;
+    EXPECT_EQ(barras->bars.size(), rpt::Code128Bars(QStringLiteral("301"), modulos).size());
     EXPECT_EQ(pagina.Find(QStringLiteral("Extenso")), nullptr);
     EXPECT_EQ(situacao(9701), "A");
 }

@@ -2,6 +2,10 @@
 // text the engine cannot read names its line; a paper form of the printer settings gives the
 // pages its size and is registered once per name.
 #include <QBuffer>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
 
 #include "platform/report/ReportBuilder.h"
 #include "platform/report/ReportTemplate.h"
@@ -351,6 +355,86 @@ namespace {
 TEST(ReportTemplateFuzz, CorpusReplays)
 {
     support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/report_template/corpus"), fuzz::reportTemplate);
+}
+
+} // namespace
+
+namespace {
+
+// What a scanner reads from the bars as the page draws them (zbar, the reader of the shop floor's
+// scanners' symbologies), the empty text when it reads nothing.
+QString lidoPeloLeitor(const std::vector<QRectF>& barras, double modulo, const QString& arquivo)
+{
+    const double margem = 12 * modulo;
+    double direita = 0;
+    for (const QRectF& b : barras)
+        direita = std::max(direita, b.right());
+    QImage imagem(int(std::ceil(direita + 2 * margem)), 80, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    for (const QRectF& b : barras)
+        pintor.fillRect(QRectF(b.left() + margem, 10, b.width(), 60), Qt::black);
+    pintor.end();
+    imagem.save(arquivo, "PNG");
+    QProcess leitor;
+    leitor.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), arquivo});
+    leitor.waitForFinished(30000);
+    return QString::fromUtf8(leitor.readAllStandardOutput()).trimmed();
+}
+
+// Code 128 of an access key (all digits: set C), of texts mixing letters and digit runs (sets B
+// and C switched), drawn from a layout's barcode field and read back by a scanner; a text with a
+// character outside the code draws nothing. The layout keeps the code's type.
+TEST_F(TemplateTest, Code128BarsAreReadBackByAScanner)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_CHAVE (CHAVE VARCHAR2(60))"));
+    const QStringList textos = {QStringLiteral("35201212345678000190570010000001231000001234"),
+                                QStringLiteral("CTe 35201212345678000190570010000001231000001234"),
+                                QStringLiteral("NF 12345 serie 1"), QStringLiteral("A1"), QStringLiteral("123456789"),
+                                QStringLiteral("Lote-0042/B")};
+    for (const QString& t : textos)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_CHAVE VALUES (:1)"), {t});
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_CHAVE VALUES (:1)"), {QString::fromUtf8("Ação")});
+    db::TQuery* chaves = query(dono.get(), QStringLiteral("SELECT * FROM NORIX.TESTE_CHAVE"));
+    pipelines.insert(QStringLiteral("RBpp_Chave"), chaves);
+    const QString modelo = QStringLiteral(R"(object TReport Dacte
+  DataPipeline = 'RBpp_Chave'
+  object TBand Detail
+    Height = 20
+    object TDBBarCode Chave
+      Left = 0
+      Top = 0
+      Width = 190
+      Height = 15
+      Font = 'Arial' 8
+      DataField = 'CHAVE'
+      BarCodeType = 'Code128'
+    end
+  end
+end
+)");
+    rpt::TReport r(nullptr);
+    r.SetName(QStringLiteral("Dacte"));
+    rpt::LoadTemplate(r, modelo, pipelines);
+    EXPECT_TRUE(rpt::SaveTemplate(r, pipelines).contains("BarCodeType = 'Code128'"));
+    const auto itens = r.Prepare().front().FindAll(QStringLiteral("Chave"));
+    ASSERT_EQ(itens.size(), size_t(textos.size()));   // none for the text the code cannot hold
+    QTemporaryDir pasta;
+    for (qsizetype i = 0; i < textos.size(); ++i) {
+        SCOPED_TRACE(textos[i].toStdString());
+        int modulos = 0;
+        rpt::Code128Bars(textos[i], modulos);
+        const double escala = 3.0 / (itens[size_t(i)]->rect.width() / modulos);   // three pixels a module
+        std::vector<QRectF> barras;
+        for (const QRectF& b : itens[size_t(i)]->bars)
+            barras.emplace_back((b.left() - itens[size_t(i)]->rect.left()) * escala, 0, b.width() * escala, 1);
+        EXPECT_EQ(lidoPeloLeitor(barras, 3, pasta.filePath(QStringLiteral("c%1.png").arg(i))), textos[i]);
+    }
+    // The key is in set C, two digits a symbol: start, 22 pairs, check and stop.
+    EXPECT_EQ(rpt::Code128Symbols(textos[0]).size(), 25u);
+    EXPECT_EQ(rpt::Code128Symbols(textos[0]).front(), 105);
+    EXPECT_TRUE(rpt::Code128Symbols(QString()).empty());
+    EXPECT_TRUE(rpt::Code128Symbols(QStringLiteral("tab\there")).empty());
 }
 
 } // namespace
