@@ -153,8 +153,6 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     DBEdit_Conta = edit(doc, "DBEdit_Conta", "NUMERO_CONTA", "Conta Corrente", 522, 62, 80);
     Lb_Conta = static_cast<ui::TLabel*>(FindComponent(QStringLiteral("Lb_DBEdit_Conta")));
     b_Conta = botao(doc, "b_Conta", 604, 62);
-    // The account is picked by its number; a search of its own is not here.
-    b_Conta->SetVisible(false);
     DBEdit_NomeConta = nome(doc, "DBEdit_NomeConta", "NOME_CONTA_CORRENTE", 627, 62, 200);
     Panel8 = CriaComponente<ui::TPanel>(this, doc, QStringLiteral("Panel8"));
     Panel8->SetBounds(8, 88, 600, 44);
@@ -268,9 +266,9 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     b_Banco->OnClick = ui::Method(this, &D::b_BancoClick);
     b_Agente->OnClick = ui::Method(this, &D::b_AgenteClick);
     b_Indice->OnClick = ui::Method(this, &D::b_IndiceClick);
-    // Searches of their own are not built for these: the code is typed.
-    b_Emitente->SetVisible(false);
-    b_ObjetoCusto->SetVisible(false);
+    b_Emitente->OnClick = ui::Method(this, &D::b_EmitenteClick);
+    b_ObjetoCusto->OnClick = ui::Method(this, &D::b_ObjetoCustoClick);
+    b_Conta->OnClick = ui::Method(this, &D::b_ContaClick);
     // F3 opens the search of the coded field that has the focus.
     OnKeyDown = [this](core::TObject*, int& key, ui::TShiftState) {
         if (key != ui::VK_F3)
@@ -278,7 +276,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
         const std::pair<ui::TWinControl*, ui::TSpeedButton*> pares[] = {
             {DBEdit_Cliente, b_cliente}, {DBEdit_Empresa, b_Empresa}, {DBEdit_EmpresaLocal, b_EmpresaLocal},
             {DBEdit_Especie, b_Especie}, {DBEdit_Empenho, b_Empenho}, {DBEdit_EspecieCobranca, b_EspecieCobranca},
-            {DBEdit_Banco, b_Banco}, {DBEdit_Agente, b_Agente}, {DBEdit_Indice, b_Indice}};
+            {DBEdit_Banco, b_Banco}, {DBEdit_Agente, b_Agente}, {DBEdit_Indice, b_Indice},
+            {DBEdit_Emitente, b_Emitente}, {DBEdit_ObjetoCusto, b_ObjetoCusto}, {DBEdit_Conta, b_Conta}};
         for (const auto& [campo, botao] : pares)
             if (campo->Focused() && botao->Enabled() && botao->Visible()) {
                 key = 0;

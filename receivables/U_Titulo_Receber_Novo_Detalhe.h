@@ -176,6 +176,14 @@ public:
     void b_BancoClick(core::TObject* Sender);
     void b_AgenteClick(core::TObject* Sender);
     void b_IndiceClick(core::TObject* Sender);
+    void b_EmitenteClick(core::TObject* Sender);
+    void b_ObjetoCustoClick(core::TObject* Sender);
+    void b_ContaClick(core::TObject* Sender);
+    // The accounts of the title's bank (with local companies, of its local company or a company
+    // that lists it as a branch) by name: column `colunaRetorno` of the chosen one, null on cancel.
+    QVariant pesquisaContaCorrente(int colunaRetorno);
+    // The account's name into the row's NOME_CONTA_CORRENTE; false when there is no such account.
+    bool BuscarDadosConta(double SEQUENCIAL_CONTA_CORRENTE);
 
     void B_EnviarAprovacaoClick(core::TObject* Sender);
 

@@ -3,7 +3,10 @@
 // links, the due date moved past a holiday, the correspondent account, interest and fine.
 #include "tests/receivables/receivables_fixture.h"
 
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal5.h"
 #include "platform/core/TDateTime.h"
+#include "platform/ui/Application.h"
 
 using namespace receber;
 
@@ -230,3 +233,93 @@ TEST_F(Registro, ABankCollectionTakesTheSpeciesBankAndItsInterestAndFineByMethod
 }
 
 } // namespace
+
+// The issuer, cost-object and account searches offer their rows, fill the row from the pick, and the
+// title saves what was picked.
+TEST_F(Registro, TheIssuerCostObjectAndAccountSearchesFillTheTitle)
+{
+    ui::Application->CreateForm(F_PesquisaGlobal);
+    ui::Application->CreateForm(F_PesquisaGlobal5);
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO, POSSUI_CENTRO_CUSTO, ATIVA, "
+         "CODIGO_EMPRESA) VALUES (501, '4.2.01', 'Receitas financeiras', 1, 1, 1)");
+    for (const char* o : {"(71, 'Loja Centro', 1)", "(72, 'Loja Sul', 1)", "(73, 'Loja Norte', 1)", "(74, 'Loja Fechada', 0)"})
+        exec(QStringLiteral("INSERT INTO NORIX_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES %1").arg(o));
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (501, 71)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (501, 72)");
+    // A second account of bank 1 under the same number as 8101.
+    exec("INSERT INTO NORIX_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, NUMERO_CONTA, DIGITO, NOME, SEQUENCIAL_AGENCIA, "
+         "CODIGO_EMPRESA, ATIVA) VALUES (8103, '55001', '4', 'BB Movimento', 3102, 1, 'S')");
+    exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 1");
+    exec("UPDATE NORIX_FIN.PARAMETROS SET OBRIGATORIO_OBJETO_CUSTO = 1 WHERE CODIGO_EMPRESA = 1");
+    // The scripted user picks the row whose `coluna` holds `valor`, after reading what is listed.
+    const auto escolhe = [&](const QString& dialogo, const QString& coluna, const QVariant& valor, QStringList& listados) {
+        user.onModal(dialogo, [=, &listados](ui::TForm&) {
+            db::TQuery* q = dialogo == QLatin1String("TF_PesquisaGlobal") ? F_PesquisaGlobal->Query : F_PesquisaGlobal5->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                listados << q->FieldByName(coluna)->AsString();
+            EXPECT_TRUE(q->Locate(coluna, valor)) << coluna.toStdString();
+            return ui::mrOk;
+        });
+    };
+    QStringList emitentes, objetos, contas, repetidas;
+    novo([&](D& d) {
+        gui::typeAndLeave(*d.DBEdit_Empresa, "1");   // its parameters show the cost object
+        preenche(d);
+        gui::typeAndLeave(*d.DBEdit_Banco, "1");
+        escolhe("TF_PesquisaGlobal5", "Código", 111, emitentes);
+        gui::click(*d.b_Emitente);
+        EXPECT_EQ(d.DBEdit_NomeEmitente->Text(), "Frigorífico Vale Verde S.A.");
+        // The account lists two objects: only those are offered.
+        escolhe("TF_PesquisaGlobal5", "Código", 72, objetos);
+        gui::click(*d.b_ObjetoCusto);
+        EXPECT_EQ(d.DBEdit_ObjetoCusto->Text(), "72");
+        escolhe("TF_PesquisaGlobal", "ID", 8103, contas);
+        gui::click(*d.b_Conta);
+        EXPECT_EQ(d.DBEdit_Conta->Text(), "55001");
+        EXPECT_EQ(d.DBEdit_NomeConta->Text(), "BB Movimento");
+        // A typed number two accounts share asks for the account through the same search.
+        d.MainTable->FieldByName("NUMERO_CONTA")->Clear();
+        user.expectMessage("Existem várias contas correntes com o número informado..\r Informe a conta corrente "
+                           "desejada na pesquisa a seguir!");
+        escolhe("TF_PesquisaGlobal", "ID", 8103, repetidas);
+        gui::typeAndLeave(*d.DBEdit_Conta, "55001");
+        user.verify();
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_TRUE(emitentes.contains("111") && emitentes.contains("110"));
+    objetos.sort();
+    EXPECT_EQ(objetos, (QStringList{"71", "72"}));
+    // Bank 1's accounts only, in both searches.
+    QStringList doBanco;
+    for (const auto& linha : rows("SELECT C.SEQUENCIAL_CONTA_CORRENTE FROM NORIX_FIN.CONTA_CORRENTE C JOIN NORIX_FIN.AGENCIA A "
+                                  "ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA WHERE A.CODIGO_BANCO = 1"))
+        doBanco << linha[0].toString();
+    doBanco.sort();
+    contas.sort();
+    repetidas.sort();
+    EXPECT_EQ(contas, doBanco);
+    EXPECT_EQ(repetidas, doBanco);
+    EXPECT_FALSE(doBanco.contains("8102"));
+    EXPECT_EQ(committed("SELECT CODIGO_CLIENTE_EMITENTE, CODIGO_OBJETO_CUSTO, SEQUENCIAL_CONTA_CORRENTE FROM "
+                        "NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER >= 9200"),
+              (Rows{{111, 72, 8103}}));
+    // Without the unified chart every active object is offered.
+    exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 0");
+    objetos.clear();
+    novo([&](D& d) {
+        gui::typeAndLeave(*d.DBEdit_Empresa, "1");
+        escolhe("TF_PesquisaGlobal5", "Código", 73, objetos);
+        gui::click(*d.b_ObjetoCusto);
+        EXPECT_EQ(d.DBEdit_ObjetoCusto->Text(), "73");
+        saiSemGravar(d);
+    });
+    QStringList ativos;
+    for (const auto& linha : rows("SELECT CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO WHERE ATIVO = 1"))
+        ativos << linha[0].toString();
+    objetos.sort();
+    ativos.sort();
+    EXPECT_EQ(objetos, ativos);
+    EXPECT_FALSE(objetos.contains("74"));
+    core::FreeAndNil(F_PesquisaGlobal);
+    core::FreeAndNil(F_PesquisaGlobal5);
+}
