@@ -408,13 +408,28 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(core::TObject* Sender)
         }
     }
     gerou_parcela = gerou_abatimento_integral = 0;
+    // Under the invoicing method C a title brought by the integration may get its number typed.
+    if (lista_->CALCULO_FATURAMENTO == QLatin1String("METODO_C") && !consulta && t->State() != db::dsInsert) {
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Integracao"), QStringLiteral(R"(SELECT NUMERO_RECNO_DATAFLEX, DATA_INTEGRACAO, ORIGEM
+  FROM NORIX_FIN.TITULO_RECEBER
+ WHERE SEQUENCIAL_TITULO_RECEBER = :CHAVE)")));
+        q->ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(Campo("CHAVE")->AsFloat());
+        q->Open();
+        if (!q->IsEmpty()
+            && (!q->FieldByName(QStringLiteral("NUMERO_RECNO_DATAFLEX"))->AsString().trimmed().isEmpty()
+                || (!q->FieldByName(QStringLiteral("DATA_INTEGRACAO"))->IsNull()
+                    && q->FieldByName(QStringLiteral("ORIGEM"))->AsString() == QLatin1String("F"))))
+            ProtegeControle(*DBEdit_Numero, true);
+    }
     if (origem == QLatin1String("D")) {
         const bool emitente = LeConfiguracao(QStringLiteral("UTILIZA_EMITENTE_TITULO")).toInt() != 0;
-        if (!emitente || !consulta)
+        if (!emitente || !consulta) {
             ProtegeControle(*DBEdit_Emitente, emitente);
+            b_Emitente->SetEnabled(emitente);
+        }
     }
     const bool conta = LeConfiguracao(QStringLiteral("CONTA_CORRENTE_TITULO_RECEBER")).toInt() == 1;
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit_Conta, DBEdit_NomeConta, Lb_Conta})
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit_Conta, b_Conta, DBEdit_NomeConta, Lb_Conta})
         c->SetVisible(conta);
     const QVariant nacional = LeConfiguracao(QStringLiteral("MOEDA_NACIONAL"));
     Panel_Cotacao->SetVisible(!Campo("CODIGO_INDICE")->IsNull() && Campo("CODIGO_INDICE")->AsFloat() != nacional.toDouble());
@@ -743,4 +758,69 @@ void TF_Titulo_Receber_Novo_Detalhe::B_EnviarAprovacaoClick(core::TObject* Sende
                            + (ours ? ours->message() : QString::fromUtf8(e.what())),
                        ui::mtError, {ui::mbOK});
     }
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AtualizaTituloReceber()
+{
+    db::TQuery* t = lista_->Q_Titulo_Receber;
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_AtualizaTitulo"), QStringLiteral(R"(SELECT /*PRG #4050*/ T.*, B.NOME NOME_BANCO, CC.NUMERO_CONTA, CC.NOME NOME_CONTA_CORRENTE,
+       BR.NOME NOME_BANCO_CORRESPONDENTE, CCR.NUMERO_CONTA NUMERO_CONTA_CORRES, CCR.NOME NOME_CONTA_CORRES,
+       EC.DESCRICAO DESCRICAO_ESPECIE_COBRANCA,
+       NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE)) VALOR_ATUALIZADO
+  FROM NORIX_FIN.TITULO_RECEBER T
+  LEFT JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO
+  LEFT JOIN NORIX_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE
+  LEFT JOIN NORIX_FIN.BANCO BR ON BR.CODIGO_BANCO = T.BANCO_CORRESPONDENTE
+  LEFT JOIN NORIX_FIN.CONTA_CORRENTE CCR ON CCR.SEQUENCIAL_CONTA_CORRENTE = T.SEQ_CONTA_CORRESPONDENTE
+  LEFT JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
+ WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE)")));
+    q->ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(Campo("CHAVE")->AsFloat());
+    q->Open();
+    if (q->IsEmpty())
+        return;
+    LimpaClausulaIn(43);
+    // The row takes what the server holds; the update it then applies must not write the title
+    // back, so a harmless placeholder stands in for the title's UPDATE meanwhile.
+    db::TUpdateSQL* upd = lista_->Upd_Titulo_Receber;
+    const QString modifica = upd->ModifySQL.Text();
+    const auto restaura = [&] {
+        upd->ModifySQL.SetText(modifica);
+        lista_->vSelecao = false;
+    };
+    try {
+        lista_->vSelecao = true;
+        if (t->State() == db::dsBrowse)
+            t->Edit();
+        upd->ModifySQL.SetText(QStringLiteral("INSERT INTO norix.clausula_in(chave, numero) VALUES (43,1)"));
+        for (int i = 0; i < q->FieldCount(); ++i)
+            if (db::TField* f = t->FindField(q->Fields(i)->FieldName()); f && !f->ReadOnly)
+                f->SetValue(q->Fields(i)->Value());
+        t->ApplyUpdates();
+        t->CommitUpdates();
+        lista_->vSelecao = true;
+        t->Edit();
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::VerificaSituacaoNota(double p_sequencial_titulo_receber)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_SituacaoNota"), QStringLiteral(R"(SELECT /*PRG #4050*/ NF.SITUACAO, NF.NUMERO_DOCUMENTO
+  FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+  JOIN NORIX_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA
+  JOIN NORIX_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
+ WHERE RT.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER)")));
+    q->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->SetAsFloat(p_sequencial_titulo_receber);
+    q->Open();
+    if (q->IsEmpty() || q->FieldByName(QStringLiteral("SITUACAO"))->AsString() == QLatin1String("A"))
+        return;
+    const QString mensagem = QStringLiteral("Só é possível visualizar o boleto se a Nota Fiscal ")
+                             + q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsString() + QStringLiteral(" estiver Autorizada!");
+    if (ImpressaoBoletoPelaTelaTituloReceber)
+        throw core::Exception(mensagem);
+    ui::MessageDlg(mensagem + QStringLiteral(" Por favor, verifique!"), ui::mtError, {ui::mbOK});
+    core::Abort();
 }

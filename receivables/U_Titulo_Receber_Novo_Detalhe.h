@@ -179,6 +179,12 @@ public:
     void b_EmitenteClick(core::TObject* Sender);
     void b_ObjetoCustoClick(core::TObject* Sender);
     void b_ContaClick(core::TObject* Sender);
+    // The title row of the list read again from the database (after the server changed it), left
+    // without pending changes; key list 43 takes the placeholder the update writes instead.
+    void AtualizaTituloReceber();
+    // Raises (during a boleto run) or refuses with a message unless the fiscal document of the
+    // title's outgoing invoice is authorised or there is none.
+    void VerificaSituacaoNota(double p_sequencial_titulo_receber);
     // The accounts of the title's bank (with local companies, of its local company or a company
     // that lists it as a branch) by name: column `colunaRetorno` of the chosen one, null on cancel.
     QVariant pesquisaContaCorrente(int colunaRetorno);
