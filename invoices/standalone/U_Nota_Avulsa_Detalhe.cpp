@@ -91,6 +91,7 @@ void TF_Nota_Avulsa_Detalhe::CriaConsultas()
 {
     CriaItens();
     CriaTitulos();
+    CriaDocumentos();
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QStringLiteral(
         "BEGIN NORIX_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_NOTA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(
@@ -302,6 +303,7 @@ void TF_Nota_Avulsa_Detalhe::CriaAbas()
 {
     CriaAbaItens();
     CriaAbaTitulos();
+    CriaAbaDocumentos();
     cxGrid1 = CriaGrade(this, TabSheet5, QStringLiteral("cxGrid1"), DS_Divergencias,
                         {{"DESCRICAO", "Descrição"}, {"VALOR_A", "Valor A"}, {"VALOR_B", "Valor B"}});
     cxGrid1->Columns()->Items(0)->SetWidth(520);
@@ -548,6 +550,8 @@ void TF_Nota_Avulsa_Detalhe::PageControl1Change(core::TObject* Sender)
                                            == QLatin1String("55"));
     } else if (aba == TabSheet5) {
         ReabrePelaNota(Q_Divergencias);
+    } else if (aba == TabDocumentosReferenciados) {
+        ReabrePelaNota(Q_NotaSaidaDocumentos);
     }
 }
 

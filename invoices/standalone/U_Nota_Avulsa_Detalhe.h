@@ -159,6 +159,13 @@ public:
     ui::TMenuItem* Exclui2;
     ui::TDBGrid* DBGrid2;                 // titles
     ui::TDBGrid* DBGrid3;                 // tax lines
+    // "Documentos Referenciados": the NF-e and other issuers' keys the invoice refers to.
+    ui::TPanel* PanelDocumentos;
+    ui::TSpeedButton* bAdicionaDocumentosReferenciados;
+    ui::TSpeedButton* bExcluiDocumentosReferenciados;
+    ui::TDBGrid* cxGrid2;
+    db::TQuery* Q_NotaSaidaDocumentos;
+    db::TDataSource* DS_NotaSaidaDocumentos;
     ui::TDBGrid* cxGrid1;                 // divergences
 
     db::TQuery* Q_Item_Servico;
@@ -211,6 +218,10 @@ public:
     void Total_Titulo();
     void PreparaTituloNota(db::TDataSet& DataSet);
     void RecarregaTitulos();
+    // The referenced documents (U_Nota_Avulsa_Detalhe_Documentos.cpp).
+    void bAdicionaDocumentosReferenciadosClick(core::TObject* Sender);
+    void bExcluiDocumentosReferenciadosClick(core::TObject* Sender);
+    void Q_NotaSaidaDocumentosAfterOpen(db::TDataSet& DataSet);
     // The lines (U_Nota_Avulsa_Detalhe_Itens.cpp): the editor opened on them, their checks and
     // writes, the invoice totals and the tax lines that follow them.
     void b_add_itemClick(core::TObject* Sender);
@@ -314,6 +325,8 @@ private:
     void CriaAbaItens();
     void CriaTitulos();
     void CriaAbaTitulos();
+    void CriaDocumentos();
+    void CriaAbaDocumentos();
     void HabilitaBotoesTitulos();
     void HabilitaBotoesItens();
     void CriaConsultas();
