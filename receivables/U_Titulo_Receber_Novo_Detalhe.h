@@ -14,6 +14,7 @@
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/RxDBCtrls.h"
 
+class TF_GerarParcelasContasReceber;
 class TF_Titulo_Receber_Novo;
 
 class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
@@ -192,6 +193,9 @@ public:
     bool BuscarDadosConta(double SEQUENCIAL_CONTA_CORRENTE);
 
     void B_EnviarAprovacaoClick(core::TObject* Sender);
+    void b_parcelaClick(core::TObject* Sender);
+
+    TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
 
 protected:
     void FormShow(core::TObject* Sender) override;

@@ -5,6 +5,7 @@
 
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal5.h"
+#include "receivables/U_GerarParcelasContasReceber.h"
 #include "platform/core/TDateTime.h"
 #include "platform/ui/Application.h"
 
@@ -322,4 +323,70 @@ TEST_F(Registro, TheIssuerCostObjectAndAccountSearchesFillTheTitle)
     EXPECT_FALSE(objetos.contains("74"));
     core::FreeAndNil(F_PesquisaGlobal);
     core::FreeAndNil(F_PesquisaGlobal5);
+}
+
+// Instalments of a saved title: "100-1" due 10 January, three more every 30 days, open whatever the
+// source's settlement, their keys in key list 33; No makes nothing, a second OK stops at the first
+// number that exists; on closing, the list shows the open titles again.
+TEST_F(Registro, InstalmentsCopyTheTitleEveryThirtyDaysAndStopAtAnExistingNumber)
+{
+    const auto parcelas = [this] {
+        return committed("SELECT NUMERO_TITULO, TO_CHAR(DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY'), "
+                         "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY'), VALOR, DATA_BAIXA, VALOR_RECEBIDO, USUARIO_BAIXA "
+                         "FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO LIKE '100-%' ORDER BY DATA_VENCIMENTO_ORIGINAL");
+    };
+    novo([&](D& d) {
+        preenche(d);
+        gui::typeAndLeave(*d.DBEdit_Numero, QStringLiteral("100-1"));
+        gui::typeAndLeave(*d.DBDate_VencimentoOriginal, QStringLiteral("10/01/2027"));
+        ASSERT_TRUE(d.b_parcela->Visible());
+        user.onModal("TF_GerarParcelasContasReceber", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_GerarParcelasContasReceber&>(f);
+            EXPECT_EQ(p.Lb_Valor->Caption(), "500,00");
+            EXPECT_EQ(p.RadioGroup1->ItemIndex(), 1);
+            EXPECT_EQ(p.Edit2->Text(), "30");
+            // The source was saved before the dialog opened; it is settled meanwhile.
+            exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE), VALOR_RECEBIDO = 500, "
+                 "USUARIO_BAIXA = 'NORIX_DEMO' WHERE NUMERO_TITULO = '100-1'");
+            gui::typeAndLeave(*p.Edit1, "3");
+            user.expectMessage("Confirma a criação das parcelas?").answer(ui::mrNo);
+            gui::click(*p.B_OK);
+            user.verify();
+            EXPECT_EQ(parcelas().size(), 1);
+            user.expectMessage("Confirma a criação das parcelas?").answer(ui::mrYes);
+            user.expectMessage("Parcelas geradas com sucesso !");
+            gui::click(*p.B_OK);
+            user.verify();
+            user.expectMessage("Confirma a criação das parcelas?").answer(ui::mrYes);
+            user.expectMessage("Operação não permitida! Já existe um título a receber com este mesmo número, cliente, "
+                               "data emissão, espécie e empresa!");
+            gui::click(*p.B_OK);
+            user.verify();
+            gui::click(*p.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_parcela);
+        // The detail shows the last instalment.
+        EXPECT_EQ(d.DBEdit_Numero->Text(), "100-04");
+        EXPECT_EQ(d.gerou_parcela, 1);
+        saiSemGravar(d);
+    });
+    const QVariant baixa = value("SELECT DATA_BAIXA FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '100-1'");
+    const Rows linhas = parcelas();
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas[1], (QVariantList{"100-02", "09/02/2027", "09/02/2027", 500, QVariant(), 0, QVariant()}));
+    EXPECT_EQ(linhas[2], (QVariantList{"100-03", "11/03/2027", "11/03/2027", 500, QVariant(), 0, QVariant()}));
+    EXPECT_EQ(linhas[3], (QVariantList{"100-04", "10/04/2027", "10/04/2027", 500, QVariant(), 0, QVariant()}));
+    EXPECT_FALSE(baixa.isNull());
+    // Key list 33 is the session's own.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN C JOIN NORIX_FIN.TITULO_RECEBER T ON "
+                        "T.SEQUENCIAL_TITULO_RECEBER = C.NUMERO WHERE C.CHAVE = 33 AND T.NUMERO_TITULO LIKE '100-0%'"),
+              (Rows{{3}}));
+    // Back on the list: the open titles of every company, searched again.
+    auto& l = lista();
+    EXPECT_TRUE(l.CheckBox1->Checked());
+    EXPECT_FALSE(l.CheckBox2->Checked());
+    EXPECT_EQ(l.Combo_Empresa->KeyValue().toInt(), 0);
+    EXPECT_TRUE(l.Q_Titulo_Receber->Active());
+    EXPECT_TRUE(l.Q_Titulo_Receber->Locate("NUMERO_TITULO", "100-03"));
 }
