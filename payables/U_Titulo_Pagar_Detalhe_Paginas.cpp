@@ -1,6 +1,6 @@
 // The components of the payable title detail: the header and the thirteen pages, in tab order,
 // with the queries each page shows. The buttons of the pages whose own windows come later
-// (modalities, occurrences, attachments, instalments, print) are in place but hidden.
+// (modalities, attachments, print) are in place but hidden.
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/Componentes.h"
@@ -451,19 +451,58 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaOcorrencias()
 {
     TabSheet5 = CriaAba(this, PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
     Q_HistoricoOcorrencia = CriaQuery(this, QStringLiteral("Q_HistoricoOcorrencia"), QStringLiteral(R"(SELECT /*PRG #4044*/ H.*, O.DESCRICAO DESCRICAO_OCORRENCIA, O.CAMPO_MODIFICACAO,
-       SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR
+       SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR, L.ID_OCORRENCIA_LOGISTICA
   FROM NORIX_FIN.HISTORICO_OCORRENCIA H
-  JOIN NORIX_FIN.OCORRENCIA_PAGAR O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR
+  LEFT JOIN NORIX_FIN.OCORRENCIA_PAGAR O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR
+  LEFT JOIN NORIX_FIN.OCORRENCIA_LOGISTICA L ON L.ID_HISTORICO_OCORRENCIA = H.ID_HISTORICO_OCORRENCIA
  WHERE H.SEQUENCIAL_TITULO_PAGAR = :sequencial_titulo_pagar
  ORDER BY H.DATA_CRIACAO)"));
+    Q_HistoricoOcorrencia->CachedUpdates = true;
+    auto* atualiza = new db::TUpdateSQL(this);
+    atualiza->SetName(QStringLiteral("Upd_HistoricoOcorrencia"));
+    atualiza->InsertSQL.SetText(QStringLiteral(R"(INSERT /*PRG #4044*/ INTO NORIX_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR,
+  SEQUENCIAL_TITULO_PAGAR, DATA, USUARIO, COMPLEMENTO, OBSERVACAO, DATA_CRIACAO)
+VALUES (:ID_HISTORICO_OCORRENCIA, :ID_OCORRENCIA_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :DATA, :USUARIO, :COMPLEMENTO,
+  :OBSERVACAO, :DATA_CRIACAO))"));
+    atualiza->ModifySQL.SetText(QStringLiteral(R"(UPDATE /*PRG #4044*/ NORIX_FIN.HISTORICO_OCORRENCIA SET ID_HISTORICO_OCORRENCIA = :ID_HISTORICO_OCORRENCIA,
+  ID_OCORRENCIA_PAGAR = :ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, DATA = :DATA,
+  USUARIO = :USUARIO, COMPLEMENTO = :COMPLEMENTO, OBSERVACAO = :OBSERVACAO
+ WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA)"));
+    atualiza->DeleteSQL.SetText(QStringLiteral(
+        R"(DELETE /*PRG #4044*/ FROM NORIX_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA)"));
+    Q_HistoricoOcorrencia->SetUpdateObject(atualiza);
+    Q_HistoricoOcorrencia->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
+        throw core::Exception(e.message());
+    };
+    Q_HistoricoOcorrencia->AfterInsert = [this](db::TDataSet& d) { Q_HistoricoOcorrenciaAfterInsert(d); };
+    Q_HistoricoOcorrencia->BeforePost = [this](db::TDataSet& d) { Q_HistoricoOcorrenciaBeforePost(d); };
+    Q_HistoricoOcorrencia->BeforeDelete = [this](db::TDataSet& d) { Q_HistoricoOcorrenciaBeforeDelete(d); };
     auto* topo = CriaPainel(this, TabSheet5, QStringLiteral("Panel_Ocorrencias"), ui::alTop, 36);
-    b_add_ocorrencia = BotaoOculto(this, topo, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"), 6, 5);
-    b_del_ocorrencia = BotaoOculto(this, topo, QStringLiteral("b_del_ocorrencia"), QStringLiteral("Exclui"), 90, 5);
+    b_add_ocorrencia = CriaSpeedButton(this, topo, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"), 6, 5, 80);
+    b_del_ocorrencia = CriaSpeedButton(this, topo, QStringLiteral("b_del_ocorrencia"), QStringLiteral("Exclui"), 90, 5, 80);
+    b_add_ocorrencia->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick);
+    b_del_ocorrencia->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick);
     DBGrid4 = GradePagina(this, TabSheet5, QStringLiteral("DBGrid4"),
                           CriaFonte(this, QStringLiteral("DS_HistoricoOcorrencia"), Q_HistoricoOcorrencia),
                           {{"ID_HISTORICO_OCORRENCIA", "Id", 50}, {"DATA", "Data", 75}, {"USUARIO", "Usuário", 90},
                            {"ID_OCORRENCIA_PAGAR", "Ocorrência", 70}, {"DESCRICAO_OCORRENCIA", "Descrição", 200},
                            {"COMPLEMENTO", "Complemento", 100}, {"OBSERVACAO_MOSTRAR", "Observação", 300}});
+    DBGrid4->OnCellClick = [this](ui::TColumn* c) { DBGrid4CellClick(c); };
+    PopupMenuOcorrencias = new ui::TPopupMenu(this);
+    PopupMenuOcorrencias->SetName(QStringLiteral("PopupMenuOcorrencias"));
+    Adiciona2 = CriaItemMenu(this, PopupMenuOcorrencias, QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"),
+                             QStringLiteral("Ins"));
+    Exclui2 = CriaItemMenu(this, PopupMenuOcorrencias, QStringLiteral("Exclui2"), QStringLiteral("Exclui"),
+                           QStringLiteral("Ctrl+Del"));
+    Adiciona2->OnClick = [this](core::TObject*) {
+        if (b_add_ocorrencia->Enabled())
+            b_add_ocorrencia->Click();
+    };
+    Exclui2->OnClick = [this](core::TObject*) {
+        if (b_del_ocorrencia->Enabled())
+            b_del_ocorrencia->Click();
+    };
+    DBGrid4->SetPopupMenu(PopupMenuOcorrencias);
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaPaginaAnexos()
