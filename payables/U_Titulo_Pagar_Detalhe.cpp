@@ -5,6 +5,7 @@
 #include "payables/TituloPagarColunas.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/core/Exceptions.h"
@@ -129,6 +130,11 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(core::TObject* Sender)
     };
     F_Titulo_Pagar_Detalhe_Custo = core::Create<TF_Titulo_Pagar_Detalhe_Custo>(this, this);
     F_Titulo_Pagar_Detalhe_Ocorrencia = core::Create<TF_Titulo_Pagar_Detalhe_Ocorrencia>(this, this);
+    F_Titulo_Pagar_Detalhe_Anexos = core::Create<TF_Titulo_Pagar_Detalhe_Anexos>(this, this);
+    F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool exclusao) {
+        if (!exclusao)
+            GravaArquivoAnexo();
+    };
     // The origin choices: "Acadêmico" only where the academic titles are in use.
     const bool academico = LeConfiguracao(QStringLiteral("utiliza_academico")).toDouble() == 1;
     RG_Origem->Items()->Clear();

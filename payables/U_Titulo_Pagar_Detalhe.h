@@ -361,6 +361,21 @@ public:
     void Q_HistoricoOcorrenciaAfterInsert(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforePost(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& DataSet);
+    // Attachments (U_Titulo_Pagar_Detalhe_Anexar.cpp).
+    ui::TPopupMenu* PopupMenuAnexos;
+    ui::TMenuItem* Adiciona3;
+    ui::TMenuItem* Modifica3;
+    ui::TMenuItem* Exclui3;
+    void B_AdicionaAnexosClick(core::TObject* Sender);
+    void B_ModificaAnexosClick(core::TObject* Sender);
+    void B_ExcluiAnexosClick(core::TObject* Sender);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
+    void B_AnexosNotaEntradaClick(core::TObject* Sender);
+    void Q_TituloPagarAnexosAfterOpen(db::TDataSet& DataSet);
+    void Q_TituloPagarAnexosAfterInsert(db::TDataSet& DataSet);
+    void Q_TituloPagarAnexosBeforePost(db::TDataSet& DataSet);
+    // The picked file's bytes into the attachment's row.
+    void GravaArquivoAnexo();
     // "Operação não permitida! Usuário: ..." for a type the user may not use.
     QString MensagemSemPermissaoOcorrencia(const QString& descricao) const;
     // The title's record: the list's query.

@@ -158,7 +158,7 @@ TEST_F(Estados, AnIncomingTaxEntryLocksEverythingButCostChangeModalitiesNotesAnd
             "edmObservacao edmObservacaoPagEletronico TabSheet5 b_add_ocorrencia b_del_ocorrencia b_parcela",
             "DBEdit1=ER DBEdit2=ER DBEdit8=ER B_Especie=D RG_Origem=D DBGrid3=D b_modifica=E b_adiciona=D b_exclui=D "
             "SpeedButton2=EH SpeedButton3=EH edmObservacao=E edmObservacaoPagEletronico=E TabSheet5=E "
-            "b_add_ocorrencia=EH b_del_ocorrencia=EH b_parcela=DH",
+            "b_add_ocorrencia=E b_del_ocorrencia=E b_parcela=DH",
             {}, 6001, false);
     // The next title the window shows starts from the base again.
     confere("the next title", "DBEdit1 DBEdit2 DBEdit8 DBGrid3", "DBEdit1=E DBEdit2=E DBEdit8=E DBGrid3=E", {}, 6004,

@@ -4,9 +4,6 @@
 // occurrences) and the observation window.
 #include "tests/payables/payables_fixture.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-#include <QTableView>
 
 #include "framework/U_PesquisaGlobal.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
@@ -53,16 +50,6 @@ protected:
              "SEQUENCIAL_TITULO_PAGAR, DATA, USUARIO, COMPLEMENTO, OBSERVACAO, DATA_CRIACAO, SEQUENCIAL_NOTA_ENTRADA, ORIGEM) "
              "VALUES (:1, :2, :3, TRUNC(SYSDATE), 'NORIX_DEMO', '10', :4, TRUNC(SYSDATE) + " + criacao + ", :5, :6)",
              {id, tipo, titulo, observacao, nota, origem});
-    }
-    static void clicaCelula(ui::TDBGrid& grade, int linha, int coluna)
-    {
-        auto* v = static_cast<QTableView*>(grade.Widget());
-        const QPoint p = v->visualRect(v->model()->index(linha, coluna)).center();
-        const QPointF global = v->viewport()->mapToGlobal(QPointF(p));
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), global, Qt::LeftButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(v->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), global, Qt::LeftButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(v->viewport(), &release);
     }
     // The rules of the row run once the user confirmed the deletion (`pergunta`); the rights before.
     void excluiRecusado(D& d, int linha, const QString& mensagem, bool pergunta = false)
@@ -281,9 +268,9 @@ TEST_F(Ocorrencias, AClickOnTheDescriptionShowsTheWholeObservation)
             mostrado = o.mObservacao->Lines()->Text().trimmed();
             return ui::mrOk;
         });
-        clicaCelula(*d.DBGrid4, 1, 4);
+        clicaCelula(static_cast<QAbstractItemView*>(d.DBGrid4->Widget()), 1, 4);
         EXPECT_EQ(mostrado, longa.left(250));
-        clicaCelula(*d.DBGrid4, 1, 6);   // the observation column shows no window
+        clicaCelula(static_cast<QAbstractItemView*>(d.DBGrid4->Widget()), 1, 6);   // the observation column shows no window
         saiSemGravar(d);
     });
     EXPECT_EQ(erros, QStringList());
