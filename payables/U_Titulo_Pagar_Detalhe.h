@@ -361,6 +361,8 @@ public:
     void Q_HistoricoOcorrenciaAfterInsert(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforePost(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& DataSet);
+    // Instalments: the dialog, then the list on the last instalment made.
+    void b_parcelaClick(core::TObject* Sender);
     // Attachments (U_Titulo_Pagar_Detalhe_Anexar.cpp).
     ui::TPopupMenu* PopupMenuAnexos;
     ui::TMenuItem* Adiciona3;
