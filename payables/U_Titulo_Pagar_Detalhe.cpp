@@ -5,6 +5,7 @@
 #include "payables/TituloPagarColunas.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TUpdateSQL.h"
@@ -127,6 +128,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(core::TObject* Sender)
             AplicouTitulo();
     };
     F_Titulo_Pagar_Detalhe_Custo = core::Create<TF_Titulo_Pagar_Detalhe_Custo>(this, this);
+    F_Titulo_Pagar_Detalhe_Modalidade = core::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(this, this);
     // The origin choices: "Acadêmico" only where the academic titles are in use.
     const bool academico = LeConfiguracao(QStringLiteral("utiliza_academico")).toDouble() == 1;
     RG_Origem->Items()->Clear();
