@@ -155,6 +155,18 @@ TF_PontoDeVenda::TF_PontoDeVenda(core::TComponent* owner, int empresa, double se
         eDoc->logNFCe(mmFita, 0, QStringLiteral("Tipo de emissão gravado: ") + ComboForma->GetText());
     });
 
+    BtnEnviarCFe = botao("BtnEnviarCFe", "Enviar CF-e SAT", [this, enviado](double id, const QString&) {
+        enviado(eDoc->EnviarCFeSAT(id, mmFita, formaEmissao(), TTipoEnvioNFCe::TeCFE).situacao == u"A");
+    });
+    BtnReenviarCFe = botao("BtnReenviarCFe", "Reenviar CF-e", [this, enviado](double id, const QString&) {
+        enviado(eDoc->ReenviarCFe(id, mmFita, formaEmissao(), U_NORIX::UsuarioBanco(), TTipoEnvioNFCe::TeCFE));
+    });
+    BtnCancelarCFe = botao("BtnCancelarCFe", "Cancelar CF-e", [this](double id, const QString& chave) {
+        QString justificativa;
+        if (ui::InputQuery(QStringLiteral("Cancelamento"), QStringLiteral("Justificativa do cancelamento:"), justificativa))
+            eDoc->CancelarCFe(id, chave, justificativa, mmFita, U_NORIX::UsuarioBanco(), TTipoEnvioNFCe::TeCFE);
+    });
+
     auto* log = CriaPainel(this, this, QStringLiteral("PnlLog"), ui::alBottom, 220);
     mmFita = CriaComponente<ui::TRichEdit>(this, log, QStringLiteral("mmFita"));
     mmFita->SetAlign(ui::alClient);
@@ -205,7 +217,8 @@ edoc::TFormaEmissao TF_PontoDeVenda::formaEmissao() const
 void TF_PontoDeVenda::habilitaOperacoes(bool habilitar)
 {
     for (ui::TButton* b : {BtnEnviarNFCe, BtnEnviarNFe, BtnConsultar, BtnResolver, BtnReenviar, BtnCancelar, BtnInutilizar,
-                           BtnDescartar, BtnImprimir, BtnVisualizar, BtnEmail, BtnXML, BtnStatus, BtnModo, BtnTipoEmissao})
+                           BtnDescartar, BtnImprimir, BtnVisualizar, BtnEmail, BtnXML, BtnStatus, BtnModo, BtnTipoEmissao,
+                           BtnEnviarCFe, BtnReenviarCFe, BtnCancelarCFe})
         b->SetEnabled(habilitar);
 }
 
