@@ -1,5 +1,6 @@
 #include "edoc/pos/U_SAT.h"
 #include "edoc/pos/ComumNFCe.h"
+#include "edoc/pos/RetornoNFCe.h"
 
 #include "framework/Componentes.h"
 #include "globals/RotinasTexto.h"
@@ -183,10 +184,6 @@ SELECT 3, R.ID_CUPOM_RECEBIMENTO, F.CODIGO_FORMA_PGTO_SEFAZ,
  WHERE R.ID_CUPOM = :ID_CUPOM AND NVL(R.ORIGEM, 'M') = 'M' AND F.CODIGO_FORMA_PGTO_SEFAZ = '01'
 ) ORDER BY GRUPO, ORDEM)");
 
-const QString kExcecaoDelimitador = QStringLiteral(
-    "O Delimitador de arquivo, para documentos do tipo CFE, configurado no sitema está diferente do Delimitador "
-    "configurado no NeverStop, por favor verifique.");
-
 } // namespace
 
 TSAT::TSAT(double id_cupom, TTipoConexao tipoConexao, db::TDatabase* conexao)
@@ -258,15 +255,6 @@ QString TSAT::enderecoBase() const
     return QStringLiteral("/ManagerAPIWeb/nfce/");
 }
 
-QStringList TSAT::campos(const QString& retorno)
-{
-    if (retorno.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
-        throw core::Exception(u' ' + retorno.section(FDelimitador, 2));
-    if (!retorno.contains(FDelimitador))
-        throw core::Exception(kExcecaoDelimitador);
-    return retorno.split(FDelimitador);
-}
-
 QStringList TSAT::GerarTX2Sat(db::TDataSet* q_Parametros)
 {
     QStringList tx2{QStringLiteral("Formato=tx2"), QStringLiteral("IdIntegracao=") + FIdCupom, QStringLiteral("INCLUIR")};
@@ -322,14 +310,14 @@ TRetornoManager TSAT::enviarCFESat(bool vExisteCST900, TNFCe& rCFe, db::TDataSet
             throw core::Exception(QStringLiteral("Erro ao atualizar o TX2!\r") + nfce::msg(e));
         }
         if (retorno.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
-            campos(retorno);
+            lerEnvioSAT(retorno, FDelimitador);   // raises the instance's error
         if (retorno.trimmed().isEmpty())
             throw core::Exception(QStringLiteral("Problema ao Enviar CFe ao SAT: O retorno não foi preenchido pelo SAT"));
-        const QStringList c = campos(retorno);
-        FProtocolo = c.value(0);
-        FChave = c.value(1);
-        FStat = c.value(2);
-        FDescricao = QStringList(c.mid(3)).join(FDelimitador);
+        const RespostaSAT envio = lerEnvioSAT(retorno, FDelimitador);
+        FProtocolo = envio.protocolo;
+        FChave = envio.chave;
+        FStat = envio.status;
+        FDescricao = envio.descricao;
         if (FStat != u"06000")
             throw core::Exception(QStringLiteral("Problema ao Enviar CFe ao SAT: ") + retorno);
         TRetornoManager r = ConsultarCFeSAT();
@@ -350,15 +338,13 @@ TRetornoManager TSAT::ConsultarCFeSAT()
         throw core::Exception(QStringLiteral("Problema ao Consultar CFe no SAT: O retorno não foi preenchido pelo SAT"));
     if (retorno.contains(QLatin1String("Nenhum registro foi encontrado"), Qt::CaseInsensitive))
         throw TRegistroNaoEncontrado(QStringLiteral("O Cupom Consultado não foi encontrado no SAT."));
-    const QStringList c = campos(retorno);
-    FChave = c.value(0);
-    FStat = c.value(2);
-    FDataEmissao = QString(c.value(4)).remove(u'-');
-    if (FDataEmissao.size() == 8)
-        FDataEmissao = FDataEmissao.mid(6, 2) + u'/' + FDataEmissao.mid(4, 2) + u'/' + FDataEmissao.left(4);
-    FHoraEmissao = c.value(5);
-    FNumeroCupomConsulta = c.value(6);
-    FDescricao = c.value(9);
+    const RespostaSAT resposta = lerConsultaSAT(retorno, FDelimitador);
+    FChave = resposta.chave;
+    FStat = resposta.status;
+    FDataEmissao = resposta.data;
+    FHoraEmissao = resposta.hora;
+    FNumeroCupomConsulta = resposta.numero;
+    FDescricao = resposta.descricao;
 
     TRetornoManager r;
     r.id_documento = FIdCupom.toDouble();
@@ -406,10 +392,10 @@ TRetornoManager TSAT::CancelarCFESAT(const QString& Chave_Acesso, const QString&
     Q_UNUSED(justificativa);   // the device takes no justification
     const QString retorno = api_.postCorpo(enderecoBase() + QStringLiteral("cancela"),
                                            Rotinas::CodificaURL(QStringLiteral("chavenota=") + Chave_Acesso).toLatin1());
-    const QStringList c = campos(retorno);
-    FProtocolo = c.value(0);
-    FStat = c.value(1);
-    FDescricao = QStringList(c.mid(2)).join(FDelimitador);
+    const RespostaSAT cancelamento = lerCancelamentoSAT(retorno, FDelimitador);
+    FProtocolo = cancelamento.protocolo;
+    FStat = cancelamento.status;
+    FDescricao = cancelamento.descricao;
     TRetornoManager r;
     r.id_documento = FIdCupom.toDouble();
     r.protocoloCancelamento = FProtocolo;

@@ -73,8 +73,6 @@ public:
 
 private:
     db::TQuery* consulta(const QString& nome, const QString& sql);
-    // The answer's fields; raises when the answer is an EXCEPTION line or lacks the delimiter.
-    QStringList campos(const QString& retorno);
     QString enderecoBase() const;
 
     core::Owned<core::TComponent> dono_;

@@ -689,6 +689,15 @@ QList<net::Fields> ManagerPeer::cancelamentosRecebidos() const
     return state_->cancelamentos;
 }
 
+ManagerPeer& ManagerPeer::instanciaPDV()
+{
+    if (!instanciaPDV_) {
+        instanciaPDV_ = std::make_unique<ManagerPeer>();
+        instanciaPDV_->setInstanciaSAT(true);
+    }
+    return *instanciaPDV_;
+}
+
 void ManagerPeer::setInstanciaSAT(bool ativa)
 {
     QMutexLocker lock(&state_->mutex);

@@ -126,10 +126,15 @@ public:
     QStringList handlesDescartados() const;
     QList<net::Fields> consultasNFSe() const;
 
+    // The point of sale's own instance, started on its first call on a port of its own and living
+    // as long as this peer: a ManagerPeer answering as the SAT instance (setInstanciaSAT).
+    ManagerPeer& instanciaPDV();
+
     struct State;
 private:
     HttpPeer http_;
     std::shared_ptr<State> state_;
+    std::unique_ptr<ManagerPeer> instanciaPDV_;
 };
 
 } // namespace support
