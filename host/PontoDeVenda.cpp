@@ -34,8 +34,8 @@ TF_PontoDeVenda::TF_PontoDeVenda(core::TComponent* owner, int empresa, double se
     SetCaption(QStringLiteral("Ponto de Venda - Cupons"));
     Font()->SetColor(ui::clWindowText);
     SetPosition(ui::poScreenCenter);
-    SetClientWidth(1000);
-    SetClientHeight(640);
+    SetClientWidth(1100);
+    SetClientHeight(680);
 
     auto* topo = CriaPainel(this, this, QStringLiteral("PnlConfiguracao"), ui::alTop, 64);
     CriaLabel(this, topo, QStringLiteral("LblEmpresa"), QStringLiteral("Empresa"), 8, 6);
@@ -70,14 +70,15 @@ TF_PontoDeVenda::TF_PontoDeVenda(core::TComponent* owner, int empresa, double se
     ComboMotivo->SetBounds(634, 24, 250, 21);
     LblStatus = CriaLabel(this, topo, QStringLiteral("LblStatus"), QString(), 8, 48);
 
+    // The operations in two columns beside the coupons.
     auto* botoes = CriaPainel(this, this, QStringLiteral("PnlOperacoes"), ui::alRight);
-    botoes->SetWidth(130);
-    int topoBotao = 6;
+    botoes->SetWidth(256);
+    int botoesCriados = 0;
     const auto botao = [&](const char* nome, const char* legenda, const std::function<void(double, const QString&)>& acao) {
         auto* b = CriaComponente<ui::TButton>(this, botoes, QLatin1String(nome));
         b->SetCaption(QString::fromUtf8(legenda));
-        b->SetBounds(8, topoBotao, 114, 25);
-        topoBotao += 29;
+        b->SetBounds(8 + (botoesCriados % 2) * 122, 6 + (botoesCriados / 2) * 29, 116, 25);
+        ++botoesCriados;
         b->OnClick = [this, acao](core::TObject*) { operacao(acao); };
         return b;
     };
