@@ -32,7 +32,7 @@ TF_Nota_Faturada_Detalhe_Impressao::TF_Nota_Faturada_Detalhe_Impressao(core::TCo
     using Self = TF_Nota_Faturada_Detalhe_Impressao;
     SetName(QStringLiteral("F_Nota_Faturada_Detalhe_Impressao"));
     SetCaption(QStringLiteral("Detalhe Nota Faturada"));
-    SetClientWidth(720);
+    SetClientWidth(860);
     SetClientHeight(400);
     for (ui::TSpeedButton* b : {B_OK, B_Cancela}) {
         b->SetVisible(false);
@@ -50,11 +50,11 @@ TF_Nota_Faturada_Detalhe_Impressao::TF_Nota_Faturada_Detalhe_Impressao(core::TCo
     b_banco->SetHint(QStringLiteral("Pesquisa Bancos"));
     Label5 = CriaLabel(this, painel, QStringLiteral("Label5"), QStringLiteral("<Todos>"), 98, 34);
     boleto_1 = CriaNumero(this, painel, QStringLiteral("boleto_1"), QStringLiteral("Nro. 1º Boleto"), 300, 30, 100);
-    boleto_2 = CriaNumero(this, painel, QStringLiteral("boleto_2"), QStringLiteral("Confirme Nro. 1º Boleto"), 410, 30, 100);
-    CriaLabel(this, painel, QStringLiteral("Label6"), QStringLiteral("Data Base"), 520, 14);
-    AdrockDateTimeEdit1 = CriaDateEdit<ui::TDateEdit>(this, painel, QStringLiteral("AdrockDateTimeEdit1"), 520, 30, 100);
+    boleto_2 = CriaNumero(this, painel, QStringLiteral("boleto_2"), QStringLiteral("Confirme Nro. 1º Boleto"), 410, 30, 140);
+    CriaLabel(this, painel, QStringLiteral("Label6"), QStringLiteral("Data Base"), 560, 14);
+    AdrockDateTimeEdit1 = CriaDateEdit<ui::TDateEdit>(this, painel, QStringLiteral("AdrockDateTimeEdit1"), 560, 30, 110);
     AdrockDateTimeEdit1->SetEnabled(false);
-    CheckBox1 = CriaCheckBox(this, painel, QStringLiteral("CheckBox1"), QStringLiteral("Selecionar Todos"), 630, 32, 90);
+    CheckBox1 = CriaCheckBox(this, painel, QStringLiteral("CheckBox1"), QStringLiteral("Selecionar Todos"), 690, 32, 140);
 
     Q_Nota = CriaQuery(this, QStringLiteral("Q_Nota"), QStringLiteral(
         R"(SELECT /*PRG# 4493*/ DISTINCT TIT.CODIGO_BANCO, NF.SEQUENCIAL_NOTA_SAIDA, NF.NOTA_SAIDA, NF.VALOR_TOTAL,
