@@ -147,6 +147,7 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     DBEditISSServico = CampoItem(this, GPiss, f, QStringLiteral("DBEditISSServico"), "ISS", QStringLiteral("Alíquota %"), 8, 36, 80);
 
     CriaPatrimonio();
+    CriaExportacao();
 
     AdrockDBRadioGroup1->OnClick = ui::Method(this, &Self::AdrockDBRadioGroup1Click);
     b_produto->OnClick = ui::Method(this, &Self::b_produtoClick);
@@ -272,6 +273,7 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     tsImpostos->SetTabVisible(!servico);
     TabSheetNFSE->SetTabVisible(servico);
     ConfiguraPatrimonio();
+    ConfiguraAbaExportacao();
     PageControl1->SetActivePage(servico ? TabSheetNFSE : tsImpostos);
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
@@ -299,7 +301,20 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
 void TF_Nota_Avulsa_Detalhe_Item::B_GravaClick(core::TObject* Sender)
 {
     ExecutaOnExit();
+    VerificaQuantidadeExportada();
     TF_DetailGrid2::B_GravaClick(Sender);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::B_NovoClick(core::TObject* Sender)
+{
+    VerificaQuantidadeExportada();
+    TF_DetailGrid2::B_NovoClick(Sender);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
+{
+    VerificaQuantidadeExportada();
+    TF_DetailGrid2::FormClose(Sender, Action);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::HabilitaDesconto()

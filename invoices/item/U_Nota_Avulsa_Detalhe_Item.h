@@ -14,6 +14,8 @@
 namespace db { class TUpdateSQL; }
 
 class TF_Nota_Avulsa_Detalhe;
+class TF_Nota_Avulsa_Detalhe_item_exportacao;
+class TF_NotaAvulsaDetalheItemExportacaoRemessa;
 
 class TF_Nota_Avulsa_Detalhe_Item : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Nota_Avulsa_Detalhe_Item, TF_DetailGrid2)
@@ -71,6 +73,31 @@ public:
     db::TQuery* Q_Bens;
     db::TUpdateSQL* UPD_Bens;
     db::TDataSource* DS_Bens;
+    // "Exportação" (U_Nota_Avulsa_Detalhe_Item_Exportacao.cpp): the drawback act and the documents
+    // the exported goods came from, which must add up to the line's quantity.
+    ui::TTabSheet* TabSheetExport;
+    ui::TDBEdit* DBEditdrAWN;                 // NUMERO_DRAWNBACK
+    ui::TPageControl* pgExportacao;
+    ui::TTabSheet* tbNotaEntrada;
+    ui::TTabSheet* tbNotaSaidaRef;
+    ui::TSpeedButton* btnincluiNEEXP;
+    ui::TSpeedButton* btnAlteraItemExp;
+    ui::TSpeedButton* btnexcluiItemExp;
+    ui::TSpeedButton* btnAddNFRemessaLote;
+    ui::TSpeedButton* btnAlterarSaidaRef;
+    ui::TSpeedButton* btnExcluirRemessaLote;
+    ui::TDBGrid* cxGridExportacaoDBTableView1;
+    ui::TDBGrid* grdNotaSaida;
+    ui::TLabel* lblTotalExportadoEntrada;     // the grids' footers: the exported quantity
+    ui::TLabel* lblTotalExportadoSaida;
+    db::TQuery* Q_ItemExportacao;
+    db::TUpdateSQL* Upd_ItemExportacao;
+    db::TDataSource* DS_ItemExportacao;
+    db::TQuery* Q_ItemExportacaoSaida;
+    db::TUpdateSQL* upt_ItemExportacaoSaida;
+    db::TDataSource* ds_ItemExportacaoSaida;
+    TF_Nota_Avulsa_Detalhe_item_exportacao* F_Nota_Avulsa_Detalhe_item_exportacao;
+    TF_NotaAvulsaDetalheItemExportacaoRemessa* F_NotaAvulsaDetalheItemExportacaoRemessa;
     ui::TPageControl* PageControlImpostos;
     ui::TTabSheet* Tab_ICMS;
     ui::TTabSheet* tbICMSST;
@@ -188,10 +215,26 @@ public:
     void SpeedButton3Click(core::TObject* Sender);
     void DBEdit28Exit(core::TObject* Sender);
     void SpeedButton6Click(core::TObject* Sender);
+    // Export references.
+    void ConfiguraAbaExportacao();
+    // Aborts, with its message, unless the line's references add up to its quantity (weight in KG).
+    void VerificaQuantidadeExportada();
+    void btnincluiNEEXPClick(core::TObject* Sender);
+    void btnAlteraItemExpClick(core::TObject* Sender);
+    void btnexcluiItemExpClick(core::TObject* Sender);
+    void btnAddNFRemessaLoteClick(core::TObject* Sender);
+    void btnAlterarSaidaRefClick(core::TObject* Sender);
+    void btnExcluirRemessaLoteClick(core::TObject* Sender);
+    void pgExportacaoChange(core::TObject* Sender);
+    // The line's key and its product's material, for the reference windows.
+    QVariant ChaveItem() const;
+    QString ProdutoDigitado() const;
 
 protected:
     void FormShow(core::TObject* Sender) override;
     void B_GravaClick(core::TObject* Sender) override;
+    void B_NovoClick(core::TObject* Sender) override;
+    void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
 
 private:
     TF_Nota_Avulsa_Detalhe* detalhe_;
@@ -209,6 +252,10 @@ private:
     void CarregaProduto();
     void Cor(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clInactiveBorder);
     void CriaPatrimonio();
+    void CriaExportacao();
+    // The line saved before a reference can point at it, and back in edit.
+    void GuardaItem();
+    void AbreExportacao(db::TQuery* q);
     // The asset page's sub-pages by the category's operation, and the line's goods.
     void ConfiguraPatrimonio();
     void AbreBens();

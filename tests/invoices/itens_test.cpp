@@ -3,6 +3,7 @@
 // tables once the windows are closed.
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "globals/RotinasTexto.h"
+#include "invoices/item/U_Nota_Avulsa_Detalhe_Item_Exportacao.h"
 #include "invoices/item/ValoresItem.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe_Tributacao.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
@@ -478,7 +479,7 @@ TEST_F(Itens, ChangeAndDeleteKeepTheTotalsInStep)
         });
         EXPECT_EQ(d.Nota()->FieldByName("DESCONTO_VALOR")->AsFloat(), 20);
         EXPECT_EQ(d.Nota()->FieldByName("VALOR_TOTAL")->AsFloat(), 380);
-        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, SEQUENCIAL_ITEM_NOTA_SERVICO, QUANTIDADE) "
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, SEQUENCIAL_ITEM_NOTA_SERVICO, QUANTIDADE_EXPORTADA) "
              "SELECT 1, SEQUENCIAL_ITEM_NOTA_SERVICO, 4 FROM NORIX_MAT.ITEM_NOTA_SERVICO");
         commit();
         user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
@@ -717,6 +718,184 @@ TEST_F(Itens, TheGoodsOfAnAssetTransfer)
     EXPECT_EQ(rows("SELECT B.ID_BEM FROM NORIX_MAT.ITEM_NOTA_SERVICO_BEM B JOIN NORIX_MAT.ITEM_NOTA_SERVICO I "
                    "ON I.SEQUENCIAL_ITEM_NOTA_SERVICO = B.SEQUENCIAL_ITEM_NOTA_SERVICO"),
               (QList<QVariantList>{{71}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An export sale's line and the documents its goods came from: an incoming invoice received for
+// export and a remittance that formed the batch, each written as its window saves; the line is
+// held until they add up to its quantity.
+class ItensExportacao : public Itens {
+protected:
+    void preenche() override
+    {
+        Itens::preenche();
+        for (const char* sql : {
+                 "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_EXPORTACAO_INDIRETA = 1, VENDA_EXPORTACAO_LOTE = 1 "
+                 "WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 14",
+                 "INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+                 "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 14, '040', 0, 0)",
+                 "INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA, "
+                 "REMESSA_FORMACAO_LOTE) VALUES (5501, 'Remessa para formação de lote', 'S', 'DE', 1)",
+                 "INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (40, 'Indústria Fornecedora')",
+                 // Incoming invoice 300: 10 received for export. Invoice 301: its 2 went to an order.
+                 "INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE) VALUES (3000, 'A', 'NFE', '1')",
+                 "INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE) VALUES (3001, 'A', 'NFE', '1')",
+                 "INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+                 "CODIGO_FORNECEDOR, DATA_ENTRADA, ID_NOTA_FISCAL) VALUES (300, 1, 7001, '1', 40, DATE '2026-11-02', 3000)",
+                 "INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+                 "CODIGO_FORNECEDOR, DATA_ENTRADA, ID_NOTA_FISCAL) VALUES (301, 1, 7002, '1', 40, DATE '2026-11-03', 3001)",
+                 "INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+                 "QUANTIDADE, CODIGO_UNIDADE_MEDIDA, CODIGO_NATUREZA_OPERACAO) VALUES (1, 300, 500, 10, 'UN', 1501)",
+                 "INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+                 "QUANTIDADE, CODIGO_UNIDADE_MEDIDA, CODIGO_NATUREZA_OPERACAO) VALUES (2, 301, 500, 2, 'UN', 2501)",
+                 "INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, SITUACAO) VALUES (80, 'A')",
+                 "INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, QUANTIDADE) VALUES (81, 80, 2)",
+                 "INSERT INTO NORIX_VEN.ITEM_PEDIDO_EXPORTACAO (ID_ITEM_PEDIDO_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, "
+                 "QUANTIDADE_EXPORTADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) VALUES (1, 81, 2, 301, 500)",
+                 // Remittance invoice 2500 sent 8 to form the batch, under an authorised NF-e.
+                 "INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE, NUMERO_DOCUMENTO, NOME_DEST, "
+                 "DATA_EMISSAO) VALUES (3500, 'A', 'NFE', '1', 1500, 'Trading Exportadora', DATE '2026-11-10')",
+                 "INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, SEQUENCIAL_PRODUTO, CFOP, "
+                 "UNIDADE, QUANTIDADE) VALUES (1, 3500, 1, 1, '5501', 'UN', 8)",
+             })
+            exec(QString::fromUtf8(sql));
+    }
+    void SetUp() override
+    {
+        Itens::SetUp();
+        nota(2500, QStringLiteral("ID_NOTA_FISCAL = 3500, NOTA_SAIDA = 1500, DATA_EMISSAO = DATE '2026-11-10', "
+                                  "SITUACAO = 'I'"));
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, TIPO, "
+             "CODIGO_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, QUANTIDADE) VALUES (900, 2500, 'P', '10', 500, 'UN', 8)");
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 14, SEQUENCIAL_PORTO = 1 "
+             "WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+        commit();
+    }
+    // Opens a reference window through `botao`; `age` types in it.
+    void referencia(ui::TSpeedButton* botao, const QString& janela, const std::function<void(TF_DetailGrid5&)>& age)
+    {
+        bool aberta = false;
+        user.onModal(janela, [&](ui::TForm& f) {
+            aberta = true;
+            age(static_cast<TF_DetailGrid5&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*botao);
+        EXPECT_TRUE(aberta);
+    }
+};
+
+TEST_F(ItensExportacao, TheReferencesMustAddUpToTheLine)
+{
+    const QString menor = QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está menor "
+                                         "que a quantidade do item da Nota! Quantidade exportada:%1, Quantidade do item:5.  "
+                                         "Por Favor verifique!");
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.TabSheetExport->TabVisible());
+            EXPECT_TRUE(e.pgExportacao->Visible());
+            EXPECT_TRUE(e.tbNotaEntrada->TabVisible());
+            EXPECT_TRUE(e.tbNotaSaidaRef->TabVisible());
+            digitaProduto(e, "10", "5", "", "50");
+            tributos(e, "53", "07");
+            e.PageControl1->SetActivePage(e.TabSheetExport);
+            gui::typeAndLeave(*e.DBEditdrAWN, "DB-2026/7");
+            // Nothing referenced yet: neither saved nor left.
+            user.expectMessage(menor.arg(0));
+            gui::click(*e.B_Grava);
+            EXPECT_FALSE(e.ModalEnded());
+            user.verify();
+
+            // An incoming invoice: the line is saved first; a fully exported one is refused.
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            referencia(e.btnincluiNEEXP, "TF_Nota_Avulsa_Detalhe_item_exportacao", [&](TF_DetailGrid5& w) {
+                auto& r = static_cast<TF_Nota_Avulsa_Detalhe_item_exportacao&>(w);
+                user.expectMessage("Atenção, nota não encontrada no sistema ou já foi exportado todo o saldo deste item! "
+                                   "Por favor verifique!");
+                gui::typeAndLeave(*r.DBEditnota, "301");
+                user.verify();
+                user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+                    EXPECT_EQ(F_PesquisaGlobal->Query->RecordCount(), 1);   // 301 has no balance left
+                    EXPECT_EQ(F_PesquisaGlobal->Query->FieldByName("Saldo")->AsFloat(), 10);
+                    return ui::mrOk;
+                });
+                gui::click(*r.btnNE);
+                EXPECT_EQ(r.DBTextnfe->Caption(), "7001");
+                EXPECT_EQ(r.DBTextForn->Caption(), "40 - Indústria Fornecedora");
+                gui::typeAndLeave(*r.DBEditqtd, "3");
+                user.expectMessage("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor "
+                                   "verifique!");
+                gui::click(*r.B_Grava);
+                EXPECT_FALSE(r.ModalEnded());
+                user.verify();
+                gui::typeAndLeave(*r.DBEditRE, "RE-0001");
+                gui::savePicture(r, notatest::foto(QStringLiteral("item_exportacao_entrada.png")));
+                gui::click(*r.B_Grava);
+                EXPECT_TRUE(r.ModalEnded());
+            });
+            EXPECT_EQ(e.Q_ItemExportacao->RecordCount(), 1);
+            EXPECT_EQ(e.lblTotalExportadoEntrada->Caption(), " 3,000");
+            user.expectMessage(menor.arg(3));
+            gui::click(*e.B_Grava);
+            user.verify();
+
+            // The batch remittance: no more than its balance.
+            e.pgExportacao->ClickTab(e.tbNotaSaidaRef);
+            referencia(e.btnAddNFRemessaLote, "TF_NotaAvulsaDetalheItemExportacaoRemessa", [&](TF_DetailGrid5& w) {
+                auto& r = static_cast<TF_NotaAvulsaDetalheItemExportacaoRemessa&>(w);
+                gui::typeAndLeave(*r.DBEditnota, "2500");
+                EXPECT_EQ(r.DBTextForn->Caption(), "Trading Exportadora");
+                EXPECT_EQ(r.DBTextnfe->Caption(), "1500");
+                gui::typeAndLeave(*r.DBEditRE, "RE-0002");
+                gui::typeAndLeave(*r.DBEditqtd, "9");
+                user.expectMessage("Atenção! A quantidade exportada não poderá ser maior que a quantidade disponível no lote! "
+                                   "Por favor verifique!");
+                gui::click(*r.B_Grava);
+                EXPECT_FALSE(r.ModalEnded());
+                user.verify();
+                gui::typeAndLeave(*r.DBEditqtd, "2");
+                gui::savePicture(r, notatest::foto(QStringLiteral("item_exportacao_remessa.png")));
+                gui::click(*r.B_Grava);
+                EXPECT_TRUE(r.ModalEnded());
+            });
+            ASSERT_EQ(e.Q_ItemExportacaoSaida->RecordCount(), 1);
+            // Read back, the balance leaves the reference itself out.
+            EXPECT_EQ(e.Q_ItemExportacaoSaida->FieldByName("QUANTIDADE_LOTE")->AsFloat(), 8);
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_exportacao.png")));
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT X.SEQUENCIAL_NOTA_ENTRADA, X.SEQUENCIAL_NOTA_SAIDA, X.CODIGO_MATERIAL, X.QUANTIDADE_EXPORTADA, "
+                   "X.NUMERO_RE, I.NUMERO_DRAWNBACK FROM NORIX_MAT.ITEM_NOTA_EXPORTACAO X JOIN NORIX_MAT.ITEM_NOTA_SERVICO I "
+                   "ON I.SEQUENCIAL_ITEM_NOTA_SERVICO = X.SEQUENCIAL_ITEM_NOTA_SERVICO ORDER BY X.ID_ITEM_NOTA_EXPORTACAO"),
+              (QList<QVariantList>{{300, QVariant(), 500, 3, "RE-0001", "DB-2026/7"},
+                                   {QVariant(), 2500, 500, 2, "RE-0002", "DB-2026/7"}}));
+    EXPECT_EQ(value("SELECT NORIX_MAT.PKG_NOTA_SAIDA.SALDO_PRODUTO_NS_EXP_LOTE(2500, 500, 0) FROM DUAL"), 6);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An export category with neither kind of reference shows the drawback only and holds nothing.
+TEST_F(ItensExportacao, WithoutReferenceKindsOnlyTheDrawbackShows)
+{
+    exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_EXPORTACAO_INDIRETA = 0, VENDA_EXPORTACAO_LOTE = 0");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.TabSheetExport->TabVisible());
+            EXPECT_FALSE(e.pgExportacao->Visible());
+            digitaProduto(e, "10", "5", "", "50");
+            tributos(e, "53", "07");
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = 2001"), 1);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

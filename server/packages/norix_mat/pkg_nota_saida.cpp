@@ -6,6 +6,10 @@
 // GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title of
 // its total, due 30 days after its issue, related to the invoice; an invoice that has titles, or
 // nothing to receive, is left as it is.
+// SALDO_PRODUTO_NS_EXP_LOTE(remittance invoice, material, reference) is what of the material the
+// remittance invoice sent (its weight for a line in "KG", else its quantity) is still free for
+// export: less what the export references naming that invoice and material took, the reference
+// with the given key left out (0 leaves none out).
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -96,6 +100,20 @@ QVariant gerarTituloNotaSaidaAvulsa(RoutineCall& call)
     return {};
 }
 
+QVariant saldoProdutoNsExpLote(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant enviado = s.selectValue(QStringLiteral(R"(SELECT NVL(SUM(CASE WHEN UPPER(CODIGO_UNIDADE_MEDIDA) = 'KG'
+                                                THEN NVL(PESO, 0) ELSE NVL(QUANTIDADE, 0) END), 0)
+  FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA AND CODIGO_MATERIAL = :MATERIAL)"),
+                                           {call.arg(0), call.arg(1)});
+    const QVariant exportado = s.selectValue(QStringLiteral(R"(SELECT NVL(SUM(QUANTIDADE_EXPORTADA), 0)
+  FROM NORIX_MAT.ITEM_NOTA_EXPORTACAO
+ WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA AND CODIGO_MATERIAL = :MATERIAL AND ID_ITEM_NOTA_EXPORTACAO <> NVL(:REFERENCIA, 0))"),
+                                             {call.arg(0), call.arg(1), call.arg(2)});
+    return numero(enviado) - numero(exportado);
+}
+
 std::vector<RoutineParameter> nota()
 {
     return {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}}};
@@ -109,6 +127,11 @@ void register_norix_mat_pkg_nota_saida(Routines& routines)
                   validarNotaAvulsa});
     routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA"), nota(), std::nullopt,
                   gerarTituloNotaSaidaAvulsa});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.SALDO_PRODUTO_NS_EXP_LOTE"),
+                  {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_CODIGO_MATERIAL"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_ID_ITEM_NOTA_EXPORTACAO"), BindDirection::In, OracleType::Number, false, {}}},
+                  OracleType::Number, saldoProdutoNsExpLote});
 }
 
 } // namespace server::packages
