@@ -144,7 +144,6 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     GPiss = CriaComponente<ui::TGroupBox>(this, TabSheetNFSE, QStringLiteral("GPiss"));
     GPiss->SetCaption(QStringLiteral("ISS"));
     GPiss->SetBounds(8, 8, 300, 70);
-    DBEditISSServico = CampoItem(this, GPiss, f, QStringLiteral("DBEditISSServico"), "ISS", QStringLiteral("Alíquota %"), 8, 36, 80);
 
     CriaPatrimonio();
     CriaExportacao();
@@ -180,6 +179,7 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     DBEdit18->OnKeyDown = ui::ClickOnF3(SpeedButton4, true);
     SpeedButton4->OnClick = ui::Method(this, &Self::SpeedButton4Click);
     DBEdit43->OnExit = ui::Method(this, &Self::DBEdit43Exit);
+    CriaImpostos();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -275,6 +275,9 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     ConfiguraPatrimonio();
     ConfiguraAbaExportacao();
     PageControl1->SetActivePage(servico ? TabSheetNFSE : tsImpostos);
+    // The recipient of this showing: a customer changed meanwhile is seen at the next one.
+    Q_Entidade->Close();
+    AbreEntidade();
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
         Atribui("TIPO", QStringLiteral("S"));
@@ -296,6 +299,12 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     old_reducao_base_icms = Numero("REDUCAO_BASE_ICMS");
     situacaoTributariaICMSAnterior = Texto("CODIGO_SITUACAO_TRIBUTARIA");
     old_produto = DBEdit9->Text();
+    ExibeAbaDifal();
+    V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
+    if (Texto("TIPO") == QLatin1String("S"))
+        ExibeTributacaoMonofasica(false);
+    else
+        AtualizaMonofasico();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::B_GravaClick(core::TObject* Sender)
@@ -340,6 +349,8 @@ nota_item::Contexto TF_Nota_Avulsa_Detalhe_Item::Contexto()
     c.complementar = v_nota_complementar != 0;
     c.somaIpiBaseIcms = V_SomaIpiBaseCalculoIcms == 1;
     c.valorAlterado = new_quantidade != old_quantidade || new_peso != old_peso || new_unitario != old_unitario;
+    const nota_item::Entidade e = EntidadeNota();
+    c.consumidorContribuinte = e.indicador == 1 && e.consumidorFinal;
     const int casas = casasMoeda;
     c.arredondaMoeda = [casas](double v) { return nota_item::ArredondaMoeda(v, casas); };
     c.baseCheia = v_base_cheia;
@@ -359,6 +370,17 @@ void TF_Nota_Avulsa_Detalhe_Item::Valor_Total()
     nota_item::Valor_Total(item, c);
     nota_item::GravaItem(*Linha(), item);
     DepoisDoCalculo(c);
+    ContinuaMonofasico();
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::ContinuaMonofasico()
+{
+    V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
+    if (V_CSTTributacaoMonofasica && Texto("TIPO") != QLatin1String("S") && !Campo("SEQUENCIAL_PRODUTO")->IsNull()
+        && Pn_TributacaoMonofasica->Visible()) {
+        CarregaParametrosMonofasico();
+        CalculaICMSMonofasico();
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::Valor_Unitario()
@@ -370,6 +392,11 @@ void TF_Nota_Avulsa_Detalhe_Item::Valor_Unitario()
     nota_item::Valor_Unitario(item, c);
     nota_item::GravaItem(*Linha(), item);
     DepoisDoCalculo(c);
+    CalculaISS();
+    if (Numero("BASE_CALCULO_ICMS_UF_DESTINO") > 0 && c.valorAlterado && Numero("ALIQ_ICMS_INTERNA_UF_DESTINO") > 0
+        && Numero("VALOR_ICMS_INTER_UF_DESTINO") > 0)
+        CalculaDifal();
+    ContinuaMonofasico();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::Recalcula()
@@ -396,6 +423,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit2Exit(core::TObject*)
     new_quantidade = Numero("QUANTIDADE");
     if (Editando())
         Recalcula();
+    CalculaISS();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit7Enter(core::TObject*)
@@ -418,15 +446,17 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Enter(core::TObject*)
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Exit(core::TObject*)
 {
     new_unitario = Numero("VALOR_UNITARIO");
-    if (Editando())
+    if (Editando()) {
         Valor_Total();
+        CalculaISS();
+    }
     LiberaPreco(false);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit16Exit(core::TObject*)
 {
     if (Editando())
-        Valor_Unitario();
+        Valor_Unitario();   // the ISS with it
     LiberaPreco(true);
 }
 
@@ -562,6 +592,13 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit9Exit(core::TObject*)
             Texto("CODIGO_PRODUTO"), Cabecalho()->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->AsFloat(),
             Cabecalho()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))->AsFloat());
     old_produto = Texto("CODIGO_PRODUTO");
+    if (Texto("TIPO") == QLatin1String("S")) {
+        ExibeTributacaoMonofasica(false);
+    } else {
+        AtualizaMonofasico();
+        if (Pn_TributacaoMonofasica->Visible())
+            CalculaICMSMonofasico();
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::CarregaServico()
@@ -726,6 +763,7 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
                                         Campo("CODIGO_NATUREZA_OPERACAO")->Value())
                             .toString()
                             .toUpper());
+            ExibeAbaDifal();
         }
     }
 
@@ -786,6 +824,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
             recusa(motivo);
     }
     Atribui("DESCRICAO_NATUREZA_OPERACAO", q->Fields(1)->Value());
+    ExibeAbaDifal();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::b_NaturezaOperacaoClick(core::TObject*)
@@ -848,6 +887,27 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit25Exit(core::TObject*)
     }
     verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
                       Texto("SITUACAO_TRIBUTARIA_COFINS"));
+    if (Texto("CODIGO_SITUACAO_TRIBUTARIA") != situacaoTributariaICMSAnterior) {
+        V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
+        if (Texto("TIPO") == QLatin1String("S") || !V_CSTTributacaoMonofasica) {
+            // The monophasic columns of another situation go; the panel follows the product.
+            nota_item::Monofasico vazio;
+            for (const char* c : {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET", "ADREMICMSRET",
+                                  "VICMSMONORET", "VICMSMONOOP", "VICMSMONODIF", "PERCENTUAL_INDICE_MISTURA",
+                                  "PERCENTUAL_DESTINO"})
+                if (Numero(c) != 0)
+                    Atribui(c, 0);
+            Atribui("MOTREDADREM", vazio.motRedAdRem);
+            for (ui::TDBEdit* e : {BEdt_qBCMonoReten, BEdt_adRemICMSReten, Edt_vICMSMonoReten, Edt_qBCMonoRet,
+                                   Edt_adRemICMSRet, Edt_vICMSMonoRet})
+                Cor(e, false, ui::clMenu);
+            ExibeTributacaoMonofasica(Pn_TributacaoMonofasica->Visible());
+        } else {
+            CarregaParametrosMonofasico();
+            if (Pn_TributacaoMonofasica->Visible())
+                CalculaICMSMonofasico();
+        }
+    }
     situacaoTributariaICMSAnterior = Texto("CODIGO_SITUACAO_TRIBUTARIA");
     Recalcula();
 }
@@ -999,5 +1059,11 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         // Another method takes its rates from its own parameters: the situation and rates stay shut.
         for (ui::TDBEdit* e : {DBEdit43, DBEdit44, DBEdit45})
             Cor(e, false);
+    }
+    V_CSTTributacaoMonofasica = CstTributacaoMonofasica(situacao_icms);
+    if (V_CSTTributacaoMonofasica && Texto("TIPO") != QLatin1String("S")) {
+        AtualizaMonofasico();
+        if (Pn_TributacaoMonofasica->Visible())
+            CalculaICMSMonofasico();
     }
 }

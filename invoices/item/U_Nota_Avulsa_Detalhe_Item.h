@@ -5,6 +5,7 @@
 // free the tax fields; the values follow (ValoresItem.h). The detail's one-transaction save writes
 // the line (its checks and hooks are the detail's, U_Nota_Avulsa_Detalhe_Itens.cpp).
 #include "framework/C_DetailGrid2.h"
+#include "invoices/item/ImpostosItem.h"
 #include "invoices/item/ValoresItem.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -140,7 +141,37 @@ public:
     ui::TDBEdit* DBEditIRRF;
     ui::TDBEdit* DBEditISS;
     ui::TGroupBox* GPiss;
-    ui::TDBEdit* DBEditISSServico;            // ISS of an electronic service invoice
+    ui::TDBEdit* DBEdiBaseISS;                // BASE_CALCULO_ISS of an electronic service invoice
+    ui::TDBEdit* DBEditBaseISS;               // ISS (its rate)
+    ui::TDBEdit* DBEdiVALORiss;               // VALOR_ISS
+    // "DIFAL" (U_Nota_Avulsa_Detalhe_Item_Impostos.cpp): the destination state's share of an
+    // interstate or foreign sale, the origin's and the poverty fund.
+    ui::TTabSheet* TabDIFAL;
+    ui::TDBEdit* Db_BaseCalcUFTermino1;
+    ui::TDBEdit* Db_AliquotaUFTermino1;
+    ui::TDBEdit* Db_AliquotaReducaoUFTermino1;
+    ui::TDBEdit* Db_AliquotaInterEstadual1;
+    ui::TDBEdit* Db_PercentualPartilha1;
+    ui::TDBEdit* Db_PercentualCombatePobreza1;
+    ui::TDBEdit* Db_ValorICMSTermino1;
+    ui::TDBEdit* Db_ValorICMSInicio1;
+    ui::TDBEdit* Db_ValorCombatePobreza1;
+    ui::TSpeedButton* btnCalculoDifal1;
+    db::TQuery* Q_Entidade;
+    // Monophasic fuel ICMS, on the "ICMS" page.
+    ui::TPanel* Pn_TributacaoMonofasica;
+    ui::TGroupBox* GB_TributacaoMonofasica;
+    ui::TGroupBox* GB_SujeitoRetencao;
+    ui::TGroupBox* GB_RetidoAnteriormente;
+    ui::TDBEdit* BEdt_qBCMonoReten;
+    ui::TDBEdit* BEdt_adRemICMSReten;
+    ui::TDBEdit* Edt_vICMSMonoReten;
+    ui::TDBEdit* Edt_qBCMonoRet;
+    ui::TDBEdit* Edt_adRemICMSRet;
+    ui::TDBEdit* Edt_vICMSMonoRet;
+    ui::TLabel* Label11;                      // over the ICMS rate
+    ui::TLabel* Label90;                      // over the ICMS base
+    ui::TLabel* Label84;                      // over the ICMS amount
 
     // Window state (kept from one item to the next, as the one instance lives on).
     QString campoDesconto;
@@ -166,6 +197,29 @@ public:
     int V_CodigoTipoReducao = 0;
     int V_Diferimento = 0;
     int casasMoeda = 2;
+    bool V_CSTTributacaoMonofasica = false;
+    double old_adRemICMSReten = 0, old_adRemICMSRet = 0;
+
+    // DIFAL.
+    void CalculaDifal();
+    void ExibeAbaDifal();
+    QString FormaDifalConsumidorFinal();
+    void btnCalculoDifal1Click(core::TObject* Sender);
+    // ISS of an electronic service invoice.
+    void CalculaISS();
+    void DBEditBaseISSExit(core::TObject* Sender);
+    // Monophasic fuel ICMS.
+    void ExibeTributacaoMonofasica(bool visivel);
+    void HabilitaCamposMonofasico(const QString& cst);
+    void CarregaParametrosMonofasico();
+    void CalculaICMSMonofasico();
+    double QuantidadeTributavel();
+    void DBEdit6Exit(core::TObject* Sender);
+    void DBEdit4icmsdiferidoExit(core::TObject* Sender);
+    void BEdt_adRemICMSRetenEnter(core::TObject* Sender);
+    void BEdt_adRemICMSRetenExit(core::TObject* Sender);
+    void Edt_adRemICMSRetEnter(core::TObject* Sender);
+    void Edt_adRemICMSRetExit(core::TObject* Sender);
 
     void Valor_Total();
     void Valor_Unitario();
@@ -253,6 +307,14 @@ private:
     void Cor(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clInactiveBorder);
     void CriaPatrimonio();
     void CriaExportacao();
+    void CriaImpostos();
+    // Q_Entidade for the header's customer or supplier, opened when closed.
+    void AbreEntidade();
+    nota_item::Entidade EntidadeNota();
+    // The monophasic panel as the product and the situation want it.
+    void AtualizaMonofasico();
+    // After the values: the monophasic ICMS of a fuel line recomputed over them.
+    void ContinuaMonofasico();
     // The line saved before a reference can point at it, and back in edit.
     void GuardaItem();
     void AbreExportacao(db::TQuery* q);

@@ -12,6 +12,9 @@ CREATE TABLE NORIX_VEN.ENTIDADE (
   SIMPLES_NACIONAL NUMBER(1),
   CONSUMIDOR_FINAL NUMBER(1),
   UF VARCHAR2(2),
+  -- The state registration ("ISENTO" when exempt) and the flag of one who pays no ICMS.
+  RG_INSCRICAO VARCHAR2(20),
+  NAO_CONTRIBUINTE_ICMS NUMBER(1),
   CONSTRAINT PK_ENTIDADE PRIMARY KEY (ID_ENTIDADE)
 );
 
@@ -751,7 +754,15 @@ CREATE TABLE NORIX_VEN.ITEM_GRUPO_ICMS (
   AGREGAR_IPI_ICMS NUMBER(1),
   ALIQUOTA_INTERNA_DEST_DIFAL NUMBER(9,4),
   ALIQ_INT_REDUCAO_DEST_DIFAL NUMBER(9,4),
-  IVA_INCISO VARCHAR2(10)
+  IVA_INCISO VARCHAR2(10),
+  -- The DIFAL of a taxpaying final consumer: 'U' single base, 'D' double base, 'N' none.
+  FORMA_DIFAL_CONSUMIDOR_FINAL VARCHAR2(1),
+  -- Monophasic fuel ICMS: the ad rem rates withheld now and before, the reason of a reduced ad
+  -- rem rate and the destination's share.
+  ADREMICMSRETEN NUMBER(15,4),
+  ADREMICMSRET NUMBER(15,4),
+  MOTREDADREM NUMBER(1),
+  ALIQUOTA_DESTINO NUMBER(9,4)
 );
 
 CREATE TABLE NORIX_VEN.TIPO_ENTIDADE (
