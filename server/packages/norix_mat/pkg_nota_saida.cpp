@@ -10,6 +10,10 @@
 // remittance invoice sent (its weight for a line in "KG", else its quantity) is still free for
 // export: less what the export references naming that invoice and material took, the reference
 // with the given key left out (0 leaves none out).
+// CANCELA_NOTA_SAIDA_AVULSA(invoice) refuses an invoice already cancelled (SITUACAO 'C') and
+// dates the cancellation of the others (DATA_CANCELAMENTO); the caller records the reason and the
+// situation in the same transaction. IMPRIME_NOTA_AVULSA_PAPEL(invoice) is 1 for an invoice that
+// is printed on paper (a manual note, or one without an NF-e), 0 for one the NF-e emitter handles.
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -114,6 +118,26 @@ QVariant saldoProdutoNsExpLote(RoutineCall& call)
     return numero(enviado) - numero(exportado);
 }
 
+QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant nota = call.arg(0);
+    exigeNota(s, nota);
+    if (s.selectValue(QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+                      {nota}).toString() == QLatin1String("C"))
+        raiseApplicationError(-20022, QStringLiteral("Nota fiscal de saída já cancelada."));
+    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+              {nota});
+    return {};
+}
+
+QVariant imprimeNotaAvulsaPapel(RoutineCall& call)
+{
+    return call.session.selectValue(QStringLiteral(
+        "SELECT CASE WHEN NVL(NOTA_MANUAL, 0) = 1 OR ID_NOTA_FISCAL IS NULL THEN 1 ELSE 0 END "
+        "  FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {call.arg(0)});
+}
+
 std::vector<RoutineParameter> nota()
 {
     return {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}}};
@@ -132,6 +156,10 @@ void register_norix_mat_pkg_nota_saida(Routines& routines)
                    {QStringLiteral("P_CODIGO_MATERIAL"), BindDirection::In, OracleType::Number, false, {}},
                    {QStringLiteral("P_ID_ITEM_NOTA_EXPORTACAO"), BindDirection::In, OracleType::Number, false, {}}},
                   OracleType::Number, saldoProdutoNsExpLote});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.CANCELA_NOTA_SAIDA_AVULSA"), nota(), std::nullopt,
+                  cancelaNotaSaidaAvulsa});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.IMPRIME_NOTA_AVULSA_PAPEL"), nota(), OracleType::Number,
+                  imprimeNotaAvulsaPapel});
 }
 
 } // namespace server::packages
