@@ -180,6 +180,7 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     SpeedButton4->OnClick = ui::Method(this, &Self::SpeedButton4Click);
     DBEdit43->OnExit = ui::Method(this, &Self::DBEdit43Exit);
     CriaImpostos();
+    CriaPisCofins();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -278,6 +279,8 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     // The recipient of this showing: a customer changed meanwhile is seen at the next one.
     Q_Entidade->Close();
     AbreEntidade();
+    CarregaDeducoesPisCofins();
+    HabilitaBasesManuais();
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
         Atribui("TIPO", QStringLiteral("S"));
@@ -351,6 +354,10 @@ nota_item::Contexto TF_Nota_Avulsa_Detalhe_Item::Contexto()
     c.valorAlterado = new_quantidade != old_quantidade || new_peso != old_peso || new_unitario != old_unitario;
     const nota_item::Entidade e = EntidadeNota();
     c.consumidorContribuinte = e.indicador == 1 && e.consumidorFinal;
+    c.deduzIcmsPis = deducoes.icmsPis;
+    c.deduzIcmsCofins = deducoes.icmsCofins;
+    c.deduzFcpPis = deducoes.fcpPis;
+    c.deduzFcpCofins = deducoes.fcpCofins;
     const int casas = casasMoeda;
     c.arredondaMoeda = [casas](double v) { return nota_item::ArredondaMoeda(v, casas); };
     c.baseCheia = v_base_cheia;
@@ -548,7 +555,8 @@ void TF_Nota_Avulsa_Detalhe_Item::b_produtoClick(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit9Enter(core::TObject*)
 {
-    old_produto = Texto("CODIGO_PRODUTO");
+    // The code shown, product or service: a service left unchanged loads nothing again.
+    old_produto = DBEdit9->Text();
 }
 
 bool TF_Nota_Avulsa_Detalhe_Item::ValidaProdutoServico()
@@ -583,15 +591,20 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit9Exit(core::TObject*)
         return;
     if (!ValidaProdutoServico())
         core::Abort();
+    const bool outro = DBEdit9->Text() != old_produto;
     if (Texto("TIPO") == QLatin1String("S"))
         CarregaServico();
-    else if (old_produto != Texto("CODIGO_PRODUTO"))
+    else if (outro)
         CarregaProduto();
+    if (outro) {
+        parametros_pis_cofins_metodo_b();
+        CarregaDeducoesPisCofins();
+    }
     if (!Texto("CODIGO_PRODUTO").isEmpty())
         V_SomaIpiBaseCalculoIcms = SomaIpiBaseCalculoIcms(
             Texto("CODIGO_PRODUTO"), Cabecalho()->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->AsFloat(),
             Cabecalho()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))->AsFloat());
-    old_produto = Texto("CODIGO_PRODUTO");
+    old_produto = DBEdit9->Text();
     if (Texto("TIPO") == QLatin1String("S")) {
         ExibeTributacaoMonofasica(false);
     } else {
@@ -825,6 +838,10 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
     }
     Atribui("DESCRICAO_NATUREZA_OPERACAO", q->Fields(1)->Value());
     ExibeAbaDifal();
+    if (Texto("CODIGO_NATUREZA_OPERACAO") != old_cfop) {
+        parametros_pis_cofins_metodo_b();
+        old_cfop = Texto("CODIGO_NATUREZA_OPERACAO");
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::b_NaturezaOperacaoClick(core::TObject*)
@@ -952,17 +969,6 @@ void TF_Nota_Avulsa_Detalhe_Item::SpeedButton4Click(core::TObject*)
         Linha()->Edit();
     Atribui("SITUACAO_TRIBUTARIA_IPI", escolhido);
     DBEdit18Exit(DBEdit18);
-}
-
-void TF_Nota_Avulsa_Detalhe_Item::DBEdit43Exit(core::TObject*)
-{
-    if (!Editando())
-        return;
-    // The simplified page keeps one situation for both.
-    Atribui("SITUACAO_TRIBUTARIA_COFINS", Campo("SITUACAO_TRIBUTARIA_PIS")->Value());
-    verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
-                      Texto("SITUACAO_TRIBUTARIA_COFINS"));
-    Recalcula();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,

@@ -131,6 +131,14 @@ public:
     ui::TDBEdit* DBEdit38;                    // BASE_CALCULO_IPI
     // PIS and COFINS.
     ui::TDBEdit* DBEdit43;                    // SITUACAO_TRIBUTARIA_PIS
+    ui::TSpeedButton* SpeedButton7;
+    ui::TDBEdit* DBEdt_BaseCalculoPIS;
+    ui::TDBEdit* DBEdt_BaseCalculoCOFINS;
+    // The bases freed for typing (BASE_ICMS_MANUAL, BASE_PIS_MANUAL, BASE_COFINS_MANUAL).
+    ui::TDBCheckBox* chkLiberadaBaseICMS;
+    ui::TDBCheckBox* chkLiberadaBasePIS;
+    ui::TDBCheckBox* chkLiberadaBaseCofins;
+    db::TQuery* Q_parametros_pis_cofins;
     ui::TDBText* DBTextSituacaoPis;
     ui::TDBEdit* DBEdit44;                    // ALIQUOTA_PERCENTUAL_PIS
     ui::TDBEdit* DBEdt_ValorPIS;              // VALOR_PIS_NFE
@@ -198,6 +206,21 @@ public:
     int V_Diferimento = 0;
     int casasMoeda = 2;
     bool V_CSTTributacaoMonofasica = false;
+    // What leaves the PIS/COFINS bases: the ICMS group's flags when it has the exception, else the
+    // company's.
+    struct {
+        bool icmsPis = false, icmsCofins = false, fcpPis = false, fcpCofins = false;
+    } deducoes;
+
+    // PIS and COFINS (U_Nota_Avulsa_Detalhe_Item_PisCofins.cpp).
+    void parametros_pis_cofins_metodo_b();
+    void CarregaDeducoesPisCofins();
+    void HabilitaBasesManuais();
+    void SpeedButton7Click(core::TObject* Sender);
+    void chkLiberadaBaseICMSClick(core::TObject* Sender);
+    void chkLiberadaBasePISClick(core::TObject* Sender);
+    void chkLiberadaBaseCofinsClick(core::TObject* Sender);
+    void PageControlImpostosChange(core::TObject* Sender);
     double old_adRemICMSReten = 0, old_adRemICMSRet = 0;
 
     // DIFAL.
@@ -308,6 +331,9 @@ private:
     void CriaPatrimonio();
     void CriaExportacao();
     void CriaImpostos();
+    void CriaPisCofins();
+    void LimpaPisCofins();
+    void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);
     // Q_Entidade for the header's customer or supplier, opened when closed.
     void AbreEntidade();
     nota_item::Entidade EntidadeNota();

@@ -1162,4 +1162,58 @@ TEST_F(ItensImpostos, TheIssOfAnElectronicServiceInvoice)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// PIS/COFINS of method B: the situation and rates come from the product's classification, the ICMS
+// leaves the PIS base where the company says so, a freed base is kept as typed; a customer rule
+// without a situation is refused with its message and clears what it filled.
+TEST_F(Itens, MethodBFillsPisAndCofinsFromTheClassification)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET METODO_PIS_COFINS = 'METODO_B'");
+    exec("UPDATE NORIX_FIS.CLASSIFICACAO_FISCAL SET CODIGO_SITUACAO_PIS_COFINS = '01', ALIQUOTA_PIS = 1.65, "
+         "ALIQUOTA_COFINS = 7.6, ID_NATUREZA_RECEITA_PIS_COFINS = 301 WHERE ID_CLASSIFICACAO_FISCAL = 1");
+    exec("UPDATE NORIX_FIS.EMPRESA SET DEDUZ_ICMS_PIS = 1 WHERE CODIGO_EMPRESA = 1");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "2", "", "100");
+            EXPECT_EQ(e.DBEdit43->Text(), "01");
+            EXPECT_FALSE(e.DBEdit43->Enabled());
+            EXPECT_EQ(e.DBTextSituacaoPis->Caption(), "Tributável");
+            e.PageControlImpostos->ClickTab(e.TabSheet2);
+            // 200 less its ICMS of 24.
+            EXPECT_EQ(e.DBEdt_BaseCalculoPIS->Text(), "176,00");
+            EXPECT_EQ(e.DBEdt_BaseCalculoCOFINS->Text(), "200,00");
+            EXPECT_FALSE(e.DBEdt_BaseCalculoCOFINS->Enabled());
+            ASSERT_TRUE(e.chkLiberadaBaseCofins->Enabled());
+            gui::toggle(*e.chkLiberadaBaseCofins);
+            ASSERT_TRUE(e.DBEdt_BaseCalculoCOFINS->Enabled());
+            gui::typeAndLeave(*e.DBEdt_BaseCalculoCOFINS, "180");
+            EXPECT_EQ(e.DBEdt_ValorCOFINS->Text(), "13,68");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_pis_cofins.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        exec("INSERT INTO NORIX_FIS.CLASSIFICACAO_FISCAL_CLIENTE (ID_CLASSIFICACAO_FISCAL, CODIGO_CLIENTE) VALUES (1, 100)");
+        commit();
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            user.expectMessage("O Código da situação tributária para PIS/COFINS deve ser preenchido no cadastro classificação "
+                               "fiscal: 1na Aba \"Clientes\" para o cliente: 100");
+            gui::typeAndLeave(*e.DBEdit9, "10");
+            user.verify();
+            EXPECT_TRUE(d.Q_Item_Servico->FieldByName("SITUACAO_TRIBUTARIA_PIS")->IsNull());
+            EXPECT_TRUE(d.Q_Item_Servico->FieldByName("ALIQUOTA_PERCENTUAL_PIS")->IsNull());
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*e.B_Sair);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_PERCENTUAL_PIS, "
+                   "ALIQUOTA_PERCENTUAL_COFINS, ID_NATUREZA_RECEITA_PIS_COFINS, BASE_CALCULO_PIS, VALOR_PIS_NFE, "
+                   "BASE_COFINS_MANUAL, BASE_CALCULO_COFINS, VALOR_COFINS_NFE FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"01", "01", 1.65, 7.6, 301, 176, 2.9, 1, 180, 13.68}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
