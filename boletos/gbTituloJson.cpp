@@ -16,6 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace boletos {
 
 namespace {
@@ -92,6 +96,21 @@ QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullp
     ++p;
     const char* inicio = p;
     for (;;) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time past the plain ones: a quote, a backslash, a control character or
+        // a byte of a longer UTF-8 sequence (negative as a signed byte) stops the run.
+        const __m128i aspas = _mm_set1_epi8('"'), barra = _mm_set1_epi8('\\'), espaco = _mm_set1_epi8(0x20);
+        while (fim - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int parada = _mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, aspas), _mm_cmpeq_epi8(v, barra)), _mm_cmplt_epi8(v, espaco)));
+            if (parada != 0) {
+                p += std::countr_zero(unsigned(parada));
+                break;
+            }
+            p += 16;
+        }
+#endif
         while (p != fim && simples[static_cast<unsigned char>(*p)])
             ++p;
         if (p == fim || *p == '"')
@@ -1062,8 +1081,7 @@ void atribuiTexto(QString& destino, QByteArrayView u, bool ascii)
         return;
     }
     if (ascii) {
-        const char16_t* atual = reinterpret_cast<const char16_t*>(destino.constData());
-        if (destino.size() != u.size() || !std::equal(u.begin(), u.end(), atual, [](char a, char16_t b) { return char16_t(a) == b; })) {
+        if (QStringView(destino) != QLatin1StringView(u.data(), u.size())) {
             destino.resize(u.size());
             std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
         }
