@@ -138,7 +138,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& DataSet)
     Detalhe->Q_Parametro->Close();
     Detalhe->Q_Parametro->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(F(DataSet, "CODIGO_EMPRESA")->Value());
     Detalhe->Q_Parametro->Open();
-    if (insere && !notaFaturadaAberta && origem == QLatin1String("F"))
+    // A billed title is made only for an invoice being edited: the load-based one or the stand-alone one.
+    if (insere && !notaFaturadaAberta && !(avulsa && notaAvulsaAberta) && origem == QLatin1String("F"))
         Recusa(QStringLiteral("Não é possível incluir títulos com a Origem Faturamento!"), ui::mtInformation);
     const QVariant empenho = F(DataSet, "CODIGO_EMPENHO")->Value();
     if (F(DataSet, "CODIGO_CLIENTE")->IsNull())

@@ -90,16 +90,10 @@ TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDat
 void TF_Nota_Avulsa_Detalhe::CriaConsultas()
 {
     CriaItens();
+    CriaTitulos();
+    CriaDocumentos();
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QStringLiteral(
         "BEGIN NORIX_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_NOTA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
-    Q_Titulo_Receber = CriaQuery(this, QStringLiteral("Q_Titulo_Receber"), QStringLiteral(
-        R"(SELECT /*PRG #4486*/ T.* FROM NORIX_FIN.TITULO_RECEBER T
-  JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
- WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
- ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_RECEBER)"));
-    DS_Titulo_Receber = CriaFonte(this, QStringLiteral("DS_Titulo_Receber"), Q_Titulo_Receber);
-    Q_Gera_Titulo = CriaQuery(this, QStringLiteral("Q_Gera_Titulo"), QStringLiteral(
-        "BEGIN NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(
         R"(SELECT /*PRG #4486*/ IMPRIME_FRETE_NOTA, UTILIZA_SELO_FISCAL, PERCENTUAL_BASE, SERIE, ESPECIE,
        CONTROLA_NUMERACAO_NOTA, SERIE_NFE_SAI_PRODUTOR_RURAL, ESPECIE_NFE_SAI_PRODUTOR_RURAL,
@@ -308,10 +302,8 @@ void TF_Nota_Avulsa_Detalhe::CriaTransporte(db::TDataSource* nota)
 void TF_Nota_Avulsa_Detalhe::CriaAbas()
 {
     CriaAbaItens();
-    DBGrid2 = CriaGrade(this, TabTitulos, QStringLiteral("DBGrid2"), DS_Titulo_Receber,
-                        {{"NUMERO_TITULO", "Título"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"},
-                         {"VALOR", "Valor"}, {"DATA_BAIXA", "Baixa"}});
-    DBGrid2->OnTitleClick = [this](ui::TColumn* c) { DBGrid2TitleClick(c); };
+    CriaAbaTitulos();
+    CriaAbaDocumentos();
     cxGrid1 = CriaGrade(this, TabSheet5, QStringLiteral("cxGrid1"), DS_Divergencias,
                         {{"DESCRICAO", "Descrição"}, {"VALOR_A", "Valor A"}, {"VALOR_B", "Valor B"}});
     cxGrid1->Columns()->Items(0)->SetWidth(520);
@@ -425,7 +417,6 @@ void TF_Nota_Avulsa_Detalhe::FormShow(core::TObject* Sender)
     DBEdit21->SetLeft(complemento ? 225 : 384);
     DBCheckBox1->SetLeft(complemento ? 322 : 230);
 
-    ReabrePelaNota(Q_Titulo_Receber);
     ReabrePelaNota(Q_Tributacao);
     campo("PLACA_VEICULO")->EditMask = QStringLiteral("aaa 9a99;0;_");
 
@@ -460,6 +451,7 @@ void TF_Nota_Avulsa_Detalhe::FormShow(core::TObject* Sender)
 
     const QString situacao = campo("SITUACAO")->AsString();
     AtivaDesativaTela(situacao.isEmpty() || !SituacoesProtegidas.contains(situacao));
+    RecarregaTitulos();
 
     valida_cfop = campo("VALIDA_CFOP")->AsInteger();
     edtDESCONTO_VALOR->SetEnabled(false);
@@ -489,6 +481,8 @@ void TF_Nota_Avulsa_Detalhe::AtivaDesativaTela(bool Status)
         Fechar1->SetEnabled(false);
     }
     HabilitaBotoesItens();
+    if (Q_Titulo_Receber->Active())
+        HabilitaBotoesTitulos();
     if (Q_Tributacao->Active())
         Q_TributacaoAfterScroll(*Q_Tributacao);
 }
@@ -556,6 +550,8 @@ void TF_Nota_Avulsa_Detalhe::PageControl1Change(core::TObject* Sender)
                                            == QLatin1String("55"));
     } else if (aba == TabSheet5) {
         ReabrePelaNota(Q_Divergencias);
+    } else if (aba == TabDocumentosReferenciados) {
+        ReabrePelaNota(Q_NotaSaidaDocumentos);
     }
 }
 

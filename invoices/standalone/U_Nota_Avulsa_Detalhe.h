@@ -148,8 +148,24 @@ public:
     ui::TMenuItem* Modifica3;
     ui::TMenuItem* Exclui3;
     ui::TMenuItem* Reprocessar1;
+    // "Títulos": the invoice's receivable titles, edited in the receivables windows.
+    ui::TPanel* PanelTitulos;
+    ui::TSpeedButton* b_add_titulo;
+    ui::TSpeedButton* b_modifica_titulo;
+    ui::TSpeedButton* b_exclui_titulo;
+    ui::TPopupMenu* PopupMenu3;
+    ui::TMenuItem* Adiciona2;
+    ui::TMenuItem* Modifica2;
+    ui::TMenuItem* Exclui2;
     ui::TDBGrid* DBGrid2;                 // titles
     ui::TDBGrid* DBGrid3;                 // tax lines
+    // "Documentos Referenciados": the NF-e and other issuers' keys the invoice refers to.
+    ui::TPanel* PanelDocumentos;
+    ui::TSpeedButton* bAdicionaDocumentosReferenciados;
+    ui::TSpeedButton* bExcluiDocumentosReferenciados;
+    ui::TDBGrid* cxGrid2;
+    db::TQuery* Q_NotaSaidaDocumentos;
+    db::TDataSource* DS_NotaSaidaDocumentos;
     ui::TDBGrid* cxGrid1;                 // divergences
 
     db::TQuery* Q_Item_Servico;
@@ -193,6 +209,19 @@ public:
     TF_Nota_Avulsa_Detalhe_Tributacao* F_Tributacao = nullptr;
 
     void AtivaDesativaTela(bool Status);
+    // The titles (U_Nota_Avulsa_Detalhe_Titulos.cpp): added and changed in the receivables windows,
+    // which tie each one to the invoice, deleted here, their sum compared with the invoice total.
+    void b_add_tituloClick(core::TObject* Sender);
+    void b_modifica_tituloClick(core::TObject* Sender);
+    void b_exclui_tituloClick(core::TObject* Sender);
+    void Q_Titulo_ReceberAfterOpen(db::TDataSet& DataSet);
+    void Total_Titulo();
+    void PreparaTituloNota(db::TDataSet& DataSet);
+    void RecarregaTitulos();
+    // The referenced documents (U_Nota_Avulsa_Detalhe_Documentos.cpp).
+    void bAdicionaDocumentosReferenciadosClick(core::TObject* Sender);
+    void bExcluiDocumentosReferenciadosClick(core::TObject* Sender);
+    void Q_NotaSaidaDocumentosAfterOpen(db::TDataSet& DataSet);
     // The lines (U_Nota_Avulsa_Detalhe_Itens.cpp): the editor opened on them, their checks and
     // writes, the invoice totals and the tax lines that follow them.
     void b_add_itemClick(core::TObject* Sender);
@@ -294,6 +323,11 @@ private:
     void CriaAbas();
     void CriaItens();
     void CriaAbaItens();
+    void CriaTitulos();
+    void CriaAbaTitulos();
+    void CriaDocumentos();
+    void CriaAbaDocumentos();
+    void HabilitaBotoesTitulos();
     void HabilitaBotoesItens();
     void CriaConsultas();
     void LigaPesquisas();
