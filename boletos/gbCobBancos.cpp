@@ -1,6 +1,7 @@
 // The bank classes whose rules fit a table row each; 237, 341/653, 104 and 021 have units of
 // their own.
 #include <QDate>
+#include <QVarLengthArray>
 
 #include "boletos/gbCob.h"
 #include "platform/core/Exceptions.h"
@@ -134,12 +135,19 @@ void Peca::AcrescentarEm(TextoCurto& saida) const
 
 TextoCurto Juntar(std::initializer_list<Peca> pecas)
 {
-    QVarLengthArray<TextoCurto, 8> feitas(qsizetype(pecas.size()));
-    for (qsizetype i = feitas.size() - 1; i >= 0; --i)
-        pecas.begin()[i].AcrescentarEm(feitas[i]);
+    // Worked out from the last to the first, one after the other in one text, then laid in their order.
+    TextoCurto feitas;
+    QVarLengthArray<qsizetype, 16> fins;
+    for (const Peca* p = pecas.end(); p != pecas.begin();) {
+        (--p)->AcrescentarEm(feitas);
+        fins.append(feitas.size());
+    }
     TextoCurto texto;
-    for (const TextoCurto& f : feitas)
-        texto << f;
+    const QStringView v = feitas;
+    for (qsizetype i = fins.size() - 1; i >= 0; --i) {
+        const qsizetype inicio = i == 0 ? 0 : fins[i - 1];
+        texto << v.sliced(inicio, fins[i] - inicio);
+    }
     return texto;
 }
 
