@@ -169,6 +169,16 @@ struct Ajuste {
             if (std::any_of(perdido.begin(), perdido.end(), [&](QChar c) { return c.toUpper() != preenchimento.toUpper(); }))
                 textosCortados->cortes_.push_back({original ? *original : texto.toString(), largura});
         }
+        // Digits that fit, zeros or blanks on the left, the most usual field: copied as they are.
+        if (!alinharEsquerda && aparado.size() <= largura
+            && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return char16_t(c.unicode() - u'0') <= 9; })) {
+            const char16_t f = preenchimento.unicode();
+            const qsizetype brancos = largura - aparado.size();
+            QChar* out = lugar(largura);
+            std::fill_n(out, brancos, QChar(f >= u'a' && f <= u'z' ? char16_t(f - 32) : f));
+            std::copy(aparado.begin(), aparado.end(), out + brancos);
+            return;
+        }
         // Latin-1, the usual case, in one pass straight into the destination: there upper case maps
         // one letter to one, but for the sharp s.
         if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0xDF; })) {
