@@ -820,7 +820,9 @@ struct LeituraRapida {
     const char* p;
     const char* fim;
     std::array<std::uint64_t, Partes> vistos{}, anteriores{};
-    std::array<std::uint8_t, Partes> dica{};   // the table index after the key found last
+    // For each object, the table index of the key that followed each key on the line before (the
+    // last place: the object's first key): lines of one file give their keys in one order.
+    std::array<std::array<std::uint8_t, 65>, Partes> seguinte{};
     bool ascii = true;                          // the text read last was all ASCII
 
     void espacos()
@@ -893,19 +895,27 @@ struct CamposRapidos {
         campos.push_back(c);
         return *this;
     }
-    int acha(QByteArrayView chave, std::uint8_t& dica) const
+    // The field whose key is at the reader (its opening quote), the reader past it: the one
+    // `seguinte` names looked for straight in the line, then any.
+    int acha(LeituraRapida& l, std::uint8_t& seguinte) const
     {
-        const auto igual = [&](std::size_t i) {
+        if (seguinte < campos.size()) {
+            const QByteArrayView nome = campos[seguinte].nome;
+            const qsizetype n = nome.size();
+            if (l.fim - l.p >= n + 2 && l.p[0] == '"' && l.p[n + 1] == '"'
+                && std::memcmp(l.p + 1, nome.data(), std::size_t(n)) == 0) {
+                l.p += n + 2;
+                return seguinte;
+            }
+        }
+        const QByteArrayView chave = l.texto();
+        for (std::size_t i = 0; i < campos.size(); ++i) {
             const QByteArrayView nome = campos[i].nome;
-            return nome.size() == chave.size() && std::memcmp(nome.data(), chave.data(), std::size_t(nome.size())) == 0;
-        };
-        if (dica < campos.size() && igual(dica))
-            return dica++;
-        for (std::size_t i = 0; i < campos.size(); ++i)
-            if (igual(i)) {
-                dica = std::uint8_t(i + 1);
+            if (nome.size() == chave.size() && std::memcmp(nome.data(), chave.data(), std::size_t(nome.size())) == 0) {
+                seguinte = std::uint8_t(i);
                 return int(i);
             }
+        }
         throw NaoLeve{};
     }
 };
@@ -1155,9 +1165,12 @@ void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela
     std::uint64_t& vistos = l.vistos[std::size_t(parte)];
     if (l.aceita('}'))
         return;
+    auto& seguintes = l.seguinte[std::size_t(parte)];
+    std::size_t anterior = 64;
     do {
         l.espacos();
-        const int i = tabela.acha(l.texto(), l.dica[std::size_t(parte)]);
+        const int i = tabela.acha(l, seguintes[anterior]);
+        anterior = std::size_t(i);
         if (vistos & (std::uint64_t(1) << i))
             throw NaoLeve{};   // a key given twice
         vistos |= std::uint64_t(1) << i;
