@@ -1,7 +1,8 @@
 // The receivable titles list over 200,000 titles: the time from a search to the first page of the
 // grid (30 rows, every column read, the derived ones computed by the server functions), plain (the
-// opening's criteria) and sorted by the database (value descending, then key). Baseline in the same
-// run: the same statement through the engine's own cursor (no data layer).
+// opening's criteria) and sorted by the database (value descending, then key). Baselines in the same
+// run: the same statement through the engine's own cursor (no data layer), and the sort done the
+// plain way, over the whole rows with their derived columns computed for every title.
 #include "platform/data/TDatabase.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "server/Session.h"
@@ -130,6 +131,29 @@ void BM_CursorPrimeiraPagina(benchmark::State& state)
     state.SetLabel(state.range(0) != 0 ? "sorted" : "plain");
 }
 BENCHMARK(BM_CursorPrimeiraPagina)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Baseline: the unsorted list's statement wrapped in the same ORDER BY, so that every title's row,
+// derived columns included, is computed before the sort.
+void BM_OrdenacaoSimples(benchmark::State& state)
+{
+    Base& b = base();
+    core::Owned<TF_Titulo_Receber_Novo> lista(core::Create<TF_Titulo_Receber_Novo>(nullptr));
+    prepara(*lista, false);
+    lista->B_Pesquisa->Click();
+    db::TQuery& q = *lista->Q_Titulo_Receber;
+    const QString texto = QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY VALOR DESC, CHAVE").arg(q.Text());
+    for (auto _ : state) {
+        auto cursor = b.session->prepare(texto);
+        for (int i = 0; i < q.ParamCount(); ++i)
+            cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
+        cursor->execute();
+        for (int linha = 0; linha < Pagina && cursor->next(); ++linha)
+            for (int c = 0; c < cursor->columnCount(); ++c)
+                benchmark::DoNotOptimize(cursor->value(c));
+    }
+    state.SetLabel("sorted, every row computed");
+}
+BENCHMARK(BM_OrdenacaoSimples)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

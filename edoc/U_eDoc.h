@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "edoc/manager/ManagerAPI.h"
+#include "edoc/pos/TiposNFCe.h"
 #include "framework/C_Single_Form5.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
@@ -17,6 +18,9 @@
 
 namespace rpt {
 class TReport;
+}
+namespace db {
+class TDatabase;
 }
 namespace edoc {
 class GerenciadorMDFe;
@@ -335,6 +339,87 @@ public:
     ui::TButton* btnInserirCondutor;   // never shown: the driver's inclusion has its public entry
     edoc::GerenciadorMDFe& mdfe() { return *mdfe_; }
 
+    // ---- point of sale: coupons of NORIX_PDV.CUPOM as NFC-e, NF-e or CF-e SAT (edoc/pos) ----
+    // Nothing of this system calls these: they are the window's interface to a point-of-sale
+    // program, which hands over its own connection here before setting up with tcDBE.
+    db::TDatabase* ConexaoPDV = nullptr;
+    db::TQuery* Q_NFCe = nullptr;
+    db::TQuery* Q_Parametros_NFCe_DBE = nullptr;
+    db::TQuery* Q_Cancelamento_NFCe = nullptr;
+    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV,
+                                 TOrigemEnvio_Log Origem_Envio_log);
+    bool EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                    TTipoEnvioNFCe TipoEnvio);
+    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+    void RegistrarLogNFCe(const QString& Ocorrencia, ui::TRichEdit* mmFita, double idCupom);
+    void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom);
+    // The send's steps and the situation writers, shared by the coupon operations.
+    TTipoConexao tipoConexaoNFCe() const { return FtipoConexao; }
+    db::TDatabase* conexaoNFCe() const;
+    edoc::TRetornoManager consultarNFCePorChave(const QString& chave, TTipoEnvioNFCe tipo, double id_cupom);
+    void transmitirNFCe(double idCupom, ui::TRichEdit* mmFita, const edoc::TFormaEmissao& forma,
+                        edoc::TRetornoManager& resultado);
+    void transmitirNFeCupom(double idCupom, ui::TRichEdit* mmFita, const edoc::TFormaEmissao& forma,
+                            edoc::TRetornoManager& resultado);
+    edoc::TRetornoManager lerRetornoManagerNFCe(const QString& retorno, double id_cupom);
+    QString buscarDescricaoSituacaoNFCe(const QString& situacao);
+    void aplicarRetornoNFCe(const edoc::TRetornoManager& r, ui::TRichEdit* mmFita, TTipoEnvioNFCe tipo);
+    bool validarSituacaoCupom(const QString& operacao, const edoc::TFormaEmissao& forma);
+    void atualizarDataEmissaoCupom(double id_cupom);
+    void gravarTX2Cupom(double id_cupom, const QString& texto);
+    void marcarCupomAutorizado(const edoc::TRetornoManager& r);
+    void marcarCupomDenegado(double id_cupom);
+    void marcarCupomDigitacao(double id_cupom);
+    void marcarCupomProcessamento(double id_cupom);
+    // A log line in the caller's box (and the coupon's log columns) in `cor`, bold unless black.
+    void logNFCe(ui::TRichEdit* mmFita, double idCupom, const QString& linha, ui::TColor cor = ui::clBlack);
+    void abrirCupom(double idCupom);
+
+    // Query, resolve, resend, cancel, void, discard, print, mail and XML.
+    edoc::TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita,
+                                        TTipoEnvioNFCe TipoEnvio);
+    void ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio,
+                      QString& result);
+    bool ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    edoc::TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin,
+                                         const QString& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, ui::TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void ImprimirNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
+    void PreviewNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita);
+    QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
+                                        const QString& TipoImpressao);
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, ui::TRichEdit* mmFita,
+                         TTipoEnvioNFCe TipoEnvio);
+    void RecuperarXMLNFCe(const QString& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+    core::TDateTime fDataServidor();
+    core::TDateTime ServerDate();
+    static QString GetNomeDiretorioTemp();
+    void marcarCupomCancelado(double id_cupom, const QString& data, const QString& justificativa, const QString& usuario);
+    void marcarCupomNaoTransmitido(double id_cupom);
+    bool caixaFechado(double id_cupom);
+
+    // Service status, emission mode and the emission type of the points of sale.
+    TStatusNFCe ConsultarStatusNFCe(ui::TRichEdit* mmFita);
+    TStatusNFCe ConsultarStatusNFe(ui::TRichEdit* mmFita);
+    static TStatusNFCe ValidarStatusNFCe(const QString& retorno, TStatusNFCe atual = {});
+    static TStatusNFCe ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe atual = {});
+    QString ConsultarStatusNFeParametros();
+    bool verificarManagerAtivoNFCe();
+    QString ConsultaFormaEmissaoNFCE();
+    QString ConsultaFormaEmissaoNFE();
+    void SetarModoManagerNFCe(const QString& modo);
+    void AlterarModoNFeParametros(const QString& modo);
+    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const QString& Motivo_Contingencia, core::TDateTime Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+                               const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
+                               TTipoConexao TipoConexao);
+    void CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo);
+
     // ---- NFS-e: send, answers, resolve, discard, status (edoc/nfse) ----
     edoc::GerenciadorNFSe& nfse();
     // The ticked service notes of the NFS-e tab under key 1, read by Q_NFeSelecionada.
@@ -477,6 +562,12 @@ private:
     QSet<int> itensDesabilitados_;
     QString sqlViagemCteNfe_;
     edoc::TDacteConferencia* dacteConferencia_ = nullptr;
+    // The point-of-sale set-up: its connection kind and who sends.
+    TTipoConexao FtipoConexao = TTipoConexao::tcBDE;
+    TOrigemEnvio_Log fOrigemEnvioNota = TOrigemEnvio_Log::oeGerenciadoreDOC;
+    db::TDatabase* conexaoQueriesNFCe_ = nullptr;   // the connection the coupon queries were made on
+    bool queriesNFCe_ = false;
+    void criarQueriesNFCe();
 };
 
 extern TF_eDoc* F_eDoc;

@@ -5,6 +5,7 @@
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
 #include "host/NotasAvulsas.h"
+#include "host/PontoDeVenda.h"
 #include "host/TitulosPagar.h"
 #include "host/TitulosReceber.h"
 #include "host/Boletos.h"
@@ -97,8 +98,13 @@ int main(int argc, char** argv)
                                         QStringLiteral("Preview the duplicatas of these outgoing invoices (comma-separated; the "
                                                        "demo's is 7101) as the document manager prints them, instead of a plug-in."),
                                         QStringLiteral("invoices"));
+    const QCommandLineOption pos(QStringLiteral("pos"),
+                                 QStringLiteral("Open the coupon screen of this point of sale of --company (the demo's is 1), "
+                                                "which sends its coupons as NFC-e or NF-e through the document manager, "
+                                                "instead of a plug-in."),
+                                 QStringLiteral("pdv"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas});
+                       nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -182,6 +188,11 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(nfse).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runNFSeManager(connection, options, ids, out, err);
+        }
+        if (parser.isSet(pos)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("pos.png"));
+            return host::runPontoDeVenda(connection, options, parser.value(pos).toDouble(), out, err);
         }
         if (parser.isSet(layouts)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

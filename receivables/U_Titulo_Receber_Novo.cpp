@@ -72,39 +72,93 @@ QString CriteriosReceber()
     return s;
 }
 
-QString ConsultaTituloReceber()
+struct ColunaDerivada {
+    QString nome;
+    QString expressao;
+};
+
+// The columns the server computes for a title (its functions and the subqueries on its other
+// tables), over the title's own columns only. The query computes them for the rows read, after
+// the sort: a sort by one of them sorts by its expression.
+const std::vector<ColunaDerivada>& ColunasDerivadas()
 {
-    // Foreign currency: neither the national one nor the two foreign ones summarised.
-    const QString nacional = QStringLiteral("(SELECT MOEDA_NACIONAL FROM NORIX.CONFIG_NORIX)");
-    const QString outra = QStringLiteral(
-        "T.CODIGO_INDICE NOT IN (SELECT NVL(MOEDA_NACIONAL, -1) FROM NORIX.CONFIG_NORIX UNION ALL SELECT "
-        "NVL(MOEDA_ESTRANGEIRA1, -1) FROM NORIX.CONFIG_NORIX UNION ALL SELECT NVL(MOEDA_ESTRANGEIRA2, -1) FROM "
-        "NORIX.CONFIG_NORIX)");
-    const QString hoje = QStringLiteral("NORIX_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE)");
-    const QString emissao = QStringLiteral("NORIX_FIN.VALOR_INDICE(T.CODIGO_INDICE, T.DATA_EMISSAO)");
-    const QString liquidado = QStringLiteral(
-        "ROUND(NORIX_FIN.PKG_TITULO_RECEBER.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE, T.CODIGO_INDICE), 2)");
-    const QString taxa = QStringLiteral("DECODE(T.ORIGEM, 'F', NVL(T.VALOR_CAMBIO_FATURAMENTO, %1), %1)").arg(emissao);
-    const QString estrangeira = QStringLiteral("T.CODIGO_INDICE <> %1").arg(nacional);
-    const QString lucroPerda = QStringLiteral(
-        "NVL(T.VALOR_LUCRO_PERDA, 0) <> 0 AND T.CODIGO_INDICE_LUCRO_PERDA <> T.CODIGO_INDICE");
-    const QString valorLucroPerda = QStringLiteral(
-        "NORIX_FIN.VALOR_TITULO_LUCRO_PERDA(T.SEQUENCIAL_TITULO_RECEBER, NVL(T.DATA_BAIXA, :HOJE))");
-    const QString atualizado = QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE)");
-    const QString aberto = QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE)");
-    const QString inconsistencias = QStringLiteral(
-        "(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA TI WHERE TI.SEQUENCIAL_TITULO_RECEBER = "
-        "T.SEQUENCIAL_TITULO_RECEBER)");
-    const QString boletos = QStringLiteral(
-        "(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO TB WHERE TB.SEQUENCIAL_TITULO_RECEBER = "
-        "T.SEQUENCIAL_TITULO_RECEBER)");
-    const QString referencia = QStringLiteral(
-        "(SELECT SUBSTR(WM_CONCAT(DISTINCT %1), 1, 100) FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT "
-        "JOIN NORIX_VEN.CONTAINER CN ON CN.SEQUENCIAL_PEDIDO = RT.SEQUENCIAL_PEDIDO "
-        "JOIN NORIX_VEN.INVOICE IV ON IV.ID_INVOICE = CN.ID_INVOICE "
-        "LEFT JOIN NORIX_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA "
-        "WHERE RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) %2,\n");
-    QString sql = QStringLiteral("SELECT * FROM (\nSELECT /*PRG #4049*/ 0 \"CHECK\", T.SEQUENCIAL_TITULO_RECEBER CHAVE, T.*,\n");
+    static const std::vector<ColunaDerivada> colunas = [] {
+        // Foreign currency: neither the national one nor the two foreign ones summarised.
+        const QString nacional = QStringLiteral("(SELECT MOEDA_NACIONAL FROM NORIX.CONFIG_NORIX)");
+        const QString outra = QStringLiteral(
+            "T.CODIGO_INDICE NOT IN (SELECT NVL(MOEDA_NACIONAL, -1) FROM NORIX.CONFIG_NORIX UNION ALL SELECT "
+            "NVL(MOEDA_ESTRANGEIRA1, -1) FROM NORIX.CONFIG_NORIX UNION ALL SELECT NVL(MOEDA_ESTRANGEIRA2, -1) FROM "
+            "NORIX.CONFIG_NORIX)");
+        const QString hoje = QStringLiteral("NORIX_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE)");
+        const QString emissao = QStringLiteral("NORIX_FIN.VALOR_INDICE(T.CODIGO_INDICE, T.DATA_EMISSAO)");
+        const QString liquidado = QStringLiteral(
+            "ROUND(NORIX_FIN.PKG_TITULO_RECEBER.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE, T.CODIGO_INDICE), 2)");
+        const QString taxa = QStringLiteral("DECODE(T.ORIGEM, 'F', NVL(T.VALOR_CAMBIO_FATURAMENTO, %1), %1)").arg(emissao);
+        const QString estrangeira = QStringLiteral("T.CODIGO_INDICE <> %1").arg(nacional);
+        const QString lucroPerda = QStringLiteral(
+            "NVL(T.VALOR_LUCRO_PERDA, 0) <> 0 AND T.CODIGO_INDICE_LUCRO_PERDA <> T.CODIGO_INDICE");
+        const QString valorLucroPerda = QStringLiteral(
+            "NORIX_FIN.VALOR_TITULO_LUCRO_PERDA(T.SEQUENCIAL_TITULO_RECEBER, NVL(T.DATA_BAIXA, :HOJE))");
+        const QString atualizado =
+            QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE)");
+        const QString aberto = QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE)");
+        const QString taxaDolar = QStringLiteral("NVL(NULLIF(NVL(%1, %2), 0), 1)").arg(emissao, hoje);
+        const QString inconsistencias = QStringLiteral(
+            "(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA TI WHERE TI.SEQUENCIAL_TITULO_RECEBER = "
+            "T.SEQUENCIAL_TITULO_RECEBER)");
+        const QString boletos = QStringLiteral(
+            "(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO TB WHERE TB.SEQUENCIAL_TITULO_RECEBER = "
+            "T.SEQUENCIAL_TITULO_RECEBER)");
+        const auto referencia = [](const char* coluna) {
+            return QStringLiteral(
+                       "(SELECT SUBSTR(WM_CONCAT(DISTINCT %1), 1, 100) FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT "
+                       "JOIN NORIX_VEN.CONTAINER CN ON CN.SEQUENCIAL_PEDIDO = RT.SEQUENCIAL_PEDIDO "
+                       "JOIN NORIX_VEN.INVOICE IV ON IV.ID_INVOICE = CN.ID_INVOICE "
+                       "LEFT JOIN NORIX_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA "
+                       "WHERE RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)")
+                .arg(QLatin1String(coluna));
+        };
+        return std::vector<ColunaDerivada>{
+            {QStringLiteral("NUMERO_INVOICE"), referencia("IV.NUMERO")},
+            {QStringLiteral("NUMERO_ORDEM_VENDA"), referencia("OV.ID_ORDEM_VENDA")},
+            {QStringLiteral("NUMERO_REFERENCIA_FRIGORIFICO"), referencia("OV.NUMERO_REFERENCIA_FRIGORIFICO")},
+            {QStringLiteral("NUMERO_REFERENCIA_CLIENTE"), referencia("OV.NUMERO_REFERENCIA_CLIENTE")},
+            {QStringLiteral("VALOR_CANCELADO"),
+             QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_CANCELADO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE)")},
+            {QStringLiteral("VALOR_RECEBIDO_GRID"), liquidado},
+            {QStringLiteral("VALOR_CONVERTIDO"),
+             QStringLiteral("CASE WHEN %1 THEN %2 WHEN %3 THEN T.VALOR * NVL(%4, 1) ELSE T.VALOR END")
+                 .arg(lucroPerda, valorLucroPerda, estrangeira, taxa)},
+            {QStringLiteral("VALOR_TOTAL_CONVERTIDO"),
+             QStringLiteral("CASE WHEN %1 THEN %2 ELSE T.VALOR END").arg(lucroPerda, valorLucroPerda)},
+            {QStringLiteral("VALOR_ATUALIZADO"),
+             QStringLiteral("CASE WHEN %1 THEN (T.VALOR - %2) * NVL(%3, 1) ELSE %4 END").arg(outra, liquidado, hoje, atualizado)},
+            {QStringLiteral("VALOR_ABERTO"),
+             QStringLiteral("CASE WHEN %1 THEN (T.VALOR - %2) * NVL(%3, 1) ELSE %4 END").arg(outra, liquidado, hoje, aberto)},
+            {QStringLiteral("VALOR_ATUALIZADO_DOLAR"),
+             QStringLiteral("CASE WHEN %1 THEN T.VALOR - %2 ELSE %3 / %4 END").arg(outra, liquidado, atualizado, taxaDolar)},
+            {QStringLiteral("VALOR_ABERTO_DOLAR"),
+             QStringLiteral("CASE WHEN %1 THEN T.VALOR - %2 ELSE %3 / %4 END").arg(outra, liquidado, aberto, taxaDolar)},
+            {QStringLiteral("COTACAO_DIA"), QStringLiteral("TO_CHAR(:HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(%1, 'FM9990D00000')").arg(hoje)},
+            {QStringLiteral("COTACAO_EMISSAO"),
+             QStringLiteral("TO_CHAR(T.DATA_EMISSAO, 'DD/MM/YYYY') || ' - ' || TO_CHAR(%1, 'FM9990D00000')").arg(emissao)},
+            {QStringLiteral("VALOR_CAMBIO"), taxa},
+            {QStringLiteral("COTACAO_HOJE"),
+             QStringLiteral("NVL(NULLIF(%1, 0), NORIX_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE - 1))").arg(hoje)},
+            {QStringLiteral("GERADO"), QStringLiteral("CASE WHEN %1 = 0 AND %2 > 0 THEN 'Sim' ELSE 'Não' END").arg(inconsistencias, boletos)},
+            {QStringLiteral("QTDE_INCONSISTENCIAS"), inconsistencias},
+            {QStringLiteral("QTDE_BOLETOS"), boletos},
+        };
+    }();
+    return colunas;
+}
+
+// The titles with their stored and joined columns; with `filtrados`, only those the user may see
+// and the criterion blocks.
+QString Titulos(bool filtrados)
+{
+    QString sql;
+    sql += QStringLiteral("SELECT 0 \"CHECK\", T.SEQUENCIAL_TITULO_RECEBER CHAVE, T.*,\n");
     sql += QStringLiteral(
         "       EM.RAZAO_SOCIAL EMITENTE, ET.CODIGO_ESPECIE,\n"
         "       SUBSTR(NVL(C.RAZAO_SOCIAL, EP.DESCRICAO), 1, 40) DESCRICAO_TITULO,\n"
@@ -120,43 +174,18 @@ QString ConsultaTituloReceber()
         "       CC.NUMERO_CONTA, CC.NOME NOME_CONTA_CORRENTE, CCR.NUMERO_CONTA NUMERO_CONTA_CORRES,\n"
         "       CCR.NOME NOME_CONTA_CORRES, B.NOME NOME_BANCO, BR.NOME NOME_BANCO_CORRESPONDENTE,\n"
         "       NS.NOTA_SAIDA, NS.ESPECIE ESPECIE_NOTA, NS.SERIE SERIE_NOTA,\n"
-        "       NE.NOTA_ENTRADA, NE.ESPECIE, NE.SERIE,\n");
-    sql += referencia.arg(QStringLiteral("IV.NUMERO"), QStringLiteral("NUMERO_INVOICE"));
-    sql += referencia.arg(QStringLiteral("OV.ID_ORDEM_VENDA"), QStringLiteral("NUMERO_ORDEM_VENDA"));
-    sql += referencia.arg(QStringLiteral("OV.NUMERO_REFERENCIA_FRIGORIFICO"), QStringLiteral("NUMERO_REFERENCIA_FRIGORIFICO"));
-    sql += referencia.arg(QStringLiteral("OV.NUMERO_REFERENCIA_CLIENTE"), QStringLiteral("NUMERO_REFERENCIA_CLIENTE"));
-    sql += QStringLiteral(
-               "       NVL(T.VALOR, 0) - NVL(T.VALOR_RECEBIDO, 0) VALOR_LIQUIDO,\n"
-               "       NORIX_FIN.PKG_TITULO_RECEBER.VALOR_CANCELADO(T.SEQUENCIAL_TITULO_RECEBER, :HOJE) VALOR_CANCELADO,\n"
-               "       %1 VALOR_RECEBIDO_GRID,\n"
-               "       CASE WHEN %6 THEN %7 WHEN %2 THEN T.VALOR * NVL(%3, 1) ELSE T.VALOR END VALOR_CONVERTIDO,\n"
-               "       CASE WHEN %6 THEN %7 ELSE T.VALOR END VALOR_TOTAL_CONVERTIDO,\n"
-               "       CASE WHEN %4 THEN (T.VALOR - %1) * NVL(%5, 1) ELSE %8 END VALOR_ATUALIZADO,\n"
-               "       CASE WHEN %4 THEN (T.VALOR - %1) * NVL(%5, 1) ELSE %9 END VALOR_ABERTO,\n"
-               "       CASE WHEN %4 THEN T.VALOR - %1 ELSE %8 / NVL(NULLIF(%10, 0), 1) END VALOR_ATUALIZADO_DOLAR,\n"
-               "       CASE WHEN %4 THEN T.VALOR - %1 ELSE %9 / NVL(NULLIF(%10, 0), 1) END VALOR_ABERTO_DOLAR,\n")
-               .arg(liquidado, estrangeira, taxa, outra, hoje, lucroPerda, valorLucroPerda, atualizado, aberto,
-                    QStringLiteral("NVL(%1, %2)").arg(emissao, hoje));
-    sql += QStringLiteral(
-               "       TO_CHAR(:HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(%1, 'FM9990D00000') COTACAO_DIA,\n"
-               "       TO_CHAR(T.DATA_EMISSAO, 'DD/MM/YYYY') || ' - ' || TO_CHAR(%2, 'FM9990D00000') COTACAO_EMISSAO,\n"
-               "       %3 VALOR_CAMBIO,\n"
-               "       NVL(NULLIF(%1, 0), NORIX_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE - 1)) COTACAO_HOJE,\n"
-               "       (SELECT IN2.CIFRA FROM NORIX_FIN.INDICE IN2 WHERE IN2.CODIGO_INDICE = %4) CIFRA_MOEDA_NACIONAL,\n")
-               .arg(hoje, emissao, taxa, nacional);
-    sql += QStringLiteral(
-               "       DECODE(T.SITUACAO_APROVACAO, 'P', 'Pendente', 'N', 'Aguardando Aprovação', 'R', 'Reprovado', "
-               "'Aprovado') DESCRICAO_SITUACAO_APROVACAO,\n"
-               "       NVL(T.SITUACAO_APROVACAO, 'A') SITUACAO_APROVA,\n"
-               "       CASE WHEN T.SITUACAO_APROVACAO IS NULL THEN T.DATA_CRIACAO WHEN T.SITUACAO_APROVACAO = 'P' "
-               "THEN NULL ELSE T.DATA_APROVACAO END DATA_APROVA,\n"
-               "       CASE WHEN T.SITUACAO_APROVACAO IS NULL THEN T.USUARIO_CRIACAO WHEN T.SITUACAO_APROVACAO = 'P' "
-               "THEN NULL ELSE T.USUARIO_APROVACAO END USUARIO_APROVA,\n"
-               "       NVL(T.RETORNADO_CARTEIRA_COBRANCA, 0) RETORNADO_CARTEIRA_COBRANC,\n"
-               "       CASE WHEN %1 = 0 AND %2 > 0 THEN 'Sim' ELSE 'Não' END GERADO,\n"
-               "       %1 QTDE_INCONSISTENCIAS, %2 QTDE_BOLETOS,\n")
-               .arg(inconsistencias, boletos);
-    sql += QStringLiteral(
+        "       NE.NOTA_ENTRADA, NE.ESPECIE, NE.SERIE,\n"
+        "       NVL(T.VALOR, 0) - NVL(T.VALOR_RECEBIDO, 0) VALOR_LIQUIDO,\n"
+        "       (SELECT IN2.CIFRA FROM NORIX_FIN.INDICE IN2 WHERE IN2.CODIGO_INDICE = "
+        "(SELECT MOEDA_NACIONAL FROM NORIX.CONFIG_NORIX)) CIFRA_MOEDA_NACIONAL,\n"
+        "       DECODE(T.SITUACAO_APROVACAO, 'P', 'Pendente', 'N', 'Aguardando Aprovação', 'R', 'Reprovado', "
+        "'Aprovado') DESCRICAO_SITUACAO_APROVACAO,\n"
+        "       NVL(T.SITUACAO_APROVACAO, 'A') SITUACAO_APROVA,\n"
+        "       CASE WHEN T.SITUACAO_APROVACAO IS NULL THEN T.DATA_CRIACAO WHEN T.SITUACAO_APROVACAO = 'P' "
+        "THEN NULL ELSE T.DATA_APROVACAO END DATA_APROVA,\n"
+        "       CASE WHEN T.SITUACAO_APROVACAO IS NULL THEN T.USUARIO_CRIACAO WHEN T.SITUACAO_APROVACAO = 'P' "
+        "THEN NULL ELSE T.USUARIO_APROVACAO END USUARIO_APROVA,\n"
+        "       NVL(T.RETORNADO_CARTEIRA_COBRANCA, 0) RETORNADO_CARTEIRA_COBRANC,\n"
         "       E.CGC EMPRESA_CNPJ, E.RAZAO_SOCIAL EMPRESA_RAZAO_SOCIAL,\n"
         "       E.ENDERECO || ', ' || E.NUMERO EMPRESA_ENDERECO, E.CEP EMPRESA_CEP, E.UF EMPRESA_UF,\n"
         "       E.CIDADE EMPRESA_CIDADE, C.CGC CLIENTE_CNPJ,\n"
@@ -181,16 +210,34 @@ QString ConsultaTituloReceber()
         "  LEFT JOIN NORIX_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA\n"
         "  LEFT JOIN NORIX_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = (SELECT MIN(END1.SEQUENCIAL_NOTA_ENTRADA) "
         "FROM NORIX_MAT.NOTA_DEVOLUCAO ND1 JOIN NORIX_MAT.ENTRADA_NOTA_DEVOLUCAO END1 ON END1.ID_NOTA_DEVOLUCAO = "
-        "ND1.ID_NOTA_DEVOLUCAO WHERE ND1.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA)\n"
+        "ND1.ID_NOTA_DEVOLUCAO WHERE ND1.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA)\n");
+    if (!filtrados)
+        return sql;
+    sql += QStringLiteral(
         " WHERE T.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM NORIX.EMPRESAS_PERMITIDAS)\n"
         // Users who may not see others' titles see their own, whoever opens the query: the rule
         // rests on the session's user, not on a parameter.
-        "   AND (T.USUARIO_CRIACAO = TRIM(USER) OR EXISTS (SELECT 1 FROM NORIX_RH.FUNCIONARIO FU "
-        "WHERE FU.USERNAME = TRIM(USER) AND NVL(FU.VISUALIZAR_TITULO_RECEBER, 0) <> 0))\n"
+        // The user's right first: it is one look-up for the whole query.
+        "   AND (EXISTS (SELECT 1 FROM NORIX_RH.FUNCIONARIO FU WHERE FU.USERNAME = TRIM(USER) AND "
+        "NVL(FU.VISUALIZAR_TITULO_RECEBER, 0) <> 0) OR T.USUARIO_CRIACAO = TRIM(USER))\n"
         // A key of -1 asks for an empty list.
         "   AND (:CHAVE <> -1)\n");
     sql += CriteriosReceber();
-    sql += QStringLiteral(") TITULO_RECEBER\n/*ORDENACAO*/");
+    return sql;
+}
+
+// The titles the user may see, filtered, are sorted by their keys alone (the marker's line, K)
+// and read back by key in that order with their columns and the derived ones: only the rows read
+// pay for the derived columns, and the sort moves keys, not rows.
+QString ConsultaTituloReceber()
+{
+    QString sql = QStringLiteral("SELECT /*PRG #4049*/ T.*,\n");
+    const auto& derivadas = ColunasDerivadas();
+    for (size_t i = 0; i < derivadas.size(); ++i)
+        sql += QStringLiteral("       %1 %2%3\n").arg(derivadas[i].expressao, derivadas[i].nome,
+                                                     i + 1 < derivadas.size() ? QStringLiteral(",") : QString());
+    sql += QStringLiteral("  FROM (SELECT T.CHAVE FROM (\n") + Titulos(true) + QStringLiteral(") T\n/*ORDENACAO*/\n) K\n");
+    sql += QStringLiteral("  JOIN (\n") + Titulos(false) + QStringLiteral(") T ON T.CHAVE = K.CHAVE");
     return sql;
 }
 
@@ -702,23 +749,26 @@ void TF_Titulo_Receber_Novo::AplicaOrdenacao()
     db::TQuery& q = *Q_Titulo_Receber;
     QString texto = q.SQL.Text();
     const int marcador = texto.lastIndexOf(QStringLiteral("/*ORDENACAO*/"));
-    if (marcador >= 0)
-        texto.truncate(marcador);
-    else if (const int order = texto.lastIndexOf(QStringLiteral("ORDER BY")); order >= 0)
-        texto.truncate(order);
+    if (marcador < 0)
+        return;
     static const QRegularExpression nome(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
     QStringList partes;
     for (const auto& [campo, desc] : Ordenacao) {
         const QString c = campo.toUpper();
         if (!nome.match(c).hasMatch())
             throw core::Exception(QStringLiteral("Ordenação inválida: %1").arg(campo));
-        partes << c + (desc ? QStringLiteral(" DESC ") : QStringLiteral(" ASC"));
+        // The sort level has the stored columns; a derived one is sorted by its expression.
+        QString chave = c;
+        for (const ColunaDerivada& d : ColunasDerivadas())
+            if (d.nome == c)
+                chave = d.expressao;
+        partes << chave + (desc ? QStringLiteral(" DESC ") : QStringLiteral(" ASC"));
     }
     OrdenacaoCxGrid = partes.join(QLatin1Char(','));
-    if (!texto.endsWith(QLatin1Char('\n')))
-        texto += QLatin1Char('\n');
-    texto += OrdenacaoCxGrid.isEmpty() ? QStringLiteral("/*ORDENACAO*/")
-                                       : QStringLiteral("/*ORDENACAO*/ ORDER BY ") + OrdenacaoCxGrid;
+    const int fim = texto.indexOf(QLatin1Char('\n'), marcador);
+    texto.replace(marcador, fim < 0 ? texto.size() - marcador : fim - marcador,
+                  OrdenacaoCxGrid.isEmpty() ? QStringLiteral("/*ORDENACAO*/")
+                                            : QStringLiteral("/*ORDENACAO*/ ORDER BY ") + OrdenacaoCxGrid);
     q.SQL.SetText(texto);
 }
 

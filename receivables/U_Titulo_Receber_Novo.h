@@ -77,6 +77,8 @@ public:
     QString CALCULO_FATURAMENTO;
 
     TF_Titulo_Receber_Novo_Detalhe* Detalhe = nullptr;
+    // A mark operation or a reload from the database is running: the save rules stay out.
+    bool vSelecao = false;
 
     void B_PesquisaClick(core::TObject* Sender);
     void Combo_EmpresaCloseUp(core::TObject* Sender);
@@ -122,8 +124,6 @@ private:
     void AplicaOrdenacao();
     void MarcaTodos(int modo);
     void VinculaTitulosNota();
-    // A mark operation is running: the save rules stay out.
-    bool vSelecao = false;
     QString sql_anterior;
 };
 

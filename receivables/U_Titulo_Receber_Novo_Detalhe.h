@@ -14,6 +14,7 @@
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/RxDBCtrls.h"
 
+class TF_GerarParcelasContasReceber;
 class TF_Titulo_Receber_Novo;
 
 class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
@@ -176,8 +177,25 @@ public:
     void b_BancoClick(core::TObject* Sender);
     void b_AgenteClick(core::TObject* Sender);
     void b_IndiceClick(core::TObject* Sender);
+    void b_EmitenteClick(core::TObject* Sender);
+    void b_ObjetoCustoClick(core::TObject* Sender);
+    void b_ContaClick(core::TObject* Sender);
+    // The title row of the list read again from the database (after the server changed it), left
+    // without pending changes; key list 43 takes the placeholder the update writes instead.
+    void AtualizaTituloReceber();
+    // Raises (during a boleto run) or refuses with a message unless the fiscal document of the
+    // title's outgoing invoice is authorised or there is none.
+    void VerificaSituacaoNota(double p_sequencial_titulo_receber);
+    // The accounts of the title's bank (with local companies, of its local company or a company
+    // that lists it as a branch) by name: column `colunaRetorno` of the chosen one, null on cancel.
+    QVariant pesquisaContaCorrente(int colunaRetorno);
+    // The account's name into the row's NOME_CONTA_CORRENTE; false when there is no such account.
+    bool BuscarDadosConta(double SEQUENCIAL_CONTA_CORRENTE);
 
     void B_EnviarAprovacaoClick(core::TObject* Sender);
+    void b_parcelaClick(core::TObject* Sender);
+
+    TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
 
 protected:
     void FormShow(core::TObject* Sender) override;

@@ -157,6 +157,116 @@ void TF_Titulo_Receber_Novo_Detalhe::b_IndiceClick(core::TObject*)
     DBEdit_IndiceExit(DBEdit_Indice);
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::b_EmitenteClick(core::TObject*)
+{
+    if (DBEdit_Emitente->CanFocus())
+        DBEdit_Emitente->SetFocus();
+    const QVariant v = F_PesquisaGlobal5->Open(QStringLiteral(
+        "SELECT /*PRG #4050*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\"\n"
+        "  FROM NORIX_FIN.CLIENTE C JOIN NORIX_VEN.V_ENTIDADE V ON V.ID_ENTIDADE = C.ID_ENTIDADE"),
+        2, 1, 1, pgWordSearch);
+    if (!Escolhido(v) || !Editando())
+        return;
+    Campo("CODIGO_CLIENTE_EMITENTE")->SetValue(v);
+    DBEdit_EmitenteExit(DBEdit_Emitente);
+}
+
+// Active cost objects; with the unified chart, those the ledger account lists when it lists more
+// than one.
+void TF_Titulo_Receber_Novo_Detalhe::b_ObjetoCustoClick(core::TObject*)
+{
+    if (DBEdit_ObjetoCusto->CanFocus())
+        DBEdit_ObjetoCusto->SetFocus();
+    QString sql = QStringLiteral(
+        "SELECT /*PRG #4050*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM NORIX_GER.OBJETO_CUSTO O\n"
+        " WHERE O.ATIVO = 1");
+    QVariant contaContabil;
+    if (plano_contas_unificado == 1) {
+        verifica_conta_contabil(Campo("CODIGO_EMPENHO")->Value());
+        if (!Q_ContaContabil->IsEmpty() && Q_ContaContabil->FieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO"))->AsInteger() > 1) {
+            contaContabil = Q_ContaContabil->FieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL"))->Value();
+            sql += QStringLiteral("\n   AND O.CODIGO_OBJETO_CUSTO IN (SELECT CO.CODIGO_OBJETO_CUSTO FROM "
+                                  "NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CODIGO_CONTA_CONTABIL = :CONTA_CONTABIL)");
+        }
+    }
+    // The dialog writes its own statement around this one: the account is bound on every opening.
+    db::TQuery* busca = F_PesquisaGlobal5->Query;
+    const auto antes = busca->BeforeOpen;
+    if (contaContabil.isValid())
+        busca->BeforeOpen = [contaContabil](db::TDataSet& d) {
+            if (db::TParam* p = static_cast<db::TQuery&>(d).Params().FindParam(QStringLiteral("CONTA_CONTABIL"))) {
+                p->DataType = db::ftFloat;
+                p->SetValue(contaContabil);
+            }
+        };
+    QVariant v;
+    try {
+        v = F_PesquisaGlobal5->Open(sql, 2, 1, 3, pgWordSearch);
+    } catch (...) {
+        busca->BeforeOpen = antes;
+        throw;
+    }
+    busca->BeforeOpen = antes;
+    if (!Escolhido(v) || !Editando())
+        return;
+    Campo("CODIGO_OBJETO_CUSTO")->SetValue(v);
+    DBEdit_ObjetoCustoExit(DBEdit_ObjetoCusto);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::b_ContaClick(core::TObject*)
+{
+    if (DBEdit_Conta->CanFocus())
+        DBEdit_Conta->SetFocus();
+    const QVariant v = pesquisaContaCorrente(5);
+    if (!Escolhido(v) || !Editando())
+        return;
+    Campo("SEQUENCIAL_CONTA_CORRENTE")->SetValue(v);
+    Campo("NUMERO_CONTA")->SetValue(Nome("NORIX_FIN.CONTA_CORRENTE", "NUMERO_CONTA", "SEQUENCIAL_CONTA_CORRENTE", v));
+    Campo("NOME_CONTA_CORRENTE")->SetValue(Nome("NORIX_FIN.CONTA_CORRENTE", "NOME", "SEQUENCIAL_CONTA_CORRENTE", v));
+    PesquisarConta = false;
+}
+
+QVariant TF_Titulo_Receber_Novo_Detalhe::pesquisaContaCorrente(int colunaRetorno)
+{
+    db::TQuery* busca = F_PesquisaGlobal->Query;
+    busca->Close();
+    QString sql = QStringLiteral(
+        "SELECT /*PRG #6025*/ C.NUMERO_CONTA \"Conta\", C.NOME \"Nome\", B.NOME \"Banco\", A.CODIGO_AGENCIA \"Agência\",\n"
+        "       C.SEQUENCIAL_CONTA_CORRENTE \"ID\"\n"
+        "  FROM NORIX_FIN.CONTA_CORRENTE C\n"
+        "  JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA\n"
+        "  JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO\n"
+        " WHERE A.CODIGO_BANCO = :BANCO\n"
+        "   AND C.NOME LIKE :WordSearch");
+    if (nUtilizaEmpresaLocal == 1)
+        sql += QStringLiteral("\n   AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
+                              "NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
+    busca->SQL.SetText(sql);
+    busca->ParamByName(QStringLiteral("BANCO"))->DataType = db::ftFloat;
+    busca->ParamByName(QStringLiteral("BANCO"))->SetValue(Campo("CODIGO_BANCO")->Value());
+    if (nUtilizaEmpresaLocal == 1) {
+        busca->ParamByName(QStringLiteral("EMPRESA"))->DataType = db::ftFloat;
+        busca->ParamByName(QStringLiteral("EMPRESA"))->SetValue(Campo("CODIGO_EMPRESA_LOCAL")->Value());
+    }
+    F_PesquisaGlobal->ResultField = colunaRetorno;
+    F_PesquisaGlobal->WordSearch = true;
+    return F_PesquisaGlobal->Open();
+}
+
+bool TF_Titulo_Receber_Novo_Detalhe::BuscarDadosConta(double SEQUENCIAL_CONTA_CORRENTE)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_DadosConta"), QStringLiteral(R"(SELECT C.NOME, A.CODIGO_BANCO, A.CODIGO_AGENCIA
+  FROM NORIX_FIN.CONTA_CORRENTE C
+  JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA
+ WHERE C.SEQUENCIAL_CONTA_CORRENTE = :CONTA)")));
+    q->ParamByName(QStringLiteral("CONTA"))->SetAsFloat(SEQUENCIAL_CONTA_CORRENTE);
+    q->Open();
+    if (q->IsEmpty())
+        return false;
+    Campo("NOME_CONTA_CORRENTE")->SetValue(q->FieldByName(QStringLiteral("NOME"))->Value());
+    return true;
+}
+
 // --- exits
 
 void TF_Titulo_Receber_Novo_Detalhe::DBEdit_ClienteExit(core::TObject*)
@@ -221,7 +331,7 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit_EmpresaExit(core::TObject*)
     Q_Parametro->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(Campo("CODIGO_EMPRESA")->Value());
     Q_Parametro->Open();
     if (!Q_Parametro->IsEmpty() && Q_Parametro->FieldByName(QStringLiteral("OBRIGATORIO_OBJETO_CUSTO"))->AsInteger() == 1)
-        for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit_ObjetoCusto, Lb_ObjetoCusto,
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit_ObjetoCusto, Lb_ObjetoCusto, b_ObjetoCusto,
                                                                     DBEdit_NomeObjetoCusto})
             c->SetVisible(true);
 }
@@ -428,16 +538,7 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit_ContaExit(core::TObject*)
         ui::MessageDlg(QStringLiteral("Existem várias contas correntes com o número informado..\r Informe a conta corrente "
                                       "desejada na pesquisa a seguir!"),
                        ui::mtWarning, {ui::mbOK});
-        db::TQuery* busca = F_PesquisaGlobal->Query;
-        busca->Close();
-        busca->SQL.SetText(QStringLiteral(
-            "SELECT /*PRG #4050*/ C.NOME \"Nome\", C.NUMERO_CONTA \"Número\", A.CODIGO_AGENCIA \"Agência\", "
-            "A.CODIGO_BANCO \"Banco\", C.SEQUENCIAL_CONTA_CORRENTE \"Chave\" FROM NORIX_FIN.CONTA_CORRENTE C "
-            "JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA WHERE A.CODIGO_BANCO = :BANCO"));
-        busca->ParamByName(QStringLiteral("BANCO"))->SetValue(Campo("CODIGO_BANCO")->Value());
-        F_PesquisaGlobal->ResultField = 5;
-        F_PesquisaGlobal->WordSearch = false;
-        const QVariant escolhida = F_PesquisaGlobal->Open();
+        const QVariant escolhida = pesquisaContaCorrente(5);
         Campo("SEQUENCIAL_CONTA_CORRENTE")->SetValue(escolhida);
         if (!Escolhido(escolhida)) {
             Campo("NUMERO_CONTA")->Clear();

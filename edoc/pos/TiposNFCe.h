@@ -19,3 +19,12 @@ struct TNFCe {
     QString descricao_situacao;
     TTipoEnvioNFCe TipoEnvio = TTipoEnvioNFCe::teNFCE;
 };
+
+// The manager's service status of NFC-e or NF-e. Modo: 0 normal, 1 FS-DA, 2 DPEC, 3 SCAN,
+// 4 SVC-AN/EPEC, 5 SVC-RS.
+struct TStatusNFCe {
+    QString Ambiente;
+    QString SitScan;
+    QString SitSefaz;
+    int Modo = 0;
+};

@@ -147,6 +147,8 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
     b_eDoc->OnClick = ui::Method(this, &TF_Nota_Avulsa::b_eDocClick);
     eDoc1->OnClick = ui::Method(this, &TF_Nota_Avulsa::eDoc1Click);
     LiberaImpressao1->OnClick = ui::Method(this, &TF_Nota_Avulsa::SpeedButton1Click);
+    Cancela1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("&Cancela nota"));
+    Cancela1->OnClick = ui::Method(this, &TF_Nota_Avulsa::b_cancelaClick);
 
     Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
         R"(SELECT /*PRG #4486*/ CODIGO_EMPRESA,
@@ -387,6 +389,7 @@ void TF_Nota_Avulsa::Q_Nota_SaidaAfterScroll(db::TDataSet& DataSet)
     Altera1->SetEnabled(altera);
     B_Exclui->SetEnabled(exclui);
     Exclui1->SetEnabled(exclui);
+    Cancela1->SetEnabled(!DataSet.IsEmpty() && situacao != QLatin1String("C") && !NO_Update);
     Incide_ISS = DataSet.IsEmpty() ? 0 : DataSet.FieldByName(QStringLiteral("INCIDE_ISS"))->AsFloat();
 }
 

@@ -29,6 +29,8 @@ public:
     ui::TMenuItem* N4;
     // The release for a new print, which no control of the layout offers.
     ui::TMenuItem* LiberaImpressao1;
+    // The cancellation of the current invoice (b_cancelaClick), which no button offers either.
+    ui::TMenuItem* Cancela1;
 
     ui::TPanel* Panel1;
     ui::TLabel* Label1;
@@ -89,6 +91,8 @@ public:
     void eDoc1Click(core::TObject* Sender);
     // Releases the invoices selected in the grid for a new print ('G').
     void SpeedButton1Click(core::TObject* Sender);
+    // Cancels the current invoice in TF_Nota_Avulsa_Cancela (U_Nota_Avulsa_Cancela.cpp).
+    void b_cancelaClick(core::TObject* Sender);
     void DBGrid1DblClick(core::TObject* Sender);
     void DBGrid1DrawColumnCell(core::TObject* Sender, const QRect& Rect, int DataCol, ui::TColumn* Column,
                                ui::TGridDrawState State);

@@ -220,6 +220,11 @@ SELECT P.ID_PROPRIEDADE_RURAL, P.DESCRICAO, P.INSCRICAO_ESTADUAL, P.ENDERECO, P.
 -- series, species and numbering of the return invoices.
 CREATE TABLE NORIX_VEN.PARAMETROS (
   CODIGO_EMPRESA NUMBER(5) NOT NULL,
+  -- How a cancelled stand-alone invoice's titles are settled: the settlement type and the
+  -- collection instruction of the cancellation, and the mode.
+  CODIGO_BAIXA_CANCELAMENTO_NOTA NUMBER(10),
+  CODIGO_INSTRUCAO_CANCELAMENTO NUMBER(10),
+  MODO_CANCELAMENTO_TITULO NUMBER(2),
   UTILIZA_NFE NUMBER(1),
   PERMITE_CONTIGENCIA_FSDA NUMBER(1),
   IDENTIFICACAO_AMBIENTE_NFE NUMBER(1),

@@ -134,3 +134,71 @@ TEST_F(Detalhe, TheApprovalButtonShowsOnlyForManualTitlesWhereTheCompanyAsks)
 }
 
 } // namespace
+
+namespace {
+
+// Under the invoicing method C a billed title brought by the integration opens with its number
+// editable; without the method it stays locked like every billed title.
+TEST_F(Detalhe, AnIntegratedBilledTitleGetsItsNumberEditableUnderMethodC)
+{
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_INTEGRACAO = TRUNC(SYSDATE) - 3 WHERE SEQUENCIAL_TITULO_RECEBER = 8305");
+    ASSERT_EQ(value("SELECT ORIGEM FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8305").toString(), "F");
+    for (const char* metodo : {"METODO_A", "METODO_C"}) {
+        SCOPED_TRACE(metodo);
+        exec("UPDATE NORIX.CONFIG_NORIX SET CALCULO_FATURAMENTO = :1", {metodo});
+        lista().CALCULO_FATURAMENTO = QString::fromLatin1(metodo);
+        altera(8305, [&](D& d) {
+            EXPECT_EQ(d.DBEdit_Numero->ReadOnly(), qstrcmp(metodo, "METODO_C") != 0);
+            EXPECT_TRUE(d.DBEdit_Valor->ReadOnly());
+            saiSemGravar(d);
+        });
+    }
+}
+
+// The title row is read again after the server changed it: the window shows the new values with
+// nothing left to save, and key list 43 holds the one placeholder row.
+TEST_F(Detalhe, TheTitleIsReloadedFromTheDatabaseWithoutPendingChanges)
+{
+    altera(8303, [&](D& d) {
+        exec("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR = 777.5, CODIGO_BANCO = 756 WHERE SEQUENCIAL_TITULO_RECEBER = 8303");
+        d.AtualizaTituloReceber();
+        EXPECT_EQ(d.MainTable->FieldByName("VALOR")->AsFloat(), 777.5);
+        EXPECT_EQ(d.DBEdit_NomeBanco->Text(), "Sicoob");
+        EXPECT_FALSE(d.MainTable->UpdatesPending());
+        EXPECT_EQ(d.MainTable->State(), db::dsEdit);
+        EXPECT_EQ(rows("SELECT CHAVE, NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 43"), (Rows{{43, 1}}));
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(rows("SELECT VALOR, CODIGO_BANCO FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303"),
+              (Rows{{777.5, 756}}));
+}
+
+// Boletos of a title whose invoice's fiscal document is not authorised are refused: with a message
+// from the window, with an exception during a boleto run.
+TEST_F(Detalhe, ABoletoNeedsTheInvoiceAuthorised)
+{
+    exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, NUMERO_DOCUMENTO) VALUES (9901, 'P', 4711)");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = 9901 WHERE SEQUENCIAL_NOTA_SAIDA = 7101");
+    ASSERT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 9901").toInt(), 1);
+    altera(8305, [&](D& d) {
+        user.expectMessage("Só é possível visualizar o boleto se a Nota Fiscal 4711 estiver Autorizada! Por favor, verifique!");
+        EXPECT_THROW(d.VerificaSituacaoNota(8305), core::EAbort);
+        user.verify();
+        d.ImpressaoBoletoPelaTelaTituloReceber = true;
+        try {
+            d.VerificaSituacaoNota(8305);
+            ADD_FAILURE() << "no exception during the run";
+        } catch (const core::EAbort&) {
+            ADD_FAILURE() << "aborted instead of raising";
+        } catch (const core::Exception& e) {
+            EXPECT_EQ(e.message(), "Só é possível visualizar o boleto se a Nota Fiscal 4711 estiver Autorizada!");
+        }
+        d.ImpressaoBoletoPelaTelaTituloReceber = false;
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9901");
+        EXPECT_NO_THROW(d.VerificaSituacaoNota(8305));
+        EXPECT_NO_THROW(d.VerificaSituacaoNota(8301));   // no invoice
+        saiSemGravar(d);
+    });
+}
+
+} // namespace

@@ -212,6 +212,21 @@ TEST_F(Lista, SortingGoesToTheDatabaseAndSurvivesANewSearch)
     l.OrdenaPorColuna(v->GetColumnByFieldName("DATA_VENCIMENTO"), false);
     EXPECT_TRUE(l.Q_Titulo_Receber->SQL.Text().contains("/*ORDENACAO*/ ORDER BY DATA_VENCIMENTO ASC\n"));
     EXPECT_EQ(ordem().first(), 8303);
+    // A column the server computes sorts by its computation: the open amounts come down, every
+    // title still listed once.
+    const QList<int> todos = ordem();
+    l.OrdenaPorColuna(v->GetColumnByFieldName("VALOR_ATUALIZADO"), false);
+    l.OrdenaPorColuna(v->GetColumnByFieldName("VALOR_ATUALIZADO"), false);
+    QList<double> atualizados;
+    db::TQuery* q = l.Q_Titulo_Receber;
+    for (q->First(); !q->Eof(); q->Next())
+        atualizados << q->FieldByName("VALOR_ATUALIZADO")->AsFloat();
+    EXPECT_TRUE(std::is_sorted(atualizados.rbegin(), atualizados.rend())) << ::testing::PrintToString(atualizados);
+    EXPECT_NE(atualizados.first(), atualizados.last());
+    QList<int> chaves = ordem(), antes = todos;
+    std::sort(chaves.begin(), chaves.end());
+    std::sort(antes.begin(), antes.end());
+    EXPECT_EQ(chaves, antes);
     // Only column names reach the text.
     const int titulos = value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER").toInt();
     l.Ordenacao = {{"VALOR; DELETE FROM NORIX_FIN.TITULO_RECEBER", false}};

@@ -3,7 +3,11 @@
 // links, the due date moved past a holiday, the correspondent account, interest and fine.
 #include "tests/receivables/receivables_fixture.h"
 
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal5.h"
+#include "receivables/U_GerarParcelasContasReceber.h"
 #include "platform/core/TDateTime.h"
+#include "platform/ui/Application.h"
 
 using namespace receber;
 
@@ -230,3 +234,159 @@ TEST_F(Registro, ABankCollectionTakesTheSpeciesBankAndItsInterestAndFineByMethod
 }
 
 } // namespace
+
+// The issuer, cost-object and account searches offer their rows, fill the row from the pick, and the
+// title saves what was picked.
+TEST_F(Registro, TheIssuerCostObjectAndAccountSearchesFillTheTitle)
+{
+    ui::Application->CreateForm(F_PesquisaGlobal);
+    ui::Application->CreateForm(F_PesquisaGlobal5);
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO, POSSUI_CENTRO_CUSTO, ATIVA, "
+         "CODIGO_EMPRESA) VALUES (501, '4.2.01', 'Receitas financeiras', 1, 1, 1)");
+    for (const char* o : {"(71, 'Loja Centro', 1)", "(72, 'Loja Sul', 1)", "(73, 'Loja Norte', 1)", "(74, 'Loja Fechada', 0)"})
+        exec(QStringLiteral("INSERT INTO NORIX_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES %1").arg(o));
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (501, 71)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (501, 72)");
+    // A second account of bank 1 under the same number as 8101.
+    exec("INSERT INTO NORIX_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, NUMERO_CONTA, DIGITO, NOME, SEQUENCIAL_AGENCIA, "
+         "CODIGO_EMPRESA, ATIVA) VALUES (8103, '55001', '4', 'BB Movimento', 3102, 1, 'S')");
+    exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 1");
+    exec("UPDATE NORIX_FIN.PARAMETROS SET OBRIGATORIO_OBJETO_CUSTO = 1 WHERE CODIGO_EMPRESA = 1");
+    // The scripted user picks the row whose `coluna` holds `valor`, after reading what is listed.
+    const auto escolhe = [&](const QString& dialogo, const QString& coluna, const QVariant& valor, QStringList& listados) {
+        user.onModal(dialogo, [=, &listados](ui::TForm&) {
+            db::TQuery* q = dialogo == QLatin1String("TF_PesquisaGlobal") ? F_PesquisaGlobal->Query : F_PesquisaGlobal5->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                listados << q->FieldByName(coluna)->AsString();
+            EXPECT_TRUE(q->Locate(coluna, valor)) << coluna.toStdString();
+            return ui::mrOk;
+        });
+    };
+    QStringList emitentes, objetos, contas, repetidas;
+    novo([&](D& d) {
+        gui::typeAndLeave(*d.DBEdit_Empresa, "1");   // its parameters show the cost object
+        preenche(d);
+        gui::typeAndLeave(*d.DBEdit_Banco, "1");
+        escolhe("TF_PesquisaGlobal5", "Código", 111, emitentes);
+        gui::click(*d.b_Emitente);
+        EXPECT_EQ(d.DBEdit_NomeEmitente->Text(), "Frigorífico Vale Verde S.A.");
+        // The account lists two objects: only those are offered.
+        escolhe("TF_PesquisaGlobal5", "Código", 72, objetos);
+        gui::click(*d.b_ObjetoCusto);
+        EXPECT_EQ(d.DBEdit_ObjetoCusto->Text(), "72");
+        escolhe("TF_PesquisaGlobal", "ID", 8103, contas);
+        gui::click(*d.b_Conta);
+        EXPECT_EQ(d.DBEdit_Conta->Text(), "55001");
+        EXPECT_EQ(d.DBEdit_NomeConta->Text(), "BB Movimento");
+        // A typed number two accounts share asks for the account through the same search.
+        d.MainTable->FieldByName("NUMERO_CONTA")->Clear();
+        user.expectMessage("Existem várias contas correntes com o número informado..\r Informe a conta corrente "
+                           "desejada na pesquisa a seguir!");
+        escolhe("TF_PesquisaGlobal", "ID", 8103, repetidas);
+        gui::typeAndLeave(*d.DBEdit_Conta, "55001");
+        user.verify();
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_TRUE(emitentes.contains("111") && emitentes.contains("110"));
+    objetos.sort();
+    EXPECT_EQ(objetos, (QStringList{"71", "72"}));
+    // Bank 1's accounts only, in both searches.
+    QStringList doBanco;
+    for (const auto& linha : rows("SELECT C.SEQUENCIAL_CONTA_CORRENTE FROM NORIX_FIN.CONTA_CORRENTE C JOIN NORIX_FIN.AGENCIA A "
+                                  "ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA WHERE A.CODIGO_BANCO = 1"))
+        doBanco << linha[0].toString();
+    doBanco.sort();
+    contas.sort();
+    repetidas.sort();
+    EXPECT_EQ(contas, doBanco);
+    EXPECT_EQ(repetidas, doBanco);
+    EXPECT_FALSE(doBanco.contains("8102"));
+    EXPECT_EQ(committed("SELECT CODIGO_CLIENTE_EMITENTE, CODIGO_OBJETO_CUSTO, SEQUENCIAL_CONTA_CORRENTE FROM "
+                        "NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER >= 9200"),
+              (Rows{{111, 72, 8103}}));
+    // Without the unified chart every active object is offered.
+    exec("UPDATE NORIX.CONFIG_NORIX SET PLANO_CONTAS_UNIFICADO = 0");
+    objetos.clear();
+    novo([&](D& d) {
+        gui::typeAndLeave(*d.DBEdit_Empresa, "1");
+        escolhe("TF_PesquisaGlobal5", "Código", 73, objetos);
+        gui::click(*d.b_ObjetoCusto);
+        EXPECT_EQ(d.DBEdit_ObjetoCusto->Text(), "73");
+        saiSemGravar(d);
+    });
+    QStringList ativos;
+    for (const auto& linha : rows("SELECT CODIGO_OBJETO_CUSTO FROM NORIX_GER.OBJETO_CUSTO WHERE ATIVO = 1"))
+        ativos << linha[0].toString();
+    objetos.sort();
+    ativos.sort();
+    EXPECT_EQ(objetos, ativos);
+    EXPECT_FALSE(objetos.contains("74"));
+    core::FreeAndNil(F_PesquisaGlobal);
+    core::FreeAndNil(F_PesquisaGlobal5);
+}
+
+// Instalments of a saved title: "100-1" due 10 January, three more every 30 days, open whatever the
+// source's settlement, their keys in key list 33; No makes nothing, a second OK stops at the first
+// number that exists; on closing, the list shows the open titles again.
+TEST_F(Registro, InstalmentsCopyTheTitleEveryThirtyDaysAndStopAtAnExistingNumber)
+{
+    const auto parcelas = [this] {
+        return committed("SELECT NUMERO_TITULO, TO_CHAR(DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY'), "
+                         "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY'), VALOR, DATA_BAIXA, VALOR_RECEBIDO, USUARIO_BAIXA "
+                         "FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO LIKE '100-%' ORDER BY DATA_VENCIMENTO_ORIGINAL");
+    };
+    novo([&](D& d) {
+        preenche(d);
+        gui::typeAndLeave(*d.DBEdit_Numero, QStringLiteral("100-1"));
+        gui::typeAndLeave(*d.DBDate_VencimentoOriginal, QStringLiteral("10/01/2027"));
+        ASSERT_TRUE(d.b_parcela->Visible());
+        user.onModal("TF_GerarParcelasContasReceber", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_GerarParcelasContasReceber&>(f);
+            EXPECT_EQ(p.Lb_Valor->Caption(), "500,00");
+            EXPECT_EQ(p.RadioGroup1->ItemIndex(), 1);
+            EXPECT_EQ(p.Edit2->Text(), "30");
+            // The source was saved before the dialog opened; it is settled meanwhile.
+            exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE), VALOR_RECEBIDO = 500, "
+                 "USUARIO_BAIXA = 'NORIX_DEMO' WHERE NUMERO_TITULO = '100-1'");
+            gui::typeAndLeave(*p.Edit1, "3");
+            user.expectMessage("Confirma a criação das parcelas?").answer(ui::mrNo);
+            gui::click(*p.B_OK);
+            user.verify();
+            EXPECT_EQ(parcelas().size(), 1);
+            user.expectMessage("Confirma a criação das parcelas?").answer(ui::mrYes);
+            user.expectMessage("Parcelas geradas com sucesso !");
+            gui::click(*p.B_OK);
+            user.verify();
+            user.expectMessage("Confirma a criação das parcelas?").answer(ui::mrYes);
+            user.expectMessage("Operação não permitida! Já existe um título a receber com este mesmo número, cliente, "
+                               "data emissão, espécie e empresa!");
+            gui::click(*p.B_OK);
+            user.verify();
+            gui::click(*p.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_parcela);
+        // The detail shows the last instalment.
+        EXPECT_EQ(d.DBEdit_Numero->Text(), "100-04");
+        EXPECT_EQ(d.gerou_parcela, 1);
+        saiSemGravar(d);
+    });
+    const QVariant baixa = value("SELECT DATA_BAIXA FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '100-1'");
+    const Rows linhas = parcelas();
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas[1], (QVariantList{"100-02", "09/02/2027", "09/02/2027", 500, QVariant(), 0, QVariant()}));
+    EXPECT_EQ(linhas[2], (QVariantList{"100-03", "11/03/2027", "11/03/2027", 500, QVariant(), 0, QVariant()}));
+    EXPECT_EQ(linhas[3], (QVariantList{"100-04", "10/04/2027", "10/04/2027", 500, QVariant(), 0, QVariant()}));
+    EXPECT_FALSE(baixa.isNull());
+    // Key list 33 is the session's own.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN C JOIN NORIX_FIN.TITULO_RECEBER T ON "
+                        "T.SEQUENCIAL_TITULO_RECEBER = C.NUMERO WHERE C.CHAVE = 33 AND T.NUMERO_TITULO LIKE '100-0%'"),
+              (Rows{{3}}));
+    // Back on the list: the open titles of every company, searched again.
+    auto& l = lista();
+    EXPECT_TRUE(l.CheckBox1->Checked());
+    EXPECT_FALSE(l.CheckBox2->Checked());
+    EXPECT_EQ(l.Combo_Empresa->KeyValue().toInt(), 0);
+    EXPECT_TRUE(l.Q_Titulo_Receber->Active());
+    EXPECT_TRUE(l.Q_Titulo_Receber->Locate("NUMERO_TITULO", "100-03"));
+}

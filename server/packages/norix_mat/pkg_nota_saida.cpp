@@ -6,6 +6,10 @@
 // GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title of
 // its total, due 30 days after its issue, related to the invoice; an invoice that has titles, or
 // nothing to receive, is left as it is.
+// CANCELA_NOTA_SAIDA_AVULSA(invoice) refuses an invoice already cancelled (SITUACAO 'C') and
+// dates the cancellation of the others (DATA_CANCELAMENTO); the caller records the reason and the
+// situation in the same transaction. IMPRIME_NOTA_AVULSA_PAPEL(invoice) is 1 for an invoice that
+// is printed on paper (a manual note, or one without an NF-e), 0 for one the NF-e emitter handles.
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -96,6 +100,26 @@ QVariant gerarTituloNotaSaidaAvulsa(RoutineCall& call)
     return {};
 }
 
+QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant nota = call.arg(0);
+    exigeNota(s, nota);
+    if (s.selectValue(QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+                      {nota}).toString() == QLatin1String("C"))
+        raiseApplicationError(-20022, QStringLiteral("Nota fiscal de saída já cancelada."));
+    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+              {nota});
+    return {};
+}
+
+QVariant imprimeNotaAvulsaPapel(RoutineCall& call)
+{
+    return call.session.selectValue(QStringLiteral(
+        "SELECT CASE WHEN NVL(NOTA_MANUAL, 0) = 1 OR ID_NOTA_FISCAL IS NULL THEN 1 ELSE 0 END "
+        "  FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {call.arg(0)});
+}
+
 std::vector<RoutineParameter> nota()
 {
     return {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}}};
@@ -109,6 +133,10 @@ void register_norix_mat_pkg_nota_saida(Routines& routines)
                   validarNotaAvulsa});
     routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA"), nota(), std::nullopt,
                   gerarTituloNotaSaidaAvulsa});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.CANCELA_NOTA_SAIDA_AVULSA"), nota(), std::nullopt,
+                  cancelaNotaSaidaAvulsa});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.IMPRIME_NOTA_AVULSA_PAPEL"), nota(), OracleType::Number,
+                  imprimeNotaAvulsaPapel});
 }
 
 } // namespace server::packages

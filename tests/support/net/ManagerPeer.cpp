@@ -5,6 +5,7 @@
 #include <utility>
 #include <QMutexLocker>
 #include <QSet>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace support {
@@ -26,6 +27,11 @@ struct ManagerPeer::State {
     QHash<QString, QStringList> lotes;          // batch number -> keys, in the order sent
     QHash<QString, std::pair<QString, QString>> falhasResolve;   // key -> class, message
     QString modoMDFe = QStringLiteral("Normal");
+    QString modoNFCe = QStringLiteral("1");
+    QHash<QString, QStringList> aposResolve;   // key -> its line once resolved
+    QSet<QString> resolveSemResposta;
+    QString respostaInutilizacao;
+    QList<net::Fields> cancelamentos;
     QHash<QString, QString> falhasEvento;
     QList<ManagerPeer::EventoMDFe> eventosMDFe;
     QHash<QString, QString> respostasCancelamento;   // key or NFS-e integration id -> answer as sent
@@ -210,7 +216,7 @@ struct ManagerPeer::State {
                    + d + QStringLiteral("0") + d + d + d + d + QString::number(chave.mid(25, 9).toInt()) + d
                    + QString::number(chave.mid(22, 3).toInt()) + d;
         return QStringLiteral("141260000099999") + d + chave + d + QStringLiteral("100") + d
-               + QStringLiteral("Autorizado o uso da NF-e") + d + QStringLiteral("AUTORIZADA") + d + QStringLiteral("0") + d
+               + (tipo == u"nfce" ? QStringLiteral("Autorizado o uso da NFC-e") : QStringLiteral("Autorizado o uso da NF-e")) + d + QStringLiteral("AUTORIZADA") + d + QStringLiteral("0") + d
                + d + d + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + d
                + QString::number(chave.mid(25, 9).toInt()) + d + QString::number(chave.mid(22, 3).toInt()) + d + d
                + QStringLiteral("<![CDATA[<?xml version=\"1.0\"?><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe") + chave
@@ -230,6 +236,16 @@ struct ManagerPeer::State {
             return excecao(QStringLiteral("EManagerCertificado"),
                            QStringLiteral("Certificado vencido em %1. Renove o certificado digital.").arg(vencidoEm));
         const QString d = delimitador;
+        if (tipo == u"nfce") {
+            // The coupon service's own shape: the normal service named twice, SCAN between.
+            const QString palavra = modoNFCe == u"1" ? QStringLiteral("Normal") : modoNFCe == u"10"
+                                                                                   ? QStringLiteral("Offline")
+                                                                                   : modoNFCe;
+            return QStringLiteral("AMBIENTE=") + ambiente + d + QStringLiteral("\r\nMODOATUAL=") + palavra + d
+                   + QStringLiteral("\r\nNORMAL=1") + d + QStringLiteral("\r\nSCAN=107Serviço SCAN em Operação") + d
+                   + QStringLiteral("\r\nNORMAL=107Serviço em Operação") + d + QStringLiteral("\r\n[Estatística]") + d
+                   + QStringLiteral("Enviadas=0");
+        }
         return QStringLiteral("AMBIENTE=") + ambiente + d + QStringLiteral("\r\nMODOATUAL=") + modoAtual + d
                + QStringLiteral("\r\nSCAN=107") + d + QStringLiteral("Serviço SCAN em Operação") + d
                + QStringLiteral("\r\nNORMAL=107") + d + QStringLiteral("Serviço em Operação") + d
@@ -338,6 +354,10 @@ struct ManagerPeer::State {
         const QString verbo = path.section(u'/', 3, 3);
         if (!path.startsWith(QLatin1String("/ManagerAPIWeb/")) || tipo.isEmpty())
             return PeerAnswer::text("no answer for " + request.path, 404);
+        if (tipo == u"printmanager") {
+            impressoes << campo(QStringLiteral("chave")) + QStringLiteral("@printmanager");
+            return text(QStringLiteral("OK"));
+        }
         if (verbo == u"status")
             return text(status(tipo));
         if (verbo == u"modo") {
@@ -350,7 +370,16 @@ struct ManagerPeer::State {
             if (tem(QStringLiteral("getconfig")))
                 return text(QStringLiteral("ModoOperacao=") + modo + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0")
                             + QStringLiteral("\r\nNumeroAutomatico=") + (numeroAutomatico ? u'1' : u'0'));
+            if (tipo == u"nfce" && !tem(QStringLiteral("Modo")))
+                return text(QStringLiteral("ModoOperacao=") + modoNFCe);
             const QString novo = campo(QStringLiteral("Modo"));
+            if (tipo == u"nfce") {
+                // The point of sale's codes: 1 normal, FSDA, 10 offline.
+                if (novo != u"1" && novo != u"FSDA" && novo != u"10")
+                    return text(excecao(QStringLiteral("EManagerModo"), QStringLiteral("Modo inválido: ") + novo));
+                modoNFCe = novo;
+                return text(QStringLiteral("OK") + delimitador + QStringLiteral(" Modo alterado para ") + novo);
+            }
             if (tipo == u"mdfe") {
                 if (novo.compare(QLatin1String("NORMAL"), Qt::CaseInsensitive) != 0
                     && novo.compare(QLatin1String("CONTINGENCIA"), Qt::CaseInsensitive) != 0)
@@ -379,8 +408,8 @@ struct ManagerPeer::State {
             for (const QString& l : arquivo.split(QStringLiteral("\r\n"))) {
                 if (l.startsWith(QLatin1String("NumLote=")))
                     lote = l.mid(8);
-                else if (l.startsWith(QLatin1String("ID_A03=NFe")))
-                    chaves << l.mid(10);
+                else if (l.startsWith(QLatin1String("ID_A03=")))   // "NFe" or a coupon's "NFCE", then the key
+                    chaves << l.mid(7).remove(QRegularExpression(QStringLiteral("^[A-Za-z]+")));
             }
             if (lote.isEmpty() || chaves.isEmpty())
                 return text(excecao(QStringLiteral("EManagerEnvio"), QStringLiteral("Lote sem documentos")));
@@ -399,10 +428,16 @@ struct ManagerPeer::State {
                 descartadas << chave;   // a scripted line stays: the test decides what comes next
                 return text(QStringLiteral("OK"));
             }
+            if (resolveSemResposta.contains(chave))
+                return PeerAnswer::garbage("\x01\x02 not http\r\n\r\n");
             if (falhasResolve.contains(chave))
                 return text(excecao(falhasResolve.value(chave).first, falhasResolve.value(chave).second));
+            if (aposResolve.contains(chave))
+                documentos.insert(chave, aposResolve.take(chave));
             return text(QStringLiteral("OK"));
         }
+        if (verbo == u"inutiliza" && !respostaInutilizacao.isEmpty())
+            return text(respostaInutilizacao);
         if (verbo == u"inutiliza") {
             // CT-e name their range CTIni/CTFin.
             const QString ini = tipo == u"cte" ? QStringLiteral("CTIni") : QStringLiteral("NFIni");
@@ -413,6 +448,7 @@ struct ManagerPeer::State {
                             .arg(campo(ini), campo(fin)));
         }
         if (verbo == u"cancela") {
+            cancelamentos << campos;
             // NF-e and CT-e name the key, NFS-e its integration id.
             const QString chave = tipo == u"nfse" ? campo(QStringLiteral("IDIntegracao")) : campo(QStringLiteral("ChaveNota"));
             if (respostasCancelamento.contains(chave))
@@ -494,7 +530,15 @@ struct ManagerPeer::State {
                     linhas << linha(chave);
                 return text(linhas.join(QStringLiteral("\r\n")));
             }
-            const QString chave = filtro.startsWith(QLatin1String("chave=")) ? filtro.mid(6) : QString();
+            // "chave=<key>", with " and situacao=AUTORIZADA" when only an authorised one will do.
+            const QString chave = filtro.startsWith(QLatin1String("chave=")) ? filtro.mid(6).section(QStringLiteral(" and "), 0, 0)
+                                                                            : QString();
+            if (campo(QStringLiteral("Campos")) == u"xmldestinatario") {
+                const QStringList l = linha(chave, tipo).split(delimitador);
+                if (l.value(4) != u"AUTORIZADA" || l.size() < 13)
+                    return text(QString());
+                return text(QStringList(l.mid(12)).join(delimitador));
+            }
             if (campo(QStringLiteral("Campos")) == u"xmlctecancelamento")
                 return text(QStringLiteral("<![CDATA[<procCancCTe versao=\"3.00\"><chCTe>") + chave
                             + QStringLiteral("</chCTe></procCancCTe>]]>"));
@@ -554,6 +598,36 @@ void ManagerPeer::setAmbiente(const QString& ambiente)
 {
     QMutexLocker lock(&state_->mutex);
     state_->ambiente = ambiente;
+}
+
+void ManagerPeer::setDocumentoAposResolve(const QString& chave, const QStringList& campos)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->aposResolve.insert(chave, campos);
+}
+
+void ManagerPeer::setResolveSemResposta(const QString& chave)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->resolveSemResposta.insert(chave);
+}
+
+void ManagerPeer::setRespostaInutilizacao(const QString& resposta)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->respostaInutilizacao = resposta;
+}
+
+QList<net::Fields> ManagerPeer::cancelamentosRecebidos() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->cancelamentos;
+}
+
+QString ManagerPeer::modoNFCe() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->modoNFCe;
 }
 
 void ManagerPeer::setModo(const QString& modo)

@@ -73,6 +73,17 @@ public:
     // mode ("Normal", "CONTINGENCIA") is its own, apart from the NF-e's.
     void setModoMDFe(const QString& modo);
     QString modoMDFe() const;
+    // The NFC-e mode last set by a point of sale ("1", "FSDA", "10"); "nfce/modo" without a mode
+    // answers the configuration, and a coupon's text ("ID_A03=NFCE" + key) is a batch like an NF-e's.
+    QString modoNFCe() const;
+    // "resolve" of this key turns its line into `campos` (a document the manager finished).
+    void setDocumentoAposResolve(const QString& chave, const QStringList& campos);
+    // "resolve" of this key gets no HTTP answer at all.
+    void setResolveSemResposta(const QString& chave);
+    // The whole answer to every "inutiliza", as written.
+    void setRespostaInutilizacao(const QString& resposta);
+    // The fields of every "cancela" received, in order.
+    QList<net::Fields> cancelamentosRecebidos() const;
     // Events of an authorised manifest: "encerra" closes it ("ENCERRADA", with date and protocol),
     // "inccond" includes a driver; both answer protocol, 135 and a text, and are recorded (verb and
     // fields) unless refused with `mensagem` set for the key.
