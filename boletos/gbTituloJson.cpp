@@ -776,8 +776,25 @@ bool EscreveTextoJson(QByteArray& saida, QStringView texto)
     saida.resize(inicio + 3 * texto.size() + 2);   // room for the longest form of each character
     char* out = saida.data() + inicio;
     *out++ = '"';
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
+    const char16_t* const fim = p + texto.size();
+#if defined(__SSE2__)
+    // Eight printable ASCII characters at a time, none to escape, written as their bytes.
+    const __m128i espaco = _mm_set1_epi16(0x20), til = _mm_set1_epi16(0x7E), aspas = _mm_set1_epi16('"'),
+                  barra = _mm_set1_epi16('\\');
+    while (fim - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i fora = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, espaco), _mm_cmpgt_epi16(v, til)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, aspas), _mm_cmpeq_epi16(v, barra)));
+        if (_mm_movemask_epi8(fora) != 0)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+        out += 8;
+        p += 8;
+    }
+#endif
+    for (; p != fim; ++p) {
+        const char16_t u = *p;
         if (u >= 0x20 && u < 0x7F) {
             if (u == '"' || u == '\\')
                 *out++ = '\\';
@@ -824,6 +841,15 @@ struct LeituraRapida {
     // last place: the object's first key): lines of one file give their keys in one order.
     std::array<std::array<std::uint8_t, 65>, Partes> seguinte{};
     bool ascii = true;                          // the text read last was all ASCII
+    // For each text field, the line's bytes it was last written from and the text so written,
+    // kept shared with the field: while the field still holds that very text (any change to it
+    // would have copied it first) and the line gives the same bytes, nothing is to be written.
+    struct Escrito {
+        QByteArray bytes;
+        QString texto;
+    };
+    std::unique_ptr<std::array<std::array<Escrito, 64>, Partes>> escritos =
+        std::make_unique<std::array<std::array<Escrito, 64>, Partes>>();
 
     void espacos()
     {
@@ -1183,7 +1209,16 @@ void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela
                 o.*c.texto = QString();
             } else {
                 const QByteArrayView v = l.texto();
-                atribuiTexto(o.*c.texto, v, l.ascii);
+                QString& campo = o.*c.texto;
+                LeituraRapida::Escrito& escrito = (*l.escritos)[std::size_t(parte)][std::size_t(i)];
+                if (!v.isEmpty() && campo.constData() == escrito.texto.constData() && campo.size() == escrito.texto.size()
+                    && escrito.bytes.size() == v.size() && std::memcmp(escrito.bytes.constData(), v.data(), std::size_t(v.size())) == 0)
+                    break;
+                escrito.texto = QString();   // the field's text alone again, to be written in place
+                atribuiTexto(campo, v, l.ascii);
+                escrito.bytes.resize(v.size());
+                std::memcpy(escrito.bytes.data(), v.data(), std::size_t(v.size()));
+                escrito.texto = campo;
             }
             break;
         case TipoCampo::Banco:
