@@ -870,3 +870,12 @@ void TF_Titulo_Receber_Novo::B_ExcluiClick(core::TObject* Sender)
         return;
     Detalhe->ExcluiRegistro(Q_Titulo_Receber);
 }
+
+void TF_Titulo_Receber_Novo::InsereInconsistencia(double sequencial_titulo_receber, const QString& msg)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Inconsistencia"), QStringLiteral(R"(INSERT INTO NORIX_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, MENSAGEM)
+VALUES (NORIX_FIN.SQ_TITULO_RECEB_INCONSISTENCIA.NEXTVAL, :TITULO, :MENSAGEM))")));
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(sequencial_titulo_receber);
+    q->ParamByName(QStringLiteral("MENSAGEM"))->SetAsString(msg.left(1000));
+    q->ExecSQL();
+}

@@ -77,6 +77,13 @@ public:
     QString CALCULO_FATURAMENTO;
 
     TF_Titulo_Receber_Novo_Detalhe* Detalhe = nullptr;
+    // The boleto choices of the list's run, kept by the boleto print window for the next titles.
+    QString ImprimeVisualiza;
+    core::TDateTime ImpressaoBoletoDataBase;
+    QString ImpressaoBoletoJustificativa;
+    int ImpressaoBoletoValorDocumento = 0;
+    // A problem of a title in a boleto run, shown behind its boleto-state cell.
+    void InsereInconsistencia(double sequencial_titulo_receber, const QString& msg);
     // A mark operation or a reload from the database is running: the save rules stay out.
     bool vSelecao = false;
 

@@ -197,6 +197,24 @@ public:
 
     TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
 
+    // The "Boleto" tab: the title's stored boletos, newest first, and the boleto buttons.
+    db::TQuery* qryTituloReceberBoleto;
+    db::TDataSource* dsTituloReceberBoleto;
+    ui::TDBGrid* grdBoletos;
+    ui::TPanel* pnlBotoesBoleto;
+    ui::TSpeedButton* btnVisualizaBoleto;
+    ui::TSpeedButton* btnNovoBoleto;           // "Atualizar"
+    // Reopens the stored boletos of the title.
+    void AbreBoletos();
+    void PageControl1Change(core::TObject* Sender);
+    void btnVisualizaBoletoClick(core::TObject* Sender);
+    void btnNovoBoletoClick(core::TObject* Sender);
+    // A title authorised by the supplier's portal keeps its boleto: only viewing stays.
+    void RestringeBoletoFornecedor();
+    // The boleto print window showed in this run (the list's run shows it once).
+    bool vMostrouTelaImpressaoBoleto = false;
+    bool vErroHomologacao = false;
+
 protected:
     void FormShow(core::TObject* Sender) override;
     void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
