@@ -3,8 +3,12 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "payables/TituloPagarColunas.h"
+#include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "platform/core/FormatFloat.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TUpdateSQL.h"
@@ -22,10 +26,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(core::TComponent* owner, TF_Tit
     SetClientHeight(660);
 
     ToolButton1 = CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton1"));
-    // The instalments are generated in their own window, which this system does not have yet.
     b_parcela = CriaBotao(this, ToolBar1, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                           QStringLiteral("Gera as parcelas do Título"), 100, 26);
-    b_parcela->SetVisible(false);
+    b_parcela->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_parcelaClick);
 
     CriaConsultasValores();
     CriaCabecalho();
@@ -127,6 +130,13 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(core::TObject* Sender)
             AplicouTitulo();
     };
     F_Titulo_Pagar_Detalhe_Custo = core::Create<TF_Titulo_Pagar_Detalhe_Custo>(this, this);
+    F_Titulo_Pagar_Detalhe_Ocorrencia = core::Create<TF_Titulo_Pagar_Detalhe_Ocorrencia>(this, this);
+    F_Titulo_Pagar_Detalhe_Anexos = core::Create<TF_Titulo_Pagar_Detalhe_Anexos>(this, this);
+    F_GerarParcelasContasPagar = core::Create<TF_GerarParcelasContasPagar>(this, this);
+    F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool exclusao) {
+        if (!exclusao)
+            GravaArquivoAnexo();
+    };
     // The origin choices: "Acadêmico" only where the academic titles are in use.
     const bool academico = LeConfiguracao(QStringLiteral("utiliza_academico")).toDouble() == 1;
     RG_Origem->Items()->Clear();
@@ -678,4 +688,50 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(core::TObject* Sender)
         Reabre(Q_Aux, "TIPO_ENTIDADE", tipo);
         Campo("CGC_FAVORECIDO")->EditMask = Q_Aux->IsEmpty() ? QString() : Q_Aux->FieldByName(QStringLiteral("MASCARA"))->AsString();
     }
+}
+
+TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
+
+void TF_Titulo_Pagar_Detalhe::b_parcelaClick(core::TObject*)
+{
+    if (DBEdit7->Text().trimmed().isEmpty()) {
+        ui::MessageDlg(QStringLiteral("Valor deve ser digitado !"), ui::mtError, {ui::mbOK});
+        if (DBEdit4->CanFocus())
+            DBEdit4->SetFocus();
+        return;
+    }
+    GeraCustoTituloPagar();
+    if (AtivaOuDesativa && Campo("DATA_BAIXA")->IsNull() && Editando()) {
+        if (Devolucao())
+            Gravar(Titulo());
+        else
+            Grava();
+    }
+    TF_GerarParcelasContasPagar* dialogo = F_GerarParcelasContasPagar;
+    dialogo->Edit1->SetText(QStringLiteral("1"));
+    dialogo->Label7->SetCaption(core::FormatFloat(QStringLiteral("##,###,##0.00"), Campo("VALOR")->AsFloat()));
+    dialogo->cxDateEdit1->SetDate(Campo("DATA_VENCIMENTO_ORIGINAL")->AsDateTime());
+    dialogo->AdrockRadioGroup1->SetItemIndex(2);
+    dialogo->ShowModal();
+
+    const QVariant chave = dialogo->v_new_sequencial != 0 ? QVariant(dialogo->v_new_sequencial)
+                                                          : Campo("SEQUENCIAL_TITULO_PAGAR")->Value();
+    db::TQuery* q = Titulo();
+    if (Editando())
+        q->Cancel();
+    q->Close();
+    if (!lista_->sql_titulo_pagar.isEmpty())
+        q->SQL.SetText(lista_->sql_titulo_pagar);
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(0);
+    q->ParamByName(QStringLiteral("USUARIO"))->SetAsString(UsuarioBanco());
+    q->ParamByName(QStringLiteral("CHAVE"))->SetValue(chave);
+    for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+        q->ParamByName(QLatin1String(p))->SetAsString(QStringLiteral("S"));
+    q->Open();
+    q->Edit();
+    Reabre(Q_Custo_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", chave);
+    PageControl1->SetActivePage(TabSheet1);
+    if (DBDateEdit2->Enabled() && DBDateEdit2->CanFocus())
+        DBDateEdit2->SetFocus();
+    gerou_parcela = 1;
 }

@@ -351,6 +351,38 @@ public:
     // The due dates of the current incoming invoice, in their own window.
     void SpeedButton6Click(core::TObject* Sender);
 
+    // Occurrences (U_Titulo_Pagar_Detalhe_Ocorrencias.cpp).
+    ui::TPopupMenu* PopupMenuOcorrencias;
+    ui::TMenuItem* Adiciona2;
+    ui::TMenuItem* Exclui2;
+    void b_add_ocorrenciaClick(core::TObject* Sender);
+    void b_del_ocorrenciaClick(core::TObject* Sender);
+    void DBGrid4CellClick(ui::TColumn* Column);
+    void Q_HistoricoOcorrenciaAfterInsert(db::TDataSet& DataSet);
+    void Q_HistoricoOcorrenciaBeforePost(db::TDataSet& DataSet);
+    void Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& DataSet);
+    // Instalments: the dialog, then the list on the last instalment made.
+    void b_parcelaClick(core::TObject* Sender);
+    // Attachments (U_Titulo_Pagar_Detalhe_Anexar.cpp).
+    ui::TPopupMenu* PopupMenuAnexos;
+    ui::TMenuItem* Adiciona3;
+    ui::TMenuItem* Modifica3;
+    ui::TMenuItem* Exclui3;
+    void B_AdicionaAnexosClick(core::TObject* Sender);
+    void B_ModificaAnexosClick(core::TObject* Sender);
+    void B_ExcluiAnexosClick(core::TObject* Sender);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
+    void B_AnexosNotaEntradaClick(core::TObject* Sender);
+    void Q_TituloPagarAnexosAfterOpen(db::TDataSet& DataSet);
+    void Q_TituloPagarAnexosAfterInsert(db::TDataSet& DataSet);
+    void Q_TituloPagarAnexosBeforePost(db::TDataSet& DataSet);
+    // The picked file's bytes into the attachment's row.
+    void GravaArquivoAnexo();
+    // "Operação não permitida! Usuário: ..." for a type the user may not use.
+    QString MensagemSemPermissaoOcorrencia(const QString& descricao) const;
+    // The title's record: the list's query.
+    db::TQuery* Titulo() const;
+
 protected:
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
@@ -380,8 +412,6 @@ private:
     void ReabreBaixa(const QString& sql);
     void MostraConversoes();
 
-    // The title's record: the list's query.
-    db::TQuery* Titulo() const;
     db::TField* Campo(const char* nome) const;
     bool Editando() const;                 // in edit or insert state
     void Reabre(db::TQuery* q, const char* parametro, const QVariant& valor);

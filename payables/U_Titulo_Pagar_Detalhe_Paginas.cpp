@@ -1,10 +1,11 @@
 // The components of the payable title detail: the header and the thirteen pages, in tab order,
 // with the queries each page shows. The buttons of the pages whose own windows come later
-// (modalities, occurrences, attachments, instalments, print) are in place but hidden.
+// (modalities, print) are in place but hidden.
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/Componentes.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "platform/data/TUpdateSQL.h"
 
 namespace {
@@ -451,19 +452,58 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaOcorrencias()
 {
     TabSheet5 = CriaAba(this, PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
     Q_HistoricoOcorrencia = CriaQuery(this, QStringLiteral("Q_HistoricoOcorrencia"), QStringLiteral(R"(SELECT /*PRG #4044*/ H.*, O.DESCRICAO DESCRICAO_OCORRENCIA, O.CAMPO_MODIFICACAO,
-       SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR
+       SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR, L.ID_OCORRENCIA_LOGISTICA
   FROM NORIX_FIN.HISTORICO_OCORRENCIA H
-  JOIN NORIX_FIN.OCORRENCIA_PAGAR O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR
+  LEFT JOIN NORIX_FIN.OCORRENCIA_PAGAR O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR
+  LEFT JOIN NORIX_FIN.OCORRENCIA_LOGISTICA L ON L.ID_HISTORICO_OCORRENCIA = H.ID_HISTORICO_OCORRENCIA
  WHERE H.SEQUENCIAL_TITULO_PAGAR = :sequencial_titulo_pagar
  ORDER BY H.DATA_CRIACAO)"));
+    Q_HistoricoOcorrencia->CachedUpdates = true;
+    auto* atualiza = new db::TUpdateSQL(this);
+    atualiza->SetName(QStringLiteral("Upd_HistoricoOcorrencia"));
+    atualiza->InsertSQL.SetText(QStringLiteral(R"(INSERT /*PRG #4044*/ INTO NORIX_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR,
+  SEQUENCIAL_TITULO_PAGAR, DATA, USUARIO, COMPLEMENTO, OBSERVACAO, DATA_CRIACAO)
+VALUES (:ID_HISTORICO_OCORRENCIA, :ID_OCORRENCIA_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :DATA, :USUARIO, :COMPLEMENTO,
+  :OBSERVACAO, :DATA_CRIACAO))"));
+    atualiza->ModifySQL.SetText(QStringLiteral(R"(UPDATE /*PRG #4044*/ NORIX_FIN.HISTORICO_OCORRENCIA SET ID_HISTORICO_OCORRENCIA = :ID_HISTORICO_OCORRENCIA,
+  ID_OCORRENCIA_PAGAR = :ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, DATA = :DATA,
+  USUARIO = :USUARIO, COMPLEMENTO = :COMPLEMENTO, OBSERVACAO = :OBSERVACAO
+ WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA)"));
+    atualiza->DeleteSQL.SetText(QStringLiteral(
+        R"(DELETE /*PRG #4044*/ FROM NORIX_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA)"));
+    Q_HistoricoOcorrencia->SetUpdateObject(atualiza);
+    Q_HistoricoOcorrencia->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
+        throw core::Exception(e.message());
+    };
+    Q_HistoricoOcorrencia->AfterInsert = [this](db::TDataSet& d) { Q_HistoricoOcorrenciaAfterInsert(d); };
+    Q_HistoricoOcorrencia->BeforePost = [this](db::TDataSet& d) { Q_HistoricoOcorrenciaBeforePost(d); };
+    Q_HistoricoOcorrencia->BeforeDelete = [this](db::TDataSet& d) { Q_HistoricoOcorrenciaBeforeDelete(d); };
     auto* topo = CriaPainel(this, TabSheet5, QStringLiteral("Panel_Ocorrencias"), ui::alTop, 36);
-    b_add_ocorrencia = BotaoOculto(this, topo, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"), 6, 5);
-    b_del_ocorrencia = BotaoOculto(this, topo, QStringLiteral("b_del_ocorrencia"), QStringLiteral("Exclui"), 90, 5);
+    b_add_ocorrencia = CriaSpeedButton(this, topo, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"), 6, 5, 80);
+    b_del_ocorrencia = CriaSpeedButton(this, topo, QStringLiteral("b_del_ocorrencia"), QStringLiteral("Exclui"), 90, 5, 80);
+    b_add_ocorrencia->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick);
+    b_del_ocorrencia->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick);
     DBGrid4 = GradePagina(this, TabSheet5, QStringLiteral("DBGrid4"),
                           CriaFonte(this, QStringLiteral("DS_HistoricoOcorrencia"), Q_HistoricoOcorrencia),
                           {{"ID_HISTORICO_OCORRENCIA", "Id", 50}, {"DATA", "Data", 75}, {"USUARIO", "Usuário", 90},
                            {"ID_OCORRENCIA_PAGAR", "Ocorrência", 70}, {"DESCRICAO_OCORRENCIA", "Descrição", 200},
                            {"COMPLEMENTO", "Complemento", 100}, {"OBSERVACAO_MOSTRAR", "Observação", 300}});
+    DBGrid4->OnCellClick = [this](ui::TColumn* c) { DBGrid4CellClick(c); };
+    PopupMenuOcorrencias = new ui::TPopupMenu(this);
+    PopupMenuOcorrencias->SetName(QStringLiteral("PopupMenuOcorrencias"));
+    Adiciona2 = CriaItemMenu(this, PopupMenuOcorrencias, QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"),
+                             QStringLiteral("Ins"));
+    Exclui2 = CriaItemMenu(this, PopupMenuOcorrencias, QStringLiteral("Exclui2"), QStringLiteral("Exclui"),
+                           QStringLiteral("Ctrl+Del"));
+    Adiciona2->OnClick = [this](core::TObject*) {
+        if (b_add_ocorrencia->Enabled())
+            b_add_ocorrencia->Click();
+    };
+    Exclui2->OnClick = [this](core::TObject*) {
+        if (b_del_ocorrencia->Enabled())
+            b_del_ocorrencia->Click();
+    };
+    DBGrid4->SetPopupMenu(PopupMenuOcorrencias);
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaPaginaAnexos()
@@ -473,10 +513,34 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaAnexos()
         R"(SELECT /*PRG #4044*/ ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO
   FROM NORIX_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
  ORDER BY ID_TITULO_PAGAR_ANEXOS)"));
+    Q_TituloPagarAnexos->CachedUpdates = true;
+    // The bytes are written apart, right after the row, in its save (GravaArquivoAnexo).
+    auto* atualiza = new db::TUpdateSQL(this);
+    atualiza->SetName(QStringLiteral("UPD_TituloPagarAnexos"));
+    atualiza->InsertSQL.SetText(QStringLiteral(R"(INSERT /*PRG #4044*/ INTO NORIX_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO,
+  NOME_ARQUIVO) VALUES (:ID_TITULO_PAGAR_ANEXOS, :SEQUENCIAL_TITULO_PAGAR, :DESCRICAO, :NOME_ARQUIVO))"));
+    atualiza->ModifySQL.SetText(QStringLiteral(R"(UPDATE /*PRG #4044*/ NORIX_FIN.TITULO_PAGAR_ANEXOS SET ID_TITULO_PAGAR_ANEXOS = :ID_TITULO_PAGAR_ANEXOS,
+  SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO
+ WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS)"));
+    atualiza->DeleteSQL.SetText(QStringLiteral(
+        R"(DELETE /*PRG #4044*/ FROM NORIX_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS)"));
+    Q_TituloPagarAnexos->SetUpdateObject(atualiza);
+    Q_TituloPagarAnexos->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
+        throw core::Exception(e.message());
+    };
+    Q_TituloPagarAnexos->AfterOpen = [this](db::TDataSet& d) { Q_TituloPagarAnexosAfterOpen(d); };
+    Q_TituloPagarAnexos->AfterInsert = [this](db::TDataSet& d) { Q_TituloPagarAnexosAfterInsert(d); };
+    Q_TituloPagarAnexos->BeforePost = [this](db::TDataSet& d) { Q_TituloPagarAnexosBeforePost(d); };
     auto* topo = CriaPainel(this, tabAnexos, QStringLiteral("Panel_Anexos"), ui::alTop, 36);
-    B_AdicionaAnexos = BotaoOculto(this, topo, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("&Adiciona"), 6, 5);
-    B_ModificaAnexos = BotaoOculto(this, topo, QStringLiteral("B_ModificaAnexos"), QStringLiteral("&Modifica"), 90, 5);
-    B_ExcluiAnexos = BotaoOculto(this, topo, QStringLiteral("B_ExcluiAnexos"), QStringLiteral("E&xclui"), 174, 5);
+    B_AdicionaAnexos = CriaSpeedButton(this, topo, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("&Adiciona"), 6, 5, 80);
+    B_ModificaAnexos = CriaSpeedButton(this, topo, QStringLiteral("B_ModificaAnexos"), QStringLiteral("&Modifica"), 90, 5, 80);
+    B_ExcluiAnexos = CriaSpeedButton(this, topo, QStringLiteral("B_ExcluiAnexos"), QStringLiteral("E&xclui"), 174, 5, 80);
+    B_AdicionaAnexos->SetHint(QStringLiteral("Adiciona Anexo"));
+    B_ModificaAnexos->SetHint(QStringLiteral("Modifica Anexo"));
+    B_ExcluiAnexos->SetHint(QStringLiteral("Exclui Anexo"));
+    B_AdicionaAnexos->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick);
+    B_ModificaAnexos->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick);
+    B_ExcluiAnexos->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick);
     cxGridAnexos = CriaComponente<ui::TcxGrid>(this, tabAnexos, QStringLiteral("cxGridAnexos"));
     cxGridAnexos->SetAlign(ui::alClient);
     cxGridAnexosDBTV = new ui::TcxGridDBTableView(this);
@@ -484,12 +548,26 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaAnexos()
     cxGridAnexos->AddLevel()->SetGridView(cxGridAnexosDBTV);
     cxGridAnexosDBTV->DataController()->SetDataSource(
         CriaFonte(this, QStringLiteral("DS_TituloPagarAnexos"), Q_TituloPagarAnexos));
-    for (const auto& [campo, titulo, largura] :
-         {std::tuple{"DESCRICAO", "Descrição", 400}, std::tuple{"NOME_ARQUIVO", "Arquivo", 300}}) {
-        CriaColunaVisao(cxGridAnexosDBTV, QStringLiteral("cxGridAnexosDBTV") + QLatin1String(campo), QLatin1String(campo),
-                        QString::fromUtf8(titulo), largura)
-            ->Editing = false;
-    }
+    cxGridAnexosDBTV->SetEditing(false);
+    CriaColunaVisao(cxGridAnexosDBTV, QStringLiteral("cxGridAnexosDBTVDESCRICAO"), QStringLiteral("DESCRICAO"),
+                    QStringLiteral("Descrição"), 400)
+        ->Editing = false;
+    ColunaArquivo(cxGridAnexosDBTV, QStringLiteral("cxGridAnexosDBTVNOME_ARQUIVO"),
+                  [this] { cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(); });
+    cxGridAnexosDBTV->OnCellDblClick = [this](ui::TcxGridTableView*, bool& tratado) {
+        tratado = true;
+        B_ModificaAnexosClick(B_ModificaAnexos);
+    };
+    PopupMenuAnexos = new ui::TPopupMenu(this);
+    PopupMenuAnexos->SetName(QStringLiteral("PopupMenuAnexos"));
+    Adiciona3 = CriaItemMenu(this, PopupMenuAnexos, QStringLiteral("Adiciona3"), QStringLiteral("&Adiciona"), QStringLiteral("Ins"));
+    Modifica3 = CriaItemMenu(this, PopupMenuAnexos, QStringLiteral("Modifica3"), QStringLiteral("&Modifica"),
+                             QStringLiteral("Alt+Enter"));
+    Exclui3 = CriaItemMenu(this, PopupMenuAnexos, QStringLiteral("Exclui3"), QStringLiteral("E&xclui"), QStringLiteral("Ctrl+Del"));
+    Adiciona3->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick);
+    Modifica3->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick);
+    Exclui3->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick);
+    cxGridAnexos->SetPopupMenu(PopupMenuAnexos);
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaPaginaNotaEntrada()
@@ -566,8 +644,8 @@ SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENT
     botoes->SetWidth(96);
     SpeedButton6 = CriaSpeedButton(this, botoes, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"), 8, 6, 80);
     SpeedButton6->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton6Click);
-    // The invoice's attachments open in a window this system does not have yet.
-    B_AnexosNotaEntrada = BotaoOculto(this, botoes, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"), 8, 36);
+    B_AnexosNotaEntrada = CriaSpeedButton(this, botoes, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"), 8, 36, 80);
+    B_AnexosNotaEntrada->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick);
     DBGrid6 = GradePagina(this, gbNotaEntrada, QStringLiteral("DBGrid6"),
                           CriaFonte(this, QStringLiteral("DS_NotaEntrada"), Q_NotaEntrada),
                           {{"NOTA_ENTRADA", "Nota Entrada", 80}, {"ESPECIE", "Espécie", 50}, {"SERIE", "Série", 40},

@@ -19,8 +19,10 @@ ParsedMask parse(const QString& editMask)
     QString mask = editMask;
     // The last two ';' fields are the save-literals flag and the blank character.
     const QStringList fields = editMask.split(QLatin1Char(';'));
-    if (fields.size() >= 3 && fields[fields.size() - 1].size() == 1) {
-        m.blank = fields.last().at(0);
+    // An empty blank field ("!99/99/0000;0;") keeps the default blank character.
+    if (fields.size() >= 3 && fields[fields.size() - 1].size() <= 1) {
+        if (!fields.last().isEmpty())
+            m.blank = fields.last().at(0);
         m.saveLiterals = fields[fields.size() - 2] != QLatin1String("0");
         mask = fields.mid(0, fields.size() - 2).join(QLatin1Char(';'));
     } else if (fields.size() == 2) {

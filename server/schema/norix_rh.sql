@@ -23,5 +23,7 @@ CREATE TABLE NORIX_RH.FUNCIONARIO (
   MODO_EMISSAO_DOCUMENTO_EDOC VARCHAR2(1),
   -- Whether the user may add, change and delete a payable's cost apportionment at all.
   PERMITE_EXCLUIR_DISTRIB_FIN NUMBER(1),
+  -- Whether the user may delete a payable's occurrences.
+  PERMITE_EXCLUIR_OCORRENCIA NUMBER(1),
   CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (ID_FUNCIONARIO)
 );

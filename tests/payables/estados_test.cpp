@@ -125,14 +125,14 @@ TEST_F(Estados, TheRulesOfTheShowInTheirOrder)
             "DBEdit15 DBEdit2 DBEdit1 DBDateEdit2 DBDateEdit3 DBEdit7 AdrockDBCalcEdit4 DBComboBox1 DBDateEdit4 DBEdit4 "
             "DBEdit8 DBEdit10 edmObservacao edmObservacaoPagEletronico b_parcela Novo1 B_Novo",
             "DBEdit15=D DBEdit2=D DBEdit1=D DBDateEdit2=D DBDateEdit3=D DBEdit7=D AdrockDBCalcEdit4=D DBComboBox1=D "
-            "DBDateEdit4=D DBEdit4=D DBEdit8=D DBEdit10=D edmObservacao=ER edmObservacaoPagEletronico=ER b_parcela=EH "
+            "DBDateEdit4=D DBEdit4=D DBEdit8=D DBEdit10=D edmObservacao=ER edmObservacaoPagEletronico=ER b_parcela=E "
             "Novo1=D B_Novo=D",
             {}, 6002);
     confere("replicated data: the company stays on a change", "DBEdit20 b_Empresa", "DBEdit20=DR b_Empresa=D",
             [](Estados& t) { t.exec("UPDATE NORIX.CONFIG_NORIX SET UTILIZA_REPLICACAO_DADOS = 1"); }, 6008, false);
     confere("replicated data: a new title opens its company", "DBEdit20 b_Empresa", "DBEdit20=E b_Empresa=E", {}, 0);
     confere("an advance title keeps its origin and supplier", "RG_Origem DBEdit2 b_Fornecedor b_parcela",
-            "RG_Origem=D DBEdit2=D b_Fornecedor=D b_parcela=DH",
+            "RG_Origem=D DBEdit2=D b_Fornecedor=D b_parcela=D",
             [](Estados& t) { t.exec("UPDATE NORIX.CONFIG_NORIX SET UTILIZA_REPLICACAO_DADOS = 0"); }, 6005);
     confere("a contract title has no new button", "B_Novo Novo1", "B_Novo=DH Novo1=DH", {}, 6004);
     confere("an incoming invoice's title keeps its company and supplier", "DBEdit20 DBEdit2 DBEdit15 TabSheet6",
@@ -158,7 +158,7 @@ TEST_F(Estados, AnIncomingTaxEntryLocksEverythingButCostChangeModalitiesNotesAnd
             "edmObservacao edmObservacaoPagEletronico TabSheet5 b_add_ocorrencia b_del_ocorrencia b_parcela",
             "DBEdit1=ER DBEdit2=ER DBEdit8=ER B_Especie=D RG_Origem=D DBGrid3=D b_modifica=E b_adiciona=D b_exclui=D "
             "SpeedButton2=EH SpeedButton3=EH edmObservacao=E edmObservacaoPagEletronico=E TabSheet5=E "
-            "b_add_ocorrencia=EH b_del_ocorrencia=EH b_parcela=DH",
+            "b_add_ocorrencia=E b_del_ocorrencia=E b_parcela=D",
             {}, 6001, false);
     // The next title the window shows starts from the base again.
     confere("the next title", "DBEdit1 DBEdit2 DBEdit8 DBGrid3", "DBEdit1=E DBEdit2=E DBEdit8=E DBGrid3=E", {}, 6004,
