@@ -975,32 +975,16 @@ void TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick(core::TObject*)
         if (t->State() == db::dsBrowse)
             t->Edit();
     }
+    if (ImpressaoBoletoPelaTelaTituloReceber) {
+        GeraBoletosDaLista();
+        return;
+    }
     if (!btnNovoBoleto->Enabled())
         return;
     const double chave = Campo("CHAVE")->AsFloat();
     VerificaSituacaoNota(chave);
-    const auto conta = [&](const QString& sql) {
-        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_VerificaBoleto"), sql));
-        q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(chave);
-        q->Open();
-        return q->Fields(0)->AsInteger();
-    };
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")) > 0) {
-        ui::MessageDlg(QStringLiteral("Operação não permitida porque o título já possui histórico de recebimento. Por favor "
-                                      "utilize a opção Complementar!"),
-                       ui::mtInformation, {ui::mbOK});
-        return;
-    }
-    // The value was changed by an instruction after the boleto was made.
-    if (conta(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO IT
-  JOIN NORIX_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IT.CODIGO_INSTRUCAO_COBRANCA
- WHERE IT.SEQUENCIAL_TITULO_RECEBER = :TITULO AND IC.CAMPO_MODIFICACAO = 'V' AND IC.TIPO_COMPLEMENTO = 'N'
-   AND NVL(IC.ATUALIZA_TITULO, 0) = 1
-   AND EXISTS (SELECT 1 FROM NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = IT.SEQUENCIAL_TITULO_RECEBER))"))
-        > 0) {
-        ui::MessageDlg(QStringLiteral("Operação não permitida porque o valor original do título já foi modificado. Por favor "
-                                      "utilize a opção Substituir ou Complementar!"),
-                       ui::mtInformation, {ui::mbOK});
+    if (const QString impedimento = ImpedimentoBoleto(chave); !impedimento.isEmpty()) {
+        ui::MessageDlg(impedimento, ui::mtInformation, {ui::mbOK});
         return;
     }
     const double contaBoleto = Campo("SEQ_CONTA_CORRESPONDENTE")->IsNull() ? Campo("SEQUENCIAL_CONTA_CORRENTE")->AsFloat()
@@ -1017,4 +1001,114 @@ void TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick(core::TObject*)
     janela->ShowModal();
     if (janela->getNovoBoletoGerado())
         AbreBoletos();
+}
+
+QString TF_Titulo_Receber_Novo_Detalhe::ImpedimentoBoleto(double chave)
+{
+    const auto conta = [&](const QString& sql) {
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_VerificaBoleto"), sql));
+        q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(chave);
+        q->Open();
+        return q->Fields(0)->AsInteger();
+    };
+    if (conta(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")) > 0)
+        return QStringLiteral("Operação não permitida porque o título já possui histórico de recebimento. Por favor utilize a "
+                              "opção Complementar!");
+    if (conta(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO IT
+  JOIN NORIX_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IT.CODIGO_INSTRUCAO_COBRANCA
+ WHERE IT.SEQUENCIAL_TITULO_RECEBER = :TITULO AND IC.CAMPO_MODIFICACAO = 'V' AND IC.TIPO_COMPLEMENTO = 'N'
+   AND NVL(IC.ATUALIZA_TITULO, 0) = 1
+   AND EXISTS (SELECT 1 FROM NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = IT.SEQUENCIAL_TITULO_RECEBER))"))
+        > 0)
+        return QStringLiteral("Operação não permitida porque o valor original do título já foi modificado. Por favor utilize a "
+                              "opção Substituir ou Complementar!");
+    return {};
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::LimpaInconsistencias(double sequencial_titulo_receber)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_LimpaInconsistencias"), QStringLiteral(
+        "DELETE FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(sequencial_titulo_receber);
+    q->ExecSQL();
+}
+
+// Each marked title without a boleto: its checks, then the print window, shown for the first and
+// driven with the same choices for the others. A title that fails a check is recorded and the run
+// goes on, a settlement history or a changed value included.
+void TF_Titulo_Receber_Novo_Detalhe::GeraBoletosDaLista()
+{
+    db::TQuery& t = *lista_->Q_Titulo_Receber;
+    const auto texto = [&](const char* nome) { return t.FieldByName(QLatin1String(nome))->AsString(); };
+    t.DisableControls();
+    core::Owned<TF_Titulo_Receber_Novo_Detalhe_Boleto> janela;
+    try {
+        for (t.First(); !t.Eof(); t.Next()) {
+            if (t.FieldByName(QStringLiteral("CHECK"))->AsInteger() != 1 || t.FieldByName(QStringLiteral("QTDE_BOLETOS"))->AsInteger() != 0)
+                continue;
+            const double chave = t.FieldByName(QStringLiteral("CHAVE"))->AsFloat();
+            LimpaInconsistencias(chave);
+            QString problema;
+            if (texto("TIPO_COBRANCA") != QLatin1String("CO")) {
+                problema = QStringLiteral("Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!");
+            } else if (!t.FieldByName(QStringLiteral("DATA_BAIXA"))->IsNull()) {
+                problema = QStringLiteral("Não é permitido gerar boleto de títulos liquidados!");
+            } else {
+                try {
+                    VerificaSituacaoNota(chave);
+                    problema = ImpedimentoBoleto(chave);
+                } catch (const core::Exception& e) {
+                    problema = e.message();
+                }
+                const double propria = t.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->AsFloat();
+                const double contaBoleto = t.FieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))->IsNull()
+                                               ? propria
+                                               : t.FieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))->AsFloat();
+                const double especie = double(t.FieldByName(QStringLiteral("ID_ESPECIE_COBRANCA"))->AsInteger());
+                if (!problema.isEmpty()) {
+                } else if (!(propria > 0)) {
+                    problema = QStringLiteral("Não foi informado a Conta Corrente no Título a Receber!");
+                    vErroHomologacao = false;
+                } else if (!BoletoHomologado(texto("NUMERO_CONTA"), false, especie, double(qint64(contaBoleto)))) {
+                    vErroHomologacao = true;
+                    problema = QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta \" ")
+                               + BuscaValorCampo(QStringLiteral("NORIX_FIN.CONTA_CORRENTE"), QStringLiteral("NUMERO_CONTA"),
+                                                 QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), QString(), propria)
+                                     .toString()
+                               + QStringLiteral(" \", espécie de cobrança ") + core::FormatFloat(QStringLiteral("00000"), especie)
+                               + QStringLiteral(" e não será possível a emissão do boleto, por favor, contacte o administrador do "
+                                                "sistema!");
+                }
+            }
+            if (!problema.isEmpty()) {
+                lista_->InsereInconsistencia(chave, problema);
+                continue;
+            }
+            try {
+                if (!janela)
+                    janela.reset(core::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(this));
+                janela->ImpressaoBoletoPelaTelaTituloReceber = true;
+                janela->setSequencialTitulo(chave);
+                if (vMostrouTelaImpressaoBoleto) {
+                    janela->edtDataBase->SetDate(lista_->ImpressaoBoletoDataBase);
+                    janela->mmJustificativa->Lines()->SetText(lista_->ImpressaoBoletoJustificativa);
+                    janela->rdgValorDocumento->SetItemIndex(lista_->ImpressaoBoletoValorDocumento);
+                    (lista_->ImprimeVisualiza == QLatin1String("V") ? janela->B_Visualiza : janela->B_Imprime)->Click();
+                    janela->B_Sair->Click();
+                } else {
+                    vMostrouTelaImpressaoBoleto = true;
+                    janela->HabilitaDesabilitaComponentes(lista_->BoletosNovos > 0);
+                    janela->ShowModal();
+                }
+            } catch (const std::exception& e) {
+                auto* nosso = dynamic_cast<const core::Exception*>(&e);
+                lista_->InsereInconsistencia(chave, nosso ? nosso->message() : QString::fromUtf8(e.what()));
+                janela.reset();
+            }
+        }
+    } catch (...) {
+        t.EnableControls();
+        throw;
+    }
+    t.EnableControls();
 }
