@@ -883,7 +883,8 @@ void TF_Titulo_Receber_Novo::InsereInconsistencia(double sequencial_titulo_receb
 VALUES (NORIX_FIN.SQ_TITULO_RECEB_INCONSISTENCIA.NEXTVAL, :TITULO, :MENSAGEM))")));
     q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(sequencial_titulo_receber);
     q->ParamByName(QStringLiteral("MENSAGEM"))->SetAsString(msg.left(1000));
-    q->ExecSQL();
+    // Kept at once, whatever becomes of the run.
+    q->Database()->RunInTransaction([&] { q->ExecSQL(); });
 }
 
 void TF_Titulo_Receber_Novo::b_BoletoClick(core::TObject* Sender)

@@ -1030,7 +1030,7 @@ void TF_Titulo_Receber_Novo_Detalhe::LimpaInconsistencias(double sequencial_titu
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_LimpaInconsistencias"), QStringLiteral(
         "DELETE FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
     q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(sequencial_titulo_receber);
-    q->ExecSQL();
+    q->Database()->RunInTransaction([&] { q->ExecSQL(); });
 }
 
 // Each marked title without a boleto: its checks, then the print window, shown for the first and

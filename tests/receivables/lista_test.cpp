@@ -373,7 +373,7 @@ TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
     EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, ORIGEM, JUSTIFICATIVA FROM NORIX_FIN.TITULO_RECEBER_BOLETO"),
               (Rows{{8601, "M", "Boletos do fechamento do mês"}}));
     const QString carteira = "Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!";
-    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, MENSAGEM FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA "
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, MENSAGEM FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA "
                    "ORDER BY SEQUENCIAL_TITULO_RECEBER"),
               (Rows{{8303, carteira}, {8310, carteira}}));
     // The list was read again: the boleto state shows it.
