@@ -245,6 +245,14 @@ TEST_F(NFCeEnvio, GravarAppendsTheBoxToTheStoredSaleLog)
     EXPECT_EQ(cupom(7001, "LOG_OPERACAO_VENDA").value(0), "Venda registrada no caixa 1.\n   Consultando NFCe...\n");
     EXPECT_EQ(caixa->Lines()->Text(), "   Consultando NFCe...\n");
 
+    // A late emission answered at a resolve takes the coupon off the offline coupons to resolve.
+    exec("UPDATE NORIX_PDV.CUPOM SET RESOLVER_CONTINGENCIA_OFFLINE = 1");
+    session_->commit();
+    e->TratarRejeicaoManagerNFCe("Rejeição: Lote em processamento", 7002);
+    e->TratarRejeicaoManagerNFCe("Rejeição: Data-Hora de Emissao atrasada", 7001);
+    EXPECT_EQ(rows("SELECT ID_CUPOM, RESOLVER_CONTINGENCIA_OFFLINE FROM NORIX_PDV.CUPOM ORDER BY 1"),
+              (QList<QVariantList>{{7001, 0}, {7002, 1}, {7003, 1}}));
+
     // Without a box a till's line is the send log itself; a missing setting is raised to the caller.
     e->setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
     e->RegistrarLogNFCe("Enviado pela thread", nullptr, 7001);

@@ -354,6 +354,15 @@ TEST_F(NFCeOperacoes, StatusReadersAndModeSwitches)
     e->ConexaoPDV = till_.get();
     e->setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
     EXPECT_TRUE(e->verificarManagerAtivoNFCe());
+    // The NF-e status of the parameter screens, and its expired-certificate notice instead.
+    EXPECT_EQ(e->ConsultarStatusNFe(nullptr).Ambiente, "Homologação");
+    EXPECT_FALSE(e->pnlStatusComunicacaoManager->Visible());
+    peer.setCertificadoVencidoEm("10/12/2026");
+    EXPECT_EQ(e->ConsultarStatusNFe(nullptr).Ambiente, "");
+    EXPECT_TRUE(e->pnlStatusComunicacaoManager->Visible());
+    EXPECT_TRUE(e->MemoMensagemFalhaComunicacao->Lines()->Text().contains("Atenção! Certificado vencido em 10/12/2026"))
+        << e->MemoMensagemFalhaComunicacao->Lines()->Text().toStdString();
+    peer.setCertificadoVencidoEm({});
     EXPECT_TRUE(e->ConsultaFormaEmissaoNFCE().contains("NumeroAutomatico=0"));
     // A mode the manager refuses shows its error, never the success box.
     user.expectMessage("Problemas ao alterar Modo!\rEManagerModo Modo inválido: DPEC").withType(ui::mtError);
