@@ -384,9 +384,9 @@ void TBoletoLayout::bandDetalheBeforePrint(rpt::TBand&, bool&)
     TgbCobCodBar barras;
     barras.Codigo = codigoBarras_;
     if (auto* codigo = componente<rpt::TBarCode>(QStringLiteral("imgCodigoBarras3"))) {
-        codigo->Bars.clear();
-        for (const auto& [inicio, largura] : barras.Barras(codigo->Modules))
-            codigo->Bars.push_back({inicio, largura});
+        int modulos = 0;
+        const auto b = barras.Barras(modulos);
+        codigo->SetBars(b, modulos);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Exceptions.h"
+#include "platform/report/Barcodes.h"
 
 namespace boletos {
 
@@ -400,42 +401,13 @@ QString TgbCobCodBar::LinhaDigitavel() const
 
 QString TgbCobCodBar::PadraoBarras() const
 {
-    static const char* const digitos[10] = {"00110", "10001", "01001", "11000", "00101",
-                                            "10100", "01100", "00011", "10010", "01010"};
-    QString codigo = Codigo;
-    for (QChar c : codigo)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return QStringLiteral("Erro");
-    if (codigo.size() % 2 != 0)
-        codigo.prepend(QLatin1Char('0'));
-    QString padrao = QStringLiteral("0000");
-    padrao.reserve(4 + codigo.size() * 5 + 3);
-    for (int i = 0; i + 1 < codigo.size(); i += 2) {
-        const char* barras = digitos[codigo[i].unicode() - '0'];
-        const char* espacos = digitos[codigo[i + 1].unicode() - '0'];
-        for (int k = 0; k < 5; ++k) {
-            padrao += QLatin1Char(barras[k]);
-            padrao += QLatin1Char(espacos[k]);
-        }
-    }
-    return padrao + QStringLiteral("100");
+    const QString padrao = rpt::Interleaved2of5Pattern(Codigo);
+    return padrao.isNull() ? QStringLiteral("Erro") : padrao;
 }
 
 std::vector<std::pair<int, int>> TgbCobCodBar::Barras(int& largura) const
 {
-    std::vector<std::pair<int, int>> barras;
-    largura = 0;
-    const QString padrao = PadraoBarras();
-    if (padrao == QLatin1String("Erro"))
-        return barras;
-    barras.reserve(padrao.size() / 2 + 1);
-    for (int i = 0; i < padrao.size(); ++i) {
-        const int w = padrao[i] == QLatin1Char('1') ? 3 : 1;
-        if (i % 2 == 0)
-            barras.emplace_back(largura, w);
-        largura += w;
-    }
-    return barras;
+    return rpt::Interleaved2of5Bars(Codigo, largura);
 }
 
 QImage TgbCobCodBar::Imagem() const

@@ -5,6 +5,7 @@
 // window also registers the custom paper form the manager's local print uses (SetCustomForm).
 #include "framework/C_DetailGrid5.h"
 #include "framework/C_EntryGrid5.h"
+#include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportTemplate.h"
 
 class TF_LayoutNotaFiscalDetalhe;
@@ -60,14 +61,37 @@ private:
     TF_LayoutNotaFiscal* lista_;
 };
 
-// "Gerador de Relatórios": the designer of a template, on its text form. Closing it with changes
-// asks whether to keep them (Yes saves to the layout row, No leaves it, Cancel stays).
+// "Gerador de Relatórios": the designer of a template. Its "Desenho" page is the drawing surface
+// (tools to place texts, fields, lines, pictures and barcodes; the picked object's text or field
+// and its place and size in millimetres); its "Texto" page the template's text, for what the
+// surface does not draw (sub-reports' bands, groups, fonts). Closing it with changes asks whether
+// to keep them (Yes saves to the layout row, No leaves it, Cancel stays).
 class TF_GeradorRelatorios : public ui::TForm {
     NORIX_CLASS(TF_GeradorRelatorios, ui::TForm)
 public:
     TF_GeradorRelatorios(core::TComponent* owner, rpt::TReport* report, const rpt::TPipelines& pipelines,
                          db::TQuery* layout);
 
+    ui::TPageControl* Paginas;
+    ui::TTabSheet* AbaDesenho;
+    ui::TTabSheet* AbaTexto;
+    rpt::TReportDesigner* Designer;
+    ui::TButton* B_Selecao;
+    ui::TButton* B_Texto;
+    ui::TButton* B_Campo;
+    ui::TButton* B_Linha;
+    ui::TButton* B_Imagem;
+    ui::TButton* B_Barras;
+    ui::TButton* B_Excluir;
+    ui::TLabel* LblObjeto;
+    ui::TLabel* LblTexto;
+    ui::TEdit* EditTexto;
+    ui::TEdit* EditEsquerda;
+    ui::TEdit* EditTopo;
+    ui::TEdit* EditLargura;
+    ui::TEdit* EditAltura;
+    ui::TButton* B_CarregarImagem;
+    ui::TComboBox* ComboTipoBarras;   // of a barcode: "Intercalado 2 de 5" (boletos) or "Code 128"
     ui::TMemo* MemoModelo;
     ui::TButton* B_Visualizar;
     ui::TButton* B_Fechar;
@@ -77,8 +101,17 @@ public:
     bool DesignerClose();
 
 private:
+    // The text page's template read into the report; false (told) when it cannot be read.
+    bool leTexto();
+    QString textoAtual() const;
+    void mostraSelecao();
+    void aplicaPropriedades();
+    void carregaImagem();
+
     rpt::TReport* report_;
     rpt::TPipelines pipelines_;
     db::TQuery* layout_;
-    QString original_;
+    QString original_;        // the template when the designer opened (or was last saved)
+    QString memoBase_;        // the memo's text as set when the text page was shown
+    QString memoModelo_;      // the template it was set from
 };

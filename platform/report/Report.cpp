@@ -397,19 +397,53 @@ void TImage::Generate(double bandTop, double bandLeft, int, std::vector<TPageIte
     out.push_back(item);
 }
 
+namespace {
+
+TPageItem barsItem(const QString& name, const QRectF& rect, const std::vector<std::pair<int, int>>& bars, int modules)
+{
+    TPageItem item;
+    item.kind = TPageItem::Bars;
+    item.name = name;
+    item.rect = rect;
+    const double module = rect.width() / modules;
+    item.bars.reserve(bars.size());
+    for (const auto& [start, width] : bars)
+        item.bars.emplace_back(rect.left() + start * module, rect.top(), width * module, rect.height());
+    return item;
+}
+
+} // namespace
+
 void TBarCode::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
 {
     if (Bars.empty() || Modules <= 0)
         return;
-    TPageItem item;
-    item.kind = TPageItem::Bars;
-    item.name = Name();
-    item.rect = Area(bandTop, bandLeft);
-    const double module = item.rect.width() / Modules;
-    item.bars.reserve(Bars.size());
+    std::vector<std::pair<int, int>> bars;
+    bars.reserve(Bars.size());
     for (const TBar& b : Bars)
-        item.bars.emplace_back(item.rect.left() + b.start * module, item.rect.top(), b.width * module, item.rect.height());
-    out.push_back(std::move(item));
+        bars.emplace_back(b.start, b.width);
+    out.push_back(barsItem(Name(), Area(bandTop, bandLeft), bars, Modules));
+}
+
+void TBarCode::SetBars(const std::vector<std::pair<int, int>>& bars, int modules)
+{
+    Bars.clear();
+    Bars.reserve(bars.size());
+    for (const auto& [start, width] : bars)
+        Bars.push_back({start, width});
+    Modules = modules;
+}
+
+void TDBBarCode::Generate(double bandTop, double bandLeft, int, std::vector<TPageItem>& out)
+{
+    const db::TField* f = Field();
+    int modules = 0;
+    const QString valor = f && !f->IsNull() ? f->AsString().trimmed() : QString();
+    const auto bars = valor.isEmpty()                ? std::vector<std::pair<int, int>>()
+                      : BarCodeType == bcCode128 ? Code128Bars(valor, modules)
+                                                     : Interleaved2of5Bars(valor, modules);
+    if (!bars.empty() && modules > 0)
+        out.push_back(barsItem(Name(), Area(bandTop, bandLeft), bars, modules));
 }
 
 // ---- sub-reports ----------------------------------------------------------------------------
@@ -423,23 +457,22 @@ TSubReport::TSubReport(core::TComponent* owner) : TPrintable(owner), child_(new 
 double TSubReport::layOut(const std::function<void(TBand&, double)>& band) const
 {
     double y = 0;
+    auto one = [&](TBand& b) {
+        bool print = true;
+        if (b.BeforePrint)
+            b.BeforePrint(b, print);
+        if (!print)
+            return;
+        band(b, y);
+        y += b.NeededHeight();
+    };
     auto run = [&](TBandType type) {
-        for (TBand* b : child_->Bands()) {
-            if (!b->Enabled || b->BandType() != type)
-                continue;
-            bool print = true;
-            if (b->BeforePrint)
-                b->BeforePrint(*b, print);
-            if (!print)
-                continue;
-            band(*b, y);
-            y += b->NeededHeight();
-        }
+        for (TBand* b : child_->Bands())
+            if (b->Enabled && b->BandType() == type)
+                one(*b);
     };
     run(rbColumnHeader);
-    if (db::TDataSet* ds = child_->DataSet(); ds && ds->Active())
-        for (ds->First(); !ds->Eof(); ds->Next())
-            run(rbDetail);
+    child_->ForEachRecordBand(one);
     run(rbSummary);
     return y;
 }
@@ -470,6 +503,8 @@ TBand::~TBand()
 {
     for (TPrintable* p : printables_)
         p->parent_ = nullptr;
+    if (group_)
+        (group_->header_ == this ? group_->header_ : group_->footer_) = nullptr;
     auto& list = report_->bands_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -494,6 +529,27 @@ double TBand::NeededHeight() const
         needed = std::max(needed, p->Top + p->NeededHeight() + gapBelow);
     }
     return needed;
+}
+
+// ---- groups ----------------------------------------------------------------------------------
+
+TGroup::TGroup(TReport* report)
+    : core::TComponent(report), report_(report), header_(new TBand(report, rbGroupHeader)),
+      footer_(new TBand(report, rbGroupFooter))
+{
+    header_->group_ = footer_->group_ = this;
+    header_->Height = footer_->Height = 0;
+    report->groups_.push_back(this);
+}
+
+TGroup::~TGroup()
+{
+    // Its bands belong to the report and go with it (or with the template they came from).
+    for (TBand* b : {header_, footer_})
+        if (b)
+            b->group_ = nullptr;
+    auto& list = report_->groups_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 // ---- the report -----------------------------------------------------------------------------
@@ -626,17 +682,67 @@ const TPreparedReport& TReport::Prepare()
 
     Layout layout(*this);
     layout.startPage();
-    ForEachRecord([&] {
-        for (TBand* b : bands_)
-            if (b->Enabled && b->BandType() == rbDetail)
-                layout.printFitting(*b, true);
-    });
+    ForEachRecordBand([&](TBand& b) { layout.printFitting(b, b.BandType() == rbDetail); });
     for (TBand* b : bands_)
         if (b->Enabled && b->BandType() == rbSummary)
             layout.printFitting(*b, false);
     layout.finishPage();
     pages_ = std::move(layout.pages);
     return pages_;
+}
+
+void TReport::ForEachRecordBand(const std::function<void(TBand&)>& band)
+{
+    db::TDataSet* ds = dataSet_ && dataSet_->Active() ? dataSet_ : nullptr;
+    if (!ds)
+        return;
+    // Each record's group values, read in a pass of their own: a footer must know, while its
+    // group's last record is current, that the next record starts another group.
+    std::vector<db::TField*> campos;
+    for (const TGroup* g : groups_) {
+        db::TField* f = ds->FindField(g->BreakField);
+        if (!f)
+            throw core::Exception(QStringLiteral("O grupo %1 quebra por um campo que os dados não têm: %2")
+                                      .arg(g->Name(), g->BreakField));
+        campos.push_back(f);
+    }
+    std::vector<QStringList> chaves;
+    if (!campos.empty())
+        ForEachRecord([&] {
+            QStringList chave;
+            for (db::TField* f : campos)
+                chave << (f->IsNull() ? QString() : f->AsString());
+            chaves.push_back(std::move(chave));
+        });
+    // The outermost group whose value differs between records a and b (groups_.size() when none).
+    auto primeiraQuebra = [&](size_t a, size_t b) {
+        size_t nivel = 0;
+        while (nivel < campos.size() && chaves[a][qsizetype(nivel)] == chaves[b][qsizetype(nivel)])
+            ++nivel;
+        return nivel;
+    };
+    auto grupo = [&](size_t nivel, bool cabeca) {
+        TBand* b = cabeca ? groups_[nivel]->Header() : groups_[nivel]->Footer();
+        if (b && b->Enabled)
+            band(*b);
+    };
+    size_t i = 0;
+    ForEachRecord([&] {
+        // (A record the first pass did not see, one a band's handler added, opens no group.)
+        const bool conhecido = i < chaves.size();
+        if (conhecido)
+            for (size_t nivel = i == 0 ? 0 : primeiraQuebra(i - 1, i); nivel < campos.size(); ++nivel)
+                grupo(nivel, true);
+        for (TBand* b : bands_)
+            if (b->Enabled && b->BandType() == rbDetail)
+                band(*b);
+        if (conhecido) {
+            const size_t ate = i + 1 == chaves.size() ? 0 : primeiraQuebra(i, i + 1);
+            for (size_t nivel = campos.size(); nivel-- > ate;)
+                grupo(nivel, false);
+        }
+        ++i;
+    });
 }
 
 void TReport::ForEachRecord(const std::function<void()>& each)

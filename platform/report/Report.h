@@ -1,6 +1,6 @@
 #pragma once
 // A small band-report engine: a report owns bands (title, page header, column header, detail,
-// summary, page footer) and printables (labels, data fields, growing memos, system data, lines,
+// summary, page footer, and the header and footer of each group of records) and printables (labels, data fields, growing memos, system data, lines,
 // images) placed on them. Prepare() lays the pages out once into plain page items, positioned in
 // report units (1/96 inch, the screen pixels reports are designed in); the same pages are then
 // drawn on screen, on a printer or into a PDF file, so what a test reads is what gets printed.
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/TComponent.h"
+#include "platform/report/Barcodes.h"
 
 class QPainter;
 class QPdfWriter;
@@ -34,7 +35,7 @@ namespace db { class TDataSet; class TField; }
 namespace rpt {
 
 enum TOrientation { poPortrait, poLandscape };
-enum TBandType { rbTitle, rbPageHeader, rbColumnHeader, rbDetail, rbSummary, rbPageFooter };
+enum TBandType { rbTitle, rbPageHeader, rbColumnHeader, rbDetail, rbSummary, rbPageFooter, rbGroupHeader, rbGroupFooter };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TSysDataKind { sdDate, sdTime, sdDateTime, sdPageNumber };
 enum TShapeType { stHorLine, stVertLine, stRectangle };
@@ -97,6 +98,7 @@ private:
 
 class TReport;
 class TBand;
+class TGroup;
 
 // Something placed on a band. Left/Top/Width/Height are report units relative to the band.
 class TPrintable : public core::TComponent {
@@ -221,6 +223,21 @@ public:
     struct TBar { int start, width; };
     std::vector<TBar> Bars;
     int Modules = 0;
+    // Bars as the encoders of Barcodes.h give them.
+    void SetBars(const std::vector<std::pair<int, int>>& bars, int modules);
+    void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
+};
+
+enum TBarCodeType { bcInt2of5, bcCode128 };
+
+// The bars of a field's value: interleaved 2 of 5 of its digits (a boleto's barcode on an invoice
+// form) or Code 128 of its text (a document's access key); a value the code cannot hold prints no
+// bars.
+class TDBBarCode : public TDBText {
+    NORIX_CLASS(TDBBarCode, TDBText)
+public:
+    using TDBText::TDBText;
+    TBarCodeType BarCodeType = bcInt2of5;
     void Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out) override;
 };
 
@@ -266,11 +283,37 @@ public:
     // Runs before the band prints; setting PrintBand to false leaves it out this time.
     std::function<void(TBand& Sender, bool& PrintBand)> BeforePrint;
 
+    // The group whose header or footer this band is (nullptr for the other bands).
+    TGroup* Group() const { return group_; }
+
 private:
     friend class TPrintable;
+    friend class TGroup;
     TReport* report_;
     TBandType type_;
+    TGroup* group_ = nullptr;
     std::vector<TPrintable*> printables_;
+};
+
+// The records of the report's data set that follow one another with the same value of BreakField:
+// the header band prints before the first of them, the footer band after the last (the data set
+// then still on it, so a footer shows the group's last record). Groups nest in the order they were
+// made, the first outermost; a change of an outer group's value closes and opens the inner ones.
+class TGroup : public core::TComponent {
+    NORIX_CLASS(TGroup, core::TComponent)
+public:
+    explicit TGroup(TReport* report);
+    ~TGroup() override;
+    TReport* Report() const { return report_; }
+    QString BreakField;
+    TBand* Header() const { return header_; }
+    TBand* Footer() const { return footer_; }
+
+private:
+    friend class TBand;
+    TReport* report_;
+    TBand* header_;
+    TBand* footer_;
 };
 
 class TReport : public core::TComponent {
@@ -299,6 +342,11 @@ public:
 
     const std::vector<TBand*>& Bands() const { return bands_; }
     TBand* Band(TBandType type) const;   // the first of that type; nullptr when none
+    const std::vector<TGroup*>& Groups() const { return groups_; }   // outermost first
+    // Runs `band` on the bands of every record of the open data set from the first, in print
+    // order: the headers of the groups that start at the record, its detail bands, the footers
+    // of the groups that end with it (innermost first). The data set is left where it was.
+    void ForEachRecordBand(const std::function<void(TBand&)>& band);
 
     // Runs before the pages are laid out (a report's BeforePrint).
     std::function<void(TReport& Sender)> BeforePrint;
@@ -320,9 +368,11 @@ public:
 
 private:
     friend class TBand;
+    friend class TGroup;
     TOrientation orientation_ = poPortrait;
     db::TDataSet* dataSet_ = nullptr;
     std::vector<TBand*> bands_;
+    std::vector<TGroup*> groups_;
     TPreparedReport pages_;
     bool prepared_ = false;
     int prepareCount_ = 0;

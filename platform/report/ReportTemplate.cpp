@@ -1,5 +1,7 @@
 #include "platform/report/ReportTemplate.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -10,9 +12,12 @@ namespace {
 
 constexpr double kUnidadesPorMm = 96.0 / 25.4;
 
+// The bands a report lists itself; a group's header and footer are written inside the group.
 const std::pair<TBandType, const char*> kBandas[] = {{rbTitle, "Title"},     {rbPageHeader, "PageHeader"},
                                                      {rbColumnHeader, "ColumnHeader"}, {rbDetail, "Detail"},
                                                      {rbSummary, "Summary"}, {rbPageFooter, "PageFooter"}};
+// A picture kept in a layout: PNG, no larger than a page at print resolution.
+constexpr int kLadoMaximoImagem = 4000;
 
 QString numero(double unidades)
 {
@@ -130,9 +135,12 @@ private:
             if (p == QStringList{QStringLiteral("end")})
                 break;
             if (p.value(0) == u"object") {
-                if (p.value(1) != u"TBand")
-                    falha(QStringLiteral("um relatório tem bandas, não ") + p.value(1));
-                banda(report, p.value(2));
+                if (p.value(1) == u"TGroup")
+                    grupo(report, p.value(2));
+                else if (p.value(1) == u"TBand")
+                    banda(report, p.value(2));
+                else
+                    falha(QStringLiteral("um relatório tem bandas e grupos, não ") + p.value(1));
                 continue;
             }
             if (p.value(1) != u"=")
@@ -165,6 +173,53 @@ private:
 
     void banda(TReport& report, const QString& tipo)
     {
+        const auto* b = std::find_if(std::begin(kBandas), std::end(kBandas),
+                                     [&](const auto& k) { return tipo == QLatin1String(k.second); });
+        if (b == std::end(kBandas))
+            falha(QStringLiteral("banda desconhecida: ") + tipo);
+        corpoBanda(report, *new TBand(&report, b->first));
+    }
+
+    void grupo(TReport& report, const QString& nome)
+    {
+        auto* g = new TGroup(&report);
+        g->SetName(nomeValido(nome));
+        bool cabeca = false, rodape = false;
+        for (;;) {
+            const QStringList p = proxima();
+            if (p == QStringList{QStringLiteral("end")})
+                break;
+            if (p.value(0) == u"object") {
+                if (p.value(1) != u"TBand" || (p.value(2) != u"GroupHeader" && p.value(2) != u"GroupFooter"))
+                    falha(QStringLiteral("um grupo tem as bandas GroupHeader e GroupFooter"));
+                bool& vista = p.value(2) == u"GroupHeader" ? cabeca : rodape;
+                if (vista)
+                    falha(QStringLiteral("banda repetida no grupo: ") + p.value(2));
+                vista = true;
+                corpoBanda(report, p.value(2) == u"GroupHeader" ? *g->Header() : *g->Footer());
+                continue;
+            }
+            if (p.value(1) != u"=")
+                falha(QStringLiteral("esperado \"propriedade = valor\""));
+            if (p[0] == u"BreakField")
+                g->BreakField = valorTexto(p);
+            else
+                falha(QStringLiteral("propriedade desconhecida do grupo: ") + p[0]);
+        }
+        if (g->BreakField.isEmpty())
+            falha(QStringLiteral("o grupo %1 precisa de BreakField").arg(nome));
+    }
+
+    QString nomeValido(const QString& nome)
+    {
+        static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+        if (!valido.match(nome).hasMatch())
+            falha(QStringLiteral("nome inválido: ") + nome);
+        return nome;
+    }
+
+    void corpoBanda(TReport& report, TBand& banda)
+    {
         // Sub-reports nest, each a band deeper: a bound keeps a hostile text from exhausting the stack.
         if (++profundidade_ > 16)
             falha(QStringLiteral("sub-relatórios aninhados demais"));
@@ -172,11 +227,7 @@ private:
             int& n;
             ~Sai() { --n; }
         } sai{profundidade_};
-        const auto* b = std::find_if(std::begin(kBandas), std::end(kBandas),
-                                     [&](const auto& k) { return tipo == QLatin1String(k.second); });
-        if (b == std::end(kBandas))
-            falha(QStringLiteral("banda desconhecida: ") + tipo);
-        auto* band = new TBand(&report, b->first);
+        TBand* band = &banda;
         for (;;) {
             const QStringList p = proxima();
             if (p == QStringList{QStringLiteral("end")})
@@ -218,12 +269,13 @@ private:
             item = new TSysData(&report);
         else if (classe == u"TSubReport")
             item = new TSubReport(&report);
+        else if (classe == u"TImage")
+            item = new TImage(&report);
+        else if (classe == u"TDBBarCode")
+            item = new TDBBarCode(&report);
         else
             falha(QStringLiteral("objeto desconhecido: ") + classe);
-        static const QRegularExpression nomeValido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-        if (!nomeValido.match(nome).hasMatch())
-            falha(QStringLiteral("nome inválido: ") + nome);
-        item->SetName(nome);
+        item->SetName(nomeValido(nome));
         item->SetParent(&band);
         for (;;) {
             const QStringList p = proxima();
@@ -231,9 +283,12 @@ private:
                 return;
             if (p.value(0) == u"object") {
                 auto* sub = dynamic_cast<TSubReport*>(item);
-                if (!sub || p.value(1) != u"TBand")
-                    falha(QStringLiteral("só um sub-relatório tem bandas"));
-                banda(*sub->ChildReport(), p.value(2));
+                if (!sub || (p.value(1) != u"TBand" && p.value(1) != u"TGroup"))
+                    falha(QStringLiteral("só um sub-relatório tem bandas e grupos"));
+                if (p.value(1) == u"TGroup")
+                    grupo(*sub->ChildReport(), p.value(2));
+                else
+                    banda(*sub->ChildReport(), p.value(2));
                 continue;
             }
             if (p.value(1) != u"=")
@@ -300,9 +355,40 @@ private:
                      : k == u"PageNumber" ? sdPageNumber : (falha(QStringLiteral("dado desconhecido: ") + k), sdDate);
         } else if (sd && nome == u"Text") {
             sd->Text = valorTexto(p);
+        } else if (auto* bc = dynamic_cast<TDBBarCode*>(&item); bc && nome == u"BarCodeType") {
+            const QString tipo = valorTexto(p);
+            if (tipo == u"Int2of5")
+                bc->BarCodeType = bcInt2of5;
+            else if (tipo == u"Code128")
+                bc->BarCodeType = bcCode128;
+            else
+                falha(QStringLiteral("código de barras desconhecido: ") + tipo);
+        } else if (auto* im = dynamic_cast<TImage*>(&item); im && nome == u"Picture") {
+            im->Picture = imagem(valorTexto(p));
+        } else if (im && nome == u"Smooth") {
+            im->Smooth = valorSimNao(p);
         } else {
             falha(QStringLiteral("propriedade desconhecida de %1: %2").arg(QString(item.ClassName()), nome));
         }
+    }
+
+    QImage imagem(const QString& base64)
+    {
+        const auto bytes = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes || base64.isEmpty())
+            falha(QStringLiteral("Picture espera uma imagem PNG em base 64"));
+        QByteArray dados = *bytes;
+        QBuffer buffer(&dados);
+        QImageReader leitor(&buffer, "png");
+        leitor.setDecideFormatFromContent(false);
+        // The size is read from the header first, so that a hostile text cannot make it allocate much.
+        const QSize tamanho = leitor.size();
+        if (!tamanho.isValid() || tamanho.width() > kLadoMaximoImagem || tamanho.height() > kLadoMaximoImagem)
+            falha(QStringLiteral("imagem ilegível ou maior que %1 pontos").arg(kLadoMaximoImagem));
+        QImage img = leitor.read();
+        if (img.isNull())
+            falha(QStringLiteral("imagem ilegível: ") + leitor.errorString());
+        return img.convertToFormat(QImage::Format_ARGB32);
     }
 
     const TPipelines& pipelines_;
@@ -313,6 +399,8 @@ private:
 
 void limpa(TReport& report)
 {
+    while (!report.Groups().empty())
+        delete report.Groups().back();
     while (!report.Bands().empty()) {
         TBand* b = report.Bands().back();
         const std::vector<TPrintable*> itens = b->Printables();
@@ -368,14 +456,29 @@ private:
         for (const TBand* b : r.Bands()) {
             const auto* k = std::find_if(std::begin(kBandas), std::end(kBandas),
                                          [&](const auto& x) { return x.first == b->BandType(); });
-            linha(nivel, QStringLiteral("object TBand ") + QLatin1String(k->second));
-            linha(nivel + 1, QStringLiteral("Height = ") + numero(b->Height));
-            if (b->NewPageEachRecord)
-                linha(nivel + 1, QStringLiteral("NewPageEachRecord = True"));
-            for (const TPrintable* p : b->Printables())
-                objeto(*p, nivel + 1);
+            if (k != std::end(kBandas))
+                banda(*b, QLatin1String(k->second), nivel);
+        }
+        for (const TGroup* g : r.Groups()) {
+            linha(nivel, QStringLiteral("object TGroup ") + g->Name());
+            linha(nivel + 1, QStringLiteral("BreakField = ") + texto(g->BreakField));
+            if (g->Header())
+                banda(*g->Header(), QStringLiteral("GroupHeader"), nivel + 1);
+            if (g->Footer())
+                banda(*g->Footer(), QStringLiteral("GroupFooter"), nivel + 1);
             linha(nivel, QStringLiteral("end"));
         }
+    }
+
+    void banda(const TBand& b, const QString& tipo, int nivel)
+    {
+        linha(nivel, QStringLiteral("object TBand ") + tipo);
+        linha(nivel + 1, QStringLiteral("Height = ") + numero(b.Height));
+        if (b.NewPageEachRecord)
+            linha(nivel + 1, QStringLiteral("NewPageEachRecord = True"));
+        for (const TPrintable* p : b.Printables())
+            objeto(*p, nivel + 1);
+        linha(nivel, QStringLiteral("end"));
     }
 
     void objeto(const TPrintable& p, int nivel)
@@ -398,6 +501,20 @@ private:
         if (const auto* d = dynamic_cast<const TDBText*>(&p)) {
             pipeline(n, d->DataSet);
             linha(n, QStringLiteral("DataField = ") + texto(d->DataField));
+        }
+        if (const auto* bc = dynamic_cast<const TDBBarCode*>(&p))
+            linha(n, QStringLiteral("BarCodeType = ") + texto(bc->BarCodeType == bcCode128 ? QStringLiteral("Code128")
+                                                                                           : QStringLiteral("Int2of5")));
+        if (const auto* im = dynamic_cast<const TImage*>(&p)) {
+            if (!im->Picture.isNull()) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                im->Picture.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
+                linha(n, QStringLiteral("Picture = ") + texto(QString::fromLatin1(png.toBase64())));
+            }
+            if (!im->Smooth)
+                linha(n, QStringLiteral("Smooth = False"));
         }
         if (const auto* s = dynamic_cast<const TShape*>(&p))
             linha(n, QStringLiteral("Shape = ")

@@ -303,6 +303,7 @@ TEST_F(ImpressaoLocal, ALayoutDesignedSavedAndPrinted)
         user.onModal("TF_GeradorRelatorios", [&](ui::TForm& g) {
             auto& designer = static_cast<TF_GeradorRelatorios&>(g);
             // A new layout opens an empty form bound to the note.
+            designer.Paginas->ClickTab(designer.AbaTexto);
             EXPECT_TRUE(designer.MemoModelo->GetText().contains("DataPipeline = 'RBpp_NotaFiscal'"));
             designer.MemoModelo->SetText(QString::fromUtf8(kModelo));
             gui::click(*designer.B_Visualizar);
@@ -347,6 +348,120 @@ TEST_F(ImpressaoLocal, ALayoutDesignedSavedAndPrinted)
     ASSERT_EQ(spooler.jobs.size(), 2u);
     EXPECT_EQ(situacao(9703), "A");
     EXPECT_EQ(spooler.jobs[1].pages[0].Texts(), QStringList(spooler.jobs[0].pages[0].Texts()).replaceInStrings("301", "303"));
+}
+
+} // namespace
+
+namespace {
+
+// The designer's drawing surface driven with the mouse on the stored "Formulário A": a field
+// moved, another widened by its corner, the band made shorter by its edge, a caption and a barcode
+// placed with their tools and named in the property fields, a field deleted. The row holds the
+// drawing in the stored format, and a note printed with it shows what was drawn.
+TEST_F(ImpressaoLocal, ALayoutDrawnWithTheMouseIsStoredAndPrintedAsDrawn)
+{
+    auto px = [](double milimetros) { return int(std::lround(rpt::mm(milimetros))); };
+    user.onModal("TF_LayoutNotaFiscalDetalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_LayoutNotaFiscalDetalhe&>(f);
+        EXPECT_EQ(d.EditCodigo->GetText(), "1");
+        user.onModal("TF_GeradorRelatorios", [&](ui::TForm& g) {
+            auto& designer = static_cast<TF_GeradorRelatorios&>(g);
+            EXPECT_EQ(designer.Paginas->ActivePage(), designer.AbaDesenho);
+            rpt::TReportDesigner& s = *designer.Designer;
+            QWidget& tela = *s.Surface();
+            rpt::TReport& r = *s.Report();
+            auto* numero = r.Find<rpt::TPrintable>(QStringLiteral("Numero"));
+            auto* destinatario = r.Find<rpt::TPrintable>(QStringLiteral("Destinatario"));
+            if (!numero || !destinatario)
+                return ADD_FAILURE() << "no fields", int(ui::mrCancel);
+            // Nothing picked: nothing to delete or to edit.
+            EXPECT_FALSE(designer.B_Excluir->Enabled());
+            EXPECT_FALSE(designer.EditEsquerda->Enabled());
+
+            // The number 10 mm lower; its fields show where it went.
+            const QPoint centro = s.ItemRect(numero).center();
+            gui::drag(tela, centro, centro + QPoint(0, px(10)));
+            EXPECT_EQ(s.Selected(), numero);
+            EXPECT_EQ(designer.EditTopo->GetText(), "14");
+            EXPECT_EQ(designer.EditEsquerda->GetText(), "140");
+            // The recipient 20 mm wider by its corner.
+            gui::drag(tela, s.ItemRect(destinatario).center(), s.ItemRect(destinatario).center());
+            const QPoint canto = s.ItemRect(destinatario).bottomRight();
+            gui::drag(tela, canto, canto + QPoint(px(20), 0));
+            EXPECT_EQ(designer.EditLargura->GetText(), "140");
+            // The band 10 mm shorter by its lower edge.
+            rpt::TBand* detalhe = r.Band(rpt::rbDetail);
+            const QRect faixa = s.BandArea(detalhe);
+            gui::drag(tela, QPoint(faixa.left() + px(100), faixa.bottom()), QPoint(faixa.left() + px(100), faixa.bottom() - px(10)));
+            EXPECT_NEAR(detalhe->Height, rpt::mm(150), 0.01);
+            // A caption placed with its tool and worded in the property field.
+            gui::click(*designer.B_Texto);
+            gui::drag(tela, faixa.topLeft() + QPoint(px(10), px(100)), faixa.topLeft() + QPoint(px(10), px(100)));
+            EXPECT_EQ(s.Selected() ? s.Selected()->Name() : QString(), "Texto1");
+            gui::typeAndLeave(*designer.EditTexto, QStringLiteral("Obrigado pela preferência"));
+            gui::typeAndLeave(*designer.EditLargura, QStringLiteral("80,5"));
+            // A barcode of the note's number.
+            gui::click(*designer.B_Barras);
+            gui::drag(tela, faixa.topLeft() + QPoint(px(10), px(120)), faixa.topLeft() + QPoint(px(10), px(120)));
+            EXPECT_EQ(designer.LblTexto->Caption(), "Campo");
+            gui::typeAndLeave(*designer.EditTexto, QStringLiteral("numero_documento"));
+            EXPECT_EQ(designer.ComboTipoBarras->ItemIndex(), 0);
+            gui::choose(*designer.ComboTipoBarras, QStringLiteral("Code 128"));
+            // The amount in words picked and deleted.
+            auto* extenso = r.Find<rpt::TPrintable>(QStringLiteral("Extenso"));
+            if (!extenso)
+                return ADD_FAILURE() << "no Extenso", int(ui::mrCancel);
+            gui::drag(tela, s.ItemRect(extenso).center(), s.ItemRect(extenso).center());
+            EXPECT_EQ(s.Selected(), extenso);
+            gui::click(*designer.B_Excluir);
+            EXPECT_EQ(r.FindComponent(QStringLiteral("Extenso")), nullptr);
+            gui::savePicture(g, picturePath("edoc_layout_desenho.png"));
+            EXPECT_TRUE(designer.modificado());
+            user.expectMessage(QStringLiteral("Deseja salvar as alterações?")).answer(ui::mrYes);
+            gui::click(*designer.B_Fechar);
+            return g.ModalResult();
+        });
+        gui::click(*d.B_AbrirArquivo);
+        gui::click(*d.B_Sair);
+        return d.ModalResult();
+    });
+    {
+        core::Owned<TF_LayoutNotaFiscal> lista(core::Create<TF_LayoutNotaFiscal>(nullptr));
+        lista->Show();
+        gui::click(*lista->B_Altera);
+    }
+    user.verify();
+
+    // The row holds the drawing in the stored format.
+    const QString guardado = rows("SELECT LAYOUT FROM NORIX_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 1")
+                                 .value(0).value(0).toString();
+    for (const char* trecho : {"object TLabel Texto1", "Caption = 'Obrigado pela preferência'", "Width = 80.5",
+                               "object TDBBarCode Barras1", "DataField = 'NUMERO_DOCUMENTO'", "BarCodeType = 'Code128'"})
+        EXPECT_TRUE(guardado.contains(QString::fromUtf8(trecho))) << trecho << "\n" << guardado.toStdString();
+    EXPECT_FALSE(guardado.contains("Extenso"));
+
+    // Printed with it, the note shows what was drawn, where it was drawn.
+    confirmaFormulario(QStringLiteral("301"));
+    abre({9701}, [&](TF_eDoc& e) { gui::click(*e.btnImprimeNota); });
+    ASSERT_EQ(spooler.jobs.size(), 1u);
+    const rpt::TPreparedPage& pagina = spooler.jobs[0].pages.at(0);
+    const rpt::TPageItem* numero = pagina.Find(QStringLiteral("Numero"));
+    ASSERT_NE(numero, nullptr);
+    EXPECT_EQ(numero->text, "301");
+    EXPECT_NEAR(numero->rect.top(), rpt::mm(5 + 14), 0.5);
+    EXPECT_NEAR(numero->rect.left(), rpt::mm(5 + 140), 0.5);
+    EXPECT_NEAR(pagina.Find(QStringLiteral("Destinatario"))->rect.width(), rpt::mm(140), 0.5);
+    const rpt::TPageItem* texto = pagina.Find(QStringLiteral("Texto1"));
+    ASSERT_NE(texto, nullptr);
+    EXPECT_EQ(texto->text, QString::fromUtf8("Obrigado pela preferência"));
+    EXPECT_NEAR(texto->rect.top(), rpt::mm(5 + 100), 0.5);
+    EXPECT_NEAR(texto->rect.width(), rpt::mm(80.5), 0.5);
+    const rpt::TPageItem* barras = pagina.Find(QStringLiteral("Barras1"));
+    ASSERT_NE(barras, nullptr);
+    int modulos = 0;
+    EXPECT_EQ(barras->bars.size(), rpt::Code128Bars(QStringLiteral("301"), modulos).size());
+    EXPECT_EQ(pagina.Find(QStringLiteral("Extenso")), nullptr);
+    EXPECT_EQ(situacao(9701), "A");
 }
 
 } // namespace

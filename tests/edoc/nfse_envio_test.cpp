@@ -201,10 +201,20 @@ TEST_F(NFSeEnvio, SendAuthorisesEachNoteThroughItsHandle)
          "VALUES (1, 1, 900, 'Operador', 'NORIX_DEMO')");
     exec("INSERT INTO NORIX.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE) "
          "VALUES (1, 1, 'Fiscal 2', 900)");
+    // The typed line a row shows is its boleto that falls due first.
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = CASE SEQUENCIAL_TITULO_RECEBER "
+         "WHEN 97011 THEN '23790.00000 1' ELSE '23790.00000 2' END WHERE SEQUENCIAL_TITULO_RECEBER IN (97011, 97012)");
     session_->commit();
     int linhas = 0;
-    const QString log = envia({9701, 9702, 9703}, [&](TF_eDoc& e) { linhas = e.Q_NFSe->RecordCount(); });
+    QStringList linhasDigitaveis;
+    const QString log = envia({9701, 9702, 9703}, [&](TF_eDoc& e) {
+        linhas = e.Q_NFSe->RecordCount();
+        for (e.Q_NFSe->First(); !e.Q_NFSe->Eof(); e.Q_NFSe->Next())
+            linhasDigitaveis << e.Q_NFSe->FieldByName("ID_NOTA_FISCAL")->AsString() + u'=' +
+                                    e.Q_NFSe->FieldByName("LINHA_DIGITAVEL")->AsString();
+    });
     EXPECT_EQ(linhas, 3);   // 9701 has two titles and is one row
+    EXPECT_EQ(linhasDigitaveis, (QStringList{"9701=23790.00000 1", "9702=", "9703="}));
     EXPECT_EQ(pedidos("/ManagerAPIWeb/nfse/envia"), 1);
     const QString lote = peer.arquivosRecebidos().value(0);
     EXPECT_TRUE(lote.startsWith("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=MARINGÁ\r\nINCLUIRRPS\r\nNumeroRps=41\r\n"))

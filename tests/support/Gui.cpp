@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/ui/TForm.h"
@@ -109,6 +110,20 @@ void click(ui::TControl& control)
         if (!focus(*win))
             return;
     control.Click();
+}
+
+void drag(QWidget& widget, QPoint from, QPoint to)
+{
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    const int passos = 4;
+    for (int i = 1; i <= passos && from != to; ++i)
+        send(QEvent::MouseMove, from + (to - from) * i / passos, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
 }
 
 void toggle(ui::TCustomCheckBox& box)

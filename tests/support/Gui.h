@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "tests/support/Printers.h"
 #include "tests/support/ScriptedUser.h"
+
 
 
 namespace gui {
@@ -59,6 +61,10 @@ void pressKeyInGrid(ui::TWinControl& grid, int vk, ui::TShiftState shift = 0);
 // Opens a lookup box and picks the entry that shows `text`, as a user would: the bound field
 // takes its key and OnCloseUp runs. Fails the test when no entry shows it.
 void choose(ui::TWinControl& lookupBox, const QString& text);
+
+// The left mouse button pressed at `from` inside `widget`, moved in steps to `to` and let go there
+// (a click when both are the same point), as a user drags.
+void drag(QWidget& widget, QPoint from, QPoint to);
 
 QImage picture(ui::TForm& form);
 // Saves the picture as PNG; the path is returned for messages.

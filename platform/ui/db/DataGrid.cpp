@@ -362,6 +362,15 @@ private:
 
 // ---- the view ---------------------------------------------------------------------------------
 
+// Defined before the view's constructor, which (with clang) needs the vector's element whole.
+struct DataGridView::Group {
+    int level = 0;
+    QString path;                        // the values of this group and its parents
+    QString text;
+    std::vector<int> records;
+    std::vector<int> children;           // subgroups, in order
+};
+
 DataGridView::DataGridView(DataGridHost* host)
     : host_(host), model_(new Model(this)), link_(std::make_unique<Link>(this)),
       delegate_(new Delegate(this)), indicator_(new Indicator(this)), selected_(this)
@@ -454,14 +463,6 @@ void DataGridView::rowsLoaded()
 }
 
 // ---- grouping and the filter row ----------------------------------------------------------------
-
-struct DataGridView::Group {
-    int level = 0;
-    QString path;                        // the values of this group and its parents
-    QString text;
-    std::vector<int> records;
-    std::vector<int> children;           // subgroups, in order
-};
 
 QVariant DataGridHost::GridCellValue(int row, int column) const
 {

@@ -6,7 +6,8 @@
 // cancelled ('C') with its justification, motive (a code), date and user, and its outgoing invoice
 // with it (cancelled, dated, the justification its reason); a note that is neither authorised, in
 // processing nor already cancelled is refused; GERAR_NFE(source note, origin, mode)
-// rebuilds an NF-e from its source note, in normal emission for mode 1.
+// rebuilds an NF-e from its source note, in normal emission for mode 1; LINHA_DIGITAVEL_NOTA(outgoing
+// invoice) the typed line of its boleto that falls due first (NULL when none of its titles has one).
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -40,6 +41,19 @@ void register_norix_nfe_pkg_nota_fiscal(Routines& routines)
                           raiseApplicationError(-20001, QStringLiteral("Modalidade de frete exige a transportadora "
                                                                        "da nota fiscal."));
                       return QVariant();
+                  }});
+
+    routines.add({QStringLiteral("NORIX_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA"),
+                  {{QStringLiteral("P_SEQUENCIAL_NOTA"), BindDirection::In, OracleType::Number, false, {}}},
+                  OracleType::Varchar2,
+                  [](RoutineCall& call) {
+                      if (call.arg(0).isNull())
+                          return QVariant();
+                      return call.session.selectValue(
+                          QStringLiteral("SELECT T.LINHA_DIGITAVEL_BOLETO FROM NORIX_FIN.TITULO_RECEBER T "
+                                         " WHERE T.SEQUENCIAL_NOTA_SAIDA = :1 AND T.LINHA_DIGITAVEL_BOLETO IS NOT NULL "
+                                         " ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_RECEBER"),
+                          {call.arg(0)});
                   }});
 
     routines.add({QStringLiteral("NORIX_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE"),

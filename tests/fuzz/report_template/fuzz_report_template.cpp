@@ -8,7 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int argc = 1;
     static char nome[] = "fuzz_report_template";
     static char* argv[] = {nome, nullptr};
-    static QGuiApplication app(argc, argv);   // fonts for the printables
+    // Fonts for the printables, with no display needed.
+    static const bool semTela = qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    (void)semTela;
     fuzz::reportTemplate(data, size);
     return 0;
 }
