@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "globals/RotinasCodigoBarra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/report/Barcodes.h"
 
@@ -350,44 +351,10 @@ QString DigitoModulo10Pesos1973(const QString& numero)
 QString TgbCobCodBar::LinhaDigitavel() const
 {
     const QString& c = Codigo;
-    // "AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFFVVVVVVVVVV": three fields of the code, each with
-    // its modulo-10 digit, then the code's own digit, its factor and its amount. A code of 44
-    // digits, as every barcode is, is written straight into place.
-    if (c.size() == 44 && std::all_of(c.begin(), c.end(), [](QChar d) { return d >= u'0' && d <= u'9'; })) {
-        const auto digito = [&](std::initializer_list<std::pair<int, int>> trechos) {
-            int soma = 0, peso = 2;
-            for (auto t = std::rbegin(trechos); t != std::rend(trechos); ++t)
-                for (int i = t->first + t->second - 1; i >= t->first; --i) {
-                    const int produto = (c[i].unicode() - '0') * peso;
-                    soma += produto / 10 + produto % 10;
-                    peso = 3 - peso;
-                }
-            const int d = 10 - soma % 10;
-            return char16_t(u'0' + (d == 10 ? 0 : d));
-        };
-        char16_t l[54];
-        const char16_t* code = reinterpret_cast<const char16_t*>(c.constData());
-        std::copy_n(code, 4, l);
-        l[4] = code[19];
-        l[5] = u'.';
-        std::copy_n(code + 20, 4, l + 6);
-        l[10] = digito({{0, 4}, {19, 5}});
-        l[11] = u' ';
-        std::copy_n(code + 24, 5, l + 12);
-        l[17] = u'.';
-        std::copy_n(code + 29, 5, l + 18);
-        l[23] = digito({{24, 10}});
-        l[24] = u' ';
-        std::copy_n(code + 34, 5, l + 25);
-        l[30] = u'.';
-        std::copy_n(code + 39, 5, l + 31);
-        l[36] = digito({{34, 10}});
-        l[37] = u' ';
-        l[38] = code[4];
-        l[39] = u' ';
-        std::copy_n(code + 5, 14, l + 40);
-        return QString(reinterpret_cast<const QChar*>(l), 54);
-    }
+    // A barcode of 44 digits, as every barcode is, is written by the one routine of the system's
+    // codes; anything else keeps the lenient reading below.
+    if (QString linha = Rotinas::LinhaDigitavelImpressa(c); !linha.isEmpty())
+        return linha;
     const QString campo1 = c.mid(0, 4) + c.mid(19, 5);
     const QString d1 = campo1 + DigitoModulo10(campo1);
     const QString campo2 = c.mid(24, 10);

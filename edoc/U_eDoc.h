@@ -401,6 +401,15 @@ public:
     void marcarCupomCancelado(double id_cupom, const QString& data, const QString& justificativa, const QString& usuario);
     void marcarCupomNaoTransmitido(double id_cupom);
     bool caixaFechado(double id_cupom);
+    // The cancellation both kinds share: the coupon must be authorised (else `recusa` in a box);
+    // in one transaction of the point-of-sale connection the cash closing is checked, the coupon
+    // marked cancelled, `pedido` asks for the cancel, and all is kept only when it answers "C".
+    struct CancelamentoCupom {
+        edoc::TRetornoManager resultado;   // situation "C" and its protocol when cancelled
+        QString recusa;                    // the text logged otherwise
+    };
+    void cancelarCupom(double id_Cupom, const QString& documento, const QString& recusa, const QString& Justificativa,
+                       ui::TRichEdit* mmFita, const QString& UserName, const std::function<CancelamentoCupom()>& pedido);
 
     // Service status, emission mode and the emission type of the points of sale.
     TStatusNFCe ConsultarStatusNFCe(ui::TRichEdit* mmFita);
@@ -419,6 +428,14 @@ public:
                                const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
                                TTipoConexao TipoConexao);
     void CarregarMotivosContingenciaNFCe(ui::TComboBox* Combo);
+
+    // CF-e SAT through the point of sale's SAT instance.
+    edoc::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
+                                       const edoc::TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, ui::TRichEdit* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
 
     // ---- NFS-e: send, answers, resolve, discard, status (edoc/nfse) ----
     edoc::GerenciadorNFSe& nfse();

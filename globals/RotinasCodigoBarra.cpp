@@ -4,6 +4,9 @@
 #include "platform/core/TDateTime.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
 
 namespace Rotinas {
 
@@ -33,23 +36,69 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linha)
     return codigo;
 }
 
+namespace {
+
+// The boleto's typed line written from its 44-digit barcode, in one pass: three fields of the code,
+// each with its modulo-10 digit, then the code's own digit, its factor and its amount; with
+// `separadores` in the form a boleto prints it ("AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFF...").
+QString EscreveLinhaDigitavel(const QString& c, bool separadores)
+{
+    if (c.size() != 44 || !SoDigitos(c))
+        return {};
+    const char16_t* code = reinterpret_cast<const char16_t*>(c.constData());
+    const auto digito = [code](std::initializer_list<std::pair<int, int>> trechos) {
+        int soma = 0, peso = 2;
+        for (auto t = std::rbegin(trechos); t != std::rend(trechos); ++t)
+            for (int i = t->first + t->second - 1; i >= t->first; --i) {
+                const int produto = (code[i] - u'0') * peso;
+                soma += produto / 10 + produto % 10;
+                peso = 3 - peso;
+            }
+        const int d = 10 - soma % 10;
+        return char16_t(u'0' + (d == 10 ? 0 : d));
+    };
+    char16_t l[54];
+    int n = 0;
+    const auto copia = [&](int de, int quantos) {
+        std::copy_n(code + de, quantos, l + n);
+        n += quantos;
+    };
+    const auto separa = [&](char16_t s) {
+        if (separadores)
+            l[n++] = s;
+    };
+    copia(0, 4);
+    l[n++] = code[19];
+    separa(u'.');
+    copia(20, 4);
+    l[n++] = digito({{0, 4}, {19, 5}});
+    separa(u' ');
+    copia(24, 5);
+    separa(u'.');
+    copia(29, 5);
+    l[n++] = digito({{24, 10}});
+    separa(u' ');
+    copia(34, 5);
+    separa(u'.');
+    copia(39, 5);
+    l[n++] = digito({{34, 10}});
+    separa(u' ');
+    l[n++] = code[4];
+    separa(u' ');
+    copia(5, 14);
+    return QString(reinterpret_cast<const QChar*>(l), n);
+}
+
+} // namespace
+
 QString CodigoBarraParaLinhaDigitavel(const QString& codigo)
 {
-    if (codigo.size() != 44 || !SoDigitos(codigo))
-        return {};
-    const QString campo1 = codigo.mid(0, 4) + codigo.mid(19, 5);
-    const QString campo2 = codigo.mid(24, 10);
-    const QString campo3 = codigo.mid(34, 10);
-    QString linha;
-    linha.reserve(47);
-    linha += campo1;
-    linha += Digito(DigitoVerificador(campo1, 10));
-    linha += campo2;
-    linha += Digito(DigitoVerificador(campo2, 10));
-    linha += campo3;
-    linha += Digito(DigitoVerificador(campo3, 10));
-    linha += QStringView(codigo).mid(4, 15);
-    return linha;
+    return EscreveLinhaDigitavel(codigo, false);
+}
+
+QString LinhaDigitavelImpressa(const QString& codigo)
+{
+    return EscreveLinhaDigitavel(codigo, true);
 }
 
 bool CodigoBarraBoletoConfere(const QString& codigo)

@@ -19,6 +19,8 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linha);
 // Boleto: barcode (44 digits) to typed line (47), each of the first three fields with its modulo-10
 // digit. Empty for a text that is not 44 digits.
 QString CodigoBarraParaLinhaDigitavel(const QString& codigo);
+// The same typed line as a boleto prints it: "AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFFVVVVVVVVVV".
+QString LinhaDigitavelImpressa(const QString& codigo);
 // Boleto typed line: the three field digits (positions 10, 21, 32) and the general digit (33), the
 // latter checked on the barcode the line stands for.
 bool LinhaDigitavelConfere(const QString& linha);

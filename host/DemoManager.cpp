@@ -21,6 +21,9 @@ std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session)
     session.execute(QStringLiteral("UPDATE NORIX_PDV.PARAMETROS SET EDOC_PORTA = :PORTA, EDOC_SENHA = :SENHA "
                                    "WHERE EDOC_HOST = '127.0.0.1'"),
                     {QString::number(peer->port()), senha});
+    // The tills' SAT instance, on a port of its own.
+    session.execute(QStringLiteral("UPDATE NORIX_PDV.PDV SET SAT_PORTA = :PORTA WHERE SAT_IP = '127.0.0.1'"),
+                    {QString::number(peer->instanciaPDV().port())});
     session.commit();
     // The manager knows the notes the demo rows say it authorised or cancelled, and has a DANFE
     // for them and for every note it authorises.

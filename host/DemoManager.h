@@ -9,8 +9,8 @@ namespace support { class ManagerPeer; }
 namespace host {
 
 // Starts the peer and points the demo companies' manager settings at it (the port, and a password
-// made up for this run, so no password lives in the demo rows). Companies whose manager host is not
-// 127.0.0.1 are left alone.
+// made up for this run, so no password lives in the demo rows), and the points of sale's SAT at its
+// instance for the tills. Companies whose manager host is not 127.0.0.1 are left alone.
 std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session);
 
 } // namespace host

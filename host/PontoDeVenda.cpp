@@ -34,8 +34,8 @@ TF_PontoDeVenda::TF_PontoDeVenda(core::TComponent* owner, int empresa, double se
     SetCaption(QStringLiteral("Ponto de Venda - Cupons"));
     Font()->SetColor(ui::clWindowText);
     SetPosition(ui::poScreenCenter);
-    SetClientWidth(1000);
-    SetClientHeight(640);
+    SetClientWidth(1100);
+    SetClientHeight(680);
 
     auto* topo = CriaPainel(this, this, QStringLiteral("PnlConfiguracao"), ui::alTop, 64);
     CriaLabel(this, topo, QStringLiteral("LblEmpresa"), QStringLiteral("Empresa"), 8, 6);
@@ -70,14 +70,15 @@ TF_PontoDeVenda::TF_PontoDeVenda(core::TComponent* owner, int empresa, double se
     ComboMotivo->SetBounds(634, 24, 250, 21);
     LblStatus = CriaLabel(this, topo, QStringLiteral("LblStatus"), QString(), 8, 48);
 
+    // The operations in two columns beside the coupons.
     auto* botoes = CriaPainel(this, this, QStringLiteral("PnlOperacoes"), ui::alRight);
-    botoes->SetWidth(130);
-    int topoBotao = 6;
+    botoes->SetWidth(256);
+    int botoesCriados = 0;
     const auto botao = [&](const char* nome, const char* legenda, const std::function<void(double, const QString&)>& acao) {
         auto* b = CriaComponente<ui::TButton>(this, botoes, QLatin1String(nome));
         b->SetCaption(QString::fromUtf8(legenda));
-        b->SetBounds(8, topoBotao, 114, 25);
-        topoBotao += 29;
+        b->SetBounds(8 + (botoesCriados % 2) * 122, 6 + (botoesCriados / 2) * 29, 116, 25);
+        ++botoesCriados;
         b->OnClick = [this, acao](core::TObject*) { operacao(acao); };
         return b;
     };
@@ -155,6 +156,18 @@ TF_PontoDeVenda::TF_PontoDeVenda(core::TComponent* owner, int empresa, double se
         eDoc->logNFCe(mmFita, 0, QStringLiteral("Tipo de emissão gravado: ") + ComboForma->GetText());
     });
 
+    BtnEnviarCFe = botao("BtnEnviarCFe", "Enviar CF-e SAT", [this, enviado](double id, const QString&) {
+        enviado(eDoc->EnviarCFeSAT(id, mmFita, formaEmissao(), TTipoEnvioNFCe::TeCFE).situacao == u"A");
+    });
+    BtnReenviarCFe = botao("BtnReenviarCFe", "Reenviar CF-e", [this, enviado](double id, const QString&) {
+        enviado(eDoc->ReenviarCFe(id, mmFita, formaEmissao(), U_NORIX::UsuarioBanco(), TTipoEnvioNFCe::TeCFE));
+    });
+    BtnCancelarCFe = botao("BtnCancelarCFe", "Cancelar CF-e", [this](double id, const QString& chave) {
+        QString justificativa;
+        if (ui::InputQuery(QStringLiteral("Cancelamento"), QStringLiteral("Justificativa do cancelamento:"), justificativa))
+            eDoc->CancelarCFe(id, chave, justificativa, mmFita, U_NORIX::UsuarioBanco(), TTipoEnvioNFCe::TeCFE);
+    });
+
     auto* log = CriaPainel(this, this, QStringLiteral("PnlLog"), ui::alBottom, 220);
     mmFita = CriaComponente<ui::TRichEdit>(this, log, QStringLiteral("mmFita"));
     mmFita->SetAlign(ui::alClient);
@@ -205,7 +218,8 @@ edoc::TFormaEmissao TF_PontoDeVenda::formaEmissao() const
 void TF_PontoDeVenda::habilitaOperacoes(bool habilitar)
 {
     for (ui::TButton* b : {BtnEnviarNFCe, BtnEnviarNFe, BtnConsultar, BtnResolver, BtnReenviar, BtnCancelar, BtnInutilizar,
-                           BtnDescartar, BtnImprimir, BtnVisualizar, BtnEmail, BtnXML, BtnStatus, BtnModo, BtnTipoEmissao})
+                           BtnDescartar, BtnImprimir, BtnVisualizar, BtnEmail, BtnXML, BtnStatus, BtnModo, BtnTipoEmissao,
+                           BtnEnviarCFe, BtnReenviarCFe, BtnCancelarCFe})
         b->SetEnabled(habilitar);
 }
 

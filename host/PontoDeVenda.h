@@ -42,7 +42,8 @@ public:
     db::TDataSource* DS_Cupons;
     ui::TRichEdit* mmFita;
     ui::TButton *BtnEnviarNFCe, *BtnEnviarNFe, *BtnConsultar, *BtnResolver, *BtnReenviar, *BtnCancelar, *BtnInutilizar,
-        *BtnDescartar, *BtnImprimir, *BtnVisualizar, *BtnEmail, *BtnXML, *BtnStatus, *BtnModo, *BtnTipoEmissao;
+        *BtnDescartar, *BtnImprimir, *BtnVisualizar, *BtnEmail, *BtnXML, *BtnStatus, *BtnModo, *BtnTipoEmissao,
+        *BtnEnviarCFe, *BtnReenviarCFe, *BtnCancelarCFe;
 
     TF_eDoc* eDoc = nullptr;
     db::TDatabase* ConexaoPDV = nullptr;

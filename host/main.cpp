@@ -100,7 +100,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("invoices"));
     const QCommandLineOption pos(QStringLiteral("pos"),
                                  QStringLiteral("Open the coupon screen of this point of sale of --company (the demo's is 1), "
-                                                "which sends its coupons as NFC-e or NF-e through the document manager, "
+                                                "which sends its coupons as NFC-e, NF-e or CF-e SAT through the document manager, "
                                                 "instead of a plug-in."),
                                  QStringLiteral("pdv"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,

@@ -8,6 +8,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/core/FormatFloat.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/core/Exceptions.h"
@@ -143,6 +144,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(core::TObject* Sender)
             AplicouTitulo();
     };
     F_Titulo_Pagar_Detalhe_Custo = core::Create<TF_Titulo_Pagar_Detalhe_Custo>(this, this);
+    F_Titulo_Pagar_Detalhe_Modalidade = core::Create<TF_Titulo_Pagar_Detalhe_Modalidade>(this, this);
     F_Titulo_Pagar_Detalhe_Ocorrencia = core::Create<TF_Titulo_Pagar_Detalhe_Ocorrencia>(this, this);
     F_Titulo_Pagar_Detalhe_Anexos = core::Create<TF_Titulo_Pagar_Detalhe_Anexos>(this, this);
     F_GerarParcelasContasPagar = core::Create<TF_GerarParcelasContasPagar>(this, this);

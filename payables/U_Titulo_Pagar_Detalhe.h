@@ -191,6 +191,8 @@ public:
     db::TQuery* Q_Total_Custo;
     db::TDataSource* DS_Total_Custo;
     db::TQuery* Q_Titulo_Modalidade;
+    db::TDataSource* DS_Titulo_Modalidade;
+    db::TQuery* Q_Total_Modalidade;
     db::TQuery* Q_HistoricoOcorrencia;
     db::TQuery* Q_TituloPagarAnexos;
     db::TQuery* Q_HistoricoCancelamentoPagFor;
@@ -329,6 +331,15 @@ public:
     // The goods-return assistant's use of the window (the list's utiliza_devolucao).
     bool Devolucao() const;
 
+    // The payment modalities (U_Titulo_Pagar_Detalhe_Modalidades.cpp).
+    void Q_Titulo_ModalidadeAfterOpen(db::TDataSet& DataSet);
+    void Q_Titulo_ModalidadeAfterInsert(db::TDataSet& DataSet);
+    void Q_Titulo_ModalidadeBeforePost(db::TDataSet& DataSet);
+    void ValidaCnpjCpfFavorecido();
+    void SpeedButton1Click(core::TObject* Sender);
+    void SpeedButton2Click(core::TObject* Sender);
+    void SpeedButton3Click(core::TObject* Sender);
+
     // The header's lookups (U_Titulo_Pagar_Detalhe_Buscas.cpp).
     void b_EmpresaClick(core::TObject* Sender);
     void DBEdit20Exit(core::TObject* Sender);
@@ -400,6 +411,7 @@ private:
     void CriaPaginaDistribuicao();
     void CriaPaginaFavorecido();
     void CriaPaginaModalidade();
+    void CriaConsultasModalidade();
     void CriaPaginaHistoricoPagamento();
     void CriaPaginaOcorrencias();
     void CriaPaginaAnexos();
@@ -436,7 +448,9 @@ private:
     void AplicouTitulo();
     bool geraCustoAposAplicar_ = false;
     double ValorArmazenado() const;
-    bool gerandoCusto_ = false;   // the generation moves the focus and saves: it never reenters
+    bool gerandoCusto_ = false;
+    bool recalculandoCarteira_ = false;   // the portfolio value's save reopens nothing twice
+    void ReabreModalidades();   // the generation moves the focus and saves: it never reenters
 };
 
 extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;

@@ -342,22 +342,17 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaFavorecido()
 void TF_Titulo_Pagar_Detalhe::CriaPaginaModalidade()
 {
     TabSheet4 = CriaAba(this, PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("Modalidade Pagamento"));
-    Q_Titulo_Modalidade = CriaQuery(this, QStringLiteral("Q_Titulo_Modalidade"), QStringLiteral(R"(SELECT /*PRG #4044*/ M.*, B.NOME BANCO_MODALIDADE
-  FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE M
-  LEFT JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = M.CODIGO_BANCO_MODALIDADE
- WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
- ORDER BY M.ID_TITULO_PAGAR_MODALIDADE)"));
-    Q_Titulo_Modalidade->AfterOpen = [](db::TDataSet& d) {
-        d.FieldByName(QStringLiteral("VALOR"))->DisplayFormat = QStringLiteral("##,###,##0.00");
-    };
+    CriaConsultasModalidade();
     auto* topo = CriaPainel(this, TabSheet4, QStringLiteral("Panel_Modalidade"), ui::alTop, 36);
     CriaLabel(this, topo, QStringLiteral("Lb_ValorCarteira"), QStringLiteral("Valor Carteira"), 6, 10);
     Mostrador(this, topo, QStringLiteral("DBEdit_ValorCarteira"), fonte_, QStringLiteral("VALOR_CARTEIRA"), 90, 7, 100);
-    SpeedButton1 = BotaoOculto(this, topo, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"), 220, 5);
-    SpeedButton2 = BotaoOculto(this, topo, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"), 304, 5);
-    SpeedButton3 = BotaoOculto(this, topo, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"), 388, 5);
-    DBGrid3 = GradePagina(this, TabSheet4, QStringLiteral("DBGrid3"),
-                          CriaFonte(this, QStringLiteral("DS_Titulo_Modalidade"), Q_Titulo_Modalidade),
+    SpeedButton1 = CriaSpeedButton(this, topo, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"), 220, 5, 80);
+    SpeedButton2 = CriaSpeedButton(this, topo, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"), 304, 5, 80);
+    SpeedButton3 = CriaSpeedButton(this, topo, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"), 388, 5, 80);
+    SpeedButton1->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton1Click);
+    SpeedButton2->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton2Click);
+    SpeedButton3->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::SpeedButton3Click);
+    DBGrid3 = GradePagina(this, TabSheet4, QStringLiteral("DBGrid3"), DS_Titulo_Modalidade,
                           {{"CODIGO_BANCO_MODALIDADE", "Banco", 50}, {"MODALIDADE_PAGAMENTO", "Modalidade", 70},
                            {"DESCRICAO_MODALIDADE", "Descrição", 200}, {"VALOR", "Valor", 90},
                            {"CODIGO_BANCO_FORNECEDOR", "Banco Fornecedor", 100},
@@ -365,6 +360,10 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaModalidade()
                            {"DIGITO_AGENCIA_FORNECEDOR", "Dígito", 45},
                            {"CONTA_CORRENTE_FORNECEDOR", "CC Fornecedor", 100},
                            {"DIGITO_CONTA_FORNECEDOR", "Dígito", 45}});
+    DBGrid3->OnDblClick = [this](core::TObject*) {
+        if (SpeedButton2->Enabled())
+            SpeedButton2Click(SpeedButton2);
+    };
 }
 
 void TF_Titulo_Pagar_Detalhe::CriaPaginaHistoricoPagamento()

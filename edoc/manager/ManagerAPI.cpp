@@ -383,6 +383,14 @@ QString TManagerAPI::post(const QString& path, const net::Fields& campos)
     return answerText(http_.perform({ "POST", QUrl(serverUrl_ + path), h, net::encodeFields(campos), 0 }));
 }
 
+QString TManagerAPI::postCorpo(const QString& path, const QByteArray& corpo)
+{
+    recusaSemConfiguracao();
+    net::Headers h = headers();
+    h.append(net::Header("Content-Type", "application/x-www-form-urlencoded"));
+    return answerText(http_.perform({ "POST", QUrl(serverUrl_ + path), h, corpo, 0 }));
+}
+
 QByteArray TManagerAPI::baixar(const QString& endereco)
 {
     recusaSemConfiguracao();

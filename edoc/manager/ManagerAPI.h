@@ -123,6 +123,8 @@ public:
     QString get(const QString& path, const net::Fields& campos = {}, const QString& marcador = {});
     // POST of form fields, each encoded on its own.
     QString post(const QString& path, const net::Fields& campos);
+    // POST of a body the caller encoded whole (the point of sale's SAT instance reads it so).
+    QString postCorpo(const QString& path, const QByteArray& corpo);
 
     // The bytes of a file the manager offers at `endereco`, fetched only from the manager's own
     // scheme, host and port; any other address is refused with EManagerError.

@@ -249,20 +249,18 @@ END;)")));
     q->ExecSQL();
 }
 
-void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa,
-                           ui::TRichEdit* mmFita, const QString& UserName, TTipoEnvioNFCe TipoEnvio)
+void TF_eDoc::cancelarCupom(double id_Cupom, const QString& documento, const QString& recusa,
+                            const QString& Justificativa, ui::TRichEdit* mmFita, const QString& UserName,
+                            const std::function<CancelamentoCupom()>& pedido)
 {
-    const QString doc = palavraTipo(TipoEnvio);
     logNFCe(mmFita, id_Cupom, kTracos);
-    logNFCe(mmFita, id_Cupom, QStringLiteral("Cancelando ") + doc + QStringLiteral("..."));
+    logNFCe(mmFita, id_Cupom, QStringLiteral("Cancelando ") + documento + QStringLiteral("..."));
     criarQueriesNFCe();
     Q_Cancelamento_NFCe->Close();
     Q_Cancelamento_NFCe->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetValue(id_Cupom);
     Q_Cancelamento_NFCe->Open();
     if (Q_Cancelamento_NFCe->FieldByName(QStringLiteral("SITUACAO"))->AsString() != u"A") {
-        ui::MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal de consumidor eletrônica na "
-                                      "situação \"Autorizada\"!"),
-                       ui::mtWarning, {ui::mbOK});
+        ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
     } else {
         db::TDatabase* conexao = conexaoNFCe();
         const bool propria = !conexao->InTransaction();
@@ -277,27 +275,13 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const Q
                 throw core::Exception(QStringLiteral("Fechamento de caixa já realizado."));
             marcarCupomCancelado(id_Cupom, core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), fDataServidor()),
                                  Justificativa, UserName);
-            // Each value its own field: a "&" in the justification stays in the justification.
-            const QString resposta = Manager.post(kApi + caminhoTipo(TipoEnvio) + QStringLiteral("/cancela"),
-                                                  {{QStringLiteral("ChaveNota"), chave_Acesso},
-                                                   {QStringLiteral("Justificativa"), Justificativa},
-                                                   {QStringLiteral("CNPJ"), parametro(Q_Parametros_NFCe_DBE, "CNPJ")},
-                                                   {QStringLiteral("Grupo"), parametro(Q_Parametros_NFCe_DBE, "EDOC_GRUPO")}});
-            validaException(resposta);
-            QString resto = resposta;
-            edoc::TRetornoManager cancelamento;
-            cancelamento.protocoloCancelamento = edoc::proximoCampo(resto, delimitador());
-            cancelamento.codigoRetorno = edoc::proximoCampo(resto, delimitador());
-            cancelamento.descricaoRetorno = resto;
-            edoc::TRetornoManager r = cancelamento;
-            if (TipoEnvio != TTipoEnvioNFCe::TeCFE)
-                r = consultarNFCePorChave(chave_Acesso, TipoEnvio, id_Cupom);
-            if (r.situacao == u"C") {
+            const CancelamentoCupom c = pedido();
+            if (c.resultado.situacao == u"C") {
                 core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ProtocoloCancelamento"), QStringLiteral(
                     "UPDATE NORIX_PDV.CUPOM SET NORIX_PDV.CUPOM.CANCELAMENTO_PROTOCOLO = :CANCELAMENTO_PROTOCOLO "
                     "WHERE NORIX_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM")));
                 q->SetDatabase(conexao);
-                q->ParamByName(QStringLiteral("CANCELAMENTO_PROTOCOLO"))->SetValue(r.protocoloCancelamento);
+                q->ParamByName(QStringLiteral("CANCELAMENTO_PROTOCOLO"))->SetValue(c.resultado.protocoloCancelamento);
                 q->ParamByName(QStringLiteral("P_ID_CUPOM"))->SetValue(id_Cupom);
                 try {
                     q->ExecSQL();
@@ -306,11 +290,12 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const Q
                         QStringLiteral("Ocorreu o seguinte erro ao atualizar no banco de dados o XML de cancelamento: ")
                         + msg(e));
                 }
-                logNFCe(mmFita, id_Cupom, QStringLiteral("   Evento Registrado e Vinculado a ") + doc + u'!', ui::clGreen);
+                logNFCe(mmFita, id_Cupom, QStringLiteral("   Evento Registrado e Vinculado a ") + documento + u'!',
+                        ui::clGreen);
                 if (propria)
                     conexao->Commit();
             } else {
-                logNFCe(mmFita, id_Cupom, QStringLiteral("   ") + cancelamento.descricaoRetorno, ui::clRed);
+                logNFCe(mmFita, id_Cupom, QStringLiteral("   ") + c.recusa, ui::clRed);
                 desfaz();
             }
         } catch (const std::exception& e) {
@@ -322,6 +307,31 @@ void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const Q
     }
     corNormal(mmFita);
     logNFCe(mmFita, id_Cupom, kTracos);
+}
+
+void TF_eDoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa,
+                           ui::TRichEdit* mmFita, const QString& UserName, TTipoEnvioNFCe TipoEnvio)
+{
+    cancelarCupom(
+        id_Cupom, palavraTipo(TipoEnvio),
+        QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal de consumidor eletrônica na situação "
+                       "\"Autorizada\"!"),
+        Justificativa, mmFita, UserName, [&] {
+            // Each value its own field: a "&" in the justification stays in the justification.
+            const QString resposta = Manager.post(kApi + caminhoTipo(TipoEnvio) + QStringLiteral("/cancela"),
+                                                  {{QStringLiteral("ChaveNota"), chave_Acesso},
+                                                   {QStringLiteral("Justificativa"), Justificativa},
+                                                   {QStringLiteral("CNPJ"), parametro(Q_Parametros_NFCe_DBE, "CNPJ")},
+                                                   {QStringLiteral("Grupo"), parametro(Q_Parametros_NFCe_DBE, "EDOC_GRUPO")}});
+            validaException(resposta);
+            QString resto = resposta;
+            CancelamentoCupom c;
+            c.resultado.protocoloCancelamento = edoc::proximoCampo(resto, delimitador());
+            c.resultado.codigoRetorno = edoc::proximoCampo(resto, delimitador());
+            c.recusa = resto;
+            c.resultado = consultarNFCePorChave(chave_Acesso, TipoEnvio, id_Cupom);
+            return c;
+        });
 }
 
 // ---- void, discard ---------------------------------------------------------------------------------

@@ -1,8 +1,48 @@
 #include "edoc/pos/RetornoNFCe.h"
 
+#include "platform/core/Exceptions.h"
+#include <QStringList>
+
 namespace edoc {
 
 namespace {
+
+QString limpa(QString t)
+{
+    return t.replace(u'|', u' ').replace(u';', u' ').trimmed();
+}
+
+// Drops `s` up to and including `marca` and `depois` characters more; unchanged without it.
+void descarta(QString& s, const QString& marca, int depois = 0)
+{
+    const qsizetype p = s.indexOf(marca);
+    if (p >= 0)
+        s = s.mid(p + marca.size() + depois);
+}
+
+// The text of `s` up to `marca` (all of it without it).
+QString ate(const QString& s, const QString& marca)
+{
+    const qsizetype p = s.indexOf(marca);
+    return p < 0 ? s : s.left(p);
+}
+
+int modoDaPalavra(const QString& palavra, bool nfe, int atual)
+{
+    if (palavra == u"Normal")
+        return 0;
+    if (palavra == u"FSDA" || palavra == u"FS")
+        return 1;
+    if (palavra == u"DPEC")
+        return 2;
+    if (palavra == u"SCAN")
+        return 3;
+    if (nfe && (palavra == u"SVCAN" || palavra == u"EPEC"))
+        return 4;
+    if (nfe && palavra == u"SVCRS")
+        return 5;
+    return atual;
+}
 
 bool contemNFCe(const QString& texto, const char* palavra)
 {
@@ -128,6 +168,93 @@ QString extrairXMLCDATA(const QString& xml)
     if (const qsizetype p = texto.indexOf(QLatin1String("]]>")); p >= 0)
         texto.remove(p, 3);
     return texto;
+}
+
+namespace {
+
+// The status text, CR LF as blanks: the environment up to "MODOATUAL", the mode word up to
+// `fimModo`, then each service's state after its marker and `salto` characters more.
+TStatusNFCe lerStatus(const QString& retorno, TStatusNFCe st, const QString& fimModo, int salto, bool nfe)
+{
+    QString s = QString(retorno).replace(QLatin1String("\r\n"), QLatin1String(" ")).trimmed();
+    descarta(s, QStringLiteral("AMBIENTE="));
+    st.Ambiente = limpa(ate(s, QStringLiteral("MODOATUAL")));
+    descarta(s, QStringLiteral("MODOATUAL="));
+    st.Modo = modoDaPalavra(limpa(ate(s, fimModo)), nfe, st.Modo);
+    descarta(s, QStringLiteral("SCAN="), salto);
+    st.SitScan = limpa(ate(s, QStringLiteral("NORMAL=")));
+    descarta(s, QStringLiteral("NORMAL="), salto);
+    st.SitSefaz = limpa(ate(s, QStringLiteral("[Estatística]")));
+    return st;
+}
+
+} // namespace
+
+TStatusNFCe lerStatusNFCe(const QString& retorno, TStatusNFCe atual)
+{
+    return lerStatus(retorno, atual, QStringLiteral("NORMAL="), 3, false);
+}
+
+TStatusNFCe lerStatusNFeParametros(const QString& retorno, TStatusNFCe atual)
+{
+    return lerStatus(retorno, atual, QStringLiteral("SCAN="), 12, true);
+}
+
+// ---- the SAT instance's answers ----------------------------------------------------------------
+
+namespace {
+
+QStringList camposSAT(const QString& retorno, const QString& delimitador)
+{
+    if (retorno.contains(QLatin1String("EXCEPTION"), Qt::CaseInsensitive))
+        throw core::Exception(u' ' + retorno.section(delimitador, 2));
+    if (delimitador.isEmpty() || !retorno.contains(delimitador))
+        throw core::Exception(QStringLiteral(
+            "O Delimitador de arquivo, para documentos do tipo CFE, configurado no sitema está diferente do Delimitador "
+            "configurado no NeverStop, por favor verifique."));
+    return retorno.split(delimitador);
+}
+
+QString restoDesde(const QStringList& c, int campo, const QString& delimitador)
+{
+    return QStringList(c.mid(campo)).join(delimitador);
+}
+
+} // namespace
+
+RespostaSAT lerEnvioSAT(const QString& retorno, const QString& delimitador)
+{
+    const QStringList c = camposSAT(retorno, delimitador);
+    RespostaSAT r;
+    r.protocolo = c.value(0);
+    r.chave = c.value(1);
+    r.status = c.value(2);
+    r.descricao = restoDesde(c, 3, delimitador);
+    return r;
+}
+
+RespostaSAT lerCancelamentoSAT(const QString& retorno, const QString& delimitador)
+{
+    const QStringList c = camposSAT(retorno, delimitador);
+    RespostaSAT r;
+    r.protocolo = c.value(0);
+    r.status = c.value(1);
+    r.descricao = restoDesde(c, 2, delimitador);
+    return r;
+}
+
+RespostaSAT lerConsultaSAT(const QString& retorno, const QString& delimitador)
+{
+    const QStringList c = camposSAT(retorno, delimitador);
+    RespostaSAT r;
+    r.chave = c.value(0);
+    r.status = c.value(2);
+    const QString data = QString(c.value(4)).remove(u'-');
+    r.data = data.size() == 8 ? data.mid(6, 2) + u'/' + data.mid(4, 2) + u'/' + data.left(4) : data;
+    r.hora = c.value(5);
+    r.numero = c.value(6);
+    r.descricao = c.value(9);
+    return r;
 }
 
 } // namespace edoc

@@ -28,4 +28,21 @@ TRetornoManager processarRetornoManagerNFCe(const QString& retorno, const QStrin
 // The XML the manager returns, without its CDATA wrapper; a text without one stays as it is.
 QString extrairXMLCDATA(const QString& xml);
 
+// The service-status answers: the environment, the mode (`atual`'s when the word is none of the
+// table's) and the two services' states. NFC-e: "Normal" 0, "FSDA"/"FS" 1, "DPEC" 2, "SCAN" 3;
+// NF-e also "SVCAN"/"EPEC" 4, "SVCRS" 5 (words compared exactly).
+TStatusNFCe lerStatusNFCe(const QString& retorno, TStatusNFCe atual = {});
+TStatusNFCe lerStatusNFeParametros(const QString& retorno, TStatusNFCe atual = {});
+
+// An answer of the point of sale's SAT instance, by its kind: send (protocol, key, status, the
+// rest as description), cancel (protocol, status, the rest) or query (key, status, the emission
+// date as "dd/mm/yyyy" and time, the coupon number, the description). An EXCEPTION answer, or one
+// without the delimiter, raises.
+struct RespostaSAT {
+    QString protocolo, chave, status, descricao, data, hora, numero;
+};
+RespostaSAT lerEnvioSAT(const QString& retorno, const QString& delimitador);
+RespostaSAT lerCancelamentoSAT(const QString& retorno, const QString& delimitador);
+RespostaSAT lerConsultaSAT(const QString& retorno, const QString& delimitador);
+
 } // namespace edoc

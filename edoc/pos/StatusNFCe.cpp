@@ -2,6 +2,7 @@
 // switch of the mode, and the emission type of the company's points of sale with a log row each.
 #include "edoc/U_eDoc.h"
 #include "edoc/pos/ComumNFCe.h"
+#include "edoc/pos/RetornoNFCe.h"
 
 #include "framework/Componentes.h"
 #include "globals/RotinasTexto.h"
@@ -14,71 +15,16 @@ using namespace edoc::nfce;
 
 namespace {
 
-QString limpa(QString t)
-{
-    return t.replace(u'|', u' ').replace(u';', u' ').trimmed();
-}
-
-// Drops `s` up to and including `marca` and `depois` characters more; unchanged without it.
-void descarta(QString& s, const QString& marca, int depois = 0)
-{
-    const qsizetype p = s.indexOf(marca);
-    if (p >= 0)
-        s = s.mid(p + marca.size() + depois);
-}
-
-// The text of `s` up to `marca` (all of it without it).
-QString ate(const QString& s, const QString& marca)
-{
-    const qsizetype p = s.indexOf(marca);
-    return p < 0 ? s : s.left(p);
-}
-
-int modoDaPalavra(const QString& palavra, bool nfe, int atual)
-{
-    if (palavra == u"Normal")
-        return 0;
-    if (palavra == u"FSDA" || palavra == u"FS")
-        return 1;
-    if (palavra == u"DPEC")
-        return 2;
-    if (palavra == u"SCAN")
-        return 3;
-    if (nfe && (palavra == u"SVCAN" || palavra == u"EPEC"))
-        return 4;
-    if (nfe && palavra == u"SVCRS")
-        return 5;
-    return atual;
-}
-
 } // namespace
 
-TStatusNFCe TF_eDoc::ValidarStatusNFCe(const QString& retorno, TStatusNFCe st)
+TStatusNFCe TF_eDoc::ValidarStatusNFCe(const QString& retorno, TStatusNFCe atual)
 {
-    QString s = QString(retorno).replace(QLatin1String("\r\n"), QLatin1String(" ")).trimmed();
-    descarta(s, QStringLiteral("AMBIENTE="));
-    st.Ambiente = limpa(ate(s, QStringLiteral("MODOATUAL")));
-    descarta(s, QStringLiteral("MODOATUAL="));
-    st.Modo = modoDaPalavra(limpa(ate(s, QStringLiteral("NORMAL="))), false, st.Modo);
-    descarta(s, QStringLiteral("SCAN="), 3);
-    st.SitScan = limpa(ate(s, QStringLiteral("NORMAL=")));
-    descarta(s, QStringLiteral("NORMAL="), 3);
-    st.SitSefaz = limpa(ate(s, QStringLiteral("[Estatística]")));
-    return st;
+    return edoc::lerStatusNFCe(retorno, atual);
 }
 
-TStatusNFCe TF_eDoc::ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe st)
+TStatusNFCe TF_eDoc::ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe atual)
 {
-    QString s = QString(retorno).replace(QLatin1String("\r\n"), QLatin1String(" ")).trimmed();
-    descarta(s, QStringLiteral("AMBIENTE="));
-    st.Ambiente = limpa(ate(s, QStringLiteral("MODOATUAL")));
-    descarta(s, QStringLiteral("MODOATUAL="));
-    st.Modo = modoDaPalavra(limpa(ate(s, QStringLiteral("SCAN="))), true, st.Modo);
-    descarta(s, QStringLiteral("SCAN="), 12);
-    st.SitScan = limpa(ate(s, QStringLiteral("NORMAL=")));
-    descarta(s, QStringLiteral("NORMAL="), 12);
-    st.SitSefaz = limpa(ate(s, QStringLiteral("[Estatística]")));
-    return st;
+    return edoc::lerStatusNFeParametros(retorno, atual);
 }
 
 TStatusNFCe TF_eDoc::ConsultarStatusNFCe(ui::TRichEdit* mmFita)

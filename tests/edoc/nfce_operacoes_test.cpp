@@ -340,7 +340,7 @@ TEST_F(NFCeOperacoes, StatusReadersAndModeSwitches)
 }
 
 // End to end on the demo database, as norix-host --pos 1 runs it: a coupon sent, printed again
-// and cancelled, with the till's own session.
+// and cancelled, with the till's own session, and another issued through the till's SAT.
 class NFCeHost : public gui::GuiTest {};
 
 TEST_F(NFCeHost, SendPrintAndCancelTheDemosCoupon)
@@ -361,6 +361,10 @@ TEST_F(NFCeHost, SendPrintAndCancelTheDemosCoupon)
         gui::click(*t.BtnImprimir);
         user.expectInput("Justificativa do cancelamento:").answer("Venda lançada em duplicidade no caixa");
         gui::click(*t.BtnCancelar);
+        // The consumer's coupon through the till's SAT instead.
+        EXPECT_TRUE(t.Q_Cupons->Locate("ID_CUPOM", 9701));
+        gui::click(*t.BtnEnviarCFe);
+        EXPECT_EQ(t.LblStatus->Caption(), "Cupom enviado.");
         log = t.mmFita->Lines()->Text();
         gui::savePicture(t, QDir::temp().filePath("nfce_pos_host.png"));
         return ui::mrCancel;
@@ -373,6 +377,9 @@ TEST_F(NFCeHost, SendPrintAndCancelTheDemosCoupon)
                                         "NVL2(TXT2, 1, 0) FROM NORIX_PDV.CUPOM WHERE ID_CUPOM = 9702"),
               (QList<QVariantList>{{"C", "141260000099999", "Venda lançada em duplicidade no caixa", "141260000077777", 1}}))
         << log.toStdString();
+    EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO, CHAVE_ACESSO, SERIE_NFE FROM NORIX_PDV.CUPOM WHERE ID_CUPOM = 9701"),
+              (QList<QVariantList>{{"A", "35261212345678000195590001234560000000009701", "900"}}));
+    EXPECT_EQ(manager->instanciaPDV().arquivosRecebidos().size(), 1);
     const QString chave = "41261212345678000195650010000097021000097026";
     EXPECT_EQ(manager->impressoes(), QStringList{chave + "@Caixa 1"});
     ASSERT_EQ(manager->arquivosRecebidos().size(), 1);

@@ -157,7 +157,7 @@ TEST_F(Estados, AnIncomingTaxEntryLocksEverythingButCostChangeModalitiesNotesAnd
             "DBEdit1 DBEdit2 DBEdit8 B_Especie RG_Origem DBGrid3 b_modifica b_adiciona b_exclui SpeedButton2 SpeedButton3 "
             "edmObservacao edmObservacaoPagEletronico TabSheet5 b_add_ocorrencia b_del_ocorrencia b_parcela",
             "DBEdit1=ER DBEdit2=ER DBEdit8=ER B_Especie=D RG_Origem=D DBGrid3=D b_modifica=E b_adiciona=D b_exclui=D "
-            "SpeedButton2=EH SpeedButton3=EH edmObservacao=E edmObservacaoPagEletronico=E TabSheet5=E "
+            "SpeedButton2=E SpeedButton3=E edmObservacao=E edmObservacaoPagEletronico=E TabSheet5=E "
             "b_add_ocorrencia=E b_del_ocorrencia=E b_parcela=D",
             {}, 6001, false);
     // The next title the window shows starts from the base again.

@@ -1,11 +1,13 @@
 #pragma once
 // Feeds one answer of the document manager about a coupon to its readers. The first byte picks
-// the delimiter, the mode word of the send and the kind, so one corpus covers each reading rule.
+// the delimiter, the mode word of the send and the kind, so one corpus covers each reading rule;
+// the same text goes to the service-status readers and, as the SAT instance's, to its readers.
 #include "edoc/pos/RetornoNFCe.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 namespace fuzz {
 
@@ -26,6 +28,25 @@ inline void nfceAnswer(const uint8_t* data, size_t size)
         __builtin_trap();
     if (edoc::extrairXMLCDATA(r.xmlDestinatario).size() > r.xmlDestinatario.size())
         __builtin_trap();
+
+    // A mode word outside the table keeps the mode the caller had.
+    TStatusNFCe antes;
+    antes.Modo = 42;
+    for (const TStatusNFCe& st : {edoc::lerStatusNFCe(retorno, antes), edoc::lerStatusNFeParametros(retorno, antes)})
+        if ((st.Modo < 0 || st.Modo > 5) && st.Modo != 42)
+            __builtin_trap();
+        else if (st.Ambiente.size() > retorno.size() || st.SitSefaz.size() > retorno.size())
+            __builtin_trap();
+
+    for (auto ler : {&edoc::lerEnvioSAT, &edoc::lerCancelamentoSAT, &edoc::lerConsultaSAT}) {
+        try {
+            const edoc::RespostaSAT s = ler(retorno, delimitador);
+            if (s.chave.size() > retorno.size() || s.descricao.size() > retorno.size())
+                __builtin_trap();
+        } catch (const std::exception&) {
+            // refused with its message: an error answer, or the wrong delimiter
+        }
+    }
 }
 
 } // namespace fuzz

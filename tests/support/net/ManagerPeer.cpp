@@ -32,6 +32,69 @@ struct ManagerPeer::State {
     QSet<QString> resolveSemResposta;
     QString respostaInutilizacao;
     QList<net::Fields> cancelamentos;
+    // The point of sale's SAT instance: CF-e by integration id (the coupon's id).
+    struct CFe {
+        QString chave, numero, status = QStringLiteral("06000");
+    };
+    bool sat = false;
+    QHash<QString, CFe> cfes;
+    QHash<QString, std::pair<QString, QString>> envioSAT;      // id -> status, description of the send
+    QHash<QString, QString> consultaSAT;                       // id -> status the query then reports
+    QHash<QString, std::pair<QString, QString>> cancelaSAT;    // key -> status, description of a cancel
+
+    PeerAnswer answerSAT(const QString& verbo, const PeerRequest& request, const net::Fields& campos)
+    {
+        auto text = [](const QString& t) { return PeerAnswer::text(t.toUtf8()); };
+        const QString d = delimitador;
+        const QString corpo = QString::fromUtf8(QByteArray::fromPercentEncoding(request.body));
+        if (verbo == u"envia") {
+            arquivos << corpo;
+            QString id;
+            for (const QString& l : corpo.split(QStringLiteral("\r\n")))
+                if (l.startsWith(QLatin1String("IdIntegracao=")))
+                    id = l.mid(13);
+            if (id.isEmpty())
+                return text(excecao(QStringLiteral("EManagerSAT"), QStringLiteral("TX2 sem IdIntegracao")));
+            const auto envio = envioSAT.value(id, {QStringLiteral("06000"), QStringLiteral("Emitido com sucesso")});
+            if (envio.first != u"06000")
+                return text(QStringLiteral("0") + d + d + envio.first + d + envio.second);
+            CFe c;
+            c.numero = QString::number(cfes.size() + 1001);
+            c.chave = QStringLiteral("3526121234567800019559000123456") + QStringLiteral("%1").arg(id.toInt(), 13, 10, QLatin1Char('0'));
+            c.status = consultaSAT.value(id, QStringLiteral("06000"));
+            cfes.insert(id, c);
+            return text(QStringLiteral("353000") + id + d + c.chave + d + QStringLiteral("06000") + d + envio.second);
+        }
+        if (verbo == u"consultaoffline") {
+            QString filtro;
+            for (const auto& [n, v] : campos)
+                if (n.compare(QLatin1String("filtro"), Qt::CaseInsensitive) == 0)
+                    filtro = v;
+            const QString id = filtro.section(u'=', 1);
+            if (!cfes.contains(id))
+                return text(QStringLiteral("Nenhum registro foi encontrado"));
+            const CFe& c = cfes[id];
+            return text(c.chave + d + QStringLiteral("x") + d + c.status + d + QStringLiteral("x") + d
+                        + QStringLiteral("2026-12-18") + d + QStringLiteral("10:15:00") + d + c.numero + d + QStringLiteral("x")
+                        + d + QStringLiteral("x") + d + (c.status == u"07000" ? QStringLiteral("Cupom cancelado")
+                                                                             : QStringLiteral("Cupom emitido"))
+                        + d + QStringLiteral("x"));
+        }
+        if (verbo == u"cancela") {
+            const QString chave = corpo.section(u'=', 1);
+            cancelamentos << net::Fields{{QStringLiteral("chavenota"), chave}};
+            for (auto it = cfes.begin(); it != cfes.end(); ++it) {
+                if (it->chave != chave)
+                    continue;
+                const auto r = cancelaSAT.value(chave, {QStringLiteral("07000"), QStringLiteral("Cupom cancelado com sucesso")});
+                if (r.first == u"07000")
+                    it->status = QStringLiteral("07000");
+                return text(QStringLiteral("354000") + it.key() + d + r.first + d + r.second);
+            }
+            return text(excecao(QStringLiteral("EManagerSAT"), QStringLiteral("CF-e não encontrado: ") + chave));
+        }
+        return {};
+    }
     QHash<QString, QString> falhasEvento;
     QList<ManagerPeer::EventoMDFe> eventosMDFe;
     QHash<QString, QString> respostasCancelamento;   // key or NFS-e integration id -> answer as sent
@@ -352,6 +415,8 @@ struct ManagerPeer::State {
         };
         const QString tipo = path.section(u'/', 2, 2);
         const QString verbo = path.section(u'/', 3, 3);
+        if (sat && tipo == u"nfce" && (verbo == u"envia" || verbo == u"consultaoffline" || verbo == u"cancela"))
+            return answerSAT(verbo, request, request.method == "POST" ? net::Fields() : campos);
         if (!path.startsWith(QLatin1String("/ManagerAPIWeb/")) || tipo.isEmpty())
             return PeerAnswer::text("no answer for " + request.path, 404);
         if (tipo == u"printmanager") {
@@ -622,6 +687,45 @@ QList<net::Fields> ManagerPeer::cancelamentosRecebidos() const
 {
     QMutexLocker lock(&state_->mutex);
     return state_->cancelamentos;
+}
+
+ManagerPeer& ManagerPeer::instanciaPDV()
+{
+    if (!instanciaPDV_) {
+        instanciaPDV_ = std::make_unique<ManagerPeer>();
+        instanciaPDV_->setInstanciaSAT(true);
+    }
+    return *instanciaPDV_;
+}
+
+void ManagerPeer::setInstanciaSAT(bool ativa)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->sat = ativa;
+}
+
+void ManagerPeer::setEnvioSAT(const QString& idIntegracao, const QString& status, const QString& descricao)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->envioSAT.insert(idIntegracao, {status, descricao});
+}
+
+void ManagerPeer::setConsultaSAT(const QString& idIntegracao, const QString& status)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->consultaSAT.insert(idIntegracao, status);
+}
+
+void ManagerPeer::setCFe(const QString& idIntegracao, const QString& chave, const QString& status)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->cfes.insert(idIntegracao, {chave, QStringLiteral("1001"), status});
+}
+
+void ManagerPeer::setCancelamentoSAT(const QString& chave, const QString& status, const QString& descricao)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->cancelaSAT.insert(chave, {status, descricao});
 }
 
 QString ManagerPeer::modoNFCe() const

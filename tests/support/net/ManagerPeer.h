@@ -82,6 +82,15 @@ public:
     void setResolveSemResposta(const QString& chave);
     // The whole answer to every "inutiliza", as written.
     void setRespostaInutilizacao(const QString& resposta);
+    // As the point of sale's SAT instance: "nfce/envia" takes the TX2 percent-encoded as the body
+    // ("IdIntegracao=" the coupon's id) and answers protocol, key, 06000 and a text; then
+    // "consultaoffline" (filtro=idintegracao=...) answers key, status, date, time and number, or
+    // "Nenhum registro foi encontrado"; "cancela" (body "chavenota=" + key) makes it 07000.
+    void setInstanciaSAT(bool ativa);
+    void setEnvioSAT(const QString& idIntegracao, const QString& status, const QString& descricao);
+    void setConsultaSAT(const QString& idIntegracao, const QString& status);   // what the query reports after a send
+    void setCFe(const QString& idIntegracao, const QString& chave, const QString& status);   // one it already has
+    void setCancelamentoSAT(const QString& chave, const QString& status, const QString& descricao);
     // The fields of every "cancela" received, in order.
     QList<net::Fields> cancelamentosRecebidos() const;
     // Events of an authorised manifest: "encerra" closes it ("ENCERRADA", with date and protocol),
@@ -117,10 +126,15 @@ public:
     QStringList handlesDescartados() const;
     QList<net::Fields> consultasNFSe() const;
 
+    // The point of sale's own instance, started on its first call on a port of its own and living
+    // as long as this peer: a ManagerPeer answering as the SAT instance (setInstanciaSAT).
+    ManagerPeer& instanciaPDV();
+
     struct State;
 private:
     HttpPeer http_;
     std::shared_ptr<State> state_;
+    std::unique_ptr<ManagerPeer> instanciaPDV_;
 };
 
 } // namespace support

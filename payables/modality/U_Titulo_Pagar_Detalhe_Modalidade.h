@@ -1,0 +1,224 @@
+#pragma once
+// "Modalidade de Pagamento": one payment modality of a payable title, the current row of the
+// detail window's Q_Titulo_Modalidade (its rules before post are the detail window's). One tab per
+// paying bank, only that of the row's bank shown; each tab holds sub-pages by kind of payment
+// (account credit, boleto, tax, vehicle tax, bills with a barcode, PIX) chosen by the modality code.
+//
+// The tabs and their sub-pages are built from one table (U_Titulo_Pagar_Detalhe_Modalidade_Abas.cpp);
+// the boleto and collection code entries, their checks and the barcode field grid live in
+// U_Titulo_Pagar_Detalhe_Modalidade_Codigos.cpp.
+#include <QMap>
+#include <QStringList>
+#include <vector>
+
+#include "framework/C_DetailGrid2.h"
+#include "platform/data/TDataSource.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/db/DBCtrlGrid.h"
+#include "platform/ui/db/DBCtrls.h"
+
+class TF_Titulo_Pagar_Detalhe;
+
+namespace modalidade {
+
+// The kinds of sub-page a bank tab may carry; the modality code decides which one is shown.
+enum class TPagina { Credito, Doc, Boleto, ChequeOp, Dda, Tributo, Ipva, Barras, Pix };
+
+// 0: any layout; 1: the bank's electronic payment layout is "CNAB 240"; 2: any other.
+enum TLeiauteAba { QualquerLeiaute = 0, Cnab240 = 1, OutroLeiaute = 2 };
+
+// A boleto sub-page: its code entry (not bound to data), the layout choice, the field grid.
+struct TEntradaBoleto {
+    int Banco = 0;
+    int Leiaute = QualquerLeiaute;
+    ui::TTabSheet* Pagina = nullptr;
+    ui::TEdit* Codigo = nullptr;
+    ui::TRadioGroup* TipoLeiaute = nullptr;
+    ui::TLabel* Rotulo = nullptr;
+    ui::TDBCtrlGrid* Grade = nullptr;
+    ui::TDBEdit* ValorCampo = nullptr;
+    ui::TDBEdit* BancoFornecedor = nullptr;    // the boleto's bank (CODIGO_BANCO_FORNECEDOR)
+    ui::TDBEdit* TipoCodBar = nullptr;         // ID_TIPO_CODBAR
+    ui::TSpeedButton* Limpa = nullptr;
+    QStringList Verificadas;                   // the modality codes whose codes are checked
+    bool ExigeBancoFornecedor = false;         // Sicoob, Banrisul, Safra and Sofisa
+};
+
+// A "Contas e Tributos com Código de Barras" sub-page: a collection document, all bound to data.
+struct TEntradaArrecadacao {
+    int Banco = 0;
+    ui::TTabSheet* Pagina = nullptr;
+    ui::TDBEdit* CodigoBarra = nullptr;
+    ui::TDBEdit* Blocos[4] = {};
+    ui::TDBEdit* Vencimento = nullptr;
+    ui::TDBEdit* Pagamento = nullptr;
+    ui::TDBEdit* Valor = nullptr;
+    ui::TRadioGroup* TipoLeiaute = nullptr;
+    ui::TSpeedButton* LimpaCodigo = nullptr;
+    ui::TSpeedButton* LimpaLinha = nullptr;
+};
+
+// One bank tab as built.
+struct TAbaBanco {
+    int Banco = 0;
+    int Leiaute = QualquerLeiaute;
+    ui::TTabSheet* Aba = nullptr;
+    ui::TPageControl* Paginas = nullptr;
+    QMap<TPagina, ui::TTabSheet*> Sub;
+    ui::TCustomComboBox* FormaLancamento = nullptr;   // the payment-form list
+    ui::TDBEdit* Valor = nullptr;
+    ui::TPanel* Favorecido = nullptr;                 // the payee's name
+    ui::TPanel* DadosFavorecido = nullptr;            // the payee's person type and document
+};
+
+// What the collection barcode reader gives (a refused code raises the silent abort after its box).
+struct TCodBarFEBRABAN {
+    QString codigoBarra;
+    QString linhaDigitavelBloco[4];
+    core::TDateTime DataVencimento;   // null: none
+    double Valor = 0;
+};
+
+// The names of one sub-page's code-entry controls, as each bank's design has them.
+struct TNomesBoleto;
+struct TNomesArrecadacao;
+
+// The modality code the entry at `indice` of the fixed payment-form list named `lista` writes
+// (empty for none).
+QString CodigoDaFormaLancamento(const QString& lista, int indice);
+
+} // namespace modalidade
+
+class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
+    NORIX_CLASS(TF_Titulo_Pagar_Detalhe_Modalidade, TF_DetailGrid2)
+public:
+    TF_Titulo_Pagar_Detalhe_Modalidade(core::TComponent* owner, TF_Titulo_Pagar_Detalhe* detalhe);
+
+    ui::TSpeedButton* B_AtualizaCadForn;
+    ui::TPanel* Panel1;
+    ui::TDBEdit* DBEdit2;              // CODIGO_BANCO_MODALIDADE, the paying bank
+    ui::TSpeedButton* SpeedButton6;    // its search
+    ui::TSpeedButton* SpeedButton7;    // the bank list
+    ui::TDBText* DBText2;              // BANCO_MODALIDADE
+    ui::TPageControl* PageControl1;
+
+    // Bank tabs, in the order MostraTabBanco walks them.
+    ui::TTabSheet* TabBrasil;
+    ui::TTabSheet* TabSantander;
+    ui::TTabSheet* tabBanrisul;
+    ui::TTabSheet* TabBradesco;
+    ui::TTabSheet* TabBradescoCNAB240;
+    ui::TTabSheet* TabItau;
+    ui::TTabSheet* TabReal;
+    ui::TTabSheet* TabHSBC;
+    ui::TTabSheet* TabUnibanco;
+    ui::TTabSheet* TabCitibank;
+    ui::TTabSheet* tabSofisa;
+    ui::TTabSheet* TbSSicoob;
+    ui::TTabSheet* tabSafra;
+
+    // The older Bradesco tab and the HSBC tab, whose pages the show sets by code.
+    ui::TPageControl* PageControl2;
+    ui::TTabSheet* TabSheet_cc;
+    ui::TTabSheet* TabSheet_doc;
+    ui::TTabSheet* TabSheet_terceiro;
+    ui::TTabSheet* TabSheet_ChequeOp;
+    ui::TTabSheet* TabDDA;
+    ui::TDBEdit* DBEdit1;              // VALOR on the older Bradesco tab
+    ui::TDBComboBox* DBComboBox1;      // its payment form
+    ui::TDBEdit* DBEdit19;             // payee bank of its credit page
+    ui::TDBEdit* Edit1;                // INSTRUCAO of the cheque page
+    ui::TPageControl* PageControl3;
+    ui::TTabSheet* TabSheet1;
+    ui::TTabSheet* TabSheet2;
+    ui::TDBEdit* DBEdit3;              // VALOR on the HSBC tab
+    ui::TDBComboBox* DBComboBox2;
+    ui::TDBEdit* DBEdit7;              // HSBC branch, digit, account, digit
+    ui::TDBEdit* DBEdit9;
+    ui::TDBEdit* DBEdit8;
+    ui::TDBEdit* DBEdit10;
+    ui::TDBComboBox* dbFormaLancamento;   // Banco do Brasil
+    ui::TPanel* pnlPagadorItau;
+    ui::TPanel* pnlFavorecidoItau;
+
+    db::TQuery* Q_Grid;                // the barcode field grid, in memory only
+    db::TDataSource* DS_Grid;
+    db::TQuery* Q_EmpresaLocal;
+
+    std::vector<modalidade::TAbaBanco> Abas;
+    std::vector<modalidade::TEntradaBoleto> Boletos;
+    std::vector<modalidade::TEntradaArrecadacao> Arrecadacoes;
+
+    // The paying bank's electronic payment layout ("CNAB 240", ...).
+    QString leiaute_pagfor;
+    // The payee bank whose default barcode type was last applied.
+    double NovoCodBanco = 0;
+    // The modality code the per-bank rules last saw; emptied when the bank tab is chosen.
+    QString V_ModalidadePagamento;
+
+    void Grava() override;
+    void MostraTabBanco();
+    void HabilitaCamposModalidade();
+    void AplicaFormaLancamentoBB();
+
+    // The boleto code of the paying bank's sub-page cut into the record by the type's layout.
+    void SetarCodBarraBoleto();
+    // The field grid rebuilt for the record's type and the sub-page's layout choice.
+    void MostraCamposCodBarra();
+    // The grid's values into the record: every row, or the current one.
+    void SetaValorCampoBoleto(bool todosCampos);
+    // "B": the collection sub-page takes a barcode; otherwise its four typed-line blocks.
+    void SetaLayoutCtaTriComCodigoBarra(const QString& modo);
+    modalidade::TCodBarFEBRABAN LeCodigoBarraFEBRABAN(const QString& texto);
+    bool CodigoBarraPossuiVencimento(const QString& texto);
+
+    void DBEdit2Exit(core::TObject* Sender);
+    void SpeedButton6Click(core::TObject* Sender);
+    void SpeedButton7Click(core::TObject* Sender);
+    void B_AtualizaCadFornClick(core::TObject* Sender);
+    void PageControl1Change(core::TObject* Sender);
+    // The boleto's bank left: its name and, for a new bank, its default barcode type.
+    void BancoBoletoExit(modalidade::TEntradaBoleto& e);
+    void DBComboBox1Change(core::TObject* Sender);
+    void DBComboBox2Change(core::TObject* Sender);
+    void dbFormaLancamentoChange(core::TObject* Sender);
+
+    // The entry sub-page of the paying bank (nullptr when the bank has none).
+    modalidade::TEntradaBoleto* EntradaBoleto();
+    modalidade::TEntradaArrecadacao* EntradaArrecadacao();
+    modalidade::TAbaBanco* AbaDoBanco();
+
+protected:
+    void FormCreate(core::TObject* Sender) override;
+    void FormShow(core::TObject* Sender) override;
+    void B_GravaClick(core::TObject* Sender) override;
+
+private:
+    void CriaAbas();
+    void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes);
+    void CriaPaginaArrecadacao(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesArrecadacao& nomes);
+    void LigaEntradas();
+    // The older Bradesco and HSBC pages of a code (the show's tables and their payment-form lists).
+    void AplicaPaginaBradesco(const QString& codigo);
+    void AplicaPaginaHSBC(const QString& codigo);
+    void MostraSubPagina(const QString& codigo);
+
+    void CodigoBoletoExit(modalidade::TEntradaBoleto& e);
+    void CodigoBoletoKeyDown(modalidade::TEntradaBoleto& e, int& key);
+    void CodigoArrecadacaoExit(modalidade::TEntradaArrecadacao& e);
+    void BlocoArrecadacaoExit(modalidade::TEntradaArrecadacao& e, ui::TDBEdit* bloco);
+
+    db::TQuery* Modalidade() const;
+    db::TField* Campo(const char* nome) const;
+    bool Editando() const;
+    bool Inserindo() const;
+    bool Devolucao() const;
+    QString Codigo() const;     // MODALIDADE_PAGAMENTO
+    int Banco() const;          // CODIGO_BANCO_MODALIDADE
+
+    TF_Titulo_Pagar_Detalhe* detalhe_;
+    db::TDataSource* fonte_;
+    bool preenchendoGrade_ = false;   // our own rows may enter the grid; the user's may not
+};
+
+extern TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;

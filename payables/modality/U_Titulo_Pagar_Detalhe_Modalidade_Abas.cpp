@@ -1,0 +1,606 @@
+// The thirteen bank tabs of the modality window, built from one table: each tab's sub-pages, its
+// payment-form list, payee panels and the code-entry controls of its boleto and collection pages
+// under the names each bank's design gives them.
+#include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+#include "framework/Componentes.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+
+using modalidade::TAbaBanco;
+using modalidade::TPagina;
+
+namespace modalidade {
+
+struct TNomesBoleto {
+    const char* Codigo;
+    const char* TipoLeiaute;
+    const char* Rotulo;
+    const char* Grade;
+    const char* ValorCampo;
+    const char* Limpa;
+    const char* BancoFornecedor;
+    std::initializer_list<const char*> Verificadas;
+    bool ExigeBancoFornecedor;
+};
+
+struct TNomesArrecadacao {
+    const char* CodigoBarra;
+    const char* Blocos[4];
+    const char* Vencimento;
+    const char* Pagamento;
+    const char* Valor;
+    const char* TipoLeiaute;
+    const char* LimpaCodigo;
+    const char* LimpaLinha;
+};
+
+} // namespace modalidade
+
+namespace {
+
+struct TSubPagina {
+    TPagina Tipo;
+    const char* Nome;
+    const char* Legenda;
+};
+
+// A payment-form entry: its text and the modality code it writes.
+struct TForma {
+    const char* Texto;
+    const char* Codigo;
+};
+
+struct TDefinicaoAba {
+    const char* Nome;
+    const char* Legenda;
+    int Banco;
+    int Leiaute;
+    const char* Paginas;
+    const char* Sufixo;
+    std::initializer_list<TSubPagina> Sub;
+    const char* Lista;             // the payment-form list; null: the code is typed (database-listed banks)
+    const char* RotuloLista;
+    std::initializer_list<TForma> Formas;
+    const char* Favorecido;
+    const char* DadosFavorecido;   // the same as Favorecido where one panel holds both
+    const char* Valor;
+    modalidade::TNomesBoleto Boleto;
+    const modalidade::TNomesArrecadacao* Arrecadacao;
+};
+
+const char* const Credito = "Crédito em Conta Corrente";
+const char* const Liquidacao = "Liquidação de Títulos em Carteira de Cobrança";
+const char* const ContasTributos = "Contas e Tributos com Código de Barras";
+
+const modalidade::TNomesArrecadacao ArrecadacaoSantander{
+    "edtCodBarraSantanderCtaTriComCodigoBarra",
+    {"edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig2SantanderCtaTriComCodigoBarra",
+     "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"},
+    "edtDataVencimentoSantanderCtaTriComCodigoBarra", "edtDataPagamentoSantanderCtaTriComCodigoBarra",
+    "edtValorSantanderCtaTriComCodigoBarra", "rgTipoLayoutSantanderCtaTriComCodigoBarra", "SpeedButton24", "SpeedButton28"};
+const modalidade::TNomesArrecadacao ArrecadacaoBradesco{
+    "edtCodBarraBradescoCtaTriComCodigoBarra",
+    {"edtLinDig1BradescoCtaTriComCodigoBarra", "edtLinDig2BradescoCtaTriComCodigoBarra",
+     "edtLinDig3BradescoCtaTriComCodigoBarra", "edtLinDig4BradescoCtaTriComCodigoBarra"},
+    "edtDataVencimentoCtaTriComCodigoBarra", "edtDataPagamentoCtaTriComCodigoBarra", "edtValorCtaTriComCodigoBarra",
+    "rgTipoLayoutBradescoCtaTriComCodigoBarra", "SpeedButton27", "SpeedButton13"};
+const modalidade::TNomesArrecadacao ArrecadacaoSicoob{
+    "EdtCodBarraSicoobCtaTriComCodigoBarra",
+    {"EdtLinDig1SicoobCtaTriComCodigoBarra", "EdtLinDig2SicoobCtaTriComCodigoBarra",
+     "EdtLinDig3SicoobCtaTriComCodigoBarra", "EdtLinDig4SicoobCtaTriComCodigoBarra"},
+    "EdtDataVencimentoSicoobCtaTriComCodigoBarra", "EdtDataPagamentoSicoobCtaTriComCodigoBarra",
+    "edtValorSicoobCtaTriComCodigoBarra", "RdGTipoLayoutTributosSicoob", "SpeedButton30", "SpeedButton32"};
+const modalidade::TNomesArrecadacao ArrecadacaoSofisa{
+    "EdtCodBarraSofisaCtaTriComCodigoBarra",
+    {"EdtLinDig1SofisaCtaTriComCodigoBarra", "EdtLinDig2SofisaCtaTriComCodigoBarra",
+     "EdtLinDig3SofisaCtaTriComCodigoBarra", "EdtLinDig4SofisaCtaTriComCodigoBarra"},
+    "EdtDataVencimentoSofisaCtaTriComCodigoBarra", "cxDBDateEdit2", "edtValorSofisaCtaTriComCodigoBarra",
+    "RdGTipoLayoutTributosSofisa", "btnCodBarraSofisaCtaTriComCodigoBarra", "btnSofisaCodBrrasLimpaLinhaDigitavel"};
+const modalidade::TNomesArrecadacao ArrecadacaoBanrisul{
+    "EdtCodBarraBanrisulCtaTriComCodigoBarra",
+    {"EdtLinDig1BanrisulCtaTriComCodigoBarra", "edtLinDig2BanrisulCtaTriComCodigoBarra",
+     "edtLinDig3BanrisulCtaTriComCodigoBarra", "edtLinDig4BanrisulCtaTriComCodigoBarra"},
+    "edtDataVencimentoBanrisulCtaTriComCodigoBarra", "edtDatapagamentoBanrisulCtaTriComCodigoBarra",
+    "edtValorBanrisulCtaTriComCodigoBarra", "RdGTipoLayoutTributosBanrisul", "SpeedButton39",
+    "btnBanrisulCodBrrasLimpaLinhaDigitavel"};
+
+// The tabs in the page control's order.
+const TDefinicaoAba DefinicoesAbas[] = {
+    {"TabBradesco", "Bradesco", 237, modalidade::OutroLeiaute, "PageControl2", "Brd",
+     {{TPagina::Credito, "TabSheet_cc", Credito}, {TPagina::Doc, "TabSheet_doc", "DOC - Documento de Ordem de Crédito"},
+      {TPagina::Boleto, "TabSheet_terceiro", "Título de Terceiro"}, {TPagina::ChequeOp, "TabSheet_ChequeOp", "Cheque OP"},
+      {TPagina::Dda, "TabDDA", "Rastreamento de Títulos (DDA)"}},
+     "DBComboBox1", "Modalidade",
+     {{"Crédito Conta Corrente", "01"}, {"Cheque OP - Ordem Pagamento", "02"}, {"DOC - Documento Ordem de Crédito", "03"},
+      {"Crédito Conta Corrente Real Time", "05"}, {"TED CIP", "07"}, {"TED STR", "08"},
+      {"Título de Terceiro (Boleto Bancário)", "31"}, {"Rastreamento de Titulo (DDA)", "30"}},
+     "pnlFavorecidoBrd", "pnlDadosFavorecidoBrd", "DBEdit1",
+     {"ed_Codigo_Barra", "rg_Linha_Barra", "lb_Linha_Barra", "DBCtrlGrid1", "dbeCampoBoletoBrd", "SpeedButton1", "edBanco",
+      {"31"}, false},
+     nullptr},
+    {"TabHSBC", "HSBC", 399, modalidade::QualquerLeiaute, "PageControl3", "HSBC",
+     {{TPagina::Credito, "TabSheet1", Credito},
+      {TPagina::Boleto, "TabSheet2", "Liquidação de Títulos em Carteira de Cobrança no HSBC"}},
+     "DBComboBox2", "Forma de Lançamento",
+     {{"Crédito Conta Corrente", "01"}, {"Crédito Administrativo", "02"}, {"DOC - Documento de Crédito", "03"},
+      {"Crédito em Conta Poupança", "05"}, {"Emissão de Cheque Salário", "07"}, {"Arrecadação de Tributos Federais", "34"},
+      {"Liquidação de Títulos em Carteira de Cobrança no HSBC", "30"},
+      {"Liquidação de Títulos em Carteira em outros Bancos", "31"}, {" ", ""}},
+     "pnlFavorecidoHSBC", "pnlDadosFavorecidoHSBC", "DBEdit3",
+     {"edtCodBarHSBC", "rgTipoLayoutHSBC", "Label20", "DBCtrlGrid2", "dbeCampoBoletoHSBC", "SpeedButton12", "DBEdit13",
+      {"31"}, false},
+     nullptr},
+    {"TabBrasil", "Banco do Brasil", 1, modalidade::QualquerLeiaute, "pgFormaLancBB", "BB",
+     {{TPagina::Credito, "TabCreditoCCBB", Credito}, {TPagina::Boleto, "TabDupBancariaBB", Liquidacao},
+      {TPagina::Tributo, "TabTributoBB", "Tributo"}},
+     "dbFormaLancamento", "Forma de Lançamento",
+     {{"Crédito em Conta Corrente", "01"}, {"Crédito Administrativo", "02"}, {"DOC/TED - Documento de Crédito", "03"},
+      {"Cartão Salário", "04"}, {"Crédito em Conta Poupança", "05"}, {"OP à disposição", "10"},
+      {"Liquidação de Títulos do próprio Banco", "30"}, {"Pagamento de Títulos de outros Bancos", "31"},
+      {"Pagamento de Contas e Tributos com Código de Barras", "11"}, {"Tributo - DARF Normal", "16"},
+      {"Tributo - GPS (Guia da Previdência Social)", "17"}, {"Tributo - DARF Simples", "18"}, {"Tributo - DARJ", "21"},
+      {"Tributo - GARE-SP ICMS", "22"}, {"Tributo - GARE-SP DR", "23"}, {"Tributo - GARE-SP ITCMD", "24"}},
+     "pnlFavorecidoBB", "pnlDadosFavorecidoBB", "dbValorBB",
+     {"edtCodBarBB", "rgTipoLayoutBB", "lblCodBarBB", "DBCtrlGrid3", "dbeCampoBoletoBB", "btnApagaCodBarBB", "dbeBancoDupBB",
+      {"30", "31"}, false},
+     nullptr},
+    {"TabReal", "Banco Real", 356, modalidade::QualquerLeiaute, "pgFormaLancReal", "Real",
+     {{TPagina::Credito, "TabCreditoCCReal", Credito}, {TPagina::Boleto, "TabDupBancariaReal", Liquidacao},
+      {TPagina::Tributo, "TabTributoReal", "Tributo "}, {TPagina::Ipva, "TabIpvaReal", "Ipva"}},
+     "dbFormaLancamentoReal", "Forma de Lançamento", {},
+     "pnlFavorecidoReal", "pnlDadosFavorecidoReal", "dbValorReal",
+     {"edtCodBarReal", "rgTipoLayoutReal", "lblCodBarReal", "DBCtrlGrid4", "dbeCampoBoletoReal", "SpeedButton16",
+      "dbeBancoDupReal", {"30", "31"}, false},
+     nullptr},
+    {"TabUnibanco", "Unibanco", 409, modalidade::QualquerLeiaute, "pgFormaLancUnb", "Unb",
+     {{TPagina::Credito, "TabCreditoCCUnb", Credito}, {TPagina::Boleto, "TabDupBancariaUnb", Liquidacao},
+      {TPagina::Tributo, "TabTributoUnb", "Tributo "}},
+     "dbFormaLancamentoUnb", "Forma de Lançamento", {},
+     "pnlFavorecidoUnb", "pnlDadosFavorecidoUnb", "dbValorUnb",
+     {"edtCodBarUnb", "rgTipoLayoutUnb", "lblCodBarUnb", "dbCtrlGrdUnb", "dbeCampoBoletoUnb", "SpeedButton18", "dbeBancoDupUnb",
+      {"30", "31"}, false},
+     nullptr},
+    {"TabCitibank", "CitiBank", 745, modalidade::QualquerLeiaute, "pgFormaLancCtb", "Ctb",
+     {{TPagina::Credito, "TabCreditoCCCtb", Credito}, {TPagina::Boleto, "TabDupBancariaCtb", Liquidacao}},
+     "dbFormaLancamentoCtb", "Forma de Lançamento", {},
+     "pnlFavorecidoCtb", "pnlDadosFavorecidoCtb", "dbValorCtb",
+     {"edtCodBarCtb", "rgTipoLayoutCtb", "lblCodBarCtb", "dbCtrlGrdCtb", "dbeCampoBoletouCtb", "SpeedButton20", "dbeBancoDupCtb",
+      {"081"}, false},
+     nullptr},
+    {"TabItau", "Itaú", 341, modalidade::QualquerLeiaute, "pgFormaLancItau", "Itau",
+     {{TPagina::Credito, "TabCreditoCCItau", Credito}, {TPagina::Boleto, "TabDupBancariaItau", Liquidacao},
+      {TPagina::Tributo, "TabTributoItau", "Tributo "}, {TPagina::Ipva, "TabIpvaItau", "Ipva"},
+      {TPagina::Pix, "TabPixItau", "Pix"}},
+     "dbFormaLancamentoItau", "Forma de Lançamento", {},
+     "pnlFavorecidoItau", "pnlDadosFavorecidoItau", "dbValorItau",
+     {"edtCodBarItau", "rgTipoLayoutItau", "lblCodBarItau", "DBCtrlGrid5", "dbeCampoBoletoItau", "SpeedButton22",
+      "dbeBancoDupItau", {"13", "19", "28", "30", "31"}, false},
+     nullptr},
+    {"TabSantander", "Santander", 33, modalidade::QualquerLeiaute, "pgFormaLancSantander", "Santander",
+     {{TPagina::Credito, "TabCreditoCCSantander", Credito}, {TPagina::Boleto, "TabDupBancariaSantander", Liquidacao},
+      {TPagina::Tributo, "TabTributoSantander", "Tributo "}, {TPagina::Ipva, "TabIpvaSantander", "Ipva"},
+      {TPagina::Barras, "TabContasTributosComCodigoBarrasSantander", ContasTributos}},
+     "dbFormaLancamentoSantander", "Forma de Lançamento", {},
+     "pnlFavorecidoSantander", "pnlDadosFavorecidoSantander", "dbValorSantander",
+     {"edtCodBarSantander", "rgTipoLayoutSantander", "lblCodBarSantander", "DBCtrlGrid6", "dbeCampoBoletoSantander",
+      "SpeedButton23", "dbeBancoDupSantander", {"11", "30", "31"}, false},
+     &ArrecadacaoSantander},
+    {"TabBradescoCNAB240", "Bradesco", 237, modalidade::Cnab240, "pgFormaLancBradesco", "Bradesco",
+     {{TPagina::Credito, "TabCreditoCCBradesco", Credito}, {TPagina::Boleto, "TabDupBancariaBradesco", Liquidacao},
+      {TPagina::Tributo, "TabTributoBradesco", "Tributo "}, {TPagina::Ipva, "TabIpvaBradesco", "Ipva"},
+      {TPagina::Barras, "TabContasTributosComCodigoBarrasBradesco", ContasTributos}, {TPagina::Pix, "TabPix", "Pix"}},
+     "DBCBFormaLancamentoBradesco", "Forma de Lançamento", {},
+     "pnlFavorecidoBradesco", "pnlDadosFavorecidoBradesco", "dbValorBradesco",
+     {"edtCodBarBradesco", "rgTipoLayoutBradesco", "Label230", "DBCtrlGrid7", "DBEdit157", "SpeedButton26",
+      "dbeBancoDupBradesco", {"19", "30", "31"}, false},
+     &ArrecadacaoBradesco},
+    {"TbSSicoob", "SICOOB", 756, modalidade::QualquerLeiaute, "PgCSicoob", "Sicoob",
+     {{TPagina::Credito, "TbSCreditoCCSicoob", Credito}, {TPagina::Boleto, "TbSDupBancariaSicoob", Liquidacao},
+      {TPagina::Barras, "TbSContasTributosSicoob", ContasTributos}, {TPagina::Tributo, "TbSTributoSicoob", "Tributo "}},
+     nullptr, "Modalidade", {},
+     "PnlFavorecidoSicoob", "PnlFavorecidoCPF_CNPJSicoob", "dbValorSicoob",
+     {"EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "Label296", "DBCtrlGrid8", "DBEdit184", "SpBCodigoBarraSicoob",
+      "DBEdtCodBancoFornSicoob", {"30", "31"}, true},
+     &ArrecadacaoSicoob},
+    {"tabSofisa", "Sofisa", 637, modalidade::QualquerLeiaute, "pgcSofisaTipoDocumentos", "Sofisa",
+     {{TPagina::Credito, "tabSofisaCC", Credito}, {TPagina::Boleto, "tabSofisaTT", Liquidacao},
+      {TPagina::Barras, "tabSofisaContasTributos", ContasTributos}, {TPagina::Tributo, "tabSofisaTributo", "Tributo"},
+      {TPagina::Pix, "tabSofisaPix", "PIX"}},
+     nullptr, "Modalidade", {},
+     "pnlSofisaFavorecido", "pnlSofisaFavorecido", "dbValorSofisa",
+     {"edtSofisaCodBarraTT", "rgpSofisaTipoLayout", "lblSofisaCodBarras", "DBCtrlGrid9", "edtSofisaCampoCodBarraTT",
+      "btnSofisaCodBarraLimpa", "edtSofisaBancoFornecedorTT", {"30", "31"}, true},
+     &ArrecadacaoSofisa},
+    {"tabBanrisul", "Banrisul", 41, modalidade::QualquerLeiaute, "pgcBanrisulTipoDocumentos", "Banrisul",
+     {{TPagina::Credito, "tabBanrisulCC", Credito}, {TPagina::Boleto, "tabBanrisulTT", Liquidacao},
+      {TPagina::Barras, "tabBanrisulContasTributos", ContasTributos}, {TPagina::Tributo, "tabBanrisulTributo", "Tributo"}},
+     nullptr, "Modalidade", {},
+     "PnlBanrisulFavorecido", "PnlBanrisulFavorecido", "dbValorBanrisul",
+     {"edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", "lblBanrisulCodBarras", "DBCtrlGrid10", "edtBanrisulCampoCodBarraTT",
+      "btnBanrisulCodBarraLimpa", "edtBanrisulBancoFornecedorTT", {"30", "31"}, true},
+     &ArrecadacaoBanrisul},
+    {"tabSafra", "Safra", 422, modalidade::QualquerLeiaute, "pgcSafraTipoDocumentos", "Safra",
+     {{TPagina::Credito, "tabSafraCC", Credito}, {TPagina::Boleto, "tabSafraTitulo", Liquidacao}},
+     nullptr, "Modalidade", {},
+     "PnlSafraFavorecido", "PnlSafraFavorecido", "dbValorSafra",
+     {"edtSafraCodBarraTT", "rgpSafraTipoLayout", "lblSafraCodBarras", "grdSafraCodigoBarras", "edtSafraCampoCodBarraTT",
+      "btnSafraCodBarraLimpa", "edtSafraBancoFornecedorTT", {"CAB", "COB"}, true},
+     nullptr},
+};
+
+QString N(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The optional panels of a tax sub-page (their short names and fields), each tab's suffix after it.
+struct TPainelTributo {
+    const char* Nome;
+    std::initializer_list<std::pair<const char*, const char*>> Campos;   // caption, field
+};
+const TPainelTributo PaineisTributo[] = {
+    {"pnlFGTS", {{"Identificação do FGTS", "ID_FGTS"}, {"Lacre Conectividade Social", "NUMERO_LACRE_CONECT_SOCIAL"},
+                 {"Dígito", "DIGITO_LACRE_CONECT_SOCIAL"}}},
+    {"pnlDataExercicio", {{"Exercício", "EXERCICIO"}}},
+    {"pnlParcelaTributo", {{"Número da Parcela / Notificação", "NUMERO_PARCELA_NOTIFICACAO"}}},
+    {"pnlReceitaTributo", {{"Valor Receita Bruta Acumulada", "VALOR_RECEITA_BRUTA_ACUMULADA"}}},
+    {"pnlValorOutrasEntidades", {{"Valor Outras Entidades", "VALOR_OUTRAS_ENTIDADES"}}},
+    {"pnlIeTributo", {{"Inscrição Estadual / Cód. Município / N° Declaração", "INSCRICAO_ESTADUAL"}}},
+    {"pnlDividaAtivaTributo", {{"Código Dívida Ativa / N° Etiqueta", "CODIGO_DIVIDA_ATIVA"}}},
+    {"pnlTipoServicoTributo", {{"Tipo do Serviço / Tipo do Pagamento", "FINALIDADE_DOC"}}},
+    {"pnlHonorario", {{"Valor Honorário", "VALOR_HONORARIO"}}},
+    {"pnlNumReferencia", {{"Nº Referência (Tributo)", "NUMERO_REFERENCIA_TRIBUTO"}}},
+};
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
+{
+    for (const TDefinicaoAba& d : DefinicoesAbas) {
+        TAbaBanco aba;
+        aba.Banco = d.Banco;
+        aba.Leiaute = d.Leiaute;
+        const QString sufixo = N(d.Sufixo);
+        aba.Aba = CriaAba(this, PageControl1, N(d.Nome), N(d.Legenda));
+
+        // The top: payment form, payee and amount.
+        auto* topo = CriaPainel(this, aba.Aba, QStringLiteral("pnlTopo") + sufixo, ui::alTop, 104);
+        if (d.Lista) {
+            auto* lista = CriaCampoRotulado<ui::TDBComboBox>(this, topo, N(d.Lista), N(d.RotuloLista), fonte_,
+                                                            QStringLiteral("DESCRICAO_MODALIDADE"), 8, 22, 330);
+            lista->SetStyle(ui::csDropDownList);
+            for (const TForma& f : d.Formas)
+                lista->Items()->Add(N(f.Texto));
+            aba.FormaLancamento = lista;
+        } else {
+            // The database-listed banks: the code itself.
+            auto* codigo = CriaCampoRotulado<ui::TDBEdit>(this, topo, QStringLiteral("dbeModalidade") + sufixo,
+                                                         N(d.RotuloLista), fonte_, QStringLiteral("MODALIDADE_PAGAMENTO"),
+                                                         8, 22, 60);
+            codigo->OnExit = [this](core::TObject*) { HabilitaCamposModalidade(); };
+        }
+        aba.Valor = CriaCampoRotulado<ui::TDBEdit>(this, topo, N(d.Valor), QStringLiteral("Valor"), fonte_,
+                                                  QStringLiteral("VALOR"), 350, 22, 110);
+        aba.Favorecido = CriaComponente<ui::TPanel>(this, topo, N(d.Favorecido));
+        aba.Favorecido->SetCaption(QString());
+        aba.Favorecido->SetBevelOuter(ui::bvNone);
+        aba.Favorecido->SetBounds(4, 46, 760, 54);
+        CriaCampoRotulado<ui::TDBEdit>(this, aba.Favorecido, QStringLiteral("dbeRazaoFavorecido") + sufixo,
+                                      QStringLiteral("Favorecido"), fonte_, QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"), 4,
+                                      22, 330);
+        aba.DadosFavorecido = aba.Favorecido;
+        ui::TWinControl* dadosPai = aba.Favorecido;
+        if (qstrcmp(d.DadosFavorecido, d.Favorecido) != 0) {
+            aba.DadosFavorecido = CriaComponente<ui::TPanel>(this, aba.Favorecido, N(d.DadosFavorecido));
+            aba.DadosFavorecido->SetCaption(QString());
+            aba.DadosFavorecido->SetBevelOuter(ui::bvNone);
+            aba.DadosFavorecido->SetBounds(340, 0, 420, 54);
+            dadosPai = aba.DadosFavorecido;
+        }
+        const int x = dadosPai == aba.Favorecido ? 340 : 0;
+        auto* pessoa = CriaComponente<ui::TDBRadioGroup>(this, dadosPai, QStringLiteral("rgTipoPessoa") + sufixo);
+        pessoa->SetCaption(QStringLiteral(" Pessoa "));
+        pessoa->SetBounds(x, 2, 160, 46);
+        pessoa->SetColumns(2);
+        pessoa->Items()->Assign({QStringLiteral("Física"), QStringLiteral("Jurídica")});
+        pessoa->Values()->Assign({QStringLiteral("F"), QStringLiteral("J")});
+        pessoa->SetDataSource(fonte_);
+        pessoa->SetDataField(QStringLiteral("TIPO_PESSOA_FAVORECIDO"));
+        CriaCampoRotulado<ui::TDBEdit>(this, dadosPai, QStringLiteral("dbeCnpjCpfFavorecido") + sufixo,
+                                      QStringLiteral("CNPJ / CPF"), fonte_, QStringLiteral("CNPJ_CPF_FAVORECIDO"), x + 168,
+                                      22, 150);
+
+        aba.Paginas = CriaPaginas(this, aba.Aba, N(d.Paginas));
+        for (const TSubPagina& s : d.Sub) {
+            ui::TTabSheet* p = CriaAba(this, aba.Paginas, N(s.Nome), N(s.Legenda));
+            aba.Sub.insert(s.Tipo, p);
+            switch (s.Tipo) {
+            case TPagina::Credito:
+            case TPagina::Doc: {
+                const bool hsbc = d.Banco == 399;
+                const bool bradesco = d.Banco == 237 && d.Leiaute == modalidade::OutroLeiaute;
+                const QString doc = s.Tipo == TPagina::Doc ? QStringLiteral("Doc") : QString();
+                const QString nomeBanco = hsbc ? QStringLiteral("DBEdit6")
+                                          : bradesco && s.Tipo == TPagina::Credito ? QStringLiteral("DBEdit19")
+                                                                                   : QStringLiteral("dbeCodBancoForn") + doc + sufixo;
+                auto* banco = CriaCampoRotulado<ui::TDBEdit>(this, p, nomeBanco, QStringLiteral("Banco"), fonte_,
+                                                            QStringLiteral("CODIGO_BANCO_FORNECEDOR"), 8, 24, 60);
+                auto* nome = CriaComponente<ui::TDBText>(this, p, QStringLiteral("dbtBancoCredito") + doc + sufixo);
+                nome->SetBounds(74, 27, 260, 17);
+                nome->SetDataSource(fonte_);
+                nome->SetDataField(QStringLiteral("BANCO_CREDITO"));
+                const auto campo = [&](const QString& n, const char* legenda, const char* f, int l, int w) {
+                    auto* e = CriaCampoRotulado<ui::TDBEdit>(this, p, n, N(legenda), fonte_, N(f), l, 66, w);
+                    return e;
+                };
+                auto* agencia = campo(hsbc ? QStringLiteral("DBEdit7") : QStringLiteral("dbAgForn") + doc + sufixo,
+                                      "Agência", "CODIGO_AGENCIA_FORNECEDOR", 8, 60);
+                agencia->SetMaxLength(5);
+                auto* digAg = campo(hsbc ? QStringLiteral("DBEdit9") : QStringLiteral("dbDigAgForn") + doc + sufixo, "Dígito",
+                                    "DIGITO_AGENCIA_FORNECEDOR", 74, 40);
+                auto* conta = campo(hsbc ? QStringLiteral("DBEdit8") : QStringLiteral("dbCcForn") + doc + sufixo,
+                                    "Conta Corrente", "CONTA_CORRENTE_FORNECEDOR", 120, 120);
+                auto* digCc = campo(hsbc ? QStringLiteral("DBEdit10") : QStringLiteral("dbDigCcForn") + doc + sufixo,
+                                    "Dígito", "DIGITO_CONTA_FORNECEDOR", 246, 40);
+                if (hsbc) {
+                    DBEdit7 = agencia;
+                    DBEdit9 = digAg;
+                    DBEdit8 = conta;
+                    DBEdit10 = digCc;
+                }
+                if (bradesco && s.Tipo == TPagina::Credito)
+                    DBEdit19 = banco;
+                banco->OnExit = [this](core::TObject*) {
+                    if (!Editando())
+                        return;
+                    Campo("BANCO_CREDITO")->SetAsString(
+                        U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.BANCO"), QStringLiteral("NOME"),
+                                                 QStringLiteral("CODIGO_BANCO"), QString(),
+                                                 Campo("CODIGO_BANCO_FORNECEDOR")->Value())
+                            .toString());
+                };
+                auto* tipoConta = CriaComponente<ui::TDBRadioGroup>(this, p, QStringLiteral("rgTipoConta") + doc + sufixo);
+                tipoConta->SetCaption(QStringLiteral(" Tipo de Conta "));
+                tipoConta->SetBounds(300, 44, 220, 46);
+                tipoConta->SetColumns(2);
+                tipoConta->Items()->Assign({QStringLiteral("Conta Corrente"), QStringLiteral("Poupança")});
+                tipoConta->Values()->Assign({QStringLiteral("1"), QStringLiteral("2")});
+                tipoConta->SetDataSource(fonte_);
+                tipoConta->SetDataField(QStringLiteral("TIPO_CONTA"));
+                if (s.Tipo == TPagina::Doc) {
+                    auto* tipoDoc = CriaComponente<ui::TDBRadioGroup>(this, p, QStringLiteral("AdrockRadioGroup2"));
+                    tipoDoc->SetCaption(QStringLiteral(" Tipo DOC/TED "));
+                    tipoDoc->SetBounds(8, 96, 320, 46);
+                    tipoDoc->SetColumns(2);
+                    tipoDoc->Items()->Assign({QStringLiteral("Outra Titularidade"), QStringLiteral("Mesma Titularidade")});
+                    tipoDoc->Values()->Assign({QStringLiteral("C"), QStringLiteral("D")});
+                    tipoDoc->SetDataSource(fonte_);
+                    tipoDoc->SetDataField(QStringLiteral("CAMPO_LIVRE"));
+                    CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeFinalidadeDoc"), QStringLiteral("Finalidade"),
+                                                  fonte_, QStringLiteral("FINALIDADE_DOC"), 340, 116, 60);
+                }
+                break;
+            }
+            case TPagina::ChequeOp:
+                Edit1 = CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("Edit1"), QStringLiteral("Instrução"), fonte_,
+                                                      QStringLiteral("INSTRUCAO"), 8, 24, 500);
+                break;
+            case TPagina::Dda: {
+                CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("DBEdit115"), QStringLiteral("Banco"), fonte_,
+                                              QStringLiteral("CODIGO_BANCO_FORNECEDOR"), 8, 24, 60);
+                CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeCodigoRastreamento"),
+                                              QStringLiteral("Código Rastreamento"), fonte_,
+                                              QStringLiteral("CODIGO_RASTREAMENTO"), 80, 24, 220);
+                auto* p14 = CriaComponente<ui::TPanel>(this, p, QStringLiteral("Panel14"));
+                p14->SetCaption(QString());
+                p14->SetBounds(4, 52, 700, 50);
+                int l = 4;
+                for (const auto& [legenda, campo, w] : {std::tuple{"Moeda", "MOEDA", 50}, {"Campo Livre", "CAMPO_LIVRE", 200},
+                                                         {"Dígito Código Barra", "DIGITO_CODIGO_BARRA", 110},
+                                                         {"Reconhecimento Dívida", "RECONHECIMENTO_DIVIDA", 130},
+                                                         {"Código Motivo Alegação", "CODIGO_MOTIVO_ALEGACAO", 140}}) {
+                    CriaCampoRotulado<ui::TDBEdit>(this, p14, QStringLiteral("dbeDda_") + N(campo), N(legenda), fonte_,
+                                                  N(campo), l, 22, w);
+                    l += w + 8;
+                }
+                break;
+            }
+            case TPagina::Boleto:
+                CriaPaginaBoleto(aba, p, d.Boleto);
+                break;
+            case TPagina::Barras:
+                CriaPaginaArrecadacao(aba, p, *d.Arrecadacao);
+                break;
+            case TPagina::Tributo: {
+                int l = 8, t = 24;
+                for (const auto& [legenda, campo, w] :
+                     {std::tuple{"Tipo Contribuinte", "TIPO_CONTRIBUINTE", 100}, {"Identificação", "ID_CONTRIBUINTE", 150},
+                      {"Nome Contribuinte", "NOME_CONTRIBUINTE", 260}, {"Código Receita", "CODIGO_RECEITA_TRIBUTO", 100}}) {
+                    CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeTributo_") + N(campo) + sufixo, N(legenda),
+                                                  fonte_, N(campo), l, t, w);
+                    l += w + 8;
+                }
+                int linha = 0;
+                for (const TPainelTributo& pt : PaineisTributo) {
+                    auto* painel = CriaComponente<ui::TPanel>(this, p, N(pt.Nome) + sufixo);
+                    painel->SetCaption(QString());
+                    painel->SetBevelOuter(ui::bvNone);
+                    painel->SetBounds(4 + (linha % 2) * 380, 52 + (linha / 2) * 44, 376, 42);
+                    int pl = 4;
+                    for (const auto& [legenda, campo] : pt.Campos) {
+                        const QString rotulo = N(pt.Nome) == QLatin1String("pnlDataExercicio")
+                                                   ? QStringLiteral("lblExercicio") + sufixo
+                                                   : QStringLiteral("Lb_") + N(pt.Nome) + sufixo + N(campo);
+                        CriaLabel(this, painel, rotulo, N(legenda), pl, 2);
+                        auto* e = CriaDBEdit(this, painel, QStringLiteral("dbe") + N(pt.Nome).mid(3) + sufixo + N(campo),
+                                             fonte_, N(campo), pl, 18, 110);
+                        (void)e;
+                        pl += 120;
+                    }
+                    ++linha;
+                }
+                break;
+            }
+            case TPagina::Ipva: {
+                int l = 8;
+                for (const auto& [legenda, campo, w] :
+                     {std::tuple{"Renavam", "RENAVAM", 110}, {"Novo Renavam", "NOVO_RENAVAM", 110}, {"UF", "UNIDADE_FEDERATIVA", 40},
+                      {"Município", "CODIGO_MUNICIPIO", 80}, {"Placa", "PLACA", 80}, {"Exercício", "EXERCICIO", 60}}) {
+                    CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeIpva_") + N(campo) + sufixo, N(legenda),
+                                                  fonte_, N(campo), l, 24, w);
+                    l += w + 8;
+                }
+                break;
+            }
+            case TPagina::Pix: {
+                auto* tipo = CriaComponente<ui::TDBRadioGroup>(this, p, QStringLiteral("rgTipoChave") + sufixo);
+                tipo->SetCaption(QStringLiteral(" Tipo de Chave "));
+                tipo->SetBounds(8, 6, 560, 46);
+                tipo->SetColumns(5);
+                tipo->Items()->Assign({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                                       QStringLiteral("Chave Aleatória"), QStringLiteral("Dados Bancários")});
+                tipo->Values()->Assign({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                                        QStringLiteral("05")});
+                tipo->SetDataSource(fonte_);
+                tipo->SetDataField(QStringLiteral("TIPO_CHAVE"));
+                auto* chave = CriaCampoRotulado<ui::TDBMemo>(this, p, QStringLiteral("DBM_chave_pix") + sufixo,
+                                                             QStringLiteral("Chave Pix"), fonte_, QStringLiteral("CHAVE_PIX"),
+                                                             8, 74, 560);
+                chave->SetHeight(40);
+                auto* qr = CriaCampoRotulado<ui::TDBMemo>(this, p, QStringLiteral("DBM_pix_qrcode") + sufixo,
+                                                          QStringLiteral("Pix QR-CODE"), fonte_, QStringLiteral("PIX_QRCODE"),
+                                                          8, 136, 560);
+                qr->SetHeight(60);
+                break;
+            }
+            }
+        }
+        if (d.Banco == 237 && d.Leiaute == modalidade::OutroLeiaute) {
+            PageControl2 = aba.Paginas;
+            TabSheet_cc = aba.Sub.value(TPagina::Credito);
+            TabSheet_doc = aba.Sub.value(TPagina::Doc);
+            TabSheet_terceiro = aba.Sub.value(TPagina::Boleto);
+            TabSheet_ChequeOp = aba.Sub.value(TPagina::ChequeOp);
+            TabDDA = aba.Sub.value(TPagina::Dda);
+            DBEdit1 = aba.Valor;
+            DBComboBox1 = static_cast<ui::TDBComboBox*>(aba.FormaLancamento);
+            TabBradesco = aba.Aba;
+        } else if (d.Banco == 399) {
+            PageControl3 = aba.Paginas;
+            TabSheet1 = aba.Sub.value(TPagina::Credito);
+            TabSheet2 = aba.Sub.value(TPagina::Boleto);
+            DBEdit3 = aba.Valor;
+            DBComboBox2 = static_cast<ui::TDBComboBox*>(aba.FormaLancamento);
+            TabHSBC = aba.Aba;
+        }
+        Abas.push_back(std::move(aba));
+    }
+    const auto aba = [this](const char* nome) { return Find<ui::TTabSheet>(N(nome)); };
+    TabBrasil = aba("TabBrasil");
+    TabSantander = aba("TabSantander");
+    tabBanrisul = aba("tabBanrisul");
+    TabBradescoCNAB240 = aba("TabBradescoCNAB240");
+    TabItau = aba("TabItau");
+    TabReal = aba("TabReal");
+    TabUnibanco = aba("TabUnibanco");
+    TabCitibank = aba("TabCitibank");
+    tabSofisa = aba("tabSofisa");
+    TbSSicoob = aba("TbSSicoob");
+    tabSafra = aba("tabSafra");
+    dbFormaLancamento = Find<ui::TDBComboBox>(QStringLiteral("dbFormaLancamento"));
+    pnlFavorecidoItau = Find<ui::TPanel>(QStringLiteral("pnlFavorecidoItau"));
+    // The Itaú boleto's payer, shown only where a rule asks for it.
+    pnlPagadorItau = CriaComponente<ui::TPanel>(this, Find<ui::TTabSheet>(QStringLiteral("TabDupBancariaItau")),
+                                                QStringLiteral("pnlPagadorItau"));
+    pnlPagadorItau->SetCaption(QString());
+    pnlPagadorItau->SetBounds(440, 4, 320, 48);
+    CriaCampoRotulado<ui::TDBEdit>(this, pnlPagadorItau, QStringLiteral("dbeRazaoPagadorItau"), QStringLiteral("Pagador"),
+                                  fonte_, QStringLiteral("RAZAO_SOCIAL_PAGADOR"), 4, 22, 300);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginaBoleto(TAbaBanco& aba, ui::TTabSheet* p, const modalidade::TNomesBoleto& n)
+{
+    modalidade::TEntradaBoleto e;
+    e.Banco = aba.Banco;
+    e.Leiaute = aba.Leiaute;
+    e.Pagina = p;
+    e.BancoFornecedor = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.BancoFornecedor), QStringLiteral("Banco"), fonte_,
+                                                      QStringLiteral("CODIGO_BANCO_FORNECEDOR"), 8, 22, 60);
+    auto* nome = CriaComponente<ui::TDBText>(this, p, N(n.BancoFornecedor) + QStringLiteral("_Nome"));
+    nome->SetBounds(74, 25, 200, 17);
+    nome->SetDataSource(fonte_);
+    nome->SetDataField(QStringLiteral("BANCO_CREDITO"));
+    e.TipoCodBar = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.BancoFornecedor) + QStringLiteral("_Tipo"),
+                                                 QStringLiteral("Tipo Cód. Barra"), fonte_, QStringLiteral("ID_TIPO_CODBAR"), 280,
+                                                 22, 60);
+    e.TipoLeiaute = CriaComponente<ui::TRadioGroup>(this, p, N(n.TipoLeiaute));
+    e.TipoLeiaute->SetCaption(QStringLiteral(" Tipo Lay-Out "));
+    e.TipoLeiaute->SetBounds(8, 48, 300, 42);
+    e.TipoLeiaute->SetColumns(2);
+    e.TipoLeiaute->Items()->Assign({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    e.Rotulo = CriaLabel(this, p, N(n.Rotulo), QStringLiteral("Código de Barra"), 8, 96);
+    e.Codigo = CriaComponente<ui::TEdit>(this, p, N(n.Codigo));
+    e.Codigo->SetBounds(8, 112, 400, 21);
+    e.Codigo->SetMaxLength(47);
+    e.Limpa = CriaSpeedButton(this, p, N(n.Limpa), QStringLiteral("Limpa"), 412, 110, 60);
+    CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.BancoFornecedor) + QStringLiteral("_ValorDocumento"),
+                                  QStringLiteral("Valor Documento"), fonte_, QStringLiteral("VALOR_DOCUMENTO"), 480, 112, 110);
+    e.Grade = CriaComponente<ui::TDBCtrlGrid>(this, p, N(n.Grade));
+    e.Grade->SetBounds(8, 140, 600, 8 * 25);
+    e.Grade->SetRowCount(8);
+    e.Grade->SetPanelHeight(25);
+    e.Grade->SetDataSource(DS_Grid);
+    auto* descricao = CriaComponente<ui::TDBText>(this, e.Grade->Panel(), N(n.Grade) + QStringLiteral("_Descricao"));
+    descricao->SetBounds(4, 4, 250, 17);
+    descricao->SetDataSource(DS_Grid);
+    descricao->SetDataField(QStringLiteral("DESCRICAO_CAMPO"));
+    e.ValorCampo = CriaDBEdit(this, e.Grade->Panel(), N(n.ValorCampo), DS_Grid, QStringLiteral("VALOR_CAMPO"), 260, 2, 320);
+    for (const char* c : n.Verificadas)
+        e.Verificadas << N(c);
+    e.ExigeBancoFornecedor = n.ExigeBancoFornecedor;
+    Boletos.push_back(e);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginaArrecadacao(TAbaBanco& aba, ui::TTabSheet* p,
+                                                               const modalidade::TNomesArrecadacao& n)
+{
+    modalidade::TEntradaArrecadacao e;
+    e.Banco = aba.Banco;
+    e.Pagina = p;
+    e.TipoLeiaute = CriaComponente<ui::TRadioGroup>(this, p, N(n.TipoLeiaute));
+    e.TipoLeiaute->SetCaption(QStringLiteral(" Tipo Lay-Out "));
+    e.TipoLeiaute->SetBounds(8, 4, 300, 42);
+    e.TipoLeiaute->SetColumns(2);
+    e.TipoLeiaute->Items()->Assign({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    e.CodigoBarra = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.CodigoBarra), QStringLiteral("Código de Barras"), fonte_,
+                                                  QStringLiteral("CODIGO_BARRA_BOLETO"), 8, 68, 400);
+    e.CodigoBarra->SetMaxLength(44);
+    e.LimpaCodigo = CriaSpeedButton(this, p, N(n.LimpaCodigo), QStringLiteral("Limpa"), 412, 66, 60);
+    CriaLabel(this, p, N(n.CodigoBarra) + QStringLiteral("_Linha"), QStringLiteral("Linha Digitável"), 8, 94);
+    for (int i = 0; i < 4; ++i) {
+        e.Blocos[i] = CriaDBEdit(this, p, N(n.Blocos[i]), fonte_,
+                                 QStringLiteral("LINHA_DIGITAVEL_BLOCO") + QString::number(i + 1), 8 + i * 104, 110, 100);
+        e.Blocos[i]->SetMaxLength(12);
+    }
+    e.LimpaLinha = CriaSpeedButton(this, p, N(n.LimpaLinha), QStringLiteral("Limpa"), 424, 108, 60);
+    e.Vencimento = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.Vencimento), QStringLiteral("Data Vencimento"), fonte_,
+                                                 QStringLiteral("DATA_VENCIMENTO_BOLETO"), 8, 156, 100);
+    e.Pagamento = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.Pagamento), QStringLiteral("Data Pagamento"), fonte_,
+                                                QStringLiteral("DATA_PAGAMENTO_BOLETO"), 116, 156, 100);
+    e.Valor = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.Valor), QStringLiteral("Valor"), fonte_, QStringLiteral("VALOR"), 224,
+                                            156, 110);
+    Arrecadacoes.push_back(e);
+}
+
+QString modalidade::CodigoDaFormaLancamento(const QString& lista, int indice)
+{
+    for (const TDefinicaoAba& d : DefinicoesAbas) {
+        if (!d.Lista || N(d.Lista) != lista)
+            continue;
+        int i = 0;
+        for (const TForma& f : d.Formas)
+            if (i++ == indice)
+                return N(f.Codigo);
+    }
+    return {};
+}

@@ -1,0 +1,575 @@
+// The payment modalities of a payable on the demo database: the page "Modalidade Pagamento" of the
+// title detail and the window "Modalidade de Pagamento" reached through its buttons, with the bank
+// tabs, the boleto and collection code entries and their checks, the cut of a code by the bank's
+// layout, the rules before a modality is stored and the supplier's account update. Rows are read
+// back through a second session once the windows closed.
+#include "tests/payables/payables_fixture.h"
+
+#include "globals/RotinasDigitos.h"
+#include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "platform/core/TDateTime.h"
+
+using namespace pagar;
+
+namespace {
+
+using M = TF_Titulo_Pagar_Detalhe_Modalidade;
+
+// A boleto of Bradesco for 1,000.00 (title 6004's value), factor 7000, and its typed line.
+const QString Boleto1000 = QStringLiteral("23799700000001000001234567890123456789012345");
+const QString Linha1000 = QStringLiteral("23791234546789012345767890123457970000000100000");
+// Collection documents: value identifier 6 (modulo 10) with a due date, 8 (modulo 11), and a
+// segment-6 one whose date (at 24-31) is long before any issue date.
+const QString Arrecadacao6 = QStringLiteral("82600000001507500012027123112345678901234567");
+const QString LinhaArrecadacao6 = QStringLiteral("826000000016507500012020712311234561789012345672");
+const QString Arrecadacao8 = QStringLiteral("81880000000999000022027011598765432109876543");
+const QString Segmento6 = QStringLiteral("86630000000500000031234202001011234567890123");
+
+class Modalidades : public TituloPagarTest {
+protected:
+    void naJanela(std::function<void(M&)> usuario)
+    {
+        user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [usuario](ui::TForm& f) {
+            usuario(static_cast<M&>(f));
+            return ui::mrNone;
+        });
+    }
+    // Title `chave` opened from the list on its modality page, `usuario` acting there.
+    void naPagina(int chave, std::function<void(D&)> usuario)
+    {
+        altera(chave, [&](D& d) {
+            d.PageControl1->ClickTab(d.TabSheet4);
+            usuario(d);
+            saiSemGravar(d);
+        });
+    }
+    // A new modality of `chave`, typed in the window by `usuario`.
+    void nova(int chave, std::function<void(M&)> usuario)
+    {
+        naPagina(chave, [&](D& d) {
+            naJanela(usuario);
+            gui::click(*d.SpeedButton1);
+        });
+    }
+    // The modality `id` of `chave` changed in the window.
+    void muda(int chave, int id, std::function<void(M&)> usuario)
+    {
+        naPagina(chave, [&](D& d) {
+            ASSERT_TRUE(d.Q_Titulo_Modalidade->Locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
+            naJanela(usuario);
+            gui::click(*d.SpeedButton2);
+        });
+    }
+    // Leaves the window without saving.
+    void sai(M& m)
+    {
+        if (m.MainTable->UpdatesPending() || U_NORIX::DataSetAlterado(m.MainTable))
+            user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
+        gui::click(*m.B_Sair);
+    }
+    static db::TField* campo(M& m, const char* nome) { return m.MainTable->FieldByName(QLatin1String(nome)); }
+    static ui::TEdit& edit(M& m, const char* nome) { return gui::find<ui::TEdit>(m, QLatin1String(nome)); }
+    static ui::TDBEdit& dbedit(M& m, const char* nome) { return gui::find<ui::TDBEdit>(m, QLatin1String(nome)); }
+    static void forma(ui::TCustomComboBox& lista, const QString& texto)
+    {
+        const int i = lista.Items()->IndexOf(texto);
+        ASSERT_GE(i, 0) << texto.toStdString();
+        lista.PickFromList(i);
+    }
+    // The names of the tabs the window shows, and of the sub-pages of the shown tab whose tab shows.
+    static QString abas(M& m)
+    {
+        QStringList out;
+        for (const modalidade::TAbaBanco& a : m.Abas)
+            if (a.Aba->TabVisible())
+                out << a.Aba->Name() + QStringLiteral(":") + a.Paginas->ActivePage()->Name();
+        return out.join(QLatin1Char(' '));
+    }
+    Rows linha(int id, const char* colunas)
+    {
+        return committed(QStringLiteral("SELECT %1 FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1")
+                             .arg(QLatin1String(colunas)),
+                         {id});
+    }
+    int ultima() { return value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE")).toInt(); }
+};
+
+TEST_F(Modalidades, EndToEndABoletoTypedOnBancoDoBrasilIsSplitSavedAndReadBack)
+{
+    const int antes = ultima();
+    nova(6004, [&](M& m) {
+        EXPECT_EQ(m.Caption(), "Modalidade de Pagamento");
+        EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 1000 - 450.75);   // what the live modalities leave
+        gui::typeAndLeave(*m.DBEdit2, "1");
+        EXPECT_EQ(abas(m).section(':', 0, 0), "TabBrasil");
+        forma(*m.dbFormaLancamento, QStringLiteral("Pagamento de Títulos de outros Bancos"));
+        EXPECT_EQ(abas(m), "TabBrasil:TabDupBancariaBB");
+        gui::typeAndLeave(dbedit(m, "dbeBancoDupBB"), "237");
+        EXPECT_EQ(campo(m, "BANCO_CREDITO")->AsString(), "Bradesco");
+        EXPECT_FALSE(campo(m, "ID_TIPO_CODBAR")->IsNull());   // Bradesco's default type
+        ui::TEdit& codigo = edit(m, "edtCodBarBB");
+        gui::type(codigo, Boleto1000);
+        gui::pressKey(codigo, 13);
+        EXPECT_EQ(campo(m, "VALOR_DOCUMENTO")->AsFloat(), 1000);
+        EXPECT_EQ(campo(m, "CAMPO_LIVRE")->AsString(), "1234567890123456789012345");
+        // The grid shows the cut, one row per field of the layout.
+        EXPECT_EQ(m.Q_Grid->RecordCount(), 6);
+        gui::typeAndLeave(dbedit(m, "dbValorBB"), "400");
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    const int id = ultima();
+    ASSERT_GT(id, antes);
+    EXPECT_EQ(linha(id, "SEQUENCIAL_TITULO_PAGAR, CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BANCO_FORNECEDOR, "
+                        "CODIGO_BANCO, MOEDA, DIGITO_CODIGO_BARRA, FATOR_VENCIMENTO, VALOR_DOCUMENTO, CAMPO_LIVRE, VALOR"),
+              (Rows{{6004, 1, "31", 237, 237, "9", "9", "7000", 1000, "1234567890123456789012345", 400}}));
+    EXPECT_EQ(committed("SELECT VALOR_CARTEIRA FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6004"),
+              (Rows{{149.25}}));
+}
+
+TEST_F(Modalidades, TheCutOfACodeByTheLayout)
+{
+    // A type of bank 237 whose layout names NOSSO_NUMERO twice.
+    exec("INSERT INTO NORIX_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES (90, 237, 'Dois trechos', 0)");
+    exec("INSERT INTO NORIX_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, NOME_CAMPO, POSICAO, TAMANHO, TIPO) "
+         "VALUES (9001, 90, 1, 'Nosso número', 'NOSSO_NUMERO', 20, 11, 0)");
+    exec("INSERT INTO NORIX_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, NOME_CAMPO, POSICAO, TAMANHO, TIPO) "
+         "VALUES (9002, 90, 2, 'Nosso número', 'NOSSO_NUMERO', 32, 2, 0)");
+    muda(6003, 11, [&](M& m) {
+        EXPECT_EQ(abas(m), "TabItau:TabDupBancariaItau");
+        ui::TEdit& codigo = edit(m, "edtCodBarItau");
+        // The example of the layout: bank, currency, digit, factor, amount, free field.
+        gui::type(codigo, QStringLiteral("23797700000000123451234567890123456789012345"));
+        gui::pressKey(codigo, 13);
+        for (const auto& [coluna, valor] : {std::pair{"CODIGO_BANCO", "237"}, {"MOEDA", "9"}, {"DIGITO_CODIGO_BARRA", "7"},
+                                            {"FATOR_VENCIMENTO", "7000"}, {"CAMPO_LIVRE", "1234567890123456789012345"}})
+            EXPECT_EQ(campo(m, coluna)->AsString(), QLatin1String(valor)) << coluna;
+        EXPECT_EQ(campo(m, "VALOR_DOCUMENTO")->AsFloat(), 123.45);
+        // 43 digits: the layout reaches position 44, nothing changes.
+        campo(m, "CAMPO_LIVRE")->SetAsString(QStringLiteral("antes"));
+        gui::type(codigo, QStringLiteral("2379770000000012345123456789012345678901234"));
+        user.expectMessage(QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a "
+                                          "parametrização desse banco!\rExistem campos parametrizados que vão até a posição "
+                                          "44 e o código de barras informado possui apenas 43 posições."));
+        gui::pressKey(codigo, 13);
+        EXPECT_EQ(campo(m, "CAMPO_LIVRE")->AsString(), "antes");
+        // A layout that cannot convert an amount writes nothing at all.
+        gui::type(codigo, QStringLiteral("23797700000000A23451234567890123456789012345"));
+        user.expectMessageContaining(QStringLiteral("não é numérico"));
+        gui::pressKey(codigo, 13);
+        EXPECT_EQ(campo(m, "CAMPO_LIVRE")->AsString(), "antes");
+        // Two rows of one column join their segments in order.
+        campo(m, "ID_TIPO_CODBAR")->SetAsFloat(90);
+        gui::type(codigo, QStringLiteral("23797700000000123451234567890123456789012345"));
+        gui::pressKey(codigo, 13);
+        EXPECT_EQ(campo(m, "NOSSO_NUMERO")->AsString(), "12345678901" "34");
+        gui::type(codigo, QString());
+        EXPECT_EQ(m.Q_Grid->RecordCount(), 1);   // one field, one row
+        sai(m);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(Modalidades, BoletoCodesAreCheckedOnLeavingByLengthDigitsAndCheckDigits)
+{
+    const QString longo = QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra Incorreta!");
+    const QString digito = QStringLiteral("Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!");
+    const QString linhaLonga = QStringLiteral("Atenção! Quantidade de dígitos da Linha Digitável Incorreta!");
+    const QString dacs = QStringLiteral("Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!");
+    struct Caso {
+        const char* nome;
+        int layout;
+        QString codigo;
+        QString mensagem;   // empty: accepted
+    };
+    QString linha33 = Linha1000;
+    linha33[32] = QLatin1Char(Linha1000[32] == u'0' ? '1' : '0');
+    QString linhaCampo3 = Linha1000;
+    linhaCampo3[31] = QLatin1Char(Linha1000[31] == u'0' ? '1' : '0');
+    QString geral = Boleto1000;
+    geral[4] = QLatin1Char(Boleto1000[4] == u'0' ? '1' : '0');
+    const Caso casos[] = {
+        {"a right barcode", 0, Boleto1000, {}},
+        {"45 digits", 0, Boleto1000 + QLatin1Char('1'), longo},
+        {"43 digits", 0, Boleto1000.left(43), longo},
+        {"a letter", 0, Boleto1000.left(43) + QLatin1Char('X'), longo},
+        {"a wrong general digit", 0, geral, digito},
+        {"a right typed line", 1, Linha1000, {}},
+        {"46 digits of a line", 1, Linha1000.left(46), linhaLonga},
+        {"a wrong third field digit", 1, linhaCampo3, dacs},
+        {"a wrong general digit at 33", 1, linha33, dacs},
+    };
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "1");
+        forma(*m.dbFormaLancamento, QStringLiteral("Pagamento de Títulos de outros Bancos"));
+        gui::typeAndLeave(dbedit(m, "dbeBancoDupBB"), "237");
+        ui::TEdit& codigo = edit(m, "edtCodBarBB");
+        auto& layout = gui::find<ui::TRadioGroup>(m, QStringLiteral("rgTipoLayoutBB"));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            layout.SetItemIndex(c.layout);
+            if (!c.mensagem.isEmpty())
+                user.expectMessage(c.mensagem);
+            gui::typeAndLeave(codigo, c.codigo);
+            EXPECT_EQ(user.pendingExpectations(), 0);
+            if (c.mensagem.isEmpty() && c.layout == 1)   // a typed line is cut on leaving
+                EXPECT_EQ(campo(m, "VALOR_DOCUMENTO")->AsFloat(), 1000);
+        }
+        gui::type(codigo, QString());
+        // A tax modality of Itaú takes any text unchecked.
+        gui::typeAndLeave(*m.DBEdit2, "341");
+        campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("16"));
+        gui::typeAndLeave(edit(m, "edtCodBarItau"), QStringLiteral("qualquer"));
+        // Safra checks exactly its two codes, not a part of them.
+        campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("CAB"));
+        gui::typeAndLeave(*m.DBEdit2, "422");
+        gui::typeAndLeave(dbedit(m, "edtSafraBancoFornecedorTT"), "237");
+        for (const auto& [codigoSafra, verificado] : {std::pair{"CAB", true}, {"A", false}, {"COB", true}}) {
+            campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QLatin1String(codigoSafra));
+            if (verificado)
+                user.expectMessage(longo);
+            gui::typeAndLeave(edit(m, "edtSafraCodBarraTT"), QStringLiteral("123"));
+            EXPECT_EQ(user.pendingExpectations(), 0) << codigoSafra;
+            gui::type(edit(m, "edtSafraCodBarraTT"), QString());
+        }
+        // Sicoob's code needs the payee's bank first.
+        campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("31"));
+        gui::typeAndLeave(*m.DBEdit2, "756");
+        user.expectMessage(QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"))
+            .withCaption(QStringLiteral(".:: Advertência ::."));
+        campo(m, "CODIGO_BANCO_FORNECEDOR")->Clear();
+        gui::typeAndLeave(edit(m, "EdtCodBarraSicoob"), Boleto1000);
+        sai(m);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(Modalidades, CollectionDocumentsByBarcodeAndByTheirFourBlocks)
+{
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "33");
+        campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("11"));
+        gui::typeAndLeave(*m.DBEdit2, "33");
+        EXPECT_EQ(abas(m), "TabSantander:TabContasTributosComCodigoBarrasSantander");
+        auto& barra = dbedit(m, "edtCodBarraSantanderCtaTriComCodigoBarra");
+        // Value identifier 6: modulo 10, a due date, the amount also the boleto's on Santander.
+        gui::typeAndLeave(barra, Arrecadacao6);
+        EXPECT_EQ(campo(m, "LINHA_DIGITAVEL_BOLETO")->AsString(), LinhaArrecadacao6);
+        EXPECT_EQ(campo(m, "LINHA_DIGITAVEL_BLOCO4")->AsString(), LinhaArrecadacao6.mid(36));
+        EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 150.75);
+        EXPECT_EQ(campo(m, "VALOR_DOCUMENTO")->AsFloat(), 150.75);
+        EXPECT_EQ(core::DateToStr(campo(m, "DATA_VENCIMENTO_BOLETO")->AsDateTime()), "31/12/2027");
+        EXPECT_TRUE(dbedit(m, "edtDataVencimentoSantanderCtaTriComCodigoBarra").ReadOnly());
+        // Identifier 8: modulo 11.
+        gui::typeAndLeave(barra, Arrecadacao8);
+        EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 99.90);
+        // A wrong general digit.
+        QString errado = Arrecadacao8;
+        errado[3] = QLatin1Char(errado[3] == u'0' ? '1' : '0');
+        user.expectMessage(QStringLiteral("Atenção! Dígito Verificador não confere!"));
+        gui::typeAndLeave(barra, errado);
+        gui::type(barra, QString());
+        // Segment 6, its date before the title's issue: no due date, the date stays editable.
+        campo(m, "DATA_VENCIMENTO_BOLETO")->Clear();
+        gui::typeAndLeave(barra, Segmento6);
+        EXPECT_TRUE(campo(m, "DATA_VENCIMENTO_BOLETO")->IsNull());
+        EXPECT_FALSE(dbedit(m, "edtDataVencimentoSantanderCtaTriComCodigoBarra").ReadOnly());
+
+        // The typed line, block by block.
+        gui::find<ui::TRadioGroup>(m, QStringLiteral("rgTipoLayoutSantanderCtaTriComCodigoBarra")).SetItemIndex(1);
+        for (const char* c : {"CODIGO_BARRA_BOLETO", "LINHA_DIGITAVEL_BOLETO", "LINHA_DIGITAVEL_BLOCO1", "LINHA_DIGITAVEL_BLOCO2",
+                              "LINHA_DIGITAVEL_BLOCO3", "LINHA_DIGITAVEL_BLOCO4", "VALOR", "DATA_VENCIMENTO_BOLETO"})
+            campo(m, c)->Clear();
+        const auto bloco = [&](int i) -> ui::TDBEdit& {
+            return dbedit(m, QStringLiteral("edtLinDig%1SantanderCtaTriComCodigoBarra").arg(i).toLatin1().constData());
+        };
+        user.expectMessage(QStringLiteral("Atenção! O Bloco 1 deve ser preenchido antes de preencher os demais blocos. Por "
+                                          "favor verifique."));
+        gui::typeAndLeave(bloco(2), LinhaArrecadacao6.mid(12, 12));
+        gui::type(bloco(2), QString());
+        user.expectMessage(QStringLiteral("Atenção! O Bloco da Linha digitável deverá conter 12 dígitos. Por favor verifique."));
+        gui::typeAndLeave(bloco(1), LinhaArrecadacao6.left(11));
+        gui::type(bloco(1), QString());
+        QString blocoErrado = LinhaArrecadacao6.left(12);
+        blocoErrado[11] = QLatin1Char(blocoErrado[11] == u'0' ? '1' : '0');
+        user.expectMessage(QStringLiteral("Atenção! Dígito Verificardo não confere!"));
+        gui::typeAndLeave(bloco(1), blocoErrado);
+        gui::type(bloco(1), QString());
+        for (int i = 1; i <= 4; ++i)
+            gui::typeAndLeave(bloco(i), LinhaArrecadacao6.mid((i - 1) * 12, 12));
+        EXPECT_EQ(campo(m, "CODIGO_BARRA_BOLETO")->AsString(), Arrecadacao6);
+        EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 150.75);
+        EXPECT_EQ(core::DateToStr(campo(m, "DATA_VENCIMENTO_BOLETO")->AsDateTime()), "31/12/2027");
+        campo(m, "DATA_PAGAMENTO_BOLETO")->SetAsDateTime(core::Date());
+        campo(m, "CODIGO_BANCO_FORNECEDOR")->SetAsFloat(33);   // the amount is then not the title's to match
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    EXPECT_EQ(linha(ultima(), "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BARRA_BOLETO, LINHA_DIGITAVEL_BOLETO, VALOR"),
+              (Rows{{33, "11", Arrecadacao6, LinhaArrecadacao6, 150.75}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(Modalidades, TheRulesBeforeAModalityIsStored)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(M&)> prepara;
+        QString mensagem;   // empty: stored
+        std::function<void(int id)> confere;
+    };
+    const auto define = [](M& m, std::initializer_list<std::pair<const char*, QVariant>> valores) {
+        for (const auto& [c, v] : valores)
+            campo(m, c)->SetValue(v);
+    };
+    const QString favor = QStringLiteral("\nFavor Verificar!");
+    const Caso casos[] = {
+        {"237/45 with a 12-digit CPF/CNPJ key",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
+                                {"CHAVE_PIX", "123456789012"}, {"TIPO_CONTA", "1"}, {"FINALIDADE_DOC", 20}}); },
+         QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar."), nullptr},
+        {"237/45 with 14 digits and no account type",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
+                                {"CHAVE_PIX", "45678912000155"}, {"TIPO_CONTA", QVariant()}, {"FINALIDADE_DOC", 20}}); },
+         QStringLiteral("Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são obrigatórios para a "
+                        "modalidade 45.")
+             + favor,
+         nullptr},
+        {"an e-mail key without @",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "02"},
+                                {"CHAVE_PIX", "financeiro"}, {"FINALIDADE_DOC", 20}}); },
+         QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\nFavor verificar."), nullptr},
+        {"a total of 1,000.004 against 1,000.00",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 549.254}}); }, {}, nullptr},
+        {"a total of 1,000.006 against 1,000.00",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 549.256}}); },
+         QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"), nullptr},
+        {"a boleto amount that is none of the title's",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"CODIGO_BANCO_FORNECEDOR", 237}, {"VALOR", 10},
+                                {"VALOR_DOCUMENTO", 999}}); },
+         QStringLiteral("Atenção! O valor aberto do título é diferente do valor contido na linha digitável do Boleto. "
+                        "Verifique!"),
+         nullptr},
+        {"no paying bank", [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", QVariant()}, {"VALOR", 10}}); },
+         QStringLiteral("É necessário informar o Banco! "), nullptr},
+        {"399/03 between accounts of 399",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "03"},
+                                {"CODIGO_BANCO_FORNECEDOR", 399}, {"VALOR", 10}}); },
+         QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas de bancos diferentes"), nullptr},
+        {"399/01 to an account of 237",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "01"},
+                                {"CODIGO_BANCO_FORNECEDOR", 237}, {"VALOR", 10}}); },
+         QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do mesmo banco"), nullptr},
+        {"409/02 to an account of 001",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 409}, {"MODALIDADE_PAGAMENTO", "02"},
+                                {"CODIGO_BANCO_FORNECEDOR", 1}, {"VALOR", 10}}); },
+         QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do banco 409-Unibanco!."), nullptr},
+        {"409/02 to an account of 409",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 409}, {"MODALIDADE_PAGAMENTO", "02"},
+                                {"CODIGO_BANCO_FORNECEDOR", 409}, {"VALOR", 10}}); },
+         {}, nullptr},
+        {"33/01 drops its barcode",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", "01"}, {"VALOR", 10},
+                                {"CODIGO_BARRA_BOLETO", Arrecadacao6}}); },
+         {}, [this](int id) { EXPECT_EQ(linha(id, "CODIGO_BARRA_BOLETO"), (Rows{{QVariant()}})); }},
+        {"756/17 drops the INSS code",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "17"}, {"VALOR", 10},
+                                {"ID_PARAMETRO_PAGAMENTO_INSS", 1}, {"NUMERO_REFERENCIA_TRIBUTO", "77"}}); },
+         {}, [this](int id) {
+             EXPECT_EQ(linha(id, "ID_PARAMETRO_PAGAMENTO_INSS, NUMERO_REFERENCIA_TRIBUTO, CODIGO_BANCO"),
+                       (Rows{{QVariant(), QVariant(), 756}}));
+         }},
+        {"756/16 keeps it",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "16"}, {"VALOR", 10},
+                                {"ID_PARAMETRO_PAGAMENTO_INSS", 1}}); },
+         {}, [this](int id) { EXPECT_EQ(linha(id, "ID_PARAMETRO_PAGAMENTO_INSS"), (Rows{{1}})); }},
+        {"237/31 with account 1234-5",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_BANCO_FORNECEDOR", 237},
+                                {"CONTA_CORRENTE_FORNECEDOR", "1234-5"}, {"VALOR", 10}}); },
+         QStringLiteral("Atenção! A Conta Corrente informada(1234-5) possui caracteres especiais. Verifique o cadastro de "
+                        "Entidades!"),
+         nullptr},
+        {"237/31 with account 12345 gets both digits",
+         [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_BANCO_FORNECEDOR", 237},
+                                {"CODIGO_AGENCIA_FORNECEDOR", "1234"}, {"CONTA_CORRENTE_FORNECEDOR", "12345"}, {"VALOR", 10}}); },
+         {}, [this](int id) {
+             EXPECT_EQ(linha(id, "DIGITO_AGENCIA_FORNECEDOR, DIGITO_CONTA_FORNECEDOR"),
+                       (Rows{{Rotinas::DigitoModulo11Sete("1234"), Rotinas::DigitoModulo11Sete("12345")}}));
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int antes = ultima();
+        nova(6004, [&](M& m) {
+            c.prepara(m);
+            if (!c.mensagem.isEmpty())
+                user.expectMessage(c.mensagem);
+            gui::click(*m.B_Grava);
+            EXPECT_EQ(m.ModalEnded(), c.mensagem.isEmpty());
+            if (!m.ModalEnded())
+                sai(m);
+        });
+        if (c.mensagem.isEmpty()) {
+            ASSERT_GT(ultima(), antes);
+            if (c.confere)
+                c.confere(ultima());
+            exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1", {ultima()});
+        } else {
+            EXPECT_EQ(ultima(), antes);
+        }
+    }
+    // The payee's document is checked only where the configuration asks for it.
+    for (const auto& [validar, mensagem] : {std::pair{0, QString()}, {1, QStringLiteral("CNPJ do Favorecido inválido !")}}) {
+        exec("UPDATE NORIX.CONFIG_NORIX SET VALIDAR_CNPJ_CPF = :1", {validar});
+        nova(6004, [&](M& m) {
+            define(m, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "01"}, {"VALOR", 10},
+                       {"TIPO_PESSOA_FAVORECIDO", "J"}, {"CNPJ_CPF_FAVORECIDO", "12345678000100"},
+                       {"RAZAO_SOCIAL_FAVORECIDO", "X"}});
+            if (!mensagem.isEmpty())
+                user.expectMessage(mensagem);
+            gui::click(*m.B_Grava);
+            EXPECT_EQ(m.ModalEnded(), mensagem.isEmpty()) << validar;
+            if (!m.ModalEnded())
+                sai(m);
+        });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+TEST_F(Modalidades, EachBankShowsItsOwnTabAndTheSubPageOfItsCode)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* codigo;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {1, "CNAB 240", "01", "TabBrasil:TabCreditoCCBB"},
+        {1, "CNAB 240", "17", "TabBrasil:TabTributoBB"},
+        {33, "CNAB 240", "11", "TabSantander:TabContasTributosComCodigoBarrasSantander"},
+        {33, "CNAB 240", "25", "TabSantander:TabIpvaSantander"},
+        {41, "CNAB 400", "31", "tabBanrisul:tabBanrisulTT"},
+        {237, "CNAB 240", "45", "TabBradescoCNAB240:TabPix"},
+        {237, "CNAB 400", "07", "TabBradesco:TabSheet_doc"},
+        {341, "CNAB 240", "13", "TabItau:TabDupBancariaItau"},
+        {356, "CNAB 240", "31", "TabReal:TabDupBancariaReal"},
+        {399, "CNAB 400", "01", "TabHSBC:TabSheet1"},
+        {409, "CNAB 400", "18", "TabUnibanco:TabTributoUnb"},
+        {422, "CNAB 240", "COB", "tabSafra:tabSafraTitulo"},
+        {637, "CNAB 240", "11", "tabSofisa:tabSofisaContasTributos"},
+        {745, "CNAB 240", "081", "TabCitibank:TabDupBancariaCtb"},
+        {756, "CNAB 240", "30", "TbSSicoob:TbSDupBancariaSicoob"},
+    };
+    nova(6004, [&](M& m) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.banco);
+            exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = :1 WHERE CODIGO_BANCO = :2", {c.leiaute, c.banco});
+            campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QLatin1String(c.codigo));
+            gui::typeAndLeave(*m.DBEdit2, QString::number(c.banco));
+            EXPECT_EQ(abas(m), QLatin1String(c.esperado));
+        }
+        // The older Bradesco's TED CIP: its own caption and a read-only amount.
+        exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237");
+        gui::typeAndLeave(*m.DBEdit2, "237");
+        forma(*m.DBComboBox1, QStringLiteral("TED CIP"));
+        EXPECT_EQ(campo(m, "MODALIDADE_PAGAMENTO")->AsString(), "07");
+        EXPECT_EQ(m.TabSheet_doc->Caption(), "TED CIP");
+        EXPECT_TRUE(m.DBEdit1->ReadOnly());
+        // HSBC's federal tax collection.
+        gui::typeAndLeave(*m.DBEdit2, "399");
+        forma(*m.DBComboBox2, QStringLiteral("Arrecadação de Tributos Federais"));
+        EXPECT_EQ(m.TabSheet1->Caption(), "Arrecadação de Tributos Federeais");
+        // A bank without a layout: every tab hidden and the focus kept.
+        user.expectMessage(QStringLiteral("Banco não Localizado! Por favor, verifique!"));
+        gui::typeAndLeave(*m.DBEdit2, "999");
+        EXPECT_EQ(abas(m), "");
+        sai(m);
+    });
+}
+
+TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
+{
+    // 6003's supplier: bank 237, branch 1234-5, account 98765-0, savings.
+    nova(6003, [&](M& m) {
+        for (const auto& [c, v] : {std::pair{"CODIGO_BANCO_FORNECEDOR", "237"}, {"CODIGO_AGENCIA_FORNECEDOR", "1234"},
+                                   {"DIGITO_AGENCIA_FORNECEDOR", "5"}, {"CONTA_CORRENTE_FORNECEDOR", "98765"},
+                                   {"DIGITO_CONTA_FORNECEDOR", "0"}, {"TIPO_CONTA", "2"}})
+            EXPECT_EQ(campo(m, c)->AsString(), QLatin1String(v)) << c;
+        sai(m);
+    });
+    // An existing PIX transfer loses the account and the QR code at once.
+    muda(6003, 12, [&](M& m) {
+        EXPECT_TRUE(campo(m, "CODIGO_BANCO_FORNECEDOR")->IsNull());
+        EXPECT_TRUE(campo(m, "CONTA_CORRENTE_FORNECEDOR")->IsNull());
+        EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "45678912000155");
+        sai(m);
+    });
+}
+
+TEST_F(Modalidades, ATitleOpenedToBeLookedAtWritesNothing)
+{
+    // Title 6003 was seen ("V"): the list opens it for view; its portfolio value would change.
+    const Rows antes = committed("SELECT VALOR_CARTEIRA FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6003");
+    listaTudo();
+    posiciona(6003);
+    user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+        auto& d = static_cast<D&>(f);
+        EXPECT_FALSE(d.AtivaOuDesativa);
+        d.PageControl1->ClickTab(d.TabSheet4);
+        EXPECT_EQ(d.Titulo()->State(), db::dsBrowse);
+        gui::click(*d.B_Sair);
+        return ui::mrNone;
+    });
+    gui::click(*lista().B_Altera);
+    EXPECT_EQ(committed("SELECT VALOR_CARTEIRA FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6003"), antes);
+}
+
+TEST_F(Modalidades, TheSuppliersAccountUpdateNeedsTheRightAndLeavesATrace)
+{
+    const auto fornecedor = [this] {
+        return committed("SELECT CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, CONTA_CORRENTE_FORNECEDOR, DIGITO_CONTA_CORRENTE, "
+                         "TIPO_CHAVE, CHAVE_PIX FROM NORIX_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 501");
+    };
+    const auto trilha = [this] {
+        return committed("SELECT FORM, ACTION, OBSERVACAO FROM NORIX.LOG_NORIX WHERE ACTION = 'Atualizar Fornecedor'");
+    };
+    const QString pergunta = QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e conta-corrente "
+                                            "no cadastro do fornecedor?");
+    const Rows original = fornecedor();
+    // Title 6004's credit through Banco do Brasil: its account goes to the supplier.
+    muda(6004, 14, [&](M& m) {
+        gui::typeAndLeave(dbedit(m, "dbAgFornBB"), "12-3");
+        user.expectMessage(pergunta).answer(ui::mrYes);
+        user.expectMessage(QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!"));
+        gui::click(*m.B_AtualizaCadForn);
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        gui::typeAndLeave(dbedit(m, "dbAgFornBB"), "777");
+        user.expectMessage(pergunta).answer(ui::mrNo);
+        gui::click(*m.B_AtualizaCadForn);
+        EXPECT_EQ(fornecedor(), original);
+        user.expectMessage(pergunta).answer(ui::mrYes);
+        user.expectMessage(QStringLiteral("Dados atualizados!"));
+        gui::click(*m.B_AtualizaCadForn);
+        sai(m);
+    });
+    EXPECT_EQ(fornecedor(), (Rows{{1, "777", "0", "11223", "4", QVariant(), QVariant()}}));
+    EXPECT_EQ(trilha(), (Rows{{"TF_Titulo_Pagar_Detalhe_Modalidade", "Atualizar Fornecedor",
+                               "Conta do fornecedor 501: banco 1, agência 777-0, conta 11223-4"}}));
+    // Without the right to change, nothing of the title's modalities opens for change.
+    exec("INSERT INTO NORIX.USUARIO_PERMISSAO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (USER, 0, 1, 0)");
+    listaTudo();
+    posiciona(6004);
+    user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+        auto& d = static_cast<D&>(f);
+        d.PageControl1->ClickTab(d.TabSheet4);
+        EXPECT_FALSE(d.SpeedButton2->Enabled());
+        gui::click(*d.B_Sair);
+        return ui::mrNone;
+    });
+    gui::click(*lista().B_Altera);
+    EXPECT_EQ(fornecedor(), (Rows{{1, "777", "0", "11223", "4", QVariant(), QVariant()}}));
+    EXPECT_EQ(trilha().size(), 1);
+}
+
+} // namespace
