@@ -144,9 +144,9 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     GPiss = CriaComponente<ui::TGroupBox>(this, TabSheetNFSE, QStringLiteral("GPiss"));
     GPiss->SetCaption(QStringLiteral("ISS"));
     GPiss->SetBounds(8, 8, 300, 70);
-    DBEditISSServico = CampoItem(this, GPiss, f, QStringLiteral("DBEditISSServico"), "ISS", QStringLiteral("Alíquota %"), 8, 36, 80);
 
     CriaPatrimonio();
+    CriaExportacao();
 
     AdrockDBRadioGroup1->OnClick = ui::Method(this, &Self::AdrockDBRadioGroup1Click);
     b_produto->OnClick = ui::Method(this, &Self::b_produtoClick);
@@ -179,6 +179,8 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     DBEdit18->OnKeyDown = ui::ClickOnF3(SpeedButton4, true);
     SpeedButton4->OnClick = ui::Method(this, &Self::SpeedButton4Click);
     DBEdit43->OnExit = ui::Method(this, &Self::DBEdit43Exit);
+    CriaImpostos();
+    CriaPisCofins();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -272,7 +274,13 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     tsImpostos->SetTabVisible(!servico);
     TabSheetNFSE->SetTabVisible(servico);
     ConfiguraPatrimonio();
+    ConfiguraAbaExportacao();
     PageControl1->SetActivePage(servico ? TabSheetNFSE : tsImpostos);
+    // The recipient of this showing: a customer changed meanwhile is seen at the next one.
+    Q_Entidade->Close();
+    AbreEntidade();
+    CarregaDeducoesPisCofins();
+    HabilitaBasesManuais();
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
         Atribui("TIPO", QStringLiteral("S"));
@@ -294,12 +302,31 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     old_reducao_base_icms = Numero("REDUCAO_BASE_ICMS");
     situacaoTributariaICMSAnterior = Texto("CODIGO_SITUACAO_TRIBUTARIA");
     old_produto = DBEdit9->Text();
+    ExibeAbaDifal();
+    V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
+    if (Texto("TIPO") == QLatin1String("S"))
+        ExibeTributacaoMonofasica(false);
+    else
+        AtualizaMonofasico();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::B_GravaClick(core::TObject* Sender)
 {
     ExecutaOnExit();
+    VerificaQuantidadeExportada();
     TF_DetailGrid2::B_GravaClick(Sender);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::B_NovoClick(core::TObject* Sender)
+{
+    VerificaQuantidadeExportada();
+    TF_DetailGrid2::B_NovoClick(Sender);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
+{
+    VerificaQuantidadeExportada();
+    TF_DetailGrid2::FormClose(Sender, Action);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::HabilitaDesconto()
@@ -325,6 +352,12 @@ nota_item::Contexto TF_Nota_Avulsa_Detalhe_Item::Contexto()
     c.complementar = v_nota_complementar != 0;
     c.somaIpiBaseIcms = V_SomaIpiBaseCalculoIcms == 1;
     c.valorAlterado = new_quantidade != old_quantidade || new_peso != old_peso || new_unitario != old_unitario;
+    const nota_item::Entidade e = EntidadeNota();
+    c.consumidorContribuinte = e.indicador == 1 && e.consumidorFinal;
+    c.deduzIcmsPis = deducoes.icmsPis;
+    c.deduzIcmsCofins = deducoes.icmsCofins;
+    c.deduzFcpPis = deducoes.fcpPis;
+    c.deduzFcpCofins = deducoes.fcpCofins;
     const int casas = casasMoeda;
     c.arredondaMoeda = [casas](double v) { return nota_item::ArredondaMoeda(v, casas); };
     c.baseCheia = v_base_cheia;
@@ -344,6 +377,17 @@ void TF_Nota_Avulsa_Detalhe_Item::Valor_Total()
     nota_item::Valor_Total(item, c);
     nota_item::GravaItem(*Linha(), item);
     DepoisDoCalculo(c);
+    ContinuaMonofasico();
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::ContinuaMonofasico()
+{
+    V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
+    if (V_CSTTributacaoMonofasica && Texto("TIPO") != QLatin1String("S") && !Campo("SEQUENCIAL_PRODUTO")->IsNull()
+        && Pn_TributacaoMonofasica->Visible()) {
+        CarregaParametrosMonofasico();
+        CalculaICMSMonofasico();
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::Valor_Unitario()
@@ -355,6 +399,11 @@ void TF_Nota_Avulsa_Detalhe_Item::Valor_Unitario()
     nota_item::Valor_Unitario(item, c);
     nota_item::GravaItem(*Linha(), item);
     DepoisDoCalculo(c);
+    CalculaISS();
+    if (Numero("BASE_CALCULO_ICMS_UF_DESTINO") > 0 && c.valorAlterado && Numero("ALIQ_ICMS_INTERNA_UF_DESTINO") > 0
+        && Numero("VALOR_ICMS_INTER_UF_DESTINO") > 0)
+        CalculaDifal();
+    ContinuaMonofasico();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::Recalcula()
@@ -381,6 +430,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit2Exit(core::TObject*)
     new_quantidade = Numero("QUANTIDADE");
     if (Editando())
         Recalcula();
+    CalculaISS();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit7Enter(core::TObject*)
@@ -403,15 +453,17 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Enter(core::TObject*)
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Exit(core::TObject*)
 {
     new_unitario = Numero("VALOR_UNITARIO");
-    if (Editando())
+    if (Editando()) {
         Valor_Total();
+        CalculaISS();
+    }
     LiberaPreco(false);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit16Exit(core::TObject*)
 {
     if (Editando())
-        Valor_Unitario();
+        Valor_Unitario();   // the ISS with it
     LiberaPreco(true);
 }
 
@@ -503,7 +555,8 @@ void TF_Nota_Avulsa_Detalhe_Item::b_produtoClick(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit9Enter(core::TObject*)
 {
-    old_produto = Texto("CODIGO_PRODUTO");
+    // The code shown, product or service: a service left unchanged loads nothing again.
+    old_produto = DBEdit9->Text();
 }
 
 bool TF_Nota_Avulsa_Detalhe_Item::ValidaProdutoServico()
@@ -538,15 +591,27 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit9Exit(core::TObject*)
         return;
     if (!ValidaProdutoServico())
         core::Abort();
+    const bool outro = DBEdit9->Text() != old_produto;
     if (Texto("TIPO") == QLatin1String("S"))
         CarregaServico();
-    else if (old_produto != Texto("CODIGO_PRODUTO"))
+    else if (outro)
         CarregaProduto();
+    if (outro) {
+        parametros_pis_cofins_metodo_b();
+        CarregaDeducoesPisCofins();
+    }
     if (!Texto("CODIGO_PRODUTO").isEmpty())
         V_SomaIpiBaseCalculoIcms = SomaIpiBaseCalculoIcms(
             Texto("CODIGO_PRODUTO"), Cabecalho()->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->AsFloat(),
             Cabecalho()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))->AsFloat());
-    old_produto = Texto("CODIGO_PRODUTO");
+    old_produto = DBEdit9->Text();
+    if (Texto("TIPO") == QLatin1String("S")) {
+        ExibeTributacaoMonofasica(false);
+    } else {
+        AtualizaMonofasico();
+        if (Pn_TributacaoMonofasica->Visible())
+            CalculaICMSMonofasico();
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::CarregaServico()
@@ -711,6 +776,7 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
                                         Campo("CODIGO_NATUREZA_OPERACAO")->Value())
                             .toString()
                             .toUpper());
+            ExibeAbaDifal();
         }
     }
 
@@ -771,6 +837,11 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
             recusa(motivo);
     }
     Atribui("DESCRICAO_NATUREZA_OPERACAO", q->Fields(1)->Value());
+    ExibeAbaDifal();
+    if (Texto("CODIGO_NATUREZA_OPERACAO") != old_cfop) {
+        parametros_pis_cofins_metodo_b();
+        old_cfop = Texto("CODIGO_NATUREZA_OPERACAO");
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::b_NaturezaOperacaoClick(core::TObject*)
@@ -833,6 +904,27 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit25Exit(core::TObject*)
     }
     verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
                       Texto("SITUACAO_TRIBUTARIA_COFINS"));
+    if (Texto("CODIGO_SITUACAO_TRIBUTARIA") != situacaoTributariaICMSAnterior) {
+        V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
+        if (Texto("TIPO") == QLatin1String("S") || !V_CSTTributacaoMonofasica) {
+            // The monophasic columns of another situation go; the panel follows the product.
+            nota_item::Monofasico vazio;
+            for (const char* c : {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET", "ADREMICMSRET",
+                                  "VICMSMONORET", "VICMSMONOOP", "VICMSMONODIF", "PERCENTUAL_INDICE_MISTURA",
+                                  "PERCENTUAL_DESTINO"})
+                if (Numero(c) != 0)
+                    Atribui(c, 0);
+            Atribui("MOTREDADREM", vazio.motRedAdRem);
+            for (ui::TDBEdit* e : {BEdt_qBCMonoReten, BEdt_adRemICMSReten, Edt_vICMSMonoReten, Edt_qBCMonoRet,
+                                   Edt_adRemICMSRet, Edt_vICMSMonoRet})
+                Cor(e, false, ui::clMenu);
+            ExibeTributacaoMonofasica(Pn_TributacaoMonofasica->Visible());
+        } else {
+            CarregaParametrosMonofasico();
+            if (Pn_TributacaoMonofasica->Visible())
+                CalculaICMSMonofasico();
+        }
+    }
     situacaoTributariaICMSAnterior = Texto("CODIGO_SITUACAO_TRIBUTARIA");
     Recalcula();
 }
@@ -877,17 +969,6 @@ void TF_Nota_Avulsa_Detalhe_Item::SpeedButton4Click(core::TObject*)
         Linha()->Edit();
     Atribui("SITUACAO_TRIBUTARIA_IPI", escolhido);
     DBEdit18Exit(DBEdit18);
-}
-
-void TF_Nota_Avulsa_Detalhe_Item::DBEdit43Exit(core::TObject*)
-{
-    if (!Editando())
-        return;
-    // The simplified page keeps one situation for both.
-    Atribui("SITUACAO_TRIBUTARIA_COFINS", Campo("SITUACAO_TRIBUTARIA_PIS")->Value());
-    verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
-                      Texto("SITUACAO_TRIBUTARIA_COFINS"));
-    Recalcula();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,
@@ -984,5 +1065,11 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         // Another method takes its rates from its own parameters: the situation and rates stay shut.
         for (ui::TDBEdit* e : {DBEdit43, DBEdit44, DBEdit45})
             Cor(e, false);
+    }
+    V_CSTTributacaoMonofasica = CstTributacaoMonofasica(situacao_icms);
+    if (V_CSTTributacaoMonofasica && Texto("TIPO") != QLatin1String("S")) {
+        AtualizaMonofasico();
+        if (Pn_TributacaoMonofasica->Visible())
+            CalculaICMSMonofasico();
     }
 }

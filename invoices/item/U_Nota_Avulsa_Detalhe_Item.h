@@ -5,6 +5,7 @@
 // free the tax fields; the values follow (ValoresItem.h). The detail's one-transaction save writes
 // the line (its checks and hooks are the detail's, U_Nota_Avulsa_Detalhe_Itens.cpp).
 #include "framework/C_DetailGrid2.h"
+#include "invoices/item/ImpostosItem.h"
 #include "invoices/item/ValoresItem.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -14,6 +15,8 @@
 namespace db { class TUpdateSQL; }
 
 class TF_Nota_Avulsa_Detalhe;
+class TF_Nota_Avulsa_Detalhe_item_exportacao;
+class TF_NotaAvulsaDetalheItemExportacaoRemessa;
 
 class TF_Nota_Avulsa_Detalhe_Item : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Nota_Avulsa_Detalhe_Item, TF_DetailGrid2)
@@ -71,6 +74,31 @@ public:
     db::TQuery* Q_Bens;
     db::TUpdateSQL* UPD_Bens;
     db::TDataSource* DS_Bens;
+    // "Exportação" (U_Nota_Avulsa_Detalhe_Item_Exportacao.cpp): the drawback act and the documents
+    // the exported goods came from, which must add up to the line's quantity.
+    ui::TTabSheet* TabSheetExport;
+    ui::TDBEdit* DBEditdrAWN;                 // NUMERO_DRAWNBACK
+    ui::TPageControl* pgExportacao;
+    ui::TTabSheet* tbNotaEntrada;
+    ui::TTabSheet* tbNotaSaidaRef;
+    ui::TSpeedButton* btnincluiNEEXP;
+    ui::TSpeedButton* btnAlteraItemExp;
+    ui::TSpeedButton* btnexcluiItemExp;
+    ui::TSpeedButton* btnAddNFRemessaLote;
+    ui::TSpeedButton* btnAlterarSaidaRef;
+    ui::TSpeedButton* btnExcluirRemessaLote;
+    ui::TDBGrid* cxGridExportacaoDBTableView1;
+    ui::TDBGrid* grdNotaSaida;
+    ui::TLabel* lblTotalExportadoEntrada;     // the grids' footers: the exported quantity
+    ui::TLabel* lblTotalExportadoSaida;
+    db::TQuery* Q_ItemExportacao;
+    db::TUpdateSQL* Upd_ItemExportacao;
+    db::TDataSource* DS_ItemExportacao;
+    db::TQuery* Q_ItemExportacaoSaida;
+    db::TUpdateSQL* upt_ItemExportacaoSaida;
+    db::TDataSource* ds_ItemExportacaoSaida;
+    TF_Nota_Avulsa_Detalhe_item_exportacao* F_Nota_Avulsa_Detalhe_item_exportacao;
+    TF_NotaAvulsaDetalheItemExportacaoRemessa* F_NotaAvulsaDetalheItemExportacaoRemessa;
     ui::TPageControl* PageControlImpostos;
     ui::TTabSheet* Tab_ICMS;
     ui::TTabSheet* tbICMSST;
@@ -103,6 +131,14 @@ public:
     ui::TDBEdit* DBEdit38;                    // BASE_CALCULO_IPI
     // PIS and COFINS.
     ui::TDBEdit* DBEdit43;                    // SITUACAO_TRIBUTARIA_PIS
+    ui::TSpeedButton* SpeedButton7;
+    ui::TDBEdit* DBEdt_BaseCalculoPIS;
+    ui::TDBEdit* DBEdt_BaseCalculoCOFINS;
+    // The bases freed for typing (BASE_ICMS_MANUAL, BASE_PIS_MANUAL, BASE_COFINS_MANUAL).
+    ui::TDBCheckBox* chkLiberadaBaseICMS;
+    ui::TDBCheckBox* chkLiberadaBasePIS;
+    ui::TDBCheckBox* chkLiberadaBaseCofins;
+    db::TQuery* Q_parametros_pis_cofins;
     ui::TDBText* DBTextSituacaoPis;
     ui::TDBEdit* DBEdit44;                    // ALIQUOTA_PERCENTUAL_PIS
     ui::TDBEdit* DBEdt_ValorPIS;              // VALOR_PIS_NFE
@@ -113,7 +149,37 @@ public:
     ui::TDBEdit* DBEditIRRF;
     ui::TDBEdit* DBEditISS;
     ui::TGroupBox* GPiss;
-    ui::TDBEdit* DBEditISSServico;            // ISS of an electronic service invoice
+    ui::TDBEdit* DBEdiBaseISS;                // BASE_CALCULO_ISS of an electronic service invoice
+    ui::TDBEdit* DBEditBaseISS;               // ISS (its rate)
+    ui::TDBEdit* DBEdiVALORiss;               // VALOR_ISS
+    // "DIFAL" (U_Nota_Avulsa_Detalhe_Item_Impostos.cpp): the destination state's share of an
+    // interstate or foreign sale, the origin's and the poverty fund.
+    ui::TTabSheet* TabDIFAL;
+    ui::TDBEdit* Db_BaseCalcUFTermino1;
+    ui::TDBEdit* Db_AliquotaUFTermino1;
+    ui::TDBEdit* Db_AliquotaReducaoUFTermino1;
+    ui::TDBEdit* Db_AliquotaInterEstadual1;
+    ui::TDBEdit* Db_PercentualPartilha1;
+    ui::TDBEdit* Db_PercentualCombatePobreza1;
+    ui::TDBEdit* Db_ValorICMSTermino1;
+    ui::TDBEdit* Db_ValorICMSInicio1;
+    ui::TDBEdit* Db_ValorCombatePobreza1;
+    ui::TSpeedButton* btnCalculoDifal1;
+    db::TQuery* Q_Entidade;
+    // Monophasic fuel ICMS, on the "ICMS" page.
+    ui::TPanel* Pn_TributacaoMonofasica;
+    ui::TGroupBox* GB_TributacaoMonofasica;
+    ui::TGroupBox* GB_SujeitoRetencao;
+    ui::TGroupBox* GB_RetidoAnteriormente;
+    ui::TDBEdit* BEdt_qBCMonoReten;
+    ui::TDBEdit* BEdt_adRemICMSReten;
+    ui::TDBEdit* Edt_vICMSMonoReten;
+    ui::TDBEdit* Edt_qBCMonoRet;
+    ui::TDBEdit* Edt_adRemICMSRet;
+    ui::TDBEdit* Edt_vICMSMonoRet;
+    ui::TLabel* Label11;                      // over the ICMS rate
+    ui::TLabel* Label90;                      // over the ICMS base
+    ui::TLabel* Label84;                      // over the ICMS amount
 
     // Window state (kept from one item to the next, as the one instance lives on).
     QString campoDesconto;
@@ -139,6 +205,44 @@ public:
     int V_CodigoTipoReducao = 0;
     int V_Diferimento = 0;
     int casasMoeda = 2;
+    bool V_CSTTributacaoMonofasica = false;
+    // What leaves the PIS/COFINS bases: the ICMS group's flags when it has the exception, else the
+    // company's.
+    struct {
+        bool icmsPis = false, icmsCofins = false, fcpPis = false, fcpCofins = false;
+    } deducoes;
+
+    // PIS and COFINS (U_Nota_Avulsa_Detalhe_Item_PisCofins.cpp).
+    void parametros_pis_cofins_metodo_b();
+    void CarregaDeducoesPisCofins();
+    void HabilitaBasesManuais();
+    void SpeedButton7Click(core::TObject* Sender);
+    void chkLiberadaBaseICMSClick(core::TObject* Sender);
+    void chkLiberadaBasePISClick(core::TObject* Sender);
+    void chkLiberadaBaseCofinsClick(core::TObject* Sender);
+    void PageControlImpostosChange(core::TObject* Sender);
+    double old_adRemICMSReten = 0, old_adRemICMSRet = 0;
+
+    // DIFAL.
+    void CalculaDifal();
+    void ExibeAbaDifal();
+    QString FormaDifalConsumidorFinal();
+    void btnCalculoDifal1Click(core::TObject* Sender);
+    // ISS of an electronic service invoice.
+    void CalculaISS();
+    void DBEditBaseISSExit(core::TObject* Sender);
+    // Monophasic fuel ICMS.
+    void ExibeTributacaoMonofasica(bool visivel);
+    void HabilitaCamposMonofasico(const QString& cst);
+    void CarregaParametrosMonofasico();
+    void CalculaICMSMonofasico();
+    double QuantidadeTributavel();
+    void DBEdit6Exit(core::TObject* Sender);
+    void DBEdit4icmsdiferidoExit(core::TObject* Sender);
+    void BEdt_adRemICMSRetenEnter(core::TObject* Sender);
+    void BEdt_adRemICMSRetenExit(core::TObject* Sender);
+    void Edt_adRemICMSRetEnter(core::TObject* Sender);
+    void Edt_adRemICMSRetExit(core::TObject* Sender);
 
     void Valor_Total();
     void Valor_Unitario();
@@ -188,10 +292,26 @@ public:
     void SpeedButton3Click(core::TObject* Sender);
     void DBEdit28Exit(core::TObject* Sender);
     void SpeedButton6Click(core::TObject* Sender);
+    // Export references.
+    void ConfiguraAbaExportacao();
+    // Aborts, with its message, unless the line's references add up to its quantity (weight in KG).
+    void VerificaQuantidadeExportada();
+    void btnincluiNEEXPClick(core::TObject* Sender);
+    void btnAlteraItemExpClick(core::TObject* Sender);
+    void btnexcluiItemExpClick(core::TObject* Sender);
+    void btnAddNFRemessaLoteClick(core::TObject* Sender);
+    void btnAlterarSaidaRefClick(core::TObject* Sender);
+    void btnExcluirRemessaLoteClick(core::TObject* Sender);
+    void pgExportacaoChange(core::TObject* Sender);
+    // The line's key and its product's material, for the reference windows.
+    QVariant ChaveItem() const;
+    QString ProdutoDigitado() const;
 
 protected:
     void FormShow(core::TObject* Sender) override;
     void B_GravaClick(core::TObject* Sender) override;
+    void B_NovoClick(core::TObject* Sender) override;
+    void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
 
 private:
     TF_Nota_Avulsa_Detalhe* detalhe_;
@@ -209,6 +329,21 @@ private:
     void CarregaProduto();
     void Cor(ui::TDBEdit* e, bool habilitado, ui::TColor desabilitado = ui::clInactiveBorder);
     void CriaPatrimonio();
+    void CriaExportacao();
+    void CriaImpostos();
+    void CriaPisCofins();
+    void LimpaPisCofins();
+    void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);
+    // Q_Entidade for the header's customer or supplier, opened when closed.
+    void AbreEntidade();
+    nota_item::Entidade EntidadeNota();
+    // The monophasic panel as the product and the situation want it.
+    void AtualizaMonofasico();
+    // After the values: the monophasic ICMS of a fuel line recomputed over them.
+    void ContinuaMonofasico();
+    // The line saved before a reference can point at it, and back in edit.
+    void GuardaItem();
+    void AbreExportacao(db::TQuery* q);
     // The asset page's sub-pages by the category's operation, and the line's goods.
     void ConfiguraPatrimonio();
     void AbreBens();

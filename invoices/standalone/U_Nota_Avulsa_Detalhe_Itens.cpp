@@ -418,12 +418,18 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
             }
             if (!e->ValidaProdutoServico())
                 core::Abort();
-            // PIS/COFINS: one situation for both on the simplified page.
+            // PIS/COFINS: one situation for both on the simplified page; method B fills it from the
+            // product's classification.
+            const bool metodoB = e->metodo_pis_cofins == QLatin1String("METODO_B") && e->tsImpostos->TabVisible();
+            if (campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty() && metodoB)
+                e->parametros_pis_cofins_metodo_b();
             if (!campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty()) {
                 const QVariant pis = BuscaValorCampo(QStringLiteral("NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
                                                      QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"),
                                                      QStringLiteral("OPERACAO = 'S'"),
                                                      campo("SITUACAO_TRIBUTARIA_PIS")->AsString());
+                if (Vazio(pis) && metodoB)
+                    e->parametros_pis_cofins_metodo_b();
                 if (Vazio(pis))
                     recusa(QStringLiteral("Situação Tributária do PIS/COFINS não cadastrada!"), e->TabSheet2, e->DBEdit43);
                 campo("DESCRICAO_SITUACAO_PIS")->SetValue(pis);

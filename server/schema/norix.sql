@@ -20,6 +20,8 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   -- The price table of the fiscal guideline prices ("pauta") and the PIS/COFINS method.
   TABELA_PAUTA NUMBER(10),
   METODO_PIS_COFINS VARCHAR2(20),
+  -- 0 (or null): the export references of invoice lines are kept.
+  UTILIZA_EXPORTACAO NUMBER(1),
   IMPRIME_DEVOLUCAO_NOTA_ENTRADA VARCHAR2(100),
   CALCULO_FATURAMENTO VARCHAR2(20),
   UTILIZA_TRIBUTACAO_ICMS_OUTRAS NUMBER(1),

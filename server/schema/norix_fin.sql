@@ -33,6 +33,8 @@ CREATE TABLE NORIX_FIN.CLIENTE (
   NOME_FANTAZIA VARCHAR2(100),
   -- The taker's municipal registration on a service invoice.
   INSCRICAO_MUNICIPAL VARCHAR2(20),
+  -- Buys for its own use (the DIFAL of a taxpaying final consumer).
+  CONSUMIDOR_FINAL NUMBER(1),
   CONSTRAINT PK_CLIENTE PRIMARY KEY (CODIGO_CLIENTE)
 );
 

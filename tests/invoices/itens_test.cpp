@@ -3,6 +3,7 @@
 // tables once the windows are closed.
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "globals/RotinasTexto.h"
+#include "invoices/item/U_Nota_Avulsa_Detalhe_Item_Exportacao.h"
 #include "invoices/item/ValoresItem.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe_Tributacao.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
@@ -478,7 +479,7 @@ TEST_F(Itens, ChangeAndDeleteKeepTheTotalsInStep)
         });
         EXPECT_EQ(d.Nota()->FieldByName("DESCONTO_VALOR")->AsFloat(), 20);
         EXPECT_EQ(d.Nota()->FieldByName("VALOR_TOTAL")->AsFloat(), 380);
-        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, SEQUENCIAL_ITEM_NOTA_SERVICO, QUANTIDADE) "
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, SEQUENCIAL_ITEM_NOTA_SERVICO, QUANTIDADE_EXPORTADA) "
              "SELECT 1, SEQUENCIAL_ITEM_NOTA_SERVICO, 4 FROM NORIX_MAT.ITEM_NOTA_SERVICO");
         commit();
         user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
@@ -717,6 +718,501 @@ TEST_F(Itens, TheGoodsOfAnAssetTransfer)
     EXPECT_EQ(rows("SELECT B.ID_BEM FROM NORIX_MAT.ITEM_NOTA_SERVICO_BEM B JOIN NORIX_MAT.ITEM_NOTA_SERVICO I "
                    "ON I.SEQUENCIAL_ITEM_NOTA_SERVICO = B.SEQUENCIAL_ITEM_NOTA_SERVICO"),
               (QList<QVariantList>{{71}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An export sale's line and the documents its goods came from: an incoming invoice received for
+// export and a remittance that formed the batch, each written as its window saves; the line is
+// held until they add up to its quantity.
+class ItensExportacao : public Itens {
+protected:
+    void preenche() override
+    {
+        Itens::preenche();
+        for (const char* sql : {
+                 "UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_EXPORTACAO_INDIRETA = 1, VENDA_EXPORTACAO_LOTE = 1 "
+                 "WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 14",
+                 "INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+                 "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 14, '040', 0, 0)",
+                 "INSERT INTO NORIX_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA, "
+                 "REMESSA_FORMACAO_LOTE) VALUES (5501, 'Remessa para formação de lote', 'S', 'DE', 1)",
+                 "INSERT INTO NORIX_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (40, 'Indústria Fornecedora')",
+                 // Incoming invoice 300: 10 received for export. Invoice 301: its 2 went to an order.
+                 "INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE) VALUES (3000, 'A', 'NFE', '1')",
+                 "INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE) VALUES (3001, 'A', 'NFE', '1')",
+                 "INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+                 "CODIGO_FORNECEDOR, DATA_ENTRADA, ID_NOTA_FISCAL) VALUES (300, 1, 7001, '1', 40, DATE '2026-11-02', 3000)",
+                 "INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, "
+                 "CODIGO_FORNECEDOR, DATA_ENTRADA, ID_NOTA_FISCAL) VALUES (301, 1, 7002, '1', 40, DATE '2026-11-03', 3001)",
+                 "INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+                 "QUANTIDADE, CODIGO_UNIDADE_MEDIDA, CODIGO_NATUREZA_OPERACAO) VALUES (1, 300, 500, 10, 'UN', 1501)",
+                 "INSERT INTO NORIX_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, "
+                 "QUANTIDADE, CODIGO_UNIDADE_MEDIDA, CODIGO_NATUREZA_OPERACAO) VALUES (2, 301, 500, 2, 'UN', 2501)",
+                 "INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, SITUACAO) VALUES (80, 'A')",
+                 "INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, QUANTIDADE) VALUES (81, 80, 2)",
+                 "INSERT INTO NORIX_VEN.ITEM_PEDIDO_EXPORTACAO (ID_ITEM_PEDIDO_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, "
+                 "QUANTIDADE_EXPORTADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) VALUES (1, 81, 2, 301, 500)",
+                 // Remittance invoice 2500 sent 8 to form the batch, under an authorised NF-e.
+                 "INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE, NUMERO_DOCUMENTO, NOME_DEST, "
+                 "DATA_EMISSAO) VALUES (3500, 'A', 'NFE', '1', 1500, 'Trading Exportadora', DATE '2026-11-10')",
+                 "INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, SEQUENCIAL_PRODUTO, CFOP, "
+                 "UNIDADE, QUANTIDADE) VALUES (1, 3500, 1, 1, '5501', 'UN', 8)",
+             })
+            exec(QString::fromUtf8(sql));
+    }
+    void SetUp() override
+    {
+        Itens::SetUp();
+        nota(2500, QStringLiteral("ID_NOTA_FISCAL = 3500, NOTA_SAIDA = 1500, DATA_EMISSAO = DATE '2026-11-10', "
+                                  "SITUACAO = 'I'"));
+        exec("INSERT INTO NORIX_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, TIPO, "
+             "CODIGO_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, QUANTIDADE) VALUES (900, 2500, 'P', '10', 500, 'UN', 8)");
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 14, SEQUENCIAL_PORTO = 1 "
+             "WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+        commit();
+    }
+    // Opens a reference window through `botao`; `age` types in it.
+    void referencia(ui::TSpeedButton* botao, const QString& janela, const std::function<void(TF_DetailGrid5&)>& age)
+    {
+        bool aberta = false;
+        user.onModal(janela, [&](ui::TForm& f) {
+            aberta = true;
+            age(static_cast<TF_DetailGrid5&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*botao);
+        EXPECT_TRUE(aberta);
+    }
+};
+
+TEST_F(ItensExportacao, TheReferencesMustAddUpToTheLine)
+{
+    const QString menor = QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está menor "
+                                         "que a quantidade do item da Nota! Quantidade exportada:%1, Quantidade do item:5.  "
+                                         "Por Favor verifique!");
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.TabSheetExport->TabVisible());
+            EXPECT_TRUE(e.pgExportacao->Visible());
+            EXPECT_TRUE(e.tbNotaEntrada->TabVisible());
+            EXPECT_TRUE(e.tbNotaSaidaRef->TabVisible());
+            digitaProduto(e, "10", "5", "", "50");
+            tributos(e, "53", "07");
+            e.PageControl1->SetActivePage(e.TabSheetExport);
+            gui::typeAndLeave(*e.DBEditdrAWN, "DB-2026/7");
+            // Nothing referenced yet: neither saved nor left.
+            user.expectMessage(menor.arg(0));
+            gui::click(*e.B_Grava);
+            EXPECT_FALSE(e.ModalEnded());
+            user.verify();
+
+            // An incoming invoice: the line is saved first; a fully exported one is refused.
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            referencia(e.btnincluiNEEXP, "TF_Nota_Avulsa_Detalhe_item_exportacao", [&](TF_DetailGrid5& w) {
+                auto& r = static_cast<TF_Nota_Avulsa_Detalhe_item_exportacao&>(w);
+                user.expectMessage("Atenção, nota não encontrada no sistema ou já foi exportado todo o saldo deste item! "
+                                   "Por favor verifique!");
+                gui::typeAndLeave(*r.DBEditnota, "301");
+                user.verify();
+                user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+                    EXPECT_EQ(F_PesquisaGlobal->Query->RecordCount(), 1);   // 301 has no balance left
+                    EXPECT_EQ(F_PesquisaGlobal->Query->FieldByName("Saldo")->AsFloat(), 10);
+                    return ui::mrOk;
+                });
+                gui::click(*r.btnNE);
+                EXPECT_EQ(r.DBTextnfe->Caption(), "7001");
+                EXPECT_EQ(r.DBTextForn->Caption(), "40 - Indústria Fornecedora");
+                gui::typeAndLeave(*r.DBEditqtd, "3");
+                user.expectMessage("Atenção! É obrigatório informar o Número Registro de Exportação (R.E.)! Por favor "
+                                   "verifique!");
+                gui::click(*r.B_Grava);
+                EXPECT_FALSE(r.ModalEnded());
+                user.verify();
+                gui::typeAndLeave(*r.DBEditRE, "RE-0001");
+                gui::savePicture(r, notatest::foto(QStringLiteral("item_exportacao_entrada.png")));
+                gui::click(*r.B_Grava);
+                EXPECT_TRUE(r.ModalEnded());
+            });
+            EXPECT_EQ(e.Q_ItemExportacao->RecordCount(), 1);
+            EXPECT_EQ(e.lblTotalExportadoEntrada->Caption(), " 3,000");
+            user.expectMessage(menor.arg(3));
+            gui::click(*e.B_Grava);
+            user.verify();
+
+            // The batch remittance: no more than its balance.
+            e.pgExportacao->ClickTab(e.tbNotaSaidaRef);
+            referencia(e.btnAddNFRemessaLote, "TF_NotaAvulsaDetalheItemExportacaoRemessa", [&](TF_DetailGrid5& w) {
+                auto& r = static_cast<TF_NotaAvulsaDetalheItemExportacaoRemessa&>(w);
+                gui::typeAndLeave(*r.DBEditnota, "2500");
+                EXPECT_EQ(r.DBTextForn->Caption(), "Trading Exportadora");
+                EXPECT_EQ(r.DBTextnfe->Caption(), "1500");
+                gui::typeAndLeave(*r.DBEditRE, "RE-0002");
+                gui::typeAndLeave(*r.DBEditqtd, "9");
+                user.expectMessage("Atenção! A quantidade exportada não poderá ser maior que a quantidade disponível no lote! "
+                                   "Por favor verifique!");
+                gui::click(*r.B_Grava);
+                EXPECT_FALSE(r.ModalEnded());
+                user.verify();
+                gui::typeAndLeave(*r.DBEditqtd, "2");
+                gui::savePicture(r, notatest::foto(QStringLiteral("item_exportacao_remessa.png")));
+                gui::click(*r.B_Grava);
+                EXPECT_TRUE(r.ModalEnded());
+            });
+            ASSERT_EQ(e.Q_ItemExportacaoSaida->RecordCount(), 1);
+            // Read back, the balance leaves the reference itself out.
+            EXPECT_EQ(e.Q_ItemExportacaoSaida->FieldByName("QUANTIDADE_LOTE")->AsFloat(), 8);
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_exportacao.png")));
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT X.SEQUENCIAL_NOTA_ENTRADA, X.SEQUENCIAL_NOTA_SAIDA, X.CODIGO_MATERIAL, X.QUANTIDADE_EXPORTADA, "
+                   "X.NUMERO_RE, I.NUMERO_DRAWNBACK FROM NORIX_MAT.ITEM_NOTA_EXPORTACAO X JOIN NORIX_MAT.ITEM_NOTA_SERVICO I "
+                   "ON I.SEQUENCIAL_ITEM_NOTA_SERVICO = X.SEQUENCIAL_ITEM_NOTA_SERVICO ORDER BY X.ID_ITEM_NOTA_EXPORTACAO"),
+              (QList<QVariantList>{{300, QVariant(), 500, 3, "RE-0001", "DB-2026/7"},
+                                   {QVariant(), 2500, 500, 2, "RE-0002", "DB-2026/7"}}));
+    EXPECT_EQ(value("SELECT NORIX_MAT.PKG_NOTA_SAIDA.SALDO_PRODUTO_NS_EXP_LOTE(2500, 500, 0) FROM DUAL"), 6);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An export category with neither kind of reference shows the drawback only and holds nothing.
+TEST_F(ItensExportacao, WithoutReferenceKindsOnlyTheDrawbackShows)
+{
+    exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET VENDA_EXPORTACAO_INDIRETA = 0, VENDA_EXPORTACAO_LOTE = 0");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.TabSheetExport->TabVisible());
+            EXPECT_FALSE(e.pgExportacao->Visible());
+            digitaProduto(e, "10", "5", "", "50");
+            tributos(e, "53", "07");
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = 2001"), 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The DIFAL on the Part's examples: the single base of a consumer who pays no ICMS, with and
+// without a destination reduction and with a shared difference; the double base and the refusal of
+// a taxpaying final consumer by the group's setting; the gate on the rates.
+TEST(ImpostosItem, Difal)
+{
+    struct Caso {
+        const char* nome;
+        Entidade entidade;
+        QString forma;
+        double icms, baseIcms, valorIcms, total, interna, reducao, partilha, pobreza;
+        double base, destino, remetente, valorPobreza;
+        QString resultado;
+        bool avisa;
+    };
+    const Entidade naoContribuinte{9, true, false};
+    const Entidade contribuinteFinal{1, false, true};
+    const Entidade contribuinte{1, false, false};
+    const Caso casos[] = {
+        {"single base", naoContribuinte, "N", 12, 1000, 120, 1000, 18, 0, 100, 2, 1000, 60, 0, 20, "U", false},
+        {"single base, 10 % reduction", naoContribuinte, "N", 12, 1000, 120, 1000, 18, 10, 100, 2, 900, 42, 0, 18, "U", false},
+        {"single base shared", naoContribuinte, "N", 12, 1000, 120, 1000, 18, 0, 60, 0, 1000, 36, 24, 0, "U", false},
+        {"share missing is 100 %", naoContribuinte, "N", 12, 1000, 120, 1000, 18, 0, 0, 0, 1000, 60, 0, 0, "U", false},
+        {"taxpaying final consumer, double", contribuinteFinal, "D", 12, 1000, 120, 1000, 18, 0, 100, 2, 1100, 80, 0, 20, "D",
+         false},
+        {"taxpaying final consumer, single", contribuinteFinal, "U", 12, 1000, 120, 1000, 18, 0, 100, 2, 1000, 60, 0, 20, "U",
+         false},
+        {"taxpaying final consumer refused", contribuinteFinal, "N", 12, 1000, 120, 1000, 18, 0, 100, 2, 0, 0, 0, 0, "N", true},
+        {"taxpayer, not final", contribuinte, "D", 12, 1000, 120, 1000, 18, 0, 100, 2, 0, 0, 0, 0, "N", false},
+        {"no ICMS rate", naoContribuinte, "U", 0, 1000, 0, 1000, 18, 0, 100, 2, 0, 0, 0, 0, "N", false},
+        {"no destination rate", naoContribuinte, "U", 12, 1000, 120, 1000, 0, 0, 100, 2, 0, 0, 0, 0, "N", false},
+        {"nothing due", naoContribuinte, "U", 18, 1000, 180, 1000, 18, 0, 100, 0, 1000, 0, 0, 0, "N", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Difal d;
+        d.icms = c.icms;
+        d.baseIcms = c.baseIcms;
+        d.valorIcms = c.valorIcms;
+        d.valorTotal = c.total;
+        d.aliquotaInterna = c.interna;
+        d.reducaoDestino = c.reducao;
+        d.partilha = c.partilha;
+        d.percentualPobreza = c.pobreza;
+        EXPECT_EQ(CalculaDifal(d, c.entidade, c.forma), c.avisa);
+        EXPECT_NEAR(d.baseDestino, c.base, 1e-9);
+        EXPECT_NEAR(d.valorDestino, c.destino, 1e-9);
+        EXPECT_NEAR(d.valorRemetente, c.remetente, 1e-9);
+        EXPECT_NEAR(d.valorPobreza, c.valorPobreza, 1e-9);
+        EXPECT_EQ(d.forma, c.resultado);
+    }
+    // Destination and poverty rates of 100 % or more gross up by the destination rate alone.
+    Difal alto;
+    alto.icms = 12;
+    alto.valorIcms = 120;
+    alto.valorTotal = 1000;
+    alto.aliquotaInterna = 96;
+    alto.percentualPobreza = 5;
+    CalculaDifal(alto, contribuinteFinal, QStringLiteral("D"));
+    EXPECT_NEAR(alto.baseDestino, 22000, 1e-9);   // 880 / (1 - 0.96)
+    EXPECT_EQ(IndicadorEntidade(false, "PR", "J", "9012345678"), 1);
+    EXPECT_EQ(IndicadorEntidade(false, "PR", "F", " ISENTO "), 2);
+    EXPECT_EQ(IndicadorEntidade(false, "EX", "J", "9012345678"), 9);
+    EXPECT_EQ(IndicadorEntidade(true, "PR", "J", "9012345678"), 9);
+    EXPECT_EQ(IndicadorEntidade(false, "PR", "", "9012345678"), 9);
+    EXPECT_TRUE(NaturezaComDifal("6108"));
+    EXPECT_TRUE(NaturezaComDifal("7101"));
+    EXPECT_FALSE(NaturezaComDifal("5102"));
+}
+
+// The monophasic fuel ICMS by CST, on the Part's examples, and the taxable quantity.
+TEST(ImpostosItem, MonophasicFuel)
+{
+    struct Caso {
+        const char* nome;
+        QString cst;
+        ParametrosMonofasico p;
+        double q;
+        double icms, base, valor, qbcReten, vReten, qbcRet, vRet, op, dif;
+    };
+    ParametrosMonofasico adRem;
+    adRem.adRem = 1.1959;
+    ParametrosMonofasico mistura;
+    mistura.adRem = 1.2;
+    mistura.indiceMistura = 12;
+    ParametrosMonofasico destino = mistura;
+    destino.destino = 50;
+    destino.anp = QStringLiteral("420105001");
+    ParametrosMonofasico fracao = destino;
+    fracao.destino = 0.5;
+    ParametrosMonofasico diferido;
+    diferido.adRem = 1;
+    diferido.diferido = 40;
+    ParametrosMonofasico retido;
+    retido.adRem = 1;
+    retido.adRemRetido = 0.9;
+    const Caso casos[] = {
+        {"02", "002", adRem, 1000, 1.1959, 1000, 1195.90, 0, 0, 0, 0, 0, 0},
+        {"15 with a blend", "015", mistura, 1000, 1.2, 880, 1056, 120, 0, 0, 0, 0, 0},
+        // 50 % of the ad rem withheld, and of the value again for these fuels.
+        {"15 to a destination", "015", destino, 1000, 1.2, 880, 1056, 120, 36, 0, 0, 0, 0},
+        {"15 to a fraction", "015", fracao, 1000, 1.2, 880, 1056, 120, 36, 0, 0, 0, 0},   // a share up to 2 is a fraction
+        {"53 deferred", "053", diferido, 1000, 1, 1000, 600, 0, 0, 0, 0, 1000, 400},
+        {"61 withheld before", "061", retido, 1000, 0, 0, 0, 0, 0, 1000, 900, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Monofasico m;
+        CarregaParametrosMonofasico(m, c.cst, true, c.p);
+        CalculaICMSMonofasico(m, c.cst, c.q);
+        EXPECT_NEAR(m.icms, c.icms, 1e-9);
+        EXPECT_NEAR(m.baseIcms, c.base, 1e-9);
+        EXPECT_NEAR(m.valorIcms, c.valor, 1e-9);
+        EXPECT_NEAR(m.qbcMonoReten, c.qbcReten, 1e-9);
+        EXPECT_NEAR(m.vIcmsMonoReten, c.vReten, 1e-9);
+        EXPECT_NEAR(m.qbcMonoRet, c.qbcRet, 1e-9);
+        EXPECT_NEAR(m.vIcmsMonoRet, c.vRet, 1e-9);
+        EXPECT_NEAR(m.vIcmsMonoOp, c.op, 1e-9);
+        EXPECT_NEAR(m.vIcmsMonoDif, c.dif, 1e-9);
+    }
+    // Another CST clears what a monophasic one left.
+    Monofasico m;
+    CarregaParametrosMonofasico(m, QStringLiteral("015"), true, destino);
+    m.motRedAdRem = 1;
+    CarregaParametrosMonofasico(m, QStringLiteral("000"), false, destino);
+    EXPECT_EQ(m.adRemReten, 0);
+    EXPECT_EQ(m.percentualDestino, 0);
+    EXPECT_EQ(m.motRedAdRem, 9);
+    EXPECT_DOUBLE_EQ(QuantidadeTributavel("kg", "TON", 2500), 2.5);
+    EXPECT_DOUBLE_EQ(QuantidadeTributavel("KG", "G", 2500), 2500000);
+    EXPECT_DOUBLE_EQ(QuantidadeTributavel("MC", "KG", 2500), 0);
+    EXPECT_DOUBLE_EQ(QuantidadeTributavel("L", "L", 1000), 1000);
+    EXPECT_DOUBLE_EQ(QuantidadeTributavel("L", "", 1000), 1000);
+}
+
+// A DIFAL line to a customer outside the state who pays no ICMS, a fuel line of monophasic ICMS and,
+// on an electronic service invoice, a service line with its ISS, each saved and read back.
+class ItensImpostos : public Itens {
+protected:
+    void preenche() override
+    {
+        Itens::preenche();
+        for (const char* sql : {
+                 "INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, NOME, ATIVA, TIPO_ENTIDADE, UF, NAO_CONTRIBUINTE_ICMS) "
+                 "VALUES (903, 'Consumidor Paulista', 1, 'F', 'SP', 1)",
+                 "INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF, ID_ENTIDADE) "
+                 "VALUES (103, 'Consumidor Paulista', 'SP', 903)",
+                 "UPDATE NORIX_VEN.ITEM_GRUPO_ICMS SET ALIQUOTA_INTERNA_DEST_DIFAL = 18 WHERE DESTINO = 3",
+                 // A fuel sold by the litre, taxed once in the chain at an ad rem rate.
+                 "INSERT INTO NORIX_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('L', 'Litro')",
+                 "INSERT INTO NORIX_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, CODIGO_SITUACAO_IPI, "
+                 "UNIDADE_TRIBUTAVEL) VALUES (2, '27101259', '53', 'L')",
+                 "INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (502, 'Gasolina', 'L')",
+                 "INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL, "
+                 "CODIGO_UNIDADE_MEDIDA, ID_GRUPO_ICMS, ID_CLASSIFICACAO_FISCAL, CODIGO_PRODUTO_ANP) "
+                 "VALUES (3, '30', 'Gasolina comum', 502, 'L', 8, 2, 320102001)",
+                 "INSERT INTO NORIX_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (SEQUENCIAL_PRODUTO, TIPO, TRIBUTACAO_MONOFASICA) "
+                 "VALUES (3, 'P', 1)",
+                 "INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+                 "CODIGO_TIPO_REDUCAO, TRIBUTACAO_MONOFASICA) VALUES ('002', 'Monofásica própria', 1, 0, 1)",
+                 "INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+                 "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) "
+                 "VALUES (8, 5102, 4, 10, '002', 1.1959, 0)",
+             })
+            exec(QString::fromUtf8(sql));
+    }
+};
+
+TEST_F(ItensImpostos, DifalFuelAndServiceLines)
+{
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET CODIGO_CLIENTE = 103, UF = 'SP' WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "10", "", "100");
+            EXPECT_EQ(e.DBEdit15->Text(), "6102");
+            ASSERT_TRUE(e.TabDIFAL->TabVisible());
+            EXPECT_FALSE(e.Pn_TributacaoMonofasica->Visible());
+            tributos(e, "53", "07");
+            e.PageControlImpostos->ClickTab(e.TabDIFAL);
+            gui::typeAndLeave(*e.Db_PercentualCombatePobreza1, "2");
+            gui::click(*e.btnCalculoDifal1);
+            EXPECT_EQ(e.Db_ValorICMSTermino1->Text(), "110,00");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_difal.png")));
+            // Computed values are asked before they are replaced.
+            user.expectMessage("Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.").answer(ui::mrNo);
+            gui::typeAndLeave(*e.Db_PercentualPartilha1, "60");
+            gui::click(*e.btnCalculoDifal1);
+            EXPECT_EQ(d.Q_Item_Servico->FieldByName("VALOR_ICMS_INTER_UF_DESTINO")->AsFloat(), 110);
+            gui::typeAndLeave(*e.Db_PercentualPartilha1, "100");
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_NATUREZA_OPERACAO, ICMS, VALOR_ICMS_NFE, BASE_CALCULO_ICMS_UF_DESTINO, "
+                   "ALIQ_ICMS_INTERNA_UF_DESTINO, ALIQUOTA_ICMS_INTER, PERCENTUAL_ICMS_INTER_PART, VALOR_ICMS_INTER_UF_DESTINO, "
+                   "VALOR_ICMS_INTER_UF_REM, VALOR_COMBATE_POBREZA, FORMA_CALCULO_DIFAL FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{6102, 7, 70, 1000, 18, 7, 100, 110, 0, 20, "U"}}));
+
+    // A fuel line within the state: the ad rem rate over the litres.
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET CODIGO_CLIENTE = 100, UF = 'PR' WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    exec("DELETE FROM NORIX_MAT.ITEM_NOTA_SERVICO");
+    exec("DELETE FROM NORIX_FIS.TRIBUTACAO_SAIDA");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "30", "1000", "", "5,89");
+            ASSERT_TRUE(e.Pn_TributacaoMonofasica->Visible());
+            EXPECT_FALSE(e.TabDIFAL->TabVisible());
+            EXPECT_EQ(e.Label11->Caption(), "Valor ad rem");
+            EXPECT_EQ(e.DBEdit50->Text(), "1.195,90");
+            EXPECT_FALSE(e.DBEdit10->Enabled());
+            tributos(e, "53", "07");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_monofasico.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_SITUACAO_TRIBUTARIA, ICMS, BASE_CALCULO_ICMS, VALOR_ICMS_NFE, VALOR_TOTAL, MOTREDADREM "
+                   "FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"002", 1.1959, 1000, 1195.9, 5890, 9}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+TEST_F(ItensImpostos, TheIssOfAnElectronicServiceInvoice)
+{
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 21 WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.TabSheetNFSE->TabVisible());
+            gui::typeAndLeave(*e.DBEdit9, "600");
+            gui::typeAndLeave(*e.DBEdit2, "2");
+            gui::typeAndLeave(*e.DBEdit3, "750");
+            gui::typeAndLeave(*e.DBEditBaseISS, "5");
+            EXPECT_EQ(e.DBEdiBaseISS->Text(), "1.500,00");
+            EXPECT_EQ(e.DBEdiVALORiss->Text(), "75,00");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_iss.png")));
+            gui::typeAndLeave(*e.DBEditBaseISS, "0");
+            EXPECT_EQ(d.Q_Item_Servico->FieldByName("VALOR_ISS")->AsFloat(), 0);
+            gui::typeAndLeave(*e.DBEditBaseISS, "5");
+            d.Q_Item_Servico->FieldByName("CODIGO_NATUREZA_OPERACAO")->SetValue(5933);
+            d.Q_Item_Servico->FieldByName("CODIGO_SITUACAO_TRIBUTARIA")->SetValue("040");
+            d.Q_Item_Servico->FieldByName("SITUACAO_TRIBUTARIA_IPI")->SetValue("53");
+            d.Q_Item_Servico->FieldByName("SITUACAO_TRIBUTARIA_PIS")->SetValue("07");
+            d.Q_Item_Servico->FieldByName("SITUACAO_TRIBUTARIA_COFINS")->SetValue("07");
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT VALOR_TOTAL, ISS, BASE_CALCULO_ISS, VALOR_ISS FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{1500, 5, 1500, 75}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// PIS/COFINS of method B: the situation and rates come from the product's classification, the ICMS
+// leaves the PIS base where the company says so, a freed base is kept as typed; a customer rule
+// without a situation is refused with its message and clears what it filled.
+TEST_F(Itens, MethodBFillsPisAndCofinsFromTheClassification)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET METODO_PIS_COFINS = 'METODO_B'");
+    exec("UPDATE NORIX_FIS.CLASSIFICACAO_FISCAL SET CODIGO_SITUACAO_PIS_COFINS = '01', ALIQUOTA_PIS = 1.65, "
+         "ALIQUOTA_COFINS = 7.6, ID_NATUREZA_RECEITA_PIS_COFINS = 301 WHERE ID_CLASSIFICACAO_FISCAL = 1");
+    exec("UPDATE NORIX_FIS.EMPRESA SET DEDUZ_ICMS_PIS = 1 WHERE CODIGO_EMPRESA = 1");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "2", "", "100");
+            EXPECT_EQ(e.DBEdit43->Text(), "01");
+            EXPECT_FALSE(e.DBEdit43->Enabled());
+            EXPECT_EQ(e.DBTextSituacaoPis->Caption(), "Tributável");
+            e.PageControlImpostos->ClickTab(e.TabSheet2);
+            // 200 less its ICMS of 24.
+            EXPECT_EQ(e.DBEdt_BaseCalculoPIS->Text(), "176,00");
+            EXPECT_EQ(e.DBEdt_BaseCalculoCOFINS->Text(), "200,00");
+            EXPECT_FALSE(e.DBEdt_BaseCalculoCOFINS->Enabled());
+            ASSERT_TRUE(e.chkLiberadaBaseCofins->Enabled());
+            gui::toggle(*e.chkLiberadaBaseCofins);
+            ASSERT_TRUE(e.DBEdt_BaseCalculoCOFINS->Enabled());
+            gui::typeAndLeave(*e.DBEdt_BaseCalculoCOFINS, "180");
+            EXPECT_EQ(e.DBEdt_ValorCOFINS->Text(), "13,68");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_pis_cofins.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        exec("INSERT INTO NORIX_FIS.CLASSIFICACAO_FISCAL_CLIENTE (ID_CLASSIFICACAO_FISCAL, CODIGO_CLIENTE) VALUES (1, 100)");
+        commit();
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            user.expectMessage("O Código da situação tributária para PIS/COFINS deve ser preenchido no cadastro classificação "
+                               "fiscal: 1na Aba \"Clientes\" para o cliente: 100");
+            gui::typeAndLeave(*e.DBEdit9, "10");
+            user.verify();
+            EXPECT_TRUE(d.Q_Item_Servico->FieldByName("SITUACAO_TRIBUTARIA_PIS")->IsNull());
+            EXPECT_TRUE(d.Q_Item_Servico->FieldByName("ALIQUOTA_PERCENTUAL_PIS")->IsNull());
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*e.B_Sair);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_PERCENTUAL_PIS, "
+                   "ALIQUOTA_PERCENTUAL_COFINS, ID_NATUREZA_RECEITA_PIS_COFINS, BASE_CALCULO_PIS, VALOR_PIS_NFE, "
+                   "BASE_COFINS_MANUAL, BASE_CALCULO_COFINS, VALOR_COFINS_NFE FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"01", "01", 1.65, 7.6, 301, 176, 2.9, 1, 180, 13.68}}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

@@ -6,6 +6,10 @@
 // GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title of
 // its total, due 30 days after its issue, related to the invoice; an invoice that has titles, or
 // nothing to receive, is left as it is.
+// SALDO_PRODUTO_NS_EXP_LOTE(remittance invoice, material, reference) is what of the material the
+// remittance invoice sent (its weight for a line in "KG", else its quantity) is still free for
+// export: less what the export references naming that invoice and material took, the reference
+// with the given key left out (0 leaves none out).
 // CANCELA_NOTA_SAIDA_AVULSA(invoice) refuses an invoice already cancelled (SITUACAO 'C') and
 // dates the cancellation of the others (DATA_CANCELAMENTO); the caller records the reason and the
 // situation in the same transaction. IMPRIME_NOTA_AVULSA_PAPEL(invoice) is 1 for an invoice that
@@ -100,6 +104,20 @@ QVariant gerarTituloNotaSaidaAvulsa(RoutineCall& call)
     return {};
 }
 
+QVariant saldoProdutoNsExpLote(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant enviado = s.selectValue(QStringLiteral(R"(SELECT NVL(SUM(CASE WHEN UPPER(CODIGO_UNIDADE_MEDIDA) = 'KG'
+                                                THEN NVL(PESO, 0) ELSE NVL(QUANTIDADE, 0) END), 0)
+  FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA AND CODIGO_MATERIAL = :MATERIAL)"),
+                                           {call.arg(0), call.arg(1)});
+    const QVariant exportado = s.selectValue(QStringLiteral(R"(SELECT NVL(SUM(QUANTIDADE_EXPORTADA), 0)
+  FROM NORIX_MAT.ITEM_NOTA_EXPORTACAO
+ WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA AND CODIGO_MATERIAL = :MATERIAL AND ID_ITEM_NOTA_EXPORTACAO <> NVL(:REFERENCIA, 0))"),
+                                             {call.arg(0), call.arg(1), call.arg(2)});
+    return numero(enviado) - numero(exportado);
+}
+
 QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
 {
     Session& s = call.session;
@@ -133,6 +151,11 @@ void register_norix_mat_pkg_nota_saida(Routines& routines)
                   validarNotaAvulsa});
     routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA"), nota(), std::nullopt,
                   gerarTituloNotaSaidaAvulsa});
+    routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.SALDO_PRODUTO_NS_EXP_LOTE"),
+                  {{QStringLiteral("P_SEQUENCIAL_NOTA_SAIDA"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_CODIGO_MATERIAL"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_ID_ITEM_NOTA_EXPORTACAO"), BindDirection::In, OracleType::Number, false, {}}},
+                  OracleType::Number, saldoProdutoNsExpLote});
     routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.CANCELA_NOTA_SAIDA_AVULSA"), nota(), std::nullopt,
                   cancelaNotaSaidaAvulsa});
     routines.add({QStringLiteral("NORIX_MAT.PKG_NOTA_SAIDA.IMPRIME_NOTA_AVULSA_PAPEL"), nota(), OracleType::Number,
