@@ -834,7 +834,7 @@ enum Parte { ParteTitulo = 0, ParteCedente = 1, ParteSacado = 4, ParteAvalista =
 namespace {
 // Whether the `n` bytes at `a` and at `b` are the same: keys and short values, compared in
 // words rather than through a call.
-bool mesmosBytes(const char* a, const char* b, std::size_t n)
+[[gnu::always_inline]] inline bool mesmosBytes(const char* a, const char* b, std::size_t n)
 {
     const auto palavra8 = [](const char* p) {
         std::uint64_t v;
