@@ -85,7 +85,7 @@ struct NaoLeve {};
 // A text at `p` (its opening quote) of printable characters and well-formed UTF-8, without
 // escapes: its bytes between the quotes, `p` past the closing one. Anything else is left to a
 // reader that decodes it.
-QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullptr)
+[[gnu::always_inline]] inline QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullptr)
 {
     static constexpr auto simples = [] {
         std::array<bool, 256> t{};
