@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "boletos/gbRotinas.h"
+#include "globals/RotinasTexto.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
@@ -23,15 +24,6 @@ std::pair<QString, QString> NumeroEDigito(const QString& texto)
     const qsizetype traco = texto.lastIndexOf(u'-');
     return traco < 0 ? std::pair{texto.trimmed(), QString()}
                      : std::pair{texto.left(traco).trimmed(), texto.mid(traco + 1).trimmed()};
-}
-
-QString SoDigitos(const QString& texto)
-{
-    QString out;
-    for (QChar c : texto)
-        if (c.isDigit())
-            out += c;
-    return out;
 }
 
 QString Texto(const db::TDataSet& d, const char* campo)
@@ -57,7 +49,7 @@ std::unique_ptr<TgbTitulo> ComponenteBoletoLocal::Titulo(const DocumentoCobranca
     std::tie(conta.NumeroConta, conta.DigitoConta) = NumeroEDigito(NumeroContaCorrente);
     t->Cedente.CodigoCedente = CodigoCedente.trimmed();
     t->Cedente.Nome = NomeCedente;
-    t->Cedente.NumeroCPFCGC = SoDigitos(CNPJCedente);
+    t->Cedente.NumeroCPFCGC = Rotinas::SoNumeros(CNPJCedente);
     t->Cedente.TipoInscricao = tiPessoaJuridica;
     t->Carteira = Carteira;
     t->NossoNumero = doc.NossoNumero;
@@ -70,12 +62,12 @@ std::unique_ptr<TgbTitulo> ComponenteBoletoLocal::Titulo(const DocumentoCobranca
     t->Sacado.Nome = doc.NomeSacado;
     const bool pessoaFisica = !doc.CPFSacado.isEmpty();
     t->Sacado.TipoInscricao = pessoaFisica ? tiPessoaFisica : tiPessoaJuridica;
-    t->Sacado.NumeroCPFCGC = SoDigitos(pessoaFisica ? doc.CPFSacado : doc.CNPJSacado);
+    t->Sacado.NumeroCPFCGC = Rotinas::SoNumeros(pessoaFisica ? doc.CPFSacado : doc.CNPJSacado);
     t->Sacado.Endereco.Rua = doc.EnderecoSacado;
     t->Sacado.Endereco.Bairro = doc.BairroSacado;
     t->Sacado.Endereco.Cidade = doc.CidadeSacado;
     t->Sacado.Endereco.Estado = doc.EstadoSacado.left(2);
-    t->Sacado.Endereco.CEP = SoDigitos(doc.CepSacado).left(8);
+    t->Sacado.Endereco.CEP = Rotinas::SoNumeros(doc.CepSacado).left(8);
     t->ValorDocumento = Currency::FromDouble(doc.ValorDocumento + doc.ValorOutrosAcrescimos);
     t->ValorDesconto = Currency::FromDouble(doc.ValorDesconto);
     // The interest of a day late: the amount given, else the percentage of the document's value.

@@ -1,4 +1,5 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
+#include "globals/RotinasTexto.h"
 
 #include "boletos/U_MensagemNossoNumero.h"
 #include "boletos/U_PlugBoleto.h"
@@ -149,11 +150,7 @@ const QString NaoHaBoletos = QStringLiteral("Não há boletos a serem impressos!
 
 QString digitos(const QString& texto)
 {
-    QString d;
-    for (QChar c : texto)
-        if (c.isDigit())
-            d += c;
-    return d;
+    return Rotinas::SoNumeros(texto);
 }
 
 // The digits of a text as a 15-digit number with leading zeros.

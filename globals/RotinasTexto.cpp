@@ -149,13 +149,19 @@ QString TiraAcentos(const QString& texto)
     return resultado;
 }
 
-QString SoNumeros15(const QString& texto)
+QString SoNumeros(const QString& texto)
 {
-    // Worked on as digits, not as a floating-point number, so that long numbers keep every digit.
     QString digitos;
     for (QChar c : texto)
         if (c >= u'0' && c <= u'9')
             digitos += c;
+    return digitos;
+}
+
+QString SoNumeros15(const QString& texto)
+{
+    // Worked on as digits, not as a floating-point number, so that long numbers keep every digit.
+    const QString digitos = SoNumeros(texto);
     qsizetype zeros = 0;
     while (zeros < digitos.size() && digitos.at(zeros) == u'0')
         ++zeros;

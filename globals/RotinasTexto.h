@@ -43,6 +43,8 @@ TDataHoraDecomposta DecompoeDataHora(core::TDateTime dataHora);
 // letters only. Ü and ü are kept on purpose.
 QString TiraAcentos(const QString& texto);
 
+// The digits of the text, in order; everything else left out.
+QString SoNumeros(const QString& texto);
 // The digits of the text as a number of at least fifteen digits, zero-filled.
 QString SoNumeros15(const QString& texto);
 
