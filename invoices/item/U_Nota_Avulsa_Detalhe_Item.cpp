@@ -181,6 +181,7 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     DBEdit43->OnExit = ui::Method(this, &Self::DBEdit43Exit);
     CriaImpostos();
     CriaPisCofins();
+    CriaDesoneracao();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -281,6 +282,11 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     AbreEntidade();
     CarregaDeducoesPisCofins();
     HabilitaBasesManuais();
+    ConfiguraCamposDesoneracao();
+    V_PossuiResolucaoSefaz = 0;
+    V_AliquotaBeneficioFiscal = V_ReducaoBeneficioFiscal = 0;
+    V_CodigoAjusteIcmsDesonerado.clear();
+    CarregaBeneficioFiscal();
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
         Atribui("TIPO", QStringLiteral("S"));
@@ -302,6 +308,8 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     old_reducao_base_icms = Numero("REDUCAO_BASE_ICMS");
     situacaoTributariaICMSAnterior = Texto("CODIGO_SITUACAO_TRIBUTARIA");
     old_produto = DBEdit9->Text();
+    old_aliquota_desoneracao = Numero("ALIQUOTA_DESONERACAO");
+    V_PossuiResolucaoSefaz = Numero("POSSUI_RESOLUCAO_ICMS_SEFAZ") == 1 ? 1 : 0;
     ExibeAbaDifal();
     V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
     if (Texto("TIPO") == QLatin1String("S"))
@@ -431,6 +439,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit2Exit(core::TObject*)
     if (Editando())
         Recalcula();
     CalculaISS();
+    CalculaValorDesoneracao();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit7Enter(core::TObject*)
@@ -443,6 +452,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit7Exit(core::TObject*)
     new_peso = Numero("PESO");
     if (Editando())
         Recalcula();
+    CalculaValorDesoneracao();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Enter(core::TObject*)
@@ -456,14 +466,17 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Exit(core::TObject*)
     if (Editando()) {
         Valor_Total();
         CalculaISS();
+        CalculaValorDesoneracao();
     }
     LiberaPreco(false);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit16Exit(core::TObject*)
 {
-    if (Editando())
+    if (Editando()) {
         Valor_Unitario();   // the ISS with it
+        CalculaValorDesoneracao();
+    }
     LiberaPreco(true);
 }
 
@@ -476,7 +489,10 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit10Exit(core::TObject*)
 {
     if (v_nota_complementar == 0 && Editando())
         Recalcula();
-    old_reducao_base_icms = std::max(Numero("REDUCAO_BASE_ICMS"), 0.0);
+    if (Numero("REDUCAO_BASE_ICMS") != old_reducao_base_icms) {
+        CalculaDesoneracaoBeneficio();
+        old_reducao_base_icms = std::max(Numero("REDUCAO_BASE_ICMS"), 0.0);
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit1Exit(core::TObject*)
@@ -501,6 +517,7 @@ void TF_Nota_Avulsa_Detalhe_Item::txtPercentualDescontoExit(core::TObject*)
     if (Numero("DESCONTO_PERCENTUAL") == 0)
         Atribui("DESCONTO_VALOR", 0);
     Recalcula();
+    CalculaValorDesoneracao();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::txtValorDescontoExit(core::TObject*)
@@ -513,6 +530,7 @@ void TF_Nota_Avulsa_Detalhe_Item::txtValorDescontoExit(core::TObject*)
     if (Numero("DESCONTO_VALOR") == 0)
         Atribui("DESCONTO_PERCENTUAL", 0);
     Recalcula();
+    CalculaValorDesoneracao();
 }
 
 // --- product or service
@@ -730,6 +748,9 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
         verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"),
                           Texto("SITUACAO_TRIBUTARIA_PIS"), Texto("SITUACAO_TRIBUTARIA_COFINS"));
         V_SomaIpiBaseCalculoIcms = r("AGREGAR_IPI_ICMS").toInt();
+        CarregaBeneficioFiscal();
+        Atribui("POSSUI_RESOLUCAO_ICMS_SEFAZ", V_PossuiResolucaoSefaz);
+        CalculaDesoneracaoBeneficio();
     }
 
     // Classification and stock location.
@@ -905,6 +926,11 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit25Exit(core::TObject*)
     verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
                       Texto("SITUACAO_TRIBUTARIA_COFINS"));
     if (Texto("CODIGO_SITUACAO_TRIBUTARIA") != situacaoTributariaICMSAnterior) {
+        // The benefit's reduction offered to a situation that reduces nothing yet.
+        if (V_PossuiResolucaoSefaz == 1 && Numero("REDUCAO_BASE_ICMS") == 0 && V_ReducaoBeneficioFiscal > 0
+            && DBEdit10->Enabled())
+            Atribui("REDUCAO_BASE_ICMS", V_ReducaoBeneficioFiscal);
+        CalculaDesoneracaoBeneficio();
         V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
         if (Texto("TIPO") == QLatin1String("S") || !V_CSTTributacaoMonofasica) {
             // The monophasic columns of another situation go; the panel follows the product.
@@ -1012,7 +1038,7 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         Cor(DBEdit10, tr != 0);
         if (tr == 0) {
             zera({"REDUCAO_BASE_ICMS"});
-            old_reducao_base_icms = 0;
+            old_reducao_base_icms = old_aliquota_desoneracao = 0;
         }
         Cor(DBEdit6, true);
     } else {
@@ -1021,7 +1047,7 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         zera({"BASE_ICMS_MANUAL"});
         if (!transferenciaComIcms) {
             zera({"ICMS", "VALOR_ICMS_NFE", "REDUCAO_BASE_ICMS", "ALIQUOTA_ICMS_NFE"});
-            old_reducao_base_icms = 0;
+            old_reducao_base_icms = old_aliquota_desoneracao = 0;
         }
     }
     // ICMS ST.

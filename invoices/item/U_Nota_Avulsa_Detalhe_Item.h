@@ -117,6 +117,11 @@ public:
     ui::TDBEdit* DBEdit4icmsdiferido;         // ICMS_DIFERIDO
     ui::TDBEdit* DBEdit51;                    // BASE_CALCULO_ICMS
     ui::TDBEdit* DBEdit50;                    // VALOR_ICMS_NFE
+    // ICMS relief, shown to a company that requires an ICMS benefit.
+    ui::TDBEdit* DBEditaliqdeson;             // ALIQUOTA_DESONERACAO
+    ui::TDBEdit* DBEditvldeson;               // VALOR_DESONERACAO
+    ui::TLabel* Label80DESON;
+    ui::TLabel* Label81vlwd;
     // ICMS ST.
     ui::TDBEdit* edtBaseC;                    // BASE_CALCULO_ICMS_ST
     ui::TDBEdit* edtAliquotaP;                // ALIQUOTA_ICMS_ST
@@ -211,6 +216,21 @@ public:
     struct {
         bool icmsPis = false, icmsCofins = false, fcpPis = false, fcpCofins = false;
     } deducoes;
+
+    // ICMS relief (U_Nota_Avulsa_Detalhe_Item_Desoneracao.cpp).
+    int V_exige_beneficio_fiscal_icms = 0;
+    int V_PossuiResolucaoSefaz = 0;
+    double V_AliquotaBeneficioFiscal = 0, V_ReducaoBeneficioFiscal = 0;
+    QString V_CodigoAjusteIcmsDesonerado;
+    double old_aliquota_desoneracao = 0;
+    void ConfiguraCamposDesoneracao();
+    void CarregaBeneficioFiscal();
+    bool EmpresaPossuiBeneficioICMS(const QString& situacao, const QVariant& empresa);
+    double BaseDesoneracao();
+    void CalculaValorDesoneracao();
+    void CalculaDesoneracaoBeneficio();
+    void DBEditaliqdesonEnter(core::TObject* Sender);
+    void DBEditaliqdesonExit(core::TObject* Sender);
 
     // PIS and COFINS (U_Nota_Avulsa_Detalhe_Item_PisCofins.cpp).
     void parametros_pis_cofins_metodo_b();
@@ -332,6 +352,7 @@ private:
     void CriaExportacao();
     void CriaImpostos();
     void CriaPisCofins();
+    void CriaDesoneracao();
     void LimpaPisCofins();
     void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);
     // Q_Entidade for the header's customer or supplier, opened when closed.

@@ -1216,4 +1216,101 @@ TEST_F(Itens, MethodBFillsPisAndCofinsFromTheClassification)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The ICMS relief of the fiscal benefit on the Part's examples: the gross-up of an exempt line and
+// of a reduced one, the clearing when the gate fails, the lines left alone.
+TEST(ImpostosItem, ReliefOfTheFiscalBenefit)
+{
+    struct Caso {
+        const char* nome;
+        double total, aliquota, reducao, anterior;
+        Beneficio b;
+        double valor;
+        int motivo;
+        QString ajuste;
+    };
+    const auto beneficio = [](int tt, int tr, int dif, bool resolucao = true, bool possui = true) {
+        Beneficio b;
+        b.exigido = true;
+        b.empresaPossui = possui;
+        b.resolucao = resolucao;
+        b.ajuste = QStringLiteral("PR810001");
+        b.tipoTributacao = tt;
+        b.tipoReducao = tr;
+        b.diferimento = dif;
+        return b;
+    };
+    const Caso casos[] = {
+        {"exempt", 1000, 18, 0, 0, beneficio(2, 0, 0), 1000 / 0.82 * 0.18, 9, "PR810001"},
+        {"taxed with a reduction", 1000, 18, 33.33, 0, beneficio(1, 1, 0), 1000 * (1 - 0.18 * (1 - 0.3333)) / 0.82 - 1000, 9,
+         "PR810001"},
+        {"taxed and deferred", 1000, 18, 0, 0, beneficio(1, 0, 1), 1000 / 0.82 * 0.18, 9, "PR810001"},
+        {"taxed, nothing relieved", 1000, 18, 0, 50, beneficio(1, 0, 0), 0, 0, ""},
+        {"rate cleared", 1000, 0, 0, 50, beneficio(2, 0, 0), 0, 0, ""},
+        {"company without the benefit", 1000, 18, 0, 50, beneficio(2, 0, 0, true, false), 0, 0, ""},
+        {"no resolution: left alone", 1000, 18, 0, 50, beneficio(2, 0, 0, false), 50, 7, "X"},
+        {"no value: left alone", 0, 18, 0, 50, beneficio(2, 0, 0), 50, 7, "X"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Desoneracao d;
+        d.valorTotal = c.total;
+        d.aliquota = c.aliquota;
+        d.reducao = c.reducao;
+        d.valor = c.anterior;
+        d.motivo = c.anterior > 0 ? 7 : 0;
+        d.ajuste = c.anterior > 0 ? QStringLiteral("X") : QString();
+        CalculaDesoneracaoBeneficio(d, 1000, c.b);
+        EXPECT_NEAR(d.valor, c.valor, 1e-9);
+        EXPECT_EQ(d.motivo, c.motivo);
+        EXPECT_EQ(d.ajuste, c.ajuste);
+    }
+    EXPECT_DOUBLE_EQ(DesoneracaoSimples(18, 1000), 180);
+}
+
+// A line of a company that requires the ICMS benefit: the relief the group's benefit gives an
+// exempt line, then the plain method for a public body.
+TEST_F(Itens, TheReliefOfAnExemptLine)
+{
+    exec("UPDATE NORIX_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1 WHERE CODIGO_EMPRESA = 1");
+    exec("INSERT INTO NORIX_FIS.EMPRESA_BENEFICIO_ICMS (CODIGO_EMPRESA, CODIGO_SITUACAO_TRIBUTARIA) VALUES (1, '040')");
+    exec("UPDATE NORIX_VEN.ITEM_GRUPO_ICMS SET SEQUENCIAL_ITEM_GRUPO_ICMS = 71 WHERE SEQUENCIAL_GRUPO_ICMS = 7 "
+         "AND DESTINO = 4 AND SEQUENCIAL_CATEGORIA_PEDIDO = 10");
+    exec("INSERT INTO NORIX_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (SEQUENCIAL_ITEM_GRUPO_ICMS, BENEFICIO_FISCAL, "
+         "POSSUI_RESOLUCAO_SEFAZ_33, CODIGO_AJUSTE) VALUES (71, 'ID', 1, 'PR810001')");
+    commit();
+    const auto linha = [&](TF_Nota_Avulsa_Detalhe& d, const QString& esperado, bool reprocessa) {
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.DBEditaliqdeson->Visible());
+            digitaProduto(e, "10", "10", "", "100");
+            tributos(e, "53", "07");
+            e.PageControlImpostos->ClickTab(e.Tab_ICMS);
+            gui::typeAndLeave(*e.DBEdit25, "040");
+            gui::typeAndLeave(*e.DBEditaliqdeson, "18");
+            EXPECT_EQ(e.DBEditvldeson->Text(), esperado);
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_desoneracao.png")));
+            if (reprocessa)
+                user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+    };
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        linha(d, "219,51", true);
+        gui::click(*d.B_Grava);
+    });
+    exec("UPDATE NORIX_FIN.CLIENTE SET ORGAO_PUBLICO = 1 WHERE CODIGO_CLIENTE = 100");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        linha(d, "180,00", false);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA_DESONERACAO, VALOR_DESONERACAO, MOTIVO_DESONERACAO_ICMS, "
+                   "COD_AJUSTE_ICMS_DESONERADO, POSSUI_RESOLUCAO_ICMS_SEFAZ FROM NORIX_MAT.ITEM_NOTA_SERVICO "
+                   "ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"040", 18, 219.51, 9, "PR810001", 1}, {"040", 18, 180, QVariant(), QVariant(), 1}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
