@@ -103,8 +103,8 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
                                QStringLiteral("ICMS Diferido %"), 194, 106, 90);
     DBEdit51 = CampoItem(this, Tab_ICMS, f, QStringLiteral("DBEdit51"), "BASE_CALCULO_ICMS", QStringLiteral("Base Cálculo"), 292,
                     106, 110);
-    DBEdit50 = CampoItem(this, Tab_ICMS, f, QStringLiteral("DBEdit50"), "VALOR_ICMS_NFE", QStringLiteral("Valor Imposto"), 410,
-                    106, 110);
+    DBEdit50 = CampoItem(this, Tab_ICMS, f, QStringLiteral("DBEdit50"), "VALOR_ICMS_NFE", QStringLiteral("Valor Imposto"), 428,
+                    106, 96);
 
     edtBaseC = CampoItem(this, tbICMSST, f, QStringLiteral("edtBaseC"), "BASE_CALCULO_ICMS_ST", QStringLiteral("Base Cálculo"), 8, 22, 110);
     edtAliquotaP = CampoItem(this, tbICMSST, f, QStringLiteral("edtAliquotaP"), "ALIQUOTA_ICMS_ST", QStringLiteral("Alíquota %"), 126,
