@@ -4,6 +4,8 @@
 #include "boletos/gbCobranca.h"
 
 #include <functional>
+#include <initializer_list>
+#include <type_traits>
 
 namespace boletos::gbcob {
 
@@ -39,10 +41,50 @@ private:
     QString s_;
 };
 
+// A piece of a barcode's free field or of the digits a check digit is worked from: a text as it
+// is, or worked out only when its turn comes, laid as it is or fitted to a width as Z, B and L
+// fit it. Its texts must outlive it: pieces live for the expression that joins them.
+class Peca {
+public:
+    Peca(QStringView texto) : texto_(texto) {}                 // NOLINT: a text is a piece
+    Peca(const QString& texto) : texto_(texto) {}              // NOLINT
+    Peca(const TextoCurto& texto) : texto_(texto.Vista()) {}   // NOLINT
+    Peca(const char16_t* texto) : texto_(texto) {}             // NOLINT
+    template <class F, std::enable_if_t<std::is_invocable_v<const F&>, int> = 0>
+    Peca(const F& calcula)   // NOLINT: a text worked out when its turn comes
+        : objeto_(&calcula), calcula_([](const void* f, TextoCurto& saida) { saida << (*static_cast<const F*>(f))(); })
+    {
+    }
+    // The nosso número's check digit of `t`, worked out when its turn comes.
+    static Peca Digito(const TgbTitulo& t);
+    Peca Ajustada(int largura, bool esquerda, QChar preenchimento) const
+    {
+        Peca p = *this;
+        p.largura_ = largura;
+        p.esquerda_ = esquerda;
+        p.preenchimento_ = preenchimento;
+        return p;
+    }
+    void AcrescentarEm(TextoCurto& saida) const;
+
+private:
+    QStringView texto_;
+    const void* objeto_ = nullptr;
+    void (*calcula_)(const void*, TextoCurto&) = nullptr;
+    int largura_ = -1;   // laid as it is
+    bool esquerda_ = false;
+    QChar preenchimento_;
+};
+inline Peca Zp(const Peca& p, int n) { return p.Ajustada(n, false, QLatin1Char('0')); }   // as Z
+// The pieces joined in their order, each worked out and fitted from the last to the first: the
+// order in which the bank classes have always taken a title's fields, so that of two fields too
+// long for the barcode the same one is named.
+TextoCurto Juntar(std::initializer_list<Peca> pecas);
+
 // The last two digits of the current year.
 QString AnoCorrente();
 // r = remainder of modulo 11 with weights 2 to 7: "0" for 0, "P" for 1, else 11 - r.
-QString DigitoBradesco(const QString& x);
+QString DigitoBradesco(QStringView x);
 // The beneficiary code made 7 wide, or kept at its own length when longer.
 QString CodigoCedente7(const QString& codigoCedente);
 

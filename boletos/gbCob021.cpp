@@ -44,13 +44,13 @@ TgbClasseBanco Classe021()
     c.Nome = QStringLiteral("TgbBanco021");
     c.GetNomeBanco = [] { return QStringLiteral("BANESTES"); };
     c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) {
-        const QString n8 = Z(t.NossoNumero, 8);
+        const TextoCurto n8 = Juntar({Zp(t.NossoNumero, 8)});
         const QString d1 = DigitoModulo11(n8);
-        return d1 + DigitoModulo11Base(n8 + d1, 10, false);
+        return d1 + DigitoModulo11Base(Juntar({n8, d1}), 10, false);
     };
     c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) {
         const TgbContaBancaria& cb = t.Cedente.ContaBancaria;
-        const QString k = Z(t.NossoNumero, 8) + Z((cb.NumeroConta + cb.DigitoConta).left(11), 11) + QStringLiteral("4021");
+        const QString k = Juntar({Zp(t.NossoNumero, 8), Zp([&] { return (cb.NumeroConta + cb.DigitoConta).left(11); }, 11), u"4021"});
         return k + CalcularDigitosASBACE(k);
     };
     c.FormatarBoleto = [](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {

@@ -374,13 +374,14 @@ TgbClasseBanco Classe104()
     TgbClasseBanco c;
     c.Nome = QStringLiteral("TgbBanco104");
     c.GetNomeBanco = [] { return nomeBanco; };
-    c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) { return DigitoModulo11(Z(t.NossoNumero, 17)); };
-    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) {
-        const QString b = t.Cedente.Cedente7posicoes ? Z(t.Cedente.CodigoCedente, 7)
-                                                     : Z(t.Cedente.CodigoCedente, 6) + Z(t.Cedente.DigitoCodigoCedente, 1);
-        const QString n = Z(t.NossoNumero, 17);
-        const QString campo = b + n.mid(2, 3) + n.mid(0, 1) + n.mid(5, 3) + n.mid(1, 1) + n.mid(8, 9);
-        return campo + DigitoModulo11(campo);
+    c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 17)})); };
+    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> QString {
+        const TextoCurto b = t.Cedente.Cedente7posicoes ? Juntar({Zp(t.Cedente.CodigoCedente, 7)})
+                                                        : Juntar({Zp(t.Cedente.CodigoCedente, 6), Zp(t.Cedente.DigitoCodigoCedente, 1)});
+        const TextoCurto nosso = Juntar({Zp(t.NossoNumero, 17)});
+        const QStringView n = nosso;
+        const TextoCurto campo = Juntar({b, n.mid(2, 3), n.mid(0, 1), n.mid(5, 3), n.mid(1, 1), n.mid(8, 9)});
+        return Juntar({campo, DigitoModulo11(campo)});
     };
     c.FormatarBoleto = [](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
         ag = Z(t.Cedente.ContaBancaria.CodigoAgencia, 4) + QLatin1Char('/')

@@ -7,10 +7,10 @@ namespace {
 
 const TgbContaBancaria& conta(const TgbTitulo& t) { return t.Cedente.ContaBancaria; }
 
-QString nossoNumero422(const TgbTitulo& t)
+TextoCurto nossoNumero422(const TgbTitulo& t)
 {
-    const QString n8 = Z(t.NossoNumero, 8);
-    return n8 + DigitoModulo11Alternativo(n8, 9, false);
+    const TextoCurto n8 = Juntar({Zp(t.NossoNumero, 8)});
+    return Juntar({n8, DigitoModulo11Alternativo(n8, 9, false)});
 }
 
 } // namespace
@@ -23,19 +23,19 @@ TgbClasseBanco Classe237()
     c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) {
         const QString& corresp = conta(t).BancoCorrespondente;
         if (corresp == QLatin1String("320"))
-            return DigitoBradesco(Z(t.Carteira, 2) + Z(conta(t).CodigoAgenciaCorrespondente, 2) + Z(t.NossoNumero, 9));
+            return DigitoBradesco(Juntar({Zp(t.Carteira, 2), Zp(conta(t).CodigoAgenciaCorrespondente, 2), Zp(t.NossoNumero, 9)}));
         if (corresp == QLatin1String("422"))
-            return DigitoBradesco(Z(t.Carteira, 2) + AnoCorrente() + nossoNumero422(t));
-        return DigitoBradesco(Z(t.Carteira, 2) + Z(t.NossoNumero, 11));
+            return DigitoBradesco(Juntar({Zp(t.Carteira, 2), [] { return AnoCorrente(); }, [&] { return nossoNumero422(t); }}));
+        return DigitoBradesco(Juntar({Zp(t.Carteira, 2), Zp(t.NossoNumero, 11)}));
     };
-    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) {
+    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> QString {
         const TgbContaBancaria& cb = conta(t);
-        const QString inicio = Z(cb.CodigoAgencia, 4) + Z(t.Carteira, 2);
+        const TextoCurto inicio = Juntar({Zp(cb.CodigoAgencia, 4), Zp(t.Carteira, 2)});
         if (cb.BancoCorrespondente == QLatin1String("229") || cb.BancoCorrespondente == QLatin1String("707"))
-            return inicio + Z(t.NossoNumero, 11) + Z(t.Cedente.CodigoCedente, 7) + QLatin1Char('0');
+            return Juntar({inicio, Zp(t.NossoNumero, 11), Zp(t.Cedente.CodigoCedente, 7), u"0"});
         if (cb.BancoCorrespondente == QLatin1String("422"))
-            return inicio + AnoCorrente() + nossoNumero422(t) + Z(cb.NumeroConta, 7) + QLatin1Char('0');
-        return inicio + Z(t.NossoNumero, 11) + Z(cb.NumeroConta, 7) + QLatin1Char('0');
+            return Juntar({inicio, [] { return AnoCorrente(); }, [&] { return nossoNumero422(t); }, Zp(cb.NumeroConta, 7), u"0"});
+        return Juntar({inicio, Zp(t.NossoNumero, 11), Zp(cb.NumeroConta, 7), u"0"});
     };
     c.FormatarBoleto = [](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
         const TgbContaBancaria& cb = conta(t);

@@ -188,8 +188,8 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
     const auto conta = [](const TgbTitulo& t) -> const TgbContaBancaria& { return t.Cedente.ContaBancaria; };
     if (itau) {
         c.CalcularDigitoNossoNumero = [conta](const TgbTitulo& t) {
-            return DigitoModulo10(Z(conta(t).CodigoAgencia, 4) + Z(conta(t).NumeroConta, 5) + Z(t.Carteira, 3)
-                                  + Z(t.NossoNumero, 8));
+            return DigitoModulo10(
+                Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 5), Zp(t.Carteira, 3), Zp(t.NossoNumero, 8)}));
         };
         c.GetCampoLivreCodigoBarra = [conta](const TgbTitulo& t) {
             // carteira(3) nosso número(8) DAC, agência(4) conta(5) DAC, 000: laid into one text.
@@ -222,9 +222,9 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
             uso = conta(t).UsoBanco.trimmed();
         };
     } else {
-        c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) { return DigitoModulo10(Z(t.NossoNumero, 8)); };
-        c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) {
-            return QStringLiteral("30000") + Z(t.NossoNumero, 8) + Z(t.Cedente.CodigoEmpresaBanco, 8) + QStringLiteral("0000");
+        c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) { return DigitoModulo10(Juntar({Zp(t.NossoNumero, 8)})); };
+        c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> QString {
+            return Juntar({u"30000", Zp(t.NossoNumero, 8), Zp(t.Cedente.CodigoEmpresaBanco, 8), u"0000"});
         };
         c.FormatarBoleto = [conta](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
             ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + Z(t.Cedente.CodigoCedente, 9) + QLatin1Char('-')

@@ -1,6 +1,7 @@
 // The bank classes whose rules fit a table row each; 237, 341/653, 104 and 021 have units of
 // their own.
 #include <QDate>
+#include <QVarLengthArray>
 
 #include "boletos/gbCob.h"
 #include "platform/core/Exceptions.h"
@@ -23,30 +24,32 @@ QString uso7(T t, const QString& atual)
 // The rule of 707, 246, 212, 643, 224 and 604.
 QString digitoAgenciaCarteira(T t)
 {
-    return DigitoModulo10(Z(conta(t).CodigoAgencia, 4) + Z(t.Carteira, 3) + Z(t.NossoNumero, 10));
+    return DigitoModulo10(Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 3), Zp(t.NossoNumero, 10)}));
 }
 QString livreAgenciaCarteiraConvenio(T t)
 {
-    return Z(conta(t).CodigoAgencia, 4) + Z(t.Carteira, 3) + Z(t.Cedente.CodigoConvenio, 7)
-           + Z(t.NossoNumero, 10) + dv(t);
+    return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 3), Zp(t.Cedente.CodigoConvenio, 7), Zp(t.NossoNumero, 10),
+                   Peca::Digito(t)});
 }
 
 QString digitoReal(T t)
 {
-    return DigitoModulo10(Z(t.NossoNumero, 15) + Z(conta(t).CodigoAgencia, 4) + Z(conta(t).NumeroConta, 7));
+    return DigitoModulo10(Juntar({Zp(t.NossoNumero, 15), Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 7)}));
 }
 
-QString codigoSicredi(T t)
+TextoCurto codigoSicredi(T t)
 {
-    const QString c = Z(t.Cedente.CodigoCedente, 5);
-    return c == QLatin1String("00000") ? Z(conta(t).NumeroConta, 5) : c;
+    TextoCurto c = Juntar({Zp(t.Cedente.CodigoCedente, 5)});
+    return c.Vista() == u"00000" ? Juntar({Zp(conta(t).NumeroConta, 5)}) : c;
 }
 
 QString digitoSicoob(T t)
 {
-    const QString x = Z(conta(t).CodigoAgencia, 4)
-                      + Z(Z(t.Cedente.CodigoCedente, 9) + Z(t.Cedente.DigitoCodigoCedente, 1), 10)
-                      + Z(t.NossoNumero, 7);
+    const TextoCurto numero = Juntar(
+        {Zp(conta(t).CodigoAgencia, 4),
+         Zp([&] { return Juntar({Zp(t.Cedente.CodigoCedente, 9), Zp(t.Cedente.DigitoCodigoCedente, 1)}); }, 10),
+         Zp(t.NossoNumero, 7)});
+    const QStringView x = numero;
     static const int pesos[4] = {3, 1, 9, 7};
     int soma = 0;
     for (int i = 0; i < x.size(); ++i)
@@ -58,12 +61,21 @@ QString digitoSicoob(T t)
 QString digitoRural(T t)
 {
     const TgbContaBancaria& c = conta(t);
-    const int r = DigitoModulo10Pesos1973(Z(c.CodigoAgencia, 4) + Z(c.TipoContrato, 2) + Z(c.NumeroContrato, 7)
-                                          + Z(c.DigitoContrato, 1) + Z(t.NossoNumero, 7)).toInt();
+    const int r = DigitoModulo10Pesos1973(Juntar({Zp(c.CodigoAgencia, 4), Zp(c.TipoContrato, 2), Zp(c.NumeroContrato, 7),
+                                                  Zp(c.DigitoContrato, 1), Zp(t.NossoNumero, 7)}))
+                      .toInt();
     return QString::number(r == 0 ? 0 : 10 - r);
 }
 
-QString digitoUnibanco2(T t) { return DigitoModulo11(QLatin1Char('1') + Z(t.NossoNumero, 10) + dv(t)); }
+QString digitoUnibanco2(T t) { return DigitoModulo11(Juntar({u"1", Zp(t.NossoNumero, 10), Peca::Digito(t)})); }
+
+// agência(4), a code(7), the modulo 10 of nosso número(13) agência code, nosso número(13): banks
+// 356 and 347.
+QString livreDigitoNoMeio(const QString& agencia, const QString& codigo, const QString& nossoNumero)
+{
+    const TextoCurto ag = Juntar({Zp(agencia, 4)}), cc = Juntar({Zp(codigo, 7)});
+    return Juntar({ag, cc, [&] { return DigitoModulo10(Juntar({Zp(nossoNumero, 13), ag, cc})); }, Zp(nossoNumero, 13)});
+}
 
 // The CNAB operations of the banks that offer no CNAB files.
 void semCnab(TgbClasseBanco& c, bool responde, const QString& textoRetorno = QStringLiteral("retorno"))
@@ -95,9 +107,53 @@ TgbClasseBanco nova(const QString& codigo, const QString& nome)
 
 } // namespace
 
+Peca Peca::Digito(const TgbTitulo& t)
+{
+    Peca p(QStringView{});
+    p.objeto_ = &t;
+    p.calcula_ = [](const void* titulo, TextoCurto& saida) { saida << static_cast<const TgbTitulo*>(titulo)->CalcularDigitoNossoNumero(); };
+    return p;
+}
+
+void Peca::AcrescentarEm(TextoCurto& saida) const
+{
+    if (!calcula_) {
+        if (largura_ < 0)
+            saida << texto_;
+        else
+            saida.Ajustado(texto_, largura_, esquerda_, preenchimento_);
+        return;
+    }
+    if (largura_ < 0) {
+        calcula_(objeto_, saida);
+        return;
+    }
+    TextoCurto calculado;
+    calcula_(objeto_, calculado);
+    saida.Ajustado(calculado, largura_, esquerda_, preenchimento_);
+}
+
+TextoCurto Juntar(std::initializer_list<Peca> pecas)
+{
+    // Worked out from the last to the first, one after the other in one text, then laid in their order.
+    TextoCurto feitas;
+    QVarLengthArray<qsizetype, 16> fins;
+    for (const Peca* p = pecas.end(); p != pecas.begin();) {
+        (--p)->AcrescentarEm(feitas);
+        fins.append(feitas.size());
+    }
+    TextoCurto texto;
+    const QStringView v = feitas;
+    for (qsizetype i = fins.size() - 1; i >= 0; --i) {
+        const qsizetype inicio = i == 0 ? 0 : fins[i - 1];
+        texto << v.sliced(inicio, fins[i] - inicio);
+    }
+    return texto;
+}
+
 QString AnoCorrente() { return core::FormatDateTime(QStringLiteral("yy"), core::Date()); }
 
-QString DigitoBradesco(const QString& x)
+QString DigitoBradesco(QStringView x)
 {
     const int r = DigitoModulo11Base(x, 7, true).toInt();
     if (r == 0)
@@ -172,12 +228,12 @@ TgbClasseBanco Classe(const QString& codigo)
     case 1:
         c = nova(codigo, QStringLiteral("Banco do Brasil SA"));
         c.CalcularDigitoNossoNumero = [](T t) {
-            return DigitoModulo11(Z(t.NossoNumero, t.Cedente.CodigoConvenio.size() == 7 ? 17 : 11));
+            return DigitoModulo11(Juntar({Zp(t.NossoNumero, t.Cedente.CodigoConvenio.size() == 7 ? 17 : 11)}));
         };
-        c.GetCampoLivreCodigoBarra = [](T t) {
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
             if (t.Cedente.CodigoConvenio.size() == 7)
-                return QStringLiteral("000000") + Z(t.NossoNumero, 17) + Z(t.Carteira, 2);
-            return Z(t.NossoNumero, 11) + Z(conta(t).CodigoAgencia, 4) + Z(t.Cedente.CodigoCedente, 8) + Z(t.Carteira, 2);
+                return Juntar({u"000000", Zp(t.NossoNumero, 17), Zp(t.Carteira, 2)});
+            return Juntar({Zp(t.NossoNumero, 11), Zp(conta(t).CodigoAgencia, 4), Zp(t.Cedente.CodigoCedente, 8), Zp(t.Carteira, 2)});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('-') + conta(t).DigitoAgencia + QLatin1Char('/')
@@ -193,10 +249,10 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 4:
         c = nova(codigo, QStringLiteral("BANCO DO NORDESTE"));
-        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Z(t.NossoNumero, 7)); };
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            return Z(conta(t).CodigoAgencia, 4) + Z(conta(t).NumeroConta, 7) + Z(conta(t).DigitoConta, 1)
-                   + Z(t.NossoNumero, 7) + Z(dv(t), 1) + Z(t.Carteira, 2) + QStringLiteral("000");
+        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 7)})); };
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 7), Zp(conta(t).DigitoConta, 1),
+                           Zp(t.NossoNumero, 7), Zp(Peca::Digito(t), 1), Zp(t.Carteira, 2), u"000"});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('-') + conta(t).DigitoAgencia + QLatin1Char('/')
@@ -212,9 +268,9 @@ TgbClasseBanco Classe(const QString& codigo)
         c = nova(codigo, n == 275 ? QStringLiteral("Banco Real S.A.") : QStringLiteral("Banco Real ABN AMRO"));
         c.CalcularDigitoNossoNumero = digitoReal;
         if (n == 275) {
-            c.GetCampoLivreCodigoBarra = [](T t) {
-                return Z(conta(t).CodigoAgencia, 4) + Z(conta(t).NumeroConta, 7) + Z(conta(t).DigitoConta, 1)
-                       + Z(t.NossoNumero, 13);
+            c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+                return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 7), Zp(conta(t).DigitoConta, 1),
+                               Zp(t.NossoNumero, 13)});
             };
             c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
                 ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + Z(conta(t).NumeroConta, 7) + QLatin1Char('-')
@@ -226,8 +282,7 @@ TgbClasseBanco Classe(const QString& codigo)
             };
         } else {
             c.GetCampoLivreCodigoBarra = [](T t) {
-                const QString ag = Z(conta(t).CodigoAgencia, 4), ct = Z(conta(t).NumeroConta, 7);
-                return ag + ct + DigitoModulo10(Z(t.NossoNumero, 13) + ag + ct) + Z(t.NossoNumero, 13);
+                return livreDigitoNoMeio(conta(t).CodigoAgencia, conta(t).NumeroConta, t.NossoNumero);
             };
             c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
                 const QString a4 = Z(conta(t).CodigoAgencia, 4), ct = Z(conta(t).NumeroConta, 7);
@@ -242,10 +297,12 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 33:
         c = nova(codigo, QStringLiteral("Santander"));
-        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Z(t.NossoNumero, t.NossoNumero.size() > 7 ? 12 : 7)); };
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            const QString n = t.NossoNumero.size() > 7 ? Z(t.NossoNumero, 12) : QStringLiteral("00000") + Z(t.NossoNumero, 7);
-            return QLatin1Char('9') + Z(t.Cedente.CodigoCedente, 7) + n + dv(t) + QLatin1Char('0') + Z(t.Carteira, 3);
+        c.CalcularDigitoNossoNumero = [](T t) {
+            return DigitoModulo11(Juntar({Zp(t.NossoNumero, t.NossoNumero.size() > 7 ? 12 : 7)}));
+        };
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            const TextoCurto n = t.NossoNumero.size() > 7 ? Juntar({Zp(t.NossoNumero, 12)}) : Juntar({u"00000", Zp(t.NossoNumero, 7)});
+            return Juntar({u"9", Zp(t.Cedente.CodigoCedente, 7), n, Peca::Digito(t), u"0", Zp(t.Carteira, 3)});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             const QString& cc = t.Cedente.CodigoCedente;
@@ -260,10 +317,10 @@ TgbClasseBanco Classe(const QString& codigo)
     case 453:
         c = nova(codigo, QStringLiteral("BANCO RURAL"));
         c.CalcularDigitoNossoNumero = digitoRural;
-        c.GetCampoLivreCodigoBarra = [](T t) {
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
             const TgbContaBancaria& cb = conta(t);
-            return QLatin1Char('0') + Z(cb.CodigoAgencia, 3) + Z(cb.TipoContrato, 2) + Z(cb.NumeroContrato, 7)
-                   + Z(cb.DigitoContrato, 1) + Z(t.NossoNumero, 7) + Z(dv(t), 1) + QStringLiteral("000");
+            return Juntar({u"0", Zp(cb.CodigoAgencia, 3), Zp(cb.TipoContrato, 2), Zp(cb.NumeroContrato, 7),
+                           Zp(cb.DigitoContrato, 1), Zp(t.NossoNumero, 7), Zp(Peca::Digito(t), 1), u"000"});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             const TgbContaBancaria& cb = conta(t);
@@ -278,10 +335,10 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 422:
         c = nova(codigo, QStringLiteral("Banco Safra"));
-        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11Alternativo(Z(t.NossoNumero, 8), 9, false); };
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            return QLatin1Char('7') + Z(conta(t).CodigoAgencia, 5) + Z(conta(t).NumeroConta, 8)
-                   + Z(t.Cedente.DigitoCodigoCedente, 1) + Z(t.NossoNumero, 8) + Z(dv(t), 1) + QLatin1Char('2');
+        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11Alternativo(Juntar({Zp(t.NossoNumero, 8)}), 9, false); };
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            return Juntar({u"7", Zp(conta(t).CodigoAgencia, 5), Zp(conta(t).NumeroConta, 8), Zp(t.Cedente.DigitoCodigoCedente, 1),
+                           Zp(t.NossoNumero, 8), Zp(Peca::Digito(t), 1), u"2"});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = Z(conta(t).CodigoAgencia, 5) + QLatin1Char('/') + Z(t.Cedente.CodigoCedente, 8) + QLatin1Char('-')
@@ -301,20 +358,22 @@ TgbClasseBanco Classe(const QString& codigo)
             return data.dayOfYear() * 10 + data.year() % 10;
         };
         c.CalcularDigitoNossoNumero = [](T t) {
-            return t.CobrancaRegistrada != 0 ? DigitoModulo11Base(Z(t.NossoNumero, 10), 7, false)
+            return t.CobrancaRegistrada != 0 ? DigitoModulo11Base(Juntar({Zp(t.NossoNumero, 10)}), 7, false)
                                              : DigitoModulo11(t.NossoNumero);
         };
-        c.GetCampoLivreCodigoBarra = [](T t) {
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
             const TgbContaBancaria& cb = conta(t);
             if (t.CobrancaRegistrada != 0) {
-                const QString contaTexto = cb.BancoCorrespondente == QLatin1String("637") && cb.DigitoConta.size() == 1
-                                               ? Z(cb.NumeroConta, 6) + cb.DigitoConta
-                                               : Z(cb.NumeroConta, 5) + Z(cb.DigitoConta, 2);
-                return Z(t.NossoNumero, 10) + DigitoModulo11Base(Z(t.NossoNumero, 10), 7, false)
-                       + Z(cb.CodigoAgencia, 4) + contaTexto + QStringLiteral("001");
+                const TextoCurto contaTexto = cb.BancoCorrespondente == QLatin1String("637") && cb.DigitoConta.size() == 1
+                                                  ? Juntar({Zp(cb.NumeroConta, 6), cb.DigitoConta})
+                                                  : Juntar({Zp(cb.NumeroConta, 5), Zp(cb.DigitoConta, 2)});
+                return Juntar({Zp(t.NossoNumero, 10),
+                               [&] { return DigitoModulo11Base(Juntar({Zp(t.NossoNumero, 10)}), 7, false); },
+                               Zp(cb.CodigoAgencia, 4), contaTexto, u"001"});
             }
-            return Z(t.Cedente.CodigoCedente, 7) + Z(t.NossoNumero.left(std::max<int>(0, int(t.NossoNumero.size()) - 3)), 13)
-                   + Z(t.DataJuliana, 4) + QLatin1Char('2');
+            return Juntar({Zp(t.Cedente.CodigoCedente, 7),
+                           Zp(QStringView(t.NossoNumero).first(std::max<qsizetype>(0, t.NossoNumero.size() - 3)), 13),
+                           Zp(t.DataJuliana, 4), u"2"});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             esp = QString();
@@ -332,9 +391,9 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 479:
         c = nova(codigo, QStringLiteral("Bank Boston"));
-        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Z(t.NossoNumero, 8)); };
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            return Z(t.Cedente.CodigoCedente, 9) + Z(t.NossoNumero, 14) + dv(t) + QLatin1Char('8');
+        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 8)})); };
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            return Juntar({Zp(t.Cedente.CodigoCedente, 9), Zp(t.NossoNumero, 14), Peca::Digito(t), u"8"});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = conta(t).CodigoAgencia + QLatin1Char('/') + t.Cedente.CodigoCedente;
@@ -347,11 +406,11 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 409:
         c = nova(codigo, QStringLiteral("UNIBANCO"));
-        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Z(t.NossoNumero, 10)); };
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            return QStringLiteral("04") + core::FormatDateTime(QStringLiteral("yymmdd"), t.DataVencimento)
-                   + Z(conta(t).CodigoAgencia, 4) + Z(conta(t).DigitoAgencia, 1) + Z(t.NossoNumero, 10) + dv(t)
-                   + digitoUnibanco2(t);
+        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 10)})); };
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            return Juntar({u"04", [&] { return core::FormatDateTime(QStringLiteral("yymmdd"), t.DataVencimento); },
+                           Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).DigitoAgencia, 1), Zp(t.NossoNumero, 10), Peca::Digito(t),
+                           [&] { return digitoUnibanco2(t); }});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = B(conta(t).CodigoAgencia, 4) + QLatin1Char('-') + Z(conta(t).DigitoAgencia, 1) + QLatin1Char('/')
@@ -365,10 +424,9 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 347:
         c = nova(codigo, QStringLiteral("SUDAMERIS"));
-        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Z(t.Carteira, 2) + Z(t.NossoNumero, 6)); };
+        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.Carteira, 2), Zp(t.NossoNumero, 6)})); };
         c.GetCampoLivreCodigoBarra = [](T t) {
-            const QString ag = Z(conta(t).CodigoAgencia, 4), cc = Z(t.Cedente.CodigoCedente, 7);
-            return ag + cc + DigitoModulo10(Z(t.NossoNumero, 13) + ag + cc) + Z(t.NossoNumero, 13);
+            return livreDigitoNoMeio(conta(t).CodigoAgencia, t.Cedente.CodigoCedente, t.NossoNumero);
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             const QString a4 = Z(conta(t).CodigoAgencia, 4), cc = Z(t.Cedente.CodigoCedente, 7);
@@ -388,10 +446,10 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 745:
         c = nova(codigo, QStringLiteral("CITIBANK"));
-        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Z(t.NossoNumero, 11)); };
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            return QLatin1Char('3') + Z(t.Carteira, 3) + Z(t.Cedente.CodigoConvenio.trimmed(), 9) + Z(t.NossoNumero, 11)
-                   + DigitoModulo11(Z(t.NossoNumero, 11));
+        c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 11)})); };
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            return Juntar({u"3", Zp(t.Carteira, 3), Zp(QStringView(t.Cedente.CodigoConvenio).trimmed(), 9), Zp(t.NossoNumero, 11),
+                           [&] { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 11)})); }});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + Z(t.Cedente.CodigoConvenio.trimmed(), 9);
@@ -407,14 +465,15 @@ TgbClasseBanco Classe(const QString& codigo)
     case 748:
         c = nova(codigo, QStringLiteral("SICREDI"));
         c.CalcularDigitoNossoNumero = [](T t) {
-            return DigitoModulo11(Z(conta(t).CodigoAgencia, 4) + Z(conta(t).PostoAgencia, 2) + codigoSicredi(t)
-                                  + Z(t.NossoNumero, 8));
+            return DigitoModulo11(Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).PostoAgencia, 2),
+                                          [&] { return codigoSicredi(t); }, Zp(t.NossoNumero, 8)}));
         };
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            const QString campo = (t.CobrancaRegistrada == 1 ? QStringLiteral("1") : QStringLiteral("3"))
-                                  + Z(t.Carteira, 1) + Z(t.NossoNumero + dv(t), 9) + Z(conta(t).CodigoAgencia, 4)
-                                  + Z(conta(t).PostoAgencia, 2) + codigoSicredi(t) + QStringLiteral("10");
-            return campo + DigitoModulo11(campo);
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            const TextoCurto campo = Juntar({t.CobrancaRegistrada == 1 ? u"1" : u"3", Zp(t.Carteira, 1),
+                                             Zp([&] { return Juntar({t.NossoNumero, Peca::Digito(t)}); }, 9),
+                                             Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).PostoAgencia, 2),
+                                             [&] { return codigoSicredi(t); }, u"10"});
+            return Juntar({campo, DigitoModulo11(campo)});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('.') + conta(t).PostoAgencia + QLatin1Char('.')
@@ -429,10 +488,10 @@ TgbClasseBanco Classe(const QString& codigo)
     case 756:
         c = nova(codigo, QStringLiteral("SICOOB"));
         c.CalcularDigitoNossoNumero = digitoSicoob;
-        c.GetCampoLivreCodigoBarra = [](T t) {
-            return Z(t.Carteira, 1) + Z(conta(t).CodigoAgencia, 4) + Z(t.Carteira, 2)
-                   + Z(RemoverZerosEsquerda(t.Cedente.CodigoCedente), 6) + Z(t.Cedente.DigitoCodigoCedente, 1)
-                   + Z(t.NossoNumero, 7) + Z(dv(t), 1) + AjustarTexto(t.Parcela, 3, true, QLatin1Char('0'));
+        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            return Juntar({Zp(t.Carteira, 1), Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 2),
+                           Zp([&] { return RemoverZerosEsquerda(t.Cedente.CodigoCedente); }, 6), Zp(t.Cedente.DigitoCodigoCedente, 1),
+                           Zp(t.NossoNumero, 7), Zp(Peca::Digito(t), 1), Peca(t.Parcela).Ajustada(3, true, QLatin1Char('0'))});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
             ag = Z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + Z(RemoverZerosEsquerda(t.Cedente.CodigoCedente), 6)
@@ -448,15 +507,16 @@ TgbClasseBanco Classe(const QString& codigo)
         return c;
     case 329: case 457: case 94: {
         c = nova(codigo, n == 329 ? QStringLiteral("QI SCD") : n == 457 ? QStringLiteral("UY3") : QStringLiteral("Banco FINAXIS"));
-        c.CalcularDigitoNossoNumero = [n](T t) { return DigitoBradesco(Z(t.Carteira, 2) + Z(t.NossoNumero, n == 94 ? 10 : 11)); };
+        c.CalcularDigitoNossoNumero = [n](T t) {
+            return DigitoBradesco(Juntar({Zp(t.Carteira, 2), Zp(t.NossoNumero, n == 94 ? 10 : 11)}));
+        };
         if (n == 94)
-            c.GetCampoLivreCodigoBarra = [](T t) {
-                return Z(t.Cedente.CodigoCedente, 12) + Z(t.NossoNumero, 10) + Z(t.Carteira, 2) + QLatin1Char('3');
+            c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+                return Juntar({Zp(t.Cedente.CodigoCedente, 12), Zp(t.NossoNumero, 10), Zp(t.Carteira, 2), u"3"});
             };
         else
-            c.GetCampoLivreCodigoBarra = [](T t) {
-                return Z(conta(t).CodigoAgencia, 4) + Z(t.Carteira, 2) + Z(t.NossoNumero, 11) + Z(conta(t).NumeroConta, 7)
-                       + QLatin1Char('0');
+            c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+                return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 2), Zp(t.NossoNumero, 11), Zp(conta(t).NumeroConta, 7), u"0"});
             };
         c.FormatarBoleto = [n](T t, S ag, S nn, S cart, S esp, S uso) {
             const TgbContaBancaria& cb = conta(t);

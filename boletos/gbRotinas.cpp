@@ -153,53 +153,106 @@ thread_local TextosCortados* textosCortados = nullptr;
 TextosCortados::TextosCortados() : anterior_(textosCortados) { textosCortados = this; }
 TextosCortados::~TextosCortados() { textosCortados = anterior_; }
 
+// The fitting of a text to its width, for a QString and a TextoCurto alike: `lugar(k)` adds k
+// characters at the end of the destination and gives where they go. `original` is the text as
+// given, kept where a cut is noted.
+struct Ajuste {
+    template <class Lugar>
+    static void acrescenta(Lugar&& lugar, QStringView texto, const QString* original, int largura, bool alinharEsquerda,
+                           QChar preenchimento)
+    {
+        if (!asciiLetraOuDigito(preenchimento))
+            preenchimento = QLatin1Char(' ');
+        // A text that starts and ends with a printable ASCII character has nothing to trim.
+        const auto imprimivel = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; };
+        const QStringView aparado = texto.isEmpty() || (imprimivel(texto.front()) && imprimivel(texto.back())) ? texto : texto.trimmed();
+        if (textosCortados && largura >= 0 && aparado.size() > largura) {
+            const QStringView perdido = alinharEsquerda ? aparado.mid(largura) : aparado.first(aparado.size() - largura);
+            if (std::any_of(perdido.begin(), perdido.end(), [&](QChar c) { return c.toUpper() != preenchimento.toUpper(); }))
+                textosCortados->cortes_.push_back({original ? *original : texto.toString(), largura});
+        }
+        // Digits that fit, zeros or blanks on the left, the most usual field: copied as they are.
+        if (!alinharEsquerda && aparado.size() <= largura
+            && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return char16_t(c.unicode() - u'0') <= 9; })) {
+            const char16_t f = preenchimento.unicode();
+            const qsizetype brancos = largura - aparado.size();
+            QChar* out = lugar(largura);
+            std::fill_n(out, brancos, QChar(f >= u'a' && f <= u'z' ? char16_t(f - 32) : f));
+            std::copy(aparado.begin(), aparado.end(), out + brancos);
+            return;
+        }
+        // Latin-1, the usual case, in one pass straight into the destination: there upper case maps
+        // one letter to one, but for the sharp s.
+        if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0xDF; })) {
+            const int n = int(aparado.size());
+            const auto campo = [](QChar c) {
+                ushort u = c.unicode();
+                if (u >= 'a' && u <= 'z')
+                    return QChar(u - 32);
+                if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+                    u -= 0x20;
+                return u == ' ' || (u >= 0x21 && u <= 0x7E && u != '?') ? QChar(u) : letraSemAcento(QChar(u));
+            };
+            // The fill is a blank, a digit or an ASCII letter: its upper case is at hand.
+            const char16_t f = preenchimento.unicode();
+            const QChar cheio(f >= u'a' && f <= u'z' ? char16_t(f - 32) : f);
+            QChar* out = lugar(largura);
+            if (alinharEsquerda) {
+                const int usados = std::min(n, largura);
+                std::transform(aparado.begin(), aparado.begin() + usados, out, campo);
+                std::fill(out + usados, out + largura, cheio);
+            } else if (n >= largura) {
+                std::transform(aparado.end() - largura, aparado.end(), out, campo);
+            } else {
+                std::fill(out, out + (largura - n), cheio);
+                std::transform(aparado.begin(), aparado.end(), out + (largura - n), campo);
+            }
+            return;
+        }
+        QString t = texto.toString().toUpper().trimmed();
+        for (QChar& c : t) {
+            const ushort u = c.unicode();
+            const bool simbolo = u >= 0x21 && u <= 0x7E && u != '?';
+            if (u == ' ' || simbolo)
+                continue;
+            c = letraSemAcento(c);
+        }
+        QString r;
+        if (alinharEsquerda)
+            r = t.left(largura).leftJustified(largura, preenchimento);
+        else
+            r = t.rightJustified(std::max<int>(largura, int(t.size())), preenchimento).right(largura);
+        r = r.toUpper();
+        std::copy_n(r.constData(), r.size(), lugar(r.size()));
+    }
+};
+
 void AcrescentarAjustado(QString& destino, const QString& texto, int largura, bool alinharEsquerda, QChar preenchimento)
 {
-    if (!asciiLetraOuDigito(preenchimento))
-        preenchimento = QLatin1Char(' ');
-    // Latin-1, the usual case, in one pass straight into the destination: there upper case maps
-    // one letter to one, but for the sharp s.
-    const QStringView aparado = QStringView(texto).trimmed();
-    if (textosCortados && largura >= 0 && aparado.size() > largura) {
-        const QStringView perdido = alinharEsquerda ? aparado.mid(largura) : aparado.first(aparado.size() - largura);
-        if (std::any_of(perdido.begin(), perdido.end(), [&](QChar c) { return c.toUpper() != preenchimento.toUpper(); }))
-            textosCortados->cortes_.push_back({texto, largura});
-    }
-    if (largura >= 0 && std::all_of(aparado.begin(), aparado.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0xDF; })) {
-        const int n = int(aparado.size());
-        const auto campo = [](QChar c) {
-            ushort u = c.unicode();
-            if (u >= 'a' && u <= 'z')
-                return QChar(u - 32);
-            if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
-                u -= 0x20;
-            return u == ' ' || (u >= 0x21 && u <= 0x7E && u != '?') ? QChar(u) : letraSemAcento(QChar(u));
-        };
+    const auto lugar = [&](qsizetype k) {
         const qsizetype inicio = destino.size();
-        destino.resize(inicio + largura, preenchimento.toUpper());
-        QChar* out = destino.data() + inicio;
-        if (alinharEsquerda)
-            std::transform(aparado.begin(), aparado.begin() + std::min(n, largura), out, campo);
-        else if (n >= largura)
-            std::transform(aparado.end() - largura, aparado.end(), out, campo);
-        else
-            std::transform(aparado.begin(), aparado.end(), out + (largura - n), campo);
-        return;
+        destino.resize(inicio + k);
+        return destino.data() + inicio;
+    };
+    Ajuste::acrescenta(lugar, texto, &texto, largura, alinharEsquerda, preenchimento);
+}
+
+TextoCurto& TextoCurto::Ajustado(QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento)
+{
+    Ajuste::acrescenta([this](qsizetype k) { return Acrescimo(k); }, texto, nullptr, largura, alinharEsquerda, preenchimento);
+    return *this;
+}
+
+QChar* TextoCurto::AcrescimoLongo(qsizetype k)
+{
+    if (!grande_) {
+        longo_ = QString(curto_, n_);
+        grande_ = true;
     }
-    QString t = texto.toUpper().trimmed();
-    for (QChar& c : t) {
-        const ushort u = c.unicode();
-        const bool simbolo = u >= 0x21 && u <= 0x7E && u != '?';
-        if (u == ' ' || simbolo)
-            continue;
-        c = letraSemAcento(c);
-    }
-    QString r;
-    if (alinharEsquerda)
-        r = t.left(largura).leftJustified(largura, preenchimento);
-    else
-        r = t.rightJustified(std::max<int>(largura, int(t.size())), preenchimento).right(largura);
-    destino += r.toUpper();
+    longo_.resize(n_ + k);
+    QChar* p = longo_.data() + n_;
+    n_ += k;
+    return p;
 }
 
 QString AplicarMascara(const QString& mascara, const QString& texto)
@@ -288,14 +341,14 @@ QString digitoTexto(int d)
 }
 } // namespace
 
-int DigitoDe(QChar c, const QString& numero)
+int DigitoDe(QChar c, QStringView numero)
 {
     if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-        throw core::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(numero));
+        throw core::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(numero.toString()));
     return c.unicode() - '0';
 }
 
-QString DigitoModulo10(const QString& numero)
+QString DigitoModulo10(QStringView numero)
 {
     int soma = 0, peso = 2;
     for (int i = int(numero.size()) - 1; i >= 0; --i) {
@@ -308,7 +361,7 @@ QString DigitoModulo10(const QString& numero)
 }
 
 namespace {
-int restoModulo11(const QString& numero, int base)
+int restoModulo11(QStringView numero, int base)
 {
     int soma = 0, peso = 2;
     for (int i = int(numero.size()) - 1; i >= 0; --i) {
@@ -319,7 +372,7 @@ int restoModulo11(const QString& numero, int base)
 }
 } // namespace
 
-QString DigitoModulo11Base(const QString& numero, int base, bool resto)
+QString DigitoModulo11Base(QStringView numero, int base, bool resto)
 {
     const int r = restoModulo11(numero, base);
     if (resto)
@@ -327,9 +380,9 @@ QString DigitoModulo11Base(const QString& numero, int base, bool resto)
     return digitoTexto(r <= 1 ? 0 : 11 - r);
 }
 
-QString DigitoModulo11(const QString& numero) { return DigitoModulo11Base(numero, 9, false); }
+QString DigitoModulo11(QStringView numero) { return DigitoModulo11Base(numero, 9, false); }
 
-QString DigitoModulo11Alternativo(const QString& numero, int base, bool resto)
+QString DigitoModulo11Alternativo(QStringView numero, int base, bool resto)
 {
     const int r = restoModulo11(numero, base);
     if (resto)
@@ -337,7 +390,7 @@ QString DigitoModulo11Alternativo(const QString& numero, int base, bool resto)
     return digitoTexto(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
 }
 
-QString DigitoModulo10Pesos1973(const QString& numero)
+QString DigitoModulo10Pesos1973(QStringView numero)
 {
     static const QString pesos = QStringLiteral("019731973197319731973");
     int soma = 0;

@@ -3,6 +3,7 @@
 // fixed-point amount of the model, and the barcode object with its typed line and bars.
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -58,6 +59,42 @@ std::pair<core::TDateTime, core::TDateTime> IntervaloFatorVencimento();
 // The factor four wide, zeros on the left, appended: as the barcode carries it.
 void AcrescentarFatorVencimento(QString& destino, core::TDateTime data);
 
+// A short text assembled in place, its fields cut and padded as AjustarTexto does: a barcode's
+// free field, the digits a check digit is worked out from. Up to 64 characters it takes no memory
+// of its own, so that a title's barcode is built without a text per field.
+class TextoCurto {
+public:
+    TextoCurto& Ajustado(QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento);
+    TextoCurto& operator<<(QStringView s)
+    {
+        std::copy_n(s.data(), s.size(), Acrescimo(s.size()));
+        return *this;
+    }
+    TextoCurto& operator<<(const QString& s) { return *this << QStringView(s); }
+    TextoCurto& operator<<(const TextoCurto& s) { return *this << s.Vista(); }
+    qsizetype size() const { return n_; }
+    QStringView Vista() const { return {grande_ ? longo_.constData() : curto_, n_}; }
+    operator QStringView() const { return Vista(); }   // NOLINT: read where a text is
+    operator QString() const { return Vista().toString(); }   // NOLINT: given where a text is kept
+    // `k` more characters at the end, to be written where this points.
+    QChar* Acrescimo(qsizetype k)
+    {
+        if (grande_ || n_ + k > Curto)
+            return AcrescimoLongo(k);
+        QChar* p = curto_ + n_;
+        n_ += k;
+        return p;
+    }
+
+private:
+    static constexpr qsizetype Curto = 64;
+    QChar* AcrescimoLongo(qsizetype k);
+    QChar curto_[Curto];
+    qsizetype n_ = 0;
+    bool grande_ = false;
+    QString longo_;   // past 64 characters
+};
+
 // While a TextosCortados lives, AjustarTexto on this thread notes every text it had to cut to
 // its width, losing characters other than the fill: where a title's field is laid into a
 // fixed-width place (the barcode's free field), that is a field too long for it.
@@ -74,17 +111,17 @@ public:
     const std::vector<Corte>& Cortes() const { return cortes_; }
 
 private:
-    friend void AcrescentarAjustado(QString&, const QString&, int, bool, QChar);
+    friend struct Ajuste;
     std::vector<Corte> cortes_;
     TextosCortados* anterior_;
 };
-QString DigitoModulo10(const QString& numero);
-QString DigitoModulo11Base(const QString& numero, int base = 9, bool resto = false);
-QString DigitoModulo11(const QString& numero);
-QString DigitoModulo11Alternativo(const QString& numero, int base = 9, bool resto = false);
-QString DigitoModulo10Pesos1973(const QString& numero);
+QString DigitoModulo10(QStringView numero);
+QString DigitoModulo11Base(QStringView numero, int base = 9, bool resto = false);
+QString DigitoModulo11(QStringView numero);
+QString DigitoModulo11Alternativo(QStringView numero, int base = 9, bool resto = false);
+QString DigitoModulo10Pesos1973(QStringView numero);
 // The digit value of each character; a non-digit raises EConvertError.
-int DigitoDe(QChar c, const QString& numero);
+int DigitoDe(QChar c, QStringView numero);
 
 // "dd/mm/yyyy" for a set date, empty for 0.
 QString DataTexto(core::TDateTime data);

@@ -16,6 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace boletos {
 
 namespace {
@@ -92,6 +96,21 @@ QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullp
     ++p;
     const char* inicio = p;
     for (;;) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time past the plain ones: a quote, a backslash, a control character or
+        // a byte of a longer UTF-8 sequence (negative as a signed byte) stops the run.
+        const __m128i aspas = _mm_set1_epi8('"'), barra = _mm_set1_epi8('\\'), espaco = _mm_set1_epi8(0x20);
+        while (fim - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int parada = _mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, aspas), _mm_cmpeq_epi8(v, barra)), _mm_cmplt_epi8(v, espaco)));
+            if (parada != 0) {
+                p += std::countr_zero(unsigned(parada));
+                break;
+            }
+            p += 16;
+        }
+#endif
         while (p != fim && simples[static_cast<unsigned char>(*p)])
             ++p;
         if (p == fim || *p == '"')
@@ -757,8 +776,25 @@ bool EscreveTextoJson(QByteArray& saida, QStringView texto)
     saida.resize(inicio + 3 * texto.size() + 2);   // room for the longest form of each character
     char* out = saida.data() + inicio;
     *out++ = '"';
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
+    const char16_t* const fim = p + texto.size();
+#if defined(__SSE2__)
+    // Eight printable ASCII characters at a time, none to escape, written as their bytes.
+    const __m128i espaco = _mm_set1_epi16(0x20), til = _mm_set1_epi16(0x7E), aspas = _mm_set1_epi16('"'),
+                  barra = _mm_set1_epi16('\\');
+    while (fim - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i fora = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, espaco), _mm_cmpgt_epi16(v, til)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, aspas), _mm_cmpeq_epi16(v, barra)));
+        if (_mm_movemask_epi8(fora) != 0)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+        out += 8;
+        p += 8;
+    }
+#endif
+    for (; p != fim; ++p) {
+        const char16_t u = *p;
         if (u >= 0x20 && u < 0x7F) {
             if (u == '"' || u == '\\')
                 *out++ = '\\';
@@ -801,8 +837,19 @@ struct LeituraRapida {
     const char* p;
     const char* fim;
     std::array<std::uint64_t, Partes> vistos{}, anteriores{};
-    std::array<std::uint8_t, Partes> dica{};   // the table index after the key found last
+    // For each object, the table index of the key that followed each key on the line before (the
+    // last place: the object's first key): lines of one file give their keys in one order.
+    std::array<std::array<std::uint8_t, 65>, Partes> seguinte{};
     bool ascii = true;                          // the text read last was all ASCII
+    // For each text field, the line's bytes it was last written from and the text so written,
+    // kept shared with the field: while the field still holds that very text (any change to it
+    // would have copied it first) and the line gives the same bytes, nothing is to be written.
+    struct Escrito {
+        QByteArray bytes;
+        QString texto;
+    };
+    std::unique_ptr<std::array<std::array<Escrito, 64>, Partes>> escritos =
+        std::make_unique<std::array<std::array<Escrito, 64>, Partes>>();
 
     void espacos()
     {
@@ -874,19 +921,27 @@ struct CamposRapidos {
         campos.push_back(c);
         return *this;
     }
-    int acha(QByteArrayView chave, std::uint8_t& dica) const
+    // The field whose key is at the reader (its opening quote), the reader past it: the one
+    // `seguinte` names looked for straight in the line, then any.
+    int acha(LeituraRapida& l, std::uint8_t& seguinte) const
     {
-        const auto igual = [&](std::size_t i) {
+        if (seguinte < campos.size()) {
+            const QByteArrayView nome = campos[seguinte].nome;
+            const qsizetype n = nome.size();
+            if (l.fim - l.p >= n + 2 && l.p[0] == '"' && l.p[n + 1] == '"'
+                && std::memcmp(l.p + 1, nome.data(), std::size_t(n)) == 0) {
+                l.p += n + 2;
+                return seguinte;
+            }
+        }
+        const QByteArrayView chave = l.texto();
+        for (std::size_t i = 0; i < campos.size(); ++i) {
             const QByteArrayView nome = campos[i].nome;
-            return nome.size() == chave.size() && std::memcmp(nome.data(), chave.data(), std::size_t(nome.size())) == 0;
-        };
-        if (dica < campos.size() && igual(dica))
-            return dica++;
-        for (std::size_t i = 0; i < campos.size(); ++i)
-            if (igual(i)) {
-                dica = std::uint8_t(i + 1);
+            if (nome.size() == chave.size() && std::memcmp(nome.data(), chave.data(), std::size_t(nome.size())) == 0) {
+                seguinte = std::uint8_t(i);
                 return int(i);
             }
+        }
         throw NaoLeve{};
     }
 };
@@ -1062,8 +1117,7 @@ void atribuiTexto(QString& destino, QByteArrayView u, bool ascii)
         return;
     }
     if (ascii) {
-        const char16_t* atual = reinterpret_cast<const char16_t*>(destino.constData());
-        if (destino.size() != u.size() || !std::equal(u.begin(), u.end(), atual, [](char a, char16_t b) { return char16_t(a) == b; })) {
+        if (QStringView(destino) != QLatin1StringView(u.data(), u.size())) {
             destino.resize(u.size());
             std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
         }
@@ -1137,9 +1191,12 @@ void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela
     std::uint64_t& vistos = l.vistos[std::size_t(parte)];
     if (l.aceita('}'))
         return;
+    auto& seguintes = l.seguinte[std::size_t(parte)];
+    std::size_t anterior = 64;
     do {
         l.espacos();
-        const int i = tabela.acha(l.texto(), l.dica[std::size_t(parte)]);
+        const int i = tabela.acha(l, seguintes[anterior]);
+        anterior = std::size_t(i);
         if (vistos & (std::uint64_t(1) << i))
             throw NaoLeve{};   // a key given twice
         vistos |= std::uint64_t(1) << i;
@@ -1152,7 +1209,16 @@ void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela
                 o.*c.texto = QString();
             } else {
                 const QByteArrayView v = l.texto();
-                atribuiTexto(o.*c.texto, v, l.ascii);
+                QString& campo = o.*c.texto;
+                LeituraRapida::Escrito& escrito = (*l.escritos)[std::size_t(parte)][std::size_t(i)];
+                if (!v.isEmpty() && campo.constData() == escrito.texto.constData() && campo.size() == escrito.texto.size()
+                    && escrito.bytes.size() == v.size() && std::memcmp(escrito.bytes.constData(), v.data(), std::size_t(v.size())) == 0)
+                    break;
+                escrito.texto = QString();   // the field's text alone again, to be written in place
+                atribuiTexto(campo, v, l.ascii);
+                escrito.bytes.resize(v.size());
+                std::memcpy(escrito.bytes.data(), v.data(), std::size_t(v.size()));
+                escrito.texto = campo;
             }
             break;
         case TipoCampo::Banco:

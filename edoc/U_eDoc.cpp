@@ -306,6 +306,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesNFe();
     criarControlesCancelamento();
     criarControlesObservacoes();
+    criarControlesViagem();
     criarControlesMDFe();
     criarControlesImpressao();
     desabilitaOperacoesSemAcao();
@@ -370,6 +371,10 @@ void TF_eDoc::FormShow(core::TObject* Sender)
 
 db::TDataSet* TF_eDoc::documentoCorrente()
 {
+    // A load's trip and manifests show beside its invoices: the tab in view decides.
+    for (const auto& [aba, ds] : {std::pair{TabSheetViagem, Q_Viagem}, std::pair{TabSheetMDFe, Q_MDFe}})
+        if (PageControl1->ActivePage() == aba && ds->Active() && !ds->IsEmpty())
+            return ds;
     for (db::TQuery* ds : {Q_NFe, Q_Romaneio, Q_OrdemCompra, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe})
         if (ds->Active() && !ds->IsEmpty())
             return ds;

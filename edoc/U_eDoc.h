@@ -91,6 +91,7 @@ public:
     ui::TButton* btnTermoCompromisso;
     ui::TButton* btnObservacoesCompraGado;
     ui::TButton* btnObservacoesRomaneio;
+    ui::TButton* btnObservacoesViagem = nullptr;   // the trip tab's: observations of typed CT-e
     ui::TLabel* LblDanfeDacte;
 
     ui::TPanel* pnlGerenciador;
@@ -445,6 +446,20 @@ public:
     // ---- observations of the selected documents (U_eDoc_Observacoes.cpp) ----
     void observacoes();
     void btnObservacoesClick(core::TObject* Sender);
+    void btnObservacoesViagemClick(core::TObject* Sender);
+    // False (told) when no CT-e is ticked or one is not in typing.
+    bool verificarSelecaoObservacaoCTe(db::TQuery* selecao);
+
+    // ---- a load's trip and the tab switch ----
+    // The CT-e billed from the load's invoices (rows: the load has a trip).
+    db::TQuery* Q_VerificaFat_NFe_CTe = nullptr;
+    // A new load under the cursor of the Romaneio grid: its trip and manifests join the tabs.
+    void Q_RomaneioAfterScroll(db::TDataSet& DataSet);
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void PageControl1Change(core::TObject* Sender);
+    // The buttons, print pair and manager connection of the tab now shown.
+    void ajustarAbaAtiva();
+    void criarControlesViagem();
     db::TQuery* Q_Observacoes = nullptr;
 
     // ---- NF-e: tag document, send, query, resolve and discard (U_eDoc_NFe.cpp) ----
@@ -525,6 +540,9 @@ protected:
     void FormCloseQuery(core::TObject* Sender, bool& CanClose) override;
 
 private:
+    int v_sequencial_romaneio_selecionado = 0;   // the load of the Romaneio grid's row
+    int v_sequencial_romaneio_viagem = 0;        // the load whose trip the Viagem tab shows
+    int v_id_viagem_romaneio = 0;
     void btnAtualizaStatusClick(core::TObject* Sender);
     void btnContingenciaClick(core::TObject* Sender);
     void comboModoChange(core::TObject* Sender);

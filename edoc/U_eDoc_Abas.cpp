@@ -434,7 +434,12 @@ void TF_eDoc::b_InverterSelecaoClick(core::TObject*)
 void TF_eDoc::marcaSelecao(int valor, bool inverter)
 {
     ui::TcxGridDBTableView* visao = nullptr;
-    if (TabSheetOrdemCompra->TabVisible())
+    // A load's window shows its trip and manifests beside it: the marks go to the grid in view.
+    if (PageControl1->ActivePage() == TabSheetViagem && TabSheetViagem->TabVisible())
+        visao = cxGridDBTViagem;
+    else if (PageControl1->ActivePage() == TabSheetMDFe && TabSheetMDFe->TabVisible())
+        visao = cxGridDBTVMDFe;
+    else if (TabSheetOrdemCompra->TabVisible())
         visao = DBTVOrdemCompra;
     else if (TabSheetRomaneio->TabVisible())
         visao = DBTVRomaneio;

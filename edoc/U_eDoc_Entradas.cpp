@@ -2,6 +2,7 @@
 // notes (NFS-e) and cargo manifests (MDF-e), the mode lists of those kinds, and the links that
 // bring a trip's or a load's manifests into view.
 #include "edoc/U_eDoc.h"
+#include "edoc/mdfe/GerenciadorMDFe.h"
 
 #include "framework/Componentes.h"
 #include "platform/ui/Dialogs.h"
@@ -246,6 +247,103 @@ void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem)
     Q_MDFe->Open();
     if (!Q_MDFe->IsEmpty())
         TabSheetMDFe->SetTabVisible(true);
+}
+
+void TF_eDoc::criarControlesViagem()
+{
+    Q_VerificaFat_NFe_CTe = CriaQuery(this, QStringLiteral("Q_VerificaFat_NFe_CTe"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT CP.ID_CTE_VIAGEM
+  FROM NORIX_FIS.CTE_VIAGEM_PEDIDO CP, NORIX_MAT.NOTA_SAIDA NS, NORIX_FIS.CTE C
+ WHERE CP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
+   AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+   AND CP.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO)"));
+    Q_Romaneio->AfterScroll = [this](db::TDataSet& ds) { Q_RomaneioAfterScroll(ds); };
+    PageControl1->OnChange = ui::Method(this, &TF_eDoc::PageControl1Change);
+}
+
+void TF_eDoc::Q_RomaneioAfterScroll(db::TDataSet& DataSet)
+{
+    // (A caller may put a text of its own in the list: without the load's column there is no load.)
+    const db::TField* campo = DataSet.FindField(QStringLiteral("SEQUENCIAL_ROMANEIO"));
+    if (DataSet.IsEmpty() || !campo)
+        return;
+    const int romaneio = campo->AsInteger();
+    // Rows of the same load: nothing to look up again.
+    if (romaneio == v_sequencial_romaneio_selecionado)
+        return;
+    v_sequencial_romaneio_selecionado = romaneio;
+    verificarViagemRomaneio(romaneio);
+    verificaMDFeViagem(romaneio, 0);
+}
+
+void TF_eDoc::verificarViagemRomaneio(int sequencial_romaneio)
+{
+    Q_VerificaFat_NFe_CTe->Close();
+    Q_VerificaFat_NFe_CTe->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetValue(sequencial_romaneio);
+    Q_VerificaFat_NFe_CTe->Open();
+    if (Q_VerificaFat_NFe_CTe->IsEmpty())
+        return;
+    v_id_viagem_romaneio = Q_VerificaFat_NFe_CTe->FieldByName(QStringLiteral("ID_CTE_VIAGEM"))->AsInteger();
+    v_sequencial_romaneio_viagem = sequencial_romaneio;
+    habilitaEdoc_Nfe_Cte(sequencial_romaneio);
+}
+
+void TF_eDoc::PageControl1Change(core::TObject*)
+{
+    ajustarAbaAtiva();
+}
+
+void TF_eDoc::ajustarAbaAtiva()
+{
+    // The print pair follows its label: the preview where the label starts, the print beside it.
+    auto pareImpressao = [this](const QString& rotulo, int esquerda) {
+        LblDanfeDacte->SetCaption(rotulo);
+        LblDanfeDacte->SetBounds(esquerda, LblDanfeDacte->Top(), LblDanfeDacte->Width(), LblDanfeDacte->Height());
+        btnPreview->SetBounds(esquerda + 1, btnPreview->Top(), btnPreview->Width(), btnPreview->Height());
+        btnImprime->SetBounds(esquerda + 79, btnImprime->Top(), btnImprime->Width(), btnImprime->Height());
+    };
+    auto mostra = [](std::initializer_list<ui::TControl*> controles, bool visivel) {
+        for (ui::TControl* c : controles)
+            c->SetVisible(visivel);
+    };
+    ui::TTabSheet* aba = PageControl1->ActivePage();
+    if (aba == TabSheetViagem) {
+        if (v_sequencial_romaneio_viagem == 0)
+            return;
+        Q_Viagem->Close();
+        Q_Viagem->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetValue(v_sequencial_romaneio_viagem);
+        Q_Viagem->Open();
+        if (Q_Viagem->IsEmpty())
+            return;
+        mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
+        mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
+        pareImpressao(QStringLiteral("DACTE"), 273);
+        conectaManager(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value(), QStringLiteral("cte"));
+        carregarModosCTe();
+    } else if (aba == TabSheetRomaneio) {
+        mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
+        mostra({btnEncerra, BtnCertificados}, false);
+        pareImpressao(QStringLiteral("DAMDFE"), 273);
+        conectaManagerNFe();
+        carregarModosNFe();
+    } else if (aba == TabSheetMDFe) {
+        reabre(Q_MDFe);
+        mostra({btnInserirCondutor, btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnInutiliza,
+                BtnCertificados},
+               false);
+        mostra({btnEncerra, btnExporta}, true);
+        pareImpressao(QStringLiteral("DAMDFE"), 350);
+        if (!Q_MDFe->IsEmpty()) {
+            conectaManager(Q_MDFe->FieldByName(QStringLiteral("EMITENTE_CNPJ"))->Value(), QStringLiteral("mdfe"));
+            carregarModosMDFe();
+            // Switching tabs goes on without the manager's answer: what failed is in the log.
+            try {
+                mdfe().atualizarStatusMDFe();
+            } catch (const std::exception& e) {
+                exibirLog(QString::fromUtf8(e.what()), ui::clRed);
+            }
+        }
+    }
 }
 
 void TF_eDoc::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)

@@ -27,6 +27,42 @@ SELECT 'mdf' TIPO, M.INFORMACAO_COMPLEMENTAR OBSERVACOES
  WHERE M.ID_MDFE = :ID_MDFE)"));
     btnObservacoesCompraGado->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesClick);
     btnObservacoesRomaneio->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesClick);
+    ui::TPanel* barraViagem = CriaPainel(this, TabSheetViagem, QStringLiteral("PanelViagem"), ui::alTop, 32);
+    btnObservacoesViagem = CriaComponente<ui::TButton>(this, barraViagem, QStringLiteral("btnObservacoesViagem"));
+    btnObservacoesViagem->SetCaption(QStringLiteral("Observações"));
+    btnObservacoesViagem->SetBounds(4, 4, 90, 24);
+    btnObservacoesViagem->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesViagemClick);
+}
+
+bool TF_eDoc::verificarSelecaoObservacaoCTe(db::TQuery* selecao)
+{
+    if (selecao->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("Selecione um conhecimento para prosseguir!"), ui::mtWarning, {ui::mbOK});
+        return false;
+    }
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        if (selecao->FieldByName(QStringLiteral("SITUACAO"))->AsString() != u"D") {
+            ui::MessageDlg(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em "
+                                          "digitaçao!"),
+                           ui::mtWarning, {ui::mbOK});
+            return false;
+        }
+    selecao->First();
+    return true;
+}
+
+void TF_eDoc::btnObservacoesViagemClick(core::TObject*)
+{
+    db::TQuery* selecao = selecionarCTe();
+    if (!verificarSelecaoObservacaoCTe(selecao))
+        return;
+    Q_Observacoes->Close();
+    Q_Observacoes->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(0);
+    Q_Observacoes->ParamByName(QStringLiteral("ID_CTE"))->SetValue(selecao->FieldByName(QStringLiteral("ID_CTE"))->Value());
+    Q_Observacoes->ParamByName(QStringLiteral("ID_MDFE"))->SetValue(0);
+    Q_Observacoes->Open();
+    core::Owned<TF_eDocObservacao> dialogo(new TF_eDocObservacao(this, Q_Observacoes, selecao, false));
+    dialogo->ShowModal();
 }
 
 void TF_eDoc::btnObservacoesClick(core::TObject*)

@@ -24,6 +24,8 @@ namespace {
 constexpr double unitsPerInch = 96.0;
 constexpr double a4Width = 210.0, a4Height = 297.0;   // mm
 constexpr double largeHeight = 1e6;
+// Stands for the number of pages in a text laid out before the pages are counted.
+const QChar kPageCountMark(0xE000);
 
 // The design font in report units: points become pixels of 1/96 inch.
 QFont unitsFont(const QFont& designed)
@@ -364,6 +366,9 @@ QString TSysData::PrintText(int pageNumber) const
     case sdTime: return Text + core::FormatDateTime(QStringLiteral("hh:nn:ss"), now);
     case sdDateTime: return Text + core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), now);
     case sdPageNumber: return Text + QString::number(pageNumber);
+    // The count is known once every page is laid out: Prepare writes it over the mark.
+    case sdPageCount: return Text + kPageCountMark;
+    case sdPageNofM: return Text + QString::number(pageNumber) + u'/' + kPageCountMark;
     }
     return Text;
 }
@@ -465,6 +470,8 @@ double TSubReport::layOut(const std::function<void(TBand&, double)>& band) const
             return;
         band(b, y);
         y += b.NeededHeight();
+        if (b.AfterPrint)
+            b.AfterPrint(b);
     };
     auto run = [&](TBandType type) {
         for (TBand* b : child_->Bands())
@@ -479,7 +486,15 @@ double TSubReport::layOut(const std::function<void(TBand&, double)>& band) const
 
 double TSubReport::NeededHeight() const
 {
-    return layOut([](TBand&, double) {});
+    // Measuring runs the bands' handlers as printing will: what their AfterPrint changes in the
+    // heights is put back, so that the print starts where the measure did.
+    std::vector<std::pair<TBand*, double>> alturas;
+    for (TBand* b : child_->Bands())
+        alturas.emplace_back(b, b->Height);
+    const double altura = layOut([](TBand&, double) {});
+    for (const auto& [b, h] : alturas)
+        b->Height = h;
+    return altura;
 }
 
 void TSubReport::Generate(double bandTop, double bandLeft, int pageNumber, std::vector<TPageItem>& out)
@@ -658,6 +673,8 @@ private:
             if (p->Enabled)
                 p->Generate(y_, report_.LeftMargin, int(pages.size()), pages.back().items);
         y_ += height;
+        if (band.AfterPrint)
+            band.AfterPrint(band);
     }
 
     TReport& report_;
@@ -688,6 +705,11 @@ const TPreparedReport& TReport::Prepare()
             layout.printFitting(*b, false);
     layout.finishPage();
     pages_ = std::move(layout.pages);
+    const QString total = QString::number(pages_.size());
+    for (TPreparedPage& page : pages_)
+        for (TPageItem& item : page.items)
+            if (item.kind == TPageItem::Text && item.text.contains(kPageCountMark))
+                item.text.replace(kPageCountMark, total);
     return pages_;
 }
 

@@ -37,7 +37,8 @@ namespace rpt {
 enum TOrientation { poPortrait, poLandscape };
 enum TBandType { rbTitle, rbPageHeader, rbColumnHeader, rbDetail, rbSummary, rbPageFooter, rbGroupHeader, rbGroupFooter };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum TSysDataKind { sdDate, sdTime, sdDateTime, sdPageNumber };
+// sdPageCount: the report's number of pages; sdPageNofM: "page/pages" ("1/3").
+enum TSysDataKind { sdDate, sdTime, sdDateTime, sdPageNumber, sdPageCount, sdPageNofM };
 enum TShapeType { stHorLine, stVertLine, stRectangle };
 
 // Millimetres in report units.
@@ -282,6 +283,9 @@ public:
 
     // Runs before the band prints; setting PrintBand to false leaves it out this time.
     std::function<void(TBand& Sender, bool& PrintBand)> BeforePrint;
+    // Runs after the band was placed on the page (a handler may change the bands still to come:
+    // a spacer below a list made shorter by every row printed keeps the pages one height).
+    std::function<void(TBand& Sender)> AfterPrint;
 
     // The group whose header or footer this band is (nullptr for the other bands).
     TGroup* Group() const { return group_; }

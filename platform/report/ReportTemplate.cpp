@@ -352,7 +352,8 @@ private:
         } else if (auto* sd = dynamic_cast<TSysData*>(&item); sd && nome == u"Data") {
             const QString k = p.value(2);
             sd->Data = k == u"Date" ? sdDate : k == u"Time" ? sdTime : k == u"DateTime" ? sdDateTime
-                     : k == u"PageNumber" ? sdPageNumber : (falha(QStringLiteral("dado desconhecido: ") + k), sdDate);
+                     : k == u"PageNumber" ? sdPageNumber : k == u"PageCount" ? sdPageCount : k == u"PageNofM" ? sdPageNofM
+                     : (falha(QStringLiteral("dado desconhecido: ") + k), sdDate);
         } else if (sd && nome == u"Text") {
             sd->Text = valorTexto(p);
         } else if (auto* bc = dynamic_cast<TDBBarCode*>(&item); bc && nome == u"BarCodeType") {
@@ -520,7 +521,7 @@ private:
             linha(n, QStringLiteral("Shape = ")
                          + QLatin1String(s->Shape == stHorLine ? "HorLine" : s->Shape == stVertLine ? "VertLine" : "Rectangle"));
         if (const auto* sd = dynamic_cast<const TSysData*>(&p)) {
-            static const char* const dados[] = {"Date", "Time", "DateTime", "PageNumber"};
+            static const char* const dados[] = {"Date", "Time", "DateTime", "PageNumber", "PageCount", "PageNofM"};
             linha(n, QStringLiteral("Data = ") + QLatin1String(dados[sd->Data]));
             if (!sd->Text.isEmpty())
                 linha(n, QStringLiteral("Text = ") + texto(sd->Text));

@@ -3,6 +3,7 @@
 // the refresh after an operation; the lookups the document operations use.
 #include "tests/edoc/EDocWindow.h"
 
+#include "edoc/dialogs/U_eDocObservacao.h"
 #include "platform/ui/Application.h"
 
 #include <QClipboard>
@@ -501,6 +502,104 @@ TEST_F(EDocAbas, TechnicalNotesInForceForAnMDFe)
     e.lblAmbiente->SetCaption("Produção");
     EXPECT_TRUE(e.notaTecnicaVigente("2019.001", 1.00, 702));
     core::FreeAndNil(F_eDoc);
+}
+
+} // namespace
+
+namespace {
+
+// A load's window: the load under the cursor brings its trip's CT-e in (moving among rows of the
+// same load looks nothing up again; a load without a trip leaves the tab as it was); the tab in
+// view sets the buttons, the print pair and the mode list; the trip's observations button writes
+// the ticked typed CT-e and refuses a selection with an authorised one. Rows read back.
+TEST_F(EDocAbas, ALoadsTripTabFollowsTheLoadAndEditsTypedCTeObservations)
+{
+    notaDoRomaneio(9501, 320, 21, "A");
+    notaDoRomaneio(9502, 320, 22, "A");
+    notaDoRomaneio(9503, 321, 23, "A");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA S SET SEQUENCIAL_ROMANEIO = (SELECT P.SEQUENCIAL_ROMANEIO FROM NORIX_VEN.PEDIDO P "
+         "WHERE P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO)");
+    exec("INSERT INTO NORIX_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (1, 40, 9501)");
+    for (const QVariantList& c : QList<QVariantList>{{601, 31, "D"}, {602, 32, "D"}, {603, 33, "A"}})
+        exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, CODIGO_EMPRESA, MODELO, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO, "
+             "FORMA_EMISSAO, DOCUMENTO_MANUAL, VALOR_TOTAL_CARGA, ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, OBSERVACOES_GERAIS) "
+             "VALUES (:1, 1, '57', 'CTE', '1', :2, :3, 1, 0, 35210.4, 1, 40, 'antiga')",
+             c);
+    for (int romaneio : {320, 321})
+        exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, :1)", {romaneio});
+    session_->commit();
+
+    auto marcaSomente = [](TF_eDoc& e, std::initializer_list<int> ids) {
+        for (e.Q_Viagem->First(); !e.Q_Viagem->Eof(); e.Q_Viagem->Next()) {
+            const int id = e.Q_Viagem->FieldByName("ID_CTE")->AsInteger();
+            e.Q_Viagem->Edit();
+            e.Q_Viagem->FieldByName("SEL")->SetValue(std::find(ids.begin(), ids.end(), id) != ids.end() ? 1 : 0);
+            e.Q_Viagem->Post();
+        }
+    };
+    abreCom([](TF_eDoc& e) { e.gerenciarRomaneio(); }, [&](TF_eDoc& e) {
+        // The first row's load has a trip: its tab joined the window.
+        EXPECT_TRUE(e.TabSheetViagem->TabVisible());
+        EXPECT_EQ(e.PageControl1->ActivePage(), e.TabSheetRomaneio);
+        // Hidden again by hand, it stays so while the cursor moves within the load and onto a
+        // load without a trip; back on the first load it shows again.
+        e.TabSheetViagem->SetTabVisible(false);
+        e.Q_Romaneio->Locate("ID_NOTA_FISCAL", 9502);
+        EXPECT_FALSE(e.TabSheetViagem->TabVisible());
+        e.Q_Romaneio->Locate("ID_NOTA_FISCAL", 9503);
+        EXPECT_FALSE(e.TabSheetViagem->TabVisible());
+        e.Q_Romaneio->Locate("ID_NOTA_FISCAL", 9501);
+        EXPECT_TRUE(e.TabSheetViagem->TabVisible());
+        e.Q_Romaneio->Locate("ID_NOTA_FISCAL", 9503);   // the trip shown stays the first load's
+
+        e.PageControl1->ClickTab(e.TabSheetViagem);
+        EXPECT_EQ(coluna(e.cxGridDBTViagem, "NUMERO_DOCUMENTO"), QStringList({"31", "32", "33"}));
+        EXPECT_EQ(e.LblDanfeDacte->Caption(), "DACTE");
+        EXPECT_EQ(e.LblDanfeDacte->Left(), 273);
+        EXPECT_EQ(e.btnPreview->Left(), 274);
+        EXPECT_FALSE(e.btnComprovante->Visible());
+        EXPECT_FALSE(e.btnEncerra->Visible());
+        EXPECT_TRUE(e.btnDocumentos->Visible());
+        EXPECT_TRUE(e.btnInutiliza->Visible());
+        EXPECT_EQ(e.comboModo->Items()->Text().split(u'\n', Qt::SkipEmptyParts),
+                  QStringList({"Normal", "FS-DA (Desabilitado)", "SVC-RS", "SVC-SP"}));
+        // Select-all acts on the trip in view, not on the load's invoices beside it.
+        const QStringList notas = coluna(e.DBTVRomaneio, "SEL");
+        gui::click(*e.b_SelecionarTodos);
+        EXPECT_EQ(coluna(e.cxGridDBTViagem, "SEL"), QStringList({"1", "1", "1"}));
+        EXPECT_EQ(coluna(e.DBTVRomaneio, "SEL"), notas);
+        gui::click(*e.b_DesmarcarTodos);
+
+        user.expectMessage("Selecione um conhecimento para prosseguir!");
+        gui::click(*e.btnObservacoesViagem);
+        marcaSomente(e, {601, 603});
+        user.expectMessage(QString::fromUtf8(
+            "Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+        gui::click(*e.btnObservacoesViagem);
+        marcaSomente(e, {601, 602});
+        user.onModal("TF_eDocObservacao", [&](ui::TForm& f) {
+            auto& d = static_cast<TF_eDocObservacao&>(f);
+            EXPECT_EQ(d.MemoObservacoes->GetText(), "antiga");
+            d.MemoObservacoes->SetText(QStringLiteral("Carga com lona e cintas"));
+            user.expectMessage(QString::fromUtf8("Atenção! Existe mais de uma CTe selecionada. Esta observação será "
+                                                 "aplicada em todas CTe´s selecionadas.\rCofirma a operação?"))
+                .answer(ui::mrYes);
+            gui::click(*d.B_Grava);
+            return d.ModalResult();
+        });
+        gui::click(*e.btnObservacoesViagem);
+        gui::savePicture(e, picturePath("edoc_viagem_romaneio.png"));
+
+        e.PageControl1->ClickTab(e.TabSheetRomaneio);
+        EXPECT_EQ(e.LblDanfeDacte->Caption(), "DAMDFE");
+        EXPECT_TRUE(e.btnComprovante->Visible());
+        EXPECT_TRUE(e.btnTermoCompromisso->Visible());
+        EXPECT_FALSE(e.BtnCertificados->Visible());
+    });
+    user.verify();
+    EXPECT_EQ(rows("SELECT ID_CTE, OBSERVACOES_GERAIS FROM NORIX_FIS.CTE ORDER BY ID_CTE"),
+              (QList<QVariantList>{{601, "Carga com lona e cintas"}, {602, "Carga com lona e cintas"}, {603, "antiga"}}));
 }
 
 } // namespace

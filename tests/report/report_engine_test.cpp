@@ -127,6 +127,78 @@ TEST_F(EngineTest, ALongDataSetFillsPagesWithHeadersAndFootersOnEach)
     EXPECT_EQ(q->RecNo(), 7);
 }
 
+// "Page of pages" and the count are written once every page is laid out.
+TEST_F(EngineTest, PageCountsAreTheReportsWholeCount)
+{
+    items(100);
+    open();
+    rpt::TBand* footer = report->Band(rpt::rbPageFooter);
+    for (const auto& [nome, tipo, texto] : {std::tuple{"Folha", rpt::sdPageNofM, ""}, std::tuple{"Total", rpt::sdPageCount, "de "}}) {
+        auto* s = new rpt::TSysData(report.get());
+        s->SetName(QLatin1String(nome));
+        s->SetParent(footer);
+        s->Left = 300;
+        s->Data = tipo;
+        s->Text = QLatin1String(texto);
+    }
+    const rpt::TPreparedReport& pages = report->Prepare();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].Find(QStringLiteral("Folha"))->text, "1/2");
+    EXPECT_EQ(pages[1].Find(QStringLiteral("Folha"))->text, "2/2");
+    EXPECT_EQ(pages[1].Find(QStringLiteral("Total"))->text, "de 2");
+}
+
+// Receipts of 3 and of 10 lines, a page each: a spacer below the lines, set to 13 rows before
+// the lines and made a row shorter after each, keeps what follows at one height on both pages
+// (measuring the lines first changes nothing of it).
+TEST_F(EngineTest, ASpacerShrinkingWithEveryRowKeepsThePagesOneHeight)
+{
+    items(10);
+    rpt::TReport r(nullptr);
+    db::TQuery* recibos = query(&r, QStringLiteral("SELECT 3 N FROM DUAL UNION ALL SELECT 10 N FROM DUAL"));
+    r.SetDataSet(recibos);
+    auto* folha = new rpt::TBand(&r, rpt::rbDetail);
+    folha->Height = 10;
+    folha->NewPageEachRecord = true;
+    auto* linhas = new rpt::TSubReport(&r);
+    linhas->SetParent(folha);
+    linhas->Width = 300;
+    linhas->Height = 10;
+    auto* itens = new db::TQuery(&r);
+    itens->SetDatabaseName(QStringLiteral("Data_Base"));
+    itens->SQL.SetText(QStringLiteral("SELECT * FROM NORIX.TESTE_REL WHERE ID <= :N ORDER BY ID"));
+    linhas->ChildReport()->SetDataSet(itens);
+    auto* linha = new rpt::TBand(linhas->ChildReport(), rpt::rbDetail);
+    linha->Height = 10;
+    auto* nome = new rpt::TDBText(&r);
+    nome->SetName(QStringLiteral("Nome"));
+    nome->SetParent(linha);
+    nome->DataField = QStringLiteral("NOME");
+    nome->Height = 10;
+    auto* espaco = new rpt::TBand(linhas->ChildReport(), rpt::rbSummary);
+    folha->BeforePrint = [&](rpt::TBand&, bool&) {
+        itens->Close();
+        itens->ParamByName(QStringLiteral("N"))->SetValue(recibos->FieldByName(QStringLiteral("N"))->AsInteger());
+        itens->Open();
+        espaco->Height = 13 * 10;
+    };
+    linha->AfterPrint = [&](rpt::TBand&) { espaco->Height -= 10; };
+    auto* totais = new rpt::TBand(&r, rpt::rbDetail);
+    totais->Height = 10;
+    auto* total = new rpt::TLabel(&r);
+    total->SetName(QStringLiteral("Totais"));
+    total->SetParent(totais);
+    total->SetCaption(QStringLiteral("Itens"));
+
+    const rpt::TPreparedReport& pages = r.Prepare();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].FindAll(QStringLiteral("Nome")).size(), 3u);
+    EXPECT_EQ(pages[1].FindAll(QStringLiteral("Nome")).size(), 10u);
+    ASSERT_TRUE(pages[0].Find(QStringLiteral("Totais")) && pages[1].Find(QStringLiteral("Totais")));
+    EXPECT_DOUBLE_EQ(pages[0].Find(QStringLiteral("Totais"))->rect.top(), r.TopMargin + 13 * 10);
+    EXPECT_DOUBLE_EQ(pages[1].Find(QStringLiteral("Totais"))->rect.top(), r.TopMargin + 13 * 10);
+}
+
 TEST_F(EngineTest, AMemoGrowsItsBandAndPushesTheNextRecordDown)
 {
     session().execute(QStringLiteral("INSERT INTO NORIX.TESTE_REL VALUES (1, 'longo', :1)"),

@@ -262,6 +262,9 @@ end
     ASSERT_NE(barras, nullptr);
     EXPECT_EQ(barras->bars.size(), 114u);   // 2 of the start, 5 for each of the 22 pairs, 2 of the stop
     EXPECT_NEAR(barras->rect.width(), rpt::mm(103), 0.01);
+    // Kept before the pages are laid out again below.
+    const QImage logoImpresso = imagem->image;
+    const std::vector<QRectF> barrasImpressas = barras->bars;
 
     // Saved and read again: the same text and the same page.
     const QString salvo = rpt::SaveTemplate(r, pipelines);
@@ -270,8 +273,8 @@ end
     rpt::LoadTemplate(relido, salvo, pipelines);
     EXPECT_EQ(rpt::SaveTemplate(relido, pipelines), salvo);
     EXPECT_EQ(itensDe(relido.Prepare()), itensDe(r.Prepare()));
-    EXPECT_EQ(relido.Pages().front().Find(QStringLiteral("Logo"))->image, imagem->image);
-    EXPECT_EQ(relido.Pages().front().Find(QStringLiteral("Barras"))->bars, barras->bars);
+    EXPECT_EQ(relido.Pages().front().Find(QStringLiteral("Logo"))->image, logoImpresso);
+    EXPECT_EQ(relido.Pages().front().Find(QStringLiteral("Barras"))->bars, barrasImpressas);
 
     // A group breaking on a column the data lack stops the print, naming both.
     rpt::TReport errado(nullptr);
