@@ -182,6 +182,7 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     CriaImpostos();
     CriaPisCofins();
     CriaDesoneracao();
+    CriaComplemento();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -287,6 +288,7 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     V_AliquotaBeneficioFiscal = V_ReducaoBeneficioFiscal = 0;
     V_CodigoAjusteIcmsDesonerado.clear();
     CarregaBeneficioFiscal();
+    AbreImpostosNotaComplemento();
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
         Atribui("TIPO", QStringLiteral("S"));
@@ -616,6 +618,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit9Exit(core::TObject*)
         CarregaProduto();
     if (outro) {
         parametros_pis_cofins_metodo_b();
+        CarregaImpostosNotaReferenciada(Texto("CODIGO_PRODUTO"));
         CarregaDeducoesPisCofins();
     }
     if (!Texto("CODIGO_PRODUTO").isEmpty())

@@ -171,6 +171,8 @@ public:
     ui::TDBEdit* Db_ValorCombatePobreza1;
     ui::TSpeedButton* btnCalculoDifal1;
     db::TQuery* Q_Entidade;
+    // The referenced NF-e's lines, whose taxes a complementary invoice's new line copies.
+    db::TQuery* Q_ImpostosNotaComplemento;
     // Monophasic fuel ICMS, on the "ICMS" page.
     ui::TPanel* Pn_TributacaoMonofasica;
     ui::TGroupBox* GB_TributacaoMonofasica;
@@ -248,6 +250,8 @@ public:
     void ExibeAbaDifal();
     QString FormaDifalConsumidorFinal();
     void btnCalculoDifal1Click(core::TObject* Sender);
+    // Complementary invoice (U_Nota_Avulsa_Detalhe_Item_Complemento.cpp).
+    void CarregaImpostosNotaReferenciada(const QString& codigo_produto);
     // ISS of an electronic service invoice.
     void CalculaISS();
     void DBEditBaseISSExit(core::TObject* Sender);
@@ -353,6 +357,8 @@ private:
     void CriaImpostos();
     void CriaPisCofins();
     void CriaDesoneracao();
+    void CriaComplemento();
+    void AbreImpostosNotaComplemento();
     void LimpaPisCofins();
     void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);
     // Q_Entidade for the header's customer or supplier, opened when closed.

@@ -1313,4 +1313,45 @@ TEST_F(Itens, TheReliefOfAnExemptLine)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A complementary invoice's new lines copy the taxes of the referenced NF-e's line of the same
+// product, or of its first line; the copied codes are looked up as typed ones.
+TEST_F(Itens, AComplementaryLineCopiesTheReferencedTaxes)
+{
+    exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
+         "VALUES (3900, 'A', 'NFE', '1', 900)");
+    exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, CFOP, CST_ICMS, "
+         "ALIQUOTA_ICMS, MODALIDADE_BC, CST_IPI, ALIQUOTA_IPI, CST_PIS, CST_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
+         "VALUES (1, 3900, 1, '30', '5102', '040', 0, 3, '53', 0, '07', '07', 0, 0)");
+    exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, CFOP, CST_ICMS, "
+         "ALIQUOTA_ICMS, MODALIDADE_BC, CST_IPI, ALIQUOTA_IPI, CST_PIS, CST_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
+         "VALUES (2, 3900, 2, '10', '5102', '000', 18, 3, '50', 5, '1', '1', 0.65, 3)");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 12, ID_NOTA_FISCAL_REFERENCIA = 3900 "
+         "WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+         "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 12, '000', 12, 0)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        bool primeira = true;
+        for (const char* produto : {"10", "20"}) {
+            editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+                digitaProduto(e, produto, "1", "1", "50");
+                if (primeira)
+                    user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?")
+                        .answer(ui::mrYes);
+                primeira = false;
+                gui::click(*e.B_Grava);
+                EXPECT_TRUE(e.ModalEnded());
+            });
+        }
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_PRODUTO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, SITUACAO_TRIBUTARIA_IPI, "
+                   "IPI, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS "
+                   "FROM NORIX_MAT.ITEM_NOTA_SERVICO ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"10", 5102, "000", 18, "50", 5, "01", "01", 0.65, 3},
+                                   {"20", 5102, "040", 0, "53", 0, "07", "07", 0, 0}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
