@@ -183,6 +183,7 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     CriaPisCofins();
     CriaDesoneracao();
     CriaComplemento();
+    CriaSubstituicao();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -281,6 +282,8 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     // The recipient of this showing: a customer changed meanwhile is seen at the next one.
     Q_Entidade->Close();
     AbreEntidade();
+    Q_ICMSST->Close();
+    Q_ICMSST->Open();
     CarregaDeducoesPisCofins();
     HabilitaBasesManuais();
     ConfiguraCamposDesoneracao();
@@ -1054,12 +1057,19 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         }
     }
     // ICMS ST.
-    for (ui::TDBEdit* e : {edtBaseC, edtAliquotaP, edtAliquotaR, edtValor})
+    for (ui::TDBEdit* e : {edtBaseC, edtAliquotaP, edtAliquotaR, edtValor, edtBaseCS, edtAliquotaRS, edtAliquotaS, edtValorS})
         Cor(e, st == 1);
+    cxFormato->SetEnabled(st == 1);
+    cxDBRadioGroup1->SetEnabled(st == 1);
     if (st == 1) {
+        Q_ICMSST->Close();
+        Q_ICMSST->Open();
         if (Numero("ALIQUOTA_ICMS_ST") <= 0)
             zera({"ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST", "BASE_CALCULO_ICMS_ST_RETIDO",
                   "ALIQUOTA_RED_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"});
+        // The ST base follows the ICMS base's pauta choice until one is made for it.
+        if (editando && Campo("MODALIDADE_ICMS_ST")->IsNull() && !Campo("MODALIDADE_ICMS")->IsNull())
+            Atribui("MODALIDADE_ICMS_ST", Campo("MODALIDADE_ICMS")->Value());
         if (tt != 1)
             zera({"ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST"});
     } else {
@@ -1094,6 +1104,13 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         // Another method takes its rates from its own parameters: the situation and rates stay shut.
         for (ui::TDBEdit* e : {DBEdit43, DBEdit44, DBEdit45})
             Cor(e, false);
+    }
+    // An ICMS-transfer invoice states its credit by hand under "090".
+    if (situacao_icms == QLatin1String("090") && detalhe_->NFE_transferencia_icms == 1) {
+        for (ui::TDBEdit* e : {DBEdit51, DBEdit6, DBEdit50})
+            Cor(e, true);
+        chkLiberadaBaseICMS->SetEnabled(true);
+        chkLiberadaBaseICMSClick(chkLiberadaBaseICMS);
     }
     V_CSTTributacaoMonofasica = CstTributacaoMonofasica(situacao_icms);
     if (V_CSTTributacaoMonofasica && Texto("TIPO") != QLatin1String("S")) {

@@ -127,6 +127,16 @@ public:
     ui::TDBEdit* edtAliquotaP;                // ALIQUOTA_ICMS_ST
     ui::TDBEdit* edtAliquotaR;                // REDUCAO_BASE_ICMS_ST
     ui::TDBEdit* edtValor;                    // VALOR_ICMS_ST
+    ui::TDBRadioGroup* cxDBRadioGroup2;       // MODALIDADE_ICMS: base by pauta (1) or not (3)
+    ui::TDBRadioGroup* cxDBRadioGroup1;       // MODALIDADE_ICMS_ST
+    // The ST retained before: its format and values.
+    ui::TDBLookupComboBox* cxFormato;         // FORMATO_ICMS_ST_RETIDO
+    db::TQuery* Q_ICMSST;
+    db::TDataSource* DS_ICMSST;
+    ui::TDBEdit* edtBaseCS;                   // BASE_CALCULO_ICMS_ST_RETIDO
+    ui::TDBEdit* edtAliquotaRS;               // ALIQUOTA_RED_ICMS_ST_RETIDO
+    ui::TDBEdit* edtAliquotaS;                // ALIQUOTA_ICMS_ST_RETIDO
+    ui::TDBEdit* edtValorS;                   // VALOR_ICMS_ST_RETIDO
     // IPI.
     ui::TDBEdit* DBEdit18;                    // SITUACAO_TRIBUTARIA_IPI
     ui::TSpeedButton* SpeedButton4;
@@ -358,6 +368,7 @@ private:
     void CriaPisCofins();
     void CriaDesoneracao();
     void CriaComplemento();
+    void CriaSubstituicao();
     void AbreImpostosNotaComplemento();
     void LimpaPisCofins();
     void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);

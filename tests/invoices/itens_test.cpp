@@ -1354,4 +1354,65 @@ TEST_F(Itens, AComplementaryLineCopiesTheReferencedTaxes)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A situation with ST retained before: its format from the list, its values typed, the ST base's
+// pauta choice following the ICMS base's; on an ICMS-transfer invoice "090" frees the ICMS fields.
+TEST_F(Itens, TheStRetainedBeforeAndTheTransferSituation)
+{
+    exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+         "CODIGO_TIPO_REDUCAO, SUBSTITUICAO_TRIBUTARIA) VALUES ('060', 'Cobrado anteriormente por ST', 2, 0, 1)");
+    exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+         "CODIGO_TIPO_REDUCAO) VALUES ('090', 'Outras', 3, 0)");
+    exec("INSERT INTO NORIX_FIS.FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'Retido pelo fornecedor')");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "2", "", "100");
+            e.PageControlImpostos->ClickTab(e.Tab_ICMS);
+            gui::typeAndLeave(*e.DBEdit25, "060");
+            tributos(e, "53", "07");
+            e.PageControlImpostos->ClickTab(e.tbICMSST);
+            ASSERT_TRUE(e.edtBaseCS->Enabled());
+            EXPECT_TRUE(e.cxFormato->Enabled());
+            EXPECT_EQ(e.Q_ICMSST->RecordCount(), 2);   // the empty choice and the format
+            d.Q_Item_Servico->FieldByName("FORMATO_ICMS_ST_RETIDO")->SetValue(1);
+            gui::typeAndLeave(*e.edtBaseCS, "180");
+            gui::typeAndLeave(*e.edtAliquotaS, "18");
+            gui::typeAndLeave(*e.edtValorS, "32,4");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_icms_st.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_SITUACAO_TRIBUTARIA, MODALIDADE_ICMS, MODALIDADE_ICMS_ST, FORMATO_ICMS_ST_RETIDO, "
+                   "BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"060", 3, 3, 1, 180, 18, 32.4}}));
+
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 15 WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    exec("DELETE FROM NORIX_MAT.ITEM_NOTA_SERVICO");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+         "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 15, '000', 12, 0)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "1", "", "100");
+            e.PageControlImpostos->ClickTab(e.Tab_ICMS);
+            gui::typeAndLeave(*e.DBEdit25, "090");
+            EXPECT_TRUE(e.DBEdit6->Enabled());
+            EXPECT_TRUE(e.DBEdit50->Enabled());
+            EXPECT_TRUE(e.chkLiberadaBaseICMS->Enabled());
+            EXPECT_FALSE(e.DBEdit51->Enabled());   // until the base is released
+            gui::toggle(*e.chkLiberadaBaseICMS);
+            EXPECT_TRUE(e.DBEdit51->Enabled());
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*e.B_Sair);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
