@@ -377,6 +377,8 @@ private:
     nota_item::Entidade EntidadeNota();
     // The monophasic panel as the product and the situation want it.
     void AtualizaMonofasico();
+    // The withheld monophasic ICMS after its ad rem rate was changed.
+    void RecalculaAdRem(const char* adRem, const char* base, const char* valor, double& anterior);
     // After the values: the monophasic ICMS of a fuel line recomputed over them.
     void ContinuaMonofasico();
     // The line saved before a reference can point at it, and back in edit.

@@ -429,10 +429,7 @@ void TF_Nota_Avulsa_Detalhe_Item::BEdt_adRemICMSRetenEnter(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::BEdt_adRemICMSRetenExit(core::TObject*)
 {
-    if (!Editando() || Numero("ADREMICMSRETEN") == old_adRemICMSReten)
-        return;
-    Atribui("VICMSMONORETEN", nota_item::RedondaValores(2, Numero("ADREMICMSRETEN") * Numero("QBCMONORETEN")));
-    old_adRemICMSReten = Numero("ADREMICMSRETEN");
+    RecalculaAdRem("ADREMICMSRETEN", "QBCMONORETEN", "VICMSMONORETEN", old_adRemICMSReten);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::Edt_adRemICMSRetEnter(core::TObject*)
@@ -442,8 +439,14 @@ void TF_Nota_Avulsa_Detalhe_Item::Edt_adRemICMSRetEnter(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::Edt_adRemICMSRetExit(core::TObject*)
 {
-    if (!Editando() || Numero("ADREMICMSRET") == old_adRemICMSRet)
+    RecalculaAdRem("ADREMICMSRET", "QBCMONORET", "VICMSMONORET", old_adRemICMSRet);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::RecalculaAdRem(const char* adRem, const char* base, const char* valor, double& anterior)
+{
+    // Leaving the ad rem rate unchanged recomputes nothing.
+    if (!Editando() || Numero(adRem) == anterior)
         return;
-    Atribui("VICMSMONORET", nota_item::RedondaValores(2, Numero("ADREMICMSRET") * Numero("QBCMONORET")));
-    old_adRemICMSRet = Numero("ADREMICMSRET");
+    Atribui(valor, nota_item::RedondaValores(2, Numero(adRem) * Numero(base)));
+    anterior = Numero(adRem);
 }
