@@ -94,6 +94,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change);
     CriaAbas();
     LigaEntradas();
+    CriaLeitor();
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
     DBComboBox2->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change);
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
@@ -170,7 +171,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(core::TObject* Sender)
     // A window closed on a finished invoice at the last opening is open again unless this one is too.
     if (!detalhe_->v_nota_entrada_fechado) {
         HabilitaControles(*PageControl1, true);
-        for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit2, SpeedButton6, SpeedButton7, B_Grava})
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit2, SpeedButton6, SpeedButton7, B_Grava, B_Leitor})
             c->SetEnabled(true);
     }
     B_Novo->SetEnabled(!Devolucao());
@@ -241,10 +242,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(core::TObject* Sender)
     const double favorecido = titulo->FieldByName(QStringLiteral("CODIGO_FAVORECIDO"))->AsFloat();
     B_AtualizaCadForn->SetEnabled(favorecido == 0);
 
+    ConfiguraLeitor();
     if (detalhe_->v_nota_entrada_fechado) {
         HabilitaControles(*PageControl1, false);
         for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit2, SpeedButton6, SpeedButton7, B_Novo, B_Grava,
-                                                                    B_AtualizaCadForn})
+                                                                    B_AtualizaCadForn, B_Leitor})
             c->SetEnabled(false);
     }
     // A payable naming a favoured party pays its account: the payee's data are not typed here.
