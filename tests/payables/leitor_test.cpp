@@ -266,7 +266,8 @@ TEST_F(Leitor, EndToEndACodeReadOnBancoDoBrasilIsConfirmedSavedAndReadBack)
         const int i = m.dbFormaLancamento->Items()->IndexOf(QStringLiteral("Pagamento de Títulos de outros Bancos"));
         ASSERT_GE(i, 0);
         m.dbFormaLancamento->PickFromList(i);
-        gui::typeAndLeave(gui::find<ui::TDBEdit>(m, "dbeBancoDupBB"), QStringLiteral("237"));
+        ASSERT_NE(m.EntradaBoleto(), nullptr);
+        gui::typeAndLeave(*m.EntradaBoleto()->BancoFornecedor, QStringLiteral("237"));
         le(m, Boleto1000.toLatin1() + "\r\n", QStringLiteral("edtCodBarBB"), Boleto1000);
         // The user confirms the code read: the entry's checks split it.
         gui::pressKey(gui::find<ui::TEdit>(m, "edtCodBarBB"), 13);
