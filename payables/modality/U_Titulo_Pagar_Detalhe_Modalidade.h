@@ -158,7 +158,6 @@ public:
     ui::TPanel* pnlFavorecidoItau;
 
     // The serial barcode reader of the station (U_Titulo_Pagar_Detalhe_Modalidade_Leitor.cpp).
-    ui::TSpeedButton* B_Leitor;
     serial::TComPort* ComPortLeitor;
     serial::TComDataPacket* ComDataPacketLeitor;
     db::TQuery* Q_ParametroPerifericos;

@@ -3,7 +3,6 @@
 // paying bank and the modality call for (the edit's own checks take it from there).
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
-#include "framework/C_Global_Form.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 
@@ -75,9 +74,6 @@ const QString ErroLeitor = QStringLiteral(
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeitor()
 {
-    CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton2"));
-    B_Leitor = CriaBotao(this, ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
-                         QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"), 70, 26);
     B_Leitor->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::B_LeitorClick);
 
     Q_ParametroPerifericos = CriaQuery(this, QStringLiteral("Q_ParametroPerifericos"), QStringLiteral(R"(SELECT /*PRG #6018 */ *
