@@ -13,6 +13,7 @@
 
 #include "framework/C_DetailGrid2.h"
 #include "platform/data/TDataSource.h"
+#include "platform/serial/ComPort.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/db/DBCtrlGrid.h"
 #include "platform/ui/db/DBCtrls.h"
@@ -43,6 +44,8 @@ struct TEntradaBoleto {
     ui::TDBEdit* ValorCampo = nullptr;
     ui::TDBEdit* BancoFornecedor = nullptr;    // the boleto's bank (CODIGO_BANCO_FORNECEDOR)
     ui::TDBEdit* TipoCodBar = nullptr;         // ID_TIPO_CODBAR
+    ui::TSpeedButton* BuscaTipo = nullptr;     // its search
+    ui::TLabel* RotuloTipo = nullptr;          // its description
     ui::TSpeedButton* Limpa = nullptr;
     ui::TSpeedButton* Busca = nullptr;
     ui::TSpeedButton* Cadastro = nullptr;
@@ -156,6 +159,15 @@ public:
     ui::TPanel* pnlPagadorItau;
     ui::TPanel* pnlFavorecidoItau;
 
+    // The serial barcode reader of the station (U_Titulo_Pagar_Detalhe_Modalidade_Leitor.cpp).
+    serial::TComPort* ComPortLeitor;
+    serial::TComDataPacket* ComDataPacketLeitor;
+    db::TQuery* Q_ParametroPerifericos;
+    // Configures the port from the station's parameters and opens it (the window's show).
+    void ConfiguraLeitor();
+    void ComDataPacketLeitorPacket(core::TObject* Sender, const QString& Str);
+    void B_LeitorClick(core::TObject* Sender);
+
     db::TQuery* Q_Grid;                // the barcode field grid, in memory only
     db::TDataSource* DS_Grid;
     db::TQuery* Q_EmpresaLocal;
@@ -195,6 +207,10 @@ public:
     void PageControl1Change(core::TObject* Sender);
     // The boleto's bank left: its name and, for a new bank, its default barcode type.
     void BancoBoletoExit(modalidade::TEntradaBoleto& e);
+    // The barcode type left: its description (a type of the boleto's bank only) and the field grid.
+    void TipoCodBarExit(modalidade::TEntradaBoleto& e);
+    // The bank's default barcode type; 0 when it has none.
+    double BuscaTipoCodBarPadrao(double banco);
     // The payee's bank of an account-credit or DOC page left (`variante` a modalidade::TSaidaBanco).
     void BancoCreditoExit(ui::TDBEdit* edit, int variante);
     // The bank search of a payee-bank edit: the chosen code into the record, then `saida`.
@@ -217,11 +233,13 @@ protected:
 
 private:
     void CriaAbas();
+    void CriaLeitor();
     void CriaPix(ui::TWinControl* pagina, int banco);
     void LigaFormasEOpcoes();
     // The checks of a PIX key on leaving it; the text then upper-cased.
     void ChavePixExit(modalidade::TEntradaPix& e);
-    void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes);
+    void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes,
+                          const QString& sufixo);
     void CriaPaginaArrecadacao(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesArrecadacao& nomes);
     void LigaEntradas();
     // The older Bradesco and HSBC pages of a code (the show's tables and their payment-form lists).
