@@ -6,7 +6,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RxControls.h"
+#include "boletos/U_EdocImpressaoBoleto.h"
+#include "boletos/U_Rel_DivergenciaHomologacao.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -325,6 +328,9 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(core::TComponent* owner) : TF_Ent
     b_exportar->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo::b_exportarClick);
     Exportar1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Exportar1"), QStringLiteral("Exportar"), QString(),
                              b_exportar);
+    b_Boleto = CriaBotao(this, ToolBar1, QStringLiteral("b_Boleto"), QStringLiteral("&Boleto"),
+                         QStringLiteral("Gera os boletos dos títulos marcados"), 67, 26);
+    b_Boleto->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo::b_BoletoClick);
     N3->SetVisible(false);
     Permisses1->SetVisible(false);
     // The listing of the titles is this window's own report.
@@ -869,4 +875,98 @@ void TF_Titulo_Receber_Novo::B_ExcluiClick(core::TObject* Sender)
     if (!Q_Titulo_Receber->Active() || Q_Titulo_Receber->IsEmpty())
         return;
     Detalhe->ExcluiRegistro(Q_Titulo_Receber);
+}
+
+void TF_Titulo_Receber_Novo::InsereInconsistencia(double sequencial_titulo_receber, const QString& msg)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Inconsistencia"), QStringLiteral(R"(INSERT INTO NORIX_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, MENSAGEM)
+VALUES (NORIX_FIN.SQ_TITULO_RECEB_INCONSISTENCIA.NEXTVAL, :TITULO, :MENSAGEM))")));
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(sequencial_titulo_receber);
+    q->ParamByName(QStringLiteral("MENSAGEM"))->SetAsString(msg.left(1000));
+    // Kept at once, whatever becomes of the run.
+    q->Database()->RunInTransaction([&] { q->ExecSQL(); });
+}
+
+void TF_Titulo_Receber_Novo::b_BoletoClick(core::TObject* Sender)
+{
+    db::TQuery& q = *Q_Titulo_Receber;
+    if (!q.Active())
+        return;
+    const auto marcado = [&] { return q.FieldByName(QStringLiteral("CHECK"))->AsInteger() == 1; };
+    const auto semBoleto = [&] { return q.FieldByName(QStringLiteral("QTDE_BOLETOS"))->AsInteger() == 0; };
+    int marcados = 0, novos = 0;
+    q.DisableControls();
+    for (q.First(); !q.Eof(); q.Next())
+        if (marcado()) {
+            ++marcados;
+            novos += semBoleto() ? 1 : 0;
+        }
+    q.First();
+    q.EnableControls();
+    if (marcados == 0) {
+        ui::MessageDlg(QStringLiteral("Nenhum título foi selecionado."), ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const QString s = marcados >= 2 ? QStringLiteral("s") : QString();
+    if (ui::MessageDlg(QStringLiteral("Confirma a geração do%1 boleto%1 do%1 Título%1 selecionado%1?").arg(s),
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo})
+        != ui::mrYes)
+        return;
+    BoletosNovos = novos;
+    Detalhe->vMostrouTelaImpressaoBoleto = false;
+    Detalhe->vErroHomologacao = false;
+    q.DisableControls();
+    const auto termina = [&] {
+        Detalhe->ImpressaoBoletoPelaTelaTituloReceber = false;
+        q.Close();
+        q.Open();
+        q.EnableControls();
+    };
+    try {
+        if (BoletosNovos > 0) {
+            // The detail makes the boletos of the marked titles that have none.
+            Detalhe->ImpressaoBoletoPelaTelaTituloReceber = true;
+            Detalhe->btnNovoBoletoClick(this);
+            Detalhe->ImpressaoBoletoPelaTelaTituloReceber = false;
+        }
+        Detalhe->ImpressaoBoletoPelaTelaTituloReceber = true;
+        for (q.First(); !q.Eof(); q.Next()) {
+            if (!marcado() || semBoleto())
+                continue;
+            const double chave = q.FieldByName(QStringLiteral("CHAVE"))->AsFloat();
+            try {
+                Detalhe->LimpaInconsistencias(chave);
+                if (q.FieldByName(QStringLiteral("TIPO_COBRANCA"))->AsString() != QLatin1String("CO")) {
+                    InsereInconsistencia(chave, QStringLiteral("Somente é permitido gerar boletos para títulos de Espécie "
+                                                               "Cobrança do Tipo Cobrança!"));
+                } else if (!q.FieldByName(QStringLiteral("DATA_BAIXA"))->IsNull()) {
+                    InsereInconsistencia(chave, QStringLiteral("Não é permitido gerar boleto de títulos liquidados!"));
+                } else if (!Detalhe->vMostrouTelaImpressaoBoleto) {
+                    core::Owned<TF_Titulo_Receber_Novo_Detalhe_Boleto> janela(core::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(this));
+                    janela->ImpressaoBoletoPelaTelaTituloReceber = true;
+                    janela->setSequencialTitulo(chave);
+                    janela->HabilitaDesabilitaComponentes(BoletosNovos > 0);
+                    janela->ShowModal();
+                    Detalhe->vMostrouTelaImpressaoBoleto = true;
+                } else {
+                    core::Owned<TF_eDocImpressaoBoleto> emissao(core::Create<TF_eDocImpressaoBoleto>(this));
+                    emissao->ImpressaoBoletoPelaTelaTituloReceber = true;
+                    emissao->Empresa = q.FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat();
+                    if (!emissao->ImprimeBoletoGerado(chave, ImprimeVisualiza == QLatin1String("V")))
+                        InsereInconsistencia(chave, QStringLiteral("O boleto armazenado do título não pôde ser aberto."));
+                }
+            } catch (const std::exception& e) {
+                auto* nosso = dynamic_cast<const core::Exception*>(&e);
+                InsereInconsistencia(chave, nosso ? nosso->message() : QString::fromUtf8(e.what()));
+            }
+        }
+        if (Detalhe->vErroHomologacao) {
+            core::Owned<TF_Rel_DivergenciaHomologacao> relatorio(core::Create<TF_Rel_DivergenciaHomologacao>(this));
+            relatorio->Pr_ImprimeDivergenciaHomologacao();
+        }
+    } catch (...) {
+        termina();
+        throw;
+    }
+    termina();
 }

@@ -24,6 +24,7 @@ public:
     explicit TF_Titulo_Receber_Novo(core::TComponent* owner);
 
     ui::TSpeedButton* b_exportar;
+    ui::TSpeedButton* b_Boleto;     // "&Boleto": the boletos of the marked titles
     ui::TMenuItem* Exportar1;
     ui::TPanel* Panel1;
     ui::TDBLookupComboBox* Combo_Empresa;
@@ -77,6 +78,17 @@ public:
     QString CALCULO_FATURAMENTO;
 
     TF_Titulo_Receber_Novo_Detalhe* Detalhe = nullptr;
+    // The boleto run over the marked titles: made where missing, shown or printed again where
+    // stored; what stops a title becomes its inconsistency.
+    void b_BoletoClick(core::TObject* Sender);
+    int BoletosNovos = 0;
+    // The boleto choices of the list's run, kept by the boleto print window for the next titles.
+    QString ImprimeVisualiza;
+    core::TDateTime ImpressaoBoletoDataBase;
+    QString ImpressaoBoletoJustificativa;
+    int ImpressaoBoletoValorDocumento = 0;
+    // A problem of a title in a boleto run, shown behind its boleto-state cell.
+    void InsereInconsistencia(double sequencial_titulo_receber, const QString& msg);
     // A mark operation or a reload from the database is running: the save rules stay out.
     bool vSelecao = false;
 

@@ -5,7 +5,9 @@
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
+#include "boletos/U_EdocImpressaoBoleto.h"
 #include "receivables/U_GerarParcelasContasReceber.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
 TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
@@ -129,9 +131,37 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     TabSheet9 = CriaAba(this, PageControl1, QStringLiteral("TabSheet9"), QStringLiteral("Hist. Cancelamento Baixa"));
     // The tabs other than "Documento" are filled by the windows that keep what they show; until
     // those exist they stay out of the way.
-    for (ui::TTabSheet* t : {TabSheet5, TabBoleto, TabSheet4, TabSheet2, TabConversao, TabSerasa, TabSheet7, TabSheet3,
+    for (ui::TTabSheet* t : {TabSheet5, TabSheet4, TabSheet2, TabConversao, TabSerasa, TabSheet7, TabSheet3,
                              TabSheet6, TabSheet8, TabSheet9})
         t->SetTabVisible(false);
+    PageControl1->OnChange = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::PageControl1Change);
+    qryTituloReceberBoleto = CriaQuery(this, QStringLiteral("qryTituloReceberBoleto"), QStringLiteral(R"(SELECT /*PRG# 4050*/ B.ID_TITULO_RECEBER_BOLETO, B.SEQUENCIAL_TITULO_RECEBER, B.BOLETO_IMPRESSO, B.NOME_ARQUIVO,
+       B.USUARIO_CRIACAO, B.DATA_CRIACAO, B.ORIGEM, B.VALOR_BOLETO, B.JUSTIFICATIVA,
+       DECODE(B.ORIGEM, 'A', 'Faturamento', 'Manual') DESCRICAO_ORIGEM
+  FROM NORIX_FIN.TITULO_RECEBER_BOLETO B
+ WHERE B.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER
+ ORDER BY B.DATA_CRIACAO DESC, B.ID_TITULO_RECEBER_BOLETO DESC)"));
+    dsTituloReceberBoleto = CriaFonte(this, QStringLiteral("dsTituloReceberBoleto"), qryTituloReceberBoleto);
+    pnlBotoesBoleto = CriaPainel(this, TabBoleto, QStringLiteral("pnlBotoesBoleto"), ui::alTop, 34);
+    btnVisualizaBoleto = CriaSpeedButton(this, pnlBotoesBoleto, QStringLiteral("btnVisualizaBoleto"), QStringLiteral("Visualiza"),
+                                         4, 4, 90, 26);
+    btnVisualizaBoleto->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoClick);
+    btnNovoBoleto = CriaSpeedButton(this, pnlBotoesBoleto, QStringLiteral("btnNovoBoleto"), QStringLiteral("Atualizar"),
+                                    98, 4, 90, 26);
+    btnNovoBoleto->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick);
+    grdBoletos = CriaComponente<ui::TDBGrid>(this, TabBoleto, QStringLiteral("grdBoletos"));
+    grdBoletos->SetAlign(ui::alClient);
+    grdBoletos->SetReadOnly(true);
+    grdBoletos->SetDataSource(dsTituloReceberBoleto);
+    CriaColuna(grdBoletos, QStringLiteral("DESCRICAO_ORIGEM"), QStringLiteral("Origem"), 90);
+    CriaColuna(grdBoletos, QStringLiteral("DATA_CRIACAO"), QStringLiteral("Criação"), 120);
+    CriaColuna(grdBoletos, QStringLiteral("USUARIO_CRIACAO"), QStringLiteral("Usuário"), 100);
+    CriaColuna(grdBoletos, QStringLiteral("VALOR_BOLETO"), QStringLiteral("Valor Boleto"), 90);
+    CriaColuna(grdBoletos, QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Justificativa"), 260);
+    qryTituloReceberBoleto->AfterOpen = [](db::TDataSet& d) {
+        if (db::TField* f = d.FindField(QStringLiteral("VALOR_BOLETO")))
+            f->DisplayFormat = QStringLiteral(",0.00");
+    };
 
     ui::TWinControl* doc = TabSheet1;
     DBEdit_Empenho = edit(doc, "DBEdit_Empenho", "CODIGO_EMPENHO", "Empenho", 8, 22, 90);
@@ -347,6 +377,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(core::TObject* Sender)
     const QVariant cgc = BuscaValorCampo(QStringLiteral("NORIX_FIN.CLIENTE"), QStringLiteral("CGC"),
                                          QStringLiteral("CODIGO_CLIENTE"), QString(), Campo("CODIGO_CLIENTE")->Value());
     Lb_CGC->SetCaption(cgc.toString());
+    AbreBoletos();
     PageControl1->SetActivePage(TabSheet1);
     if (!Campo("CODIGO_EMPENHO")->IsNull())
         DBEdit_EmpenhoExit(DBEdit_Empenho);
@@ -872,4 +903,212 @@ void TF_Titulo_Receber_Novo_Detalhe::VerificaSituacaoNota(double p_sequencial_ti
         throw core::Exception(mensagem);
     ui::MessageDlg(mensagem + QStringLiteral(" Por favor, verifique!"), ui::mtError, {ui::mbOK});
     core::Abort();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos()
+{
+    qryTituloReceberBoleto->Close();
+    qryTituloReceberBoleto->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->SetAsFloat(Campo("CHAVE")->AsFloat());
+    qryTituloReceberBoleto->Open();
+}
+
+// The boleto buttons: a collection species with no invoice under invoicing method A, or a bank
+// collection ("CO"), or a billed title.
+void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
+{
+    if (PageControl1->ActivePage() == TabBoleto) {
+        const QVariant especie = Campo("ID_ESPECIE_COBRANCA")->Value();
+        bool habilita = false;
+        if (!Campo("ID_ESPECIE_COBRANCA")->IsNull() && Campo("SEQUENCIAL_NOTA_SAIDA")->IsNull()
+            && lista_->CALCULO_FATURAMENTO == QLatin1String("METODO_A"))
+            habilita = true;
+        else
+            habilita = BuscaValorCampo(QStringLiteral("NORIX_FIN.ESPECIE_COBRANCA"), QStringLiteral("TIPO"),
+                                       QStringLiteral("ID_ESPECIE_COBRANCA"), QString(), especie)
+                               .toString()
+                           == QLatin1String("CO")
+                       || Origem() == QLatin1String("F");
+        btnVisualizaBoleto->SetEnabled(habilita);
+        btnNovoBoleto->SetEnabled(habilita);
+    }
+    if (lista_->ConsultaParametrosCobranca)
+        btnNovoBoleto->SetEnabled(false);
+    else
+        RestringeBoletoFornecedor();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::RestringeBoletoFornecedor()
+{
+    if (Campo("SUPPLIER_CODIGO_AUTORIZACAO")->IsNull())
+        return;
+    HabilitaControles(*pnlBotoesBoleto, false);
+    btnVisualizaBoleto->SetEnabled(true);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoClick(core::TObject*)
+{
+    ImpressaoBoletoPelaTelaTituloReceber = false;
+    if (!btnVisualizaBoleto->Enabled())
+        return;
+    if (!qryTituloReceberBoleto->Active())
+        AbreBoletos();
+    if (qryTituloReceberBoleto->IsEmpty()) {
+        if (ui::MessageDlg(QStringLiteral("ATENÇÃO: Não existe Boleto Gerado. Deseja gerar?"), ui::mtWarning,
+                           {ui::mbYes, ui::mbNo})
+            == ui::mrYes)
+            btnNovoBoleto->Click();
+        return;
+    }
+    VerificaSituacaoNota(Campo("CHAVE")->AsFloat());
+    core::Owned<TF_eDocImpressaoBoleto> emissao(core::Create<TF_eDocImpressaoBoleto>(this));
+    emissao->ImpressaoBoletoPelaTelaTituloReceber = false;
+    emissao->Empresa = Campo("CODIGO_EMPRESA")->AsFloat();
+    emissao->ImprimeBoletoGerado(Campo("CHAVE")->AsFloat(), true);
+}
+
+// A user's "Atualizar": the title saved, then its checks, then the boleto print window.
+void TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick(core::TObject*)
+{
+    db::TQuery* t = lista_->Q_Titulo_Receber;
+    if (t->State() == db::dsEdit || t->State() == db::dsInsert) {
+        Grava();
+        if (t->State() == db::dsBrowse)
+            t->Edit();
+    }
+    if (ImpressaoBoletoPelaTelaTituloReceber) {
+        GeraBoletosDaLista();
+        return;
+    }
+    if (!btnNovoBoleto->Enabled())
+        return;
+    const double chave = Campo("CHAVE")->AsFloat();
+    VerificaSituacaoNota(chave);
+    if (const QString impedimento = ImpedimentoBoleto(chave); !impedimento.isEmpty()) {
+        ui::MessageDlg(impedimento, ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    const double contaBoleto = Campo("SEQ_CONTA_CORRESPONDENTE")->IsNull() ? Campo("SEQUENCIAL_CONTA_CORRENTE")->AsFloat()
+                                                                           : Campo("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
+    if (!BoletoHomologado(Campo("NUMERO_CONTA")->AsString(), true, double(Campo("ID_ESPECIE_COBRANCA")->AsInteger()),
+                          double(qint64(contaBoleto))))
+        return;
+    const int descontoAbatimento = BuscaValorCampo(QStringLiteral("NORIX_VEN.PARAMETROS"), QStringLiteral("DESCONTO_ABATIMENTO_BOLETO"),
+                                                   QStringLiteral("CODIGO_EMPRESA"), QString(), Campo("CODIGO_EMPRESA")->Value())
+                                       .toInt();
+    core::Owned<TF_Titulo_Receber_Novo_Detalhe_Boleto> janela(core::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(this));
+    janela->setSequencialTitulo(chave);
+    janela->habilitaOpcaoValorDocumento(descontoAbatimento == 1);
+    janela->ShowModal();
+    if (janela->getNovoBoletoGerado())
+        AbreBoletos();
+}
+
+QString TF_Titulo_Receber_Novo_Detalhe::ImpedimentoBoleto(double chave)
+{
+    const auto conta = [&](const QString& sql) {
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_VerificaBoleto"), sql));
+        q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(chave);
+        q->Open();
+        return q->Fields(0)->AsInteger();
+    };
+    if (conta(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")) > 0)
+        return QStringLiteral("Operação não permitida porque o título já possui histórico de recebimento. Por favor utilize a "
+                              "opção Complementar!");
+    if (conta(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO IT
+  JOIN NORIX_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IT.CODIGO_INSTRUCAO_COBRANCA
+ WHERE IT.SEQUENCIAL_TITULO_RECEBER = :TITULO AND IC.CAMPO_MODIFICACAO = 'V' AND IC.TIPO_COMPLEMENTO = 'N'
+   AND NVL(IC.ATUALIZA_TITULO, 0) = 1
+   AND EXISTS (SELECT 1 FROM NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = IT.SEQUENCIAL_TITULO_RECEBER))"))
+        > 0)
+        return QStringLiteral("Operação não permitida porque o valor original do título já foi modificado. Por favor utilize a "
+                              "opção Substituir ou Complementar!");
+    return {};
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::LimpaInconsistencias(double sequencial_titulo_receber)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_LimpaInconsistencias"), QStringLiteral(
+        "DELETE FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(sequencial_titulo_receber);
+    q->Database()->RunInTransaction([&] { q->ExecSQL(); });
+}
+
+// Each marked title without a boleto: its checks, then the print window, shown for the first and
+// driven with the same choices for the others. A title that fails a check is recorded and the run
+// goes on, a settlement history or a changed value included.
+void TF_Titulo_Receber_Novo_Detalhe::GeraBoletosDaLista()
+{
+    db::TQuery& t = *lista_->Q_Titulo_Receber;
+    const auto texto = [&](const char* nome) { return t.FieldByName(QLatin1String(nome))->AsString(); };
+    t.DisableControls();
+    core::Owned<TF_Titulo_Receber_Novo_Detalhe_Boleto> janela;
+    try {
+        for (t.First(); !t.Eof(); t.Next()) {
+            if (t.FieldByName(QStringLiteral("CHECK"))->AsInteger() != 1 || t.FieldByName(QStringLiteral("QTDE_BOLETOS"))->AsInteger() != 0)
+                continue;
+            const double chave = t.FieldByName(QStringLiteral("CHAVE"))->AsFloat();
+            LimpaInconsistencias(chave);
+            QString problema;
+            if (texto("TIPO_COBRANCA") != QLatin1String("CO")) {
+                problema = QStringLiteral("Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!");
+            } else if (!t.FieldByName(QStringLiteral("DATA_BAIXA"))->IsNull()) {
+                problema = QStringLiteral("Não é permitido gerar boleto de títulos liquidados!");
+            } else {
+                try {
+                    VerificaSituacaoNota(chave);
+                    problema = ImpedimentoBoleto(chave);
+                } catch (const core::Exception& e) {
+                    problema = e.message();
+                }
+                const double propria = t.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->AsFloat();
+                const double contaBoleto = t.FieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))->IsNull()
+                                               ? propria
+                                               : t.FieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))->AsFloat();
+                const double especie = double(t.FieldByName(QStringLiteral("ID_ESPECIE_COBRANCA"))->AsInteger());
+                if (!problema.isEmpty()) {
+                } else if (!(propria > 0)) {
+                    problema = QStringLiteral("Não foi informado a Conta Corrente no Título a Receber!");
+                    vErroHomologacao = false;
+                } else if (!BoletoHomologado(texto("NUMERO_CONTA"), false, especie, double(qint64(contaBoleto)))) {
+                    vErroHomologacao = true;
+                    problema = QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta \" ")
+                               + BuscaValorCampo(QStringLiteral("NORIX_FIN.CONTA_CORRENTE"), QStringLiteral("NUMERO_CONTA"),
+                                                 QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), QString(), propria)
+                                     .toString()
+                               + QStringLiteral(" \", espécie de cobrança ") + core::FormatFloat(QStringLiteral("00000"), especie)
+                               + QStringLiteral(" e não será possível a emissão do boleto, por favor, contacte o administrador do "
+                                                "sistema!");
+                }
+            }
+            if (!problema.isEmpty()) {
+                lista_->InsereInconsistencia(chave, problema);
+                continue;
+            }
+            try {
+                if (!janela)
+                    janela.reset(core::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(this));
+                janela->ImpressaoBoletoPelaTelaTituloReceber = true;
+                janela->setSequencialTitulo(chave);
+                if (vMostrouTelaImpressaoBoleto) {
+                    janela->edtDataBase->SetDate(lista_->ImpressaoBoletoDataBase);
+                    janela->mmJustificativa->Lines()->SetText(lista_->ImpressaoBoletoJustificativa);
+                    janela->rdgValorDocumento->SetItemIndex(lista_->ImpressaoBoletoValorDocumento);
+                    (lista_->ImprimeVisualiza == QLatin1String("V") ? janela->B_Visualiza : janela->B_Imprime)->Click();
+                    janela->B_Sair->Click();
+                } else {
+                    vMostrouTelaImpressaoBoleto = true;
+                    janela->HabilitaDesabilitaComponentes(lista_->BoletosNovos > 0);
+                    janela->ShowModal();
+                }
+            } catch (const std::exception& e) {
+                auto* nosso = dynamic_cast<const core::Exception*>(&e);
+                lista_->InsereInconsistencia(chave, nosso ? nosso->message() : QString::fromUtf8(e.what()));
+                janela.reset();
+            }
+        }
+    } catch (...) {
+        t.EnableControls();
+        throw;
+    }
+    t.EnableControls();
 }

@@ -197,6 +197,26 @@ public:
 
     TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
 
+    // The "Boleto" tab: the title's stored boletos, newest first, and the boleto buttons.
+    db::TQuery* qryTituloReceberBoleto;
+    db::TDataSource* dsTituloReceberBoleto;
+    ui::TDBGrid* grdBoletos;
+    ui::TPanel* pnlBotoesBoleto;
+    ui::TSpeedButton* btnVisualizaBoleto;
+    ui::TSpeedButton* btnNovoBoleto;           // "Atualizar"
+    // Reopens the stored boletos of the title.
+    void AbreBoletos();
+    void PageControl1Change(core::TObject* Sender);
+    void btnVisualizaBoletoClick(core::TObject* Sender);
+    void btnNovoBoletoClick(core::TObject* Sender);
+    // The title's inconsistencies of an earlier boleto run are forgotten.
+    void LimpaInconsistencias(double sequencial_titulo_receber);
+    // A title authorised by the supplier's portal keeps its boleto: only viewing stays.
+    void RestringeBoletoFornecedor();
+    // The boleto print window showed in this run (the list's run shows it once).
+    bool vMostrouTelaImpressaoBoleto = false;
+    bool vErroHomologacao = false;
+
 protected:
     void FormShow(core::TObject* Sender) override;
     void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
@@ -205,6 +225,11 @@ protected:
     void B_SairClick(core::TObject* Sender) override;
 
 private:
+    // The list's run: the boletos of the marked titles that have none.
+    void GeraBoletosDaLista();
+    // Why a title cannot get a boleto (empty: it can): settlement history, a value changed by an
+    // instruction after its boleto.
+    QString ImpedimentoBoleto(double chave);
     db::TField* Campo(const char* nome) const;
     bool Editando() const;
     // The origin's choice (Diversos is the first).

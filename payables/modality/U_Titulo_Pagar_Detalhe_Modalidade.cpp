@@ -53,7 +53,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
 
     CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton1"));
     B_AtualizaCadForn = CriaBotao(this, ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
-                                  QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"), 130, 26);
+                                  QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"), 170, 26);
     B_AtualizaCadForn->Font()->SetStyle(ui::fsBold);
     B_AtualizaCadForn->Font()->SetColor(ui::clNavy);
     B_AtualizaCadForn->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick);
@@ -97,18 +97,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
     DBComboBox2->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change);
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
-    // The other fixed lists write their code and let the enabling follow it.
-    for (modalidade::TAbaBanco& aba : Abas) {
-        ui::TCustomComboBox* lista = aba.FormaLancamento;
-        if (!lista || lista == DBComboBox1 || lista == DBComboBox2 || lista == dbFormaLancamento)
-            continue;
-        lista->OnChange = [this, lista](core::TObject*) {
-            const QString codigo = modalidade::CodigoDaFormaLancamento(lista->Name(), lista->ItemIndex());
-            if (Editando() && !codigo.isEmpty())
-                Campo("MODALIDADE_PAGAMENTO")->SetAsString(codigo);
-            HabilitaCamposModalidade();
-        };
-    }
+    LigaFormasEOpcoes();
     FirstTabField = DBEdit2;
 }
 
@@ -359,23 +348,63 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change(core::TObject*)
     const QString codigo = modalidade::CodigoDaFormaLancamento(DBComboBox1->Name(), DBComboBox1->ItemIndex());
     if (codigo.isEmpty())
         return;
-    if (Editando())
+    if (Editando()) {
         Campo("MODALIDADE_PAGAMENTO")->SetAsString(codigo);
+        if (codigo == QLatin1String("07") && Inserindo())
+            Campo("CAMPO_LIVRE")->SetAsString(QStringLiteral("C"));
+    }
+    if (codigo == QLatin1String("30")) {
+        // The boleto tracking of the bank's DDA: its other-bank fields only for another bank's boleto.
+        PageControl2->SetVisible(true);
+        for (ui::TTabSheet* p : {TabSheet_cc, TabSheet_doc, TabSheet_terceiro, TabSheet_ChequeOp, TabDDA})
+            p->SetTabVisible(p == TabDDA);
+        PageControl2->SetActivePage(TabDDA);
+        TabDDA->SetCaption(QStringLiteral("Rastreamento de Titulos (DDA)"));
+        if (auto* p14 = Find<ui::TPanel>(QStringLiteral("Panel14")))
+            p14->SetVisible(!Campo("CODIGO_BANCO_FORNECEDOR")->IsNull() && Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat() != 237);
+        return;
+    }
     AplicaPaginaBradesco(codigo);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change(core::TObject*)
 {
-    const QString codigo = modalidade::CodigoDaFormaLancamento(DBComboBox2->Name(), DBComboBox2->ItemIndex());
+    const int indice = DBComboBox2->ItemIndex();
+    const QString codigo = modalidade::CodigoDaFormaLancamento(DBComboBox2->Name(), indice);
     if (codigo.isEmpty())
         return;
-    if (Editando())
+    if (Editando()) {
+        db::TField* banco = Campo("CODIGO_BANCO_FORNECEDOR");
         Campo("MODALIDADE_PAGAMENTO")->SetAsString(codigo);
+        if (indice <= 4) {
+            Campo("CODIGO_PARAMETRO_PAG_INSS")->Clear();
+            Campo("ID_PARAMETRO_PAGAMENTO_INSS")->Clear();
+        }
+        if (indice == 0 && Inserindo())
+            Campo("TIPO_CONTA")->SetAsString(QStringLiteral("1"));
+        if (indice == 3)
+            Campo("TIPO_CONTA")->SetAsString(QStringLiteral("2"));
+        if (indice == 5)
+            Campo("FINALIDADE_DOC")->SetAsFloat(95);
+        if (indice == 6 || indice == 7) {
+            Campo("TIPO_CONTA")->SetAsString(QStringLiteral("1"));
+            Campo("FINALIDADE_DOC")->SetAsFloat(1);
+        }
+        if (indice == 7 && banco->AsFloat() == 399)
+            banco->Clear();
+        // HSBC's own credits and boletos are paid to HSBC unless a bank is given.
+        if (indice != 2 && indice != 7 && banco->IsNull()) {
+            banco->SetAsFloat(399);
+            BancoCreditoExit(Find<ui::TDBEdit>(QStringLiteral("DBEdit6")), modalidade::ToleranteNaoZero);
+        }
+    }
     AplicaPaginaHSBC(codigo);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange(core::TObject*)
 {
+    if (Editando() && dbFormaLancamento->ItemIndex() >= 0)
+        Campo("DESCRICAO_MODALIDADE")->SetAsString(dbFormaLancamento->Items()->Strings(dbFormaLancamento->ItemIndex()));
     AplicaFormaLancamentoBB();
     HabilitaCamposModalidade();
 }

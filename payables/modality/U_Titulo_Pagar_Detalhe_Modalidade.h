@@ -24,6 +24,10 @@ namespace modalidade {
 // The kinds of sub-page a bank tab may carry; the modality code decides which one is shown.
 enum class TPagina { Credito, Doc, Boleto, ChequeOp, Dda, Tributo, Ipva, Barras, Pix };
 
+// How leaving a payee-bank edit names its bank: a bank that must exist, the name or nothing, the
+// name with a warning, the name with any error dropped (also only for a code other than 0), none.
+enum TSaidaBanco { Estrita, Simples, SimplesAviso, Tolerante, ToleranteNaoZero, SemSaida };
+
 // 0: any layout; 1: the bank's electronic payment layout is "CNAB 240"; 2: any other.
 enum TLeiauteAba { QualquerLeiaute = 0, Cnab240 = 1, OutroLeiaute = 2 };
 
@@ -40,6 +44,8 @@ struct TEntradaBoleto {
     ui::TDBEdit* BancoFornecedor = nullptr;    // the boleto's bank (CODIGO_BANCO_FORNECEDOR)
     ui::TDBEdit* TipoCodBar = nullptr;         // ID_TIPO_CODBAR
     ui::TSpeedButton* Limpa = nullptr;
+    ui::TSpeedButton* Busca = nullptr;
+    ui::TSpeedButton* Cadastro = nullptr;
     QStringList Verificadas;                   // the modality codes whose codes are checked
     bool ExigeBancoFornecedor = false;         // Sicoob, Banrisul, Safra and Sofisa
 };
@@ -69,6 +75,14 @@ struct TAbaBanco {
     ui::TDBEdit* Valor = nullptr;
     ui::TPanel* Favorecido = nullptr;                 // the payee's name
     ui::TPanel* DadosFavorecido = nullptr;            // the payee's person type and document
+};
+
+// A tab's PIX key entry.
+struct TEntradaPix {
+    int Banco = 0;
+    ui::TDBRadioGroup* Tipo = nullptr;
+    ui::TDBMemo* Chave = nullptr;
+    ui::TDBMemo* QrCode = nullptr;   // none on Banrisul
 };
 
 // What the collection barcode reader gives (a refused code raises the silent abort after its box).
@@ -148,6 +162,7 @@ public:
     std::vector<modalidade::TAbaBanco> Abas;
     std::vector<modalidade::TEntradaBoleto> Boletos;
     std::vector<modalidade::TEntradaArrecadacao> Arrecadacoes;
+    std::vector<modalidade::TEntradaPix> Pix;
 
     // The paying bank's electronic payment layout ("CNAB 240", ...).
     QString leiaute_pagfor;
@@ -179,6 +194,12 @@ public:
     void PageControl1Change(core::TObject* Sender);
     // The boleto's bank left: its name and, for a new bank, its default barcode type.
     void BancoBoletoExit(modalidade::TEntradaBoleto& e);
+    // The payee's bank of an account-credit or DOC page left (`variante` a modalidade::TSaidaBanco).
+    void BancoCreditoExit(ui::TDBEdit* edit, int variante);
+    // The bank search of a payee-bank edit: the chosen code into the record, then `saida`.
+    void PesquisaBancoFornecedor(ui::TDBEdit* edit, const std::function<void()>& saida);
+    // The payment form chosen on a fixed list: its code, defaults and the enabling that follows.
+    void FormaLancamentoChange(ui::TCustomComboBox* lista);
     void DBComboBox1Change(core::TObject* Sender);
     void DBComboBox2Change(core::TObject* Sender);
     void dbFormaLancamentoChange(core::TObject* Sender);
@@ -195,6 +216,10 @@ protected:
 
 private:
     void CriaAbas();
+    void CriaPix(ui::TWinControl* pagina, int banco);
+    void LigaFormasEOpcoes();
+    // The checks of a PIX key on leaving it; the text then upper-cased.
+    void ChavePixExit(modalidade::TEntradaPix& e);
     void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes);
     void CriaPaginaArrecadacao(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesArrecadacao& nomes);
     void LigaEntradas();

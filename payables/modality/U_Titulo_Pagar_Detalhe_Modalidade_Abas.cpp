@@ -21,6 +21,8 @@ struct TNomesBoleto {
     const char* BancoFornecedor;
     std::initializer_list<const char*> Verificadas;
     bool ExigeBancoFornecedor;
+    const char* Busca;      // the bank's search
+    const char* Cadastro;   // "Cadastrar Bancos"
 };
 
 struct TNomesArrecadacao {
@@ -116,7 +118,7 @@ const TDefinicaoAba DefinicoesAbas[] = {
       {"Título de Terceiro (Boleto Bancário)", "31"}, {"Rastreamento de Titulo (DDA)", "30"}},
      "pnlFavorecidoBrd", "pnlDadosFavorecidoBrd", "DBEdit1",
      {"ed_Codigo_Barra", "rg_Linha_Barra", "lb_Linha_Barra", "DBCtrlGrid1", "dbeCampoBoletoBrd", "SpeedButton1", "edBanco",
-      {"31"}, false},
+      {"31"}, false, "B_Banco_Pagfor", "SpeedButton5"},
      nullptr},
     {"TabHSBC", "HSBC", 399, modalidade::QualquerLeiaute, "PageControl3", "HSBC",
      {{TPagina::Credito, "TabSheet1", Credito},
@@ -128,7 +130,7 @@ const TDefinicaoAba DefinicoesAbas[] = {
       {"Liquidação de Títulos em Carteira em outros Bancos", "31"}, {" ", ""}},
      "pnlFavorecidoHSBC", "pnlDadosFavorecidoHSBC", "DBEdit3",
      {"edtCodBarHSBC", "rgTipoLayoutHSBC", "Label20", "DBCtrlGrid2", "dbeCampoBoletoHSBC", "SpeedButton12", "DBEdit13",
-      {"31"}, false},
+      {"31"}, false, "SpeedButton10", "SpeedButton11"},
      nullptr},
     {"TabBrasil", "Banco do Brasil", 1, modalidade::QualquerLeiaute, "pgFormaLancBB", "BB",
      {{TPagina::Credito, "TabCreditoCCBB", Credito}, {TPagina::Boleto, "TabDupBancariaBB", Liquidacao},
@@ -141,58 +143,99 @@ const TDefinicaoAba DefinicoesAbas[] = {
       {"Tributo - GPS (Guia da Previdência Social)", "17"}, {"Tributo - DARF Simples", "18"}, {"Tributo - DARJ", "21"},
       {"Tributo - GARE-SP ICMS", "22"}, {"Tributo - GARE-SP DR", "23"}, {"Tributo - GARE-SP ITCMD", "24"}},
      "pnlFavorecidoBB", "pnlDadosFavorecidoBB", "dbValorBB",
-     {"edtCodBarBB", "rgTipoLayoutBB", "lblCodBarBB", "DBCtrlGrid3", "dbeCampoBoletoBB", "btnApagaCodBarBB", "dbeBancoDupBB",
-      {"30", "31"}, false},
+     {"edtCodBarBB", "rgTipoLayoutBB", "lblCodBarBB", "DBCtrlGrid3", "dbeCampoBoletoBB", "btnApagaCodBarBB", "dbtCodBancoFornBB",
+      {"30", "31"}, false, "psqBancoBB", "cadBanco"},
      nullptr},
     {"TabReal", "Banco Real", 356, modalidade::QualquerLeiaute, "pgFormaLancReal", "Real",
      {{TPagina::Credito, "TabCreditoCCReal", Credito}, {TPagina::Boleto, "TabDupBancariaReal", Liquidacao},
       {TPagina::Tributo, "TabTributoReal", "Tributo "}, {TPagina::Ipva, "TabIpvaReal", "Ipva"}},
-     "dbFormaLancamentoReal", "Forma de Lançamento", {},
+     "dbFormaLancamentoReal", "Forma de Lançamento",
+     {{"Crédito em Conta Corrente", "01"}, {"Cheque Pagamento / Administrativo", "02"}, {"DOC / TED", "03"},
+      {"Recibo (OP à Disposição)", "10"}, {"Pagamento de Contas e Tributos com Código de Barras", "11"},
+      {"Tributo - DARF Normal", "16"}, {"Tributo - GPS (Guia da Previdência Social)", "17"}, {"Tributo - DARF Simples", "18"},
+      {"Pagamento com Autenticação", "20"}, {"Tributo - GARE SP ICMS", "22"}, {"Tributo - GARE SP DR", "23"},
+      {"Tributo - GARE SP ITCMD", "24"}, {"Tributo - IPVA SP", "25"}, {"Tributo - Licenciamento SP", "26"},
+      {"Tributo - DPVAT SP", "27"}, {"Liquidação de Títulos do Próprio Banco", "30"},
+      {"Pagamento de Títulos de Outros Bancos", "31"}, {"TED - Outra Titularidade", "41"}, {"TED - Mesma Titularidade", "43"}},
      "pnlFavorecidoReal", "pnlDadosFavorecidoReal", "dbValorReal",
      {"edtCodBarReal", "rgTipoLayoutReal", "lblCodBarReal", "DBCtrlGrid4", "dbeCampoBoletoReal", "SpeedButton16",
-      "dbeBancoDupReal", {"30", "31"}, false},
+      "dbtCodBancoFornReal", {"30", "31"}, false, "psqBancoReal", "SpeedButton15"},
      nullptr},
     {"TabUnibanco", "Unibanco", 409, modalidade::QualquerLeiaute, "pgFormaLancUnb", "Unb",
      {{TPagina::Credito, "TabCreditoCCUnb", Credito}, {TPagina::Boleto, "TabDupBancariaUnb", Liquidacao},
       {TPagina::Tributo, "TabTributoUnb", "Tributo "}},
-     "dbFormaLancamentoUnb", "Forma de Lançamento", {},
+     "dbFormaLancamentoUnb", "Forma de Lançamento",
+     {{"Crédito em Conta Corrente de Outros Bancos (DOC / TED)", "01"}, {"Crédito em Conta Corrente do Unibanco", "02"},
+      {"OCT (Ordem de Créd. por Teleprocessamento)/Cobrança Especial", "03"}, {"Ordem Pagamento/Cheque Administrativo", "04"},
+      {"Liquidação de Títulos do Próprio Banco", "30"}, {"Pagamento de Títulos de Outros Bancos", "31"},
+      {"Tributo - DARF Simples", "05"}, {"Tributo - DARF Normal", "06"}, {"Tributo - GPS (Guia da Previdência Social)", "07"}},
      "pnlFavorecidoUnb", "pnlDadosFavorecidoUnb", "dbValorUnb",
-     {"edtCodBarUnb", "rgTipoLayoutUnb", "lblCodBarUnb", "dbCtrlGrdUnb", "dbeCampoBoletoUnb", "SpeedButton18", "dbeBancoDupUnb",
-      {"30", "31"}, false},
+     {"edtCodBarUnb", "rgTipoLayoutUnb", "lblCodBarUnb", "dbCtrlGrdUnb", "dbeCampoBoletoUnb", "SpeedButton18", "dbtCodBancoFornUnb",
+      {"30", "31"}, false, "psqBancoUnb", "SpeedButton17"},
      nullptr},
     {"TabCitibank", "CitiBank", 745, modalidade::QualquerLeiaute, "pgFormaLancCtb", "Ctb",
      {{TPagina::Credito, "TabCreditoCCCtb", Credito}, {TPagina::Boleto, "TabDupBancariaCtb", Liquidacao}},
-     "dbFormaLancamentoCtb", "Forma de Lançamento", {},
+     "dbFormaLancamentoCtb", "Forma de Lançamento",
+     {{"DOC COMPE", "071"}, {"Transf. de fundos de uma conta Citibank para outra conta Citibank", "072"},
+      {"Cheque administrativo", "073"}, {"Pagamento de título bancário (Ficha de Compensação)", "081"}, {"TED (novo)", "083"}},
      "pnlFavorecidoCtb", "pnlDadosFavorecidoCtb", "dbValorCtb",
-     {"edtCodBarCtb", "rgTipoLayoutCtb", "lblCodBarCtb", "dbCtrlGrdCtb", "dbeCampoBoletouCtb", "SpeedButton20", "dbeBancoDupCtb",
-      {"081"}, false},
+     {"edtCodBarCtb", "rgTipoLayoutCtb", "lblCodBarCtb", "dbCtrlGrdCtb", "dbeCampoBoletouCtb", "SpeedButton20", "dbtCodBancoFornCtb",
+      {"081"}, false, "psqBancoCtb", "SpeedButton19"},
      nullptr},
     {"TabItau", "Itaú", 341, modalidade::QualquerLeiaute, "pgFormaLancItau", "Itau",
      {{TPagina::Credito, "TabCreditoCCItau", Credito}, {TPagina::Boleto, "TabDupBancariaItau", Liquidacao},
       {TPagina::Tributo, "TabTributoItau", "Tributo "}, {TPagina::Ipva, "TabIpvaItau", "Ipva"},
-      {TPagina::Pix, "TabPixItau", "Pix"}},
-     "dbFormaLancamentoItau", "Forma de Lançamento", {},
+      {TPagina::Pix, "tbPIX", "Pix"}},
+     "dbFormaLancamentoItau", "Forma de Lançamento",
+     {{"CRÉDITO EM CONTA CORRENTE NO ITAÚ", "01"}, {"CHEQUE PAGAMENTO/ADMINISTRATIVO", "02"}, {"DOC \"C\"", "03"},
+      {"CRÉDITO EM CONTA POUPANÇA NO ITAÚ", "05"}, {"CRÉDITO EM CONTA CORRENTE DE MESMA TITULARIDADE", "06"},
+      {"DOC \"D\"", "07"}, {"ORDEM DE PAGAMENTO À DISPOSIÇÃO", "10"}, {"PAGAMENTO DE CONCESSIONÁRIAS", "13"},
+      {"DARF NORMAL", "16"}, {"GPS - GUIA DA PREVIDÊNCIA SOCIAL", "17"}, {"DARF SIMPLES", "18"}, {"IPTU", "19"},
+      {"GARE - SP ICMS", "22"}, {"IPVA", "25"}, {"DPVAT", "27"}, {"GR-PR - COM CÓDIGO DE BARRAS", "28"},
+      {"PAGAMENTO DE TÍTULOS EM COBRANÇA NO ITAÚ", "30"}, {"PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS", "31"},
+      {"TED - OUTRO TITULAR", "41"}, {"TED - MESMO TITULAR", "43"}, {"CARTÃO SALÁRIO", "60"}, {"PIX TRANSFERÊNCIA", "45"},
+      {"PIX QR-CODE", "47"}},
      "pnlFavorecidoItau", "pnlDadosFavorecidoItau", "dbValorItau",
      {"edtCodBarItau", "rgTipoLayoutItau", "lblCodBarItau", "DBCtrlGrid5", "dbeCampoBoletoItau", "SpeedButton22",
-      "dbeBancoDupItau", {"13", "19", "28", "30", "31"}, false},
+      "dbtCodBancoFornItau", {"13", "19", "28", "30", "31"}, false, "psqBancoItau", "SpeedButton21"},
      nullptr},
     {"TabSantander", "Santander", 33, modalidade::QualquerLeiaute, "pgFormaLancSantander", "Santander",
      {{TPagina::Credito, "TabCreditoCCSantander", Credito}, {TPagina::Boleto, "TabDupBancariaSantander", Liquidacao},
       {TPagina::Tributo, "TabTributoSantander", "Tributo "}, {TPagina::Ipva, "TabIpvaSantander", "Ipva"},
       {TPagina::Barras, "TabContasTributosComCodigoBarrasSantander", ContasTributos}},
-     "dbFormaLancamentoSantander", "Forma de Lançamento", {},
+     "dbFormaLancamentoSantander", "Forma de Lançamento",
+     {{"Crédito em Conta Corrente", "01"}, {"Transferências para outros bancos (DOC, TED CIP e TED STR)", "03"},
+      {"Crédito em Conta Poupança", "05"}, {"Ordem de Pagamento/Recibo", "10"},
+      {"Pagamento de Contas e Tributos com Código de Barras", "11"}, {"Tributo - DARF Normal", "16"},
+      {"Tributo - GPS (Guia da Previdência Social)", "17"}, {"Tributo - DARF Simples", "18"}, {"Caixa \"Autenticação\"", "20"},
+      {"Tributo - GARE SP ICMS", "22"}, {"Tributo - GARE SP DR", "23"}, {"Tributo - GARE SP ITCMD", "24"},
+      {"Tributo - IPVA SP, RS e MG", "25"}, {"Tributo - LICENCIAMENTO SP, RS e MG", "26"}, {"Tributo - DPVAT SP, RS e MG", "27"},
+      {"Liquidação de Títulos do Próprio Banco", "30"}, {"Liquidação de Títulos outros Bancos", "31"},
+      {"Ordem de Crédito por Teleprocessamento - OCT", "35"}},
      "pnlFavorecidoSantander", "pnlDadosFavorecidoSantander", "dbValorSantander",
      {"edtCodBarSantander", "rgTipoLayoutSantander", "lblCodBarSantander", "DBCtrlGrid6", "dbeCampoBoletoSantander",
-      "SpeedButton23", "dbeBancoDupSantander", {"11", "30", "31"}, false},
+      "SpeedButton23", "dbtCodBancoFornSantander", {"11", "30", "31"}, false, "psqBancoSantander", "SpeedButton14"},
      &ArrecadacaoSantander},
     {"TabBradescoCNAB240", "Bradesco", 237, modalidade::Cnab240, "pgFormaLancBradesco", "Bradesco",
      {{TPagina::Credito, "TabCreditoCCBradesco", Credito}, {TPagina::Boleto, "TabDupBancariaBradesco", Liquidacao},
       {TPagina::Tributo, "TabTributoBradesco", "Tributo "}, {TPagina::Ipva, "TabIpvaBradesco", "Ipva"},
       {TPagina::Barras, "TabContasTributosComCodigoBarrasBradesco", ContasTributos}, {TPagina::Pix, "TabPix", "Pix"}},
-     "DBCBFormaLancamentoBradesco", "Forma de Lançamento", {},
+     "DBCBFormaLancamentoBradesco", "Forma de Lançamento",
+     {{"Cadastro de favorecidos", "99"}, {"Cartão Salário", "04"}, {"Cheque Pagamento / Administrativo", "02"},
+      {"Crédito em Conta Corrente", "01"}, {"Crédito em Conta Poupança", "05"}, {"Débito em Conta Corrente", "50"},
+      {"Depósito Judicial em Conta Corrente", "71"}, {"Depósito Judicial em Poupança", "72"}, {"DOC/TED", "03"},
+      {"Extrato de Conta Corrente", "40"}, {"Extrato de Conta Investimento", "73"}, {"Extrato para Gestão de Caixa", "70"},
+      {"Liquidação de Títulos do Próprio Banco", "30"}, {"OP à Disposição", "10"}, {"Pagamento com Autenticação", "20"},
+      {"Pagamento de Contas e Tributos com Código de Barras", "11"}, {"Pagamento de Títulos de Outros Bancos", "31"},
+      {"Pix QR-CODE", "47"}, {"Pix Transferência", "45"}, {"TED - Mesma Titularidade", "43"},
+      {"TED - Outra Titularidade", "41"}, {"TED para Transferência de Conta Investimento", "44"},
+      {"Tributo - DARF Normal", "16"}, {"Tributo - DARF Simples", "18"}, {"Tributo - DARJ", "21"}, {"Tributo - DPVAT", "27"},
+      {"Tributo - GARE-SP DR", "23"}, {"Tributo - GARE-SP ICMS", "22"}, {"Tributo - GARE-SP ITCMD", "24"},
+      {"Tributo - GPS (Guia da Previdência Social)", "17"}, {"Tributo - IPTU - Prefeituras", "19"}, {"Tributo - IPVA", "25"},
+      {"Tributo - Licenciamento", "26"}},
      "pnlFavorecidoBradesco", "pnlDadosFavorecidoBradesco", "dbValorBradesco",
      {"edtCodBarBradesco", "rgTipoLayoutBradesco", "Label230", "DBCtrlGrid7", "DBEdit157", "SpeedButton26",
-      "dbeBancoDupBradesco", {"19", "30", "31"}, false},
+      "dbtCodBancoFornBradesco", {"19", "30", "31"}, false, "psqBancoBradesco1", "SpeedButton25"},
      &ArrecadacaoBradesco},
     {"TbSSicoob", "SICOOB", 756, modalidade::QualquerLeiaute, "PgCSicoob", "Sicoob",
      {{TPagina::Credito, "TbSCreditoCCSicoob", Credito}, {TPagina::Boleto, "TbSDupBancariaSicoob", Liquidacao},
@@ -200,16 +243,16 @@ const TDefinicaoAba DefinicoesAbas[] = {
      nullptr, "Modalidade", {},
      "PnlFavorecidoSicoob", "PnlFavorecidoCPF_CNPJSicoob", "dbValorSicoob",
      {"EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "Label296", "DBCtrlGrid8", "DBEdit184", "SpBCodigoBarraSicoob",
-      "DBEdtCodBancoFornSicoob", {"30", "31"}, true},
+      "DBEdtCodBancoFornSicoob", {"30", "31"}, true, "SpBBancoFornSicoob", "SpeedButton31"},
      &ArrecadacaoSicoob},
     {"tabSofisa", "Sofisa", 637, modalidade::QualquerLeiaute, "pgcSofisaTipoDocumentos", "Sofisa",
      {{TPagina::Credito, "tabSofisaCC", Credito}, {TPagina::Boleto, "tabSofisaTT", Liquidacao},
       {TPagina::Barras, "tabSofisaContasTributos", ContasTributos}, {TPagina::Tributo, "tabSofisaTributo", "Tributo"},
-      {TPagina::Pix, "tabSofisaPix", "PIX"}},
+      {TPagina::Pix, "tabSofisaPIX", "PIX"}},
      nullptr, "Modalidade", {},
      "pnlSofisaFavorecido", "pnlSofisaFavorecido", "dbValorSofisa",
      {"edtSofisaCodBarraTT", "rgpSofisaTipoLayout", "lblSofisaCodBarras", "DBCtrlGrid9", "edtSofisaCampoCodBarraTT",
-      "btnSofisaCodBarraLimpa", "edtSofisaBancoFornecedorTT", {"30", "31"}, true},
+      "btnSofisaCodBarraLimpa", "edtSofisaBancoFornecedorTT", {"30", "31"}, true, "btnSofisaBancoTT", "SpeedButton36"},
      &ArrecadacaoSofisa},
     {"tabBanrisul", "Banrisul", 41, modalidade::QualquerLeiaute, "pgcBanrisulTipoDocumentos", "Banrisul",
      {{TPagina::Credito, "tabBanrisulCC", Credito}, {TPagina::Boleto, "tabBanrisulTT", Liquidacao},
@@ -217,20 +260,53 @@ const TDefinicaoAba DefinicoesAbas[] = {
      nullptr, "Modalidade", {},
      "PnlBanrisulFavorecido", "PnlBanrisulFavorecido", "dbValorBanrisul",
      {"edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", "lblBanrisulCodBarras", "DBCtrlGrid10", "edtBanrisulCampoCodBarraTT",
-      "btnBanrisulCodBarraLimpa", "edtBanrisulBancoFornecedorTT", {"30", "31"}, true},
+      "btnBanrisulCodBarraLimpa", "edtBanrisulBancoFornecedorTT", {"30", "31"}, true, "btnBanrisulBancoTT", "SpeedButton35"},
      &ArrecadacaoBanrisul},
     {"tabSafra", "Safra", 422, modalidade::QualquerLeiaute, "pgcSafraTipoDocumentos", "Safra",
      {{TPagina::Credito, "tabSafraCC", Credito}, {TPagina::Boleto, "tabSafraTitulo", Liquidacao}},
      nullptr, "Modalidade", {},
      "PnlSafraFavorecido", "PnlSafraFavorecido", "dbValorSafra",
      {"edtSafraCodBarraTT", "rgpSafraTipoLayout", "lblSafraCodBarras", "grdSafraCodigoBarras", "edtSafraCampoCodBarraTT",
-      "btnSafraCodBarraLimpa", "edtSafraBancoFornecedorTT", {"CAB", "COB"}, true},
+      "btnSafraCodBarraLimpa", "edtSafraBancoFornecedorTT", {"CAB", "COB"}, true, "btnSafraBancoTT", "btnCadastraBancoSafra"},
      nullptr},
 };
 
 QString N(const char* s)
 {
     return QString::fromUtf8(s);
+}
+
+struct TBancoCredito {
+    const char* Edit;
+    const char* Busca;
+    int Saida;
+};
+using modalidade::Estrita;
+using modalidade::SemSaida;
+using modalidade::Simples;
+using modalidade::SimplesAviso;
+using modalidade::Tolerante;
+using modalidade::ToleranteNaoZero;
+
+// The payee-bank edit of a tab's account-credit page, its search and how leaving it names the bank.
+TBancoCredito BancoCredito(int banco, int leiaute)
+{
+    switch (banco) {
+    case 1: return {"dbeCodBancoForn", "psqBancoBB1", Simples};
+    case 356: return {"dbeCodBancoFornReal", "psqBancoReal1", Simples};
+    case 409: return {"dbeCodBancoFornUnb", "psqBancoUnb1", Simples};
+    case 745: return {"dbeCodBancoFornCtb", "psqBancoCtb1", Simples};
+    case 341: return {"dbeCodBancoFornItau", "psqBancoItau1", Simples};
+    case 33: return {"dbeCodBancoFornSantander", "psqBancoSantander1", Simples};
+    case 237:
+        return leiaute == modalidade::Cnab240 ? TBancoCredito{"dbeCodBancoFornBradesco", "psqBancoBradesco", SimplesAviso}
+                                              : TBancoCredito{"DBEdit19", "SpeedButton2", Tolerante};
+    case 399: return {"DBEdit6", "SpeedButton8", ToleranteNaoZero};
+    case 756: return {"DBEdit156", "SpeedButton29", Estrita};
+    case 637: return {"edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", Estrita};
+    case 41: return {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", Estrita};
+    default: return {"edtSafraBancoFornecedor", "btnSafraBancoFornecedor", Estrita};
+    }
 }
 
 // The optional panels of a tax sub-page (their short names and fields), each tab's suffix after it.
@@ -320,13 +396,28 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 const bool hsbc = d.Banco == 399;
                 const bool bradesco = d.Banco == 237 && d.Leiaute == modalidade::OutroLeiaute;
                 const QString doc = s.Tipo == TPagina::Doc ? QStringLiteral("Doc") : QString();
-                const QString nomeBanco = hsbc ? QStringLiteral("DBEdit6")
-                                          : bradesco && s.Tipo == TPagina::Credito ? QStringLiteral("DBEdit19")
-                                                                                   : QStringLiteral("dbeCodBancoForn") + doc + sufixo;
-                auto* banco = CriaCampoRotulado<ui::TDBEdit>(this, p, nomeBanco, QStringLiteral("Banco"), fonte_,
+                const TBancoCredito nomes = s.Tipo == TPagina::Doc ? TBancoCredito{"DBEdit26", "SpeedButton3", SemSaida}
+                                                                   : BancoCredito(d.Banco, d.Leiaute);
+                auto* banco = CriaCampoRotulado<ui::TDBEdit>(this, p, N(nomes.Edit), QStringLiteral("Banco"), fonte_,
                                                             QStringLiteral("CODIGO_BANCO_FORNECEDOR"), 8, 24, 60);
+                auto* busca = CriaBotaoPesquisa(this, p, N(nomes.Busca), 69, 24);
+                const int variante = nomes.Saida;
+                busca->OnClick = [this, banco, variante](core::TObject*) {
+                    PesquisaBancoFornecedor(banco, [this, banco, variante] {
+                        if (variante == SemSaida) {
+                            // The DOC page names its bank through the credit page's edit.
+                            if (DBEdit19 && !DBEdit19->Text().isEmpty())
+                                BancoCreditoExit(DBEdit19, Tolerante);
+                        } else {
+                            BancoCreditoExit(banco, variante);
+                        }
+                    });
+                };
+                banco->OnKeyDown = ui::ClickOnF3(busca);
+                if (variante != SemSaida)
+                    banco->OnExit = [this, banco, variante](core::TObject*) { BancoCreditoExit(banco, variante); };
                 auto* nome = CriaComponente<ui::TDBText>(this, p, QStringLiteral("dbtBancoCredito") + doc + sufixo);
-                nome->SetBounds(74, 27, 260, 17);
+                nome->SetBounds(96, 27, 260, 17);
                 nome->SetDataSource(fonte_);
                 nome->SetDataField(QStringLiteral("BANCO_CREDITO"));
                 const auto campo = [&](const QString& n, const char* legenda, const char* f, int l, int w) {
@@ -350,16 +441,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 }
                 if (bradesco && s.Tipo == TPagina::Credito)
                     DBEdit19 = banco;
-                banco->OnExit = [this](core::TObject*) {
-                    if (!Editando())
-                        return;
-                    Campo("BANCO_CREDITO")->SetAsString(
-                        U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.BANCO"), QStringLiteral("NOME"),
-                                                 QStringLiteral("CODIGO_BANCO"), QString(),
-                                                 Campo("CODIGO_BANCO_FORNECEDOR")->Value())
-                            .toString());
-                };
-                auto* tipoConta = CriaComponente<ui::TDBRadioGroup>(this, p, QStringLiteral("rgTipoConta") + doc + sufixo);
+                auto* tipoConta = CriaComponente<ui::TDBRadioGroup>(
+                    this, p, hsbc ? QStringLiteral("AdrockDBRadioGroup6") : QStringLiteral("rgTipoConta") + doc + sufixo);
                 tipoConta->SetCaption(QStringLiteral(" Tipo de Conta "));
                 tipoConta->SetBounds(300, 44, 220, 46);
                 tipoConta->SetColumns(2);
@@ -367,6 +450,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 tipoConta->Values()->Assign({QStringLiteral("1"), QStringLiteral("2")});
                 tipoConta->SetDataSource(fonte_);
                 tipoConta->SetDataField(QStringLiteral("TIPO_CONTA"));
+                if (d.Banco == 41 && s.Tipo == TPagina::Credito)
+                    CriaPix(p, 41);
                 if (s.Tipo == TPagina::Doc) {
                     auto* tipoDoc = CriaComponente<ui::TDBRadioGroup>(this, p, QStringLiteral("AdrockRadioGroup2"));
                     tipoDoc->SetCaption(QStringLiteral(" Tipo DOC/TED "));
@@ -452,27 +537,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 }
                 break;
             }
-            case TPagina::Pix: {
-                auto* tipo = CriaComponente<ui::TDBRadioGroup>(this, p, QStringLiteral("rgTipoChave") + sufixo);
-                tipo->SetCaption(QStringLiteral(" Tipo de Chave "));
-                tipo->SetBounds(8, 6, 560, 46);
-                tipo->SetColumns(5);
-                tipo->Items()->Assign({QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
-                                       QStringLiteral("Chave Aleatória"), QStringLiteral("Dados Bancários")});
-                tipo->Values()->Assign({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                                        QStringLiteral("05")});
-                tipo->SetDataSource(fonte_);
-                tipo->SetDataField(QStringLiteral("TIPO_CHAVE"));
-                auto* chave = CriaCampoRotulado<ui::TDBMemo>(this, p, QStringLiteral("DBM_chave_pix") + sufixo,
-                                                             QStringLiteral("Chave Pix"), fonte_, QStringLiteral("CHAVE_PIX"),
-                                                             8, 74, 560);
-                chave->SetHeight(40);
-                auto* qr = CriaCampoRotulado<ui::TDBMemo>(this, p, QStringLiteral("DBM_pix_qrcode") + sufixo,
-                                                          QStringLiteral("Pix QR-CODE"), fonte_, QStringLiteral("PIX_QRCODE"),
-                                                          8, 136, 560);
-                qr->SetHeight(60);
+            case TPagina::Pix:
+                CriaPix(p, d.Banco);
                 break;
-            }
             }
         }
         if (d.Banco == 237 && d.Leiaute == modalidade::OutroLeiaute) {
@@ -526,8 +593,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginaBoleto(TAbaBanco& aba, ui::TT
     e.Pagina = p;
     e.BancoFornecedor = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.BancoFornecedor), QStringLiteral("Banco"), fonte_,
                                                       QStringLiteral("CODIGO_BANCO_FORNECEDOR"), 8, 22, 60);
+    e.Busca = CriaBotaoPesquisa(this, p, N(n.Busca), 69, 22);
+    e.Busca->SetHint(QStringLiteral("Pesquisa Banco"));
+    e.Cadastro = CriaSpeedButton(this, p, N(n.Cadastro), QStringLiteral("+"), 94, 22, 22, 21);
+    e.Cadastro->SetHint(QStringLiteral("Cadastrar Bancos"));
     auto* nome = CriaComponente<ui::TDBText>(this, p, N(n.BancoFornecedor) + QStringLiteral("_Nome"));
-    nome->SetBounds(74, 25, 200, 17);
+    nome->SetBounds(120, 25, 160, 17);
     nome->SetDataSource(fonte_);
     nome->SetDataField(QStringLiteral("BANCO_CREDITO"));
     e.TipoCodBar = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.BancoFornecedor) + QStringLiteral("_Tipo"),

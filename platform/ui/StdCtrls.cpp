@@ -12,7 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
+
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -311,6 +315,15 @@ void TCustomMemo::SetMaxLength(int length)
 void TCustomMemo::SelectAll()
 {
     QMetaObject::invokeMethod(Widget(), "selectAll");
+}
+
+void TCustomMemo::SetSelStart(int start)
+{
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(Widget())) {
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(std::clamp(start, 0, int(plain->document()->characterCount()) - 1));
+        plain->setTextCursor(cursor);
+    }
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle style)

@@ -70,7 +70,7 @@ public:
     virtual void SelectAll();
     virtual void Clear() { SetText(QString()); }
     int SelStart() const;
-    void SetSelStart(int start);
+    virtual void SetSelStart(int start);
     int SelLength() const;
     void SetSelLength(int length);
     QString SelText() const;
@@ -108,6 +108,8 @@ public:
     void SetReadOnly(bool readOnly) override;
     void SetMaxLength(int length) override;
     void SelectAll() override;
+    // The caret, as a position in the text.
+    void SetSelStart(int start) override;
     // The lines, live: changing the list changes the memo and typing changes the list.
     core::TStringList* Lines() { return &lines_; }
     bool WantReturns() const { return wantReturns_; }

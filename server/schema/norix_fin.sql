@@ -693,6 +693,8 @@ CREATE TABLE NORIX_FIN.INSTRUCAO_COBRANCA (
   TIPO_COMPLEMENTO VARCHAR2(1),
   TIPO_MODIFICACAO VARCHAR2(1),
   -- The title field an instruction of this kind changes ('T' the discount, 'L' the local company).
+  -- ATUALIZA_TITULO 1: the server applies the instruction to the title itself.
+  ATUALIZA_TITULO NUMBER(1),
   CONSTRAINT PK_INSTRUCAO_COBRANCA PRIMARY KEY (CODIGO_INSTRUCAO_COBRANCA)
 );
 CREATE TABLE NORIX_FIN.INSTRUCAO_TITULO (

@@ -186,6 +186,27 @@ TEST_F(NFCeEnvio, AutomaticNumberingStopsTheSendAndAnOfflineKeyIgnoresTheMode)
     EXPECT_TRUE(c.value(1).toString().endsWith("\r\nSALVAR\r\nignorarmodo=true")) << c.value(1).toString().right(80).toStdString();
 }
 
+// A payment code not yet valid (PIX before its technical note) stops the send in red: the coupon
+// stays in typing and the manager gets nothing.
+TEST_F(NFCeEnvio, APaymentCodeNotYetValidStopsTheSend)
+{
+    exec("INSERT INTO NORIX_PDV.NOTA_TECNICA (CODIGO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA) "
+         "VALUES ('2020.006', 1, '65', 'P', TO_DATE('2099-01-10', 'YYYY-MM-DD'))");
+    exec("UPDATE NORIX_PDV.CUPOM_RECEBIMENTO SET ID_FORMA_PAGAMENTO = 4 WHERE ID_CUPOM = 7001");
+    session_->commit();
+    peer.setAmbiente("Produção");
+    naTela([&](TF_PontoDeVenda& t) {
+        seleciona(t, 7001);
+        gui::click(*t.BtnEnviarNFCe);
+        EXPECT_EQ(t.LblStatus->Caption(), "Cupom não enviado.");
+    });
+    EXPECT_EQ(cupom(7001, "SITUACAO, TXT2"), (QVariantList{"D", QVariant()}));
+    EXPECT_TRUE(peer.arquivosRecebidos().isEmpty());
+    EXPECT_TRUE(log.contains("Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia "
+                             "10/01/2099"))
+        << log.toStdString();
+}
+
 // On the shared connection the manager is the company's NF-e one; a coupon sent as NF-e takes
 // its batch number from the NF-e function and the manager's NF-e paths.
 TEST_F(NFCeEnvio, NFeFromTheCouponOnTheSharedConnection)
@@ -223,6 +244,14 @@ TEST_F(NFCeEnvio, GravarAppendsTheBoxToTheStoredSaleLog)
     e->RegistrarLogNFCe("Gravar", caixa.get(), 7001);
     EXPECT_EQ(cupom(7001, "LOG_OPERACAO_VENDA").value(0), "Venda registrada no caixa 1.\n   Consultando NFCe...\n");
     EXPECT_EQ(caixa->Lines()->Text(), "   Consultando NFCe...\n");
+
+    // A late emission answered at a resolve takes the coupon off the offline coupons to resolve.
+    exec("UPDATE NORIX_PDV.CUPOM SET RESOLVER_CONTINGENCIA_OFFLINE = 1");
+    session_->commit();
+    e->TratarRejeicaoManagerNFCe("Rejeição: Lote em processamento", 7002);
+    e->TratarRejeicaoManagerNFCe("Rejeição: Data-Hora de Emissao atrasada", 7001);
+    EXPECT_EQ(rows("SELECT ID_CUPOM, RESOLVER_CONTINGENCIA_OFFLINE FROM NORIX_PDV.CUPOM ORDER BY 1"),
+              (QList<QVariantList>{{7001, 0}, {7002, 1}, {7003, 1}}));
 
     // Without a box a till's line is the send log itself; a missing setting is raised to the caller.
     e->setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);

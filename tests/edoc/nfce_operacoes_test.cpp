@@ -270,6 +270,33 @@ TEST_F(NFCeOperacoes, VoidDiscardPrintMailAndXml)
     EXPECT_TRUE(cupom(7002, "LOG_OPERACAO_VENDA").value(0).toString().contains("Recuperando o xml..."));
 }
 
+// The till prints on the desktop the PDF the manager offers ("L"), and the preview opens it; an
+// address away from the manager is refused and nothing is printed.
+TEST_F(NFCeOperacoes, PrintAndPreviewTheManagersPdf)
+{
+    exec("UPDATE NORIX_PDV.PARAMETROS SET FORMA_IMPRESSAO = 'L'");
+    session_->commit();
+    for (const QString& chave : {kChaveConsumidor, kChaveCliente})
+        peer.setPdf(chave, "%PDF-1.4\n% cupom " + chave.toLatin1() + "\n%%EOF\n");
+    peer.setEnderecoPdf(kChaveFazenda, "http://192.0.2.10/cupom.pdf");
+    naTela([&](TF_PontoDeVenda& t) {
+        seleciona(t, 7001);
+        user.expectPrintDocument(QDir::tempPath() + "/" + kChaveConsumidor + ".pdf");
+        gui::click(*t.BtnImprimir);
+        seleciona(t, 7002);
+        user.expectOpenDocument(QDir::tempPath() + "/" + kChaveCliente + ".pdf");
+        gui::click(*t.BtnVisualizar);
+        seleciona(t, 7003);
+        user.expectMessageContaining("Endereço de download recusado");
+        gui::click(*t.BtnImprimir);
+    });
+    user.verify();
+    QFile pdf(QDir::tempPath() + "/" + kChaveConsumidor + ".pdf");
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF-1.4\n% cupom " + kChaveConsumidor.toLatin1()));
+    EXPECT_TRUE(log.contains("  Gerando PDF..."));
+}
+
 // Service status and mode from the till, and the emission type written to the company's active
 // points of sale with one log row each for the online ones, the own with the plain reason.
 TEST_F(NFCeOperacoes, StatusModeAndEmissionTypeOfThePointsOfSale)
@@ -327,6 +354,15 @@ TEST_F(NFCeOperacoes, StatusReadersAndModeSwitches)
     e->ConexaoPDV = till_.get();
     e->setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
     EXPECT_TRUE(e->verificarManagerAtivoNFCe());
+    // The NF-e status of the parameter screens, and its expired-certificate notice instead.
+    EXPECT_EQ(e->ConsultarStatusNFe(nullptr).Ambiente, "Homologação");
+    EXPECT_FALSE(e->pnlStatusComunicacaoManager->Visible());
+    peer.setCertificadoVencidoEm("10/12/2026");
+    EXPECT_EQ(e->ConsultarStatusNFe(nullptr).Ambiente, "");
+    EXPECT_TRUE(e->pnlStatusComunicacaoManager->Visible());
+    EXPECT_TRUE(e->MemoMensagemFalhaComunicacao->Lines()->Text().contains("Atenção! Certificado vencido em 10/12/2026"))
+        << e->MemoMensagemFalhaComunicacao->Lines()->Text().toStdString();
+    peer.setCertificadoVencidoEm({});
     EXPECT_TRUE(e->ConsultaFormaEmissaoNFCE().contains("NumeroAutomatico=0"));
     // A mode the manager refuses shows its error, never the success box.
     user.expectMessage("Problemas ao alterar Modo!\rEManagerModo Modo inválido: DPEC").withType(ui::mtError);

@@ -29,11 +29,14 @@ class Modalidades : public TituloPagarTest {
 protected:
     void naJanela(std::function<void(M&)> usuario)
     {
-        user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [usuario](ui::TForm& f) {
+        abriu_ = false;
+        user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"), [this, usuario](ui::TForm& f) {
+            abriu_ = true;
             usuario(static_cast<M&>(f));
             return ui::mrNone;
         });
     }
+    bool abriu_ = false;
     // Title `chave` opened from the list on its modality page, `usuario` acting there.
     void naPagina(int chave, std::function<void(D&)> usuario)
     {
@@ -49,6 +52,7 @@ protected:
         naPagina(chave, [&](D& d) {
             naJanela(usuario);
             gui::click(*d.SpeedButton1);
+            EXPECT_TRUE(abriu_) << "the modality window did not open";
         });
     }
     // The modality `id` of `chave` changed in the window.
@@ -58,6 +62,7 @@ protected:
             ASSERT_TRUE(d.Q_Titulo_Modalidade->Locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
             naJanela(usuario);
             gui::click(*d.SpeedButton2);
+            EXPECT_TRUE(abriu_) << "the modality window did not open";
         });
     }
     // Leaves the window without saving.
@@ -104,7 +109,7 @@ TEST_F(Modalidades, EndToEndABoletoTypedOnBancoDoBrasilIsSplitSavedAndReadBack)
         EXPECT_EQ(abas(m).section(':', 0, 0), "TabBrasil");
         forma(*m.dbFormaLancamento, QStringLiteral("Pagamento de Títulos de outros Bancos"));
         EXPECT_EQ(abas(m), "TabBrasil:TabDupBancariaBB");
-        gui::typeAndLeave(dbedit(m, "dbeBancoDupBB"), "237");
+        gui::typeAndLeave(dbedit(m, "dbtCodBancoFornBB"), "237");
         EXPECT_EQ(campo(m, "BANCO_CREDITO")->AsString(), "Bradesco");
         EXPECT_FALSE(campo(m, "ID_TIPO_CODBAR")->IsNull());   // Bradesco's default type
         ui::TEdit& codigo = edit(m, "edtCodBarBB");
@@ -120,6 +125,7 @@ TEST_F(Modalidades, EndToEndABoletoTypedOnBancoDoBrasilIsSplitSavedAndReadBack)
     });
     const int id = ultima();
     ASSERT_GT(id, antes);
+    EXPECT_EQ(linha(id, "DESCRICAO_MODALIDADE"), (Rows{{"Pagamento de Títulos de outros Bancos"}}));
     EXPECT_EQ(linha(id, "SEQUENCIAL_TITULO_PAGAR, CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BANCO_FORNECEDOR, "
                         "CODIGO_BANCO, MOEDA, DIGITO_CODIGO_BARRA, FATOR_VENCIMENTO, VALOR_DOCUMENTO, CAMPO_LIVRE, VALOR"),
               (Rows{{6004, 1, "31", 237, 237, "9", "9", "7000", 1000, "1234567890123456789012345", 400}}));
@@ -202,7 +208,7 @@ TEST_F(Modalidades, BoletoCodesAreCheckedOnLeavingByLengthDigitsAndCheckDigits)
     nova(6004, [&](M& m) {
         gui::typeAndLeave(*m.DBEdit2, "1");
         forma(*m.dbFormaLancamento, QStringLiteral("Pagamento de Títulos de outros Bancos"));
-        gui::typeAndLeave(dbedit(m, "dbeBancoDupBB"), "237");
+        gui::typeAndLeave(dbedit(m, "dbtCodBancoFornBB"), "237");
         ui::TEdit& codigo = edit(m, "edtCodBarBB");
         auto& layout = gui::find<ui::TRadioGroup>(m, QStringLiteral("rgTipoLayoutBB"));
         for (const Caso& c : casos) {
@@ -490,11 +496,12 @@ TEST_F(Modalidades, EachBankShowsItsOwnTabAndTheSubPageOfItsCode)
 
 TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
 {
-    // 6003's supplier: bank 237, branch 1234-5, account 98765-0, savings.
-    nova(6003, [&](M& m) {
-        for (const auto& [c, v] : {std::pair{"CODIGO_BANCO_FORNECEDOR", "237"}, {"CODIGO_AGENCIA_FORNECEDOR", "1234"},
-                                   {"DIGITO_AGENCIA_FORNECEDOR", "5"}, {"CONTA_CORRENTE_FORNECEDOR", "98765"},
-                                   {"DIGITO_CONTA_FORNECEDOR", "0"}, {"TIPO_CONTA", "2"}})
+    // 6004's supplier: bank 341, branch 0450-0, account 11223-4, a savings account.
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET TIPO_CONTA = '2' WHERE CODIGO_FORNECEDOR = 501");
+    nova(6004, [&](M& m) {
+        for (const auto& [c, v] : {std::pair{"CODIGO_BANCO_FORNECEDOR", "341"}, {"CODIGO_AGENCIA_FORNECEDOR", "0450"},
+                                   {"DIGITO_AGENCIA_FORNECEDOR", "0"}, {"CONTA_CORRENTE_FORNECEDOR", "11223"},
+                                   {"DIGITO_CONTA_FORNECEDOR", "4"}, {"TIPO_CONTA", "2"}})
             EXPECT_EQ(campo(m, c)->AsString(), QLatin1String(v)) << c;
         sai(m);
     });
@@ -570,6 +577,154 @@ TEST_F(Modalidades, TheSuppliersAccountUpdateNeedsTheRightAndLeavesATrace)
     gui::click(*lista().B_Altera);
     EXPECT_EQ(fornecedor(), (Rows{{1, "777", "0", "11223", "4", QVariant(), QVariant()}}));
     EXPECT_EQ(trilha().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Modalidades, EachFixedListWritesTheCodeOfItsEntryWithItsDefaults)
+{
+    struct Caso {
+        int banco;
+        const char* lista;
+        const char* entrada;
+        const char* codigo;
+        std::initializer_list<std::pair<const char*, const char*>> campos;   // what the entry leaves in the row
+    };
+    const Caso casos[] = {
+        {356, "dbFormaLancamentoReal", "Crédito em Conta Corrente", "01", {{"CODIGO_BANCO_FORNECEDOR", "356"}}},
+        {356, "dbFormaLancamentoReal", "Tributo - DPVAT SP", "27",
+         {{"FINALIDADE_DOC", "22"}, {"NUMERO_PARCELA_NOTIFICACAO", "5"}}},
+        {409, "dbFormaLancamentoUnb", "Crédito em Conta Corrente do Unibanco", "02",
+         {{"CODIGO_BANCO_FORNECEDOR", "409"}, {"CODIGO_COMPENSACAO", "5"}, {"FINALIDADE_DOC", "2"}}},
+        {409, "dbFormaLancamentoUnb", "Tributo - DARF Simples", "05",
+         {{"TIPO_CONTRIBUINTE", "1"}, {"FINALIDADE_DOC", "6"}, {"CODIGO_RECEITA_TRIBUTO", "6106"}}},
+        {745, "dbFormaLancamentoCtb", "Cheque administrativo", "073", {{"CODIGO_FILIAL", "004"}}},
+        {745, "dbFormaLancamentoCtb", "TED (novo)", "083", {{"CODIGO_FILIAL", ""}}},
+        {341, "dbFormaLancamentoItau", "DOC \"D\"", "07", {{"FINALIDADE_DOC", "20"}}},
+        {341, "dbFormaLancamentoItau", "PIX TRANSFERÊNCIA", "45",
+         {{"CHAVE_PIX", "FINANCEIRO@EMBALAGENS.COM.BR"}, {"TIPO_CHAVE", "02"}, {"CODIGO_BANCO_FORNECEDOR", ""}}},
+        {237, "DBCBFormaLancamentoBradesco", "Tributo - IPVA", "25", {{"DESCRICAO_MODALIDADE", "Tributo - IPVA"}}},
+        {237, "DBCBFormaLancamentoBradesco", "Liquidação de Títulos do Próprio Banco", "30", {{"FINALIDADE_DOC", "1"}}},
+        {399, "DBComboBox2", "Crédito Conta Corrente", "01", {{"CODIGO_BANCO_FORNECEDOR", "399"}, {"TIPO_CONTA", "1"}}},
+        {399, "DBComboBox2", "Arrecadação de Tributos Federais", "34", {{"FINALIDADE_DOC", "95"}}},
+        {1, "dbFormaLancamento", "Tributo - DARF Simples", "18",
+         {{"FINALIDADE_DOC", "98"}, {"CODIGO_RECEITA_TRIBUTO", "6106"}, {"TIPO_PESSOA_FAVORECIDO", "F"}}},
+    };
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET TIPO_CHAVE = '02', CHAVE_PIX = 'FINANCEIRO@EMBALAGENS.COM.BR' "
+         "WHERE CODIGO_FORNECEDOR = 501");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.lista) + " " + c.entrada);
+        nova(6004, [&](M& m) {
+            gui::typeAndLeave(*m.DBEdit2, QString::number(c.banco));
+            campo(m, "CODIGO_BANCO_FORNECEDOR")->Clear();
+            campo(m, "CODIGO_FILIAL")->SetAsString(QStringLiteral("004"));
+            campo(m, "CHAVE_PIX")->Clear();
+            campo(m, "TIPO_CHAVE")->Clear();
+            forma(gui::find<ui::TCustomComboBox>(m, QLatin1String(c.lista)), QString::fromUtf8(c.entrada));
+            EXPECT_EQ(campo(m, "MODALIDADE_PAGAMENTO")->AsString(), QLatin1String(c.codigo));
+            for (const auto& [nome, valor] : c.campos)
+                EXPECT_EQ(campo(m, nome)->AsString(), QString::fromUtf8(valor)) << nome;
+            sai(m);
+        });
+    }
+}
+
+TEST_F(Modalidades, SantanderAsksForItsOwnAccountOnlyWhenThePayeeHasNone)
+{
+    const QString aviso = QStringLiteral("Atenção !\n\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para "
+                                         "efetuar o pagamento!!");
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "33");
+        auto& lista = gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoSantander"));
+        // The supplier banks at Itaú: the notice, and Santander is set.
+        user.expectMessage(aviso).withCaption(QStringLiteral(".:: Somente Transferência Bancária ::."));
+        forma(lista, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_EQ(campo(m, "CODIGO_BANCO_FORNECEDOR")->AsFloat(), 33);
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "000");
+        // Already Santander: no notice (the number compared, not "33" with "033").
+        forma(lista, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        // Another entry brings the supplier's bank back.
+        forma(lista, QStringLiteral("Crédito em Conta Poupança"));
+        EXPECT_EQ(campo(m, "CODIGO_BANCO_FORNECEDOR")->AsFloat(), 341);
+        EXPECT_EQ(campo(m, "BANCO_CREDITO")->AsString(), "Itaú");
+        sai(m);
+    });
+}
+
+TEST_F(Modalidades, PixKeysAreFilteredCheckedAndUpperCasedAndAQrCodeKeptAsTyped)
+{
+    const int antes = ultima();
+    nova(6004, [&](M& m) {
+        exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 240' WHERE CODIGO_BANCO = 237");
+        gui::typeAndLeave(*m.DBEdit2, "237");
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("DBCBFormaLancamentoBradesco")), QStringLiteral("Pix Transferência"));
+        EXPECT_EQ(abas(m), "TabBradescoCNAB240:TabPix");
+        auto& tipo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("cxDBRG_tipo_chave_pix"));
+        auto& chave = gui::find<ui::TDBMemo>(m, QStringLiteral("DBM_chave_pix"));
+        // A phone: digits only, +55 in front.
+        tipo.SetItemIndex(0);
+        gui::type(chave, QStringLiteral("4a1-9"));
+        EXPECT_EQ(chave.Text(), "+55419");
+        gui::leave(chave);
+        // A CPF/CNPJ of 12 digits is refused, 14 taken.
+        tipo.SetItemIndex(2);
+        user.expectMessage(QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar."));
+        gui::typeAndLeave(chave, QStringLiteral("123456789012"));
+        gui::typeAndLeave(chave, QStringLiteral("45678912000155"));
+        // An e-mail needs its @ and is stored in upper case.
+        tipo.SetItemIndex(1);
+        user.expectMessage(QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."));
+        gui::typeAndLeave(chave, QStringLiteral("financeiro.embalagens.com.br"));
+        gui::typeAndLeave(chave, QStringLiteral("financeiro@embalagens.com.br"));
+        EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "FINANCEIRO@EMBALAGENS.COM.BR");
+        // A random key too.
+        tipo.SetItemIndex(3);
+        gui::typeAndLeave(chave, QStringLiteral("a1b2c3d4-e5f6"));
+        EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "A1B2C3D4-E5F6");
+        // The QR code's payload keeps its case: its URL and txid are case-sensitive.
+        const QString payload = QStringLiteral("00020126580014br.gov.bcb.pix0136a1B2c3D4-txid5204000053039865802BR");
+        gui::typeAndLeave(gui::find<ui::TDBMemo>(m, QStringLiteral("DBM_pix_qrcode")), payload);
+        EXPECT_EQ(campo(m, "PIX_QRCODE")->AsString(), payload);
+        campo(m, "TIPO_CONTA")->SetAsString(QStringLiteral("1"));
+        campo(m, "FINALIDADE_DOC")->SetAsFloat(1);
+        campo(m, "VALOR")->SetAsFloat(100);
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    ASSERT_GT(ultima(), antes);
+    EXPECT_EQ(linha(ultima(), "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, TIPO_CHAVE, CHAVE_PIX, TIPO_CONTA"),
+              (Rows{{237, "45", "04", "A1B2C3D4-E5F6", "01"}}));
+}
+
+TEST_F(Modalidades, LeavingAPayeeBankNamesItStrictlyPlainlyOrLeniently)
+{
+    nova(6004, [&](M& m) {
+        // Strict (Sofisa): an unknown bank is refused and its name cleared.
+        gui::typeAndLeave(*m.DBEdit2, "637");
+        campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("01"));
+        gui::typeAndLeave(*m.DBEdit2, "637");
+        auto& sofisa = dbedit(m, "edtSofisaBancoFornecedor");
+        user.expectMessage(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"));
+        gui::typeAndLeave(sofisa, "999");
+        EXPECT_TRUE(campo(m, "BANCO_CREDITO")->IsNull());
+        gui::typeAndLeave(sofisa, "341");
+        EXPECT_EQ(campo(m, "BANCO_CREDITO")->AsString(), "Itaú");
+        // Plain (Banco Real): an empty code clears the name, an unknown one leaves it empty silently.
+        gui::typeAndLeave(*m.DBEdit2, "356");
+        auto& real = dbedit(m, "dbeCodBancoFornReal");
+        gui::typeAndLeave(real, "998");
+        EXPECT_EQ(campo(m, "BANCO_CREDITO")->AsString(), "");
+        // The payee's name on the older Bradesco tab sets a person type only where there is none.
+        exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237");
+        gui::typeAndLeave(*m.DBEdit2, "237");
+        campo(m, "TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("J"));
+        gui::typeAndLeave(dbedit(m, "dbeRazaoFavorecidoBrd"), "Embalagens Catarinense Ltda");
+        EXPECT_EQ(campo(m, "TIPO_PESSOA_FAVORECIDO")->AsString(), "J");
+        sai(m);
+    });
 }
 
 } // namespace

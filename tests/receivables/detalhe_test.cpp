@@ -2,6 +2,8 @@
 // and the approval of a manual title sent and taken back, with its rows read back.
 #include "tests/receivables/receivables_fixture.h"
 
+#include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
+
 using namespace receber;
 
 namespace {
@@ -199,6 +201,84 @@ TEST_F(Detalhe, ABoletoNeedsTheInvoiceAuthorised)
         EXPECT_NO_THROW(d.VerificaSituacaoNota(8301));   // no invoice
         saiSemGravar(d);
     });
+}
+
+} // namespace
+
+namespace {
+
+// The boleto tab of a bank-collection title: no boleto yet, "Visualiza" offers to make one; the
+// print window refuses a short justification, then the boleto is made, stored with the user's
+// justification and opened; the next "Visualiza" opens the stored one without making another.
+TEST_F(Detalhe, TheBoletoTabMakesStoresAndShowsTheTitlesBoleto)
+{
+    // Title 8601 of the boleto demo made a full title of the list, its account approved for boletos.
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_EMPENHO = '4.1.01', SEQUENCIAL_ESPECIE_TITULO = 1, ORIGEM = 'D', "
+         "MANUAL = 0, SITUACAO_APROVACAO = 'A', CODIGO_INDICE = 1, DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE = 2370, USUARIO_CRIACAO = 'NORIX_DEMO' WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
+    exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
+         "VALUES (1, 2370, '1.0', 0)");
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (4930, 4930, 'Supermercado Rebouças', 1)");
+    exec("UPDATE NORIX_FIN.CLIENTE SET ID_ENTIDADE = 4930 WHERE CODIGO_CLIENTE = 130");
+    const auto boletos = [this] {
+        return committed("SELECT ORIGEM, JUSTIFICATIVA, VALOR_BOLETO FROM NORIX_FIN.TITULO_RECEBER_BOLETO "
+                         "WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
+    };
+    altera(8601, [&](D& d) {
+        ASSERT_TRUE(d.TabBoleto->TabVisible());
+        d.PageControl1->SetActivePage(d.TabBoleto);
+        d.PageControl1Change(d.PageControl1);
+        ASSERT_TRUE(d.btnVisualizaBoleto->Enabled());
+        EXPECT_TRUE(d.qryTituloReceberBoleto->IsEmpty());
+        user.onModal("TF_Titulo_Receber_Novo_Detalhe_Boleto", [&](ui::TForm& f) {
+            auto& b = static_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto&>(f);
+            EXPECT_EQ(b.rdgValorDocumento->ItemIndex(), 0);
+            EXPECT_FALSE(b.B_Envia->Visible());   // the company does not e-mail boletos
+            b.mmJustificativa->Lines()->SetText("123456789");
+            user.expectMessage("ATENÇÃO: A justificativa deverá conter ao menos dez (10) caracteres. Por favor verifique.");
+            gui::click(*b.B_Visualiza);
+            user.verify();
+            EXPECT_TRUE(boletos().isEmpty());
+            b.mmJustificativa->Lines()->SetText("Segunda via pedida pelo cliente");
+            user.expectOpenDocumentContaining(".pdf");
+            gui::click(*b.B_Visualiza);
+            user.verify();
+            EXPECT_TRUE(b.getNovoBoletoGerado());
+            gui::click(*b.B_Sair);
+            return ui::mrNone;
+        });
+        user.expectMessage("ATENÇÃO: Não existe Boleto Gerado. Deseja gerar?").answer(ui::mrYes);
+        gui::click(*d.btnVisualizaBoleto);
+        user.verify();
+        EXPECT_EQ(d.qryTituloReceberBoleto->RecordCount(), 1);
+        EXPECT_EQ(d.qryTituloReceberBoleto->FieldByName("DESCRICAO_ORIGEM")->AsString(), "Manual");
+        // The stored boleto is what "Visualiza" opens now.
+        user.expectOpenDocumentContaining(".pdf");
+        gui::click(*d.btnVisualizaBoleto);
+        user.verify();
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(boletos(), (Rows{{"M", "Segunda via pedida pelo cliente", 1250.4}}));
+}
+
+// The boleto buttons follow the collection species; a title its supplier's portal authorised keeps
+// only "Visualiza".
+TEST_F(Detalhe, TheBoletoButtonsFollowTheSpeciesAndThePortalAuthorisation)
+{
+    const auto botoes = [&](int chave) {
+        std::pair<bool, bool> estado;
+        altera(chave, [&](D& d) {
+            d.PageControl1->SetActivePage(d.TabBoleto);
+            d.PageControl1Change(d.PageControl1);
+            estado = {d.btnVisualizaBoleto->Enabled(), d.btnNovoBoleto->Enabled()};
+            saiSemGravar(d);
+        });
+        return estado;
+    };
+    EXPECT_EQ(botoes(8302), std::make_pair(true, true));     // "Boleto bancário", type CO
+    EXPECT_EQ(botoes(8303), std::make_pair(false, false));   // "Carteira", a manual title
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET SUPPLIER_CODIGO_AUTORIZACAO = 'AUT-77' WHERE SEQUENCIAL_TITULO_RECEBER = 8302");
+    EXPECT_EQ(botoes(8302), std::make_pair(true, false));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/receivables/receivables_fixture.h"
 
 #include "platform/core/TDateTime.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
 using namespace receber;
 
@@ -316,6 +317,75 @@ TEST_F(Lista, MarksRunNoSaveRuleAndWriteNothing)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(" ").toStdString();
     EXPECT_EQ(value("SELECT CODIGO_EMPENHO FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301").toString(),
               "3.1.01");
+}
+
+} // namespace
+
+namespace {
+
+// The list's boleto run over three marked titles: a plural question; the bank-collection title
+// without a boleto gets one made through the print window (shown once); the portfolio title is
+// recorded as the one inconsistency behind its cell, its older rows replaced; the titles not
+// marked are left alone.
+TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
+{
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_EMPENHO = '4.1.01', SEQUENCIAL_ESPECIE_TITULO = 1, ORIGEM = 'D', "
+         "MANUAL = 0, SITUACAO_APROVACAO = 'A', CODIGO_INDICE = 1, DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO, "
+         "SEQUENCIAL_CONTA_CORRENTE = 2370, USUARIO_CRIACAO = 'NORIX_DEMO' WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
+    exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
+         "VALUES (1, 2370, '1.0', 0)");
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, MENSAGEM) "
+         "VALUES (990, 8303, 'de uma corrida anterior')");
+    // The run takes the approval fingerprint of the account under approval.
+    qputenv("NORIX_CHAVE_CODIFICACAO", "chave-de-teste-da-corrida-de-boletos");
+    struct Chave {
+        ~Chave() { qunsetenv("NORIX_CHAVE_CODIFICACAO"); }
+    } chave;
+    auto& l = lista();
+    listaTudo();
+    // No title marked: nothing runs.
+    user.expectMessage("Nenhum título foi selecionado.");
+    gui::click(*l.b_Boleto);
+    user.verify();
+    const auto marca = [&](int chave) {
+        ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", chave));
+        l.Q_Titulo_Receber->Edit();
+        l.Q_Titulo_Receber->FieldByName("CHECK")->SetAsInteger(1);
+        l.Q_Titulo_Receber->Post();
+    };
+    marca(8601);
+    marca(8303);
+    marca(8310);
+    int janelas = 0;
+    user.onModal("TF_Titulo_Receber_Novo_Detalhe_Boleto", [&](ui::TForm& f) {
+        ++janelas;
+        auto& b = static_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto&>(f);
+        b.mmJustificativa->Lines()->SetText("Boletos do fechamento do mês");
+        user.expectMessage("ATENÇÃO! Conta Corrente em Homologação!");
+        user.expectOpenDocumentContaining(".pdf");
+        gui::click(*b.B_Visualiza);
+        return ui::mrNone;
+    });
+    user.expectMessage("Confirma a geração dos boletos dos Títulos selecionados?").answer(ui::mrYes);
+    gui::click(*l.b_Boleto);
+    user.verify();
+    EXPECT_EQ(janelas, 1);
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, ORIGEM, JUSTIFICATIVA FROM NORIX_FIN.TITULO_RECEBER_BOLETO"),
+              (Rows{{8601, "M", "Boletos do fechamento do mês"}}));
+    const QString carteira = "Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!";
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, MENSAGEM FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA "
+                   "ORDER BY SEQUENCIAL_TITULO_RECEBER"),
+              (Rows{{8303, carteira}, {8310, carteira}}));
+    // The list was read again: the boleto state shows it.
+    ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 8601));
+    EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("GERADO")->AsString(), "Sim");
+    ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 8303));
+    EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("GERADO")->AsString(), "Não");
+    // One title marked: the question is singular.
+    marca(8310);
+    user.expectMessage("Confirma a geração do boleto do Título selecionado?").answer(ui::mrNo);
+    gui::click(*l.b_Boleto);
+    user.verify();
 }
 
 } // namespace
