@@ -5,6 +5,9 @@
 // layer), and SQLite reading the first 30 open titles' stored columns straight from its table.
 // Then the cost apportionment of a title generated from its incoming invoice's 500 rows and checked
 // against its value by the detail window, with the same block and sum through the cursor beside it.
+// Last, 120 instalments of a title with 10 cost rows generated through the instalment dialog, beside
+// the same inserts through the cursor.
+#include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/TDatabase.h"
@@ -316,6 +319,93 @@ void BM_CustoGeradoEConferidoCursor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CustoGeradoEConferidoCursor)->Unit(benchmark::kMillisecond);
+
+// A title with 10 cost rows, the source of the instalments.
+constexpr int Parcelas = 120;
+
+int preparaParcelas(server::Session& s, int titulos)
+{
+    const int titulo = titulos + 2;
+    if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :1"),
+                      {titulo}).toInt() > 0)
+        return titulo;
+    s.execute("INSERT INTO NORIX_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+              "CODIGO_FORNECEDOR, SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, "
+              "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO) "
+              "VALUES (:1, 1, 1, 2, 1, 'PARC-1/120', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, TRUNC(SYSDATE) + 30, "
+              "1000, 0, 'N', 'NORIX_DEMO')",
+              {titulo});
+    // The instalments' keys and cost rows come after every title and row of the base.
+    s.execute("DROP SEQUENCE NORIX_FIN.SQ_TITULO_PAGAR");
+    s.execute("CREATE SEQUENCE NORIX_FIN.SQ_TITULO_PAGAR START WITH 900000 INCREMENT BY 1 NOCACHE");
+    s.execute("DROP SEQUENCE NORIX_FIN.SQ_CUSTO_TITULO_PAGAR");
+    s.execute("CREATE SEQUENCE NORIX_FIN.SQ_CUSTO_TITULO_PAGAR START WITH 900000 INCREMENT BY 1 NOCACHE");
+    for (int k = 1; k <= 10; ++k)
+        s.execute("INSERT INTO NORIX_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+                  "CODIGO_OBJETO_CUSTO, VALOR) VALUES (NORIX_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :1, :2, 1, 100)",
+                  {titulo, QStringLiteral("3.%1").arg(k, 4, 10, QLatin1Char('0'))});
+    s.commit();
+    return titulo;
+}
+
+void apagaParcelas(server::Session& s, int titulo)
+{
+    s.execute("DELETE FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (SELECT SEQUENCIAL_TITULO_PAGAR "
+              "FROM NORIX_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'PARC-%' AND SEQUENCIAL_TITULO_PAGAR <> :1)", {titulo});
+    s.execute("DELETE FROM NORIX_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'PARC-%' AND SEQUENCIAL_TITULO_PAGAR <> :1", {titulo});
+    s.commit();
+}
+
+void BM_ParcelasGeradas(benchmark::State& state)
+{
+    Base& b = base(20000);
+    const int titulo = preparaParcelas(*b.session, 20000);
+    core::Owned<TF_Titulo_Pagar> lista(core::Create<TF_Titulo_Pagar>(nullptr));
+    prepara(*lista, Chave, 2 * titulo);
+    lista->B_Pesquisa->Click();
+    TF_Titulo_Pagar_Detalhe& detalhe = *lista->Detalhe;
+    detalhe.AtivaOuDesativa = true;
+    TF_GerarParcelasContasPagar& dialogo = *F_GerarParcelasContasPagar;
+    dialogo.cxDateEdit1->SetDate(core::Date());
+    dialogo.AdrockRadioGroup1->SetItemIndex(2);
+    dialogo.cxRadioGroup1->SetItemIndex(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        apagaParcelas(*b.session, titulo);
+        state.ResumeTiming();
+        dialogo.Gera(Parcelas);
+    }
+    state.SetLabel(QStringLiteral("%1 instalments x 10 cost rows; goal < 2 s").arg(Parcelas).toStdString());
+}
+BENCHMARK(BM_ParcelasGeradas)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same rows written by plain statements through the engine's cursor in one
+// transaction, without the dialog's checks.
+void BM_ParcelasGeradasCursor(benchmark::State& state)
+{
+    Base& b = base(20000);
+    const int titulo = preparaParcelas(*b.session, 20000);
+    server::Session& s = *b.session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        apagaParcelas(s, titulo);
+        state.ResumeTiming();
+        for (int i = 1; i <= Parcelas; ++i) {
+            const int novo = s.selectValue(QStringLiteral("SELECT NORIX_FIN.SQ_TITULO_PAGAR.NEXTVAL FROM DUAL")).toInt();
+            s.execute("INSERT INTO NORIX_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, "
+                      "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, ORIGEM, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR) "
+                      "SELECT :1, CODIGO_EMPRESA, CODIGO_FORNECEDOR, SEQUENCIAL_ESPECIE_TITULO, :2, ORIGEM, "
+                      "TRUNC(SYSDATE) + :3, TRUNC(SYSDATE) + :3, VALOR FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :4",
+                      {novo, QStringLiteral("PARC-%1/120").arg(i + 1), 30 * i, titulo});
+            s.execute("INSERT INTO NORIX_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+                      "CODIGO_OBJETO_CUSTO, VALOR) SELECT NORIX_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :1, CODIGO_EMPENHO, "
+                      "CODIGO_OBJETO_CUSTO, VALOR FROM NORIX_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :2",
+                      {novo, titulo});
+        }
+        s.commit();
+    }
+}
+BENCHMARK(BM_ParcelasGeradasCursor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -353,15 +353,42 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
     AcrescentarFatorVencimento(c, DataVencimento);
     AcrescentarCentavos(c, ValorDocumento, 10);
     c += livre;
-    int soma = 0, peso = 2;
-    for (qsizetype i = c.size() - 1; i >= 0; --i) {
-        if (i == 4)
-            continue;
-        const QChar d = c[i];
-        if (d < QLatin1Char('0') || d > QLatin1Char('9'))
-            DigitoDe(d, QString(c).remove(4, 1));   // raises, naming the code without its digit
-        soma += (d.unicode() - '0') * peso;
-        peso = peso >= 9 ? 2 : peso + 1;
+    // The code's digit: modulo 11 of its other digits, weighed 2 to 9 from the right. A code of 44
+    // digits, as every free field of 25 makes it, in one pass (its digit's place holds a 0).
+    static constexpr std::array<int, 44> pesos = [] {
+        std::array<int, 44> p{};
+        for (int i = 43, peso = 2; i >= 0; --i) {
+            if (i == 4)
+                continue;
+            p[std::size_t(i)] = peso;
+            peso = peso >= 9 ? 2 : peso + 1;
+        }
+        return p;
+    }();
+    int soma = 0;
+    bool digitos = c.size() == 44;
+    if (digitos) {
+        const char16_t* d = reinterpret_cast<const char16_t*>(c.constData());
+        unsigned fora = 0;
+        for (std::size_t i = 0; i < 44; ++i) {
+            const unsigned v = unsigned(d[i]) - u'0';
+            fora |= v > 9 ? 1u : 0u;
+            soma += int(v) * pesos[i];
+        }
+        digitos = fora == 0;
+    }
+    if (!digitos) {
+        soma = 0;
+        int peso = 2;
+        for (qsizetype i = c.size() - 1; i >= 0; --i) {
+            if (i == 4)
+                continue;
+            const QChar d = c[i];
+            if (d < QLatin1Char('0') || d > QLatin1Char('9'))
+                DigitoDe(d, QString(c).remove(4, 1));   // raises, naming the code without its digit
+            soma += (d.unicode() - '0') * peso;
+            peso = peso >= 9 ? 2 : peso + 1;
+        }
     }
     const int r = soma % 11;
     c[4] = QLatin1Char(char('0' + (r <= 1 ? 1 : 11 - r)));

@@ -85,7 +85,7 @@ struct NaoLeve {};
 // A text at `p` (its opening quote) of printable characters and well-formed UTF-8, without
 // escapes: its bytes between the quotes, `p` past the closing one. Anything else is left to a
 // reader that decodes it.
-QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullptr)
+[[gnu::always_inline]] inline QByteArrayView textoSimples(const char*& p, const char* fim, bool* ascii = nullptr)
 {
     static constexpr auto simples = [] {
         std::array<bool, 256> t{};
@@ -831,6 +831,36 @@ namespace {
 enum Parte { ParteTitulo = 0, ParteCedente = 1, ParteSacado = 4, ParteAvalista = 7, Partes = 10 };
 } // namespace
 
+namespace {
+// Whether the `n` bytes at `a` and at `b` are the same: keys and short values, compared in
+// words rather than through a call.
+[[gnu::always_inline]] inline bool mesmosBytes(const char* a, const char* b, std::size_t n)
+{
+    const auto palavra8 = [](const char* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    const auto palavra4 = [](const char* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (palavra8(a + i) != palavra8(b + i))
+                return false;
+        return palavra8(a + n - 8) == palavra8(b + n - 8);
+    }
+    if (n >= 4)
+        return palavra4(a) == palavra4(b) && palavra4(a + n - 4) == palavra4(b + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+} // namespace
+
 // Where each object of a title keeps which of its fields the line gave: the title, then for each
 // of Cedente, Sacado and SacadoAvalista the person, its Endereco and its ContaBancaria.
 struct LeituraRapida {
@@ -928,8 +958,7 @@ struct CamposRapidos {
         if (seguinte < campos.size()) {
             const QByteArrayView nome = campos[seguinte].nome;
             const qsizetype n = nome.size();
-            if (l.fim - l.p >= n + 2 && l.p[0] == '"' && l.p[n + 1] == '"'
-                && std::memcmp(l.p + 1, nome.data(), std::size_t(n)) == 0) {
+            if (l.fim - l.p >= n + 2 && l.p[0] == '"' && l.p[n + 1] == '"' && mesmosBytes(l.p + 1, nome.data(), std::size_t(n))) {
                 l.p += n + 2;
                 return seguinte;
             }
@@ -937,7 +966,7 @@ struct CamposRapidos {
         const QByteArrayView chave = l.texto();
         for (std::size_t i = 0; i < campos.size(); ++i) {
             const QByteArrayView nome = campos[i].nome;
-            if (nome.size() == chave.size() && std::memcmp(nome.data(), chave.data(), std::size_t(nome.size())) == 0) {
+            if (nome.size() == chave.size() && mesmosBytes(nome.data(), chave.data(), std::size_t(nome.size()))) {
                 seguinte = std::uint8_t(i);
                 return int(i);
             }
@@ -1212,7 +1241,7 @@ void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela
                 QString& campo = o.*c.texto;
                 LeituraRapida::Escrito& escrito = (*l.escritos)[std::size_t(parte)][std::size_t(i)];
                 if (!v.isEmpty() && campo.constData() == escrito.texto.constData() && campo.size() == escrito.texto.size()
-                    && escrito.bytes.size() == v.size() && std::memcmp(escrito.bytes.constData(), v.data(), std::size_t(v.size())) == 0)
+                    && escrito.bytes.size() == v.size() && mesmosBytes(escrito.bytes.constData(), v.data(), std::size_t(v.size())))
                     break;
                 escrito.texto = QString();   // the field's text alone again, to be written in place
                 atribuiTexto(campo, v, l.ascii);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <vector>
 
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -277,6 +278,22 @@ void TF_GerarParcelasContasPagar::Gera(int quantidade)
             "INSERT /*PRG#6123*/ INTO NORIX_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, "
             "CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ORIGEM, ID_HISTORICO, VALOR) "
             "VALUES (NORIX_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :NOVO, :OBJETO, :EMPENHO, :ORIGEM, :HISTORICO, :VALOR)")));
+        // The source's cost rows and their check are the same for every instalment: read once.
+        detalhe_->Verifica_Rateio();
+        custos->ParamByName(QStringLiteral("FONTE"))->SetValue(fonte);
+        custos->Open();
+        struct Custo {
+            QVariant objeto, empenho, origem, historico;
+            double valor;
+        };
+        std::vector<Custo> linhasCusto;
+        double soma = 0;
+        for (custos->First(); !custos->Eof(); custos->Next()) {
+            const auto f = [&](const char* n) { return custos->FieldByName(QLatin1String(n))->Value(); };
+            linhasCusto.push_back({f("CODIGO_OBJETO_CUSTO"), f("CODIGO_EMPENHO"), f("ORIGEM"), f("ID_HISTORICO"),
+                                   custos->FieldByName(QStringLiteral("VALOR"))->AsFloat()});
+            soma += linhasCusto.back().valor;
+        }
         for (int i = 1; i <= quantidade; ++i) {
             core::TDateTime vencimento = base;
             switch (AdrockRadioGroup1->ItemIndex()) {
@@ -286,7 +303,6 @@ void TF_GerarParcelasContasPagar::Gera(int quantidade)
                 break;
             default: break;
             }
-            detalhe_->Verifica_Rateio();
             if (previsao && EditEmpresaLocal->Text().trimmed().isEmpty()) {
                 ui::MessageDlg(QStringLiteral("É necessário informar a Empresa Local!  "), ui::mtError, {ui::mbOK});
                 core::Abort();
@@ -330,23 +346,11 @@ void TF_GerarParcelasContasPagar::Gera(int quantidade)
                               {"EMPRESA_LOCAL", previsao ? QVariant(EditEmpresaLocal->Text().trimmed()) : QVariant()},
                               {"FONTE", fonte}});
             // The cost rows follow the instalment's value: the last one takes the difference.
-            custos->Close();
-            custos->ParamByName(QStringLiteral("FONTE"))->SetValue(fonte);
-            custos->Open();
-            double soma = 0;
-            for (custos->First(); !custos->Eof(); custos->Next())
-                soma += custos->FieldByName(QStringLiteral("VALOR"))->AsFloat();
-            int linha = 0;
-            const int linhas = custos->RecordCount();
-            for (custos->First(); !custos->Eof(); custos->Next()) {
-                double v = custos->FieldByName(QStringLiteral("VALOR"))->AsFloat();
-                if (++linha == linhas)
-                    v += valor - soma;
-                Executa(*custo, {{"NOVO", v_new_sequencial}, {"OBJETO", custos->FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO"))->Value()},
-                                 {"EMPENHO", custos->FieldByName(QStringLiteral("CODIGO_EMPENHO"))->Value()},
-                                 {"ORIGEM", custos->FieldByName(QStringLiteral("ORIGEM"))->Value()},
-                                 {"HISTORICO", custos->FieldByName(QStringLiteral("ID_HISTORICO"))->Value()},
-                                 {"VALOR", std::round(v * 100) / 100}});
+            for (std::size_t k = 0; k < linhasCusto.size(); ++k) {
+                const Custo& c = linhasCusto[k];
+                const double v = k + 1 == linhasCusto.size() ? c.valor + valor - soma : c.valor;
+                Executa(*custo, {{"NOVO", v_new_sequencial}, {"OBJETO", c.objeto}, {"EMPENHO", c.empenho},
+                                 {"ORIGEM", c.origem}, {"HISTORICO", c.historico}, {"VALOR", std::round(v * 100) / 100}});
             }
         }
     });

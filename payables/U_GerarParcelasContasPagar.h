@@ -38,12 +38,14 @@ public:
     void B_LocalClick(core::TObject* Sender);
     void EditEmpresaLocalExit(core::TObject* Sender);
     void B_OKClick(core::TObject* Sender);
+    // The generation itself, once the user confirmed it: `quantidade` instalments in one
+    // transaction; a refusal raises and leaves none.
+    void Gera(int quantidade);
 
 protected:
     void FormShow(core::TObject* Sender) override;
 
 private:
-    void Gera(int quantidade);
     TF_Titulo_Pagar_Detalhe* detalhe_;
 };
 

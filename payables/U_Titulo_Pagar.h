@@ -108,6 +108,8 @@ protected:
     void FormKeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift) override;
     void B_AlteraClick(core::TObject* Sender) override;
     void B_ExcluiClick(core::TObject* Sender) override;
+    // The listing of the titles shown (U_Titulo_Pagar_Impressao.cpp).
+    void B_PrintClick(core::TObject* Sender) override;
 
 private:
     // The quick search of the text in Word_Search on the field of ComboBox1 (before open).

@@ -16,6 +16,19 @@
 
 TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
 
+namespace {
+
+// The list moving under the shown detail (to a new instalment, to the search that follows it) is
+// no choice of origin by the user: the origin's click rules stay out meanwhile.
+struct SemEscolhaDeOrigem {
+    explicit SemEscolhaDeOrigem(ui::TDBRadioGroup* rg) : rg_(rg), evento_(std::exchange(rg->OnClick, nullptr)) {}
+    ~SemEscolhaDeOrigem() { rg_->OnClick = evento_; }
+    ui::TDBRadioGroup* rg_;
+    ui::TNotifyEvent evento_;
+};
+
+} // namespace
+
 using namespace U_NORIX;
 
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(core::TComponent* owner, TF_Titulo_Pagar* lista)
@@ -423,6 +436,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(core::TObject* Sender, ui::TCloseAction&
             return;
         }
         if (gerou_parcela == 1) {
+            const SemEscolhaDeOrigem semEscolha(RG_Origem);
             db::TQuery* q = lista_->Q_TituloPagar;
             q->Close();
             q->ParamByName(QStringLiteral("chave"))->SetAsFloat(0);
@@ -719,6 +733,7 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick(core::TObject*)
     const QVariant chave = dialogo->v_new_sequencial != 0 ? QVariant(dialogo->v_new_sequencial)
                                                           : Campo("SEQUENCIAL_TITULO_PAGAR")->Value();
     db::TQuery* q = Titulo();
+    const SemEscolhaDeOrigem semEscolha(RG_Origem);
     if (Editando())
         q->Cancel();
     q->Close();

@@ -372,6 +372,9 @@ public:
     void Q_HistoricoOcorrenciaAfterInsert(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforePost(db::TDataSet& DataSet);
     void Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& DataSet);
+    // The payment history printed (U_Titulo_Pagar_Detalhe_Impressao.cpp); "Imprime" (Ctrl+P).
+    ui::TMenuItem* MenuItem6;
+    void b_imprimirClick(core::TObject* Sender);
     // Instalments: the dialog, then the list on the last instalment made.
     void b_parcelaClick(core::TObject* Sender);
     // Attachments (U_Titulo_Pagar_Detalhe_Anexar.cpp).

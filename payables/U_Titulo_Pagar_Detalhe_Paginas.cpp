@@ -1,6 +1,6 @@
 // The components of the payable title detail: the header and the thirteen pages, in tab order,
 // with the queries each page shows. The buttons of the pages whose own windows come later
-// (modalities, print) are in place but hidden.
+// (modalities) are in place but hidden.
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "framework/Componentes.h"
@@ -377,7 +377,13 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaHistoricoPagamento()
     liquidacao->Font()->SetColor(ui::clBlack);
     auto* estorno = CriaLabel(this, pnlLegenda, QStringLiteral("Lb_Estorno"), QStringLiteral("Estorno"), 10, 30);
     estorno->Font()->SetColor(ui::clRed);
-    b_imprimir = BotaoOculto(this, pnlLegenda, QStringLiteral("b_imprimir"), QStringLiteral("Im&prime"), 10, 80);
+    b_imprimir = CriaSpeedButton(this, pnlLegenda, QStringLiteral("b_imprimir"), QStringLiteral("Im&prime"), 10, 80, 80);
+    b_imprimir->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe::b_imprimirClick);
+    MenuItem6 = CriaItemMenu(this, PopupMenu1, QStringLiteral("MenuItem6"), QStringLiteral("Imprime"), QStringLiteral("Ctrl+P"));
+    MenuItem6->OnClick = [this](core::TObject*) {
+        if (b_imprimir->Enabled())
+            b_imprimir->Click();
+    };
 
     pnlNacional = CriaComponente<ui::TPanel>(this, pnlResumo, QStringLiteral("pnlNacional"));
     pnlNacional->SetCaption(QString());

@@ -139,6 +139,23 @@ TEST_F(Parcelas, AFixedDayUsesTheDayTypedAndAFixedDateTheBaseDate)
                                 {"PREV-14", D8(2025, 5, 15), D8(2025, 5, 15), 750, "P"}}));
 }
 
+TEST_F(Parcelas, TheLastInstalmentTakesTheInvoicesRemainder)
+{
+    // Invoice 8901 of 5000 carries title 6003 (2400), open to changes.
+    exec("UPDATE NORIX_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 5000 WHERE SEQUENCIAL_NOTA_ENTRADA = 8901");
+    exec("UPDATE NORIX_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'N' WHERE SEQUENCIAL_TITULO_PAGAR = 6003");
+    exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 6003");
+    vence(6003, Dia(2025, 3, 1), "51020-1");
+    gera(6003, [&](G& g) {
+        gui::typeAndLeave(*g.Edit1, "2");
+        ok(g);
+        EXPECT_EQ(g.Label7->Caption(), "200,00");
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(parcelas(), (Rows{{"51020-2", D8(2025, 3, 31), D8(2025, 3, 31), 2400, "M"},
+                                {"51020-3", D8(2025, 4, 30), D8(2025, 4, 30), 200, "M"}}));
+}
+
 TEST_F(Parcelas, CostsOfSixtyAndFortyOnEightyBecomeSixtyAndTwenty)
 {
     exec("UPDATE NORIX_FIN.TITULO_PAGAR SET VALOR = 80 WHERE SEQUENCIAL_TITULO_PAGAR = 6008");
