@@ -95,6 +95,18 @@ int primeiraPagina(db::TDataSet& q)
     return linhas;
 }
 
+// The first page of `texto` through the engine's cursor, bound with the window's parameters.
+void paginaPeloCursor(server::Session& session, const QString& texto, db::TQuery& q)
+{
+    auto cursor = session.prepare(texto);
+    for (int i = 0; i < q.ParamCount(); ++i)
+        cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
+    cursor->execute();
+    for (int linha = 0; linha < Pagina && cursor->next(); ++linha)
+        for (int c = 0; c < cursor->columnCount(); ++c)
+            benchmark::DoNotOptimize(cursor->value(c));
+}
+
 void BM_ListaPrimeiraPagina(benchmark::State& state)
 {
     base();
@@ -119,15 +131,8 @@ void BM_CursorPrimeiraPagina(benchmark::State& state)
     lista->B_Pesquisa->Click();
     db::TQuery& q = *lista->Q_Titulo_Receber;
     const QString texto = q.Text();
-    for (auto _ : state) {
-        auto cursor = b.session->prepare(texto);
-        for (int i = 0; i < q.ParamCount(); ++i)
-            cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
-        cursor->execute();
-        for (int linha = 0; linha < Pagina && cursor->next(); ++linha)
-            for (int c = 0; c < cursor->columnCount(); ++c)
-                benchmark::DoNotOptimize(cursor->value(c));
-    }
+    for (auto _ : state)
+        paginaPeloCursor(*b.session, texto, q);
     state.SetLabel(state.range(0) != 0 ? "sorted" : "plain");
 }
 BENCHMARK(BM_CursorPrimeiraPagina)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -142,15 +147,8 @@ void BM_OrdenacaoSimples(benchmark::State& state)
     lista->B_Pesquisa->Click();
     db::TQuery& q = *lista->Q_Titulo_Receber;
     const QString texto = QStringLiteral("SELECT * FROM (\n%1\n) ORDER BY VALOR DESC, CHAVE").arg(q.Text());
-    for (auto _ : state) {
-        auto cursor = b.session->prepare(texto);
-        for (int i = 0; i < q.ParamCount(); ++i)
-            cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
-        cursor->execute();
-        for (int linha = 0; linha < Pagina && cursor->next(); ++linha)
-            for (int c = 0; c < cursor->columnCount(); ++c)
-                benchmark::DoNotOptimize(cursor->value(c));
-    }
+    for (auto _ : state)
+        paginaPeloCursor(*b.session, texto, q);
     state.SetLabel("sorted, every row computed");
 }
 BENCHMARK(BM_OrdenacaoSimples)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -212,14 +212,7 @@ namespace {
 // justification and opened; the next "Visualiza" opens the stored one without making another.
 TEST_F(Detalhe, TheBoletoTabMakesStoresAndShowsTheTitlesBoleto)
 {
-    // Title 8601 of the boleto demo made a full title of the list, its account approved for boletos.
-    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_EMPENHO = '4.1.01', SEQUENCIAL_ESPECIE_TITULO = 1, ORIGEM = 'D', "
-         "MANUAL = 0, SITUACAO_APROVACAO = 'A', CODIGO_INDICE = 1, DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO, "
-         "SEQUENCIAL_CONTA_CORRENTE = 2370, USUARIO_CRIACAO = 'NORIX_DEMO' WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
-    exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
-         "VALUES (1, 2370, '1.0', 0)");
-    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (4930, 4930, 'Supermercado Rebouças', 1)");
-    exec("UPDATE NORIX_FIN.CLIENTE SET ID_ENTIDADE = 4930 WHERE CODIGO_CLIENTE = 130");
+    tituloDeBoleto();
     const auto boletos = [this] {
         return committed("SELECT ORIGEM, JUSTIFICATIVA, VALOR_BOLETO FROM NORIX_FIN.TITULO_RECEBER_BOLETO "
                          "WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
@@ -259,6 +252,49 @@ TEST_F(Detalhe, TheBoletoTabMakesStoresAndShowsTheTitlesBoleto)
         saiSemGravar(d);
     });
     EXPECT_EQ(boletos(), (Rows{{"M", "Segunda via pedida pelo cliente", 1250.4}}));
+}
+
+// The print window's value choices: "Valor Atualizado" of an overdue title proposes today and
+// refuses an earlier base date; with rebates on the boleto the choice is closed, no justification
+// is asked and the boleto carries the original value.
+TEST_F(Detalhe, TheBoletoPrintWindowChecksTheBaseDateAndClosesTheChoiceForRebates)
+{
+    tituloDeBoleto();
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_VENCIMENTO_ORIGINAL = TRUNC(SYSDATE) - 10, "
+         "DATA_VENCIMENTO = TRUNC(SYSDATE) - 10 WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
+    const auto imprime = [&](bool abatimento, const std::function<void(TF_Titulo_Receber_Novo_Detalhe_Boleto&)>& usuario) {
+        exec("UPDATE NORIX_VEN.PARAMETROS SET DESCONTO_ABATIMENTO_BOLETO = :1 WHERE CODIGO_EMPRESA = 1", {abatimento ? 1 : 0});
+        altera(8601, [&](D& d) {
+            d.PageControl1->SetActivePage(d.TabBoleto);
+            d.PageControl1Change(d.PageControl1);
+            user.onModal("TF_Titulo_Receber_Novo_Detalhe_Boleto", [&](ui::TForm& f) {
+                usuario(static_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto&>(f));
+                gui::click(*static_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto&>(f).B_Sair);
+                return ui::mrNone;
+            });
+            gui::click(*d.btnNovoBoleto);
+            saiSemGravar(d);
+        });
+    };
+    imprime(false, [&](TF_Titulo_Receber_Novo_Detalhe_Boleto& b) {
+        b.rdgValorDocumento->SetItemIndex(2);
+        EXPECT_EQ(b.edtDataBase->Text(), Dia(0));
+        b.edtDataBase->SetText(Dia(-1));
+        b.mmJustificativa->Lines()->SetText("Atualizado para o cliente");
+        user.expectMessage("A Data Base não pode ser menor que a data corrente!");
+        gui::click(*b.B_Visualiza);
+        user.verify();
+    });
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 8601").toInt(), 0);
+    imprime(true, [&](TF_Titulo_Receber_Novo_Detalhe_Boleto& b) {
+        EXPECT_TRUE(b.edtDataBase->ReadOnly());
+        EXPECT_FALSE(b.rdgValorDocumento->Enabled());
+        user.expectOpenDocumentContaining(".pdf");
+        gui::click(*b.B_Visualiza);
+        user.verify();
+    });
+    EXPECT_EQ(committed("SELECT VALOR_BOLETO FROM NORIX_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 8601"),
+              (Rows{{1250.4}}));
 }
 
 // The boleto buttons follow the collection species; a title its supplier's portal authorised keeps
