@@ -1,5 +1,6 @@
-// The boleto run of the issue window over 500 titles of four banks: the time per title (nosso
-// número, fill, PDF and stored row) and the merge of the 500 files into one. Baseline in the same
+// The boleto run of the issue window over 500 and 1,000 titles of four banks (the laser print of an
+// invoice's boletos runs it too): the time per title (nosso número, fill, PDF and stored row) and
+// the merge of the 500 files into one. Baseline in the same
 // run: the same 500 boletos drawn by the library into one PDF from titles already in memory (no
 // database, no storage, no merge).
 #include "boletos/U_EdocImpressaoBoleto.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int Titulos = 500;
+constexpr int Titulos = 500;   // the merge and the baseline
 const int Bancos[] = {237, 341, 1, 104};
 
 struct Base {
@@ -24,7 +25,7 @@ struct Base {
     core::Owned<db::TDatabase> database;
 };
 
-std::unique_ptr<Base> base()
+std::unique_ptr<Base> base(int quantos = Titulos)
 {
     auto b = std::make_unique<Base>();
     b->session = server::Session::openMemory();
@@ -48,7 +49,7 @@ std::unique_ptr<Base> base()
                   "CODIGO_CEDENTE, DIGITO_CEDENTE, ID_TIPO_CONTA) VALUES (:B, '12345', '6', 'Cobrança', :B, '1234567', '7', '01')",
                   {banco});
     }
-    for (int i = 1; i <= Titulos; ++i)
+    for (int i = 1; i <= quantos; ++i)
         s.execute("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
                   "ID_ESPECIE_COBRANCA, CODIGO_BANCO, NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE, DATA_EMISSAO, "
                   "DATA_VENCIMENTO, VALOR, MORA_DIARIA) VALUES (:T, 1, 1, 1, :B, :N, 10, 3, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, "
@@ -59,14 +60,15 @@ std::unique_ptr<Base> base()
     b->database->SetDatabaseName(QStringLiteral("Data_Base"));
     b->database->SetHandle(b->session.get());
     U_NORIX::LimpaClausulaIn(10);
-    for (int i = 1; i <= Titulos; ++i)
+    for (int i = 1; i <= quantos; ++i)
         U_NORIX::InsereClausulaIn(10, double(i));
     return b;
 }
 
-void EmissaoDe500Titulos(benchmark::State& state)
+void EmissaoDeTitulos(benchmark::State& state)
 {
-    auto b = base();
+    const int quantos = int(state.range(0));
+    auto b = base(quantos);
     for (auto _ : state) {
         core::Owned<TF_eDocImpressaoBoleto> janela(core::Create<TF_eDocImpressaoBoleto>(nullptr));
         janela->Faturamento = 1;   // the merge is measured on its own below
@@ -74,9 +76,9 @@ void EmissaoDe500Titulos(benchmark::State& state)
     }
     // Seconds per title.
     state.counters["per_title"] =
-        benchmark::Counter(double(Titulos) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(quantos) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(EmissaoDe500Titulos)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EmissaoDeTitulos)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void UniaoDe500Boletos(benchmark::State& state)
 {

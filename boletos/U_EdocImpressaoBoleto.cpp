@@ -425,7 +425,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     bool algumFalhou = false;
     for (; !q.Eof(); q.Next()) {
         const double titulo = numero(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
-        if (texto(QStringLiteral("SITUACAO_APROVACAO")) != u"A" && !SomenteLinhaDigitavel)
+        if (VerificaAprovacao && texto(QStringLiteral("SITUACAO_APROVACAO")) != u"A" && !SomenteLinhaDigitavel)
             falha(QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não "
                                  "autorizada!"));
         bool envia = Enviar;
@@ -481,16 +481,14 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                 continue;
             }
             if (numero(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
-                // The outside component is not on this system: the title is reported and the
-                // run goes on with the others.
-                const QString aviso = QStringLiteral("O componente externo de boletos não está disponível nesta estação: "
-                                                     "o boleto do título ")
-                                      + texto(QStringLiteral("NUMERO_TITULO")) + QStringLiteral(" não foi impresso.");
-                if (ImpressaoBoletoPelaTelaTituloReceber)
-                    throw core::Exception(aviso);
-                ui::Application->MessageBox(aviso, QStringLiteral("Erro"), ui::MB_OK | ui::MB_ICONERROR);
-                resultado = false;
-                algumFalhou = true;
+                // The account's boletos are drawn by the outside component, one per title.
+                caminho = ImprimeBoletoComponente(OpcaoValor, PastaArquivos());
+                resultado = GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
+                algumFalhou = algumFalhou || !resultado;
+                if (adiciona) {
+                    arquivos << caminho;
+                    imprimeUnido = true;
+                }
                 continue;
             }
             const InstrucoesBoleto instrucoes = PreencheBoleto(OpcaoValor);
@@ -996,4 +994,44 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+QString TF_eDocImpressaoBoleto::ImprimeBoletoComponente(int OpcaoValor, const QString& pastaPDF)
+{
+    DadosComponenteBoleto dados;
+    dados.CaminhoImagens = Q_ParametrosFinanceiro->IsEmpty()
+                               ? QVariant()
+                               : Q_ParametrosFinanceiro->FieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX"))->Value();
+    Q_AgenciaBoleto->Close();
+    Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->SetValue(campo(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")));
+    Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))->SetValue(campo(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")));
+    Q_AgenciaBoleto->Open();
+    dados.CodigoAgencia = Q_AgenciaBoleto->FieldByName(QStringLiteral("CODIGO_AGENCIA_DEFAULT"))->AsString();
+    dados.DigitoAgencia = Q_AgenciaBoleto->FieldByName(QStringLiteral("DIGITO_AGENCIA_DEFAULT"))->AsString();
+    Q_AgenciaBoleto->Close();
+    dados.CalculoMora = Calculo_Mora;
+    dados.CalculoMulta = Calculo_Multa;
+    dados.DescontoAbatimentoBoleto =
+        !Q_Parametros->IsEmpty() && Q_Parametros->FieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO"))->AsInteger() == 1;
+    Q_Observacao_Banco->Close();
+    Q_Observacao_Banco->ParamByName(QStringLiteral("BANCO"))
+        ->SetAsFloat(Banco_Correspondente.isNull() ? Codigo_Banco : Banco_Correspondente.toDouble());
+    Q_Observacao_Banco->ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->SetValue(sequencial_conta);
+    Q_Observacao_Banco->Open();
+    if (!Q_Observacao_Banco->IsEmpty() && !Q_Observacao_Banco->FieldByName(QStringLiteral("OBSERVACAO_BOLETO"))->IsNull()) {
+        bool abatimento = false, protesto = false;
+        dados.InstrucoesCaixa = substituiVariaveis(Q_Observacao_Banco->FieldByName(QStringLiteral("OBSERVACAO_BOLETO"))->AsString(),
+                                                   0, OpcaoValor, abatimento, protesto);
+    }
+    Q_Observacao_Banco->Close();
+    dados.HtmlRecibo = U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.BANCO"), QStringLiteral("HTML_BOLETO_COBREBEMX"),
+                                                QStringLiteral("CODIGO_BANCO"), QString(), campo(QStringLiteral("CODIGO_BANCO")))
+                           .toString();
+    dados.NossoNumero = int(Codigo_Banco) == 104 ? NumeroBoletoTitulo.mid(1) : NumeroBoletoTitulo;
+    componente = NovoComponenteBoleto();
+    componente->PastaPDF = pastaPDF;
+    ConfiguraComponenteBoleto(*componente, *Q_Impressao_Boleto_Laser, dados);
+    AdicionaDocumentoBoleto(*componente, *Q_Impressao_Boleto_Laser, dados);
+    componente->ImprimeBoletosSemPreview();
+    return componente->ArquivosGerados.value(0);
 }

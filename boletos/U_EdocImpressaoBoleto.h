@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "boletos/ComponenteBoleto.h"
 #include "boletos/gbCobranca.h"
 #include "framework/C_Filter.h"
 #include "platform/core/TStringList.h"
@@ -75,6 +76,8 @@ public:
     double Empresa = 0;
     int Imprimir = 1;                  // 0: the merged file is opened, else printed
     int Faturamento = 0;               // not 0: no merged print
+    // false: the titles' approval situation is not asked (a caller that checked its invoices).
+    bool VerificaAprovacao = true;
     double ID_SERASA_PEFIN_ITEM = 0;
     void SetEnviaBoletoApenasSeNaoExistir(int valor) { FEnviaBoletoApenasSeNaoExistir = valor; }
     // The fiscal document manager's colour log, set when the manager starts the run: the
@@ -129,6 +132,11 @@ public:
     // Fill of gbBoleto from the current row of the title query (the bank's rules, the money,
     // the payer and guarantor) with its instructions; answers the instruction block.
     boletos::InstrucoesBoleto PreencheBoleto(int OpcaoValor);
+    // The current title's boleto drawn by the outside boleto component (a fresh object per title):
+    // written as a PDF into `pastaPDF`, or printed without preview when it is empty. Answers the
+    // PDF's path. Raises what the component's fill refuses (no image folder, a blank nosso número).
+    QString ImprimeBoletoComponente(int OpcaoValor, const QString& pastaPDF);
+    std::unique_ptr<boletos::ComponenteBoletoLocal> componente;
 
 private:
     static void NovaJanela();

@@ -149,6 +149,8 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
     LiberaImpressao1->OnClick = ui::Method(this, &TF_Nota_Avulsa::SpeedButton1Click);
     Cancela1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("&Cancela nota"));
     Cancela1->OnClick = ui::Method(this, &TF_Nota_Avulsa::b_cancelaClick);
+    Boletos1 = CriaItemMenu(this, PopupMenu1, QStringLiteral("Boletos1"), QStringLiteral("Imprime &boletos"));
+    Boletos1->OnClick = ui::Method(this, &TF_Nota_Avulsa::b_imprime_boletoClick);
 
     Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
         R"(SELECT /*PRG #4486*/ CODIGO_EMPRESA,
@@ -390,6 +392,7 @@ void TF_Nota_Avulsa::Q_Nota_SaidaAfterScroll(db::TDataSet& DataSet)
     B_Exclui->SetEnabled(exclui);
     Exclui1->SetEnabled(exclui);
     Cancela1->SetEnabled(!DataSet.IsEmpty() && situacao != QLatin1String("C") && !NO_Update);
+    Boletos1->SetEnabled(!DataSet.IsEmpty() && situacao != QLatin1String("C"));
     Incide_ISS = DataSet.IsEmpty() ? 0 : DataSet.FieldByName(QStringLiteral("INCIDE_ISS"))->AsFloat();
 }
 

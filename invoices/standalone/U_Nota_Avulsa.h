@@ -31,6 +31,8 @@ public:
     ui::TMenuItem* LiberaImpressao1;
     // The cancellation of the current invoice (b_cancelaClick), which no button offers either.
     ui::TMenuItem* Cancela1;
+    // The boleto print of the current invoice (b_imprime_boletoClick), which no button offers.
+    ui::TMenuItem* Boletos1;
 
     ui::TPanel* Panel1;
     ui::TLabel* Label1;
@@ -93,6 +95,8 @@ public:
     void SpeedButton1Click(core::TObject* Sender);
     // Cancels the current invoice in TF_Nota_Avulsa_Cancela (U_Nota_Avulsa_Cancela.cpp).
     void b_cancelaClick(core::TObject* Sender);
+    // Prints the current invoice's boletos in TF_Nota_Faturada_Detalhe_Impressao (invoices/print/).
+    void b_imprime_boletoClick(core::TObject* Sender);
     void DBGrid1DblClick(core::TObject* Sender);
     void DBGrid1DrawColumnCell(core::TObject* Sender, const QRect& Rect, int DataCol, ui::TColumn* Column,
                                ui::TGridDrawState State);

@@ -137,7 +137,8 @@ void TF_Nota_Avulsa_Detalhe::ConfiguraPaineisCategoria()
     NOTA_SERVICO_ELETRONICA = flags.inteiro("NOTA_SERVICO_ELETRONICA");
     vObrigatorioTituloReceber = flags.inteiro("OBRIGATORIO_TITULO_RECEBER");
     vCategoria = flags.inteiro("NFE_PRODUTOR_RURAL");
-    TabDocumentosReferenciados->SetTabVisible(false);
+    // Set once at the end: hiding the tab in use, even for a moment, moves the user to another tab.
+    bool referencias = false;
     const bool editando = EmEdicao();
     if (editando)
         n->FieldByName(QStringLiteral("OPERACAO"))->SetValue(flags("OPERACAO"));
@@ -163,9 +164,10 @@ void TF_Nota_Avulsa_Detalhe::ConfiguraPaineisCategoria()
         SetClientHeight(660);
         if (editando)
             limpaCupom();
-        if (flags.inteiro("INFORMAR_REF_NFE") == 1)
-            TabDocumentosReferenciados->SetTabVisible(true);
+        referencias = flags.inteiro("INFORMAR_REF_NFE") == 1;
     }
+    if (TabDocumentosReferenciados->TabVisible() != referencias)
+        TabDocumentosReferenciados->SetTabVisible(referencias);
 }
 
 void TF_Nota_Avulsa_Detalhe::MostraAtividadeServico(bool mostra)

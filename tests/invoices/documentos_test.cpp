@@ -19,6 +19,8 @@ protected:
         gui::typeAndLeave(*d.DBEdit1, QStringLiteral("800"));
         ASSERT_TRUE(d.TabDocumentosReferenciados->TabVisible());
         d.PageControl1->ClickTab(d.TabDocumentosReferenciados);
+        // The save on the way keeps the user on the tab chosen.
+        EXPECT_EQ(d.PageControl1->ActivePage(), d.TabDocumentosReferenciados);
     }
     // The picker the tab's add button opens; `age` acts in it.
     void adiciona(TF_Nota_Avulsa_Detalhe& d, const std::function<void(Picker&)>& age)
