@@ -57,6 +57,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     B_AtualizaCadForn->Font()->SetStyle(ui::fsBold);
     B_AtualizaCadForn->Font()->SetColor(ui::clNavy);
     B_AtualizaCadForn->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick);
+    CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton2"));
+    // The serial barcode reader's settings: not part of this system yet.
+    B_Leitor = CriaBotao(this, ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
+                         QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"), 80, 26);
+    B_Leitor->SetVisible(false);
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 48);
     DBEdit2 = CriaCampoRotulado<ui::TDBEdit>(this, Panel1, QStringLiteral("DBEdit2"), QStringLiteral("Banco"), fonte_,

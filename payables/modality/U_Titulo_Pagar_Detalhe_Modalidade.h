@@ -109,6 +109,7 @@ public:
     TF_Titulo_Pagar_Detalhe_Modalidade(core::TComponent* owner, TF_Titulo_Pagar_Detalhe* detalhe);
 
     ui::TSpeedButton* B_AtualizaCadForn;
+    ui::TSpeedButton* B_Leitor;
     ui::TPanel* Panel1;
     ui::TDBEdit* DBEdit2;              // CODIGO_BANCO_MODALIDADE, the paying bank
     ui::TSpeedButton* SpeedButton6;    // its search

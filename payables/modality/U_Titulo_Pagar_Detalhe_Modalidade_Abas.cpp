@@ -621,10 +621,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginaBoleto(TAbaBanco& aba, ui::TT
     e.Grade->SetRowCount(8);
     e.Grade->SetPanelHeight(25);
     e.Grade->SetDataSource(DS_Grid);
-    auto* descricao = CriaComponente<ui::TDBText>(this, e.Grade->Panel(), N(n.Grade) + QStringLiteral("_Descricao"));
-    descricao->SetBounds(4, 4, 250, 17);
-    descricao->SetDataSource(DS_Grid);
-    descricao->SetDataField(QStringLiteral("DESCRICAO_CAMPO"));
+    // The label as a read-only edit: the grid repeats edits in every row, not texts.
+    auto* descricao = CriaDBEdit(this, e.Grade->Panel(), N(n.Grade) + QStringLiteral("_Descricao"), DS_Grid,
+                                 QStringLiteral("DESCRICAO_CAMPO"), 4, 2, 250);
+    descricao->SetReadOnly(true);
+    descricao->SetTabStop(false);
+    descricao->SetColor(ui::clBtnFace);
     e.ValorCampo = CriaDBEdit(this, e.Grade->Panel(), N(n.ValorCampo), DS_Grid, QStringLiteral("VALOR_CAMPO"), 260, 2, 320);
     for (const char* c : n.Verificadas)
         e.Verificadas << N(c);

@@ -579,10 +579,6 @@ TEST_F(Modalidades, TheSuppliersAccountUpdateNeedsTheRightAndLeavesATrace)
     EXPECT_EQ(trilha().size(), 1);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(Modalidades, EachFixedListWritesTheCodeOfItsEntryWithItsDefaults)
 {
     struct Caso {
@@ -723,6 +719,42 @@ TEST_F(Modalidades, LeavingAPayeeBankNamesItStrictlyPlainlyOrLeniently)
         campo(m, "TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("J"));
         gui::typeAndLeave(dbedit(m, "dbeRazaoFavorecidoBrd"), "Embalagens Catarinense Ltda");
         EXPECT_EQ(campo(m, "TIPO_PESSOA_FAVORECIDO")->AsString(), "J");
+        sai(m);
+    });
+}
+
+// Pictures of every bank tab with a tax form and, where the bank has one, a PIX form, to be looked at.
+TEST_F(Modalidades, PicturesOfEachBankTab)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* tributo;
+        const char* pix;
+    };
+    const Caso casos[] = {{1, "CNAB 240", "16", nullptr},     {33, "CNAB 240", "16", nullptr}, {41, "CNAB 400", "16", "45"},
+                          {237, "CNAB 400", "07", nullptr},   {237, "CNAB 240", "16", "45"},   {341, "CNAB 240", "17", "45"},
+                          {356, "CNAB 240", "18", nullptr},   {399, "CNAB 400", "34", nullptr}, {409, "CNAB 400", "18", nullptr},
+                          {745, "CNAB 240", "081", nullptr},  {637, "CNAB 240", "16", "45"},   {756, "CNAB 240", "16", nullptr},
+                          {422, "CNAB 240", "COB", nullptr}};
+    nova(6004, [&](M& m) {
+        for (const Caso& c : casos) {
+            exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = :1 WHERE CODIGO_BANCO = :2", {c.leiaute, c.banco});
+            for (const char* codigo : {c.tributo, c.pix}) {
+                if (!codigo)
+                    continue;
+                campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QLatin1String(codigo));
+                gui::typeAndLeave(*m.DBEdit2, QString::number(c.banco));
+                if (c.banco == 399)
+                    forma(*m.DBComboBox2, QStringLiteral("Arrecadação de Tributos Federais"));
+                EXPECT_FALSE(abas(m).isEmpty()) << c.banco;
+                EXPECT_FALSE(gui::savePicture(m, foto(QStringLiteral("modalidade_%1_%2_%3.png")
+                                                          .arg(c.banco)
+                                                          .arg(QLatin1String(c.leiaute).right(3))
+                                                          .arg(QLatin1String(codigo))))
+                                 .isEmpty());
+            }
+        }
         sai(m);
     });
 }

@@ -19,10 +19,12 @@ namespace support {
 
 using Rows = QList<QVariantList>;
 
-// Where the tests leave the pictures of the windows, to be looked at: a temporary folder.
+// Where the tests leave the pictures of the windows, to be looked at: a temporary folder, or the
+// folder NORIX_FOTOS names, which outlives the run.
 inline QString pastaFotos(const QString& pasta, const QString& nome)
 {
-    const QString caminho = QDir::temp().filePath(pasta);
+    const QString raiz = qEnvironmentVariable("NORIX_FOTOS");
+    const QString caminho = (raiz.isEmpty() ? QDir::temp() : QDir(raiz)).filePath(pasta);
     QDir().mkpath(caminho);
     return QDir(caminho).filePath(nome);
 }
