@@ -745,7 +745,8 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick(core::TObject*)
     for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"})
         q->ParamByName(QLatin1String(p))->SetAsString(QStringLiteral("S"));
     q->Open();
-    q->Edit();
+    if (AtivaOuDesativa)
+        q->Edit();
     Reabre(Q_Custo_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", chave);
     PageControl1->SetActivePage(TabSheet1);
     if (DBDateEdit2->Enabled() && DBDateEdit2->CanFocus())

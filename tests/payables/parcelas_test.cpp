@@ -191,6 +191,16 @@ TEST_F(Parcelas, ARefusalHalfWayLeavesNoInstalmentAndTheListStaysOnTheTitle)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR >= 6091").toInt(), 0);
 }
 
+TEST_F(Parcelas, ATitleOpenedOnlyToBeLookedAtGivesNoInstalments)
+{
+    // 6003 is visaed: the list opens it read only.
+    gera(6003, [&](G& g) {
+        gui::typeAndLeave(*g.Edit1, "2");
+        ok(g, QString::fromUtf8("Operação não permitida! O título foi aberto somente para consulta."));
+    });
+    EXPECT_EQ(parcelas(), Rows{});
+}
+
 TEST_F(Parcelas, AfterTheDialogTheListShowsTheLastInstalmentInEdit)
 {
     int mostrado = 0;
