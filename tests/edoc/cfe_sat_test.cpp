@@ -5,7 +5,7 @@
 #include "edoc/pos/U_SAT.h"
 #include "host/PontoDeVenda.h"
 #include "platform/data/TDatabase.h"
-#include "tests/edoc/nfce_fixture.h"
+#include "tests/edoc/till_screen_fixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/ManagerPeer.h"
 
@@ -13,15 +13,11 @@
 
 namespace {
 
-class CFeSAT : public gui::GuiTest {
+class CFeSAT : public TillScreenTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        nfce_fixture::empresa(*session_);
-        nfce_fixture::vendas(*session_);
+        TillScreenTest::SetUp();
         exec("UPDATE NORIX_PDV.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = :1, EDOC_GRUPO = 'grupo', "
              "EDOC_USUARIO = 'caixa', EDOC_SENHA = :2, EDOC_DELIMITADOR = '|', SAT_DELIMITADOR = '|', "
              "CNPJ_SOFTWARE_HOUSE = '11222333000181'",
@@ -35,35 +31,7 @@ protected:
         for (support::ManagerPeer* p : {&manager, &sat})
             p->setCredenciais("12345678000195", "grupo", "caixa", senha);
         sat.setInstanciaSAT(true);
-        session_->commit();
-        tillSession_ = session_->openSibling();
-        till_.reset(new db::TDatabase());
-        till_->SetDatabaseName(QStringLiteral("PDV_Conexao"));
-        till_->SetHandle(tillSession_.get());
-    }
-    void TearDown() override
-    {
-        till_.reset();
-        tillSession_.reset();
-        gui::GuiTest::TearDown();
-    }
-    void exec(const QString& sql, const QVariantList& binds = {}) { support::rowsOf(*session_, sql, binds); }
-    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {})
-    {
-        return support::rowsOf(*session_, sql, binds);
-    }
-    void naTela(const std::function<void(TF_PontoDeVenda&)>& acao)
-    {
-        core::Owned<TF_PontoDeVenda> tela(new TF_PontoDeVenda(nullptr, 1, 1));
-        tela->ConexaoPDV = till_.get();
-        user.onModal("TF_PontoDeVenda", [&](ui::TForm& f) {
-            auto& t = static_cast<TF_PontoDeVenda&>(f);
-            gui::click(*t.BtnConfigurar);
-            acao(t);
-            log = t.mmFita->Lines()->Text();
-            return ui::mrCancel;
-        });
-        tela->ShowModal();
+        abreConexaoDoCaixa();
     }
     QStringList clique(TF_PontoDeVenda& t, ui::TButton* botao, std::initializer_list<int> ids)
     {
@@ -79,11 +47,6 @@ protected:
 
     support::ManagerPeer manager, sat;
     const QString senha = QStringLiteral("sat-%1").arg(QDateTime::currentMSecsSinceEpoch());
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    std::unique_ptr<server::Session> tillSession_;
-    core::Owned<db::TDatabase> till_;
-    QString log;
 };
 
 QByteArray golden(const QString& nome, const QByteArray& texto)

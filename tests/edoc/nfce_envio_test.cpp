@@ -7,7 +7,7 @@
 #include "platform/core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/db/DBGrids.h"
-#include "tests/edoc/nfce_fixture.h"
+#include "tests/edoc/till_screen_fixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/ManagerPeer.h"
 
@@ -19,15 +19,11 @@ using nfce_fixture::kChaveCliente;
 using nfce_fixture::kChaveConsumidor;
 using nfce_fixture::kChaveFazenda;
 
-class NFCeEnvio : public gui::GuiTest {
+class NFCeEnvio : public TillScreenTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        nfce_fixture::empresa(*session_);
-        nfce_fixture::vendas(*session_);
+        TillScreenTest::SetUp();
         exec("UPDATE NORIX_PDV.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = :1, EDOC_GRUPO = 'grupo', "
              "EDOC_USUARIO = 'caixa', EDOC_SENHA = :2, EDOC_DELIMITADOR = '|', "
              "EDOC_MOTIVOS_CONTINGENCIA = 'SEFAZ fora do ar;;Falha de internet; '",
@@ -39,54 +35,13 @@ protected:
                  {pdv});
         exec("UPDATE NORIX_PDV.CUPOM SET CRIACAO_DATA = SYSDATE");
         peer.setCredenciais("12345678000195", "grupo", "caixa", senha);
-        session_->commit();
-        // The till's own session on the same database, handed to the manager.
-        tillSession_ = session_->openSibling();
-        till_.reset(new db::TDatabase());
-        till_->SetDatabaseName(QStringLiteral("PDV_Conexao"));
-        till_->SetHandle(tillSession_.get());
-    }
-    void TearDown() override
-    {
-        till_.reset();
-        tillSession_.reset();
-        gui::GuiTest::TearDown();
+        abreConexaoDoCaixa();
     }
 
-    void exec(const QString& sql, const QVariantList& binds = {}) { support::rowsOf(*session_, sql, binds); }
-    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {})
-    {
-        return support::rowsOf(*session_, sql, binds);
-    }
-    QVariantList cupom(int id, const QString& colunas)
-    {
-        return rows("SELECT " + colunas + " FROM NORIX_PDV.CUPOM WHERE ID_CUPOM = :1", {id}).value(0);
-    }
 
-    // The coupon screen shown modally; `acao` acts as the till's user while it is shown.
-    void naTela(const std::function<void(TF_PontoDeVenda&)>& acao, bool compartilhada = false)
-    {
-        core::Owned<TF_PontoDeVenda> tela(new TF_PontoDeVenda(nullptr, 1, 1));
-        tela->ConexaoPDV = till_.get();
-        user.onModal("TF_PontoDeVenda", [&](ui::TForm& f) {
-            auto& t = static_cast<TF_PontoDeVenda&>(f);
-            t.ComboConexao->SetItemIndex(compartilhada ? 1 : 0);
-            gui::click(*t.BtnConfigurar);
-            acao(t);
-            log = t.mmFita->Lines()->Text();
-            return ui::mrCancel;
-        });
-        tela->ShowModal();
-    }
-    static void seleciona(TF_PontoDeVenda& t, int id) { ASSERT_TRUE(t.Q_Cupons->Locate("ID_CUPOM", id)); }
 
     support::ManagerPeer peer;
     const QString senha = QStringLiteral("pdv-%1").arg(QDateTime::currentMSecsSinceEpoch());
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    std::unique_ptr<server::Session> tillSession_;
-    core::Owned<db::TDatabase> till_;
-    QString log;
 };
 
 // The main road on the till's own connection: the coupon authorised with its protocol, its TX2,

@@ -9,7 +9,7 @@
 #include "host/PontoDeVenda.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
-#include "tests/edoc/nfce_fixture.h"
+#include "tests/edoc/till_screen_fixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/ManagerPeer.h"
 
@@ -35,15 +35,11 @@ QStringList autorizada(const QString& chave)
            << "<![CDATA[<?xml version=\"1.0\"?><nfeProc versao=\"4.00\"><NFe/></nfeProc>]]>";
 }
 
-class NFCeOperacoes : public gui::GuiTest {
+class NFCeOperacoes : public TillScreenTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        nfce_fixture::empresa(*session_);
-        nfce_fixture::vendas(*session_);
+        TillScreenTest::SetUp();
         exec("UPDATE NORIX_PDV.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = :1, EDOC_GRUPO = 'grupo', "
              "EDOC_USUARIO = 'caixa', EDOC_SENHA = :2, EDOC_DELIMITADOR = '|', NFCE_IMPRESSORA = 'Caixa 1'",
              {QString::number(peer.port()), senha});
@@ -60,42 +56,9 @@ protected:
         for (const QString& chave : {kChaveConsumidor, kChaveCliente, kChaveFazenda})
             peer.setDocumento(chave, autorizada(chave));
         peer.setCredenciais("12345678000195", "grupo", "caixa", senha);
-        session_->commit();
-        tillSession_ = session_->openSibling();
-        till_.reset(new db::TDatabase());
-        till_->SetDatabaseName(QStringLiteral("PDV_Conexao"));
-        till_->SetHandle(tillSession_.get());
-    }
-    void TearDown() override
-    {
-        till_.reset();
-        tillSession_.reset();
-        gui::GuiTest::TearDown();
+        abreConexaoDoCaixa();
     }
 
-    void exec(const QString& sql, const QVariantList& binds = {}) { support::rowsOf(*session_, sql, binds); }
-    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {})
-    {
-        return support::rowsOf(*session_, sql, binds);
-    }
-    QVariantList cupom(int id, const QString& colunas)
-    {
-        return rows("SELECT " + colunas + " FROM NORIX_PDV.CUPOM WHERE ID_CUPOM = :1", {id}).value(0);
-    }
-    void naTela(const std::function<void(TF_PontoDeVenda&)>& acao)
-    {
-        core::Owned<TF_PontoDeVenda> tela(new TF_PontoDeVenda(nullptr, 1, 1));
-        tela->ConexaoPDV = till_.get();
-        user.onModal("TF_PontoDeVenda", [&](ui::TForm& f) {
-            auto& t = static_cast<TF_PontoDeVenda&>(f);
-            gui::click(*t.BtnConfigurar);
-            acao(t);
-            log = t.mmFita->Lines()->Text();
-            return ui::mrCancel;
-        });
-        tela->ShowModal();
-    }
-    static void seleciona(TF_PontoDeVenda& t, int id) { ASSERT_TRUE(t.Q_Cupons->Locate("ID_CUPOM", id)); }
     // The cancel button with the justification typed; `recusa`: the box the user then reads.
     void cancela(TF_PontoDeVenda& t, int id, const QString& justificativa, const QString& recusa = {})
     {
@@ -108,11 +71,6 @@ protected:
 
     support::ManagerPeer peer;
     const QString senha = QStringLiteral("pdv-%1").arg(QDateTime::currentMSecsSinceEpoch());
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    std::unique_ptr<server::Session> tillSession_;
-    core::Owned<db::TDatabase> till_;
-    QString log;
 };
 
 // Cancelled at the manager: the coupon's cancellation with its protocol and the receipts to send
