@@ -1,9 +1,12 @@
 // The lines of a stand-alone invoice: Calcula_Valores (the header totals from the lines, walking the
 // detail's item query) over 1,000 lines, and one line saved (post, apply, discount apportionment,
 // query reopened, totals, tax lines regenerated; one transaction) on an invoice of 300 lines.
+// The values of 1,000 lines with every tax section at work (DIFAL, monophasic fuel ICMS, the ICMS
+// relief of a benefit, PIS/COFINS bases less the ICMS) against the same lines' plain values.
 // Baselines in the same run: the totals as a plain loop over values already in memory, and the same
 // writes of a line save sent straight to the engine's session.
 #include "globals/RotinasTexto.h"
+#include "invoices/item/ImpostosItem.h"
 #include "invoices/item/ValoresItem.h"
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
@@ -12,6 +15,7 @@
 #include "server/Session.h"
 
 #include <QApplication>
+#include <cmath>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -161,6 +165,92 @@ void BM_GravaItemDireto(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GravaItemDireto)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// 1,000 lines as the item editor values them: total, discount, expense share, IPI, ICMS, PIS/COFINS.
+std::vector<nota_item::Item> LinhasEmMemoria()
+{
+    std::vector<nota_item::Item> linhas;
+    for (int k = 1; k <= 1000; ++k) {
+        nota_item::Item i;
+        i.unidade = k % 3 == 0 ? QStringLiteral("KG") : QStringLiteral("UN");
+        i.quantidade = 1 + k % 7;
+        i.peso = k % 3 == 0 ? 2.5 + k % 5 : 0;
+        i.valorUnitario = 3.333 + k % 11;
+        i.descontoPercentual = k % 4 == 0 ? 5 : 0;
+        i.ipi = k % 5 == 0 ? 10 : 0;
+        i.icms = 12;
+        i.aliquotaPis = 1.65;
+        i.aliquotaCofins = 7.6;
+        i.aliquotaInternaDestino = 18;
+        i.percentualPobreza = 2;
+        linhas.push_back(i);
+    }
+    return linhas;
+}
+
+nota_item::Contexto ContextoLinha()
+{
+    nota_item::Contexto c;
+    c.campoDesconto = QStringLiteral("PERC");
+    c.totalProdutosCabecalho = 10000;
+    c.despesasCabecalho = 50;
+    c.arredondaMoeda = [](double v) { return std::round(v * 100) / 100; };
+    return c;
+}
+
+void BM_ValoresSimples(benchmark::State& state)
+{
+    const std::vector<nota_item::Item> linhas = LinhasEmMemoria();
+    for (auto _ : state)
+        for (nota_item::Item i : linhas) {
+            nota_item::Contexto c = ContextoLinha();
+            nota_item::Valor_Total(i, c);
+            benchmark::DoNotOptimize(i.valorIcms);
+        }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ValoresSimples)->Unit(benchmark::kMillisecond);
+
+void BM_ValoresComImpostos(benchmark::State& state)
+{
+    const std::vector<nota_item::Item> linhas = LinhasEmMemoria();
+    const nota_item::Entidade consumidor{9, true, false};
+    nota_item::ParametrosMonofasico combustivel;
+    combustivel.adRem = 1.47;
+    combustivel.indiceMistura = 12;
+    combustivel.destino = 100;
+    nota_item::Beneficio beneficio;
+    beneficio.exigido = beneficio.empresaPossui = beneficio.resolucao = true;
+    beneficio.tipoTributacao = 1;
+    beneficio.tipoReducao = 1;
+    for (auto _ : state)
+        for (nota_item::Item i : linhas) {
+            nota_item::Contexto c = ContextoLinha();
+            c.deduzIcmsPis = c.deduzIcmsCofins = true;
+            c.valorAlterado = true;
+            nota_item::Valor_Total(i, c);
+            nota_item::Difal d;
+            d.icms = i.icms;
+            d.baseIcms = i.baseIcms;
+            d.valorIcms = i.valorIcms;
+            d.valorTotal = i.valorTotal;
+            d.aliquotaInterna = i.aliquotaInternaDestino;
+            d.percentualPobreza = i.percentualPobreza;
+            nota_item::CalculaDifal(d, consumidor, QStringLiteral("U"));
+            nota_item::Monofasico m;
+            nota_item::CarregaParametrosMonofasico(m, QStringLiteral("015"), true, combustivel);
+            nota_item::CalculaICMSMonofasico(m, QStringLiteral("015"), i.quantidade);
+            nota_item::Desoneracao r;
+            r.valorTotal = i.valorTotal;
+            r.aliquota = 18;
+            r.reducao = 33.33;
+            nota_item::CalculaDesoneracaoBeneficio(r, i.valorTotal, beneficio);
+            benchmark::DoNotOptimize(d.valorDestino + m.valorIcms + r.valor);
+        }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetLabel("goal < 40 ms for the 1,000");
+}
+BENCHMARK(BM_ValoresComImpostos)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -171,4 +171,52 @@ void CalculaICMSMonofasico(Monofasico& m, const QString& cst, double q)
     }
 }
 
+double DesoneracaoSimples(double aliquota, double valor)
+{
+    return Centavos(aliquota * valor / 100);
+}
+
+void CalculaDesoneracaoBeneficio(Desoneracao& d, double b, const Beneficio& beneficio)
+{
+    const auto limpa = [&d] {
+        if (d.valor > 0) {
+            d.valor = 0;
+            d.motivo = 0;
+            d.ajuste.clear();
+        }
+    };
+    const auto registra = [&](double valor) {
+        d.valor = valor;
+        if (valor > 0) {
+            d.motivo = 9;
+            d.ajuste = beneficio.ajuste;
+        }
+    };
+    if (d.valorTotal <= 0)
+        return;
+    if (!(beneficio.exigido && d.aliquota > 0 && beneficio.empresaPossui)) {
+        limpa();
+        return;
+    }
+    if (!beneficio.resolucao)
+        return;
+    const double a = d.aliquota / 100, r = d.reducao / 100;
+    // The tax is part of its own base: the relieved amount is grossed up by (1 - a).
+    const double integral = b / (1 - a) * a;
+    if (beneficio.tipoTributacao == 1) {
+        if (beneficio.diferimento == 0 && beneficio.tipoReducao > 0) {
+            if (d.aliquota > 0 && d.reducao > 0)
+                registra(b * (1 - a * (1 - r)) / (1 - a) - b);
+            else
+                limpa();
+        } else if (d.aliquota > 0 && beneficio.diferimento == 1) {
+            registra(integral);
+        } else {
+            limpa();
+        }
+    } else {
+        registra(integral);
+    }
+}
+
 } // namespace nota_item

@@ -58,4 +58,25 @@ double QuantidadeTributavel(const QString& unidade, const QString& tributavel, d
 // CalculaICMSMonofasico: bases and values of a monophasic CST from the taxable quantity `q`.
 void CalculaICMSMonofasico(Monofasico& m, const QString& cst, double q);
 
+// --- ICMS relief (desoneração)
+
+// The plain method: the relief rate over the value, to cents.
+double DesoneracaoSimples(double aliquota, double valor);
+
+// The fiscal-benefit method over the base `b` (BaseDesoneracao), by the ICMS situation's kinds.
+struct Desoneracao {
+    double valorTotal = 0, aliquota = 0, reducao = 0;   // read: the line's total, relief rate, base reduction
+    double valor = 0;                                    // VALOR_DESONERACAO
+    int motivo = 0;                                      // MOTIVO_DESONERACAO_ICMS, 0 = none
+    QString ajuste;                                      // COD_AJUSTE_ICMS_DESONERADO
+};
+struct Beneficio {
+    bool exigido = false;            // the company requires an ICMS benefit
+    bool empresaPossui = false;      // the company holds one for the line's situation
+    bool resolucao = false;          // the group's benefit "ID" with the resolution flag
+    QString ajuste;                  // its adjustment code
+    int tipoTributacao = 0, tipoReducao = 0, diferimento = 0;
+};
+void CalculaDesoneracaoBeneficio(Desoneracao& d, double b, const Beneficio& beneficio);
+
 } // namespace nota_item

@@ -103,8 +103,8 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
                                QStringLiteral("ICMS Diferido %"), 194, 106, 90);
     DBEdit51 = CampoItem(this, Tab_ICMS, f, QStringLiteral("DBEdit51"), "BASE_CALCULO_ICMS", QStringLiteral("Base Cálculo"), 292,
                     106, 110);
-    DBEdit50 = CampoItem(this, Tab_ICMS, f, QStringLiteral("DBEdit50"), "VALOR_ICMS_NFE", QStringLiteral("Valor Imposto"), 410,
-                    106, 110);
+    DBEdit50 = CampoItem(this, Tab_ICMS, f, QStringLiteral("DBEdit50"), "VALOR_ICMS_NFE", QStringLiteral("Valor Imposto"), 428,
+                    106, 96);
 
     edtBaseC = CampoItem(this, tbICMSST, f, QStringLiteral("edtBaseC"), "BASE_CALCULO_ICMS_ST", QStringLiteral("Base Cálculo"), 8, 22, 110);
     edtAliquotaP = CampoItem(this, tbICMSST, f, QStringLiteral("edtAliquotaP"), "ALIQUOTA_ICMS_ST", QStringLiteral("Alíquota %"), 126,
@@ -181,6 +181,9 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     DBEdit43->OnExit = ui::Method(this, &Self::DBEdit43Exit);
     CriaImpostos();
     CriaPisCofins();
+    CriaDesoneracao();
+    CriaComplemento();
+    CriaSubstituicao();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -279,8 +282,16 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     // The recipient of this showing: a customer changed meanwhile is seen at the next one.
     Q_Entidade->Close();
     AbreEntidade();
+    Q_ICMSST->Close();
+    Q_ICMSST->Open();
     CarregaDeducoesPisCofins();
     HabilitaBasesManuais();
+    ConfiguraCamposDesoneracao();
+    V_PossuiResolucaoSefaz = 0;
+    V_AliquotaBeneficioFiscal = V_ReducaoBeneficioFiscal = 0;
+    V_CodigoAjusteIcmsDesonerado.clear();
+    CarregaBeneficioFiscal();
+    AbreImpostosNotaComplemento();
 
     if (servico && Editando() && Texto("TIPO") != QLatin1String("S"))
         Atribui("TIPO", QStringLiteral("S"));
@@ -302,6 +313,8 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     old_reducao_base_icms = Numero("REDUCAO_BASE_ICMS");
     situacaoTributariaICMSAnterior = Texto("CODIGO_SITUACAO_TRIBUTARIA");
     old_produto = DBEdit9->Text();
+    old_aliquota_desoneracao = Numero("ALIQUOTA_DESONERACAO");
+    V_PossuiResolucaoSefaz = Numero("POSSUI_RESOLUCAO_ICMS_SEFAZ") == 1 ? 1 : 0;
     ExibeAbaDifal();
     V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
     if (Texto("TIPO") == QLatin1String("S"))
@@ -431,6 +444,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit2Exit(core::TObject*)
     if (Editando())
         Recalcula();
     CalculaISS();
+    CalculaValorDesoneracao();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit7Enter(core::TObject*)
@@ -443,6 +457,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit7Exit(core::TObject*)
     new_peso = Numero("PESO");
     if (Editando())
         Recalcula();
+    CalculaValorDesoneracao();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Enter(core::TObject*)
@@ -456,14 +471,17 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit3Exit(core::TObject*)
     if (Editando()) {
         Valor_Total();
         CalculaISS();
+        CalculaValorDesoneracao();
     }
     LiberaPreco(false);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit16Exit(core::TObject*)
 {
-    if (Editando())
+    if (Editando()) {
         Valor_Unitario();   // the ISS with it
+        CalculaValorDesoneracao();
+    }
     LiberaPreco(true);
 }
 
@@ -476,7 +494,10 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit10Exit(core::TObject*)
 {
     if (v_nota_complementar == 0 && Editando())
         Recalcula();
-    old_reducao_base_icms = std::max(Numero("REDUCAO_BASE_ICMS"), 0.0);
+    if (Numero("REDUCAO_BASE_ICMS") != old_reducao_base_icms) {
+        CalculaDesoneracaoBeneficio();
+        old_reducao_base_icms = std::max(Numero("REDUCAO_BASE_ICMS"), 0.0);
+    }
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit1Exit(core::TObject*)
@@ -501,6 +522,7 @@ void TF_Nota_Avulsa_Detalhe_Item::txtPercentualDescontoExit(core::TObject*)
     if (Numero("DESCONTO_PERCENTUAL") == 0)
         Atribui("DESCONTO_VALOR", 0);
     Recalcula();
+    CalculaValorDesoneracao();
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::txtValorDescontoExit(core::TObject*)
@@ -513,6 +535,7 @@ void TF_Nota_Avulsa_Detalhe_Item::txtValorDescontoExit(core::TObject*)
     if (Numero("DESCONTO_VALOR") == 0)
         Atribui("DESCONTO_PERCENTUAL", 0);
     Recalcula();
+    CalculaValorDesoneracao();
 }
 
 // --- product or service
@@ -598,6 +621,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit9Exit(core::TObject*)
         CarregaProduto();
     if (outro) {
         parametros_pis_cofins_metodo_b();
+        CarregaImpostosNotaReferenciada(Texto("CODIGO_PRODUTO"));
         CarregaDeducoesPisCofins();
     }
     if (!Texto("CODIGO_PRODUTO").isEmpty())
@@ -730,6 +754,9 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
         verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"),
                           Texto("SITUACAO_TRIBUTARIA_PIS"), Texto("SITUACAO_TRIBUTARIA_COFINS"));
         V_SomaIpiBaseCalculoIcms = r("AGREGAR_IPI_ICMS").toInt();
+        CarregaBeneficioFiscal();
+        Atribui("POSSUI_RESOLUCAO_ICMS_SEFAZ", V_PossuiResolucaoSefaz);
+        CalculaDesoneracaoBeneficio();
     }
 
     // Classification and stock location.
@@ -905,6 +932,11 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit25Exit(core::TObject*)
     verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
                       Texto("SITUACAO_TRIBUTARIA_COFINS"));
     if (Texto("CODIGO_SITUACAO_TRIBUTARIA") != situacaoTributariaICMSAnterior) {
+        // The benefit's reduction offered to a situation that reduces nothing yet.
+        if (V_PossuiResolucaoSefaz == 1 && Numero("REDUCAO_BASE_ICMS") == 0 && V_ReducaoBeneficioFiscal > 0
+            && DBEdit10->Enabled())
+            Atribui("REDUCAO_BASE_ICMS", V_ReducaoBeneficioFiscal);
+        CalculaDesoneracaoBeneficio();
         V_CSTTributacaoMonofasica = CstTributacaoMonofasica(Texto("CODIGO_SITUACAO_TRIBUTARIA"));
         if (Texto("TIPO") == QLatin1String("S") || !V_CSTTributacaoMonofasica) {
             // The monophasic columns of another situation go; the panel follows the product.
@@ -1012,7 +1044,7 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         Cor(DBEdit10, tr != 0);
         if (tr == 0) {
             zera({"REDUCAO_BASE_ICMS"});
-            old_reducao_base_icms = 0;
+            old_reducao_base_icms = old_aliquota_desoneracao = 0;
         }
         Cor(DBEdit6, true);
     } else {
@@ -1021,16 +1053,23 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         zera({"BASE_ICMS_MANUAL"});
         if (!transferenciaComIcms) {
             zera({"ICMS", "VALOR_ICMS_NFE", "REDUCAO_BASE_ICMS", "ALIQUOTA_ICMS_NFE"});
-            old_reducao_base_icms = 0;
+            old_reducao_base_icms = old_aliquota_desoneracao = 0;
         }
     }
     // ICMS ST.
-    for (ui::TDBEdit* e : {edtBaseC, edtAliquotaP, edtAliquotaR, edtValor})
+    for (ui::TDBEdit* e : {edtBaseC, edtAliquotaP, edtAliquotaR, edtValor, edtBaseCS, edtAliquotaRS, edtAliquotaS, edtValorS})
         Cor(e, st == 1);
+    cxFormato->SetEnabled(st == 1);
+    cxDBRadioGroup1->SetEnabled(st == 1);
     if (st == 1) {
+        Q_ICMSST->Close();
+        Q_ICMSST->Open();
         if (Numero("ALIQUOTA_ICMS_ST") <= 0)
             zera({"ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST", "BASE_CALCULO_ICMS_ST_RETIDO",
                   "ALIQUOTA_RED_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"});
+        // The ST base follows the ICMS base's pauta choice until one is made for it.
+        if (editando && Campo("MODALIDADE_ICMS_ST")->IsNull() && !Campo("MODALIDADE_ICMS")->IsNull())
+            Atribui("MODALIDADE_ICMS_ST", Campo("MODALIDADE_ICMS")->Value());
         if (tt != 1)
             zera({"ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST"});
     } else {
@@ -1065,6 +1104,13 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         // Another method takes its rates from its own parameters: the situation and rates stay shut.
         for (ui::TDBEdit* e : {DBEdit43, DBEdit44, DBEdit45})
             Cor(e, false);
+    }
+    // An ICMS-transfer invoice states its credit by hand under "090".
+    if (situacao_icms == QLatin1String("090") && detalhe_->NFE_transferencia_icms == 1) {
+        for (ui::TDBEdit* e : {DBEdit51, DBEdit6, DBEdit50})
+            Cor(e, true);
+        chkLiberadaBaseICMS->SetEnabled(true);
+        chkLiberadaBaseICMSClick(chkLiberadaBaseICMS);
     }
     V_CSTTributacaoMonofasica = CstTributacaoMonofasica(situacao_icms);
     if (V_CSTTributacaoMonofasica && Texto("TIPO") != QLatin1String("S")) {

@@ -117,11 +117,26 @@ public:
     ui::TDBEdit* DBEdit4icmsdiferido;         // ICMS_DIFERIDO
     ui::TDBEdit* DBEdit51;                    // BASE_CALCULO_ICMS
     ui::TDBEdit* DBEdit50;                    // VALOR_ICMS_NFE
+    // ICMS relief, shown to a company that requires an ICMS benefit.
+    ui::TDBEdit* DBEditaliqdeson;             // ALIQUOTA_DESONERACAO
+    ui::TDBEdit* DBEditvldeson;               // VALOR_DESONERACAO
+    ui::TLabel* Label80DESON;
+    ui::TLabel* Label81vlwd;
     // ICMS ST.
     ui::TDBEdit* edtBaseC;                    // BASE_CALCULO_ICMS_ST
     ui::TDBEdit* edtAliquotaP;                // ALIQUOTA_ICMS_ST
     ui::TDBEdit* edtAliquotaR;                // REDUCAO_BASE_ICMS_ST
     ui::TDBEdit* edtValor;                    // VALOR_ICMS_ST
+    ui::TDBRadioGroup* cxDBRadioGroup2;       // MODALIDADE_ICMS: base by pauta (1) or not (3)
+    ui::TDBRadioGroup* cxDBRadioGroup1;       // MODALIDADE_ICMS_ST
+    // The ST retained before: its format and values.
+    ui::TDBLookupComboBox* cxFormato;         // FORMATO_ICMS_ST_RETIDO
+    db::TQuery* Q_ICMSST;
+    db::TDataSource* DS_ICMSST;
+    ui::TDBEdit* edtBaseCS;                   // BASE_CALCULO_ICMS_ST_RETIDO
+    ui::TDBEdit* edtAliquotaRS;               // ALIQUOTA_RED_ICMS_ST_RETIDO
+    ui::TDBEdit* edtAliquotaS;                // ALIQUOTA_ICMS_ST_RETIDO
+    ui::TDBEdit* edtValorS;                   // VALOR_ICMS_ST_RETIDO
     // IPI.
     ui::TDBEdit* DBEdit18;                    // SITUACAO_TRIBUTARIA_IPI
     ui::TSpeedButton* SpeedButton4;
@@ -166,6 +181,8 @@ public:
     ui::TDBEdit* Db_ValorCombatePobreza1;
     ui::TSpeedButton* btnCalculoDifal1;
     db::TQuery* Q_Entidade;
+    // The referenced NF-e's lines, whose taxes a complementary invoice's new line copies.
+    db::TQuery* Q_ImpostosNotaComplemento;
     // Monophasic fuel ICMS, on the "ICMS" page.
     ui::TPanel* Pn_TributacaoMonofasica;
     ui::TGroupBox* GB_TributacaoMonofasica;
@@ -212,6 +229,21 @@ public:
         bool icmsPis = false, icmsCofins = false, fcpPis = false, fcpCofins = false;
     } deducoes;
 
+    // ICMS relief (U_Nota_Avulsa_Detalhe_Item_Desoneracao.cpp).
+    int V_exige_beneficio_fiscal_icms = 0;
+    int V_PossuiResolucaoSefaz = 0;
+    double V_AliquotaBeneficioFiscal = 0, V_ReducaoBeneficioFiscal = 0;
+    QString V_CodigoAjusteIcmsDesonerado;
+    double old_aliquota_desoneracao = 0;
+    void ConfiguraCamposDesoneracao();
+    void CarregaBeneficioFiscal();
+    bool EmpresaPossuiBeneficioICMS(const QString& situacao, const QVariant& empresa);
+    double BaseDesoneracao();
+    void CalculaValorDesoneracao();
+    void CalculaDesoneracaoBeneficio();
+    void DBEditaliqdesonEnter(core::TObject* Sender);
+    void DBEditaliqdesonExit(core::TObject* Sender);
+
     // PIS and COFINS (U_Nota_Avulsa_Detalhe_Item_PisCofins.cpp).
     void parametros_pis_cofins_metodo_b();
     void CarregaDeducoesPisCofins();
@@ -228,6 +260,8 @@ public:
     void ExibeAbaDifal();
     QString FormaDifalConsumidorFinal();
     void btnCalculoDifal1Click(core::TObject* Sender);
+    // Complementary invoice (U_Nota_Avulsa_Detalhe_Item_Complemento.cpp).
+    void CarregaImpostosNotaReferenciada(const QString& codigo_produto);
     // ISS of an electronic service invoice.
     void CalculaISS();
     void DBEditBaseISSExit(core::TObject* Sender);
@@ -332,6 +366,10 @@ private:
     void CriaExportacao();
     void CriaImpostos();
     void CriaPisCofins();
+    void CriaDesoneracao();
+    void CriaComplemento();
+    void CriaSubstituicao();
+    void AbreImpostosNotaComplemento();
     void LimpaPisCofins();
     void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);
     // Q_Entidade for the header's customer or supplier, opened when closed.
@@ -339,6 +377,8 @@ private:
     nota_item::Entidade EntidadeNota();
     // The monophasic panel as the product and the situation want it.
     void AtualizaMonofasico();
+    // The withheld monophasic ICMS after its ad rem rate was changed.
+    void RecalculaAdRem(const char* adRem, const char* base, const char* valor, double& anterior);
     // After the values: the monophasic ICMS of a fuel line recomputed over them.
     void ContinuaMonofasico();
     // The line saved before a reference can point at it, and back in edit.

@@ -102,6 +102,44 @@ SELECT NVL(E.NAO_CONTRIBUINTE_ICMS, 0), E.UF, E.TIPO_ENTIDADE, E.RG_INSCRICAO, 0
     DBEdit4icmsdiferido->OnExit = ui::Method(this, &Self::DBEdit4icmsdiferidoExit);
 }
 
+// --- ICMS ST: the pauta choice of both bases and the ST retained before
+
+void TF_Nota_Avulsa_Detalhe_Item::CriaSubstituicao()
+{
+    db::TDataSource* f = detalhe_->DS_Item_Servico;
+    const auto pauta = [&](ui::TWinControl* pai, const char* nome, const char* campo, const char* titulo, int left, int top) {
+        auto* g = CriaComponente<ui::TDBRadioGroup>(this, pai, QLatin1String(nome));
+        g->SetCaption(QString::fromUtf8(titulo));
+        g->SetBounds(left, top, 150, 40);
+        g->SetColumns(2);
+        g->Items()->Add(QStringLiteral("Sim"));
+        g->Items()->Add(QStringLiteral("Não"));
+        g->Values()->Add(QStringLiteral("1"));
+        g->Values()->Add(QStringLiteral("3"));
+        g->SetDataSource(f);
+        g->SetDataField(QLatin1String(campo));
+        return g;
+    };
+    cxDBRadioGroup2 = pauta(Tab_ICMS, "cxDBRadioGroup2", "MODALIDADE_ICMS", "Base por Pauta", 530, 4);
+    cxDBRadioGroup1 = pauta(tbICMSST, "cxDBRadioGroup1", "MODALIDADE_ICMS_ST", "Base por Pauta", 420, 4);
+    Q_ICMSST = CriaQuery(this, QStringLiteral("Q_ICMSST"), QStringLiteral(R"(SELECT /*PRG# 4489*/ CAST(NULL AS NUMBER) CODIGO, ' ' DESCRICAO FROM DUAL
+UNION ALL
+SELECT CODIGO, DESCRICAO FROM NORIX_FIS.VW_FORMATO_ICMS_ST_RETIDO)"));
+    DS_ICMSST = CriaFonte(this, QStringLiteral("DS_ICMSST"), Q_ICMSST);
+    CriaLabel(this, tbICMSST, QStringLiteral("Lb_cxFormato"), QStringLiteral("Formato ICMS ST Retido"), 8, 62);
+    cxFormato = CriaLookupCombo(this, tbICMSST, QStringLiteral("cxFormato"), 8, 78, 286, f,
+                                QStringLiteral("FORMATO_ICMS_ST_RETIDO"), DS_ICMSST, QStringLiteral("CODIGO"),
+                                QStringLiteral("DESCRICAO"));
+    edtBaseCS = CriaCampoRotulado<ui::TDBEdit>(this, tbICMSST, QStringLiteral("edtBaseCS"), QStringLiteral("Base Cálculo Retido"),
+                                               f, QStringLiteral("BASE_CALCULO_ICMS_ST_RETIDO"), 8, 122, 110);
+    edtAliquotaRS = CriaCampoRotulado<ui::TDBEdit>(this, tbICMSST, QStringLiteral("edtAliquotaRS"), QStringLiteral("Redução %"), f,
+                                                   QStringLiteral("ALIQUOTA_RED_ICMS_ST_RETIDO"), 126, 122, 80);
+    edtAliquotaS = CriaCampoRotulado<ui::TDBEdit>(this, tbICMSST, QStringLiteral("edtAliquotaS"), QStringLiteral("Alíquota %"), f,
+                                                  QStringLiteral("ALIQUOTA_ICMS_ST_RETIDO"), 214, 122, 80);
+    edtValorS = CriaCampoRotulado<ui::TDBEdit>(this, tbICMSST, QStringLiteral("edtValorS"), QStringLiteral("Valor Retido"), f,
+                                               QStringLiteral("VALOR_ICMS_ST_RETIDO"), 302, 122, 110);
+}
+
 // --- ISS
 
 void TF_Nota_Avulsa_Detalhe_Item::CalculaISS()
@@ -391,10 +429,7 @@ void TF_Nota_Avulsa_Detalhe_Item::BEdt_adRemICMSRetenEnter(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::BEdt_adRemICMSRetenExit(core::TObject*)
 {
-    if (!Editando() || Numero("ADREMICMSRETEN") == old_adRemICMSReten)
-        return;
-    Atribui("VICMSMONORETEN", nota_item::RedondaValores(2, Numero("ADREMICMSRETEN") * Numero("QBCMONORETEN")));
-    old_adRemICMSReten = Numero("ADREMICMSRETEN");
+    RecalculaAdRem("ADREMICMSRETEN", "QBCMONORETEN", "VICMSMONORETEN", old_adRemICMSReten);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::Edt_adRemICMSRetEnter(core::TObject*)
@@ -404,8 +439,14 @@ void TF_Nota_Avulsa_Detalhe_Item::Edt_adRemICMSRetEnter(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::Edt_adRemICMSRetExit(core::TObject*)
 {
-    if (!Editando() || Numero("ADREMICMSRET") == old_adRemICMSRet)
+    RecalculaAdRem("ADREMICMSRET", "QBCMONORET", "VICMSMONORET", old_adRemICMSRet);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::RecalculaAdRem(const char* adRem, const char* base, const char* valor, double& anterior)
+{
+    // Leaving the ad rem rate unchanged recomputes nothing.
+    if (!Editando() || Numero(adRem) == anterior)
         return;
-    Atribui("VICMSMONORET", nota_item::RedondaValores(2, Numero("ADREMICMSRET") * Numero("QBCMONORET")));
-    old_adRemICMSRet = Numero("ADREMICMSRET");
+    Atribui(valor, nota_item::RedondaValores(2, Numero(adRem) * Numero(base)));
+    anterior = Numero(adRem);
 }

@@ -88,7 +88,7 @@ void TF_Nota_Avulsa_Detalhe_Item::CriaPisCofins()
         c->SetTabStop(false);
         return c;
     };
-    chkLiberadaBaseICMS = caixa(Tab_ICMS, "chkLiberadaBaseICMS", "BASE_ICMS_MANUAL", 404, 106);
+    chkLiberadaBaseICMS = caixa(Tab_ICMS, "chkLiberadaBaseICMS", "BASE_ICMS_MANUAL", 405, 106);
     chkLiberadaBasePIS = caixa(TabSheet2, "chkLiberadaBasePIS", "BASE_PIS_MANUAL", 110, 106);
     chkLiberadaBaseCofins = caixa(TabSheet2, "chkLiberadaBaseCofins", "BASE_COFINS_MANUAL", 316, 106);
     chkLiberadaBaseICMS->OnClick = ui::Method(this, &Self::chkLiberadaBaseICMSClick);

@@ -1216,4 +1216,203 @@ TEST_F(Itens, MethodBFillsPisAndCofinsFromTheClassification)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The ICMS relief of the fiscal benefit on the Part's examples: the gross-up of an exempt line and
+// of a reduced one, the clearing when the gate fails, the lines left alone.
+TEST(ImpostosItem, ReliefOfTheFiscalBenefit)
+{
+    struct Caso {
+        const char* nome;
+        double total, aliquota, reducao, anterior;
+        Beneficio b;
+        double valor;
+        int motivo;
+        QString ajuste;
+    };
+    const auto beneficio = [](int tt, int tr, int dif, bool resolucao = true, bool possui = true) {
+        Beneficio b;
+        b.exigido = true;
+        b.empresaPossui = possui;
+        b.resolucao = resolucao;
+        b.ajuste = QStringLiteral("PR810001");
+        b.tipoTributacao = tt;
+        b.tipoReducao = tr;
+        b.diferimento = dif;
+        return b;
+    };
+    const Caso casos[] = {
+        {"exempt", 1000, 18, 0, 0, beneficio(2, 0, 0), 1000 / 0.82 * 0.18, 9, "PR810001"},
+        {"taxed with a reduction", 1000, 18, 33.33, 0, beneficio(1, 1, 0), 1000 * (1 - 0.18 * (1 - 0.3333)) / 0.82 - 1000, 9,
+         "PR810001"},
+        {"taxed and deferred", 1000, 18, 0, 0, beneficio(1, 0, 1), 1000 / 0.82 * 0.18, 9, "PR810001"},
+        {"taxed, nothing relieved", 1000, 18, 0, 50, beneficio(1, 0, 0), 0, 0, ""},
+        {"rate cleared", 1000, 0, 0, 50, beneficio(2, 0, 0), 0, 0, ""},
+        {"company without the benefit", 1000, 18, 0, 50, beneficio(2, 0, 0, true, false), 0, 0, ""},
+        {"no resolution: left alone", 1000, 18, 0, 50, beneficio(2, 0, 0, false), 50, 7, "X"},
+        {"no value: left alone", 0, 18, 0, 50, beneficio(2, 0, 0), 50, 7, "X"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Desoneracao d;
+        d.valorTotal = c.total;
+        d.aliquota = c.aliquota;
+        d.reducao = c.reducao;
+        d.valor = c.anterior;
+        d.motivo = c.anterior > 0 ? 7 : 0;
+        d.ajuste = c.anterior > 0 ? QStringLiteral("X") : QString();
+        CalculaDesoneracaoBeneficio(d, 1000, c.b);
+        EXPECT_NEAR(d.valor, c.valor, 1e-9);
+        EXPECT_EQ(d.motivo, c.motivo);
+        EXPECT_EQ(d.ajuste, c.ajuste);
+    }
+    EXPECT_DOUBLE_EQ(DesoneracaoSimples(18, 1000), 180);
+}
+
+// A line of a company that requires the ICMS benefit: the relief the group's benefit gives an
+// exempt line, then the plain method for a public body.
+TEST_F(Itens, TheReliefOfAnExemptLine)
+{
+    exec("UPDATE NORIX_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1 WHERE CODIGO_EMPRESA = 1");
+    exec("INSERT INTO NORIX_FIS.EMPRESA_BENEFICIO_ICMS (CODIGO_EMPRESA, CODIGO_SITUACAO_TRIBUTARIA) VALUES (1, '040')");
+    exec("UPDATE NORIX_VEN.ITEM_GRUPO_ICMS SET SEQUENCIAL_ITEM_GRUPO_ICMS = 71 WHERE SEQUENCIAL_GRUPO_ICMS = 7 "
+         "AND DESTINO = 4 AND SEQUENCIAL_CATEGORIA_PEDIDO = 10");
+    exec("INSERT INTO NORIX_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (SEQUENCIAL_ITEM_GRUPO_ICMS, BENEFICIO_FISCAL, "
+         "POSSUI_RESOLUCAO_SEFAZ_33, CODIGO_AJUSTE) VALUES (71, 'ID', 1, 'PR810001')");
+    commit();
+    const auto linha = [&](TF_Nota_Avulsa_Detalhe& d, const QString& esperado, bool reprocessa) {
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.DBEditaliqdeson->Visible());
+            digitaProduto(e, "10", "10", "", "100");
+            tributos(e, "53", "07");
+            e.PageControlImpostos->ClickTab(e.Tab_ICMS);
+            gui::typeAndLeave(*e.DBEdit25, "040");
+            gui::typeAndLeave(*e.DBEditaliqdeson, "18");
+            EXPECT_EQ(e.DBEditvldeson->Text(), esperado);
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_desoneracao.png")));
+            if (reprocessa)
+                user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+    };
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        linha(d, "219,51", true);
+        gui::click(*d.B_Grava);
+    });
+    exec("UPDATE NORIX_FIN.CLIENTE SET ORGAO_PUBLICO = 1 WHERE CODIGO_CLIENTE = 100");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        linha(d, "180,00", false);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA_DESONERACAO, VALOR_DESONERACAO, MOTIVO_DESONERACAO_ICMS, "
+                   "COD_AJUSTE_ICMS_DESONERADO, POSSUI_RESOLUCAO_ICMS_SEFAZ FROM NORIX_MAT.ITEM_NOTA_SERVICO "
+                   "ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"040", 18, 219.51, 9, "PR810001", 1}, {"040", 18, 180, QVariant(), QVariant(), 1}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A complementary invoice's new lines copy the taxes of the referenced NF-e's line of the same
+// product, or of its first line; the copied codes are looked up as typed ones.
+TEST_F(Itens, AComplementaryLineCopiesTheReferencedTaxes)
+{
+    exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
+         "VALUES (3900, 'A', 'NFE', '1', 900)");
+    exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, CFOP, CST_ICMS, "
+         "ALIQUOTA_ICMS, MODALIDADE_BC, CST_IPI, ALIQUOTA_IPI, CST_PIS, CST_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
+         "VALUES (1, 3900, 1, '30', '5102', '040', 0, 3, '53', 0, '07', '07', 0, 0)");
+    exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, CFOP, CST_ICMS, "
+         "ALIQUOTA_ICMS, MODALIDADE_BC, CST_IPI, ALIQUOTA_IPI, CST_PIS, CST_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) "
+         "VALUES (2, 3900, 2, '10', '5102', '000', 18, 3, '50', 5, '1', '1', 0.65, 3)");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 12, ID_NOTA_FISCAL_REFERENCIA = 3900 "
+         "WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+         "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 12, '000', 12, 0)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        bool primeira = true;
+        for (const char* produto : {"10", "20"}) {
+            editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+                digitaProduto(e, produto, "1", "1", "50");
+                if (primeira)
+                    user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?")
+                        .answer(ui::mrYes);
+                primeira = false;
+                gui::click(*e.B_Grava);
+                EXPECT_TRUE(e.ModalEnded());
+            });
+        }
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_PRODUTO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, SITUACAO_TRIBUTARIA_IPI, "
+                   "IPI, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS "
+                   "FROM NORIX_MAT.ITEM_NOTA_SERVICO ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"10", 5102, "000", 18, "50", 5, "01", "01", 0.65, 3},
+                                   {"20", 5102, "040", 0, "53", 0, "07", "07", 0, 0}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A situation with ST retained before: its format from the list, its values typed, the ST base's
+// pauta choice following the ICMS base's; on an ICMS-transfer invoice "090" frees the ICMS fields.
+TEST_F(Itens, TheStRetainedBeforeAndTheTransferSituation)
+{
+    exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+         "CODIGO_TIPO_REDUCAO, SUBSTITUICAO_TRIBUTARIA) VALUES ('060', 'Cobrado anteriormente por ST', 2, 0, 1)");
+    exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+         "CODIGO_TIPO_REDUCAO) VALUES ('090', 'Outras', 3, 0)");
+    exec("INSERT INTO NORIX_FIS.FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'Retido pelo fornecedor')");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "2", "", "100");
+            e.PageControlImpostos->ClickTab(e.Tab_ICMS);
+            gui::typeAndLeave(*e.DBEdit25, "060");
+            tributos(e, "53", "07");
+            e.PageControlImpostos->ClickTab(e.tbICMSST);
+            ASSERT_TRUE(e.edtBaseCS->Enabled());
+            EXPECT_TRUE(e.cxFormato->Enabled());
+            EXPECT_EQ(e.Q_ICMSST->RecordCount(), 2);   // the empty choice and the format
+            d.Q_Item_Servico->FieldByName("FORMATO_ICMS_ST_RETIDO")->SetValue(1);
+            gui::typeAndLeave(*e.edtBaseCS, "180");
+            gui::typeAndLeave(*e.edtAliquotaS, "18");
+            gui::typeAndLeave(*e.edtValorS, "32,4");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_icms_st.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_SITUACAO_TRIBUTARIA, MODALIDADE_ICMS, MODALIDADE_ICMS_ST, FORMATO_ICMS_ST_RETIDO, "
+                   "BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"060", 3, 3, 1, 180, 18, 32.4}}));
+
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 15 WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    exec("DELETE FROM NORIX_MAT.ITEM_NOTA_SERVICO");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+         "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 15, '000', 12, 0)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            digitaProduto(e, "10", "1", "", "100");
+            e.PageControlImpostos->ClickTab(e.Tab_ICMS);
+            gui::typeAndLeave(*e.DBEdit25, "090");
+            EXPECT_TRUE(e.DBEdit6->Enabled());
+            EXPECT_TRUE(e.DBEdit50->Enabled());
+            EXPECT_TRUE(e.chkLiberadaBaseICMS->Enabled());
+            EXPECT_FALSE(e.DBEdit51->Enabled());   // until the base is released
+            gui::toggle(*e.chkLiberadaBaseICMS);
+            EXPECT_TRUE(e.DBEdit51->Enabled());
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*e.B_Sair);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
