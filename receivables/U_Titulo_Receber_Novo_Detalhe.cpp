@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
+#include "framework/U_Notify.h"
 #include "receivables/U_GerarParcelasContasReceber.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
@@ -149,6 +150,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     btnNovoBoleto = CriaSpeedButton(this, pnlBotoesBoleto, QStringLiteral("btnNovoBoleto"), QStringLiteral("Atualizar"),
                                     98, 4, 90, 26);
     btnNovoBoleto->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick);
+    btnEnvia = CriaSpeedButton(this, pnlBotoesBoleto, QStringLiteral("btnEnvia"), QStringLiteral("Envia"), 192, 4, 90, 26);
+    btnEnvia->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick);
     grdBoletos = CriaComponente<ui::TDBGrid>(this, TabBoleto, QStringLiteral("grdBoletos"));
     grdBoletos->SetAlign(ui::alClient);
     grdBoletos->SetReadOnly(true);
@@ -930,9 +933,12 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
                        || Origem() == QLatin1String("F");
         btnVisualizaBoleto->SetEnabled(habilita);
         btnNovoBoleto->SetEnabled(habilita);
+        btnEnvia->SetEnabled(habilita);
     }
-    if (lista_->ConsultaParametrosCobranca)
+    if (lista_->ConsultaParametrosCobranca) {
         btnNovoBoleto->SetEnabled(false);
+        btnEnvia->SetEnabled(false);
+    }
     else
         RestringeBoletoFornecedor();
 }
@@ -943,6 +949,7 @@ void TF_Titulo_Receber_Novo_Detalhe::RestringeBoletoFornecedor()
         return;
     HabilitaControles(*pnlBotoesBoleto, false);
     btnVisualizaBoleto->SetEnabled(true);
+    btnEnvia->SetEnabled(true);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoClick(core::TObject*)
@@ -1111,4 +1118,69 @@ void TF_Titulo_Receber_Novo_Detalhe::GeraBoletosDaLista()
         throw;
     }
     t.EnableControls();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick(core::TObject*)
+{
+    if (!btnEnvia->Enabled())
+        return;
+    if (!qryTituloReceberBoleto->Active())
+        AbreBoletos();
+    if (qryTituloReceberBoleto->IsEmpty()) {
+        if (ui::MessageDlg(QStringLiteral("ATENÇÃO: Não existe Boleto Gerado. Deseja gerar?"), ui::mtWarning,
+                           {ui::mbYes, ui::mbNo})
+            == ui::mrYes)
+            btnNovoBoleto->Click();
+        return;
+    }
+    if (ui::MessageDlg(QStringLiteral("Deseja Gerar Notificação para o Título Selecionado?"), ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo})
+        != ui::mrYes)
+        return;
+    const double chave = Campo("CHAVE")->AsFloat();
+    // The newest boleto goes to a file of the engine's own folder, under a name made safe; the
+    // folder lives as long as the engine, past the notification window.
+    core::Owned<TF_eDocImpressaoBoleto> emissao(core::Create<TF_eDocImpressaoBoleto>(this));
+    const QString caminho = emissao->carregarBoleto(chave);
+    if (caminho.isEmpty())
+        throw core::Exception(QStringLiteral("Não foi possível ler o boleto armazenado do título."));
+    const QString arquivo = QFileInfo(caminho).fileName();
+    TEntidade entidade;
+    entidade.idEntidade = Campo("ID_ENTIDADE")->Value();
+    const auto texto = [&](const char* nome) { return Campo(nome)->AsString(); };
+    for (const auto& [tag, coluna] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"<EMPRESA_CNPJ>", "EMPRESA_CNPJ"}, {"<EMPRESA_RAZAO_SOCIAL>", "EMPRESA_RAZAO_SOCIAL"},
+             {"<EMPRESA_ENDERECO>", "EMPRESA_ENDERECO"}, {"<EMPRESA_CEP>", "EMPRESA_CEP"}, {"<EMPRESA_UF>", "EMPRESA_UF"},
+             {"<EMPRESA_CIDADE>", "EMPRESA_CIDADE"}})
+        entidade.adicionarTag(QString::fromLatin1(tag), texto(coluna));
+    entidade.adicionarTag(QStringLiteral("<LISTA_ANEXO>"), arquivo);
+    for (const auto& [tag, coluna] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"<CLIENTE_CNPJ>", "CLIENTE_CNPJ"}, {"<CLIENTE_RAZAO_SOCIAL>", "RAZAO_SOCIAL_CLIENTE"},
+             {"<RAZAO_SOCIAL_REPRESENTANTE>", "RAZAO_SOCIAL_REPRESENTANTE"}, {"<TITULO_NUMERO_NOTA>", "NOTA_SAIDA"},
+             {"<TITULO_DATA_VENCIMENTO>", "DATA_VENCIMENTO"}})
+        entidade.adicionarTag(QString::fromLatin1(tag), texto(coluna));
+    for (const char* vazia : {"<CLIENTE_LISTA_ATRASADOS>", "<CLIENTE_TOTAL_ATRASADOS>", "<CLIENTE_LISTA_VENCER>",
+                              "<CLIENTE_TOTAL_VENCER>", "<CLIENTE_LISTA_ABERTOS>", "<CLIENTE_TOTAL_ABERTOS>",
+                              "<CLIENTE_LIMITE_CREDITO>", "<CLIENTE_SALDO_LIMITE_CREDITO>", "<DATA_REMESSA>",
+                              "<CONTA_REMESSA>", "<AGENCIA_REMESSA>", "<CLIENTE_TITULOS_VENCIMENTO_DIA>"})
+        entidade.adicionarTag(QString::fromLatin1(vazia), QString());
+    core::Owned<TF_Notify> notificacao(core::Create<TF_Notify>(this));
+    notificacao->gerenciarNotificacoes(1, QStringLiteral("NORIX_VEN.ENTIDADE"), {&entidade}, Campo("CODIGO_EMPRESA")->AsFloat(),
+                                       true);
+    TAnexo anexo;
+    anexo.caminhoArquivo = caminho;
+    anexo.nomeArquivo = arquivo;
+    anexo.tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(caminho);
+    notificacao->adicionarAnexo(anexo, 0);
+    core::Owned<db::TQuery> autoTexto(CriaQuery(nullptr, QStringLiteral("Q_TextoBoleto"), QStringLiteral(R"(SELECT P.ENVIAR_EMAIL_BOLETO, A.ASSUNTO, A.MENSAGEM
+  FROM NORIX_FIN.PARAMETROS P
+  LEFT JOIN NORIX.AUTO_TEXTO A ON A.ID_AUTO_TEXTO = P.ID_AUTO_TEXTO AND A.ID_PROCESSO_NOTIFICACAO = 1
+ WHERE P.CODIGO_EMPRESA = :EMPRESA)")));
+    autoTexto->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(Campo("CODIGO_EMPRESA")->AsFloat());
+    autoTexto->Open();
+    if (!autoTexto->IsEmpty() && autoTexto->FieldByName(QStringLiteral("ENVIAR_EMAIL_BOLETO"))->AsInteger() == 1) {
+        notificacao->edtAssunto->SetText(autoTexto->FieldByName(QStringLiteral("ASSUNTO"))->AsString());
+        notificacao->meMensagens->Lines()->Add(autoTexto->FieldByName(QStringLiteral("MENSAGEM"))->AsString());
+    }
+    notificacao->ShowModal();
 }

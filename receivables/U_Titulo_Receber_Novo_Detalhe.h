@@ -204,11 +204,14 @@ public:
     ui::TPanel* pnlBotoesBoleto;
     ui::TSpeedButton* btnVisualizaBoleto;
     ui::TSpeedButton* btnNovoBoleto;           // "Atualizar"
+    ui::TSpeedButton* btnEnvia;
     // Reopens the stored boletos of the title.
     void AbreBoletos();
     void PageControl1Change(core::TObject* Sender);
     void btnVisualizaBoletoClick(core::TObject* Sender);
     void btnNovoBoletoClick(core::TObject* Sender);
+    // The newest stored boleto e-mailed to the title's customer through the notification window.
+    void btnEnviaClick(core::TObject* Sender);
     // The title's inconsistencies of an earlier boleto run are forgotten.
     void LimpaInconsistencias(double sequencial_titulo_receber);
     // A title authorised by the supplier's portal keeps its boleto: only viewing stays.

@@ -2,6 +2,7 @@
 // and the approval of a manual title sent and taken back, with its rows read back.
 #include "tests/receivables/receivables_fixture.h"
 
+#include "framework/U_Notify.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
 using namespace receber;
@@ -315,6 +316,46 @@ TEST_F(Detalhe, TheBoletoButtonsFollowTheSpeciesAndThePortalAuthorisation)
     EXPECT_EQ(botoes(8303), std::make_pair(false, false));   // "Carteira", a manual title
     exec("UPDATE NORIX_FIN.TITULO_RECEBER SET SUPPLIER_CODIGO_AUTORIZACAO = 'AUT-77' WHERE SEQUENCIAL_TITULO_RECEBER = 8302");
     EXPECT_EQ(botoes(8302), std::make_pair(true, false));
+}
+
+} // namespace
+
+namespace {
+
+// "Envia" of the boleto tab: with no boleto it offers to make one; with one it asks, then opens the
+// notification window for the title's customer with the newest boleto attached under a safe name,
+// the subject and message empty when the company does not e-mail boletos.
+TEST_F(Detalhe, EnviaAttachesTheNewestBoletoToTheCustomersNotification)
+{
+    tituloDeBoleto();
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+         "BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO) VALUES (7001, 8601, '../../fora.pdf', "
+         ":1, 'NORIX_DEMO', SYSDATE, 'M', 1250.4)", {QByteArray("%PDF-1.4 boleto")});
+    altera(8601, [&](D& d) {
+        d.PageControl1->SetActivePage(d.TabBoleto);
+        d.PageControl1Change(d.PageControl1);
+        ASSERT_TRUE(d.btnEnvia->Enabled());
+        user.expectMessage("Deseja Gerar Notificação para o Título Selecionado?").answer(ui::mrNo);
+        gui::click(*d.btnEnvia);
+        user.verify();
+        QStringList anexos;
+        QString assunto = "?";
+        user.expectMessage("Deseja Gerar Notificação para o Título Selecionado?").answer(ui::mrYes);
+        user.onModal("TF_Notify", [&](ui::TForm& f) {
+            auto& n = static_cast<TF_Notify&>(f);
+            for (int i = 0; i < n.lvAnexos->Items()->Count(); ++i)
+                anexos << n.lvAnexos->Items()->Strings(i);
+            assunto = n.edtAssunto->Text();
+            return ui::mrCancel;
+        });
+        gui::click(*d.btnEnvia);
+        user.verify();
+        ASSERT_EQ(anexos.size(), 1);
+        EXPECT_FALSE(anexos[0].contains("/")) << anexos[0].toStdString();
+        EXPECT_TRUE(anexos[0].contains("fora.pdf")) << anexos[0].toStdString();
+        EXPECT_TRUE(assunto.isEmpty());
+        saiSemGravar(d);
+    });
 }
 
 } // namespace
