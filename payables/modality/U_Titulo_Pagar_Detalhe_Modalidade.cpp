@@ -729,20 +729,59 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit(modalidade::TEntradaBol
     if (!Editando())
         return;
     const QVariant banco = Campo("CODIGO_BANCO_FORNECEDOR")->Value();
-    Campo("BANCO_CREDITO")->SetAsString(Texto(BuscaValorCampo(QStringLiteral("NORIX_FIN.BANCO"), QStringLiteral("NOME"),
-                                                              QStringLiteral("CODIGO_BANCO"), QString(), banco)));
-    const double codigo = Tem(banco) ? banco.toDouble() : 0;
-    if (codigo != NovoCodBanco) {
-        // Another bank: its default barcode type, or none, for a type is a bank's own.
-        const QVariant tipo = BuscaValorCampo(QStringLiteral("NORIX_FIN.TIPO_CODBAR"), QStringLiteral("ID_TIPO_CODBAR"),
-                                              QStringLiteral("CODIGO_BANCO"), QStringLiteral("CODIGO_BARRA_PADRAO = 1"), codigo);
-        if (Tem(tipo))
-            Campo("ID_TIPO_CODBAR")->SetValue(tipo);
-        else
-            Campo("ID_TIPO_CODBAR")->Clear();
-        NovoCodBanco = codigo;
+    QString nome;
+    try {
+        nome = Texto(BuscaValorCampo(QStringLiteral("NORIX_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"),
+                                     QString(), banco));
+    } catch (const core::Exception&) {
     }
-    (void)e;
+    Campo("BANCO_CREDITO")->SetAsString(nome);
+    if (e.Banco == 237 && e.Leiaute == modalidade::Cnab240 && nome.isEmpty() && Tem(banco)) {
+        ui::MessageDlg(QStringLiteral("Banco não encontrado. Verifique!"), ui::mtError, {ui::mbOK});
+        if (e.BancoFornecedor->CanFocus())
+            e.BancoFornecedor->SetFocus();
+    }
+    const double codigo = Tem(banco) ? banco.toDouble() : 0;
+    if ((!e.BancoFornecedor->Text().trimmed().isEmpty() && codigo != NovoCodBanco)
+        || Campo("ID_TIPO_CODBAR")->AsString().isEmpty()) {
+        const double padrao = BuscaTipoCodBarPadrao(codigo);
+        NovoCodBanco = codigo;
+        if (padrao > 0)
+            Campo("ID_TIPO_CODBAR")->SetAsFloat(padrao);
+        else if (!Campo("ID_TIPO_CODBAR")->IsNull()
+                 && BuscaValorCampo(QStringLiteral("NORIX_FIN.TIPO_CODBAR"), QStringLiteral("CODIGO_BANCO"),
+                                    QStringLiteral("ID_TIPO_CODBAR"), QString(), Campo("ID_TIPO_CODBAR")->Value())
+                            .toDouble()
+                        != codigo)
+            Campo("ID_TIPO_CODBAR")->Clear();   // a type is its bank's own: another bank's would cut wrongly
+    }
+    TipoCodBarExit(e);
+}
+
+double TF_Titulo_Pagar_Detalhe_Modalidade::BuscaTipoCodBarPadrao(double banco)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_TipoCodBarPadrao"), QStringLiteral(
+        "SELECT /*PRG #6018 */ ID_TIPO_CODBAR FROM NORIX_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = :banco AND CODIGO_BARRA_PADRAO = 1")));
+    q->ParamByName(QStringLiteral("banco"))->SetAsFloat(banco);
+    q->Open();
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit(modalidade::TEntradaBoleto& e)
+{
+    if (Campo("CODIGO_BANCO_FORNECEDOR")->AsString().isEmpty()) {
+        ui::Application->MessageBox(QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"),
+                                    QStringLiteral(".:: Advertência ::."), ui::MB_OK | ui::MB_ICONWARNING);
+        if (e.BancoFornecedor->CanFocus())
+            e.BancoFornecedor->SetFocus();
+        core::Abort();
+    }
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_DescricaoTipoCodBar"), QStringLiteral(
+        "SELECT /*PRG #6018 */ DESCRICAO FROM NORIX_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :tipo AND CODIGO_BANCO = :banco")));
+    q->ParamByName(QStringLiteral("tipo"))->SetAsFloat(Campo("ID_TIPO_CODBAR")->AsFloat());
+    q->ParamByName(QStringLiteral("banco"))->SetAsFloat(Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat());
+    q->Open();
+    e.RotuloTipo->SetCaption(q->IsEmpty() ? QString() : q->Fields(0)->AsString());
     MostraCamposCodBarra();
 }
 

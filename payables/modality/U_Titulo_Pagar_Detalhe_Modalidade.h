@@ -43,6 +43,8 @@ struct TEntradaBoleto {
     ui::TDBEdit* ValorCampo = nullptr;
     ui::TDBEdit* BancoFornecedor = nullptr;    // the boleto's bank (CODIGO_BANCO_FORNECEDOR)
     ui::TDBEdit* TipoCodBar = nullptr;         // ID_TIPO_CODBAR
+    ui::TSpeedButton* BuscaTipo = nullptr;     // its search
+    ui::TLabel* RotuloTipo = nullptr;          // its description
     ui::TSpeedButton* Limpa = nullptr;
     ui::TSpeedButton* Busca = nullptr;
     ui::TSpeedButton* Cadastro = nullptr;
@@ -195,6 +197,10 @@ public:
     void PageControl1Change(core::TObject* Sender);
     // The boleto's bank left: its name and, for a new bank, its default barcode type.
     void BancoBoletoExit(modalidade::TEntradaBoleto& e);
+    // The barcode type left: its description (a type of the boleto's bank only) and the field grid.
+    void TipoCodBarExit(modalidade::TEntradaBoleto& e);
+    // The bank's default barcode type; 0 when it has none.
+    double BuscaTipoCodBarPadrao(double banco);
     // The payee's bank of an account-credit or DOC page left (`variante` a modalidade::TSaidaBanco).
     void BancoCreditoExit(ui::TDBEdit* edit, int variante);
     // The bank search of a payee-bank edit: the chosen code into the record, then `saida`.
@@ -221,7 +227,8 @@ private:
     void LigaFormasEOpcoes();
     // The checks of a PIX key on leaving it; the text then upper-cased.
     void ChavePixExit(modalidade::TEntradaPix& e);
-    void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes);
+    void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes,
+                          const QString& sufixo);
     void CriaPaginaArrecadacao(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesArrecadacao& nomes);
     void LigaEntradas();
     // The older Bradesco and HSBC pages of a code (the show's tables and their payment-form lists).

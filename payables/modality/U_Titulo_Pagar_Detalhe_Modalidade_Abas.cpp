@@ -491,7 +491,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 break;
             }
             case TPagina::Boleto:
-                CriaPaginaBoleto(aba, p, d.Boleto);
+                CriaPaginaBoleto(aba, p, d.Boleto, sufixo);
                 break;
             case TPagina::Barras:
                 CriaPaginaArrecadacao(aba, p, *d.Arrecadacao);
@@ -585,7 +585,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                                   fonte_, QStringLiteral("RAZAO_SOCIAL_PAGADOR"), 4, 22, 300);
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginaBoleto(TAbaBanco& aba, ui::TTabSheet* p, const modalidade::TNomesBoleto& n)
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginaBoleto(TAbaBanco& aba, ui::TTabSheet* p, const modalidade::TNomesBoleto& n,
+                                                         const QString& sufixo)
 {
     modalidade::TEntradaBoleto e;
     e.Banco = aba.Banco;
@@ -601,9 +602,26 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaPaginaBoleto(TAbaBanco& aba, ui::TT
     nome->SetBounds(120, 25, 160, 17);
     nome->SetDataSource(fonte_);
     nome->SetDataField(QStringLiteral("BANCO_CREDITO"));
-    e.TipoCodBar = CriaCampoRotulado<ui::TDBEdit>(this, p, N(n.BancoFornecedor) + QStringLiteral("_Tipo"),
-                                                 QStringLiteral("Tipo Cód. Barra"), fonte_, QStringLiteral("ID_TIPO_CODBAR"), 280,
-                                                 22, 60);
+    // The type's edit, search and label, as each bank's design names them.
+    QString tipo, busca, rotulo;
+    if (sufixo == QLatin1String("Brd")) {
+        tipo = QStringLiteral("dbtTipoCodBar"), busca = QStringLiteral("psqTipoCodBar"), rotulo = QStringLiteral("lblTipoCodBar");
+    } else if (sufixo == QLatin1String("Sicoob")) {
+        tipo = QStringLiteral("DBEdTipoCodBarSicoob"), busca = QStringLiteral("SpBTipoCodigoBarraSicoob"),
+        rotulo = QStringLiteral("LblTipoCodigoBarraSicoob");
+    } else if (sufixo == QLatin1String("Sofisa") || sufixo == QLatin1String("Banrisul") || sufixo == QLatin1String("Safra")) {
+        tipo = QStringLiteral("edt") + sufixo + QStringLiteral("TipoCodBarraTT"),
+        busca = QStringLiteral("btn") + sufixo + QStringLiteral("TipoCodigoBarra"), rotulo = QStringLiteral("LblTipoCodigoBarra") + sufixo;
+    } else {
+        tipo = QStringLiteral("dbtTipoCodBar") + sufixo;
+        busca = sufixo == QLatin1String("Bradesco") ? QStringLiteral("psqTipoCodBarbradesco") : QStringLiteral("psqTipoCodBar") + sufixo;
+        rotulo = QStringLiteral("lblTipoCodBar") + sufixo;
+    }
+    e.TipoCodBar = CriaCampoRotulado<ui::TDBEdit>(this, p, tipo, QStringLiteral("Tipo Cód. Barra"), fonte_,
+                                                 QStringLiteral("ID_TIPO_CODBAR"), 280, 22, 60);
+    e.BuscaTipo = CriaBotaoPesquisa(this, p, busca, 341, 22);
+    e.BuscaTipo->SetHint(QStringLiteral("Pesquisa Banco"));
+    e.RotuloTipo = CriaLabel(this, p, rotulo, QString(), 368, 25);
     e.TipoLeiaute = CriaComponente<ui::TRadioGroup>(this, p, N(n.TipoLeiaute));
     e.TipoLeiaute->SetCaption(QStringLiteral(" Tipo Lay-Out "));
     e.TipoLeiaute->SetBounds(8, 48, 300, 42);

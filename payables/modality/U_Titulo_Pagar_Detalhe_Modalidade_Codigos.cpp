@@ -4,6 +4,7 @@
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
 #include "framework/Componentes.h"
+#include "framework/U_PesquisaGlobal.h"
 #include "globals/RotinasCodigoBarra.h"
 #include "globals/RotinasDigitos.h"
 #include "globals/U_NORIX.h"
@@ -73,7 +74,29 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEntradas()
                 MostraCamposCodBarra();
         };
         e.BancoFornecedor->OnExit = [this, p](core::TObject*) { BancoBoletoExit(*p); };
-        e.TipoCodBar->OnExit = [this](core::TObject*) { MostraCamposCodBarra(); };
+        e.TipoCodBar->OnExit = [this, p](core::TObject*) { TipoCodBarExit(*p); };
+        e.TipoCodBar->OnKeyDown = ui::ClickOnF3(e.BuscaTipo, true);
+        e.BuscaTipo->OnClick = [this, p](core::TObject*) {
+            // The bank's own types only: without a bank there is nothing to list.
+            if (Campo("CODIGO_BANCO_FORNECEDOR")->AsString().isEmpty()) {
+                ui::Application->MessageBox(QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"),
+                                            QStringLiteral(".:: Advertência ::."), ui::MB_OK | ui::MB_ICONWARNING);
+                if (p->BancoFornecedor->CanFocus())
+                    p->BancoFornecedor->SetFocus();
+                return;
+            }
+            if (p->TipoCodBar->CanFocus())
+                p->TipoCodBar->SetFocus();
+            const double banco = Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat();
+            const QVariant tipo = PesquisaGlobal(QStringLiteral(R"(SELECT /*PRG #6018*/ DESCRICAO "Descrição", ID_TIPO_CODBAR "Código"
+  FROM NORIX_FIN.TIPO_CODBAR
+ WHERE CODIGO_BANCO = :banco AND DESCRICAO LIKE :wordsearch)"),
+                                                 2, true, [banco](db::TQuery& q) { q.ParamByName(QStringLiteral("banco"))->SetAsFloat(banco); });
+            if (!tipo.isValid() || tipo.isNull() || !Editando())
+                return;
+            Campo("ID_TIPO_CODBAR")->SetAsFloat(tipo.toDouble());
+            TipoCodBarExit(*p);
+        };
         e.ValorCampo->OnExit = [this](core::TObject*) { SetaValorCampoBoleto(false); };
     }
     for (TEntradaArrecadacao& e : Arrecadacoes) {

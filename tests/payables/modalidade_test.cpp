@@ -759,4 +759,40 @@ TEST_F(Modalidades, PicturesOfEachBankTab)
     });
 }
 
+TEST_F(Modalidades, TheBoletosBankProposesItsDefaultTypeAndATypeIsOnlyItsBanks)
+{
+    exec("INSERT INTO NORIX_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (104, 'Caixa')");
+    const auto tipoDe = [this](int banco) {
+        return value("SELECT ID_TIPO_CODBAR FROM NORIX_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = :1 AND CODIGO_BARRA_PADRAO = 1",
+                     {banco})
+            .toDouble();
+    };
+    muda(6003, 11, [&](M& m) {
+        auto& banco = dbedit(m, "dbtCodBancoFornItau");
+        auto& rotulo = gui::find<ui::TLabel>(m, QStringLiteral("lblTipoCodBarItau"));
+        // The same bank: its type stays and is described.
+        gui::typeAndLeave(banco, "237");
+        EXPECT_EQ(campo(m, "ID_TIPO_CODBAR")->AsFloat(), tipoDe(237));
+        EXPECT_EQ(rotulo.Caption(), "Boleto padrão Bradesco");
+        // Another bank: its default type.
+        gui::typeAndLeave(banco, "341");
+        EXPECT_EQ(campo(m, "ID_TIPO_CODBAR")->AsFloat(), tipoDe(341));
+        EXPECT_EQ(rotulo.Caption(), "Boleto padrão Itaú");
+        // A bank without a default type does not keep another bank's.
+        gui::typeAndLeave(banco, "104");
+        EXPECT_TRUE(campo(m, "ID_TIPO_CODBAR")->IsNull());
+        EXPECT_EQ(rotulo.Caption(), "");
+        // No bank: leaving the type asks for it first.
+        auto& tipo = dbedit(m, "dbtTipoCodBarItau");
+        gui::focus(tipo);
+        campo(m, "CODIGO_BANCO_FORNECEDOR")->Clear();
+        user.expectMessage(QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"))
+            .withCaption(QStringLiteral(".:: Advertência ::."));
+        gui::leave(tipo);
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        campo(m, "CODIGO_BANCO_FORNECEDOR")->SetAsFloat(237);
+        sai(m);
+    });
+}
+
 } // namespace
