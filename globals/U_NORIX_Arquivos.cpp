@@ -182,7 +182,13 @@ QString LocalizaRegsvr32()
 
 QString NomeComputadorCliente()
 {
-    // No remote-desktop client name exists here: the workstation is the computer itself.
+    // On a terminal server the session names the remote client; a console session or a name
+    // garbled by a wrong code page is no client name.
+    const QString cliente = qEnvironmentVariable("ClientName").trimmed();
+    if (cliente.size() >= 4 && cliente.compare(QLatin1String("Console"), Qt::CaseInsensitive) != 0
+        && cliente.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) != 0
+        && !cliente.contains(QLatin1Char('?')) && !cliente.contains(QChar(0xFF)))
+        return cliente.toUpper();
     char nome[256] = {};
     if (gethostname(nome, sizeof nome - 1) != 0)
         return {};

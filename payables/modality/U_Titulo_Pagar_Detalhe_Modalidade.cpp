@@ -58,10 +58,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     B_AtualizaCadForn->Font()->SetColor(ui::clNavy);
     B_AtualizaCadForn->OnClick = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick);
     CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton2"));
-    // The serial barcode reader's settings: not part of this system yet.
+    // The serial barcode reader's settings (B_LeitorClick).
     B_Leitor = CriaBotao(this, ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"),
                          QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"), 80, 26);
-    B_Leitor->SetVisible(false);
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 48);
     DBEdit2 = CriaCampoRotulado<ui::TDBEdit>(this, Panel1, QStringLiteral("DBEdit2"), QStringLiteral("Banco"), fonte_,
@@ -99,6 +98,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change);
     CriaAbas();
     LigaEntradas();
+    CriaLeitor();
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
     DBComboBox2->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change);
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
@@ -164,7 +164,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(core::TObject* Sender)
     // A window closed on a finished invoice at the last opening is open again unless this one is too.
     if (!detalhe_->v_nota_entrada_fechado) {
         HabilitaControles(*PageControl1, true);
-        for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit2, SpeedButton6, SpeedButton7, B_Grava})
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit2, SpeedButton6, SpeedButton7, B_Grava, B_Leitor})
             c->SetEnabled(true);
     }
     B_Novo->SetEnabled(!Devolucao());
@@ -235,10 +235,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(core::TObject* Sender)
     const double favorecido = titulo->FieldByName(QStringLiteral("CODIGO_FAVORECIDO"))->AsFloat();
     B_AtualizaCadForn->SetEnabled(favorecido == 0);
 
+    ConfiguraLeitor();
     if (detalhe_->v_nota_entrada_fechado) {
         HabilitaControles(*PageControl1, false);
         for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit2, SpeedButton6, SpeedButton7, B_Novo, B_Grava,
-                                                                    B_AtualizaCadForn})
+                                                                    B_AtualizaCadForn, B_Leitor})
             c->SetEnabled(false);
     }
     // A payable naming a favoured party pays its account: the payee's data are not typed here.

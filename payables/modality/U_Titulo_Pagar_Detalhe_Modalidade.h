@@ -13,6 +13,7 @@
 
 #include "framework/C_DetailGrid2.h"
 #include "platform/data/TDataSource.h"
+#include "platform/serial/ComPort.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/db/DBCtrlGrid.h"
 #include "platform/ui/db/DBCtrls.h"
@@ -158,6 +159,15 @@ public:
     ui::TPanel* pnlPagadorItau;
     ui::TPanel* pnlFavorecidoItau;
 
+    // The serial barcode reader of the station (U_Titulo_Pagar_Detalhe_Modalidade_Leitor.cpp).
+    serial::TComPort* ComPortLeitor;
+    serial::TComDataPacket* ComDataPacketLeitor;
+    db::TQuery* Q_ParametroPerifericos;
+    // Configures the port from the station's parameters and opens it (the window's show).
+    void ConfiguraLeitor();
+    void ComDataPacketLeitorPacket(core::TObject* Sender, const QString& Str);
+    void B_LeitorClick(core::TObject* Sender);
+
     db::TQuery* Q_Grid;                // the barcode field grid, in memory only
     db::TDataSource* DS_Grid;
     db::TQuery* Q_EmpresaLocal;
@@ -223,6 +233,7 @@ protected:
 
 private:
     void CriaAbas();
+    void CriaLeitor();
     void CriaPix(ui::TWinControl* pagina, int banco);
     void LigaFormasEOpcoes();
     // The checks of a PIX key on leaving it; the text then upper-cased.

@@ -152,6 +152,13 @@ TEST_F(Arquivos, NamesOfTheWorkstationAndOfFilesBuiltFromData)
     EXPECT_LE(nome.size(), 15);
     EXPECT_EQ(nome, nome.toUpper());
     EXPECT_TRUE(NomeModulo().endsWith("globals_tests"));
+    // A terminal server's client name names the station, unless it is none.
+    for (const auto& [cliente, estacao] : std::vector<std::pair<const char*, QString>>{
+             {"  caixa-03 ", "CAIXA-03"}, {"Console", nome}, {"abc", nome}, {"MS Sans Serif", nome}, {"PC?1", nome}}) {
+        qputenv("ClientName", cliente);
+        EXPECT_EQ(NomeComputadorCliente(), estacao) << cliente;
+    }
+    qunsetenv("ClientName");
     const std::vector<std::pair<QString, QString>> casos = {
         {"Nota 12/2024.pdf", "Nota 12_2024.pdf"}, {"../../etc/passwd", "_.._etc_passwd"},
         {"a:b*c?\"d\"<e>|f", "a_b_c__d__e__f"}, {"", "arquivo"}, {"..", "arquivo"},
