@@ -460,6 +460,8 @@ public:
     // The buttons, print pair and manager connection of the tab now shown.
     void ajustarAbaAtiva();
     void criarControlesViagem();
+    // The print label's caption, and the print pair in its row (the second one on the manifests' tab).
+    void posicionaImpressao(const QString& rotulo, bool segundaLinha);
     db::TQuery* Q_Observacoes = nullptr;
 
     // ---- NF-e: tag document, send, query, resolve and discard (U_eDoc_NFe.cpp) ----

@@ -208,11 +208,7 @@ void TF_eDoc::gerenciarMDFe()
                                                                btnTermoCompromisso, BtnCertificados,
                                                                btnExportaRomaneioExcel, btnInserirCondutor})
         c->SetVisible(false);
-    LblDanfeDacte->SetCaption(QStringLiteral("DAMDFE"));
-    // The print pair moves to the second row, clear of "Encerra" and the e-mail button.
-    LblDanfeDacte->SetBounds(350, 24, LblDanfeDacte->Width(), LblDanfeDacte->Height());
-    btnPreview->SetBounds(351, 38, btnPreview->Width(), btnPreview->Height());
-    btnImprime->SetBounds(429, 38, btnImprime->Width(), btnImprime->Height());
+    posicionaImpressao(QStringLiteral("DAMDFE"), true);
     reabre(Q_MDFe);
     if (Q_MDFe->IsEmpty()) {
         ui::MessageDlg(kNenhumProprio, ui::mtWarning, {ui::mbOK});
@@ -288,6 +284,21 @@ void TF_eDoc::verificarViagemRomaneio(int sequencial_romaneio)
     habilitaEdoc_Nfe_Cte(sequencial_romaneio);
 }
 
+void TF_eDoc::posicionaImpressao(const QString& rotulo, bool segundaLinha)
+{
+    LblDanfeDacte->SetCaption(rotulo);
+    if (segundaLinha) {
+        // On the manifests' tab the pair moves to the second row, clear of "Encerra" and the e-mail button.
+        LblDanfeDacte->SetBounds(350, 24, LblDanfeDacte->Width(), LblDanfeDacte->Height());
+        btnPreview->SetBounds(351, 38, btnPreview->Width(), btnPreview->Height());
+        btnImprime->SetBounds(429, 38, btnImprime->Width(), btnImprime->Height());
+    } else {
+        LblDanfeDacte->SetBounds(640, 4, LblDanfeDacte->Width(), LblDanfeDacte->Height());
+        btnImprime->SetBounds(690, 2, btnImprime->Width(), btnImprime->Height());
+        btnPreview->SetBounds(768, 2, btnPreview->Width(), btnPreview->Height());
+    }
+}
+
 void TF_eDoc::PageControl1Change(core::TObject*)
 {
     ajustarAbaAtiva();
@@ -295,13 +306,6 @@ void TF_eDoc::PageControl1Change(core::TObject*)
 
 void TF_eDoc::ajustarAbaAtiva()
 {
-    // The print pair follows its label: the preview where the label starts, the print beside it.
-    auto pareImpressao = [this](const QString& rotulo, int esquerda) {
-        LblDanfeDacte->SetCaption(rotulo);
-        LblDanfeDacte->SetBounds(esquerda, LblDanfeDacte->Top(), LblDanfeDacte->Width(), LblDanfeDacte->Height());
-        btnPreview->SetBounds(esquerda + 1, btnPreview->Top(), btnPreview->Width(), btnPreview->Height());
-        btnImprime->SetBounds(esquerda + 79, btnImprime->Top(), btnImprime->Width(), btnImprime->Height());
-    };
     auto mostra = [](std::initializer_list<ui::TControl*> controles, bool visivel) {
         for (ui::TControl* c : controles)
             c->SetVisible(visivel);
@@ -317,13 +321,14 @@ void TF_eDoc::ajustarAbaAtiva()
             return;
         mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
         mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
-        pareImpressao(QStringLiteral("DACTE"), 273);
+        posicionaImpressao(QStringLiteral("DACTE"), false);
         conectaManager(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value(), QStringLiteral("cte"));
         carregarModosCTe();
     } else if (aba == TabSheetRomaneio) {
         mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
         mostra({btnEncerra, BtnCertificados}, false);
-        pareImpressao(QStringLiteral("DAMDFE"), 273);
+        // The load's invoices print as DANFE (the trip's CT-e as DACTE, its manifests as DAMDFE).
+        posicionaImpressao(QStringLiteral("DANFE"), false);
         conectaManagerNFe();
         carregarModosNFe();
     } else if (aba == TabSheetMDFe) {
@@ -332,7 +337,7 @@ void TF_eDoc::ajustarAbaAtiva()
                 BtnCertificados},
                false);
         mostra({btnEncerra, btnExporta}, true);
-        pareImpressao(QStringLiteral("DAMDFE"), 350);
+        posicionaImpressao(QStringLiteral("DAMDFE"), true);
         if (!Q_MDFe->IsEmpty()) {
             conectaManager(Q_MDFe->FieldByName(QStringLiteral("EMITENTE_CNPJ"))->Value(), QStringLiteral("mdfe"));
             carregarModosMDFe();

@@ -72,6 +72,11 @@ void TF_eDoc::btnObservacoesClick(core::TObject*)
         mdfe().observacaoMDFe();
         return;
     }
+    // And on a load's trip tab, the ticked CT-e's, as the tab's own button does.
+    if (TabSheetViagem->TabVisible() && PageControl1->ActivePage() == TabSheetViagem) {
+        btnObservacoesViagemClick(nullptr);
+        return;
+    }
     observacoes();
 }
 

@@ -42,6 +42,17 @@ int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const Host
     return runManagerOn(connection, options, 16, manifestos, out, err, [](TF_eDoc& e) { e.gerenciarMDFe(); });
 }
 
+int runLoadManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                   const QList<int>& romaneios, QTextStream& out, QTextStream& err)
+{
+    if (romaneios.isEmpty()) {
+        err << "no load to manage: name their numbers (--loads 9601)\n";
+        return 2;
+    }
+    // The load list hands its loads over in key list 14.
+    return runManagerOn(connection, options, 14, romaneios, out, err, [](TF_eDoc& e) { e.gerenciarRomaneio(); });
+}
+
 int runNFSeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
                    const QList<int>& notas, QTextStream& out, QTextStream& err)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The document manager opened on cargo manifests (MDF-e) or service invoices (NFS-e) of the
+// The document manager opened on cargo manifests (MDF-e), loads or service invoices (NFS-e) of the
 // database: nothing in the plug-ins calls these entries, so the host stands in for the callers
 // that would. It runs the manager as
 // the plug-in's own start runs its windows (the global forms, DBSync on the session), puts the
@@ -19,6 +19,10 @@ struct HostOptions;
 // options.screenshot when set. Returns the process's exit code.
 int runMDFeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
                    const QList<int>& manifestos, QTextStream& out, QTextStream& err);
+// The manager on loads (romaneios): their invoices, and a load's trip and manifests as it comes
+// under the cursor.
+int runLoadManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                   const QList<int>& romaneios, QTextStream& out, QTextStream& err);
 int runNFSeManager(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
                    const QList<int>& notas, QTextStream& out, QTextStream& err);
 // The invoice layouts of companies without NF-e, with their designer: no menu of the plug-ins

@@ -74,6 +74,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("Open the document manager on these cargo manifests (MDF-e ids, comma-separated; "
                                                  "the demo's are 801,802,803) instead of a plug-in."),
                                   QStringLiteral("ids"));
+    const QCommandLineOption loads(QStringLiteral("loads"),
+                                   QStringLiteral("Open the document manager on these loads (romaneio numbers, "
+                                                  "comma-separated; the demo's is 9601) instead of a plug-in."),
+                                   QStringLiteral("ids"));
     const QCommandLineOption nfse(QStringLiteral("nfse"),
                                   QStringLiteral("Open the document manager on these service invoices (NFS-e note ids, "
                                                  "comma-separated; the demo's are 9801,9802, and 9803 of --company 5) "
@@ -104,7 +108,7 @@ int main(int argc, char** argv)
                                                 "instead of a plug-in."),
                                  QStringLiteral("pdv"));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos});
+                       loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -180,6 +184,14 @@ int main(int argc, char** argv)
             for (const QString& id : parser.value(mdfe).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
             return host::runMDFeManager(connection, options, ids, out, err);
+        }
+        if (parser.isSet(loads)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("loads.png"));
+            QList<int> ids;
+            for (const QString& id : parser.value(loads).split(u',', Qt::SkipEmptyParts))
+                ids << id.trimmed().toInt();
+            return host::runLoadManager(connection, options, ids, out, err);
         }
         if (parser.isSet(nfse)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

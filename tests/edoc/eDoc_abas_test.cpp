@@ -556,8 +556,8 @@ TEST_F(EDocAbas, ALoadsTripTabFollowsTheLoadAndEditsTypedCTeObservations)
         e.PageControl1->ClickTab(e.TabSheetViagem);
         EXPECT_EQ(coluna(e.cxGridDBTViagem, "NUMERO_DOCUMENTO"), QStringList({"31", "32", "33"}));
         EXPECT_EQ(e.LblDanfeDacte->Caption(), "DACTE");
-        EXPECT_EQ(e.LblDanfeDacte->Left(), 273);
-        EXPECT_EQ(e.btnPreview->Left(), 274);
+        EXPECT_EQ(e.LblDanfeDacte->Left(), 640);
+        EXPECT_EQ(e.btnImprime->Left(), 690);
         EXPECT_FALSE(e.btnComprovante->Visible());
         EXPECT_FALSE(e.btnEncerra->Visible());
         EXPECT_TRUE(e.btnDocumentos->Visible());
@@ -573,6 +573,9 @@ TEST_F(EDocAbas, ALoadsTripTabFollowsTheLoadAndEditsTypedCTeObservations)
 
         user.expectMessage("Selecione um conhecimento para prosseguir!");
         gui::click(*e.btnObservacoesViagem);
+        // The extras' Observações acts on the trip in view too.
+        user.expectMessage("Selecione um conhecimento para prosseguir!");
+        gui::click(e.btnObservacoesRomaneio->Visible() ? *e.btnObservacoesRomaneio : *e.btnObservacoesCompraGado);
         marcaSomente(e, {601, 603});
         user.expectMessage(QString::fromUtf8(
             "Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
@@ -591,8 +594,17 @@ TEST_F(EDocAbas, ALoadsTripTabFollowsTheLoadAndEditsTypedCTeObservations)
         gui::click(*e.btnObservacoesViagem);
         gui::savePicture(e, picturePath("edoc_viagem_romaneio.png"));
 
-        e.PageControl1->ClickTab(e.TabSheetRomaneio);
+        // The manifests' tab moves the print pair to the second row; the load's tab brings it back.
+        e.TabSheetMDFe->SetTabVisible(true);
+        e.PageControl1->ClickTab(e.TabSheetMDFe);
         EXPECT_EQ(e.LblDanfeDacte->Caption(), "DAMDFE");
+        EXPECT_EQ(e.btnPreview->Left(), 351);
+        EXPECT_TRUE(e.btnEncerra->Visible());
+        EXPECT_FALSE(e.btnInutiliza->Visible());
+        e.PageControl1->ClickTab(e.TabSheetRomaneio);
+        EXPECT_EQ(e.LblDanfeDacte->Caption(), "DANFE");
+        EXPECT_EQ(e.btnPreview->Left(), 768);
+        EXPECT_TRUE(e.btnInutiliza->Visible());
         EXPECT_TRUE(e.btnComprovante->Visible());
         EXPECT_TRUE(e.btnTermoCompromisso->Visible());
         EXPECT_FALSE(e.BtnCertificados->Visible());

@@ -3,6 +3,7 @@
 // window closed.
 #include "edoc/U_eDoc.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
+#include "edoc/dialogs/U_eDocObservacao.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
@@ -80,6 +81,45 @@ TEST_F(MDFeHost, SendCloseAndCancelTheDemosManifests)
                               "INCLUIRINFCONTRATANTE", "incluirinfPrazo", "PIX_215=joao@pix.com.br"})
         EXPECT_TRUE(arquivos.first().contains(QString::fromUtf8(parte))) << parte;
     EXPECT_EQ(manager->eventosMDFe().size(), 1);
+}
+
+// The demo's load from the host (norix-host --loads 9601): its invoices, its trip's CT-e and its
+// manifests in the tabs; the trip's typed CT-e get their observation, read back.
+TEST_F(MDFeHost, TheDemosLoadShowsItsTripAndEditsItsTypedCTe)
+{
+    QTemporaryDir pasta;
+    host::HostOptions opcoes;
+    opcoes.database = pasta.filePath("demo.db");
+    auto session = host::openDemoDatabase(opcoes.database);
+    auto manager = host::startDemoManager(*session);
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        EXPECT_EQ(e.Q_Romaneio->RecordCount(), 2);
+        EXPECT_TRUE(e.TabSheetViagem->TabVisible());
+        EXPECT_TRUE(e.TabSheetMDFe->TabVisible());
+        e.PageControl1->ClickTab(e.TabSheetViagem);
+        EXPECT_EQ(e.Q_Viagem->RecordCount(), 3);
+        EXPECT_EQ(e.LblDanfeDacte->Caption(), "DACTE");
+        // The two in typing start ticked.
+        user.expectMessage(QString::fromUtf8("Atenção! Existe mais de uma CTe selecionada. Esta observação será "
+                                             "aplicada em todas CTe´s selecionadas.\rCofirma a operação?"))
+            .answer(ui::mrYes);
+        user.onModal("TF_eDocObservacao", [&](ui::TForm& d) {
+            auto& o = static_cast<TF_eDocObservacao&>(d);
+            o.MemoObservacoes->SetText("Descarga pelo portão 3");
+            gui::click(*o.B_Grava);
+            return o.ModalResult();
+        });
+        gui::click(*e.btnObservacoesViagem);
+        return ui::mrCancel;
+    });
+    QString saida, erros;
+    QTextStream out(&saida), err(&erros);
+    EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9601}, out, err), 0) << erros.toStdString();
+    user.verify();
+    EXPECT_EQ(support::rowsOf(*session, "SELECT ID_CTE, SITUACAO, OBSERVACOES_GERAIS FROM NORIX_FIS.CTE ORDER BY ID_CTE"),
+              (QList<QVariantList>{{961, "D", "Descarga pelo portão 3"}, {962, "D", "Descarga pelo portão 3"},
+                                   {963, "A", QVariant()}}));
 }
 
 } // namespace
