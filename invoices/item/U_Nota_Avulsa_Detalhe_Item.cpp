@@ -184,6 +184,7 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     CriaDesoneracao();
     CriaComplemento();
     CriaSubstituicao();
+    CriaIva();
 }
 
 db::TDataSet* TF_Nota_Avulsa_Detalhe_Item::Linha() const
@@ -244,6 +245,7 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
         casasMoeda = q->IsEmpty() ? 2
                                   : nota_item::CasasMoeda(q->Fields(0)->AsFloat(), n->FieldByName(QStringLiteral("CODIGO_INDICE"))->AsFloat(),
                                                           q->Fields(1)->AsFloat());
+        ivaAtivo = !q->IsEmpty() && q->Fields(0)->AsFloat() == 5860;
     }
     V_CodigoTipoTributacao = 0;
     V_Diferimento = 0;
@@ -279,6 +281,7 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     ConfiguraPatrimonio();
     ConfiguraAbaExportacao();
     PageControl1->SetActivePage(servico ? TabSheetNFSE : tsImpostos);
+    ExibeAbaIVA(ivaAtivo);
     // The recipient of this showing: a customer changed meanwhile is seen at the next one.
     Q_Entidade->Close();
     AbreEntidade();
@@ -364,6 +367,7 @@ nota_item::Contexto TF_Nota_Avulsa_Detalhe_Item::Contexto()
     c.notaPdv = n->FieldByName(QStringLiteral("NOTA_PDV"))->AsString();
     c.complementar = v_nota_complementar != 0;
     c.somaIpiBaseIcms = V_SomaIpiBaseCalculoIcms == 1;
+    c.paginaIva = tsIVA->TabVisible();
     c.valorAlterado = new_quantidade != old_quantidade || new_peso != old_peso || new_unitario != old_unitario;
     const nota_item::Entidade e = EntidadeNota();
     c.consumidorContribuinte = e.indicador == 1 && e.consumidorFinal;
@@ -1056,6 +1060,8 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
             old_reducao_base_icms = old_aliquota_desoneracao = 0;
         }
     }
+    Cor(edtAliquota, tt == 1);
+    Cor(edtValorImposto, false);
     // ICMS ST.
     for (ui::TDBEdit* e : {edtBaseC, edtAliquotaP, edtAliquotaR, edtValor, edtBaseCS, edtAliquotaRS, edtAliquotaS, edtValorS})
         Cor(e, st == 1);

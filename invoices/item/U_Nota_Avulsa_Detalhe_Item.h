@@ -48,6 +48,18 @@ public:
     ui::TPageControl* PageControl1;
     ui::TTabSheet* tsImpostos;
     ui::TTabSheet* TabSheetNFSE;
+    // IVA mode of a company of country 5860: the item's ICMS columns carry the value-added tax,
+    // classified by a rubro, on the one page "IVA".
+    ui::TTabSheet* TabSheetComplemento;
+    ui::TPageControl* pcImpostosComplemento;
+    ui::TTabSheet* tsIVA;
+    ui::TDBEdit* edtInciso;                   // IVA_INCISO
+    ui::TDBEdit* edtBaseCalculo;              // BASE_CALCULO_ICMS
+    ui::TDBEdit* edtAliquota;                 // ICMS
+    ui::TDBEdit* edtValorImposto;             // VALOR_ICMS_NFE
+    ui::TDBEdit* edtRubro;                    // CODIGO_SITUACAO_TRIBUTARIA
+    ui::TSpeedButton* btnRubro;
+    ui::TDBText* txtRubro;                    // DESCRICAO_SITUACAO_TRIBUTARIA
     // "Patrimônio" (U_Nota_Avulsa_Detalhe_Item_Patrimonio.cpp): the goods the line carries, their
     // write-off and their new location.
     ui::TTabSheet* tsPatrimonio;
@@ -222,6 +234,7 @@ public:
     int V_CodigoTipoReducao = 0;
     int V_Diferimento = 0;
     int casasMoeda = 2;
+    bool ivaAtivo = false;
     bool V_CSTTributacaoMonofasica = false;
     // What leaves the PIS/COFINS bases: the ICMS group's flags when it has the exception, else the
     // company's.
@@ -262,6 +275,9 @@ public:
     void btnCalculoDifal1Click(core::TObject* Sender);
     // Complementary invoice (U_Nota_Avulsa_Detalhe_Item_Complemento.cpp).
     void CarregaImpostosNotaReferenciada(const QString& codigo_produto);
+    void ExibeAbaIVA(bool ativo);
+    void edtRubroExit(core::TObject* Sender);
+    void btnRubroClick(core::TObject* Sender);
     // ISS of an electronic service invoice.
     void CalculaISS();
     void DBEditBaseISSExit(core::TObject* Sender);
@@ -369,6 +385,7 @@ private:
     void CriaDesoneracao();
     void CriaComplemento();
     void CriaSubstituicao();
+    void CriaIva();
     void AbreImpostosNotaComplemento();
     void LimpaPisCofins();
     void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);

@@ -2,6 +2,9 @@
 // NF-e's line of the same product (or of its first line), then looks the copied codes up as the user
 // typing them would. The IPI situation keeps the two digits of this system's IPI codes.
 #include "framework/Componentes.h"
+#include "framework/U_PesquisaGlobal.h"
+#include "globals/U_NORIX.h"
+#include "platform/core/Exceptions.h"
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
@@ -73,4 +76,91 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaImpostosNotaReferenciada(const QString&
         DBEdit18Exit(DBEdit18);
         DBEdit43Exit(DBEdit43);
     }
+}
+
+// --- IVA mode
+
+void TF_Nota_Avulsa_Detalhe_Item::CriaIva()
+{
+    using Self = TF_Nota_Avulsa_Detalhe_Item;
+    db::TDataSource* f = detalhe_->DS_Item_Servico;
+    TabSheetComplemento = CriaAba(this, PageControl1, QStringLiteral("TabSheetComplemento"), QStringLiteral("Impostos"));
+    pcImpostosComplemento = CriaPaginas(this, TabSheetComplemento, QStringLiteral("pcImpostosComplemento"));
+    tsIVA = CriaAba(this, pcImpostosComplemento, QStringLiteral("tsIVA"), QStringLiteral("IVA"));
+    auto* grupo = CriaComponente<ui::TGroupBox>(this, tsIVA, QStringLiteral("GBIva"));
+    grupo->SetCaption(QStringLiteral("IVA"));
+    grupo->SetBounds(8, 8, 700, 120);
+    const auto campo = [&](const char* nome, const char* coluna, const char* titulo, int left, int top, int width) {
+        return CriaCampoRotulado<ui::TDBEdit>(this, grupo, QLatin1String(nome), QString::fromUtf8(titulo), f,
+                                              QLatin1String(coluna), left, top, width);
+    };
+    edtRubro = campo("edtRubro", "CODIGO_SITUACAO_TRIBUTARIA", "Rubro", 8, 36, 70);
+    btnRubro = CriaBotaoPesquisa(this, grupo, QStringLiteral("btnRubro"), 80, 36);
+    txtRubro = CriaComponente<ui::TDBText>(this, grupo, QStringLiteral("txtRubro"));
+    txtRubro->SetBounds(108, 39, 400, 17);
+    txtRubro->SetDataSource(f);
+    txtRubro->SetDataField(QStringLiteral("DESCRICAO_SITUACAO_TRIBUTARIA"));
+    edtInciso = campo("edtInciso", "IVA_INCISO", "Inciso", 8, 84, 80);
+    edtBaseCalculo = campo("edtBaseCalculo", "BASE_CALCULO_ICMS", "Base Cálculo", 96, 84, 110);
+    edtAliquota = campo("edtAliquota", "ICMS", "Alíquota", 214, 84, 80);
+    edtValorImposto = campo("edtValorImposto", "VALOR_ICMS_NFE", "Valor Imposto", 302, 84, 110);
+    edtBaseCalculo->SetEnabled(false);
+    edtValorImposto->SetEnabled(false);
+    edtRubro->OnExit = ui::Method(this, &Self::edtRubroExit);
+    edtRubro->OnKeyDown = ui::ClickOnF3(btnRubro, true);
+    btnRubro->OnClick = ui::Method(this, &Self::btnRubroClick);
+    edtAliquota->OnExit = ui::Method(this, &Self::DBEdit1Exit);
+    TabSheetComplemento->SetTabVisible(false);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::ExibeAbaIVA(bool ativo)
+{
+    ivaAtivo = ativo;
+    tsImpostos->SetTabVisible(!ativo);
+    tsPatrimonio->SetTabVisible(!ativo && tsPatrimonio->TabVisible());
+    if (ativo)
+        TabSheetNFSE->SetTabVisible(false);
+    TabSheetComplemento->SetTabVisible(ativo);
+    tsIVA->SetTabVisible(ativo);
+    if (ativo) {
+        pcImpostosComplemento->SetActivePage(tsIVA);
+        PageControl1->SetActivePage(TabSheetComplemento);
+    }
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::btnRubroClick(core::TObject*)
+{
+    Foca(edtRubro);
+    const QVariant escolhido = PesquisaGlobal(
+        QStringLiteral("SELECT /*PRG# 4489*/ Codigo_Situacao_Tributaria \"Situação Tributária\", Descricao \"Descrição\" "
+                       "FROM NORIX_FIS.Situacao_Tributaria ORDER BY Codigo_Situacao_Tributaria"),
+        1, false);
+    if (Vazio(escolhido))
+        return;
+    if (!Editando())
+        Linha()->Edit();
+    Atribui("CODIGO_SITUACAO_TRIBUTARIA", escolhido.toString());
+    edtRubroExit(edtRubro);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::edtRubroExit(core::TObject*)
+{
+    if (!Editando())
+        return;
+    if (Texto("CODIGO_SITUACAO_TRIBUTARIA").trimmed().isEmpty()) {
+        Campo("DESCRICAO_SITUACAO_TRIBUTARIA")->Clear();
+        return;
+    }
+    const QVariant descricao =
+        U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIS.Situacao_Tributaria"), QStringLiteral("Descricao"),
+                                 QStringLiteral("Codigo_Situacao_Tributaria"), QString(), Texto("CODIGO_SITUACAO_TRIBUTARIA"));
+    if (Vazio(descricao)) {
+        ui::MessageDlg(QStringLiteral("Rubro inválido ou não cadastrado!"), ui::mtWarning, {ui::mbOK});
+        Campo("DESCRICAO_SITUACAO_TRIBUTARIA")->Clear();
+        Foca(edtRubro);
+        core::Abort();
+    }
+    Atribui("DESCRICAO_SITUACAO_TRIBUTARIA", descricao);
+    verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
+                      Texto("SITUACAO_TRIBUTARIA_COFINS"));
 }

@@ -365,14 +365,20 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
                                                       QStringLiteral("Codigo_Situacao_Tributaria"), QString(),
                                                       campo("CODIGO_SITUACAO_TRIBUTARIA")->Value());
             campo("DESCRICAO_SITUACAO_TRIBUTARIA")->SetValue(situacao);
+            // An IVA line has a rubro for its situation and neither IPI nor PIS/COFINS.
+            const bool iva = e->tsIVA->TabVisible();
+            if (Vazio(situacao) && iva)
+                recusa(QStringLiteral("Rubro não informado ou inválido!"), nullptr, e->edtRubro);
             if (Vazio(situacao))
                 recusa(QStringLiteral("Situação tributária do ICMS não informada ou inválida!"), e->Tab_ICMS, e->DBEdit25);
-            const QVariant ipi = BuscaValorCampo(QStringLiteral("NORIX_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("DESCRICAO"),
-                                                 QStringLiteral("CODIGO_SITUACAO_IPI"), QString(),
-                                                 campo("SITUACAO_TRIBUTARIA_IPI")->Value());
-            campo("DESCRICAO_SITUACAO_IPI")->SetValue(ipi);
-            if (Vazio(ipi))
-                recusa(QStringLiteral("Situação tributária do IPI não informada ou inválida!"), e->TabSheet1, e->DBEdit18);
+            if (!iva) {
+                const QVariant ipi = BuscaValorCampo(QStringLiteral("NORIX_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("DESCRICAO"),
+                                                     QStringLiteral("CODIGO_SITUACAO_IPI"), QString(),
+                                                     campo("SITUACAO_TRIBUTARIA_IPI")->Value());
+                campo("DESCRICAO_SITUACAO_IPI")->SetValue(ipi);
+                if (Vazio(ipi))
+                    recusa(QStringLiteral("Situação tributária do IPI não informada ou inválida!"), e->TabSheet1, e->DBEdit18);
+            }
             ReabreUF();
             if (!campo("CODIGO_NATUREZA_OPERACAO")->IsNull()) {
                 auto q = Comando(QStringLiteral("SELECT /*PRG# 4488*/ TIPO_NATUREZA, NOME FROM NORIX_MAT.NATUREZA_OPERACAO "
@@ -420,22 +426,24 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
                 core::Abort();
             // PIS/COFINS: one situation for both on the simplified page; method B fills it from the
             // product's classification.
-            const bool metodoB = e->metodo_pis_cofins == QLatin1String("METODO_B") && e->tsImpostos->TabVisible();
-            if (campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty() && metodoB)
-                e->parametros_pis_cofins_metodo_b();
-            if (!campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty()) {
-                const QVariant pis = BuscaValorCampo(QStringLiteral("NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
-                                                     QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"),
-                                                     QStringLiteral("OPERACAO = 'S'"),
-                                                     campo("SITUACAO_TRIBUTARIA_PIS")->AsString());
-                if (Vazio(pis) && metodoB)
+            if (!iva) {
+                const bool metodoB = e->metodo_pis_cofins == QLatin1String("METODO_B") && e->tsImpostos->TabVisible();
+                if (campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty() && metodoB)
                     e->parametros_pis_cofins_metodo_b();
-                if (Vazio(pis))
-                    recusa(QStringLiteral("Situação Tributária do PIS/COFINS não cadastrada!"), e->TabSheet2, e->DBEdit43);
-                campo("DESCRICAO_SITUACAO_PIS")->SetValue(pis);
-                campo("SITUACAO_TRIBUTARIA_COFINS")->SetValue(campo("SITUACAO_TRIBUTARIA_PIS")->Value());
-            } else {
-                recusa(QStringLiteral("É necessário informar a situação tributária de PIS/COFINS!"), e->TabSheet2, e->DBEdit43);
+                if (!campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty()) {
+                    const QVariant pis = BuscaValorCampo(QStringLiteral("NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+                                                         QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"),
+                                                         QStringLiteral("OPERACAO = 'S'"),
+                                                         campo("SITUACAO_TRIBUTARIA_PIS")->AsString());
+                    if (Vazio(pis) && metodoB)
+                        e->parametros_pis_cofins_metodo_b();
+                    if (Vazio(pis))
+                        recusa(QStringLiteral("Situação Tributária do PIS/COFINS não cadastrada!"), e->TabSheet2, e->DBEdit43);
+                    campo("DESCRICAO_SITUACAO_PIS")->SetValue(pis);
+                    campo("SITUACAO_TRIBUTARIA_COFINS")->SetValue(campo("SITUACAO_TRIBUTARIA_PIS")->Value());
+                } else {
+                    recusa(QStringLiteral("É necessário informar a situação tributária de PIS/COFINS!"), e->TabSheet2, e->DBEdit43);
+                }
             }
             if (campo("TIPO")->AsString() == QLatin1String("P"))
                 itemCombustivel();

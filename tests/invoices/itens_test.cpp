@@ -1415,4 +1415,40 @@ TEST_F(Itens, TheStRetainedBeforeAndTheTransferSituation)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A company of country 5860 works in IVA mode: only the IVA page shows, the rubro is looked up
+// (an unknown one refused, an empty one cleared), and the line's tax excludes itself from the base
+// in whole national currency units; neither IPI nor PIS/COFINS are asked.
+TEST_F(Itens, TheIvaPageOfACompanyOfCountry5860)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET CODIGO_PAIS_EMPRESA = 5860");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.TabSheetComplemento->TabVisible());
+            EXPECT_FALSE(e.tsImpostos->TabVisible());
+            EXPECT_TRUE(e.tsIVA->TabVisible());
+            digitaProduto(e, "10", "1", "", "1234,5");
+            user.expectMessage("Rubro inválido ou não cadastrado!");
+            gui::typeAndLeave(*e.edtRubro, "999");
+            user.verify();
+            EXPECT_EQ(e.txtRubro->Caption(), "");
+            gui::typeAndLeave(*e.edtRubro, "");
+            gui::typeAndLeave(*e.edtRubro, "000");
+            EXPECT_EQ(e.txtRubro->Caption(), "Tributada integralmente");
+            gui::typeAndLeave(*e.edtAliquota, "12");
+            EXPECT_EQ(e.edtValorImposto->Text(), "148,00");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_iva.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_SITUACAO_TRIBUTARIA, ICMS, BASE_CALCULO_ICMS, VALOR_ICMS_NFE, VALOR_TOTAL "
+                   "FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"000", 12, 1087, 148, 1234.5}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 } // namespace
