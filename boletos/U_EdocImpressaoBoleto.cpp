@@ -294,6 +294,9 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(core::TComponent* owner) : TFilte
     Q_Observacao_Banco = CriaQuery(this, QStringLiteral("Q_Observacao_Banco"), QString::fromUtf8(SqlObservacao));
     criaDuplicata();
     B_OK->SetVisible(false);
+    B_ImpressaoLaser = CriaBotao(this, ToolBar1, QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"), QString(), 67, 25);
+    B_ImpressaoLaser->SetVisible(false);
+    B_ImpressaoLaser->OnClick = ui::Method(this, &TF_eDocImpressaoBoleto::B_ImpressaoLaserClick);
     sql_boleto_laser = Q_Impressao_Boleto_Laser->SQL.Text();
     Metodo_Faturamento = U_NORIX::LeConfiguracao(QStringLiteral("calculo_faturamento")).toString();
     Calculo_Mora = U_NORIX::LeConfiguracao(QStringLiteral("calculo_mora")).toString();
@@ -393,28 +396,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     q.ParamByName(QStringLiteral("DATA_BASE"))->SetAsDateTime(DataBase);
     q.ParamByName(QStringLiteral("OPCAO_VALOR"))->SetAsFloat(OpcaoValor);
     q.Open();
-    if (q.IsEmpty())
-        falha(NaoHaBoletos);
-    if (texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty()) {
-        if (campo(QStringLiteral("CODIGO_BANCO")).isNull())
-            falha(QStringLiteral("O título referente a nota ") + texto(QStringLiteral("NOTA_SAIDA"))
-                  + QStringLiteral(" não esta relacionado a nenhum banco!"));
-        if (campo(QStringLiteral("CONTA_CORRENTE_DEFAULT")).isNull())
-            falha(QStringLiteral("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!"));
-    }
-    // The run's parameters come from its first title's company.
-    Q_ParametrosFinanceiro->Close();
-    Q_ParametrosFinanceiro->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(campo(QStringLiteral("CODIGO_EMPRESA")));
-    Q_ParametrosFinanceiro->Open();
-    Q_Parametros->Close();
-    Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(campo(QStringLiteral("CODIGO_EMPRESA")));
-    Q_Parametros->Open();
-    Q_DadosCedente->Close();
-    QVariant empresaCedente = campo(QStringLiteral("EMPRESA_LOCAL"));
-    if (Metodo_Faturamento == u"METODO_E" && (empresaCedente.toInt() == 1 || empresaCedente.toInt() == 2))
-        empresaCedente = empresaCedente.toInt() + 2;
-    Q_DadosCedente->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresaCedente);
-    Q_DadosCedente->Open();
+    verificaPrimeiroTitulo(!texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty());
 
     // Printed at the end when any title of the run added its file; a title left out or a
     // notification that could not be queued fails the run all the same.
@@ -530,6 +512,79 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     return resultado && !algumFalhou;
 }
 
+void TF_eDocImpressaoBoleto::verificaPrimeiroTitulo(bool autorizado)
+{
+    auto& q = *Q_Impressao_Boleto_Laser;
+    if (q.IsEmpty())
+        falha(NaoHaBoletos);
+    if (!autorizado) {
+        if (campo(QStringLiteral("CODIGO_BANCO")).isNull())
+            falha(QStringLiteral("O título referente a nota ") + texto(QStringLiteral("NOTA_SAIDA"))
+                  + QStringLiteral(" não esta relacionado a nenhum banco!"));
+        if (campo(QStringLiteral("CONTA_CORRENTE_DEFAULT")).isNull())
+            falha(QStringLiteral("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!"));
+    }
+    // The run's parameters come from its first title's company.
+    Q_ParametrosFinanceiro->Close();
+    Q_ParametrosFinanceiro->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(campo(QStringLiteral("CODIGO_EMPRESA")));
+    Q_ParametrosFinanceiro->Open();
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(campo(QStringLiteral("CODIGO_EMPRESA")));
+    Q_Parametros->Open();
+    Q_DadosCedente->Close();
+    QVariant empresaCedente = campo(QStringLiteral("EMPRESA_LOCAL"));
+    if (Metodo_Faturamento == u"METODO_E" && (empresaCedente.toInt() == 1 || empresaCedente.toInt() == 2))
+        empresaCedente = empresaCedente.toInt() + 2;
+    Q_DadosCedente->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresaCedente);
+    Q_DadosCedente->Open();
+
+}
+
+void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(core::TObject* Sender)
+{
+    auto& q = *Q_Impressao_Boleto_Laser;
+    q.Close();
+    q.SQL.SetText(sql_boleto_laser);
+    U_NORIX::AtivaBlocosSQL(q, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
+    U_NORIX::AtivaBlocosSQL(q, {QStringLiteral("CRITERIO-01")}, true);
+    q.SQL.Add(QStringLiteral(" ORDER BY t.nota_saida "));
+    q.ParamByName(QStringLiteral("DATA_BASE"))->SetAsDateTime(U_NORIX::DataHoraServidor());
+    q.ParamByName(QStringLiteral("OPCAO_VALOR"))->SetAsFloat(0);
+    q.Open();
+    // Here an authorisation code exempts no title from the bank and account checks.
+    verificaPrimeiroTitulo(false);
+    impressaoDireta_ = true;
+    struct Restaura {
+        bool& f;
+        ~Restaura() { f = false; }
+    } restaura{impressaoDireta_};
+    for (; !q.Eof(); q.Next()) {
+        const double titulo = numero(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+        Codigo_Banco = numero(QStringLiteral("CODIGO_BANCO"));
+        Banco_Correspondente = campo(QStringLiteral("BANCO_CORRESPONDENTE"));
+        conta_correspondente = campo(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"));
+        geraNossoNumero(titulo);
+        if (!Banco_Correspondente.isNull()) {
+            banco_NN = Banco_Correspondente;
+            sequencial_conta = conta_correspondente;
+        } else {
+            banco_NN = Codigo_Banco;
+            sequencial_conta = campo(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
+        }
+        VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+        if (numero(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
+            // The outside component prints this account's boletos; it ends the action.
+            ImprimeBoletoComponente(0, Imprimir == 0 ? PastaArquivos() : QString());
+            return;
+        }
+        PreencheBoleto(0);
+        if (Imprimir != 0)
+            gbBoleto->Imprimir();
+        else
+            gbBoleto->Visualizar();
+    }
+}
+
 QString TF_eDocImpressaoBoleto::registraNoServico(double titulo, const QString& Origem, const QString& Justificativa)
 {
     Q_Observacao_Banco->Close();
@@ -598,14 +653,18 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor)
     conta.Banco.SetCodigo(banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco));
     ced.Nome = texto(QStringLiteral("NOME_CEDENTE")).isEmpty() ? Q_DadosCedente->FieldByName(QStringLiteral("CEDENTE"))->AsString()
                                                                 : texto(QStringLiteral("NOME_CEDENTE"));
-    if (banco == 604)
+    if (banco == 604 && !impressaoDireta_)
         ced.Nome = texto(QStringLiteral("NOME_BENEFICIARIO"));
     if (numero(QStringLiteral("IMPRIME_ENDERECO_CEDENTE")) == 1)
         ced.EnderecoCedente = texto(QStringLiteral("ENDERECO_CEDENTE"));
     ced.IdentificacaoEmpresa = texto(QStringLiteral("IDENTIFICACAO_EMPRESA_COBRANCA"));
     ced.CodigoEmpresaBanco = texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
     const QString codigoCedente = texto(QStringLiteral("CODIGO_CEDENTE"));
-    if (banco == 707) {
+    if (impressaoDireta_) {
+        ced.CodigoCedente = formatado(codigoCedente, 9);
+        ced.DigitoCodigoCedente = texto(QStringLiteral("DIGITO_CEDENTE"));
+        ced.CodigoConvenio = texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
+    } else if (banco == 707) {
         ced.CodigoCedente = formatado(texto(QStringLiteral("CODIGO_CEDENTE_DAYCOVAL")), 9);
         ced.DigitoCodigoCedente = texto(QStringLiteral("DIGITO_CEDENTE_DAYCOVAL"));
         ced.CodigoConvenio = texto(QStringLiteral("OPERACAO_DAYCOVAL"));
@@ -614,7 +673,7 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor)
         ced.DigitoCodigoCedente = texto(QStringLiteral("DIGITO_CEDENTE"));
         ced.CodigoConvenio = banco == 224 ? texto(QStringLiteral("OPERACAO_DAYCOVAL")) : texto(QStringLiteral("CODIGO_EMPRESA_BANCO"));
     }
-    ced.Cedente7posicoes = banco == 104 && codigoCedente.size() == 7;
+    ced.Cedente7posicoes = !impressaoDireta_ && banco == 104 && codigoCedente.size() == 7;
     conta.NumeroConta = texto(QStringLiteral("CONTA_CORRENTE_DEFAULT"));
     conta.DigitoConta = texto(QStringLiteral("DIGITO_CONTA_CORRENTE_DEFAULT"));
     conta.TipoConta = texto(QStringLiteral("TIPO_CONTA"));
@@ -661,11 +720,13 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor)
     conta.NumeroContaCorrespondente = agencia(QStringLiteral("NUMERO_CONTA_CORRESPONDENTE"));
     conta.DigitoContaCorrespondente = agencia(QStringLiteral("DIGITO_CONTA_CORRESPONDENTE"));
     conta.PostoAgencia = agencia(QStringLiteral("POSTO_AGENCIA"));
-    V_PostoAgencia = conta.PostoAgencia;
-    V_DadosAgenciaBoleto = QStringList({conta.CodigoAgencia, conta.DigitoAgencia, conta.CodigoAgenciaCorrespondente,
-                                        conta.DigitoAgenciaCorrespondente, conta.NumeroContaCorrespondente,
-                                        conta.DigitoContaCorrespondente})
-                               .join(u'|');
+    if (!impressaoDireta_) {
+        V_PostoAgencia = conta.PostoAgencia;
+        V_DadosAgenciaBoleto = QStringList({conta.CodigoAgencia, conta.DigitoAgencia, conta.CodigoAgenciaCorrespondente,
+                                            conta.DigitoAgenciaCorrespondente, conta.NumeroContaCorrespondente,
+                                            conta.DigitoContaCorrespondente})
+                                   .join(u'|');
+    }
     Q_AgenciaBoleto->Close();
     b.DataDocumento = Q_Impressao_Boleto_Laser->FieldByName(QStringLiteral("DATA_EMISSAO"))->AsDateTime();
     b.NumeroDocumento = nomeArquivoValido(texto(QStringLiteral("NUMERO_TITULO")));
@@ -731,6 +792,12 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor)
         b.SacadoAvalista.Nome = texto(QStringLiteral("SACADOR_AVALISTA"));
         const QString d = digitos(texto(QStringLiteral("SACADOR_AVALISTA_CNPJ")));
         b.SacadoAvalista.NumeroCPFCGC = d.isEmpty() ? QStringLiteral("000000000000000") : d.rightJustified(14, u'0');
+    }
+    if (impressaoDireta_) {
+        // The direct print takes each title's own company's delivery-receipt option.
+        Q_ParametrosFinanceiro->Close();
+        Q_ParametrosFinanceiro->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(campo(QStringLiteral("CODIGO_EMPRESA")));
+        Q_ParametrosFinanceiro->Open();
     }
     if (!Q_ParametrosFinanceiro->IsEmpty())
         b.ImprimeComprovanteEntrega =
@@ -830,7 +897,8 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::preencheInstrucoes(int OpcaoValor)
     }
     ObservacaoValorAbatimento = r.valorAbatimento ? 1 : 0;
     ObservacaoDiasProtesto = r.diasProtesto ? 1 : 0;
-    V_ObservacaoBoleto = r.observacao;
+    if (!impressaoDireta_)
+        V_ObservacaoBoleto = r.observacao;
     Q_Observacao_Banco->Close();
 
     const QString especie = texto(QStringLiteral("ESPECIE_BOLETO")).trimmed();
@@ -841,9 +909,11 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::preencheInstrucoes(int OpcaoValor)
     const int banco = int(Codigo_Banco);
     const QString multa = texto(QStringLiteral("MULTA"));
     if (Metodo_Faturamento == u"METODO_B" && numero(QStringLiteral("EMPRESA_LOCAL")) == 1) {
-        b.Instrucoes.Add(QStringLiteral("  "));
-        b.Instrucoes.Add(numero(QStringLiteral("VALOR")) > 300 ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
-                                                               : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"));
+        if (!impressaoDireta_) {
+            b.Instrucoes.Add(QStringLiteral("  "));
+            b.Instrucoes.Add(numero(QStringLiteral("VALOR")) > 300 ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
+                                                                   : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"));
+        }
         b.Instrucoes.Add(QStringLiteral("  "));
         b.Instrucoes.Add(QStringLiteral("C.N.P.J./CEDENTE - ") + Q_DadosCedente->FieldByName(QStringLiteral("CGC"))->AsString());
         b.Instrucoes.Add(QStringLiteral("  "));
@@ -859,6 +929,11 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::preencheInstrucoes(int OpcaoValor)
             if (OpcaoValor != 2)
                 b.Instrucoes.Add(QStringLiteral("Apos o vencimento cobrar ") + multa + QStringLiteral("%"));
             b.Instrucoes.Add(QStringLiteral("Sujeito a protesto apos 05 dias do vencimento"));
+        } else if (correspondente != u"320" && impressaoDireta_) {
+            b.EspecieDocumento = edFatura;
+            b.Instrucoes.Add(QStringLiteral("Apos o vencimento cobrar ") + multa + QStringLiteral("%"));
+            b.Instrucoes.Add(QStringLiteral("Sujeito a protesto apos 03 dias do vencimento"));
+            b.Instrucoes.Add(QStringLiteral("***Ordem de pagamento nao quita o boleto***"));
         } else if (correspondente != u"320") {
             b.EspecieDocumento = edFatura;
             if (banco != 1 && OpcaoValor != 2)

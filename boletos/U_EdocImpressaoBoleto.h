@@ -138,6 +138,11 @@ public:
     QString ImprimeBoletoComponente(int OpcaoValor, const QString& pastaPDF);
     std::unique_ptr<boletos::ComponenteBoletoLocal> componente;
 
+    // The direct print: the boletos of the invoices in key list 9 drawn and printed (previewed
+    // when Imprimir is 0) one by one, each with a new nosso número, nothing stored or sent.
+    ui::TSpeedButton* B_ImpressaoLaser;
+    void B_ImpressaoLaserClick(core::TObject* Sender);
+
 private:
     static void NovaJanela();
     void criaDuplicata();
@@ -146,6 +151,9 @@ private:
     // A failed check: raised for the receivables screens, else shown and the run ends.
     [[noreturn]] void falha(const QString& mensagem);
     void geraNossoNumero(double titulo);
+    // The checks of a run's first title (a title authorised outside needs no bank or account),
+    // then the run's parameters from its company.
+    void verificaPrimeiroTitulo(bool autorizado);
     // The current title registered at the registration service; the path of its PDF, empty when
     // it was refused (reported) or not rendered.
     QString registraNoServico(double titulo, const QString& Origem, const QString& Justificativa);
@@ -160,6 +168,7 @@ private:
     double numero(const QString& nome) const;
 
     int FEnviaBoletoApenasSeNaoExistir = 0;
+    bool impressaoDireta_ = false;   // the fill of the direct print, which differs in a few rules
     std::unique_ptr<QTemporaryDir> pasta_;
     QString arquivoUnido_;
 };

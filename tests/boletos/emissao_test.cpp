@@ -2,6 +2,7 @@
 // stored boletos and the merged file, the range warning, the fill per bank and the instructions.
 #include "boletos/U_MensagemNossoNumero.h"
 #include "tests/boletos/emissao_fixture.h"
+#include "tests/report/report_fixture.h"
 #include "tests/support/Pdf.h"
 
 #include <QFile>
@@ -180,6 +181,56 @@ TEST_F(EmissaoTest, UpdatedValueOptionPrintsTheBaseDateAndTheUpdateLines)
                    "NORIX_FIN.TITULO_RECEBER_BOLETO"),
               QList<QVariantList>({{1025, "ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CA",
                                     "VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.", QVariant()}}));
+}
+
+// ---- the direct print
+
+TEST_F(EmissaoTest, DirectPrintDrawsTheInvoicesTitlesWithNewNumbersAndStoresNothing)
+{
+    reporttest::RecordingSpooler impressora;
+    for (int t : {1101, 1102, 1103}) {
+        titulo(t, 237, 500);
+        exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
+             "VALUES (:T, :N)",
+             {t, t == 1103 ? 801 : 800});
+    }
+    // An authorisation code spares no title the bank and account checks here.
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET SUPPLIER_CODIGO_AUTORIZACAO = 'AUT-1', CODIGO_BANCO = NULL "
+         "WHERE SEQUENCIAL_TITULO_RECEBER = 1101");
+    session_->commit();
+    U_NORIX::LimpaClausulaIn(9);
+    U_NORIX::InsereClausulaIn(9, 800.0);
+    EXPECT_FALSE(janela().B_ImpressaoLaser->Visible());
+    user.expectMessage("O título referente a nota  não esta relacionado a nenhum banco!");
+    EXPECT_THROW(janela().B_ImpressaoLaserClick(janela().B_ImpressaoLaser), core::EAbort);
+    EXPECT_TRUE(impressora.jobs.empty());
+
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_BANCO = 237, MULTA = 2");
+    session_->commit();
+    janela().Metodo_Faturamento = "METODO_E";
+    janela().B_ImpressaoLaserClick(janela().B_ImpressaoLaser);
+    // One printed boleto per title of invoice 800, each with its new nosso número.
+    ASSERT_EQ(impressora.jobs.size(), 2u);
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO_BANCO FROM NORIX_FIN.TITULO_RECEBER ORDER BY 1"),
+              QList<QVariantList>({{1101, "1"}, {1102, "2"}, {1103, QVariant()}}));
+    for (int i : {0, 1}) {
+        const QString texto = impressora.jobs[size_t(i)].pages[0].Texts().join(u'\n');
+        EXPECT_TRUE(texto.contains(QString::number(1101 + i) + "-1")) << texto.toStdString();
+        // The fine line always, then protest and the payment-order warning, in that order.
+        const auto multa = texto.indexOf("Apos o vencimento cobrar 2%");
+        const auto protesto = texto.indexOf("Sujeito a protesto apos 03 dias do vencimento");
+        const auto ordem = texto.indexOf("***Ordem de pagamento nao quita o boleto***");
+        EXPECT_TRUE(multa >= 0 && multa < protesto && protesto < ordem) << texto.toStdString();
+    }
+    // Nothing stored, nothing written on the titles, nothing queued.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO"), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE LINHA_DIGITAVEL_BOLETO IS NOT NULL"), 0);
+    EXPECT_TRUE(janela().V_DadosAgenciaBoleto.isEmpty());
+
+    U_NORIX::LimpaClausulaIn(9);
+    user.expectMessage("Não há boletos a serem impressos!");
+    EXPECT_THROW(janela().B_ImpressaoLaserClick(janela().B_ImpressaoLaser), core::EAbort);
+    EXPECT_EQ(impressora.jobs.size(), 2u);
 }
 
 // ---- the range check
