@@ -952,11 +952,9 @@ void TF_Titulo_Receber_Novo_Detalhe::RestringeBoletoFornecedor()
     btnEnvia->SetEnabled(true);
 }
 
-void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoClick(core::TObject*)
+// Without a stored boleto the user is offered to make one; the action asked for does not go on.
+bool TF_Titulo_Receber_Novo_Detalhe::PossuiBoletoOuOfereceGerar()
 {
-    ImpressaoBoletoPelaTelaTituloReceber = false;
-    if (!btnVisualizaBoleto->Enabled())
-        return;
     if (!qryTituloReceberBoleto->Active())
         AbreBoletos();
     if (qryTituloReceberBoleto->IsEmpty()) {
@@ -964,8 +962,18 @@ void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoClick(core::TObject*)
                            {ui::mbYes, ui::mbNo})
             == ui::mrYes)
             btnNovoBoleto->Click();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnVisualizaBoletoClick(core::TObject*)
+{
+    ImpressaoBoletoPelaTelaTituloReceber = false;
+    if (!btnVisualizaBoleto->Enabled())
+        return;
+    if (!PossuiBoletoOuOfereceGerar())
+        return;
     VerificaSituacaoNota(Campo("CHAVE")->AsFloat());
     core::Owned<TF_eDocImpressaoBoleto> emissao(core::Create<TF_eDocImpressaoBoleto>(this));
     emissao->ImpressaoBoletoPelaTelaTituloReceber = false;
@@ -1124,15 +1132,8 @@ void TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick(core::TObject*)
 {
     if (!btnEnvia->Enabled())
         return;
-    if (!qryTituloReceberBoleto->Active())
-        AbreBoletos();
-    if (qryTituloReceberBoleto->IsEmpty()) {
-        if (ui::MessageDlg(QStringLiteral("ATENÇÃO: Não existe Boleto Gerado. Deseja gerar?"), ui::mtWarning,
-                           {ui::mbYes, ui::mbNo})
-            == ui::mrYes)
-            btnNovoBoleto->Click();
+    if (!PossuiBoletoOuOfereceGerar())
         return;
-    }
     if (ui::MessageDlg(QStringLiteral("Deseja Gerar Notificação para o Título Selecionado?"), ui::mtConfirmation,
                        {ui::mbYes, ui::mbNo})
         != ui::mrYes)

@@ -207,6 +207,7 @@ public:
     ui::TSpeedButton* btnEnvia;
     // Reopens the stored boletos of the title.
     void AbreBoletos();
+    bool PossuiBoletoOuOfereceGerar();
     void PageControl1Change(core::TObject* Sender);
     void btnVisualizaBoletoClick(core::TObject* Sender);
     void btnNovoBoletoClick(core::TObject* Sender);
