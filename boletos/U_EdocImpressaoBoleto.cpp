@@ -537,7 +537,6 @@ void TF_eDocImpressaoBoleto::verificaPrimeiroTitulo(bool autorizado)
         empresaCedente = empresaCedente.toInt() + 2;
     Q_DadosCedente->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresaCedente);
     Q_DadosCedente->Open();
-
 }
 
 void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(core::TObject* Sender)
@@ -573,8 +572,12 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(core::TObject* Sender)
         }
         VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
         if (numero(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
-            // The outside component prints this account's boletos; it ends the action.
-            ImprimeBoletoComponente(0, Imprimir == 0 ? PastaArquivos() : QString());
+            // The outside component prints this account's boletos (or writes one to be opened);
+            // it ends the action.
+            if (Imprimir != 0)
+                ImprimeBoletoComponente(0, QString());
+            else
+                U_NORIX::AbreArquivo(ImprimeBoletoComponente(0, PastaArquivos()));
             return;
         }
         PreencheBoleto(0);

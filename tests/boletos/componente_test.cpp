@@ -122,6 +122,31 @@ TEST_F(Componente, NoImageFolderOrABlankNossoNumeroStopsThePrint)
 
 // An account that prints through the outside component: the run draws its titles with the
 // stand-in, a PDF each, merged and opened like the others; the nosso número is generated first.
+TEST_F(Componente, DirectPrintOpensTheComponentsBoletoAndEndsThere)
+{
+    exec("UPDATE NORIX_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 20");
+    exec("INSERT INTO NORIX_FIN.PARAMETROS (CODIGO_EMPRESA, CAMINHO_IMAGENS_COBREBEMX) VALUES (1, 'C:\\Boletos')");
+    for (int t : {511, 512}) {
+        titulo(t, 237, 1520.37);
+        exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
+             "VALUES (:T, 900)",
+             {t});
+    }
+    session_->commit();
+    U_NORIX::LimpaClausulaIn(9);
+    U_NORIX::InsereClausulaIn(9, 900.0);
+    janela().Imprimir = 0;
+    user.expectOpenDocumentContaining(".pdf");
+    janela().B_ImpressaoLaserClick(janela().B_ImpressaoLaser);
+    // The first title's boleto only, with its number; nothing stored.
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO_BANCO FROM NORIX_FIN.TITULO_RECEBER ORDER BY 1"),
+              QList<QVariantList>({{511, "1"}, {512, QVariant()}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO"), 0);
+    const QStringList pdfs = QDir(janela().PastaArquivos()).entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(support::textoDoPdf(QDir(janela().PastaArquivos()).filePath(pdfs[0])).contains("1.520,37"));
+}
+
 TEST_F(Componente, TheRunPrintsAComponentAccountsTitlesThroughTheStandIn)
 {
     exec("UPDATE NORIX_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 20");
