@@ -178,6 +178,14 @@ void TF_Nota_Avulsa_Detalhe::b_modifica_tituloClick(core::TObject* Sender)
     if (Q_Titulo_Receber->Active() && !Q_Titulo_Receber->IsEmpty()) {
         auto lista = ListaTitulos(
             *this, Q_Titulo_Receber->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat(), QStringLiteral("S"));
+        // The receivables list shows only titles with a species and a commitment: one without
+        // either is told, not silently left unopened.
+        if (lista->Q_Titulo_Receber->IsEmpty()) {
+            ui::MessageDlg(QStringLiteral("Título sem espécie ou empenho: não pode ser aberto na lista de títulos a "
+                                          "receber! Verifique!"),
+                           ui::mtWarning, {ui::mbOK});
+            return;
+        }
         lista->B_Altera->Click();
     }
     RecarregaTitulos();

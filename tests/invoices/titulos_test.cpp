@@ -64,6 +64,10 @@ TEST_F(Titulos, TitlesAreAddedChangedAndDeletedWithTheirLinks)
         EXPECT_FALSE(d.DBEdit1->Enabled());
         EXPECT_FALSE(d.b_cliente->Enabled());
         const QVariant gerado = d.Q_Titulo_Receber->FieldByName("SEQUENCIAL_TITULO_RECEBER")->Value();
+        // The generated title has neither species nor commitment, which the receivables list needs.
+        user.expectMessage("Título sem espécie ou empenho: não pode ser aberto na lista de títulos a receber! Verifique!")
+            .withType(ui::mtWarning);
+        gui::click(*d.b_modifica_titulo);
         user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
         user.expectMessage(aviso("0,00", "96,90")).withType(ui::mtInformation);
         gui::click(*d.b_exclui_titulo);
