@@ -77,7 +77,14 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   CONTROLA_LUCRO_PERDA NUMBER(1),
   CODIGO_COOPERATIVA NUMBER(5),
   -- Payables: 1 checks the payee's CNPJ/CPF of a payment modality before it is stored.
-  VALIDAR_CNPJ_CPF NUMBER(1)
+  VALIDAR_CNPJ_CPF NUMBER(1),
+  -- The invoicing of loads: paper forms controlled, the invoicing form ('P' by order), invoices typed by hand, freight bills, the configured print routines.
+  CONTROLA_FORMULARIO NUMBER(10),
+  FORMA_FATURAMENTO VARCHAR2(1),
+  FATURAMENTO_MANUAL NUMBER(1),
+  EXPORTACAO_FRETE NUMBER(1),
+  IMPRIME_NOTA_SAIDA VARCHAR2(100),
+  IMPRIME_DUPLICATA VARCHAR2(100)
 );
 
 -- Audit log.

@@ -1,0 +1,436 @@
+// The invoices of a load on the host's demo database (loads 9701 of a meat packer with a cattle
+// dealer's order, 9702 of an agricultural store, 9703 of another company): the buttons by
+// situation and company, undo, delete, release, cancellation, observation, volumes, freight bills
+// and a new invoice through the detail window, each read back from the database.
+#include "freight/U_GerarFrete.h"
+#include "host/DemoDatabase.h"
+#include "invoices/load/U_AtualizaObservacaoNota.h"
+#include "invoices/load/U_Faturamento_Nota_Saida.h"
+#include "invoices/load/U_Nota_Faturada_Volumes.h"
+#include "invoices/load/U_Nota_Fiscal_Cancela.h"
+#include "invoices/load/U_nota_faturada.h"
+#include "tests/invoices/nota_avulsa_fixture.h"
+
+namespace {
+
+using Rows = QList<QVariantList>;
+
+// A load context as the opening window would hold it, with its values set by the test.
+class Contexto : public TContextoRomaneio {
+public:
+    QVariant romaneio, empresa;
+    double marchant = 0;
+    QString distribuir;
+    bool bloqueia = false;
+    QVariant SequencialRomaneio() const override { return romaneio; }
+    QVariant CodigoEmpresa() const override { return empresa; }
+    double Marchant() const override { return marchant; }
+    QString Distribuir() const override { return distribuir; }
+    QVariant EmpresaSelecionada() const override { return empresa; }
+    bool BloqueiaAdicao() const override { return bloqueia; }
+};
+
+class NotasFaturadas : public notatest::JanelasTest {
+protected:
+    void TearDown() override
+    {
+        lista.reset();
+        F_Nota_Faturada = nullptr;
+        notatest::JanelasTest::TearDown();
+    }
+    void preenche() override { host::loadDemoRows(session()); }
+
+    // The list shown on load `romaneio` as the load invoicing window opens it; the context is
+    // the one the database holds for the load.
+    TF_Nota_Faturada& abre(int romaneio)
+    {
+        const TContextoRomaneioBanco banco(romaneio);
+        contexto.romaneio = romaneio;
+        contexto.empresa = banco.CodigoEmpresa();
+        contexto.marchant = banco.Marchant();
+        contexto.distribuir = banco.Distribuir();
+        exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:1); END;", {contexto.empresa});
+        commit();
+        lista.reset(core::Create<TF_Nota_Faturada>(nullptr));
+        F_Nota_Faturada = lista.get();
+        lista->SetContexto(&contexto);
+        lista->Show();
+        QCoreApplication::processEvents();
+        return *lista;
+    }
+    void vaiPara(int sequencial)
+    {
+        ASSERT_TRUE(lista->Q_Nota_Fiscal->Locate(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"), sequencial)) << sequencial;
+    }
+    void seleciona(std::initializer_list<int> notas)
+    {
+        lista->DBGrid1->SelectedRows().Clear();
+        for (int n : notas) {
+            vaiPara(n);
+            lista->DBGrid1->SelectedRows().SetCurrentRowSelected(true);
+        }
+    }
+    QVariant coluna(int sequencial, const char* nome)
+    {
+        return value(QStringLiteral("SELECT %1 FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1").arg(QLatin1String(nome)),
+                     {sequencial});
+    }
+    // One more generated invoice of the load for a test that needs it.
+    void nota(int sequencial, int numero, int pedido, int romaneio, int empresa, int cliente, const char* situacao = "G")
+    {
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, SITUACAO, "
+             "CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_ROMANEIO, VALOR_TOTAL, ORIGEM) "
+             "VALUES (:1, :2, :3, 'NF', '1', :4, :5, :6, 9701, :7, 100, 'F')",
+             {sequencial, empresa, numero, QString::fromLatin1(situacao), cliente, pedido, romaneio});
+        commit();
+    }
+
+    Contexto contexto;
+    core::Owned<TF_Nota_Faturada> lista;
+};
+
+// What each situation and company kind leaves a user to press.
+TEST_F(NotasFaturadas, TheButtonsFollowTheSituationAndTheCompany)
+{
+    struct Caso {
+        int romaneio, nota;
+        bool modifica, exclui, cancela, desfaz, observacao, volumes, libera;
+    };
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 2");
+    nota(7909, 505, 97012, 9701, 2, 9702);   // an order that has a cancelled invoice: no delete
+    const Caso casos[] = {
+        {9701, 7901, true, true, false, false, true, false, true},
+        {9701, 7909, true, false, false, true, true, false, true},
+        {9701, 7902, false, false, true, false, false, false, true},
+        {9701, 7903, false, false, false, false, false, false, true},
+        {9702, 7905, true, true, false, false, true, false, false},
+        {9703, 7907, true, true, false, false, true, true, false},
+        {9703, 7908, false, false, true, false, false, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nota);
+        auto& l = abre(c.romaneio);
+        vaiPara(c.nota);
+        EXPECT_TRUE(l.b_modifica->Visible());
+        EXPECT_EQ(l.b_modifica->Enabled(), c.modifica);
+        EXPECT_EQ(l.b_excluir->Enabled(), c.exclui);
+        EXPECT_EQ(l.b_Cancelar->Enabled(), c.cancela);
+        EXPECT_EQ(l.Cancela1->Enabled(), c.cancela);
+        EXPECT_TRUE(l.B_Desfazer->Visible());
+        EXPECT_EQ(l.B_Desfazer->Enabled(), c.desfaz);
+        EXPECT_EQ(l.SpeedButton2->Enabled(), c.observacao);
+        EXPECT_EQ(l.b_volumes->Visible(), c.volumes);
+        EXPECT_EQ(l.SpeedButton1->Visible(), c.libera);
+        // Every row's font is the legend's colour of its situation.
+        const QString descricao = l.Q_Nota_Fiscal->FieldByName("DESCRICAO_SITUACAO")->AsString();
+        const std::pair<const char*, ui::TLabel*> legenda[] = {
+            {"Gerada", l.Label7}, {"Cancelada", l.Label9}, {"Denegada", l.Label10}};
+        for (auto [texto, rotulo] : legenda)
+            if (descricao == QLatin1String(texto))
+                EXPECT_EQ(TF_Nota_Faturada::CorSituacao(descricao), rotulo->Font()->Color());
+    }
+    // A stand-alone invoice of the load is never listed; cancelled ones are out of the totals.
+    auto& l = abre(9701);
+    EXPECT_FALSE(l.Q_Nota_Fiscal->Locate(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"), 7904));
+    EXPECT_EQ(l.Label3->Caption(), "4");
+    EXPECT_EQ(l.Caption(), "Notas Faturadas  -  Romaneio: 9701");
+    gui::savePicture(l, notatest::foto(QStringLiteral("notas_faturadas.png")));
+}
+
+TEST_F(NotasFaturadas, WithoutManualInvoicingAddChangeAndDeleteAreHiddenAndTheirShortcutsDoNothing)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET FATURAMENTO_MANUAL = 0");
+    auto& l = abre(9701);
+    vaiPara(7901);
+    for (ui::TSpeedButton* b : {l.b_Adiciona, l.b_modifica, l.b_excluir})
+        EXPECT_FALSE(b->Visible());
+    l.Exclui2->Click();
+    l.Modifica1->Click();
+    EXPECT_EQ(user.history().size(), 0u);
+    EXPECT_FALSE(coluna(7901, "SEQUENCIAL_NOTA_SAIDA").isNull());
+}
+
+// Only the load's highest invoice number, still generated, can be undone; the order's invoices
+// go with everything they hold and the order is approved again.
+TEST_F(NotasFaturadas, UndoTakesTheHighestGeneratedInvoiceAndFreesItsOrder)
+{
+    exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, SITUACAO, "
+         "CODIGO_CLIENTE) VALUES (97032, '97032', 8, 9703, 'F', 9704)");
+    nota(7909, 903, 97032, 9703, 8, 9704);
+    exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
+         "SEQUENCIAL_PRODUTO, QUANTIDADE) VALUES (97909, 97909, 7909, 9703, 1)");
+    commit();
+    auto& l = abre(9703);
+    vaiPara(7907);
+    EXPECT_FALSE(l.B_Desfazer->Enabled());
+    vaiPara(7909);
+    ASSERT_TRUE(l.B_Desfazer->Enabled());
+    user.expectMessage("Deseja desfazer faturamento?").answer(ui::mrYes);
+    user.expectMessage("Processamento Concluído!");
+    gui::click(*l.B_Desfazer);
+    user.verify();
+    EXPECT_TRUE(coluna(7909, "SEQUENCIAL_NOTA_SAIDA").isNull());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 7909").toInt(), 0);
+    EXPECT_EQ(value("SELECT SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 97032").toString(), "A");
+    EXPECT_FALSE(coluna(7907, "SEQUENCIAL_NOTA_SAIDA").isNull());
+    EXPECT_EQ(l.Label3->Caption(), "2");
+
+    // An order with a printed invoice is refused by the server, and nothing of it goes.
+    nota(7910, 904, 97031, 9703, 8, 9704);
+    abre(9703);
+    vaiPara(7910);
+    user.expectMessage("Deseja desfazer faturamento?").answer(ui::mrYes);
+    gui::click(*lista->B_Desfazer);
+    EXPECT_FALSE(erros.isEmpty());
+    EXPECT_FALSE(coluna(7910, "SEQUENCIAL_NOTA_SAIDA").isNull());
+    EXPECT_EQ(coluna(7908, "SITUACAO").toString(), "I");
+}
+
+// The meat packer's delete takes the load row and the titles with the invoice in one transaction:
+// a failure leaves all of it in place, with the audit line unwritten.
+TEST_F(NotasFaturadas, DeleteTakesTheLoadRowAndTitlesWithTheInvoiceOrNothing)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET ATIVA_LOG_AUDITORIA = 0");
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, VALOR) "
+         "VALUES (9702, 2, '501-1', 1250)");
+    exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA, "
+         "SEQUENCIAL_PEDIDO) VALUES (9702, 7901, 97011)");
+    exec("UPDATE NORIX_VEN.ITEM_PEDIDO_LOTE SET DISTRIBUIDO = 0");
+    commit();
+    const auto restam = [&] {
+        return QVariantList{value("SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7901"),
+                            value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_ROMANEIO WHERE SEQUENCIAL_NOTA_SAIDA = 7901"),
+                            value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9702"),
+                            value("SELECT COUNT(*) FROM NORIX.LOG_NORIX WHERE ACTION = 'delete'")};
+    };
+    auto& l = abre(9701);
+    vaiPara(7901);
+    ASSERT_TRUE(l.b_excluir->Enabled());
+    l.F_Faturamento_Nota_Saida->OnCommit = [](bool exclusao) {
+        if (exclusao)
+            throw core::Exception(QStringLiteral("ORA-00054: recurso ocupado"));
+    };
+    user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+    gui::click(*l.b_excluir);
+    EXPECT_EQ(restam(), (QVariantList{1, 1, 1, 0}));
+    EXPECT_FALSE(erros.isEmpty());
+
+    l.F_Faturamento_Nota_Saida->OnCommit = [](bool) {};
+    vaiPara(7901);
+    user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+    gui::click(*l.b_excluir);
+    user.verify();
+    EXPECT_EQ(restam(), (QVariantList{0, 0, 0, 1}));
+}
+
+// Release moves the number by 1000 and the invoice back to generated, and needs the update right.
+TEST_F(NotasFaturadas, ReleaseRenumbersTheSelectedPrintedInvoicesAndNeedsTheUpdateRight)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 2");
+    auto& l = abre(9701);
+    vaiPara(7902);
+    ASSERT_TRUE(l.SpeedButton1->Visible());
+    ASSERT_TRUE(l.SpeedButton1->Enabled());
+    l.DBGrid1->SelectedRows().Clear();
+    user.expectMessage("ATENÇÃO: É necessário selecionar a(s) nota(s) !");
+    gui::click(*l.SpeedButton1);
+    seleciona({7902});
+    user.expectMessage("Deseja liberar as Notas Selecionadas para uma nova impressão? ").answer(ui::mrYes);
+    user.expectMessage("Processo concluído com sucesso!");
+    gui::click(*l.SpeedButton1);
+    user.verify();
+    EXPECT_EQ(rows("SELECT NOTA_SAIDA, SITUACAO FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7902"),
+              (Rows{{1502, "G"}}));
+
+    exec("INSERT INTO NORIX.USUARIO_PERMISSAO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('NORIX_DEMO', 0, 1, 0)");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'I' WHERE SEQUENCIAL_NOTA_SAIDA = 7902");
+    commit();
+    abre(9701);
+    seleciona({7902});
+    user.expectMessage("Usuário sem permissão para alterar o registro!");
+    gui::click(*lista->SpeedButton1);
+    user.verify();
+    EXPECT_EQ(coluna(7902, "NOTA_SAIDA").toInt(), 1502);
+}
+
+// Each branch of the cancellation and the rows it leaves.
+TEST_F(NotasFaturadas, CancellationByBranchLeavesTheInvoiceAndOrderCancelled)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0");
+    exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (970121, 97012)");
+    exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, DISTRIBUIDO, "
+         "ID_ITEM_SAIDA_PRODUTO) VALUES (970121, 970121, 1, 97902)");
+    commit();
+    const auto cancela = [&](int romaneio, int sequencial, bool reimprime) {
+        auto& l = abre(romaneio);
+        vaiPara(sequencial);
+        ASSERT_TRUE(l.b_Cancelar->Enabled());
+        user.onModal("TF_Nota_Fiscal_Cancela", [&](ui::TForm& f) {
+            auto& c = static_cast<TF_Nota_Fiscal_Cancela&>(f);
+            EXPECT_EQ(c.Caption(), "Cancelamento de Nota Fiscal de Saída");
+            EXPECT_TRUE(c.CheckBox1->Enabled());
+            gui::typeAndLeave(*c.Edit1, QStringLiteral("Preço errado"));
+            if (reimprime)
+                gui::toggle(*c.CheckBox1);
+            user.expectMessage("Confirma o cancelamento da Nota de Saida!").answer(ui::mrYes);
+            user.expectMessage("Cancelamento Concluído!");
+            gui::click(*c.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*l.b_Cancelar);
+        user.verify();
+    };
+    // A meat packer: the server cancels; the order has no other invoice left open, so it closes,
+    // and the boxes distributed to the invoice are free again.
+    cancela(9701, 7902, false);
+    EXPECT_EQ(rows("SELECT SITUACAO, OBSERVACOES_LIVROS_FISCAIS FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7902"),
+              (Rows{{"C", "Preço errado"}}));
+    EXPECT_EQ(rows("SELECT SITUACAO, REIMPRIMIR_NOTA FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 97012"),
+              (Rows{{"C", 0}}));
+    EXPECT_EQ(rows("SELECT DISTRIBUIDO, ID_ITEM_SAIDA_PRODUTO FROM NORIX_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = 970121"),
+              (Rows{{0, QVariant()}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9701").toInt(), 0);
+
+    // Another company without the server's cancellation: the invoice is cancelled here too, and
+    // the order closes at once.
+    cancela(9703, 7908, true);
+    EXPECT_EQ(rows("SELECT SITUACAO, OBSERVACOES_LIVROS_FISCAIS FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7908"),
+              (Rows{{"C", "Preço errado"}}));
+    EXPECT_EQ(rows("SELECT SITUACAO, REIMPRIMIR_NOTA FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 97031"),
+              (Rows{{"C", 1}}));
+    EXPECT_EQ(coluna(7907, "SITUACAO").toString(), "G");
+}
+
+TEST_F(NotasFaturadas, CancellationOfAnNFeInProductionGoesToTheEmitter)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 1, TIPO_EMISSOR = 1 "
+         "WHERE CODIGO_EMPRESA = 8");
+    auto& l = abre(9703);
+    vaiPara(7908);
+    user.expectMessage("Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Norix.");
+    gui::click(*l.b_Cancelar);
+    user.verify();
+    EXPECT_EQ(coluna(7908, "SITUACAO").toString(), "I");
+}
+
+// "Acrescentar" extends, "Sobrepor" replaces; only generated invoices take it.
+TEST_F(NotasFaturadas, TheBodyObservationChangesOnlyGeneratedInvoices)
+{
+    struct Caso {
+        bool acrescenta;
+        QString esperado;
+    };
+    const Caso casos[] = {{true, "Entrega na doca 2 Frágil"}, {false, "Frágil"}};
+    for (const Caso& c : casos) {
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = 'Entrega na doca 2' WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
+        commit();
+        auto& l = abre(9701);
+        seleciona({7902, 7901});
+        user.onModal("TF_AtualizaObservacaoNota", [&](ui::TForm& f) {
+            auto& d = static_cast<TF_AtualizaObservacaoNota&>(f);
+            EXPECT_EQ(d.Memo1->Text(), "Entrega na doca 2");
+            EXPECT_TRUE(d.AdrockRadioButton1->Checked());
+            d.Memo1->SetText(QStringLiteral("Frágil"));
+            if (c.acrescenta)
+                d.AdrockRadioButton2->SetChecked(true);
+            gui::click(*d.B_OK);
+            return ui::mrNone;
+        });
+        ASSERT_TRUE(l.SpeedButton2->Enabled());
+        gui::click(*l.SpeedButton2);
+        EXPECT_EQ(coluna(7901, "OBSERVACOES_CORPO").toString(), c.esperado);
+        EXPECT_TRUE(coluna(7902, "OBSERVACOES_CORPO").isNull());
+    }
+}
+
+// The stamp of a printed invoice cannot be given to another one; the comparison is by the typed
+// value, so a stamp with a pattern character is no match for others.
+TEST_F(NotasFaturadas, AStampAlreadyPrintedIsRefusedByItsExactValue)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_SELO_FISCAL = 1 WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SELO_FISCAL = '12345678' WHERE SEQUENCIAL_NOTA_SAIDA = 7902");
+    commit();
+    auto& l = abre(9701);
+    vaiPara(7901);
+    db::TQuery* q = l.Q_Nota_Fiscal;
+    q->Edit();
+    q->FieldByName("SELO_FISCAL")->SetValue(QStringLiteral("1234%"));
+    q->Post();
+    q->CancelUpdates();
+    q->Edit();
+    q->FieldByName("SELO_FISCAL")->SetValue(QStringLiteral("12345678"));
+    user.expectMessage("Este número de Selo Fiscal já foi impresso em outra nota! Informe o número correto! ");
+    EXPECT_THROW(q->Post(), core::EAbort);
+    user.verify();
+    q->Cancel();
+}
+
+TEST_F(NotasFaturadas, VolumesAreTypedInTheGridAndSaved)
+{
+    auto& l = abre(9703);
+    vaiPara(7907);
+    ASSERT_TRUE(l.b_volumes->Visible());
+    user.onModal("TF_Nota_Faturada_Volumes", [&](ui::TForm& f) {
+        auto& v = static_cast<TF_Nota_Faturada_Volumes&>(f);
+        EXPECT_EQ(v.Caption(), "Alterar Volumes Nota Fiscal Saída");
+        EXPECT_FALSE(v.B_Novo->Visible());
+        v.MainTable->FieldByName("QUANTIDADE_VOLUMES")->SetValue(7);
+        gui::click(*v.B_Grava);
+        return ui::mrOk;
+    });
+    gui::click(*l.b_volumes);
+    EXPECT_EQ(coluna(7907, "QUANTIDADE_VOLUMES").toInt(), 7);
+}
+
+// With freight bills configured, the selected invoices that are neither cancelled nor billed get
+// one bill each; once none is left the button opens the bills instead.
+TEST_F(NotasFaturadas, FreightBillsAreGeneratedForTheSelectedOpenInvoices)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET EXPORTACAO_FRETE = 1");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET FRETE = 80 WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
+    commit();
+    auto& l = abre(9701);
+    vaiPara(7901);
+    ASSERT_TRUE(l.b_Exportacao_Frete->Visible());
+    EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "Gerar CTRC");
+    seleciona({7903, 7902, 7901});
+    user.onModal("TF_GerarFrete", [&](ui::TForm& f) {
+        gui::click(*static_cast<TF_GerarFrete&>(f).B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*l.b_Exportacao_Frete);
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, NUMERO_CTRC, VALOR_FRETE, SEQUENCIAL_ROMANEIO FROM NORIX_PEC.FRETE_CTRC "
+                   "ORDER BY NUMERO_CTRC"),
+              (Rows{{7902, 1, 0, 9701}, {7901, 2, 80, 9701}}));
+    EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "CTRC");
+}
+
+// A new invoice of the meat packer's load through the detail window: its number follows the
+// series, the order typed brings its category, and the row is read back after the window closed.
+TEST_F(NotasFaturadas, ANewInvoiceIsTypedInTheDetailAndSaved)
+{
+    const int proximo = value("SELECT MAX(NOTA_SAIDA) + 1 FROM NORIX_MAT.NOTA_SAIDA WHERE SERIE = '1'").toInt();
+    auto& l = abre(9701);
+    ASSERT_TRUE(l.b_Adiciona->Enabled());
+    user.onModal("TF_Faturamento_Nota_Saida", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_Faturamento_Nota_Saida&>(f);
+        EXPECT_TRUE(d.DBEdit5->Enabled());
+        gui::typeAndLeave(*d.DBEdit5, QStringLiteral("9702"));
+        EXPECT_EQ(d.DBText2->Caption(), "Supermercado Bom Preço S.A.");
+        gui::typeAndLeave(*d.DBEdit4, QStringLiteral("97013"));
+        EXPECT_EQ(d.DBText9->Caption(), "Venda de carne bovina");
+        EXPECT_FALSE(d.DBEdit11->Enabled());
+        gui::savePicture(d, notatest::foto(QStringLiteral("faturamento_nota_saida.png")));
+        gui::click(*d.B_Grava);
+        return ui::mrOk;
+    });
+    gui::click(*l.b_Adiciona);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(rows("SELECT NOTA_SAIDA, SITUACAO, CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SEQUENCIAL_CATEGORIA_PEDIDO, "
+                   "SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, ESPECIE_VOLUMES, SEQUENCIAL_TRANSPORTADORA FROM NORIX_MAT.NOTA_SAIDA "
+                   "WHERE SEQUENCIAL_NOTA_SAIDA >= 7950"),
+              (Rows{{proximo, "G", 9702, 97013, 9701, 9701, 2, "CARNE BOVINA", 9701}}));
+    EXPECT_EQ(l.Label3->Caption(), "4");
+}
+
+} // namespace
