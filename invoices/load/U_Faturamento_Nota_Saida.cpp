@@ -4,6 +4,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
+#include "invoices/load/U_Faturamento_Nota_Saida_Item.h"
 #include "invoices/load/U_nota_faturada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
@@ -161,6 +162,10 @@ TF_Faturamento_Nota_Saida::TF_Faturamento_Nota_Saida(core::TComponent* owner, TF
     Edit3->SetText(QStringLiteral("0"));
     Label27 = CriaLabel(this, TabTitulos, QStringLiteral("Label27"), QString(), 566, 27);
 
+    CriaItens();
+    CriaTitulos();
+    F_Faturamento_Nota_Saida_Item = core::Create<TF_Faturamento_Nota_Saida_Item>(this, this, lista);
+
     DBEdit4->OnExit = ui::Method(this, &Self::DBEdit4Exit);
     DBEdit5->OnExit = ui::Method(this, &Self::DBEdit5Exit);
     DBEdit11->OnExit = ui::Method(this, &Self::DBEdit11Exit);
@@ -205,8 +210,9 @@ void TF_Faturamento_Nota_Saida::DesabilitaAlteracoes()
 
 std::vector<ui::TControl*> TF_Faturamento_Nota_Saida::Bloqueados()
 {
-    return {DBEdit13, DBEdit14, DBEdit1, AdrockDBDateTimeEdit1, AdrockDBDateTimeEdit2, DBEdit4,
-            b_pedido, DBEdit5, b_cliente, DBEdit11, b_categoria};
+    return {DBEdit13, DBEdit14, Panel4, B_Adiciona, B_Modifica, B_Exclui, DBEdit1, AdrockDBDateTimeEdit1,
+            AdrockDBDateTimeEdit2, DBEdit4, b_pedido, DBEdit5, b_cliente, DBEdit11, b_categoria, Panel5,
+            b_adiciona_desconto, b_modifica_desconto, b_exclui_desconto};
 }
 
 void TF_Faturamento_Nota_Saida::FormShow(core::TObject* Sender)
@@ -214,6 +220,12 @@ void TF_Faturamento_Nota_Saida::FormShow(core::TObject* Sender)
     FirstTabField = DBEdit1;
     DesabilitaAlteracoes();
     TF_DetailGrid2::FormShow(Sender);
+    DBGrid4->Columns()->Items(5)->Title()->SetCaption(
+        LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt() == 1 ? QStringLiteral("Conta Contábil")
+                                                                              : QStringLiteral("Empenho"));
+    AbreItens();
+    ReabreTitulos();
+    DBGrid3->SetReadOnly(true);
     const bool frigorifico = Frigorifico();
     if (frigorifico) {
         DBEdit2->SetEnabled(false);
@@ -450,6 +462,14 @@ void TF_Faturamento_Nota_Saida::Grava()
 void TF_Faturamento_Nota_Saida::FormClose(core::TObject* Sender, ui::TCloseAction& Action)
 {
     TF_DetailGrid2::FormClose(Sender, Action);
+    if (Action == ui::caNone)
+        return;
+    if (Q_Desconto_Nota->State() == db::dsEdit || Q_Desconto_Nota->State() == db::dsInsert) {
+        Q_Desconto_Nota->Post();
+        if (!EmEdicao())
+            Nota()->Edit();
+        Grava();
+    }
     lista_->novo_registro = 0;
     if (!lista_->Contexto())
         return;

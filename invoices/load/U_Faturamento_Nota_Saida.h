@@ -4,11 +4,14 @@
 // observations, the payment condition of its titles. Created once by TF_Nota_Faturada.
 #include "framework/C_DetailGrid2.h"
 #include "platform/data/TDataSource.h"
+#include "platform/data/TUpdateSQL.h"
+#include "platform/ui/db/DBGrids.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/db/DBCtrls.h"
 
 class TF_Nota_Faturada;
+class TF_Faturamento_Nota_Saida_Item;
 
 class TF_Faturamento_Nota_Saida : public TF_DetailGrid2 {
     NORIX_CLASS(TF_Faturamento_Nota_Saida, TF_DetailGrid2)
@@ -65,6 +68,63 @@ public:
     ui::TLabel* Label25;
     ui::TLabel* Label27;
 
+    // Items ("&Itens"), discounts and tax lines ("&Valores"), titles ("Tít&ulos").
+    ui::TPanel* Panel4;
+    ui::TSpeedButton* B_Adiciona;
+    ui::TSpeedButton* B_Modifica;
+    ui::TSpeedButton* B_Exclui;
+    ui::TDBGrid* DBGrid1;
+    ui::TPanel* Panel5;
+    ui::TSpeedButton* b_adiciona_desconto;
+    ui::TSpeedButton* b_modifica_desconto;
+    ui::TSpeedButton* b_exclui_desconto;
+    ui::TDBGrid* DBGrid3;
+    ui::TSpeedButton* b_gerar;
+    ui::TDBGrid* DBGrid2;
+    ui::TSpeedButton* b_especie_cobranca;
+    ui::TSpeedButton* b_agente;
+    ui::TSpeedButton* b_condicao;
+    ui::TSpeedButton* b_GerarTitulo;
+    ui::TSpeedButton* b_adicionartitulo;
+    ui::TSpeedButton* b_modificartitulo;
+    ui::TDBGrid* DBGrid4;
+    db::TQuery* Q_Item_Saida;
+    db::TUpdateSQL* Upd_Item_Saida;
+    db::TDataSource* DS_Item_Saida;
+    db::TQuery* Q_Desconto_Nota;
+    db::TUpdateSQL* Upd_Desconto_Nota;
+    db::TDataSource* DS_Desconto_Nota;
+    db::TQuery* Q_Tributacao_Saida;
+    db::TDataSource* DS_Tributacao_Saida;
+    db::TQuery* Q_Total_Desconto;
+    db::TQuery* Q_Titulos;
+    db::TDataSource* DS_Titulos;
+    QString sql_Item_Saida;
+    QString sql_Item_Saida_MetodoC;
+    QString sql_Titulos;
+    QString sql_Titulos_MetodoC;
+    TF_Faturamento_Nota_Saida_Item* F_Faturamento_Nota_Saida_Item = nullptr;
+    double item_saida = 0;
+
+    // Recomputes the invoice's products, discounts and total from the stored items and discounts.
+    void Atualiza_Totais();
+    // With METODO_B the server recomputes the invoice's weights; the list comes back on the invoice.
+    void PassoPeso();
+    bool EmEdicao() const;
+    void GravaEEdita();
+    void B_AdicionaClick(core::TObject* Sender);
+    void B_ModificaClick(core::TObject* Sender);
+    void B_ExcluiClick(core::TObject* Sender);
+    void b_adiciona_descontoClick(core::TObject* Sender);
+    void b_modifica_descontoClick(core::TObject* Sender);
+    void b_exclui_descontoClick(core::TObject* Sender);
+    void b_gerarClick(core::TObject* Sender);
+    void b_GerarTituloClick(core::TObject* Sender);
+    void b_adicionartituloClick(core::TObject* Sender);
+    void b_modificartituloClick(core::TObject* Sender);
+    void Edit1Exit(core::TObject* Sender);
+    void Edit2Exit(core::TObject* Sender);
+
     // Set by a save that reached the database; the list writes its audit line only then.
     bool Gravou = false;
     QString numero_pedido;
@@ -89,7 +149,19 @@ protected:
 
 private:
     db::TDataSet* Nota() const;
+    void CriaItens();
+    void CriaTitulos();
+    void AbreItens();
+    void ReabreTitulos();
+    void Q_Item_SaidaAfterInsert(db::TDataSet& DataSet);
+    void Q_Item_SaidaBeforePost(db::TDataSet& DataSet);
+    void Q_Item_SaidaAfterDelete(db::TDataSet& DataSet);
+    void Q_Desconto_NotaBeforePost(db::TDataSet& DataSet);
+    void Q_Desconto_NotaAfterPost(db::TDataSet& DataSet);
+    QString LogItem(const QString& prefixo) const;
+public:
     bool Frigorifico() const;
+private:
     std::vector<ui::TControl*> Bloqueados();
     void Edita();
     TF_Nota_Faturada* lista_;

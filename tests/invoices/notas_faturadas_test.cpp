@@ -6,6 +6,8 @@
 #include "host/DemoDatabase.h"
 #include "invoices/load/U_AtualizaObservacaoNota.h"
 #include "invoices/load/U_Faturamento_Nota_Saida.h"
+#include "invoices/load/U_Faturamento_Nota_Saida_Item.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "invoices/load/U_Nota_Faturada_Volumes.h"
 #include "invoices/load/U_Nota_Fiscal_Cancela.h"
 #include "invoices/load/U_nota_faturada.h"
@@ -97,7 +99,7 @@ TEST_F(NotasFaturadas, TheButtonsFollowTheSituationAndTheCompany)
         bool modifica, exclui, cancela, desfaz, observacao, volumes, libera;
     };
     exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 2");
-    nota(7909, 505, 97012, 9701, 2, 9702);   // an order that has a cancelled invoice: no delete
+    nota(7909, 505, 4972, 9701, 2, 9702);   // an order that has a cancelled invoice: no delete
     const Caso casos[] = {
         {9701, 7901, true, true, false, false, true, false, true},
         {9701, 7909, true, false, false, true, true, false, true},
@@ -155,8 +157,8 @@ TEST_F(NotasFaturadas, WithoutManualInvoicingAddChangeAndDeleteAreHiddenAndTheir
 TEST_F(NotasFaturadas, UndoTakesTheHighestGeneratedInvoiceAndFreesItsOrder)
 {
     exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, SITUACAO, "
-         "CODIGO_CLIENTE) VALUES (97032, '97032', 8, 9703, 'F', 9704)");
-    nota(7909, 903, 97032, 9703, 8, 9704);
+         "CODIGO_CLIENTE) VALUES (4976, '4976', 8, 9703, 'F', 9704)");
+    nota(7909, 903, 4976, 9703, 8, 9704);
     exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
          "SEQUENCIAL_PRODUTO, QUANTIDADE) VALUES (97909, 97909, 7909, 9703, 1)");
     commit();
@@ -171,12 +173,12 @@ TEST_F(NotasFaturadas, UndoTakesTheHighestGeneratedInvoiceAndFreesItsOrder)
     user.verify();
     EXPECT_TRUE(coluna(7909, "SEQUENCIAL_NOTA_SAIDA").isNull());
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = 7909").toInt(), 0);
-    EXPECT_EQ(value("SELECT SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 97032").toString(), "A");
+    EXPECT_EQ(value("SELECT SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4976").toString(), "A");
     EXPECT_FALSE(coluna(7907, "SEQUENCIAL_NOTA_SAIDA").isNull());
     EXPECT_EQ(l.Label3->Caption(), "2");
 
     // An order with a printed invoice is refused by the server, and nothing of it goes.
-    nota(7910, 904, 97031, 9703, 8, 9704);
+    nota(7910, 904, 4975, 9703, 8, 9704);
     abre(9703);
     vaiPara(7910);
     user.expectMessage("Deseja desfazer faturamento?").answer(ui::mrYes);
@@ -194,7 +196,7 @@ TEST_F(NotasFaturadas, DeleteTakesTheLoadRowAndTitlesWithTheInvoiceOrNothing)
     exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, VALOR) "
          "VALUES (9702, 2, '501-1', 1250)");
     exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA, "
-         "SEQUENCIAL_PEDIDO) VALUES (9702, 7901, 97011)");
+         "SEQUENCIAL_PEDIDO) VALUES (9702, 7901, 4971)");
     exec("UPDATE NORIX_VEN.ITEM_PEDIDO_LOTE SET DISTRIBUIDO = 0");
     commit();
     const auto restam = [&] {
@@ -257,7 +259,7 @@ TEST_F(NotasFaturadas, ReleaseRenumbersTheSelectedPrintedInvoicesAndNeedsTheUpda
 TEST_F(NotasFaturadas, CancellationByBranchLeavesTheInvoiceAndOrderCancelled)
 {
     exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0");
-    exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (970121, 97012)");
+    exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (970121, 4972)");
     exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, DISTRIBUIDO, "
          "ID_ITEM_SAIDA_PRODUTO) VALUES (970121, 970121, 1, 97902)");
     commit();
@@ -285,18 +287,18 @@ TEST_F(NotasFaturadas, CancellationByBranchLeavesTheInvoiceAndOrderCancelled)
     cancela(9701, 7902, false);
     EXPECT_EQ(rows("SELECT SITUACAO, OBSERVACOES_LIVROS_FISCAIS FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7902"),
               (Rows{{"C", "Preço errado"}}));
-    EXPECT_EQ(rows("SELECT SITUACAO, REIMPRIMIR_NOTA FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 97012"),
+    EXPECT_EQ(rows("SELECT SITUACAO, REIMPRIMIR_NOTA FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4972"),
               (Rows{{"C", 0}}));
     EXPECT_EQ(rows("SELECT DISTRIBUIDO, ID_ITEM_SAIDA_PRODUTO FROM NORIX_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = 970121"),
               (Rows{{0, QVariant()}}));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9701").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9190").toInt(), 0);
 
     // Another company without the server's cancellation: the invoice is cancelled here too, and
     // the order closes at once.
     cancela(9703, 7908, true);
     EXPECT_EQ(rows("SELECT SITUACAO, OBSERVACOES_LIVROS_FISCAIS FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7908"),
               (Rows{{"C", "Preço errado"}}));
-    EXPECT_EQ(rows("SELECT SITUACAO, REIMPRIMIR_NOTA FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 97031"),
+    EXPECT_EQ(rows("SELECT SITUACAO, REIMPRIMIR_NOTA FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4975"),
               (Rows{{"C", 1}}));
     EXPECT_EQ(coluna(7907, "SITUACAO").toString(), "G");
 }
@@ -417,7 +419,7 @@ TEST_F(NotasFaturadas, ANewInvoiceIsTypedInTheDetailAndSaved)
         EXPECT_TRUE(d.DBEdit5->Enabled());
         gui::typeAndLeave(*d.DBEdit5, QStringLiteral("9702"));
         EXPECT_EQ(d.DBText2->Caption(), "Supermercado Bom Preço S.A.");
-        gui::typeAndLeave(*d.DBEdit4, QStringLiteral("97013"));
+        gui::typeAndLeave(*d.DBEdit4, QStringLiteral("4973"));
         EXPECT_EQ(d.DBText9->Caption(), "Venda de carne bovina");
         EXPECT_FALSE(d.DBEdit11->Enabled());
         gui::savePicture(d, notatest::foto(QStringLiteral("faturamento_nota_saida.png")));
@@ -429,8 +431,279 @@ TEST_F(NotasFaturadas, ANewInvoiceIsTypedInTheDetailAndSaved)
     EXPECT_EQ(rows("SELECT NOTA_SAIDA, SITUACAO, CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SEQUENCIAL_CATEGORIA_PEDIDO, "
                    "SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, ESPECIE_VOLUMES, SEQUENCIAL_TRANSPORTADORA FROM NORIX_MAT.NOTA_SAIDA "
                    "WHERE SEQUENCIAL_NOTA_SAIDA >= 7950"),
-              (Rows{{proximo, "G", 9702, 97013, 9701, 9701, 2, "CARNE BOVINA", 9701}}));
+              (Rows{{proximo, "G", 9702, 4973, 9701, 9701, 2, "CARNE BOVINA", 9701}}));
     EXPECT_EQ(l.Label3->Caption(), "4");
+}
+
+} // namespace
+
+namespace {
+
+class DetalheFaturado : public NotasFaturadas {
+protected:
+    // Invoice `sequencial` of load `romaneio` opened with Modifica; `age` acts as the user.
+    void modifica(int romaneio, int sequencial, const std::function<void(TF_Faturamento_Nota_Saida&)>& age)
+    {
+        auto& l = abre(romaneio);
+        vaiPara(sequencial);
+        ASSERT_TRUE(l.b_modifica->Enabled());
+        bool aberta = false;
+        user.onModal("TF_Faturamento_Nota_Saida", [&](ui::TForm& f) {
+            aberta = true;
+            age(static_cast<TF_Faturamento_Nota_Saida&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*l.b_modifica);
+        EXPECT_TRUE(aberta);
+    }
+    // A weighing typed in the item window's grid and left, which posts it.
+    static void pesagem(TF_Faturamento_Nota_Saida_Item& i, int lote, double peso)
+    {
+        gui::click(*i.B_Adiciona);
+        i.Q_Item_Lote->FieldByName("ID_LOTE")->SetValue(lote);
+        i.Q_Item_Lote->FieldByName("PESO")->SetValue(peso);
+        i.Q_Item_Lote->Post();
+    }
+};
+
+// An item typed with its weighings: the net weight is recomputed from the stored weighings (a
+// changed weighing replaces its old weight), and weights that round to the quantity pass.
+TEST_F(DetalheFaturado, AnItemWithWeighingsIsSavedAndTheNetWeightFollowsTheStoredWeighings)
+{
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_ITEM_GRUPO_ICMS, SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, "
+         "DESTINO, SEQUENCIAL_CATEGORIA_PEDIDO, ALIQUOTA, REDUCAO) VALUES (1, 97, 5101, 4, 9701, 12, 0)");
+    exec("UPDATE NORIX_VEN.PRODUTO SET ID_GRUPO_ICMS = 97 WHERE SEQUENCIAL_PRODUTO = 9701");
+    commit();
+    QVariant item;
+    modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
+        ASSERT_TRUE(d.B_Adiciona->Enabled());
+        user.onModal("TF_Faturamento_Nota_Saida_Item", [&](ui::TForm& f) {
+            auto& i = static_cast<TF_Faturamento_Nota_Saida_Item&>(f);
+            gui::typeAndLeave(*i.DBEdit1, QStringLiteral("9701"));
+            EXPECT_EQ(i.DBText2->Caption(), "Carne bovina traseiro");
+            gui::typeAndLeave(*i.DBEdit3, QStringLiteral("20"));
+            gui::typeAndLeave(*i.DBEdit2, QStringLiteral("20"));
+            gui::typeAndLeave(*i.DBEdit4, QStringLiteral("5"));
+            EXPECT_EQ(i.DBText1->Caption(), "100,00");
+            item = i.MainTable->FieldByName("ID_ITEM_SAIDA_PRODUTO")->Value();
+            pesagem(i, 601, 10);
+            pesagem(i, 602, 9.9996);
+            gui::click(*i.B_Sair);
+            EXPECT_TRUE(i.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Adiciona);
+        EXPECT_EQ(d.Q_Item_Saida->RecordCount(), 2);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, PESO, VALOR_UNITARIO, CODIGO_NATUREZA_OPERACAO, ALIQUOTA_ICMS "
+                   "FROM NORIX_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = :1", {item}),
+              (Rows{{9701, 20, 20, 5, 5101, 12}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.ITEM_SAIDA_PRODUTO_LOTE WHERE ID_ITEM_SAIDA_PRODUTO = :1", {item}).toInt(), 2);
+    // Stored at three decimals: 250 of the demo's weighings and 19.9996.
+    EXPECT_DOUBLE_EQ(coluna(7901, "PESO_LIQUIDO").toDouble(), 270);
+    // Weighed items count at their weighings' sum: 1250 of the demo's item and 5 x 19.9996.
+    EXPECT_DOUBLE_EQ(coluna(7901, "TOTAL_PRODUTOS").toDouble(), 1250 + 100);
+
+    modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
+        ASSERT_TRUE(d.Q_Item_Saida->Locate("ID_ITEM_SAIDA_PRODUTO", item));
+        user.onModal("TF_Faturamento_Nota_Saida_Item", [&](ui::TForm& f) {
+            auto& i = static_cast<TF_Faturamento_Nota_Saida_Item&>(f);
+            EXPECT_FALSE(i.DBEdit1->Enabled());
+            EXPECT_TRUE(i.Q_Item_Lote->Locate("ID_LOTE", 601));
+            gui::click(*i.B_Modifica);
+            i.Q_Item_Lote->FieldByName("PESO")->SetValue(10.0004);
+            i.Q_Item_Lote->Post();
+            gui::click(*i.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Modifica);
+        gui::click(*d.B_Grava);
+    });
+    // Not 280: the changed weighing replaces its old weight.
+    EXPECT_DOUBLE_EQ(coluna(7901, "PESO_LIQUIDO").toDouble(), 270);
+}
+
+// The weighing check before the item window closes: by unit the count of weighings against the
+// rounded quantity, by weight the weights against the quantity at three decimals.
+TEST_F(DetalheFaturado, WeighingsAreCheckedAgainstTheQuantityBeforeTheItemCloses)
+{
+    exec("UPDATE NORIX_VEN.ITEM_SAIDA_PRODUTO_LOTE SET ID_ITEM_SAIDA_PRODUTO = 97902");
+    exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, PESO) VALUES (3, 97902, 1)");
+    commit();
+    struct Caso {
+        const char* unidade;
+        double quantidade;
+        QString recusa, corrige;
+    };
+    const Caso casos[] = {
+        {"U", 3.4, {}, {}},
+        {"U", 3.6, QStringLiteral("O total de pesagens ( 3 ), não confere com a quantidade do item ( 3,6 ) !"),
+         QStringLiteral("3")},
+        {"P", 251, {}, {}},
+        {"P", 252, QStringLiteral("O total de pesagens ( 251,000 ), não confere com a quantidade do item ( 252,000 ) !"),
+         QStringLiteral("251")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.quantidade);
+        exec("UPDATE NORIX_VEN.ITEM_SAIDA_PRODUTO SET QUANTIDADE = :1, TIPO_UNIDADE_MEDIDA = :2 WHERE ID_ITEM_SAIDA_PRODUTO = 97902",
+             {c.quantidade, QString::fromLatin1(c.unidade)});
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_NOTA_SAIDA = 7902");
+        commit();
+        // The item opens at its own quantity, as meat packers list them.
+        modifica(9701, 7902, [&](TF_Faturamento_Nota_Saida& d) {
+            ASSERT_TRUE(d.Q_Item_Saida->Locate("ID_ITEM_SAIDA_PRODUTO", 97902));
+            user.onModal("TF_Faturamento_Nota_Saida_Item", [&](ui::TForm& f) {
+                auto& i = static_cast<TF_Faturamento_Nota_Saida_Item&>(f);
+                if (!c.recusa.isEmpty()) {
+                    user.expectMessage(c.recusa).withType(ui::mtError);
+                    gui::click(*i.B_Sair);
+                    EXPECT_FALSE(i.ModalEnded());
+                    // The window stays until the quantity agrees with the weighings.
+                    gui::typeAndLeave(*i.DBEdit3, c.corrige);
+                    user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrYes);
+                }
+                gui::click(*i.B_Sair);
+                EXPECT_TRUE(i.ModalEnded());
+                return ui::mrNone;
+            });
+            gui::click(*d.B_Modifica);
+            user.verify();
+            gui::click(*d.B_Grava);
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        if (!c.corrige.isEmpty())
+            EXPECT_EQ(value("SELECT QUANTIDADE FROM NORIX_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = 97902").toString(),
+                      c.corrige);
+    }
+}
+
+// The item's value as typed, rounded half to even at the cent.
+TEST_F(DetalheFaturado, TheItemValueIsRoundedHalfToEven)
+{
+    const std::pair<const char*, const char*> casos[] = {{"0,125", "0,12"}, {"0,375", "0,38"}, {"2,5", "2,50"}};
+    modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
+        ASSERT_TRUE(d.Q_Item_Saida->Locate("ID_ITEM_SAIDA_PRODUTO", 97901));
+        user.onModal("TF_Faturamento_Nota_Saida_Item", [&](ui::TForm& f) {
+            auto& i = static_cast<TF_Faturamento_Nota_Saida_Item&>(f);
+            // By unit the quantity is the measure, also for a meat packer.
+            i.MainTable->FieldByName("TIPO_UNIDADE_MEDIDA")->SetAsString(QStringLiteral("U"));
+            EXPECT_EQ(i.AdrockDBRadioGroup1->ItemIndex(), 1);
+            gui::typeAndLeave(*i.DBEdit3, QStringLiteral("1"));
+            for (auto [unitario, total] : casos) {
+                gui::typeAndLeave(*i.DBEdit4, QString::fromLatin1(unitario));
+                EXPECT_EQ(i.DBText1->Caption(), QString::fromLatin1(total)) << unitario;
+            }
+            i.MainTable->Cancel();
+            gui::click(*i.B_Sair);
+            EXPECT_TRUE(i.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Modifica);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Totals: meat packers leave "Especial" discounts out, others subtract every discount and add the
+// freight; under METODO_D the freight stays out and the IPI comes in.
+TEST_F(DetalheFaturado, TotalsFollowTheDiscountKindsAndTheBillingMethod)
+{
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET FRETE = 30 WHERE SEQUENCIAL_NOTA_SAIDA IN (7901, 7907)");
+    // Distributed as 'C', the other company's load leaves its items and discounts to be typed.
+    exec("UPDATE NORIX_VEN.ROMANEIO SET DISTRIBUIR = 'C' WHERE SEQUENCIAL_ROMANEIO = 9703");
+    exec("INSERT INTO NORIX_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, CODIGO_TIPO_IMPOSTO, "
+         "CODIGO_TIPO_TRIBUTACAO, IMPOSTO_DEBITADO) VALUES (9701, 7907, 2, 1, 7)");
+    commit();
+    struct Caso {
+        int romaneio, nota;
+        const char* metodo;
+        double total;
+    };
+    // 7901: 1250 of products less 20 "Promocional" (the 50 "Especial" left out); 7907: 5400 less
+    // both, plus the freight 30, or with METODO_D plus the IPI 7.
+    const Caso casos[] = {{9701, 7901, "METODO_A", 1230}, {9703, 7907, "METODO_A", 5360}, {9703, 7907, "METODO_D", 5337}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.metodo);
+        exec("DELETE FROM NORIX_MAT.NOTA_SAIDA_DESCONTO");
+        exec("UPDATE NORIX.CONFIG_NORIX SET CALCULO_FATURAMENTO = :1", {QString::fromLatin1(c.metodo)});
+        commit();
+        modifica(c.romaneio, c.nota, [&](TF_Faturamento_Nota_Saida& d) {
+            d.PageControl1->ClickTab(d.TabValores);
+            ASSERT_TRUE(d.b_adiciona_desconto->Enabled());
+            for (auto [tipo, valor] : {std::pair<const char*, double>{"Especial", 50}, {"Promocional", 20}}) {
+                gui::click(*d.b_adiciona_desconto);
+                EXPECT_TRUE(d.DBGrid3->Enabled());
+                EXPECT_FALSE(d.DBGrid3->ReadOnly());
+                d.Q_Desconto_Nota->FieldByName("DESCRICAO_TIPO")->SetValue(QLatin1String(tipo));
+                d.Q_Desconto_Nota->FieldByName("VALOR")->SetValue(valor);
+                d.Q_Desconto_Nota->Post();
+            }
+            gui::click(*d.B_Grava);
+        });
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        EXPECT_EQ(rows("SELECT TIPO, VALOR FROM NORIX_MAT.NOTA_SAIDA_DESCONTO ORDER BY VALOR"), (Rows{{"PR", 20}, {"ES", 50}}));
+        EXPECT_DOUBLE_EQ(coluna(c.nota, "VALOR_TOTAL").toDouble(), c.total);
+    }
+}
+
+// A discount that cannot be deleted says why, and stays.
+TEST_F(DetalheFaturado, AFailedDiscountDeleteIsReported)
+{
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA_DESCONTO (ID_NOTA_SAIDA_DESCONTO, SEQUENCIAL_NOTA_SAIDA, TIPO, VALOR) "
+         "VALUES (1, 7907, 'PR', 15)");
+    exec("UPDATE NORIX_VEN.ROMANEIO SET DISTRIBUIR = 'C' WHERE SEQUENCIAL_ROMANEIO = 9703");
+    commit();
+    modifica(9703, 7907, [&](TF_Faturamento_Nota_Saida& d) {
+        d.PageControl1->ClickTab(d.TabValores);
+        d.Upd_Desconto_Nota->DeleteSQL.SetText(QStringLiteral("DELETE FROM NORIX_MAT.TABELA_QUE_NAO_EXISTE"));
+        user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+        gui::click(*d.b_exclui_desconto);
+        EXPECT_EQ(d.Q_Desconto_Nota->RecordCount(), 1);
+        user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+        gui::click(*d.B_Sair);
+    });
+    EXPECT_EQ(erros.size(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA_DESCONTO").toInt(), 1);
+}
+
+// Titles generated from a condition of two instalments, numbered after the invoice; the next one
+// typed by hand for the meat packer takes the next number.
+TEST_F(DetalheFaturado, TitlesAreGeneratedAndTypedWithTheInvoiceNumber)
+{
+    modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
+        d.PageControl1->ClickTab(d.TabTitulos);
+        EXPECT_TRUE(d.b_GerarTitulo->Enabled());
+        user.expectMessage("Agente de Vendas deve ser informado!");
+        gui::click(*d.b_GerarTitulo);
+        gui::typeAndLeave(*d.Edit2, QStringLiteral("9701"));
+        gui::typeAndLeave(*d.Edit1, QStringLiteral("2"));
+        EXPECT_EQ(d.Label24->Caption(), "Carteira");
+        gui::typeAndLeave(*d.Edit3, QStringLiteral("3060"));
+        EXPECT_EQ(d.Label27->Caption(), "30/60 dias");
+        gui::click(*d.b_GerarTitulo);
+        EXPECT_EQ(d.Q_Titulos->RecordCount(), 2);
+        EXPECT_FALSE(d.b_GerarTitulo->Enabled());
+
+        user.onModal("TF_Titulo_Receber_Novo_Detalhe", [&](ui::TForm& f) {
+            auto& t = static_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+            EXPECT_FALSE(t.B_Novo->Visible());
+            gui::typeAndLeave(*t.DBDate_VencimentoOriginal, core::DateToStr(core::TDateTime(core::Date().value + 90)));
+            gui::click(*t.B_Grava);
+            EXPECT_TRUE(t.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.b_adicionartitulo);
+        gui::savePicture(d, notatest::foto(QStringLiteral("faturamento_titulos.png")));
+        EXPECT_EQ(d.Q_Titulos->RecordCount(), 3);
+        gui::click(*d.B_Sair);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(rows("SELECT T.NUMERO_TITULO, T.VALOR, R.SEQUENCIAL_PEDIDO FROM NORIX_FIN.TITULO_RECEBER T "
+                   "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                   "WHERE R.SEQUENCIAL_NOTA_SAIDA = 7901 ORDER BY T.NUMERO_TITULO"),
+              (Rows{{"501-1", 625, 4971}, {"501-2", 625, 4971}, {"501-3", 1250, 4971}}));
 }
 
 } // namespace
