@@ -723,11 +723,20 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
                 ELSE I.ICMS_DIFERIDO END, 0) ICMS_DIFERIDO,
        C.CODIGO_SITUACAO_IPI, I.IVA_INCISO, I.ALIQUOTA_INTERNA_DEST_DIFAL, I.ALIQ_INT_REDUCAO_DEST_DIFAL,
        NVL(I.REDUCAO_SUBSTITUICAO, 0) REDUCAO_SUBSTITUICAO, NVL(I.ICMS_INTERNO, 0) ICMS_INTERNO,
-       NVL(I.AGREGAR_IPI_ICMS, 0) AGREGAR_IPI_ICMS, I.CODIGO_NATUREZA_OPERACAO
+       NVL(I.AGREGAR_IPI_ICMS, 0) AGREGAR_IPI_ICMS, I.CODIGO_NATUREZA_OPERACAO,
+       CASE WHEN I.TIPO_FUNDO_POBREZA_DIFAL = 'G' THEN I.ALIQUOTA_FUNDO_POBREZA_DIFAL
+            ELSE (SELECT MAX(FP.PERCENTUAL_FUNDO_POBREZA) FROM NORIX_VEN.ALIQUOTA_FUNDO_POBREZA FP
+                   WHERE FP.UF = :UF AND FP.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL) END ALIQUOTA_FUNDO_POBREZA_DIFAL,
+       NVL(F.ALIQUOTA_CREDITO_PRESUMIDO, 0) ALIQUOTA_CREDITO_PRESUMIDO, NVL(F.ALIQUOTA_RETENCAO, 0) ALIQUOTA_RETENCAO,
+       F.BENEFICIO_FISCAL, F.UF UF_BENEFICIO, F.CODIGO_AJUSTE, F.ID_HISTORICO_ICMS, F.OBSERVACAO,
+       NVL(F.GERAR_TITULO_PAGAR_RETENCAO, 0) GERAR_TITULO_PAGAR_RETENCAO, F.CODIGO_AJUSTE_APURACAO, F.ALIQUOTA_CUSTO_ICMS
   FROM NORIX_VEN.PRODUTO PR
   JOIN NORIX_VEN.PRODUTO P ON P.CODIGO_MATERIAL = PR.CODIGO_MATERIAL AND NVL(P.QUANTIDADE_CAIXA, 1) = 1
   JOIN NORIX_VEN.ITEM_GRUPO_ICMS I ON I.SEQUENCIAL_GRUPO_ICMS = P.ID_GRUPO_ICMS
   LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL C ON C.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL
+  -- The company's presumed credit under this rule.
+  LEFT JOIN NORIX_VEN.GRUPO_ICMS_BENEFICIO_FISCAL F ON F.SEQUENCIAL_ITEM_GRUPO_ICMS = I.SEQUENCIAL_ITEM_GRUPO_ICMS
+        AND F.BENEFICIO_FISCAL = 'CP' AND F.CODIGO_EMPRESA = :CODIGO_EMPRESA
   CROSS JOIN (SELECT NVL(MAX(E.SIMPLES_NACIONAL), 0) SIMPLES, NVL(MAX(E.CONSUMIDOR_FINAL), 0) FINAL
                 FROM NORIX_FIN.CLIENTE CL JOIN NORIX_VEN.ENTIDADE E ON E.ID_ENTIDADE = CL.ID_ENTIDADE
                WHERE CL.CODIGO_CLIENTE = :CLIENTE) X
@@ -739,6 +748,8 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
     regra->ParamByName(QStringLiteral("CLIENTE"))->SetValue(cab("CODIGO_CLIENTE"));
     regra->ParamByName(QStringLiteral("DESTINO"))->SetValue(regiao);
     regra->ParamByName(QStringLiteral("CATEGORIA_PEDIDO"))->SetValue(cab("SEQUENCIAL_CATEGORIA_PEDIDO"));
+    regra->ParamByName(QStringLiteral("UF"))->SetValue(cab("ESTADO_CLIENTE"));
+    regra->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(cab("CODIGO_EMPRESA"));
     regra->Open();
     if (regra->IsEmpty()) {
         ui::MessageDlg(QStringLiteral("Verifique o Grupo de ICMS: %1. Não localizado Item para o Destino: %2 e Categoria: %3")
@@ -764,8 +775,29 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
         Atribui("ICMS_DIFERIDO", r("ICMS_DIFERIDO"));
         Atribui("ALIQ_ICMS_INTERNA_UF_DESTINO", r("ALIQUOTA_INTERNA_DEST_DIFAL"));
         Atribui("ALIQ_INT_REDUCAO_DEST_DIFAL", r("ALIQ_INT_REDUCAO_DEST_DIFAL"));
+        Atribui("PERCENTUAL_COMBATE_POBREZA", r("ALIQUOTA_FUNDO_POBREZA_DIFAL"));
         Atribui("REDUCAO_BASE_ICMS_ST", r("REDUCAO_SUBSTITUICAO"));
         Atribui("ALIQUOTA_ICMS_ST", r("ICMS_INTERNO"));
+        // The presumed credit and, when the benefit pays it as a title, its withholding.
+        Atribui("ALIQUOTA_CREDITO_PRESUMIDO", r("ALIQUOTA_CREDITO_PRESUMIDO"));
+        Atribui("ALIQUOTA_CREDITO_PRESUMIDO_MT", r("ALIQUOTA_CUSTO_ICMS"));
+        if (r("GERAR_TITULO_PAGAR_RETENCAO").toInt() == 1)
+            Atribui("ALIQUOTA_RETENCAO", r("ALIQUOTA_RETENCAO"));
+        Atribui("COD_AJUSTE_CREDITO_PRESUMIDO", r("CODIGO_AJUSTE"));
+        Atribui("ID_HISTORICO_CRED_PRESUMIDO", r("ID_HISTORICO_ICMS"));
+        Atribui("COD_AJUSTE_PRESUMIDO_APURACAO", r("CODIGO_AJUSTE_APURACAO"));
+        if (r("BENEFICIO_FISCAL").toString() == QLatin1String("CP")) {
+            const QString falta = nota_item::CreditoPresumidoIncompleto(
+                r("CODIGO_AJUSTE").toString(), r("CODIGO_AJUSTE_APURACAO").toString(), r("ID_HISTORICO_ICMS").toString(),
+                r("OBSERVACAO").toString());
+            if (!falta.isEmpty()) {
+                ui::MessageDlg(QStringLiteral("ATENÇÃO: Grupo de ICMS possui alíquota de Crédito Presumido informada para o estado de ")
+                                   + r("UF_BENEFICIO").toString() + falta
+                                   + QStringLiteral("Por favor, corrija a parametrização ou contacte o Suporte!"),
+                               ui::mtWarning, {ui::mbOK});
+                core::Abort();
+            }
+        }
         if (r("ALIQUOTA_INTERNA_DEST_DIFAL").toDouble() > 0)
             Atribui("PERCENTUAL_ICMS_INTER_PART", 100);
         vicmsDiferidoGrupoICMS = r("ICMS_DIFERIDO").toDouble();
@@ -865,6 +897,11 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
 {
     if (!Editando() || Campo("CODIGO_NATUREZA_OPERACAO")->IsNull())
         return;
+    // The DIFAL page follows the CFOP in the row, refused or not.
+    struct Difal {
+        TF_Nota_Avulsa_Detalhe_Item* e;
+        ~Difal() { e->ExibeAbaDifal(); }
+    } difal{this};
     detalhe_->ReabreUF();
     auto q = Comando(QStringLiteral("SELECT /*PRG# 4489*/ TIPO_NATUREZA, UPPER(NOME) FROM NORIX_MAT.NATUREZA_OPERACAO "
                                     "WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO AND OPERACAO = 'S'"));
@@ -883,7 +920,6 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
             recusa(motivo);
     }
     Atribui("DESCRICAO_NATUREZA_OPERACAO", q->Fields(1)->Value());
-    ExibeAbaDifal();
     if (Texto("CODIGO_NATUREZA_OPERACAO") != old_cfop) {
         parametros_pis_cofins_metodo_b();
         old_cfop = Texto("CODIGO_NATUREZA_OPERACAO");
