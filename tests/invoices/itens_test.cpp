@@ -294,6 +294,14 @@ protected:
             gui::typeAndLeave(*e.DBEdit7, peso);
         gui::typeAndLeave(*e.DBEdit3, preco);
     }
+    // Saves the line; the invoice's first tax lines are asked for before they are generated.
+    void gravaLinha(TF_Nota_Avulsa_Detalhe_Item& e, bool primeiraDaNota)
+    {
+        if (primeiraDaNota)
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+        gui::click(*e.B_Grava);
+        EXPECT_TRUE(e.ModalEnded());
+    }
     static void tributos(TF_Nota_Avulsa_Detalhe_Item& e, const QString& ipi, const QString& pis)
     {
         e.PageControlImpostos->SetActivePage(e.TabSheet1);
@@ -1336,12 +1344,8 @@ TEST_F(Itens, AComplementaryLineCopiesTheReferencedTaxes)
         for (const char* produto : {"10", "20"}) {
             editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
                 digitaProduto(e, produto, "1", "1", "50");
-                if (primeira)
-                    user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?")
-                        .answer(ui::mrYes);
+                gravaLinha(e, primeira);
                 primeira = false;
-                gui::click(*e.B_Grava);
-                EXPECT_TRUE(e.ModalEnded());
             });
         }
         gui::click(*d.B_Grava);
@@ -1495,12 +1499,8 @@ TEST_F(Itens, ThePresumedCreditAndThePovertyFundComeWithTheRule)
             editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
                 digitaProduto(e, "10", "1", "", "100");
                 tributos(e, "50", "01");
-                if (primeira)
-                    user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?")
-                        .answer(ui::mrYes);
+                gravaLinha(e, primeira);
                 primeira = false;
-                gui::click(*e.B_Grava);
-                EXPECT_TRUE(e.ModalEnded());
             });
         }
         gui::click(*d.B_Grava);
