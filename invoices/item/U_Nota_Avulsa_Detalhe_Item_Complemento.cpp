@@ -1,6 +1,9 @@
 // The item editor on a complementary invoice: a new line copies the tax settings of the referenced
 // NF-e's line of the same product (or of its first line), then looks the copied codes up as the user
-// typing them would. The IPI situation keeps the two digits of this system's IPI codes.
+// typing them would (the IPI situation keeps the two digits of this system's IPI codes). The line is
+// taxed on the invoice's own pages, where bases and values are typed as the complement needs them and
+// PIS and COFINS are stated apart; the same page control holds the IVA page of a company of country
+// 5860.
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
