@@ -281,14 +281,23 @@ TF_Nota_Faturada::TF_Nota_Faturada(core::TComponent* owner) : TF_EntryGrid2(owne
     Legenda1 = CriaItemMenu(this, PopupMenu2, QStringLiteral("Legenda1"), QStringLiteral("&Legenda"), QStringLiteral("Alt+L"));
     for (ui::TMenuItem* m : {Adiciona1, Modifica1, Exclui2})
         m->SetVisible(false);
-    // The print buttons belong to the print of a load's invoices, which is not built: they stay
+    // The boleto print, the delivery order and the prescriptions are not built: their buttons stay
     // out of sight rather than offering nothing.
-    for (ui::TControl* b : {static_cast<ui::TControl*>(b_imprime_nota), static_cast<ui::TControl*>(b_imprime_boleto),
-                            static_cast<ui::TControl*>(b_imprime_duplicata), static_cast<ui::TControl*>(b_ordem_entrega),
+    for (ui::TControl* b : {static_cast<ui::TControl*>(b_imprime_boleto), static_cast<ui::TControl*>(b_ordem_entrega),
                             static_cast<ui::TControl*>(b_receituario)})
         b->SetVisible(false);
-    for (ui::TMenuItem* m : {NotaFiscal1, Boleto1, Duplicata1})
-        m->SetVisible(false);
+    Boleto1->SetVisible(false);
+    CriaImpressao();
+    b_imprime_nota->OnClick = ui::Method(this, &TF_Nota_Faturada::b_imprime_notaClick);
+    b_imprime_duplicata->OnClick = ui::Method(this, &TF_Nota_Faturada::b_imprime_duplicataClick);
+    NotaFiscal1->OnClick = [this](core::TObject*) {
+        if (b_imprime_nota->Enabled())
+            b_imprime_nota->Click();
+    };
+    Duplicata1->OnClick = [this](core::TObject*) {
+        if (b_imprime_duplicata->Enabled())
+            b_imprime_duplicata->Click();
+    };
 
     const auto seVisivelHabilitado = [](ui::TSpeedButton* b) {
         return [b](core::TObject*) {

@@ -11,8 +11,13 @@
 #include "invoices/load/ContextoRomaneio.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TUpdateSQL.h"
+#include "globals/RotinasConfiguradas.h"
 #include "platform/ui/db/DBCtrls.h"
 
+namespace rpt {
+class TReport;
+class TImage;
+}
 class TF_Faturamento_Nota_Saida;
 class TF_Nota_Faturada_Volumes;
 
@@ -85,6 +90,22 @@ public:
     db::TQuery* Q_VerificaFreteCTRC;
     db::TQuery* Q_Romaneio;
 
+    // The print (U_nota_faturada_Impressao.cpp): value checks and the document without fiscal validity.
+    db::TQuery* Q_ConferePedido;
+    db::TQuery* Q_ConfereTitulo;
+    db::TQuery* Q_Doc;
+    db::TQuery* Q_Tit;
+    db::TQuery* Q_Item;
+    rpt::TReport* ppReport_Doc;
+    rpt::TImage* ppImage2;
+    // What the configured print routines receive: the invoices as comma-separated keys (text for
+    // the routine, never spliced into a statement), the form numbers, the duplicata flag.
+    QString clausula_in;
+    double v_numero_aux = 0;
+    QString v_aux;
+    double numero_nota_inicial = -1;
+    bool VerificouCondEspeciais = false;
+
     TF_Faturamento_Nota_Saida* F_Faturamento_Nota_Saida = nullptr;
     TF_Nota_Faturada_Volumes* F_Nota_Faturada_Volumes = nullptr;
 
@@ -115,6 +136,8 @@ public:
     void SpeedButton2Click(core::TObject* Sender);
     void b_Exportacao_FreteClick(core::TObject* Sender);
     void b_SelecionarClick(core::TObject* Sender);
+    void b_imprime_notaClick(core::TObject* Sender);
+    void b_imprime_duplicataClick(core::TObject* Sender);
     void DBGrid1DblClick(core::TObject* Sender);
     void DBGrid1DrawColumnCell(core::TObject* Sender, const QRect& Rect, int DataCol, ui::TColumn* Column,
                                ui::TGridDrawState State);
@@ -140,7 +163,15 @@ private:
     void LerFrete();
     void AtualizaRotulos();
     void PosicionaReceituario();
+    void CriaImpressao();
+    // The order's titles against its invoice value (meat packers): the message box decides.
+    void ConfereValores();
+    void ExecutaRotina(const QString& coluna, const QString& mensagem);
+    bool logoDoc_ = false;
     const TContextoRomaneio* contexto_ = nullptr;
 };
 
 extern TF_Nota_Faturada* F_Nota_Faturada;
+
+// The print routines an installation may name in "imprime_nota_saida" and "imprime_duplicata".
+TRotinasConfiguradas<TF_Nota_Faturada>& RotinasImpressaoNotaFaturada();

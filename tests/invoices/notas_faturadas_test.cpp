@@ -6,7 +6,10 @@
 #include "host/DemoDatabase.h"
 #include "invoices/load/U_AtualizaObservacaoNota.h"
 #include "invoices/load/U_Faturamento_Nota_Saida.h"
+#include "invoices/load/U_Faturamento_Mensagem.h"
 #include "invoices/load/U_Faturamento_Nota_Saida_Item.h"
+#include "invoices/load/U_Numero_Nota.h"
+#include "platform/report/Report.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "invoices/load/U_Nota_Faturada_Volumes.h"
 #include "invoices/load/U_Nota_Fiscal_Cancela.h"
@@ -704,6 +707,194 @@ TEST_F(DetalheFaturado, TitlesAreGeneratedAndTypedWithTheInvoiceNumber)
                    "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
                    "WHERE R.SEQUENCIAL_NOTA_SAIDA = 7901 ORDER BY T.NUMERO_TITULO"),
               (Rows{{"501-1", 625, 4971}, {"501-2", 625, 4971}, {"501-3", 1250, 4971}}));
+}
+
+} // namespace
+
+namespace {
+
+// Pages sent to the printer, kept as their texts.
+class SpoolerNotas : public rpt::TPrintSpooler {
+public:
+    SpoolerNotas() : anterior_(rpt::SetSpooler(this)) {}
+    ~SpoolerNotas() override { rpt::SetSpooler(anterior_); }
+    void PrintPages(const rpt::TPreparedReport& pages, const rpt::TPrintTarget&, const QString&) override
+    {
+        for (const rpt::TPreparedPage& p : pages)
+            textos << p.Texts().join(u'\n');
+    }
+    QStringList textos;
+
+private:
+    rpt::TPrintSpooler* anterior_;
+};
+
+class ImpressaoFaturada : public NotasFaturadas {
+protected:
+    void TearDown() override
+    {
+        RotinasImpressaoNotaFaturada().Remove(QStringLiteral("IMPRIME_NOTA_TESTE"));
+        NotasFaturadas::TearDown();
+    }
+    QVariantList listaZero()
+    {
+        QVariantList v;
+        for (const QVariantList& r : rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 0 ORDER BY NUMERO"))
+            v << r[0];
+        return v;
+    }
+};
+
+// The selection skips cancelled invoices; the configured routine receives the rest in key list 0
+// and as the key text, and without a routine of that name the print says it could not run.
+TEST_F(ImpressaoFaturada, TheNotaFiscalPrintTakesTheSelectedOpenInvoices)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX.CONFIG_NORIX SET CONTROLA_FORMULARIO = 0, IMPRIME_NOTA_SAIDA = 'IMPRIME_NOTA_TESTE'");
+    commit();
+    QString recebidas;
+    QVariantList chaveZero;
+    RotinasImpressaoNotaFaturada().Registra(QStringLiteral("IMPRIME_NOTA_TESTE"), [&](TF_Nota_Faturada& l) {
+        recebidas = l.clausula_in;
+        chaveZero = listaZero();
+    });
+    auto& l = abre(9701);
+    seleciona({7903, 7902, 7901});
+    ASSERT_TRUE(l.b_imprime_nota->Enabled());
+    gui::click(*l.b_imprime_nota);
+    EXPECT_EQ(recebidas, "7902,7901");
+    EXPECT_EQ(chaveZero, (QVariantList{7901, 7902}));
+
+    RotinasImpressaoNotaFaturada().Remove(QStringLiteral("IMPRIME_NOTA_TESTE"));
+    seleciona({7901});
+    user.expectMessage("Não foi possível executar a impressão da(s) nota(s)!").withType(ui::mtError);
+    gui::click(*l.b_imprime_nota);
+    user.verify();
+    // The duplicata print leaves cancelled invoices out too.
+    seleciona({7903, 7901});
+    user.expectMessage("Não foi possível executar a impressão da(s) duplicata(s)!").withType(ui::mtError);
+    gui::click(*l.b_imprime_duplicata);
+    user.verify();
+    EXPECT_EQ(listaZero(), (QVariantList{7901}));
+    EXPECT_EQ(l.clausula_in, "7901");
+}
+
+// More invoices than the export's 200 are refused before the form number is asked or anything
+// is written.
+TEST_F(ImpressaoFaturada, MoreThanTwoHundredInvoicesAreRefusedBeforeAnything)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 2 WHERE CODIGO_EMPRESA = 2");
+    for (int i = 0; i < 201; ++i)
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, SITUACAO, "
+             "CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_ROMANEIO, VALOR_TOTAL, ORIGEM) "
+             "VALUES (:1, 2, :2, 'NF', '1', 'G', 9702, 4973, 9701, 9701, 10, 'F')",
+             {8000 + i, 600 + i});
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 1)");
+    commit();
+    auto& l = abre(9701);
+    gui::click(*l.b_Selecionar);
+    user.expectMessage("A exportação NF-e aceita até 200 notas por vez; foram selecionadas 203.").withType(ui::mtWarning);
+    gui::click(*l.b_imprime_nota);
+    user.verify();
+    EXPECT_EQ(listaZero(), (QVariantList{1}));
+    EXPECT_EQ(user.history().size(), 1u);
+}
+
+// With paper forms controlled the first number is asked: the proposal is the next of the series,
+// another number is confirmed, and a number already printed is refused.
+TEST_F(ImpressaoFaturada, TheFirstFormNumberIsProposedConfirmedAndChecked)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 2");
+    commit();
+    const int proximo = value("SELECT MAX(NOTA_SAIDA) + 1 FROM NORIX_MAT.NOTA_SAIDA WHERE CODIGO_EMPRESA = 2 AND SERIE = '1' "
+                              "AND ESPECIE = 'NF'").toInt();
+    const auto imprime = [&](const QString& numero) {
+        auto& l = abre(9701);
+        seleciona({7901});
+        user.onModal("TF_Numero_Nota", [&](ui::TForm& f) {
+            auto& n = static_cast<TF_Numero_Nota&>(f);
+            EXPECT_EQ(n.Caption(), "Formulário Inicial");
+            EXPECT_EQ(n.CurrencyEdit1->Value(), proximo);
+            n.CurrencyEdit1->SetValue(numero.toDouble());
+            gui::click(*n.B_OK);
+            return ui::mrOk;
+        });
+        gui::click(*l.b_imprime_nota);
+    };
+    user.expectMessage(QStringLiteral("A última Nota de Saída impressa foi a %1\rConfirma a Impressão da Nota de número: 502?")
+                           .arg(proximo))
+        .answer(ui::mrYes);
+    user.expectMessage(" Já existe uma Nota impressa com este mesmo número!").withType(ui::mtError);
+    imprime(QStringLiteral("502"));
+    user.verify();
+    user.expectMessage("Não foi possível executar a impressão da(s) nota(s)!");
+    imprime(QString::number(proximo));
+    user.verify();
+}
+
+// An order whose titles do not add up to its invoice: the user may go on, or with the
+// parameter set only stop.
+TEST_F(ImpressaoFaturada, TheValueCheckStopsWhenTheTitlesDoNotAddUp)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX.CONFIG_NORIX SET CONTROLA_FORMULARIO = 0");
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR = 3000 WHERE SEQUENCIAL_TITULO_RECEBER = 9190");
+    commit();
+    for (int trava : {0, 1}) {
+        SCOPED_TRACE(trava);
+        exec("UPDATE NORIX_VEN.PARAMETROS SET TRAVAR_FAT_VALOR_DIVERGENTE = :1 WHERE CODIGO_EMPRESA = 2", {trava});
+        commit();
+        auto& l = abre(9701);
+        seleciona({7902});
+        user.onModal("TF_Faturamento_Mensagem", [&](ui::TForm& f) {
+            auto& m = static_cast<TF_Faturamento_Mensagem&>(f);
+            EXPECT_EQ(m.Label1->Caption(), "O Valor do Pedido 4972 (R$ 3.480,50) não confere ");
+            EXPECT_EQ(m.Label2->Caption(), trava ? "com o valor do Título (R$ 3.000,00)!"
+                                                 : "com o valor do Título (R$ 3.000,00)! Deseja continuar?");
+            EXPECT_EQ(m.BitBtn3->Visible(), !trava);
+            EXPECT_EQ(m.BitBtn2->Caption(), trava ? "&Sair" : "&Não");
+            gui::click(trava ? *m.BitBtn2 : *m.BitBtn3);
+            return ui::mrNone;
+        });
+        if (!trava)
+            user.expectMessage("Não foi possível executar a impressão da(s) nota(s)!");
+        gui::click(*l.b_imprime_nota);
+        user.verify();
+    }
+}
+
+// In production an invoice whose category issues a document without fiscal validity is not
+// exported: its document is previewed, and printing it marks the invoice printed.
+TEST_F(ImpressaoFaturada, TheDocumentWithoutFiscalValidityIsPreviewedAndPrinted)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 1, TIPO_EMISSOR = 0 "
+         "WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET GERA_DOC_SEM_VALIDADE_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 9701");
+    exec("UPDATE NORIX.CONFIG_NORIX SET CONTROLA_FORMULARIO = 0");
+    exec("UPDATE NORIX_FIS.EMPRESA SET ENDERECO = 'Rua do Frigorífico', NUMERO = '10', BAIRRO = 'Centro', CEP = '85800-000', "
+         "CIDADE = 'Cascavel' WHERE CODIGO_EMPRESA = 2");
+    commit();
+    SpoolerNotas spooler;
+    auto& l = abre(9701);
+    seleciona({7901});
+    bool previa = false;
+    user.onModal("TF_Preview", [&](ui::TForm& f) {
+        previa = true;
+        const rpt::TPreparedReport& paginas = l.ppReport_Doc->Prepare();
+        EXPECT_EQ(paginas.size(), 1u);
+        const QString texto = paginas.empty() ? QString() : paginas.front().Texts().join(u'\n');
+        for (const char* esperado : {"Frigorífico Exemplo S.A.", "00000501", "Açougue Central Ltda", "Carne bovina traseiro",
+                                     "Transportes Boiadeiro Ltda", "Valor Total de Produtos"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
+        gui::savePicture(f, notatest::foto(QStringLiteral("documento_sem_validade.png")));
+        l.ppReport_Doc->PrintTo(QString());
+        return ui::mrOk;
+    });
+    gui::click(*l.b_imprime_nota);
+    EXPECT_TRUE(previa);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(spooler.textos.size(), 1);
+    EXPECT_EQ(coluna(7901, "SITUACAO").toString(), "I");
 }
 
 } // namespace
