@@ -77,7 +77,9 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   CONTROLA_LUCRO_PERDA NUMBER(1),
   CODIGO_COOPERATIVA NUMBER(5),
   -- Payables: 1 checks the payee's CNPJ/CPF of a payment modality before it is stored.
-  VALIDAR_CNPJ_CPF NUMBER(1)
+  VALIDAR_CNPJ_CPF NUMBER(1),
+  -- The layout of the payables' payment receipt ('LAYOUT_B' to 'LAYOUT_F'; anything else layout A).
+  IMPRIME_RECIBO_PAGAR VARCHAR2(20)
 );
 
 -- Audit log.
