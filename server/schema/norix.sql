@@ -85,6 +85,8 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   EXPORTACAO_FRETE NUMBER(1),
   IMPRIME_NOTA_SAIDA VARCHAR2(100),
   IMPRIME_DUPLICATA VARCHAR2(100),
+  -- The layout of the payables' payment receipt ('LAYOUT_B' to 'LAYOUT_F'; anything else layout A).
+  IMPRIME_RECIBO_PAGAR VARCHAR2(20),
   -- The print routines of transit guides and sanitary certificates (also their page layout).
   IMPRIME_GUIA_TRANSITO VARCHAR2(100),
   IMPRIME_CERTIFICADO_INSPECAO VARCHAR2(100)

@@ -1011,11 +1011,12 @@ CREATE TABLE NORIX_MAT.ITEM_NOTA_SERVICO (
 -- Discounts of an outgoing invoice, as percentages of its value.
 CREATE TABLE NORIX_MAT.NOTA_SAIDA_DESCONTO (
   SEQUENCIAL_NOTA_SAIDA NUMBER(10) NOT NULL,
+  -- 'PR' promotional, 'ES' special, 'CO' granted, 'TR' exchange.
+  TIPO VARCHAR2(2),
   PERCENTUAL NUMBER(7,4),
   VALOR NUMBER(15,2),
-  -- A discount row of a load invoice: its key and kind ('PR', 'ES', 'CO', 'TR', 'SF', 'IC').
-  ID_NOTA_SAIDA_DESCONTO NUMBER(10),
-  TIPO VARCHAR2(2)
+  -- The key of a discount row of a load invoice.
+  ID_NOTA_SAIDA_DESCONTO NUMBER(10)
 );
 
 -- The tax type a tax takes on an invoice of a nature of operation, per company (or for any
@@ -1128,3 +1129,15 @@ CREATE TABLE NORIX_MAT.NOTA_SAIDA_SEQUENCIA (
   SEQUENCIA_NOTA NUMBER(10),
   CONSTRAINT PK_NOTA_SAIDA_SEQUENCIA PRIMARY KEY (CODIGO_EMPRESA)
 );
+
+-- The containers of an invoice whose category asks for outside service orders, each under the
+-- service order it travels with; TIPO_CONTAINER a CODIGO of NORIX_FIS.V_TIPO_CONTAINER.
+CREATE TABLE NORIX_MAT.NOTA_SAIDA_ORDEM_SERVICO (
+  ID_NOTA_SAIDA_ORDEM_SERVICO NUMBER(10) NOT NULL,
+  SEQUENCIAL_NOTA_SAIDA NUMBER(10) NOT NULL,
+  NUMERO_OS VARCHAR2(30),
+  NUMERO_CONTAINER VARCHAR2(30),
+  TIPO_CONTAINER VARCHAR2(10),
+  CONSTRAINT PK_NOTA_SAIDA_ORDEM_SERVICO PRIMARY KEY (ID_NOTA_SAIDA_ORDEM_SERVICO)
+);
+CREATE SEQUENCE NORIX_MAT.SQ_NOTA_SAIDA_ORDEM_SERVICO START WITH 1 INCREMENT BY 1 NOCACHE;
