@@ -8,6 +8,7 @@
 #include "invoices/load/U_Faturamento_Nota_Saida.h"
 #include "invoices/load/U_Nota_Faturada_Volumes.h"
 #include "invoices/load/U_Nota_Fiscal_Cancela.h"
+#include "invoices/load/U_Receituarios.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
 #include "platform/data/TDatabase.h"
@@ -281,13 +282,13 @@ TF_Nota_Faturada::TF_Nota_Faturada(core::TComponent* owner) : TF_EntryGrid2(owne
     Legenda1 = CriaItemMenu(this, PopupMenu2, QStringLiteral("Legenda1"), QStringLiteral("&Legenda"), QStringLiteral("Alt+L"));
     for (ui::TMenuItem* m : {Adiciona1, Modifica1, Exclui2})
         m->SetVisible(false);
-    // The boleto print, the delivery order and the prescriptions are not built: their buttons stay
-    // out of sight rather than offering nothing.
-    for (ui::TControl* b : {static_cast<ui::TControl*>(b_imprime_boleto), static_cast<ui::TControl*>(b_ordem_entrega),
-                            static_cast<ui::TControl*>(b_receituario)})
+    // The boleto print of a load and the delivery order are not built: their buttons stay out of
+    // sight rather than offering nothing.
+    for (ui::TControl* b : {static_cast<ui::TControl*>(b_imprime_boleto), static_cast<ui::TControl*>(b_ordem_entrega)})
         b->SetVisible(false);
     Boleto1->SetVisible(false);
     CriaImpressao();
+    CriaReceituario();
     b_imprime_nota->OnClick = ui::Method(this, &TF_Nota_Faturada::b_imprime_notaClick);
     b_imprime_duplicata->OnClick = ui::Method(this, &TF_Nota_Faturada::b_imprime_duplicataClick);
     NotaFiscal1->OnClick = [this](core::TObject*) {
@@ -332,6 +333,7 @@ void TF_Nota_Faturada::FormCreate(core::TObject* Sender)
     MainTable = Q_Nota_Fiscal;
     F_Faturamento_Nota_Saida = core::Create<TF_Faturamento_Nota_Saida>(this, this);
     F_Nota_Faturada_Volumes = core::Create<TF_Nota_Faturada_Volumes>(this, this);
+    F_Receituarios = core::Create<TF_Receituarios>(this, this);
 }
 
 void TF_Nota_Faturada::FormDestroy(core::TObject* Sender)
@@ -339,6 +341,7 @@ void TF_Nota_Faturada::FormDestroy(core::TObject* Sender)
     TF_EntryGrid2::FormDestroy(Sender);
     core::FreeAndNil(F_Faturamento_Nota_Saida);
     core::FreeAndNil(F_Nota_Faturada_Volumes);
+    core::FreeAndNil(F_Receituarios);
     if (F_Nota_Faturada == this)
         F_Nota_Faturada = nullptr;
 }
@@ -471,6 +474,20 @@ void TF_Nota_Faturada::FormShow(core::TObject* Sender)
     Permite_Cancelar = !cancelar->IsEmpty() && cancelar->FieldByName(QStringLiteral("CANCELAR_PEDIDO"))->AsInteger() == 1;
     b_Cancelar->SetEnabled(Campo("SITUACAO") == QLatin1String("I") && Permite_Cancelar);
     Cancela1->SetEnabled(b_Cancelar->Enabled());
+    AtualizaReceituario();
+}
+
+void TF_Nota_Faturada::AtualizaReceituario()
+{
+    // Agricultural stores: prescriptions for invoices not cancelled or denied, of orders that are
+    // no returns ('R').
+    const QString ramo = Q_Nota_Fiscal->IsEmpty()
+                             ? QString()
+                             : RamoAtividadeEmpresa(Q_Nota_Fiscal->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->AsFloat());
+    const QString situacao = Campo("SITUACAO");
+    b_receituario->SetVisible(ramo == QLatin1String("AGRI") && !situacao.isEmpty() && !situacao.startsWith(u'C')
+                              && !situacao.startsWith(u'R') && Campo("OPERACAO_PEDIDO") != QLatin1String("R"));
+    PosicionaReceituario();
 }
 
 void TF_Nota_Faturada::Ativa_Query(const QVariant& Sequencial_Romaneio)
@@ -586,7 +603,7 @@ void TF_Nota_Faturada::Q_Nota_FiscalAfterScroll(db::TDataSet& DataSet)
     if (vazia)
         b_imprime_nota->SetEnabled(false);
     Cancela1->SetEnabled(b_Cancelar->Enabled());
-    PosicionaReceituario();
+    AtualizaReceituario();
 }
 
 ui::TColor TF_Nota_Faturada::CorSituacao(const QString& descricaoSituacao)

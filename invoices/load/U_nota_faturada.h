@@ -17,7 +17,9 @@
 namespace rpt {
 class TReport;
 class TImage;
+class TRDprint;
 }
+class TF_Receituarios;
 class TF_Faturamento_Nota_Saida;
 class TF_Nota_Faturada_Volumes;
 
@@ -106,6 +108,12 @@ public:
     double numero_nota_inicial = -1;
     bool VerificouCondEspeciais = false;
 
+    // The prescriptions (U_nota_faturada_Receituario.cpp) of the issues in key list 0, printed on
+    // the matrix printer.
+    db::TQuery* Q_Receituario;
+    rpt::TRDprint* RDReceituario;
+    TF_Receituarios* F_Receituarios = nullptr;
+
     TF_Faturamento_Nota_Saida* F_Faturamento_Nota_Saida = nullptr;
     TF_Nota_Faturada_Volumes* F_Nota_Faturada_Volumes = nullptr;
 
@@ -138,6 +146,8 @@ public:
     void b_SelecionarClick(core::TObject* Sender);
     void b_imprime_notaClick(core::TObject* Sender);
     void b_imprime_duplicataClick(core::TObject* Sender);
+    void b_receituarioClick(core::TObject* Sender);
+    void Imprime_Receituario();
     void DBGrid1DblClick(core::TObject* Sender);
     void DBGrid1DrawColumnCell(core::TObject* Sender, const QRect& Rect, int DataCol, ui::TColumn* Column,
                                ui::TGridDrawState State);
@@ -164,6 +174,8 @@ private:
     void AtualizaRotulos();
     void PosicionaReceituario();
     void CriaImpressao();
+    void CriaReceituario();
+    void AtualizaReceituario();
     // The order's titles against its invoice value (meat packers): the message box decides.
     void ConfereValores();
     void ExecutaRotina(const QString& coluna, const QString& mensagem);

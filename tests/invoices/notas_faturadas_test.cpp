@@ -9,6 +9,8 @@
 #include "invoices/load/U_Faturamento_Mensagem.h"
 #include "invoices/load/U_Faturamento_Nota_Saida_Item.h"
 #include "invoices/load/U_Numero_Nota.h"
+#include "invoices/load/U_Receituarios.h"
+#include "tests/support/MatrixQueue.h"
 #include "platform/report/Report.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "invoices/load/U_Nota_Faturada_Volumes.h"
@@ -895,6 +897,95 @@ TEST_F(ImpressaoFaturada, TheDocumentWithoutFiscalValidityIsPreviewedAndPrinted)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     EXPECT_EQ(spooler.textos.size(), 1);
     EXPECT_EQ(coluna(7901, "SITUACAO").toString(), "I");
+}
+
+} // namespace
+
+namespace {
+
+using Receituarios = NotasFaturadas;
+
+// The agricultural store's invoices get their prescriptions issued once, for the agronomist
+// chosen; the page lays the prescription out on the 66 x 166 form, a long line of "Manejo" as two
+// and at most 11 of its lines, and the user is told which prescription lost text.
+TEST_F(Receituarios, PrescriptionsAreIssuedOnceAndPrintedOnTheForm)
+{
+    QStringList manejo;
+    manejo << QString(130, u'M');
+    for (int i = 2; i <= 12; ++i)
+        manejo << QStringLiteral("Linha %1 do manejo").arg(i);
+    // No "Recomendacao": the long first line pushes the eleventh line of "Manejo" onto line 37.
+    exec("UPDATE NORIX_AGR.RECEITUARIO SET MANEJO = :1, RECOMENDACAO = NULL", {manejo.join(u'\n')});
+    commit();
+    support::RecordingMatrixQueue fila;
+    const auto emite = [&](bool pesquisa) {
+        auto& l = abre(9702);
+        seleciona({7906, 7905});
+        EXPECT_TRUE(l.b_receituario->Visible());
+        if (pesquisa)
+            user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+                EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 1));
+                return ui::mrOk;
+            });
+        user.onModal("TF_Receituarios", [&](ui::TForm& f) {
+            auto& r = static_cast<TF_Receituarios&>(f);
+            EXPECT_EQ(r.Q_ReceituarioB->RecordCount(), 1);
+            EXPECT_EQ(r.Q_ReceituarioB->FieldByName("PRODUTO")->AsString(), "00009702 - Herbicida seletivo 5 L");
+            gui::click(*r.btSelecionaTodos);
+            user.expectPrinter().answer(QStringLiteral("Matricial"));
+            user.expectMessageContaining("não coube no formulário dos receituários: 1.").withType(ui::mtWarning);
+            gui::click(*r.b_imprimir);
+            return ui::mrOk;
+        });
+        gui::click(*l.b_receituario);
+        user.verify();
+    };
+    emite(true);
+    emite(false);   // a second run shows them again: nothing issued twice, no agronomist asked
+    EXPECT_EQ(rows("SELECT NUMERO_RECEITA, ID_ITEM_SAIDA_PRODUTO, ID_AGRONOMO_ART FROM NORIX_AGR.EMISSAO_RECEITUARIO"),
+              (Rows{{1, 97905, 1}}));
+    ASSERT_EQ(fila.jobs.size(), 2u);
+    const QStringList pagina = lista->RDReceituario->Texto(1);
+    ASSERT_EQ(pagina.size(), 66);
+    const auto em = [&](int linha, int coluna, const QString& texto) {
+        EXPECT_EQ(pagina[linha - 1].mid(coluna - 1, texto.size()), texto) << linha << ":" << coluna;
+    };
+    em(5, 49, QStringLiteral("       1"));
+    em(5, 70, QStringLiteral("  2026001234"));
+    em(8, 5, QStringLiteral("Fazenda Santa Rita"));
+    em(10, 60, QStringLiteral("Nota Fiscal Nr. 801"));
+    em(11, 5, QStringLiteral("Fazenda Santa Rita / Estrada do Lajeado, km 12 - Cascavel"));
+    em(14, 5, QStringLiteral("Soja"));
+    em(14, 30, QStringLiteral("Buva"));
+    em(18, 50, QStringLiteral("2,000 L/HA"));
+    em(21, 71, QStringLiteral("12,0000"));
+    em(26, 5, QString(125, u'M'));
+    EXPECT_EQ(pagina[26], QStringLiteral("    MMMMM"));
+    em(28, 5, QStringLiteral("Linha 2 do manejo"));
+    em(52, 26, QStringLiteral("Eng. Agr. Marcos Lavoura"));
+    em(56, 32, QStringLiteral("123.456.789-00"));
+    // Eleven lines of "Manejo" (the first took two): the twelfth is not on the page.
+    em(37, 5, QStringLiteral("Linha 11 do manejo"));
+    EXPECT_FALSE(pagina.join(u'\n').contains(QStringLiteral("Linha 12 do manejo")));
+}
+
+TEST_F(Receituarios, ACancelledInvoiceIssuesNoPrescriptionAndProductsWithoutCultureAreNamed)
+{
+    exec("UPDATE NORIX_VEN.ITEM_PEDIDO SET ID_CULTURA = NULL WHERE SEQUENCIAL_ITEM_PEDIDO = 49741");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_SAIDA = 7906");
+    commit();
+    auto& l = abre(9702);
+    seleciona({7906, 7905});
+    user.expectMessage("As receitas para os produtos 9702 não foram geradas porque não possuem culturas no cadastro de "
+                       "pedidos !");
+    user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) { return ui::mrCancel; });
+    user.onModal("TF_Receituarios", [&](ui::TForm& f) {
+        EXPECT_TRUE(static_cast<TF_Receituarios&>(f).Q_ReceituarioB->IsEmpty());
+        return ui::mrOk;
+    });
+    gui::click(*l.b_receituario);
+    user.verify();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_AGR.EMISSAO_RECEITUARIO").toInt(), 0);
 }
 
 } // namespace
