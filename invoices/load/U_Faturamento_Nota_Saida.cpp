@@ -26,11 +26,11 @@ TF_Faturamento_Nota_Saida::TF_Faturamento_Nota_Saida(core::TComponent* owner, TF
     SetName(QStringLiteral("F_Faturamento_Nota_Saida"));
     SetCaption(QStringLiteral("Detalhes Nota Fiscal"));
     SetClientWidth(760);
-    SetClientHeight(470);
+    SetClientHeight(620);
     db::TDataSource* ds = lista->DS_Nota_Fiscal;
     using Self = TF_Faturamento_Nota_Saida;
 
-    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 128);
+    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 132);
     DBEdit1 = CriaCampoRotulado<ui::TDBEdit>(this, Panel1, QStringLiteral("DBEdit1"), QStringLiteral("Número"), ds,
                                              QStringLiteral("NOTA_SAIDA"), 8, 22, 80);
     DBEdit2 = CriaCampoRotulado<ui::TDBEdit>(this, Panel1, QStringLiteral("DBEdit2"), QStringLiteral("Espécie"), ds,
@@ -92,7 +92,7 @@ TF_Faturamento_Nota_Saida::TF_Faturamento_Nota_Saida(core::TComponent* owner, TF
     DBText1->SetDataField(QStringLiteral("TOTAL_PRODUTOS"));
     CriaLabel(this, TabItens, QStringLiteral("Label12"), QStringLiteral("&Observação Corpo"), 8, 76);
     DBMemo2 = CriaComponente<ui::TDBMemo>(this, TabItens, QStringLiteral("DBMemo2"));
-    DBMemo2->SetBounds(8, 94, 720, 120);
+    DBMemo2->SetBounds(8, 94, 720, 90);
     DBMemo2->SetDataSource(ds);
     DBMemo2->SetDataField(QStringLiteral("OBSERVACOES_CORPO"));
 
@@ -267,7 +267,8 @@ void TF_Faturamento_Nota_Saida::FormShow(core::TObject* Sender)
                           .toInt() == 1;
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit15, DBEdit16, DBEdit17, Label35, Label36})
         c->SetVisible(selo);
-    Panel1->SetHeight(selo ? 128 : 106);
+    // The stamp edits sit beside the dates; without them the header keeps its rows.
+    Panel1->SetHeight(132);
 }
 
 bool TF_Faturamento_Nota_Saida::ClienteBloqueado()

@@ -20,7 +20,7 @@ TF_Faturamento_Nota_Saida_Item::TF_Faturamento_Nota_Saida_Item(core::TComponent*
     SetName(QStringLiteral("F_Faturamento_Nota_Saida_Item"));
     SetCaption(QStringLiteral("Detalhes Item"));
     SetClientWidth(560);
-    SetClientHeight(360);
+    SetClientHeight(420);
     db::TDataSource* ds = detalhe->DS_Item_Saida;
     ui::TPanel* p = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 150);
     DBEdit1 = CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("DBEdit1"), QStringLiteral("Produto"), ds,
@@ -95,9 +95,9 @@ TF_Faturamento_Nota_Saida_Item::TF_Faturamento_Nota_Saida_Item(core::TComponent*
     B_Adiciona = CriaSpeedButton(this, botoes, QStringLiteral("B_Adiciona"), QStringLiteral("Adiciona"), 4, 4, 84);
     B_Modifica = CriaSpeedButton(this, botoes, QStringLiteral("B_Modifica"), QStringLiteral("Modifica"), 92, 4, 84);
     B_Exclui = CriaSpeedButton(this, botoes, QStringLiteral("B_Exclui"), QStringLiteral("Exclui"), 180, 4, 84);
-    CriaLabel(this, this, QStringLiteral("Label10"), QStringLiteral("Pesagens"), 8, 152);
+    CriaLabel(this, this, QStringLiteral("Label10"), QStringLiteral("Pesagens"), 8, 196);
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
-    DBGrid1->SetBounds(8, 170, 300, 150);
+    DBGrid1->SetBounds(8, 214, 300, 160);
     DBGrid1->SetDataSource(DS_Item_Lote);
     CriaColuna(DBGrid1, QStringLiteral("ID_LOTE"), QStringLiteral("Lote"), 90);
     CriaColuna(DBGrid1, QStringLiteral("PESO"), QStringLiteral("Peso"), 100);

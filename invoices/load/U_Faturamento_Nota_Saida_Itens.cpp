@@ -112,7 +112,7 @@ void TF_Faturamento_Nota_Saida::CriaItens()
     B_Modifica = Botao(this, Panel4, "B_Modifica", "&Modifica", 92);
     B_Exclui = Botao(this, Panel4, "B_Exclui", "&Exclui", 180);
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, TabItens, QStringLiteral("DBGrid1"));
-    DBGrid1->SetBounds(8, 220, 720, 120);
+    DBGrid1->SetBounds(8, 192, 720, 150);
     DBGrid1->SetDataSource(DS_Item_Saida);
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetOptions((DBGrid1->Options() & ~ui::dgEditing) | ui::dgRowSelect);
@@ -187,14 +187,14 @@ void TF_Faturamento_Nota_Saida::CriaItens()
     b_exclui_desconto = Botao(this, Panel5, "b_exclui_desconto", "E&xclui", 180);
     b_gerar = Botao(this, Panel5, "b_gerar", "Gerar", 400);
     DBGrid3 = CriaComponente<ui::TDBGrid>(this, TabValores, QStringLiteral("DBGrid3"));
-    DBGrid3->SetBounds(8, 218, 250, 110);
+    DBGrid3->SetBounds(8, 218, 250, 130);
     DBGrid3->SetDataSource(DS_Desconto_Nota);
     ui::TColumn* tipo = CriaColuna(DBGrid3, QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"), 110);
     for (const char* t : {"Promocional", "Especial", "Concedido", "Troca"})
         tipo->PickList()->Add(QLatin1String(t));
     CriaColuna(DBGrid3, QStringLiteral("VALOR"), QStringLiteral("Valor"), 90);
     DBGrid2 = CriaComponente<ui::TDBGrid>(this, TabValores, QStringLiteral("DBGrid2"));
-    DBGrid2->SetBounds(266, 218, 462, 110);
+    DBGrid2->SetBounds(266, 218, 462, 130);
     DBGrid2->SetDataSource(DS_Tributacao_Saida);
     DBGrid2->SetReadOnly(true);
     const std::pair<const char*, const char*> impostos[] = {

@@ -475,10 +475,6 @@ protected:
 // changed weighing replaces its old weight), and weights that round to the quantity pass.
 TEST_F(DetalheFaturado, AnItemWithWeighingsIsSavedAndTheNetWeightFollowsTheStoredWeighings)
 {
-    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_ITEM_GRUPO_ICMS, SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, "
-         "DESTINO, SEQUENCIAL_CATEGORIA_PEDIDO, ALIQUOTA, REDUCAO) VALUES (1, 97, 5101, 4, 9701, 12, 0)");
-    exec("UPDATE NORIX_VEN.PRODUTO SET ID_GRUPO_ICMS = 97 WHERE SEQUENCIAL_PRODUTO = 9701");
-    commit();
     QVariant item;
     modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
         ASSERT_TRUE(d.B_Adiciona->Enabled());
