@@ -97,6 +97,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     PageControl1->Font()->SetStyle(ui::fsBold);
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change);
     CriaAbas();
+    CriaListasFixas();
+    CriaControlesHabilitacao();
     LigaEntradas();
     CriaLeitor();
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
@@ -338,6 +340,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPaginaHSBC(const QString& codigo)
                 x->SetColor(e == Nao ? ui::clMenu : ui::clWindow);
             }
         };
+        if (l.Inss != Mantem)
+            pnlCodigoPagamentoHSBC->SetVisible(l.Inss == Sim);
         par(l.Agencia, DBEdit7, DBEdit9);
         par(l.Conta, DBEdit8, DBEdit10);
         if (l.Valor != Mantem)
@@ -494,6 +498,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraSubPagina(const QString& codigo)
         AplicaPaginaBradesco(codigo);
         return;
     }
+    if (PassoBanco(codigo))
+        return;
     // The sub-page of the kind of payment the code stands for, among those the tab has.
     static const QSet<QString> boleto{QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("081"),
                                       QStringLiteral("CAB"), QStringLiteral("COB"), QStringLiteral("13"),
@@ -541,8 +547,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposModalidade()
         return;
     if (auto* pix = Find<ui::TTabSheet>(QStringLiteral("TabPix")))
         pix->SetTabVisible(false);
-    if (auto* obs = Find<ui::TPanel>(QStringLiteral("pnlObservacao")))
-        obs->SetVisible(false);
+    pnlObservacao->SetVisible(false);
 
     MostraSubPagina(Codigo());
     if (!Editando())

@@ -168,6 +168,17 @@ public:
     void ComDataPacketLeitorPacket(core::TObject* Sender, const QString& Str);
     void B_LeitorClick(core::TObject* Sender);
 
+    ui::TPanel* pnlObservacao = nullptr;   // Santander: the title's electronic-payment note
+    ui::TMemo* memoObservacao = nullptr;
+    ui::TPanel* pnlCodigoPagamentoHSBC = nullptr;
+    ui::TSpeedButton* psqCodPagGPSUnb = nullptr;
+    ui::TLabel* lblFilialCitiBank = nullptr;
+    // The Citibank branch's name shown for the record's branch.
+    void dbeFilialCitiBankExit();
+    // The fixed GPS payment codes (code, description, document type) and Citibank branches.
+    QString SQL_TipoDocUnb;
+    QString SQL_FilialCitiBank;
+
     db::TQuery* Q_Grid;                // the barcode field grid, in memory only
     db::TDataSource* DS_Grid;
     db::TQuery* Q_EmpresaLocal;
@@ -240,6 +251,22 @@ private:
     void ChavePixExit(modalidade::TEntradaPix& e);
     // The key checks of leaving the key, run on the record's key before it is saved or copied.
     void VerificaChavePix();
+    // The controls the per-bank enabling drives that the tab table does not build.
+    void CriaControlesHabilitacao();
+    // The GPS codes and Citibank branches as query texts, built once.
+    void CriaListasFixas();
+    ui::TDBRadioGroup* CriaGrupo(ui::TWinControl* pai, const QString& nome, const QString& legenda, const char* campo,
+                                 std::initializer_list<std::pair<const char*, const char*>> opcoes, int left, int top,
+                                 int width, int colunas);
+    void CriaCodigoPagamento(ui::TWinControl* pai, const QString& edit, const QString& botao, const QString& descricao,
+                             bool hsbc);
+    // The payment code left: its parameter's id and description, a box when it is unknown.
+    void CodigoPagamentoExit(bool hsbc);
+    void CaixaFgtsClick(ui::TDBCheckBox* caixa);
+    // The bank step of the enabling for a bank with fixed payment forms; false for any other bank.
+    bool PassoBanco(const QString& codigo);
+    // What a bank's step sets for every code.
+    void FechamentoBanco(int banco, const QString& codigo);
     void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes,
                           const QString& sufixo);
     void CriaPaginaArrecadacao(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesArrecadacao& nomes);

@@ -506,20 +506,36 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                     l += w + 8;
                 }
                 int linha = 0;
+                // Fees and the reference panel are Itaú's and Bradesco's; Santander, Real and Unibanco
+                // have the reference as a label and edit that their steps enable; Banco do Brasil none.
+                const bool honorario = sufixo == QLatin1String("Itau") || sufixo == QLatin1String("Bradesco");
+                const bool referenciaSimples = sufixo == QLatin1String("Santander") || sufixo == QLatin1String("Real")
+                                               || sufixo == QLatin1String("Unb");
+                // Banco Real's exercise panel and its label carry no suffix.
+                const QString sufixoExercicio = sufixo == QLatin1String("Real") ? QString() : sufixo;
                 for (const TPainelTributo& pt : PaineisTributo) {
-                    auto* painel = CriaComponente<ui::TPanel>(this, p, N(pt.Nome) + sufixo);
+                    const QString nome = N(pt.Nome);
+                    if (nome == QLatin1String("pnlHonorario") && !honorario)
+                        continue;
+                    if (nome == QLatin1String("pnlNumReferencia") && !honorario && !referenciaSimples)
+                        continue;
+                    const bool exercicio = nome == QLatin1String("pnlDataExercicio");
+                    auto* painel = CriaComponente<ui::TPanel>(this, p, nome + (exercicio ? sufixoExercicio : sufixo));
                     painel->SetCaption(QString());
                     painel->SetBevelOuter(ui::bvNone);
                     painel->SetBounds(4 + (linha % 2) * 380, 52 + (linha / 2) * 44, 376, 42);
                     int pl = 4;
                     for (const auto& [legenda, campo] : pt.Campos) {
-                        const QString rotulo = N(pt.Nome) == QLatin1String("pnlDataExercicio")
-                                                   ? QStringLiteral("lblExercicio") + sufixo
-                                                   : QStringLiteral("Lb_") + N(pt.Nome) + sufixo + N(campo);
+                        QString rotulo = QStringLiteral("Lb_") + nome + sufixo + N(campo);
+                        QString edit = QStringLiteral("dbe") + nome.mid(3) + sufixo + N(campo);
+                        if (exercicio)
+                            rotulo = QStringLiteral("lblExercicio") + sufixoExercicio;
+                        if (nome == QLatin1String("pnlNumReferencia") && referenciaSimples) {
+                            rotulo = QStringLiteral("lblReferenciaTributo") + sufixoExercicio;
+                            edit = QStringLiteral("dbeReferenciaTributo") + sufixoExercicio;
+                        }
                         CriaLabel(this, painel, rotulo, N(legenda), pl, 2);
-                        auto* e = CriaDBEdit(this, painel, QStringLiteral("dbe") + N(pt.Nome).mid(3) + sufixo + N(campo),
-                                             fonte_, N(campo), pl, 18, 110);
-                        (void)e;
+                        CriaDBEdit(this, painel, edit, fonte_, N(campo), pl, 18, 110);
                         pl += 120;
                     }
                     ++linha;
