@@ -96,15 +96,18 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     PageControl1 = CriaPaginas(this, this, QStringLiteral("PageControl1"));
     PageControl1->Font()->SetStyle(ui::fsBold);
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change);
+    CriaConsultasListas();
     CriaAbas();
     CriaListasFixas();
     CriaControlesHabilitacao();
+    CriaControlesListados();
     LigaEntradas();
     CriaLeitor();
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
     DBComboBox2->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change);
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
     LigaFormasEOpcoes();
+    CriaOpcoesDocTed();
     FirstTabField = DBEdit2;
 }
 
@@ -298,6 +301,26 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPaginaBradesco(const QString& cod
             if (Inserindo())
                 Campo("TIPO_DOCUMENTO")->SetAsString(QStringLiteral("05"));
         }
+        const auto mostra = [this](std::initializer_list<const char*> nomes, bool visivel) {
+            for (const char* n : nomes)
+                if (auto* c = Find<ui::TControl>(QLatin1String(n)))
+                    c->SetVisible(visivel);
+        };
+        // A credit says its document type; a real-time credit checks the balance at an hour instead.
+        if (codigo == QLatin1String("01") || codigo == QLatin1String("05")) {
+            mostra({"Label45", "AdrockRadioGroup5"}, codigo == QLatin1String("01"));
+            mostra({"Label3", "AdrockDBDateTimeEdit1"}, codigo == QLatin1String("05"));
+        }
+        // A DOC or TED: its type decides the purposes offered; a TED has its hour.
+        if (l.Pagina == TabSheet_doc) {
+            auto* tipoDoc = Find<ui::TDBRadioGroup>(QStringLiteral("AdrockRadioGroup2"));
+            for (ui::TControl* c : std::initializer_list<ui::TControl*>{tipoDoc, Find<ui::TControl>(QStringLiteral("AdrockRadioGroup3")),
+                                                                         Find<ui::TControl>(QStringLiteral("AdrockRadioGroup4"))})
+                c->SetEnabled(true);
+            if (tipoDoc->OnClick)
+                tipoDoc->OnClick(tipoDoc);
+            mostra({"Label2", "AdrockDBDateTimeEdit4"}, codigo != QLatin1String("03"));
+        }
         if (codigo == QLatin1String("31") && Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat() > 0)
             if (modalidade::TEntradaBoleto* e = EntradaBoleto())
                 BancoBoletoExit(*e);
@@ -486,6 +509,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()
     if (alvo)
         PageControl1->SetActivePage(alvo->Aba);
     V_ModalidadePagamento.clear();
+    if (alvo && (alvo->Banco == 41 || alvo->Banco == 422 || alvo->Banco == 637 || alvo->Banco == 756))
+        AbreListasBanco();
     HabilitaCamposModalidade();
 }
 
@@ -498,7 +523,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraSubPagina(const QString& codigo)
         AplicaPaginaBradesco(codigo);
         return;
     }
-    if (PassoBanco(codigo))
+    if (PassoBanco(codigo) || PassoBancoListado(codigo))
         return;
     // The sub-page of the kind of payment the code stands for, among those the tab has.
     static const QSet<QString> boleto{QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("081"),

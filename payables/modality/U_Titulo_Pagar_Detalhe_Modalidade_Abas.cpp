@@ -239,15 +239,15 @@ const TDefinicaoAba DefinicoesAbas[] = {
      &ArrecadacaoBradesco},
     {"TbSSicoob", "SICOOB", 756, modalidade::QualquerLeiaute, "PgCSicoob", "Sicoob",
      {{TPagina::Credito, "TbSCreditoCCSicoob", Credito}, {TPagina::Boleto, "TbSDupBancariaSicoob", Liquidacao},
-      {TPagina::Barras, "TbSContasTributosSicoob", ContasTributos}, {TPagina::Tributo, "TbSTributoSicoob", "Tributo "}},
+      {TPagina::Barras, "TbSContasTributosComCodigoBarrasSicoob", ContasTributos}, {TPagina::Tributo, "TbSTributoSicoob", "Tributo "}},
      nullptr, "Modalidade", {},
      "PnlFavorecidoSicoob", "PnlFavorecidoCPF_CNPJSicoob", "dbValorSicoob",
      {"EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "Label296", "DBCtrlGrid8", "DBEdit184", "SpBCodigoBarraSicoob",
       "DBEdtCodBancoFornSicoob", {"30", "31"}, true, "SpBBancoFornSicoob", "SpeedButton31"},
      &ArrecadacaoSicoob},
     {"tabSofisa", "Sofisa", 637, modalidade::QualquerLeiaute, "pgcSofisaTipoDocumentos", "Sofisa",
-     {{TPagina::Credito, "tabSofisaCC", Credito}, {TPagina::Boleto, "tabSofisaTT", Liquidacao},
-      {TPagina::Barras, "tabSofisaContasTributos", ContasTributos}, {TPagina::Tributo, "tabSofisaTributo", "Tributo"},
+     {{TPagina::Credito, "tabSofisaContaCorrente", Credito}, {TPagina::Boleto, "tabSofisaTT", Liquidacao},
+      {TPagina::Barras, "tabSofisaContasTributosComCodigoBarras", ContasTributos}, {TPagina::Tributo, "tabSofisaTributo", "Tributo"},
       {TPagina::Pix, "tabSofisaPIX", "PIX"}},
      nullptr, "Modalidade", {},
      "pnlSofisaFavorecido", "pnlSofisaFavorecido", "dbValorSofisa",
@@ -255,15 +255,15 @@ const TDefinicaoAba DefinicoesAbas[] = {
       "btnSofisaCodBarraLimpa", "edtSofisaBancoFornecedorTT", {"30", "31"}, true, "btnSofisaBancoTT", "SpeedButton36"},
      &ArrecadacaoSofisa},
     {"tabBanrisul", "Banrisul", 41, modalidade::QualquerLeiaute, "pgcBanrisulTipoDocumentos", "Banrisul",
-     {{TPagina::Credito, "tabBanrisulCC", Credito}, {TPagina::Boleto, "tabBanrisulTT", Liquidacao},
-      {TPagina::Barras, "tabBanrisulContasTributos", ContasTributos}, {TPagina::Tributo, "tabBanrisulTributo", "Tributo"}},
+     {{TPagina::Credito, "tabBanrisulContaCorrente", Credito}, {TPagina::Boleto, "tabBanrisulTT", Liquidacao},
+      {TPagina::Barras, "tabBanrisulContasTributosComCodigoBarras", ContasTributos}, {TPagina::Tributo, "tabBanrisulTributo", "Tributo"}},
      nullptr, "Modalidade", {},
      "PnlBanrisulFavorecido", "PnlBanrisulFavorecido", "dbValorBanrisul",
      {"edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", "lblBanrisulCodBarras", "DBCtrlGrid10", "edtBanrisulCampoCodBarraTT",
       "btnBanrisulCodBarraLimpa", "edtBanrisulBancoFornecedorTT", {"30", "31"}, true, "btnBanrisulBancoTT", "SpeedButton35"},
      &ArrecadacaoBanrisul},
     {"tabSafra", "Safra", 422, modalidade::QualquerLeiaute, "pgcSafraTipoDocumentos", "Safra",
-     {{TPagina::Credito, "tabSafraCC", Credito}, {TPagina::Boleto, "tabSafraTitulo", Liquidacao}},
+     {{TPagina::Credito, "tabSafraContaCorrente", Credito}, {TPagina::Boleto, "tabSafraTitulo", Liquidacao}},
      nullptr, "Modalidade", {},
      "PnlSafraFavorecido", "PnlSafraFavorecido", "dbValorSafra",
      {"edtSafraCodBarraTT", "rgpSafraTipoLayout", "lblSafraCodBarras", "grdSafraCodigoBarras", "edtSafraCampoCodBarraTT",
@@ -349,11 +349,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 lista->Items()->Add(N(f.Texto));
             aba.FormaLancamento = lista;
         } else {
-            // The database-listed banks: the code itself.
-            auto* codigo = CriaCampoRotulado<ui::TDBEdit>(this, topo, QStringLiteral("dbeModalidade") + sufixo,
-                                                         N(d.RotuloLista), fonte_, QStringLiteral("MODALIDADE_PAGAMENTO"),
-                                                         8, 22, 60);
-            codigo->OnExit = [this](core::TObject*) { HabilitaCamposModalidade(); };
+            // The database-listed banks: the bank's own codes, from its view.
+            const QString nome = d.Banco == 756 ? QStringLiteral("DBLkC_ModalidadeSicoob")
+                                                : QStringLiteral("cmb") + sufixo + QStringLiteral("Modalidade");
+            CriaLabel(this, topo, QStringLiteral("Lb_") + nome, N(d.RotuloLista), 8, 6);
+            auto* lista = CriaLookupCombo(this, topo, nome, 8, 22, 330, fonte_, QStringLiteral("MODALIDADE_PAGAMENTO"),
+                                          DS_ModalidadePagFor, QStringLiteral("MODALIDADE_PAGAMENTO"),
+                                          QStringLiteral("DESCRICAO_MODALIDADE"));
+            lista->OnClick = [this, lista](core::TObject*) {
+                if (Editando())
+                    Campo("DESCRICAO_MODALIDADE")->SetAsString(lista->Text());
+                HabilitaCamposModalidade();
+            };
         }
         aba.Valor = CriaCampoRotulado<ui::TDBEdit>(this, topo, N(d.Valor), QStringLiteral("Valor"), fonte_,
                                                   QStringLiteral("VALOR"), 350, 22, 110);
@@ -424,15 +431,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                     auto* e = CriaCampoRotulado<ui::TDBEdit>(this, p, n, N(legenda), fonte_, N(f), l, 66, w);
                     return e;
                 };
-                auto* agencia = campo(hsbc ? QStringLiteral("DBEdit7") : QStringLiteral("dbAgForn") + doc + sufixo,
-                                      "Agência", "CODIGO_AGENCIA_FORNECEDOR", 8, 60);
+                // Banrisul, Safra and Sofisa name their account edits in words.
+                const bool porExtenso = d.Banco == 41 || d.Banco == 422 || d.Banco == 637;
+                const auto nomeConta = [&](const char* hsbcNome, const char* curto, const char* extenso) {
+                    if (hsbc)
+                        return N(hsbcNome);
+                    if (porExtenso)
+                        return QStringLiteral("edt") + sufixo + N(extenso);
+                    return N(curto) + doc + sufixo;
+                };
+                auto* agencia = campo(nomeConta("DBEdit7", "dbAgForn", "AgenciaFornecedor"), "Agência", "CODIGO_AGENCIA_FORNECEDOR",
+                                      8, 60);
                 agencia->SetMaxLength(5);
-                auto* digAg = campo(hsbc ? QStringLiteral("DBEdit9") : QStringLiteral("dbDigAgForn") + doc + sufixo, "Dígito",
+                auto* digAg = campo(nomeConta("DBEdit9", "dbDigAgForn", "DigitoAgenciaFornecedor"), "Dígito",
                                     "DIGITO_AGENCIA_FORNECEDOR", 74, 40);
-                auto* conta = campo(hsbc ? QStringLiteral("DBEdit8") : QStringLiteral("dbCcForn") + doc + sufixo,
-                                    "Conta Corrente", "CONTA_CORRENTE_FORNECEDOR", 120, 120);
-                auto* digCc = campo(hsbc ? QStringLiteral("DBEdit10") : QStringLiteral("dbDigCcForn") + doc + sufixo,
-                                    "Dígito", "DIGITO_CONTA_FORNECEDOR", 246, 40);
+                auto* conta = campo(nomeConta("DBEdit8", "dbCcForn", "ContaCorrenteFornecedor"), "Conta Corrente",
+                                    "CONTA_CORRENTE_FORNECEDOR", 120, 120);
+                auto* digCc = campo(nomeConta("DBEdit10", "dbDigCcForn", "DigitoContaCorrenteFornecedor"), "Dígito",
+                                    "DIGITO_CONTA_FORNECEDOR", 246, 40);
                 if (hsbc) {
                     DBEdit7 = agencia;
                     DBEdit9 = digAg;
@@ -457,12 +473,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                     tipoDoc->SetCaption(QStringLiteral(" Tipo DOC/TED "));
                     tipoDoc->SetBounds(8, 96, 320, 46);
                     tipoDoc->SetColumns(2);
-                    tipoDoc->Items()->Assign({QStringLiteral("Outra Titularidade"), QStringLiteral("Mesma Titularidade")});
+                    tipoDoc->Items()->Assign({QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")});
                     tipoDoc->Values()->Assign({QStringLiteral("C"), QStringLiteral("D")});
                     tipoDoc->SetDataSource(fonte_);
                     tipoDoc->SetDataField(QStringLiteral("CAMPO_LIVRE"));
-                    CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeFinalidadeDoc"), QStringLiteral("Finalidade"),
-                                                  fonte_, QStringLiteral("FINALIDADE_DOC"), 340, 116, 60);
                 }
                 break;
             }
@@ -504,6 +518,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                     CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeTributo_") + N(campo) + sufixo, N(legenda),
                                                   fonte_, N(campo), l, t, w);
                     l += w + 8;
+                }
+                if (d.Banco == 41 || d.Banco == 637 || d.Banco == 756) {
+                    CriaTributoListado(p, d.Banco, sufixo);
+                    break;
                 }
                 int linha = 0;
                 // Fees and the reference panel are Itaú's and Bradesco's; Santander, Real and Unibanco

@@ -401,11 +401,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesHabilitacao()
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaCodigoPagamento(ui::TWinControl* pai, const QString& edit, const QString& botao,
-                                                             const QString& descricao, bool hsbc)
+                                                             const QString& descricao, bool hsbc, const QString& rotulo)
 {
-    auto* e = CriaCampoRotulado<ui::TDBEdit>(this, pai, edit,
-                                            hsbc ? QStringLiteral("Código Pagamento INSS") : QStringLiteral("Código Pagamento"),
-                                            fonte_, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"), 4, 20, 60);
+    CriaLabel(this, pai, rotulo.isEmpty() ? QStringLiteral("Lb_") + edit : rotulo,
+              hsbc ? QStringLiteral("Código Pagamento INSS") : QStringLiteral("Código Pagamento"), 4, 4);
+    auto* e = CriaDBEdit(this, pai, edit, fonte_, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"), 4, 20, 60);
     e->SetCharCase(ui::ecUpperCase);
     auto* b = CriaBotaoPesquisa(this, pai, botao, 65, 20);
     auto* d = CriaComponente<ui::TDBText>(this, pai, descricao);

@@ -86,6 +86,8 @@ protected:
         gui::click(*m.B_Sair);
     }
     static db::TField* campo(M& m, const char* nome) { return m.MainTable->FieldByName(QLatin1String(nome)); }
+    // The purpose on the title the modality belongs to.
+    double finalidadeDoTitulo() { return lista().Q_TituloPagar->FieldByName(QStringLiteral("FINALIDADE_DOC"))->AsFloat(); }
     static ui::TEdit& edit(M& m, const char* nome) { return gui::find<ui::TEdit>(m, QLatin1String(nome)); }
     static ui::TDBEdit& dbedit(M& m, const char* nome) { return gui::find<ui::TDBEdit>(m, QLatin1String(nome)); }
     static void forma(ui::TCustomComboBox& lista, const QString& texto)
@@ -477,7 +479,7 @@ TEST_F(Modalidades, EachBankShowsItsOwnTabAndTheSubPageOfItsCode)
         {399, "CNAB 400", "01", "TabHSBC:TabSheet1"},
         {409, "CNAB 400", "05", "TabUnibanco:TabTributoUnb"},
         {422, "CNAB 240", "COB", "tabSafra:tabSafraTitulo"},
-        {637, "CNAB 240", "11", "tabSofisa:tabSofisaContasTributos"},
+        {637, "CNAB 240", "11", "tabSofisa:tabSofisaContasTributosComCodigoBarras"},
         {745, "CNAB 240", "081", "TabCitibank:TabDupBancariaCtb"},
         {756, "CNAB 240", "30", "TbSSicoob:TbSDupBancariaSicoob"},
     };
@@ -728,6 +730,159 @@ TEST_F(Modalidades, PaymentCodesGpsCodesAndCitibankBranchesAreLookedUp)
         sai(m);
     });
     EXPECT_EQ(erros, QStringList());
+}
+
+TEST_F(Modalidades, TheDatabaseListedBanksOfferTheirOwnFormsAndGiveANewRowItsDefaults)
+{
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET TIPO_CHAVE = '02', CHAVE_PIX = 'PAGAR@VALE.COM.BR' WHERE CODIGO_FORNECEDOR = 501");
+    const int antes = ultima();
+    const auto mostrada = [](M& m, const char* pagina) {
+        return gui::find<ui::TTabSheet>(m, QLatin1String(pagina)).TabVisible();
+    };
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "41");
+        auto& lista = gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbBanrisulModalidade"));
+        EXPECT_EQ(lista.ItemCount(), 14);   // Banrisul's own forms only
+        auto& camara = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("rgpBanrisulCamaraCompensacao"));
+        gui::choose(lista, QStringLiteral("DOC"));
+        EXPECT_EQ(campo(m, "MODALIDADE_PAGAMENTO")->AsString(), "03");
+        EXPECT_EQ(campo(m, "DESCRICAO_MODALIDADE")->AsString(), "DOC");
+        EXPECT_TRUE(mostrada(m, "tabBanrisulContaCorrente"));
+        EXPECT_FALSE(mostrada(m, "tabBanrisulTT"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "700");
+        EXPECT_FALSE(camara.Enabled());
+        EXPECT_EQ(campo(m, "FINALIDADE_TED")->AsString(), "5");
+        EXPECT_EQ(campo(m, "COMP_TIPO_SERVICO")->AsString(), "01");
+        gui::choose(lista, QStringLiteral("TED - Outra Titularidade"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "018");
+        // A PIX transfer: the supplier's key, no account, the account locked by the real key.
+        gui::choose(lista, QStringLiteral("Transferências via PIX"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "009");
+        EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "PAGAR@VALE.COM.BR");
+        EXPECT_EQ(campo(m, "TIPO_CHAVE")->AsString(), "02");
+        EXPECT_TRUE(campo(m, "CONTA_CORRENTE_FORNECEDOR")->IsNull());
+        EXPECT_TRUE(gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_chave_pix")).Enabled());
+        EXPECT_TRUE(dbedit(m, "edtBanrisulContaCorrenteFornecedor").ReadOnly());
+        EXPECT_FALSE(gui::find<ui::TSpeedButton>(m, QStringLiteral("btnBanrisulBancoFornecedor")).Enabled());
+        auto& tipoChave = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
+        gui::click(*tipoChave.Buttons(4));   // "Dados Bancários": the account is typed again
+        EXPECT_FALSE(dbedit(m, "edtBanrisulContaCorrenteFornecedor").ReadOnly());
+        EXPECT_TRUE(gui::find<ui::TSpeedButton>(m, QStringLiteral("btnBanrisulBancoFornecedor")).Enabled());
+        // PIX in the clearing house is for a PIX transfer only.
+        gui::choose(lista, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_TRUE(camara.Enabled());
+        user.expectMessage(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""));
+        gui::click(*camara.Buttons(2));
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        EXPECT_TRUE(campo(m, "CHAVE_PIX")->IsNull());
+        gui::click(*camara.Buttons(0));
+
+        // Sofisa: a boleto's barcode type goes when the form turns to a credit, a DOC's stays.
+        gui::typeAndLeave(*m.DBEdit2, "637");
+        auto& sofisa = gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbSofisaModalidade"));
+        gui::choose(sofisa, QStringLiteral("Liquidação de Títulos do Próprio Banco"));
+        EXPECT_TRUE(mostrada(m, "tabSofisaTT"));
+        campo(m, "ID_TIPO_CODBAR")->SetAsFloat(1);
+        gui::choose(sofisa, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_TRUE(campo(m, "ID_TIPO_CODBAR")->IsNull());
+        gui::choose(sofisa, QStringLiteral("DOC"));
+        campo(m, "ID_TIPO_CODBAR")->SetAsFloat(1);
+        gui::choose(sofisa, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_EQ(campo(m, "ID_TIPO_CODBAR")->AsFloat(), 1);
+        EXPECT_TRUE(campo(m, "CODIGO_COMPENSACAO")->IsNull());
+        // Its tax page: the exercise by the code, the reference and payment code for a DARF Normal only.
+        gui::choose(sofisa, QStringLiteral("Tributo - GPS (Guia da Previdência Social)"));
+        EXPECT_TRUE(mostrada(m, "tabSofisaTributo"));
+        EXPECT_EQ(gui::find<ui::TLabel>(m, QStringLiteral("LblExercicioSofisa")).Caption(), "Exercício (MMAAAA)");
+        EXPECT_EQ(dbedit(m, "edtExercicioSofisa").MaxLength(), 6);
+        EXPECT_FALSE(dbedit(m, "edtSofisaTributoNumeroReferencia").Visible());
+        EXPECT_FALSE(gui::find<ui::TPanel>(m, QStringLiteral("pnlSofisaFavorecido")).Visible());
+        gui::choose(sofisa, QStringLiteral("Tributo - DARF Normal"));
+        EXPECT_EQ(dbedit(m, "edtExercicioSofisa").MaxLength(), 8);
+        EXPECT_TRUE(dbedit(m, "edtSofisaTributoNumeroReferencia").Visible());
+        gui::choose(sofisa, QStringLiteral("Pix QR-CODE"));
+        EXPECT_TRUE(mostrada(m, "tabSofisaPIX"));
+        EXPECT_TRUE(gui::find<ui::TDBMemo>(m, QStringLiteral("edt_sofisa_pix_qrcode")).Enabled());
+        EXPECT_FALSE(gui::find<ui::TDBMemo>(m, QStringLiteral("edt_Sofisa_chave_pix")).Enabled());
+
+        // Safra: a cheque has no clearing house; a DOC picks its own and locks it.
+        gui::typeAndLeave(*m.DBEdit2, "422");
+        auto& safra = gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbSafraModalidade"));
+        gui::choose(safra, QStringLiteral("Cheque Administrativo"));
+        EXPECT_FALSE(gui::find<ui::TPanel>(m, QStringLiteral("pnlSafraCamaraCompensacao")).Visible());
+        EXPECT_EQ(gui::find<ui::TTabSheet>(m, QStringLiteral("tabSafraContaCorrente")).Caption(), "Cheque Administrativo");
+        gui::choose(safra, QStringLiteral("DOC"));
+        EXPECT_TRUE(gui::find<ui::TPanel>(m, QStringLiteral("pnlSafraCamaraCompensacao")).Visible());
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "01");
+        EXPECT_FALSE(gui::find<ui::TDBRadioGroup>(m, QStringLiteral("rgpSafraCamaraCompensacao")).Enabled());
+        EXPECT_EQ(campo(m, "TIPO_DOCUMENTO")->AsString(), "OUT");
+
+        // Sicoob's TED, saved.
+        gui::typeAndLeave(*m.DBEdit2, "756");
+        gui::choose(gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("DBLkC_ModalidadeSicoob")),
+                    QStringLiteral("TED - Mesma Titularidade"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "018");
+        gui::typeAndLeave(dbedit(m, "DBEdit156"), "341");
+        campo(m, "VALOR")->SetAsFloat(100);
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    EXPECT_EQ(erros, QStringList());
+    ASSERT_GT(ultima(), antes);
+    EXPECT_EQ(linha(ultima(), "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, DESCRICAO_MODALIDADE, CODIGO_COMPENSACAO, "
+                              "FINALIDADE_TED, COMP_TIPO_SERVICO, TIPO_PESSOA_FAVORECIDO"),
+              (Rows{{756, "43", "TED - Mesma Titularidade", "018", "5", "01", "F"}}));
+}
+
+TEST_F(Modalidades, TheOlderBradescosDocTedTypeChoosesThePurposesOfferedAndAnHourAsksForAType)
+{
+    exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237");
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "237");
+        auto& tipo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockRadioGroup2"));
+        auto& completa = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockRadioGroup3"));
+        auto& doTitulo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockRadioGroup4"));
+        auto& hora = dbedit(m, "AdrockDBDateTimeEdit4");
+        forma(*m.DBComboBox1, QStringLiteral("DOC - Documento Ordem de Crédito"));
+        EXPECT_TRUE(completa.Visible());
+        EXPECT_FALSE(doTitulo.Visible());
+        EXPECT_FALSE(hora.Visible());
+        forma(*m.DBComboBox1, QStringLiteral("TED STR"));
+        EXPECT_TRUE(hora.Visible());
+        campo(m, "CAMPO_LIVRE")->Clear();
+        gui::focus(hora);
+        gui::leave(hora);
+        EXPECT_EQ(campo(m, "CAMPO_LIVRE")->AsString(), "C");
+        // "D": the two purposes of the title's own.
+        gui::click(*tipo.Buttons(1));
+        EXPECT_FALSE(completa.Visible());
+        EXPECT_TRUE(doTitulo.Visible());
+        campo(m, "FINALIDADE_DOC")->Clear();
+        gui::focus(tipo);
+        gui::leave(tipo);
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 1);
+        gui::click(*doTitulo.Buttons(1));
+        gui::focus(doTitulo);
+        gui::leave(doTitulo);
+        EXPECT_EQ(finalidadeDoTitulo(), 12);
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 1);
+        // "C": the whole list; leaving it proposes an individual current account.
+        gui::click(*tipo.Buttons(0));
+        EXPECT_TRUE(completa.Visible());
+        campo(m, "TIPO_CONTA")->SetAsString(QStringLiteral("2"));
+        gui::focus(completa);
+        gui::leave(completa);
+        EXPECT_EQ(campo(m, "TIPO_CONTA")->AsString(), "01");
+        // HSBC's credit with no purpose pays a supplier.
+        gui::typeAndLeave(*m.DBEdit2, "399");
+        forma(*m.DBComboBox2, QStringLiteral("Crédito Conta Corrente"));
+        campo(m, "FINALIDADE_DOC")->Clear();
+        auto& conta = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockDBRadioGroup6"));
+        gui::focus(conta);
+        gui::leave(conta);
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 20);
+        sai(m);
+    });
 }
 
 TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
