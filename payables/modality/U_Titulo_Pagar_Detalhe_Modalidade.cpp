@@ -816,8 +816,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit(modalidade::TEntradaBole
     MostraCamposCodBarra();
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::TrazValoresDosControles()
+{
+    // A choice the user made in a group or list reaches its field when the control is left; the
+    // checks below read the fields, so every pending choice goes there first.
+    if (Editando())
+        Modalidade()->UpdateRecord();
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
+    TrazValoresDosControles();
     if (Banco() == 41) {
         const QString codigo = Codigo();
         const QString caption = QStringLiteral(".:: Opção Não Disponível ::.");
@@ -861,6 +870,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaChavePix()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick(core::TObject* Sender)
 {
+    TrazValoresDosControles();
     // A key typed and never left, or filled from the supplier, is checked before anything is stored.
     if (Codigo() == QLatin1String("45") || Devolucao())
         VerificaChavePix();
@@ -895,6 +905,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick(core::TObject*)
         return;
     if (LeDireitosUsuario().NO_Update)
         RecusaModalidade(QStringLiteral("Usuário sem permissão para alterar o cadastro do fornecedor!"), ui::mtWarning);
+    TrazValoresDosControles();
     const QVariant fornecedor = detalhe_->Titulo()->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value();
     const int banco = Banco();
     const QString codigo = Codigo();

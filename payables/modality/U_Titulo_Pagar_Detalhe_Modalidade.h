@@ -210,6 +210,7 @@ public:
     QString V_ModalidadePagamento;
 
     void Grava() override;
+    void TrazValoresDosControles();
     void MostraTabBanco();
     void HabilitaCamposModalidade();
     void AplicaFormaLancamentoBB();

@@ -834,6 +834,28 @@ TEST_F(Modalidades, TheDatabaseListedBanksOfferTheirOwnFormsAndGiveANewRowItsDef
               (Rows{{756, "43", "TED - Mesma Titularidade", "018", "5", "01", "F"}}));
 }
 
+TEST_F(Modalidades, ABanrisulPixTransferIsCheckedAndStoredWithTheKeyTypeJustPicked)
+{
+    const int antes = ultima();
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "41");
+        gui::choose(gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbBanrisulModalidade")),
+                    QStringLiteral("Transferências via PIX"));
+        auto& tipo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
+        gui::click(*tipo.Buttons(1));
+        gui::typeAndLeave(gui::find<ui::TDBMemo>(m, QStringLiteral("edt_Banrisul_chave_pix")), QStringLiteral("pix@vale.com.br"));
+        gui::click(*gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_conta_pix")).Buttons(0));
+        campo(m, "VALOR")->SetAsFloat(100);
+        campo(m, "EXERCICIO")->SetAsString(QStringLiteral("12122026"));   // the longest period a tax asks for
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    EXPECT_EQ(erros, QStringList());
+    ASSERT_GT(ultima(), antes);
+    EXPECT_EQ(linha(ultima(), "MODALIDADE_PAGAMENTO, CODIGO_COMPENSACAO, TIPO_CHAVE, CHAVE_PIX, TIPO_CONTA, EXERCICIO"),
+              (Rows{{"45", "009", "02", "PIX@VALE.COM.BR", "01", "12122026"}}));
+}
+
 TEST_F(Modalidades, TheOlderBradescosDocTedTypeChoosesThePurposesOfferedAndAnHourAsksForAType)
 {
     exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237");
