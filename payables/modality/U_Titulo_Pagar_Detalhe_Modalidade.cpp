@@ -204,6 +204,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(core::TObject* Sender)
         pix->SetTabVisible(false);
     AplicaFormaLancamentoBB();
     HabilitaCamposModalidade();
+    // Bradesco CNAB 240 descriptions were once stored with a trailing tab: such a row still shows its entry.
+    if (auto* bradesco = Find<ui::TDBComboBox>(QStringLiteral("DBCBFormaLancamentoBradesco")); bradesco->ItemIndex() < 0) {
+        const QString descricao = Campo("DESCRICAO_MODALIDADE")->AsString().trimmed();
+        if (!descricao.isEmpty())
+            bradesco->SetItemIndex(bradesco->Items()->IndexOf(descricao));
+    }
 
     db::TQuery* titulo = detalhe_->Titulo();
     const QVariant fornecedor = titulo->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value();

@@ -918,8 +918,13 @@ TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
             EXPECT_EQ(campo(m, c)->AsString(), QLatin1String(v)) << c;
         sai(m);
     });
-    // An existing PIX transfer loses the account and the QR code at once.
+    // An existing PIX transfer loses the account and the QR code at once; its description, stored
+    // with the tab an older version added, still shows its entry.
+    exec("UPDATE NORIX_FIN.TITULO_PAGAR_MODALIDADE SET DESCRICAO_MODALIDADE = 'Pix Transferência' || CHR(9) "
+         "WHERE ID_TITULO_PAGAR_MODALIDADE = 12");
+    exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 240' WHERE CODIGO_BANCO = 237");
     muda(6003, 12, [&](M& m) {
+        EXPECT_EQ(gui::find<ui::TCustomComboBox>(m, QStringLiteral("DBCBFormaLancamentoBradesco")).Text(), "Pix Transferência");
         EXPECT_TRUE(campo(m, "CODIGO_BANCO_FORNECEDOR")->IsNull());
         EXPECT_TRUE(campo(m, "CONTA_CORRENTE_FORNECEDOR")->IsNull());
         EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "45678912000155");
