@@ -49,7 +49,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     SetName(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"));
     SetCaption(QStringLiteral("Modalidade de Pagamento"));
     SetClientWidth(800);
-    SetClientHeight(560);
+    SetClientHeight(640);   // the tax pages with the Santander note below them
 
     CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton1"));
     B_AtualizaCadForn = CriaBotao(this, ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),

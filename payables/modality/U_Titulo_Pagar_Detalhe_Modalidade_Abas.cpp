@@ -517,7 +517,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                       {"Nome Contribuinte", "NOME_CONTRIBUINTE", 260}, {"Código Receita", "CODIGO_RECEITA_TRIBUTO", 100}}) {
                     CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeTributo_") + N(campo) + sufixo, N(legenda),
                                                   fonte_, N(campo), l, t, w);
-                    l += w + 8;
+                    l += std::max(w, int(N(legenda).size()) * 7) + 8;   // room for the caption above
                 }
                 if (d.Banco == 41 || d.Banco == 637 || d.Banco == 756) {
                     CriaTributoListado(p, d.Banco, sufixo);
@@ -534,6 +534,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 for (const TPainelTributo& pt : PaineisTributo) {
                     const QString nome = N(pt.Nome);
                     if (nome == QLatin1String("pnlHonorario") && !honorario)
+                        continue;
+                    // FGTS rides on Banco do Brasil's, Santander's, Real's and Unibanco's tax pages only.
+                    if (nome == QLatin1String("pnlFGTS") && honorario)
                         continue;
                     if (nome == QLatin1String("pnlNumReferencia") && !honorario && !referenciaSimples)
                         continue;
@@ -554,7 +557,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                         }
                         CriaLabel(this, painel, rotulo, N(legenda), pl, 2);
                         CriaDBEdit(this, painel, edit, fonte_, N(campo), pl, 18, 110);
-                        pl += 120;
+                        pl += std::max(120, int(N(legenda).size()) * 7 + 8);
                     }
                     ++linha;
                 }

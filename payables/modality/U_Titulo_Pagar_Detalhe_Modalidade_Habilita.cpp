@@ -373,7 +373,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesHabilitacao()
           {"TabTributoBradesco", "pnlCodigoPagamentoBradesco", "dbtCodigoPagamentoBradesco", "psqCodigoPagamentoBradesco",
            "DBText22"}}) {
         auto* pc = CriaPainel(this, pagina(paginaTributo), QLatin1String(painel), ui::alNone, 44);
-        pc->SetBounds(4, 272, 380, 44);
+        pc->SetBounds(384, 228, 376, 42);   // beside the reference, the last of the tax panels
         CriaCodigoPagamento(pc, QLatin1String(edit), QLatin1String(botao), QLatin1String(descricao), false);
     }
     pnlCodigoPagamentoHSBC = CriaPainel(this, TabSheet1, QStringLiteral("pnlCodigoPagamentoHSBC"), ui::alNone, 44);
