@@ -4,6 +4,7 @@
 #include "tests/receivables/receivables_fixture.h"
 
 #include "platform/core/TDateTime.h"
+#include "receivables/U_Titulo_Receber_Inconsistencias.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
 using namespace receber;
@@ -377,6 +378,37 @@ TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
     EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("GERADO")->AsString(), "Sim");
     ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 8303));
     EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("GERADO")->AsString(), "Não");
+    // The boleto state of a stopped title carries a button to its inconsistencies; a title with
+    // its boleto has none.
+    ui::TcxGridDBBandedTableView* v = l.cxGrid1DBBandedTableView1;
+    ui::TcxGridColumn* estado = v->GetColumnByFieldName("GERADO");
+    const auto linhaDe = [&](int chave) {
+        const int coluna = v->GetColumnByFieldName("CHAVE")->Index();
+        for (int r = 0; r < v->DataController()->RecordCount(); ++r)
+            if (v->DataController()->Values(r, coluna).toInt() == chave)
+                return r;
+        return -1;
+    };
+    EXPECT_FALSE(estado->ButtonProperties()->ShownIn(linhaDe(8601)));
+    ASSERT_TRUE(estado->ButtonProperties()->ShownIn(linhaDe(8303)));
+    QStringList vistas;
+    user.onModal("TF_Titulo_Receber_Inconsistencias", [&](ui::TForm& f) {
+        auto& janela = static_cast<TF_Titulo_Receber_Inconsistencias&>(f);
+        EXPECT_FALSE(janela.B_Grava->Visible());
+        for (janela.Q_Inconsistencia->First(); !janela.Q_Inconsistencia->Eof(); janela.Q_Inconsistencia->Next())
+            vistas << janela.Q_Inconsistencia->FieldByName("MENSAGEM")->AsString();
+        gui::click(*janela.B_Sair);
+        return ui::mrNone;
+    });
+    // The user's first click makes the row current, the second presses its button.
+    ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 8303));
+    QAbstractItemView* grade = v->View();
+    const QModelIndex indice = grade->model()->index(linhaDe(8303), estado->Index());
+    grade->scrollTo(indice);
+    const QRect celula = grade->visualRect(indice);
+    support::clicaEm(grade, estado->ButtonProperties()->ButtonRects(celula).at(0).center());
+    user.verify();
+    EXPECT_EQ(vistas, QStringList{carteira});
     // One title marked: the question is singular.
     marca(8310);
     user.expectMessage("Confirma a geração do boleto do Título selecionado?").answer(ui::mrNo);
