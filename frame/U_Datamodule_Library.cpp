@@ -1,5 +1,6 @@
 #include "frame/U_Datamodule_Library.h"
 
+#include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/data/TDatabase.h"
@@ -50,20 +51,9 @@ void TDataModule_Library::AfterConstruction()
 
 void TDataModule_Library::Database1AfterConnect(db::TDatabase& Sender)
 {
+    U_NORIX::AtivaPapelSessao(Sender);
     core::Owned<db::TQuery> query(new db::TQuery);
     query->SetDatabase(&Sender);
-    // The role's password is a setting of the installation, read as the prologue runs. Oracle
-    // reads it as a quoted name, so blanks, quotes and case survive; a double quote cannot be
-    // part of one.
-    const QString password = core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD"));
-    if (password.contains(u'"'))
-        throw core::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);
-    query->SQL.SetText(QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY \"") + password + u'"');
-    query->ExecSQL();
-
-    query->SQL.SetText(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
-    query->ExecSQL();
-
     bool numeric = false;
     const double empresa = Sender.Params.Values(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&numeric);
     ExecutaSetEmpresa(*query, numeric ? empresa : 1);

@@ -4,8 +4,10 @@
 #include "globals/U_NORIX_Consulta.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TParams.h"
+#include "platform/data/TQuery.h"
 
 namespace U_NORIX {
 
@@ -96,13 +98,15 @@ core::TDateTime DataHoraServidor()
     return query->FieldByName(QStringLiteral("Data"))->AsDateTime();
 }
 
-double ProximaSequencia(const QString& sequencia)
+double ProximaSequencia(const QString& sequencia, db::TDatabase* conexao)
 {
     const QString nome = sequencia.trimmed();
     const QString naoExiste = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
     try {
         auto query = NovaConsulta(
             {QStringLiteral("SELECT ") + detail::NomeQualificado(nome) + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+        if (conexao)
+            query->SetDatabase(conexao);
         query->Open();
         return query->FieldByName(QStringLiteral("SEQUENCIAL"))->AsFloat();
     } catch (const core::EDatabaseError& e) {
@@ -114,6 +118,21 @@ double ProximaSequencia(const QString& sequencia)
     } catch (...) {
         throw core::Exception(naoExiste);   // a name that is none
     }
+}
+
+void AtivaPapelSessao(db::TDatabase& conexao)
+{
+    core::Owned<db::TQuery> query(new db::TQuery);
+    query->SetDatabase(&conexao);
+    // Oracle reads the password as a quoted name, so blanks, quotes and case survive; a double
+    // quote cannot be part of one.
+    const QString password = core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD"));
+    if (password.contains(u'"'))
+        throw core::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);
+    query->SQL.SetText(QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY \"") + password + u'"');
+    query->ExecSQL();
+    query->SQL.SetText(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
+    query->ExecSQL();
 }
 
 QString TraduzMensagemErro(const QString& mensagem)

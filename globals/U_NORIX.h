@@ -34,7 +34,12 @@ QString RamoAtividadeEmpresa(double empresa);
 QString NomeBancoDados();
 QVariant LeConfiguracao(const QString& coluna);     // null when NORIX.CONFIG_NORIX has no row
 core::TDateTime DataHoraServidor();                 // the server's SYSDATE
-double ProximaSequencia(const QString& sequencia);  // "Sequence X não existe!" on any failure
+// "Sequence X não existe!" on any failure; on `conexao` when given (a second connection).
+double ProximaSequencia(const QString& sequencia, db::TDatabase* conexao = nullptr);
+// The prologue of a connection that logged in by itself: the application role (its password the
+// installation setting NORIX_ROLE_PASSWORD) and the session's language settings. The company is
+// the caller's to set.
+void AtivaPapelSessao(db::TDatabase& conexao);
 QString TraduzMensagemErro(const QString& mensagem);
 
 // --- generic lookups

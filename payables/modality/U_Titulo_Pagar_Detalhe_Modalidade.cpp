@@ -818,8 +818,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
     TF_DetailGrid2::Grava();
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaChavePix()
+{
+    // The paying bank's own key entry when it has one: the checks read the record either way.
+    modalidade::TEntradaPix* entrada = nullptr;
+    for (modalidade::TEntradaPix& e : Pix)
+        if (e.Banco == Banco() || (!entrada && e.Banco == 237))
+            entrada = &e;
+    if (entrada)
+        ChavePixExit(*entrada);
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick(core::TObject* Sender)
 {
+    // A key typed and never left, or filled from the supplier, is checked before anything is stored.
+    if (Codigo() == QLatin1String("45") || Devolucao())
+        VerificaChavePix();
     if (!Devolucao()) {
         TF_DetailGrid2::B_GravaClick(Sender);
         return;
@@ -864,6 +878,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick(core::TObject*)
         qlonglong n = s.toLongLong(&ok);
         return ok ? QVariant(double(n)) : QVariant();
     };
+    if (pix)
+        VerificaChavePix();
     QString registro;
     try {
         db::TQuery* q = Modalidade();

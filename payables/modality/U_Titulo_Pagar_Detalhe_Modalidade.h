@@ -238,6 +238,8 @@ private:
     void LigaFormasEOpcoes();
     // The checks of a PIX key on leaving it; the text then upper-cased.
     void ChavePixExit(modalidade::TEntradaPix& e);
+    // The key checks of leaving the key, run on the record's key before it is saved or copied.
+    void VerificaChavePix();
     void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes,
                           const QString& sufixo);
     void CriaPaginaArrecadacao(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesArrecadacao& nomes);

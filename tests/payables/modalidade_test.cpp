@@ -8,6 +8,7 @@
 #include "globals/RotinasDigitos.h"
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/core/TDateTime.h"
+#include "platform/data/Transaction.h"
 
 using namespace pagar;
 
@@ -333,7 +334,8 @@ TEST_F(Modalidades, TheRulesBeforeAModalityIsStored)
         {"237/45 with a 12-digit CPF/CNPJ key",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
                                 {"CHAVE_PIX", "123456789012"}, {"TIPO_CONTA", "1"}, {"FINALIDADE_DOC", 20}}); },
-         QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar."), nullptr},
+         // The save button checks the key as leaving it does, before the rules.
+         QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar."), nullptr},
         {"237/45 with 14 digits and no account type",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
                                 {"CHAVE_PIX", "45678912000155"}, {"TIPO_CONTA", QVariant()}, {"FINALIDADE_DOC", 20}}); },
@@ -344,7 +346,7 @@ TEST_F(Modalidades, TheRulesBeforeAModalityIsStored)
         {"an e-mail key without @",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "02"},
                                 {"CHAVE_PIX", "financeiro"}, {"FINALIDADE_DOC", 20}}); },
-         QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\nFavor verificar."), nullptr},
+         QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."), nullptr},
         {"a total of 1,000.004 against 1,000.00",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 549.254}}); }, {}, nullptr},
         {"a total of 1,000.006 against 1,000.00",
@@ -577,6 +579,62 @@ TEST_F(Modalidades, TheSuppliersAccountUpdateNeedsTheRightAndLeavesATrace)
     gui::click(*lista().B_Altera);
     EXPECT_EQ(fornecedor(), (Rows{{1, "777", "0", "11223", "4", QVariant(), QVariant()}}));
     EXPECT_EQ(trilha().size(), 1);
+}
+
+TEST_F(Modalidades, AKeyFilledFromTheSupplierIsCheckedBeforeItIsSavedOrCopiedBack)
+{
+    // 6004's supplier holds a CPF/CNPJ key one digit short; a PIX transfer takes it as it is.
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET TIPO_CHAVE = '03', CHAVE_PIX = '4567891200015' WHERE CODIGO_FORNECEDOR = 501");
+    exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 240' WHERE CODIGO_BANCO = 237");
+    const auto fornecedor = [this] {
+        return committed("SELECT TIPO_CHAVE, CHAVE_PIX FROM NORIX_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 501");
+    };
+    const QString curta = QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar.");
+    const int antes = ultima();
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "237");
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("DBCBFormaLancamentoBradesco")), QStringLiteral("Pix Transferência"));
+        EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "4567891200015");
+        campo(m, "VALOR")->SetAsFloat(100);
+        user.expectMessage(curta);
+        gui::click(*m.B_Grava);
+        EXPECT_FALSE(m.ModalEnded());
+        user.expectMessage(QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e conta-corrente "
+                                          "no cadastro do fornecedor?"))
+            .answer(ui::mrYes);
+        user.expectMessage(curta);
+        gui::click(*m.B_AtualizaCadForn);
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        gui::typeAndLeave(gui::find<ui::TDBMemo>(m, QStringLiteral("DBM_chave_pix")), QStringLiteral("45678912000155"));
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(fornecedor(), (Rows{{"03", "4567891200015"}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX.LOG_NORIX WHERE ACTION = 'Atualizar Fornecedor'"), (Rows{{0}}));
+    ASSERT_GT(ultima(), antes);
+    EXPECT_EQ(linha(ultima(), "MODALIDADE_PAGAMENTO, TIPO_CHAVE, CHAVE_PIX"), (Rows{{"45", "03", "45678912000155"}}));
+}
+
+TEST_F(Modalidades, InAGoodsReturnTheSaveBelongsToTheReturnsTransaction)
+{
+    lista().utiliza_devolucao = 1;
+    const QString sql = QStringLiteral("SELECT VALOR FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = 14");
+    for (const bool concluida : {false, true}) {
+        db::Transaction devolucao(*database);
+        muda(6004, 14, [&](M& m) {
+            gui::typeAndLeave(dbedit(m, "dbValorBB"), "250");
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        EXPECT_EQ(erros, QStringList());
+        // Stored where the return works, and nowhere else until the return ends.
+        EXPECT_EQ(rows(sql), (Rows{{250}}));
+        EXPECT_EQ(committed(sql), (Rows{{300}}));
+        if (concluida)
+            devolucao.Commit();
+    }
+    EXPECT_EQ(committed(sql), (Rows{{250}}));
 }
 
 TEST_F(Modalidades, EachFixedListWritesTheCodeOfItsEntryWithItsDefaults)
