@@ -15,6 +15,7 @@
 #include "platform/ui/db/RxDBCtrls.h"
 
 class TF_GerarParcelasContasReceber;
+class TF_Titulo_Receber_Novo_Detalhe_Instrucao;
 class TF_Titulo_Receber_Novo;
 
 class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
@@ -205,6 +206,30 @@ public:
 
     TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
 
+    // The "Instruções" tab (U_Titulo_Receber_Novo_Detalhe_Instrucoes.cpp): the title's collection
+    // instructions, kept through the instruction window, the title read back after each.
+    db::TQuery* Q_Instrucao;
+    db::TUpdateSQL* Upd_Instrucao;
+    db::TDataSource* DS_Instrucao;
+    ui::TPanel* pnlBotoesInstrucao;
+    ui::TSpeedButton* b_add_instrucao;
+    ui::TSpeedButton* b_mod_Instrucao;
+    ui::TSpeedButton* b_del_instrucao;
+    ui::TDBGrid* grdInstrucao;
+    ui::TPopupMenu* PopupInstrucao;
+    ui::TMenuItem* AdicionaInstrucao1;
+    ui::TMenuItem* ExcluiInstrucao1;
+    TF_Titulo_Receber_Novo_Detalhe_Instrucao* F_Titulo_Receber_Novo_Detalhe_Instrucao = nullptr;
+    void AbreInstrucoes();
+    void b_add_instrucaoClick(core::TObject* Sender);
+    void b_mod_InstrucaoClick(core::TObject* Sender);
+    void b_del_instrucaoClick(core::TObject* Sender);
+    void grdInstrucaoDblClick();
+    void Q_InstrucaoAfterScroll(db::TDataSet& DataSet);
+    void Q_InstrucaoAfterInsert(db::TDataSet& DataSet);
+    void Q_InstrucaoBeforePost(db::TDataSet& DataSet);
+    void Q_InstrucaoBeforeDelete(db::TDataSet& DataSet);
+
     // The "Boleto" tab: the title's stored boletos, newest first, and the boleto buttons.
     db::TQuery* qryTituloReceberBoleto;
     db::TDataSource* dsTituloReceberBoleto;
@@ -243,6 +268,8 @@ protected:
     void B_SairClick(core::TObject* Sender) override;
 
 private:
+    void CriaAbaInstrucoes();
+    void DepoisDaInstrucao();
     // The list's run: the boletos of the marked titles that have none.
     void GeraBoletosDaLista();
     // Why a title cannot get a boleto (empty: it can): settlement history, a value changed by an
