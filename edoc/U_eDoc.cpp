@@ -153,6 +153,7 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
     btnExporta = botao(Panel1, QStringLiteral("btnExporta"), QStringLiteral("Exporta XML"), 690, 38);
     btnDocumentos = botao(Panel1, QStringLiteral("btnDocumentos"), QStringLiteral("Documentos"), 70, 38);
     BtnCertificados = botao(Panel1, QStringLiteral("BtnCertificados"), QStringLiteral("Certificados"), 148, 38);
+    BtnCertificados->OnClick = ui::Method(this, &TF_eDoc::BtnCertificadosClick);
     btnComprovante = botao(Panel1, QStringLiteral("btnComprovante"), QStringLiteral("Comprovantes"), 226, 38, 85);
     BtnMonitoramento = botao(Panel1, QStringLiteral("BtnMonitoramento"), QStringLiteral("Monitoramento"), 314, 38, 90);
     btnTermoCompromisso =
@@ -350,7 +351,7 @@ void TF_eDoc::FormShow(core::TObject* Sender)
         desabilitaOperacoesSemAcao();
         return;
     }
-    BtnCertificados->SetVisible(TabSheetNFe->TabVisible() && Q_NFe->Active() && !Q_NFe->IsEmpty()
+    BtnCertificados->SetVisible(AbreCertificado && TabSheetNFe->TabVisible() && Q_NFe->Active() && !Q_NFe->IsEmpty()
                                 && campo(Q_NFe, "ORIGEM") == u"A" && campo(Q_NFe, "SITUACAO") == u"A");
     btnDocumentos->SetVisible(TabSheetNFe->TabVisible() || TabSheetRomaneio->TabVisible() || TabSheetViagem->TabVisible()
                               || TabSheetCTe->TabVisible() || TabSheetNFSe->TabVisible());
@@ -684,6 +685,15 @@ db::TQuery* TF_eDoc::selecionarNFSe()
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
     return Q_NFeSelecionada;
+}
+
+void TF_eDoc::BtnCertificadosClick(core::TObject* Sender)
+{
+    if (!AbreCertificado)
+        return;
+    db::TQuery* sel = selecionarNFe();
+    for (sel->First(); !sel->Eof(); sel->Next())
+        AbreCertificado(*sel);
 }
 
 db::TQuery* TF_eDoc::selecionarNFe()

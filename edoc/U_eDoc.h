@@ -85,6 +85,9 @@ public:
     ui::TButton* btnInutiliza;
     ui::TButton* btnDocumentos;
     ui::TButton* BtnCertificados;
+    // Prints the certificate or guide of one selected document (its row of Q_NFeSelecionada). Set
+    // by the window that opens the manager on its invoices; without it "Certificados" is hidden.
+    std::function<void(db::TQuery& selecionada)> AbreCertificado;
     ui::TButton* btnComprovante;
     ui::TButton* btnEncerra;
     ui::TButton* BtnMonitoramento;
@@ -537,6 +540,7 @@ public:
     void btnExportaRomaneioExcelClick(core::TObject* Sender);
 
 protected:
+    void BtnCertificadosClick(core::TObject* Sender);
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
     void FormCloseQuery(core::TObject* Sender, bool& CanClose) override;
