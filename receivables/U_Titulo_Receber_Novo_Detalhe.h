@@ -230,6 +230,16 @@ public:
     void Q_InstrucaoBeforePost(db::TDataSet& DataSet);
     void Q_InstrucaoBeforeDelete(db::TDataSet& DataSet);
 
+    // The "Serasa/PEFIN" tab (U_Titulo_Receber_Novo_Detalhe_Serasa.cpp): the title's credit-bureau
+    // items and the boleto of one.
+    db::TQuery* Q_BoletoSerasa;
+    db::TDataSource* DS_BoletoSerasa;
+    ui::TPanel* pnlBotoesSerasa;
+    ui::TSpeedButton* btnVisualizaBoletoSerasa;
+    ui::TDBGrid* grdBoletoSerasa;
+    void AbreBoletoSerasa();
+    void btnVisualizaBoletoSerasaClick(core::TObject* Sender);
+
     // The "Boleto" tab: the title's stored boletos, newest first, and the boleto buttons.
     db::TQuery* qryTituloReceberBoleto;
     db::TDataSource* dsTituloReceberBoleto;
@@ -269,6 +279,7 @@ protected:
 
 private:
     void CriaAbaInstrucoes();
+    void CriaAbaSerasa();
     void DepoisDaInstrucao();
     // The list's run: the boletos of the marked titles that have none.
     void GeraBoletosDaLista();

@@ -159,7 +159,7 @@ TEST_F(Instrucoes, DeletionFollowsTheRemittanceTheRightAndTheOrderOfCreation)
         gui::click(*d.b_del_instrucao);
         user.verify();
     });
-    EXPECT_EQ(committed("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM NORIX_FIN.INSTRUCAO_TITULO ORDER BY 1"), (Rows{{9001}, {9002}}));
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_INSTRUCAO_RECEBER FROM NORIX_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 8301 ORDER BY 1"), (Rows{{9001}, {9002}}));
     exec("UPDATE NORIX_RH.FUNCIONARIO SET PERMITE_EXCLUIR_INSTRUCOES = 0 WHERE USERNAME = 'NORIX_DEMO'");
     naAba([&](D& d) {
         ASSERT_TRUE(d.Q_Instrucao->Locate("SEQUENCIAL_INSTRUCAO_RECEBER", 9002));
@@ -167,7 +167,7 @@ TEST_F(Instrucoes, DeletionFollowsTheRemittanceTheRightAndTheOrderOfCreation)
         gui::click(*d.b_del_instrucao);
         user.verify();
     });
-    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO"), (Rows{{2}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 8301"), (Rows{{2}}));
 }
 
 // "Modifica" under payment approval: an approved instruction of a type that needs approval stays as

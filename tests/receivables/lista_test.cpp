@@ -15,6 +15,7 @@ namespace {
 const QList<int> Futuros = {8301, 8302, 8303, 8304, 8306, 8309, 8310, 9101, 9102};
 const QList<int> Vencidos = {8305, 8307};
 const QList<int> Liquidados = {8308};
+const QList<int> SemBoleto = {8301, 8303, 8304, 8306, 8309, 8310, 9101, 9102};
 
 using support::Une;
 
@@ -117,8 +118,9 @@ TEST_F(Lista, QuickSearchByFieldOperatorCaseAndBinding)
         {"Conta Contabil - Empenho", "Contendo", "financ", 2, "EMPENHO", "%financ%", {8301, 8302, 8303, 8310}},
         {"Borderô", "=", "abc", 0, "BORDERO", 0.0, {}},
         {"Código Cliente", "=", "111", 0, "CODIGO_CLIENTE", "111", {8302, 8304, 8306}},
-        {"Boleto Gerado", "=", "sim", 0, "GERADO", "Sim", {}},
-        {"Boleto Gerado", "=", "nao", 0, "GERADO", "Não", Futuros},
+        // The demo's 8302 has its boleto stored.
+        {"Boleto Gerado", "=", "sim", 0, "GERADO", "Sim", {8302}},
+        {"Boleto Gerado", "=", "nao", 0, "GERADO", "Não", SemBoleto},
     };
     auto& l = lista();
     ui::TRadioButton* caixas[] = {l.RadioMaiuscula, l.RadioMinuscula, l.RadioIdentico};
@@ -367,7 +369,8 @@ TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
     gui::click(*l.b_Boleto);
     user.verify();
     EXPECT_EQ(janelas, 1);
-    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, ORIGEM, JUSTIFICATIVA FROM NORIX_FIN.TITULO_RECEBER_BOLETO"),
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, ORIGEM, JUSTIFICATIVA FROM NORIX_FIN.TITULO_RECEBER_BOLETO "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER IN (8601, 8303, 8310)"),
               (Rows{{8601, "M", "Boletos do fechamento do mês"}}));
     const QString carteira = "Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!";
     EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, MENSAGEM FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA "
