@@ -2,6 +2,7 @@
 #include "edoc/nfse/GerenciadorNFSe.h"
 
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+#include "edoc/cte/GerenciadorCTe.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
 
 #include "framework/Componentes.h"
@@ -472,6 +473,8 @@ void TF_eDoc::processarRetornoManager(double id_documento, const QString& chave,
             resultado = lerRetornoManager(retorno, id_documento);
         else if (abaMDFeAtiva())
             resultado = mdfe().consultarMDFePorChave(chave, id_documento);
+        else if (abaCTeAtiva())
+            resultado = cte().consultarCTe(chave, id_documento);
         else
             resultado = consultarNFePorChave(chave, id_documento);
         edoc::ajustaContingencia(resultado, modo, contingencia);
@@ -669,6 +672,13 @@ void TF_eDoc::exibirLog(const QString& texto, ui::TColor cor)
                                       "retornado.\r") + texto,
                        ui::mtWarning, {ui::mbOK});
     ui::Application->ProcessMessages();
+}
+
+edoc::GerenciadorCTe& TF_eDoc::cte()
+{
+    if (!cte_)
+        cte_ = new edoc::GerenciadorCTe(*this);
+    return *cte_;
 }
 
 edoc::GerenciadorNFSe& TF_eDoc::nfse()
@@ -990,6 +1000,10 @@ void TF_eDoc::alterarModoFacade()
         mdfe().alterarModoMDFe(mdfe().retornaModoMDFe().descricao);
         return;
     }
+    if (abaCTeAtiva()) {
+        cte().alterarModoCTe(formaEmissaoCTe().descricao);
+        return;
+    }
     alterarModoNFe(comboModo->GetText());
     HabilitarControleContingenciaEPEC(true);
 }
@@ -1001,6 +1015,8 @@ void TF_eDoc::atualizarStatusFacade()
     try {
         if (abaMDFeAtiva())
             mdfe().atualizarStatusMDFe();
+        else if (abaCTeAtiva())
+            cte().consultarStatusCTe();
         else if (abaNFSeAtiva())
             nfse().atualizarStatusNFSe();
         else
@@ -1019,12 +1035,17 @@ void TF_eDoc::btnAtualizaStatusClick(core::TObject*)
 void TF_eDoc::lerModoEmissao()
 {
     try {
-        const QString retorno = Manager.get(kPastaApi + QStringLiteral("nfe/modo"), {}, QStringLiteral("getconfig"));
-        validaException(retorno);
         QString modo;
-        for (const QString& linha : QString(retorno).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n'))
-            if (linha.section(u'=', 0, 0).trimmed().compare(QLatin1String("ModoOperacao"), Qt::CaseInsensitive) == 0)
-                modo = linha.section(u'=', 1).trimmed();
+        if (abaCTeAtiva()) {
+            modo = cte().retornaModoCTe();
+        } else {
+            const QString retorno = Manager.get(kPastaApi + (abaMDFeAtiva() ? QStringLiteral("mdfe/modo") : QStringLiteral("nfe/modo")),
+                                                {}, QStringLiteral("getconfig"));
+            validaException(retorno);
+            for (const QString& linha : QString(retorno).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n'))
+                if (linha.section(u'=', 0, 0).trimmed().compare(QLatin1String("ModoOperacao"), Qt::CaseInsensitive) == 0)
+                    modo = linha.section(u'=', 1).trimmed();
+        }
         const int item = edoc::itemDoModo(modo);
         if (item >= 0) {
             comboModo->SetItemIndex(item);

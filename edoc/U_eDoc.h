@@ -23,6 +23,7 @@ namespace db {
 class TDatabase;
 }
 namespace edoc {
+class GerenciadorCTe;
 class GerenciadorMDFe;
 class GerenciadorNFSe;
 class TagsNFe;
@@ -343,6 +344,9 @@ public:
     ui::TButton* btnInserirCondutor;   // never shown: the driver's inclusion has its public entry
     edoc::GerenciadorMDFe& mdfe() { return *mdfe_; }
 
+    // ---- CT-e: send, situations, resolve, status and mode (edoc/cte) ----
+    edoc::GerenciadorCTe& cte();
+
     // ---- point of sale: coupons of NORIX_PDV.CUPOM as NFC-e, NF-e or CF-e SAT (edoc/pos) ----
     // Nothing of this system calls these: they are the window's interface to a point-of-sale
     // program, which hands over its own connection here before setting up with tcDBE.
@@ -589,6 +593,7 @@ private:
     void criarControlesImpressao();
     edoc::GerenciadorMDFe* mdfe_ = nullptr;
     edoc::GerenciadorNFSe* nfse_ = nullptr;
+    edoc::GerenciadorCTe* cte_ = nullptr;
     void abreCancelamento(double id_nota);
     QString mdfeAtivoDoDocumento(double id_nota, double id_cte);
     QSet<int> notasComOcorrencia_;
