@@ -42,8 +42,10 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
 {
     SetName(QStringLiteral("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar"));
     SetCaption(QStringLiteral("Título a Receber Detalhe - Boleto Complementar"));
+    // The newer windows' base writes white on its tool bar; the fields are read in the usual colour.
+    Font()->SetColor(ui::clWindowText);
     SetClientWidth(640);
-    SetClientHeight(330);
+    SetClientHeight(360);
     B_Gravar = CriaBotao(this, ToolBar1, QStringLiteral("B_Gravar"), QStringLiteral("&Gravar"),
                          QStringLiteral("Gravar boleto complementar"), 65, 26);
     B_Gravar->OnClick = ui::Method(this, &Janela::B_GravarClick);
@@ -616,6 +618,7 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza::TF_Titulo_Receber_Novo_Detalhe_
 {
     SetName(QStringLiteral("F_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza"));
     SetCaption(QStringLiteral("Detalhes Título Receber"));
+    Font()->SetColor(ui::clWindowText);
     SetClientWidth(700);
     SetClientHeight(330);
     B_Localiza->SetVisible(false);

@@ -142,6 +142,8 @@ TEST_F(BoletoComplementar, ASubstituteTitleIsGeneratedPrintedAndThenKept)
     naJanela(&D::btnSubstituirBoleto, [&](Complementar& c) {
         EXPECT_EQ(c.Caption(), "Título a Receber Detalhe - Boleto Substituto");
         EXPECT_EQ(c.edtTitulo->Text(), "8801-04");
+        EXPECT_TRUE(c.B_Gravar->Enabled());
+        EXPECT_NE(c.Font()->Color(), ui::clWhite);   // the fields are not written white on grey
         EXPECT_EQ(c.edtBanco->Text(), "237");
         EXPECT_EQ(c.edtContaCorrente->Text(), "0087213");
         EXPECT_EQ(c.txtValor->Caption(), "1.250,40");
