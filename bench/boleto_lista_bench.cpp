@@ -120,6 +120,7 @@ void CorridaDaLista(benchmark::State& state)
         state.PauseTiming();
         state.counters["stored"] =
             b->session->selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO")).toDouble();
+        state.counters["listed"] = double(q->RecordCount());
         lista.reset();
         b.reset();
         state.ResumeTiming();
@@ -166,6 +167,8 @@ BENCHMARK(MotorDeBoletos)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->I
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The approval check of the accounts takes its fingerprint with this key.
+    qputenv("NORIX_CHAVE_CODIFICACAO", "chave-da-medida-dos-boletos");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
