@@ -301,6 +301,10 @@ CREATE TABLE NORIX_VEN.PARAMETROS (
   CFOP_FRETE_DE NUMBER(10),
   CFOP_FRETE_FE NUMBER(10),
   FORNECEDOR_FRETE NUMBER(10),
+  -- Credit and collection: whether a follow-up comment may be deleted by its author, and by the
+  -- collection users of PARAMETROS_USUARIO_COBRANCA.
+  BO_PERMITE_USUARIO_EXCLUIR NUMBER(1),
+  BO_PERMITE_OUTROS_EXCLUIR NUMBER(1),
   -- Sanitary certificates and transit guides: series, degrees and copies proposed, whether the
   -- SIF number is asked and whether the certificate carries the issuer's data.
   SERIE_CERTIFICADO VARCHAR2(3),
@@ -946,3 +950,9 @@ CREATE TABLE NORIX_VEN.ITEM_ROMANEIO (
 -- The items and weighings of an invoice, looked up by the invoice for every row of a load's list.
 CREATE INDEX NORIX_VEN.IX_ITEM_SAIDA_PRODUTO_NOTA ON NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA);
 CREATE INDEX NORIX_VEN.IX_ITEM_SAIDA_PRODUTO_LOTE ON NORIX_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO);
+-- The collection users of a company (credit and collection).
+CREATE TABLE NORIX_VEN.PARAMETROS_USUARIO_COBRANCA (
+  CODIGO_EMPRESA NUMBER(5) NOT NULL,
+  USUARIO VARCHAR2(30) NOT NULL,
+  CONSTRAINT PK_PARAMETROS_USUARIO_COBRANCA PRIMARY KEY (CODIGO_EMPRESA, USUARIO)
+);
