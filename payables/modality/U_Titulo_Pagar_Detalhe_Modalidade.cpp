@@ -105,6 +105,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     CriaLeitor();
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
     DBComboBox2->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change);
+    // The older Bradesco's and HSBC's forms are picked with the mouse only: a key never moves them.
+    for (ui::TDBComboBox* lista : {DBComboBox1, DBComboBox2}) {
+        lista->OnKeyDown = [](core::TObject*, int& key, ui::TShiftState) { key = 0; };
+        lista->OnKeyPress = [](core::TObject*, QChar& key) { key = QChar(); };
+    }
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
     LigaFormasEOpcoes();
     CriaOpcoesDocTed();
