@@ -343,7 +343,7 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
         livre = op(*this);
         recusaCamposCortados(*this, tres, op, cortes.Cortes());
     }
-    const QString codigo = CodigoAtendido(banco);
+    const QString codigo = tres == QLatin1String("229") ? QStringLiteral("237") : tres;   // CodigoAtendido(banco)
     ChaveASBACE = numeroDoBanco(banco) == 21 ? livre : QString();
     // Bank, currency 9, the check digit's place, due-date factor, amount and the free field.
     QString c;

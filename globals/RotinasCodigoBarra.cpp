@@ -46,13 +46,16 @@ QString EscreveLinhaDigitavel(const QString& c, bool separadores)
     if (c.size() != 44 || !SoDigitos(c))
         return {};
     const char16_t* code = reinterpret_cast<const char16_t*>(c.constData());
+    // The digit doubled with the digits of the product summed (7 * 2 = 14: 5), looked up.
+    static constexpr int dobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     const auto digito = [code](std::initializer_list<std::pair<int, int>> trechos) {
-        int soma = 0, peso = 2;
+        int soma = 0;
+        bool dobra = true;
         for (auto t = std::rbegin(trechos); t != std::rend(trechos); ++t)
             for (int i = t->first + t->second - 1; i >= t->first; --i) {
-                const int produto = (code[i] - u'0') * peso;
-                soma += produto / 10 + produto % 10;
-                peso = 3 - peso;
+                const int d = code[i] - u'0';
+                soma += dobra ? dobro[d] : d;
+                dobra = !dobra;
             }
         const int d = 10 - soma % 10;
         return char16_t(u'0' + (d == 10 ? 0 : d));

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -41,8 +42,10 @@ void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, con
     saida += ",\"NossoNumero\":";
     direto = direto && EscreveTextoJson(saida, nossoNumero);
     if (direto) {
+        char numero[16];
+        const char* fim = std::to_chars(numero, numero + sizeof numero, linha).ptr;
         saida += ",\"linha\":";
-        saida += QByteArray::number(linha);
+        saida += QByteArrayView(numero, fim - numero);
         saida += "}\n";
         return;
     }
