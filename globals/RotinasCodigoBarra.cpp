@@ -7,6 +7,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Rotinas {
 
@@ -18,7 +21,18 @@ QChar Digito(int d) { return QChar(u'0' + d); }
 
 bool SoDigitos(const QString& texto)
 {
-    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.constData());
+    const char16_t* const fim = p + texto.size();
+#if defined(__SSE2__)
+    // Eight characters at a time: less '0', anything but a digit stays above 9 unsigned.
+    const __m128i zero = _mm_set1_epi16(u'0'), nove = _mm_set1_epi16(9);
+    for (; fim - p >= 8; p += 8) {
+        const __m128i v = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, nove), _mm_setzero_si128())) != 0xFFFF)
+            return false;
+    }
+#endif
+    return std::all_of(p, fim, [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString LinhaDigitavelParaCodigoBarra(const QString& linha)
