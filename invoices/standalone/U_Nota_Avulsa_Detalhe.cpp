@@ -85,6 +85,7 @@ TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDat
     CriaTransporte(nota);
     CriaAbas();
     LigaPesquisas();
+    LigaCupom();
 }
 
 void TF_Nota_Avulsa_Detalhe::CriaConsultas()
@@ -93,6 +94,7 @@ void TF_Nota_Avulsa_Detalhe::CriaConsultas()
     CriaTitulos();
     CriaDocumentos();
     CriaContainers();
+    CriaCupom();
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QStringLiteral(
         "BEGIN NORIX_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_NOTA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(
@@ -255,8 +257,9 @@ void TF_Nota_Avulsa_Detalhe::CriaCorpo(db::TDataSource* nota)
     DBText7 = CriaTexto(this, PainelCupomFiscal, QStringLiteral("DBText7"), nota, QStringLiteral("NOME_PDV"), 280, 20, 174);
     DBEdit25 = CriaEdit(this, PainelCupomFiscal, QStringLiteral("DBEdit25"), QStringLiteral("Nº Cupom"), nota,
                         QStringLiteral("NUMERO_CUPOM_FISCAL"), 462, 20, 90);
+    btnPesquisaCupom = CriaBotaoPesquisa(this, PainelCupomFiscal, QStringLiteral("btnPesquisaCupom"), 554, 20);
     cxDBDateEdit1 = CriaCampoRotulado<ui::TcxDBDateEdit>(this, PainelCupomFiscal, QStringLiteral("cxDBDateEdit1"),
-                                                          QStringLiteral("Data Emissão"), nullptr, QString(), 560, 20, 100);
+                                                          QStringLiteral("Data Emissão"), nullptr, QString(), 584, 20, 100);
     cxDBDateEdit1->DataBinding()->SetDataSource(nota);
     cxDBDateEdit1->DataBinding()->SetDataField(QStringLiteral("DATA_EMISSAO_CUPOM_FISCAL"));
 }
@@ -442,6 +445,7 @@ void TF_Nota_Avulsa_Detalhe::FormShow(core::TObject* Sender)
                                                 QStringLiteral("ID_NOTA_FISCAL"), QString(), campo("ID_NOTA_FISCAL")->Value())
                                     .toString() == QLatin1String("A");
         b_ecf->SetEnabled(!autorizada);
+        btnPesquisaCupom->SetEnabled(!autorizada);
         for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DBEdit26, DBEdit25, cxDBDateEdit1}) {
             c->SetEnabled(!autorizada);
             if (c == cxDBDateEdit1)

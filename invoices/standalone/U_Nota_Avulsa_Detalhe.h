@@ -107,6 +107,7 @@ public:
     ui::TSpeedButton* b_ecf;
     ui::TDBText* DBText7;
     ui::TDBEdit* DBEdit25;                // NUMERO_CUPOM_FISCAL
+    ui::TSpeedButton* btnPesquisaCupom;
     ui::TcxDBDateEdit* cxDBDateEdit1;     // DATA_EMISSAO_CUPOM_FISCAL
     ui::TPanel* PainelNotaReferencia;
     ui::TGroupBox* GroupBox2;
@@ -176,6 +177,8 @@ public:
     ui::TSpeedButton* b_ExcluiContainer;
     ui::TDBGrid* CX_Grid;
     db::TQuery* Q_Container;
+    // The coupons (and the NF-e that replaced coupons) of the invoice's terminal a reference may name.
+    db::TQuery* Q_CupomFiscal;
     db::TUpdateSQL* UPD_Container;
     db::TDataSource* DS_Container;
 
@@ -331,6 +334,11 @@ public:
     void DBCodigoAtividadeExit(core::TObject* Sender);
     void b_ecfClick(core::TObject* Sender);
     void DBEdit26Exit(core::TObject* Sender);
+    // The referenced fiscal coupon (U_Nota_Avulsa_Detalhe_Cupom.cpp).
+    void btnPesquisaCupomClick(core::TObject* Sender);
+    void DBEdit25Exit(core::TObject* Sender);
+    void DBEdit25KeyPress(core::TObject* Sender, QChar& Key);
+    void DBEdit25KeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift);
 
 protected:
     void FormCreate(core::TObject* Sender) override;
@@ -348,6 +356,14 @@ private:
     void CriaAbaTitulos();
     void CriaDocumentos();
     void CriaContainers();
+    void CriaCupom();
+    void LigaCupom();
+    // Binds the coupon query for the invoice's terminal and coupon date, `numero` and `idNota` (0: any).
+    void ParametrosCupom(db::TQuery& q, double numero, double idNota);
+    // The reference columns from the invoice that carries the chosen coupon (its NF-e id).
+    void ReferenciaCupom(const QVariant& idNota, bool numeroDaNota);
+    // The terminal and the coupon date a coupon search needs; false (after the message) when missing.
+    bool PodePesquisarCupom(const QString& oQue);
     void CriaAbaContainer();
     void CriaAbaDocumentos();
     void HabilitaBotoesTitulos();
