@@ -86,6 +86,7 @@ TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDat
     CriaAbas();
     LigaPesquisas();
     LigaCupom();
+    LigaReferencia();
 }
 
 void TF_Nota_Avulsa_Detalhe::CriaConsultas()
@@ -233,19 +234,18 @@ void TF_Nota_Avulsa_Detalhe::CriaCorpo(db::TDataSource* nota)
     GroupBox2 = CriaComponente<ui::TGroupBox>(this, PainelNotaReferencia, QStringLiteral("GroupBox2"));
     GroupBox2->SetCaption(QStringLiteral("Nota Referenciada"));
     GroupBox2->SetAlign(ui::alClient);
-    // The referenced note is chosen through its own search; its columns are shown here.
+    // The referenced note is searched or typed by number, species and series; its date is shown.
     DBEdtNotaRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtNotaRef"), QStringLiteral("Número"), nota,
                             QStringLiteral("NUMERO_NOTA_REFERENCIADA"), 8, 34, 90);
+    B_Nota_Referencia = CriaBotaoPesquisa(this, GroupBox2, QStringLiteral("B_Nota_Referencia"), 100, 34);
     DBEdtEspecieRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtEspecieRef"), QStringLiteral("Espécie"), nota,
-                               QStringLiteral("ESPECIE_REFERENCIADA"), 106, 34, 60);
+                               QStringLiteral("ESPECIE_REFERENCIADA"), 134, 34, 60);
     DBEdtSerieRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtSerieRef"), QStringLiteral("Série"), nota,
-                             QStringLiteral("SERIE_REFERENCIADA"), 174, 34, 50);
+                             QStringLiteral("SERIE_REFERENCIADA"), 202, 34, 50);
     DBEdtDataRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtDataRef"), QStringLiteral("Emissão"), nota,
-                            QStringLiteral("DATA_EMISSAO_REFERENCIADA"), 232, 34, 90);
-    for (ui::TDBEdit* e : {DBEdtNotaRef, DBEdtEspecieRef, DBEdtSerieRef, DBEdtDataRef}) {
-        e->SetReadOnly(true);
-        e->SetColor(ui::clBtnFace);
-    }
+                            QStringLiteral("DATA_EMISSAO_REFERENCIADA"), 260, 34, 90);
+    DBEdtDataRef->SetReadOnly(true);
+    DBEdtDataRef->SetColor(ui::clBtnFace);
 
     PainelCupomFiscal = CriaPainel(this, TabSheet1, QStringLiteral("PainelCupomFiscal"), ui::alTop, 50);
     PainelCupomFiscal->SetTop(270);

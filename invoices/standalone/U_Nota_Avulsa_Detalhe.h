@@ -112,6 +112,7 @@ public:
     ui::TPanel* PainelNotaReferencia;
     ui::TGroupBox* GroupBox2;
     ui::TDBEdit* DBEdtNotaRef;            // NUMERO_NOTA_REFERENCIADA
+    ui::TSpeedButton* B_Nota_Referencia;
     ui::TDBEdit* DBEdtEspecieRef;
     ui::TDBEdit* DBEdtSerieRef;
     ui::TDBEdit* DBEdtDataRef;
@@ -334,6 +335,10 @@ public:
     void DBCodigoAtividadeExit(core::TObject* Sender);
     void b_ecfClick(core::TObject* Sender);
     void DBEdit26Exit(core::TObject* Sender);
+    // The referenced invoice of a complementary one (U_Nota_Avulsa_Detalhe_Referencia.cpp).
+    void B_Nota_ReferenciaClick(core::TObject* Sender);
+    void DBEdtNotaRefExit(core::TObject* Sender);
+    void DBEdtNotaRefKeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift);
     // The referenced fiscal coupon (U_Nota_Avulsa_Detalhe_Cupom.cpp).
     void btnPesquisaCupomClick(core::TObject* Sender);
     void DBEdit25Exit(core::TObject* Sender);
@@ -357,6 +362,10 @@ private:
     void CriaDocumentos();
     void CriaContainers();
     void CriaCupom();
+    void LigaReferencia();
+    // The five reference columns from an outgoing invoice row (ESPECIE, SERIE, NOTA_SAIDA,
+    // ID_NOTA_FISCAL, DATA_EMISSAO).
+    void CopiaReferencia(db::TDataSet& origem);
     void LigaCupom();
     // Binds the coupon query for the invoice's terminal and coupon date, `numero` and `idNota` (0: any).
     void ParametrosCupom(db::TQuery& q, double numero, double idNota);
