@@ -46,6 +46,10 @@ VALUES (:ID_COMENTARIO_TITULO_RECEBER, :SEQUENCIAL_TITULO_RECEBER, :DATA_OCORREN
         d.FieldByName(QStringLiteral("USUARIO"))->SetAsString(UsuarioBanco());
         d.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->SetValue(Campo("CHAVE")->Value());
     };
+    // The grid shows the excerpt: a kept comment shows it at once, not after the next reading.
+    Q_Comentario->BeforePost = [](db::TDataSet& d) {
+        d.FieldByName(QStringLiteral("COMENTARIO_MOSTRAR"))->SetValue(d.FieldByName(QStringLiteral("COMENTARIO"))->AsString().left(200));
+    };
     DS_Comentario = CriaFonte(this, QStringLiteral("DS_Comentario"), Q_Comentario);
     pnlBotoesComentario = CriaPainel(this, TabSheet6, QStringLiteral("pnlBotoesComentario"), ui::alTop, 34);
     b_add_comentario = CriaSpeedButton(this, pnlBotoesComentario, QStringLiteral("b_add_comentario"), QStringLiteral("Adiciona"),

@@ -50,6 +50,7 @@ TEST_F(Comentarios, AFollowUpIsKeptChangedByItsAuthorAndDeletedUnderTheParameter
         });
         gui::click(*d.b_add_comentario);
         user.verify();
+        EXPECT_EQ(d.Q_Comentario->FieldByName("COMENTARIO_MOSTRAR")->AsString(), "Cliente promete pagar na sexta");
     });
     EXPECT_EQ(comentarios(), (Rows{{"Cliente promete pagar na sexta", 1, "NORIX_DEMO"}}));
 
