@@ -21,6 +21,7 @@ class TReport;
 }
 namespace db {
 class TDatabase;
+class TDataSet;
 }
 namespace edoc {
 class GerenciadorMDFe;
@@ -518,6 +519,21 @@ public:
     void etapaBoletosAposEnvio(db::TQuery* notas, bool reenvio = false);
     void enviarArquivosExpedicao(db::TQuery* notas);
     void EnviarEmailTransportadora(db::TQuery* notas);
+    // The expedition layout file of one invoice, e-mailed to the customer's invoice addresses.
+    void gerarArquivoExpedicao(db::TDataSet* campos, const QString& numero_documento, double codigo_empresa,
+                               const QString& nome_destinatario, double id_layout, double id_nota_fiscal,
+                               double id_entidade);
+    void gravarArquivoTextoLayout(db::TDataSet* dados, const QString& tipo, double id_layout, const QString& arquivo);
+    QString formatarNumeroMascara(const QString& mascara, double valor);
+    QString formatarDataMascara(const QString& valor, const QString& mascara);
+    QString formatarTextoMascara(const QString& mascara, const QVariant& valor);
+    // The notification of the expedition file (its header and attachment in one transaction).
+    void gerarNotificacaoExpedicao(const QString& arquivo, const QString& destinatario, double codigo_empresa,
+                                   const QString& chave);
+    QString formatoLayoutExpedicao(double id_layout);
+    int FcontrolaExibicaoMSGExpedicao = 0;
+    bool vExisteAutoTexto = false;
+    QString campoExpedicaoAtual;   // position and title of the field being written
     void enviarXMLMonitoramento();
     void enviarIntegracaoMonitoramento();
     void enviarXMLSafeTrace();

@@ -35,6 +35,9 @@ CREATE TABLE NORIX_FIN.CLIENTE (
   INSCRICAO_MUNICIPAL VARCHAR2(20),
   -- Buys for its own use (the DIFAL of a taxpaying final consumer).
   CONSUMIDOR_FINAL NUMBER(1),
+  -- Whether the customer gets the expedition file of its invoices by e-mail, in which layout.
+  ENVIAR_ARQUIVO_EXPEDICAO_EMAIL NUMBER(1),
+  ID_LAYOUT_ARQUIVO_EXP_REC NUMBER(10),
   CONSTRAINT PK_CLIENTE PRIMARY KEY (CODIGO_CLIENTE)
 );
 
