@@ -515,8 +515,9 @@ public:
     // ---- hand-offs after a send (their Parts' files) ----
     void verificarPagamentoCartao();
     void capturarPagamentoCartao();
-    // The boleto step of the sent notes; `reenvio`: their boletos' e-mail sent again.
-    void etapaBoletosAposEnvio(db::TQuery* notas, bool reenvio = false);
+    // The boleto step of the sent notes: made here or registered at the service, by the
+    // remittance type of their titles' account.
+    void etapaBoletosAposEnvio(db::TQuery* notas);
     void enviarArquivosExpedicao(db::TQuery* notas);
     void EnviarEmailTransportadora(db::TQuery* notas);
     // The expedition layout file of one invoice, e-mailed to the customer's invoice addresses.
@@ -531,6 +532,16 @@ public:
     void gerarNotificacaoExpedicao(const QString& arquivo, const QString& destinatario, double codigo_empresa,
                                    const QString& chave);
     QString formatoLayoutExpedicao(double id_layout);
+    // The boletos of the notes' non-card titles: 0 send, 1 resend, 2 view.
+    void gerarBoletosNotas(db::TQuery* notas, int operacao);
+    bool boletosHomologados();
+    // The remittance type of the default account of the first title of the notes of key list 9
+    // ("SM" when empty or without titles).
+    QString tipoRemessaPlugBoleto();
+    void registrarBoletosPlugBoleto();
+    // A new nosso número for the title; false (reported) when the database refused it.
+    bool gerarNossoNumero(double sequencial_titulo_receber);
+    bool devolucaoEntradaBoleto(double codigo_empresa);
     int FcontrolaExibicaoMSGExpedicao = 0;
     bool vExisteAutoTexto = false;
     QString campoExpedicaoAtual;   // position and title of the field being written

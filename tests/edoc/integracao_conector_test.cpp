@@ -4,6 +4,7 @@
 #include "edoc/api/QuorvaneCheckoutConn.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/TDatabase.h"
+#include "server/Users.h"
 #include "tests/support/Database.h"
 #include "tests/support/net/HttpPeer.h"
 
@@ -26,6 +27,7 @@ protected:
         // The connector's own login enables the role with the installation's password.
         qputenv("NORIX_ROLE_PASSWORD", "PAPEL42XYZ");
         session_ = support::freshDatabase();
+        server::replaceUsers(*session_, true);   // the image may have been made without it
         database_ = support::attachDataBase(*session_);
         database_->Params.SetText(QStringLiteral("SERVER NAME=CONECTOR\nUSER NAME=NORIX_DEMO\n"));
         QFile ca(dir_.filePath("ca.pem"));
