@@ -16,6 +16,7 @@
 
 #include "boletos/ComponenteBoleto.h"
 #include "boletos/gbCobranca.h"
+#include "globals/RotinasConfiguradas.h"
 #include "framework/C_Filter.h"
 #include "platform/core/TStringList.h"
 #include "platform/core/Exceptions.h"
@@ -53,13 +54,6 @@ QString TextoValor(double valor, bool milhares);
 bool VerificaFaixaNossoNumero(const QVariant& codigoBanco, const QVariant& seqNumeroConta);
 
 } // namespace boletos
-
-// Raised by the fiscal document manager when another configured duplicata print cannot be loaded.
-class ErroCarregandoDll : public core::Exception {
-public:
-    using core::Exception::Exception;
-    const char* className() const override { return "ErroCarregandoDll"; }
-};
 
 class TF_eDocImpressaoBoleto : public TFilter {
     NORIX_CLASS(TF_eDocImpressaoBoleto, TFilter)

@@ -2,6 +2,7 @@
 #include "edoc/nfse/GerenciadorNFSe.h"
 
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+#include "edoc/cte/GerenciadorCTe.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
 
 #include "framework/Componentes.h"
@@ -153,6 +154,7 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
     btnExporta = botao(Panel1, QStringLiteral("btnExporta"), QStringLiteral("Exporta XML"), 690, 38);
     btnDocumentos = botao(Panel1, QStringLiteral("btnDocumentos"), QStringLiteral("Documentos"), 70, 38);
     BtnCertificados = botao(Panel1, QStringLiteral("BtnCertificados"), QStringLiteral("Certificados"), 148, 38);
+    BtnCertificados->OnClick = ui::Method(this, &TF_eDoc::BtnCertificadosClick);
     btnComprovante = botao(Panel1, QStringLiteral("btnComprovante"), QStringLiteral("Comprovantes"), 226, 38, 85);
     BtnMonitoramento = botao(Panel1, QStringLiteral("BtnMonitoramento"), QStringLiteral("Monitoramento"), 314, 38, 90);
     btnTermoCompromisso =
@@ -350,7 +352,7 @@ void TF_eDoc::FormShow(core::TObject* Sender)
         desabilitaOperacoesSemAcao();
         return;
     }
-    BtnCertificados->SetVisible(TabSheetNFe->TabVisible() && Q_NFe->Active() && !Q_NFe->IsEmpty()
+    BtnCertificados->SetVisible(AbreCertificado && TabSheetNFe->TabVisible() && Q_NFe->Active() && !Q_NFe->IsEmpty()
                                 && campo(Q_NFe, "ORIGEM") == u"A" && campo(Q_NFe, "SITUACAO") == u"A");
     btnDocumentos->SetVisible(TabSheetNFe->TabVisible() || TabSheetRomaneio->TabVisible() || TabSheetViagem->TabVisible()
                               || TabSheetCTe->TabVisible() || TabSheetNFSe->TabVisible());
@@ -471,6 +473,8 @@ void TF_eDoc::processarRetornoManager(double id_documento, const QString& chave,
             resultado = lerRetornoManager(retorno, id_documento);
         else if (abaMDFeAtiva())
             resultado = mdfe().consultarMDFePorChave(chave, id_documento);
+        else if (abaCTeAtiva())
+            resultado = cte().consultarCTe(chave, id_documento);
         else
             resultado = consultarNFePorChave(chave, id_documento);
         edoc::ajustaContingencia(resultado, modo, contingencia);
@@ -670,6 +674,13 @@ void TF_eDoc::exibirLog(const QString& texto, ui::TColor cor)
     ui::Application->ProcessMessages();
 }
 
+edoc::GerenciadorCTe& TF_eDoc::cte()
+{
+    if (!cte_)
+        cte_ = new edoc::GerenciadorCTe(*this);
+    return *cte_;
+}
+
 edoc::GerenciadorNFSe& TF_eDoc::nfse()
 {
     if (!nfse_)
@@ -684,6 +695,15 @@ db::TQuery* TF_eDoc::selecionarNFSe()
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
     return Q_NFeSelecionada;
+}
+
+void TF_eDoc::BtnCertificadosClick(core::TObject* Sender)
+{
+    if (!AbreCertificado)
+        return;
+    db::TQuery* sel = selecionarNFe();
+    for (sel->First(); !sel->Eof(); sel->Next())
+        AbreCertificado(*sel);
 }
 
 db::TQuery* TF_eDoc::selecionarNFe()
@@ -980,6 +1000,10 @@ void TF_eDoc::alterarModoFacade()
         mdfe().alterarModoMDFe(mdfe().retornaModoMDFe().descricao);
         return;
     }
+    if (abaCTeAtiva()) {
+        cte().alterarModoCTe(formaEmissaoCTe().descricao);
+        return;
+    }
     alterarModoNFe(comboModo->GetText());
     HabilitarControleContingenciaEPEC(true);
 }
@@ -991,6 +1015,8 @@ void TF_eDoc::atualizarStatusFacade()
     try {
         if (abaMDFeAtiva())
             mdfe().atualizarStatusMDFe();
+        else if (abaCTeAtiva())
+            cte().consultarStatusCTe();
         else if (abaNFSeAtiva())
             nfse().atualizarStatusNFSe();
         else
@@ -1009,12 +1035,17 @@ void TF_eDoc::btnAtualizaStatusClick(core::TObject*)
 void TF_eDoc::lerModoEmissao()
 {
     try {
-        const QString retorno = Manager.get(kPastaApi + QStringLiteral("nfe/modo"), {}, QStringLiteral("getconfig"));
-        validaException(retorno);
         QString modo;
-        for (const QString& linha : QString(retorno).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n'))
-            if (linha.section(u'=', 0, 0).trimmed().compare(QLatin1String("ModoOperacao"), Qt::CaseInsensitive) == 0)
-                modo = linha.section(u'=', 1).trimmed();
+        if (abaCTeAtiva()) {
+            modo = cte().retornaModoCTe();
+        } else {
+            const QString retorno = Manager.get(kPastaApi + (abaMDFeAtiva() ? QStringLiteral("mdfe/modo") : QStringLiteral("nfe/modo")),
+                                                {}, QStringLiteral("getconfig"));
+            validaException(retorno);
+            for (const QString& linha : QString(retorno).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n'))
+                if (linha.section(u'=', 0, 0).trimmed().compare(QLatin1String("ModoOperacao"), Qt::CaseInsensitive) == 0)
+                    modo = linha.section(u'=', 1).trimmed();
+        }
         const int item = edoc::itemDoModo(modo);
         if (item >= 0) {
             comboModo->SetItemIndex(item);

@@ -24,6 +24,7 @@ class TDatabase;
 class TDataSet;
 }
 namespace edoc {
+class GerenciadorCTe;
 class GerenciadorMDFe;
 class GerenciadorNFSe;
 class TagsNFe;
@@ -86,6 +87,9 @@ public:
     ui::TButton* btnInutiliza;
     ui::TButton* btnDocumentos;
     ui::TButton* BtnCertificados;
+    // Prints the certificate or guide of one selected document (its row of Q_NFeSelecionada). Set
+    // by the window that opens the manager on its invoices; without it "Certificados" is hidden.
+    std::function<void(db::TQuery& selecionada)> AbreCertificado;
     ui::TButton* btnComprovante;
     ui::TButton* btnEncerra;
     ui::TButton* BtnMonitoramento;
@@ -341,6 +345,9 @@ public:
     ui::TButton* btnInserirCondutor;   // never shown: the driver's inclusion has its public entry
     edoc::GerenciadorMDFe& mdfe() { return *mdfe_; }
 
+    // ---- CT-e: send, situations, resolve, status and mode (edoc/cte) ----
+    edoc::GerenciadorCTe& cte();
+
     // ---- point of sale: coupons of NORIX_PDV.CUPOM as NFC-e, NF-e or CF-e SAT (edoc/pos) ----
     // Nothing of this system calls these: they are the window's interface to a point-of-sale
     // program, which hands over its own connection here before setting up with tcDBE.
@@ -564,6 +571,7 @@ public:
     void btnExportaRomaneioExcelClick(core::TObject* Sender);
 
 protected:
+    void BtnCertificadosClick(core::TObject* Sender);
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
     void FormCloseQuery(core::TObject* Sender, bool& CanClose) override;
@@ -612,6 +620,7 @@ private:
     void criarControlesImpressao();
     edoc::GerenciadorMDFe* mdfe_ = nullptr;
     edoc::GerenciadorNFSe* nfse_ = nullptr;
+    edoc::GerenciadorCTe* cte_ = nullptr;
     void abreCancelamento(double id_nota);
     QString mdfeAtivoDoDocumento(double id_nota, double id_cte);
     QSet<int> notasComOcorrencia_;

@@ -2,6 +2,7 @@
 // notes (NFS-e) and cargo manifests (MDF-e), the mode lists of those kinds, and the links that
 // bring a trip's or a load's manifests into view.
 #include "edoc/U_eDoc.h"
+#include "edoc/cte/GerenciadorCTe.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
 
 #include "framework/Componentes.h"
@@ -324,6 +325,11 @@ void TF_eDoc::ajustarAbaAtiva()
         posicionaImpressao(QStringLiteral("DACTE"), false);
         conectaManager(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value(), QStringLiteral("cte"));
         carregarModosCTe();
+        try {
+            cte().consultarStatusCTe();
+        } catch (const std::exception& e) {
+            exibirLog(QString::fromUtf8(e.what()), ui::clRed);
+        }
     } else if (aba == TabSheetRomaneio) {
         mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
         mostra({btnEncerra, BtnCertificados}, false);

@@ -3,6 +3,7 @@
 // user's printer for documents the manager prints.
 #include "edoc/U_eDoc.h"
 #include "edoc/cte/SaidasCTeMDFe.h"
+#include "edoc/cte/GerenciadorCTe.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
 #include "edoc/nfse/GerenciadorNFSe.h"
 #include "edoc/nfe/SaidasNFe.h"
@@ -352,6 +353,11 @@ void TF_eDoc::btnEnviaClick(core::TObject*)
                                   [this] { nfse().enviarNFSeFacade(selecionarNFSe()); });
         return;
     }
+    if (abaCTeAtiva()) {
+        executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
+                                  [this] { cte().gerenciaEnvioCTe(selecionarCTe()); });
+        return;
+    }
     if (executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Envio do Documento Fiscal"),
                                   [this] { enviarNFeFacade(selecionarNFe()); })
         && TabSheetRomaneio->TabVisible()) {
@@ -365,6 +371,8 @@ void TF_eDoc::btnResolveClick(core::TObject*)
     executaOperacaoControlada(*this, QStringLiteral("Não poder ser efetuado o Evento de Resolver"), [this] {
         if (abaMDFeAtiva())
             mdfe().gerenciaResolveMDFe(selecionarMDFe());
+        else if (abaCTeAtiva())
+            cte().resolverCTeFacade(selecionarCTe());
         else if (abaNFSeAtiva())
             nfse().resolverNFSeFacade(selecionarNFSe());
         else

@@ -9,16 +9,10 @@
 #include "edoc/export/U_NFe.h"
 
 #include "framework/C_Print_Form.h"
+#include "globals/RotinasConfiguradas.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TQuery.h"
 #include "platform/report/TRDprint.h"
-
-// The configured print routine could not be found.
-class ErroCarregandoDll : public core::Exception {
-public:
-    using core::Exception::Exception;
-    const char* className() const override { return "ErroCarregandoDll"; }
-};
 
 class TF_Devolucao_Nota_Entrada_Impressao : public TF_Print_Form {
     NORIX_CLASS(TF_Devolucao_Nota_Entrada_Impressao, TF_Print_Form)

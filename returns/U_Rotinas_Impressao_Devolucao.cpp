@@ -1,6 +1,6 @@
 #include "returns/U_Rotinas_Impressao_Devolucao.h"
 
-#include <QHash>
+#include "globals/RotinasConfiguradas.h"
 
 #include "globals/U_NORIX.h"
 #include "platform/core/FormatFloat.h"
@@ -68,9 +68,10 @@ void ImprimeNotas(TF_Devolucao_Nota_Entrada_Impressao& janela, rpt::TRDprint& rd
     relatorio->Print();
 }
 
-QHash<QString, TRotina>& rotinas()
+TRotinasConfiguradas<TF_Devolucao_Nota_Entrada_Impressao, rpt::TRDprint>& rotinas()
 {
-    static QHash<QString, TRotina> registradas = {{QLatin1String(RotinaPadrao), ImprimeNotas}};
+    static TRotinasConfiguradas<TF_Devolucao_Nota_Entrada_Impressao, rpt::TRDprint> registradas{
+        {QLatin1String(RotinaPadrao), ImprimeNotas}};
     return registradas;
 }
 
@@ -78,17 +79,17 @@ QHash<QString, TRotina>& rotinas()
 
 void Registra(const QString& nome, TRotina rotina)
 {
-    rotinas().insert(nome, std::move(rotina));
+    rotinas().Registra(nome, std::move(rotina));
 }
 
 void Remove(const QString& nome)
 {
-    rotinas().remove(nome);
+    rotinas().Remove(nome);
 }
 
 TRotina Busca(const QString& nome)
 {
-    return rotinas().value(nome);
+    return rotinas().Busca(nome);
 }
 
 } // namespace RotinasImpressaoDevolucao

@@ -219,4 +219,18 @@ void CalculaDesoneracaoBeneficio(Desoneracao& d, double b, const Beneficio& bene
     }
 }
 
+QString CreditoPresumidoIncompleto(const QString& codigoAjuste, const QString& codigoAjusteApuracao, const QString& historico,
+                                   const QString& observacao)
+{
+    if (codigoAjuste.trimmed().isEmpty())
+        return QStringLiteral(", porém não foi informado o Código Ajuste Doc. Fiscal da Apuração e EFD");
+    if (codigoAjusteApuracao.trimmed().isEmpty())
+        return QStringLiteral(", porém não foi informado o Código Ajuste Apuração ICMS da Apuração e EFD ");
+    if (historico.trimmed().isEmpty())
+        return QStringLiteral(", porém não foi informado o Histórico da Apuração e EFD");
+    if (observacao.trimmed().isEmpty())
+        return QStringLiteral(", porém não foi informado a Observação da Apuração e EFD");
+    return {};
+}
+
 } // namespace nota_item

@@ -63,6 +63,11 @@ void CalculaICMSMonofasico(Monofasico& m, const QString& cst, double q);
 // The plain method: the relief rate over the value, to cents.
 double DesoneracaoSimples(double aliquota, double valor);
 
+// The first of the presumed credit's bookkeeping codes left blank, as its warning names it; empty
+// when all four are filled.
+QString CreditoPresumidoIncompleto(const QString& codigoAjuste, const QString& codigoAjusteApuracao, const QString& historico,
+                                   const QString& observacao);
+
 // The fiscal-benefit method over the base `b` (BaseDesoneracao), by the ICMS situation's kinds.
 struct Desoneracao {
     double valorTotal = 0, aliquota = 0, reducao = 0;   // read: the line's total, relief rate, base reduction

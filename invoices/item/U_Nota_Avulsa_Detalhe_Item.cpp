@@ -119,9 +119,9 @@ TF_Nota_Avulsa_Detalhe_Item::TF_Nota_Avulsa_Detalhe_Item(core::TComponent* owner
     DBTextSituacaoIpi = RotuloItem(this, TabSheet1, f, QStringLiteral("DBTextSituacaoIpi"), "DESCRICAO_SITUACAO_IPI", 108, 22, 600);
     DBEdit1 = CampoItem(this, TabSheet1, f, QStringLiteral("DBEdit1"), "IPI", QStringLiteral("Alíquota %"), 8, 64, 80);
     DBEdit13 = CampoItem(this, TabSheet1, f, QStringLiteral("DBEdit13"), "IPI_VALOR", QStringLiteral("Valor IPI"), 96, 64, 100);
-    DBEdit38 = CampoItem(this, TabSheet1, f, QStringLiteral("DBEdit38"), "BASE_CALCULO_IPI", QStringLiteral("Base Cálculo"), 204,
-                    64, 110);
-    DBEdit38->SetEnabled(false);
+    DBEditBaseIpi = CampoItem(this, TabSheet1, f, QStringLiteral("DBEditBaseIpi"), "BASE_CALCULO_IPI",
+                              QStringLiteral("Base Cálculo"), 204, 64, 110);
+    DBEditBaseIpi->SetEnabled(false);
 
     DBEdit43 = CampoItem(this, TabSheet2, f, QStringLiteral("DBEdit43"), "SITUACAO_TRIBUTARIA_PIS",
                     QStringLiteral("Situação PIS/COFINS"), 8, 22, 70);
@@ -274,14 +274,21 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     }
     Cor(DBEdit3, v_lancar_item_valor_total == 0, ui::clMenu);
     Cor(DBEdit16, v_lancar_item_valor_total == 1, ui::clMenu);
-    // An electronic service invoice shows only the ISS page; any other the Brazilian tax pages.
+    // An electronic service invoice shows only the ISS page, a complementary one its own tax pages,
+    // any other the ordinary "Impostos" page; an IVA company the IVA page alone.
     const bool servico = nota_servico_eletronica != 0;
-    tsImpostos->SetTabVisible(!servico);
-    TabSheetNFSE->SetTabVisible(servico);
-    ConfiguraPatrimonio();
-    ConfiguraAbaExportacao();
-    PageControl1->SetActivePage(servico ? TabSheetNFSE : tsImpostos);
     ExibeAbaIVA(ivaAtivo);
+    if (!ivaAtivo) {
+        const bool complementar = !servico && v_nota_complementar == 1;
+        tsImpostos->SetTabVisible(!servico && !complementar);
+        TabSheetNFSE->SetTabVisible(servico);
+        TabSheetComplemento->SetTabVisible(complementar);
+        ConfiguraPatrimonio();
+        PageControl1->SetActivePage(servico ? TabSheetNFSE : complementar ? TabSheetComplemento : tsImpostos);
+        if (complementar)
+            pcImpostosComplemento->SetActivePage(tsICMS);
+    }
+    ConfiguraAbaExportacao();
     // The recipient of this showing: a customer changed meanwhile is seen at the next one.
     Q_Entidade->Close();
     AbreEntidade();
@@ -302,7 +309,9 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
     const bool eServico = Texto("TIPO") == QLatin1String("S");
     Label15->SetCaption(eServico ? QStringLiteral("Serviço") : QStringLiteral("Produto"));
     DBEdit9->SetDataField(eServico ? QStringLiteral("CODIGO_MATERIAL") : QStringLiteral("CODIGO_PRODUTO"));
-    for (ui::TDBEdit* e : {DBEdit51, DBEdit50})
+    // What the complementary pages compute is typed only where a situation frees it.
+    for (ui::TDBEdit* e : {DBEdit51, DBEdit50, DBEdit19, DBEdit20, DBEdit37, DBEdit39, DBEdit31, DBEdit33, DBEdit34, DBEdit36,
+                           edtBaseCalculo, edtValorImposto})
         Cor(e, false);
 
     verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
@@ -329,6 +338,12 @@ void TF_Nota_Avulsa_Detalhe_Item::FormShow(core::TObject* Sender)
 void TF_Nota_Avulsa_Detalhe_Item::B_GravaClick(core::TObject* Sender)
 {
     ExecutaOnExit();
+    // A situation that reduces the ST base wants its reduction on the complementary page.
+    if (DBEdit42->Enabled() && TabSheetComplemento->TabVisible() && Numero("REDUCAO_BASE_ICMS_ST") <= 0) {
+        ui::MessageDlg(QStringLiteral("Os Valores do ICMS ST Devem ser Preenchidos Para a Situação Tributária ICMS Selecionada."),
+                       ui::mtInformation, {ui::mbOK});
+        core::Abort();
+    }
     VerificaQuantidadeExportada();
     TF_DetailGrid2::B_GravaClick(Sender);
 }
@@ -708,11 +723,20 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
                 ELSE I.ICMS_DIFERIDO END, 0) ICMS_DIFERIDO,
        C.CODIGO_SITUACAO_IPI, I.IVA_INCISO, I.ALIQUOTA_INTERNA_DEST_DIFAL, I.ALIQ_INT_REDUCAO_DEST_DIFAL,
        NVL(I.REDUCAO_SUBSTITUICAO, 0) REDUCAO_SUBSTITUICAO, NVL(I.ICMS_INTERNO, 0) ICMS_INTERNO,
-       NVL(I.AGREGAR_IPI_ICMS, 0) AGREGAR_IPI_ICMS, I.CODIGO_NATUREZA_OPERACAO
+       NVL(I.AGREGAR_IPI_ICMS, 0) AGREGAR_IPI_ICMS, I.CODIGO_NATUREZA_OPERACAO,
+       CASE WHEN I.TIPO_FUNDO_POBREZA_DIFAL = 'G' THEN I.ALIQUOTA_FUNDO_POBREZA_DIFAL
+            ELSE (SELECT MAX(FP.PERCENTUAL_FUNDO_POBREZA) FROM NORIX_VEN.ALIQUOTA_FUNDO_POBREZA FP
+                   WHERE FP.UF = :UF AND FP.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL) END ALIQUOTA_FUNDO_POBREZA_DIFAL,
+       NVL(F.ALIQUOTA_CREDITO_PRESUMIDO, 0) ALIQUOTA_CREDITO_PRESUMIDO, NVL(F.ALIQUOTA_RETENCAO, 0) ALIQUOTA_RETENCAO,
+       F.BENEFICIO_FISCAL, F.UF UF_BENEFICIO, F.CODIGO_AJUSTE, F.ID_HISTORICO_ICMS, F.OBSERVACAO,
+       NVL(F.GERAR_TITULO_PAGAR_RETENCAO, 0) GERAR_TITULO_PAGAR_RETENCAO, F.CODIGO_AJUSTE_APURACAO, F.ALIQUOTA_CUSTO_ICMS
   FROM NORIX_VEN.PRODUTO PR
   JOIN NORIX_VEN.PRODUTO P ON P.CODIGO_MATERIAL = PR.CODIGO_MATERIAL AND NVL(P.QUANTIDADE_CAIXA, 1) = 1
   JOIN NORIX_VEN.ITEM_GRUPO_ICMS I ON I.SEQUENCIAL_GRUPO_ICMS = P.ID_GRUPO_ICMS
   LEFT JOIN NORIX_FIS.CLASSIFICACAO_FISCAL C ON C.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL
+  -- The company's presumed credit under this rule.
+  LEFT JOIN NORIX_VEN.GRUPO_ICMS_BENEFICIO_FISCAL F ON F.SEQUENCIAL_ITEM_GRUPO_ICMS = I.SEQUENCIAL_ITEM_GRUPO_ICMS
+        AND F.BENEFICIO_FISCAL = 'CP' AND F.CODIGO_EMPRESA = :CODIGO_EMPRESA
   CROSS JOIN (SELECT NVL(MAX(E.SIMPLES_NACIONAL), 0) SIMPLES, NVL(MAX(E.CONSUMIDOR_FINAL), 0) FINAL
                 FROM NORIX_FIN.CLIENTE CL JOIN NORIX_VEN.ENTIDADE E ON E.ID_ENTIDADE = CL.ID_ENTIDADE
                WHERE CL.CODIGO_CLIENTE = :CLIENTE) X
@@ -724,6 +748,8 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
     regra->ParamByName(QStringLiteral("CLIENTE"))->SetValue(cab("CODIGO_CLIENTE"));
     regra->ParamByName(QStringLiteral("DESTINO"))->SetValue(regiao);
     regra->ParamByName(QStringLiteral("CATEGORIA_PEDIDO"))->SetValue(cab("SEQUENCIAL_CATEGORIA_PEDIDO"));
+    regra->ParamByName(QStringLiteral("UF"))->SetValue(cab("ESTADO_CLIENTE"));
+    regra->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(cab("CODIGO_EMPRESA"));
     regra->Open();
     if (regra->IsEmpty()) {
         ui::MessageDlg(QStringLiteral("Verifique o Grupo de ICMS: %1. Não localizado Item para o Destino: %2 e Categoria: %3")
@@ -749,8 +775,29 @@ void TF_Nota_Avulsa_Detalhe_Item::CarregaProduto()
         Atribui("ICMS_DIFERIDO", r("ICMS_DIFERIDO"));
         Atribui("ALIQ_ICMS_INTERNA_UF_DESTINO", r("ALIQUOTA_INTERNA_DEST_DIFAL"));
         Atribui("ALIQ_INT_REDUCAO_DEST_DIFAL", r("ALIQ_INT_REDUCAO_DEST_DIFAL"));
+        Atribui("PERCENTUAL_COMBATE_POBREZA", r("ALIQUOTA_FUNDO_POBREZA_DIFAL"));
         Atribui("REDUCAO_BASE_ICMS_ST", r("REDUCAO_SUBSTITUICAO"));
         Atribui("ALIQUOTA_ICMS_ST", r("ICMS_INTERNO"));
+        // The presumed credit and, when the benefit pays it as a title, its withholding.
+        Atribui("ALIQUOTA_CREDITO_PRESUMIDO", r("ALIQUOTA_CREDITO_PRESUMIDO"));
+        Atribui("ALIQUOTA_CREDITO_PRESUMIDO_MT", r("ALIQUOTA_CUSTO_ICMS"));
+        if (r("GERAR_TITULO_PAGAR_RETENCAO").toInt() == 1)
+            Atribui("ALIQUOTA_RETENCAO", r("ALIQUOTA_RETENCAO"));
+        Atribui("COD_AJUSTE_CREDITO_PRESUMIDO", r("CODIGO_AJUSTE"));
+        Atribui("ID_HISTORICO_CRED_PRESUMIDO", r("ID_HISTORICO_ICMS"));
+        Atribui("COD_AJUSTE_PRESUMIDO_APURACAO", r("CODIGO_AJUSTE_APURACAO"));
+        if (r("BENEFICIO_FISCAL").toString() == QLatin1String("CP")) {
+            const QString falta = nota_item::CreditoPresumidoIncompleto(
+                r("CODIGO_AJUSTE").toString(), r("CODIGO_AJUSTE_APURACAO").toString(), r("ID_HISTORICO_ICMS").toString(),
+                r("OBSERVACAO").toString());
+            if (!falta.isEmpty()) {
+                ui::MessageDlg(QStringLiteral("ATENÇÃO: Grupo de ICMS possui alíquota de Crédito Presumido informada para o estado de ")
+                                   + r("UF_BENEFICIO").toString() + falta
+                                   + QStringLiteral("Por favor, corrija a parametrização ou contacte o Suporte!"),
+                               ui::mtWarning, {ui::mbOK});
+                core::Abort();
+            }
+        }
         if (r("ALIQUOTA_INTERNA_DEST_DIFAL").toDouble() > 0)
             Atribui("PERCENTUAL_ICMS_INTER_PART", 100);
         vicmsDiferidoGrupoICMS = r("ICMS_DIFERIDO").toDouble();
@@ -850,6 +897,11 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
 {
     if (!Editando() || Campo("CODIGO_NATUREZA_OPERACAO")->IsNull())
         return;
+    // The DIFAL page follows the CFOP in the row, refused or not.
+    struct Difal {
+        TF_Nota_Avulsa_Detalhe_Item* e;
+        ~Difal() { e->ExibeAbaDifal(); }
+    } difal{this};
     detalhe_->ReabreUF();
     auto q = Comando(QStringLiteral("SELECT /*PRG# 4489*/ TIPO_NATUREZA, UPPER(NOME) FROM NORIX_MAT.NATUREZA_OPERACAO "
                                     "WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO AND OPERACAO = 'S'"));
@@ -857,7 +909,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
     q->Open();
     const auto recusa = [&](const QString& mensagem) {
         ui::MessageDlg(mensagem, ui::mtError, {ui::mbOK});
-        Foca(DBEdit15);
+        Foca(EditNatureza());
         core::Abort();
     };
     if (q->IsEmpty())
@@ -868,7 +920,6 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
             recusa(motivo);
     }
     Atribui("DESCRICAO_NATUREZA_OPERACAO", q->Fields(1)->Value());
-    ExibeAbaDifal();
     if (Texto("CODIGO_NATUREZA_OPERACAO") != old_cfop) {
         parametros_pis_cofins_metodo_b();
         old_cfop = Texto("CODIGO_NATUREZA_OPERACAO");
@@ -877,7 +928,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit15Exit(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::b_NaturezaOperacaoClick(core::TObject*)
 {
-    Foca(DBEdit15);
+    Foca(EditNatureza());
     detalhe_->ReabreUF();
     QString filtro;
     if (detalhe_->valida_cfop == 1) {
@@ -897,7 +948,7 @@ void TF_Nota_Avulsa_Detalhe_Item::b_NaturezaOperacaoClick(core::TObject*)
     if (!Editando())
         Linha()->Edit();
     Atribui("CODIGO_NATUREZA_OPERACAO", escolhido);
-    DBEdit15Exit(DBEdit15);
+    DBEdit15Exit(EditNatureza());
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit25Enter(core::TObject*)
@@ -919,7 +970,9 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit25Exit(core::TObject*)
     V_CodigoTipoTributacao = valor("CODIGO_TIPO_TRIBUTACAO").toInt();
     V_CodigoTipoReducao = valor("CODIGO_TIPO_REDUCAO").toInt();
     V_CodigoSituacaoTributaria = Texto("CODIGO_SITUACAO_TRIBUTARIA");
-    if (V_Diferimento != 1) {
+    if (!Tab_ICMS->TabVisible() || !PaginaSimplificada()) {
+        // The deferral is the ordinary ICMS page's.
+    } else if (V_Diferimento != 1) {
         Atribui("ICMS_DIFERIDO", 0);
         Cor(DBEdit4icmsdiferido, false, ui::clMenu);
     } else {
@@ -967,7 +1020,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit25Exit(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::b_situacaoClick(core::TObject*)
 {
-    Foca(DBEdit25);
+    Foca(PaginaSimplificada() ? DBEdit25 : DBEdit47);
     const QVariant escolhido = PesquisaGlobal(
         QStringLiteral("SELECT /*PRG# 4489*/ CODIGO_SITUACAO_TRIBUTARIA \"Situação Tributária\", DESCRICAO \"Descrição\" "
                        "FROM NORIX_FIS.SITUACAO_TRIBUTARIA ORDER BY CODIGO_SITUACAO_TRIBUTARIA"),
@@ -977,7 +1030,7 @@ void TF_Nota_Avulsa_Detalhe_Item::b_situacaoClick(core::TObject*)
     if (!Editando())
         Linha()->Edit();
     Atribui("CODIGO_SITUACAO_TRIBUTARIA", escolhido);
-    DBEdit25Exit(DBEdit25);
+    DBEdit25Exit(PaginaSimplificada() ? DBEdit25 : DBEdit47);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEdit18Exit(core::TObject*)
@@ -994,7 +1047,7 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEdit18Exit(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::SpeedButton4Click(core::TObject*)
 {
-    Foca(DBEdit18);
+    Foca(PaginaSimplificada() ? DBEdit18 : DBEdit48);
     const QVariant escolhido = PesquisaGlobal(
         QStringLiteral("SELECT /*PRG #7424*/ CODIGO_SITUACAO_IPI \"Situação Tributária\", DESCRICAO \"Descrição\" "
                        "FROM NORIX_FIS.SITUACAO_TRIBUTARIA_IPI WHERE OPERACAO = 'S' ORDER BY CODIGO_SITUACAO_IPI"),
@@ -1004,7 +1057,7 @@ void TF_Nota_Avulsa_Detalhe_Item::SpeedButton4Click(core::TObject*)
     if (!Editando())
         Linha()->Edit();
     Atribui("SITUACAO_TRIBUTARIA_IPI", escolhido);
-    DBEdit18Exit(DBEdit18);
+    DBEdit18Exit(PaginaSimplificada() ? DBEdit18 : DBEdit48);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,
@@ -1043,30 +1096,49 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
                     Atribui(c, 0);
     };
     const bool transferenciaComIcms = detalhe_->NFE_transferencia_icms == 1 && Numero("ICMS") > 0;
+    const bool complementar = v_nota_complementar == 1;
+    const auto caixas = [](std::initializer_list<ui::TDBCheckBox*> cs, bool habilitado) {
+        for (ui::TDBCheckBox* c : cs)
+            c->SetEnabled(habilitado);
+    };
     // ICMS.
     if (tt == 1) {
         Cor(DBEdit10, tr != 0);
+        Cor(DBEdit30, tr != 0);
         if (tr == 0) {
             zera({"REDUCAO_BASE_ICMS"});
             old_reducao_base_icms = old_aliquota_desoneracao = 0;
         }
+        caixas({chkLiberadaBaseICMS, chkLiberadaBaseICMS2}, true);
         Cor(DBEdit6, true);
+        Cor(DBEdit21, true);
+        if (complementar) {
+            Cor(DBEdit19, true);
+            Cor(DBEdit20, true);
+        }
     } else {
-        Cor(DBEdit10, false);
-        Cor(DBEdit6, false);
+        for (ui::TDBEdit* e : {DBEdit10, DBEdit6, DBEdit20, DBEdit21, DBEdit30})
+            Cor(e, false);
+        caixas({chkLiberadaBaseICMS, chkLiberadaBaseICMS2}, false);
         zera({"BASE_ICMS_MANUAL"});
+        if (complementar)
+            Cor(DBEdit19, true);
         if (!transferenciaComIcms) {
             zera({"ICMS", "VALOR_ICMS_NFE", "REDUCAO_BASE_ICMS", "ALIQUOTA_ICMS_NFE"});
             old_reducao_base_icms = old_aliquota_desoneracao = 0;
         }
     }
+    // IVA.
     Cor(edtAliquota, tt == 1);
-    Cor(edtValorImposto, false);
+    Cor(edtValorImposto, tt == 1 && complementar);
+    if (complementar)
+        Cor(edtBaseCalculo, true);
     // ICMS ST.
     for (ui::TDBEdit* e : {edtBaseC, edtAliquotaP, edtAliquotaR, edtValor, edtBaseCS, edtAliquotaRS, edtAliquotaS, edtValorS})
         Cor(e, st == 1);
     cxFormato->SetEnabled(st == 1);
     cxDBRadioGroup1->SetEnabled(st == 1);
+    cxBaseICMS->SetEnabled(st == 1);
     if (st == 1) {
         Q_ICMSST->Close();
         Q_ICMSST->Open();
@@ -1076,40 +1148,82 @@ void TF_Nota_Avulsa_Detalhe_Item::verifica_situacao(const QString& situacao_icms
         // The ST base follows the ICMS base's pauta choice until one is made for it.
         if (editando && Campo("MODALIDADE_ICMS_ST")->IsNull() && !Campo("MODALIDADE_ICMS")->IsNull())
             Atribui("MODALIDADE_ICMS_ST", Campo("MODALIDADE_ICMS")->Value());
-        if (tt != 1)
+        if (tt == 1) {
+            // The complementary page's ST reduction is asked only where the situation reduces.
+            Cor(DBEdit42, tr != 0);
+            if (tr == 0 && complementar)
+                zera({"REDUCAO_BASE_ICMS_ST"});
+            for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41})
+                Cor(e, true);
+        } else {
+            for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, DBEdit42})
+                Cor(e, false);
             zera({"ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST"});
+        }
     } else {
+        for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, DBEdit42})
+            Cor(e, false);
         // The ST retained before stays.
         zera({"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST"});
     }
     // IPI.
     const bool ipiTributado = ipi[0] == 1 && ipi[1] != 1;
-    for (ui::TDBEdit* e : {DBEdit1, DBEdit13})
+    for (ui::TDBEdit* e : {DBEdit1, DBEdit13, DBEdit38})
         Cor(e, ipiTributado);
+    Cor(DBEdit37, complementar);
+    Cor(DBEdit39, ipiTributado && complementar);
     if (!ipiTributado) {
         zera({"IPI", "IPI_VALOR", "VALOR_IPI_NFE", "ALIQUOTA_IPI_NFE"});
         if (editando)
             DBEdit1Exit(DBEdit1);
     }
     // PIS and COFINS.
+    const bool pisTributado = pis[0] == 1 && pis[1] == 0, cofinsTributado = cofins[0] == 1 && cofins[1] == 0;
     if (metodo_pis_cofins == QLatin1String("METODO_A")) {
-        const auto regra = [&](const QList<int>& a, ui::TDBEdit* aliquota, const char* campoAliquota, const char* campoValor,
+        const auto regra = [&](bool tributado, int tipo, std::initializer_list<ui::TDBEdit*> aliquotas,
+                               std::initializer_list<ui::TDBCheckBox*> bases, const char* campoAliquota, const char* campoValor,
                                const char* campoBase) {
-            const bool tributado = a[0] == 1 && a[1] == 0;
-            Cor(aliquota, tributado);
+            for (ui::TDBEdit* e : aliquotas)
+                Cor(e, tributado);
+            caixas(bases, tributado);
             if (!tributado) {
                 zera({campoAliquota, campoValor});
-                if (a[0] != 2 && a[0] != 3)
+                if (tipo != 2 && tipo != 3)
                     zera({campoBase});
             }
         };
-        regra(pis, DBEdit44, "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", "BASE_CALCULO_PIS");
-        regra(cofins, DBEdit45, "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE", "BASE_CALCULO_COFINS");
-        Cor(DBEdit43, true);
-    } else if (v_nota_complementar == 0) {
+        regra(pisTributado, pis[0], {DBEdit44, DBEdit32}, {chkLiberadaBasePIS, chkLiberadaBasePIS2}, "ALIQUOTA_PERCENTUAL_PIS",
+              "VALOR_PIS_NFE", "BASE_CALCULO_PIS");
+        regra(cofinsTributado, cofins[0], {DBEdit45, DBEdit35}, {chkLiberadaBaseCofins, chkLiberadaBaseCofins2},
+              "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE", "BASE_CALCULO_COFINS");
+        for (ui::TDBEdit* e : {DBEdit43, DBEdit29, DBEdit40})
+            Cor(e, true);
+        for (ui::TSpeedButton* b : {SpeedButton7, b_situacao_pis, b_situacao_cofins})
+            b->SetEnabled(true);
+    } else if (complementar) {
+        // The complement states its PIS and COFINS apart, whatever the method.
+        b_situacao_pis->SetEnabled(true);
+        Cor(DBEdit31, true);
+        Cor(DBEdit29, true);
+        chkLiberadaBasePIS2->SetEnabled(pisTributado);
+        Cor(DBEdit32, pis[1] != 1);
+        Cor(DBEdit33, pis[1] != 1);
+        chkLiberadaBasePIS->SetEnabled(pis[1] != 1);
+        b_situacao_cofins->SetEnabled(true);
+        Cor(DBEdit34, true);
+        Cor(DBEdit40, true);
+        caixas({chkLiberadaBaseCofins, chkLiberadaBaseCofins2}, cofinsTributado);
+        Cor(DBEdit35, cofins[1] != 1);
+        Cor(DBEdit36, cofins[1] != 1);
+    } else {
         // Another method takes its rates from its own parameters: the situation and rates stay shut.
-        for (ui::TDBEdit* e : {DBEdit43, DBEdit44, DBEdit45})
+        SpeedButton7->SetEnabled(false);
+        b_situacao_pis->SetEnabled(false);
+        b_situacao_cofins->SetEnabled(false);
+        for (ui::TDBEdit* e : {DBEdit43, DBEdit44, DBEdit45, DBEdit32, DBEdit29, DBEdit35, DBEdit40})
             Cor(e, false);
+        caixas({chkLiberadaBasePIS, chkLiberadaBasePIS2}, pisTributado);
+        caixas({chkLiberadaBaseCofins, chkLiberadaBaseCofins2}, cofinsTributado);
     }
     // An ICMS-transfer invoice states its credit by hand under "090".
     if (situacao_icms == QLatin1String("090") && detalhe_->NFE_transferencia_icms == 1) {

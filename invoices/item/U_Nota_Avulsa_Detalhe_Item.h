@@ -60,6 +60,70 @@ public:
     ui::TDBEdit* edtRubro;                    // CODIGO_SITUACAO_TRIBUTARIA
     ui::TSpeedButton* btnRubro;
     ui::TDBText* txtRubro;                    // DESCRICAO_SITUACAO_TRIBUTARIA
+    // The complementary invoice's own tax pages (U_Nota_Avulsa_Detalhe_Item_Complemento.cpp): the
+    // taxes typed as the referenced invoice needs them completed, PIS and COFINS apart.
+    ui::TPanel* Panel1;
+    ui::TDBEdit* DBEdit46;                    // CODIGO_NATUREZA_OPERACAO
+    ui::TSpeedButton* B_CFOPComplemento;
+    ui::TDBText* DBTextNaturezaComplemento;
+    ui::TTabSheet* tsICMS;
+    ui::TTabSheet* tsICMS_ST;
+    ui::TTabSheet* tsIPI;
+    ui::TTabSheet* tsPIS;
+    ui::TTabSheet* tsCOFINS;
+    ui::TTabSheet* tsOutros;
+    ui::TTabSheet* TabSheetDifal;
+    ui::TDBEdit* DBEdit47;                    // CODIGO_SITUACAO_TRIBUTARIA
+    ui::TSpeedButton* SpeedButton8;
+    ui::TDBText* DBTextSituacaoComplemento;
+    ui::TDBEdit* DBEdit21;                    // ICMS
+    ui::TDBEdit* DBEdit30;                    // REDUCAO_BASE_ICMS
+    ui::TDBEdit* DBEdit19;                    // BASE_CALCULO_ICMS
+    ui::TDBEdit* DBEdit20;                    // VALOR_ICMS_NFE
+    ui::TDBCheckBox* chkLiberadaBaseICMS2;    // BASE_ICMS_MANUAL
+    ui::TLabel* lblAliquotaDesoneracao;
+    ui::TLabel* lblPercentualDesoneracao;
+    ui::TLabel* lblValorDesoneracao;
+    ui::TDBEdit* edtAliquotaDesoneracao;      // ALIQUOTA_DESONERACAO
+    ui::TDBEdit* edtValorDesoneracao;         // VALOR_DESONERACAO
+    ui::TDBRadioGroup* cxBaseICMS;            // MODALIDADE_ICMS_ST
+    ui::TDBEdit* DBEdit22;                    // BASE_CALCULO_ICMS_ST
+    ui::TDBEdit* DBEdit41;                    // ALIQUOTA_ICMS_ST
+    ui::TDBEdit* DBEdit42;                    // REDUCAO_BASE_ICMS_ST
+    ui::TDBEdit* DBEdit23;                    // VALOR_ICMS_ST
+    ui::TDBEdit* DBEdit48;                    // SITUACAO_TRIBUTARIA_IPI
+    ui::TSpeedButton* SpeedButton9;
+    ui::TDBText* DBTextSituacaoIpiComplemento;
+    ui::TDBEdit* DBEdit38;                    // IPI
+    ui::TDBEdit* DBEdit37;                    // BASE_CALCULO_IPI
+    ui::TDBEdit* DBEdit39;                    // IPI_VALOR
+    ui::TDBEdit* DBEdit29;                    // SITUACAO_TRIBUTARIA_PIS
+    ui::TSpeedButton* b_situacao_pis;
+    ui::TDBText* DBTextPis;
+    ui::TDBEdit* DBEdit31;                    // BASE_CALCULO_PIS
+    ui::TDBEdit* DBEdit32;                    // ALIQUOTA_PERCENTUAL_PIS
+    ui::TDBEdit* DBEdit33;                    // VALOR_PIS_NFE
+    ui::TDBCheckBox* chkLiberadaBasePIS2;     // BASE_PIS_MANUAL
+    ui::TDBEdit* DBEdit40;                    // SITUACAO_TRIBUTARIA_COFINS
+    ui::TSpeedButton* b_situacao_cofins;
+    ui::TDBText* DBTextCofins;
+    ui::TDBEdit* DBEdit34;                    // BASE_CALCULO_COFINS
+    ui::TDBEdit* DBEdit35;                    // ALIQUOTA_PERCENTUAL_COFINS
+    ui::TDBEdit* DBEdit36;                    // VALOR_COFINS_NFE
+    ui::TDBCheckBox* chkLiberadaBaseCofins2;  // BASE_COFINS_MANUAL
+    ui::TDBEdit* edtINSSComplemento;
+    ui::TDBEdit* edtIRRFComplemento;
+    ui::TDBEdit* edtISSComplemento;
+    ui::TDBEdit* DB_BaseCalcUFTermino;
+    ui::TDBEdit* Db_AliquotaUFTermino;
+    ui::TDBEdit* DB_AliquotaReducaoUFTermino;
+    ui::TDBEdit* DB_AliquotaInterEstadual;
+    ui::TDBEdit* DB_PercentualPartilha;
+    ui::TDBEdit* DB_PercentualCombatePobreza;
+    ui::TDBEdit* DB_ValorICMSTermino;
+    ui::TDBEdit* DB_ValorICMSInicio;
+    ui::TDBEdit* DB_ValorCombatePobreza;
+    ui::TSpeedButton* btnCalculoDifal2;
     // "Patrimônio" (U_Nota_Avulsa_Detalhe_Item_Patrimonio.cpp): the goods the line carries, their
     // write-off and their new location.
     ui::TTabSheet* tsPatrimonio;
@@ -155,7 +219,7 @@ public:
     ui::TDBText* DBTextSituacaoIpi;
     ui::TDBEdit* DBEdit1;                     // IPI
     ui::TDBEdit* DBEdit13;                    // IPI_VALOR
-    ui::TDBEdit* DBEdit38;                    // BASE_CALCULO_IPI
+    ui::TDBEdit* DBEditBaseIpi;               // BASE_CALCULO_IPI, shown
     // PIS and COFINS.
     ui::TDBEdit* DBEdit43;                    // SITUACAO_TRIBUTARIA_PIS
     ui::TSpeedButton* SpeedButton7;
@@ -276,6 +340,24 @@ public:
     // Complementary invoice (U_Nota_Avulsa_Detalhe_Item_Complemento.cpp).
     void CarregaImpostosNotaReferenciada(const QString& codigo_produto);
     void ExibeAbaIVA(bool ativo);
+    // The edits of the layout shown: the ordinary "Impostos" page's or the complementary one's.
+    bool PaginaSimplificada() const;
+    ui::TDBEdit* EditNatureza() const;
+    void DBEdit29Exit(core::TObject* Sender);
+    void DBEdit40Exit(core::TObject* Sender);
+    void b_situacao_pisClick(core::TObject* Sender);
+    void b_situacao_cofinsClick(core::TObject* Sender);
+    void DBEdit32Exit(core::TObject* Sender);
+    void DBEdit35Exit(core::TObject* Sender);
+    void chkLiberadaBaseICMS2Click(core::TObject* Sender);
+    void chkLiberadaBasePIS2Click(core::TObject* Sender);
+    void chkLiberadaBaseCofins2Click(core::TObject* Sender);
+    void pcImpostosComplementoChange(core::TObject* Sender);
+    void DBEdit19Exit(core::TObject* Sender);
+    void DBEdit30Enter(core::TObject* Sender);
+    void DBEdit30Exit(core::TObject* Sender);
+    void edtAliquotaDesoneracaoEnter(core::TObject* Sender);
+    void edtAliquotaDesoneracaoExit(core::TObject* Sender);
     void edtRubroExit(core::TObject* Sender);
     void btnRubroClick(core::TObject* Sender);
     // ISS of an electronic service invoice.
@@ -386,9 +468,17 @@ private:
     void CriaComplemento();
     void CriaSubstituicao();
     void CriaIva();
+    void CriaPaginasComplemento();
+    // The complementary page's PIS or COFINS situation looked up, without a message.
+    void SituacaoSeparada(const char* campo, const char* descricao);
+    // Value := rate × base / 100 of a separate PIS or COFINS page.
+    void ValorSeparado(const char* base, const char* aliquota, const char* valor);
     void AbreImpostosNotaComplemento();
     void LimpaPisCofins();
     void LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base);
+    // A box that frees a computed base for typing ("1" checked, "0" not).
+    ui::TDBCheckBox* CaixaBase(ui::TWinControl* pai, const char* nome, const char* campo, int left, int top);
+    void CriaDifalComplemento();
     // Q_Entidade for the header's customer or supplier, opened when closed.
     void AbreEntidade();
     nota_item::Entidade EntidadeNota();

@@ -35,7 +35,9 @@ void TF_Nota_Avulsa_Detalhe_Item::ConfiguraCamposDesoneracao()
                         QStringLiteral("CODIGO_EMPRESA"), QString(), Cabecalho()->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value())
             .toInt();
     const bool visivel = V_exige_beneficio_fiscal_icms == 1;
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{Label80DESON, Label81vlwd, DBEditaliqdeson, DBEditvldeson})
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             Label80DESON, Label81vlwd, DBEditaliqdeson, DBEditvldeson, lblAliquotaDesoneracao, edtAliquotaDesoneracao,
+             lblPercentualDesoneracao, lblValorDesoneracao, edtValorDesoneracao})
         if (c)
             c->SetVisible(visivel);
 }
@@ -139,6 +141,10 @@ void TF_Nota_Avulsa_Detalhe_Item::CalculaValorDesoneracao()
     }
     if (DBEditvldeson->Visible() && DBEditvldeson->Enabled() && Numero("VALOR_TOTAL") > 0)
         Atribui("VALOR_DESONERACAO", nota_item::DesoneracaoSimples(Numero("ALIQUOTA_DESONERACAO"), Numero("VALOR_TOTAL")));
+    else if (edtAliquotaDesoneracao->Visible() && edtValorDesoneracao->Enabled())
+        // A complement of tax alone has no value: the relief follows the typed ICMS base.
+        Atribui("VALOR_DESONERACAO",
+                nota_item::DesoneracaoSimples(Numero("ALIQUOTA_DESONERACAO"), Numero("BASE_CALCULO_ICMS")));
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::DBEditaliqdesonEnter(core::TObject*)
@@ -150,4 +156,41 @@ void TF_Nota_Avulsa_Detalhe_Item::DBEditaliqdesonExit(core::TObject*)
 {
     CalculaValorDesoneracao();
     old_aliquota_desoneracao = std::max(Numero("ALIQUOTA_DESONERACAO"), 0.0);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::edtAliquotaDesoneracaoEnter(core::TObject* Sender)
+{
+    DBEditaliqdesonEnter(Sender);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::edtAliquotaDesoneracaoExit(core::TObject* Sender)
+{
+    DBEditaliqdesonExit(Sender);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::DBEdit19Exit(core::TObject*)
+{
+    CalculaValorDesoneracao();
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::DBEdit30Enter(core::TObject* Sender)
+{
+    DBEdit10Enter(Sender);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::DBEdit30Exit(core::TObject*)
+{
+    if (v_nota_complementar == 1) {
+        // The complement's base is its value less the reduction, unless the base was typed.
+        if (Editando() && Numero("VALOR_TOTAL") != 0 && Numero("BASE_ICMS_MANUAL") == 0)
+            Atribui("BASE_CALCULO_ICMS",
+                    Numero("VALOR_TOTAL")
+                        - nota_item::RedondaValores(2, Numero("REDUCAO_BASE_ICMS") * Numero("VALOR_TOTAL") / 100));
+    } else if (Editando()) {
+        Recalcula();
+    }
+    if (Numero("REDUCAO_BASE_ICMS") != old_reducao_base_icms) {
+        CalculaDesoneracaoBeneficio();
+        old_reducao_base_icms = std::max(Numero("REDUCAO_BASE_ICMS"), 0.0);
+    }
 }

@@ -244,11 +244,13 @@ void TF_Nota_Avulsa_Detalhe_Item::btnCalculoDifal1Click(core::TObject*)
 
 void TF_Nota_Avulsa_Detalhe_Item::ExibeAbaDifal()
 {
-    if (!tsImpostos->TabVisible())
+    ui::TTabSheet* pagina = tsImpostos->TabVisible() ? TabDIFAL : TabSheetComplemento->TabVisible() && !ivaAtivo ? TabSheetDifal
+                                                                                                                : nullptr;
+    if (!pagina)
         return;
     const bool difal = nota_item::NaturezaComDifal(Texto("CODIGO_NATUREZA_OPERACAO"));
-    TabDIFAL->SetEnabled(difal);
-    TabDIFAL->SetTabVisible(difal);
+    pagina->SetEnabled(difal);
+    pagina->SetTabVisible(difal);
 }
 
 // --- monophasic fuel ICMS

@@ -76,27 +76,30 @@ void TF_Nota_Avulsa_Detalhe_Item::CriaPisCofins()
     DBEdt_BaseCalculoCOFINS = CriaCampoRotulado<ui::TDBEdit>(this, TabSheet2, QStringLiteral("DBEdt_BaseCalculoCOFINS"),
                                                              QStringLiteral("Base COFINS"), f,
                                                              QStringLiteral("BASE_CALCULO_COFINS"), 214, 106, 100);
-    const auto caixa = [&](ui::TWinControl* pai, const char* nome, const char* campo, int left, int top) {
-        auto* c = CriaComponente<ui::TDBCheckBox>(this, pai, QLatin1String(nome));
-        c->SetBounds(left, top, 20, 21);
-        c->SetDataSource(f);
-        c->SetDataField(QLatin1String(campo));
-        c->SetValueChecked(QStringLiteral("1"));
-        c->SetValueUnchecked(QStringLiteral("0"));
-        c->SetHint(QStringLiteral("Alterar o valor da base de cálculo"));
-        c->SetShowHint(true);
-        c->SetTabStop(false);
-        return c;
-    };
-    chkLiberadaBaseICMS = caixa(Tab_ICMS, "chkLiberadaBaseICMS", "BASE_ICMS_MANUAL", 405, 106);
-    chkLiberadaBasePIS = caixa(TabSheet2, "chkLiberadaBasePIS", "BASE_PIS_MANUAL", 110, 106);
-    chkLiberadaBaseCofins = caixa(TabSheet2, "chkLiberadaBaseCofins", "BASE_COFINS_MANUAL", 316, 106);
+    chkLiberadaBaseICMS = CaixaBase(Tab_ICMS, "chkLiberadaBaseICMS", "BASE_ICMS_MANUAL", 405, 106);
+    chkLiberadaBasePIS = CaixaBase(TabSheet2, "chkLiberadaBasePIS", "BASE_PIS_MANUAL", 110, 106);
+    chkLiberadaBaseCofins = CaixaBase(TabSheet2, "chkLiberadaBaseCofins", "BASE_COFINS_MANUAL", 316, 106);
     chkLiberadaBaseICMS->OnClick = ui::Method(this, &Self::chkLiberadaBaseICMSClick);
     chkLiberadaBasePIS->OnClick = ui::Method(this, &Self::chkLiberadaBasePISClick);
     chkLiberadaBaseCofins->OnClick = ui::Method(this, &Self::chkLiberadaBaseCofinsClick);
     for (ui::TDBEdit* e : {DBEdt_BaseCalculoPIS, DBEdt_BaseCalculoCOFINS, DBEdit51})
         e->OnExit = ui::Method(this, &Self::DBEdit1Exit);
     PageControlImpostos->OnChange = ui::Method(this, &Self::PageControlImpostosChange);
+}
+
+ui::TDBCheckBox* TF_Nota_Avulsa_Detalhe_Item::CaixaBase(ui::TWinControl* pai, const char* nome, const char* campo, int left,
+                                                       int top)
+{
+    auto* c = CriaComponente<ui::TDBCheckBox>(this, pai, QLatin1String(nome));
+    c->SetBounds(left, top, 20, 21);
+    c->SetDataSource(detalhe_->DS_Item_Servico);
+    c->SetDataField(QLatin1String(campo));
+    c->SetValueChecked(QStringLiteral("1"));
+    c->SetValueUnchecked(QStringLiteral("0"));
+    c->SetHint(QStringLiteral("Alterar o valor da base de cálculo"));
+    c->SetShowHint(true);
+    c->SetTabStop(false);
+    return c;
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::SpeedButton7Click(core::TObject*)
@@ -266,11 +269,15 @@ void TF_Nota_Avulsa_Detalhe_Item::HabilitaBasesManuais()
 {
     const QString situacao = Cabecalho()->FieldByName(QStringLiteral("SITUACAO"))->AsString();
     const bool aberta = situacao.isEmpty() || situacao == QLatin1String("D");
-    for (ui::TDBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadaBasePIS, chkLiberadaBaseCofins})
+    for (ui::TDBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadaBasePIS, chkLiberadaBaseCofins, chkLiberadaBaseICMS2,
+                               chkLiberadaBasePIS2, chkLiberadaBaseCofins2})
         c->SetEnabled(aberta);
     LiberaBase(chkLiberadaBaseICMS, DBEdit51);
     LiberaBase(chkLiberadaBasePIS, DBEdt_BaseCalculoPIS);
     LiberaBase(chkLiberadaBaseCofins, DBEdt_BaseCalculoCOFINS);
+    LiberaBase(chkLiberadaBaseICMS2, DBEdit19);
+    LiberaBase(chkLiberadaBasePIS2, DBEdit31);
+    LiberaBase(chkLiberadaBaseCofins2, DBEdit34);
 }
 
 void TF_Nota_Avulsa_Detalhe_Item::LiberaBase(ui::TDBCheckBox* caixa, ui::TDBEdit* base)
@@ -293,6 +300,21 @@ void TF_Nota_Avulsa_Detalhe_Item::chkLiberadaBaseCofinsClick(core::TObject*)
     LiberaBase(chkLiberadaBaseCofins, DBEdt_BaseCalculoCOFINS);
 }
 
+void TF_Nota_Avulsa_Detalhe_Item::chkLiberadaBaseICMS2Click(core::TObject*)
+{
+    LiberaBase(chkLiberadaBaseICMS2, DBEdit19);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::chkLiberadaBasePIS2Click(core::TObject*)
+{
+    LiberaBase(chkLiberadaBasePIS2, DBEdit31);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::chkLiberadaBaseCofins2Click(core::TObject*)
+{
+    LiberaBase(chkLiberadaBaseCofins2, DBEdit34);
+}
+
 void TF_Nota_Avulsa_Detalhe_Item::PageControlImpostosChange(core::TObject*)
 {
     if (PageControlImpostos->ActivePage() == TabSheet2) {
@@ -303,4 +325,92 @@ void TF_Nota_Avulsa_Detalhe_Item::PageControlImpostosChange(core::TObject*)
     }
     if (v_nota_complementar == 0 && Editando())
         Recalcula();
+}
+
+// --- the separate PIS and COFINS pages of the complementary layout
+
+void TF_Nota_Avulsa_Detalhe_Item::SituacaoSeparada(const char* campo, const char* descricao)
+{
+    if (!Editando())
+        return;
+    // An unknown code shows no message here: the line's save refuses it.
+    Atribui(descricao, BuscaValorCampo(QStringLiteral("NORIX_FIS.Situacao_Tributaria_pis_cofins"), QStringLiteral("Descricao"),
+                                       QStringLiteral("Codigo_Situacao_pis_cofins"), QStringLiteral("operacao = 'S' "),
+                                       Texto(campo)));
+    verifica_situacao(Texto("CODIGO_SITUACAO_TRIBUTARIA"), Texto("SITUACAO_TRIBUTARIA_IPI"), Texto("SITUACAO_TRIBUTARIA_PIS"),
+                      Texto("SITUACAO_TRIBUTARIA_COFINS"));
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::DBEdit29Exit(core::TObject*)
+{
+    SituacaoSeparada("SITUACAO_TRIBUTARIA_PIS", "DESCRICAO_SITUACAO_PIS");
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::DBEdit40Exit(core::TObject*)
+{
+    SituacaoSeparada("SITUACAO_TRIBUTARIA_COFINS", "DESCRICAO_SITUACAO_COFINS");
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::b_situacao_pisClick(core::TObject*)
+{
+    Foca(DBEdit29);
+    const QVariant escolhido = PesquisaGlobal(
+        QStringLiteral("SELECT /*PRG# 4489*/ CODIGO_SITUACAO_PIS_COFINS \"Situação Tributária\", DESCRICAO \"Descrição\" "
+                       "FROM NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'S' ORDER BY CODIGO_SITUACAO_PIS_COFINS"),
+        1, false);
+    if (Vazio(escolhido))
+        return;
+    if (!Editando())
+        Linha()->Edit();
+    Atribui("SITUACAO_TRIBUTARIA_PIS", escolhido.toString());
+    DBEdit29Exit(DBEdit29);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::b_situacao_cofinsClick(core::TObject*)
+{
+    Foca(DBEdit40);
+    const QVariant escolhido = PesquisaGlobal(
+        QStringLiteral("SELECT /*PRG# 4489*/ CODIGO_SITUACAO_PIS_COFINS \"Situação Tributária\", DESCRICAO \"Descrição\" "
+                       "FROM NORIX_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'S' ORDER BY CODIGO_SITUACAO_PIS_COFINS"),
+        1, false);
+    if (Vazio(escolhido))
+        return;
+    if (!Editando())
+        Linha()->Edit();
+    Atribui("SITUACAO_TRIBUTARIA_COFINS", escolhido.toString());
+    DBEdit40Exit(DBEdit40);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::ValorSeparado(const char* base, const char* aliquota, const char* valor)
+{
+    if (v_nota_complementar == 0 && Editando())
+        Recalcula();
+    if (!Editando())
+        return;
+    for (const char* c : {base, aliquota})
+        if (Campo(c)->IsNull())
+            Atribui(c, 0);
+    Atribui(valor, Numero(aliquota) * Numero(base) / 100);
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::DBEdit32Exit(core::TObject*)
+{
+    ValorSeparado("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE");
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::DBEdit35Exit(core::TObject*)
+{
+    ValorSeparado("BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE");
+}
+
+void TF_Nota_Avulsa_Detalhe_Item::pcImpostosComplementoChange(core::TObject*)
+{
+    ui::TTabSheet* p = pcImpostosComplemento->ActivePage();
+    ui::TWinControl* primeiro = p == tsICMS      ? DBEdit47
+                                : p == tsICMS_ST ? DBEdit22
+                                : p == tsIPI     ? DBEdit48
+                                : p == tsPIS     ? DBEdit29
+                                : p == tsCOFINS  ? DBEdit40
+                                                 : nullptr;
+    Foca(primeiro);
 }

@@ -1,4 +1,5 @@
 #include "invoices/standalone/U_Nota_Avulsa.h"
+#include "invoices/standalone/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 
 #include "edoc/U_eDoc.h"
@@ -552,6 +553,15 @@ void TF_Nota_Avulsa::b_eDocClick(core::TObject* Sender)
         }
         F_eDoc->gerenciarNFSe(10);
     } else {
+        F_eDoc->AbreCertificado = [](db::TQuery& selecionada) {
+            const TDocumentoCertificado documento{selecionada.FieldByName(QStringLiteral("SEQUENCIAL_NOTA"))->Value(),
+                                                  selecionada.FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value(),
+                                                  selecionada.FieldByName(QStringLiteral("CIDADE"))->AsString(),
+                                                  selecionada.FieldByName(QStringLiteral("EMPRESA"))->AsString()};
+            core::Owned<TF_Rel_Nota_Avulsa_Certificado_Inspecao> certificado(
+                core::Create<TF_Rel_Nota_Avulsa_Certificado_Inspecao>(nullptr, documento));
+            certificado->ShowModal();
+        };
         F_eDoc->gerenciarNFe(Q_Nota_Saida->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
     }
     Q_Nota_Saida->Close();

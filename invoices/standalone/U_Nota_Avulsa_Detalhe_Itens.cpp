@@ -307,9 +307,13 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoAfterInsert(db::TDataSet& d)
 
 void TF_Nota_Avulsa_Detalhe::FocaNaturezaItem()
 {
-    F_Item->PageControl1->SetActivePage(F_Item->tsImpostos);
-    F_Item->PageControlImpostos->SetActivePage(F_Item->Tab_ICMS);
-    Foca(F_Item->DBEdit15);
+    if (F_Item->PaginaSimplificada()) {
+        F_Item->PageControl1->SetActivePage(F_Item->tsImpostos);
+        F_Item->PageControlImpostos->SetActivePage(F_Item->Tab_ICMS);
+    } else {
+        F_Item->PageControl1->SetActivePage(F_Item->TabSheetComplemento);
+    }
+    Foca(F_Item->EditNatureza());
     core::Abort();
 }
 
@@ -330,17 +334,22 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
 {
     const auto campo = [&](const char* c) { return d.FieldByName(QLatin1String(c)); };
     TF_Nota_Avulsa_Detalhe_Item* e = F_Item;
-    // Each refusal shows its message, brings the editor's page and edit forward and stops the post.
+    // Each refusal shows its message, brings the editor's page and edit forward and stops the post;
+    // a tax page belongs to the ordinary "Impostos" page or to the complementary one.
     const auto recusa = [&](const QString& mensagem, ui::TTabSheet* pagina, ui::TWinControl* edit,
                             ui::TMsgDlgType tipo = ui::mtError) {
         ui::MessageDlg(mensagem, tipo, {ui::mbOK});
-        if (pagina) {
+        if (pagina && pagina->PageControl() == e->PageControlImpostos) {
             e->PageControl1->SetActivePage(e->tsImpostos);
             e->PageControlImpostos->SetActivePage(pagina);
+        } else if (pagina) {
+            e->PageControl1->SetActivePage(e->TabSheetComplemento);
+            e->pcImpostosComplemento->SetActivePage(pagina);
         }
         Foca(edit);
         core::Abort();
     };
+    const bool simplificada = e->PaginaSimplificada();
     if (e->Visible()) {
         if (e->v_lancar_item_valor_total != 0)
             e->Valor_Unitario();
@@ -370,14 +379,16 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
             if (Vazio(situacao) && iva)
                 recusa(QStringLiteral("Rubro não informado ou inválido!"), nullptr, e->edtRubro);
             if (Vazio(situacao))
-                recusa(QStringLiteral("Situação tributária do ICMS não informada ou inválida!"), e->Tab_ICMS, e->DBEdit25);
+                recusa(QStringLiteral("Situação tributária do ICMS não informada ou inválida!"),
+                       simplificada ? e->Tab_ICMS : e->tsICMS, simplificada ? e->DBEdit25 : e->DBEdit47);
             if (!iva) {
                 const QVariant ipi = BuscaValorCampo(QStringLiteral("NORIX_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("DESCRICAO"),
                                                      QStringLiteral("CODIGO_SITUACAO_IPI"), QString(),
                                                      campo("SITUACAO_TRIBUTARIA_IPI")->Value());
                 campo("DESCRICAO_SITUACAO_IPI")->SetValue(ipi);
                 if (Vazio(ipi))
-                    recusa(QStringLiteral("Situação tributária do IPI não informada ou inválida!"), e->TabSheet1, e->DBEdit18);
+                    recusa(QStringLiteral("Situação tributária do IPI não informada ou inválida!"),
+                           simplificada ? e->TabSheet1 : e->tsIPI, simplificada ? e->DBEdit18 : e->DBEdit48);
             }
             ReabreUF();
             if (!campo("CODIGO_NATUREZA_OPERACAO")->IsNull()) {
@@ -424,10 +435,12 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
             }
             if (!e->ValidaProdutoServico())
                 core::Abort();
-            // PIS/COFINS: one situation for both on the simplified page; method B fills it from the
-            // product's classification.
+            // PIS/COFINS: one situation for both on the simplified page, where method B fills it from
+            // the product's classification; the complementary page states both, and they must agree.
             if (!iva) {
-                const bool metodoB = e->metodo_pis_cofins == QLatin1String("METODO_B") && e->tsImpostos->TabVisible();
+                const bool metodoB = e->metodo_pis_cofins == QLatin1String("METODO_B") && simplificada;
+                ui::TTabSheet* paginaPis = simplificada ? e->TabSheet2 : e->tsPIS;
+                ui::TDBEdit* editPis = simplificada ? e->DBEdit43 : e->DBEdit29;
                 if (campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty() && metodoB)
                     e->parametros_pis_cofins_metodo_b();
                 if (!campo("SITUACAO_TRIBUTARIA_PIS")->AsString().isEmpty()) {
@@ -438,11 +451,15 @@ void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
                     if (Vazio(pis) && metodoB)
                         e->parametros_pis_cofins_metodo_b();
                     if (Vazio(pis))
-                        recusa(QStringLiteral("Situação Tributária do PIS/COFINS não cadastrada!"), e->TabSheet2, e->DBEdit43);
+                        recusa(QStringLiteral("Situação Tributária do PIS/COFINS não cadastrada!"), paginaPis, editPis);
                     campo("DESCRICAO_SITUACAO_PIS")->SetValue(pis);
-                    campo("SITUACAO_TRIBUTARIA_COFINS")->SetValue(campo("SITUACAO_TRIBUTARIA_PIS")->Value());
+                    if (simplificada)
+                        campo("SITUACAO_TRIBUTARIA_COFINS")->SetValue(campo("SITUACAO_TRIBUTARIA_PIS")->Value());
+                    else if (campo("SITUACAO_TRIBUTARIA_COFINS")->AsString() != campo("SITUACAO_TRIBUTARIA_PIS")->AsString())
+                        recusa(QStringLiteral("Situação Tributário da COFINS deve ser igual a Situação Tributária do PIS!"),
+                               e->tsCOFINS, e->DBEdit40, ui::mtWarning);
                 } else {
-                    recusa(QStringLiteral("É necessário informar a situação tributária de PIS/COFINS!"), e->TabSheet2, e->DBEdit43);
+                    recusa(QStringLiteral("É necessário informar a situação tributária de PIS/COFINS!"), paginaPis, editPis);
                 }
             }
             if (campo("TIPO")->AsString() == QLatin1String("P"))

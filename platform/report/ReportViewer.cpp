@@ -51,6 +51,7 @@ QScrollBar* TReportViewer::HorzScrollBar() const { return area()->horizontalScro
 void TReportViewer::SetReport(TReport* report)
 {
     report_ = report;
+    pages_ = nullptr;
     page_ = 0;
     if (report_)
         report_->Prepare();
@@ -63,7 +64,17 @@ void TReportViewer::GenerateAllPages()
         report_->Prepare();
 }
 
-int TReportViewer::PageCount() const { return report_ ? int(report_->Pages().size()) : 0; }
+int TReportViewer::PageCount() const { return report_ || pages_ ? int(pages().size()) : 0; }
+
+const TPreparedReport& TReportViewer::pages() const { return report_ ? report_->Pages() : *pages_; }
+
+void TReportViewer::SetPages(const TPreparedReport* pages)
+{
+    report_ = nullptr;
+    pages_ = pages;
+    page_ = 0;
+    GotoPage(1);
+}
 
 void TReportViewer::GotoPage(int page)
 {
@@ -94,7 +105,7 @@ double TReportViewer::Scale() const
 {
     if (zoomSetting_ == zsPercentage || PageCount() == 0)
         return zoomPercentage_ / 100.0;
-    const QSizeF page = report_->Pages().at(std::size_t(page_ - 1)).size;
+    const QSizeF page = pages().at(std::size_t(page_ - 1)).size;
     const QSize room = area()->viewport()->size();
     // The vertical scroll bar takes width from the page when it shows.
     const double width = room.width() - area()->verticalScrollBar()->sizeHint().width() - 2.0 * DeadSpace;
@@ -111,7 +122,7 @@ void TReportViewer::relayout()
         desk_->resize(0, 0);
         return;
     }
-    const QSizeF page = report_->Pages().at(std::size_t(page_ - 1)).size;
+    const QSizeF page = pages().at(std::size_t(page_ - 1)).size;
     const double s = Scale();
     desk_->resize(int(std::ceil(page.width() * s)) + 2 * DeadSpace,
                   int(std::ceil(page.height() * s)) + 2 * DeadSpace);
@@ -123,7 +134,7 @@ void TReportViewer::paintDesk(QPainter& painter)
     painter.fillRect(desk_->rect(), QColor(0x80, 0x80, 0x80));
     if (PageCount() == 0)
         return;
-    const TPreparedPage& page = report_->Pages().at(std::size_t(page_ - 1));
+    const TPreparedPage& page = pages().at(std::size_t(page_ - 1));
     const double s = Scale();
     const QRectF paper(DeadSpace, DeadSpace, page.size.width() * s, page.size.height() * s);
     painter.fillRect(paper.translated(3, 3), QColor(0x40, 0x40, 0x40));

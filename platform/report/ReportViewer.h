@@ -20,6 +20,8 @@ public:
     TReport* Report() const { return report_; }
     // Lays the report out again and shows its first page.
     void SetReport(TReport* report);
+    // Pages laid out elsewhere (a matrix document's), not owned; shown from the first.
+    void SetPages(const TPreparedReport* pages);
     // The pages for navigation, laid out now unless they already are.
     void GenerateAllPages();
 
@@ -54,7 +56,9 @@ private:
     void setStatus(const QString& status);
     QScrollArea* area() const;
 
+    const TPreparedReport& pages() const;
     TReport* report_ = nullptr;
+    const TPreparedReport* pages_ = nullptr;
     int page_ = 0;
     TZoomSetting zoomSetting_ = zsPageWidth;
     int zoomPercentage_ = 100;

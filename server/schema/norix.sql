@@ -77,7 +77,10 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   CONTROLA_LUCRO_PERDA NUMBER(1),
   CODIGO_COOPERATIVA NUMBER(5),
   -- Payables: 1 checks the payee's CNPJ/CPF of a payment modality before it is stored.
-  VALIDAR_CNPJ_CPF NUMBER(1)
+  VALIDAR_CNPJ_CPF NUMBER(1),
+  -- The print routines of transit guides and sanitary certificates (also their page layout).
+  IMPRIME_GUIA_TRANSITO VARCHAR2(100),
+  IMPRIME_CERTIFICADO_INSPECAO VARCHAR2(100)
 );
 
 -- Audit log.

@@ -8,6 +8,8 @@
 #include "globals/U_NORIX.h"
 #include "tests/customer_returns/customer_returns_fixture.h"
 
+#include <QDir>
+
 namespace {
 
 using vendas::DevolucaoVendaTest;

@@ -294,6 +294,14 @@ protected:
             gui::typeAndLeave(*e.DBEdit7, peso);
         gui::typeAndLeave(*e.DBEdit3, preco);
     }
+    // Saves the line; the invoice's first tax lines are asked for before they are generated.
+    void gravaLinha(TF_Nota_Avulsa_Detalhe_Item& e, bool primeiraDaNota)
+    {
+        if (primeiraDaNota)
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+        gui::click(*e.B_Grava);
+        EXPECT_TRUE(e.ModalEnded());
+    }
     static void tributos(TF_Nota_Avulsa_Detalhe_Item& e, const QString& ipi, const QString& pis)
     {
         e.PageControlImpostos->SetActivePage(e.TabSheet1);
@@ -1336,12 +1344,8 @@ TEST_F(Itens, AComplementaryLineCopiesTheReferencedTaxes)
         for (const char* produto : {"10", "20"}) {
             editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
                 digitaProduto(e, produto, "1", "1", "50");
-                if (primeira)
-                    user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?")
-                        .answer(ui::mrYes);
+                gravaLinha(e, primeira);
                 primeira = false;
-                gui::click(*e.B_Grava);
-                EXPECT_TRUE(e.ModalEnded());
             });
         }
         gui::click(*d.B_Grava);
@@ -1351,6 +1355,160 @@ TEST_F(Itens, AComplementaryLineCopiesTheReferencedTaxes)
                    "FROM NORIX_MAT.ITEM_NOTA_SERVICO ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"),
               (QList<QVariantList>{{"10", 5102, "000", 18, "50", 5, "01", "01", 0.65, 3},
                                    {"20", 5102, "040", 0, "53", 0, "07", "07", 0, 0}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A complementary invoice's line is taxed on its own pages: a complement of tax alone (no value)
+// keeps what is typed there; the situation frees base, rate and value, PIS and COFINS are stated
+// apart and must agree, a situation that reduces the ST base wants its reduction before the save.
+TEST_F(Itens, AComplementaryLineIsTypedOnItsOwnPages)
+{
+    exec("INSERT INTO NORIX_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, "
+         "CODIGO_TIPO_REDUCAO, SUBSTITUICAO_TRIBUTARIA) VALUES ('070', 'Com redução e ST', 1, 1, 1)");
+    // The referenced NF-e has no lines: nothing is copied.
+    exec("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, ESPECIE, SERIE, NUMERO_DOCUMENTO) "
+         "VALUES (3901, 'A', 'NFE', '1', 901)");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 12, ID_NOTA_FISCAL_REFERENCIA = 3901 "
+         "WHERE SEQUENCIAL_NOTA_SAIDA = 2001");
+    exec("INSERT INTO NORIX_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_GRUPO_ICMS, CODIGO_NATUREZA_OPERACAO, DESTINO, "
+         "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, REDUCAO) VALUES (7, 5102, 4, 12, '000', 12, 0)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            ASSERT_TRUE(e.TabSheetComplemento->TabVisible());
+            EXPECT_FALSE(e.tsImpostos->TabVisible());
+            EXPECT_FALSE(e.tsIVA->TabVisible());
+            EXPECT_EQ(e.pcImpostosComplemento->ActivePage(), e.tsICMS);
+            digitaProduto(e, "10", "1", "", "0");
+            EXPECT_EQ(e.DBEdit46->Text(), "5102");
+            EXPECT_FALSE(e.TabSheetDifal->TabVisible());
+            // Refused or not, the DIFAL page follows the CFOP the row holds.
+            user.expectMessage("Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!");
+            gui::typeAndLeave(*e.DBEdit46, "6102");
+            user.verify();
+            EXPECT_TRUE(e.TabSheetDifal->TabVisible());
+            gui::typeAndLeave(*e.DBEdit46, "5102");
+            EXPECT_FALSE(e.TabSheetDifal->TabVisible());
+
+            gui::typeAndLeave(*e.DBEdit47, "070");
+            EXPECT_EQ(e.DBTextSituacaoComplemento->Caption(), "Com redução e ST");
+            gui::typeAndLeave(*e.DBEdit19, "1000");
+            gui::typeAndLeave(*e.DBEdit21, "12");
+            gui::typeAndLeave(*e.DBEdit20, "120");
+            e.pcImpostosComplemento->ClickTab(e.tsICMS_ST);
+            EXPECT_TRUE(e.DBEdit42->Enabled());
+            gui::typeAndLeave(*e.DBEdit22, "1500");
+            gui::typeAndLeave(*e.DBEdit41, "18");
+            gui::typeAndLeave(*e.DBEdit23, "150");
+            e.pcImpostosComplemento->ClickTab(e.tsIPI);
+            gui::typeAndLeave(*e.DBEdit48, "53");
+            EXPECT_FALSE(e.DBEdit39->Enabled());   // "53" taxes no IPI
+            gui::typeAndLeave(*e.DBEdit48, "50");
+            EXPECT_TRUE(e.DBEdit39->Enabled());
+            gui::typeAndLeave(*e.DBEdit37, "1000");
+            gui::typeAndLeave(*e.DBEdit38, "5");
+            gui::typeAndLeave(*e.DBEdit39, "50");
+            e.pcImpostosComplemento->ClickTab(e.tsPIS);
+            gui::typeAndLeave(*e.DBEdit29, "01");
+            EXPECT_EQ(e.DBTextPis->Caption(), "Tributável");
+            EXPECT_FALSE(e.DBEdit31->Enabled());
+            gui::toggle(*e.chkLiberadaBasePIS2);
+            gui::typeAndLeave(*e.DBEdit31, "1000");
+            gui::typeAndLeave(*e.DBEdit32, "1,65");
+            EXPECT_EQ(e.DBEdit33->Text(), "16,50");
+            e.pcImpostosComplemento->ClickTab(e.tsCOFINS);
+            gui::typeAndLeave(*e.DBEdit40, "07");
+
+            user.expectMessage("Os Valores do ICMS ST Devem ser Preenchidos Para a Situação Tributária ICMS Selecionada.");
+            gui::click(*e.B_Grava);
+            user.verify();
+            ASSERT_FALSE(e.ModalEnded());
+            e.pcImpostosComplemento->ClickTab(e.tsICMS_ST);
+            gui::typeAndLeave(*e.DBEdit42, "10");
+            user.expectMessage("Situação Tributário da COFINS deve ser igual a Situação Tributária do PIS!");
+            gui::click(*e.B_Grava);
+            user.verify();
+            ASSERT_FALSE(e.ModalEnded());
+            EXPECT_EQ(e.pcImpostosComplemento->ActivePage(), e.tsCOFINS);
+            gui::typeAndLeave(*e.DBEdit40, "01");
+            gui::toggle(*e.chkLiberadaBaseCofins2);
+            gui::typeAndLeave(*e.DBEdit34, "1000");
+            gui::typeAndLeave(*e.DBEdit35, "7,6");
+            EXPECT_EQ(e.DBEdit36->Text(), "76,00");
+            gui::savePicture(e, notatest::foto(QStringLiteral("item_complemento_cofins.png")));
+            user.expectMessage("Atenção! O sistema irá reprocessar a Tributação Saída! Deseja continuar?").answer(ui::mrYes);
+            gui::click(*e.B_Grava);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, VALOR_TOTAL, BASE_CALCULO_ICMS, ICMS, "
+                   "VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, REDUCAO_BASE_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, "
+                   "SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI, IPI, IPI_VALOR FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{5102, "070", 0, 1000, 12, 120, 1500, 10, 18, 150, "50", 1000, 5, 50}}));
+    EXPECT_EQ(rows("SELECT SITUACAO_TRIBUTARIA_PIS, BASE_PIS_MANUAL, BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS, VALOR_PIS_NFE, "
+                   "SITUACAO_TRIBUTARIA_COFINS, BASE_COFINS_MANUAL, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, "
+                   "VALOR_COFINS_NFE FROM NORIX_MAT.ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{"01", 1, 1000, 1.65, 16.5, "01", 1, 1000, 7.6, 76}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The group rule brings the company's presumed credit, refused while its bookkeeping is incomplete,
+// and the poverty-fund rate: the destination state's by classification, or the rule's own ("G").
+TEST_F(Itens, ThePresumedCreditAndThePovertyFundComeWithTheRule)
+{
+    exec("UPDATE NORIX_VEN.ITEM_GRUPO_ICMS SET SEQUENCIAL_ITEM_GRUPO_ICMS = 71 "
+         "WHERE SEQUENCIAL_GRUPO_ICMS = 7 AND DESTINO = 4 AND SEQUENCIAL_CATEGORIA_PEDIDO = 10");
+    exec("INSERT INTO NORIX_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (SEQUENCIAL_ITEM_GRUPO_ICMS, BENEFICIO_FISCAL, CODIGO_EMPRESA, UF, "
+         "ALIQUOTA_CREDITO_PRESUMIDO, ALIQUOTA_RETENCAO, GERAR_TITULO_PAGAR_RETENCAO, ALIQUOTA_CUSTO_ICMS, CODIGO_AJUSTE, "
+         "CODIGO_AJUSTE_APURACAO, ID_HISTORICO_ICMS, OBSERVACAO) "
+         "VALUES (71, 'CP', 1, 'PR', 3, 1.5, 1, 9, 'PR020001', 'PR020099', 44, '  ')");
+    // Another company's presumed credit is not this invoice's.
+    exec("INSERT INTO NORIX_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (SEQUENCIAL_ITEM_GRUPO_ICMS, BENEFICIO_FISCAL, CODIGO_EMPRESA, UF, "
+         "ALIQUOTA_CREDITO_PRESUMIDO, CODIGO_AJUSTE, CODIGO_AJUSTE_APURACAO, ID_HISTORICO_ICMS, OBSERVACAO) "
+         "VALUES (71, 'CP', 2, 'PR', 8, 'PR020002', 'PR020098', 45, 'Filial')");
+    exec("INSERT INTO NORIX_VEN.ALIQUOTA_FUNDO_POBREZA (UF, ID_CLASSIFICACAO_FISCAL, PERCENTUAL_FUNDO_POBREZA) VALUES ('PR', 1, 2)");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+            user.expectMessage("ATENÇÃO: Grupo de ICMS possui alíquota de Crédito Presumido informada para o estado de PR, "
+                               "porém não foi informado a Observação da Apuração e EFDPor favor, corrija a parametrização "
+                               "ou contacte o Suporte!");
+            gui::typeAndLeave(*e.DBEdit9, "10");
+            user.verify();
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            gui::click(*e.B_Sair);
+            EXPECT_TRUE(e.ModalEnded());
+        });
+    });
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO"), (QList<QVariantList>{{0}}));
+    exec("UPDATE NORIX_VEN.GRUPO_ICMS_BENEFICIO_FISCAL SET OBSERVACAO = 'Crédito presumido do decreto' "
+         "WHERE BENEFICIO_FISCAL = 'CP'");
+    commit();
+    abre(2001, [&](TF_Nota_Avulsa_Detalhe& d) {
+        aba(d, d.TabSheet2);
+        bool primeira = true;
+        for (const char* tipo : {"T", "G"}) {
+            if (QLatin1String(tipo) == QLatin1String("G")) {
+                exec("UPDATE NORIX_VEN.ITEM_GRUPO_ICMS SET TIPO_FUNDO_POBREZA_DIFAL = 'G', ALIQUOTA_FUNDO_POBREZA_DIFAL = 1.5 "
+                     "WHERE SEQUENCIAL_ITEM_GRUPO_ICMS = 71");
+                commit();
+            }
+            editaItem(d, d.b_add_item, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+                digitaProduto(e, "10", "1", "", "100");
+                tributos(e, "50", "01");
+                gravaLinha(e, primeira);
+                primeira = false;
+            });
+        }
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT ALIQUOTA_CREDITO_PRESUMIDO, ALIQUOTA_CREDITO_PRESUMIDO_MT, ALIQUOTA_RETENCAO, "
+                   "COD_AJUSTE_CREDITO_PRESUMIDO, COD_AJUSTE_PRESUMIDO_APURACAO, ID_HISTORICO_CRED_PRESUMIDO, "
+                   "PERCENTUAL_COMBATE_POBREZA FROM NORIX_MAT.ITEM_NOTA_SERVICO ORDER BY SEQUENCIAL_ITEM_NOTA_SERVICO"),
+              (QList<QVariantList>{{3, 9, 1.5, "PR020001", "PR020099", 44, 2}, {3, 9, 1.5, "PR020001", "PR020099", 44, 1.5}}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

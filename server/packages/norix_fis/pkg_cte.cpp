@@ -1,7 +1,7 @@
 // NORIX_FIS.PKG_CTE's texts of a CT-e's situation and emission form, as the manager lists them;
 // CANCELAR_CTE(id, date, situation) undoes a CT-e in the database: the given situation ('C'), the
 // cancellation date and user; a CT-e that is neither authorised, in processing nor cancelled is
-// refused.
+// refused (a denied one, 'G', is undone as denied).
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -46,7 +46,7 @@ void register_norix_fis_pkg_cte(Routines& routines)
                               .selectValue(QStringLiteral("SELECT SITUACAO FROM NORIX_FIS.CTE WHERE ID_CTE = :ID"),
                                            {call.arg(0)})
                               .toString();
-                      if (!QStringList{QStringLiteral("A"), QStringLiteral("P"), QStringLiteral("C")}.contains(situacao))
+                      if (!QStringList{QStringLiteral("A"), QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("G")}.contains(situacao))
                           raiseApplicationError(-20004, QStringLiteral("CTe não autorizado não pode ser cancelado."));
                       call.session.execute(QStringLiteral("UPDATE NORIX_FIS.CTE SET SITUACAO = :1, DATA_CANCELAMENTO = "
                                                           ":2, USUARIO_CANCELAMENTO = USER WHERE ID_CTE = :3"),

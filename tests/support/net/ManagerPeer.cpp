@@ -27,6 +27,8 @@ struct ManagerPeer::State {
     QHash<QString, QStringList> lotes;          // batch number -> keys, in the order sent
     QHash<QString, std::pair<QString, QString>> falhasResolve;   // key -> class, message
     QString modoMDFe = QStringLiteral("Normal");
+    QString modoCTe = QStringLiteral("Normal");
+    QHash<QString, QString> falhasDescarte;   // key -> message of the EXCEPTION line
     QString modoNFCe = QStringLiteral("1");
     QHash<QString, QStringList> aposResolve;   // key -> its line once resolved
     QSet<QString> resolveSemResposta;
@@ -273,6 +275,13 @@ struct ManagerPeer::State {
                              QStringLiteral("Autorizado o uso do MDF-e"), QStringLiteral("AUTORIZADA"), agora())
                 .join(delimitador);
         const QString d = delimitador;
+        if (tipo == u"cte")
+            return QStringLiteral("351260000044444") + d + chave + d + QStringLiteral("100") + d
+                   + QStringLiteral("Autorizado o uso do CT-e") + d + QStringLiteral("AUTORIZADA") + d + QStringLiteral("0") + d
+                   + d + d + agora() + d + QString::number(chave.mid(25, 9).toInt()) + d
+                   + QString::number(chave.mid(22, 3).toInt()) + d + d
+                   + QStringLiteral("<![CDATA[<?xml version=\"1.0\"?><cteProc versao=\"3.00\"><CTe><infCte Id=\"CTe") + chave
+                   + QStringLiteral("\"/></CTe></cteProc>]]>");
         if (emEpec.contains(chave))
             return QStringLiteral("141260000055555") + d + chave + d + QStringLiteral("124") + d
                    + QStringLiteral("EPEC recebido pelo Sistema de Contingência Eletrônica") + d + QStringLiteral("ENVIADA")
@@ -293,8 +302,10 @@ struct ManagerPeer::State {
 
     QString status(const QString& tipo) const
     {
-        const QString modoAtual = tipo != u"mdfe" ? modo : mdfeEmContingencia() ? QStringLiteral("Contingência")
-                                                                              : QStringLiteral("Normal");
+        const QString modoAtual = tipo == u"cte" ? modoCTe
+                                  : tipo != u"mdfe"  ? modo
+                                  : mdfeEmContingencia() ? QStringLiteral("Contingência")
+                                                         : QStringLiteral("Normal");
         if (!vencidoEm.isEmpty())
             return excecao(QStringLiteral("EManagerCertificado"),
                            QStringLiteral("Certificado vencido em %1. Renove o certificado digital.").arg(vencidoEm));
@@ -369,6 +380,34 @@ struct ManagerPeer::State {
         return linhas.join(QStringLiteral("\r\n"));
     }
 
+    // A CT-e batch ("incluirenviCTe", "idLote=", each CT-e's "id_3=CTe" + key) is answered with
+    // its number; a single CT-e (layout 4.00, no batch block) with its key and a receipt.
+    QString enviaCTe(const QString& arquivo)
+    {
+        arquivos << arquivo;
+        QString lote;
+        QStringList chaves;
+        bool emLote = false;
+        for (const QString& l : arquivo.split(QStringLiteral("\r\n"))) {
+            if (l == u"incluirenviCTe")
+                emLote = true;
+            else if (l.startsWith(QLatin1String("idLote=")) && lote.isEmpty())
+                lote = l.mid(7);
+            else if (l.startsWith(QLatin1String("id_3=CTe")))
+                chaves << l.mid(8);
+        }
+        if (chaves.isEmpty() || (emLote && lote.isEmpty()))
+            return excecao(QStringLiteral("EManagerEnvio"), QStringLiteral("Lote sem documentos"));
+        if (!emLote) {
+            if (chaves.size() != 1)
+                return excecao(QStringLiteral("EManagerEnvio"), QStringLiteral("Envio individual com mais de um CT-e"));
+            lotes.insert(QStringLiteral("individual-") + chaves.first(), chaves);
+            return chaves.first() + delimitador + QStringLiteral("103") + delimitador + QStringLiteral("Arquivo recebido com sucesso");
+        }
+        lotes.insert(lote, chaves);
+        return QStringLiteral("OK") + delimitador + lote;
+    }
+
     // Closing or a driver's inclusion for an authorised manifest.
     QString eventoMDFe(const QString& verbo, const net::Fields& campos)
     {
@@ -433,7 +472,7 @@ struct ManagerPeer::State {
                 return text(QStringLiteral("OK"));
             }
             if (tem(QStringLiteral("getconfig")))
-                return text(QStringLiteral("ModoOperacao=") + modo + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0")
+                return text(QStringLiteral("ModoOperacao=") + (tipo == u"cte" ? modoCTe : modo) + QStringLiteral("\r\nAmbiente=2\r\nImprimirUnidadeTributada=0")
                             + QStringLiteral("\r\nNumeroAutomatico=") + (numeroAutomatico ? u'1' : u'0'));
             if (tipo == u"nfce" && !tem(QStringLiteral("Modo")))
                 return text(QStringLiteral("ModoOperacao=") + modoNFCe);
@@ -443,6 +482,14 @@ struct ManagerPeer::State {
                 if (novo != u"1" && novo != u"FSDA" && novo != u"10")
                     return text(excecao(QStringLiteral("EManagerModo"), QStringLiteral("Modo inválido: ") + novo));
                 modoNFCe = novo;
+                return text(QStringLiteral("OK") + delimitador + QStringLiteral(" Modo alterado para ") + novo);
+            }
+            if (tipo == u"cte") {
+                static const QStringList modosCTe = {QStringLiteral("Normal"), QStringLiteral("FSDA"), QStringLiteral("SVCRS"),
+                                                     QStringLiteral("SVCSP")};
+                if (!modosCTe.contains(novo))
+                    return text(excecao(QStringLiteral("EManagerModo"), QStringLiteral("Modo inválido: ") + novo));
+                modoCTe = novo;
                 return text(QStringLiteral("OK") + delimitador + QStringLiteral(" Modo alterado para ") + novo);
             }
             if (tipo == u"mdfe") {
@@ -461,6 +508,8 @@ struct ManagerPeer::State {
         }
         if (tipo == u"nfse" && (verbo == u"envia" || verbo == u"resolve" || verbo == u"descarta"))
             return text(nfse(verbo, campo));
+        if (verbo == u"envia" && tipo == u"cte")
+            return text(enviaCTe(campo(QStringLiteral("arquivo"))));
         if (verbo == u"envia" && tipo == u"mdfe")
             return text(enviaMDFe(campo(QStringLiteral("arquivo"))));
         if (verbo == u"encerra" || verbo == u"inccond")
@@ -489,6 +538,8 @@ struct ManagerPeer::State {
         }
         if (verbo == u"resolve" || verbo == u"descarta") {
             const QString chave = campo(QStringLiteral("chaveNota"));
+            if (verbo == u"descarta" && falhasDescarte.contains(chave))
+                return text(excecao(QStringLiteral("EManagerDescarte"), falhasDescarte.value(chave)));
             if (verbo == u"descarta") {
                 descartadas << chave;   // a scripted line stays: the test decides what comes next
                 return text(QStringLiteral("OK"));
@@ -531,7 +582,8 @@ struct ManagerPeer::State {
         }
         if (verbo == u"xml") {
             const QString chave = campo(QStringLiteral("ChaveNota"));
-            const QString l = linha(chave);
+            // A CT-e's XML is its own; the others answer an NF-e's.
+            const QString l = linha(chave, tipo == u"cte" ? tipo : QStringLiteral("nfe"));
             const qsizetype p = l.indexOf(QLatin1String("<?xml"));
             const qsizetype f = l.indexOf(QLatin1String("]]>"));
             return text(p < 0 ? excecao(QStringLiteral("EManagerXml"), QStringLiteral("XML não encontrado"))
@@ -592,7 +644,7 @@ struct ManagerPeer::State {
             if (filtro.startsWith(QLatin1String("lote="))) {
                 QStringList linhas;
                 for (const QString& chave : lotes.value(filtro.mid(5)))
-                    linhas << linha(chave);
+                    linhas << linha(chave, tipo);
                 return text(linhas.join(QStringLiteral("\r\n")));
             }
             // "chave=<key>", with " and situacao=AUTORIZADA" when only an authorised one will do.
@@ -669,6 +721,24 @@ void ManagerPeer::setDocumentoAposResolve(const QString& chave, const QStringLis
 {
     QMutexLocker lock(&state_->mutex);
     state_->aposResolve.insert(chave, campos);
+}
+
+void ManagerPeer::setModoCTe(const QString& modo)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->modoCTe = modo;
+}
+
+QString ManagerPeer::modoCTe() const
+{
+    QMutexLocker lock(&state_->mutex);
+    return state_->modoCTe;
+}
+
+void ManagerPeer::setFalhaDescarte(const QString& chave, const QString& mensagem)
+{
+    QMutexLocker lock(&state_->mutex);
+    state_->falhasDescarte.insert(chave, mensagem);
 }
 
 void ManagerPeer::setResolveSemResposta(const QString& chave)

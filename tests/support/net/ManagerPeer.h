@@ -73,6 +73,14 @@ public:
     // mode ("Normal", "CONTINGENCIA") is its own, apart from the NF-e's.
     void setModoMDFe(const QString& modo);
     QString modoMDFe() const;
+    // CT-e. A batch ("envia" with "incluirenviCTe", "idLote=" and each CT-e's "id_3=CTe" + key) is
+    // answered with its number and queried by it ("Filtro=lote="); a single CT-e (layout 4.00)
+    // is answered with its key and queried by it. A CT-e without a scripted line is authorised, with
+    // a protocol and its XML. Its mode ("Normal", "FSDA", "SVCRS", "SVCSP") is its own.
+    void setModoCTe(const QString& modo);
+    QString modoCTe() const;
+    // "descarta" of this key answers an EXCEPTION line with `mensagem` (and discards nothing).
+    void setFalhaDescarte(const QString& chave, const QString& mensagem);
     // The NFC-e mode last set by a point of sale ("1", "FSDA", "10"); "nfce/modo" without a mode
     // answers the configuration, and a coupon's text ("ID_A03=NFCE" + key) is a batch like an NF-e's.
     QString modoNFCe() const;

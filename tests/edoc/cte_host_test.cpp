@@ -1,0 +1,54 @@
+// The demo's load from the host (norix-host --loads 9601): its trip's CT-e in typing sent from the
+// trip tab and authorised at the demo's manager, read back after the window closed.
+#include "edoc/U_eDoc.h"
+#include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
+#include "host/GerenciadorMDFe.h"
+#include "host/PluginHost.h"
+#include "platform/data/Connection.h"
+#include "tests/support/Database.h"
+#include "tests/support/Gui.h"
+#include "tests/support/net/ManagerPeer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+class CTeHost : public gui::GuiTest {};
+
+TEST_F(CTeHost, TheDemosTripSendsItsTypedCTe)
+{
+    QTemporaryDir pasta;
+    host::HostOptions opcoes;
+    opcoes.database = pasta.filePath("demo.db");
+    auto session = host::openDemoDatabase(opcoes.database);
+    auto manager = host::startDemoManager(*session);
+    QString log;
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        e.PageControl1->ClickTab(e.TabSheetViagem);
+        EXPECT_EQ(e.lblSefaz->Caption(), "107 Serviço em Operação");   // the trip's status, read on the switch
+        gui::click(*e.btnEnvia);
+        log = e.RichProgresso->Lines()->Text();
+        gui::savePicture(e, QDir::temp().filePath("edoc_cte_host_envio.png"));
+        return ui::mrCancel;
+    });
+    QString saida, erros;
+    QTextStream out(&saida), err(&erros);
+    EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9601}, out, err), 0) << erros.toStdString();
+    user.verify();
+    EXPECT_EQ(support::rowsOf(*session, "SELECT ID_CTE, SITUACAO, NUMERO_PROTOCOLO, NVL2(ARQUIVO_CTE, 1, 0), "
+                                        "NVL2(ARQUIVO_TX2, 1, 0) FROM NORIX_FIS.CTE ORDER BY ID_CTE"),
+              (QList<QVariantList>{{961, "A", "351260000044444", 1, 1},
+                                   {962, "A", "351260000044444", 1, 1},
+                                   {963, "A", "351260000012031", 0, 0}}))
+        << log.toStdString();
+    const QStringList arquivos = manager->arquivosRecebidos();
+    ASSERT_EQ(arquivos.size(), 1);
+    EXPECT_TRUE(arquivos[0].contains("id_3=CTe41261212345678000195570010000012011000012010"));
+    EXPECT_TRUE(arquivos[0].contains("id_3=CTe41261212345678000195570010000012021000012026"));
+    EXPECT_TRUE(arquivos[0].contains("emaildestinatario=fiscal@santarita.com.br"));
+}
+
+} // namespace
