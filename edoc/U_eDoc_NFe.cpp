@@ -392,6 +392,8 @@ void TF_eDoc::enviarNFeFacade(db::TQuery* selecao)
         if (romaneio) {
             validarPreAutorizacoesSupplier();
             verificarPagamentoCartao();
+            if (selecao->IsEmpty())
+                return;   // every note was held back by its card payment
         }
         enviarLoteNFe(selecao);
         if (romaneio) {
