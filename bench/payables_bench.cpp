@@ -6,8 +6,13 @@
 // Then the cost apportionment of a title generated from its incoming invoice's 500 rows and checked
 // against its value by the detail window, with the same block and sum through the cursor beside it.
 // Last, 120 instalments of a title with 10 cost rows generated through the instalment dialog, beside
-// the same inserts through the cursor.
+// the same inserts through the cursor. And a layout-B payment receipt of 500 payees (one settled
+// title each) prepared as its preview shows it, beside one grouped statement through the cursor
+// giving the same payees' names and paid totals, written in figures and words.
+#include "globals/extenso/Extenso.h"
 #include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/U_Titulo_Pagar_DataPagamento.h"
+#include "platform/core/FormatFloat.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/TDatabase.h"
@@ -406,6 +411,61 @@ void BM_ParcelasGeradasCursor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ParcelasGeradasCursor)->Unit(benchmark::kMillisecond);
+
+// One settled title of each of the 500 suppliers in the key list of the receipts.
+void preparaRecibo(server::Session& s)
+{
+    s.execute("DELETE FROM NORIX.CLAUSULA_IN WHERE CHAVE = 0");
+    s.execute("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) SELECT 0, MIN(T.SEQUENCIAL_TITULO_PAGAR) "
+              "FROM NORIX_FIN.TITULO_PAGAR T WHERE EXISTS (SELECT 1 FROM NORIX_FIN.PAGAMENTO_TITULO P "
+              "WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) GROUP BY T.CODIGO_FORNECEDOR");
+    s.execute("UPDATE NORIX.CONFIG_NORIX SET IMPRIME_RECIBO_PAGAR = 'LAYOUT_B'");
+    s.commit();
+}
+
+void BM_ReciboLayoutB(benchmark::State& state)
+{
+    Base& b = base(20000);
+    preparaRecibo(*b.session);
+    core::Owned<TF_Titulo_Pagar_DataPagamento> d(core::Create<TF_Titulo_Pagar_DataPagamento>(nullptr));
+    int paginas = 0;
+    for (auto _ : state) {
+        for (db::TQuery* q : {d->Q_Empresa_Report, d->Q_Firma}) {
+            q->Close();
+            q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetValue(1);
+            q->Open();
+        }
+        d->Q_Recibo->Close();
+        d->Q_Recibo->Open();
+        std::unique_ptr<rpt::TReport> r = d->Layout(QStringLiteral("LAYOUT_B"));
+        paginas = int(r->Prepare().size());
+    }
+    state.SetLabel(QStringLiteral("%1 receipts of 500 payees, 2 copies each; goal < 2 s").arg(paginas).toStdString());
+}
+BENCHMARK(BM_ReciboLayoutB)->Unit(benchmark::kMillisecond);
+
+// Baseline: the payees' names and paid totals in one grouped statement, in figures and words.
+void BM_ReciboLayoutBCursor(benchmark::State& state)
+{
+    Base& b = base(20000);
+    preparaRecibo(*b.session);
+    for (auto _ : state) {
+        auto c = b.session->prepare(QStringLiteral(
+            "SELECT F.RAZAO_SOCIAL, SUM(P.VALOR_LIQUIDO) FROM NORIX_FIN.TITULO_PAGAR T "
+            "JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+            "JOIN NORIX_FIN.PAGAMENTO_TITULO P ON P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
+            "WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 0) "
+            "GROUP BY F.RAZAO_SOCIAL ORDER BY 1"));
+        c->execute();
+        QStringList textos;
+        while (c->next()) {
+            const double v = c->value(1).toDouble();
+            textos << c->value(0).toString() + core::FormatFloat(QStringLiteral("#,0.00"), v) + Extenso::valor(v);
+        }
+        benchmark::DoNotOptimize(textos);
+    }
+}
+BENCHMARK(BM_ReciboLayoutBCursor)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

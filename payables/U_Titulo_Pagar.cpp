@@ -251,14 +251,12 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
     SetClientHeight(520);
 
     ToolButton1 = CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton1"));
-    // The payment receipt and the cheque request print from their own windows, which this system
-    // does not have yet: the buttons stay hidden.
     B_Recibo = CriaBotao(this, ToolBar1, QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"),
                          QStringLiteral("Imprime o recibo de pagamento"), 67, 26);
-    B_Recibo->SetVisible(false);
+    B_Recibo->OnClick = ui::Method(this, &TF_Titulo_Pagar::B_ReciboClick);
     b_solicitacao = CriaBotao(this, ToolBar1, QStringLiteral("b_solicitacao"), QStringLiteral("Solicitação de C&heque"),
                               QString(), 130, 26);
-    b_solicitacao->SetVisible(false);
+    b_solicitacao->OnClick = ui::Method(this, &TF_Titulo_Pagar::b_solicitacaoClick);
     N3->SetVisible(false);
     N3->SetEnabled(false);
     Permisses1->SetVisible(false);

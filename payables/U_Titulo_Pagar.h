@@ -14,6 +14,7 @@
 #include "platform/ui/db/DBCtrls.h"
 
 class TF_Titulo_Pagar_Detalhe;
+class TF_Titulo_Pagar_DataPagamento;
 
 class TF_Titulo_Pagar : public TF_EntryGrid2 {
     NORIX_CLASS(TF_Titulo_Pagar, TF_EntryGrid2)
@@ -69,6 +70,8 @@ public:
 
     // The detail window, created with the list and released with it.
     TF_Titulo_Pagar_Detalhe* Detalhe = nullptr;
+    // The receipts' date dialog, created by the first receipt and kept with the list.
+    TF_Titulo_Pagar_DataPagamento* F_DataPagamento = nullptr;
 
     void Combo_EmpresaCloseUp(core::TObject* Sender);
     void B_PesquisaClick(core::TObject* Sender);
@@ -80,6 +83,9 @@ public:
                                ui::TGridDrawState State);
     void DBGrid1DblClick(core::TObject* Sender);
     void DBGrid1TitleClick(ui::TColumn* Column);
+    // The receipts of the selected titles and the cheque request (U_Titulo_Pagar_Recibo.cpp).
+    void B_ReciboClick(core::TObject* Sender);
+    void b_solicitacaoClick(core::TObject* Sender);
 
     // Writes one audit row (NORIX.LOG_NORIX) when the audit log is on, then empties `log`; with
     // the log off nothing is written and `log` is kept.

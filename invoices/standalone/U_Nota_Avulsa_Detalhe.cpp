@@ -92,6 +92,7 @@ void TF_Nota_Avulsa_Detalhe::CriaConsultas()
     CriaItens();
     CriaTitulos();
     CriaDocumentos();
+    CriaContainers();
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QStringLiteral(
         "BEGIN NORIX_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_NOTA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(
@@ -304,6 +305,7 @@ void TF_Nota_Avulsa_Detalhe::CriaAbas()
     CriaAbaItens();
     CriaAbaTitulos();
     CriaAbaDocumentos();
+    CriaAbaContainer();
     cxGrid1 = CriaGrade(this, TabSheet5, QStringLiteral("cxGrid1"), DS_Divergencias,
                         {{"DESCRICAO", "Descrição"}, {"VALOR_A", "Valor A"}, {"VALOR_B", "Valor B"}});
     cxGrid1->Columns()->Items(0)->SetWidth(520);
@@ -458,6 +460,7 @@ void TF_Nota_Avulsa_Detalhe::FormShow(core::TObject* Sender)
     lblDESCONTO_VALOR->SetEnabled(false);
 
     tbsContainer->SetTabVisible(CategoriaInformaOS(campo("SEQUENCIAL_CATEGORIA_PEDIDO")->AsFloat()));
+    ReabrePelaNota(Q_Container);
 }
 
 void TF_Nota_Avulsa_Detalhe::AtivaDesativaTela(bool Status)
@@ -485,6 +488,8 @@ void TF_Nota_Avulsa_Detalhe::AtivaDesativaTela(bool Status)
         HabilitaBotoesTitulos();
     if (Q_Tributacao->Active())
         Q_TributacaoAfterScroll(*Q_Tributacao);
+    if (Q_Container->Active())
+        Q_ContainerAfterOpen(*Q_Container);
 }
 
 void TF_Nota_Avulsa_Detalhe::habilita_campos_transportadora()

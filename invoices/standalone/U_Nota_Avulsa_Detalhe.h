@@ -22,6 +22,8 @@
 class TF_Nota_Avulsa;
 class TF_Nota_Avulsa_Detalhe_Item;
 class TF_Nota_Avulsa_Detalhe_Tributacao;
+class TF_Nota_Avulsa_Detalhe_Container;
+class TF_Nota_Avulsa_Detalhe_Desconto;
 namespace db { class TUpdateSQL; }
 
 class TF_Nota_Avulsa_Detalhe : public TF_DetailGrid2 {
@@ -167,6 +169,15 @@ public:
     db::TQuery* Q_NotaSaidaDocumentos;
     db::TDataSource* DS_NotaSaidaDocumentos;
     ui::TDBGrid* cxGrid1;                 // divergences
+    // "Container": the invoice's containers, each with its outside service order.
+    ui::TPanel* PanelContainer;
+    ui::TSpeedButton* b_AddContainer;
+    ui::TSpeedButton* b_ModificaContainer;
+    ui::TSpeedButton* b_ExcluiContainer;
+    ui::TDBGrid* CX_Grid;
+    db::TQuery* Q_Container;
+    db::TUpdateSQL* UPD_Container;
+    db::TDataSource* DS_Container;
 
     db::TQuery* Q_Item_Servico;
     db::TUpdateSQL* Upd_Item_Servico;
@@ -207,8 +218,18 @@ public:
 
     TF_Nota_Avulsa_Detalhe_Item* F_Item = nullptr;
     TF_Nota_Avulsa_Detalhe_Tributacao* F_Tributacao = nullptr;
+    TF_Nota_Avulsa_Detalhe_Container* F_Container = nullptr;
+    TF_Nota_Avulsa_Detalhe_Desconto* F_Desconto = nullptr;   // created with the window; nothing opens it
 
     void AtivaDesativaTela(bool Status);
+    // The containers (U_Nota_Avulsa_Detalhe_AbaContainer.cpp), each stored by its editor's own save.
+    void b_AddContainerClick(core::TObject* Sender);
+    void b_ModificaContainerClick(core::TObject* Sender);
+    void b_ExcluiContainerClick(core::TObject* Sender);
+    void CX_GridViewDblClick(core::TObject* Sender);
+    void Q_ContainerAfterInsert(db::TDataSet& DataSet);
+    void Q_ContainerAfterOpen(db::TDataSet& DataSet);
+    void Q_ContainerBeforePost(db::TDataSet& DataSet);
     // The titles (U_Nota_Avulsa_Detalhe_Titulos.cpp): added and changed in the receivables windows,
     // which tie each one to the invoice, deleted here, their sum compared with the invoice total.
     void b_add_tituloClick(core::TObject* Sender);
@@ -326,6 +347,8 @@ private:
     void CriaTitulos();
     void CriaAbaTitulos();
     void CriaDocumentos();
+    void CriaContainers();
+    void CriaAbaContainer();
     void CriaAbaDocumentos();
     void HabilitaBotoesTitulos();
     void HabilitaBotoesItens();

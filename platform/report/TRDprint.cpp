@@ -344,9 +344,9 @@ TPreparedReport TRDprint::PaginasPreparadas() const
             item.text = t.texto;
             const double avanco = u / double(t.fonte);
             QFont f = base;
-            // Monospaced faces advance about 0.6 of their size; the stretch puts each character
-            // in its printed width.
-            f.setPixelSize(std::max(4, int(std::lround(std::min(alturaLinha * 0.9, avanco / 0.6)))));
+            // Every size is as tall as the plain type, as on the printer; monospaced faces advance
+            // about 0.6 of their size, and the stretch puts each character in its printed width.
+            f.setPixelSize(std::max(4, int(std::lround(std::min(alturaLinha * 0.9, (u / 10.0) / 0.6)))));
             f.setBold(t.negrito);
             const double natural = f.pixelSize() * 0.6;
             f.setStretch(std::clamp(int(std::lround(100.0 * avanco / natural)), 1, 4000));

@@ -78,6 +78,8 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   CODIGO_COOPERATIVA NUMBER(5),
   -- Payables: 1 checks the payee's CNPJ/CPF of a payment modality before it is stored.
   VALIDAR_CNPJ_CPF NUMBER(1),
+  -- The layout of the payables' payment receipt ('LAYOUT_B' to 'LAYOUT_F'; anything else layout A).
+  IMPRIME_RECIBO_PAGAR VARCHAR2(20),
   -- The print routines of transit guides and sanitary certificates (also their page layout).
   IMPRIME_GUIA_TRANSITO VARCHAR2(100),
   IMPRIME_CERTIFICADO_INSPECAO VARCHAR2(100)

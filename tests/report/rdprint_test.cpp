@@ -1,6 +1,7 @@
 // The matrix text document: texts on the grid in each type size, right-aligned numbers, accents
 // removed, pages; the printer's own codes as they leave for a file or a queue; the preview's print
 // and close.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -127,6 +128,9 @@ TEST_F(RDprint, ThePreviewPrintsWhenAskedAndOtherwiseRunsTheCancelEvent)
     const auto mostra = [&](const char* botao, bool habilitado) {
         user.onModal("TRDprintPreview", [&, botao, habilitado](ui::TForm& f) {
             EXPECT_EQ(gui::find<ui::TLabel>(f, "LbPagina").Caption(), QStringLiteral("Página 1 de 2"));
+            // Kept where NORIX_PICTURES says, to be looked at; else in the run's temporary folder.
+            gui::savePicture(f, QDir(qEnvironmentVariable("NORIX_PICTURES", QDir::tempPath()))
+                                    .filePath(QStringLiteral("rdprint_preview.png")));
             gui::click(gui::find<ui::TSpeedButton>(f, "B_Proxima"));
             EXPECT_EQ(gui::find<ui::TLabel>(f, "LbPagina").Caption(), QStringLiteral("Página 2 de 2"));
             EXPECT_EQ(gui::find<ui::TSpeedButton>(f, "B_Imprimir").Enabled(), habilitado);
@@ -135,6 +139,8 @@ TEST_F(RDprint, ThePreviewPrintsWhenAskedAndOtherwiseRunsTheCancelEvent)
         });
         rd.Abrir();
         rd.Imp(1, 1, QStringLiteral("um"));
+        rd.ImpF(3, 10, QStringLiteral("Certificado Sanitário"), rpt::S17cpp, true);
+        rd.ImpD(5, 60, QStringLiteral("1.234,500"), rpt::S20cpp);
         rd.Novapagina();
         rd.Imp(1, 1, QStringLiteral("dois"));
         rd.Fechar();

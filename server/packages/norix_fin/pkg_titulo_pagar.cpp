@@ -15,6 +15,12 @@
 //   value, plus the fine and the daily interest for each day after the original due date; a
 //   foreign-currency title at the index value of that date (NORIX_FIN.VALOR_INDICE, 1 without one).
 // - VALOR_PAGO(title): every amount paid to the title, gross.
+//
+// What a payment receipt lists of a payee's titles selected in the key list (key 0 of
+// NORIX.CLAUSULA_IN; the payee is the title's customer when set, else its supplier), in the order
+// of their numbers; where the receipt layout is dated by a payment ('LAYOUT_C', 'LAYOUT_D'), only
+// the titles paid on that date: CONCATENA_NUMERO_TITULO (numbers, ", "), CONCATENA_DATA_EMISSAO and
+// CONCATENA_DATA_VENCIMENTO (dd/mm/yyyy, ", "), CONCATENA_OBS_TITULO_RECIBO (the notes, " ").
 #include "server/Routines.h"
 
 #include <algorithm>
@@ -88,6 +94,31 @@ double aberto(Session& session, const QVariant& titulo, const QVariant& data, co
     return std::max(0.0, t.valor - t.abatimento - liquidado(session, titulo, data, t.indice));
 }
 
+QVariant concatena(RoutineCall& call, const char* coluna, const char* separador)
+{
+    auto cursor = call.session.prepare(QStringLiteral(R"(
+SELECT %1 FROM NORIX_FIN.TITULO_PAGAR T
+ WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM NORIX.CLAUSULA_IN C WHERE C.CHAVE = 0)
+   AND NVL(T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR) = :FAVORECIDO
+   AND (:DATA IS NULL
+        OR NVL((SELECT IMPRIME_RECIBO_PAGAR FROM NORIX.CONFIG_NORIX), ' ') NOT IN ('LAYOUT_C', 'LAYOUT_D')
+        OR EXISTS (SELECT 1 FROM NORIX_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
+                      AND TRUNC(P.DATA_PAGAMENTO) = TRUNC(:DATA))
+        OR EXISTS (SELECT 1 FROM NORIX_FIN.PAGAMENTO_FATURA P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
+                      AND TRUNC(P.DATA_PAGAMENTO) = TRUNC(:DATA)))
+ ORDER BY T.NUMERO_TITULO, T.SEQUENCIAL_TITULO_PAGAR)").arg(QLatin1String(coluna)));
+    cursor->bind(QStringLiteral("FAVORECIDO"), call.arg(0));
+    cursor->bind(QStringLiteral("DATA"), call.arg(1));
+    cursor->execute();
+    QStringList partes;
+    while (cursor->next())
+        if (const QString v = cursor->value(0).toString(); !v.trimmed().isEmpty())
+            partes << v;
+    if (partes.isEmpty())
+        return {};
+    return partes.join(QLatin1String(separador));
+}
+
 } // namespace
 
 void register_norix_fin_pkg_titulo_pagar(Routines& routines)
@@ -159,6 +190,19 @@ void register_norix_fin_pkg_titulo_pagar(Routines& routines)
                           "             WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO), 0) FROM DUAL"),
                           {call.arg(0)});
                   }});
+    const std::pair<const char*, std::pair<const char*, const char*>> concatenacoes[] = {
+        {"CONCATENA_NUMERO_TITULO", {"T.NUMERO_TITULO", ", "}},
+        {"CONCATENA_DATA_EMISSAO", {"TO_CHAR(T.DATA_EMISSAO, 'DD/MM/YYYY')", ", "}},
+        {"CONCATENA_DATA_VENCIMENTO", {"TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY')", ", "}},
+        {"CONCATENA_OBS_TITULO_RECIBO", {"T.OBSERVACAO", " "}}};
+    for (const auto& [nome, forma] : concatenacoes) {
+        const auto [coluna, separador] = forma;
+        routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_PAGAR.") + QLatin1String(nome),
+                      {{QStringLiteral("P_CODIGO_FORNECEDOR"), BindDirection::In, OracleType::Number, false, {}},
+                       {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}}},
+                      OracleType::Varchar2,
+                      [coluna, separador](RoutineCall& call) { return concatena(call, coluna, separador); }});
+    }
 }
 
 } // namespace server::packages
