@@ -1,15 +1,13 @@
 #include "edoc/api/CieloCheckout.h"
 
+#include "edoc/api/CieloRespostas.h"
 #include "edoc/api/QuorvaneCheckoutConn.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QUrl>
 #include <memory>
 
@@ -44,51 +42,6 @@ double numeroOuZero(const QString& texto)
     return ok ? v : 0;
 }
 
-// A whole number of the answer (a JSON number, or digits in a string); raises when it is none.
-qint64 inteiro(const QJsonValue& v, const char* campo)
-{
-    if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble())))
-        return qint64(v.toDouble());
-    bool ok = false;
-    const qint64 n = v.toString().trimmed().toLongLong(&ok);
-    if (v.isString() && ok)
-        return n;
-    throw FalhaCartao{QStringLiteral("Retorno da API com o campo \"") + QString::fromLatin1(campo)
-                + QStringLiteral("\" ausente ou inválido.")};
-}
-
-QJsonValue exige(const QJsonObject& o, const char* campo)
-{
-    const QJsonValue v = o.value(QLatin1String(campo));
-    if (v.isUndefined() || v.isNull())
-        throw FalhaCartao{QStringLiteral("Retorno da API sem o campo \"") + QString::fromLatin1(campo) + QStringLiteral("\".")};
-    return v;
-}
-
-// An ISO 8601 date of the operator as it is written, without moving it to local time.
-core::TDateTime dataIso(const QJsonValue& v, const char* campo)
-{
-    QString texto = exige(QJsonObject{{QLatin1String(campo), v}}, campo).toString();
-    const int fuso = texto.indexOf(QRegularExpression(QStringLiteral("(Z|[+-]\\d{2}:?\\d{2})$")));
-    if (fuso > 10)
-        texto.truncate(fuso);
-    QDateTime d = QDateTime::fromString(texto, Qt::ISODateWithMs);
-    if (!d.isValid())
-        d = QDateTime::fromString(texto, Qt::ISODate);
-    if (!d.isValid())
-        throw FalhaCartao{QStringLiteral("Retorno da API com a data \"") + QString::fromLatin1(campo) + QStringLiteral("\" inválida.")};
-    return core::TDateTime::fromQDateTime(QDateTime(d.date(), d.time()));
-}
-
-int statusDe(const QJsonValue& v)
-{
-    if (v.isDouble())
-        return int(v.toDouble());
-    bool ok = false;
-    const int n = v.toString().trimmed().toInt(&ok);
-    return ok ? n : TCieloCheckout::StatusPagamento(v.toString());
-}
-
 void executaSql(db::TDatabase& conexao, const QString& sql, const std::function<void(db::TQuery&)>& binds)
 {
     std::unique_ptr<db::TQuery> q(new db::TQuery);
@@ -97,8 +50,6 @@ void executaSql(db::TDatabase& conexao, const QString& sql, const std::function<
     binds(*q);
     q->ExecSQL();
 }
-
-constexpr double HorasValidade = 360.0 / 24.0;
 
 } // namespace
 
@@ -109,25 +60,7 @@ TCieloCheckout::TCieloCheckout(core::TComponent* owner) : core::TComponent(owner
 
 int TCieloCheckout::StatusPagamento(const QString& palavra)
 {
-    // Only a to z are put in upper case: a word with a lower-case accented letter matches none.
-    QString p = palavra.trimmed();
-    for (QChar& c : p)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    static const QList<QPair<int, QStringList>> tabela = {
-        {1, {QStringLiteral("PENDENTE"), QStringLiteral("PENDING")}},
-        {2, {QStringLiteral("PAGO"), QStringLiteral("PAID")}},
-        {3, {QStringLiteral("NEGADO"), QStringLiteral("DENIED")}},
-        {4, {QStringLiteral("EXPIRADO"), QStringLiteral("EXPIRED")}},
-        {5, {QStringLiteral("CANCELADO"), QStringLiteral("CANCELED"), QStringLiteral("ANULADO"), QStringLiteral("VOIDED")}},
-        {6, {QStringLiteral("NÃO FINALIZADO"), QStringLiteral("NOT FINISHED")}},
-        {7, {QStringLiteral("AUTORIZADO"), QStringLiteral("AUTHORIZED")}},
-        {8, {QStringLiteral("CHARGEBACK")}},
-    };
-    for (const auto& [n, palavras] : tabela)
-        if (palavras.contains(p))
-            return n;
-    return 0;
+    return edoc::cartao::StatusPagamento(palavra);
 }
 
 QString TCieloCheckout::ConsultarPagamentoCheckoutOrderNumber(const QString& AIdPedido, QString& AJsonRetorno)
@@ -165,13 +98,9 @@ void TCieloCheckout::renovaToken(TQuorvaneCheckoutConn& conector, const QString&
         }
         if (resultado != u"OK" || status < 200 || status > 299)
             throw FalhaCartao{QStringLiteral("Falha ao gerar o Token de Autenticação.")};
-        const QJsonObject o = QJsonDocument::fromJson(resposta.toUtf8()).object();
-        const QString acesso = exige(o, "access_token").toString();
-        exige(o, "token_type");
-        const qint64 segundos = inteiro(exige(o, "expires_in"), "expires_in");
-        if (acesso.isEmpty())
-            throw FalhaCartao{QStringLiteral("Falha ao gerar o Token de Autenticação.")};
-        const core::TDateTime nova(core::Now().value + double(segundos) / 86400.0);
+        const edoc::cartao::Token t = edoc::cartao::LeToken(resposta.toUtf8());
+        const QString acesso = t.acesso;
+        const core::TDateTime nova(core::Now().value + double(t.segundos) / 86400.0);
         executaSql(*conector.FDConnection,
                 QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET TOKEN = :TOKEN, VALIDADE_TOKEN = :VALIDADE_TOKEN "
                                "WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API"),
@@ -243,7 +172,6 @@ QString TCieloCheckout::executa(Operacao operacao, const QString& AIdPedido, QSt
         // What the operator answered, recorded on the order and in its history in one block.
         if (AJsonRetorno.trimmed().isEmpty())
             return QStringLiteral("Retorno da API vazio. Por favor verifique.");
-        const QJsonObject o = QJsonDocument::fromJson(AJsonRetorno.toUtf8()).object();
         const core::TDateTime agora = core::Now();
         const double pedido = TPedido->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->AsFloat();
         QString situacao, operacaoHistorico, bandeira, autorizacao;
@@ -252,19 +180,14 @@ QString TCieloCheckout::executa(Operacao operacao, const QString& AIdPedido, QSt
         double valor = 0;
         int status = 0;
         if (operacao == Operacao::ConsultaOrderNumber) {
-            const QJsonObject carrinho = exige(o, "cart").toObject();
-            const QJsonArray itens = exige(carrinho, "items").toArray();
-            if (itens.isEmpty())
-                throw FalhaCartao{QStringLiteral("Retorno da API sem itens no carrinho.")};
-            const QJsonValue preco = itens.first().toObject().value(QStringLiteral("unitPrice"));
-            valor = double(preco.isUndefined() ? 0 : inteiro(preco, "unitPrice")) / 100.0;
-            const QJsonObject pagamento = exige(o, "payment").toObject();
-            evento = dataIso(exige(pagamento, "createdDate"), "createdDate");
-            vigencia = core::TDateTime(dataIso(exige(pagamento, "finishedDate"), "finishedDate").value + HorasValidade);
+            const edoc::cartao::PagamentoPedido p = edoc::cartao::LePagamentoPedido(AJsonRetorno.toUtf8());
+            valor = p.valor;
+            evento = p.evento;
+            vigencia = p.vigencia;
             temVigencia = true;
-            status = statusDe(exige(pagamento, "status"));
-            autorizacao = pagamento.value(QStringLiteral("authorizationCode")).toString();
-            bandeira = pagamento.value(QStringLiteral("brand")).toString();
+            status = p.status;
+            autorizacao = p.autorizacao;
+            bandeira = p.bandeira;
             switch (status) {
             case 3: situacao = QStringLiteral("R"); operacaoHistorico = QStringLiteral("C"); break;
             case 4: case 5: case 8: situacao = QStringLiteral("C"); operacaoHistorico = QStringLiteral("C"); break;
@@ -272,7 +195,7 @@ QString TCieloCheckout::executa(Operacao operacao, const QString& AIdPedido, QSt
             default: return resultado;   // pending, not finished or unknown: nothing to record
             }
         } else {
-            status = int(inteiro(exige(o, "status"), "status"));
+            status = edoc::cartao::LeStatusOperacao(AJsonRetorno.toUtf8());
             if (operacao == Operacao::Captura) {
                 static const QHash<int, QString> recusas = {
                     {1, QStringLiteral("Transação em processamento")}, {6, QStringLiteral("Transação em processamento")},

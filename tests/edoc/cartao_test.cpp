@@ -6,6 +6,8 @@
 
 #include "edoc/api/CieloCheckout.h"
 #include "server/Users.h"
+#include "tests/fuzz/cartao_answer/cartao_answer.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/net/CartaoPeer.h"
 
 #include <QFile>
@@ -197,6 +199,13 @@ TEST_F(Cartao, TheClientsAmountTokenAndVoidRules)
     EXPECT_EQ(TCieloCheckout::StatusPagamento("paid"), 2);
     EXPECT_EQ(TCieloCheckout::StatusPagamento("NÃO FINALIZADO"), 6);
     EXPECT_EQ(TCieloCheckout::StatusPagamento("Não Finalizado"), 0);   // its "ã" is not folded
+}
+
+// The fuzz corpus of the card operator's answers, replayed.
+TEST(CartaoFuzzCorpus, AnswersEndCleanly)
+{
+    support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/cartao_answer/corpus"),
+                              [](const std::uint8_t* d, std::size_t n) { EXPECT_EQ(fuzzCartaoAnswer(d, n), 0); });
 }
 
 } // namespace
