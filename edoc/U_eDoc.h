@@ -347,6 +347,11 @@ public:
 
     // ---- CT-e: send, situations, resolve, status and mode (edoc/cte) ----
     edoc::GerenciadorCTe& cte();
+    // The undo of billing: refused (told) for a selection not in typing nor billed.
+    bool verificaSelecaoFaturamento(db::TDataSet* selecao);
+    ui::TButton* btnDesfazerFaturamentoCTe = nullptr;   // the trip tab's "Desfazer Manifestação"
+    void btnDesfazerFaturamentoCTeClick(core::TObject* Sender);
+    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
     // ---- point of sale: coupons of NORIX_PDV.CUPOM as NFC-e, NF-e or CF-e SAT (edoc/pos) ----
     // Nothing of this system calls these: they are the window's interface to a point-of-sale

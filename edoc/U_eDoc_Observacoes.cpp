@@ -32,6 +32,10 @@ SELECT 'mdf' TIPO, M.INFORMACAO_COMPLEMENTAR OBSERVACOES
     btnObservacoesViagem->SetCaption(QStringLiteral("Observações"));
     btnObservacoesViagem->SetBounds(4, 4, 90, 24);
     btnObservacoesViagem->OnClick = ui::Method(this, &TF_eDoc::btnObservacoesViagemClick);
+    btnDesfazerFaturamentoCTe = CriaComponente<ui::TButton>(this, barraViagem, QStringLiteral("btnDesfazerFaturamentoCTe"));
+    btnDesfazerFaturamentoCTe->SetCaption(QStringLiteral("Desfazer Manifestação"));
+    btnDesfazerFaturamentoCTe->SetBounds(98, 4, 140, 24);
+    btnDesfazerFaturamentoCTe->OnClick = ui::Method(this, &TF_eDoc::btnDesfazerFaturamentoCTeClick);
 }
 
 bool TF_eDoc::verificarSelecaoObservacaoCTe(db::TQuery* selecao)

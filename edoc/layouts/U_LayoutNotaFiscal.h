@@ -7,6 +7,7 @@
 #include "framework/C_EntryGrid5.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportTemplate.h"
+#include "platform/ui/db/DBCtrls.h"
 
 class TF_LayoutNotaFiscalDetalhe;
 

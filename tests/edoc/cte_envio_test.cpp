@@ -54,7 +54,10 @@ TEST_F(CTeEnvio, BatchSendsOnlyTheValidCTe)
     cte(812, 32, "3.00");
     cte(813, 33, "3.00");
     semReducao(813);
-    abreCTe([](TF_eDoc& e) { gui::click(*e.btnEnvia); });
+    abreCTe([&](TF_eDoc& e) {
+        gui::click(*e.btnEnvia);
+        gui::savePicture(e, picturePath("edoc_cte_envio.png"));
+    });
     const QStringList arquivos = peer.arquivosRecebidos();
     ASSERT_EQ(arquivos.size(), 1) << log.toStdString();
     EXPECT_TRUE(arquivos[0].startsWith("incluirenviCTe\r\nidLote=1\r\nversao=3.00\r\nsalvarenviCTe\r\nFormato=tx2\r\n"

@@ -1,5 +1,6 @@
 // The demo's load from the host (norix-host --loads 9601): its trip's CT-e in typing sent from the
-// trip tab and authorised at the demo's manager, read back after the window closed.
+// trip tab and authorised at the demo's manager, or their billing undone, read back after the
+// window closed.
 #include "edoc/U_eDoc.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
@@ -49,6 +50,40 @@ TEST_F(CTeHost, TheDemosTripSendsItsTypedCTe)
     EXPECT_TRUE(arquivos[0].contains("id_3=CTe41261212345678000195570010000012011000012010"));
     EXPECT_TRUE(arquivos[0].contains("id_3=CTe41261212345678000195570010000012021000012026"));
     EXPECT_TRUE(arquivos[0].contains("emaildestinatario=fiscal@santarita.com.br"));
+}
+
+// From the host, on the demo's load: its trip's typed CT-e undone through the load, which frees
+// the trip order they held.
+TEST_F(CTeHost, TheDemosLoadUndoesItsTypedCTe)
+{
+    QTemporaryDir pasta;
+    host::HostOptions opcoes;
+    opcoes.database = pasta.filePath("demo.db");
+    auto session = host::openDemoDatabase(opcoes.database);
+    auto manager = host::startDemoManager(*session);
+    support::rowsOf(*session, "INSERT INTO NORIX_RH.FUNCIONARIO (ID_FUNCIONARIO, USERNAME, CTE_PERMITIR_FATURAR) "
+                              "VALUES (99, 'NORIX_DEMO', 1)");
+    // The authorised one billed on another order: only the typed two hold order 961.
+    support::rowsOf(*session, "INSERT INTO NORIX_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, "
+                              "SEQUENCIAL_NOTA_SAIDA) VALUES (962, 96, 7002)");
+    support::rowsOf(*session, "UPDATE NORIX_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 962 WHERE ID_CTE = 963");
+    session->commit();
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        e.PageControl1->ClickTab(e.TabSheetViagem);
+        user.expectMessage("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?").answer(ui::mrYes);
+        user.expectMessage("Processamento Concluído!");
+        gui::click(*e.btnDesfazerFaturamentoCTe);
+        return ui::mrCancel;
+    });
+    QString saida, erros;
+    QTextStream out(&saida), err(&erros);
+    EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9601}, out, err), 0) << erros.toStdString();
+    user.verify();
+    EXPECT_EQ(support::rowsOf(*session, "SELECT ID_CTE, SITUACAO FROM NORIX_FIS.CTE ORDER BY ID_CTE"),
+              (QList<QVariantList>{{963, "A"}}));
+    EXPECT_EQ(support::rowsOf(*session, "SELECT ID_CTE_VIAGEM_PEDIDO FROM NORIX_FIS.CTE_VIAGEM_PEDIDO ORDER BY 1"),
+              (QList<QVariantList>{{962}}));
 }
 
 } // namespace

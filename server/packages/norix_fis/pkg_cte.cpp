@@ -1,7 +1,9 @@
 // NORIX_FIS.PKG_CTE's texts of a CT-e's situation and emission form, as the manager lists them;
 // CANCELAR_CTE(id, date, situation) undoes a CT-e in the database: the given situation ('C'), the
 // cancellation date and user; a CT-e that is neither authorised, in processing nor cancelled is
-// refused (a denied one, 'G', is undone as denied).
+// refused (a denied one, 'G', is undone as denied). DESFATURAR_CTE(trip, id) undoes the billing of
+// a CT-e in typing: the CT-e and its child rows go; DESFATURAR_CTE_ROMANEIO(0, id) does the same
+// for a load's CT-e and also frees its trip order when no other CT-e holds it.
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -53,6 +55,39 @@ void register_norix_fis_pkg_cte(Routines& routines)
                                            {call.arg(2), call.arg(1), call.arg(0)});
                       return QVariant();
                   }});
+
+    // The undo of a CT-e's billing: only one in typing may go.
+    const auto desfatura = [](RoutineCall& call, bool romaneio) {
+        const QVariant id = call.arg(1);
+        const QVariant situacao =
+            call.session.selectValue(QStringLiteral("SELECT SITUACAO FROM NORIX_FIS.CTE WHERE ID_CTE = :1"), {id});
+        if (!situacao.isValid() || situacao.isNull())
+            raiseApplicationError(-20005, QStringLiteral("CTe não encontrado."));
+        if (situacao.toString() != u"D")
+            raiseApplicationError(-20006, QStringLiteral("Somente CTe em digitação pode ter o faturamento desfeito."));
+        const QVariant pedido =
+            call.session.selectValue(QStringLiteral("SELECT ID_CTE_VIAGEM_PEDIDO FROM NORIX_FIS.CTE WHERE ID_CTE = :1"), {id});
+        for (const char* tabela : {"CTE_VEICULO", "CTE_MOTORISTA", "CTE_DOCUMENTO", "CTE_SERVICO_COMPONENTE", "CTE_CARGA",
+                                   "CTE_SEGURO", "CTE_VALE_PEDAGIO", "CTE_DOCANTERIOR", "CTE"})
+            call.session.execute(QStringLiteral("DELETE FROM NORIX_FIS.%1 WHERE ID_CTE = :1").arg(QLatin1String(tabela)), {id});
+        if (romaneio && pedido.isValid() && !pedido.isNull()
+            && call.session.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIS.CTE WHERE ID_CTE_VIAGEM_PEDIDO = :1"),
+                                        {pedido})
+                       .toInt()
+                   == 0)
+            call.session.execute(QStringLiteral("DELETE FROM NORIX_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE_VIAGEM_PEDIDO = :1"),
+                                 {pedido});
+    };
+    for (const bool romaneio : {false, true})
+        routines.add({romaneio ? QStringLiteral("NORIX_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO") : QStringLiteral("NORIX_FIS.PKG_CTE.DESFATURAR_CTE"),
+                      {{romaneio ? QStringLiteral("P_ID_ROMANEIO") : QStringLiteral("P_ID_VIAGEM"), BindDirection::In,
+                        OracleType::Number, false, {}},
+                       {QStringLiteral("P_ID_CTE"), BindDirection::In, OracleType::Number, false, {}}},
+                      std::nullopt,
+                      [desfatura, romaneio](RoutineCall& call) {
+                          desfatura(call, romaneio);
+                          return QVariant();
+                      }});
 }
 
 } // namespace server::packages
