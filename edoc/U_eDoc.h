@@ -563,6 +563,9 @@ public:
     void validarPreAutorizacoesSupplier();
     void enviarFaturamentoSupplier();
     void solicitarBoletosSupplier();
+    // The note's billing cancelled at Supplier Pay once the note is cancelled (raises on failure,
+    // the note left in processing).
+    void cancelarFaturamentoSupplier(double id_nota_fiscal);
 
     // ---- routines for printing, shipments and MDF-e (U_eDoc_Rotinas.cpp) ----
     QString impressoraEdocSelecionada();

@@ -588,6 +588,8 @@ void TF_eDoc::resolverNFeFacade(db::TQuery* Q_Notas)
         enviarFaturamentoSupplier();
         solicitarBoletosSupplier();
         capturarPagamentoCartao();
+        for (Q_Notas->First(); !Q_Notas->Eof(); Q_Notas->Next())
+            cancelarFaturamentoSupplier(Q_Notas->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat());
     } catch (const core::EAbort&) {
         throw;
     } catch (const std::exception& e) {
