@@ -62,10 +62,14 @@ const char* const Encargos = R"(
             THEN NVL(T.DESCONTO_DIARIO, 0) * (TRUNC(NVL(T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO)) - TRUNC(SYSDATE))
             ELSE 0 END DESCONTO_DIARIO)";
 
-// The payee's selected titles.
+// The payee's selected titles, found through the payee's own titles.
 const char* const TitulosDoFavorecido = R"(SELECT T.SEQUENCIAL_TITULO_PAGAR FROM NORIX_FIN.TITULO_PAGAR T
-                WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT CL.NUMERO FROM NORIX.CLAUSULA_IN CL WHERE CL.CHAVE = 0)
-                  AND NVL(T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR) = :codigo_fornecedor)";
+                WHERE T.CODIGO_FORNECEDOR = :codigo_fornecedor AND T.CODIGO_CLIENTE IS NULL
+                  AND T.SEQUENCIAL_TITULO_PAGAR IN (SELECT CL.NUMERO FROM NORIX.CLAUSULA_IN CL WHERE CL.CHAVE = 0)
+               UNION ALL
+               SELECT T.SEQUENCIAL_TITULO_PAGAR FROM NORIX_FIN.TITULO_PAGAR T
+                WHERE T.CODIGO_CLIENTE = :codigo_fornecedor
+                  AND T.SEQUENCIAL_TITULO_PAGAR IN (SELECT CL.NUMERO FROM NORIX.CLAUSULA_IN CL WHERE CL.CHAVE = 0))";
 
 // Every payment line of the payee's selected titles: direct payments, invoice payments, both sides
 // of a reversal (the reversed movement counts, the movement that undid it takes it back) and the
@@ -401,21 +405,7 @@ public:
         y += 30;
         v.texto = b.Add<rpt::TMemo>(QStringLiteral("ppMemoTexto") + via, 0, y, 700, 60);
         v.texto->Font.setPointSize(9);
-        y += 62;
-        const auto campo = [&](const char* rotulo, const char* nome, double altura) {
-            b.Label(QStringLiteral("ppLabel") + QLatin1String(nome) + via, QString::fromUtf8(rotulo), 0, y, 8, true);
-            auto* m = b.Add<rpt::TDBMemo>(QStringLiteral("ppDB") + QLatin1String(nome) + via, 110, y, 590, altura);
-            m->DataField = QLatin1String(nome);
-            m->Stretch = false;
-            m->Font.setPointSize(8);
-            y += altura + 2;
-        };
-        campo("Título(s):", "NUMERO_TITULO", 26);
-        campo(layout == 'F' ? "Data de Emissão:" : "Emissão(ões):", "EMISSAO", 26);
-        if (layout == 'E')
-            campo("Vencimento(s):", "VENCIMENTO", 26);
-        if (layout == 'F')
-            campo("Observação:", "OBSERVACAO", 26);
+        y = Campos(b, via, layout, y + 62);
         if (layout == 'C' || layout == 'F') {
             b.Label(QStringLiteral("ppLabelFormas") + via,
                     layout == 'F' ? QStringLiteral("Através das formas de Pagamento:")
@@ -437,6 +427,26 @@ public:
         y += 22;
         Assinatura(b, via, y, layout == 'F');
         return v;
+    }
+
+    // The titles the receipt is for, from `y`; returns where they end.
+    double Campos(rpt::TBandBuilder& b, const QString& via, char layout, double y)
+    {
+        const auto campo = [&](const char* rotulo, const char* nome, double altura) {
+            b.Label(QStringLiteral("ppLabel") + QLatin1String(nome) + via, QString::fromUtf8(rotulo), 0, y, 8, true);
+            auto* m = b.Add<rpt::TDBMemo>(QStringLiteral("ppDB") + QLatin1String(nome) + via, 110, y, 590, altura);
+            m->DataField = QLatin1String(nome);
+            m->Stretch = false;
+            m->Font.setPointSize(8);
+            y += altura + 2;
+        };
+        campo("Título(s):", "NUMERO_TITULO", 26);
+        campo(layout == 'F' ? "Data de Emissão:" : "Emissão(ões):", "EMISSAO", 26);
+        if (layout == 'E')
+            campo("Vencimento(s):", "VENCIMENTO", 26);
+        if (layout == 'F')
+            campo("Observação:", "OBSERVACAO", 26);
+        return y;
     }
 
     // The place and date, the signature line and the payee.
@@ -565,7 +575,7 @@ std::unique_ptr<rpt::TReport> TF_Titulo_Pagar_DataPagamento::Layout(const QStrin
         g->BreakField = QStringLiteral("CODIGO_FORNECEDOR");
         rpt::TBand* cabecalho = g->Header();
         cabecalho->SetName(QStringLiteral("ppGroupHeaderBand2"));
-        cabecalho->Height = 210;
+        cabecalho->Height = 262;
         rpt::TBandBuilder h(r.get(), cabecalho);
         m.Empresa(h, QStringLiteral("1"), 0, false);
         h.Label(QStringLiteral("ppLabelRecibo1"), QStringLiteral("  Recibo"), 0, 84, 14, true);
@@ -573,7 +583,8 @@ std::unique_ptr<rpt::TReport> TF_Titulo_Pagar_DataPagamento::Layout(const QStrin
         rpt::TLabel* valor = h.Label(QStringLiteral("ppLabelValor1"), QString(), 580, 88, 9, true);
         auto* texto = h.Add<rpt::TMemo>(QStringLiteral("ppMemoTexto1"), 0, 114, 700, 60);
         texto->Font.setPointSize(9);
-        h.Label(QStringLiteral("ppLabelFormas1"), QStringLiteral("Através das formas de pagamento:"), 0, 190, 8, true);
+        m.Campos(h, QStringLiteral("1"), 'D', 176);
+        h.Label(QStringLiteral("ppLabelFormas1"), QStringLiteral("Através das formas de pagamento:"), 0, 242, 8, true);
         auto* detalhe = new rpt::TBand(r.get(), rpt::rbDetail);
         detalhe->SetName(QStringLiteral("ppDetailBand4"));
         detalhe->Height = 14;

@@ -229,6 +229,7 @@ TEST_F(Recibos, LayoutsCAndDAskThePaymentDateAndWordTheReceiptByTheHistory)
     EXPECT_EQ(r.paginas, 1);
     EXPECT_TRUE(r.texto.contains("referente ao pagamento final do(s):")) << r.texto.toStdString();
     EXPECT_EQ(r.texto.count("DECLARO"), 1);
+    EXPECT_TRUE(r.texto.contains("Título(s): | LV-3305")) << r.texto.toStdString();
     EXPECT_TRUE(r.pdf.contains("seiscentos reais")) << r.pdf.toStdString();
     salva(r, "recibo_layout_d.png");
 }
@@ -297,6 +298,50 @@ TEST_F(Recibos, TheChequeRequestMarksItsTitlesOnlyAfterAGoodPrint)
     EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_PAGAR FROM NORIX_FIN.TITULO_PAGAR WHERE PEDIDO_CHEQUE = 1 "
                         "ORDER BY 1"),
               (Rows{{6008}, {6009}}));
+}
+
+TEST_F(Recibos, LayoutCListsFourFormsOfPaymentAndNotesAndLayoutDListsThemAll)
+{
+    for (int i = 1; i <= 5; ++i)
+        paga(30 + i, 6009, 1, 100, 21, QStringLiteral("Nota %1").arg(i));
+    const auto linhas = [](const Impresso& r, const char* memo) {
+        const rpt::TPageItem* i = r.pages.empty() ? nullptr : r.pages.front().Find(QLatin1String(memo));
+        return i ? int(i->text.split('\n').size()) : 0;
+    };
+    layout("LAYOUT_C");
+    seleciona({6009});
+    aceitaData();
+    Impresso r = recibo();
+    ASSERT_TRUE(r.mostrou) << user.messages().join(" / ").toStdString();
+    EXPECT_EQ(linhas(r, "ppMemoFormas1"), 4);
+    EXPECT_EQ(linhas(r, "ppMemoNotas2"), 4);
+    EXPECT_TRUE(r.texto.contains("R$ 500,00 (quinhentos reais)")) << r.texto.toStdString();
+    layout("LAYOUT_D");
+    aceitaData();
+    r = recibo();
+    ASSERT_TRUE(r.mostrou);
+    EXPECT_EQ(linhas(r, "ppMemoFormas1"), 5);
+}
+
+TEST_F(Recibos, TheServerFormatsTaxIdsAndRegistrationsAndGivesTheNetValue)
+{
+    struct Caso {
+        const char* sql;
+        QVariant esperado;
+    };
+    const Caso casos[] = {
+        {"SELECT NORIX.FORMATA_CPF('12345678909') FROM DUAL", "123.456.789-09"},
+        {"SELECT NORIX.FORMATA_CPF('1234') FROM DUAL", "1234"},
+        {"SELECT NORIX.FORMATA_RG_INSCRICAO('9012345678', 'J', 'PR') FROM DUAL", "90123456-78"},
+        {"SELECT NORIX.FORMATA_RG_INSCRICAO('110042490114', 'J', 'SP') FROM DUAL", "110.042.490.114"},
+        {"SELECT NORIX.FORMATA_RG_INSCRICAO('123456789', 'F', 'PR') FROM DUAL", "12.345.678-9"},
+        {"SELECT NORIX.FORMATA_RG_INSCRICAO('ISENTO', 'J', 'PR') FROM DUAL", "ISENTO"},
+        // Paid: what its payments paid net; open: the value less the abatement (6002: 1,000 - 25).
+        {"SELECT NORIX_FIN.VALOR_LIQUIDO_PAGAR(6006) FROM DUAL", 800},
+        {"SELECT NORIX_FIN.VALOR_LIQUIDO_PAGAR(6002) FROM DUAL", 975},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(value(QString::fromLatin1(c.sql)).toString(), c.esperado.toString()) << c.sql;
 }
 
 } // namespace
