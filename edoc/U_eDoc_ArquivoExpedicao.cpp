@@ -12,13 +12,6 @@
 
 namespace {
 
-QString mensagemDe(const std::exception& e)
-{
-    if (const auto* c = dynamic_cast<const core::Exception*>(&e))
-        return c->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 QString TF_eDoc::formatarNumeroMascara(const QString& mascara, double valor)
@@ -86,7 +79,7 @@ void TF_eDoc::gerarArquivoExpedicao(db::TDataSet* campos, const QString& numero_
         dados->Open();
     } catch (const std::exception& e) {
         vermelho(problema());
-        exibirLog(mensagemDe(e), ui::clRed);
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
         return;
     }
     if (dados->IsEmpty()) {
@@ -124,7 +117,7 @@ void TF_eDoc::gerarArquivoExpedicao(db::TDataSet* campos, const QString& numero_
         if (!arquivo.isEmpty())
             QFile::remove(arquivo);
         vermelho(problema());
-        exibirLog(mensagemDe(e), ui::clRed);
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
     }
     Q_UNUSED(nome_destinatario);
 }
@@ -193,7 +186,7 @@ VALUES (NORIX.SQ_NOTIFICACAO_ANEXO.NEXTVAL, :ID_NOTIFICACAO, :ANEXO, :NOME_ARQUI
         transacao.Commit();
     } catch (const std::exception& e) {
         exibirLog(QStringLiteral("ocorreu um erro e não foi possível gerar na Notificação o Layout da Expedição Verifique: ")
-                      + mensagemDe(e),
+                      + QString::fromUtf8(e.what()),
                   ui::clRed);
     }
 }

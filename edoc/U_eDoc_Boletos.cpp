@@ -11,13 +11,6 @@
 
 namespace {
 
-QString mensagemErro(const std::exception& e)
-{
-    if (const auto* c = dynamic_cast<const core::Exception*>(&e))
-        return c->message();
-    return QString::fromUtf8(e.what());
-}
-
 // Key list 9: the outgoing notes of the authorised notes of key list 7 whose titles are not card
 // titles; true when one of them has open titles that take boletos (collection species 'CO').
 bool notasComBoleto()
@@ -104,7 +97,7 @@ void TF_eDoc::etapaBoletosAposEnvio(db::TQuery* notas)
             gerarBoletosNotas(notas, temLinha ? 1 : 0);
         }
     } catch (const std::exception& e) {
-        exibirLog(mensagemErro(e), ui::clRed);
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
     }
     U_NORIX::LimpaClausulaIn(7);
     U_NORIX::LimpaClausulaIn(9);
@@ -140,7 +133,7 @@ void TF_eDoc::gerarBoletosNotas(db::TQuery* notas, int operacao)
     } catch (const core::EAbort&) {
         // a refusal the boleto window has shown
     } catch (const std::exception& e) {
-        exibirLog(mensagemErro(e), ui::clRed);
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
     }
     U_NORIX::LimpaClausulaIn(7);
     U_NORIX::LimpaClausulaIn(9);
@@ -186,7 +179,7 @@ bool TF_eDoc::gerarNossoNumero(double sequencial_titulo_receber)
         // The title is not registered without its number: the bank would refuse it, or reuse one.
         exibirLog(QStringLiteral("Título ") + QString::number(qint64(sequencial_titulo_receber))
                       + QStringLiteral(": não foi possível gerar o nosso número; o boleto não foi registrado. ")
-                      + mensagemErro(e),
+                      + QString::fromUtf8(e.what()),
                   ui::clRed);
         return false;
     }
@@ -250,7 +243,7 @@ void TF_eDoc::registrarBoletosPlugBoleto()
             boletos::SolicitarImpressaoBoletos(*solicita, QStringLiteral("Print"), log, pasta);
         }
     } catch (const std::exception& e) {
-        exibirLog(mensagemErro(e), ui::clRed);
+        exibirLog(QString::fromUtf8(e.what()), ui::clRed);
     }
     for (int chave : {9, 10, 12, 13})
         U_NORIX::LimpaClausulaIn(chave);

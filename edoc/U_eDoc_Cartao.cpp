@@ -41,13 +41,6 @@ QString descricaoStatus(int status)
     }
 }
 
-QString mensagemCartao(const std::exception& e)
-{
-    if (const auto* c = dynamic_cast<const core::Exception*>(&e))
-        return c->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 void TF_eDoc::verificarPagamentoCartao()
@@ -100,7 +93,7 @@ void TF_eDoc::verificarPagamentoCartao()
                       + QStringLiteral(") ultrapassa o valor Pré Autorizado no Cartão de Crédito (")
                       + core::FormatFloat(QStringLiteral("#,##0.00"), autorizado) + u')');
         } catch (const std::exception& e) {
-            retem(U_NORIX::TraduzMensagemErro(mensagemCartao(e)));
+            retem(U_NORIX::TraduzMensagemErro(QString::fromUtf8(e.what())));
         }
     }
     if (retida) {
@@ -128,7 +121,7 @@ void TF_eDoc::capturarPagamentoCartao()
             exibirLog(QStringLiteral("Integração Vendas Cartão - Transação OK"), ui::clGreen);
         } catch (const std::exception& e) {
             setarSituacaoNFeProcessamento(vendas->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat());
-            exibirLog(U_NORIX::TraduzMensagemErro(mensagemCartao(e)), ui::clRed);
+            exibirLog(U_NORIX::TraduzMensagemErro(QString::fromUtf8(e.what())), ui::clRed);
         }
     }
 }

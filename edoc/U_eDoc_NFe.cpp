@@ -572,8 +572,10 @@ void TF_eDoc::resolverNFeFacade(db::TQuery* Q_Notas)
     if (!verificaSelecaoEnvioResolve(QStringLiteral("R")))
         return;
     try {
+        QList<int> resolvidas;
         for (; !Q_Notas->Eof(); Q_Notas->Next()) {
             const int id = Q_Notas->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
+            resolvidas << id;
             const QString chave = Q_Notas->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString();
             if (!chave.trimmed().isEmpty()) {
                 resolverNFe(id, chave);
@@ -588,8 +590,8 @@ void TF_eDoc::resolverNFeFacade(db::TQuery* Q_Notas)
         enviarFaturamentoSupplier();
         solicitarBoletosSupplier();
         capturarPagamentoCartao();
-        for (Q_Notas->First(); !Q_Notas->Eof(); Q_Notas->Next())
-            cancelarFaturamentoSupplier(Q_Notas->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat());
+        for (int id : resolvidas)
+            cancelarFaturamentoSupplier(id);
     } catch (const core::EAbort&) {
         throw;
     } catch (const std::exception& e) {

@@ -41,8 +41,7 @@ void chamaPacote(const QString& rotina, double nota)
 
 QString mensagemSupplier(const std::exception& e)
 {
-    const auto* c = dynamic_cast<const core::Exception*>(&e);
-    return U_NORIX::TraduzMensagemErro(c ? c->message() : QString::fromUtf8(e.what()));
+    return U_NORIX::TraduzMensagemErro(QString::fromUtf8(e.what()));
 }
 
 } // namespace

@@ -394,24 +394,8 @@ void gravarCsv(db::TDataSet& dados, const QStringList& mascaras, const QString& 
             const db::TField& campo = *dados.Fields(k);
             campoAtual = nomeCampo(k, campo);
             const QString m = mascara(mascaras, k);
-            const QString titulo = campo.FieldName();
-            QString valor;
-            if (numerica(campo)) {
-                valor = regraNumero(f, campo, m, false);
-            } else {
-                QString bruto;
-                if (textoFixo(titulo))
-                    bruto = m;
-                else if (ehData(titulo))
-                    bruto = campo.AsString();
-                else if (ehHora(titulo))
-                    bruto = f.data(campo.AsString(), m);
-                else if (!m.startsWith(u'0') && !m.startsWith(u'9'))
-                    bruto = f.texto(m, campo.IsNull() ? QVariant() : QVariant(campo.AsString()));
-                else
-                    bruto = f.numero(m, campo.IsNull() ? QVariant(0) : campo.Value());
-                valor = finaliza(bruto, m, titulo, true);
-            }
+            // The CSV's rules are the full rule's, each value trimmed.
+            QString valor = regraCompleta(f, campo, m, false);
             valor = valor.trimmed();
             exigeSemSeparador(valor, u';');
             if (k > 0)

@@ -8,7 +8,6 @@
 #include "tests/support/net/RegistroBoletoPeer.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -20,15 +19,10 @@ protected:
     void SetUp() override
     {
         EmissaoTest::SetUp();
-        QFile ca(autoridades.filePath("ca.pem"));
-        ca.open(QIODevice::WriteOnly);
-        for (const QSslCertificate& c : support::testCaCertificates())
-            ca.write(c.toPem());
-        ca.close();
         qputenv("NORIX_BOLETO_REGISTRO_URL", peer.url().toUtf8());
         qputenv("NORIX_BOLETO_REGISTRO_TOKEN", Token);
         qputenv("NORIX_BOLETO_REGISTRO_CNPJ", Cnpj);
-        qputenv("NORIX_BOLETO_REGISTRO_CA", QFile::encodeName(ca.fileName()));
+        qputenv("NORIX_BOLETO_REGISTRO_CA", QFile::encodeName(support::testCaFile()));
         exec("INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (2, 'Cartão', 'CA')");
         exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, "
              "HOMOLOGADO) VALUES (1, 1, 30, 1)");
@@ -78,7 +72,6 @@ protected:
     {
         return value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE IN (7, 9, 10, 12, 13)").toInt();
     }
-    QTemporaryDir autoridades;
     support::RegistroBoletoPeer peer{Token, Cnpj};
 };
 

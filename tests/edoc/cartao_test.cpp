@@ -11,7 +11,6 @@
 #include "tests/support/net/CartaoPeer.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -25,12 +24,7 @@ protected:
         EDocWindow::SetUp();
         server::replaceUsers(*session_, true);
         database_->Params.SetText(QStringLiteral("SERVER NAME=CARTAO\nUSER NAME=NORIX_DEMO\n"));
-        QFile ca(dir_.filePath("ca.pem"));
-        ca.open(QIODevice::WriteOnly);
-        for (const QSslCertificate& c : support::testCaCertificates())
-            ca.write(c.toPem());
-        ca.close();
-        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(ca.fileName()));
+        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
         // The clock of the workstation and of the database, fixed.
         core::setClockForTesting(QDateTime(QDate(2026, 3, 9), QTime(10, 0, 0)));
 
@@ -84,7 +78,6 @@ protected:
     QString situacao() { return rows("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9201").value(0).value(0).toString(); }
     bool selecionada() { return !rows("SELECT 1 FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO = 9201").isEmpty(); }
 
-    QTemporaryDir dir_;
     support::CartaoPeer peer{"loja", "segredo-da-loja"};
 };
 
