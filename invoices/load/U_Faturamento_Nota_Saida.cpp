@@ -340,35 +340,28 @@ void TF_Faturamento_Nota_Saida::DBEdit5Exit(core::TObject* Sender)
             DBEdit5->SetFocus();
         return;
     }
-    n->FieldByName(QStringLiteral("RAZAO_SOCIAL"))
-        ->SetValue(BuscaValorCampo(QStringLiteral("NORIX_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"),
-                                   QStringLiteral("CODIGO_CLIENTE"), QString(),
-                                   n->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->Value())
+    Descreve("RAZAO_SOCIAL", "NORIX_FIN.CLIENTE", "RAZAO_SOCIAL", "CODIGO_CLIENTE");
+}
+
+void TF_Faturamento_Nota_Saida::Descreve(const char* campo, const char* tabela, const char* coluna, const char* chave)
+{
+    db::TDataSet* n = Nota();
+    if (n->State() != db::dsEdit && n->State() != db::dsInsert)
+        return;
+    n->FieldByName(QLatin1String(campo))
+        ->SetValue(BuscaValorCampo(QLatin1String(tabela), QLatin1String(coluna), QLatin1String(chave), QString(),
+                                   n->FieldByName(QLatin1String(chave))->Value())
                        .toString());
 }
 
 void TF_Faturamento_Nota_Saida::DBEdit11Exit(core::TObject* Sender)
 {
-    db::TDataSet* n = Nota();
-    if (n->State() != db::dsEdit && n->State() != db::dsInsert)
-        return;
-    n->FieldByName(QStringLiteral("DESCRICAO_CATEGORIA"))
-        ->SetValue(BuscaValorCampo(QStringLiteral("NORIX_VEN.CATEGORIA_PEDIDO"), QStringLiteral("DESCRICAO"),
-                                   QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), QString(),
-                                   n->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))->Value())
-                       .toString());
+    Descreve("DESCRICAO_CATEGORIA", "NORIX_VEN.CATEGORIA_PEDIDO", "DESCRICAO", "SEQUENCIAL_CATEGORIA_PEDIDO");
 }
 
 void TF_Faturamento_Nota_Saida::DBEdit12Exit(core::TObject* Sender)
 {
-    db::TDataSet* n = Nota();
-    if (n->State() != db::dsEdit && n->State() != db::dsInsert)
-        return;
-    n->FieldByName(QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA"))
-        ->SetValue(BuscaValorCampo(QStringLiteral("NORIX_VEN.TRANSPORTADORA"), QStringLiteral("RAZAO_SOCIAL"),
-                                   QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(),
-                                   n->FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"))->Value())
-                       .toString());
+    Descreve("RAZAO_SOCIAL_TRANSPORTADORA", "NORIX_VEN.TRANSPORTADORA", "RAZAO_SOCIAL", "SEQUENCIAL_TRANSPORTADORA");
 }
 
 void TF_Faturamento_Nota_Saida::Edit3Exit(core::TObject* Sender)

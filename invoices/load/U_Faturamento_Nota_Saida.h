@@ -164,5 +164,7 @@ public:
 private:
     std::vector<ui::TControl*> Bloqueados();
     void Edita();
+    // The record's `campo` := `coluna` of `tabela` for the record's `chave`, while it is edited.
+    void Descreve(const char* campo, const char* tabela, const char* coluna, const char* chave);
     TF_Nota_Faturada* lista_;
 };

@@ -92,16 +92,8 @@ void TF_Receituarios::btSelecionaTodosClick(core::TObject* Sender)
 void TF_Receituarios::b_imprimirClick(core::TObject* Sender)
 {
     LimpaClausulaIn(0);
-    ui::TBookmarkList& selecionadas = DBGrid1->SelectedRows();
-    if (selecionadas.Count() == 0 || !selecionadas.CurrentRowSelected()) {
-        ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) receituario(s) !"), ui::mtInformation, {ui::mbOK});
-        if (DBGrid1->CanFocus())
-            DBGrid1->SetFocus();
-        core::Abort();
-    }
-    std::vector<db::TBookmark> marcas;
-    for (int i = 0; i < selecionadas.Count(); ++i)
-        marcas.push_back(selecionadas[i]);
+    const std::vector<db::TBookmark> marcas =
+        SelecionadasComAtual(DBGrid1, QStringLiteral("ATENÇÃO: É necessário selecionar o(s) receituario(s) !"));
     const db::TBookmark atual = Q_ReceituarioB->GetBookmark();
     for (const db::TBookmark& b : marcas) {
         Q_ReceituarioB->GotoBookmark(b);

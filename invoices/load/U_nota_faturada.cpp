@@ -623,7 +623,8 @@ void TF_Nota_Faturada::DBGrid1DrawColumnCell(core::TObject* Sender, const QRect&
                                              ui::TGridDrawState State)
 {
     ui::TCanvas* canvas = DBGrid1->Canvas();
-    const bool selecionada = ((State & ui::gdSelected) && DBGrid1->Focused()) || DBGrid1->SelectedRows().CurrentRowSelected();
+    // The current row of the focused grid and every row of the multi-selection.
+    const bool selecionada = (State & ui::gdSelected) != 0;
     if (selecionada) {
         canvas->Font()->SetColor(ui::clWhite);
     } else {
@@ -876,19 +877,44 @@ void TF_Nota_Faturada::B_DesfazerClick(core::TObject* Sender)
     CalculaPeso();
 }
 
-std::vector<db::TBookmark> TF_Nota_Faturada::SelecionadasComAtual()
+std::vector<db::TBookmark> SelecionadasComAtual(ui::TDBGrid* grid, const QString& mensagem)
 {
-    ui::TBookmarkList& selecionadas = DBGrid1->SelectedRows();
+    ui::TBookmarkList& selecionadas = grid->SelectedRows();
     if (selecionadas.Count() == 0 || !selecionadas.CurrentRowSelected()) {
-        ui::MessageDlg(Mensagem_Seleciona, ui::mtInformation, {ui::mbOK});
-        if (DBGrid1->CanFocus())
-            DBGrid1->SetFocus();
+        ui::MessageDlg(mensagem, ui::mtInformation, {ui::mbOK});
+        if (grid->CanFocus())
+            grid->SetFocus();
         core::Abort();
     }
     std::vector<db::TBookmark> marcas;
     for (int i = 0; i < selecionadas.Count(); ++i)
         marcas.push_back(selecionadas[i]);
     return marcas;
+}
+
+std::vector<db::TBookmark> TF_Nota_Faturada::SelecionadasComAtual()
+{
+    return ::SelecionadasComAtual(DBGrid1, Mensagem_Seleciona);
+}
+
+void TF_Nota_Faturada::PercorreSelecionadas(const std::vector<db::TBookmark>& marcas, const std::function<void()>& cada)
+{
+    db::TQuery* q = Q_Nota_Fiscal;
+    const db::TBookmark atual = q->GetBookmark();
+    q->DisableControls();
+    struct Volta {
+        db::TQuery* q;
+        db::TBookmark atual;
+        ~Volta()
+        {
+            q->GotoBookmark(atual);
+            q->EnableControls();
+        }
+    } volta{q, atual};
+    for (const db::TBookmark& b : marcas) {
+        q->GotoBookmark(b);
+        cada();
+    }
 }
 
 void TF_Nota_Faturada::SpeedButton1Click(core::TObject* Sender)

@@ -7,6 +7,9 @@
 // The window that opens it supplies the load through TContextoRomaneio (SetContexto); without a
 // context it refuses to show. Other windows read its current row of Q_Nota_Fiscal and the grid's
 // selection.
+#include <functional>
+#include <vector>
+
 #include "framework/C_EntryGrid2.h"
 #include "invoices/load/ContextoRomaneio.h"
 #include "platform/data/TDataSource.h"
@@ -133,6 +136,8 @@ public:
     // The selected rows' bookmarks; the current row must be among them (else the message, the
     // grid focused, abort).
     std::vector<db::TBookmark> SelecionadasComAtual();
+    // Runs `cada` on each of `marcas` in turn with the grid's controls off, back on the current row after.
+    void PercorreSelecionadas(const std::vector<db::TBookmark>& marcas, const std::function<void()>& cada);
 
     void b_AdicionaClick(core::TObject* Sender);
     void b_modificaClick(core::TObject* Sender);
@@ -184,6 +189,10 @@ private:
 };
 
 extern TF_Nota_Faturada* F_Nota_Faturada;
+
+// The marked rows of a multi-select grid; the current row must be among them, else `mensagem`,
+// the grid focused and the silent abort.
+std::vector<db::TBookmark> SelecionadasComAtual(ui::TDBGrid* grid, const QString& mensagem);
 
 // The print routines an installation may name in "imprime_nota_saida" and "imprime_duplicata".
 TRotinasConfiguradas<TF_Nota_Faturada>& RotinasImpressaoNotaFaturada();

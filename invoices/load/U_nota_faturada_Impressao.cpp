@@ -209,33 +209,19 @@ void TF_Nota_Faturada::b_imprime_notaClick(core::TObject* Sender)
     };
     std::vector<Nota> notas;
     bool semValidade = false;
-    const db::TBookmark atual = q->GetBookmark();
-    {
-        q->DisableControls();
-        struct Volta {
-            db::TQuery* q;
-            db::TBookmark atual;
-            ~Volta()
-            {
-                q->GotoBookmark(atual);
-                q->EnableControls();
-            }
-        } volta{q, atual};
-        for (const db::TBookmark& b : marcas) {
-            q->GotoBookmark(b);
-            const QString descricao = campo("DESCRICAO_SITUACAO")->AsString();
-            if (descricao == QLatin1String("Cancelada") || descricao == QLatin1String("Denegada"))
-                continue;
-            const bool doc = campo("GERA_DOC_SEM_VALIDADE_FISCAL")->AsInteger() == 1;
-            const bool exporta = utiliza_nfe == 1 && (tipo_ambiente == 2 || (tipo_ambiente == 1 && !doc));
-            if (utiliza_nfe == 1 && tipo_ambiente == 1 && doc)
-                semValidade = true;
-            notas.push_back({campo("SEQUENCIAL_NOTA_SAIDA")->AsFloat(), exporta});
-            if (frigorifico && campo("CODIGO_PAIS")->AsString() == QLatin1String("55")
-                && campo("OPERACAO_PEDIDO")->AsString() != QLatin1String("B") && campo("EXISTE_TITULO")->AsInteger() != 0)
-                ConfereValores();
-        }
-    }
+    PercorreSelecionadas(marcas, [&] {
+        const QString descricao = campo("DESCRICAO_SITUACAO")->AsString();
+        if (descricao == QLatin1String("Cancelada") || descricao == QLatin1String("Denegada"))
+            return;
+        const bool doc = campo("GERA_DOC_SEM_VALIDADE_FISCAL")->AsInteger() == 1;
+        const bool exporta = utiliza_nfe == 1 && (tipo_ambiente == 2 || (tipo_ambiente == 1 && !doc));
+        if (utiliza_nfe == 1 && tipo_ambiente == 1 && doc)
+            semValidade = true;
+        notas.push_back({campo("SEQUENCIAL_NOTA_SAIDA")->AsFloat(), exporta});
+        if (frigorifico && campo("CODIGO_PAIS")->AsString() == QLatin1String("55")
+            && campo("OPERACAO_PEDIDO")->AsString() != QLatin1String("B") && campo("EXISTE_TITULO")->AsInteger() != 0)
+            ConfereValores();
+    });
     const long exportadas = std::count_if(notas.begin(), notas.end(), [](const Nota& n) { return n.exporta; });
     // The export takes 200 invoices at a time: more are refused here, before anything is written.
     if (exportadas > 200) {

@@ -52,52 +52,38 @@ void TF_Nota_Faturada::b_receituarioClick(core::TObject* Sender)
         ui::MessageDlg(QStringLiteral("As receitas para os produtos ") + codigos.join(QLatin1Char(','))
                            + QStringLiteral(" não foram geradas porque não possuem culturas no cadastro de pedidos !"),
                        ui::mtInformation, {ui::mbOK});
-    const db::TBookmark atual = q->GetBookmark();
-    {
-        q->DisableControls();
-        struct Volta {
-            db::TQuery* q;
-            db::TBookmark atual;
-            ~Volta()
-            {
-                q->GotoBookmark(atual);
-                q->EnableControls();
-            }
-        } volta{q, atual};
-        QVariant agronomo;   // chosen once per run, at the first invoice without prescriptions
-        for (const db::TBookmark& b : marcas) {
-            q->GotoBookmark(b);
-            const QString descricao = q->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString();
-            if (descricao == QLatin1String("Cancelada") || descricao == QLatin1String("Denegada"))
-                continue;
-            const QVariant nota = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value();
-            const int emitidas = BuscaValorCampo(
-                QStringLiteral("NORIX_AGR.EMISSAO_RECEITUARIO E, NORIX_VEN.ITEM_SAIDA_PRODUTO I"), QStringLiteral("COUNT(1)"),
-                QStringLiteral("I.SEQUENCIAL_NOTA_SAIDA"), QStringLiteral("E.ID_ITEM_SAIDA_PRODUTO = I.ID_ITEM_SAIDA_PRODUTO"),
-                nota).toInt();
-            if (emitidas > 0) {
-                InsereClausulaIn(1, nota.toDouble());
-                continue;
-            }
-            if (!agronomo.isValid() || agronomo.isNull()) {
-                F_PesquisaGlobal->Query->SQL.SetText(QStringLiteral(
-                    "SELECT DISTINCT A.NOME \"Nome\", A.ID_AGRONOMO \"Código\", A.CPF \"CPF\" FROM NORIX_AGR.AGRONOMO A "
-                    "JOIN NORIX_AGR.AGRONOMO_ART T ON T.ID_AGRONOMO = A.ID_AGRONOMO AND T.ENCERRADO = 0 "
-                    "WHERE A.NOME LIKE :wordsearch ORDER BY 1"));
-                F_PesquisaGlobal->ResultField = 2;
-                F_PesquisaGlobal->WordSearch = true;
-                agronomo = F_PesquisaGlobal->Open();
-            }
-            if (!agronomo.isValid() || agronomo.isNull())
-                continue;
+    QVariant agronomo;   // chosen once per run, at the first invoice without prescriptions
+    PercorreSelecionadas(marcas, [&] {
+        const QString descricao = q->FieldByName(QStringLiteral("DESCRICAO_SITUACAO"))->AsString();
+        if (descricao == QLatin1String("Cancelada") || descricao == QLatin1String("Denegada"))
+            return;
+        const QVariant nota = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value();
+        const int emitidas = BuscaValorCampo(
+            QStringLiteral("NORIX_AGR.EMISSAO_RECEITUARIO E, NORIX_VEN.ITEM_SAIDA_PRODUTO I"), QStringLiteral("COUNT(1)"),
+            QStringLiteral("I.SEQUENCIAL_NOTA_SAIDA"), QStringLiteral("E.ID_ITEM_SAIDA_PRODUTO = I.ID_ITEM_SAIDA_PRODUTO"),
+            nota).toInt();
+        if (emitidas > 0) {
             InsereClausulaIn(1, nota.toDouble());
-            core::Owned<db::TQuery> emite(CriaQuery(nullptr, QStringLiteral("Q_Emite"), QStringLiteral(
-                "BEGIN norix_agr.pkg_emissao_receituario.imprime_receituario(:id_agronomo, :sequencial_nota_saida); END;")));
-            emite->ParamByName(QStringLiteral("id_agronomo"))->SetValue(agronomo);
-            emite->ParamByName(QStringLiteral("sequencial_nota_saida"))->SetValue(nota);
-            emite->Database()->RunInTransaction([&] { emite->ExecSQL(); });
+            return;
         }
-    }
+        if (!agronomo.isValid() || agronomo.isNull()) {
+            F_PesquisaGlobal->Query->SQL.SetText(QStringLiteral(
+                "SELECT DISTINCT A.NOME \"Nome\", A.ID_AGRONOMO \"Código\", A.CPF \"CPF\" FROM NORIX_AGR.AGRONOMO A "
+                "JOIN NORIX_AGR.AGRONOMO_ART T ON T.ID_AGRONOMO = A.ID_AGRONOMO AND T.ENCERRADO = 0 "
+                "WHERE A.NOME LIKE :wordsearch ORDER BY 1"));
+            F_PesquisaGlobal->ResultField = 2;
+            F_PesquisaGlobal->WordSearch = true;
+            agronomo = F_PesquisaGlobal->Open();
+        }
+        if (!agronomo.isValid() || agronomo.isNull())
+            return;
+        InsereClausulaIn(1, nota.toDouble());
+        core::Owned<db::TQuery> emite(CriaQuery(nullptr, QStringLiteral("Q_Emite"), QStringLiteral(
+            "BEGIN norix_agr.pkg_emissao_receituario.imprime_receituario(:id_agronomo, :sequencial_nota_saida); END;")));
+        emite->ParamByName(QStringLiteral("id_agronomo"))->SetValue(agronomo);
+        emite->ParamByName(QStringLiteral("sequencial_nota_saida"))->SetValue(nota);
+        emite->Database()->RunInTransaction([&] { emite->ExecSQL(); });
+    });
     F_Receituarios->Q_ReceituarioB->Open();
     F_Receituarios->ShowModal();
 }
