@@ -49,7 +49,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     SetName(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"));
     SetCaption(QStringLiteral("Modalidade de Pagamento"));
     SetClientWidth(800);
-    SetClientHeight(560);
+    SetClientHeight(640);   // the tax pages with the Santander note below them
 
     CriaSeparador(this, ToolBar1, QStringLiteral("ToolButton1"));
     B_AtualizaCadForn = CriaBotao(this, ToolBar1, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
@@ -96,13 +96,18 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     PageControl1 = CriaPaginas(this, this, QStringLiteral("PageControl1"));
     PageControl1->Font()->SetStyle(ui::fsBold);
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change);
+    CriaConsultasListas();
     CriaAbas();
+    CriaListasFixas();
+    CriaControlesHabilitacao();
+    CriaControlesListados();
     LigaEntradas();
     CriaLeitor();
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
     DBComboBox2->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change);
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
     LigaFormasEOpcoes();
+    CriaOpcoesDocTed();
     FirstTabField = DBEdit2;
 }
 
@@ -199,6 +204,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(core::TObject* Sender)
         pix->SetTabVisible(false);
     AplicaFormaLancamentoBB();
     HabilitaCamposModalidade();
+    // Bradesco CNAB 240 descriptions were once stored with a trailing tab: such a row still shows its entry.
+    if (auto* bradesco = Find<ui::TDBComboBox>(QStringLiteral("DBCBFormaLancamentoBradesco")); bradesco->ItemIndex() < 0) {
+        const QString descricao = Campo("DESCRICAO_MODALIDADE")->AsString().trimmed();
+        if (!descricao.isEmpty())
+            bradesco->SetItemIndex(bradesco->Items()->IndexOf(descricao));
+    }
 
     db::TQuery* titulo = detalhe_->Titulo();
     const QVariant fornecedor = titulo->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value();
@@ -296,6 +307,26 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPaginaBradesco(const QString& cod
             if (Inserindo())
                 Campo("TIPO_DOCUMENTO")->SetAsString(QStringLiteral("05"));
         }
+        const auto mostra = [this](std::initializer_list<const char*> nomes, bool visivel) {
+            for (const char* n : nomes)
+                if (auto* c = Find<ui::TControl>(QLatin1String(n)))
+                    c->SetVisible(visivel);
+        };
+        // A credit says its document type; a real-time credit checks the balance at an hour instead.
+        if (codigo == QLatin1String("01") || codigo == QLatin1String("05")) {
+            mostra({"Label45", "AdrockRadioGroup5"}, codigo == QLatin1String("01"));
+            mostra({"Label3", "AdrockDBDateTimeEdit1"}, codigo == QLatin1String("05"));
+        }
+        // A DOC or TED: its type decides the purposes offered; a TED has its hour.
+        if (l.Pagina == TabSheet_doc) {
+            auto* tipoDoc = Find<ui::TDBRadioGroup>(QStringLiteral("AdrockRadioGroup2"));
+            for (ui::TControl* c : std::initializer_list<ui::TControl*>{tipoDoc, Find<ui::TControl>(QStringLiteral("AdrockRadioGroup3")),
+                                                                         Find<ui::TControl>(QStringLiteral("AdrockRadioGroup4"))})
+                c->SetEnabled(true);
+            if (tipoDoc->OnClick)
+                tipoDoc->OnClick(tipoDoc);
+            mostra({"Label2", "AdrockDBDateTimeEdit4"}, codigo != QLatin1String("03"));
+        }
         if (codigo == QLatin1String("31") && Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat() > 0)
             if (modalidade::TEntradaBoleto* e = EntradaBoleto())
                 BancoBoletoExit(*e);
@@ -338,6 +369,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPaginaHSBC(const QString& codigo)
                 x->SetColor(e == Nao ? ui::clMenu : ui::clWindow);
             }
         };
+        if (l.Inss != Mantem)
+            pnlCodigoPagamentoHSBC->SetVisible(l.Inss == Sim);
         par(l.Agencia, DBEdit7, DBEdit9);
         par(l.Conta, DBEdit8, DBEdit10);
         if (l.Valor != Mantem)
@@ -482,6 +515,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()
     if (alvo)
         PageControl1->SetActivePage(alvo->Aba);
     V_ModalidadePagamento.clear();
+    if (alvo && (alvo->Banco == 41 || alvo->Banco == 422 || alvo->Banco == 637 || alvo->Banco == 756))
+        AbreListasBanco();
     HabilitaCamposModalidade();
 }
 
@@ -494,6 +529,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraSubPagina(const QString& codigo)
         AplicaPaginaBradesco(codigo);
         return;
     }
+    if (PassoBanco(codigo) || PassoBancoListado(codigo))
+        return;
     // The sub-page of the kind of payment the code stands for, among those the tab has.
     static const QSet<QString> boleto{QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("081"),
                                       QStringLiteral("CAB"), QStringLiteral("COB"), QStringLiteral("13"),
@@ -541,8 +578,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposModalidade()
         return;
     if (auto* pix = Find<ui::TTabSheet>(QStringLiteral("TabPix")))
         pix->SetTabVisible(false);
-    if (auto* obs = Find<ui::TPanel>(QStringLiteral("pnlObservacao")))
-        obs->SetVisible(false);
+    pnlObservacao->SetVisible(false);
 
     MostraSubPagina(Codigo());
     if (!Editando())
@@ -786,8 +822,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit(modalidade::TEntradaBole
     MostraCamposCodBarra();
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::TrazValoresDosControles()
+{
+    // A choice the user made in a group or list reaches its field when the control is left; the
+    // checks below read the fields, so every pending choice goes there first.
+    if (Editando())
+        Modalidade()->UpdateRecord();
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
+    TrazValoresDosControles();
     if (Banco() == 41) {
         const QString codigo = Codigo();
         const QString caption = QStringLiteral(".:: Opção Não Disponível ::.");
@@ -831,6 +876,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::VerificaChavePix()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick(core::TObject* Sender)
 {
+    TrazValoresDosControles();
     // A key typed and never left, or filled from the supplier, is checked before anything is stored.
     if (Codigo() == QLatin1String("45") || Devolucao())
         VerificaChavePix();
@@ -865,6 +911,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick(core::TObject*)
         return;
     if (LeDireitosUsuario().NO_Update)
         RecusaModalidade(QStringLiteral("Usuário sem permissão para alterar o cadastro do fornecedor!"), ui::mtWarning);
+    TrazValoresDosControles();
     const QVariant fornecedor = detalhe_->Titulo()->FieldByName(QStringLiteral("CODIGO_FORNECEDOR"))->Value();
     const int banco = Banco();
     const QString codigo = Codigo();

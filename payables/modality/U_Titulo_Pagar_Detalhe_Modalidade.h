@@ -168,6 +168,31 @@ public:
     void ComDataPacketLeitorPacket(core::TObject* Sender, const QString& Str);
     void B_LeitorClick(core::TObject* Sender);
 
+    // The database-listed banks' lists, for the paying bank.
+    db::TQuery* Q_ModalidadePagFor = nullptr;
+    db::TQuery* Q_FinalidadeDocPagto = nullptr;
+    db::TQuery* Q_CompTipoServicoPagto = nullptr;
+    db::TQuery* Q_FinalidadeTedPagto = nullptr;
+    db::TDataSource* DS_ModalidadePagFor = nullptr;
+    db::TDataSource* DS_FinalidadeDocPagto = nullptr;
+    db::TDataSource* DS_CompTipoServicoPagto = nullptr;
+    db::TDataSource* DS_FinalidadeTedPagto = nullptr;
+    void AbreListasBanco();
+    // Banrisul and Safra clearing house picked: PIX only for a PIX transfer.
+    void rgpBanrisulCamaraCompensacaoClick(ui::TDBRadioGroup* origem);
+    // Banrisul key type: a real key locks the payee's account.
+    void ckb_Banrisul_tipo_chave_pixClick();
+    ui::TPanel* pnlObservacao = nullptr;   // Santander: the title's electronic-payment note
+    ui::TMemo* memoObservacao = nullptr;
+    ui::TPanel* pnlCodigoPagamentoHSBC = nullptr;
+    ui::TSpeedButton* psqCodPagGPSUnb = nullptr;
+    ui::TLabel* lblFilialCitiBank = nullptr;
+    // The Citibank branch's name shown for the record's branch.
+    void dbeFilialCitiBankExit();
+    // The fixed GPS payment codes (code, description, document type) and Citibank branches.
+    QString SQL_TipoDocUnb;
+    QString SQL_FilialCitiBank;
+
     db::TQuery* Q_Grid;                // the barcode field grid, in memory only
     db::TDataSource* DS_Grid;
     db::TQuery* Q_EmpresaLocal;
@@ -185,6 +210,7 @@ public:
     QString V_ModalidadePagamento;
 
     void Grava() override;
+    void TrazValoresDosControles();
     void MostraTabBanco();
     void HabilitaCamposModalidade();
     void AplicaFormaLancamentoBB();
@@ -236,10 +262,51 @@ private:
     void CriaLeitor();
     void CriaPix(ui::TWinControl* pagina, int banco);
     void LigaFormasEOpcoes();
+    // The DOC/TED type, purposes, account and document types and hours of the older Bradesco and HSBC pages.
+    void CriaOpcoesDocTed();
     // The checks of a PIX key on leaving it; the text then upper-cased.
     void ChavePixExit(modalidade::TEntradaPix& e);
     // The key checks of leaving the key, run on the record's key before it is saved or copied.
     void VerificaChavePix();
+    // The controls the per-bank enabling drives that the tab table does not build.
+    void CriaControlesHabilitacao();
+    // The GPS codes and Citibank branches as query texts, built once.
+    void CriaListasFixas();
+    ui::TDBRadioGroup* CriaGrupo(ui::TWinControl* pai, const QString& nome, const QString& legenda, const char* campo,
+                                 std::initializer_list<std::pair<const char*, const char*>> opcoes, int left, int top,
+                                 int width, int colunas);
+    void CriaCodigoPagamento(ui::TWinControl* pai, const QString& edit, const QString& botao, const QString& descricao,
+                             bool hsbc, const QString& rotulo = {});
+    // Banrisul, Safra, Sofisa and Sicoob (U_Titulo_Pagar_Detalhe_Modalidade_Listas.cpp).
+    void CriaConsultasListas();
+    void CriaControlesListados();
+    void CriaTributoListado(ui::TTabSheet* pagina, int banco, const QString& sufixo);
+    bool PassoBancoListado(const QString& codigo);
+    void AplicaModalidadeBanrisul(const QString& codigo);
+    void AplicaModalidadeSafra(const QString& codigo);
+    void AplicaModalidadeSofisa(const QString& codigo);
+    void AplicaModalidadeSicoob(const QString& codigo);
+    void LimpaCamposBanrisul(const QString& codigo);
+    void LimpaCamposSafra(const QString& codigo);
+    void LimpaCamposSofisa(const QString& codigo);
+    void LimpaCamposSicoob(const QString& codigo);
+    void MostraPaginaListada(ui::TTabSheet* pagina);
+    modalidade::TAbaBanco* EscondePaginasListadas(const char* painelFavorecido);
+    void TributoListado(const QString& codigo, const QString& sufixo, const char* painelFavorecido);
+    enum TGrupoCampos { GrupoBoleto, GrupoFgts, GrupoTributo, GrupoCodigoPagamento, GrupoServico, GrupoConta };
+    void Limpa(std::initializer_list<TGrupoCampos> grupos);
+    void LimpaComum();
+    void ReiniciaEntradaBoleto(bool tipo);
+    void LimpaCredito(const QString& codigo, std::initializer_list<const char*> credito,
+                      std::initializer_list<const char*> compensacao, const char* grupo, bool padroesSeVazios);
+    void LimpaBoletoOuTributo(const QString& codigo, bool tributo);
+    // The payment code left: its parameter's id and description, a box when it is unknown.
+    void CodigoPagamentoExit(bool hsbc);
+    void CaixaFgtsClick(ui::TDBCheckBox* caixa);
+    // The bank step of the enabling for a bank with fixed payment forms; false for any other bank.
+    bool PassoBanco(const QString& codigo);
+    // What a bank's step sets for every code.
+    void FechamentoBanco(int banco, const QString& codigo);
     void CriaPaginaBoleto(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesBoleto& nomes,
                           const QString& sufixo);
     void CriaPaginaArrecadacao(modalidade::TAbaBanco& aba, ui::TTabSheet* pagina, const modalidade::TNomesArrecadacao& nomes);

@@ -239,15 +239,15 @@ const TDefinicaoAba DefinicoesAbas[] = {
      &ArrecadacaoBradesco},
     {"TbSSicoob", "SICOOB", 756, modalidade::QualquerLeiaute, "PgCSicoob", "Sicoob",
      {{TPagina::Credito, "TbSCreditoCCSicoob", Credito}, {TPagina::Boleto, "TbSDupBancariaSicoob", Liquidacao},
-      {TPagina::Barras, "TbSContasTributosSicoob", ContasTributos}, {TPagina::Tributo, "TbSTributoSicoob", "Tributo "}},
+      {TPagina::Barras, "TbSContasTributosComCodigoBarrasSicoob", ContasTributos}, {TPagina::Tributo, "TbSTributoSicoob", "Tributo "}},
      nullptr, "Modalidade", {},
      "PnlFavorecidoSicoob", "PnlFavorecidoCPF_CNPJSicoob", "dbValorSicoob",
      {"EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "Label296", "DBCtrlGrid8", "DBEdit184", "SpBCodigoBarraSicoob",
       "DBEdtCodBancoFornSicoob", {"30", "31"}, true, "SpBBancoFornSicoob", "SpeedButton31"},
      &ArrecadacaoSicoob},
     {"tabSofisa", "Sofisa", 637, modalidade::QualquerLeiaute, "pgcSofisaTipoDocumentos", "Sofisa",
-     {{TPagina::Credito, "tabSofisaCC", Credito}, {TPagina::Boleto, "tabSofisaTT", Liquidacao},
-      {TPagina::Barras, "tabSofisaContasTributos", ContasTributos}, {TPagina::Tributo, "tabSofisaTributo", "Tributo"},
+     {{TPagina::Credito, "tabSofisaContaCorrente", Credito}, {TPagina::Boleto, "tabSofisaTT", Liquidacao},
+      {TPagina::Barras, "tabSofisaContasTributosComCodigoBarras", ContasTributos}, {TPagina::Tributo, "tabSofisaTributo", "Tributo"},
       {TPagina::Pix, "tabSofisaPIX", "PIX"}},
      nullptr, "Modalidade", {},
      "pnlSofisaFavorecido", "pnlSofisaFavorecido", "dbValorSofisa",
@@ -255,15 +255,15 @@ const TDefinicaoAba DefinicoesAbas[] = {
       "btnSofisaCodBarraLimpa", "edtSofisaBancoFornecedorTT", {"30", "31"}, true, "btnSofisaBancoTT", "SpeedButton36"},
      &ArrecadacaoSofisa},
     {"tabBanrisul", "Banrisul", 41, modalidade::QualquerLeiaute, "pgcBanrisulTipoDocumentos", "Banrisul",
-     {{TPagina::Credito, "tabBanrisulCC", Credito}, {TPagina::Boleto, "tabBanrisulTT", Liquidacao},
-      {TPagina::Barras, "tabBanrisulContasTributos", ContasTributos}, {TPagina::Tributo, "tabBanrisulTributo", "Tributo"}},
+     {{TPagina::Credito, "tabBanrisulContaCorrente", Credito}, {TPagina::Boleto, "tabBanrisulTT", Liquidacao},
+      {TPagina::Barras, "tabBanrisulContasTributosComCodigoBarras", ContasTributos}, {TPagina::Tributo, "tabBanrisulTributo", "Tributo"}},
      nullptr, "Modalidade", {},
      "PnlBanrisulFavorecido", "PnlBanrisulFavorecido", "dbValorBanrisul",
      {"edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", "lblBanrisulCodBarras", "DBCtrlGrid10", "edtBanrisulCampoCodBarraTT",
       "btnBanrisulCodBarraLimpa", "edtBanrisulBancoFornecedorTT", {"30", "31"}, true, "btnBanrisulBancoTT", "SpeedButton35"},
      &ArrecadacaoBanrisul},
     {"tabSafra", "Safra", 422, modalidade::QualquerLeiaute, "pgcSafraTipoDocumentos", "Safra",
-     {{TPagina::Credito, "tabSafraCC", Credito}, {TPagina::Boleto, "tabSafraTitulo", Liquidacao}},
+     {{TPagina::Credito, "tabSafraContaCorrente", Credito}, {TPagina::Boleto, "tabSafraTitulo", Liquidacao}},
      nullptr, "Modalidade", {},
      "PnlSafraFavorecido", "PnlSafraFavorecido", "dbValorSafra",
      {"edtSafraCodBarraTT", "rgpSafraTipoLayout", "lblSafraCodBarras", "grdSafraCodigoBarras", "edtSafraCampoCodBarraTT",
@@ -349,11 +349,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                 lista->Items()->Add(N(f.Texto));
             aba.FormaLancamento = lista;
         } else {
-            // The database-listed banks: the code itself.
-            auto* codigo = CriaCampoRotulado<ui::TDBEdit>(this, topo, QStringLiteral("dbeModalidade") + sufixo,
-                                                         N(d.RotuloLista), fonte_, QStringLiteral("MODALIDADE_PAGAMENTO"),
-                                                         8, 22, 60);
-            codigo->OnExit = [this](core::TObject*) { HabilitaCamposModalidade(); };
+            // The database-listed banks: the bank's own codes, from its view.
+            const QString nome = d.Banco == 756 ? QStringLiteral("DBLkC_ModalidadeSicoob")
+                                                : QStringLiteral("cmb") + sufixo + QStringLiteral("Modalidade");
+            CriaLabel(this, topo, QStringLiteral("Lb_") + nome, N(d.RotuloLista), 8, 6);
+            auto* lista = CriaLookupCombo(this, topo, nome, 8, 22, 330, fonte_, QStringLiteral("MODALIDADE_PAGAMENTO"),
+                                          DS_ModalidadePagFor, QStringLiteral("MODALIDADE_PAGAMENTO"),
+                                          QStringLiteral("DESCRICAO_MODALIDADE"));
+            lista->OnClick = [this, lista](core::TObject*) {
+                if (Editando())
+                    Campo("DESCRICAO_MODALIDADE")->SetAsString(lista->Text());
+                HabilitaCamposModalidade();
+            };
         }
         aba.Valor = CriaCampoRotulado<ui::TDBEdit>(this, topo, N(d.Valor), QStringLiteral("Valor"), fonte_,
                                                   QStringLiteral("VALOR"), 350, 22, 110);
@@ -424,15 +431,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                     auto* e = CriaCampoRotulado<ui::TDBEdit>(this, p, n, N(legenda), fonte_, N(f), l, 66, w);
                     return e;
                 };
-                auto* agencia = campo(hsbc ? QStringLiteral("DBEdit7") : QStringLiteral("dbAgForn") + doc + sufixo,
-                                      "Agência", "CODIGO_AGENCIA_FORNECEDOR", 8, 60);
+                // Banrisul, Safra and Sofisa name their account edits in words.
+                const bool porExtenso = d.Banco == 41 || d.Banco == 422 || d.Banco == 637;
+                const auto nomeConta = [&](const char* hsbcNome, const char* curto, const char* extenso) {
+                    if (hsbc)
+                        return N(hsbcNome);
+                    if (porExtenso)
+                        return QStringLiteral("edt") + sufixo + N(extenso);
+                    return N(curto) + doc + sufixo;
+                };
+                auto* agencia = campo(nomeConta("DBEdit7", "dbAgForn", "AgenciaFornecedor"), "Agência", "CODIGO_AGENCIA_FORNECEDOR",
+                                      8, 60);
                 agencia->SetMaxLength(5);
-                auto* digAg = campo(hsbc ? QStringLiteral("DBEdit9") : QStringLiteral("dbDigAgForn") + doc + sufixo, "Dígito",
+                auto* digAg = campo(nomeConta("DBEdit9", "dbDigAgForn", "DigitoAgenciaFornecedor"), "Dígito",
                                     "DIGITO_AGENCIA_FORNECEDOR", 74, 40);
-                auto* conta = campo(hsbc ? QStringLiteral("DBEdit8") : QStringLiteral("dbCcForn") + doc + sufixo,
-                                    "Conta Corrente", "CONTA_CORRENTE_FORNECEDOR", 120, 120);
-                auto* digCc = campo(hsbc ? QStringLiteral("DBEdit10") : QStringLiteral("dbDigCcForn") + doc + sufixo,
-                                    "Dígito", "DIGITO_CONTA_FORNECEDOR", 246, 40);
+                auto* conta = campo(nomeConta("DBEdit8", "dbCcForn", "ContaCorrenteFornecedor"), "Conta Corrente",
+                                    "CONTA_CORRENTE_FORNECEDOR", 120, 120);
+                auto* digCc = campo(nomeConta("DBEdit10", "dbDigCcForn", "DigitoContaCorrenteFornecedor"), "Dígito",
+                                    "DIGITO_CONTA_FORNECEDOR", 246, 40);
                 if (hsbc) {
                     DBEdit7 = agencia;
                     DBEdit9 = digAg;
@@ -457,12 +473,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                     tipoDoc->SetCaption(QStringLiteral(" Tipo DOC/TED "));
                     tipoDoc->SetBounds(8, 96, 320, 46);
                     tipoDoc->SetColumns(2);
-                    tipoDoc->Items()->Assign({QStringLiteral("Outra Titularidade"), QStringLiteral("Mesma Titularidade")});
+                    tipoDoc->Items()->Assign({QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")});
                     tipoDoc->Values()->Assign({QStringLiteral("C"), QStringLiteral("D")});
                     tipoDoc->SetDataSource(fonte_);
                     tipoDoc->SetDataField(QStringLiteral("CAMPO_LIVRE"));
-                    CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeFinalidadeDoc"), QStringLiteral("Finalidade"),
-                                                  fonte_, QStringLiteral("FINALIDADE_DOC"), 340, 116, 60);
                 }
                 break;
             }
@@ -503,24 +517,47 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaAbas()
                       {"Nome Contribuinte", "NOME_CONTRIBUINTE", 260}, {"Código Receita", "CODIGO_RECEITA_TRIBUTO", 100}}) {
                     CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("dbeTributo_") + N(campo) + sufixo, N(legenda),
                                                   fonte_, N(campo), l, t, w);
-                    l += w + 8;
+                    l += std::max(w, int(N(legenda).size()) * 7) + 8;   // room for the caption above
+                }
+                if (d.Banco == 41 || d.Banco == 637 || d.Banco == 756) {
+                    CriaTributoListado(p, d.Banco, sufixo);
+                    break;
                 }
                 int linha = 0;
+                // Fees and the reference panel are Itaú's and Bradesco's; Santander, Real and Unibanco
+                // have the reference as a label and edit that their steps enable; Banco do Brasil none.
+                const bool honorario = sufixo == QLatin1String("Itau") || sufixo == QLatin1String("Bradesco");
+                const bool referenciaSimples = sufixo == QLatin1String("Santander") || sufixo == QLatin1String("Real")
+                                               || sufixo == QLatin1String("Unb");
+                // Banco Real's exercise panel and its label carry no suffix.
+                const QString sufixoExercicio = sufixo == QLatin1String("Real") ? QString() : sufixo;
                 for (const TPainelTributo& pt : PaineisTributo) {
-                    auto* painel = CriaComponente<ui::TPanel>(this, p, N(pt.Nome) + sufixo);
+                    const QString nome = N(pt.Nome);
+                    if (nome == QLatin1String("pnlHonorario") && !honorario)
+                        continue;
+                    // FGTS rides on Banco do Brasil's, Santander's, Real's and Unibanco's tax pages only.
+                    if (nome == QLatin1String("pnlFGTS") && honorario)
+                        continue;
+                    if (nome == QLatin1String("pnlNumReferencia") && !honorario && !referenciaSimples)
+                        continue;
+                    const bool exercicio = nome == QLatin1String("pnlDataExercicio");
+                    auto* painel = CriaComponente<ui::TPanel>(this, p, nome + (exercicio ? sufixoExercicio : sufixo));
                     painel->SetCaption(QString());
                     painel->SetBevelOuter(ui::bvNone);
                     painel->SetBounds(4 + (linha % 2) * 380, 52 + (linha / 2) * 44, 376, 42);
                     int pl = 4;
                     for (const auto& [legenda, campo] : pt.Campos) {
-                        const QString rotulo = N(pt.Nome) == QLatin1String("pnlDataExercicio")
-                                                   ? QStringLiteral("lblExercicio") + sufixo
-                                                   : QStringLiteral("Lb_") + N(pt.Nome) + sufixo + N(campo);
+                        QString rotulo = QStringLiteral("Lb_") + nome + sufixo + N(campo);
+                        QString edit = QStringLiteral("dbe") + nome.mid(3) + sufixo + N(campo);
+                        if (exercicio)
+                            rotulo = QStringLiteral("lblExercicio") + sufixoExercicio;
+                        if (nome == QLatin1String("pnlNumReferencia") && referenciaSimples) {
+                            rotulo = QStringLiteral("lblReferenciaTributo") + sufixoExercicio;
+                            edit = QStringLiteral("dbeReferenciaTributo") + sufixoExercicio;
+                        }
                         CriaLabel(this, painel, rotulo, N(legenda), pl, 2);
-                        auto* e = CriaDBEdit(this, painel, QStringLiteral("dbe") + N(pt.Nome).mid(3) + sufixo + N(campo),
-                                             fonte_, N(campo), pl, 18, 110);
-                        (void)e;
-                        pl += 120;
+                        CriaDBEdit(this, painel, edit, fonte_, N(campo), pl, 18, 110);
+                        pl += std::max(120, int(N(legenda).size()) * 7 + 8);
                     }
                     ++linha;
                 }

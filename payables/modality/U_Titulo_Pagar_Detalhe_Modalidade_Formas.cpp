@@ -472,3 +472,112 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(ui::TCustomComboB
             p->PageControl()->SetActivePage(p);
         }
 }
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaOpcoesDocTed()
+{
+    const auto grupo = [this](ui::TWinControl* pai, const char* nome, const char* legenda, db::TDataSource* fonte,
+                              const char* campo, std::initializer_list<std::pair<const char*, const char*>> opcoes, int left,
+                              int top, int width, int colunas) {
+        auto* g = CriaComponente<ui::TDBRadioGroup>(this, pai, QLatin1String(nome));
+        g->SetCaption(QString::fromUtf8(legenda));
+        g->SetColumns(colunas);
+        for (const auto& [l, v] : opcoes) {
+            g->Items()->Add(QString::fromUtf8(l));
+            g->Values()->Add(QLatin1String(v));
+        }
+        g->SetBounds(left, top, width, 22 + 18 * ((int(opcoes.size()) + colunas - 1) / colunas));
+        g->SetDataSource(fonte);
+        g->SetDataField(QLatin1String(campo));
+        return g;
+    };
+    const auto hora = [this](ui::TWinControl* pai, const char* rotulo, const char* edit, int left, int top) {
+        CriaLabel(this, pai, QLatin1String(rotulo), QStringLiteral("Hora Consulta Saldo"), left, top - 16);
+        return CriaDBEdit(this, pai, QLatin1String(edit), fonte_, QStringLiteral("HORA_CONSULTA_SALDO"), left, top, 70);
+    };
+    const std::initializer_list<std::pair<const char*, const char*>> documentos{
+        {"01- Nota Fiscal / Fatura", "01"}, {"02 - Fatura", "02"}, {"03 - Nota Fiscal", "03"}, {"04 - Duplicata", "04"},
+        {"05 - Outros", "05"}};
+
+    // The account-credit page: the document type, or the balance-check hour of a real-time credit.
+    CriaLabel(this, TabSheet_cc, QStringLiteral("Label45"), QStringLiteral("Tipo de Documento"), 530, 4);
+    grupo(TabSheet_cc, "AdrockRadioGroup5", "", fonte_, "TIPO_DOCUMENTO", documentos, 530, 20, 230, 1);
+    hora(TabSheet_cc, "Label3", "AdrockDBDateTimeEdit1", 8, 112)->SetVisible(false);
+    Find<ui::TControl>(QStringLiteral("Label3"))->SetVisible(false);
+
+    // The DOC page: its purposes by the DOC/TED type, the account type, the hour of a TED.
+    auto* tipoDoc = Find<ui::TDBRadioGroup>(QStringLiteral("AdrockRadioGroup2"));
+    auto* finalidade = grupo(TabSheet_doc, "AdrockRadioGroup3", " Finalidade ", fonte_, "FINALIDADE_DOC",
+                             {{"Crédito em Conta Corrente", "1"}, {"Pagamento de Aluguel/Condomínios", "2"},
+                              {"Pagamento de Duplicatas/Títulos", "3"}, {"Pagamento de Dividendos", "4"},
+                              {"Pagamento de Mensalidades Escolares", "5"}, {"Pagamento de Salários", "6"},
+                              {"Pagamento de Fornec/Honor.", "7"}, {"Operações de Câmbio/Fundos/Bolsa Valores", "8"},
+                              {"Repasse Arrec./Pagto Tributos", "9"}, {"Transferência Internac. em Reais", "10"},
+                              {"DOC/TED para Poupança", "11"}, {"DOC/TED para Depósito Judicial", "12"},
+                              {"Pensão Alimentícia", "13"}, {"Restituição de Imposto de Renda", "14"}, {"Outros", "99"}},
+                             8, 146, 560, 3);
+    // The purpose of a DOC between accounts of the same holder is the title's own.
+    auto* finalidadeTitulo = grupo(TabSheet_doc, "AdrockRadioGroup4", " Finalidade ",
+                                   CriaFonte(this, QStringLiteral("DS_TituloFinalidade"), detalhe_->Titulo()), "FINALIDADE_DOC",
+                                   {{"Crédito em Conta Corrente", "1"}, {"DOC para Depósito Judicial", "12"}}, 8, 146, 360, 2);
+    finalidadeTitulo->SetVisible(false);
+    auto* tipoConta = grupo(TabSheet_doc, "AdrockDBRadioGroup1", " Tipo Conta ", fonte_, "TIPO_CONTA",
+                            {{"Conta Corrente Individual", "01"}, {"Conta Poupança Individual", "02"},
+                             {"Cota Depósito judicial/Dep. consignação Individual", "03"}, {"Conta Corrente Conjunta", "11"},
+                             {"Conta Poupança Conjunta", "12"}, {"Conta depósito judicial/Dep. consignação conjunta", "13"}},
+                            8, 260, 620, 2);
+    auto* horaDoc = hora(TabSheet_doc, "Label2", "AdrockDBDateTimeEdit4", 340, 116);
+    tipoDoc->OnClick = [this, tipoDoc, finalidade, finalidadeTitulo](core::TObject*) {
+        const bool mesmaTitularidade = tipoDoc->ItemIndex() == 1;
+        finalidade->SetVisible(!mesmaTitularidade);
+        finalidadeTitulo->SetVisible(mesmaTitularidade);
+    };
+    tipoDoc->OnExit = [this, finalidade, finalidadeTitulo](core::TObject*) {
+        if (!Editando() || !Campo("FINALIDADE_DOC")->IsNull())
+            return;
+        Campo("FINALIDADE_DOC")->SetAsFloat(1);
+        ui::TWinControl* proximo = finalidade->Visible() ? finalidade : finalidadeTitulo;
+        if (proximo->CanFocus())
+            proximo->SetFocus();
+    };
+    finalidade->OnExit = [this, tipoConta](core::TObject*) {
+        if (!Editando())
+            return;
+        const QString conta = Campo("TIPO_CONTA")->AsString();
+        if (!conta.isEmpty() && conta != QLatin1String("1") && conta != QLatin1String("2"))
+            return;
+        Campo("TIPO_CONTA")->SetAsString(QStringLiteral("01"));
+        if (tipoConta->CanFocus())
+            tipoConta->SetFocus();
+    };
+    // The hour of a TED: a DOC/TED type is needed, "C" unless one is given.
+    horaDoc->OnExit = [this, tipoDoc](core::TObject*) {
+        if (!Editando())
+            return;
+        const QString tipo = Campo("CAMPO_LIVRE")->AsString();
+        if (tipo != QLatin1String("C") && tipo != QLatin1String("D"))
+            Campo("CAMPO_LIVRE")->SetAsString(QStringLiteral("C"));
+        if (tipoDoc->CanFocus())
+            tipoDoc->SetFocus();
+    };
+
+    // The DDA page: account and document type.
+    auto* contaDda = grupo(TabDDA, "cxDBRadioGroup10", "", fonte_, "TIPO_CONTA", {{"1 - Conta Corrente", "1"}, {"2 - Poupança", "2"}},
+                           8, 108, 300, 2);
+    auto* documentoDda = grupo(TabDDA, "cxDBRadioGroup18", "", fonte_, "TIPO_DOCUMENTO", documentos, 320, 108, 440, 3);
+    contaDda->OnExit = [this, documentoDda](core::TObject*) {
+        if (!Editando() || !documentoDda->Visible())
+            return;
+        if (Campo("TIPO_DOCUMENTO")->IsNull())
+            Campo("TIPO_DOCUMENTO")->SetAsString(QStringLiteral("01"));
+        if (documentoDda->CanFocus())
+            documentoDda->SetFocus();
+    };
+
+    // HSBC: a credit with no purpose pays a supplier (20).
+    const auto fornecedores = [this](core::TObject*) {
+        if (Editando() && Campo("FINALIDADE_DOC")->IsNull())
+            Campo("FINALIDADE_DOC")->SetAsFloat(20);
+    };
+    Find<ui::TDBRadioGroup>(QStringLiteral("AdrockDBRadioGroup6"))->OnExit = fornecedores;
+    Find<ui::TDBEdit>(QStringLiteral("dbeCnpjCpfFavorecidoHSBC"))->OnExit = fornecedores;
+}

@@ -5,6 +5,7 @@
 // back through a second session once the windows closed.
 #include "tests/payables/payables_fixture.h"
 
+#include "framework/U_PesquisaGlobal.h"
 #include "globals/RotinasDigitos.h"
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/core/TDateTime.h"
@@ -28,6 +29,17 @@ const QString Segmento6 = QStringLiteral("86630000000500000031234202001011234567
 
 class Modalidades : public TituloPagarTest {
 protected:
+    // The library's search dialog, as the plug-in creates it.
+    void SetUp() override
+    {
+        TituloPagarTest::SetUp();
+        ui::Application->CreateForm(F_PesquisaGlobal);
+    }
+    void TearDown() override
+    {
+        core::FreeAndNil(F_PesquisaGlobal);
+        TituloPagarTest::TearDown();
+    }
     void naJanela(std::function<void(M&)> usuario)
     {
         abriu_ = false;
@@ -74,6 +86,8 @@ protected:
         gui::click(*m.B_Sair);
     }
     static db::TField* campo(M& m, const char* nome) { return m.MainTable->FieldByName(QLatin1String(nome)); }
+    // The purpose on the title the modality belongs to.
+    double finalidadeDoTitulo() { return lista().Q_TituloPagar->FieldByName(QStringLiteral("FINALIDADE_DOC"))->AsFloat(); }
     static ui::TEdit& edit(M& m, const char* nome) { return gui::find<ui::TEdit>(m, QLatin1String(nome)); }
     static ui::TDBEdit& dbedit(M& m, const char* nome) { return gui::find<ui::TDBEdit>(m, QLatin1String(nome)); }
     static void forma(ui::TCustomComboBox& lista, const QString& texto)
@@ -463,9 +477,9 @@ TEST_F(Modalidades, EachBankShowsItsOwnTabAndTheSubPageOfItsCode)
         {341, "CNAB 240", "13", "TabItau:TabDupBancariaItau"},
         {356, "CNAB 240", "31", "TabReal:TabDupBancariaReal"},
         {399, "CNAB 400", "01", "TabHSBC:TabSheet1"},
-        {409, "CNAB 400", "18", "TabUnibanco:TabTributoUnb"},
+        {409, "CNAB 400", "05", "TabUnibanco:TabTributoUnb"},
         {422, "CNAB 240", "COB", "tabSafra:tabSafraTitulo"},
-        {637, "CNAB 240", "11", "tabSofisa:tabSofisaContasTributos"},
+        {637, "CNAB 240", "11", "tabSofisa:tabSofisaContasTributosComCodigoBarras"},
         {745, "CNAB 240", "081", "TabCitibank:TabDupBancariaCtb"},
         {756, "CNAB 240", "30", "TbSSicoob:TbSDupBancariaSicoob"},
     };
@@ -496,6 +510,403 @@ TEST_F(Modalidades, EachBankShowsItsOwnTabAndTheSubPageOfItsCode)
     });
 }
 
+TEST_F(Modalidades, EachBanksCodeSetsItsPagesPanelsCaptionsAndFields)
+{
+    // An expectation: "+name" shown (a sub-page: its tab), "-name" hidden, "E name" / "D name"
+    // enabled / disabled ("name#i" an option of a group), "name=text" a caption, "@FIELD=value" the record.
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* codigo;
+        int fgts;
+        std::initializer_list<const char*> esperado;
+    };
+    const Caso casos[] = {
+        {1, "", "11", 1, {"+TabDupBancariaBB", "+TabTributoBB", "+pnlFGTSBB", "-pnlDataExercicioBB", "-pnlValorOutrasEntidadesBB",
+                          "+ckPagFGTSBB", "-pnlDadosFavorecidoBB", "@FINALIDADE_DOC=22", "E rgTipoServicoDupBB"}},
+        {1, "", "11", 0, {"+TabDupBancariaBB", "-TabTributoBB", "-pnlFGTSBB", "@FINALIDADE_DOC=98"}},
+        {1, "", "31", 0, {"+TabDupBancariaBB", "D rgTipoServicoDupBB", "-ckPagFGTSBB"}},
+        {1, "", "10", 0, {"+TabCreditoCCBB", "D dbeCodBancoForn", "D dbAgFornBB", "D dbDigCcFornBB", "E rgTipoServicoBB#0"}},
+        {1, "", "05", 0, {"D rgTipoServicoBB#0", "E dbAgFornBB"}},
+        {1, "", "02", 0, {"E dbeCodBancoForn", "D dbAgFornBB", "-ckPagFGTSBB"}},
+        {1, "", "04", 0, {"-pnlTipoServPagBB", "E rgTipoServicoBB#0"}},
+        {1, "", "17", 0, {"+TabTributoBB", "-TabCreditoCCBB", "lblExercicioBB=Exercício (MMAAAA)", "+pnlDataExercicioBB",
+                          "+pnlValorOutrasEntidadesBB", "-pnlReceitaTributoBB", "-pnlFavorecidoBB"}},
+        {1, "", "21", 0, {"lblExercicioBB=Exercício (MMAAAA) / N° Parcela", "+pnlIeTributoBB", "-pnlValorOutrasEntidadesBB"}},
+        {33, "", "03", 0, {"+TabCreditoCCSantander", "+pnlTipoContaSantander", "+pnlCamaraCompensacaoSantander",
+                           "E dbeCodBancoFornSantander", "+pnlObservacao"}},
+        {33, "", "01", 0, {"-pnlTipoContaSantander", "+pnlTipoServicoSantander", "D dbeCodBancoFornSantander",
+                           "D psqBancoSantander1"}},
+        {33, "", "16", 0, {"+TabTributoSantander", "TabTributoSantander=Tributos e Impostos SEM código de barras - DARF avulso",
+                           "lblExercicioSantander=Exercício (\"DDMMAAAA\")", "+pnlTipoServicoTributoSantander",
+                           "E dbeReferenciaTributoSantander"}},
+        {33, "", "17", 0, {"lblExercicioSantander=Exercício (\"MMAAAA\")", "D dbeReferenciaTributoSantander"}},
+        {356, "", "17", 0, {"lblExercicio=Exercício (\"MMAAAA\")", "D dbeReferenciaTributo", "+pnlDataExercicio"}},
+        {356, "", "19", 0, {"+TabTributoReal", "+pnlTipoServicoTributoReal", "-pnlDataExercicio", "-pnlValorOutrasEntidadesReal",
+                            "lblExercicio=Exercício (\"MMAAAA\")"}},
+        {356, "", "27", 0, {"+TabIpvaReal", "-TabTributoReal", "-pnlParcelaIpvaReal", "E dbeCodBancoFornReal"}},
+        {356, "", "25", 0, {"+pnlParcelaIpvaReal"}},
+        {356, "", "01", 0, {"D dbeCodBancoFornReal", "D psqBancoReal1", "E dbCcFornReal"}},
+        {341, "", "45", 0, {"+tbPIX", "E cxTipoChave", "E memoChave", "D memoQRCode", "@FINALIDADE_DOC=20"}},
+        {341, "", "47", 0, {"+tbPIX", "D cxTipoChave", "D memoChave", "E memoQRCode"}},
+        {341, "", "17", 0, {"+TabTributoItau", "-tbPIX", "lblExercicioItau=Exercício (MMAAAA)", "+pnlDataExercicioItau",
+                            "+pnlValorOutrasEntidadesItau", "+pnlTipoServicoTributoItau", "-pnlParcelaTributoItau",
+                            "-pnlReceitaTributoItau", "-pnlHonorarioItau", "-pnlCodigoPagamento", "-pnlNumReferenciaItau",
+                            "-pnlDadosFavorecidoItau", "+pnlFavorecidoItau"}},
+        {341, "", "16", 0, {"+pnlCodigoPagamento", "+pnlNumReferenciaItau", "lblExercicioItau=Exercício (DDMMAAAA)"}},
+        {341, "", "60", 0, {"+TabCreditoCCItau", "E rgTipoServicoItau#4", "D rgTipoServicoItau#0", "D rgTipoServicoItau#3",
+                            "D rgTipoServicoDupItau#0"}},
+        {341, "", "31", 0, {"+TabDupBancariaItau", "+pnlPagadorItau", "E rgTipoServicoDupItau#1", "D rgTipoServicoDupItau#2"}},
+        {341, "", "13", 0, {"-pnlPagadorItau"}},
+        {237, "CNAB 240", "04", 0, {"+TabCreditoCCBradesco", "-TabPix", "E rgTipoServicoBradesco#4", "D rgTipoServicoBradesco#0"}},
+        {237, "CNAB 240", "45", 0, {"+TabPix", "-TabCreditoCCBradesco", "E DBM_chave_pix", "D DBM_pix_qrcode", "@FINALIDADE_DOC=1"}},
+        {237, "CNAB 240", "10", 0, {"D dbAgFornBradesco", "D dbCcFornBradesco"}},
+        {409, "", "", 0, {"D rgTipoServicoUnb#0", "D rgTipoServicoUnb#3", "E rgTipoServicoUnb#4", "E rgTipoServicoUnb#5",
+                          "D rgCamaraCompensacaoUnb#2"}},
+        {409, "", "01", 0, {"+TabCreditoCCUnb", "E rgCamaraCompensacaoUnb#2", "E rgTipoServicoUnb#0", "D rgTipoServicoUnb#4"}},
+        {409, "", "07", 0, {"+TabTributoUnb", "+pnlTipoDocumentoTribUnb", "+psqCodPagGPSUnb", "-pnlReceitaTributoUnb",
+                            "lblExercicioUnb=Exercício (AAAAMM)", "E dbeReferenciaTributoUnb"}},
+        {409, "", "05", 0, {"-pnlTipoDocumentoTribUnb", "-psqCodPagGPSUnb", "+pnlReceitaTributoUnb", "D dbeReferenciaTributoUnb"}},
+        {745, "", "073", 0, {"+TabCreditoCCCtb", "+pnlFilialCCCtb", "lblFilialCitiBank=CAMPINAS"}},
+        {745, "", "071", 0, {"-pnlFilialCCCtb"}},
+        {745, "", "081", 0, {"+TabDupBancariaCtb", "-TabCreditoCCCtb"}},
+        // "1" is no code of any table: Banco do Brasil's pages stay as its last code ("21") left them.
+        {1, "", "1", 0, {"+TabTributoBB"}},
+    };
+    const auto confere = [](M& m, const QString& e) {
+        if (e.startsWith(QLatin1Char('@'))) {
+            const QString campo = e.mid(1).section(QLatin1Char('='), 0, 0);
+            EXPECT_EQ(m.MainTable->FieldByName(campo)->AsString(), e.section(QLatin1Char('='), 1)) << e.toStdString();
+            return;
+        }
+        if (e.contains(QLatin1Char('='))) {
+            auto* c = m.FindComponent(e.section(QLatin1Char('='), 0, 0));
+            QString legenda;
+            if (auto* l = dynamic_cast<ui::TCustomLabel*>(c))
+                legenda = l->Caption();
+            else if (auto* t = dynamic_cast<ui::TTabSheet*>(c))
+                legenda = t->Caption();
+            EXPECT_EQ(legenda, e.section(QLatin1Char('='), 1)) << e.toStdString();
+            return;
+        }
+        const bool habilitacao = e.startsWith(QLatin1String("E ")) || e.startsWith(QLatin1String("D "));
+        QString nome = habilitacao ? e.mid(2) : e.mid(1);
+        int opcao = -1;
+        if (nome.contains(QLatin1Char('#'))) {
+            opcao = nome.section(QLatin1Char('#'), 1).toInt();
+            nome = nome.section(QLatin1Char('#'), 0, 0);
+        }
+        auto* c = dynamic_cast<ui::TControl*>(m.FindComponent(nome));
+        ASSERT_NE(c, nullptr) << nome.toStdString();
+        if (habilitacao) {
+            const bool ligado = opcao >= 0 ? static_cast<ui::TCustomRadioGroup*>(c)->Buttons(opcao)->Enabled() : c->Enabled();
+            EXPECT_EQ(ligado, e.startsWith(QLatin1Char('E'))) << e.toStdString();
+        } else if (auto* t = dynamic_cast<ui::TTabSheet*>(c)) {
+            EXPECT_EQ(t->TabVisible(), e.startsWith(QLatin1Char('+'))) << e.toStdString();
+        } else {
+            EXPECT_EQ(c->Visible(), e.startsWith(QLatin1Char('+'))) << e.toStdString();
+        }
+    };
+    nova(6004, [&](M& m) {
+        campo(m, "CODIGO_FILIAL")->SetAsString(QStringLiteral("004"));
+        campo(m, "DESCRICAO_MODALIDADE")->SetAsString(QStringLiteral("DARF avulso"));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::to_string(c.banco) + " \"" + c.codigo + "\" FGTS " + std::to_string(c.fgts));
+            exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = :1 WHERE CODIGO_BANCO = :2",
+                 {*c.leiaute ? QString::fromLatin1(c.leiaute) : QStringLiteral("CNAB 400"), c.banco});
+            campo(m, "FINALIDADE_DOC")->SetAsFloat(22);
+            campo(m, "PAGAMENTO_FGTS")->SetAsFloat(c.fgts);
+            campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QLatin1String(c.codigo));
+            gui::typeAndLeave(*m.DBEdit2, QString::number(c.banco));
+            for (const char* e : c.esperado)
+                confere(m, QString::fromUtf8(e));
+        }
+        sai(m);
+    });
+}
+
+TEST_F(Modalidades, TheFgtsBoxShowsTheTaxPageAndMarksTheContributorOfANewRow)
+{
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "1");
+        forma(*m.dbFormaLancamento, QStringLiteral("Pagamento de Contas e Tributos com Código de Barras"));
+        auto& caixa = gui::find<ui::TDBCheckBox>(m, QStringLiteral("ckPagFGTSBB"));
+        auto& tributo = gui::find<ui::TTabSheet>(m, QStringLiteral("TabTributoBB"));
+        EXPECT_FALSE(tributo.TabVisible());
+        gui::toggle(caixa);
+        EXPECT_EQ(campo(m, "PAGAMENTO_FGTS")->AsFloat(), 1);
+        EXPECT_EQ(campo(m, "TIPO_CONTRIBUINTE")->AsFloat(), 2);
+        EXPECT_TRUE(tributo.TabVisible());
+        campo(m, "FINALIDADE_DOC")->SetAsFloat(22);
+        gui::toggle(caixa);
+        EXPECT_FALSE(tributo.TabVisible());
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 98);
+        sai(m);
+    });
+}
+
+TEST_F(Modalidades, PaymentCodesGpsCodesAndCitibankBranchesAreLookedUp)
+{
+    // The demo's INSS codes: 2100 and 2208 (ids 1 and 2).
+    const Rows inss = committed("SELECT CODIGO, ID_PARAMETRO_PAGAMENTO_INSS FROM NORIX_RH.PARAMETRO_PAGAMENTO_INSS ORDER BY 1");
+    ASSERT_GE(inss.size(), 2u);
+    const QString valido = inss[0][0].toString(), outro = inss[1][0].toString();
+    const QString naoLocalizado = QStringLiteral("Atenção! \nCódigo de Pagamento não localizado!");
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "341");
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoItau")), QStringLiteral("DARF NORMAL"));
+        auto& itau = dbedit(m, "dbtCodigoPagamentoItau");
+        gui::typeAndLeave(itau, "0");   // nothing looked up, nothing said
+        gui::typeAndLeave(itau, valido);
+        EXPECT_EQ(campo(m, "ID_PARAMETRO_PAGAMENTO_INSS")->AsString(), inss[0][1].toString());
+        EXPECT_FALSE(campo(m, "DESCRICAO_PARAMETRO_PAG_INSS")->AsString().isEmpty());
+        user.expectMessage(naoLocalizado).withType(ui::mtError);
+        gui::typeAndLeave(itau, "9999");
+        EXPECT_TRUE(campo(m, "ID_PARAMETRO_PAGAMENTO_INSS")->IsNull());
+        EXPECT_TRUE(campo(m, "DESCRICAO_PARAMETRO_PAG_INSS")->IsNull());
+        // The search puts the chosen code in and resolves it.
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(p.Query->Locate(QString::fromUtf8("Código"), outro.toInt()));
+            gui::click(*p.B_OK);
+            return ui::mrNone;
+        });
+        gui::pressKey(itau, ui::VK_F3);
+        EXPECT_EQ(campo(m, "ID_PARAMETRO_PAGAMENTO_INSS")->AsString(), inss[1][1].toString());
+        // HSBC, unlike before, does not keep the id of the code it no longer names.
+        gui::typeAndLeave(*m.DBEdit2, "399");
+        forma(*m.DBComboBox2, QStringLiteral("Arrecadação de Tributos Federais"));
+        auto& hsbc = dbedit(m, "DBEdit11");
+        gui::typeAndLeave(hsbc, valido);
+        EXPECT_EQ(campo(m, "ID_PARAMETRO_PAGAMENTO_INSS")->AsString(), inss[0][1].toString());
+        user.expectMessage(naoLocalizado).withType(ui::mtError);
+        gui::typeAndLeave(hsbc, "9999");
+        EXPECT_TRUE(campo(m, "ID_PARAMETRO_PAGAMENTO_INSS")->IsNull());
+        forma(*m.DBComboBox2, QStringLiteral("Crédito Conta Corrente"));
+        EXPECT_FALSE(gui::find<ui::TPanel>(m, QStringLiteral("pnlCodigoPagamentoHSBC")).Visible());
+
+        // Unibanco's GPS list: 76 codes by document type; 1007 picked, then its type.
+        gui::typeAndLeave(*m.DBEdit2, "409");
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoUnb")),
+              QStringLiteral("Tributo - GPS (Guia da Previdência Social)"));
+        for (const int coluna : {1, 3}) {
+            user.onModal("TF_PesquisaGlobal", [&](ui::TForm& f) {
+                auto& p = static_cast<TF_PesquisaGlobal&>(f);
+                QStringList tipos;
+                int linhas = 0;
+                for (p.Query->First(); !p.Query->Eof(); p.Query->Next(), ++linhas)
+                    if (tipos.isEmpty() || tipos.last() != p.Query->Fields(2)->AsString())
+                        tipos << p.Query->Fields(2)->AsString();
+                EXPECT_EQ(linhas, 76);
+                EXPECT_EQ(tipos, (QStringList{"1", "2", "3", "6", "7", "8", "9"}));
+                EXPECT_TRUE(p.Query->Locate(QString::fromUtf8("Código"), 1007));
+                EXPECT_EQ(p.Query->Fields(1)->AsString(), "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP");
+                gui::click(*p.B_OK);
+                return ui::mrNone;
+            });
+            gui::click(gui::find<ui::TSpeedButton>(m, coluna == 1 ? QStringLiteral("psqCodPagGPSUnb")
+                                                                  : QStringLiteral("psqTipoDocUnb")));
+        }
+        EXPECT_EQ(campo(m, "CODIGO_RECEITA_TRIBUTO")->AsString(), "1007");
+        EXPECT_EQ(campo(m, "TIPO_DOCUMENTO")->AsString(), "7");
+
+        // Citibank's branch of an administrative cheque, listed and named; an unknown one unnamed.
+        gui::typeAndLeave(*m.DBEdit2, "745");
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoCtb")), QStringLiteral("Cheque administrativo"));
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_EQ(p.Query->RecordCount(), 11);
+            EXPECT_TRUE(p.Query->Locate(QString::fromUtf8("Código"), QStringLiteral("016")));
+            gui::click(*p.B_OK);
+            return ui::mrNone;
+        });
+        auto& filial = dbedit(m, "dbeFilialCitiBank");
+        gui::pressKey(filial, ui::VK_F3);
+        gui::leave(filial);
+        EXPECT_EQ(campo(m, "CODIGO_FILIAL")->AsString(), "016");
+        EXPECT_EQ(gui::find<ui::TLabel>(m, QStringLiteral("lblFilialCitiBank")).Caption(), "RIBEIRÃO PRETO");
+        gui::typeAndLeave(filial, "099");
+        EXPECT_EQ(gui::find<ui::TLabel>(m, QStringLiteral("lblFilialCitiBank")).Caption(), "");
+        sai(m);
+    });
+    EXPECT_EQ(erros, QStringList());
+}
+
+TEST_F(Modalidades, TheDatabaseListedBanksOfferTheirOwnFormsAndGiveANewRowItsDefaults)
+{
+    exec("UPDATE NORIX_MAT.FORNECEDOR SET TIPO_CHAVE = '02', CHAVE_PIX = 'PAGAR@VALE.COM.BR' WHERE CODIGO_FORNECEDOR = 501");
+    const int antes = ultima();
+    const auto mostrada = [](M& m, const char* pagina) {
+        return gui::find<ui::TTabSheet>(m, QLatin1String(pagina)).TabVisible();
+    };
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "41");
+        auto& lista = gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbBanrisulModalidade"));
+        EXPECT_EQ(lista.ItemCount(), 14);   // Banrisul's own forms only
+        auto& camara = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("rgpBanrisulCamaraCompensacao"));
+        gui::choose(lista, QStringLiteral("DOC"));
+        EXPECT_EQ(campo(m, "MODALIDADE_PAGAMENTO")->AsString(), "03");
+        EXPECT_EQ(campo(m, "DESCRICAO_MODALIDADE")->AsString(), "DOC");
+        EXPECT_TRUE(mostrada(m, "tabBanrisulContaCorrente"));
+        EXPECT_FALSE(mostrada(m, "tabBanrisulTT"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "700");
+        EXPECT_FALSE(camara.Enabled());
+        EXPECT_EQ(campo(m, "FINALIDADE_TED")->AsString(), "5");
+        EXPECT_EQ(campo(m, "COMP_TIPO_SERVICO")->AsString(), "01");
+        gui::choose(lista, QStringLiteral("TED - Outra Titularidade"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "018");
+        // A PIX transfer: the supplier's key, no account, the account locked by the real key.
+        gui::choose(lista, QStringLiteral("Transferências via PIX"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "009");
+        EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "PAGAR@VALE.COM.BR");
+        EXPECT_EQ(campo(m, "TIPO_CHAVE")->AsString(), "02");
+        EXPECT_TRUE(campo(m, "CONTA_CORRENTE_FORNECEDOR")->IsNull());
+        EXPECT_TRUE(gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_chave_pix")).Enabled());
+        EXPECT_TRUE(dbedit(m, "edtBanrisulContaCorrenteFornecedor").ReadOnly());
+        EXPECT_FALSE(gui::find<ui::TSpeedButton>(m, QStringLiteral("btnBanrisulBancoFornecedor")).Enabled());
+        auto& tipoChave = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
+        gui::click(*tipoChave.Buttons(4));   // "Dados Bancários": the account is typed again
+        EXPECT_FALSE(dbedit(m, "edtBanrisulContaCorrenteFornecedor").ReadOnly());
+        EXPECT_TRUE(gui::find<ui::TSpeedButton>(m, QStringLiteral("btnBanrisulBancoFornecedor")).Enabled());
+        // PIX in the clearing house is for a PIX transfer only.
+        gui::choose(lista, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_TRUE(camara.Enabled());
+        user.expectMessage(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""));
+        gui::click(*camara.Buttons(2));
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        EXPECT_TRUE(campo(m, "CHAVE_PIX")->IsNull());
+        gui::click(*camara.Buttons(0));
+
+        // Sofisa: a boleto's barcode type goes when the form turns to a credit, a DOC's stays.
+        gui::typeAndLeave(*m.DBEdit2, "637");
+        auto& sofisa = gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbSofisaModalidade"));
+        gui::choose(sofisa, QStringLiteral("Liquidação de Títulos do Próprio Banco"));
+        EXPECT_TRUE(mostrada(m, "tabSofisaTT"));
+        campo(m, "ID_TIPO_CODBAR")->SetAsFloat(1);
+        gui::choose(sofisa, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_TRUE(campo(m, "ID_TIPO_CODBAR")->IsNull());
+        gui::choose(sofisa, QStringLiteral("DOC"));
+        campo(m, "ID_TIPO_CODBAR")->SetAsFloat(1);
+        gui::choose(sofisa, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_EQ(campo(m, "ID_TIPO_CODBAR")->AsFloat(), 1);
+        EXPECT_TRUE(campo(m, "CODIGO_COMPENSACAO")->IsNull());
+        // Its tax page: the exercise by the code, the reference and payment code for a DARF Normal only.
+        gui::choose(sofisa, QStringLiteral("Tributo - GPS (Guia da Previdência Social)"));
+        EXPECT_TRUE(mostrada(m, "tabSofisaTributo"));
+        EXPECT_EQ(gui::find<ui::TLabel>(m, QStringLiteral("LblExercicioSofisa")).Caption(), "Exercício (MMAAAA)");
+        EXPECT_EQ(dbedit(m, "edtExercicioSofisa").MaxLength(), 6);
+        EXPECT_FALSE(dbedit(m, "edtSofisaTributoNumeroReferencia").Visible());
+        EXPECT_FALSE(gui::find<ui::TPanel>(m, QStringLiteral("pnlSofisaFavorecido")).Visible());
+        gui::choose(sofisa, QStringLiteral("Tributo - DARF Normal"));
+        EXPECT_EQ(dbedit(m, "edtExercicioSofisa").MaxLength(), 8);
+        EXPECT_TRUE(dbedit(m, "edtSofisaTributoNumeroReferencia").Visible());
+        gui::choose(sofisa, QStringLiteral("Pix QR-CODE"));
+        EXPECT_TRUE(mostrada(m, "tabSofisaPIX"));
+        EXPECT_TRUE(gui::find<ui::TDBMemo>(m, QStringLiteral("edt_sofisa_pix_qrcode")).Enabled());
+        EXPECT_FALSE(gui::find<ui::TDBMemo>(m, QStringLiteral("edt_Sofisa_chave_pix")).Enabled());
+
+        // Safra: a cheque has no clearing house; a DOC picks its own and locks it.
+        gui::typeAndLeave(*m.DBEdit2, "422");
+        auto& safra = gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbSafraModalidade"));
+        gui::choose(safra, QStringLiteral("Cheque Administrativo"));
+        EXPECT_FALSE(gui::find<ui::TPanel>(m, QStringLiteral("pnlSafraCamaraCompensacao")).Visible());
+        EXPECT_EQ(gui::find<ui::TTabSheet>(m, QStringLiteral("tabSafraContaCorrente")).Caption(), "Cheque Administrativo");
+        gui::choose(safra, QStringLiteral("DOC"));
+        EXPECT_TRUE(gui::find<ui::TPanel>(m, QStringLiteral("pnlSafraCamaraCompensacao")).Visible());
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "01");
+        EXPECT_FALSE(gui::find<ui::TDBRadioGroup>(m, QStringLiteral("rgpSafraCamaraCompensacao")).Enabled());
+        EXPECT_EQ(campo(m, "TIPO_DOCUMENTO")->AsString(), "OUT");
+
+        // Sicoob's TED, saved.
+        gui::typeAndLeave(*m.DBEdit2, "756");
+        gui::choose(gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("DBLkC_ModalidadeSicoob")),
+                    QStringLiteral("TED - Mesma Titularidade"));
+        EXPECT_EQ(campo(m, "CODIGO_COMPENSACAO")->AsString(), "018");
+        gui::typeAndLeave(dbedit(m, "DBEdit156"), "341");
+        campo(m, "VALOR")->SetAsFloat(100);
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    EXPECT_EQ(erros, QStringList());
+    ASSERT_GT(ultima(), antes);
+    EXPECT_EQ(linha(ultima(), "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, DESCRICAO_MODALIDADE, CODIGO_COMPENSACAO, "
+                              "FINALIDADE_TED, COMP_TIPO_SERVICO, TIPO_PESSOA_FAVORECIDO"),
+              (Rows{{756, "43", "TED - Mesma Titularidade", "018", "5", "01", "F"}}));
+}
+
+TEST_F(Modalidades, ABanrisulPixTransferIsCheckedAndStoredWithTheKeyTypeJustPicked)
+{
+    const int antes = ultima();
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "41");
+        gui::choose(gui::find<ui::TDBLookupComboBox>(m, QStringLiteral("cmbBanrisulModalidade")),
+                    QStringLiteral("Transferências via PIX"));
+        auto& tipo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
+        gui::click(*tipo.Buttons(1));
+        gui::typeAndLeave(gui::find<ui::TDBMemo>(m, QStringLiteral("edt_Banrisul_chave_pix")), QStringLiteral("pix@vale.com.br"));
+        gui::click(*gui::find<ui::TDBRadioGroup>(m, QStringLiteral("ckb_Banrisul_tipo_conta_pix")).Buttons(0));
+        campo(m, "VALOR")->SetAsFloat(100);
+        campo(m, "EXERCICIO")->SetAsString(QStringLiteral("12122026"));   // the longest period a tax asks for
+        gui::click(*m.B_Grava);
+        EXPECT_TRUE(m.ModalEnded());
+    });
+    EXPECT_EQ(erros, QStringList());
+    ASSERT_GT(ultima(), antes);
+    EXPECT_EQ(linha(ultima(), "MODALIDADE_PAGAMENTO, CODIGO_COMPENSACAO, TIPO_CHAVE, CHAVE_PIX, TIPO_CONTA, EXERCICIO"),
+              (Rows{{"45", "009", "02", "PIX@VALE.COM.BR", "01", "12122026"}}));
+}
+
+TEST_F(Modalidades, TheOlderBradescosDocTedTypeChoosesThePurposesOfferedAndAnHourAsksForAType)
+{
+    exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 400' WHERE CODIGO_BANCO = 237");
+    nova(6004, [&](M& m) {
+        gui::typeAndLeave(*m.DBEdit2, "237");
+        auto& tipo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockRadioGroup2"));
+        auto& completa = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockRadioGroup3"));
+        auto& doTitulo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockRadioGroup4"));
+        auto& hora = dbedit(m, "AdrockDBDateTimeEdit4");
+        forma(*m.DBComboBox1, QStringLiteral("DOC - Documento Ordem de Crédito"));
+        EXPECT_TRUE(completa.Visible());
+        EXPECT_FALSE(doTitulo.Visible());
+        EXPECT_FALSE(hora.Visible());
+        forma(*m.DBComboBox1, QStringLiteral("TED STR"));
+        EXPECT_TRUE(hora.Visible());
+        campo(m, "CAMPO_LIVRE")->Clear();
+        gui::focus(hora);
+        gui::leave(hora);
+        EXPECT_EQ(campo(m, "CAMPO_LIVRE")->AsString(), "C");
+        // "D": the two purposes of the title's own.
+        gui::click(*tipo.Buttons(1));
+        EXPECT_FALSE(completa.Visible());
+        EXPECT_TRUE(doTitulo.Visible());
+        campo(m, "FINALIDADE_DOC")->Clear();
+        gui::focus(tipo);
+        gui::leave(tipo);
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 1);
+        gui::click(*doTitulo.Buttons(1));
+        gui::focus(doTitulo);
+        gui::leave(doTitulo);
+        EXPECT_EQ(finalidadeDoTitulo(), 12);
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 1);
+        // "C": the whole list; leaving it proposes an individual current account.
+        gui::click(*tipo.Buttons(0));
+        EXPECT_TRUE(completa.Visible());
+        campo(m, "TIPO_CONTA")->SetAsString(QStringLiteral("2"));
+        gui::focus(completa);
+        gui::leave(completa);
+        EXPECT_EQ(campo(m, "TIPO_CONTA")->AsString(), "01");
+        // HSBC's credit with no purpose pays a supplier.
+        gui::typeAndLeave(*m.DBEdit2, "399");
+        forma(*m.DBComboBox2, QStringLiteral("Crédito Conta Corrente"));
+        campo(m, "FINALIDADE_DOC")->Clear();
+        auto& conta = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("AdrockDBRadioGroup6"));
+        gui::focus(conta);
+        gui::leave(conta);
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 20);
+        sai(m);
+    });
+}
+
 TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
 {
     // 6004's supplier: bank 341, branch 0450-0, account 11223-4, a savings account.
@@ -507,8 +918,13 @@ TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
             EXPECT_EQ(campo(m, c)->AsString(), QLatin1String(v)) << c;
         sai(m);
     });
-    // An existing PIX transfer loses the account and the QR code at once.
+    // An existing PIX transfer loses the account and the QR code at once; its description, stored
+    // with the tab an older version added, still shows its entry.
+    exec("UPDATE NORIX_FIN.TITULO_PAGAR_MODALIDADE SET DESCRICAO_MODALIDADE = 'Pix Transferência' || CHR(9) "
+         "WHERE ID_TITULO_PAGAR_MODALIDADE = 12");
+    exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 240' WHERE CODIGO_BANCO = 237");
     muda(6003, 12, [&](M& m) {
+        EXPECT_EQ(gui::find<ui::TCustomComboBox>(m, QStringLiteral("DBCBFormaLancamentoBradesco")).Text(), "Pix Transferência");
         EXPECT_TRUE(campo(m, "CODIGO_BANCO_FORNECEDOR")->IsNull());
         EXPECT_TRUE(campo(m, "CONTA_CORRENTE_FORNECEDOR")->IsNull());
         EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "45678912000155");
@@ -664,7 +1080,8 @@ TEST_F(Modalidades, EachFixedListWritesTheCodeOfItsEntryWithItsDefaults)
         {399, "DBComboBox2", "Crédito Conta Corrente", "01", {{"CODIGO_BANCO_FORNECEDOR", "399"}, {"TIPO_CONTA", "1"}}},
         {399, "DBComboBox2", "Arrecadação de Tributos Federais", "34", {{"FINALIDADE_DOC", "95"}}},
         {1, "dbFormaLancamento", "Tributo - DARF Simples", "18",
-         {{"FINALIDADE_DOC", "98"}, {"CODIGO_RECEITA_TRIBUTO", "6106"}, {"TIPO_PESSOA_FAVORECIDO", "F"}}},
+         // The tax page shows no payee: the person type the form proposes is cleared with the payee.
+         {{"FINALIDADE_DOC", "98"}, {"CODIGO_RECEITA_TRIBUTO", "6106"}, {"TIPO_PESSOA_FAVORECIDO", ""}}},
     };
     exec("UPDATE NORIX_MAT.FORNECEDOR SET TIPO_CHAVE = '02', CHAVE_PIX = 'FINANCEIRO@EMBALAGENS.COM.BR' "
          "WHERE CODIGO_FORNECEDOR = 501");
@@ -718,6 +1135,19 @@ TEST_F(Modalidades, PixKeysAreFilteredCheckedAndUpperCasedAndAQrCodeKeptAsTyped)
         EXPECT_EQ(abas(m), "TabBradescoCNAB240:TabPix");
         auto& tipo = gui::find<ui::TDBRadioGroup>(m, QStringLiteral("cxDBRG_tipo_chave_pix"));
         auto& chave = gui::find<ui::TDBMemo>(m, QStringLiteral("DBM_chave_pix"));
+        auto& qr = gui::find<ui::TDBMemo>(m, QStringLiteral("DBM_pix_qrcode"));
+        // A QR code's payload keeps its case: its URL and txid are case-sensitive. The QR code
+        // takes no key, a key transfer no QR code.
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("DBCBFormaLancamentoBradesco")), QStringLiteral("Pix QR-CODE"));
+        EXPECT_FALSE(chave.Enabled());
+        EXPECT_FALSE(tipo.Enabled());
+        const QString payload = QStringLiteral("00020126580014br.gov.bcb.pix0136a1B2c3D4-txid5204000053039865802BR");
+        gui::typeAndLeave(qr, payload);
+        EXPECT_EQ(campo(m, "PIX_QRCODE")->AsString(), payload);
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("DBCBFormaLancamentoBradesco")), QStringLiteral("Pix Transferência"));
+        EXPECT_FALSE(qr.Enabled());
+        EXPECT_TRUE(chave.Enabled());
+        EXPECT_EQ(campo(m, "FINALIDADE_DOC")->AsFloat(), 1);   // " Crédito em Conta"
         // A phone: digits only, +55 in front.
         tipo.SetItemIndex(0);
         gui::type(chave, QStringLiteral("4a1-9"));
@@ -738,10 +1168,6 @@ TEST_F(Modalidades, PixKeysAreFilteredCheckedAndUpperCasedAndAQrCodeKeptAsTyped)
         tipo.SetItemIndex(3);
         gui::typeAndLeave(chave, QStringLiteral("a1b2c3d4-e5f6"));
         EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "A1B2C3D4-E5F6");
-        // The QR code's payload keeps its case: its URL and txid are case-sensitive.
-        const QString payload = QStringLiteral("00020126580014br.gov.bcb.pix0136a1B2c3D4-txid5204000053039865802BR");
-        gui::typeAndLeave(gui::find<ui::TDBMemo>(m, QStringLiteral("DBM_pix_qrcode")), payload);
-        EXPECT_EQ(campo(m, "PIX_QRCODE")->AsString(), payload);
         campo(m, "TIPO_CONTA")->SetAsString(QStringLiteral("1"));
         campo(m, "FINALIDADE_DOC")->SetAsFloat(1);
         campo(m, "VALOR")->SetAsFloat(100);
@@ -766,7 +1192,9 @@ TEST_F(Modalidades, LeavingAPayeeBankNamesItStrictlyPlainlyOrLeniently)
         EXPECT_TRUE(campo(m, "BANCO_CREDITO")->IsNull());
         gui::typeAndLeave(sofisa, "341");
         EXPECT_EQ(campo(m, "BANCO_CREDITO")->AsString(), "Itaú");
-        // Plain (Banco Real): an empty code clears the name, an unknown one leaves it empty silently.
+        // Plain (Banco Real, a DOC: its own account credit locks the bank): an empty code clears the
+        // name, an unknown one leaves it empty silently.
+        campo(m, "MODALIDADE_PAGAMENTO")->SetAsString(QStringLiteral("03"));
         gui::typeAndLeave(*m.DBEdit2, "356");
         auto& real = dbedit(m, "dbeCodBancoFornReal");
         gui::typeAndLeave(real, "998");
