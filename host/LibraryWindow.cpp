@@ -1,7 +1,6 @@
 #include "host/LibraryWindow.h"
 
 #include "bindings/Bindings.h"
-
 #include "frame/U_Biblioteca.h"
 #include "host/PluginHost.h"
 #include "host/WindowPicture.h"

@@ -99,8 +99,12 @@ PeerAnswer SeguradoraPeer::atende(const PeerRequest& request)
         if (passo.second.isEmpty())
             passo.second = QStringLiteral("AVB%1").arg(++numero_, 6, 10, QLatin1Char('0'));
     }
+    // The CT-e's number: its nCT, or the number inside its access key.
     const qsizetype i = c.xml.indexOf(QLatin1String("<nCT>")), f = c.xml.indexOf(QLatin1String("</nCT>"));
-    const QString numDoc = i >= 0 && f > i ? c.xml.mid(i + 5, f - i - 5) : QString();
+    const qsizetype k = c.xml.indexOf(QLatin1String("Id=\"CTe"));
+    const QString numDoc = i >= 0 && f > i ? c.xml.mid(i + 5, f - i - 5)
+                           : k >= 0        ? QString::number(c.xml.mid(k + 8 + 25, 9).toInt())
+                                           : QString();
     const QString doc = QStringLiteral("<NUMDOC>%1</NUMDOC><SERIEDOC>1</SERIEDOC><FILIALDOC>1</FILIALDOC>"
                                        "<CNPJEMISSOR>12345678000195</CNPJEMISSOR>").arg(numDoc);
     QString resposta;
