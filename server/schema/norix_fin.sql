@@ -35,6 +35,11 @@ CREATE TABLE NORIX_FIN.CLIENTE (
   INSCRICAO_MUNICIPAL VARCHAR2(20),
   -- Buys for its own use (the DIFAL of a taxpaying final consumer).
   CONSUMIDOR_FINAL NUMBER(1),
+  -- Whether the customer gets the expedition file of its invoices by e-mail, in which layout.
+  ENVIAR_ARQUIVO_EXPEDICAO_EMAIL NUMBER(1),
+  ID_LAYOUT_ARQUIVO_EXP_REC NUMBER(10),
+  -- How the customer's credit is analysed (NORIX_FIN.TIPO_ANALISE_CREDITO); 2 by Supplier Pay.
+  FORMA_ANALISE_CREDITO NUMBER(5),
   CONSTRAINT PK_CLIENTE PRIMARY KEY (CODIGO_CLIENTE)
 );
 
@@ -1441,6 +1446,14 @@ SELECT T.*, ET.CODIGO_ESPECIE,
   LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR
   LEFT JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA;
 
+-- Credit-analysis types; SUPPLIER_ENVIO_NFE_FSDA 1 bills an FS-DA note at Supplier Pay before its
+-- authorisation.
+CREATE TABLE NORIX_FIN.TIPO_ANALISE_CREDITO (
+  ID_TIPO_ANALISE_CREDITO NUMBER(5) NOT NULL,
+  DESCRICAO VARCHAR2(100),
+  SUPPLIER_ENVIO_NFE_FSDA NUMBER(1),
+  CONSTRAINT PK_TIPO_ANALISE_CREDITO PRIMARY KEY (ID_TIPO_ANALISE_CREDITO)
+);
 -- Conversions of receivable titles: the titles a conversion settled (origins) and the titles it
 -- made (destinations); ORIGEM 'B' marks the items of a substitute or complementary boleto.
 CREATE TABLE NORIX_FIN.CONVERSAO_TITULO_RECEBER (
