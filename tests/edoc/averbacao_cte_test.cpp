@@ -245,8 +245,9 @@ TEST_F(AverbacaoCTe, PendingCancellationsRetriedWhileTheInsurerAllows)
         ASSERT_EQ(chamadas.size(), c.reenviado ? 2 : 1);
         EXPECT_TRUE(chamadas[0].xml.contains("<nCT>962</nCT>"));
         EXPECT_EQ(seguroDe(961).value(0), c.reenviado ? "C" : "P");
-        if (c.reenviado)
+        if (c.reenviado) {
             EXPECT_TRUE(chamadas[1].xml.startsWith("<procEventoCTe><nCT>961</nCT>"));
+        }
     }
 }
 

@@ -177,8 +177,9 @@ TEST_F(Certificado, EachConfiguredLayoutNameSetsItsPage)
         });
         mostra(5001, [&](Janela& j) { imprime(j, c.tipo); });
         EXPECT_EQ(std::tuple(linhas, colunas, lpp, cpi), std::tuple(c.linhas, c.colunas, c.lpp, c.cpi)) << c.nome;
-        if (nome.contains(QLatin1String("kwz")) || nome.contains(QLatin1String("vqz_alimentos")))
+        if (nome.contains(QLatin1String("kwz")) || nome.contains(QLatin1String("vqz_alimentos"))) {
             EXPECT_EQ(comestivel, c.tipo == 0 ? 1 : 0) << c.nome;
+        }
     }
     // Inedible goods only: the other beef layout.
     exec("UPDATE NORIX_VEN.PRODUTO SET COMESTIVEL = 0");

@@ -137,9 +137,11 @@ TEST_F(NotasFaturadas, TheButtonsFollowTheSituationAndTheCompany)
         const QString descricao = l.Q_Nota_Fiscal->FieldByName("DESCRICAO_SITUACAO")->AsString();
         const std::pair<const char*, ui::TLabel*> legenda[] = {
             {"Gerada", l.Label7}, {"Cancelada", l.Label9}, {"Denegada", l.Label10}};
-        for (auto [texto, rotulo] : legenda)
-            if (descricao == QLatin1String(texto))
+        for (auto [texto, rotulo] : legenda) {
+            if (descricao == QLatin1String(texto)) {
                 EXPECT_EQ(TF_Nota_Faturada::CorSituacao(descricao), rotulo->Font()->Color());
+            }
+        }
     }
     // A stand-alone invoice of the load is never listed; cancelled ones are out of the totals.
     auto& l = abre(9701);
@@ -579,9 +581,10 @@ TEST_F(DetalheFaturado, WeighingsAreCheckedAgainstTheQuantityBeforeTheItemCloses
             gui::click(*d.B_Grava);
         });
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-        if (!c.corrige.isEmpty())
+        if (!c.corrige.isEmpty()) {
             EXPECT_EQ(value("SELECT QUANTIDADE FROM NORIX_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = 97902").toString(),
                       c.corrige);
+        }
     }
 }
 
