@@ -1,6 +1,7 @@
 #include "freight/monitoring/MonitoramentoViagens.h"
 
 #include "edoc/api/IntegracaoLog.h"
+#include "freight/monitoring/JsonMonitoramento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/core/TComponent.h"
@@ -97,70 +98,6 @@ double numero(const db::TQuery& q, const char* campo)
 QString numeroSemDecimais(double v)
 {
     return QString::number(qint64(v));
-}
-
-QString textoJson(const QJsonValue& v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
-    }
-    if (v.isNull())
-        return QString();
-    return QString::fromUtf8(v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
-                                          : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-}
-
-// Depth-first, in pair order; an array is searched in its first element, which must be an object.
-bool procura(const QJsonObject& o, const QString& nome, QString& achado)
-{
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        const QJsonValue v = it.value();
-        if (v.isObject()) {
-            if (procura(v.toObject(), nome, achado))
-                return true;
-        } else if (v.isArray()) {
-            const QJsonArray a = v.toArray();
-            if (a.isEmpty() || !a.first().isObject())
-                throw std::runtime_error("array");
-            if (procura(a.first().toObject(), nome, achado))
-                return true;
-        } else if (it.key().trimmed().compare(nome, Qt::CaseInsensitive) == 0) {
-            achado = textoJson(v);
-            if (!achado.isEmpty())
-                return true;
-        }
-    }
-    return false;
-}
-
-bool segredo(const QString& nome)
-{
-    static const QStringList nomes{QStringLiteral("password"), QStringLiteral("senha"), QStringLiteral("uuid"),
-                                   QStringLiteral("access_token"), QStringLiteral("refresh_token"),
-                                   QStringLiteral("token")};
-    return nomes.contains(nome.toLower());
-}
-
-QJsonValue mascara(const QJsonValue& v)
-{
-    if (v.isObject()) {
-        QJsonObject o = v.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it)
-            it.value() = segredo(it.key()) ? QJsonValue(QStringLiteral("***")) : mascara(it.value());
-        return o;
-    }
-    if (v.isArray()) {
-        QJsonArray a = v.toArray();
-        for (auto it = a.begin(); it != a.end(); ++it)
-            *it = mascara(*it);
-        return a;
-    }
-    return v;
 }
 
 } // namespace
@@ -436,7 +373,7 @@ bool TMonitoramentoViagens::Autenticacao(double AIdAPI, const QString& ARecurso)
         if (resposta.ok()) {
             const QJsonDocument doc = QJsonDocument::fromJson(resposta.body);
             if (doc.isObject())
-                token = textoJson(doc.object().value(ravex ? QStringLiteral("access_token") : QStringLiteral("token")));
+                token = json::textoValor(doc.object().value(ravex ? QStringLiteral("access_token") : QStringLiteral("token")));
         }
         if (token.isEmpty()) {
             vStatusCode = resposta.status;
@@ -537,21 +474,7 @@ void TMonitoramentoViagens::GravarLogIntegracao(const QString& ARecurso, int AOp
 
 QString TMonitoramentoViagens::getCamposJsonString(const QString& json, const QString& value)
 {
-    // Only 7-bit text is searched: anything else reads as "?".
-    QString limpo;
-    limpo.reserve(json.size());
-    for (const QChar c : json)
-        limpo += c.unicode() < 128 ? c : QLatin1Char('?');
-    const QJsonDocument doc = QJsonDocument::fromJson(limpo.toLatin1());
-    if (!doc.isObject())
-        return QString();
-    QString achado;
-    try {
-        procura(doc.object(), value.trimmed(), achado);
-    } catch (const std::runtime_error&) {
-        return QString();
-    }
-    return achado;
+    return json::campoTexto(json, value);
 }
 
 QString TMonitoramentoViagens::decimalPonto(const QString& texto)
@@ -568,17 +491,9 @@ QString TMonitoramentoViagens::dataIso(const core::TDateTime& quando)
     return quando.toQDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
-QString TMonitoramentoViagens::semSegredos(const QString& json)
+QString TMonitoramentoViagens::semSegredos(const QString& texto)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
-    if (doc.isNull())
-        return json;
-    const QJsonValue original = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-    const QJsonValue v = mascara(original);
-    if (v == original)
-        return json;   // kept as it was written, its pairs in their order
-    return QString::fromUtf8(v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
-                                          : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    return json::semSegredos(texto);
 }
 
 } // namespace freight
