@@ -5,6 +5,7 @@
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
 #include "host/NotasAvulsas.h"
+#include "host/NotasFaturadas.h"
 #include "host/PontoDeVenda.h"
 #include "host/TitulosPagar.h"
 #include "host/TitulosReceber.h"
@@ -107,8 +108,16 @@ int main(int argc, char** argv)
                                                 "which sends its coupons as NFC-e, NF-e or CF-e SAT through the document manager, "
                                                 "instead of a plug-in."),
                                  QStringLiteral("pdv"));
+    const QCommandLineOption notasFaturadas(QStringLiteral("load-invoices"),
+                                            QStringLiteral("Open the invoices of this load (romaneio number; the demo's are 9701 of "
+                                                           "a meat packer, 9702 of an agricultural store and 9703 of another "
+                                                           "company) as the load invoicing window would, instead of a plug-in."),
+                                            QStringLiteral("load"));
+    const QCommandLineOption bloqueiaAdicao(QStringLiteral("block-add"),
+                                            QStringLiteral("With --load-invoices: meat packers may not add invoices."));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos});
+                       loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos,
+                       notasFaturadas, bloqueiaAdicao});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -210,6 +219,12 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoice-layouts.png"));
             return host::runInvoiceLayouts(connection, options, out, err);
+        }
+        if (parser.isSet(notasFaturadas)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("load-invoices.png"));
+            return host::runLoadInvoiceList(connection, options, parser.value(notasFaturadas).toDouble(),
+                                            parser.isSet(bloqueiaAdicao), out, err);
         }
         if (parser.isSet(notasAvulsas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

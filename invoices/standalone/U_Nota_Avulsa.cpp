@@ -5,6 +5,7 @@
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
+#include "invoices/load/U_nota_faturada.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
@@ -271,6 +272,9 @@ void TF_Nota_Avulsa::FormCreate(core::TObject* Sender)
     MainTable = Q_Nota_Saida;
     Detalhe = core::Create<TF_Nota_Avulsa_Detalhe>(this, DS_Nota_Saida, this);
     F_Nota_Avulsa_Detalhe = Detalhe;
+    // The load invoice list lives with this one, never shown: it has no load here.
+    if (!F_Nota_Faturada)
+        F_Nota_Faturada = core::Create<TF_Nota_Faturada>(this);
     // A caller that never shows the list still edits invoices through it: the NF-e settings decide
     // the numbering and the table lock of a new NF-e in production.
     LeParametrosNFe();

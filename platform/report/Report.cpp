@@ -795,6 +795,8 @@ bool TReport::Print()
         return false;
     Prepare();
     Spooler().PrintPages(pages_, {dialog.PrinterName, dialog.OutputFile}, Title);
+    if (AfterPrint)
+        AfterPrint(*this);
     if (!dialog.OutputFile.isEmpty())
         ui::ShowMessage(QStringLiteral("Arquivo PDF gerado em: ") + dialog.OutputFile);
     return true;
@@ -819,6 +821,8 @@ void TReport::PrintTo(const QString& printerName)
     Spooler().PrintPages(pages_, {printerName.isEmpty() ? settings.printerName : printerName, {},
                                   form ? settings.paper.name : QString()},
                          Title);
+    if (AfterPrint)
+        AfterPrint(*this);
 }
 
 void TReport::PrintToPdf(const QString& fileName)

@@ -354,6 +354,8 @@ public:
 
     // Runs before the pages are laid out (a report's BeforePrint).
     std::function<void(TReport& Sender)> BeforePrint;
+    // Runs once the pages went to a printer (Print, PrintTo), not for a preview or a PDF.
+    std::function<void(TReport& Sender)> AfterPrint;
 
     // Lays the pages out from the data set's first record; the data set is left where it was.
     const TPreparedReport& Prepare();

@@ -78,6 +78,13 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   CODIGO_COOPERATIVA NUMBER(5),
   -- Payables: 1 checks the payee's CNPJ/CPF of a payment modality before it is stored.
   VALIDAR_CNPJ_CPF NUMBER(1),
+  -- The invoicing of loads: paper forms controlled, the invoicing form ('P' by order), invoices typed by hand, freight bills, the configured print routines.
+  CONTROLA_FORMULARIO NUMBER(10),
+  FORMA_FATURAMENTO VARCHAR2(1),
+  FATURAMENTO_MANUAL NUMBER(1),
+  EXPORTACAO_FRETE NUMBER(1),
+  IMPRIME_NOTA_SAIDA VARCHAR2(100),
+  IMPRIME_DUPLICATA VARCHAR2(100),
   -- The layout of the payables' payment receipt ('LAYOUT_B' to 'LAYOUT_F'; anything else layout A).
   IMPRIME_RECIBO_PAGAR VARCHAR2(20),
   -- The print routines of transit guides and sanitary certificates (also their page layout).

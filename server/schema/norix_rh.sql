@@ -25,6 +25,9 @@ CREATE TABLE NORIX_RH.FUNCIONARIO (
   PERMITE_EXCLUIR_DISTRIB_FIN NUMBER(1),
   -- Whether the user may delete a payable's occurrences.
   PERMITE_EXCLUIR_OCORRENCIA NUMBER(1),
+  -- Whether the user may change the invoices of a load, and cancel printed ones.
+  ALTERAR_NOTA_SAIDA NUMBER(1),
+  CANCELAR_PEDIDO NUMBER(1),
   CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (ID_FUNCIONARIO)
 );
 
