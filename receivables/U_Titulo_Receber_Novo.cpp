@@ -8,6 +8,7 @@
 #include "platform/ui/RxControls.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "boletos/U_Rel_DivergenciaHomologacao.h"
+#include "receivables/U_Titulo_Receber_Inconsistencias.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
@@ -470,6 +471,29 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(core::TComponent* owner) : TF_Ent
             col->SetCheckBoxProperties();
             col->Editing = true;
         }
+    }
+    for (const char* oculta : {"TIPO_COBRANCA", "QTDE_INCONSISTENCIAS", "QTDE_BOLETOS"}) {
+        ui::TcxGridDBBandedColumn* col = v->CreateColumn();
+        col->SetName(QStringLiteral("cxGrid1Col") + QLatin1String(oculta));
+        col->DataBinding()->SetFieldName(QLatin1String(oculta));
+        col->BandIndex = 1;
+        col->Editing = false;
+        col->SetVisible(false);
+    }
+    // A title the last boleto run stopped shows a button in its boleto state: its inconsistencies.
+    {
+        ui::TcxGridColumn* gerado = v->GetColumnByFieldName(QStringLiteral("GERADO"));
+        ui::TcxButtonEditProperties* botao = gerado->SetButtonEditProperties();
+        botao->ShownInRecord = [v](int registro) {
+            const int estado = v->GetColumnByFieldName(QStringLiteral("GERADO"))->Index();
+            const int quantas = v->GetColumnByFieldName(QStringLiteral("QTDE_INCONSISTENCIAS"))->Index();
+            return v->DataController()->Values(registro, estado).toString() == QStringLiteral("Não")
+                   && v->DataController()->Values(registro, quantas).toInt() > 0;
+        };
+        botao->OnButtonClick = [this](ui::TcxGridColumn*, int) {
+            core::Owned<TF_Titulo_Receber_Inconsistencias> janela(core::Create<TF_Titulo_Receber_Inconsistencias>(this));
+            janela->ShowModal();
+        };
     }
     // Text black; an open title red once overdue, else blue; the selected row white on navy.
     v->OnCustomDrawCell = [this](ui::TcxGridTableView*, ui::TCanvas* canvas, ui::TcxGridTableDataCellViewInfo* info,

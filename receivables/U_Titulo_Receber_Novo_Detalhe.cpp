@@ -9,6 +9,7 @@
 #include "framework/U_Notify.h"
 #include "receivables/U_GerarParcelasContasReceber.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
 TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe = nullptr;
@@ -132,10 +133,12 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     TabSheet9 = CriaAba(this, PageControl1, QStringLiteral("TabSheet9"), QStringLiteral("Hist. Cancelamento Baixa"));
     // The tabs other than "Documento" are filled by the windows that keep what they show; until
     // those exist they stay out of the way.
-    for (ui::TTabSheet* t : {TabSheet5, TabSheet4, TabSheet2, TabConversao, TabSerasa, TabSheet7, TabSheet3,
+    for (ui::TTabSheet* t : {TabSheet4, TabSheet2, TabConversao, TabSheet7, TabSheet3,
                              TabSheet6, TabSheet8, TabSheet9})
         t->SetTabVisible(false);
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::PageControl1Change);
+    CriaAbaInstrucoes();
+    CriaAbaSerasa();
     qryTituloReceberBoleto = CriaQuery(this, QStringLiteral("qryTituloReceberBoleto"), QStringLiteral(R"(SELECT /*PRG# 4050*/ B.ID_TITULO_RECEBER_BOLETO, B.SEQUENCIAL_TITULO_RECEBER, B.BOLETO_IMPRESSO, B.NOME_ARQUIVO,
        B.USUARIO_CRIACAO, B.DATA_CRIACAO, B.ORIGEM, B.VALOR_BOLETO, B.JUSTIFICATIVA,
        DECODE(B.ORIGEM, 'A', 'Faturamento', 'Manual') DESCRICAO_ORIGEM
@@ -152,6 +155,12 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     btnNovoBoleto->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnNovoBoletoClick);
     btnEnvia = CriaSpeedButton(this, pnlBotoesBoleto, QStringLiteral("btnEnvia"), QStringLiteral("Envia"), 192, 4, 90, 26);
     btnEnvia->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick);
+    btnComplementar = CriaSpeedButton(this, pnlBotoesBoleto, QStringLiteral("btnComplementar"), QStringLiteral("Complementar"),
+                                      286, 4, 90, 26);
+    btnComplementar->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick);
+    btnSubstituirBoleto = CriaSpeedButton(this, pnlBotoesBoleto, QStringLiteral("btnSubstituirBoleto"),
+                                          QStringLiteral("Substituir"), 380, 4, 90, 26);
+    btnSubstituirBoleto->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::btnSubstituirBoletoClick);
     grdBoletos = CriaComponente<ui::TDBGrid>(this, TabBoleto, QStringLiteral("grdBoletos"));
     grdBoletos->SetAlign(ui::alClient);
     grdBoletos->SetReadOnly(true);
@@ -919,6 +928,10 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos()
 // collection ("CO"), or a billed title.
 void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
 {
+    if (PageControl1->ActivePage() == TabSheet5)
+        AbreInstrucoes();
+    if (PageControl1->ActivePage() == TabSerasa)
+        AbreBoletoSerasa();
     if (PageControl1->ActivePage() == TabBoleto) {
         const QVariant especie = Campo("ID_ESPECIE_COBRANCA")->Value();
         bool habilita = false;
@@ -931,13 +944,12 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
                                .toString()
                            == QLatin1String("CO")
                        || Origem() == QLatin1String("F");
-        btnVisualizaBoleto->SetEnabled(habilita);
-        btnNovoBoleto->SetEnabled(habilita);
-        btnEnvia->SetEnabled(habilita);
+        for (ui::TSpeedButton* b : {btnVisualizaBoleto, btnNovoBoleto, btnEnvia, btnComplementar, btnSubstituirBoleto})
+            b->SetEnabled(habilita);
     }
     if (lista_->ConsultaParametrosCobranca) {
-        btnNovoBoleto->SetEnabled(false);
-        btnEnvia->SetEnabled(false);
+        for (ui::TSpeedButton* b : {btnNovoBoleto, btnEnvia, btnComplementar, btnSubstituirBoleto})
+            b->SetEnabled(false);
     }
     else
         RestringeBoletoFornecedor();
@@ -1026,7 +1038,7 @@ QString TF_Titulo_Receber_Novo_Detalhe::ImpedimentoBoleto(double chave)
         q->Open();
         return q->Fields(0)->AsInteger();
     };
-    if (conta(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")) > 0)
+    if (PossuiHistoricoRecebimento(chave))
         return QStringLiteral("Operação não permitida porque o título já possui histórico de recebimento. Por favor utilize a "
                               "opção Complementar!");
     if (conta(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO IT
@@ -1184,4 +1196,129 @@ void TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick(core::TObject*)
         notificacao->meMensagens->Lines()->Add(autoTexto->FieldByName(QStringLiteral("MENSAGEM"))->AsString());
     }
     notificacao->ShowModal();
+}
+
+bool TF_Titulo_Receber_Novo_Detalhe::PossuiHistoricoRecebimento(double chave)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_HistoricoRecebimento"), QStringLiteral(
+        "SELECT COUNT(*) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(chave);
+    q->Open();
+    return q->Fields(0)->AsInteger() > 0;
+}
+
+// A stored boleto, the invoice authorised, and a title not itself made by a substitute or
+// complementary boleto.
+bool TF_Titulo_Receber_Novo_Detalhe::PodeSubstituirBoleto(const QString& tipo)
+{
+    if (!qryTituloReceberBoleto->Active())
+        AbreBoletos();
+    if (qryTituloReceberBoleto->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("Não é permitido gerar um complemento se não foi gerado boleto! Por favor, verifique!"),
+                       ui::mtInformation, {ui::mbOK});
+        return false;
+    }
+    const double chave = Campo("CHAVE")->AsFloat();
+    VerificaSituacaoNota(chave);
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_VerficaConversao"), QStringLiteral(R"(SELECT SEQUENCIAL_ITEM_CONVERSAO
+  FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER
+ WHERE SEQUENCIAL_TITULO_DESTINO = :sequencial_titulo_receber
+   AND ORIGEM = 'B')")));
+    q->ParamByName(QStringLiteral("sequencial_titulo_receber"))->SetAsFloat(chave);
+    q->Open();
+    if (!q->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("Não é permitido gerar um Boleto ") + tipo
+                           + QStringLiteral(" de um Título que foi originado de um Boleto Substituto ou Complementar! "),
+                       ui::mtError, {ui::mbOK});
+        core::Abort();
+    }
+    return true;
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::AbreBoletoComplementar(const QString& origem)
+{
+    // The server settled the title in the new one's favour (or opened it again): the row is read
+    // back whole, its open value with it, rather than patched.
+    const auto atualiza = [&] {
+        AtualizaTituloReceber();
+        FormShow(this);
+    };
+    core::Owned<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar> janela(
+        core::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar>(this));
+    janela->v_origem_processo = origem;
+    if (origem == QLatin1String("S"))
+        janela->SetCaption(QStringLiteral("Título a Receber Detalhe - Boleto Substituto"));
+    try {
+        janela->ShowModal();
+    } catch (...) {
+        janela.reset();
+        atualiza();
+        throw;
+    }
+    janela.reset();
+    atualiza();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick(core::TObject*)
+{
+    if (!btnComplementar->Enabled() || !PodeSubstituirBoleto(QStringLiteral("Complementar")))
+        return;
+    const double chave = Campo("CHAVE")->AsFloat();
+    if (!PossuiHistoricoRecebimento(chave)) {
+        ui::MessageDlg(QStringLiteral("Operação não permitida porque o título não possui histórico de recebimento! Por favor "
+                                      "utilize a opção Substituir!"),
+                       ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    if (RetiradaBanco(chave) == 1 && Campo("VALOR_ATUALIZADO")->AsFloat() > 0) {
+        AbreBoletoComplementar(QStringLiteral("C"));
+        return;
+    }
+    ui::MessageDlg(QStringLiteral("Operação não permitida! O título não possui a instrução (") + InstrucaoCancelamento()
+                       + QStringLiteral(") de retirada do banco, ou já está baixado. Por favor verifique!"),
+                   ui::mtInformation, {ui::mbOK});
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnSubstituirBoletoClick(core::TObject*)
+{
+    if (!btnSubstituirBoleto->Enabled() || !PodeSubstituirBoleto(QStringLiteral("Substituto")))
+        return;
+    const double chave = Campo("CHAVE")->AsFloat();
+    if (PossuiHistoricoRecebimento(chave)) {
+        ui::MessageDlg(QStringLiteral("Operação não permitida porque o título já possui histórico de recebimento. Por favor "
+                                      "utilize a opção Complementar!"),
+                       ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    const int retirada = RetiradaBanco(chave);
+    const double atualizado = Campo("VALOR_ATUALIZADO")->AsFloat();
+    if (retirada == 1 && atualizado > 0) {
+        AbreBoletoComplementar(QStringLiteral("S"));
+        return;
+    }
+    if (retirada != 0) {
+        if (atualizado == 0)
+            ui::MessageDlg(QStringLiteral("Operação não permitida porque o título já foi baixado. Por favor verifique!"),
+                           ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    ui::MessageDlg(QStringLiteral("Operação não permitida! O título não possui a instrução (") + InstrucaoCancelamento()
+                       + QStringLiteral(") de retirada do banco. Por favor verifique!"),
+                   ui::mtInformation, {ui::mbOK});
+}
+
+int TF_Titulo_Receber_Novo_Detalhe::RetiradaBanco(double chave)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_RetiradaBanco"), QStringLiteral(
+        "SELECT norix_fin.pkg_titulo_receber.possui_retirada_banco(:sequencial_titulo_receber) possui_retirada_banco FROM DUAL")));
+    q->ParamByName(QStringLiteral("sequencial_titulo_receber"))->SetAsFloat(chave);
+    q->Open();
+    return q->Fields(0)->AsInteger();
+}
+
+QString TF_Titulo_Receber_Novo_Detalhe::InstrucaoCancelamento()
+{
+    return BuscaValorCampo(QStringLiteral("NORIX_VEN.PARAMETROS"), QStringLiteral("CODIGO_INSTRUCAO_CANCELAMENTO"),
+                           QStringLiteral("CODIGO_EMPRESA"), QString(), Campo("CODIGO_EMPRESA")->Value())
+        .toString();
 }

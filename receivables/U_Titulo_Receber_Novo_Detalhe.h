@@ -15,6 +15,7 @@
 #include "platform/ui/db/RxDBCtrls.h"
 
 class TF_GerarParcelasContasReceber;
+class TF_Titulo_Receber_Novo_Detalhe_Instrucao;
 class TF_Titulo_Receber_Novo;
 
 class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
@@ -189,6 +190,14 @@ public:
     // The accounts of the title's bank (with local companies, of its local company or a company
     // that lists it as a branch) by name: column `colunaRetorno` of the chosen one, null on cancel.
     QVariant pesquisaContaCorrente(int colunaRetorno);
+    // The same search for any bank; a null `empresaLocal` leaves out the local-company rule.
+    static QVariant PesquisaContaDoBanco(const QVariant& banco, const QVariant& empresaLocal, int colunaRetorno);
+    // The accounts of `banco` numbered `numero` (key, name), under the same rule.
+    static QList<std::pair<QVariant, QVariant>> ContasDoBanco(const QVariant& banco, const QString& numero,
+                                                              const QVariant& empresaLocal);
+    // The bank's default account (key, number); with `empresa`, only one of that company or of a
+    // company that lists it as a branch.
+    static std::pair<QVariant, QVariant> ContaPadraoDoBanco(double banco, const QVariant& empresa);
     // The account's name into the row's NOME_CONTA_CORRENTE; false when there is no such account.
     bool BuscarDadosConta(double SEQUENCIAL_CONTA_CORRENTE);
 
@@ -196,6 +205,40 @@ public:
     void b_parcelaClick(core::TObject* Sender);
 
     TF_GerarParcelasContasReceber* F_GerarParcelasContasReceber = nullptr;
+
+    // The "Instruções" tab (U_Titulo_Receber_Novo_Detalhe_Instrucoes.cpp): the title's collection
+    // instructions, kept through the instruction window, the title read back after each.
+    db::TQuery* Q_Instrucao;
+    db::TUpdateSQL* Upd_Instrucao;
+    db::TDataSource* DS_Instrucao;
+    ui::TPanel* pnlBotoesInstrucao;
+    ui::TSpeedButton* b_add_instrucao;
+    ui::TSpeedButton* b_mod_Instrucao;
+    ui::TSpeedButton* b_del_instrucao;
+    ui::TDBGrid* grdInstrucao;
+    ui::TPopupMenu* PopupInstrucao;
+    ui::TMenuItem* AdicionaInstrucao1;
+    ui::TMenuItem* ExcluiInstrucao1;
+    TF_Titulo_Receber_Novo_Detalhe_Instrucao* F_Titulo_Receber_Novo_Detalhe_Instrucao = nullptr;
+    void AbreInstrucoes();
+    void b_add_instrucaoClick(core::TObject* Sender);
+    void b_mod_InstrucaoClick(core::TObject* Sender);
+    void b_del_instrucaoClick(core::TObject* Sender);
+    void grdInstrucaoDblClick();
+    void Q_InstrucaoAfterScroll(db::TDataSet& DataSet);
+    void Q_InstrucaoAfterInsert(db::TDataSet& DataSet);
+    void Q_InstrucaoBeforePost(db::TDataSet& DataSet);
+    void Q_InstrucaoBeforeDelete(db::TDataSet& DataSet);
+
+    // The "Serasa/PEFIN" tab (U_Titulo_Receber_Novo_Detalhe_Serasa.cpp): the title's credit-bureau
+    // items and the boleto of one.
+    db::TQuery* Q_BoletoSerasa;
+    db::TDataSource* DS_BoletoSerasa;
+    ui::TPanel* pnlBotoesSerasa;
+    ui::TSpeedButton* btnVisualizaBoletoSerasa;
+    ui::TDBGrid* grdBoletoSerasa;
+    void AbreBoletoSerasa();
+    void btnVisualizaBoletoSerasaClick(core::TObject* Sender);
 
     // The "Boleto" tab: the title's stored boletos, newest first, and the boleto buttons.
     db::TQuery* qryTituloReceberBoleto;
@@ -205,6 +248,8 @@ public:
     ui::TSpeedButton* btnVisualizaBoleto;
     ui::TSpeedButton* btnNovoBoleto;           // "Atualizar"
     ui::TSpeedButton* btnEnvia;
+    ui::TSpeedButton* btnComplementar;
+    ui::TSpeedButton* btnSubstituirBoleto;
     // Reopens the stored boletos of the title.
     void AbreBoletos();
     bool PossuiBoletoOuOfereceGerar();
@@ -213,6 +258,10 @@ public:
     void btnNovoBoletoClick(core::TObject* Sender);
     // The newest stored boleto e-mailed to the title's customer through the notification window.
     void btnEnviaClick(core::TObject* Sender);
+    // A title with a boleto replaced by a new title through the complementary boleto window:
+    // "Complementar" for one with settlement history, "Substituir" for one without.
+    void btnComplementarClick(core::TObject* Sender);
+    void btnSubstituirBoletoClick(core::TObject* Sender);
     // The title's inconsistencies of an earlier boleto run are forgotten.
     void LimpaInconsistencias(double sequencial_titulo_receber);
     // A title authorised by the supplier's portal keeps its boleto: only viewing stays.
@@ -229,11 +278,23 @@ protected:
     void B_SairClick(core::TObject* Sender) override;
 
 private:
+    void CriaAbaInstrucoes();
+    void CriaAbaSerasa();
+    void DepoisDaInstrucao();
     // The list's run: the boletos of the marked titles that have none.
     void GeraBoletosDaLista();
     // Why a title cannot get a boleto (empty: it can): settlement history, a value changed by an
     // instruction after its boleto.
     QString ImpedimentoBoleto(double chave);
+    bool PossuiHistoricoRecebimento(double chave);
+    // The checks "Complementar" and "Substituir" share; false when the action stops.
+    bool PodeSubstituirBoleto(const QString& tipo);
+    // The complementary boleto window for `origem` ("C" or "S"), then the title's open value again.
+    void AbreBoletoComplementar(const QString& origem);
+    // possui_retirada_banco of the title: 1 when it carries the instruction that withdraws it.
+    int RetiradaBanco(double chave);
+    // The sales parameters' instruction that withdraws a title from the bank, as text.
+    QString InstrucaoCancelamento();
     db::TField* Campo(const char* nome) const;
     bool Editando() const;
     // The origin's choice (Diversos is the first).

@@ -7,29 +7,19 @@
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TDateTime.h"
+#include "receivables/EntradaCampos.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
 using namespace U_NORIX;
+using receber::Aviso;
+using receber::Escolhido;
 
 namespace {
 
 QVariant Nome(const char* tabela, const char* coluna, const char* chave, const QVariant& valor)
 {
     return BuscaValorCampo(QLatin1String(tabela), QLatin1String(coluna), QLatin1String(chave), QString(), valor);
-}
-
-bool Escolhido(const QVariant& v)
-{
-    return v.isValid() && !v.isNull();
-}
-
-[[noreturn]] void Aviso(const QString& mensagem, ui::TWinControl* foco, ui::TMsgDlgType tipo = ui::mtWarning)
-{
-    ui::MessageDlg(mensagem, tipo, {ui::mbOK});
-    if (foco && foco->CanFocus())
-        foco->SetFocus();
-    core::Abort();
 }
 
 } // namespace
@@ -226,7 +216,8 @@ void TF_Titulo_Receber_Novo_Detalhe::b_ContaClick(core::TObject*)
     PesquisarConta = false;
 }
 
-QVariant TF_Titulo_Receber_Novo_Detalhe::pesquisaContaCorrente(int colunaRetorno)
+QVariant TF_Titulo_Receber_Novo_Detalhe::PesquisaContaDoBanco(const QVariant& banco, const QVariant& empresaLocal,
+                                                             int colunaRetorno)
 {
     db::TQuery* busca = F_PesquisaGlobal->Query;
     busca->Close();
@@ -238,19 +229,51 @@ QVariant TF_Titulo_Receber_Novo_Detalhe::pesquisaContaCorrente(int colunaRetorno
         "  JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO\n"
         " WHERE A.CODIGO_BANCO = :BANCO\n"
         "   AND C.NOME LIKE :WordSearch");
-    if (nUtilizaEmpresaLocal == 1)
+    if (!empresaLocal.isNull())
         sql += QStringLiteral("\n   AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
                               "NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
     busca->SQL.SetText(sql);
     busca->ParamByName(QStringLiteral("BANCO"))->DataType = db::ftFloat;
-    busca->ParamByName(QStringLiteral("BANCO"))->SetValue(Campo("CODIGO_BANCO")->Value());
-    if (nUtilizaEmpresaLocal == 1) {
+    busca->ParamByName(QStringLiteral("BANCO"))->SetValue(banco);
+    if (!empresaLocal.isNull()) {
         busca->ParamByName(QStringLiteral("EMPRESA"))->DataType = db::ftFloat;
-        busca->ParamByName(QStringLiteral("EMPRESA"))->SetValue(Campo("CODIGO_EMPRESA_LOCAL")->Value());
+        busca->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresaLocal);
     }
     F_PesquisaGlobal->ResultField = colunaRetorno;
     F_PesquisaGlobal->WordSearch = true;
     return F_PesquisaGlobal->Open();
+}
+
+QList<std::pair<QVariant, QVariant>> TF_Titulo_Receber_Novo_Detalhe::ContasDoBanco(const QVariant& banco,
+                                                                                   const QString& numero,
+                                                                                   const QVariant& empresaLocal)
+{
+    QString sql = QStringLiteral(
+        "SELECT C.SEQUENCIAL_CONTA_CORRENTE, C.NOME FROM NORIX_FIN.CONTA_CORRENTE C JOIN NORIX_FIN.AGENCIA A ON "
+        "A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA WHERE A.CODIGO_BANCO = :BANCO AND C.NUMERO_CONTA = :NUMERO");
+    if (!empresaLocal.isNull())
+        sql += QStringLiteral(" AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
+                              "NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ContaNumero"), sql));
+    q->ParamByName(QStringLiteral("BANCO"))->DataType = db::ftFloat;
+    q->ParamByName(QStringLiteral("BANCO"))->SetValue(banco);
+    q->ParamByName(QStringLiteral("NUMERO"))->SetAsString(numero);
+    if (!empresaLocal.isNull()) {
+        q->ParamByName(QStringLiteral("EMPRESA"))->DataType = db::ftFloat;
+        q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresaLocal);
+    }
+    q->Open();
+    QList<std::pair<QVariant, QVariant>> contas;
+    for (q->First(); !q->Eof(); q->Next())
+        contas.append({q->Fields(0)->Value(), q->Fields(1)->Value()});
+    return contas;
+}
+
+QVariant TF_Titulo_Receber_Novo_Detalhe::pesquisaContaCorrente(int colunaRetorno)
+{
+    return PesquisaContaDoBanco(Campo("CODIGO_BANCO")->Value(),
+                                nUtilizaEmpresaLocal == 1 ? Campo("CODIGO_EMPRESA_LOCAL")->Value() : QVariant(),
+                                colunaRetorno);
 }
 
 bool TF_Titulo_Receber_Novo_Detalhe::BuscarDadosConta(double SEQUENCIAL_CONTA_CORRENTE)
@@ -475,22 +498,30 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit_BancoExit(core::TObject*)
     Campo("NOME_BANCO")->SetValue(Nome("NORIX_FIN.BANCO", "NOME", "CODIGO_BANCO", Campo("CODIGO_BANCO")->Value()));
     if (LeConfiguracao(QStringLiteral("CONTA_CORRENTE_TITULO_RECEBER")).toInt() != 1 || NewCodBanco == OldCodBanco)
         return;
-    // The bank's default account, of the title's company (or a company it is a branch of) where so kept.
+    const auto [conta, numero] =
+        ContaPadraoDoBanco(NewCodBanco, nUtilizaEmpresaLocal == 1 ? Campo("CODIGO_EMPRESA")->Value() : QVariant());
+    if (!numero.toString().isEmpty()) {
+        Campo("SEQUENCIAL_CONTA_CORRENTE")->SetValue(conta);
+        Campo("NUMERO_CONTA")->SetValue(numero);
+    }
+}
+
+std::pair<QVariant, QVariant> TF_Titulo_Receber_Novo_Detalhe::ContaPadraoDoBanco(double banco, const QVariant& empresa)
+{
     QString sql = QStringLiteral(
         "SELECT C.SEQUENCIAL_CONTA_CORRENTE, C.NUMERO_CONTA FROM NORIX_FIN.CONTA_CORRENTE C JOIN NORIX_FIN.BANCO B ON "
         "B.SEQUENCIAL_CONTA_CORRENTE = C.SEQUENCIAL_CONTA_CORRENTE WHERE B.CODIGO_BANCO = :BANCO");
-    if (nUtilizaEmpresaLocal == 1)
+    if (!empresa.isNull())
         sql += QStringLiteral(" AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
                               "NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ContaPadrao"), sql));
-    q->ParamByName(QStringLiteral("BANCO"))->SetAsFloat(NewCodBanco);
-    if (nUtilizaEmpresaLocal == 1)
-        q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(Campo("CODIGO_EMPRESA")->Value());
+    q->ParamByName(QStringLiteral("BANCO"))->SetAsFloat(banco);
+    if (!empresa.isNull())
+        q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
     q->Open();
-    if (!q->IsEmpty() && !q->FieldByName(QStringLiteral("NUMERO_CONTA"))->AsString().isEmpty()) {
-        Campo("SEQUENCIAL_CONTA_CORRENTE")->SetValue(q->FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->Value());
-        Campo("NUMERO_CONTA")->SetValue(q->FieldByName(QStringLiteral("NUMERO_CONTA"))->Value());
-    }
+    if (q->IsEmpty())
+        return {};
+    return {q->Fields(0)->Value(), q->Fields(1)->Value()};
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::DBEdit_ContaChange(core::TObject*)
@@ -512,27 +543,11 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit_ContaExit(core::TObject*)
         return;
     }
     try {
-        QString sql = QStringLiteral(
-            "SELECT C.SEQUENCIAL_CONTA_CORRENTE, C.NOME FROM NORIX_FIN.CONTA_CORRENTE C JOIN NORIX_FIN.AGENCIA A ON "
-            "A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA WHERE A.CODIGO_BANCO = :BANCO AND C.NUMERO_CONTA = :NUMERO");
-        if (nUtilizaEmpresaLocal == 1)
-            sql += QStringLiteral(" AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
-                                  "NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
-        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ContaNumero"), sql));
-        q->ParamByName(QStringLiteral("BANCO"))->SetValue(Campo("CODIGO_BANCO")->Value());
-        q->ParamByName(QStringLiteral("BANCO"))->DataType = db::ftFloat;
-        q->ParamByName(QStringLiteral("NUMERO"))->SetAsString(numero);
-        if (nUtilizaEmpresaLocal == 1)
-            q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(Campo("CODIGO_EMPRESA_LOCAL")->Value());
-        q->Open();
-        int contas = 0;
-        for (q->First(); !q->Eof(); q->Next())
-            ++contas;
-        q->First();
-        if (contas < 2) {
-            Campo("SEQUENCIAL_CONTA_CORRENTE")->SetValue(q->IsEmpty() ? QVariant()
-                                                                      : q->FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->Value());
-            Campo("NOME_CONTA_CORRENTE")->SetValue(q->IsEmpty() ? QVariant() : q->FieldByName(QStringLiteral("NOME"))->Value());
+        const auto contas = ContasDoBanco(Campo("CODIGO_BANCO")->Value(), numero,
+                                          nUtilizaEmpresaLocal == 1 ? Campo("CODIGO_EMPRESA_LOCAL")->Value() : QVariant());
+        if (contas.size() < 2) {
+            Campo("SEQUENCIAL_CONTA_CORRENTE")->SetValue(contas.isEmpty() ? QVariant() : contas[0].first);
+            Campo("NOME_CONTA_CORRENTE")->SetValue(contas.isEmpty() ? QVariant() : contas[0].second);
             return;
         }
         ui::MessageDlg(QStringLiteral("Existem várias contas correntes com o número informado..\r Informe a conta corrente "

@@ -19,6 +19,8 @@ CREATE TABLE NORIX_RH.FUNCIONARIO (
   VISUALIZAR_TITULO_RECEBER NUMBER(1),
   ALTERAR_TITULO NUMBER(1),
   APROVAR_TITULO_RECEBER NUMBER(1),
+  -- Whether the user may delete a receivable title's collection instructions.
+  PERMITE_EXCLUIR_INSTRUCOES NUMBER(1),
   -- 'V': the user's boletos and documents are shown rather than printed.
   MODO_EMISSAO_DOCUMENTO_EDOC VARCHAR2(1),
   -- Whether the user may add, change and delete a payable's cost apportionment at all.

@@ -16,6 +16,7 @@ namespace {
 
 using I = TF_Instrucao_Titulo;
 
+// The demo's own instructions (of title 8302) are left out of what is read back.
 class AssistenteInstrucao : public AssistenteTest {
 protected:
     void SetUp() override
@@ -66,7 +67,8 @@ TEST_F(AssistenteInstrucao, EndToEndAPartialReturnWithItsAbatementInstruction)
     });
     EXPECT_TRUE(finalizado);
     const Rows instrucao = rows("SELECT SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, "
-                                "COMPLEMENTO, VALOR, USUARIO_CRIACAO FROM NORIX_FIN.INSTRUCAO_TITULO");
+                                "COMPLEMENTO, VALOR, USUARIO_CRIACAO FROM NORIX_FIN.INSTRUCAO_TITULO "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER <> 8302");
     ASSERT_EQ(instrucao.size(), 1);
     EXPECT_EQ(instrucao.at(0).mid(1), (QVariantList{9101, 11, "Abatimento de 4,25", 950, session().user()}));
     EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_INSTRUCAO_RECEBER FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"),
@@ -101,7 +103,7 @@ TEST_F(AssistenteInstrucao, TheInstructionIsPresetByKindOfReturn)
         exec("DELETE FROM NORIX_VEN.ITEM_DEVOLUCAO_PEDIDO");
     }
     // Closing the window without recording leaves no instruction.
-    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER <> 8302").toInt(), 0);
 }
 
 } // namespace
@@ -164,7 +166,7 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
     EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, CODIGO_CLIENTE, VALOR, "
                    "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = 'BON-5001'"),
               (Rows{{9201, 1, "BON-5001", 100, 35.5, "15/01/2027"}}));   // 9200 went to the title left unsaved
-    EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO"), (Rows{{13}}));
+    EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER <> 8302"), (Rows{{13}}));
     EXPECT_EQ(rows("SELECT TIPO_DEVOLUCAO FROM NORIX_VEN.DEVOLUCAO_PEDIDO"), (Rows{{"B"}}));
 }
 
@@ -214,7 +216,7 @@ TEST_F(AssistenteInstrucao, AnInstructionWithoutARegisteredReturnLinksToNothing)
         gui::click(*a.SpeedButton8);
     });
     EXPECT_TRUE(finalizado);
-    EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO"), (Rows{{11}}));
+    EXPECT_EQ(rows("SELECT CODIGO_INSTRUCAO_COBRANCA FROM NORIX_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER <> 8302"), (Rows{{11}}));
     EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"), Rows());
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_VEN.DEVOLUCAO_PEDIDO").toInt(), 0);
 }

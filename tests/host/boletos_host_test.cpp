@@ -41,7 +41,8 @@ TEST_F(BoletosHost, TheDemosTitlesOfTwoBanksGetTheirBoletosAndOneMergedFile)
     const auto titulos = support::rowsOf(*session, "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO_BANCO, "
                                                    "SUBSTR(T.LINHA_DIGITAVEL_BOLETO, 1, 3), B.VALOR_BOLETO, B.LINHA_INSTRUCAO_1 "
                                                    "FROM NORIX_FIN.TITULO_RECEBER T JOIN NORIX_FIN.TITULO_RECEBER_BOLETO B "
-                                                   "ON B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER ORDER BY 1");
+                                                   "ON B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                                                   "WHERE T.SEQUENCIAL_TITULO_RECEBER IN (8601, 8602, 8603) ORDER BY 1");
     EXPECT_EQ(titulos, (QList<QVariantList>{
                            {8601, "4101", "237", 1250.4, "Após o vencimento cobrar multa de R$ 25,01 e mora de R$ 0,41 ao dia."},
                            {8602, "4102", "237", 1250.4, "Após o vencimento cobrar multa de R$ 25,01 e mora de R$ 0,41 ao dia."},

@@ -4,6 +4,7 @@
 #include "tests/receivables/receivables_fixture.h"
 
 #include "platform/core/TDateTime.h"
+#include "receivables/U_Titulo_Receber_Inconsistencias.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
 using namespace receber;
@@ -14,6 +15,7 @@ namespace {
 const QList<int> Futuros = {8301, 8302, 8303, 8304, 8306, 8309, 8310, 9101, 9102};
 const QList<int> Vencidos = {8305, 8307};
 const QList<int> Liquidados = {8308};
+const QList<int> SemBoleto = {8301, 8303, 8304, 8306, 8309, 8310, 9101, 9102};
 
 using support::Une;
 
@@ -116,8 +118,9 @@ TEST_F(Lista, QuickSearchByFieldOperatorCaseAndBinding)
         {"Conta Contabil - Empenho", "Contendo", "financ", 2, "EMPENHO", "%financ%", {8301, 8302, 8303, 8310}},
         {"Borderô", "=", "abc", 0, "BORDERO", 0.0, {}},
         {"Código Cliente", "=", "111", 0, "CODIGO_CLIENTE", "111", {8302, 8304, 8306}},
-        {"Boleto Gerado", "=", "sim", 0, "GERADO", "Sim", {}},
-        {"Boleto Gerado", "=", "nao", 0, "GERADO", "Não", Futuros},
+        // The demo's 8302 has its boleto stored.
+        {"Boleto Gerado", "=", "sim", 0, "GERADO", "Sim", {8302}},
+        {"Boleto Gerado", "=", "nao", 0, "GERADO", "Não", SemBoleto},
     };
     auto& l = lista();
     ui::TRadioButton* caixas[] = {l.RadioMaiuscula, l.RadioMinuscula, l.RadioIdentico};
@@ -366,7 +369,8 @@ TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
     gui::click(*l.b_Boleto);
     user.verify();
     EXPECT_EQ(janelas, 1);
-    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, ORIGEM, JUSTIFICATIVA FROM NORIX_FIN.TITULO_RECEBER_BOLETO"),
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, ORIGEM, JUSTIFICATIVA FROM NORIX_FIN.TITULO_RECEBER_BOLETO "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER IN (8601, 8303, 8310)"),
               (Rows{{8601, "M", "Boletos do fechamento do mês"}}));
     const QString carteira = "Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!";
     EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, MENSAGEM FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA "
@@ -377,6 +381,37 @@ TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
     EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("GERADO")->AsString(), "Sim");
     ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 8303));
     EXPECT_EQ(l.Q_Titulo_Receber->FieldByName("GERADO")->AsString(), "Não");
+    // The boleto state of a stopped title carries a button to its inconsistencies; a title with
+    // its boleto has none.
+    ui::TcxGridDBBandedTableView* v = l.cxGrid1DBBandedTableView1;
+    ui::TcxGridColumn* estado = v->GetColumnByFieldName("GERADO");
+    const auto linhaDe = [&](int chave) {
+        const int coluna = v->GetColumnByFieldName("CHAVE")->Index();
+        for (int r = 0; r < v->DataController()->RecordCount(); ++r)
+            if (v->DataController()->Values(r, coluna).toInt() == chave)
+                return r;
+        return -1;
+    };
+    EXPECT_FALSE(estado->ButtonProperties()->ShownIn(linhaDe(8601)));
+    ASSERT_TRUE(estado->ButtonProperties()->ShownIn(linhaDe(8303)));
+    QStringList vistas;
+    user.onModal("TF_Titulo_Receber_Inconsistencias", [&](ui::TForm& f) {
+        auto& janela = static_cast<TF_Titulo_Receber_Inconsistencias&>(f);
+        EXPECT_FALSE(janela.B_Grava->Visible());
+        for (janela.Q_Inconsistencia->First(); !janela.Q_Inconsistencia->Eof(); janela.Q_Inconsistencia->Next())
+            vistas << janela.Q_Inconsistencia->FieldByName("MENSAGEM")->AsString();
+        gui::click(*janela.B_Sair);
+        return ui::mrNone;
+    });
+    // The user's first click makes the row current, the second presses its button.
+    ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 8303));
+    QAbstractItemView* grade = v->View();
+    const QModelIndex indice = grade->model()->index(linhaDe(8303), estado->Index());
+    grade->scrollTo(indice);
+    const QRect celula = grade->visualRect(indice);
+    support::clicaEm(grade, estado->ButtonProperties()->ButtonRects(celula).at(0).center());
+    user.verify();
+    EXPECT_EQ(vistas, QStringList{carteira});
     // One title marked: the question is singular.
     marca(8310);
     user.expectMessage("Confirma a geração do boleto do Título selecionado?").answer(ui::mrNo);

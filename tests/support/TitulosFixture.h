@@ -3,7 +3,9 @@
 // with the shared connection "Data_Base": the list `Lista` shown as a user opens it and its detail
 // `Detalhe` reached through its buttons. `Lista` is a TF_EntryGrid2 whose MainTable carries the
 // title's key in `chave` and whose boxes CheckBox1 to CheckBox3 choose open, settled and overdue.
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <algorithm>
 #include <functional>
@@ -27,6 +29,21 @@ inline QString pastaFotos(const QString& pasta, const QString& nome)
     const QString caminho = (raiz.isEmpty() ? QDir::temp() : QDir(raiz)).filePath(pasta);
     QDir().mkpath(caminho);
     return QDir(caminho).filePath(nome);
+}
+
+// A click of the left button at `ponto` of a grid's rows, as the user's mouse makes it.
+inline void clicaEm(QAbstractItemView* grade, const QPoint& ponto)
+{
+    QWidget* alvo = grade->viewport();
+    const QPointF global = alvo->mapToGlobal(QPointF(ponto));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(ponto), global, Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(alvo, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(ponto), global, Qt::LeftButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(alvo, &release);
+}
+inline void clicaCelula(QAbstractItemView* grade, int linha, int coluna)
+{
+    clicaEm(grade, grade->visualRect(grade->model()->index(linha, coluna)).center());
 }
 
 // The keys of several lists in one, ascending.

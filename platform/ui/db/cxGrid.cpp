@@ -592,7 +592,7 @@ bool TcxGridTableView::GridCellPressed(int row, int column, const QRect& cell, c
             return true;
         }
     }
-    if (TcxButtonEditProperties* props = c->ButtonProperties()) {
+    if (TcxButtonEditProperties* props = c->ButtonProperties(); props && props->ShownIn(row)) {
         const std::vector<QRect> rects = props->ButtonRects(QRect(QPoint(0, 0), cell.size()));
         for (std::size_t i = 0; i < rects.size(); ++i)
             if (rects[i].contains(point)) {
@@ -615,7 +615,7 @@ bool TcxGridTableView::GridCellKey(int row, int column, int qtKey, Qt::KeyboardM
     }
     // Ctrl+Enter presses a cell's first button, as the editor's shortcut does.
     if ((qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) && (modifiers & Qt::ControlModifier)
-        && c->ButtonProperties()) {
+        && c->ButtonProperties() && c->ButtonProperties()->ShownIn(row)) {
         pressButton(c, 0);
         return true;
     }
@@ -794,7 +794,7 @@ void TcxGridTableView::drawCell(const TcxGridTableDataCellViewInfo& info)
         painter->setPen(ink);
         const db::TField* f = info.Item->DataBinding()->Field();
         QRect textRect = rect.adjusted(3, 0, -3, 0);
-        if (const TcxButtonEditProperties* props = info.Item->ButtonProperties()) {
+        if (const TcxButtonEditProperties* props = info.Item->ButtonProperties(); props && props->ShownIn(info.row_)) {
             const std::vector<QRect> rects = props->ButtonRects(rect);
             if (!rects.empty())
                 textRect.setRight(rects.front().left() - 3);

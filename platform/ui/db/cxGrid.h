@@ -37,6 +37,9 @@ class TcxGridColumn;
 struct TcxButtonEditProperties {
     std::vector<TcxEditButton> Buttons{TcxEditButton{}};
     std::function<void(TcxGridColumn* Sender, int AButtonIndex)> OnButtonClick;
+    // The rows (record indexes) whose cells show the buttons; every row when unset.
+    std::function<bool(int ARecordIndex)> ShownInRecord;
+    bool ShownIn(int record) const { return !ShownInRecord || ShownInRecord(record); }
     // The buttons' places in a cell.
     std::vector<QRect> ButtonRects(const QRect& cell) const;
 };
