@@ -59,6 +59,7 @@ public:
     bool vViagemFaturada = false;
     QString accessToken;
     QString statusMonitoramento = QStringLiteral("0");   // as the last validation read it
+    double vSequencialPedido = 0, vSequencialNota = 0;   // the order and NF-e being sent
 
     // Reads the company's settings; the caption suffix of its layout (" - Trafegus"), empty for none.
     QString CarregaParametros();
