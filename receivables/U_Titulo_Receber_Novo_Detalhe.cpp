@@ -133,12 +133,12 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     TabSheet9 = CriaAba(this, PageControl1, QStringLiteral("TabSheet9"), QStringLiteral("Hist. Cancelamento Baixa"));
     // The tabs other than "Documento" are filled by the windows that keep what they show; until
     // those exist they stay out of the way.
-    for (ui::TTabSheet* t : {TabSheet4, TabSheet2, TabConversao, TabSheet7, TabSheet3,
-                             TabSheet6, TabSheet8, TabSheet9})
+    for (ui::TTabSheet* t : {TabSheet4, TabSheet2, TabConversao, TabSheet7, TabSheet3, TabSheet8, TabSheet9})
         t->SetTabVisible(false);
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::PageControl1Change);
     CriaAbaInstrucoes();
     CriaAbaSerasa();
+    CriaAbaComentarios();
     qryTituloReceberBoleto = CriaQuery(this, QStringLiteral("qryTituloReceberBoleto"), QStringLiteral(R"(SELECT /*PRG# 4050*/ B.ID_TITULO_RECEBER_BOLETO, B.SEQUENCIAL_TITULO_RECEBER, B.BOLETO_IMPRESSO, B.NOME_ARQUIVO,
        B.USUARIO_CRIACAO, B.DATA_CRIACAO, B.ORIGEM, B.VALOR_BOLETO, B.JUSTIFICATIVA,
        DECODE(B.ORIGEM, 'A', 'Faturamento', 'Manual') DESCRICAO_ORIGEM
@@ -932,6 +932,8 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
         AbreInstrucoes();
     if (PageControl1->ActivePage() == TabSerasa)
         AbreBoletoSerasa();
+    if (PageControl1->ActivePage() == TabSheet6)
+        AbreComentarios();
     if (PageControl1->ActivePage() == TabBoleto) {
         const QVariant especie = Campo("ID_ESPECIE_COBRANCA")->Value();
         bool habilita = false;

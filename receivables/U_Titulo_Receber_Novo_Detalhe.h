@@ -230,6 +230,20 @@ public:
     void Q_InstrucaoBeforePost(db::TDataSet& DataSet);
     void Q_InstrucaoBeforeDelete(db::TDataSet& DataSet);
 
+    // The "Comentários" tab (U_Titulo_Receber_Novo_Detalhe_Comentarios.cpp): the title's collection
+    // follow-up comments.
+    db::TQuery* Q_Comentario;
+    db::TDataSource* DS_Comentario;
+    ui::TPanel* pnlBotoesComentario;
+    ui::TSpeedButton* b_add_comentario;
+    ui::TSpeedButton* b_mod_comentario;
+    ui::TSpeedButton* b_del_comentario;
+    ui::TDBGrid* grdComentario;
+    void AbreComentarios();
+    void b_add_comentarioClick(core::TObject* Sender);
+    void b_mod_comentarioClick(core::TObject* Sender);
+    void b_del_comentarioClick(core::TObject* Sender);
+
     // The "Serasa/PEFIN" tab (U_Titulo_Receber_Novo_Detalhe_Serasa.cpp): the title's credit-bureau
     // items and the boleto of one.
     db::TQuery* Q_BoletoSerasa;
@@ -280,6 +294,7 @@ protected:
 private:
     void CriaAbaInstrucoes();
     void CriaAbaSerasa();
+    void CriaAbaComentarios();
     void DepoisDaInstrucao();
     // The list's run: the boletos of the marked titles that have none.
     void GeraBoletosDaLista();

@@ -18,7 +18,7 @@ using namespace U_NORIX;
 
 namespace {
 
-using Janela = TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar;
+using JanelaComplementar = TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar;
 
 using receber::Aviso;
 using receber::Escolhido;
@@ -48,11 +48,11 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
     SetClientHeight(360);
     B_Gravar = CriaBotao(this, ToolBar1, QStringLiteral("B_Gravar"), QStringLiteral("&Gravar"),
                          QStringLiteral("Gravar boleto complementar"), 65, 26);
-    B_Gravar->OnClick = ui::Method(this, &Janela::B_GravarClick);
+    B_Gravar->OnClick = ui::Method(this, &JanelaComplementar::B_GravarClick);
     B_Localiza->SetVisible(false);
-    b_detalhe->OnClick = ui::Method(this, &Janela::b_detalheClick);
+    b_detalhe->OnClick = ui::Method(this, &JanelaComplementar::b_detalheClick);
     b_imprime->SetCaption(QStringLiteral("&Boleto"));
-    b_imprime->OnClick = ui::Method(this, &Janela::b_imprimeClick);
+    b_imprime->OnClick = ui::Method(this, &JanelaComplementar::b_imprimeClick);
 
     ui::TPanel* p = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alClient, 0);
     CriaLabel(this, p, QStringLiteral("Lb_Cliente"), QStringLiteral("Cliente"), 12, 10);
@@ -65,25 +65,25 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
     };
     edtTitulo = campo("edtTitulo", "Número Título", 12, 66, 150);
     const auto codigo = [&](ui::TEdit*& edit, ui::TLabel*& descricao, ui::TSpeedButton*& botao, const char* nome,
-                            const char* legenda, int top, void (Janela::*busca)(core::TObject*)) {
+                            const char* legenda, int top, void (JanelaComplementar::*busca)(core::TObject*)) {
         edit = campo(nome, legenda, 12, top, 110);
         botao = CriaBotaoPesquisa(this, p, QStringLiteral("btn") + QLatin1String(nome).mid(3), 124, top);
         botao->OnClick = ui::Method(this, busca);
         descricao = CriaLabel(this, p, QStringLiteral("lb") + QLatin1String(nome).mid(3), QString(), 150, top + 3);
     };
     codigo(edtContaContabil, lbContaContabil, btnContaContabil, "edtContaContabil", "Conta Contábil", 106,
-           &Janela::btnContaContabilClick);
+           &JanelaComplementar::btnContaContabilClick);
     codigo(edtEspecieCobranca, lbEspecieCobranca, btnEspecieCobranca, "edtEspecieCobranca", "Espécie Cobrança", 146,
-           &Janela::btnEspecieCobrancaClick);
-    codigo(edtBanco, lbBanco, btnBanco, "edtBanco", "Banco", 186, &Janela::btnBancoClick);
+           &JanelaComplementar::btnEspecieCobrancaClick);
+    codigo(edtBanco, lbBanco, btnBanco, "edtBanco", "Banco", 186, &JanelaComplementar::btnBancoClick);
     codigo(edtContaCorrente, lbContaCorrente, btnContaCorrente, "edtContaCorrente", "Conta Corrente", 226,
-           &Janela::btnContaCorrenteClick);
-    edtContaContabil->OnExit = ui::Method(this, &Janela::edtContaContabilExit);
-    edtEspecieCobranca->OnExit = ui::Method(this, &Janela::edtEspecieCobrancaExit);
-    edtBanco->OnEnter = ui::Method(this, &Janela::edtBancoEnter);
-    edtBanco->OnExit = ui::Method(this, &Janela::edtBancoExit);
-    edtContaCorrente->OnEnter = ui::Method(this, &Janela::edtBancoEnter);
-    edtContaCorrente->OnExit = ui::Method(this, &Janela::edtContaCorrenteExit);
+           &JanelaComplementar::btnContaCorrenteClick);
+    edtContaContabil->OnExit = ui::Method(this, &JanelaComplementar::edtContaContabilExit);
+    edtEspecieCobranca->OnExit = ui::Method(this, &JanelaComplementar::edtEspecieCobrancaExit);
+    edtBanco->OnEnter = ui::Method(this, &JanelaComplementar::edtBancoEnter);
+    edtBanco->OnExit = ui::Method(this, &JanelaComplementar::edtBancoExit);
+    edtContaCorrente->OnEnter = ui::Method(this, &JanelaComplementar::edtBancoEnter);
+    edtContaCorrente->OnExit = ui::Method(this, &JanelaComplementar::edtContaCorrenteExit);
     CriaLabel(this, p, QStringLiteral("Lb_DataVencimento"), QStringLiteral("Vencimento"), 12, 250);
     edtDataVencimento = CriaDateEdit<ui::TDateEdit>(this, p, QStringLiteral("edtDataVencimento"), 12, 266, 110);
     CriaLabel(this, p, QStringLiteral("Lb_Valor"), QStringLiteral("Valor"), 180, 250);
@@ -95,7 +95,7 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
     cxRadioGroupValor->Items()->Add(QStringLiteral("Atualizado"));
     cxRadioGroupValor->SetColumns(2);
     cxRadioGroupValor->SetItemIndex(1);
-    cxRadioGroupValor->OnClick = ui::Method(this, &Janela::cxRadioGroupValorClick);
+    cxRadioGroupValor->OnClick = ui::Method(this, &JanelaComplementar::cxRadioGroupValorClick);
     // F3 in a coded field opens its search.
     OnKeyDown = [this](core::TObject*, int& key, ui::TShiftState) {
         if (key != ui::VK_F3)

@@ -12,7 +12,7 @@
 using namespace U_NORIX;
 
 namespace {
-using Janela = TF_Titulo_Receber_Novo_Detalhe_Instrucao;
+using JanelaInstrucao = TF_Titulo_Receber_Novo_Detalhe_Instrucao;
 }
 
 TF_Titulo_Receber_Novo_Detalhe_Instrucao::TF_Titulo_Receber_Novo_Detalhe_Instrucao(core::TComponent* owner,
@@ -28,9 +28,9 @@ TF_Titulo_Receber_Novo_Detalhe_Instrucao::TF_Titulo_Receber_Novo_Detalhe_Instruc
                                                      QStringLiteral("DATA"), 12, 26, 110);
     DBEdit_Instrucao = CriaCampoRotulado<ui::TDBEdit>(this, p, QStringLiteral("DBEdit_Instrucao"), QStringLiteral("Instrução"),
                                                       instrucao, QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), 12, 66, 70);
-    DBEdit_Instrucao->OnExit = ui::Method(this, &Janela::DBEdit_InstrucaoExit);
+    DBEdit_Instrucao->OnExit = ui::Method(this, &JanelaInstrucao::DBEdit_InstrucaoExit);
     b_instrucao = CriaBotaoPesquisa(this, p, QStringLiteral("b_instrucao"), 84, 66);
-    b_instrucao->OnClick = ui::Method(this, &Janela::b_instrucaoClick);
+    b_instrucao->OnClick = ui::Method(this, &JanelaInstrucao::b_instrucaoClick);
     DBText_Descricao = CriaComponente<ui::TDBText>(this, p, QStringLiteral("DBText_Descricao"));
     DBText_Descricao->SetBounds(110, 69, 390, 18);
     DBText_Descricao->SetDataSource(instrucao);

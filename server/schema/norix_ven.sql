@@ -316,6 +316,10 @@ CREATE TABLE NORIX_VEN.PARAMETROS (
   CFOP_FRETE_DE NUMBER(10),
   CFOP_FRETE_FE NUMBER(10),
   FORNECEDOR_FRETE NUMBER(10),
+  -- Credit and collection: whether a follow-up comment may be deleted by its author, and by the
+  -- collection users of PARAMETROS_USUARIO_COBRANCA.
+  BO_PERMITE_USUARIO_EXCLUIR NUMBER(1),
+  BO_PERMITE_OUTROS_EXCLUIR NUMBER(1),
   -- Sanitary certificates and transit guides: series, degrees and copies proposed, whether the
   -- SIF number is asked and whether the certificate carries the issuer's data.
   SERIE_CERTIFICADO VARCHAR2(3),
@@ -975,4 +979,10 @@ CREATE TABLE NORIX_VEN.ITEM_ROMANEIO (
   SEQUENCIAL_ROMANEIO NUMBER(10) NOT NULL,
   SEQUENCIAL_NOTA_SAIDA NUMBER(10) NOT NULL,
   SEQUENCIAL_PEDIDO NUMBER(10)
+);
+-- The collection users of a company (credit and collection).
+CREATE TABLE NORIX_VEN.PARAMETROS_USUARIO_COBRANCA (
+  CODIGO_EMPRESA NUMBER(5) NOT NULL,
+  USUARIO VARCHAR2(30) NOT NULL,
+  CONSTRAINT PK_PARAMETROS_USUARIO_COBRANCA PRIMARY KEY (CODIGO_EMPRESA, USUARIO)
 );
