@@ -368,10 +368,12 @@ void contaProcesso(benchmark::State& state, const benchmem::ChildRun& r, double 
 void ferramenta(benchmark::State& state, const std::vector<std::string>& argumentos, const QString& entrada,
                 int titulos = kTitulosFerramenta)
 {
+    // NORIX_BOLETO_PROGRAM names another build of the tool, to set two builds side by side.
+    const std::string programa = qEnvironmentVariable("NORIX_BOLETO_PROGRAM", QStringLiteral(NORIX_BOLETO_PROGRAM)).toStdString();
     benchmem::ChildRun r;
     double cpu = 0;
     for (auto _ : state) {
-        std::vector<std::string> argv{NORIX_BOLETO_PROGRAM};
+        std::vector<std::string> argv{programa};
         argv.insert(argv.end(), argumentos.begin(), argumentos.end());
         r = benchmem::runChild(argv, entrada.toStdString());
         cpu += r.cpuSeconds;

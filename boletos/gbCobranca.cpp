@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "boletos/gbCob.h"
 #include "platform/core/Exceptions.h"
@@ -343,16 +347,26 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
         livre = op(*this);
         recusaCamposCortados(*this, tres, op, cortes.Cortes());
     }
-    const QString codigo = CodigoAtendido(banco);
+    const QString codigo = tres == QLatin1String("229") ? QStringLiteral("237") : tres;   // CodigoAtendido(banco)
     ChaveASBACE = numeroDoBanco(banco) == 21 ? livre : QString();
-    // Bank, currency 9, the check digit's place, due-date factor, amount and the free field.
+    // Bank, currency 9, the check digit's place, due-date factor, amount and the free field: in
+    // the usual case straight into 44 characters, else as texts of any width.
+    char16_t b[44];
+    bool fixo = codigo.size() == 3 && livre.size() == 25 && EscreverFatorEValor(b + 5, DataVencimento, ValorDocumento);
     QString c;
-    c.reserve(44 + livre.size());
-    c += codigo;
-    c += QLatin1String("90");
-    AcrescentarFatorVencimento(c, DataVencimento);
-    AcrescentarCentavos(c, ValorDocumento, 10);
-    c += livre;
+    if (fixo) {
+        std::copy_n(codigo.utf16(), 3, b);
+        b[3] = u'9';
+        b[4] = u'0';
+        std::copy_n(livre.utf16(), 25, b + 19);
+    } else {
+        c.reserve(44 + livre.size());
+        c += codigo;
+        c += QLatin1String("90");
+        AcrescentarFatorVencimento(c, DataVencimento);
+        AcrescentarCentavos(c, ValorDocumento, 10);
+        c += livre;
+    }
     // The code's digit: modulo 11 of its other digits, weighed 2 to 9 from the right. A code of 44
     // digits, as every free field of 25 makes it, in one pass (its digit's place holds a 0).
     static constexpr std::array<int, 44> pesos = [] {
@@ -366,9 +380,34 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
         return p;
     }();
     int soma = 0;
-    bool digitos = c.size() == 44;
+    bool digitos = fixo || c.size() == 44;
     if (digitos) {
-        const char16_t* d = reinterpret_cast<const char16_t*>(c.constData());
+        const char16_t* d = fixo ? b : reinterpret_cast<const char16_t*>(c.constData());
+#if defined(__SSE2__)
+        // Eight digits at a time: each less '0' (a character past '9' or before '0' stays above 9
+        // unsigned) times its weight, the products summed in pairs.
+        alignas(16) static constexpr std::array<std::int16_t, 48> pesos16 = [] {
+            std::array<std::int16_t, 48> p{};
+            for (std::size_t i = 0; i < 44; ++i)
+                p[i] = std::int16_t(pesos[i]);
+            return p;
+        }();
+        const __m128i zero = _mm_set1_epi16(u'0'), nove = _mm_set1_epi16(9);
+        __m128i somas = _mm_setzero_si128(), fora = _mm_setzero_si128();
+        const auto junta = [&](__m128i v, std::size_t i) {
+            v = _mm_sub_epi16(v, zero);
+            fora = _mm_or_si128(fora, _mm_subs_epu16(v, nove));
+            somas = _mm_add_epi32(somas, _mm_madd_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(pesos16.data() + i))));
+        };
+        for (std::size_t i = 0; i < 40; i += 8)
+            junta(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), i);
+        // The last four, the upper half filled with '0' so that it adds nothing.
+        junta(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + 40)), zero), 40);
+        somas = _mm_add_epi32(somas, _mm_shuffle_epi32(somas, _MM_SHUFFLE(1, 0, 3, 2)));
+        somas = _mm_add_epi32(somas, _mm_shuffle_epi32(somas, _MM_SHUFFLE(2, 3, 0, 1)));
+        soma = _mm_cvtsi128_si32(somas);
+        digitos = _mm_movemask_epi8(_mm_cmpeq_epi16(fora, _mm_setzero_si128())) == 0xFFFF;
+#else
         unsigned fora = 0;
         for (std::size_t i = 0; i < 44; ++i) {
             const unsigned v = unsigned(d[i]) - u'0';
@@ -376,8 +415,12 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
             soma += int(v) * pesos[i];
         }
         digitos = fora == 0;
+#endif
     }
     if (!digitos) {
+        if (fixo)
+            c = QString(reinterpret_cast<const QChar*>(b), 44);
+        fixo = false;
         soma = 0;
         int peso = 2;
         for (qsizetype i = c.size() - 1; i >= 0; --i) {
@@ -391,9 +434,15 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
         }
     }
     const int r = soma % 11;
-    c[4] = QLatin1Char(char('0' + (r <= 1 ? 1 : 11 - r)));
+    const char16_t digito = char16_t(u'0' + (r <= 1 ? 1 : 11 - r));
     auto barras = std::make_unique<TgbCobCodBar>();
-    barras->Codigo = std::move(c);
+    if (fixo) {
+        b[4] = digito;
+        barras->Codigo = QString(reinterpret_cast<const QChar*>(b), 44);
+    } else {
+        c[4] = QChar(digito);
+        barras->Codigo = std::move(c);
+    }
     return barras;
 }
 

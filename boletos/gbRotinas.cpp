@@ -315,6 +315,20 @@ void AcrescentarFatorVencimento(QString& destino, core::TDateTime data)
     destino.append(reinterpret_cast<const QChar*>(digitos), 4);
 }
 
+bool EscreverFatorEValor(char16_t* destino, core::TDateTime vencimento, Currency valor)
+{
+    const int fator = fatorVencimento(vencimento);
+    const std::int64_t cents = valor.Cents();
+    if (fator < 0 || fator > 9999 || cents < 0 || cents > 9999999999)
+        return false;
+    for (int i = 3, f = fator; i >= 0; --i, f /= 10)
+        destino[i] = char16_t(u'0' + f % 10);
+    auto resto = std::uint64_t(cents);
+    for (int i = 13; i >= 4; --i, resto /= 10)
+        destino[i] = char16_t(u'0' + resto % 10);
+    return true;
+}
+
 std::pair<core::TDateTime, core::TDateTime> IntervaloFatorVencimento()
 {
     return {core::TDateTime(dataBaseFator + 1000), core::TDateTime(dataBaseFator + primeiroReinicio + cicloFator - 1)};

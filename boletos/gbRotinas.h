@@ -58,6 +58,10 @@ QString FatorVencimento(core::TDateTime data);
 std::pair<core::TDateTime, core::TDateTime> IntervaloFatorVencimento();
 // The factor four wide, zeros on the left, appended: as the barcode carries it.
 void AcrescentarFatorVencimento(QString& destino, core::TDateTime data);
+// The factor (4 digits) and the amount in cents (10) as the barcode carries them, written at
+// `destino`; false, nothing written, when either needs another width or a sign: the two routines
+// above then write them.
+bool EscreverFatorEValor(char16_t* destino, core::TDateTime vencimento, Currency valor);
 
 // A short text assembled in place, its fields cut and padded as AjustarTexto does: a barcode's
 // free field, the digits a check digit is worked out from. Up to 64 characters it takes no memory

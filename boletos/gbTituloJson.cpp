@@ -883,7 +883,8 @@ struct LeituraRapida {
 
     void espacos()
     {
-        while (p != fim && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+        // Most calls meet a byte past the blanks at once: one comparison tells.
+        while (p != fim && static_cast<unsigned char>(*p) <= ' ' && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
             ++p;
     }
     void espera(char c)

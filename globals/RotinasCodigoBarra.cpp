@@ -7,6 +7,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Rotinas {
 
@@ -18,7 +21,18 @@ QChar Digito(int d) { return QChar(u'0' + d); }
 
 bool SoDigitos(const QString& texto)
 {
-    return std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.constData());
+    const char16_t* const fim = p + texto.size();
+#if defined(__SSE2__)
+    // Eight characters at a time: less '0', anything but a digit stays above 9 unsigned.
+    const __m128i zero = _mm_set1_epi16(u'0'), nove = _mm_set1_epi16(9);
+    for (; fim - p >= 8; p += 8) {
+        const __m128i v = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, nove), _mm_setzero_si128())) != 0xFFFF)
+            return false;
+    }
+#endif
+    return std::all_of(p, fim, [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString LinhaDigitavelParaCodigoBarra(const QString& linha)
@@ -46,13 +60,16 @@ QString EscreveLinhaDigitavel(const QString& c, bool separadores)
     if (c.size() != 44 || !SoDigitos(c))
         return {};
     const char16_t* code = reinterpret_cast<const char16_t*>(c.constData());
+    // The digit doubled with the digits of the product summed (7 * 2 = 14: 5), looked up.
+    static constexpr int dobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
     const auto digito = [code](std::initializer_list<std::pair<int, int>> trechos) {
-        int soma = 0, peso = 2;
+        int soma = 0;
+        bool dobra = true;
         for (auto t = std::rbegin(trechos); t != std::rend(trechos); ++t)
             for (int i = t->first + t->second - 1; i >= t->first; --i) {
-                const int produto = (code[i] - u'0') * peso;
-                soma += produto / 10 + produto % 10;
-                peso = 3 - peso;
+                const int d = code[i] - u'0';
+                soma += dobra ? dobro[d] : d;
+                dobra = !dobra;
             }
         const int d = 10 - soma % 10;
         return char16_t(u'0' + (d == 10 ? 0 : d));

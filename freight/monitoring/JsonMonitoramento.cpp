@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <cmath>
 #include <stdexcept>
 
 namespace freight::json {
@@ -15,8 +16,9 @@ QString textoValor(const QJsonValue& v)
     if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (v.isDouble()) {
+        // Whole numbers without a ".0", as far as they are exact; larger ones in their shortest form.
         const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
+        return std::abs(d) < 9.0e15 && d == std::trunc(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
     }
     if (v.isNull())
         return QString();

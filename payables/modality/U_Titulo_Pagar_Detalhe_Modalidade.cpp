@@ -105,6 +105,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     CriaLeitor();
     DBComboBox1->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox1Change);
     DBComboBox2->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::DBComboBox2Change);
+    // The older Bradesco's and HSBC's forms are picked with the mouse only: a key never moves them.
+    for (ui::TDBComboBox* lista : {DBComboBox1, DBComboBox2}) {
+        lista->OnKeyDown = [](core::TObject*, int& key, ui::TShiftState) { key = 0; };
+        lista->OnKeyPress = [](core::TObject*, QChar& key) { key = QChar(); };
+    }
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
     LigaFormasEOpcoes();
     CriaOpcoesDocTed();
@@ -529,47 +534,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraSubPagina(const QString& codigo)
         AplicaPaginaBradesco(codigo);
         return;
     }
-    if (PassoBanco(codigo) || PassoBancoListado(codigo))
-        return;
-    // The sub-page of the kind of payment the code stands for, among those the tab has.
-    static const QSet<QString> boleto{QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("081"),
-                                      QStringLiteral("CAB"), QStringLiteral("COB"), QStringLiteral("13"),
-                                      QStringLiteral("19"), QStringLiteral("28")};
-    static const QSet<QString> tributo{QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"),
-                                       QStringLiteral("21"), QStringLiteral("22"), QStringLiteral("23"),
-                                       QStringLiteral("24")};
-    static const QSet<QString> ipva{QStringLiteral("25"), QStringLiteral("26"), QStringLiteral("27")};
-    static const QSet<QString> credito{
-        QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05"),
-        QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08"), QStringLiteral("10"), QStringLiteral("20"),
-        QStringLiteral("35"), QStringLiteral("41"), QStringLiteral("43"), QStringLiteral("44"), QStringLiteral("60"),
-        QStringLiteral("071"), QStringLiteral("072"), QStringLiteral("073"), QStringLiteral("083")};
-    std::optional<TPagina> tipo;
-    if (boleto.contains(codigo))
-        tipo = TPagina::Boleto;
-    else if (codigo == QLatin1String("11"))
-        tipo = aba->Sub.contains(TPagina::Barras) ? TPagina::Barras : TPagina::Boleto;
-    else if (tributo.contains(codigo))
-        tipo = TPagina::Tributo;
-    else if (ipva.contains(codigo))
-        tipo = aba->Sub.contains(TPagina::Ipva) ? TPagina::Ipva : TPagina::Tributo;
-    else if (codigo == QLatin1String("45") || codigo == QLatin1String("47"))
-        tipo = aba->Sub.contains(TPagina::Pix) ? TPagina::Pix : TPagina::Credito;
-    else if (credito.contains(codigo))
-        tipo = TPagina::Credito;
-    if (!tipo || !aba->Sub.contains(*tipo))
-        return;   // a code the tab does not know leaves its pages as they were
-    ui::TTabSheet* pagina = aba->Sub.value(*tipo);
-    aba->Paginas->SetActivePage(pagina);
-    const bool fgts = aba->Banco == 1 && codigo == QLatin1String("11")
-                      && Campo("PAGAMENTO_FGTS")->AsFloat() == 1;
-    for (auto it = aba->Sub.cbegin(); it != aba->Sub.cend(); ++it)
-        it.value()->SetTabVisible(it.value() == pagina || (fgts && it.key() == TPagina::Tributo));
-    if (*tipo == TPagina::Boleto)
-        MostraCamposCodBarra();
-    if (*tipo == TPagina::Barras)
-        if (modalidade::TEntradaArrecadacao* e = EntradaArrecadacao())
-            SetaLayoutCtaTriComCodigoBarra(e->TipoLeiaute->ItemIndex() == 1 ? QStringLiteral("L") : QStringLiteral("B"));
+    // Each bank's own step: the fixed-list banks by their tables, the database-listed ones by their routines.
+    if (!PassoBanco(codigo))
+        PassoBancoListado(codigo);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposModalidade()

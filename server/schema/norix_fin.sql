@@ -469,6 +469,9 @@ CREATE TABLE NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (
   SEQUENCIAL_NOTA_SAIDA NUMBER(10) NOT NULL,
   SEQUENCIAL_PEDIDO NUMBER(10)
 );
+-- The titles of an invoice, counted for every row of a load's list.
+CREATE INDEX NORIX_FIN.IX_RELACIONAMENTO_TIT_REC_NOTA ON NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_NOTA_SAIDA);
+
 
 -- One row per homologated pair of collection species and bank account. HOMOLOGADO: empty or 0
 -- under approval (each boleto retakes the fingerprint CHAVE_BOLETO, scrambled), another value

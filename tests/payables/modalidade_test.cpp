@@ -496,6 +496,8 @@ TEST_F(Modalidades, EachBankShowsItsOwnTabAndTheSubPageOfItsCode)
         gui::typeAndLeave(*m.DBEdit2, "237");
         forma(*m.DBComboBox1, QStringLiteral("TED CIP"));
         EXPECT_EQ(campo(m, "MODALIDADE_PAGAMENTO")->AsString(), "07");
+        gui::pressKey(*m.DBComboBox1, ui::VK_DOWN);   // the mouse only picks a form here
+        EXPECT_EQ(m.DBComboBox1->Text(), "TED CIP");
         EXPECT_EQ(m.TabSheet_doc->Caption(), "TED CIP");
         EXPECT_TRUE(m.DBEdit1->ReadOnly());
         // HSBC's federal tax collection.

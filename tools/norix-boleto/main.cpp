@@ -6,8 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
@@ -38,8 +42,10 @@ void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, con
     saida += ",\"NossoNumero\":";
     direto = direto && EscreveTextoJson(saida, nossoNumero);
     if (direto) {
+        char numero[16];
+        const char* fim = std::to_chars(numero, numero + sizeof numero, linha).ptr;
         saida += ",\"linha\":";
-        saida += QByteArray::number(linha);
+        saida += QByteArrayView(numero, fim - numero);
         saida += "}\n";
         return;
     }
@@ -133,10 +139,17 @@ int falha(const QString& mensagem)
 
 int main(int argc, char** argv)
 {
-    // The layouts measure and draw text: a GUI application, offscreen unless a display is wanted.
+    // The layouts measure and draw text: a GUI application for --pdf, offscreen unless a display
+    // is wanted. Codes, remittances and returns draw nothing and skip the font set-up, which costs
+    // more than thousands of titles; Qt's own single-dash options still reach a GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const bool desenha = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        const std::string_view s(a);
+        return s.starts_with("--pdf") || (s.size() > 1 && s[0] == '-' && s[1] != '-' && s != "-h" && s != "-?");
+    });
+    const std::unique_ptr<QCoreApplication> app =
+        desenha ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Boletos from JSON lines: barcode and typed line of each title (default), the boletos as PDF, "
@@ -160,7 +173,7 @@ int main(int argc, char** argv)
     const QCommandLineOption retorno(QStringLiteral("retorno"), QStringLiteral("Read a CNAB return file and print its titles."),
                                      QStringLiteral("ARQUIVO"));
     p.addOptions({pdf, modelo, remessa, layout, numero, dataArquivo, teste, retorno});
-    p.process(app);
+    p.process(*app);
 
     try {
         if (p.isSet(retorno)) {
