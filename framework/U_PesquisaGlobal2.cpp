@@ -213,10 +213,12 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(core::TComponent* owner)
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style)
+                                  pgStyle Style, const std::function<void(db::TQuery&)>& parametros)
 {
     TFechaAoSair fecha(Query);
     MontaSQL(SQL);
+    if (parametros)
+        parametros(*Query);
     Query->Open();
     const bool comBusca = Style == pgWordSearch;
     B_Pesquisa->SetVisible(comBusca);

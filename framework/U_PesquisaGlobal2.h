@@ -57,8 +57,9 @@ public:
 
     // Lists `SQL`'s rows; the value of column ResultField (from 1) of the row the user confirms,
     // null on cancel or an empty list. DefaultField (from 1) and DefaultOperator ("Contendo" = 1)
-    // preselect the search.
-    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // preselect the search. `parametros` binds the statement's own parameters before it opens.
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const std::function<void(db::TQuery&)>& parametros = {});
 
     ui::TSpeedButton* B_Pesquisa;
     ui::TDBGrid* DBGrid1;

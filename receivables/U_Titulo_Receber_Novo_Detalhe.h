@@ -11,6 +11,7 @@
 // without the "Dados alterados" question.
 #include "framework/C_DetailGrid2.h"
 #include "platform/data/TDataSource.h"
+#include "platform/ui/db/DBGrids.h"
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/RxDBCtrls.h"
 

@@ -85,6 +85,8 @@ TF_Nota_Avulsa_Detalhe::TF_Nota_Avulsa_Detalhe(core::TComponent* owner, db::TDat
     CriaTransporte(nota);
     CriaAbas();
     LigaPesquisas();
+    LigaCupom();
+    LigaReferencia();
 }
 
 void TF_Nota_Avulsa_Detalhe::CriaConsultas()
@@ -93,6 +95,7 @@ void TF_Nota_Avulsa_Detalhe::CriaConsultas()
     CriaTitulos();
     CriaDocumentos();
     CriaContainers();
+    CriaCupom();
     Q_Gera_Tributacao = CriaQuery(this, QStringLiteral("Q_Gera_Tributacao"), QStringLiteral(
         "BEGIN NORIX_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_NOTA_AVULSA(:SEQUENCIAL_NOTA_SAIDA); END;"));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"), QStringLiteral(
@@ -231,19 +234,18 @@ void TF_Nota_Avulsa_Detalhe::CriaCorpo(db::TDataSource* nota)
     GroupBox2 = CriaComponente<ui::TGroupBox>(this, PainelNotaReferencia, QStringLiteral("GroupBox2"));
     GroupBox2->SetCaption(QStringLiteral("Nota Referenciada"));
     GroupBox2->SetAlign(ui::alClient);
-    // The referenced note is chosen through its own search; its columns are shown here.
+    // The referenced note is searched or typed by number, species and series; its date is shown.
     DBEdtNotaRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtNotaRef"), QStringLiteral("Número"), nota,
                             QStringLiteral("NUMERO_NOTA_REFERENCIADA"), 8, 34, 90);
+    B_Nota_Referencia = CriaBotaoPesquisa(this, GroupBox2, QStringLiteral("B_Nota_Referencia"), 100, 34);
     DBEdtEspecieRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtEspecieRef"), QStringLiteral("Espécie"), nota,
-                               QStringLiteral("ESPECIE_REFERENCIADA"), 106, 34, 60);
+                               QStringLiteral("ESPECIE_REFERENCIADA"), 134, 34, 60);
     DBEdtSerieRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtSerieRef"), QStringLiteral("Série"), nota,
-                             QStringLiteral("SERIE_REFERENCIADA"), 174, 34, 50);
+                             QStringLiteral("SERIE_REFERENCIADA"), 202, 34, 50);
     DBEdtDataRef = CriaEdit(this, GroupBox2, QStringLiteral("DBEdtDataRef"), QStringLiteral("Emissão"), nota,
-                            QStringLiteral("DATA_EMISSAO_REFERENCIADA"), 232, 34, 90);
-    for (ui::TDBEdit* e : {DBEdtNotaRef, DBEdtEspecieRef, DBEdtSerieRef, DBEdtDataRef}) {
-        e->SetReadOnly(true);
-        e->SetColor(ui::clBtnFace);
-    }
+                            QStringLiteral("DATA_EMISSAO_REFERENCIADA"), 260, 34, 90);
+    DBEdtDataRef->SetReadOnly(true);
+    DBEdtDataRef->SetColor(ui::clBtnFace);
 
     PainelCupomFiscal = CriaPainel(this, TabSheet1, QStringLiteral("PainelCupomFiscal"), ui::alTop, 50);
     PainelCupomFiscal->SetTop(270);
@@ -255,8 +257,9 @@ void TF_Nota_Avulsa_Detalhe::CriaCorpo(db::TDataSource* nota)
     DBText7 = CriaTexto(this, PainelCupomFiscal, QStringLiteral("DBText7"), nota, QStringLiteral("NOME_PDV"), 280, 20, 174);
     DBEdit25 = CriaEdit(this, PainelCupomFiscal, QStringLiteral("DBEdit25"), QStringLiteral("Nº Cupom"), nota,
                         QStringLiteral("NUMERO_CUPOM_FISCAL"), 462, 20, 90);
+    btnPesquisaCupom = CriaBotaoPesquisa(this, PainelCupomFiscal, QStringLiteral("btnPesquisaCupom"), 554, 20);
     cxDBDateEdit1 = CriaCampoRotulado<ui::TcxDBDateEdit>(this, PainelCupomFiscal, QStringLiteral("cxDBDateEdit1"),
-                                                          QStringLiteral("Data Emissão"), nullptr, QString(), 560, 20, 100);
+                                                          QStringLiteral("Data Emissão"), nullptr, QString(), 584, 20, 100);
     cxDBDateEdit1->DataBinding()->SetDataSource(nota);
     cxDBDateEdit1->DataBinding()->SetDataField(QStringLiteral("DATA_EMISSAO_CUPOM_FISCAL"));
 }
@@ -442,6 +445,7 @@ void TF_Nota_Avulsa_Detalhe::FormShow(core::TObject* Sender)
                                                 QStringLiteral("ID_NOTA_FISCAL"), QString(), campo("ID_NOTA_FISCAL")->Value())
                                     .toString() == QLatin1String("A");
         b_ecf->SetEnabled(!autorizada);
+        btnPesquisaCupom->SetEnabled(!autorizada);
         for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{DBEdit26, DBEdit25, cxDBDateEdit1}) {
             c->SetEnabled(!autorizada);
             if (c == cxDBDateEdit1)

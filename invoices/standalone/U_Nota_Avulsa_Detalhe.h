@@ -107,10 +107,12 @@ public:
     ui::TSpeedButton* b_ecf;
     ui::TDBText* DBText7;
     ui::TDBEdit* DBEdit25;                // NUMERO_CUPOM_FISCAL
+    ui::TSpeedButton* btnPesquisaCupom;
     ui::TcxDBDateEdit* cxDBDateEdit1;     // DATA_EMISSAO_CUPOM_FISCAL
     ui::TPanel* PainelNotaReferencia;
     ui::TGroupBox* GroupBox2;
     ui::TDBEdit* DBEdtNotaRef;            // NUMERO_NOTA_REFERENCIADA
+    ui::TSpeedButton* B_Nota_Referencia;
     ui::TDBEdit* DBEdtEspecieRef;
     ui::TDBEdit* DBEdtSerieRef;
     ui::TDBEdit* DBEdtDataRef;
@@ -176,6 +178,8 @@ public:
     ui::TSpeedButton* b_ExcluiContainer;
     ui::TDBGrid* CX_Grid;
     db::TQuery* Q_Container;
+    // The coupons (and the NF-e that replaced coupons) of the invoice's terminal a reference may name.
+    db::TQuery* Q_CupomFiscal;
     db::TUpdateSQL* UPD_Container;
     db::TDataSource* DS_Container;
 
@@ -331,6 +335,15 @@ public:
     void DBCodigoAtividadeExit(core::TObject* Sender);
     void b_ecfClick(core::TObject* Sender);
     void DBEdit26Exit(core::TObject* Sender);
+    // The referenced invoice of a complementary one (U_Nota_Avulsa_Detalhe_Referencia.cpp).
+    void B_Nota_ReferenciaClick(core::TObject* Sender);
+    void DBEdtNotaRefExit(core::TObject* Sender);
+    void DBEdtNotaRefKeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift);
+    // The referenced fiscal coupon (U_Nota_Avulsa_Detalhe_Cupom.cpp).
+    void btnPesquisaCupomClick(core::TObject* Sender);
+    void DBEdit25Exit(core::TObject* Sender);
+    void DBEdit25KeyPress(core::TObject* Sender, QChar& Key);
+    void DBEdit25KeyDown(core::TObject* Sender, int& Key, ui::TShiftState Shift);
 
 protected:
     void FormCreate(core::TObject* Sender) override;
@@ -348,6 +361,18 @@ private:
     void CriaAbaTitulos();
     void CriaDocumentos();
     void CriaContainers();
+    void CriaCupom();
+    void LigaReferencia();
+    // The five reference columns from an outgoing invoice row (ESPECIE, SERIE, NOTA_SAIDA,
+    // ID_NOTA_FISCAL, DATA_EMISSAO).
+    void CopiaReferencia(db::TDataSet& origem);
+    void LigaCupom();
+    // Binds the coupon query for the invoice's terminal and coupon date, `numero` and `idNota` (0: any).
+    void ParametrosCupom(db::TQuery& q, double numero, double idNota);
+    // The reference columns from the invoice that carries the chosen coupon (its NF-e id).
+    void ReferenciaCupom(const QVariant& idNota, bool numeroDaNota);
+    // The terminal and the coupon date a coupon search needs; false (after the message) when missing.
+    bool PodePesquisarCupom(const QString& oQue);
     void CriaAbaContainer();
     void CriaAbaDocumentos();
     void HabilitaBotoesTitulos();

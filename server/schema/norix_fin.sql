@@ -611,7 +611,8 @@ CREATE TABLE NORIX_FIN.ESPECIE_COBRANCA (
   COBRANCA_REGISTRADA NUMBER(1),
   -- Of a bank collection ('CO'): its bank, daily interest rate and fine.
   CODIGO_BANCO NUMBER(5),
-  -- The title species and commitment that a title typed for an invoice of a load takes.
+  -- The title species and commitment a receivable title of the species takes (typed for an
+  -- invoice of a load, or generated for a stand-alone invoice).
   SEQUENCIAL_ESPECIE_TITULO NUMBER(10),
   CODIGO_EMPENHO VARCHAR2(30),
   CONSTRAINT PK_ESPECIE_COBRANCA PRIMARY KEY (ID_ESPECIE_COBRANCA)

@@ -3,9 +3,10 @@
 // agree in the stored invoice: no recipient, no order category, no number, neither items nor a
 // products total, a products total other than the sum of its items. The window closes the invoice
 // only when nothing was recorded.
-// GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title of
-// its total, due 30 days after its issue, related to the invoice; an invoice that has titles, or
-// nothing to receive, is left as it is.
+// GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title per
+// instalment of its payment condition (one of its total at 30 days when the condition has none),
+// numbered "invoice/n", of the species and commitment its collection species names, each related
+// to the invoice; an invoice that has titles, or nothing to receive, is left as it is.
 // SALDO_PRODUTO_NS_EXP_LOTE(remittance invoice, material, reference) is what of the material the
 // remittance invoice sent (its weight for a line in "KG", else its quantity) is still free for
 // export: less what the export references naming that invoice and material took, the reference
@@ -14,6 +15,8 @@
 // dates the cancellation of the others (DATA_CANCELAMENTO); the caller records the reason and the
 // situation in the same transaction. IMPRIME_NOTA_AVULSA_PAPEL(invoice) is 1 for an invoice that
 // is printed on paper (a manual note, or one without an NF-e), 0 for one the NF-e emitter handles.
+#include <vector>
+
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -83,24 +86,54 @@ QVariant gerarTituloNotaSaidaAvulsa(RoutineCall& call)
     if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER "
                                      "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}).toInt() > 0)
         return {};
-    if (numero(s.selectValue(QStringLiteral("SELECT NVL(VALOR_TOTAL, 0) FROM NORIX_MAT.NOTA_SAIDA "
-                                            "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota})) <= 0)
+    const double total = numero(s.selectValue(QStringLiteral("SELECT NVL(VALOR_TOTAL, 0) FROM NORIX_MAT.NOTA_SAIDA "
+                                                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}));
+    if (total <= 0)
         return {};
-    const QVariant titulo = s.selectValue(QStringLiteral("SELECT NORIX_FIN.SQ_TITULO_RECEBER.NEXTVAL FROM DUAL"));
-    s.execute(QStringLiteral(
-        "INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
-        " ID_ESPECIE_COBRANCA, SEQUENCIAL_NOTA_SAIDA, NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, "
-        " DATA_VENCIMENTO_ORIGINAL, VALOR, CODIGO_INDICE) "
-        "SELECT :TITULO, N.CODIGO_EMPRESA, N.CODIGO_EMPRESA, N.ID_ESPECIE_COBRANCA, N.SEQUENCIAL_NOTA_SAIDA, "
-        "       N.NOTA_SAIDA || '/1', N.CODIGO_CLIENTE, N.DATA_EMISSAO, N.DATA_EMISSAO + 30, N.DATA_EMISSAO + 30, "
-        "       N.VALOR_TOTAL, N.CODIGO_INDICE "
-        "  FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQ"),
-              {titulo, nota});
-    s.execute(QStringLiteral("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
-                             "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) "
-                             "SELECT :TITULO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO FROM NORIX_MAT.NOTA_SAIDA "
-                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
-              {titulo, nota});
+    // The instalments of the invoice's payment condition, else one at 30 days. Each is its share in
+    // cents; the last takes what is left, so that the titles add up to the invoice.
+    struct Parcela {
+        int dias;
+        double percentual;   // < 0: an equal share
+    };
+    std::vector<Parcela> parcelas;
+    auto cursor = s.prepare(QStringLiteral(R"(SELECT NVL(P.DIAS, 0), NVL(P.PERCENTUAL, -1)
+  FROM NORIX_MAT.NOTA_SAIDA N, NORIX_VEN.CONDICAO_PAGAMENTO_PARCELA P
+ WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQ AND P.SEQUENCIAL_CONDICAO_PAGAMENTO = N.SEQUENCIAL_CONDICAO_PAGAMENTO
+ ORDER BY P.NUMERO_PARCELA)"));
+    cursor->bind(QStringLiteral("SEQ"), nota);
+    cursor->execute();
+    while (cursor->next())
+        parcelas.push_back({cursor->value(0).toInt(), cursor->value(1).toDouble()});
+    if (parcelas.empty())
+        parcelas.push_back({30, 100});
+    const qint64 centavos = qRound64(total * 100);
+    qint64 distribuido = 0;
+    for (std::size_t i = 0; i < parcelas.size(); ++i) {
+        const bool ultima = i + 1 == parcelas.size();
+        const double parte = parcelas[i].percentual < 0 ? 100.0 / double(parcelas.size()) : parcelas[i].percentual;
+        const qint64 valor = ultima ? centavos - distribuido : qRound64(double(centavos) * parte / 100.0);
+        distribuido += valor;
+        const QVariant titulo = s.selectValue(QStringLiteral("SELECT NORIX_FIN.SQ_TITULO_RECEBER.NEXTVAL FROM DUAL"));
+        // The collection species gives the title its species and commitment, as the invoice screens do.
+        s.execute(QStringLiteral(R"(INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA,
+  CODIGO_EMPRESA_LOCAL, ID_ESPECIE_COBRANCA, SEQUENCIAL_ESPECIE_TITULO, CODIGO_EMPENHO, SEQUENCIAL_NOTA_SAIDA,
+  NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, CODIGO_INDICE, ORIGEM,
+  USUARIO_CRIACAO)
+SELECT :TITULO, N.CODIGO_EMPRESA, N.CODIGO_EMPRESA, N.ID_ESPECIE_COBRANCA, EC.SEQUENCIAL_ESPECIE_TITULO,
+       EC.CODIGO_EMPENHO, N.SEQUENCIAL_NOTA_SAIDA, N.NOTA_SAIDA || '/' || :PARCELA, N.CODIGO_CLIENTE, N.DATA_EMISSAO,
+       N.DATA_EMISSAO + :DIAS, N.DATA_EMISSAO + :DIAS, :VALOR, N.CODIGO_INDICE, 'F', USER
+  FROM NORIX_MAT.NOTA_SAIDA N
+  LEFT JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = N.ID_ESPECIE_COBRANCA
+ WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQ)"),
+                  {titulo, int(i + 1), parcelas[i].dias, double(valor) / 100.0,
+                   nota});
+        s.execute(QStringLiteral("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, "
+                                 "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) "
+                                 "SELECT :TITULO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO FROM NORIX_MAT.NOTA_SAIDA "
+                                 "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+                  {titulo, nota});
+    }
     return {};
 }
 
