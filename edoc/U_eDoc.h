@@ -21,6 +21,7 @@ class TReport;
 }
 namespace db {
 class TDatabase;
+class TDataSet;
 }
 namespace edoc {
 class GerenciadorCTe;
@@ -526,16 +527,45 @@ public:
     // ---- hand-offs after a send (their Parts' files) ----
     void verificarPagamentoCartao();
     void capturarPagamentoCartao();
-    // The boleto step of the sent notes; `reenvio`: their boletos' e-mail sent again.
-    void etapaBoletosAposEnvio(db::TQuery* notas, bool reenvio = false);
+    // The boleto step of the sent notes: made here or registered at the service, by the
+    // remittance type of their titles' account.
+    void etapaBoletosAposEnvio(db::TQuery* notas);
     void enviarArquivosExpedicao(db::TQuery* notas);
     void EnviarEmailTransportadora(db::TQuery* notas);
+    // The expedition layout file of one invoice, e-mailed to the customer's invoice addresses.
+    void gerarArquivoExpedicao(db::TDataSet* campos, const QString& numero_documento, double codigo_empresa,
+                               const QString& nome_destinatario, double id_layout, double id_nota_fiscal,
+                               double id_entidade);
+    void gravarArquivoTextoLayout(db::TDataSet* dados, const QString& tipo, double id_layout, const QString& arquivo);
+    QString formatarNumeroMascara(const QString& mascara, double valor);
+    QString formatarDataMascara(const QString& valor, const QString& mascara);
+    QString formatarTextoMascara(const QString& mascara, const QVariant& valor);
+    // The notification of the expedition file (its header and attachment in one transaction).
+    void gerarNotificacaoExpedicao(const QString& arquivo, const QString& destinatario, double codigo_empresa,
+                                   const QString& chave);
+    QString formatoLayoutExpedicao(double id_layout);
+    // The boletos of the notes' non-card titles: 0 send, 1 resend, 2 view.
+    void gerarBoletosNotas(db::TQuery* notas, int operacao);
+    bool boletosHomologados();
+    // The remittance type of the default account of the first title of the notes of key list 9
+    // ("SM" when empty or without titles).
+    QString tipoRemessaPlugBoleto();
+    void registrarBoletosPlugBoleto();
+    // A new nosso número for the title; false (reported) when the database refused it.
+    bool gerarNossoNumero(double sequencial_titulo_receber);
+    bool devolucaoEntradaBoleto(double codigo_empresa);
+    int FcontrolaExibicaoMSGExpedicao = 0;
+    bool vExisteAutoTexto = false;
+    QString campoExpedicaoAtual;   // position and title of the field being written
     void enviarXMLMonitoramento();
     void enviarIntegracaoMonitoramento();
     void enviarXMLSafeTrace();
     void validarPreAutorizacoesSupplier();
     void enviarFaturamentoSupplier();
     void solicitarBoletosSupplier();
+    // The note's billing cancelled at Supplier Pay once the note is cancelled (raises on failure,
+    // the note left in processing).
+    void cancelarFaturamentoSupplier(double id_nota_fiscal);
 
     // ---- routines for printing, shipments and MDF-e (U_eDoc_Rotinas.cpp) ----
     QString impressoraEdocSelecionada();

@@ -406,8 +406,10 @@ void TF_eDoc::cancelarNFe(const QString& chave_acesso, double id_nota)
                       ui::clRed);
         } else {
             transacao.Commit();
-            if (!nfse)
+            if (!nfse) {
                 setarSituacaoNFeCancelada(id_nota, chave_acesso, r.protocoloCancelamento, r.dataCancelamento);
+                cancelarFaturamentoSupplier(id_nota);
+            }
             exibirLog(QString(), ui::clGreen);
             exibirLog(vMensagemCancelamentoNFe, ui::clGreen);
         }

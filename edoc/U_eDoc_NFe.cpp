@@ -392,6 +392,8 @@ void TF_eDoc::enviarNFeFacade(db::TQuery* selecao)
         if (romaneio) {
             validarPreAutorizacoesSupplier();
             verificarPagamentoCartao();
+            if (selecao->IsEmpty())
+                return;   // every note was held back by its card payment
         }
         enviarLoteNFe(selecao);
         if (romaneio) {
@@ -570,8 +572,10 @@ void TF_eDoc::resolverNFeFacade(db::TQuery* Q_Notas)
     if (!verificaSelecaoEnvioResolve(QStringLiteral("R")))
         return;
     try {
+        QList<int> resolvidas;
         for (; !Q_Notas->Eof(); Q_Notas->Next()) {
             const int id = Q_Notas->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger();
+            resolvidas << id;
             const QString chave = Q_Notas->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString();
             if (!chave.trimmed().isEmpty()) {
                 resolverNFe(id, chave);
@@ -586,6 +590,8 @@ void TF_eDoc::resolverNFeFacade(db::TQuery* Q_Notas)
         enviarFaturamentoSupplier();
         solicitarBoletosSupplier();
         capturarPagamentoCartao();
+        for (int id : resolvidas)
+            cancelarFaturamentoSupplier(id);
     } catch (const core::EAbort&) {
         throw;
     } catch (const std::exception& e) {

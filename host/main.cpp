@@ -77,7 +77,7 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption loads(QStringLiteral("loads"),
                                    QStringLiteral("Open the document manager on these loads (romaneio numbers, "
-                                                  "comma-separated; the demo's is 9601) instead of a plug-in."),
+                                                  "comma-separated; the demo's are 9601 and 9602) instead of a plug-in."),
                                    QStringLiteral("ids"));
     const QCommandLineOption nfse(QStringLiteral("nfse"),
                                   QStringLiteral("Open the document manager on these service invoices (NFS-e note ids, "

@@ -87,7 +87,7 @@ void TQuorvaneCheckoutConn::FDConnectionBeforeConnect(db::TDatabase& conexao)
     if (servidor.isEmpty())
         throw core::Exception(QStringLiteral("Não foi possível conectar ao banco de dados."));
     conexao.Params.SetText(QString());
-    for (const QString nome : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD")})
+    for (const QString& nome : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD")})
         conexao.Params.SetValue(nome, compartilhada->Params.Values(nome));
 }
 

@@ -392,7 +392,7 @@ void SaidasNFe::reenviarEmailFacade(db::TQuery* selecao)
                == ui::mrYes) {
         e_.RichProgresso->Clear();
         e_.habilitarOperacoes(false);
-        e_.etapaBoletosAposEnvio(selecao, true);
+        e_.gerarBoletosNotas(selecao, 1);
         e_.habilitarOperacoes(true, true);
     }
 }

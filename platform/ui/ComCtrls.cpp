@@ -496,6 +496,11 @@ void TCustomRichEdit::CopyFrom(const TCustomRichEdit& source)
 {
     // What is shown first, so that the change the copy announces reads as nothing new to write.
     shown_ = source.shown_;
+    // The copy drops an empty last line, and the lines read back from it hold none: what is shown
+    // is what they hold, so the lines added next are appended in their own colours instead of
+    // the whole log being redrawn in the default one.
+    if (!shown_.isEmpty() && shown_.last().isEmpty())
+        shown_.removeLast();
     textEdit()->clear();
     QTextCursor cursor(textEdit()->document());
     cursor.insertFragment(QTextDocumentFragment(source.textEdit()->document()));

@@ -36,6 +36,8 @@ CREATE TABLE NORIX_FIS.EMPRESA (
   EMAIL_FINANCEIRO VARCHAR2(100),
   -- The company's invoices state the ICMS benefit (relief) of their lines.
   EXIGE_BENEFICIO_FISCAL_ICMS NUMBER(1),
+  -- The sender of the e-mails about the company's outgoing invoices.
+  MAIL_FATURAMENTO_SAIDA VARCHAR2(100),
   -- The establishment certificates and guides name as the goods' origin.
   ESTABELECIMENTO_ORIGEM VARCHAR2(100),
   CONSTRAINT PK_EMPRESA PRIMARY KEY (CODIGO_EMPRESA)

@@ -58,7 +58,11 @@ TEST_F(EDocEPEC, TransmitResolvesOnlyTheTickedNotes)
             EXPECT_EQ(d.lblErrosQTD->Caption(), "1");
             EXPECT_TRUE(d.RichProgresso->Lines()->Text().contains("Processo Concluído"));
             // The manager's lines keep their colours in the window's log.
-            EXPECT_EQ(d.RichProgresso->Lines()->Text(), e.RichProgresso->Lines()->Text() + "Processo Concluído\n");
+            // (An empty last line of the manager's log is not carried over.)
+            QString doGerenciador = e.RichProgresso->Lines()->Text();
+            if (doGerenciador.endsWith("\n\n"))
+                doGerenciador.chop(1);
+            EXPECT_EQ(d.RichProgresso->Lines()->Text(), doGerenciador + "Processo Concluído\n");
             EXPECT_EQ(d.RichProgresso->Html().count("color:#008000"), e.RichProgresso->Html().count("color:#008000"));
             EXPECT_GT(e.RichProgresso->Html().count("color:#008000"), 0);
             gui::savePicture(d, QDir::temp().filePath("edoc_epec.png"));

@@ -4,13 +4,13 @@
 #include "edoc/api/QuorvaneCheckoutConn.h"
 #include "platform/core/TDateTime.h"
 #include "platform/data/TDatabase.h"
+#include "server/Users.h"
 #include "tests/support/Database.h"
 #include "tests/support/net/HttpPeer.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -26,14 +26,10 @@ protected:
         // The connector's own login enables the role with the installation's password.
         qputenv("NORIX_ROLE_PASSWORD", "PAPEL42XYZ");
         session_ = support::freshDatabase();
+        server::replaceUsers(*session_, true);   // the image may have been made without it
         database_ = support::attachDataBase(*session_);
         database_->Params.SetText(QStringLiteral("SERVER NAME=CONECTOR\nUSER NAME=NORIX_DEMO\n"));
-        QFile ca(dir_.filePath("ca.pem"));
-        ca.open(QIODevice::WriteOnly);
-        for (const QSslCertificate& c : support::testCaCertificates())
-            ca.write(c.toPem());
-        ca.close();
-        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(ca.fileName()));
+        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
         api(peer_.url(QStringLiteral("/api/")).toString());
         exec("INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) "
              "VALUES (7, 1, 'CapturarTransacao', 'v1/orders')");
@@ -83,7 +79,6 @@ protected:
         return c;
     }
 
-    QTemporaryDir dir_;
     std::unique_ptr<server::Session> session_;
     core::Owned<db::TDatabase> database_;
     support::HttpPeer peer_{support::testTlsIdentity()};

@@ -94,8 +94,7 @@ TEST_F(NFeEnvio, SendAuthorisesTheNoteAndKeepsItsXml)
 
     for (const char* esperado : {"Montando lote de envio NFe...", "NFe 1001 adicionado ao lote.",
                                  "Enviando Lote...aguardando retorno da SEFAZ", "Processando retorno...",
-                                 "NFe: 1001 : Autorizado o uso da NF-e",
-                                 "Boletos: geração após o envio não disponível nesta versão."})
+                                 "NFe: 1001 : Autorizado o uso da NF-e"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(esperado))) << esperado << "\n" << log.toStdString();
 }
 

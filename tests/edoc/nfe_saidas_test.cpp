@@ -400,7 +400,8 @@ TEST_F(NFeSaidas, BoletoEmailQuestionAfterTheNotes)
     });
     user.verify();
     EXPECT_TRUE(peer.emailsRecebidos().isEmpty());
-    EXPECT_TRUE(log.contains("Boletos: reenvio do e-mail")) << log.toStdString();
+    // The note has no title: the boletos' step runs and finds none to send.
+    EXPECT_FALSE(log.contains("Falha no Envio dos Boletos!")) << log.toStdString();
 }
 
 } // namespace

@@ -417,6 +417,11 @@ QList<QSslCertificate> testCaCertificates()
     return QSslCertificate::fromData(readTestFile(QStringLiteral("ca.pem")), QSsl::Pem);
 }
 
+QString testCaFile()
+{
+    return QStringLiteral(NORIX_TEST_TLS_DIR "/ca.pem");
+}
+
 TlsIdentity testTlsIdentity() { return identity(QStringLiteral("peer")); }
 TlsIdentity testTlsIdentityForOtherName() { return identity(QStringLiteral("other")); }
 

@@ -90,6 +90,8 @@ private:
 // The test certificate authority, and identities it signed (for 127.0.0.1, and for a name that
 // is not the peer's). Test material only.
 QList<QSslCertificate> testCaCertificates();
+// The same authority as a PEM file, for a setting that names one.
+QString testCaFile();
 TlsIdentity testTlsIdentity();
 TlsIdentity testTlsIdentityForOtherName();
 

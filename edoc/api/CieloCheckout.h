@@ -1,0 +1,32 @@
+#pragma once
+// The card-payment link client: a sales order's payment queried, captured or voided at the card
+// operator through the integration connector (one connector, and its own login, per operation),
+// the outcome recorded on the order and in its card-transaction history. Each operation answers
+// "OK" or a message and never raises. Money travels in cents.
+#include "platform/core/TComponent.h"
+
+#include <QString>
+
+class TQuorvaneCheckoutConn;
+
+class TCieloCheckout : public core::TComponent {
+    NORIX_CLASS(TCieloCheckout, core::TComponent)
+public:
+    explicit TCieloCheckout(core::TComponent* owner = nullptr);
+
+    // The payment of the order's acquirer order number: status, value, validity and card.
+    QString ConsultarPagamentoCheckoutOrderNumber(const QString& AIdPedido, QString& AJsonRetorno);
+    // The pre-authorised amount captured (the invoices' total when it is less than was sent).
+    QString CapturarTransacao(const QString& AIdPedido, QString& AJsonRetorno);
+    // The pre-authorised amount voided; refused once the order's card situation is "C".
+    QString CancelarTransacao(const QString& AIdPedido, QString& AJsonRetorno);
+
+    // The acquirer's status word as its number (1 pending ... 8 chargeback; 0 unknown).
+    static int StatusPagamento(const QString& palavra);
+
+private:
+    enum class Operacao { ConsultaOrderNumber, Captura, Cancelamento };
+    QString executa(Operacao operacao, const QString& AIdPedido, QString& AJsonRetorno);
+    // A new bearer token when the stored one has expired; raises "Falha ao gerar novo token.".
+    void renovaToken(TQuorvaneCheckoutConn& conector, const QString& idApi);
+};

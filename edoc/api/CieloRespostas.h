@@ -1,0 +1,33 @@
+#pragma once
+// The card operator's answers as the card-payment link client reads them: an order number's
+// payment, the status of a capture or a void, and a new token. An answer the reader cannot take
+// (not JSON, a field missing, a value that is no whole number or no date) raises core::Exception
+// with what was wrong; nothing is recorded from it.
+#include "platform/core/TDateTime.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace edoc::cartao {
+
+struct PagamentoPedido {
+    double valor = 0;                 // the cart's first item's unit price, in currency units
+    core::TDateTime evento, vigencia; // created; finished plus 360 hours
+    int status = 0;
+    QString bandeira, autorizacao;
+};
+PagamentoPedido LePagamentoPedido(const QByteArray& resposta);
+// The "status" of a capture or a void.
+int LeStatusOperacao(const QByteArray& resposta);
+
+struct Token {
+    QString acesso;
+    qint64 segundos = 0;
+};
+Token LeToken(const QByteArray& resposta);
+
+// The acquirer's status word as its number (1 pending ... 8 chargeback; 0 unknown); only a to z
+// are put in upper case.
+int StatusPagamento(const QString& palavra);
+
+} // namespace edoc::cartao
