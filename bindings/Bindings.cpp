@@ -1,12 +1,18 @@
 #include "bindings/Bindings.h"
 
+#include "bindings/cep/Ports.h"
 #include "bindings/freight/Ports.h"
+#include "bindings/mde/Ports.h"
+#include "bindings/seguro/Ports.h"
 
 namespace bindings {
 
 void RegisterAll()
 {
     freight::RegisterServices();
+    seguro::RegisterServices();
+    cep::RegisterServices();
+    mde::RegisterServices();
 }
 
 } // namespace bindings

@@ -4,7 +4,8 @@
 namespace bindings {
 
 // Registers every binding with the SOAP runtime, once per load of the library, in the order cargo,
-// NF-e, CT-e, MDF-e, NF-e listing. Called by each plug-in's start before anything else runs.
+// NF-e, CT-e, MDF-e, NF-e listing, the insurer's endorsement, postal codes, NF-e addressed to a
+// company. Called by each plug-in's start before anything else runs.
 void RegisterAll();
 
 } // namespace bindings

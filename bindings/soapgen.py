@@ -15,12 +15,12 @@ from collections import OrderedDict
 
 SCALAR_KINDS = {
     'string': 'String', 'int': 'Int', 'long': 'Long', 'boolean': 'Boolean', 'double': 'Double',
-    'decimal': 'Decimal', 'dateTime': 'DateTime', 'anyType': 'Variant', 'base64': 'Bytes',
+    'decimal': 'Decimal', 'dateTime': 'DateTime', 'anyType': 'Variant', 'base64': 'Bytes', 'byte': 'Int',
 }
 XS_TYPES = {
     'string': 'xs:string', 'int': 'xs:int', 'long': 'xs:long', 'boolean': 'xs:boolean',
     'double': 'xs:double', 'decimal': 'xs:decimal', 'dateTime': 'xs:dateTime', 'anyType': 'xs:anyType',
-    'base64': 'xs:base64Binary',
+    'base64': 'xs:base64Binary', 'byte': 'xs:unsignedByte',
 }
 CPP_KEYWORDS = {
     'alignas', 'alignof', 'and', 'asm', 'auto', 'bool', 'break', 'case', 'catch', 'char', 'class', 'const',
@@ -44,9 +44,11 @@ class Model:
         with open(path, encoding='utf-8') as f:
             m = json.load(f, object_pairs_hook=OrderedDict)
         self.ns = m['namespaces']
+        self.uris = m.get('uris', {})   # namespace labels written as their own URIs
         self.order = m['registrationOrder']
         self.enums = OrderedDict(((e['ns'], e['name']), e) for e in m['enumerations'])
         self.arrays = OrderedDict(((a['ns'], a['name']), a) for a in m['arrays'])
+        self.named_arrays = {a['item']: (a['ns'], a['name']) for a in m['arrays'] if 'named' in a}
         self.contracts = OrderedDict()
         for c in m['contracts']:
             key = (c['ns'], c['name'])
@@ -58,13 +60,15 @@ class Model:
 
     # -- names and namespaces
     def clr(self, label):
-        if label in ('serialization arrays', 'message', 'service'):
+        if label in ('serialization arrays', 'message', 'service') or label in self.uris:
             return label
         if label.startswith('Dominio.') or label.startswith('ZOZ.'):
             return label
         return 'Dominio.ObjetosDeValor.' + label
 
     def uri(self, label):
+        if label in self.uris:
+            return self.uris[label]
         if label == 'serialization arrays':
             return self.ns['serializationArrays']
         if label == 'message':
@@ -96,11 +100,13 @@ class Model:
             return 'array', self.array_key(ref[6:])
         if ref.startswith('text:'):
             return 'text', ('service', ref[5:])
-        if ref in SCALAR_KINDS:
+        if ref in SCALAR_KINDS or ref == 'none':
             return 'scalar', ref
         fail('unknown type ' + ref)
 
     def array_key(self, item):
+        if item in self.named_arrays:
+            return self.named_arrays[item]
         kind, key = self.parse(item)
         if kind in ('contract', 'enum'):
             return (key[0], 'ArrayOf' + key[1])
@@ -273,10 +279,13 @@ class Generator:
         for (ns, name), a in self.m.arrays.items():
             by_ns.setdefault(ns, []).append(('array', name, a))
         by_ns.setdefault('message', []).append(('stream', 'StreamBody', None))
+        texts = OrderedDict()
         for p in self.m.ports.values():
             for op in p['operations']:
                 if op['result']['type'].startswith('text:'):
-                    by_ns.setdefault('service', []).append(('text', op['result']['type'][5:], None))
+                    texts[op['result']['type'][5:]] = True
+        for t in texts:
+            by_ns.setdefault('service', []).append(('text', t, None))
         for ns, items in by_ns.items():
             h.append('namespace %s::%s {' % (self.root, Model.cppns(ns)))
             c.append('namespace %s::%s {' % (self.root, Model.cppns(ns)))
@@ -343,7 +352,7 @@ class Generator:
             self.emit(fname + '.h', '\n'.join(h) + '\n')
             self.emit(fname + '.cpp', '\n'.join(c) + '\n')
         self.emit('Contracts.h', '#pragma once\n// Generated from the binding model: every contract.\n'
-                  + ''.join('#include "%s"\n' % x for x in headers))
+                  + ''.join('#include "%s"\n' % x for x in headers or ['Simple.h']))
 
     def gen_contract(self, ns, k, h, c):
         name = k['name']
@@ -475,6 +484,11 @@ class Generator:
             c.append('static const ::soap::OperationInfo %s_operations[] = {' % pname)
             for op in ops:
                 r = op['result']
+                if r['type'] == 'none':   # a procedure: its result has no name
+                    c.append('    {"%s", %s, %d, {nullptr, ::soap::ValueKind::Variant, nullptr}},' % (
+                        op['name'], '%s_%s_params' % (pname, op['name']) if op['params'] else 'nullptr',
+                        len(op['params'])))
+                    continue
                 rname = r.get('name') or r['type'][5:]
                 c.append('    {"%s", %s, %d, {"%s", ::soap::ValueKind::%s, %s}},' % (
                     op['name'], '%s_%s_params' % (pname, op['name']) if op['params'] else 'nullptr',
@@ -486,7 +500,7 @@ class Generator:
             if port.get('registersOperations', True):
                 for op in ops:
                     steps.append('{::soap::BindingStep::Method, "%s", nullptr, %s, 5}' % (
-                        op['name'], cpp_string('[ReturnName="%sResult"]' % op['name'])))
+                        op['name'], cpp_string('[ReturnName="%s"]' % (op['result'].get('name') or op['name'] + 'Result'))))
                     for p in op['params']:
                         reg = self.param_registration(port, p)
                         if reg is not None:
@@ -506,9 +520,13 @@ class Generator:
             c.append('static const ::soap::TypeInfo* const %s_records[] = {%s};' % (
                 pname, ',\n    '.join('&%s::kType, &%sElement::kType' % (self.q(*k), self.q(*k)) for k in contracts) or 'nullptr'))
             action = svc + port['action']
-            c.append('const ::soap::PortBinding %s::kBinding = {&kPort, %s, %s, %s_steps, %d, %s_simple, %d, %s_records, %d};'
+            extra = ''
+            if port.get('encoding', 'utf-8') != 'utf-8' or port.get('style', 'document') != 'document':
+                extra = ', %s, %s' % (cpp_string(port.get('encoding', 'utf-8')),
+                                      'true' if port.get('style', 'document') == 'document' else 'false')
+            c.append('const ::soap::PortBinding %s::kBinding = {&kPort, %s, %s, %s_steps, %d, %s_simple, %d, %s_records, %d%s};'
                      % (pname, cpp_string(svc), cpp_string(action), pname, len(steps), pname, len(simple), pname,
-                        2 * len(contracts)))
+                        2 * len(contracts), extra))
             c.append('')
             # client class
             h.append('class %s : public ::soap::PortClient {' % pname)
@@ -517,7 +535,8 @@ class Generator:
             h.append('    static const ::soap::PortInfo kPort;')
             h.append('    static const ::soap::PortBinding kBinding;')
             h.append('    const ::soap::PortInfo& port() const override { return kPort; }')
-            for i, op in enumerate(ops):
+            # A port that is registered only (nothing here calls it) gets no call methods.
+            for i, op in enumerate(ops if port.get('client', True) else []):
                 args, pass_ = [], []
                 pre = []
                 for p in op['params']:
@@ -645,13 +664,16 @@ class Generator:
                 lines.append('  </xs:sequence></xs:complexType></xs:element>')
                 r = op['result']
                 lines.append('  <xs:element name="%sResponse"><xs:complexType><xs:sequence>' % op['name'])
-                if r['type'].startswith('text:'):
+                if r['type'] == 'none':
+                    pass
+                elif r['type'].startswith('text:'):
                     lines.append('    <xs:element name="%s" type="tns:%s" minOccurs="0"/>' % (r['type'][5:], r['type'][5:]))
                 else:
                     lines.append('    <xs:element name="%s" type="%s" minOccurs="0" nillable="true"/>' % (
                         r['name'], self.port_ref(r['type'], imports)))
                 lines.append('  </xs:sequence></xs:complexType></xs:element>')
-            texts = [op['result']['type'][5:] for op in port['operations'] if op['result']['type'].startswith('text:')]
+            texts = list(OrderedDict.fromkeys(op['result']['type'][5:] for op in port['operations']
+                                              if op['result']['type'].startswith('text:')))
             for t in texts:
                 lines.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string"/></xs:simpleType>' % t)
             self.emit('xsd/%s.xsd' % pname, self.schema('service', lines, imports))

@@ -311,6 +311,9 @@ public:
     db::TQuery* Q_MDFeSelecionado = nullptr;
     db::TQuery* Q_CancelamentoCTe = nullptr;
     db::TQuery* selecionarCTe();
+    // Key list 1 filled with `ids` and Q_CTeSelecionado reopened on them.
+    db::TQuery* reabrirCTeSelecionado(const QList<double>& ids);
+    db::TQuery* abrirCTeSelecionado();   // Q_CTeSelecionado on key list 1 as it stands
     db::TQuery* selecionarMDFe();
     void cancelarCTeFacade();
     void cancelarMDFeFacade();
@@ -351,6 +354,10 @@ public:
     bool verificaSelecaoFaturamento(db::TDataSet* selecao);
     ui::TButton* btnDesfazerFaturamentoCTe = nullptr;   // the trip tab's "Desfazer Manifestação"
     void btnDesfazerFaturamentoCTeClick(core::TObject* Sender);
+    // "Averbar Seguro" of the CT-e and trip tabs: the insurance endorsement of the ticked CT-e.
+    ui::TButton* btnAverbarSeguroCTe = nullptr;
+    ui::TButton* btnAverbarSeguroViagem = nullptr;
+    void btnAverbarSeguroClick(core::TObject* Sender);
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
     // ---- point of sale: coupons of NORIX_PDV.CUPOM as NFC-e, NF-e or CF-e SAT (edoc/pos) ----

@@ -562,6 +562,19 @@ db::TQuery* TF_eDoc::selecionarCTe()
 {
     U_NORIX::LimpaClausulaIn(1);
     marcaSelecionados(TabSheetCTe->TabVisible() ? cxGridDBTCTeAvulso : cxGridDBTViagem, QStringLiteral("ID_CTE"));
+    return abrirCTeSelecionado();
+}
+
+db::TQuery* TF_eDoc::reabrirCTeSelecionado(const QList<double>& ids)
+{
+    U_NORIX::LimpaClausulaIn(1);
+    for (double id : ids)
+        U_NORIX::InsereClausulaIn(1, id);
+    return abrirCTeSelecionado();
+}
+
+db::TQuery* TF_eDoc::abrirCTeSelecionado()
+{
     if (!Q_CTeSelecionado)
         Q_CTeSelecionado = CriaQuery(this, QStringLiteral("Q_CTeSelecionado"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT C.ID_CTE, C.SERIE, C.ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO, C.CHAVE_ACESSO, C.FORMA_EMISSAO,
@@ -610,7 +623,7 @@ void TF_eDoc::cancelaSelecionados(db::TQuery* selecao, const QString& pergunta, 
         exibirLog(msg(e), ui::clRed);
     }
     if (vCancelamentoConfirmado && campoId == u"ID_CTE")
-        exibirLog(QStringLiteral("Averbação do cancelamento no seguro não disponível nesta versão."), ui::clBlack);
+        cte().ProcessaAverbacaoSeguro(selecao, true);
     habilitarOperacoes(true, true);
 }
 

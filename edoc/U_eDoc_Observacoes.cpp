@@ -36,6 +36,20 @@ SELECT 'mdf' TIPO, M.INFORMACAO_COMPLEMENTAR OBSERVACOES
     btnDesfazerFaturamentoCTe->SetCaption(QStringLiteral("Desfazer Manifestação"));
     btnDesfazerFaturamentoCTe->SetBounds(98, 4, 140, 24);
     btnDesfazerFaturamentoCTe->OnClick = ui::Method(this, &TF_eDoc::btnDesfazerFaturamentoCTeClick);
+    btnAverbarSeguroViagem = CriaComponente<ui::TButton>(this, barraViagem, QStringLiteral("btnAverbarSeguroViagem"));
+    btnAverbarSeguroViagem->SetCaption(QStringLiteral("Averbar Seguro"));
+    btnAverbarSeguroViagem->SetBounds(242, 4, 110, 24);
+    btnAverbarSeguroViagem->OnClick = ui::Method(this, &TF_eDoc::btnAverbarSeguroClick);
+    ui::TPanel* barraCTe = CriaPainel(this, TabSheetCTe, QStringLiteral("PanelCTe"), ui::alTop, 32);
+    btnAverbarSeguroCTe = CriaComponente<ui::TButton>(this, barraCTe, QStringLiteral("btnAverbarSeguroCTe"));
+    btnAverbarSeguroCTe->SetCaption(QStringLiteral("Averbar Seguro"));
+    btnAverbarSeguroCTe->SetBounds(4, 4, 110, 24);
+    btnAverbarSeguroCTe->OnClick = ui::Method(this, &TF_eDoc::btnAverbarSeguroClick);
+}
+
+void TF_eDoc::btnAverbarSeguroClick(core::TObject*)
+{
+    cte().averbarSeguroSelecionados();
 }
 
 bool TF_eDoc::verificarSelecaoObservacaoCTe(db::TQuery* selecao)

@@ -1,7 +1,11 @@
 #include "host/DemoManager.h"
 
 #include "server/Session.h"
+#include "platform/core/Settings.h"
 #include "tests/support/net/ManagerPeer.h"
+#include "tests/support/net/SeguradoraPeer.h"
+
+#include <QFile>
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -47,6 +51,25 @@ std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session)
     }
     peer->setDanfeDasAutorizadas(true);
     return peer;
+}
+
+DemoInsurer::DemoInsurer() : peer_(std::make_unique<support::SeguradoraPeer>())
+{
+    qputenv("NORIX_AVERBACAO_URL", peer_->url().toString().toUtf8());
+    qputenv("NORIX_AVERBACAO_CA", QFile::encodeName(support::SeguradoraPeer::arquivoCA()));
+}
+
+DemoInsurer::~DemoInsurer()
+{
+    qunsetenv("NORIX_AVERBACAO_URL");
+    qunsetenv("NORIX_AVERBACAO_CA");
+}
+
+std::unique_ptr<DemoInsurer> startDemoInsurer()
+{
+    if (!core::InstallationSetting(QStringLiteral("NORIX_AVERBACAO_URL")).trimmed().isEmpty())
+        return nullptr;
+    return std::make_unique<DemoInsurer>();
 }
 
 } // namespace host

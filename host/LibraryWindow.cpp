@@ -1,5 +1,6 @@
 #include "host/LibraryWindow.h"
 
+#include "bindings/Bindings.h"
 #include "frame/U_Biblioteca.h"
 #include "host/PluginHost.h"
 #include "host/WindowPicture.h"
@@ -15,6 +16,8 @@ int runLibraryWindow(const std::shared_ptr<db::Connection>& connection, const Ho
                      QTextStream& err, const std::function<void()>& window)
 {
     leaveSessionToPlugin(*connection, options);
+    // The host links the library's units in place of loading it: register what its load would.
+    bindings::RegisterAll();
 
     const bool takePicture = !options.screenshot.isEmpty();
     WindowPicture picture(options.screenshot);

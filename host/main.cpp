@@ -184,6 +184,7 @@ int main(int argc, char** argv)
         // write-protected demo database is shown as it is: the stand-in's settings cannot be written.
         const bool readOnly = session && session->readOnly();
         const auto manager = session && !readOnly ? host::startDemoManager(*session) : nullptr;
+        const auto seguradora = session && !readOnly ? host::startDemoInsurer() : nullptr;
         if (readOnly)
             out << "read-only database: nothing can be saved, and the document manager does not answer\n";
         if (parser.isSet(mdfe)) {

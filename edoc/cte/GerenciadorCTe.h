@@ -3,6 +3,7 @@
 // text and its checks (EnvioCTe.cpp), the manager's answers applied to NORIX_FIS.CTE, the query by
 // key, resolve and discard, the service status and the emission mode (SituacaoCTe.cpp). Owned by
 // the window (TF_eDoc::cte()); it works on the CT-e ticked on the CT-e or trip tab.
+#include "edoc/cte/AverbacaoSeguro.h"
 #include "edoc/cte/TagsCTe.h"
 #include "edoc/manager/ManagerAPI.h"
 #include "platform/core/TComponent.h"
@@ -57,6 +58,17 @@ public:
     void alterarModoCTe(const QString& modo);
     QString retornaModoCTe();
 
+    // ---- insurance endorsement ----
+    // "Averbar Seguro" on the CT-e or trip tab: the run over the ticked CT-e.
+    void averbarSeguroSelecionados();
+    // Endorses the authorised CT-e of `lista` and cancels the endorsement of its cancelled ones,
+    // then retries the pending cancellations; the list's CT-e are marked again in the grid. A
+    // failure ends the run and is logged in red. `consultarStatus`: the service status first.
+    void ProcessaAverbacaoSeguro(db::TQuery* lista, bool consultarStatus);
+    // The cancelled CT-e whose endorsement cancellation is pending and may still be retried, as
+    // the manager's CT-e selection (key list 1).
+    db::TQuery* selecionarCTeAverbacaoPendente();
+
     TagsCTe& tags() { return tags_; }
 
 private:
@@ -68,6 +80,9 @@ private:
     void aplicaResposta(db::TQuery* selecao, const QString& linha, const QString& chave, bool descartar);
     // Builds, marks and appends one CT-e to `texto`; false when its checks failed.
     bool adicionaAoTexto(db::TQuery* selecao, const QString& numero, QStringList& texto);
+
+    void averbarListaCTe(db::TQuery* lista);
+    void gravarAverbacaoCTe(double id_cte, int operacao, const TXMLAverbacao& r);
 
     TF_eDoc& e_;
     TagsCTe tags_;

@@ -17,9 +17,10 @@ void registerBinding(const PortBinding& binding, Registries& registries)
 {
     const PortInfo& port = *binding.port;
     auto& invokable = registries.invokable;
-    invokable.RegisterInterface(port, QString::fromUtf8(binding.serviceNamespace), QStringLiteral("utf-8"));
+    invokable.RegisterInterface(port, QString::fromUtf8(binding.serviceNamespace), QString::fromLatin1(binding.encoding));
     invokable.RegisterDefaultSOAPAction(port, QString::fromUtf8(binding.defaultSOAPAction));
-    invokable.RegisterInvokeOptions(port, ioDocument);
+    if (binding.document)
+        invokable.RegisterInvokeOptions(port, ioDocument);
     for (int i = 0; i < binding.stepCount; ++i) {
         const BindingStep& s = binding.steps[i];
         if (s.kind == BindingStep::Method)

@@ -24,6 +24,8 @@ struct PortBinding {
     int simpleTypeCount;
     const TypeInfo* const* recordTypes;   // each type class followed by its element class
     int recordTypeCount;
+    const char* encoding = "utf-8";       // of the port's messages
+    bool document = true;                 // document style; false: the port registers no invoke option
 };
 
 void registerBinding(const PortBinding& binding, Registries& registries);

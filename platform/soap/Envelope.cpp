@@ -271,7 +271,8 @@ public:
         // Read as decoded text so that positions are characters of one known encoding.
         if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes = bytes.sliced(3);
-        text_ = QString::fromUtf8(bytes);
+        const QString encoding = declaredEncoding(bytes);
+        text_ = encoding == u"iso-8859-1" || encoding == u"latin1" ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
         xml_.addData(text_);
     }
 
@@ -768,7 +769,51 @@ void openResult(Reader& reader, const Registries& registries, const PortInfo& po
     }
 }
 
+// A UTF-8 message written again in ISO-8859-1, its declaration saying so.
+QByteArray toLatin1Message(const QByteArray& utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() <= 0xFF) {
+            out.append(char(c.unicode()));
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        out.append("&#" + QByteArray::number(quint32(code)) + ';');
+    }
+    const qsizetype end = out.indexOf("?>");
+    const qsizetype at = out.indexOf("encoding=\"");
+    if (out.startsWith("<?xml") && at > 0 && at < end) {
+        const qsizetype close = out.indexOf('"', at + 10);
+        out.replace(at, close + 1 - at, "encoding=\"ISO-8859-1\"");
+    }
+    return out;
+}
+
 } // namespace
+
+QString declaredEncoding(QByteArrayView xml)
+{
+    if (xml.startsWith("\xEF\xBB\xBF"))
+        xml = xml.sliced(3);
+    if (!xml.startsWith("<?xml"))
+        return {};
+    const QByteArrayView head = xml.first(std::min<qsizetype>(xml.size(), 200));
+    const qsizetype end = head.indexOf("?>");
+    const qsizetype at = head.indexOf("encoding=");
+    if (end < 0 || at < 0 || at > end || at + 10 > end)
+        return {};
+    const char quote = head.at(at + 9);
+    const qsizetype close = head.indexOf(quote, at + 10);
+    if ((quote != '"' && quote != '\'') || close < 0 || close > end)
+        return {};
+    return QString::fromLatin1(head.sliced(at + 10, close - at - 10)).toLower();
+}
 
 QByteArray writeRequest(const Registries& registries, const PortInfo& port, const OperationInfo& op,
                         const std::vector<Argument>& arguments)
@@ -799,6 +844,8 @@ QByteArray writeRequest(const Registries& registries, const PortInfo& port, cons
     }
     xml.writeEndElement();
     xml.writeEndDocument();
+    if (registries.invokable.portEncoding(port).compare(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive) == 0)
+        return toLatin1Message(out);
     return out;
 }
 

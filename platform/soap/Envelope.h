@@ -21,7 +21,11 @@ inline constexpr char kSchemaNamespace[] = "http://www.w3.org/2001/XMLSchema";
 // null, the array's list, the bytes).
 using Argument = const void*;
 
-// The request envelope of an operation. Refuses, naming it, a parameter or element that holds no
+// The encoding the XML declaration at the start of `xml` names, lower-cased; empty when it names none.
+QString declaredEncoding(QByteArrayView xml);
+
+// The request envelope of an operation, in the encoding its port registered (UTF-8 or ISO-8859-1; in
+// ISO-8859-1 a character outside it is written as a character reference). Refuses, naming it, a parameter or element that holds no
 // value where it is not nillable.
 QByteArray writeRequest(const Registries& registries, const PortInfo& port, const OperationInfo& op,
                         const std::vector<Argument>& arguments);

@@ -79,7 +79,8 @@ QByteArray HttpTransport::post(const QUrl& endpoint, const QString& soapAction, 
     request.method = "POST";
     request.url = endpoint;
     request.body = envelope;
-    request.headers = {{"Content-Type", "text/xml; charset=utf-8"},
+    const QString encoding = declaredEncoding(envelope);
+    request.headers = {{"Content-Type", "text/xml; charset=" + (encoding.isEmpty() ? QByteArray("utf-8") : encoding.toLatin1())},
                        {"SOAPAction", '"' + soapAction.toUtf8() + '"'}};
     const net::HttpReply reply = client_.perform(request);
     if (reply.ok())

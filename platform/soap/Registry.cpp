@@ -156,6 +156,15 @@ QString TInvokableClassRegistry::portNamespace(const PortInfo& info) const
     return p->nameSpace;
 }
 
+QString TInvokableClassRegistry::portEncoding(const PortInfo& info) const
+{
+    QMutexLocker lock(&mutex_);
+    const Port* p = find(info);
+    if (!p)
+        throw SoapError(QStringLiteral("Interface %1 not registered").arg(QLatin1String(info.name)));
+    return p->encoding;
+}
+
 TInvokableClassRegistry::OperationView TInvokableClassRegistry::operation(const PortInfo& info,
                                                                           const OperationInfo& op) const
 {

@@ -99,6 +99,7 @@ public:
     OperationView operation(const PortInfo& info, const OperationInfo& op) const;
     ParamView param(const PortInfo& info, const OperationInfo& op, const char* paramName) const;
     QString portNamespace(const PortInfo& info) const;
+    QString portEncoding(const PortInfo& info) const;   // as registered ("utf-8", "ISO-8859-1")
 
 private:
     Port* find(const PortInfo& info);
