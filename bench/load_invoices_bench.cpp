@@ -1,7 +1,8 @@
 // The invoices of a load: the list (TF_Nota_Faturada::Ativa_Query and the grid's first page of 30
-// rows) over loads of 5,000 and 50,000 invoices, against the same statement's first 30 rows read
-// straight from the engine's session; and the documents without fiscal validity of a load of 200
-// invoices printed to one PDF file, against 200 single-invoice prints of the same documents.
+// rows) of a load of 200 invoices among 5,000 and 50,000 invoices of loads of 200, against the
+// same statement's first 30 rows read straight from the engine's session; and the documents
+// without fiscal validity of a load of 200 invoices printed to one PDF file, against 200
+// single-invoice prints of the same documents.
 #include "invoices/load/U_nota_faturada.h"
 #include "platform/data/TDatabase.h"
 #include "platform/report/Report.h"
@@ -33,6 +34,7 @@ struct Base {
 };
 
 std::unique_ptr<Base> atual;
+constexpr int porCarga = 200;   // invoices of a load
 
 Base& base(int notas)
 {
@@ -63,12 +65,20 @@ Base& base(int notas)
     auto nota = s.prepare(QStringLiteral(
         "INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, SITUACAO, "
         "DATA_EMISSAO, CODIGO_CLIENTE, SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_ROMANEIO, VALOR_TOTAL, TOTAL_PRODUTOS, ORIGEM) "
-        "VALUES (:K, 2, :K, 'NF', '1', 'G', TRUNC(SYSDATE), 100, 10, 1, 30, 30, 'F')"));
+        "VALUES (:K, 2, :K, 'NF', '1', 'G', TRUNC(SYSDATE), 100, 10, :R, 30, 30, 'F')"));
+    auto romaneio = s.prepare(QStringLiteral("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (:R, 2)"));
     auto item = s.prepare(QStringLiteral(
         "INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, "
         "SEQUENCIAL_PRODUTO, QUANTIDADE, PESO, VALOR_UNITARIO) VALUES (:I, :I, :K, 1, 1, 10, 1)"));
     for (int k = 1; k <= notas; ++k) {
+        // Load 1 holds the first 200; the others fill loads of 200 of their own.
+        const int r = (k - 1) / porCarga + 1;
+        if (r > 1 && (k - 1) % porCarga == 0) {
+            romaneio->bind(QStringLiteral("R"), r);
+            romaneio->execute();
+        }
         nota->bind(QStringLiteral("K"), k);
+        nota->bind(QStringLiteral("R"), r);
         nota->execute();
         for (int i = 0; i < 3; ++i) {
             item->bind(QStringLiteral("I"), k * 10 + i);

@@ -17,6 +17,11 @@
 #include "invoices/load/U_Nota_Fiscal_Cancela.h"
 #include "invoices/load/U_nota_faturada.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
+#include "tests/edoc/LeitorTextoNFe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -859,6 +864,48 @@ TEST_F(ImpressaoFaturada, TheValueCheckStopsWhenTheTitlesDoNotAddUp)
         gui::click(*l.b_imprime_nota);
         user.verify();
     }
+}
+
+// On the demo database as it comes, "Nota Fiscal" on a generated invoice of the meat packer's
+// load writes it into the NF-e text file: issuer, recipient, item and tax line, read back from the
+// file and from the copy kept for the invoice.
+TEST_F(ImpressaoFaturada, TheNFeExportWritesTheSelectedInvoiceIntoTheFile)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 2, TIPO_EMISSOR = 2, "
+         "IMPRIME_DANFE_CONFERENCIA = 0, PASTA_DESTINO_NFE = :1 WHERE CODIGO_EMPRESA = 2",
+         {pasta.path()});
+    exec("UPDATE NORIX.CONFIG_NORIX SET CONTROLA_FORMULARIO = 0");
+    commit();
+    auto& l = abre(9701);
+    seleciona({7901});
+    user.expectMessageContaining(QStringLiteral(" gerado com sucesso!")).withType(ui::mtInformation);
+    // Homologation prints the form as well; the demo names no print routine.
+    user.expectMessage("Não foi possível executar a impressão da(s) nota(s)!");
+    gui::click(*l.b_imprime_nota);
+    user.verify();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+    const QStringList nomes = QDir(pasta.path()).entryList(QDir::Files);
+    ASSERT_EQ(nomes.size(), 1);
+    EXPECT_TRUE(nomes.first().startsWith(QStringLiteral("NFe_501-501_"))) << nomes.first().toStdString();
+    EXPECT_TRUE(nomes.first().endsWith(QStringLiteral("(Romaneio_9701).txt"))) << nomes.first().toStdString();
+    QFile arquivo(QDir(pasta.path()).filePath(nomes.first()));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = arquivo.readAll();
+    EXPECT_TRUE(bytes.startsWith("NOTA FISCAL|1|\r")) << bytes.left(40).toStdString();
+    EXPECT_EQ(leitor_nfe::problemas(bytes), QStringList{});
+    QStringList linhas;
+    for (const leitor_nfe::Registro& r : leitor_nfe::registros(bytes))
+        linhas << r.id + QLatin1Char('|') + r.campos.join(u'|');
+    const auto tem = [&](const char* texto) {
+        return linhas.filter(QString::fromUtf8(texto)).size();
+    };
+    // The recipient and the item lose their accents in the file.
+    for (const char* esperado : {"Frigorifico Exemplo S.A.", "Acougue Central Ltda", "Carne bovina traseiro", "1250.00"})
+        EXPECT_GT(tem(esperado), 0) << esperado << "\n" << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.ARQUIVO_TEXTO_NFE WHERE SEQUENCIAL_NOTA_SAIDA = 7901").toInt(), 1);
 }
 
 // In production an invoice whose category issues a document without fiscal validity is not
