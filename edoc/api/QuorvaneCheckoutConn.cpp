@@ -1,5 +1,6 @@
 #include "edoc/api/QuorvaneCheckoutConn.h"
 
+#include "edoc/api/IntegracaoLog.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
@@ -33,24 +34,6 @@ double idNumerico(const QString& id)
     bool ok = false;
     const double v = id.trimmed().toDouble(&ok);
     return ok ? v : 0;
-}
-
-struct Situacao {
-    QString situacao, ultimaMensagem;
-    int resolve;
-};
-
-Situacao situacaoPorStatus(int status)
-{
-    if (status >= 200 && status <= 299)
-        return {QStringLiteral("Integração Concluida"), QStringLiteral("Integração OK"), 0};
-    if (status >= 300 && status <= 414)
-        return {QStringLiteral("Integração Pendente (Cliente)"), QStringLiteral("Integração com pendências"), 1};
-    if (status >= 500 && status <= 511)
-        return {QStringLiteral("Integração Pendente (Servidor)"), QStringLiteral("Integração com pendências"), 1};
-    if (status == ConexaoRecusada)
-        return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"), 1};
-    return {QStringLiteral("ERRO DESCONHECIDO"), QStringLiteral("Integração com pendências"), 1};
 }
 
 QString textoJson(const QJsonObject& o)
@@ -278,53 +261,24 @@ void TQuorvaneCheckoutConn::RegistraLogIntegracao(const QString& AIdAPI, const Q
                                                   int AStatusCode, const QString& AChave, const QString& AJsonEnvio,
                                                   const QString& ARetorno)
 {
-    static const QString operacoes[] = {QStringLiteral("INCLUSÃO"), QStringLiteral("ALTERAÇÃO"),
-                                        QStringLiteral("CONSULTA"), QStringLiteral("EXCLUSÃO"), QStringLiteral("PATCH")};
-    const QString identificador = operacoes[AMetodoLog < 0 || AMetodoLog > 4 ? 4 : AMetodoLog];
-    const Situacao s = situacaoPorStatus(AStatusCode);
     try {
         abreRecurso(AIdAPI, ARecurso);
         if (TIntegracaoRecurso->IsEmpty()) {
             TIntegracaoRecurso->Close();
             return;
         }
-        const double idRecurso = TIntegracaoRecurso->FieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->AsFloat();
+        integracao::LinhaLog linha;
+        linha.idRecurso = TIntegracaoRecurso->FieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->AsFloat();
         TIntegracaoRecurso->Close();
-        const double id = U_NORIX::ProximaSequencia(QStringLiteral("norix_mat.sq_integracao_log"), FDConnection);
-        const core::TDateTime agora = core::Now();
-        FDConnection->RunInTransaction([&] {
-            core::Owned<db::TQuery> q(new db::TQuery);
-            q->SetDatabase(FDConnection);
-            q->SQL.SetText(QStringLiteral(R"(INSERT INTO NORIX_MAT.INTEGRACAO_LOG
-  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO)
-VALUES (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO, :RESOLVE_INTEGRACAO))"));
-            q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
-            q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(idRecurso);
-            q->ParamByName(QStringLiteral("TIMESTAMP_LOG"))->SetAsDateTime(agora);
-            q->ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(identificador);
-            q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(AChave);
-            q->ParamByName(QStringLiteral("SITUACAO"))->SetAsString(s.situacao);
-            q->ParamByName(QStringLiteral("RESOLVE_INTEGRACAO"))->SetAsInteger(s.resolve);
-            q->ExecSQL();
-
-            q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_LOG
-   SET JSON_ENVIO = :JSON_ENVIO, JSON_RETORNO = :JSON_RETORNO, MENSAGEM_RETORNO = :MENSAGEM_RETORNO
- WHERE ID_INTEGRACAO_LOG = :ID_INTEGRACAO_LOG)"));
-            q->ParamByName(QStringLiteral("JSON_ENVIO"))->SetAsMemo(AJsonEnvio);
-            q->ParamByName(QStringLiteral("JSON_RETORNO"))->SetAsMemo(ARetorno);
-            q->ParamByName(QStringLiteral("MENSAGEM_RETORNO"))->SetAsMemo(ARetorno);
-            q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
-            q->ExecSQL();
-
-            q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
-   SET PONTEIRO_INTEGRACAO = :PONTEIRO_INTEGRACAO, ULTIMA_MENSAGEM = :ULTIMA_MENSAGEM
- WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO)"));
-            q->ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"))->SetAsString(
-                core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), agora));
-            q->ParamByName(QStringLiteral("ULTIMA_MENSAGEM"))->SetAsString(s.ultimaMensagem);
-            q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(idRecurso);
-            q->ExecSQL();
-        });
+        linha.identificador = integracao::nomeOperacao(AMetodoLog);
+        linha.chave = AChave;
+        linha.envio = AJsonEnvio;
+        linha.retorno = ARetorno;
+        linha.mensagem = ARetorno;
+        linha.situacao = integracao::situacaoPorStatus(AStatusCode);
+        linha.quando = core::Now();
+        linha.gravaUltimaMensagem = true;
+        integracao::GravaLinhaLog(*FDConnection, linha);
     } catch (...) {
         // The log never fails the call it records.
         TIntegracaoRecurso->Close();

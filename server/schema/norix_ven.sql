@@ -119,6 +119,7 @@ CREATE TABLE NORIX_VEN.PRODUTO (
   DESCRICAO_CERTIFICADO VARCHAR2(200),
   ESPECIE_VOLUME VARCHAR2(30),
   COMESTIVEL NUMBER(1),
+  ID_INTEGRACAO_RAVEX VARCHAR2(50),   -- the product at the trip-monitoring service
   CONSTRAINT PK_PRODUTO PRIMARY KEY (SEQUENCIAL_PRODUTO)
 );
 
@@ -131,6 +132,10 @@ CREATE TABLE NORIX_VEN.LOCAL_ENTREGA (
   COMPLEMENTO VARCHAR2(60),
   BAIRRO VARCHAR2(60),
   CEP VARCHAR2(9),
+  CIDADE VARCHAR2(60),
+  UF VARCHAR2(2),
+  LATITUDE VARCHAR2(20),
+  LONGITUDE VARCHAR2(20),
   CONSTRAINT PK_LOCAL_ENTREGA PRIMARY KEY (SEQUENCIAL_LOCAL_ENTREGA)
 );
 
@@ -276,6 +281,16 @@ CREATE TABLE NORIX_VEN.PARAMETROS (
   HABILITA_CRITERIO_FATURAMENTO NUMBER(1),
   UTILIZA_MONITORAMENTO_VIAGEM NUMBER(1),
   LAYOUT_INTEGRACAO VARCHAR2(1),
+  -- Trip monitoring: the INTEGRACAO_API row of each layout, Trafegus' default risk plan, the
+  -- company's unit and shipper at Ravex and the shipper's CNPJ sent to the SMP service.
+  ID_API_CARGA_PATHFIND NUMBER(10),
+  ID_API_CARGA_TRAFEGUS NUMBER(10),
+  ID_API_RAVEX NUMBER(10),
+  ID_API_APISUL NUMBER(10),
+  CODIGO_PGR_PADRAO NUMBER(10),
+  ID_EMPRESA_RAVEX VARCHAR2(50),
+  ID_EMBARCADOR_RAVEX VARCHAR2(50),
+  CNPJ_EMBARCADOR_APISULLOG VARCHAR2(20),
   INTEGRA_SAFE_TRACE NUMBER(1),
   EXIGE_RECEPCAO_CANCELAMENTO NUMBER(1),
   REALIZA_RECEPCAO_AUTO NUMBER(1),
@@ -364,6 +379,11 @@ CREATE TABLE NORIX_VEN.PEDIDO (
   ID_EQUIPE_VENDA NUMBER(10),
   ALIQUOTA_ICMS_FRETE NUMBER(7,2),
   ID_PROPRIEDADE_RURAL NUMBER(10),
+  -- Trip monitoring: the order's route and point of interest at Pathfind (filled outside this
+  -- system) and its delivery id at Ravex.
+  ROTA_MONITORAMENTO_ID VARCHAR2(50),
+  ROTA_MONITORAMENTO_POI VARCHAR2(50),
+  ID_ENTREGA_MONITORAMENTO VARCHAR2(50),
   -- The card operator's payment link of the order, its order number there and the card
   -- situation: 'P' link made, 'A' paid or captured, 'R' refused, 'C' expired or cancelled.
   ID_LINK VARCHAR2(100),
@@ -568,6 +588,19 @@ CREATE TABLE NORIX_VEN.ROMANEIO (
   SEQUENCIAL_ROMANEIO_MESTRE NUMBER(10),
   EXPEDIDO NUMBER(1),
   MOTORISTA VARCHAR2(100),
+  -- Trip monitoring: the state per layout (empty: never handed over) and the ids the services
+  -- returned (the SMP as number/year); the route as the route planner drew it.
+  STATUS_MONITORAMENTO VARCHAR2(1),
+  ID_VIAGEM_TRAFEGUS VARCHAR2(50),
+  ID_VIAGEM_MONITORAMENTO VARCHAR2(50),
+  ID_INTEGRACAO_APISUL VARCHAR2(30),
+  POLYLINE_ROTEIRIZADOR CLOB,
+  -- The load's vehicle and driver, its planned distance, a transshipment load, 'C' cancelled.
+  CODIGO_VEICULO NUMBER(10),
+  CODIGO_MOTORISTA NUMBER(10),
+  KM_FINAL NUMBER(10),
+  TRANSBORDO_CARGA NUMBER(1),
+  SITUACAO VARCHAR2(1),
   -- How the load's boxes are distributed to its invoices ('C' as for cattle-dealer orders).
   DISTRIBUIR VARCHAR2(1),
   CONSTRAINT PK_ROMANEIO PRIMARY KEY (SEQUENCIAL_ROMANEIO)

@@ -1,0 +1,152 @@
+// A Ravex send of a load of 50 deliveries, 200 NF-e and 4,000 items to a local https peer (goal:
+// under 5 s): every call read from the database, sent, its id written back and its log row written.
+// Baseline in the same run: the same 4,251 requests of the same sizes sent straight through the
+// HTTP client to the same peer, with no database at all: what the send costs beyond the wire.
+#include "freight/monitoring/MonitoramentoViagens.h"
+#include "freight/monitoring/ViagemRavex.h"
+#include "platform/core/TDateTime.h"
+#include "platform/data/TDatabase.h"
+#include "server/Session.h"
+#include "tests/support/net/HttpPeer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Entregas = 50, NotasPorEntrega = 4, ItensPorNota = 20;
+
+struct Cenario {
+    QTemporaryDir dir;
+    support::HttpPeer peer{support::testTlsIdentity()};
+    std::atomic<int> proximo{0};
+
+    Cenario()
+    {
+        QFile ca(dir.filePath("ca.pem"));
+        ca.open(QIODevice::WriteOnly);
+        for (const QSslCertificate& c : support::testCaCertificates())
+            ca.write(c.toPem());
+        ca.close();
+        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(ca.fileName()));
+        peer.setHandler([this](const support::PeerRequest& r) {
+            if (r.path.contains("/identificador/"))
+                return support::PeerAnswer::text("{\"success\":\"false\"}", 200, "application/json");
+            return support::PeerAnswer::text("{\"success\":\"true\",\"data\":\"ID" + QByteArray::number(++proximo) + "\"}", 200,
+                                             "application/json");
+        });
+    }
+
+    std::unique_ptr<server::Session> base()
+    {
+        auto s = server::Session::openMemory(QStringLiteral("NORIX_DEMO"));
+        s->execute("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, TOKEN) "
+                   "VALUES (5, 'Ravex', :1, 'u', 's', 'tok')",
+                   {peer.url("/r/").toString()});
+        const char* recursos[][2] = {
+            {"Authenticate", "token"},
+            {"localizarViagemFaturadaIdentificador", "viagens/identificador/"},
+            {"enviarViagemFaturada", "viagens"},
+            {"enviarEntregas", "viagens/:id_viagem_monitoramento/entregas"},
+            {"enviarNotasFiscais", "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas"},
+            {"enviarItensNotasFiscais",
+             "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens"},
+        };
+        int id = 60;
+        for (const auto& r : recursos)
+            s->execute("INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+                       "STORED_PROCEDURE, PONTEIRO_INTEGRACAO) VALUES (:1, 5, :2, :3, :4)",
+                       {++id, r[0], r[1], core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Now())});
+        s->execute("INSERT INTO NORIX_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1)");
+        s->execute("INSERT INTO NORIX_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) VALUES (1, 'X', 5)");
+        s->execute("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (700, 1)");
+        s->execute("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CIDADE) VALUES (10, 'Cliente', 'SP', 'Campinas')");
+        s->execute("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PESO_BRUTO) VALUES (1, 'P1', 2.5)");
+        int item = 0;
+        for (int e = 1; e <= Entregas; ++e) {
+            s->execute("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, CODIGO_CLIENTE, "
+                       "ORDEM_CARREGAMENTO) VALUES (:1, 1, 700, 10, :1)",
+                       {e});
+            for (int n = 1; n <= NotasPorEntrega; ++n) {
+                const int nf = e * 10 + n;
+                s->execute("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO, "
+                           "SEQUENCIAL_ROMANEIO, PESO_BRUTO, VALOR_TOTAL) VALUES (:1, 1, :1, :2, 700, 10.5, 100.25)",
+                           {nf, e});
+                s->execute("INSERT INTO NORIX_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SITUACAO, NUMERO_DOCUMENTO, SERIE, PESO_BRUTO, VALOR_TOTAL) "
+                           "VALUES (:1, 'A', :1, '1', 10.5, 100.25)",
+                           {nf});
+                for (int i = 0; i < ItensPorNota; ++i)
+                    s->execute("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, DESCRICAO, "
+                               "UNIDADE, QUANTIDADE, VALOR_UNITARIO) VALUES (:1, :2, :3, 'P1', 'Produto', 'KG', 3, 1.5)",
+                               {++item, nf, i + 1});
+            }
+        }
+        s->commit();
+        return s;
+    }
+};
+
+Cenario& cenario()
+{
+    static Cenario c;
+    return c;
+}
+
+void BM_EnvioRavex(benchmark::State& state)
+{
+    int chamadas = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = cenario().base();
+        core::Owned<db::TDatabase> database(new db::TDatabase());
+        database->SetDatabaseName(QStringLiteral("Data_Base"));
+        database->SetHandle(s.get());
+        cenario().peer.clearRequests();
+        state.ResumeTiming();
+        freight::TMonitoramentoViagens m;
+        m.vCodigoEmpresa = 1;
+        m.vSequencialRomaneio = 700;
+        m.CarregaParametros();
+        m.IniciaOperacao("Envia");
+        m.Autenticacao(m.vIdApi, "Authenticate");
+        if (!freight::EnviaViagemRavex(m))
+            state.SkipWithError("the send failed");
+        chamadas = cenario().peer.requestCount();
+    }
+    state.counters["requests"] = chamadas;
+}
+BENCHMARK(BM_EnvioRavex)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SoOsPedidos(benchmark::State& state)
+{
+    net::HttpClient http;
+    http.addCaCertificates(support::testCaCertificates());
+    const QByteArray corpo(360, 'x');
+    const int total = 2 + Entregas + Entregas * NotasPorEntrega * (1 + ItensPorNota);
+    for (auto _ : state) {
+        for (int i = 0; i < total; ++i) {
+            net::HttpRequest r;
+            r.method = "POST";
+            r.url = cenario().peer.url("/r/viagens/ID1/entregas");
+            r.body = corpo;
+            r.headers << net::Header("Content-Type", "application/json") << net::Header("Authorization", "Bearer tok");
+            benchmark::DoNotOptimize(http.perform(r));
+        }
+    }
+    state.counters["requests"] = total;
+}
+BENCHMARK(BM_SoOsPedidos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "edoc/api/IntegracaoLog.h"
+
+#include "globals/U_NORIX.h"
+#include "platform/core/TComponent.h"
+#include "platform/data/TDatabase.h"
+#include "platform/data/TQuery.h"
+
+namespace integracao {
+
+namespace {
+// Windows' "connection refused", the code the log's table keeps for a service that is not online.
+constexpr int ConexaoRecusada = 10061;
+// A call that could not be made (a missing setting) or failed here.
+constexpr int FalhaLocal = 999;
+} // namespace
+
+Situacao situacaoPorStatus(int status)
+{
+    if (status >= 200 && status <= 299)
+        return {QStringLiteral("Integração Concluida"), QStringLiteral("Integração OK"), 0};
+    if (status >= 300 && status <= 414)
+        return {QStringLiteral("Integração Pendente (Cliente)"), QStringLiteral("Integração com pendências"), 1};
+    if (status >= 500 && status <= 511)
+        return {QStringLiteral("Integração Pendente (Servidor)"), QStringLiteral("Integração com pendências"), 1};
+    if (status == FalhaLocal)
+        return {QStringLiteral("Integração Pendente (Falha)"), QStringLiteral("Integração com pendências"), 1};
+    if (status == ConexaoRecusada)
+        return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"), 1};
+    return {QStringLiteral("ERRO DESCONHECIDO"), QStringLiteral("Integração com pendências"), 1};
+}
+
+QString nomeOperacao(int kind)
+{
+    static const QString operacoes[] = {QStringLiteral("INCLUSÃO"), QStringLiteral("ALTERAÇÃO"),
+                                        QStringLiteral("CONSULTA"), QStringLiteral("EXCLUSÃO"), QStringLiteral("PATCH")};
+    return operacoes[kind < 0 || kind > 4 ? 4 : kind];
+}
+
+void GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& l)
+{
+    const double id = U_NORIX::ProximaSequencia(QStringLiteral("norix_mat.sq_integracao_log"), &conexao);
+    conexao.RunInTransaction([&] {
+        core::Owned<db::TQuery> q(new db::TQuery);
+        q->SetDatabase(&conexao);
+        q->SQL.SetText(QStringLiteral(R"(INSERT INTO NORIX_MAT.INTEGRACAO_LOG
+  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO)
+VALUES (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO, :RESOLVE_INTEGRACAO))"));
+        q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
+        q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
+        q->ParamByName(QStringLiteral("TIMESTAMP_LOG"))->SetAsDateTime(l.quando);
+        q->ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(l.identificador);
+        q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(l.chave);
+        q->ParamByName(QStringLiteral("SITUACAO"))->SetAsString(l.situacao.situacao);
+        q->ParamByName(QStringLiteral("RESOLVE_INTEGRACAO"))->SetAsInteger(l.situacao.resolve);
+        q->ExecSQL();
+
+        q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_LOG
+   SET JSON_ENVIO = :JSON_ENVIO, JSON_RETORNO = :JSON_RETORNO, MENSAGEM_RETORNO = :MENSAGEM_RETORNO
+ WHERE ID_INTEGRACAO_LOG = :ID_INTEGRACAO_LOG)"));
+        q->ParamByName(QStringLiteral("JSON_ENVIO"))->SetAsMemo(l.envio);
+        q->ParamByName(QStringLiteral("JSON_RETORNO"))->SetAsMemo(l.retorno);
+        q->ParamByName(QStringLiteral("MENSAGEM_RETORNO"))->SetAsMemo(l.mensagem);
+        q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
+        q->ExecSQL();
+
+        if (!l.movePonteiro && !l.gravaUltimaMensagem)
+            return;
+        q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
+   SET PONTEIRO_INTEGRACAO = CASE WHEN :MOVE = 1 THEN :PONTEIRO_INTEGRACAO ELSE PONTEIRO_INTEGRACAO END,
+       ULTIMA_MENSAGEM = CASE WHEN :ULTIMA = 1 THEN :ULTIMA_MENSAGEM ELSE ULTIMA_MENSAGEM END
+ WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO)"));
+        q->ParamByName(QStringLiteral("MOVE"))->SetAsInteger(l.movePonteiro ? 1 : 0);
+        q->ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"))->SetAsString(
+            core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.quando));
+        q->ParamByName(QStringLiteral("ULTIMA"))->SetAsInteger(l.gravaUltimaMensagem ? 1 : 0);
+        q->ParamByName(QStringLiteral("ULTIMA_MENSAGEM"))->SetAsString(l.situacao.ultimaMensagem);
+        q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
+        q->ExecSQL();
+    });
+}
+
+} // namespace integracao

@@ -1,0 +1,115 @@
+#include "freight/monitoring/JsonMonitoramento.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <cmath>
+#include <stdexcept>
+
+namespace freight::json {
+
+QString textoValor(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isDouble()) {
+        // Whole numbers without a ".0", as far as they are exact; larger ones in their shortest form.
+        const double d = v.toDouble();
+        return std::abs(d) < 9.0e15 && d == std::trunc(d) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
+    }
+    if (v.isNull())
+        return QString();
+    return QString::fromUtf8(v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
+                                          : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+}
+
+namespace {
+
+// Depth-first; within an object the pairs come in name order, as the JSON reader keeps them. An
+// array is searched in its first element, which must be an object.
+bool procura(const QJsonObject& o, const QString& nome, QString& achado)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QJsonValue v = it.value();
+        if (v.isObject()) {
+            if (procura(v.toObject(), nome, achado))
+                return true;
+        } else if (v.isArray()) {
+            const QJsonArray a = v.toArray();
+            if (a.isEmpty() || !a.first().isObject())
+                throw std::runtime_error("array");
+            if (procura(a.first().toObject(), nome, achado))
+                return true;
+        } else if (it.key().trimmed().compare(nome, Qt::CaseInsensitive) == 0) {
+            achado = textoValor(v);
+            if (!achado.isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool segredo(const QString& nome)
+{
+    static const QStringList nomes{QStringLiteral("password"), QStringLiteral("senha"), QStringLiteral("uuid"),
+                                   QStringLiteral("access_token"), QStringLiteral("refresh_token"),
+                                   QStringLiteral("token")};
+    return nomes.contains(nome.toLower());
+}
+
+QJsonValue mascara(const QJsonValue& v)
+{
+    if (v.isObject()) {
+        QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            it.value() = segredo(it.key()) ? QJsonValue(QStringLiteral("***")) : mascara(it.value());
+        return o;
+    }
+    if (v.isArray()) {
+        QJsonArray a = v.toArray();
+        for (auto it = a.begin(); it != a.end(); ++it)
+            *it = mascara(*it);
+        return a;
+    }
+    return v;
+}
+
+
+} // namespace
+
+QString campoTexto(const QString& json, const QString& value)
+{
+    // Only 7-bit text is searched: anything else reads as "?".
+    QString limpo;
+    limpo.reserve(json.size());
+    for (const QChar c : json)
+        limpo += c.unicode() < 128 ? c : QLatin1Char('?');
+    const QJsonDocument doc = QJsonDocument::fromJson(limpo.toLatin1());
+    if (!doc.isObject())
+        return QString();
+    QString achado;
+    try {
+        procura(doc.object(), value.trimmed(), achado);
+    } catch (const std::runtime_error&) {
+        return QString();
+    }
+    return achado;
+}
+
+QString semSegredos(const QString& json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    if (doc.isNull())
+        return json;
+    const QJsonValue original = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    const QJsonValue v = mascara(original);
+    if (v == original)
+        return json;   // kept as it was written, its pairs in their order
+    return QString::fromUtf8(v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
+                                          : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+}
+
+} // namespace freight::json

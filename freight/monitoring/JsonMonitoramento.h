@@ -1,0 +1,21 @@
+#pragma once
+// Readers of the monitoring services' JSON answers, apart from the database so that the fuzz
+// target can take them alone: a field found anywhere in an answer, a value as text, and a text
+// with its secrets masked for the log.
+#include <QJsonValue>
+#include <QString>
+
+namespace freight::json {
+
+// The text of the first pair named `nome` (trimmed, without regard to case), depth-first; an
+// array is searched in its first element. Empty for a text that is no JSON object, an array whose
+// first element is no object, or no such pair. Only 7-bit text is read: other characters are "?".
+QString campoTexto(const QString& json, const QString& nome);
+// A value as the services mean it: strings as they are, numbers without a needless ".0",
+// booleans as "true"/"false", null as empty, objects and arrays as compact JSON.
+QString textoValor(const QJsonValue& v);
+// Passwords and tokens ("password", "senha", "uuid", "access_token", "refresh_token", "token")
+// replaced by "***" at any depth; a text without any is returned as it came.
+QString semSegredos(const QString& json);
+
+} // namespace freight::json

@@ -1,0 +1,111 @@
+#pragma once
+// The run context of the trip-monitoring hand-off of one load, shared by the monitoring window and
+// the fiscal document manager: the company's settings, the validation of settings and load state,
+// the REST client of the monitoring services (Basic for Trafegus; a bearer token for Ravex and
+// Pathfind, kept in the API row and reused for 120 minutes after its last request), the failure
+// record (`vStatusCode`, `vRecurso`, `vJsonEnvio`, `vIdentificador`) with the run error flag
+// `vErro`, and the integration-log rows of every call. Lines for the user go to a log sink.
+//
+// Credentials travel only to https addresses; passwords and tokens never reach the log.
+#include "platform/net/HttpClient.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace core { struct TDateTime; }
+namespace db { class TDatabase; }
+
+namespace freight {
+
+enum class CorLog { Preto, Vermelho, Verde, Azul, Destaque };
+using LogSink = std::function<void(const QString& texto, CorLog cor)>;
+
+// The resource row of an API operation (Q_ParametrosIntegracao).
+struct RecursoIntegracao {
+    double idIntegracaoApi = 0, idIntegracaoRecurso = 0;
+    QString integracao, operador, usuario, senha, token, nomeRecurso, recurso, dataInicial;
+};
+
+struct RespostaRest {
+    int status = 0;
+    QString texto;
+    bool falhou = false;   // no answer, a time-out, or a status of 500 or more
+    QString erro;
+};
+
+class TMonitoramentoViagens {
+public:
+    explicit TMonitoramentoViagens(db::TDatabase* base = nullptr);   // nullptr: "Data_Base"
+    ~TMonitoramentoViagens();
+
+    // Set by the caller.
+    int vCodigoEmpresa = 0;
+    double vSequencialRomaneio = 0;
+    LogSink sink;
+
+    // The company's settings (Q_Parametros); read by CarregaParametros.
+    QString layoutIntegracao;
+    int vIdApi = 0;
+    double idApiPathfind = 0, idApiTrafegus = 0, idApiRavex = 0, idApiApisul = 0, codigoPgrPadrao = 0;
+    QString idEmpresaRavex, idEmbarcadorRavex, cnpjEmbarcadorApisul;
+
+    // The last call and the run.
+    int vStatusCode = 0;
+    QString vRecurso, vJsonEnvio, vJsonRetorno, vIdentificador, vMsgRetorno;
+    QString actionButton;
+    bool vErro = false;
+    bool vViagemFaturada = false;
+    QString accessToken;
+    QString statusMonitoramento = QStringLiteral("0");   // as the last validation read it
+    double vSequencialPedido = 0, vSequencialNota = 0;   // the order and NF-e being sent
+
+    // Reads the company's settings; the caption suffix of its layout (" - Trafegus"), empty for none.
+    QString CarregaParametros();
+    bool ValidaParametrizacao(double AIdAPI, const QString& AIntegracao);
+    bool Autenticacao(double AIdAPI, const QString& ARecurso);
+    // Raises the user's text of a 4xx status; nothing for any other.
+    static void TrataErroComunicacao(int status);
+    void GravarLogIntegracao(const QString& ARecurso, int AOperacao, const QString& AIdentificador,
+                             const QString& AJsonRetorno, const QString& AJsonEnvio, const QString& AChave,
+                             int AStatusCode, double AIdAPI, bool AMovePonteiro = true);
+    static QString getCamposJsonString(const QString& json, const QString& value);
+    void exibirLog(const QString& texto, CorLog cor = CorLog::Preto);
+    // Clears the last call's fields before a button's operation.
+    void IniciaOperacao(const QString& acao);
+
+    // The resource row, none when the API has no resource of that name.
+    std::optional<RecursoIntegracao> ParametrosIntegracao(double AIdAPI, const QString& ARecurso);
+    // The resource checks that precede every operation: false (failure record and red lines
+    // filled) when credentials or the resource are missing.
+    bool ValidaRecurso(double AIdAPI, const QString& ARecurso, std::optional<RecursoIntegracao>& row);
+
+    // One REST call with the authentication chosen by Autenticacao; `corpo` is sent as JSON
+    // (an empty object for a bodiless call). Trafegus calls carry X-App-Trafegus.
+    RespostaRest Executa(const QByteArray& metodo, const QString& endereco, const QByteArray& corpo,
+                         const net::Headers& extras = {});
+
+    // Text of a database number with its decimal comma as a point ("1234,50" -> "1234.50").
+    static QString decimalPonto(const QString& texto);
+    // A local date-time as ISO 8601 in UTC with milliseconds: "2026-12-19T13:05:00.000Z".
+    static QString dataIso(const core::TDateTime& quando);
+    // The text of a JSON request or answer with its secrets (passwords, tokens) masked.
+    static QString semSegredos(const QString& json);
+
+    net::HttpClient& Cliente() { return http_; }
+    db::TDatabase& Base() { return *base_; }
+    // The load number as the log keys it: without decimals.
+    QString chaveRomaneio() const;
+
+private:
+    enum class Autenticador { Nenhum, Basico, Portador };
+    void recusa(const QString& rotulo, const QString& identificador, const QString& mensagem, bool& resultado);
+
+    db::TDatabase* base_;
+    net::HttpClient http_;
+    Autenticador autenticador_ = Autenticador::Nenhum;
+    QString usuarioBasico_, senhaBasica_;
+};
+
+} // namespace freight
