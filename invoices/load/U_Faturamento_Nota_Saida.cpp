@@ -408,32 +408,33 @@ void TF_Faturamento_Nota_Saida::b_clienteClick(core::TObject* Sender)
 
 void TF_Faturamento_Nota_Saida::b_categoriaClick(core::TObject* Sender)
 {
-    F_PesquisaGlobal->Query->SQL.SetText(QStringLiteral(
-        "SELECT DESCRICAO \"Descrição\", SEQUENCIAL_CATEGORIA_PEDIDO \"Código\" FROM NORIX_VEN.CATEGORIA_PEDIDO "
-        "WHERE UPPER(DESCRICAO) LIKE UPPER(:WordSearch) ORDER BY DESCRICAO"));
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
-    const QVariant escolhido = F_PesquisaGlobal->Open();
-    if (SemValor(escolhido))
-        return;
-    Edita();
-    Nota()->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))->SetValue(escolhido);
-    DBEdit11Exit(DBEdit11);
+    if (PesquisaCodigo(QStringLiteral(
+                           "SELECT DESCRICAO \"Descrição\", SEQUENCIAL_CATEGORIA_PEDIDO \"Código\" FROM NORIX_VEN.CATEGORIA_PEDIDO "
+                           "WHERE UPPER(DESCRICAO) LIKE UPPER(:WordSearch) ORDER BY DESCRICAO"),
+                       "SEQUENCIAL_CATEGORIA_PEDIDO"))
+        DBEdit11Exit(DBEdit11);
 }
 
 void TF_Faturamento_Nota_Saida::b_transportadoraClick(core::TObject* Sender)
 {
-    F_PesquisaGlobal->Query->SQL.SetText(QStringLiteral(
-        "SELECT RAZAO_SOCIAL \"Razão Social\", SEQUENCIAL_TRANSPORTADORA \"Código\" FROM NORIX_VEN.TRANSPORTADORA "
-        "WHERE UPPER(RAZAO_SOCIAL) LIKE UPPER(:WordSearch) ORDER BY RAZAO_SOCIAL"));
+    if (PesquisaCodigo(QStringLiteral(
+                           "SELECT RAZAO_SOCIAL \"Razão Social\", SEQUENCIAL_TRANSPORTADORA \"Código\" FROM NORIX_VEN.TRANSPORTADORA "
+                           "WHERE UPPER(RAZAO_SOCIAL) LIKE UPPER(:WordSearch) ORDER BY RAZAO_SOCIAL"),
+                       "SEQUENCIAL_TRANSPORTADORA"))
+        DBEdit12Exit(DBEdit12);
+}
+
+bool TF_Faturamento_Nota_Saida::PesquisaCodigo(const QString& sql, const char* campo)
+{
+    F_PesquisaGlobal->Query->SQL.SetText(sql);
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant escolhido = F_PesquisaGlobal->Open();
     if (SemValor(escolhido))
-        return;
+        return false;
     Edita();
-    Nota()->FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"))->SetValue(escolhido);
-    DBEdit12Exit(DBEdit12);
+    Nota()->FieldByName(QLatin1String(campo))->SetValue(escolhido);
+    return true;
 }
 
 void TF_Faturamento_Nota_Saida::Grava()

@@ -164,6 +164,8 @@ public:
 private:
     std::vector<ui::TControl*> Bloqueados();
     void Edita();
+    // A word search by `sql` (its second column the code); the chosen code goes into `campo`.
+    bool PesquisaCodigo(const QString& sql, const char* campo);
     // The record's `campo` := `coluna` of `tabela` for the record's `chave`, while it is edited.
     void Descreve(const char* campo, const char* tabela, const char* coluna, const char* chave);
     TF_Nota_Faturada* lista_;

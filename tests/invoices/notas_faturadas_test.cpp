@@ -434,6 +434,14 @@ TEST_F(NotasFaturadas, ANewInvoiceIsTypedInTheDetailAndSaved)
         gui::typeAndLeave(*d.DBEdit4, QStringLiteral("4973"));
         EXPECT_EQ(d.DBText9->Caption(), "Venda de carne bovina");
         EXPECT_FALSE(d.DBEdit11->Enabled());
+        // The carrier chosen in its search on the Transporte tab replaces the parameters' one.
+        d.PageControl1->SetActivePage(d.TabTransporte);
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 2));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_transportadora);
+        EXPECT_EQ(d.DBText4->Caption(), "Expresso Litoral Ltda");
         gui::savePicture(d, notatest::foto(QStringLiteral("faturamento_nota_saida.png")));
         gui::click(*d.B_Grava);
         return ui::mrOk;
@@ -443,7 +451,7 @@ TEST_F(NotasFaturadas, ANewInvoiceIsTypedInTheDetailAndSaved)
     EXPECT_EQ(rows("SELECT NOTA_SAIDA, SITUACAO, CODIGO_CLIENTE, SEQUENCIAL_PEDIDO, SEQUENCIAL_CATEGORIA_PEDIDO, "
                    "SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, ESPECIE_VOLUMES, SEQUENCIAL_TRANSPORTADORA FROM NORIX_MAT.NOTA_SAIDA "
                    "WHERE SEQUENCIAL_NOTA_SAIDA >= 7950"),
-              (Rows{{proximo, "G", 9702, 4973, 9701, 9701, 2, "CARNE BOVINA", 9701}}));
+              (Rows{{proximo, "G", 9702, 4973, 9701, 9701, 2, "CARNE BOVINA", 2}}));
     EXPECT_EQ(l.Label3->Caption(), "4");
 }
 
