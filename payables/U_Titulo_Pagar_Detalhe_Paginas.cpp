@@ -30,15 +30,6 @@ ui::TDBGrid* GradePagina(core::TComponent* dono, ui::TWinControl* pai, const QSt
     return g;
 }
 
-// A button of a page whose window is not part of this system yet.
-ui::TSpeedButton* BotaoOculto(core::TComponent* dono, ui::TWinControl* pai, const QString& nome, const QString& legenda,
-                              int left, int top)
-{
-    auto* b = CriaSpeedButton(dono, pai, nome, legenda, left, top, 80);
-    b->SetVisible(false);
-    return b;
-}
-
 // A read-only edit of a display column, in the menu colour.
 ui::TDBEdit* Mostrador(core::TComponent* dono, ui::TWinControl* pai, const QString& nome, db::TDataSource* fonte,
                        const QString& campo, int left, int top, int width)

@@ -293,6 +293,10 @@ private:
     void MostraPaginaListada(ui::TTabSheet* pagina);
     modalidade::TAbaBanco* EscondePaginasListadas(const char* painelFavorecido);
     void TributoListado(const QString& codigo, const QString& sufixo, const char* painelFavorecido);
+    void BoletoListado(modalidade::TAbaBanco* aba);
+    void BarrasListado(modalidade::TAbaBanco* aba);
+    void CreditoListado(const QString& codigo, modalidade::TAbaBanco* aba, const char* camaraCompensacao,
+                        const char* bancoFornecedor, std::initializer_list<const char*> fixos);
     enum TGrupoCampos { GrupoBoleto, GrupoFgts, GrupoTributo, GrupoCodigoPagamento, GrupoServico, GrupoConta };
     void Limpa(std::initializer_list<TGrupoCampos> grupos);
     void LimpaComum();

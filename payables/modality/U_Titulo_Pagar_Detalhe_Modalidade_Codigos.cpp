@@ -26,11 +26,6 @@ namespace {
     core::Abort();
 }
 
-bool EhDigito(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 } // namespace
 
 TEntradaBoleto* TF_Titulo_Pagar_Detalhe_Modalidade::EntradaBoleto()

@@ -264,6 +264,42 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TributoListado(const QString& m, const 
         ->SetMaxLength(dia ? 8 : 6);
 }
 
+// The boleto sub-page of a database-listed bank, with the payee bank already typed looked up again.
+void TF_Titulo_Pagar_Detalhe_Modalidade::BoletoListado(modalidade::TAbaBanco* aba)
+{
+    MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Boleto));
+    MostraCamposCodBarra();
+    if (modalidade::TEntradaBoleto* e = EntradaBoleto(); e && !e->BancoFornecedor->Text().trimmed().isEmpty())
+        BancoBoletoExit(*e);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BarrasListado(modalidade::TAbaBanco* aba)
+{
+    MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Barras));
+    if (modalidade::TEntradaArrecadacao* e = EntradaArrecadacao())
+        SetaLayoutCtaTriComCodigoBarra(e->TipoLeiaute->ItemIndex() <= 0 ? QStringLiteral("B") : QStringLiteral("L"));
+}
+
+// The credit sub-page: the codes in `fixos` fix the clearing house (700 for "03", 018 otherwise)
+// and lock its choice; the others free it and, while editing, clear it.
+void TF_Titulo_Pagar_Detalhe_Modalidade::CreditoListado(const QString& m, modalidade::TAbaBanco* aba,
+                                                        const char* camaraCompensacao, const char* bancoFornecedor,
+                                                        std::initializer_list<const char*> fixos)
+{
+    MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Credito));
+    auto* camara = Find<ui::TDBRadioGroup>(QLatin1String(camaraCompensacao));
+    camara->SetEnabled(true);
+    if (Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat() > 0)
+        BancoCreditoExit(Find<ui::TDBEdit>(QLatin1String(bancoFornecedor)), modalidade::Estrita);
+    if (NoConjunto(m, fixos)) {
+        camara->SetEnabled(false);
+        if (Modalidade()->State() == db::dsEdit)
+            Campo("CODIGO_COMPENSACAO")->SetAsString(m == QLatin1String("03") ? QStringLiteral("700") : QStringLiteral("018"));
+    } else if (Editando()) {
+        Campo("CODIGO_COMPENSACAO")->Clear();
+    }
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaModalidadeBanrisul(const QString& m)
 {
     modalidade::TAbaBanco* aba = EscondePaginasListadas("PnlBanrisulFavorecido");
@@ -302,14 +338,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaModalidadeBanrisul(const QString&
         }
         ckb_Banrisul_tipo_chave_pixClick();
     } else if (NoConjunto(m, {"20", "30", "31"})) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Boleto));
-        MostraCamposCodBarra();
-        if (modalidade::TEntradaBoleto* e = EntradaBoleto(); e && !e->BancoFornecedor->Text().trimmed().isEmpty())
-            BancoBoletoExit(*e);
+        BoletoListado(aba);
     } else if (m == QLatin1String("11")) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Barras));
-        if (modalidade::TEntradaArrecadacao* e = EntradaArrecadacao())
-            SetaLayoutCtaTriComCodigoBarra(e->TipoLeiaute->ItemIndex() <= 0 ? QStringLiteral("B") : QStringLiteral("L"));
+        BarrasListado(aba);
     } else if (NoConjunto(m, {"16", "17", "18"})) {
         MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Tributo));
         TributoListado(m, QStringLiteral("Banrisul"), "PnlBanrisulFavorecido");
@@ -369,27 +400,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaModalidadeSofisa(const QString& m
     modalidade::TAbaBanco* aba = EscondePaginasListadas("pnlSofisaFavorecido");
     const bool editando = Editando();
     if (NoConjunto(m, {"01", "03", "04", "05", "41", "43", "44", "50", "70"})) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Credito));
-        auto* camara = Find<ui::TDBRadioGroup>(QStringLiteral("rgpSofisaCamaraCompensacao"));
-        camara->SetEnabled(true);
-        if (Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat() > 0)
-            BancoCreditoExit(Find<ui::TDBEdit>(QStringLiteral("edtSofisaBancoFornecedor")), modalidade::Estrita);
-        if (NoConjunto(m, {"03", "41", "43", "44"})) {
-            camara->SetEnabled(false);
-            if (Modalidade()->State() == db::dsEdit)
-                Campo("CODIGO_COMPENSACAO")->SetAsString(m == QLatin1String("03") ? QStringLiteral("700") : QStringLiteral("018"));
-        } else if (editando) {
-            Campo("CODIGO_COMPENSACAO")->Clear();
-        }
+        CreditoListado(m, aba, "rgpSofisaCamaraCompensacao", "edtSofisaBancoFornecedor", {"03", "41", "43", "44"});
     } else if (NoConjunto(m, {"30", "31"})) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Boleto));
-        MostraCamposCodBarra();
-        if (modalidade::TEntradaBoleto* e = EntradaBoleto(); e && !e->BancoFornecedor->Text().trimmed().isEmpty())
-            BancoBoletoExit(*e);
+        BoletoListado(aba);
     } else if (m == QLatin1String("11")) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Barras));
-        if (modalidade::TEntradaArrecadacao* e = EntradaArrecadacao())
-            SetaLayoutCtaTriComCodigoBarra(e->TipoLeiaute->ItemIndex() <= 0 ? QStringLiteral("B") : QStringLiteral("L"));
+        BarrasListado(aba);
     } else if (NoConjunto(m, {"16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27"})) {
         MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Tributo));
         TributoListado(m, QStringLiteral("Sofisa"), "pnlSofisaFavorecido");
@@ -410,29 +425,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaModalidadeSofisa(const QString& m
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaModalidadeSicoob(const QString& m)
 {
     modalidade::TAbaBanco* aba = EscondePaginasListadas("PnlFavorecidoCPF_CNPJSicoob");
-    const bool editando = Editando();
     if (NoConjunto(m, {"01", "03", "05", "41", "43"})) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Credito));
-        auto* camara = Find<ui::TDBRadioGroup>(QStringLiteral("cxDBRadioGroup28"));
-        camara->SetEnabled(true);
-        if (Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat() > 0)
-            BancoCreditoExit(Find<ui::TDBEdit>(QStringLiteral("DBEdit156")), modalidade::Estrita);
-        if (NoConjunto(m, {"03", "41", "43"})) {
-            camara->SetEnabled(false);
-            if (Modalidade()->State() == db::dsEdit)
-                Campo("CODIGO_COMPENSACAO")->SetAsString(m == QLatin1String("03") ? QStringLiteral("700") : QStringLiteral("018"));
-        } else if (editando) {
-            Campo("CODIGO_COMPENSACAO")->Clear();
-        }
+        CreditoListado(m, aba, "cxDBRadioGroup28", "DBEdit156", {"03", "41", "43"});
     } else if (NoConjunto(m, {"30", "31"})) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Boleto));
-        MostraCamposCodBarra();
-        if (modalidade::TEntradaBoleto* e = EntradaBoleto(); e && !e->BancoFornecedor->Text().trimmed().isEmpty())
-            BancoBoletoExit(*e);
+        BoletoListado(aba);
     } else if (m == QLatin1String("11")) {
-        MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Barras));
-        if (modalidade::TEntradaArrecadacao* e = EntradaArrecadacao())
-            SetaLayoutCtaTriComCodigoBarra(e->TipoLeiaute->ItemIndex() <= 0 ? QStringLiteral("B") : QStringLiteral("L"));
+        BarrasListado(aba);
     } else if (NoConjunto(m, {"16", "17", "18"})) {
         MostraPaginaListada(aba->Sub.value(modalidade::TPagina::Tributo));
         TributoListado(m, QStringLiteral("Sicoob"), "PnlFavorecidoCPF_CNPJSicoob");

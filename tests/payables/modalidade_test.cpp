@@ -233,8 +233,9 @@ TEST_F(Modalidades, BoletoCodesAreCheckedOnLeavingByLengthDigitsAndCheckDigits)
                 user.expectMessage(c.mensagem);
             gui::typeAndLeave(codigo, c.codigo);
             EXPECT_EQ(user.pendingExpectations(), 0);
-            if (c.mensagem.isEmpty() && c.layout == 1)   // a typed line is cut on leaving
+            if (c.mensagem.isEmpty() && c.layout == 1) {   // a typed line is cut on leaving
                 EXPECT_EQ(campo(m, "VALOR_DOCUMENTO")->AsFloat(), 1000);
+            }
         }
         gui::type(codigo, QString());
         // A tax modality of Itaú takes any text unchecked.
