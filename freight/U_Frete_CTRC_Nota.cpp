@@ -90,7 +90,8 @@ void TF_Frete_CTRC_Nota::FormShow(core::TObject* Sender)
 
 void TF_Frete_CTRC_Nota::AjustaLayout()
 {
-    const bool modelo1A = MainTable->FieldByName(QStringLiteral("MODELO_NF"))->AsString() == u"1A";
+    const QString escolhido = cxRadioEspecie->Value();
+    const bool modelo1A = (escolhido.isEmpty() ? MainTable->FieldByName(QStringLiteral("MODELO_NF"))->AsString() : escolhido) == u"1A";
     SetClientHeight(modelo1A ? 300 : 200);
     Panel_1A->SetVisible(modelo1A);
     Panel_NFe->SetVisible(!modelo1A);
@@ -103,6 +104,7 @@ void TF_Frete_CTRC_Nota::EspecieChange(core::TObject* Sender)
 {
     if (mostrando_ || !MainTable->Active() || (MainTable->State() != db::dsInsert && MainTable->State() != db::dsEdit))
         return;
+    MainTable->FieldByName(QStringLiteral("MODELO_NF"))->SetAsString(cxRadioEspecie->Value());
     AjustaLayout();
     for (const char* c : {"DATA_EMISSAO", "CODIGO_NATUREZA_OPERACAO", "SEQUENCIAL_NOTA_SAIDA", "CHAVE_ACESSO_NFE", "SERIE",
                           "NUMERO_DOCUMENTO", "BASE_CALCULO_ICMS", "VALOR_ICMS", "BASE_CALCULO_ICMS_ST", "VALOR_ICMS_ST",
@@ -146,9 +148,10 @@ void TF_Frete_CTRC_Nota::NotaSaidaExit(core::TObject* Sender)
     QVariant chave;
     const QVariant sequencial = MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value();
     if (!sequencial.isNull() && sequencial.isValid())
-        chave = BuscaValorCampo(QStringLiteral("NORIX_NFE.NOTA_FISCAL NF, NORIX_MAT.NOTA_SAIDA N"), QStringLiteral("NF.CHAVE_ACESSO"),
-                                QStringLiteral("N.SEQUENCIAL_NOTA_SAIDA"), QStringLiteral("NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"),
-                                sequencial);
+        chave = BuscaValorCampo(QStringLiteral("NORIX_NFE.NOTA_FISCAL"), QStringLiteral("CHAVE_ACESSO"),
+                                QStringLiteral("ID_NOTA_FISCAL"), QString(),
+                                BuscaValorCampo(QStringLiteral("NORIX_MAT.NOTA_SAIDA"), QStringLiteral("ID_NOTA_FISCAL"),
+                                                QStringLiteral("SEQUENCIAL_NOTA_SAIDA"), QString(), sequencial));
     else
         chave = BuscaValorCampo(QStringLiteral("NORIX_NFE.NOTA_FISCAL"), QStringLiteral("CHAVE_ACESSO"),
                                 QStringLiteral("NUMERO_DOCUMENTO"), QString(), texto);

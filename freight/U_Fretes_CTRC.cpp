@@ -428,7 +428,6 @@ void TF_Fretes_CTRC::Q_FretesAfterInsert(db::TDataSet& DataSet)
     for (const char* campo : {"VALOR_SUBTOTAL", "VALOR_SEC_CAT", "VALOR_DESPESAS", "VALOR_PEDAGIO", "VALOR_OUTROS",
                               "VALOR_TOTAL", "BASE_CALCULO", "ALIQUOTA", "VALOR_ICMS", "CODIGO_FRETE", "LIBERADO"})
         define(campo, 0);
-    define("SITUACAO", QStringLiteral("P"));
 }
 
 void TF_Fretes_CTRC::Recusa(const QString& campo, const QString& mensagem, ui::TMsgDlgType tipo)
@@ -625,6 +624,8 @@ void TF_Fretes_CTRC::B_NovoClick(core::TObject* Sender)
         ~Esquece() { l->Detalhe = nullptr; }
     } esquece{this};
     d->NovoRegistro(Q_Fretes);
+    // The table gives a new bill its state: the list shows it as saved.
+    FiltrarTipo();
 }
 
 void TF_Fretes_CTRC::B_AlteraClick(core::TObject* Sender)
@@ -743,10 +744,8 @@ void TF_Fretes_CTRC::b_liberar_emissaoClick(core::TObject* Sender)
         });
     } else {
         for (const QVariant& id : ids)
-            if (BuscaValorCampo(QStringLiteral("NORIX_PEC.FRETE_CTRC_NOTA"), QStringLiteral("COUNT(*)"),
-                                QStringLiteral("ID_FRETE_CTRC"), QString(), id)
-                    .toInt()
-                == 0) {
+            if (Vazio(BuscaValorCampo(QStringLiteral("NORIX_PEC.FRETE_CTRC_NOTA"), QStringLiteral("ID_FRETE_CTRC_NOTA"),
+                                      QStringLiteral("ID_FRETE_CTRC"), QString(), id))) {
                 ui::MessageDlg(QStringLiteral("Não é possível liberar o CTRC para emissão, pois não há notas transportadas "
                                               "cadastradas!"),
                                ui::mtError, {ui::mbOK});

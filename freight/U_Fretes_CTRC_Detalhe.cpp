@@ -29,6 +29,23 @@ const QString SqlEntidades = QStringLiteral(
 const QString SqlCidades = QStringLiteral(
     R"(SELECT CODIGO_CIDADE "Código", NOME "Cidade", UF "UF" FROM NORIX_FIN.CIDADE ORDER BY 2)");
 
+// Name, address (street and number), city, state and registrations of an entity; empty when none.
+QVariantMap Entidade(const QVariant& id)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Entidade"), QStringLiteral(
+        R"(SELECT E.NOME, TRIM(E.ENDERECO || ' ' || E.NUMERO) ENDERECO, C.NOME CIDADE, C.UF, E.CPF_CNPJ, E.RG_INSCRICAO,
+       E.TIPO_ENTIDADE
+  FROM NORIX_VEN.ENTIDADE E LEFT JOIN NORIX_FIN.CIDADE C ON C.CODIGO_CIDADE = E.CODIGO_CIDADE
+ WHERE E.ID_ENTIDADE = :id)")));
+    q->ParamByName(QStringLiteral("id"))->SetValue(SemValor(id) ? QVariant(0) : id);
+    q->Open();
+    QVariantMap m;
+    if (!q->IsEmpty())
+        for (int i = 0; i < q->FieldCount(); ++i)
+            m.insert(q->Fields(i)->FieldName(), q->Fields(i)->Value());
+    return m;
+}
+
 } // namespace
 
 TF_Fretes_CTRC_Detalhe::TF_Fretes_CTRC_Detalhe(core::TComponent* owner, TF_Fretes_CTRC* lista)
@@ -438,37 +455,31 @@ void TF_Fretes_CTRC_Detalhe::AbreNotas()
 void TF_Fretes_CTRC_Detalhe::RemetenteExit(core::TObject* Sender)
 {
     const QVariant id = Campo("ID_ENTIDADE_REMETENTE")->Value();
-    const auto valor = [&](const QString& coluna) {
-        return BuscaValorCampo(QStringLiteral("NORIX_VEN.ENTIDADE E LEFT JOIN NORIX_FIN.CIDADE C ON C.CODIGO_CIDADE = E.CODIGO_CIDADE"),
-                               coluna, QStringLiteral("E.ID_ENTIDADE"), QString(), id)
-            .toString();
-    };
-    LabelNomeRemetente->SetCaption(valor(QStringLiteral("E.NOME")));
-    LabelEndRemetente->SetCaption(valor(QStringLiteral("E.ENDERECO || ' ' || E.NUMERO")));
-    LabelCidRemetente->SetCaption(valor(QStringLiteral("C.NOME")));
-    const QString uf = valor(QStringLiteral("C.UF"));
+    const QVariantMap entidade = Entidade(id);
+    const auto valor = [&](const char* coluna) { return entidade.value(QString::fromLatin1(coluna)).toString(); };
+    LabelNomeRemetente->SetCaption(valor("NOME"));
+    LabelEndRemetente->SetCaption(valor("ENDERECO"));
+    LabelCidRemetente->SetCaption(valor("CIDADE"));
+    const QString uf = valor("UF");
     LabelUFRemetente->SetCaption(uf.isEmpty() ? QStringLiteral("-") : uf);
-    LabelCNPJRemetente->SetCaption(valor(QStringLiteral("E.CPF_CNPJ")) + QStringLiteral("  ") + valor(QStringLiteral("E.RG_INSCRICAO")));
+    LabelCNPJRemetente->SetCaption(valor("CPF_CNPJ") + QStringLiteral("  ") + valor("RG_INSCRICAO"));
 }
 
 void TF_Fretes_CTRC_Detalhe::DestinatarioExit(core::TObject* Sender)
 {
     const QVariant id = Campo("ID_ENTIDADE_DESTINATARIO")->Value();
-    const auto valor = [&](const QString& coluna) {
-        return BuscaValorCampo(QStringLiteral("NORIX_VEN.ENTIDADE E LEFT JOIN NORIX_FIN.CIDADE C ON C.CODIGO_CIDADE = E.CODIGO_CIDADE"),
-                               coluna, QStringLiteral("E.ID_ENTIDADE"), QString(), id)
-            .toString();
-    };
-    LabelNomeDestinatario->SetCaption(valor(QStringLiteral("E.NOME")));
+    const QVariantMap entidade = Entidade(id);
+    const auto valor = [&](const char* coluna) { return entidade.value(QString::fromLatin1(coluna)).toString(); };
+    LabelNomeDestinatario->SetCaption(valor("NOME"));
     const bool novo = lista_->Q_Fretes->State() == db::dsInsert;
     if (novo || id != destinatarioAntes_) {
         Altera();
-        Campo("ENDERECO_DESTINATARIO")->SetAsString(valor(QStringLiteral("E.ENDERECO || ' ' || E.NUMERO")).trimmed());
-        Campo("CIDADE_DESTINATARIO")->SetAsString(valor(QStringLiteral("C.NOME")));
-        Campo("UF_DESTINATARIO")->SetAsString(valor(QStringLiteral("C.UF")));
+        Campo("ENDERECO_DESTINATARIO")->SetAsString(valor("ENDERECO"));
+        Campo("CIDADE_DESTINATARIO")->SetAsString(valor("CIDADE"));
+        Campo("UF_DESTINATARIO")->SetAsString(valor("UF"));
         destinatarioAntes_ = id;
     }
-    const bool editavel = valor(QStringLiteral("E.TIPO_ENTIDADE")) == u"E";
+    const bool editavel = valor("TIPO_ENTIDADE") == u"E";
     for (ui::TDBEdit* e : {DBEditEndDestinatario, DBEditCidDestinatario, DBEditUFDestinatario})
         e->SetReadOnly(!editavel);
 }
@@ -478,30 +489,29 @@ void TF_Fretes_CTRC_Detalhe::ConsignatarioExit(core::TObject* Sender)
     const QVariant id = Campo("ID_ENTIDADE_CONSIGNATARIO")->Value();
     if (SemValor(id))
         return;
-    const auto valor = [&](const QString& coluna) {
-        return BuscaValorCampo(QStringLiteral("NORIX_VEN.ENTIDADE E LEFT JOIN NORIX_FIN.CIDADE C ON C.CODIGO_CIDADE = E.CODIGO_CIDADE"),
-                               coluna, QStringLiteral("E.ID_ENTIDADE"), QString(), id)
-            .toString();
-    };
+    const QVariantMap entidade = Entidade(id);
+    const auto valor = [&](const char* coluna) { return entidade.value(QString::fromLatin1(coluna)).toString(); };
     Altera();
-    Campo("NOME_CONSIGNATARIO")->SetAsString(valor(QStringLiteral("E.NOME")));
+    Campo("NOME_CONSIGNATARIO")->SetAsString(valor("NOME"));
     LabelNomeConsignatario->SetCaption(Campo("NOME_CONSIGNATARIO")->AsString());
     if (lista_->Q_Fretes->State() == db::dsInsert || id != consignatarioAntes_) {
-        Campo("ENDERECO_CONSIGNATARIO")->SetAsString(valor(QStringLiteral("E.ENDERECO || ' ' || E.NUMERO")).trimmed());
-        Campo("CIDADE_CONSIGNATARIO")->SetAsString(valor(QStringLiteral("C.NOME")));
-        Campo("UF_CONSIGNATARIO")->SetAsString(valor(QStringLiteral("C.UF")));
+        Campo("ENDERECO_CONSIGNATARIO")->SetAsString(valor("ENDERECO"));
+        Campo("CIDADE_CONSIGNATARIO")->SetAsString(valor("CIDADE"));
+        Campo("UF_CONSIGNATARIO")->SetAsString(valor("UF"));
         consignatarioAntes_ = id;
     }
-    Campo("CPF_CNPJ_CONSIGNATARIO")->SetAsString(valor(QStringLiteral("E.CPF_CNPJ")));
-    Campo("RG_INSC_CONSIGNATARIO")->SetAsString(valor(QStringLiteral("E.RG_INSCRICAO")));
+    Campo("CPF_CNPJ_CONSIGNATARIO")->SetAsString(valor("CPF_CNPJ"));
+    Campo("RG_INSC_CONSIGNATARIO")->SetAsString(valor("RG_INSCRICAO"));
 }
 
 void TF_Fretes_CTRC_Detalhe::CidadeExit(ui::TDBEdit* edit, ui::TLabel* rotulo)
 {
     const QVariant id = edit->Field()->Value();
-    const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_FIN.CIDADE"), QStringLiteral("NOME || ' - ' || UF"),
-                                          QStringLiteral("CODIGO_CIDADE"), QString(), id);
-    rotulo->SetCaption(nome.toString());
+    const QString nome = BuscaValorCampo(QStringLiteral("NORIX_FIN.CIDADE"), QStringLiteral("NOME"),
+                                         QStringLiteral("CODIGO_CIDADE"), QString(), id).toString();
+    const QString uf = BuscaValorCampo(QStringLiteral("NORIX_FIN.CIDADE"), QStringLiteral("UF"),
+                                       QStringLiteral("CODIGO_CIDADE"), QString(), id).toString();
+    rotulo->SetCaption(nome.isEmpty() ? QString() : nome + QStringLiteral(" - ") + uf);
 }
 
 void TF_Fretes_CTRC_Detalhe::NaturezaExit(core::TObject* Sender)

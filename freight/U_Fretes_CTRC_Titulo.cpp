@@ -178,9 +178,9 @@ void TF_Fretes_CTRC_Titulo::EmpenhoExit(ui::TEdit* edit, ui::TLabel* rotulo)
         return;
     }
     rotulo->SetCaption(d.toString());
-    const QVariant ativo = BuscaValorCampo(QStringLiteral("NORIX_GER.EMPENHO"), QStringLiteral("NVL(ATIVO, 0)"),
+    const QVariant ativo = BuscaValorCampo(QStringLiteral("NORIX_GER.EMPENHO"), QStringLiteral("ATIVO"),
                                            QStringLiteral("CODIGO_EMPENHO"), QString(), codigo);
-    const QVariant financeiro = BuscaValorCampo(QStringLiteral("NORIX_GER.EMPENHO"), QStringLiteral("NVL(TIPO_EMPENHO_FINANCEIRO, 0)"),
+    const QVariant financeiro = BuscaValorCampo(QStringLiteral("NORIX_GER.EMPENHO"), QStringLiteral("TIPO_EMPENHO_FINANCEIRO"),
                                                 QStringLiteral("CODIGO_EMPENHO"), QString(), codigo);
     const bool unificado = plano_contas_unificado != 0;
     if (ativo.toInt() == 0)

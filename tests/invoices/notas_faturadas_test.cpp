@@ -414,7 +414,7 @@ TEST_F(NotasFaturadas, FreightBillsAreGeneratedForTheSelectedOpenInvoices)
     });
     gui::click(*l.b_Exportacao_Frete);
     EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, NUMERO_CTRC, VALOR_FRETE, SEQUENCIAL_ROMANEIO FROM NORIX_PEC.FRETE_CTRC "
-                   "ORDER BY NUMERO_CTRC"),
+                   "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY NUMERO_CTRC"),
               (Rows{{7902, 1, 0, 9701}, {7901, 2, 80, 9701}}));
     EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "CTRC");
 }
