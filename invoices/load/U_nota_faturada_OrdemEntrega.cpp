@@ -15,19 +15,20 @@ namespace {
 
 // One line per invoice item of the invoices in key list 0. The delivery place is the invoice's
 // rural property when it has one, else the customer's address; the carrier is the invoice's, else
-// the load's; the driver the load's employee, else the name typed on the load.
+// the load's; the driver the load's employee, else the name typed on the load. An address without
+// its number (or without its street) loses the separator.
 const char* const SqlOrdemCarregamento = R"(SELECT /*PRG#4492*/ E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, E.CGC CNPJ_EMPRESA,
        E.INSCRICAO_ESTADUAL INSCRICAO_EMPRESA, E.TELEFONE FONE_EMPRESA, CAST(NULL AS VARCHAR2(20)) FAX_EMPRESA,
-       E.ENDERECO || ', ' || E.NUMERO ENDERECO_EMPRESA, E.CEP CEP_EMPRESA, E.CIDADE CIDADE_EMPRESA, E.UF UF_EMPRESA,
+       LTRIM(RTRIM(E.ENDERECO || ', ' || E.NUMERO, ', '), ', ') ENDERECO_EMPRESA, E.CEP CEP_EMPRESA, E.CIDADE CIDADE_EMPRESA, E.UF UF_EMPRESA,
        R.SEQUENCIAL_ROMANEIO, R.DATA_SAIDA DATA_SAIDA_ROMANEIO, R.PLACA_VEICULO,
        C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, C.TELEFONE FONE_CLIENTE, C.CGC CNPJ_CLIENTE, C.INSCRICAO_ESTADUAL INSCRICAO_CLIENTE,
-       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PR.ENDERECO ELSE C.ENDERECO || ', ' || C.NUMERO END ENDERECO_PROPRIEDADE,
+       CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PR.ENDERECO ELSE LTRIM(RTRIM(C.ENDERECO || ', ' || C.NUMERO, ', '), ', ') END ENDERECO_PROPRIEDADE,
        CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PR.CEP ELSE C.CEP END CEP_PROPRIEDADE,
        CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PR.CIDADE ELSE C.CIDADE END CIDADE_PROPRIEDADE,
        CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PR.UF ELSE C.UF END UF_PROPRIEDADE,
        PR.COMPLEMENTO ITINERARIO,
        T.SEQUENCIAL_TRANSPORTADORA, T.RAZAO_SOCIAL RAZAO_SOCIAL_TRANSPORTADORA,
-       T.ENDERECO || ', ' || T.NUMERO ENDERECO_TRANSPORTADORA, CT.NOME CIDADE_TRANSPORTADORA, CT.UF UF_TRANSPORTADORA,
+       LTRIM(RTRIM(T.ENDERECO || ', ' || T.NUMERO, ', '), ', ') ENDERECO_TRANSPORTADORA, CT.NOME CIDADE_TRANSPORTADORA, CT.UF UF_TRANSPORTADORA,
        R.CODIGO_MOTORISTA, NVL(F.NOME, R.MOTORISTA) NOME_MOTORISTA, EF.CPF_CNPJ CPF_MOTORISTA,
        N.NOTA_SAIDA, P.DESCRICAO DESCRICAO_PRODUTO, U.DESCRICAO DESCRICAO_UNIDADE, I.QUANTIDADE,
        E.CIDADE || ', ' || TO_CHAR(SYSDATE, 'FMDD') || ' de ' || INITCAP(TRIM(TO_CHAR(SYSDATE, 'MONTH'))) || ' de '
@@ -79,59 +80,58 @@ void TF_Nota_Faturada::CriaOrdemEntrega()
     const double largura = r->PrintableWidth();
 
     auto* cabecalho = new rpt::TBand(r, rpt::rbPageHeader);
-    cabecalho->Height = rpt::mm(34);
+    cabecalho->Height = 84;
     rpt::TBandBuilder b(r, cabecalho);
-    ppImage1 = b.Add<rpt::TImage>(QStringLiteral("ppImage1"), 0, 0, rpt::mm(25), rpt::mm(18));
-    b.Label(QStringLiteral("ppLabelTitulo"), QStringLiteral("Ordem de Entrega"), rpt::mm(30), 0, 13, true);
-    b.Label(QStringLiteral("ppLabelNumero"), QStringLiteral("Nº"), largura - 150, 0, 9, true);
-    b.DBText(QStringLiteral("ppDBNumero"), QStringLiteral("SEQUENCIAL_ROMANEIO"), largura - 130, 0, 130, 16, 9, true);
-    b.Label(QStringLiteral("ppLabelData"), QStringLiteral("Data"), largura - 150, 18, 9, true);
-    b.DBText(QStringLiteral("ppDBData"), QStringLiteral("DATA_SAIDA_ROMANEIO"), largura - 130, 18, 130, 16, 9);
-    b.DBText(QStringLiteral("ppDBEmpresa"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), rpt::mm(30), 22, 320, 16, 10, true);
     struct Campo {
         const char* rotulo;
         const char* campo;
         double left, top, largura;
     };
-    const auto campos = [&](std::initializer_list<Campo> lista) {
+    // Each field right after its caption.
+    const auto campos = [&](std::initializer_list<Campo> lista, double pontos = 8) {
         for (const Campo& c : lista) {
             const QString nome = QLatin1String(c.campo);
-            rpt::TLabel* l = b.Label(QStringLiteral("ppLabel") + nome, QString::fromUtf8(c.rotulo), c.left, c.top, 8, true);
-            b.DBText(QStringLiteral("ppDB") + nome, nome, l->Right() + 3, c.top, c.largura, 16, 8);
+            rpt::TLabel* l = b.Label(QStringLiteral("ppLabel") + nome, QString::fromUtf8(c.rotulo), c.left, c.top, pontos, true);
+            b.DBText(QStringLiteral("ppDB") + nome, nome, l->Right() + 4, c.top, c.largura, 17, pontos);
         }
     };
-    campos({{"CNPJ:", "CNPJ_EMPRESA", rpt::mm(30), 40, 110},
-            {"Insc.Est.:", "INSCRICAO_EMPRESA", rpt::mm(30) + 150, 40, 100},
-            {"Fone:", "FONE_EMPRESA", rpt::mm(30) + 290, 40, 90},
-            {"Fax:", "FAX_EMPRESA", rpt::mm(30) + 400, 40, 80},
-            {"End.:", "ENDERECO_EMPRESA", rpt::mm(30), 56, 200},
-            {"Cep:", "CEP_EMPRESA", rpt::mm(30) + 240, 56, 60},
-            {"Cidade:", "CIDADE_EMPRESA", rpt::mm(30) + 320, 56, 110},
-            {"UF:", "UF_EMPRESA", rpt::mm(30) + 465, 56, 25}});
-    b.BandLine(QStringLiteral("ppLineCabecalho"), cabecalho->Height - 4, 1);
+    const double x = rpt::mm(30);
+    ppImage1 = b.Add<rpt::TImage>(QStringLiteral("ppImage1"), 0, 0, rpt::mm(25), rpt::mm(18));
+    b.Label(QStringLiteral("ppLabelTitulo"), QStringLiteral("Ordem de Entrega"), x, 0, 13, true)->Height = 24;
+    campos({{"Nº", "SEQUENCIAL_ROMANEIO", largura - 140, 0, 100}, {"Data", "DATA_SAIDA_ROMANEIO", largura - 140, 18, 100}}, 9);
+    b.DBText(QStringLiteral("ppDBEmpresa"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), x, 24, 360, 17, 10, true);
+    campos({{"CNPJ:", "CNPJ_EMPRESA", x, 44, 110},
+            {"Insc.Est.:", "INSCRICAO_EMPRESA", x + 150, 44, 100},
+            {"Fone:", "FONE_EMPRESA", x + 310, 44, 90},
+            {"Fax:", "FAX_EMPRESA", x + 440, 44, 70},
+            {"End.:", "ENDERECO_EMPRESA", x, 60, 220},
+            {"Cep:", "CEP_EMPRESA", x + 250, 60, 65},
+            {"Cidade:", "CIDADE_EMPRESA", x + 350, 60, 110},
+            {"UF:", "UF_EMPRESA", x + 500, 60, 25}});
+    b.BandLine(QStringLiteral("ppLineCabecalho"), 80, 1);
 
     // One group per load: its customer block is the first row's.
     auto* grupo = new rpt::TGroup(r);
     grupo->BreakField = QStringLiteral("SEQUENCIAL_ROMANEIO");
     rpt::TBand* cliente = grupo->Header();
-    cliente->Height = rpt::mm(50);
+    cliente->Height = 124;
     b.SetBand(cliente);
-    campos({{"Cliente:", "RAZAO_SOCIAL_CLIENTE", 0, 0, 300},
-            {"Fone:", "FONE_CLIENTE", 360, 0, 100},
-            {"Endereço:", "ENDERECO_PROPRIEDADE", 0, 16, 250},
-            {"Cep:", "CEP_PROPRIEDADE", 300, 16, 60},
-            {"Cidade:", "CIDADE_PROPRIEDADE", 380, 16, 100},
-            {"UF:", "UF_PROPRIEDADE", 510, 16, 25},
-            {"CNPJ:", "CNPJ_CLIENTE", 0, 32, 120},
-            {"Insc.Est.:", "INSCRICAO_CLIENTE", 180, 32, 120},
-            {"Transportador:", "RAZAO_SOCIAL_TRANSPORTADORA", 0, 52, 200},
-            {"", "ENDERECO_TRANSPORTADORA", 270, 52, 150},
-            {"", "CIDADE_TRANSPORTADORA", 425, 52, 80},
-            {"", "UF_TRANSPORTADORA", 510, 52, 25},
-            {"Motorista:", "NOME_MOTORISTA", 0, 68, 200},
-            {"CPF:", "CPF_MOTORISTA", 270, 68, 100},
-            {"Placa:", "PLACA_VEICULO", 400, 68, 70},
-            {"Itinerário:", "ITINERARIO", 0, 84, 400}});
+    campos({{"Cliente:", "RAZAO_SOCIAL_CLIENTE", 0, 4, 300},
+            {"Fone:", "FONE_CLIENTE", 360, 4, 100},
+            {"Endereço:", "ENDERECO_PROPRIEDADE", 0, 20, 250},
+            {"Cep:", "CEP_PROPRIEDADE", 320, 20, 65},
+            {"Cidade:", "CIDADE_PROPRIEDADE", 425, 20, 100},
+            {"UF:", "UF_PROPRIEDADE", 590, 20, 25},
+            {"CNPJ:", "CNPJ_CLIENTE", 0, 36, 120},
+            {"Insc.Est.:", "INSCRICAO_CLIENTE", 180, 36, 120},
+            {"Transportador:", "RAZAO_SOCIAL_TRANSPORTADORA", 0, 56, 200}});
+    b.DBText(QStringLiteral("ppDBENDERECO_TRANSPORTADORA"), QStringLiteral("ENDERECO_TRANSPORTADORA"), 300, 56, 150, 17, 8);
+    b.DBText(QStringLiteral("ppDBCIDADE_TRANSPORTADORA"), QStringLiteral("CIDADE_TRANSPORTADORA"), 455, 56, 100, 17, 8);
+    b.DBText(QStringLiteral("ppDBUF_TRANSPORTADORA"), QStringLiteral("UF_TRANSPORTADORA"), 560, 56, 25, 17, 8);
+    campos({{"Motorista:", "NOME_MOTORISTA", 0, 72, 200},
+            {"CPF:", "CPF_MOTORISTA", 280, 72, 100},
+            {"Placa:", "PLACA_VEICULO", 420, 72, 70},
+            {"Itinerário:", "ITINERARIO", 0, 88, 450}});
     const struct Coluna {
         const char* titulo;
         const char* campo;
@@ -143,8 +143,8 @@ void TF_Nota_Faturada::CriaOrdemEntrega()
                    {"Quantidade", "QUANTIDADE", 345, 70, rpt::taRightJustify},
                    {"Volumes", "VOLUMES", 425, largura - 425, rpt::taLeftJustify}};
     for (const Coluna& c : colunas)
-        b.Label(QStringLiteral("ppLabelColuna") + QLatin1String(c.campo), QString::fromUtf8(c.titulo), c.left, 112, 8, true);
-    b.BandLine(QStringLiteral("ppLineColunas"), 128, 1);
+        b.Label(QStringLiteral("ppLabelColuna") + QLatin1String(c.campo), QString::fromUtf8(c.titulo), c.left, 104, 8, true);
+    b.BandLine(QStringLiteral("ppLineColunas"), 121, 1);
 
     auto* detalhe = new rpt::TBand(r, rpt::rbDetail);
     detalhe->Height = 16;
@@ -154,7 +154,7 @@ void TF_Nota_Faturada::CriaOrdemEntrega()
                  false, c.alinhamento);
 
     rpt::TBand* rodape = grupo->Footer();
-    rodape->Height = rpt::mm(60);
+    rodape->Height = 150;
     b.SetBand(rodape);
     b.Label(QStringLiteral("ppLabelDeclaracao"),
             QStringLiteral("Declaro para os devidos fins, que retirei os produtos acima discriminados em perfeito estado e "

@@ -1163,7 +1163,6 @@ using OrdemEntrega = NotasFaturadas;
 TEST_F(OrdemEntrega, TheLoadsDeliveryOrderIsPreviewedWithItsItemsAndReceipt)
 {
     EXPECT_FALSE(abre(9701).b_ordem_entrega->Visible());
-    exec("UPDATE NORIX_AGR.PROPRIEDADE_RURAL SET COMPLEMENTO = 'Após a ponte, à esquerda', UF = 'PR' WHERE ID_PROPRIEDADE_RURAL = 1");
     for (auto [id, caixa] : {std::pair{97401, "0007"}, {97402, "0003"}})
         exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA, QUANTIDADE) "
              "VALUES (:1, 49741, :2, 6)", {id, QString::fromLatin1(caixa)});
