@@ -1052,6 +1052,13 @@ namespace {
 
 class BoletosRomaneio : public NotasFaturadas {
 protected:
+    // The boletos of species 1 at company 2's Bradesco account are homologated.
+    void preenche() override
+    {
+        NotasFaturadas::preenche();
+        exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
+             "VALUES (1, 2372, '1.0', 1)");
+    }
     // A boleto title of order 4971 related to the order only (invoice 0), of customer `cliente`.
     void tituloDoPedido(int cliente)
     {
