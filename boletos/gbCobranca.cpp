@@ -257,7 +257,9 @@ void exigeTituloCobravel(const TgbTitulo& t, const QString& banco)
     if (t.DataVencimento.value != 0 && (dia < primeira.value || dia > ultima.value))
         recusaCodigoBarra("DataVencimento", QStringLiteral("%1 fora do intervalo do fator de vencimento (%2 a %3)")
                                                 .arg(DataTexto(t.DataVencimento), DataTexto(primeira), DataTexto(ultima)));
-    const QStringView nosso = QStringView(t.NossoNumero).trimmed();
+    QStringView nosso = t.NossoNumero;
+    if (!nosso.isEmpty() && (nosso.front().isSpace() || nosso.back().isSpace()))
+        nosso = nosso.trimmed();
     if (std::all_of(nosso.begin(), nosso.end(), [](QChar c) { return c == QLatin1Char('0'); }))
         recusaCodigoBarra("NossoNumero", QStringLiteral("não informado; sem ele o banco %1 não identifica o título").arg(banco));
 }
