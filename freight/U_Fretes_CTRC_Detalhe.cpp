@@ -300,6 +300,7 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
     B_Adiciona->OnClick = ui::Method(this, &TF_Fretes_CTRC_Detalhe::B_AdicionaClick);
     B_AlteraNota->OnClick = ui::Method(this, &TF_Fretes_CTRC_Detalhe::B_AlteraNotaClick);
     B_ExcluiNota->OnClick = ui::Method(this, &TF_Fretes_CTRC_Detalhe::B_ExcluiNotaClick);
+    OnKeyDown = ui::Method(this, &TF_Fretes_CTRC_Detalhe::FormKeyDown);
 }
 
 db::TField* TF_Fretes_CTRC_Detalhe::Campo(const char* nome) const
