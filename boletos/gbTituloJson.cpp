@@ -896,6 +896,7 @@ struct LeituraRapida {
         const void* campo;
         int parte, indice;
         bool relido;                                  // read again each time (a list)
+        QString* campoTexto;                          // a text field's, its value taken here
         void (*aplica)(const Passo&);                 // the model's value into the field
         void (*le)(LeituraRapida&, const Passo&);     // the line's value read into the field
         QString texto;
@@ -1435,6 +1436,7 @@ void gravaPasso(Leitura& l, C& o, int parte, const CampoRapido<C>& c, int i, con
     s.parte = parte;
     s.indice = i;
     s.relido = c.tipo == TipoCampo::Instrucoes;
+    s.campoTexto = c.tipo == TipoCampo::Texto ? &(o.*c.texto) : nullptr;
     s.aplica = &aplicaPasso<C>;
     s.le = &lerPasso<C>;
     s.numero = 0;
@@ -1521,7 +1523,12 @@ bool repeteModelo(Leitura& l, const char* p, const char* fim)
     for (const LeituraRapida::Passo& s : l.passos) {
         const std::size_t antes = s.valor - s.inicio, comValor = s.fim - s.inicio;
         if (!s.relido && std::size_t(fim - p) >= comValor && mesmosBytes(p, m + s.inicio, comValor)) {
-            s.aplica(s);
+            if (QString* campo = s.campoTexto) {   // as aplicaPasso does, without the call
+                if (s.texto.isEmpty() || campo->constData() != s.texto.constData() || campo->size() != s.texto.size())
+                    *campo = s.texto;
+            } else {
+                s.aplica(s);
+            }
             p += comValor;
             continue;
         }
@@ -1582,7 +1589,17 @@ TgbTitulo* LeitorTitulos::Ler(const QByteArray& linha, QString& erro)
             l.vistosModelo = l.vistos;
             l.temModelo = true;
         }
-        repoeRapido(l, *e.titulo, e.padrao, ParteTitulo, camposRapidos<TgbTitulo>());
+        // Fields the line before gave and this one does not: none, as a file's lines go, when it
+        // gave the same keys.
+        std::uint64_t sobra = 0;
+        for (std::size_t k = 0; k < Partes; ++k)
+            sobra |= l.anteriores[k] & ~l.vistos[k];
+        if (sobra == 0) {
+            l.anteriores = l.vistos;
+            l.vistos = {};
+        } else {
+            repoeRapido(l, *e.titulo, e.padrao, ParteTitulo, camposRapidos<TgbTitulo>());
+        }
         e.titulo->ChaveASBACE = e.padrao.ChaveASBACE;   // the one field the barcode writes
         if (!e.titulo->Cedente.ContaBancaria.Banco.Codigo().isEmpty())
             return e.titulo.get();
