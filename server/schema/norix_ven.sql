@@ -724,6 +724,8 @@ CREATE TABLE NORIX_VEN.TABELA_PRECO (
   CODIGO_EMPRESA NUMBER(5),
   TIPO_PRECO VARCHAR2(2),
   TABELA_PRECO_BASE NUMBER(10),
+  -- The index its prices are in (1: the currency); another one asks the boletos for a base date.
+  CODIGO_INDICE NUMBER(5),
   CONSTRAINT PK_TABELA_PRECO PRIMARY KEY (SEQUENCIAL_TABELA_PRECO)
 );
 
