@@ -385,6 +385,9 @@ void TF_Fretes_CTRC_Detalhe::FormShow(core::TObject* Sender)
     FirstTabField = DBEditNumero;
     TF_DetailGrid2::FormShow(Sender);
     lista_->AbreParametros();
+    for (const char* c : {"VALOR_SUBTOTAL", "VALOR_SEC_CAT", "VALOR_DESPESAS", "VALOR_PEDAGIO", "VALOR_OUTROS", "BASE_CALCULO",
+                          "VALOR_ICMS", "VALOR_TOTAL", "TOTAL_FATURA"})
+        Campo(c)->DisplayFormat = QStringLiteral(",0.00");
     AbreNotas();
     InicForm = true;
     v_old_natureza_carga = Campo("ID_NATUREZA_CARGA")->Value();

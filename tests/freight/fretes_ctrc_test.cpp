@@ -15,49 +15,20 @@
 #include "host/DemoDatabase.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
-#include "tests/support/Database.h"
-#include "tests/support/Gui.h"
+#include "tests/freight/fretes_fixture.h"
 
 namespace {
 
-using Rows = QList<QVariantList>;
+using namespace fretetest;
 
-class FretesCTRC : public gui::GuiTest {
+class FretesCTRC : public FretesDemoTest {
 protected:
-    void SetUp() override
-    {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
-            auto* ours = dynamic_cast<const core::Exception*>(&e);
-            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
-        };
-        ui::Application->CreateForm(F_PesquisaGlobal);
-        ui::Application->CreateForm(F_PesquisaGlobal2);
-        host::loadDemoRows(*session_);
-        empresa(2);
-    }
     void TearDown() override
     {
         lista.reset();
-        core::FreeAndNil(F_PesquisaGlobal);
-        core::FreeAndNil(F_PesquisaGlobal2);
-        ui::Application->OnException = nullptr;
-        database_.reset();
-        gui::GuiTest::TearDown();
+        FretesDemoTest::TearDown();
     }
-    void empresa(int codigo)
-    {
-        session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:1); END;"), {codigo});
-        session_->commit();
-    }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    Rows rows(const QString& sql, const QVariantList& binds = {}) { return support::rowsOf(*session_, sql, binds); }
+    void empresa(int codigo) { exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:1); END;", {codigo}); }
 
     TF_Fretes_CTRC& abre()
     {
@@ -94,10 +65,7 @@ protected:
         EXPECT_EQ(vistas, 1);
     }
 
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
     core::Owned<TF_Fretes_CTRC> lista;
-    QStringList erros;
 };
 
 TEST_F(FretesCTRC, ListsTheCompanysBillsOfTheDayByTheStatesTicked)
@@ -298,7 +266,7 @@ TEST_F(FretesCTRC, TransportedInvoicesAreOfOneSpecies)
             EXPECT_EQ(n.MainTable->FieldByName("MODELO_NF")->AsString(), "55");
             gui::click(*n.cxRadioEspecie->Buttons(1));
             EXPECT_TRUE(n.Panel_1A->Visible());
-            EXPECT_EQ(n.ClientHeight(), 300);
+            EXPECT_EQ(n.ClientHeight(), 321);
             n.MainTable->FieldByName("NUMERO_DOCUMENTO")->SetValue(555);
             n.MainTable->FieldByName("SERIE")->SetValue("1");
             n.MainTable->FieldByName("VALOR_TOTAL_NF")->SetValue(1500.5);

@@ -11,12 +11,11 @@
 #include "host/DemoDatabase.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
-#include "tests/support/Database.h"
-#include "tests/support/Gui.h"
+#include "tests/freight/fretes_fixture.h"
 
 namespace {
 
-using Rows = QList<QVariantList>;
+using namespace fretetest;
 
 class Romaneio : public TContextoRomaneio {
 public:
@@ -30,38 +29,18 @@ public:
     QString frete;
 };
 
-class GerarFrete : public gui::GuiTest {
+class GerarFrete : public FretesDemoTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
-            auto* ours = dynamic_cast<const core::Exception*>(&e);
-            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
-        };
-        ui::Application->CreateForm(F_PesquisaGlobal);
-        ui::Application->CreateForm(F_PesquisaGlobal2);
-        host::loadDemoRows(*session_);
-        exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(2); END;");
+        FretesDemoTest::SetUp();
         notas.reset(CriaNotas());
     }
     void TearDown() override
     {
         notas.reset();
-        core::FreeAndNil(F_PesquisaGlobal);
-        core::FreeAndNil(F_PesquisaGlobal2);
-        ui::Application->OnException = nullptr;
-        database_.reset();
-        gui::GuiTest::TearDown();
+        FretesDemoTest::TearDown();
     }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    Rows rows(const QString& sql) { return support::rowsOf(*session_, sql); }
     // The load's invoices as its list holds them, and the ones the user selected.
     db::TQuery* CriaNotas()
     {
@@ -81,11 +60,8 @@ protected:
         }
         return out;
     }
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
     std::unique_ptr<db::TQuery> notas;
     Romaneio romaneio;
-    QStringList erros;
 };
 
 // A price of the table for two invoices: their weights add up, the package makes a bill for each

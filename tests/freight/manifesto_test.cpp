@@ -13,47 +13,22 @@
 #include "host/DemoDatabase.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
-#include "tests/support/Database.h"
-#include "tests/support/Gui.h"
+#include "tests/freight/fretes_fixture.h"
 
 namespace {
 
-using Rows = QList<QVariantList>;
+using namespace fretetest;
 
-class Manifesto : public gui::GuiTest {
+class Manifesto : public FretesDemoTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
-            auto* ours = dynamic_cast<const core::Exception*>(&e);
-            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
-        };
-        ui::Application->CreateForm(F_PesquisaGlobal);
-        ui::Application->CreateForm(F_PesquisaGlobal2);
-        host::loadDemoRows(*session_);
-        exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(2); END;");
+        FretesDemoTest::SetUp();
         exec("UPDATE NORIX_FIS.EMPRESA SET CIDADE = 'MARINGA' WHERE CODIGO_EMPRESA = 2");
         // Without the demo's manifest: the first manifest of an empty table is numbered too.
         exec("DELETE FROM NORIX_PEC.ITEM_MANIFESTO_CARGA");
         exec("DELETE FROM NORIX_PEC.MANIFESTO_CARGA");
     }
-    void TearDown() override
-    {
-        core::FreeAndNil(F_PesquisaGlobal);
-        core::FreeAndNil(F_PesquisaGlobal2);
-        ui::Application->OnException = nullptr;
-        database_.reset();
-        gui::GuiTest::TearDown();
-    }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    Rows rows(const QString& sql) { return support::rowsOf(*session_, sql); }
     // A manifest of bill 9612 with `linhas` invoices of numbers 1001 on.
     void manifestoCom(int linhas)
     {
@@ -68,9 +43,6 @@ protected:
                  {i, 80000 + i, 10.5 * i});
         }
     }
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    QStringList erros;
 };
 
 // The manifest button of the bill list: a new manifest for the bill, numbered 1 on an empty table;
