@@ -5,6 +5,7 @@
 
 #include "edoc/integration/Conexao.h"
 #include "edoc/integration/Reclassificacao.h"
+#include "framework/U_Erro.h"
 #include "framework/U_Preview.h"
 #include "globals/RotinasConfiguradas.h"
 #include "globals/U_NORIX.h"
@@ -370,6 +371,68 @@ TEST_F(DesfazerFaturamento, Refusals)
         EXPECT_EQ(notas(), (QList<QVariantList>{{9101}, {9102}, {9103}}));
     }
     EXPECT_EQ(peer_.requestCount(), 0);
+}
+
+} // namespace
+
+// ---- from the host, on the demo database -------------------------------------------------------
+
+#include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
+#include "host/GerenciadorMDFe.h"
+#include "host/PluginHost.h"
+#include "platform/data/Connection.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class DocumentosHost : public gui::GuiTest {};
+
+// norix-host --loads 9603: the typed invoice's billing undone, its load's reclassification posted
+// to the demo's webhooks first.
+TEST_F(DocumentosHost, TheDemosLoadUndoesItsInvoicingAfterTheWebhook)
+{
+    // The webhooks' connector logs in by itself: with the installation's role password.
+    qputenv("NORIX_ROLE_PASSWORD", "PAPEL42XYZ");
+    QTemporaryDir pasta;
+    host::HostOptions opcoes;
+    opcoes.database = pasta.filePath("demo.db");
+    auto session = host::openDemoDatabase(opcoes.database);
+    server::replaceUsers(*session, true);
+    auto manager = host::startDemoManager(*session);
+    auto webhooks = host::startDemoWebhooks(*session);
+    ASSERT_TRUE(webhooks);
+    QString erro;
+    user.onModal("TF_Erro", [&](ui::TForm& w) {
+        erro = static_cast<TF_Erro&>(w).sMensagemTecnica;
+        return ui::mrOk;
+    });
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        EXPECT_EQ(e.Q_Romaneio->RecordCount(), 1);
+        user.expectMessage("Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?").answer(ui::mrYes);
+        user.expectMessage("Processamento Concluído!");
+        gui::click(*e.btnDesfazer);
+        user.verify();
+        return ui::mrCancel;
+    });
+    QString saida, erros;
+    QTextStream out(&saida), err(&erros);
+    EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9603}, out, err), 0) << erros.toStdString();
+    EXPECT_EQ(erro, QString());
+    EXPECT_EQ(support::rowsOf(*session, "SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 7650"),
+              (QList<QVariantList>{{0}}));
+    EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4650"),
+              (QList<QVariantList>{{"A"}}));
+    ASSERT_EQ(webhooks->peer().requestCount(), 1);
+    const QByteArray corpo = webhooks->peer().lastRequest().body;
+    EXPECT_TRUE(corpo.contains(R"("documento":"ROM9603")")) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(R"("codigo_produto_origem":"9652","codigo_almoxarifado_origem":1)")) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(R"("quantidade":3,"peso":55.5)")) << corpo.toStdString();
+    EXPECT_EQ(support::rowsOf(*session, "SELECT CHAVE, SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG"),
+              (QList<QVariantList>{{"9603", "Integração Concluida"}}));
+    qunsetenv("NORIX_ROLE_PASSWORD");
 }
 
 } // namespace
