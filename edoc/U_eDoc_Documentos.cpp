@@ -297,6 +297,10 @@ SELECT S.CODIGO_EMPRESA, R.DISTRIBUIR,
         janela->SetEnviaBoletoApenasSeNaoExistir(0);
         janela->LogGerenciador = [this](const QString& t, ui::TColor c) { exibirLog(t, c); };
 
+        // Nothing of the pack for a note that is neither authorised nor issued in contingency.
+        if (!verificaSelecaoAutorizada(selecao))
+            core::Abort();
+
         if (duplicatas) {
             const QString layout = U_NORIX::LeConfiguracao(QStringLiteral("imprime_duplicata")).toString().trimmed().toUpper();
             if (layout == u"PADRAO") {
@@ -316,9 +320,6 @@ SELECT S.CODIGO_EMPRESA, R.DISTRIBUIR,
                 core::Abort();
             }
         }
-
-        if (!verificaSelecaoAutorizada(selecao))
-            core::Abort();
 
         if (boletos) {
             if (titulosNotasBaixados())

@@ -100,8 +100,8 @@ protected:
     }
 };
 
-// What the pack prints, by the configured duplicate layout, the remittance kind and the notes'
-// situations: duplicates first, the authorised-only check before the boletos, then the return
+// What the pack prints, by the configured duplicate layout and the notes' situations: nothing
+// unless every note is authorised or in contingency, then the duplicates, the boletos, the return
 // voucher, the pending receipts and the pallet voucher.
 TEST_F(DocumentosPack, DecisionTable)
 {
@@ -121,9 +121,9 @@ TEST_F(DocumentosPack, DecisionTable)
     };
     const std::vector<Caso> casos{
         {"rotina da instalação", "ex_edoc_impressao_duplicata_lostravim", [] {}, {"9101", "9102", "9103"}, {}, todos},
-        {"nota cancelada: duplicatas e então a recusa", "EX_EDOC_IMPRESSAO_DUPLICATA_LOSTRAVIM",
+        {"nota cancelada: a recusa antes das duplicatas", "EX_EDOC_IMPRESSAO_DUPLICATA_LOSTRAVIM",
          [&] { exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 9102"); },
-         {"9101", "9102", "9103"},
+         {},
          {"Não é permitido a impressão dos Documentos da(s) nota(s) 702 pois somente é permitido a impressão de "
           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! "},
          {}},
