@@ -9,6 +9,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <limits>
+
 TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens = nullptr;
 
 namespace {
@@ -162,6 +164,7 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, ui::TCol
     memoRetorno->SelAttributes()->Color = cor;
     memoRetorno->SelAttributes()->Style = cor != ui::clBlack ? ui::fsBold : 0;
     memoRetorno->Lines()->Add(texto);
+    memoRetorno->SetSelStart(std::numeric_limits<int>::max());
     ui::Application->ProcessMessages();
 }
 
