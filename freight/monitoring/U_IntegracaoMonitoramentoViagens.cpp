@@ -2,6 +2,7 @@
 
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
+#include "freight/monitoring/Cadastros.h"
 #include "freight/monitoring/Pathfind.h"
 #include "freight/monitoring/Trafegus.h"
 #include "freight/monitoring/ViagemRavex.h"
@@ -201,6 +202,7 @@ void TF_IntegracaoMonitoramentoViagens::executa(const QString& acao, const std::
         m.GravarLogIntegracao(recurso, 0, m.vIdentificador, texto, m.vJsonEnvio, m.chaveRomaneio(), m.vStatusCode,
                               m.vIdApi);
     }
+    freight::GravaInconsistencias(m);
     habilitaBotoes(true);
     emExecucao_ = false;
 }
