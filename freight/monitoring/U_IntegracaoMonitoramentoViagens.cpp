@@ -263,16 +263,20 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
     }
 }
 
-void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QString& AIntegracao)
+bool TF_IntegracaoMonitoramentoViagens::validaEAutentica(double AIdAPI, const QString& AIntegracao)
 {
     freight::TMonitoramentoViagens& m = *m_;
     if (AIntegracao == u"A") {
         semApisul(m);
-        return;
+        return false;
     }
-    if (!m.ValidaParametrizacao(AIdAPI, AIntegracao))
-        return;
-    if (!m.Autenticacao(AIdAPI, QStringLiteral("Authenticate")))
+    return m.ValidaParametrizacao(AIdAPI, AIntegracao) && m.Autenticacao(AIdAPI, QStringLiteral("Authenticate"));
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QString& AIntegracao)
+{
+    freight::TMonitoramentoViagens& m = *m_;
+    if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     // The state the validation read: one resolve does one step.
     const QString estado = m.statusMonitoramento;
@@ -290,15 +294,9 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QSt
 void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QString& AIntegracao)
 {
     freight::TMonitoramentoViagens& m = *m_;
-    if (AIntegracao == u"A") {
-        semApisul(m);
-        return;
-    }
-    if (!m.ValidaParametrizacao(AIdAPI, AIntegracao))
-        return;
     // Always logged in: a step that failed earlier in this window must not send the cancel without
     // credentials.
-    if (!m.Autenticacao(AIdAPI, QStringLiteral("Authenticate")))
+    if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     const QString estado = m.statusMonitoramento;
     if (AIntegracao == u"P") {

@@ -8,6 +8,7 @@
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
 #include "platform/data/TDatabase.h"
+#include "tests/freight/RecursosRavex.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/MonitoramentoPeer.h"
@@ -353,18 +354,8 @@ TEST_F(MonitoramentoJanela, RavexEnviaECancelaPelaJanela)
 {
     exec("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
          "VALUES (9, 'Ravex', :U, 'usr', 'pwd')", {peer_.url().toString() + "ravex/"});
-    const char* recursos[][2] = {
-        {"Authenticate", "token"},
-        {"localizarViagemFaturadaIdentificador", "viagens/identificador/"},
-        {"enviarViagemFaturada", "viagens"},
-        {"enviarEntregas", "viagens/:id_viagem_monitoramento/entregas"},
-        {"enviarNotasFiscais", "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas"},
-        {"enviarItensNotasFiscais",
-         "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens"},
-        {"cancelarViagemFaturada", "viagens/:id_viagem_monitoramento/cancelar"},
-    };
     int id = 200;
-    for (const auto& r : recursos)
+    for (const auto& r : freight_test::RecursosRavex)
         exec("INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
              "STORED_PROCEDURE) VALUES (:I, 9, :N, :P)",
              {++id, r[0], r[1]});
