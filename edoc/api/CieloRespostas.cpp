@@ -121,6 +121,37 @@ PagamentoPedido LePagamentoPedido(const QByteArray& resposta)
     return p;
 }
 
+Link LeLink(const QByteArray& resposta, core::TDateTime agora)
+{
+    const QJsonObject o = objeto(resposta);
+    Link l;
+    l.id = exige(o, "id").toString();
+    l.url = exige(o, "shortUrl").toString();
+    if (l.id.trimmed().isEmpty() || l.url.trimmed().isEmpty())
+        recusa(QStringLiteral("Retorno da API sem o link de pagamento."));
+    l.valor = double(inteiro(exige(o, "price"), "price")) / 100.0;
+    const QJsonValue validade = o.value(QStringLiteral("expirationDate"));
+    l.vigencia = validade.isUndefined() || validade.isNull() ? core::TDateTime(agora.value + HorasValidade)
+                                                              : data(validade, "expirationDate");
+    return l;
+}
+
+PagamentoLink LePagamentosLink(const QByteArray& resposta)
+{
+    const QJsonArray pedidos = exige(objeto(resposta), "orders").toArray();
+    PagamentoLink p;
+    if (pedidos.isEmpty())
+        return p;
+    const QJsonObject primeiro = pedidos.first().toObject();
+    p.existe = true;
+    p.orderNumber = primeiro.value(QStringLiteral("orderNumber")).toString();
+    const QJsonObject pagamento = exige(primeiro, "payment").toObject();
+    p.evento = data(exige(pagamento, "createdDate"), "createdDate");
+    p.status = status(exige(pagamento, "status"));
+    p.valor = double(inteiro(exige(pagamento, "price"), "price")) / 100.0;
+    return p;
+}
+
 int LeStatusOperacao(const QByteArray& resposta)
 {
     const qint64 s = inteiro(exige(objeto(resposta), "status"), "status");
