@@ -153,6 +153,11 @@ int TCieloCheckout::StatusPagamento(const QString& palavra)
     return edoc::cartao::StatusPagamento(palavra);
 }
 
+QString TCieloCheckout::getCamposJsonString(const QString& json, const QString& value)
+{
+    return edoc::cartao::CampoJson(json, value);
+}
+
 QString TCieloCheckout::CriarLinkPagamento(const QString& AIdPedido, QString& AJsonRetorno)
 {
     return executa(Operacao::CriarLink, AIdPedido, AJsonRetorno);

@@ -34,6 +34,9 @@ public:
     // The pre-authorised amount voided; refused once the order's card situation is "C".
     QString CancelarTransacao(const QString& AIdPedido, QString& AJsonRetorno);
 
+    // The text of the first pair named `value` in the JSON text (see edoc::cartao::CampoJson).
+    static QString getCamposJsonString(const QString& json, const QString& value);
+
     // The acquirer's status word as its number (1 pending ... 8 chargeback; 0 unknown).
     static int StatusPagamento(const QString& palavra);
 

@@ -37,6 +37,12 @@ struct PagamentoLink {
 };
 PagamentoLink LePagamentosLink(const QByteArray& resposta);
 
+// The text of the first pair named `nome` (trimmed, in any case) in document order, nested
+// objects and each array's first element searched too: a string's text, a number or true/false as
+// written, empty for an object, an array or null. Characters beyond ASCII are read as "?"; text
+// that is not JSON, or no such pair, gives an empty text.
+QString CampoJson(const QString& json, const QString& nome);
+
 // The "status" of a capture or a void.
 int LeStatusOperacao(const QByteArray& resposta);
 

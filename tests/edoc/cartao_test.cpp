@@ -364,3 +364,35 @@ TEST_F(LinkCartao, PaymentsByLinkSetTheOrderByTheirStatus)
 }
 
 } // namespace
+
+namespace {
+
+// The first pair of a name in document order, nested objects and first elements searched.
+TEST(CampoJsonCartao, TheFirstPairOfTheNameInDocumentOrder)
+{
+    const struct {
+        const char* json;
+        const char* nome;
+        const char* esperado;
+    } casos[] = {
+        {R"({"payment":{"status":"Paid"},"status":"X"})", "status", "Paid"},
+        {R"({"zeta":"1","alfa":"2"})", " ALFA ", "2"},
+        {R"({"b":{"id":"dentro"},"id":"fora"})", "id", "dentro"},
+        {R"({"orders":[{"orderNumber":"1"},{"orderNumber":"2"}]})", "orderNumber", "1"},
+        {R"({"l":[{"x":1},{"id":"segundo"}],"id":"depois"})", "id", "depois"},
+        {R"({"price":51150,"ok":true,"nada":null,"obj":{}})", "price", "51150"},
+        {R"({"ok":true})", "ok", "true"},
+        {R"({"nada":null})", "nada", ""},
+        {R"({"nome":"A\u00e7\u00e3o"})", "nome", "Ação"},
+        {"{\"nome\":\"Ação\"}", "nome", "A??o"},
+        {R"({"a":"1",)", "a", ""},
+        {R"([{"a":"no array"}])", "a", "no array"},
+        {R"({"a":"1"})", "b", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TCieloCheckout::getCamposJsonString(QString::fromUtf8(c.json), QString::fromUtf8(c.nome)),
+                  QString::fromUtf8(c.esperado))
+            << c.json;
+}
+
+} // namespace

@@ -32,5 +32,6 @@ inline int fuzzCartaoAnswer(const std::uint8_t* data, std::size_t size)
     } catch (const core::Exception&) {
     }
     (void)edoc::cartao::StatusPagamento(QString::fromUtf8(resposta));
+    (void)edoc::cartao::CampoJson(QString::fromUtf8(resposta), QStringLiteral("status")).size();
     return 0;
 }
