@@ -127,6 +127,11 @@ void AtivaPapelSessao(db::TDatabase& conexao)
     // Oracle reads the password as a quoted name, so blanks, quotes and case survive; a double
     // quote cannot be part of one.
     const QString password = core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD"));
+    // Unset, the statement would fail as an empty quoted name, which tells the user nothing.
+    if (password.isEmpty())
+        throw core::EDatabaseError(QStringLiteral(
+            "A configuração NORIX_ROLE_PASSWORD não está definida: sem a senha do papel NORIX_USER "
+            "esta conexão não pode ser aberta."));
     if (password.contains(u'"'))
         throw core::EDatabaseError(QStringLiteral("ORA-00988: missing or invalid password(s)"), 988);
     query->SQL.SetText(QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY \"") + password + u'"');

@@ -4,11 +4,13 @@
 #include "platform/core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Session.h"
+#include "server/Users.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cmath>
 #include <stdexcept>
@@ -124,6 +126,33 @@ std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
         session->commit();
     }
     return session;
+}
+
+DemoRolePassword::DemoRolePassword(server::Session& session) : session_(session)
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    qputenv("NORIX_ROLE_PASSWORD", bytes.toHex());
+    server::replaceUsers(session_, true);
+    session_.commit();
+}
+
+DemoRolePassword::~DemoRolePassword()
+{
+    qunsetenv("NORIX_ROLE_PASSWORD");
+    try {
+        server::replaceUsers(session_, true);
+        session_.commit();
+    } catch (...) {
+        // The run's password is gone with the process; its hash alone opens nothing.
+    }
+}
+
+std::unique_ptr<DemoRolePassword> lendDemoRolePassword(server::Session& session)
+{
+    if (session.readOnly() || !core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD")).isEmpty())
+        return nullptr;
+    return std::make_unique<DemoRolePassword>(session);
 }
 
 } // namespace host

@@ -19,6 +19,21 @@ QString defaultDemoDatabase();
 std::unique_ptr<server::Session> openDemoDatabase(const QString& path);
 QString demoMasterDatabase(const QString& path);   // "x/demo.db" -> "x/demo-master.db"
 
+// The role password of a demo run, when the installation sets none: a random one for this run in
+// the setting NORIX_ROLE_PASSWORD, so that second connections (the REST connector, the webhooks)
+// can take the role; the database keeps only its salted hash. When it ends the setting goes and the
+// role gets a password nothing opens. None when the setting is set or the database is read-only.
+class DemoRolePassword {
+public:
+    explicit DemoRolePassword(server::Session& session);
+    ~DemoRolePassword();
+    DemoRolePassword(const DemoRolePassword&) = delete;
+    DemoRolePassword& operator=(const DemoRolePassword&) = delete;
+private:
+    server::Session& session_;
+};
+std::unique_ptr<DemoRolePassword> lendDemoRolePassword(server::Session& session);
+
 // Runs the demo scripts on a session and commits.
 void loadDemoRows(server::Session& session);
 // The same, then the master database's own rows (the orders reached through the link MASTER).

@@ -152,10 +152,12 @@ int main(int argc, char** argv)
         // The embedded engine's demo database, or the company's server with its own rows.
         std::unique_ptr<server::Session> session;
         std::shared_ptr<db::Connection> connection;
+        std::unique_ptr<host::DemoRolePassword> papel;   // after the session: it goes first
         if (host::serverChosen()) {
             connection = host::openCompanyServer(options);
         } else {
             session = host::openDemoDatabase(options.database);
+            papel = host::lendDemoRolePassword(*session);
             connection = db::embeddedConnection(*session);
         }
         if (parser.isSet(assistant)) {

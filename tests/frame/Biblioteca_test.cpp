@@ -183,6 +183,16 @@ TEST_F(FrameTest, ConnectPrologueRunsWhenADatabaseConnectsByItself)
         }
         EXPECT_FALSE(database.Connected());
     }
+    // Without the setting the user is told which one is missing, not the server's parse error.
+    qunsetenv("NORIX_ROLE_PASSWORD");
+    try {
+        database.Open();
+        ADD_FAILURE() << "opened without the role password";
+    } catch (const core::EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains("NORIX_ROLE_PASSWORD")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("ORA-")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(database.Connected());
     qputenv("NORIX_ROLE_PASSWORD", RolePassword);
 }
 

@@ -1,10 +1,16 @@
 // The host stand-in's own work: the demo database and the hand-over rows it leaves for DBSync.
 #include "host/DemoDatabase.h"
 #include "host/PluginHost.h"
+#include "globals/U_NORIX.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
+#include "platform/data/TDatabase.h"
 #include "platform/data/Connection.h"
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,6 +88,54 @@ TEST(HostDemoDatabase, EachNewFileTakesTheRolePasswordOfItsTime)
             }
         }
     }
+}
+
+// A demo run on an installation without the role password lends one of its own: a second login
+// (the REST connector's) takes the role while the run lives; the files never hold the password,
+// and once the run ends it opens nothing. An installation's own password is left as it is.
+TEST(HostDemoDatabase, ARunWithoutTheRolePasswordLendsOneToSecondLogins)
+{
+    const QByteArray outside = qgetenv("NORIX_ROLE_PASSWORD");
+    qunsetenv("NORIX_ROLE_PASSWORD");
+    QTemporaryDir folder;
+    const QString file = folder.filePath("demo.db");
+    auto session = host::openDemoDatabase(file);
+    QByteArray password;
+    {
+        const auto papel = host::lendDemoRolePassword(*session);
+        ASSERT_TRUE(papel);
+        password = core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD")).toUtf8();
+        EXPECT_GE(password.size(), 32);
+        db::TDatabase second;
+        second.LoginPrompt = false;
+        second.Params.SetText(QStringLiteral("SERVER NAME=") + file + QStringLiteral("\nUSER NAME=NORIX_DEMO\n"));
+        second.AfterConnect = [](db::TDatabase& c) { U_NORIX::AtivaPapelSessao(c); };
+        EXPECT_NO_THROW(second.Open());
+        EXPECT_TRUE(second.Connected());
+        second.Close();
+    }
+    EXPECT_TRUE(qgetenv("NORIX_ROLE_PASSWORD").isEmpty());
+    try {
+        session->execute(QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY \"") + QString::fromUtf8(password) + u'"');
+        ADD_FAILURE() << "the run's password still opens the role";
+    } catch (const server::OracleError& e) {
+        EXPECT_EQ(e.code(), 1979);
+    }
+    session.reset();
+    for (const QFileInfo& f : QDir(folder.path()).entryInfoList(QDir::Files)) {
+        QFile bytes(f.filePath());
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(bytes.readAll().contains(password)) << f.fileName().toStdString();
+    }
+
+    qputenv("NORIX_ROLE_PASSWORD", "SenhaDaInstalacao1");
+    auto installed = host::openDemoDatabase(file);
+    EXPECT_FALSE(host::lendDemoRolePassword(*installed));
+    EXPECT_EQ(qgetenv("NORIX_ROLE_PASSWORD"), "SenhaDaInstalacao1");
+    if (outside.isNull())
+        qunsetenv("NORIX_ROLE_PASSWORD");
+    else
+        qputenv("NORIX_ROLE_PASSWORD", outside);
 }
 
 TEST(HostHandOver, WritesTheMarkedRowsInOrderAndCommits)
