@@ -534,6 +534,13 @@ CREATE TABLE NORIX_FIN.PARAMETROS (
   CODIGO_BONIFICACAO NUMBER(10),
   CLASSIFICACAO_SEM_ENVIO NUMBER(10),
   DEVOLUCAO_OUTRA_VENDA_S_ENVIO NUMBER(10),
+  -- The goods-return instructions of collections with a bank remittance (the codes above serve
+  -- those without, with the deposit pair), and the highest code the instruction search offers.
+  INSTRUCAO_PARCIAL_DEPOSITO NUMBER(10),
+  INSTRUCAO_INTEGRAL_DEPOSITO NUMBER(10),
+  CLASSIFICACAO_COM_ENVIO NUMBER(10),
+  DEVOLUCAO_OUTRA_VENDA_C_ENVIO NUMBER(10),
+  CODIGO_INSTRUCAO_COBRANCA NUMBER(10),
   TABELA_PAUTA NUMBER(10),
   CODIGO_EMPRESA_LOCAL_TIT_PAGAR NUMBER(5),
   DIAS_VENCIMENTO_FUTURO_PAGAR NUMBER(5),
@@ -616,6 +623,8 @@ CREATE TABLE NORIX_FIN.ESPECIE_COBRANCA (
   COBRANCA_REGISTRADA NUMBER(1),
   -- Of a bank collection ('CO'): its bank, daily interest rate and fine.
   CODIGO_BANCO NUMBER(5),
+  -- 1: collected electronically, with a remittance to the bank.
+  COBRANCA_ELETRONICA NUMBER(1),
   -- The title species and commitment a receivable title of the species takes (typed for an
   -- invoice of a load, or generated for a stand-alone invoice).
   SEQUENCIAL_ESPECIE_TITULO NUMBER(10),
@@ -1461,6 +1470,14 @@ SELECT T.*, ET.CODIGO_ESPECIE,
   LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE
   LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR
   LEFT JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA;
+
+-- Receivable titles with their title species' code and whom they are owed by (the customer's
+-- name, as the title lists show it).
+CREATE VIEW NORIX_FIN.V_TITULO_RECEBER AS
+SELECT T.*, ET.CODIGO_ESPECIE, SUBSTR(C.RAZAO_SOCIAL, 1, 40) DESCRICAO_TITULO
+  FROM NORIX_FIN.TITULO_RECEBER T
+  LEFT JOIN NORIX_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO
+  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE;
 
 -- Credit-analysis types; SUPPLIER_ENVIO_NFE_FSDA 1 bills an FS-DA note at Supplier Pay before its
 -- authorisation.

@@ -46,7 +46,7 @@ TEST_F(AssistenteInstrucao, EndToEndAPartialReturnWithItsAbatementInstruction)
     const bool finalizado = executa([&](A& a) {
         registraEAvanca(a);
         ASSERT_EQ(a.PaginaAtual(), 1);
-        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+        user.onModal("TF_Instrucao_Titulo", [this](ui::TForm& f) {
             auto& i = static_cast<I&>(f);
             EXPECT_TRUE(i.devolucao);
             EXPECT_EQ(i.Q_Titulo->RecordCount(), 1);
@@ -54,10 +54,11 @@ TEST_F(AssistenteInstrucao, EndToEndAPartialReturnWithItsAbatementInstruction)
             EXPECT_EQ(i.Edit_Instrucao->Text(), "11");
             EXPECT_EQ(i.Lb_Instrucao->Caption(), "Concessão de abatimento");
             for (ui::TControl* c : std::initializer_list<ui::TControl*>{i.ComboBox1, i.ComboBox2, i.CheckBox1,
-                                                                        i.DBLookupComboBox1, i.B_Pesquisa, i.b_seleciona})
+                                                                        i.DBLookupComboBox1, i.B_Pesquisa, i.b_seleciona,
+                                                                        i.B_PesquisaIncluir})
                 EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
-            gui::typeAndLeave(*i.Edit_Complemento, "Abatimento de 4,25");
-            gui::click(*i.B_Grava);
+            instrui(i, "4,25");
+            EXPECT_TRUE(i.Q_Titulo->IsEmpty());   // the instructed title left the list
             return ui::mrNone;
         });
         gui::click(*a.B_Instrucao);
@@ -67,10 +68,10 @@ TEST_F(AssistenteInstrucao, EndToEndAPartialReturnWithItsAbatementInstruction)
     });
     EXPECT_TRUE(finalizado);
     const Rows instrucao = rows("SELECT SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, "
-                                "COMPLEMENTO, VALOR, USUARIO_CRIACAO FROM NORIX_FIN.INSTRUCAO_TITULO "
+                                "COMPLEMENTO, OBSERVACAO, USUARIO - UID FROM NORIX_FIN.INSTRUCAO_TITULO "
                                 "WHERE SEQUENCIAL_TITULO_RECEBER <> 8302");
     ASSERT_EQ(instrucao.size(), 1);
-    EXPECT_EQ(instrucao.at(0).mid(1), (QVariantList{9101, 11, "Abatimento de 4,25", 950, session().user()}));
+    EXPECT_EQ(instrucao.at(0).mid(1), (QVariantList{9101, 11, "4,25", QVariant(), 0}));
     EXPECT_EQ(rows("SELECT ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_INSTRUCAO_RECEBER FROM NORIX_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"),
               (Rows{{ctx.IdDevolucaoPedido, instrucao.at(0).at(0)}}));
     EXPECT_EQ(rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 5"), (Rows{{9101}}));
@@ -120,10 +121,10 @@ TEST_F(AssistenteInstrucao, EndToEndABonusReturnWithItsInstructionAndANewReceiva
         registraEAvanca(a);
         ASSERT_EQ(a.PaginaAtual(), 1);
         EXPECT_EQ(a.SpeedButton3->Caption(), "&Avançar >");
-        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+        user.onModal("TF_Instrucao_Titulo", [this](ui::TForm& f) {
             auto& i = static_cast<I&>(f);
             EXPECT_EQ(i.Edit_Instrucao->Text(), "13");
-            gui::click(*i.B_Grava);
+            instrui(i);
             return ui::mrNone;
         });
         gui::click(*a.B_Instrucao);
@@ -183,8 +184,8 @@ TEST_F(AssistenteInstrucao, AClassificationFinishesOnlyAfterItsInstruction)
         user.expectMessageContaining("Todo processo já realizado será desfeito!").answer(ui::mrNo);
         altC(a);
         EXPECT_EQ(a.PaginaAtual(), 9);
-        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
-            gui::click(*static_cast<I&>(f).B_Grava);
+        user.onModal("TF_Instrucao_Titulo", [this](ui::TForm& f) {
+            instrui(static_cast<I&>(f));
             return ui::mrNone;
         });
         gui::click(*a.SpeedButton33);
@@ -204,11 +205,11 @@ TEST_F(AssistenteInstrucao, AnInstructionWithoutARegisteredReturnLinksToNothing)
     ctx.Tipo = tdInstrucoes;
     const bool finalizado = executa([&](A& a) {
         ASSERT_EQ(a.PaginaAtual(), 5);
-        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
+        user.onModal("TF_Instrucao_Titulo", [this](ui::TForm& f) {
             auto& i = static_cast<I&>(f);
             EXPECT_EQ(i.Edit_Instrucao->Text(), "");   // nothing preset for this kind
             gui::typeAndLeave(*i.Edit_Instrucao, "11");
-            gui::click(*i.B_Grava);
+            instrui(i, "1,5");
             return ui::mrNone;
         });
         gui::click(*a.SpeedButton4);
