@@ -304,6 +304,7 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
         }
     };
 
+    OnCloseQuery = ui::Method(this, &TF_Instrucao_Titulo::FormCloseQuery);
     sql_anterior_titulo = Q_Titulo->SQL.Text();
     sql_apos_pesquisa = sql_anterior_titulo;
     detalhe_ = new TF_Instrucao_Titulo_Detalhe(this, this);
@@ -1055,7 +1056,6 @@ end;)")));
 // the window open.
 void TF_Instrucao_Titulo::FormCloseQuery(core::TObject* Sender, bool& CanClose)
 {
-    TF_Single_Form::FormCloseQuery(Sender, CanClose);
     const TDevolucaoInstrucao& d = dadosDevolucao;
     if (!CanClose || !devolucao || d.agrupador != 0 || (d.tipo != 0 && d.tipo != 1) || d.abrangencia != 1
         || d.composicao == u"O")

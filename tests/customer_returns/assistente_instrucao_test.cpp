@@ -223,3 +223,133 @@ TEST_F(AssistenteInstrucao, AnInstructionWithoutARegisteredReturnLinksToNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The instruction window in return mode as the assistant opens it, on the titles of order 5001
+// (title 9101 of 950.00); `usuario` acts in it and leaves it.
+class InstrucaoDevolucao : public AssistenteTest {
+protected:
+    void SetUp() override
+    {
+        AssistenteTest::SetUp();
+        exec(R"(INSERT INTO NORIX_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, CAMPO_MODIFICACAO)
+SELECT 16, 'Alterar espécie de cobrança', 'I' FROM DUAL
+UNION ALL SELECT 17, 'Classificação com envio', NULL FROM DUAL
+UNION ALL SELECT 18, 'Abatimento em outra venda com envio', NULL FROM DUAL
+UNION ALL SELECT 19, 'Abatimento parcial em depósito', NULL FROM DUAL)");
+        exec("UPDATE NORIX_FIN.PARAMETROS SET CLASSIFICACAO_COM_ENVIO = 17, DEVOLUCAO_OUTRA_VENDA_C_ENVIO = 18, "
+             "INSTRUCAO_PARCIAL_DEPOSITO = 19, INSTRUCAO_INTEGRAL_DEPOSITO = 20 WHERE CODIGO_EMPRESA = 1");
+        exec("INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, COBRANCA_ELETRONICA) "
+             "VALUES (7, 'Boleto com remessa', 'CA', 1)");
+    }
+    void exec(const QString& sql) { session().execute(sql); session().commit(); }
+    void abre(const TDevolucaoInstrucao& dados, const QString& instrucao, const std::function<void(I&)>& usuario)
+    {
+        user.onModal("TF_Instrucao_Titulo", [&](ui::TForm& f) {
+            usuario(static_cast<I&>(f));
+            return ui::mrNone;
+        });
+        core::Owned<I> janela(core::Create<I>(nullptr));
+        janela->devolucao = true;
+        janela->dadosDevolucao = dados;
+        janela->Q_Titulo->SQL.SetText(I::SqlTitulosPedido());
+        janela->Q_Titulo->ParamByName("SEQUENCIAL_PEDIDO")->SetAsFloat(dados.pedido);
+        janela->Q_Titulo->Open();
+        janela->Edit_Instrucao->SetText(instrucao);
+        janela->ShowModal();
+        user.verify();
+    }
+    Rows instrucoes()
+    {
+        return rows("SELECT SEQUENCIAL_INSTRUCAO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, COMPLEMENTO FROM NORIX_FIN.INSTRUCAO_TITULO "
+                    "WHERE SEQUENCIAL_TITULO_RECEBER = 9101 ORDER BY 1");
+    }
+};
+
+// A species change typed in return mode sets the return's instruction for that species' way of
+// collection (with or without a remittance to the bank); kinds without one keep what was typed.
+TEST_F(InstrucaoDevolucao, TheSpeciesWayOfCollectionChoosesTheReturnsInstruction)
+{
+    struct Caso { int tipo; int abrangencia; bool quebra; int especie; QString codigo; };
+    const Caso casos[] = {{tdDevolucao, adParcial, true, 7, "17"},  {tdDevolucao, adParcial, true, 1, "14"},
+                          {tdDevolucao, adParcial, false, 1, "19"}, {tdDevolucao, adIntegral, false, 7, "12"},
+                          {tdDevolucaoAbatimentoOutraVenda, adParcial, false, 7, "18"},
+                          {tdDevolucaoAbatimentoOutraVenda, adParcial, false, 1, "15"}, {tdBonificacao, adParcial, false, 7, "16"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        TDevolucaoInstrucao d;
+        d.tipo = c.tipo;
+        d.abrangencia = c.abrangencia;
+        d.quebraPeso = c.quebra;
+        d.pedido = 5001;
+        abre(d, QString(), [&](I& i) {
+            gui::typeAndLeave(*i.Edit_Instrucao, "16");
+            gui::typeAndLeave(*i.Edit_Especie, QString::number(c.especie));
+            EXPECT_EQ(i.Edit_Instrucao->Text(), c.codigo);
+            gui::click(*i.B_Sair);
+        });
+    }
+}
+
+// A full return: the complement is the return's value in two decimals without grouping (the open
+// value when smaller); closing checks the full-return instructions against the return's discount,
+// and "No" takes back only what this opening wrote, keeping the window open.
+TEST_F(InstrucaoDevolucao, AFullReturnsComplementAndItsClosingCheck)
+{
+    TDevolucaoInstrucao d;
+    d.tipo = tdDevolucao;
+    d.abrangencia = adIntegral;
+    d.pedido = 5001;
+    d.totalDesconto2 = 1234.5;
+    d.totalDesconto = 2000;
+    const auto complementoProposto = [&](I& i) {
+        QString proposto;
+        user.onModal("TF_Instrucao_Titulo_Detalhe", [&](ui::TForm& f) {
+            proposto = static_cast<TF_Instrucao_Titulo_Detalhe&>(f).DBEdit_Complemento->Text();
+            return ui::mrCancel;
+        });
+        gui::click(*i.b_adiciona);
+        EXPECT_TRUE(i.Q_Instrucao->IsEmpty());
+        return proposto;
+    };
+    abre(d, "12", [&](I& i) {
+        EXPECT_EQ(complementoProposto(i), "950");
+        user.expectMessage("Valor da Instrução (R$ 0,00) não confere com o Valor Total da Devolução (R$ 2.000,00). "
+                           "Deseja Continuar!")
+            .answer(ui::mrYes);
+        gui::click(*i.B_Sair);
+    });
+
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR = 5000 WHERE SEQUENCIAL_TITULO_RECEBER = 9101");
+    exec("INSERT INTO NORIX_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, CODIGO_INSTRUCAO_COBRANCA, "
+         "COMPLEMENTO) VALUES (9000, 9101, 12, '100')");
+    abre(d, "12", [&](I& i) {
+        EXPECT_EQ(complementoProposto(i), "1234,50");
+        user.onModal("TF_Instrucao_Titulo_Detalhe", [](ui::TForm& f) {
+            gui::click(*static_cast<TF_Instrucao_Titulo_Detalhe&>(f).B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*i.b_adiciona);
+        user.expectMessage("Operação confirmada !");
+        gui::click(*i.b_confirmar);
+        EXPECT_TRUE(i.Q_Titulo->IsEmpty());
+        // The sum holds this opening's 1234,50, read by the server as a number.
+        user.expectMessage("Valor da Instrução (R$ 1.334,50) não confere com o Valor Total da Devolução (R$ 2.000,00). "
+                           "Deseja Continuar!")
+            .withType(ui::mtInformation)
+            .answer(ui::mrNo);
+        gui::click(*i.B_Sair);
+        user.verify();
+        EXPECT_EQ(instrucoes(), (Rows{{9000, 12, "100"}}));
+        EXPECT_EQ(i.Q_Titulo->RecordCount(), 1);   // the title takes an instruction again
+        user.expectMessage("Valor da Instrução (R$ 100,00) não confere com o Valor Total da Devolução (R$ 2.000,00). "
+                           "Deseja Continuar!")
+            .answer(ui::mrYes);
+        gui::click(*i.B_Sair);
+    });
+    EXPECT_EQ(instrucoes(), (Rows{{9000, 12, "100"}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 5").toInt(), 0);
+}
+
+} // namespace
