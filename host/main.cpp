@@ -91,6 +91,9 @@ int main(int argc, char** argv)
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption receivables(QStringLiteral("receivables"),
                                          QStringLiteral("Open the receivable titles list instead of a plug-in."));
+    const QCommandLineOption instrucoes(QStringLiteral("collection-instructions"),
+                                        QStringLiteral("Open the collection instruction window (one instruction to many open "
+                                                       "receivable titles) instead of a plug-in."));
     const QCommandLineOption banks(QStringLiteral("banks"),
                                    QStringLiteral("Open the bank list (banks, cheque positions, barcode types) instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
@@ -116,7 +119,7 @@ int main(int argc, char** argv)
     const QCommandLineOption bloqueiaAdicao(QStringLiteral("block-add"),
                                             QStringLiteral("With --load-invoices: meat packers may not add invoices."));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos,
+                       loads, nfse, layouts, payables, receivables, instrucoes, banks, notasAvulsas, boletos, duplicatas, pos,
                        notasFaturadas, bloqueiaAdicao});
     parser.process(arguments);
 
@@ -158,6 +161,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("receivables.png"));
             return host::runReceivables(connection, options, out, err);
+        }
+        if (parser.isSet(instrucoes)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("instructions.png"));
+            return host::runCollectionInstructions(connection, options, out, err);
         }
         if (parser.isSet(banks)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
