@@ -1,6 +1,7 @@
 #include "receivables/U_Instrucao_Titulo.h"
 
 #include "framework/Componentes.h"
+#include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -33,6 +34,29 @@ const char* const SqlTitulos = R"(SELECT /*PRG #4052*/ T.SEQUENCIAL_TITULO_RECEB
  WHERE T.DATA_BAIXA IS NULL
    AND T.CODIGO_EMPRESA = DECODE(:empresa, 0, T.CODIGO_EMPRESA, :empresa)
    AND NVL(T.CODIGO_EMPRESA_LOCAL, 0) = DECODE(:codigo_empresa_local, 0, NVL(T.CODIGO_EMPRESA_LOCAL, 0), :codigo_empresa_local))";
+
+// The open titles of closed loads bound for a bank remittance that no instruction sent to the
+// bank yet: of a title species with a remittance, collected through a bank account.
+const char* const SqlPastasFechadas = R"(SELECT DISTINCT T.SEQUENCIAL_TITULO_RECEBER "Chave", T.NUMERO_TITULO "Numero",
+       T.CODIGO_EMPRESA "Codigo Empresa", ET.CODIGO_ESPECIE "Especie", T.DESCRICAO_TITULO "Favorecido",
+       T.DATA_VENCIMENTO "Vencimento", T.VALOR "Valor", T.CODIGO_CLIENTE "Codigo Cliente", T.DATA_EMISSAO "Data Emissão",
+       T.ORIGEM "Origem", T.CODIGO_BANCO "Codigo Banco", T.ABATIMENTO, T.NUMERO_TITULO_BANCO,
+       T.SEQUENCIAL_BORDERO "Borderô", NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO
+  FROM NORIX_FIN.V_TITULO_RECEBER T
+  JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+  JOIN NORIX_VEN.ITEM_ROMANEIO IR ON IR.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO
+  JOIN NORIX_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = IR.SEQUENCIAL_ROMANEIO
+  JOIN NORIX_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO
+  JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA
+ WHERE T.DATA_BAIXA IS NULL
+   AND RO.DATA_BAIXA IS NOT NULL
+   AND ET.REMESSA_BANCARIA = 1
+   AND EC.TIPO = 'CO'
+   AND T.CODIGO_EMPRESA = DECODE(:empresa, 0, T.CODIGO_EMPRESA, :empresa)
+   AND NVL(T.CODIGO_EMPRESA_LOCAL, 0) = DECODE(:codigo_empresa_local, 0, NVL(T.CODIGO_EMPRESA_LOCAL, 0), :codigo_empresa_local)
+   AND NOT EXISTS (SELECT 1 FROM NORIX_FIN.INSTRUCAO_TITULO IT
+                     JOIN NORIX_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IT.CODIGO_INSTRUCAO_COBRANCA
+                    WHERE IT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND IC.GERA_REMESSA = 1))";
 
 void Aviso(const QString& texto, ui::TWinControl* foco = nullptr, unsigned icone = ui::MB_ICONWARNING)
 {
@@ -179,7 +203,7 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     Panel_Conta->SetVisible(false);
 
     // The filter of the title list.
-    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 92);
+    Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 104);
     CriaLabel(this, Panel1, QStringLiteral("Label_Empresa"), QStringLiteral("Empresa"), 8, 4);
     DBLookupComboBox1 = CriaLookupCombo(this, Panel1, QStringLiteral("DBLookupComboBox1"), 8, 20, 260, nullptr, {}, DS_Empresa,
                                         QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"));
@@ -198,12 +222,57 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
             c->SetVisible(v);
     };
     mostraPeriodo(false);
+    CheckPastasFechadas = CriaCheckBox(this, Panel1, QStringLiteral("CheckPastasFechadas"),
+                                       QStringLiteral("Todos os Títulos de Pastas Fechadas"), 280, 4, 230);
+    CheckPastasFechadas->SetLeft(496);
+    CheckPastasFechadas->SetTop(22);
+    CheckEspecie = CriaCheckBox(this, Panel1, QStringLiteral("CheckEspecie"), QStringLiteral("Espécie"), 280, 46, 70);
+    CheckEspecie->SetTop(4);
+    CheckEspecie->SetLeft(760);
+    Edit_EspecieTitulo = CriaComponente<ui::TEdit>(this, Panel1, QStringLiteral("Edit_EspecieTitulo"));
+    Edit_EspecieTitulo->SetBounds(760, 22, 50, 21);
+    Edit_EspecieTitulo->SetCharCase(ui::ecUpperCase);
+    b_especie_titulo = CriaBotaoPesquisa(this, Panel1, QStringLiteral("b_especie_titulo"), 812, 22);
+    Lb_EspecieTitulo = CriaLabel(this, Panel1, QStringLiteral("Lb_EspecieTitulo"), QString(), 760, 46);
+    const auto habilitaEspecie = [this](bool v) {
+        Edit_EspecieTitulo->SetEnabled(v);
+        Edit_EspecieTitulo->SetColor(v ? ui::clWindow : ui::clBtnFace);
+        b_especie_titulo->SetEnabled(v);
+    };
+    const auto mostraEspecie = [this, habilitaEspecie](bool v) {
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{CheckEspecie, Edit_EspecieTitulo, b_especie_titulo,
+                                                                    Lb_EspecieTitulo})
+            c->SetVisible(v);
+        CheckEspecie->SetChecked(false);
+        habilitaEspecie(false);
+    };
+    mostraEspecie(false);
     CheckBox1->OnClick = [this, mostraPeriodo](core::TObject*) {
         mostraPeriodo(CheckBox1->Checked());
         if (CheckBox1->Checked()) {
             DateInicial->SetDate(core::Date());
             DateFinal->SetDate(core::Date());
+            CheckPastasFechadas->SetChecked(false);
         }
+    };
+    CheckPastasFechadas->OnClick = [this, mostraEspecie](core::TObject*) {
+        mostraEspecie(CheckPastasFechadas->Checked());
+        if (CheckPastasFechadas->Checked())
+            CheckBox1->SetChecked(false);
+    };
+    CheckEspecie->OnClick = [this, habilitaEspecie](core::TObject*) { habilitaEspecie(CheckEspecie->Checked()); };
+    b_especie_titulo->OnClick = [this](core::TObject*) {
+        const QVariant v = PesquisaGlobal(QStringLiteral(
+            R"(SELECT DESCRICAO "Descrição", CODIGO_ESPECIE "Código" FROM NORIX_FIN.ESPECIE_TITULO)"), 2, false);
+        if (!v.isValid() || v.isNull())
+            return;
+        Edit_EspecieTitulo->SetText(v.toString());
+        Edit_EspecieTitulo->OnExit(Edit_EspecieTitulo);
+    };
+    Edit_EspecieTitulo->OnExit = [this](core::TObject*) {
+        Lb_EspecieTitulo->SetCaption(BuscaValorCampo(QStringLiteral("NORIX_FIN.ESPECIE_TITULO"), QStringLiteral("DESCRICAO"),
+                                                     QStringLiteral("CODIGO_ESPECIE"), QString(), Edit_EspecieTitulo->Text().trimmed())
+                                         .toString());
     };
     CriaLabel(this, Panel1, QStringLiteral("Label_Filtro"), QStringLiteral("Filtro"), 8, 46);
     ComboBox1 = CriaComponente<ui::TComboBox>(this, Panel1, QStringLiteral("ComboBox1"));
@@ -220,18 +289,18 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     Edit_Pesquisa->SetCharCase(ui::ecUpperCase);
     RadioMaiuscula = CriaComponente<ui::TRadioButton>(this, Panel1, QStringLiteral("RadioMaiuscula"));
     RadioMaiuscula->SetCaption(QStringLiteral("&Maiúsculas"));
-    RadioMaiuscula->SetBounds(432, 48, 100, 17);
+    RadioMaiuscula->SetBounds(432, 46, 100, 17);
     RadioMaiuscula->SetChecked(true);
     RadioMinuscula = CriaComponente<ui::TRadioButton>(this, Panel1, QStringLiteral("RadioMinuscula"));
     RadioMinuscula->SetCaption(QStringLiteral("Mi&núsculas"));
     RadioMinuscula->SetBounds(432, 64, 100, 17);
     RadioIdentico = CriaComponente<ui::TRadioButton>(this, Panel1, QStringLiteral("RadioIdentico"));
     RadioIdentico->SetCaption(QStringLiteral("&Idêntico"));
-    RadioIdentico->SetBounds(432, 80, 100, 12);
+    RadioIdentico->SetBounds(432, 82, 100, 17);
     B_Pesquisa = CriaSpeedButton(this, Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("Pesquisar"), 540, 58, 90);
     B_Pesquisa->OnClick = ui::Method(this, &TF_Instrucao_Titulo::B_PesquisaClick);
     B_PesquisaIncluir = CriaSpeedButton(this, Panel1, QStringLiteral("B_PesquisaIncluir"), QStringLiteral("Pesquisar e &Incluir"),
-                                        634, 58, 120);
+                                        634, 58, 150);
     B_PesquisaIncluir->OnClick = ui::Method(this, &TF_Instrucao_Titulo::B_PesquisaIncluirClick);
     b_seleciona = CriaSpeedButton(this, Panel1, QStringLiteral("b_seleciona"), QStringLiteral("Selecionar &Todos"), 540, 18, 120);
     b_seleciona->OnClick = ui::Method(this, &TF_Instrucao_Titulo::b_selecionaClick);
@@ -639,6 +708,7 @@ void TF_Instrucao_Titulo::parametros(db::TQuery& q) const
     const bool local = Panel_Conta->Visible() && !EdtEmpresaLocal->Text().trimmed().isEmpty();
     define("codigo_empresa_local", local ? Numero(EdtEmpresaLocal->Text()) : 0.0);
     define("VALOR_PESQUISA", valorPesquisa_);
+    define("CODIGO_ESPECIE", Edit_EspecieTitulo->Text().trimmed());
     if (CheckBox1->Checked()) {
         define("data_inicial", QVariant::fromValue(DateInicial->Date().dateOnly()));
         define("data_final", QVariant::fromValue(DateFinal->Date().dateOnly()));
@@ -656,11 +726,14 @@ void TF_Instrucao_Titulo::abreTitulos(const QString& sql)
 
 QString TF_Instrucao_Titulo::textoBase() const
 {
-    QString base = sql_anterior_titulo;
     if (CheckBox1->Checked())
-        base += RadioEmissao->Checked() ? QStringLiteral("\n   AND T.DATA_EMISSAO BETWEEN :data_inicial AND :data_final")
-                                        : QStringLiteral("\n   AND T.DATA_VENCIMENTO BETWEEN :data_inicial AND :data_final");
-    return base;
+        return sql_anterior_titulo
+               + (RadioEmissao->Checked() ? QStringLiteral("\n   AND T.DATA_EMISSAO BETWEEN :data_inicial AND :data_final")
+                                          : QStringLiteral("\n   AND T.DATA_VENCIMENTO BETWEEN :data_inicial AND :data_final"));
+    if (CheckPastasFechadas->Checked())
+        return QString::fromUtf8(SqlPastasFechadas)
+               + (CheckEspecie->Checked() ? QStringLiteral("\n   AND ET.CODIGO_ESPECIE = :CODIGO_ESPECIE") : QString());
+    return sql_anterior_titulo;
 }
 
 // The condition of the chosen column (one of the title query's own, else none is accepted), with
@@ -673,13 +746,18 @@ QString TF_Instrucao_Titulo::condicaoFiltro()
         propria = propria || ComboBox1->Items()->Strings(i) == coluna;
     if (!propria || coluna.contains(u'"'))
         throw core::Exception(QStringLiteral("Coluna de pesquisa inválida: ") + coluna);
+    // As the search dialogs do: the case options compare both sides in that case.
     QString valor = Edit_Pesquisa->Text().trimmed();
-    if (RadioMaiuscula->Checked())
+    QString expressao = u'"' + coluna + u'"';
+    if (RadioMaiuscula->Checked()) {
         valor = valor.toUpper();
-    else if (RadioMinuscula->Checked())
+        expressao = QStringLiteral("UPPER(%1)").arg(expressao);
+    } else if (RadioMinuscula->Checked()) {
         valor = valor.toLower();
+        expressao = QStringLiteral("LOWER(%1)").arg(expressao);
+    }
     const QString op = ComboBox2->Text();
-    QString condicao = QStringLiteral(" WHERE \"%1\" ").arg(coluna);
+    QString condicao = QStringLiteral(" WHERE %1 ").arg(expressao);
     if (op == u"Contendo") {
         condicao += QStringLiteral("LIKE :VALOR_PESQUISA");
         valor = u'%' + valor + u'%';

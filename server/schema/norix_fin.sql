@@ -578,6 +578,8 @@ CREATE TABLE NORIX_FIN.ESPECIE_TITULO (
   DESCRICAO VARCHAR2(100),
   -- 1: a payable of the species must be apportioned to its whole value.
   OBRIGATORIO_RATEIO_CUSTO_PAGAR NUMBER(1),
+  -- 1: its receivable titles go to the bank in a remittance.
+  REMESSA_BANCARIA NUMBER(1),
   CONSTRAINT PK_ESPECIE_TITULO PRIMARY KEY (SEQUENCIAL_ESPECIE_TITULO)
 );
 

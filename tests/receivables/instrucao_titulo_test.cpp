@@ -83,6 +83,9 @@ TEST_F(InstrucaoTitulo, ManyTitlesTakeOneInstructionAndARemovedOneGoesBackToTheL
         EXPECT_EQ(i.Lb_Instrucao->Caption(), "Protesto em cartório");
         EXPECT_FALSE(i.Edit_Especie->Enabled());
 
+        // Upper case compares the payee's name in upper case too.
+        filtra(i, "Favorecido", "Contendo", "central de");
+        EXPECT_TRUE(numeros(*i.Q_Titulo).contains("INS-9501"));
         filtra(i, "Numero", "Iniciado", "INS-");
         EXPECT_EQ(numeros(*i.Q_Titulo), (QStringList{"INS-9501", "INS-9502", "INS-9503"}));
         gui::click(*i.b_seleciona);
@@ -203,6 +206,49 @@ TEST_F(InstrucaoTitulo, SearchAndIncludeAddsUpAndOrderingKeepsOneColumn)
         gui::click(*i.b_confirmar);
     });
     EXPECT_EQ(instrucoes(), (Rows{{9501, 43, ".", QVariant(), 0, 1, QVariant()}, {9502, 43, ".", QVariant(), 0, 1, QVariant()}}));
+}
+
+// Closed folders: the open titles of closed loads bound for a bank remittance, without those an
+// instruction already sent to the bank; the title species narrows them.
+TEST_F(InstrucaoTitulo, ClosedFoldersOfferOnlyTitlesNotYetSentToTheBank)
+{
+    exec("INSERT INTO NORIX_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO, REMESSA_BANCARIA) "
+         "VALUES (95, 'DR', 'Duplicata com remessa', 1)");
+    exec("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_BAIXA) VALUES (9591, 1, SYSDATE, SYSDATE)");
+    exec("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA) VALUES (9592, 1, SYSDATE)");
+    for (const auto& [titulo, romaneio] : {std::pair{9501, 9591}, {9502, 9591}, {9503, 9592}}) {
+        exec("INSERT INTO NORIX_VEN.ITEM_ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (:1, :2, :2)",
+             {romaneio, titulo});
+        exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) "
+             "VALUES (:1, :1, :1)", {titulo});
+    }
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET SEQUENCIAL_ESPECIE_TITULO = 95, ID_ESPECIE_COBRANCA = 9 "
+         "WHERE SEQUENCIAL_TITULO_RECEBER IN (9501, 9502, 9503)");
+    exec("UPDATE NORIX_FIN.INSTRUCAO_COBRANCA SET GERA_REMESSA = 1 WHERE CODIGO_INSTRUCAO_COBRANCA = 42");
+    exec("INSERT INTO NORIX_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, CODIGO_INSTRUCAO_COBRANCA) "
+         "VALUES (9599, 9502, 42)");
+    abre([&](I& i) {
+        EXPECT_FALSE(i.CheckEspecie->Visible());
+        gui::toggle(*i.CheckPastasFechadas);
+        ASSERT_TRUE(i.CheckEspecie->Visible());
+        EXPECT_FALSE(i.Edit_EspecieTitulo->Enabled());
+        filtra(i, "Numero", "Contendo", "");
+        EXPECT_EQ(numeros(*i.Q_Titulo), (QStringList{"INS-9501"}));
+        EXPECT_EQ(i.Q_Titulo->FieldByName("Especie")->AsString(), "DR");
+        gui::toggle(*i.CheckEspecie);
+        gui::typeAndLeave(*i.Edit_EspecieTitulo, "xx");
+        EXPECT_TRUE(i.Lb_EspecieTitulo->Caption().isEmpty());
+        gui::click(*i.B_Pesquisa);
+        EXPECT_TRUE(i.Q_Titulo->IsEmpty());
+        gui::typeAndLeave(*i.Edit_EspecieTitulo, "DR");
+        EXPECT_EQ(i.Lb_EspecieTitulo->Caption(), "Duplicata com remessa");
+        gui::click(*i.B_Pesquisa);
+        EXPECT_EQ(numeros(*i.Q_Titulo), (QStringList{"INS-9501"}));
+        // The period and the closed folders exclude each other.
+        gui::toggle(*i.CheckBox1);
+        EXPECT_FALSE(i.CheckPastasFechadas->Checked());
+        EXPECT_FALSE(i.CheckEspecie->Visible());
+    });
 }
 
 } // namespace
