@@ -136,6 +136,8 @@ CREATE TABLE NORIX_VEN.LOCAL_ENTREGA (
   UF VARCHAR2(2),
   LATITUDE VARCHAR2(20),
   LONGITUDE VARCHAR2(20),
+  -- The place's city (NORIX_FIN.CIDADE), for its IBGE code.
+  CODIGO_CIDADE NUMBER(10),
   CONSTRAINT PK_LOCAL_ENTREGA PRIMARY KEY (SEQUENCIAL_LOCAL_ENTREGA)
 );
 
@@ -603,6 +605,9 @@ CREATE TABLE NORIX_VEN.ROMANEIO (
   CODIGO_VEICULO NUMBER(10),
   CODIGO_MOTORISTA NUMBER(10),
   KM_FINAL NUMBER(10),
+  -- The load's first and second delivery assistants (employees, as the driver).
+  CODIGO_ENTREGADOR NUMBER(10),
+  CODIGO_ENTREGADOR2 NUMBER(10),
   TRANSBORDO_CARGA NUMBER(1),
   SITUACAO VARCHAR2(1),
   -- How the load's boxes are distributed to its invoices ('C' as for cattle-dealer orders).
