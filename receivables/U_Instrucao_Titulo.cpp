@@ -138,7 +138,7 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
 {
     SetName(QStringLiteral("F_Instrucao_Titulo"));
     SetCaption(QStringLiteral("Instruções"));
-    SetClientWidth(860);
+    SetClientWidth(920);
     SetClientHeight(640);
 
     Q_Titulo = CriaQuery(this, QStringLiteral("Q_Titulo"), QString::fromUtf8(SqlTitulos));
@@ -183,7 +183,7 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     Lb_Multa = CriaLabel(this, Panel_Mora, QStringLiteral("Lb_Multa"), QString(), 100, 22);
     Panel_Mora->SetVisible(false);
     Panel_Conta = CriaPainel(this, Panel_Instrucao, QStringLiteral("Panel_Conta"), ui::alNone);
-    Panel_Conta->SetBounds(510, 0, 350, 96);
+    Panel_Conta->SetBounds(510, 0, 400, 96);
     CriaLabel(this, Panel_Conta, QStringLiteral("Label_Local"), QStringLiteral("Local"), 4, 6);
     EdtEmpresaLocal = CriaComponente<ui::TEdit>(this, Panel_Conta, QStringLiteral("EdtEmpresaLocal"));
     EdtEmpresaLocal->SetBounds(4, 22, 50, 21);
@@ -210,11 +210,11 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     CheckBox1 = CriaCheckBox(this, Panel1, QStringLiteral("CheckBox1"), QStringLiteral("Período"), 280, 4, 70);
     RadioVencimento = CriaComponente<ui::TRadioButton>(this, Panel1, QStringLiteral("RadioVencimento"));
     RadioVencimento->SetCaption(QStringLiteral("Vencimento"));
-    RadioVencimento->SetBounds(350, 4, 90, 17);
+    RadioVencimento->SetBounds(356, 4, 88, 17);
     RadioVencimento->SetChecked(true);
     RadioEmissao = CriaComponente<ui::TRadioButton>(this, Panel1, QStringLiteral("RadioEmissao"));
     RadioEmissao->SetCaption(QStringLiteral("Emissão"));
-    RadioEmissao->SetBounds(440, 4, 80, 17);
+    RadioEmissao->SetBounds(446, 4, 80, 17);
     DateInicial = CriaDateEdit<ui::TDateEdit>(this, Panel1, QStringLiteral("DateInicial"), 280, 22, 100);
     DateFinal = CriaDateEdit<ui::TDateEdit>(this, Panel1, QStringLiteral("DateFinal"), 386, 22, 100);
     const auto mostraPeriodo = [this](bool v) {
@@ -223,17 +223,13 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     };
     mostraPeriodo(false);
     CheckPastasFechadas = CriaCheckBox(this, Panel1, QStringLiteral("CheckPastasFechadas"),
-                                       QStringLiteral("Todos os Títulos de Pastas Fechadas"), 280, 4, 230);
-    CheckPastasFechadas->SetLeft(496);
-    CheckPastasFechadas->SetTop(22);
-    CheckEspecie = CriaCheckBox(this, Panel1, QStringLiteral("CheckEspecie"), QStringLiteral("Espécie"), 280, 46, 70);
-    CheckEspecie->SetTop(4);
-    CheckEspecie->SetLeft(760);
+                                       QStringLiteral("Todos os Títulos de Pastas Fechadas"), 540, 4, 230);
+    CheckEspecie = CriaCheckBox(this, Panel1, QStringLiteral("CheckEspecie"), QStringLiteral("Espécie"), 540, 24, 68);
     Edit_EspecieTitulo = CriaComponente<ui::TEdit>(this, Panel1, QStringLiteral("Edit_EspecieTitulo"));
-    Edit_EspecieTitulo->SetBounds(760, 22, 50, 21);
+    Edit_EspecieTitulo->SetBounds(610, 22, 50, 21);
     Edit_EspecieTitulo->SetCharCase(ui::ecUpperCase);
-    b_especie_titulo = CriaBotaoPesquisa(this, Panel1, QStringLiteral("b_especie_titulo"), 812, 22);
-    Lb_EspecieTitulo = CriaLabel(this, Panel1, QStringLiteral("Lb_EspecieTitulo"), QString(), 760, 46);
+    b_especie_titulo = CriaBotaoPesquisa(this, Panel1, QStringLiteral("b_especie_titulo"), 662, 22);
+    Lb_EspecieTitulo = CriaLabel(this, Panel1, QStringLiteral("Lb_EspecieTitulo"), QString(), 688, 26);
     const auto habilitaEspecie = [this](bool v) {
         Edit_EspecieTitulo->SetEnabled(v);
         Edit_EspecieTitulo->SetColor(v ? ui::clWindow : ui::clBtnFace);
@@ -297,12 +293,12 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(core::TComponent* owner) : TF_Single_Fo
     RadioIdentico = CriaComponente<ui::TRadioButton>(this, Panel1, QStringLiteral("RadioIdentico"));
     RadioIdentico->SetCaption(QStringLiteral("&Idêntico"));
     RadioIdentico->SetBounds(432, 82, 100, 17);
-    B_Pesquisa = CriaSpeedButton(this, Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("Pesquisar"), 540, 58, 90);
+    B_Pesquisa = CriaSpeedButton(this, Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("Pesquisar"), 540, 62, 90);
     B_Pesquisa->OnClick = ui::Method(this, &TF_Instrucao_Titulo::B_PesquisaClick);
     B_PesquisaIncluir = CriaSpeedButton(this, Panel1, QStringLiteral("B_PesquisaIncluir"), QStringLiteral("Pesquisar e &Incluir"),
-                                        634, 58, 150);
+                                        634, 62, 150);
     B_PesquisaIncluir->OnClick = ui::Method(this, &TF_Instrucao_Titulo::B_PesquisaIncluirClick);
-    b_seleciona = CriaSpeedButton(this, Panel1, QStringLiteral("b_seleciona"), QStringLiteral("Selecionar &Todos"), 540, 18, 120);
+    b_seleciona = CriaSpeedButton(this, Panel1, QStringLiteral("b_seleciona"), QStringLiteral("Selecionar &Todos"), 788, 62, 124);
     b_seleciona->OnClick = ui::Method(this, &TF_Instrucao_Titulo::b_selecionaClick);
 
     // The work list, at the bottom.
