@@ -3,6 +3,7 @@
 #include "host/LibraryWindow.h"
 #include "platform/ui/Application.h"
 #include "receivables/U_Instrucao_Titulo.h"
+#include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
 namespace host {
@@ -22,6 +23,15 @@ int runCollectionInstructions(const std::shared_ptr<db::Connection>& connection,
     return runLibraryWindow(connection, options, out, err, [] {
         core::Owned<TF_Instrucao_Titulo> janela(core::Create<TF_Instrucao_Titulo>(ui::Application.operator->()));
         janela->ShowModal();
+    });
+}
+
+int runSettlement(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                  QTextStream& err)
+{
+    return runLibraryWindow(connection, options, out, err, [] {
+        core::Owned<TF_Recebimento_Titulo> baixa(core::Create<TF_Recebimento_Titulo>(ui::Application.operator->()));
+        baixa->ShowModal();
     });
 }
 

@@ -15,6 +15,10 @@ struct HostOptions;
 // options.screenshot when set. Returns the process's exit code.
 int runReceivables(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
                    QTextStream& err);
+// The settlement of receivable titles (norix-host --settlement), which in the plug-ins only the
+// goods-return assistant opens, in its return mode.
+int runSettlement(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                  QTextStream& err);
 
 // Shows the collection instruction window (one instruction to many open titles) as its own
 // window, outside the goods-return assistant (norix-host --collection-instructions).

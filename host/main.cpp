@@ -95,6 +95,8 @@ int main(int argc, char** argv)
     const QCommandLineOption instrucoes(QStringLiteral("collection-instructions"),
                                         QStringLiteral("Open the collection instruction window (one instruction to many open "
                                                        "receivable titles) instead of a plug-in."));
+    const QCommandLineOption settlement(QStringLiteral("settlement"),
+                                        QStringLiteral("Open the settlement of receivable titles instead of a plug-in."));
     const QCommandLineOption banks(QStringLiteral("banks"),
                                    QStringLiteral("Open the bank list (banks, cheque positions, barcode types) instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
@@ -124,7 +126,8 @@ int main(int argc, char** argv)
                                                    "invoice list would, instead of a plug-in."));
     parser.addOptions({fretes});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       loads, nfse, layouts, payables, receivables, instrucoes, banks, notasAvulsas, boletos, duplicatas, pos,
+                       loads, nfse, layouts, payables, receivables, instrucoes, settlement, banks, notasAvulsas, boletos,
+                       duplicatas, pos,
                        notasFaturadas, bloqueiaAdicao});
     parser.process(arguments);
 
@@ -171,6 +174,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("instructions.png"));
             return host::runCollectionInstructions(connection, options, out, err);
+        }
+        if (parser.isSet(settlement)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("settlement.png"));
+            return host::runSettlement(connection, options, out, err);
         }
         if (parser.isSet(banks)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
