@@ -65,16 +65,11 @@ void Aviso(const QString& texto, ui::TWinControl* foco = nullptr, unsigned icone
         foco->SetFocus();
 }
 
+// A number typed in an edit, 0 when blank; anything else raises the conversion error.
 double Numero(const QString& texto)
 {
     const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok)
-        throw core::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));
-    return v;
+    return t.isEmpty() ? 0 : core::StrToFloat(t);
 }
 
 // Cents of a value, rounding up a half cent or more.
