@@ -315,6 +315,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesCancelamento();
     criarControlesObservacoes();
     criarControlesDocumentos();
+    criarControlesComprovantes();
     criarControlesViagem();
     criarControlesMDFe();
     criarControlesImpressao();
