@@ -379,6 +379,7 @@ TEST_F(ChequeTest, TwoTitlesAndOneChequeGiveTwoSettlementsAndTwoLinks)
         });
         EXPECT_FALSE(c.b_adiciona->Enabled());
         EXPECT_EQ(c.lbTotalCheque->Caption(), "150,50");
+        EXPECT_EQ(janela().Q_Cheque_Pre->FieldByName("CLIENTE")->AsString(), "Mercado Central de Londrina Ltda");
         // The cheque is kept as soon as it is saved.
         EXPECT_EQ(committed("SELECT CODIGO_BANCO, CODIGO_AGENCIA, NUMERO_CONTA, NUMERO_CHEQUE, VALOR, CODIGO_CLIENTE, TIPO_PESSOA, "
                             "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_ESPECIE_TITULO, VENCIMENTO - TRUNC(SYSDATE) "
