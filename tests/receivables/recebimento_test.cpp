@@ -138,7 +138,11 @@ TEST_F(RecebimentoTest, KeysAndNumbersAddTitlesOnceAndRefuseSettledOnes)
     gui::typeAndLeave(*j.Edit2, QStringLiteral("110"));
     EXPECT_EQ(j.Label2->Caption(), "Mercado Central de Londrina Ltda");
     gui::click(*j.b_executa);
-    EXPECT_EQ(pendentes(), (QList<int>{8301, 8303, 8305, 8307, 8310}));
+    // By due date.
+    QList<int> ordem;
+    for (j.Q_Titulo_Aberto->First(); !j.Q_Titulo_Aberto->Eof(); j.Q_Titulo_Aberto->Next())
+        ordem << j.Q_Titulo_Aberto->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger();
+    EXPECT_EQ(ordem, (QList<int>{8307, 8305, 8303, 8310, 8301}));
     EXPECT_EQ(erros, QStringList());
 }
 
