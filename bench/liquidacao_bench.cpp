@@ -1,7 +1,8 @@
 // The pending titles of the settlement window over 100,000 open titles: the time from "Executa" on a
 // due period that takes them all to the first page of the grid (30 rows, every column read, the
-// fine, interest and updated value computed by the server functions at the base date). Baseline in
-// the same run: the same statement through the engine's own cursor, without the data layer.
+// fine, interest and updated value computed by the server functions at the base date), with the
+// pending grid attached and without it. Baseline in the same run: the same statement through the
+// engine's own cursor, without the data layer.
 #include "platform/data/TDatabase.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "server/Session.h"
@@ -95,14 +96,18 @@ void BM_PendentesPrimeiraPagina(benchmark::State& state)
     base();
     core::Owned<TF_Recebimento_Titulo> janela(core::Create<TF_Recebimento_Titulo>(nullptr));
     prepara(*janela);
+    // Without its grid the window reads only the rows shown; the grid reads every row to size itself.
+    const bool grade = state.range(0) != 0;
+    if (!grade)
+        janela->DBGrid3->SetDataSource(nullptr);
     int linhas = 0;
     for (auto _ : state) {
         janela->b_executa->Click();
         linhas = primeiraPagina(*janela->Q_Titulo_Aberto);
     }
-    state.SetLabel(QStringLiteral("%1 rows; goal < 500 ms").arg(linhas).toStdString());
+    state.SetLabel(QStringLiteral("%1 rows, %2; goal < 500 ms").arg(linhas).arg(grade ? "grid" : "no grid").toStdString());
 }
-BENCHMARK(BM_PendentesPrimeiraPagina)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PendentesPrimeiraPagina)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Baseline: the statement the window last sent, through the engine's cursor.
 void BM_CursorPrimeiraPagina(benchmark::State& state)

@@ -54,7 +54,9 @@ QString TextoPendentes(bool devolucao, const QString& condicao)
            AND )")
            + (devolucao ? QStringLiteral("(:LOCAL = 0 OR V.CODIGO_EMPRESA_LOCAL = :LOCAL)")
                         : QStringLiteral("V.CODIGO_EMPRESA_LOCAL = :LOCAL"))
-           + QStringLiteral("\n           AND NORIX.PERMISSAO_EMPRESA(V.CODIGO_EMPRESA) = 1") + condicao
+           // The user's companies are read once, not asked for each title.
+           + QStringLiteral("\n           AND V.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM NORIX.EMPRESAS_PERMITIDAS P)")
+           + condicao
            + QStringLiteral("\n         ORDER BY V.DATA_VENCIMENTO, V.NUMERO_TITULO) K"
                             "\n  JOIN NORIX_FIN.V_TITULO_RECEBER_ABERTO V ON V.SEQUENCIAL_TITULO_RECEBER = K.CHAVE");
 }
