@@ -929,8 +929,15 @@ void TF_Recebimento_Titulo::b_detalhesClick(core::TObject* Sender)
     for (const char* status : {"ABERTO", "LIQUIDADO", "VENCIDO"})
         q->ParamByName(QLatin1String(status))->SetAsString(QStringLiteral("S"));
     q->Open();
-    lista->Detalhe->MainTable = q;
-    U_NORIX::HabilitaControles(*lista->Detalhe, false);
-    lista->Detalhe->B_Sair->SetEnabled(true);
-    lista->Detalhe->ShowModal();
+    TF_Titulo_Receber_Novo_Detalhe* detalhe = lista->Detalhe;
+    detalhe->MainTable = q;
+    // After the detail's own showing, which sets its editing mode: nothing but "Sair" is left.
+    const ui::TNotifyEvent mostra = detalhe->OnShow;
+    detalhe->OnShow = [mostra, detalhe](core::TObject* s) {
+        if (mostra)
+            mostra(s);
+        U_NORIX::HabilitaControles(*detalhe, false);
+        detalhe->B_Sair->SetEnabled(true);
+    };
+    detalhe->ShowModal();
 }

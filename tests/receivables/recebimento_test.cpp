@@ -248,6 +248,29 @@ TEST_F(RecebimentoTest, ForbiddenSpeciesAndMissingParametersStopTheSettlement)
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
 }
 
+// "Detalhes" shows the current title in the titles list's detail, where only "Sair" is left.
+TEST_F(RecebimentoTest, DetalhesShowsTheTitleReadOnly)
+{
+    auto& j = janela();
+    adiciona({8310});
+    ASSERT_TRUE(j.b_detalhes->Enabled());
+    user.onModal("TF_Titulo_Receber_Novo_Detalhe", [](ui::TForm& f) {
+        int editaveis = 0;
+        for (int i = 0; i < f.ComponentCount(); ++i)
+            if (auto* e = dynamic_cast<ui::TDBEdit*>(f.Components(i)); e && e->Enabled() && !e->ReadOnly())
+                ++editaveis;
+        EXPECT_EQ(editaveis, 0);
+        EXPECT_EQ(gui::find<ui::TDBEdit>(f, "DBEdit_Desconto").Text(), "0");
+        EXPECT_TRUE(gui::find<ui::TSpeedButton>(f, "B_Sair").Enabled());
+        EXPECT_FALSE(gui::find<ui::TSpeedButton>(f, "B_Grava").Enabled());
+        gui::click(gui::find<ui::TSpeedButton>(f, "B_Sair"));
+        return ui::mrNone;
+    });
+    gui::click(*j.b_detalhes);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(user.messages(), QStringList());
+}
+
 // Three titles of 100.00, 50.50 and 0.25 into one bank movement of 150.75 with three settlements;
 // the work rows are the session's own while the window is open.
 TEST_F(RecebimentoTest, SeveralTitlesIntoOneBankMovement)
