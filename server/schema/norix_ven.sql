@@ -126,6 +126,11 @@ CREATE TABLE NORIX_VEN.PRODUTO (
   ESPECIE_VOLUME VARCHAR2(30),
   COMESTIVEL NUMBER(1),
   ID_INTEGRACAO_RAVEX VARCHAR2(50),   -- the product at the trip-monitoring service
+  -- The average weight of a unit in stock, the unit its weight is in ('KG') and its packaging
+  -- ('L' sold by the shipped weight): an order's weight and value for its payment link.
+  PESO_MEDIO_ESTOQUE NUMBER(15,4),
+  CODIGO_UNIDADE_PESO VARCHAR2(6),
+  EMBALAGEM VARCHAR2(1),
   -- How the product travels ("RESFRIADO", "CONGELADO"), as freight bills state it.
   TIPO_CONSERVACAO VARCHAR2(20),
   CONSTRAINT PK_PRODUTO PRIMARY KEY (SEQUENCIAL_PRODUTO)
@@ -237,6 +242,8 @@ CREATE TABLE NORIX_VEN.TRANSPORTADORA (
   -- 1: the carrier is told by e-mail of its loads' authorised invoices, in the auto text named.
   ENVIAR_EMAIL_TRANSPORTADORA NUMBER(1),
   ID_AUTO_TEXTO NUMBER(10),
+  -- 1: a freight bill's observation may name the carrier as the subcontracted one.
+  ACEITA_OBS_SUBCONTRATO NUMBER(1),
   CONSTRAINT PK_TRANSPORTADORA PRIMARY KEY (SEQUENCIAL_TRANSPORTADORA)
 );
 
@@ -426,6 +433,8 @@ CREATE TABLE NORIX_VEN.PEDIDO (
   URL_LINK VARCHAR2(500),
   ORDER_NUMBER_LINK VARCHAR2(100),
   CARTAO_SITUACAO VARCHAR2(1),
+  -- The share above the order's value its card link pre-authorises (weighed goods invoice more).
+  PERCENTUAL_PRE_AUTORIZACAO NUMBER(7,4),
   DATA_ALTERACAO DATE,
   -- Supplier Pay: the order's transaction there and until when its pre-authorisation holds.
   SUPPLIER_CODIGO_TRANSACAO VARCHAR2(60),
@@ -644,6 +653,9 @@ CREATE TABLE NORIX_VEN.ROMANEIO (
   SITUACAO VARCHAR2(1),
   -- How the load's boxes are distributed to its invoices ('C' as for cattle-dealer orders).
   DISTRIBUIR VARCHAR2(1),
+  -- The vehicle's brand and plate state, as freight bills name them.
+  MARCA_VEICULO VARCHAR2(30),
+  UF_PLACA VARCHAR2(2),
   CONSTRAINT PK_ROMANEIO PRIMARY KEY (SEQUENCIAL_ROMANEIO)
 );
 CREATE SEQUENCE NORIX_VEN.SQ_ROMANEIO START WITH 1 INCREMENT BY 1 NOCACHE;
