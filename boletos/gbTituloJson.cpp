@@ -1271,7 +1271,7 @@ void lerCampo(Leitura& l, C& o, int parte, const CampoRapido<C>& c, int i)
 {
     switch (c.tipo) {
     case TipoCampo::Texto:
-        if (l.palavra("null")) {
+        if (l.p != l.fim && *l.p == 'n' && l.palavra("null")) {
             o.*c.texto = QString();
         } else {
             const QByteArrayView v = l.texto();
