@@ -1513,10 +1513,6 @@ void repoeRapido(Leitura& l, C& o, const C& padrao, int parte, const CamposRapid
     }
 }
 
-// The line `p`..`fim` read after the model: true when it has the model's bytes between its
-// values, each value then taken as the model's where its bytes are the model's and read where
-// they are not; false at the first other byte between values (nothing then to be trusted). A
-// value that cannot be read raises, as it does read key by key.
 // How many bytes `a` and `b` (of `na` and `nb`) have the same from their start, 16 at a time.
 std::size_t iguais(const char* a, std::size_t na, const char* b, std::size_t nb)
 {
@@ -1536,6 +1532,10 @@ std::size_t iguais(const char* a, std::size_t na, const char* b, std::size_t nb)
     return i;
 }
 
+// The line `p`..`fim` read after the model: true when it has the model's bytes between its
+// values, each value then taken as the model's where its bytes are the model's and read where
+// they are not; false at the first other byte between values (nothing then to be trusted). A
+// value that cannot be read raises, as it does read key by key.
 bool repeteModelo(Leitura& l, const char* p, const char* fim)
 {
     const char* m = l.modelo.constData();
