@@ -312,6 +312,8 @@ void TF_eDoc::ajustarAbaAtiva()
             c->SetVisible(visivel);
     };
     ui::TTabSheet* aba = PageControl1->ActivePage();
+    // The undo of invoicing acts on the load tab's notes only.
+    btnDesfazer->SetVisible(aba == TabSheetRomaneio && TabSheetRomaneio->TabVisible());
     if (aba == TabSheetViagem) {
         if (v_sequencial_romaneio_viagem == 0)
             return;

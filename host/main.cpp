@@ -92,6 +92,8 @@ int main(int argc, char** argv)
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption receivables(QStringLiteral("receivables"),
                                          QStringLiteral("Open the receivable titles list instead of a plug-in."));
+    const QCommandLineOption settlement(QStringLiteral("settlement"),
+                                        QStringLiteral("Open the settlement of receivable titles instead of a plug-in."));
     const QCommandLineOption banks(QStringLiteral("banks"),
                                    QStringLiteral("Open the bank list (banks, cheque positions, barcode types) instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
@@ -121,7 +123,7 @@ int main(int argc, char** argv)
                                                    "invoice list would, instead of a plug-in."));
     parser.addOptions({fretes});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos,
+                       loads, nfse, layouts, payables, receivables, settlement, banks, notasAvulsas, boletos, duplicatas, pos,
                        notasFaturadas, bloqueiaAdicao});
     parser.process(arguments);
 
@@ -164,6 +166,11 @@ int main(int argc, char** argv)
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("receivables.png"));
             return host::runReceivables(connection, options, out, err);
         }
+        if (parser.isSet(settlement)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("settlement.png"));
+            return host::runSettlement(connection, options, out, err);
+        }
         if (parser.isSet(banks)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("banks.png"));
@@ -190,6 +197,7 @@ int main(int argc, char** argv)
         const bool readOnly = session && session->readOnly();
         const auto manager = session && !readOnly ? host::startDemoManager(*session) : nullptr;
         const auto seguradora = session && !readOnly ? host::startDemoInsurer() : nullptr;
+        const auto webhooks = session && !readOnly ? host::startDemoWebhooks(*session) : nullptr;
         if (readOnly)
             out << "read-only database: nothing can be saved, and the document manager does not answer\n";
         if (parser.isSet(mdfe)) {
