@@ -314,6 +314,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesObservacoes();
     criarControlesDocumentos();
     criarControlesComprovantes();
+    ligaSelecaoCTe();
     criarControlesViagem();
     criarControlesMDFe();
     criarControlesImpressao();
