@@ -124,6 +124,7 @@ void TF_eDoc::mostraAbaCTe(ui::TTabSheet* aba)
     btnTermoCompromisso->SetVisible(false);
     Panel4->SetVisible(true);
     btnDocumentos->SetVisible(true);
+    ligaDocumentosCTe(true);
     BtnCertificados->SetVisible(false);
     btnComprovante->SetVisible(false);
     LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
@@ -322,6 +323,7 @@ void TF_eDoc::ajustarAbaAtiva()
             return;
         mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
         mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
+        ligaDocumentosCTe(true);
         posicionaImpressao(QStringLiteral("DACTE"), false);
         conectaManager(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value(), QStringLiteral("cte"));
         carregarModosCTe();
@@ -333,6 +335,7 @@ void TF_eDoc::ajustarAbaAtiva()
     } else if (aba == TabSheetRomaneio) {
         mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
         mostra({btnEncerra, BtnCertificados}, false);
+        ligaDocumentosCTe(false);
         // The load's invoices print as DANFE (the trip's CT-e as DACTE, its manifests as DAMDFE).
         posicionaImpressao(QStringLiteral("DANFE"), false);
         conectaManagerNFe();
