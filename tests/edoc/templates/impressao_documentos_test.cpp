@@ -5,6 +5,7 @@
 #include "edoc/templates/U_eDocImpressaoDocumentos.h"
 #include "tests/edoc/ManagerOnNote.h"
 #include "tests/edoc/cte_fixture.h"
+#include "tests/edoc/templates/OfficeFalso.h"
 #include "tests/support/Pdf.h"
 
 #include <QAbstractButton>
@@ -61,27 +62,6 @@ protected:
     void SetUp() override
     {
         CTeWindow::SetUp();
-        // The office suite played by a script that "converts" by copying each document to its
-        // .pdf name and keeps the profile it was given, so tests read the filled XML back.
-        ASSERT_TRUE(office_.isValid());
-        QFile s(office_.filePath(QStringLiteral("soffice")));
-        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-        s.write(R"(#!/bin/sh
-out=""; perfil=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --outdir) out="$2"; shift 2;;
-    -env:UserInstallation=file://*) perfil="${1#-env:UserInstallation=file://}"; shift;;
-    -*|pdf) shift;;
-    *) b=$(basename "$1"); cp "$1" "$out/${b%.*}.pdf"; echo "$b" >> ")" + QFile::encodeName(office_.filePath("convertidos")) + R"("; shift;;
-  esac
-done
-cp "$perfil/user/registrymodifications.xcu" ")" + QFile::encodeName(office_.filePath("perfil.xcu")) + R"("
-)");
-        s.close();
-        s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("NORIX_OFFICE_PROGRAMA", QFile::encodeName(s.fileName()));
-
         // CT-e 961 and 962, authorised, on subcontracted trip 7, carried by carrier entity 600 (no
         // company of the system); the sender (entity 500) takes the service.
         for (int n : {961, 962}) {
@@ -113,11 +93,6 @@ cp "$perfil/user/registrymodifications.xcu" ")" + QFile::encodeName(office_.file
         exec("INSERT INTO NORIX_VEN.DOCUMENTOS_TRANSPORTADORA (ID_DOCUMENTOS_TRANSPORTADORA, CODIGO_EMPRESA, ID_ENTIDADE, "
              "ID_MODELO_DOCUMENTO) VALUES (1, 1, 500, 2)");
         session_->commit();
-    }
-    void TearDown() override
-    {
-        qunsetenv("NORIX_OFFICE_PROGRAMA");
-        CTeWindow::TearDown();
     }
     void modelo(int id, const char* descricao, const char* arquivo, const QByteArray& bytes, const char* tipo)
     {
@@ -159,7 +134,7 @@ cp "$perfil/user/registrymodifications.xcu" ")" + QFile::encodeName(office_.file
         return {j.chkContrato->Enabled(), j.chkDeclaracao->Enabled(), j.chkCartaFrete->Enabled(), j.chkAbastecimento->Enabled()};
     }
 
-    QTemporaryDir office_;
+    modelostest::OfficeFalso office_;
 };
 
 TEST_F(ImpressaoDocumentos, TwoCTeGiveTwoContractsAndTwoDeclarationsEachFilled)
@@ -189,8 +164,8 @@ TEST_F(ImpressaoDocumentos, TwoCTeGiveTwoContractsAndTwoDeclarationsEachFilled)
     EXPECT_TRUE(textoDoDocumento(abertos[1]).startsWith(QStringLiteral("Declaro que Metalúrgica Santa Rita Ltda transportou o CT-e 961 de Metalúrgica Santa Rita Ltda.")))
         << textoDoDocumento(abertos[1]).toStdString();
     // The four went through one run of the suite, in a profile with macros off.
-    EXPECT_EQ(QString::fromUtf8(arquivo(office_.filePath("convertidos"))).split('\n', Qt::SkipEmptyParts).size(), 4);
-    const QByteArray perfil = arquivo(office_.filePath("perfil.xcu"));
+    EXPECT_EQ(QString::fromUtf8(office_.convertidos()).split('\n', Qt::SkipEmptyParts).size(), 4);
+    const QByteArray perfil = office_.perfil();
     EXPECT_TRUE(perfil.contains("DisableMacrosExecution") && perfil.contains("<value>true</value>"));
 }
 
