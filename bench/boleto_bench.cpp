@@ -56,7 +56,7 @@ void BM_CodigoBarraELinhaDigitavel(benchmark::State& state)
     for (auto _ : state) {
         for (const auto& t : titulos) {
             const auto barras = t->CodigoBarra();
-            benchmark::DoNotOptimize(barras->LinhaDigitavel());
+            benchmark::DoNotOptimize(barras.LinhaDigitavel());
         }
     }
     state.counters["us_por_titulo"] = benchmark::Counter(double(titulos.size()) * double(state.iterations()),
@@ -402,9 +402,9 @@ void BM_FerramentaCodigos_Biblioteca(benchmark::State& state)
                 continue;
             const auto barras = t.CodigoBarra();
             QByteArray resposta = "{\"Codigo\":";
-            EscreveTextoJson(resposta, barras->Codigo);
+            EscreveTextoJson(resposta, barras.Codigo);
             resposta += ",\"LinhaDigitavel\":";
-            EscreveTextoJson(resposta, barras->LinhaDigitavel());
+            EscreveTextoJson(resposta, barras.LinhaDigitavel());
             resposta += ",\"NossoNumero\":";
             EscreveTextoJson(resposta, t.NossoNumero);
             resposta += ",\"linha\":" + QByteArray::number(++n) + "}\n";

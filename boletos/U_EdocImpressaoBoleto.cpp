@@ -472,7 +472,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             }
             const InstrucoesBoleto instrucoes = PreencheBoleto(OpcaoValor);
             const QStringList linhas = LinhasInstrucao(instrucoes.observacaoSubstituida, gbBoleto->Instrucoes);
-            const QString linhaDigitavel = gbBoleto->CodigoBarra()->LinhaDigitavel();
+            const QString linhaDigitavel = gbBoleto->CodigoBarra().LinhaDigitavel();
             const QString localPagamento = gbBoleto->LocalPagamento.left(70);
             // From the receivables screens a boleto whose approved configuration changed is not drawn:
             // the user sees what changed, and the title is stopped.

@@ -455,8 +455,8 @@ void TBoletoLayout::PreencherBoleto(TgbTitulo& t)
                 : QStringLiteral(" Cobrança - ") + t.NumeroDocumento + QStringLiteral("  ") + d.nomeBanco + QStringLiteral(" - Sacado: ") + t.Sacado.Nome;
 
     const auto barras = t.CodigoBarra();
-    codigoBarras_ = barras->Codigo;
-    d.linhaDigitavel = barras->LinhaDigitavel();
+    codigoBarras_ = barras.Codigo;
+    d.linhaDigitavel = barras.LinhaDigitavel();
 
     QRBandComprovanteEntrega->Enabled = t.ImprimeComprovanteEntrega == aSim;
     QRFichaRegistro->Enabled = t.ImprimeFichaRegistro == tSim;

@@ -51,7 +51,7 @@ TgbClasseBanco Classe021()
     c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) {
         const TgbContaBancaria& cb = t.Cedente.ContaBancaria;
         const QString k = Juntar({Zp(t.NossoNumero, 8), Zp([&] { return (cb.NumeroConta + cb.DigitoConta).left(11); }, 11), u"4021"});
-        return k + CalcularDigitosASBACE(k);
+        return TextoCurto(k + CalcularDigitosASBACE(k));
     };
     c.FormatarBoleto = [](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
         ag = Z(t.Cedente.ContaBancaria.CodigoAgencia, 4) + QLatin1Char('/') + Z(t.Cedente.CodigoCedente, 11)

@@ -375,7 +375,7 @@ TgbClasseBanco Classe104()
     c.Nome = QStringLiteral("TgbBanco104");
     c.GetNomeBanco = [] { return nomeBanco; };
     c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 17)})); };
-    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> QString {
+    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> TextoCurto {
         const TextoCurto b = t.Cedente.Cedente7posicoes ? Juntar({Zp(t.Cedente.CodigoCedente, 7)})
                                                         : Juntar({Zp(t.Cedente.CodigoCedente, 6), Zp(t.Cedente.DigitoCodigoCedente, 1)});
         const TextoCurto nosso = Juntar({Zp(t.NossoNumero, 17)});

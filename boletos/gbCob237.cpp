@@ -28,7 +28,7 @@ TgbClasseBanco Classe237()
             return DigitoBradesco(Juntar({Zp(t.Carteira, 2), [] { return AnoCorrente(); }, [&] { return nossoNumero422(t); }}));
         return DigitoBradesco(Juntar({Zp(t.Carteira, 2), Zp(t.NossoNumero, 11)}));
     };
-    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> QString {
+    c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> TextoCurto {
         const TgbContaBancaria& cb = conta(t);
         const TextoCurto inicio = Juntar({Zp(cb.CodigoAgencia, 4), Zp(t.Carteira, 2)});
         if (cb.BancoCorrespondente == QLatin1String("229") || cb.BancoCorrespondente == QLatin1String("707"))

@@ -191,26 +191,20 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
             return DigitoModulo10(
                 Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 5), Zp(t.Carteira, 3), Zp(t.NossoNumero, 8)}));
         };
-        c.GetCampoLivreCodigoBarra = [conta](const TgbTitulo& t) {
-            // carteira(3) nosso número(8) DAC, agência(4) conta(5) DAC, 000: laid into one text.
-            // The fields are taken (and a field too long named) in the order they always were:
-            // agência, conta, nosso número, carteira.
-            QString agenciaConta, livre;
-            agenciaConta.reserve(20);
-            livre.reserve(25);
-            AcrescentarAjustado(agenciaConta, conta(t).CodigoAgencia, 4, false, QLatin1Char('0'));
-            AcrescentarAjustado(agenciaConta, conta(t).NumeroConta, 5, false, QLatin1Char('0'));
-            AcrescentarAjustado(livre, t.NossoNumero, 8, false, QLatin1Char('0'));
-            const qsizetype nosso = livre.size();
-            AcrescentarAjustado(livre, t.Carteira, 3, false, QLatin1Char('0'));
-            std::rotate(livre.begin(), livre.begin() + nosso, livre.end());
-            const qsizetype n = agenciaConta.size();
-            const QString dacConta = DigitoModulo10(agenciaConta);
-            agenciaConta += livre;
-            livre += DigitoModulo10(agenciaConta);
-            livre += QStringView(agenciaConta).first(n);
-            livre += dacConta;
-            livre += QLatin1String("000");
+        c.GetCampoLivreCodigoBarra = [conta](const TgbTitulo& t) -> TextoCurto {
+            // carteira(3) nosso número(8) DAC, agência(4) conta(5) DAC, 000. The fields are taken
+            // (and a field too long named) in the order they always were: agência, conta, nosso
+            // número, carteira.
+            TextoCurto agenciaConta, nosso, carteira;
+            agenciaConta.Ajustado(conta(t).CodigoAgencia, 4, false, QLatin1Char('0'));
+            agenciaConta.Ajustado(conta(t).NumeroConta, 5, false, QLatin1Char('0'));
+            nosso.Ajustado(t.NossoNumero, 8, false, QLatin1Char('0'));
+            carteira.Ajustado(t.Carteira, 3, false, QLatin1Char('0'));
+            const QString dacConta = DigitoModulo10(agenciaConta);   // first: a bad digit is named in these
+            TextoCurto dacNosso;
+            dacNosso << agenciaConta << carteira << nosso;
+            TextoCurto livre;
+            livre << carteira << nosso << DigitoModulo10(dacNosso) << agenciaConta << dacConta << u"000";
             return livre;
         };
         c.FormatarBoleto = [conta](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {
@@ -223,7 +217,7 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
         };
     } else {
         c.CalcularDigitoNossoNumero = [](const TgbTitulo& t) { return DigitoModulo10(Juntar({Zp(t.NossoNumero, 8)})); };
-        c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](const TgbTitulo& t) -> TextoCurto {
             return Juntar({u"30000", Zp(t.NossoNumero, 8), Zp(t.Cedente.CodigoEmpresaBanco, 8), u"0000"});
         };
         c.FormatarBoleto = [conta](const TgbTitulo& t, QString& ag, QString& nn, QString& cart, QString& esp, QString& uso) {

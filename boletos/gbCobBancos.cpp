@@ -26,7 +26,7 @@ QString digitoAgenciaCarteira(T t)
 {
     return DigitoModulo10(Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 3), Zp(t.NossoNumero, 10)}));
 }
-QString livreAgenciaCarteiraConvenio(T t)
+TextoCurto livreAgenciaCarteiraConvenio(T t)
 {
     return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 3), Zp(t.Cedente.CodigoConvenio, 7), Zp(t.NossoNumero, 10),
                    Peca::Digito(t)});
@@ -71,7 +71,7 @@ QString digitoUnibanco2(T t) { return DigitoModulo11(Juntar({u"1", Zp(t.NossoNum
 
 // agência(4), a code(7), the modulo 10 of nosso número(13) agência code, nosso número(13): banks
 // 356 and 347.
-QString livreDigitoNoMeio(const QString& agencia, const QString& codigo, const QString& nossoNumero)
+TextoCurto livreDigitoNoMeio(const QString& agencia, const QString& codigo, const QString& nossoNumero)
 {
     const TextoCurto ag = Juntar({Zp(agencia, 4)}), cc = Juntar({Zp(codigo, 7)});
     return Juntar({ag, cc, [&] { return DigitoModulo10(Juntar({Zp(nossoNumero, 13), ag, cc})); }, Zp(nossoNumero, 13)});
@@ -230,7 +230,7 @@ TgbClasseBanco Classe(const QString& codigo)
         c.CalcularDigitoNossoNumero = [](T t) {
             return DigitoModulo11(Juntar({Zp(t.NossoNumero, t.Cedente.CodigoConvenio.size() == 7 ? 17 : 11)}));
         };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             if (t.Cedente.CodigoConvenio.size() == 7)
                 return Juntar({u"000000", Zp(t.NossoNumero, 17), Zp(t.Carteira, 2)});
             return Juntar({Zp(t.NossoNumero, 11), Zp(conta(t).CodigoAgencia, 4), Zp(t.Cedente.CodigoCedente, 8), Zp(t.Carteira, 2)});
@@ -250,7 +250,7 @@ TgbClasseBanco Classe(const QString& codigo)
     case 4:
         c = nova(codigo, QStringLiteral("BANCO DO NORDESTE"));
         c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 7)})); };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 7), Zp(conta(t).DigitoConta, 1),
                            Zp(t.NossoNumero, 7), Zp(Peca::Digito(t), 1), Zp(t.Carteira, 2), u"000"});
         };
@@ -268,7 +268,7 @@ TgbClasseBanco Classe(const QString& codigo)
         c = nova(codigo, n == 275 ? QStringLiteral("Banco Real S.A.") : QStringLiteral("Banco Real ABN AMRO"));
         c.CalcularDigitoNossoNumero = digitoReal;
         if (n == 275) {
-            c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
                 return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 7), Zp(conta(t).DigitoConta, 1),
                                Zp(t.NossoNumero, 13)});
             };
@@ -300,7 +300,7 @@ TgbClasseBanco Classe(const QString& codigo)
         c.CalcularDigitoNossoNumero = [](T t) {
             return DigitoModulo11(Juntar({Zp(t.NossoNumero, t.NossoNumero.size() > 7 ? 12 : 7)}));
         };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             const TextoCurto n = t.NossoNumero.size() > 7 ? Juntar({Zp(t.NossoNumero, 12)}) : Juntar({u"00000", Zp(t.NossoNumero, 7)});
             return Juntar({u"9", Zp(t.Cedente.CodigoCedente, 7), n, Peca::Digito(t), u"0", Zp(t.Carteira, 3)});
         };
@@ -317,7 +317,7 @@ TgbClasseBanco Classe(const QString& codigo)
     case 453:
         c = nova(codigo, QStringLiteral("BANCO RURAL"));
         c.CalcularDigitoNossoNumero = digitoRural;
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             const TgbContaBancaria& cb = conta(t);
             return Juntar({u"0", Zp(cb.CodigoAgencia, 3), Zp(cb.TipoContrato, 2), Zp(cb.NumeroContrato, 7),
                            Zp(cb.DigitoContrato, 1), Zp(t.NossoNumero, 7), Zp(Peca::Digito(t), 1), u"000"});
@@ -336,7 +336,7 @@ TgbClasseBanco Classe(const QString& codigo)
     case 422:
         c = nova(codigo, QStringLiteral("Banco Safra"));
         c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11Alternativo(Juntar({Zp(t.NossoNumero, 8)}), 9, false); };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             return Juntar({u"7", Zp(conta(t).CodigoAgencia, 5), Zp(conta(t).NumeroConta, 8), Zp(t.Cedente.DigitoCodigoCedente, 1),
                            Zp(t.NossoNumero, 8), Zp(Peca::Digito(t), 1), u"2"});
         };
@@ -361,7 +361,7 @@ TgbClasseBanco Classe(const QString& codigo)
             return t.CobrancaRegistrada != 0 ? DigitoModulo11Base(Juntar({Zp(t.NossoNumero, 10)}), 7, false)
                                              : DigitoModulo11(t.NossoNumero);
         };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             const TgbContaBancaria& cb = conta(t);
             if (t.CobrancaRegistrada != 0) {
                 const TextoCurto contaTexto = cb.BancoCorrespondente == QLatin1String("637") && cb.DigitoConta.size() == 1
@@ -392,7 +392,7 @@ TgbClasseBanco Classe(const QString& codigo)
     case 479:
         c = nova(codigo, QStringLiteral("Bank Boston"));
         c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 8)})); };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             return Juntar({Zp(t.Cedente.CodigoCedente, 9), Zp(t.NossoNumero, 14), Peca::Digito(t), u"8"});
         };
         c.FormatarBoleto = [](T t, S ag, S nn, S cart, S esp, S uso) {
@@ -407,7 +407,7 @@ TgbClasseBanco Classe(const QString& codigo)
     case 409:
         c = nova(codigo, QStringLiteral("UNIBANCO"));
         c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 10)})); };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             return Juntar({u"04", [&] { return core::FormatDateTime(QStringLiteral("yymmdd"), t.DataVencimento); },
                            Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).DigitoAgencia, 1), Zp(t.NossoNumero, 10), Peca::Digito(t),
                            [&] { return digitoUnibanco2(t); }});
@@ -447,7 +447,7 @@ TgbClasseBanco Classe(const QString& codigo)
     case 745:
         c = nova(codigo, QStringLiteral("CITIBANK"));
         c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 11)})); };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             return Juntar({u"3", Zp(t.Carteira, 3), Zp(QStringView(t.Cedente.CodigoConvenio).trimmed(), 9), Zp(t.NossoNumero, 11),
                            [&] { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 11)})); }});
         };
@@ -468,7 +468,7 @@ TgbClasseBanco Classe(const QString& codigo)
             return DigitoModulo11(Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).PostoAgencia, 2),
                                           [&] { return codigoSicredi(t); }, Zp(t.NossoNumero, 8)}));
         };
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             const TextoCurto campo = Juntar({t.CobrancaRegistrada == 1 ? u"1" : u"3", Zp(t.Carteira, 1),
                                              Zp([&] { return Juntar({t.NossoNumero, Peca::Digito(t)}); }, 9),
                                              Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).PostoAgencia, 2),
@@ -488,7 +488,7 @@ TgbClasseBanco Classe(const QString& codigo)
     case 756:
         c = nova(codigo, QStringLiteral("SICOOB"));
         c.CalcularDigitoNossoNumero = digitoSicoob;
-        c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+        c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
             return Juntar({Zp(t.Carteira, 1), Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 2),
                            Zp([&] { return RemoverZerosEsquerda(t.Cedente.CodigoCedente); }, 6), Zp(t.Cedente.DigitoCodigoCedente, 1),
                            Zp(t.NossoNumero, 7), Zp(Peca::Digito(t), 1), Peca(t.Parcela).Ajustada(3, true, QLatin1Char('0'))});
@@ -511,11 +511,11 @@ TgbClasseBanco Classe(const QString& codigo)
             return DigitoBradesco(Juntar({Zp(t.Carteira, 2), Zp(t.NossoNumero, n == 94 ? 10 : 11)}));
         };
         if (n == 94)
-            c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
                 return Juntar({Zp(t.Cedente.CodigoCedente, 12), Zp(t.NossoNumero, 10), Zp(t.Carteira, 2), u"3"});
             };
         else
-            c.GetCampoLivreCodigoBarra = [](T t) -> QString {
+            c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
                 return Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(t.Carteira, 2), Zp(t.NossoNumero, 11), Zp(conta(t).NumeroConta, 7), u"0"});
             };
         c.FormatarBoleto = [n](T t, S ag, S nn, S cart, S esp, S uso) {

@@ -257,7 +257,9 @@ void exigeTituloCobravel(const TgbTitulo& t, const QString& banco)
     if (t.DataVencimento.value != 0 && (dia < primeira.value || dia > ultima.value))
         recusaCodigoBarra("DataVencimento", QStringLiteral("%1 fora do intervalo do fator de vencimento (%2 a %3)")
                                                 .arg(DataTexto(t.DataVencimento), DataTexto(primeira), DataTexto(ultima)));
-    const QString nosso = t.NossoNumero.trimmed();
+    QStringView nosso = t.NossoNumero;
+    if (!nosso.isEmpty() && (nosso.front().isSpace() || nosso.back().isSpace()))
+        nosso = nosso.trimmed();
     if (std::all_of(nosso.begin(), nosso.end(), [](QChar c) { return c == QLatin1Char('0'); }))
         recusaCodigoBarra("NossoNumero", QStringLiteral("não informado; sem ele o banco %1 não identifica o título").arg(banco));
 }
@@ -290,7 +292,7 @@ const CampoTitulo camposDoCampoLivre[] = {
 // Refuses the free field when the bank had to cut one of the title's fields to lay it in. The
 // field is the one whose text was cut (or began the cut text, a check digit joined after it);
 // where several hold that text, the one without which the bank's free field no longer cuts it.
-void recusaCamposCortados(TgbTitulo& t, const QString& banco, const std::function<QString(const TgbTitulo&)>& livre,
+void recusaCamposCortados(TgbTitulo& t, const QString& banco, const std::function<TextoCurto(const TgbTitulo&)>& livre,
                           const std::vector<TextosCortados::Corte>& cortes)
 {
     if (cortes.empty())
@@ -333,22 +335,27 @@ void recusaCamposCortados(TgbTitulo& t, const QString& banco, const std::functio
 
 } // namespace
 
-std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
+TgbCobCodBar TgbTitulo::CodigoBarra()
 {
     const QString& banco = Cedente.ContaBancaria.Banco.Codigo();
     const auto& op = operacao(banco, &TgbClasseBanco::GetCampoLivreCodigoBarra,
                               "Os boletos para o banco %s não estão disponíveis",
                               "A geração de código de barras para títulos do banco %s não está disponível");
-    const QString tres = tresDigitos(banco);
+    const int numero = numeroDoBanco(banco);
+    // The code as SetCodigo keeps it (three digits) is its own three-digit form.
+    const QString tres = banco.size() == 3 && numero >= 0 ? banco : tresDigitos(banco);
     exigeTituloCobravel(*this, tres);
-    QString livre;
+    TextoCurto livre;
     {
         TextosCortados cortes;
         livre = op(*this);
         recusaCamposCortados(*this, tres, op, cortes.Cortes());
     }
-    const QString codigo = tres == QLatin1String("229") ? QStringLiteral("237") : tres;   // CodigoAtendido(banco)
-    ChaveASBACE = numeroDoBanco(banco) == 21 ? livre : QString();
+    const QStringView codigo = numero == 229 && tres == QLatin1String("229") ? QStringView(u"237") : QStringView(tres);   // CodigoAtendido(banco)
+    if (numero == 21)
+        ChaveASBACE = livre;
+    else
+        ChaveASBACE.clear();
     // Bank, currency 9, the check digit's place, due-date factor, amount and the free field: in
     // the usual case straight into 44 characters, else as texts of any width.
     char16_t b[44];
@@ -358,14 +365,14 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
         std::copy_n(codigo.utf16(), 3, b);
         b[3] = u'9';
         b[4] = u'0';
-        std::copy_n(livre.utf16(), 25, b + 19);
+        std::copy_n(livre.Vista().utf16(), 25, b + 19);
     } else {
         c.reserve(44 + livre.size());
         c += codigo;
         c += QLatin1String("90");
         AcrescentarFatorVencimento(c, DataVencimento);
         AcrescentarCentavos(c, ValorDocumento, 10);
-        c += livre;
+        c += livre.Vista();
     }
     // The code's digit: modulo 11 of its other digits, weighed 2 to 9 from the right. A code of 44
     // digits, as every free field of 25 makes it, in one pass (its digit's place holds a 0).
@@ -435,13 +442,13 @@ std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra()
     }
     const int r = soma % 11;
     const char16_t digito = char16_t(u'0' + (r <= 1 ? 1 : 11 - r));
-    auto barras = std::make_unique<TgbCobCodBar>();
+    TgbCobCodBar barras;
     if (fixo) {
         b[4] = digito;
-        barras->Codigo = QString(reinterpret_cast<const QChar*>(b), 44);
+        barras.Codigo = QString(reinterpret_cast<const QChar*>(b), 44);
     } else {
         c[4] = QChar(digito);
-        barras->Codigo = std::move(c);
+        barras.Codigo = std::move(c);
     }
     return barras;
 }

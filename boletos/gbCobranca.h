@@ -148,8 +148,8 @@ public:
 
     void Assign(const TgbTitulo& source);
 
-    // The barcode of the title (a new object for the caller); sets ChaveASBACE.
-    std::unique_ptr<TgbCobCodBar> CodigoBarra();
+    // The barcode of the title; sets ChaveASBACE.
+    TgbCobCodBar CodigoBarra();
     QString CalcularDigitoNossoNumero() const;
     QString DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
     QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const;
@@ -289,7 +289,8 @@ struct TgbClasseBanco {
     QString Nome;   // "TgbBanco" + the three-digit code
     std::function<QString()> GetNomeBanco;
     std::function<int(core::TDateTime)> DataJuliano;
-    std::function<QString(const TgbTitulo&)> GetCampoLivreCodigoBarra;
+    // The 25 characters of the free field, built in place: a title's barcode makes no text for it.
+    std::function<TextoCurto(const TgbTitulo&)> GetCampoLivreCodigoBarra;
     std::function<QString(const TgbTitulo&)> CalcularDigitoNossoNumero;
     std::function<void(const TgbTitulo&, QString& agenciaCodigoCedente, QString& nossoNumero,
                        QString& carteira, QString& especieDocumento, QString& usoBanco)> FormatarBoleto;

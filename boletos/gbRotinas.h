@@ -68,6 +68,8 @@ bool EscreverFatorEValor(char16_t* destino, core::TDateTime vencimento, Currency
 // of its own, so that a title's barcode is built without a text per field.
 class TextoCurto {
 public:
+    TextoCurto() = default;
+    explicit TextoCurto(QStringView s) { *this << s; }
     TextoCurto& Ajustado(QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento);
     TextoCurto& operator<<(QStringView s)
     {

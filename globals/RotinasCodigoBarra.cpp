@@ -4,8 +4,7 @@
 #include "platform/core/TDateTime.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <iterator>
+#include <cstring>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -52,6 +51,27 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linha)
 
 namespace {
 
+// The modulo-10 digit of the N digits at `p`, the last one doubled, the digits of each product
+// summed (7 * 2 = 14: 5, that is 2d - 9 from 5 up): unrolled, N being known.
+template <int N>
+[[gnu::always_inline]] inline char16_t DigitoModulo10De(const char16_t* p)
+{
+    int soma = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i) {
+        const int d = p[i] - u'0';
+        soma += (N - 1 - i) % 2 == 0 ? 2 * d - (d >= 5 ? 9 : 0) : d;
+    }
+    return char16_t(u'0' + (10 - soma % 10) % 10);
+}
+
+// N characters, N being known: copied in a few moves rather than by a call.
+template <int N>
+[[gnu::always_inline]] inline void Copia(char16_t* destino, const char16_t* origem)
+{
+    std::memcpy(destino, origem, N * sizeof(char16_t));
+}
+
 // The boleto's typed line written from its 44-digit barcode, in one pass: three fields of the code,
 // each with its modulo-10 digit, then the code's own digit, its factor and its amount; with
 // `separadores` in the form a boleto prints it ("AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFF...").
@@ -60,50 +80,39 @@ QString EscreveLinhaDigitavel(const QString& c, bool separadores)
     if (c.size() != 44 || !SoDigitos(c))
         return {};
     const char16_t* code = reinterpret_cast<const char16_t*>(c.constData());
-    // The digit doubled with the digits of the product summed (7 * 2 = 14: 5), looked up.
-    static constexpr int dobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-    const auto digito = [code](std::initializer_list<std::pair<int, int>> trechos) {
-        int soma = 0;
-        bool dobra = true;
-        for (auto t = std::rbegin(trechos); t != std::rend(trechos); ++t)
-            for (int i = t->first + t->second - 1; i >= t->first; --i) {
-                const int d = code[i] - u'0';
-                soma += dobra ? dobro[d] : d;
-                dobra = !dobra;
-            }
-        const int d = 10 - soma % 10;
-        return char16_t(u'0' + (d == 10 ? 0 : d));
-    };
-    char16_t l[54];
-    int n = 0;
-    const auto copia = [&](int de, int quantos) {
-        std::copy_n(code + de, quantos, l + n);
-        n += quantos;
-    };
-    const auto separa = [&](char16_t s) {
-        if (separadores)
-            l[n++] = s;
-    };
-    copia(0, 4);
-    l[n++] = code[19];
-    separa(u'.');
-    copia(20, 4);
-    l[n++] = digito({{0, 4}, {19, 5}});
-    separa(u' ');
-    copia(24, 5);
-    separa(u'.');
-    copia(29, 5);
-    l[n++] = digito({{24, 10}});
-    separa(u' ');
-    copia(34, 5);
-    separa(u'.');
-    copia(39, 5);
-    l[n++] = digito({{34, 10}});
-    separa(u' ');
-    l[n++] = code[4];
-    separa(u' ');
-    copia(5, 14);
-    return QString(reinterpret_cast<const QChar*>(l), n);
+    // The 47 digits: three fields of the code, each with its digit, the code's own digit, its
+    // factor and its amount.
+    char16_t d[47];
+    Copia<4>(d, code);
+    Copia<5>(d + 4, code + 19);
+    d[9] = DigitoModulo10De<9>(d);
+    Copia<10>(d + 10, code + 24);
+    d[20] = DigitoModulo10De<10>(d + 10);
+    Copia<10>(d + 21, code + 34);
+    d[31] = DigitoModulo10De<10>(d + 21);
+    d[32] = code[4];
+    Copia<14>(d + 33, code + 5);
+    if (!separadores)
+        return QString(reinterpret_cast<const QChar*>(d), 47);
+    // "AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFFVVVVVVVVVV"
+    QString linha(54, Qt::Uninitialized);
+    char16_t* l = reinterpret_cast<char16_t*>(linha.data());
+    Copia<5>(l, d);
+    l[5] = u'.';
+    Copia<5>(l + 6, d + 5);
+    l[11] = u' ';
+    Copia<5>(l + 12, d + 10);
+    l[17] = u'.';
+    Copia<6>(l + 18, d + 15);
+    l[24] = u' ';
+    Copia<5>(l + 25, d + 21);
+    l[30] = u'.';
+    Copia<6>(l + 31, d + 26);
+    l[37] = u' ';
+    l[38] = d[32];
+    l[39] = u' ';
+    Copia<14>(l + 40, d + 33);
+    return linha;
 }
 
 } // namespace

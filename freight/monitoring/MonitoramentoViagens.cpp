@@ -14,6 +14,22 @@
 
 namespace freight {
 
+const QString SqlRomaneio = QStringLiteral(R"(SELECT NVL(R.ID_VIAGEM_TRAFEGUS, '0') ID_VIAGEM_TRAFEGUS,
+       NVL(P.ROTA_MONITORAMENTO_ID, '0') ROTA_MONITORAMENTO_ID, LPAD(P.SEQUENCIAL_PEDIDO, 15, '0') SEQUENCIAL_PEDIDO,
+       NVL(R.STATUS_MONITORAMENTO, '0') STATUS_MONITORAMENTO, R.SEQUENCIAL_ROMANEIO, R.CODIGO_VEICULO, R.CODIGO_MOTORISTA,
+       R.POLYLINE_ROTEIRIZADOR, CASE WHEN P.ROTA_MONITORAMENTO_ID IS NULL THEN 1 ELSE 0 END ROTA_MONITORAMENTO_PENDENTE,
+       REPLACE(R.PLACA_VEICULO, ' ', '') PLACA_VEICULO,
+       DECODE(E.TIPO_RODADO, '00', '1', '03', '2', '01', '3', '04', '5', '05', '6', '02', '7', NULL) TIPO_RODADO,
+       EN.CPF_CNPJ CPF_CNPJ_MOTORISTA, F.NOME, F.ID_ENTIDADE ID_ENTIDADE_MOTORISTA, F.ID_MOTORISTA_TRAFEGUS
+  FROM NORIX_VEN.ROMANEIO R
+ INNER JOIN NORIX_VEN.PEDIDO P ON (P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO)
+ INNER JOIN NORIX_FRO.EQUIPAMENTO E ON (E.CODIGO_EQUIPAMENTO = R.CODIGO_VEICULO)
+  LEFT JOIN NORIX_RH.FUNCIONARIO F ON (F.CODIGO_FUNCIONARIO = R.CODIGO_MOTORISTA)
+  LEFT JOIN NORIX_VEN.ENTIDADE EN ON (EN.ID_ENTIDADE = F.ID_ENTIDADE)
+ WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+ ORDER BY P.SEQUENCIAL_PEDIDO)");
+
 namespace {
 
 const QString SqlParametros = QStringLiteral(R"(SELECT LAYOUT_INTEGRACAO, ID_API_CARGA_PATHFIND, ID_API_CARGA_TRAFEGUS, CODIGO_PGR_PADRAO,
@@ -280,6 +296,7 @@ std::optional<RecursoIntegracao> TMonitoramentoViagens::ParametrosIntegracao(dou
     r.nomeRecurso = texto(*q, "NOME_RECURSO");
     r.recurso = texto(*q, "RECURSO");
     r.dataInicial = texto(*q, "DATAINICIAL");
+    ultimoRecurso = r.nomeRecurso;
     return r;
 }
 
@@ -308,6 +325,27 @@ bool TMonitoramentoViagens::ValidaRecurso(double AIdAPI, const QString& ARecurso
               QStringLiteral("Atenção, recurso ") + ARecurso + QStringLiteral(" sem endereço na API ")
                   + numeroSemDecimais(AIdAPI) + QStringLiteral(", verifique no console de Integração."));
     return ok;
+}
+
+RecursoIntegracao TMonitoramentoViagens::RecursoOuAborta(double AIdAPI, const QString& ARecurso, const QString& nome)
+{
+    std::optional<RecursoIntegracao> row;
+    if (!ValidaRecurso(AIdAPI, ARecurso, row)) {
+        vRecurso = nome;
+        vErro = true;
+        core::Abort();
+    }
+    return *row;
+}
+
+void TMonitoramentoViagens::GravaStatus(const QString& status)
+{
+    Executa(QStringLiteral(R"(UPDATE NORIX_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :STATUS
+ WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+   AND CODIGO_EMPRESA = :CODIGO_EMPRESA)"),
+            {{QStringLiteral("STATUS"), status},
+             {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio},
+             {QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa}});
 }
 
 bool TMonitoramentoViagens::Autenticacao(double AIdAPI, const QString& ARecurso)
@@ -428,6 +466,7 @@ RespostaRest TMonitoramentoViagens::Executa(const QByteArray& metodo, const QStr
     pedido.headers << extras;
     const net::HttpReply resposta = http_.perform(pedido);
     r.status = resposta.status;
+    vUltimoStatus = resposta.status;
     if (resposta.ok() || (resposta.error == net::ErrorKind::HttpStatus && resposta.status < 500)) {
         r.texto = resposta.text();
     } else {
@@ -470,6 +509,62 @@ void TMonitoramentoViagens::GravarLogIntegracao(const QString& ARecurso, int AOp
     linha.quando = core::Now();
     linha.movePonteiro = AMovePonteiro && ARecurso.compare(QStringLiteral("obterRotas"), Qt::CaseInsensitive) != 0;
     integracao::GravaLinhaLog(*base_, linha);
+}
+
+namespace {
+
+void liga(db::TQuery& q, const QString& nome, const QVariant& valor)
+{
+    db::TParam* p = q.Params().FindParam(nome);
+    if (!p)
+        return;
+    if (valor.isNull())
+        p->Clear();
+    else if (valor.typeId() == QMetaType::QString)
+        p->SetAsString(valor.toString());
+    else
+        p->SetAsFloat(valor.toDouble());
+}
+
+} // namespace
+
+QString SemDecimais(const QString& texto)
+{
+    return QString::number(qint64(texto.toDouble()));
+}
+
+QList<Linha> TMonitoramentoViagens::LeLinhas(const QString& sql, const QList<QPair<QString, QVariant>>& extras)
+{
+    auto q = consulta(base_, sql);
+    liga(*q, QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio);
+    liga(*q, QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa);
+    liga(*q, QStringLiteral("CODIGO_EMPRESA_TODAS"), vCodigoEmpresa);
+    for (const auto& [nome, valor] : extras)
+        liga(*q, nome, valor);
+    q->Open();
+    QList<Linha> linhas;
+    for (; !q->Eof(); q->Next()) {
+        Linha l;
+        for (int i = 0; i < q->FieldCount(); ++i) {
+            const db::TField* f = q->Fields(i);
+            const QString nome = f->FieldName().toUpper();
+            l.texto.insert(nome, f->AsString());
+            if (nome.startsWith(QStringLiteral("DATA")) && !f->IsNull())
+                l.data.insert(nome, f->AsDateTime());
+        }
+        linhas << l;
+    }
+    return linhas;
+}
+
+void TMonitoramentoViagens::Executa(const QString& sql, const QList<QPair<QString, QVariant>>& parametros)
+{
+    base_->RunInTransaction([&] {
+        auto q = consulta(base_, sql);
+        for (const auto& [nome, valor] : parametros)
+            liga(*q, nome, valor);
+        q->ExecSQL();
+    });
 }
 
 QString TMonitoramentoViagens::getCamposJsonString(const QString& json, const QString& value)

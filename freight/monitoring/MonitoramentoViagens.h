@@ -9,12 +9,15 @@
 // Credentials travel only to https addresses; passwords and tokens never reach the log.
 #include "platform/net/HttpClient.h"
 
+#include "platform/core/TDateTime.h"
+
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
-namespace core { struct TDateTime; }
 namespace db { class TDatabase; }
 
 namespace freight {
@@ -28,12 +31,28 @@ struct RecursoIntegracao {
     QString integracao, operador, usuario, senha, token, nomeRecurso, recurso, dataInicial;
 };
 
+// A row of a query read whole, its columns by upper-case name: the operations walk these
+// snapshots, so a write-back between two calls never moves a cursor under them.
+struct Linha {
+    QHash<QString, QString> texto;
+    QHash<QString, core::TDateTime> data;
+    QString operator[](const char* nome) const { return texto.value(QString::fromLatin1(nome)); }
+};
+
 struct RespostaRest {
     int status = 0;
     QString texto;
     bool falhou = false;   // no answer, a time-out, or a status of 500 or more
     QString erro;
+    // What the user is shown of it: the answer, or why there was none.
+    QString mostrado() const { return falhou ? erro : texto; }
 };
+
+// A number's text without its decimals ("81.0" -> "81").
+QString SemDecimais(const QString& texto);
+
+// The load with its orders, vehicle and driver (Q_Romaneio): one row per order.
+extern const QString SqlRomaneio;
 
 class TMonitoramentoViagens {
 public:
@@ -53,6 +72,8 @@ public:
 
     // The last call and the run.
     int vStatusCode = 0;
+    int vUltimoStatus = 0;      // of the last answer the service gave
+    QString ultimoRecurso;      // the last resource row looked up, its name in capitals
     QString vRecurso, vJsonEnvio, vJsonRetorno, vIdentificador, vMsgRetorno;
     QString actionButton;
     bool vErro = false;
@@ -80,6 +101,10 @@ public:
     // The resource checks that precede every operation: false (failure record and red lines
     // filled) when credentials or the resource are missing.
     bool ValidaRecurso(double AIdAPI, const QString& ARecurso, std::optional<RecursoIntegracao>& row);
+    // The same checks ending the operation silently (its red lines shown, `vRecurso` := `nome`).
+    RecursoIntegracao RecursoOuAborta(double AIdAPI, const QString& ARecurso, const QString& nome);
+    // Writes the load's monitoring state.
+    void GravaStatus(const QString& status);
 
     // One REST call with the authentication chosen by Autenticacao; `corpo` is sent as JSON
     // (an empty object for a bodiless call). Trafegus calls carry X-App-Trafegus.
@@ -92,6 +117,12 @@ public:
     static QString dataIso(const core::TDateTime& quando);
     // The text of a JSON request or answer with its secrets (passwords, tokens) masked.
     static QString semSegredos(const QString& json);
+
+    // The rows of a query of the load: its parameters SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA and
+    // CODIGO_EMPRESA_TODAS (0 reads any company's) bound where the text has them, then `extras`.
+    QList<Linha> LeLinhas(const QString& sql, const QList<QPair<QString, QVariant>>& extras = {});
+    // Runs one statement in its own transaction, its parameters bound by name.
+    void Executa(const QString& sql, const QList<QPair<QString, QVariant>>& parametros);
 
     net::HttpClient& Cliente() { return http_; }
     db::TDatabase& Base() { return *base_; }

@@ -94,38 +94,11 @@ const QString SqlItensNotasFiscais = QStringLiteral(R"(SELECT I.ID_ITEM_NOTA, I.
    AND NS.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)") + FiltroRomaneio
     + QStringLiteral("\n ORDER BY NS.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA");
 
-// A row of a query read whole, its columns by upper-case name: the loops below walk these
-// snapshots, so a write-back between two calls never moves a cursor under them.
-struct Linha {
-    QHash<QString, QString> texto;
-    QHash<QString, core::TDateTime> data;
-    QString operator[](const char* nome) const { return texto.value(QString::fromLatin1(nome)); }
-};
-
 QList<Linha> le(TMonitoramentoViagens& m, const QString& sql, double idNota = -1)
 {
-    core::Owned<db::TQuery> q(new db::TQuery);
-    q->SetDatabase(&m.Base());
-    q->SQL.SetText(sql);
-    q->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->SetAsFloat(m.vSequencialRomaneio);
-    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(m.vCodigoEmpresa);
-    q->ParamByName(QStringLiteral("CODIGO_EMPRESA_TODAS"))->SetAsFloat(m.vCodigoEmpresa);
     if (idNota >= 0)
-        q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetAsFloat(idNota);
-    q->Open();
-    QList<Linha> linhas;
-    for (; !q->Eof(); q->Next()) {
-        Linha l;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            const db::TField* f = q->Fields(i);
-            const QString nome = f->FieldName().toUpper();
-            l.texto.insert(nome, f->AsString());
-            if (nome.startsWith(QStringLiteral("DATA")) && !f->IsNull())
-                l.data.insert(nome, f->AsDateTime());
-        }
-        linhas << l;
-    }
-    return linhas;
+        return m.LeLinhas(sql, {{QStringLiteral("ID_NOTA_FISCAL"), idNota}});
+    return m.LeLinhas(sql);
 }
 
 QString numero(const QString& texto)
@@ -133,10 +106,6 @@ QString numero(const QString& texto)
     return TMonitoramentoViagens::decimalPonto(texto);
 }
 
-QString semDecimais(const QString& texto)
-{
-    return QString::number(qint64(texto.toDouble()));
-}
 
 QByteArray corpo(const QJsonObject& o)
 {
@@ -257,7 +226,7 @@ bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const 
         return false;
     m.exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."), CorLog::Verde);
     m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r.texto,
-                          QString::fromUtf8(c.corpo), semDecimais(item["ID_ITEM_NOTA"]), r.status, m.vIdApi);
+                          QString::fromUtf8(c.corpo), SemDecimais(item["ID_ITEM_NOTA"]), r.status, m.vIdApi);
     return true;
 }
 
@@ -268,7 +237,7 @@ bool enviaItens(TMonitoramentoViagens& m, const Linha& nota)
     int sequencia = 0;
     for (const Linha& item : itens) {
         ++sequencia;
-        const QString id = semDecimais(item["ID_ITEM_NOTA"]);
+        const QString id = SemDecimais(item["ID_ITEM_NOTA"]);
         if (!item["ID_INTEGRACAO_MONITORAMENTO"].isEmpty()) {
             m.exibirLog(QStringLiteral("Item Nota Fiscal: ") + id + QStringLiteral(" já está integrado com Ravex"), CorLog::Destaque);
             continue;
@@ -317,7 +286,7 @@ bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
     const Resultado r = chama(m, c);
     if (!r.sucesso)
         return false;
-    const QString idNota = semDecimais(nota["ID_NOTA_FISCAL"]);
+    const QString idNota = SemDecimais(nota["ID_NOTA_FISCAL"]);
     if (!grava(m, QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID WHERE ID_NOTA_FISCAL = :CHAVE"),
                r.dado, nota["ID_NOTA_FISCAL"].toDouble()))
         return false;
@@ -343,7 +312,7 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
     const Linha viagem = viagens.first();
 
     m.exibirLog(QStringLiteral("Localizando Viagem Faturada"));
-    Chamada localiza{QStringLiteral("localizarViagemFaturadaIdentificador"), "GET", {}, semDecimais(viagem["IDENTIFICADOR"]),
+    Chamada localiza{QStringLiteral("localizarViagemFaturadaIdentificador"), "GET", {}, SemDecimais(viagem["IDENTIFICADOR"]),
                      "{}", QString(), QString()};
     {
         std::optional<RecursoIntegracao> recurso;
@@ -373,7 +342,7 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
         m.exibirLog(QStringLiteral("Enviando Viagem Faturada"));
         const core::TDateTime agora = U_NORIX::DataHoraServidor();
         const QJsonObject o{
-            {"identificador", semDecimais(viagem["IDENTIFICADOR"])},
+            {"identificador", SemDecimais(viagem["IDENTIFICADOR"])},
             {"estimativaInicio", TMonitoramentoViagens::dataIso(agora)},
             {"estimativaFim", TMonitoramentoViagens::dataIso(core::TDateTime(agora.value + 1))},
             {"temperaturaMinima", viagem["TEMPERATURAMINIMA"]},
@@ -425,7 +394,7 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
     int sequencia = 0;
     for (const Linha& entrega : entregas) {
         ++sequencia;
-        const QString pedido = semDecimais(entrega["SEQUENCIAL_PEDIDO"]);
+        const QString pedido = SemDecimais(entrega["SEQUENCIAL_PEDIDO"]);
         m.vSequencialPedido = entrega["SEQUENCIAL_PEDIDO"].toDouble();
         if (!entrega["ID_ENTREGA_MONITORAMENTO"].isEmpty()) {
             m.exibirLog(QStringLiteral("Entrega do pedido: ") + pedido + QStringLiteral(" já está integrado com Ravex"),

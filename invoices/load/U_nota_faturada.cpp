@@ -282,15 +282,17 @@ TF_Nota_Faturada::TF_Nota_Faturada(core::TComponent* owner) : TF_EntryGrid2(owne
     Legenda1 = CriaItemMenu(this, PopupMenu2, QStringLiteral("Legenda1"), QStringLiteral("&Legenda"), QStringLiteral("Alt+L"));
     for (ui::TMenuItem* m : {Adiciona1, Modifica1, Exclui2})
         m->SetVisible(false);
-    // The boleto print of a load and the delivery order are not built: their buttons stay out of
-    // sight rather than offering nothing.
-    for (ui::TControl* b : {static_cast<ui::TControl*>(b_imprime_boleto), static_cast<ui::TControl*>(b_ordem_entrega)})
-        b->SetVisible(false);
-    Boleto1->SetVisible(false);
     CriaImpressao();
+    CriaOrdemEntrega();
     CriaReceituario();
     b_imprime_nota->OnClick = ui::Method(this, &TF_Nota_Faturada::b_imprime_notaClick);
     b_imprime_duplicata->OnClick = ui::Method(this, &TF_Nota_Faturada::b_imprime_duplicataClick);
+    b_imprime_boleto->OnClick = ui::Method(this, &TF_Nota_Faturada::b_imprime_boletoClick);
+    b_ordem_entrega->OnClick = ui::Method(this, &TF_Nota_Faturada::b_ordem_entregaClick);
+    Boleto1->OnClick = [this](core::TObject*) {
+        if (b_imprime_boleto->Enabled())
+            b_imprime_boleto->Click();
+    };
     NotaFiscal1->OnClick = [this](core::TObject*) {
         if (b_imprime_nota->Enabled())
             b_imprime_nota->Click();
@@ -424,6 +426,8 @@ void TF_Nota_Faturada::FormShow(core::TObject* Sender)
         Visivel(b_volumes, true, 102);
     else
         Visivel(b_volumes, false, 1);
+    // The delivery order is the agricultural stores' (the first row's company).
+    b_ordem_entrega->SetVisible(ramo == QLatin1String("AGRI"));
 
     Q_Romaneio->Close();
     Q_Romaneio->ParamByName(QStringLiteral("romaneio"))->SetValue(romaneio);

@@ -103,6 +103,10 @@ public:
     db::TQuery* Q_Item;
     rpt::TReport* ppReport_Doc;
     rpt::TImage* ppImage2;
+    // The delivery order (U_nota_faturada_OrdemEntrega.cpp) of the invoices in key list 0.
+    db::TQuery* Q_Ordem_Carregamento;
+    rpt::TReport* RP_Ordem_Carregamento;
+    rpt::TImage* ppImage1;
     // What the configured print routines receive: the invoices as comma-separated keys (text for
     // the routine, never spliced into a statement), the form numbers, the duplicata flag.
     QString clausula_in;
@@ -151,6 +155,10 @@ public:
     void b_SelecionarClick(core::TObject* Sender);
     void b_imprime_notaClick(core::TObject* Sender);
     void b_imprime_duplicataClick(core::TObject* Sender);
+    // The boletos of the load's invoices, in TF_Nota_Faturada_Detalhe_Impressao (invoices/print/).
+    void b_imprime_boletoClick(core::TObject* Sender);
+    // The delivery order of the current row's load, previewed.
+    void b_ordem_entregaClick(core::TObject* Sender);
     void b_receituarioClick(core::TObject* Sender);
     void Imprime_Receituario();
     void DBGrid1DblClick(core::TObject* Sender);
@@ -179,12 +187,14 @@ private:
     void AtualizaRotulos();
     void PosicionaReceituario();
     void CriaImpressao();
+    void CriaOrdemEntrega();
     void CriaReceituario();
     void AtualizaReceituario();
     // The order's titles against its invoice value (meat packers): the message box decides.
     void ConfereValores();
     void ExecutaRotina(const QString& coluna, const QString& mensagem);
     bool logoDoc_ = false;
+    bool logoOrdem_ = false;
     const TContextoRomaneio* contexto_ = nullptr;
 };
 

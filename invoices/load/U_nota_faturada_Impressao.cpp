@@ -9,6 +9,7 @@
 #include "invoices/load/U_Faturamento_Mensagem.h"
 #include "invoices/load/U_Numero_Nota.h"
 #include "invoices/load/U_nota_faturada.h"
+#include "invoices/print/U_Nota_Faturada_Detalhe_Impressao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatFloat.h"
 #include "platform/data/TDatabase.h"
@@ -372,4 +373,13 @@ void TF_Nota_Faturada::b_imprime_duplicataClick(core::TObject* Sender)
     Q_Nota_Fiscal->GotoBookmark(atual);
     VerificouCondEspeciais = false;
     ExecutaRotina(QStringLiteral("imprime_duplicata"), QStringLiteral("Não foi possível executar a impressão da(s) duplicata(s)!"));
+}
+
+void TF_Nota_Faturada::b_imprime_boletoClick(core::TObject* Sender)
+{
+    clausula_in.clear();
+    core::Owned<TF_Nota_Faturada_Detalhe_Impressao> impressao(core::Create<TF_Nota_Faturada_Detalhe_Impressao>(this));
+    impressao->Empresa = Campo("CODIGO_EMPRESA").toDouble();
+    impressao->PreparaRomaneio(contexto().SequencialRomaneio(), contexto().MarchantOuDistribuido());
+    impressao->ShowModal();
 }

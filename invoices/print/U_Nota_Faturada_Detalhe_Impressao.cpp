@@ -16,6 +16,56 @@ namespace {
 constexpr int ChaveNotas = 9;
 constexpr int ChaveTitulos = 10;
 
+// The invoices with open titles of a collection species ('CO'). A stand-alone invoice's titles are
+// related to the invoice; a load invoice's to its order, and to the invoice when the relation names
+// one (not 0). A load with cattle-dealer orders shows the invoice's customer, not the title's.
+QString SqlNota(TF_Nota_Faturada_Detalhe_Impressao::TTipoNota tipo, bool marchant)
+{
+    const bool avulsa = tipo == TF_Nota_Faturada_Detalhe_Impressao::NotaAvulsa;
+    return QStringLiteral(R"(SELECT /*PRG# 4493*/ DISTINCT TIT.CODIGO_BANCO, NF.SEQUENCIAL_NOTA_SAIDA, NF.NOTA_SAIDA, NF.VALOR_TOTAL,
+       NF.DATA_EMISSAO, CLI.CGC, CLI.RAZAO_SOCIAL,
+       CASE WHEN EXISTS (SELECT 1 FROM NORIX_FIN.TITULO_RECEBER_BOLETO B
+                          WHERE B.SEQUENCIAL_TITULO_RECEBER = TIT.SEQUENCIAL_TITULO_RECEBER) THEN 'Impresso' END SITUACAO
+  FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+  JOIN NORIX_FIN.TITULO_RECEBER TIT ON TIT.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
+)") + (avulsa ? QStringLiteral("  JOIN NORIX_MAT.NOTA_SAIDA NF ON NF.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA\n")
+              : QStringLiteral(R"(  JOIN NORIX_MAT.NOTA_SAIDA NF ON NF.SEQUENCIAL_PEDIDO = RT.SEQUENCIAL_PEDIDO
+                            AND NF.SEQUENCIAL_NOTA_SAIDA = NVL(NULLIF(RT.SEQUENCIAL_NOTA_SAIDA, 0), NF.SEQUENCIAL_NOTA_SAIDA)
+)"))
+        + (marchant ? QStringLiteral("  JOIN NORIX_FIN.CLIENTE CLI ON CLI.CODIGO_CLIENTE = NF.CODIGO_CLIENTE\n")
+                    : QStringLiteral("  JOIN NORIX_FIN.CLIENTE CLI ON CLI.CODIGO_CLIENTE = TIT.CODIGO_CLIENTE\n"))
+        + QStringLiteral(R"(  JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = TIT.ID_ESPECIE_COBRANCA
+ WHERE EC.TIPO = 'CO' AND TIT.DATA_BAIXA IS NULL
+)") + (avulsa ? QStringLiteral("   AND NF.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n")
+              : QStringLiteral("   AND NF.SEQUENCIAL_ROMANEIO = :ROMANEIO\n"))
+        + QStringLiteral(" ORDER BY NF.NOTA_SAIDA");
+}
+
+// Whether a base date is asked: a title of the invoice, or a price table of the load's orders,
+// linked to an index other than the currency (1).
+const char* const SqlIndiceAvulsa = R"(SELECT /*PRG# 4493*/ 1 FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+  JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
+ WHERE RT.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA AND NVL(T.CODIGO_INDICE, 1) <> 1)";
+const char* const SqlIndiceRomaneio = R"(SELECT /*PRG# 4493*/ 1 FROM NORIX_VEN.PEDIDO P
+  JOIN NORIX_VEN.TABELA_PRECO TP ON TP.SEQUENCIAL_TABELA_PRECO = P.SEQUENCIAL_TABELA_PRECO
+ WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND NVL(TP.CODIGO_INDICE, 1) <> 1)";
+
+// The open collection titles of the invoices in key list 9 at one bank, related as in SqlNota.
+const char* const SqlTitulosAvulsa = R"(SELECT /*PRG# 4493*/ DISTINCT TR.SEQUENCIAL_TITULO_RECEBER
+  FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+  JOIN NORIX_FIN.TITULO_RECEBER TR ON TR.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
+  JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = TR.ID_ESPECIE_COBRANCA AND EC.TIPO = 'CO'
+ WHERE RT.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 9)
+   AND TR.DATA_BAIXA IS NULL AND TR.CODIGO_BANCO = :BANCO)";
+const char* const SqlTitulosRomaneio = R"(SELECT /*PRG# 4493*/ DISTINCT TR.SEQUENCIAL_TITULO_RECEBER
+  FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
+  JOIN NORIX_FIN.TITULO_RECEBER TR ON TR.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
+  JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = TR.ID_ESPECIE_COBRANCA AND EC.TIPO = 'CO'
+  JOIN NORIX_MAT.NOTA_SAIDA NF ON NF.SEQUENCIAL_PEDIDO = RT.SEQUENCIAL_PEDIDO
+                            AND NF.SEQUENCIAL_NOTA_SAIDA = NVL(NULLIF(RT.SEQUENCIAL_NOTA_SAIDA, 0), NF.SEQUENCIAL_NOTA_SAIDA)
+ WHERE NF.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 9)
+   AND TR.DATA_BAIXA IS NULL AND TR.CODIGO_BANCO = :BANCO)";
+
 ui::TEdit* CriaNumero(core::TComponent* owner, ui::TWinControl* parent, const QString& nome, const QString& rotulo, int left,
                       int top, int width)
 {
@@ -56,27 +106,13 @@ TF_Nota_Faturada_Detalhe_Impressao::TF_Nota_Faturada_Detalhe_Impressao(core::TCo
     AdrockDateTimeEdit1->SetEnabled(false);
     CheckBox1 = CriaCheckBox(this, painel, QStringLiteral("CheckBox1"), QStringLiteral("Selecionar Todos"), 690, 32, 140);
 
-    Q_Nota = CriaQuery(this, QStringLiteral("Q_Nota"), QStringLiteral(
-        R"(SELECT /*PRG# 4493*/ DISTINCT TIT.CODIGO_BANCO, NF.SEQUENCIAL_NOTA_SAIDA, NF.NOTA_SAIDA, NF.VALOR_TOTAL,
-       NF.DATA_EMISSAO, CLI.CGC, CLI.RAZAO_SOCIAL,
-       CASE WHEN EXISTS (SELECT 1 FROM NORIX_FIN.TITULO_RECEBER_BOLETO B
-                          WHERE B.SEQUENCIAL_TITULO_RECEBER = TIT.SEQUENCIAL_TITULO_RECEBER) THEN 'Impresso' END SITUACAO
-  FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
-  JOIN NORIX_FIN.TITULO_RECEBER TIT ON TIT.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
-  JOIN NORIX_MAT.NOTA_SAIDA NF ON NF.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA
-  JOIN NORIX_FIN.CLIENTE CLI ON CLI.CODIGO_CLIENTE = TIT.CODIGO_CLIENTE
-  JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = TIT.ID_ESPECIE_COBRANCA
- WHERE EC.TIPO = 'CO' AND TIT.DATA_BAIXA IS NULL AND NF.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA
- ORDER BY NF.NOTA_SAIDA)"));
+    Q_Nota = CriaQuery(this, QStringLiteral("Q_Nota"), SqlNota(NotaAvulsa, false));
     Q_Nota->AfterOpen = [](db::TDataSet& d) {
         if (db::TField* f = d.FindField(QStringLiteral("VALOR_TOTAL")))
             f->DisplayFormat = QStringLiteral("###,###,##0.00");
     };
     DS_Nota = CriaFonte(this, QStringLiteral("DS_Nota"), Q_Nota);
-    Q_Indice = CriaQuery(this, QStringLiteral("Q_Indice"), QStringLiteral(
-        R"(SELECT /*PRG# 4493*/ 1 FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
-  JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
- WHERE RT.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA AND NVL(T.CODIGO_INDICE, 1) <> 1)"));
+    Q_Indice = CriaQuery(this, QStringLiteral("Q_Indice"), QString::fromUtf8(SqlIndiceAvulsa));
 
     DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
     DBGrid1->SetAlign(ui::alClient);
@@ -106,11 +142,29 @@ TF_Nota_Faturada_Detalhe_Impressao::~TF_Nota_Faturada_Detalhe_Impressao() = defa
 
 void TF_Nota_Faturada_Detalhe_Impressao::PreparaNotaAvulsa(const QVariant& sequencial)
 {
+    tipo_ = NotaAvulsa;
     Q_Nota->Close();
+    Q_Nota->SQL.SetText(SqlNota(tipo_, false));
     Q_Nota->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(sequencial);
     Q_Nota->Open();
+    AbreIndice(QString::fromUtf8(SqlIndiceAvulsa), "SEQUENCIAL_NOTA_SAIDA", sequencial);
+}
+
+void TF_Nota_Faturada_Detalhe_Impressao::PreparaRomaneio(const QVariant& romaneio, bool marchant)
+{
+    tipo_ = NotaRomaneio;
+    Q_Nota->Close();
+    Q_Nota->SQL.SetText(SqlNota(tipo_, marchant));
+    Q_Nota->ParamByName(QStringLiteral("ROMANEIO"))->SetValue(romaneio);
+    Q_Nota->Open();
+    AbreIndice(QString::fromUtf8(SqlIndiceRomaneio), "SEQUENCIAL_ROMANEIO", romaneio);
+}
+
+void TF_Nota_Faturada_Detalhe_Impressao::AbreIndice(const QString& sql, const char* parametro, const QVariant& valor)
+{
     Q_Indice->Close();
-    Q_Indice->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(sequencial);
+    Q_Indice->SQL.SetText(sql);
+    Q_Indice->ParamByName(QLatin1String(parametro))->SetValue(valor);
     Q_Indice->Open();
     const bool indexado = !Q_Indice->IsEmpty();
     AdrockDateTimeEdit1->SetEnabled(indexado);
@@ -261,12 +315,7 @@ void TF_Nota_Faturada_Detalhe_Impressao::B_ImpressaoLaserClick(core::TObject* Se
     LimpaClausulaIn(ChaveNotas);
     for (const QVariant& n : notas)
         InsereClausulaIn(ChaveNotas, n);
-    auto titulos = nota_avulsa::Comando(QStringLiteral(R"(SELECT /*PRG# 4493*/ DISTINCT TR.SEQUENCIAL_TITULO_RECEBER
-  FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
-  JOIN NORIX_FIN.TITULO_RECEBER TR ON TR.SEQUENCIAL_TITULO_RECEBER = RT.SEQUENCIAL_TITULO_RECEBER
-  JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = TR.ID_ESPECIE_COBRANCA AND EC.TIPO = 'CO'
- WHERE RT.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 9)
-   AND TR.DATA_BAIXA IS NULL AND TR.CODIGO_BANCO = :BANCO)"));
+    auto titulos = nota_avulsa::Comando(QString::fromUtf8(tipo_ == NotaAvulsa ? SqlTitulosAvulsa : SqlTitulosRomaneio));
     titulos->ParamByName(QStringLiteral("BANCO"))->SetAsFloat(Banco());
     titulos->Open();
     if (titulos->IsEmpty()) {

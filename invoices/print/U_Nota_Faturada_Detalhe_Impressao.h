@@ -1,7 +1,8 @@
 #pragma once
 // TF_Nota_Faturada_Detalhe_Impressao ("Detalhe Nota Faturada"): prints the collection documents of
-// a stand-alone outgoing invoice's open titles. The invoices with open titles of a collection
-// species are listed; the user picks invoices and a bank and prints either through the bank's
+// the open titles of a stand-alone outgoing invoice or of the invoices of a load. The invoices with
+// open titles of a collection species are listed (a stand-alone invoice's titles are related to the
+// invoice itself, a load invoice's to its order, and to the invoice when the relation names one); the user picks invoices and a bank and prints either through the bank's
 // matrix routine or as laser boletos, which the boleto engine draws one per title (each with its
 // nosso número, generated and committed first, and the account's range checked) and prints.
 #include "framework/C_Filter.h"
@@ -38,8 +39,15 @@ public:
     ui::TSpeedButton* b_imprime;
     ui::TSpeedButton* B_ImpressaoLaser;
 
+    enum TTipoNota { NotaAvulsa, NotaRomaneio };
+    TTipoNota Tipo() const { return tipo_; }
+
     // The stand-alone invoice `sequencial`: its list, and the base date when a title is index-linked.
     void PreparaNotaAvulsa(const QVariant& sequencial);
+    // The invoices of load `romaneio`; a load with cattle-dealer orders (`marchant`) names the
+    // invoice's customer instead of the title's. The base date is asked when an order of the load
+    // has an index-linked price table.
+    void PreparaRomaneio(const QVariant& romaneio, bool marchant);
     // The engine of the last laser run (its merged file, its folder), kept until the window goes.
     TF_eDocImpressaoBoleto* Motor() const { return motor_; }
 
@@ -54,5 +62,7 @@ private:
     void SelecionaTodos();
     QList<QVariant> Selecionadas();
     double Banco() const;
+    void AbreIndice(const QString& sql, const char* parametro, const QVariant& valor);
     TF_eDocImpressaoBoleto* motor_ = nullptr;
+    TTipoNota tipo_ = NotaAvulsa;
 };

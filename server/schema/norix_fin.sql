@@ -41,6 +41,8 @@ CREATE TABLE NORIX_FIN.CLIENTE (
   LONGITUDE VARCHAR2(20),
   SEQUENCIAL_TIPO_CLIENTE NUMBER(10),
   ID_INTEGRACAO_RAVEX VARCHAR2(50),
+  -- The customer's city (NORIX_FIN.CIDADE), for its IBGE code.
+  CODIGO_CIDADE NUMBER(10),
   -- Whether the customer gets the expedition file of its invoices by e-mail, in which layout.
   ENVIAR_ARQUIVO_EXPEDICAO_EMAIL NUMBER(1),
   ID_LAYOUT_ARQUIVO_EXP_REC NUMBER(10),

@@ -136,6 +136,8 @@ CREATE TABLE NORIX_VEN.LOCAL_ENTREGA (
   UF VARCHAR2(2),
   LATITUDE VARCHAR2(20),
   LONGITUDE VARCHAR2(20),
+  -- The place's city (NORIX_FIN.CIDADE), for its IBGE code.
+  CODIGO_CIDADE NUMBER(10),
   CONSTRAINT PK_LOCAL_ENTREGA PRIMARY KEY (SEQUENCIAL_LOCAL_ENTREGA)
 );
 
@@ -601,6 +603,9 @@ CREATE TABLE NORIX_VEN.ROMANEIO (
   CODIGO_VEICULO NUMBER(10),
   CODIGO_MOTORISTA NUMBER(10),
   KM_FINAL NUMBER(10),
+  -- The load's first and second delivery assistants (employees, as the driver).
+  CODIGO_ENTREGADOR NUMBER(10),
+  CODIGO_ENTREGADOR2 NUMBER(10),
   TRANSBORDO_CARGA NUMBER(1),
   SITUACAO VARCHAR2(1),
   -- How the load's boxes are distributed to its invoices ('C' as for cattle-dealer orders).
@@ -724,6 +729,8 @@ CREATE TABLE NORIX_VEN.TABELA_PRECO (
   CODIGO_EMPRESA NUMBER(5),
   TIPO_PRECO VARCHAR2(2),
   TABELA_PRECO_BASE NUMBER(10),
+  -- The index its prices are in (1: the currency); another one asks the boletos for a base date.
+  CODIGO_INDICE NUMBER(5),
   CONSTRAINT PK_TABELA_PRECO PRIMARY KEY (SEQUENCIAL_TABELA_PRECO)
 );
 

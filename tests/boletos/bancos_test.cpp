@@ -187,9 +187,9 @@ TEST(BoletoBancos, Bank229IsCollectedThrough237)
     t237->Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("229");
     EXPECT_EQ(t->CalcularDigitoNossoNumero(), t237->CalcularDigitoNossoNumero());
     const auto barras = t->CodigoBarra();
-    EXPECT_TRUE(barras->Codigo.startsWith(QLatin1String("2379")));
-    EXPECT_EQ(barras->Codigo, t237->CodigoBarra()->Codigo);
-    EXPECT_TRUE(Rotinas::ValidaCodigoBarrasBoleto(barras->Codigo));
+    EXPECT_TRUE(barras.Codigo.startsWith(QLatin1String("2379")));
+    EXPECT_EQ(barras.Codigo, t237->CodigoBarra().Codigo);
+    EXPECT_TRUE(Rotinas::ValidaCodigoBarrasBoleto(barras.Codigo));
 }
 
 TEST(BoletoBancos, MissingBankAndConversionErrorsReachTheCaller)
@@ -275,8 +275,8 @@ TEST(BoletoBancos, BarcodeAndTypedLineOfEveryBank)
         auto t = titulo(c.codigo);
         const QString livre = campoLivre(*t);
         const auto barras = t->CodigoBarra();
-        const QString& b = barras->Codigo;
-        const QString linha = barras->LinhaDigitavel();
+        const QString& b = barras.Codigo;
+        const QString linha = barras.LinhaDigitavel();
         QString digitos = linha;
         digitos.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
         SCOPED_TRACE(c.codigo.toStdString() + " " + b.toStdString() + " " + linha.toStdString());
@@ -347,8 +347,8 @@ TEST(BoletoBancos, ATitleTheBarcodeCannotCarryIsRefusedNamingTheField)
         c.muda(*t);
         if (c.mensagem.isEmpty()) {
             const auto barras = t->CodigoBarra();
-            EXPECT_EQ(barras->Codigo.size(), 44);
-            EXPECT_TRUE(Rotinas::ValidaCodigoBarrasBoleto(barras->Codigo)) << barras->Codigo.toStdString();
+            EXPECT_EQ(barras.Codigo.size(), 44);
+            EXPECT_TRUE(Rotinas::ValidaCodigoBarrasBoleto(barras.Codigo)) << barras.Codigo.toStdString();
             continue;
         }
         EXPECT_EQ(mensagemDe([&] { t->CodigoBarra(); }), c.mensagem);

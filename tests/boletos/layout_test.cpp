@@ -82,7 +82,7 @@ TEST_F(BoletoLayoutTest, FieldsOfThePayersReceiptAndCompensationForm)
         EXPECT_EQ(p(QStringLiteral("lblSacadorAvalista") + s), QString());
     }
     const auto barras = t->CodigoBarra();
-    EXPECT_EQ(p(QStringLiteral("txtLinhaDigitavel3")), barras->LinhaDigitavel());
+    EXPECT_EQ(p(QStringLiteral("txtLinhaDigitavel3")), barras.LinhaDigitavel());
     EXPECT_EQ(p(QStringLiteral("txtLinhaDigitavel")), QString());   // not asked for on the receipt
     EXPECT_EQ(p(QStringLiteral("lblReciboSacado")), QStringLiteral("Recibo do Pagador"));
     EXPECT_EQ(p.pagina().Find(QStringLiteral("txtCedenteEntrega")), nullptr);   // delivery receipt not asked for
@@ -288,10 +288,10 @@ TEST_F(BoletoLayoutTest, PdfOfEachLayoutCarriesTypedLineAndReadableBarcode)
         const QString pdf = dir.filePath(c.layout + c.banco + QStringLiteral(".pdf"));
         GerarPDFTitulos({t.get()}, pdf);
         EXPECT_EQ(EscolherLayout(*t)->ClassName(), c.layout);
-        EXPECT_TRUE(reporttest::pdfText(pdf).contains(barras->LinhaDigitavel()));
+        EXPECT_TRUE(reporttest::pdfText(pdf).contains(barras.LinhaDigitavel()));
         EXPECT_EQ(reporttest::pdfPages(pdf), 1);
         const QString figura = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boleto_") + c.layout + c.banco);
-        EXPECT_EQ(codigoLidoDoPdf(pdf, figura), barras->Codigo);
+        EXPECT_EQ(codigoLidoDoPdf(pdf, figura), barras.Codigo);
     }
 }
 

@@ -16,6 +16,10 @@
 #include "invoices/load/U_Nota_Faturada_Volumes.h"
 #include "invoices/load/U_Nota_Fiscal_Cancela.h"
 #include "invoices/load/U_nota_faturada.h"
+#include "invoices/print/U_Nota_Faturada_Detalhe_Impressao.h"
+#include "boletos/U_EdocImpressaoBoleto.h"
+#include "tests/support/Pdf.h"
+#include "globals/RotinasTexto.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
 #include "tests/edoc/LeitorTextoNFe.h"
 
@@ -1040,6 +1044,167 @@ TEST_F(Receituarios, ACancelledInvoiceIssuesNoPrescriptionAndProductsWithoutCult
     gui::click(*l.b_receituario);
     user.verify();
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_AGR.EMISSAO_RECEITUARIO").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class BoletosRomaneio : public NotasFaturadas {
+protected:
+    // The boletos of species 1 at company 2's Bradesco account are homologated.
+    void preenche() override
+    {
+        NotasFaturadas::preenche();
+        exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
+             "VALUES (1, 2372, '1.0', 1)");
+    }
+    // A boleto title of order 4971 related to the order only (invoice 0), of customer `cliente`.
+    void tituloDoPedido(int cliente)
+    {
+        exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+             "ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, "
+             "DATA_VENCIMENTO, VALOR, CODIGO_INDICE) VALUES (9192, 2, 2, 1, 237, 2372, '501-1', :1, TRUNC(SYSDATE), "
+             "TRUNC(SYSDATE) + 30, 1250, 1)", {cliente});
+        exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_RECEB, SEQUENCIAL_TITULO_RECEBER, "
+             "SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (9192, 9192, 0, 4971)");
+        commit();
+    }
+    // The print window as the list's "Boleto" opens it.
+    void boletos(TF_Nota_Faturada& l, const std::function<void(TF_Nota_Faturada_Detalhe_Impressao&)>& age)
+    {
+        bool aberta = false;
+        user.onModal("TF_Nota_Faturada_Detalhe_Impressao", [&](ui::TForm& f) {
+            aberta = true;
+            auto& w = static_cast<TF_Nota_Faturada_Detalhe_Impressao&>(f);
+            EXPECT_EQ(w.Tipo(), TF_Nota_Faturada_Detalhe_Impressao::NotaRomaneio);
+            age(w);
+            gui::click(*w.b_Sair);
+            return ui::mrNone;
+        });
+        l.Boleto1->Click();
+        EXPECT_TRUE(aberta);
+    }
+    static QStringList notas(TF_Nota_Faturada_Detalhe_Impressao& w)
+    {
+        QStringList v;
+        for (w.Q_Nota->First(); !w.Q_Nota->Eof(); w.Q_Nota->Next())
+            v << w.Q_Nota->FieldByName("NOTA_SAIDA")->AsString() + u' ' + w.Q_Nota->FieldByName("RAZAO_SOCIAL")->AsString();
+        w.Q_Nota->First();
+        return v;
+    }
+};
+
+// The load's invoices with open boleto titles: the one related by invoice and the one related by
+// its order only; laser boletos for both, each with the bank's next nosso número, in one file.
+TEST_F(BoletosRomaneio, TheLoadsBoletosArePrintedByLaserFromTheList)
+{
+    tituloDoPedido(9701);
+    auto& l = abre(9701);
+    ASSERT_TRUE(l.b_imprime_boleto->Visible());
+    QString unido;
+    boletos(l, [&](TF_Nota_Faturada_Detalhe_Impressao& w) {
+        // The cancelled 503 of the same order as 502 has no title of its own: not listed.
+        EXPECT_EQ(notas(w), (QStringList{"501 Açougue Central Ltda", "502 Supermercado Bom Preço S.A."}));
+        EXPECT_TRUE(w.B_ImpressaoLaser->Visible());
+        EXPECT_FALSE(w.b_imprime->Enabled());
+        EXPECT_FALSE(w.AdrockDateTimeEdit1->Enabled());
+        EXPECT_EQ(w.CurrencyEdit1->Text(), "237");
+        EXPECT_EQ(w.DBGrid1->SelectedRows().Count(), 2);
+        gui::savePicture(w, notatest::foto(QStringLiteral("notas_faturadas_boletos.png")));
+        user.expectPrintDocumentContaining("Merge.pdf");
+        gui::click(*w.B_ImpressaoLaser);
+        ASSERT_NE(w.Motor(), nullptr);
+        unido = support::textoDoPdf(w.Motor()->ArquivoUnido());
+    });
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO_BANCO FROM NORIX_FIN.TITULO_RECEBER "
+                   "WHERE SEQUENCIAL_TITULO_RECEBER IN (9190, 9192) ORDER BY 1"),
+              (Rows{{9190, "4101"}, {9192, "4102"}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (9190, 9192)").toInt(), 2);
+    for (const char* texto : {"3.480,50", "1.250,00", "Supermercado Bom Preço", "Açougue Central"})
+        EXPECT_TRUE(unido.contains(QString::fromUtf8(texto), Qt::CaseInsensitive)) << texto << unido.toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A load with cattle-dealer orders names the invoice's customer, not the title's; an order of the
+// load priced by an index asks the base date; only the invoices chosen print.
+TEST_F(BoletosRomaneio, TheCustomerFollowsTheCattleDealerRuleAndTheSelectionIsPrinted)
+{
+    tituloDoPedido(9704);
+    exec("INSERT INTO NORIX_VEN.TABELA_PRECO (SEQUENCIAL_TABELA_PRECO, DESCRICAO, CODIGO_INDICE) VALUES (9701, 'Em dólar', 2)");
+    exec("UPDATE NORIX_VEN.PEDIDO SET SEQUENCIAL_TABELA_PRECO = 9701 WHERE SEQUENCIAL_PEDIDO = 4971");
+    commit();
+    for (double marchant : {0.0, 1.0}) {
+        SCOPED_TRACE(marchant);
+        auto& l = abre(9701);
+        contexto.marchant = marchant;
+        boletos(l, [&](TF_Nota_Faturada_Detalhe_Impressao& w) {
+            EXPECT_EQ(notas(w).value(0), marchant > 0 ? "501 Açougue Central Ltda" : "501 Metalúrgica Norte Ltda");
+            EXPECT_TRUE(w.AdrockDateTimeEdit1->Enabled());
+            EXPECT_EQ(w.AdrockDateTimeEdit1->Date().value, core::Date().value);
+        });
+    }
+    auto& l = abre(9701);
+    boletos(l, [&](TF_Nota_Faturada_Detalhe_Impressao& w) {
+        w.DBGrid1->SelectedRows().Clear();
+        ASSERT_TRUE(w.Q_Nota->Locate("SEQUENCIAL_NOTA_SAIDA", 7901));
+        w.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
+        user.expectPrintDocumentContaining("Merge.pdf");
+        gui::click(*w.B_ImpressaoLaser);
+    });
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO_BANCO FROM NORIX_FIN.TITULO_RECEBER "
+                   "WHERE SEQUENCIAL_TITULO_RECEBER IN (9190, 9192) ORDER BY 1"),
+              (Rows{{9190, QVariant()}, {9192, "4101"}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using OrdemEntrega = NotasFaturadas;
+
+// The agricultural store's delivery order: the load's generated and printed invoices, the farm as
+// the delivery place with its itinerary, the driver typed on the load, the item's boxes as its
+// volumes and the receipt dated in words; a load with nothing to deliver says so.
+TEST_F(OrdemEntrega, TheLoadsDeliveryOrderIsPreviewedWithItsItemsAndReceipt)
+{
+    EXPECT_FALSE(abre(9701).b_ordem_entrega->Visible());
+    for (auto [id, caixa] : {std::pair{97401, "0007"}, {97402, "0003"}})
+        exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA, QUANTIDADE) "
+             "VALUES (:1, 49741, :2, 6)", {id, QString::fromLatin1(caixa)});
+    commit();
+    auto& l = abre(9702);
+    ASSERT_TRUE(l.b_ordem_entrega->Visible());
+    QString texto;
+    user.onModal("TF_Preview", [&](ui::TForm& f) {
+        const rpt::TPreparedReport& paginas = l.RP_Ordem_Carregamento->Prepare();
+        EXPECT_EQ(paginas.size(), 1u);
+        texto = paginas.empty() ? QString() : paginas.front().Texts().join(u'\n');
+        gui::savePicture(f, notatest::foto(QStringLiteral("ordem_entrega.png")));
+        return ui::mrOk;
+    });
+    gui::click(*l.b_ordem_entrega);
+    EXPECT_EQ(rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 0 ORDER BY NUMERO"), (Rows{{7905}, {7906}}));
+    const QDate hoje = QDate::currentDate();
+    const QString extenso = QStringLiteral("Cascavel, %1 de %2 de %3").arg(hoje.day()).arg(Rotinas::MesExtenso(hoje.month())).arg(hoje.year());
+    for (const QString& esperado :
+         {QStringLiteral("Ordem de Entrega"), QStringLiteral("9.702"), QStringLiteral("Agropecuária Exemplo Ltda"),
+          QStringLiteral("Fazenda Santa Rita"), QStringLiteral("Estrada do Lajeado, km 12"), QStringLiteral("Após a ponte, à esquerda"),
+          QStringLiteral("Carlos Entregador"), QStringLiteral("AGR3B12"), QStringLiteral("801"),
+          QStringLiteral("Herbicida seletivo 5 L"), QStringLiteral("0003, 0007"),
+          QStringLiteral("Declaro para os devidos fins, que retirei os produtos acima discriminados em perfeito estado e "
+                         "condições de uso."),
+          extenso, QStringLiteral("Responsável pela Entrega")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("802")));   // the printed 802 has no items
+
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE SEQUENCIAL_ROMANEIO = 9702");
+    commit();
+    user.expectMessage("Não há ordens de entrega a serem impressas !").withType(ui::mtInformation);
+    gui::click(*l.b_ordem_entrega);
+    user.verify();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -284,7 +284,7 @@ int main(int argc, char** argv)
         while (TgbTitulo* titulo = proximoTitulo(entrada, leitor, saida, erros)) {
             try {
                 const auto barras = titulo->CodigoBarra();
-                escreveCodigo(saida.texto, entrada.numero, titulo->NossoNumero, barras->Codigo, barras->LinhaDigitavel());
+                escreveCodigo(saida.texto, entrada.numero, titulo->NossoNumero, barras.Codigo, barras.LinhaDigitavel());
             } catch (const core::Exception& e) {
                 saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
                 ++erros;

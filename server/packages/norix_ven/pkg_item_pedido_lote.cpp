@@ -1,6 +1,8 @@
 // NORIX_VEN.PKG_ITEM_PEDIDO_LOTE: the shipped boxes of order items. ATUALIZA_ITEM_PEDIDO brings an
 // item's shipped quantity, weight and quantity to invoice in line with its boxes;
-// ATUALIZA_CONSIST_ITEM_RECEPCAO moves a box's reception-consistency rows to the order the box is on.
+// ATUALIZA_CONSIST_ITEM_RECEPCAO moves a box's reception-consistency rows to the order the box is on;
+// VOLUMES names an order item's boxes of one material (their numbers, in order, comma-separated;
+// a box without a product of its own counts for the item's material), null when it has none.
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -38,6 +40,19 @@ void register_norix_ven_pkg_item_pedido_lote(Routines& routines)
                           " WHERE C.ID_ITEM_PEDIDO_LOTE = :LOTE"),
                                            {call.arg(0)});
                       return QVariant();
+                  }});
+    routines.add({QStringLiteral("NORIX_VEN.PKG_ITEM_PEDIDO_LOTE.VOLUMES"),
+                  {{QStringLiteral("P_SEQUENCIAL_ITEM_PEDIDO"), BindDirection::In, OracleType::Number, false, {}},
+                   {QStringLiteral("P_CODIGO_MATERIAL"), BindDirection::In, OracleType::Number, false, {}}},
+                  OracleType::Varchar2,
+                  [](RoutineCall& call) -> QVariant {
+                      return call.session.selectValue(
+                          QStringLiteral("SELECT LISTAGG(L.NUMERO_CAIXA, ', ') WITHIN GROUP (ORDER BY L.NUMERO_CAIXA) "
+                                         "  FROM NORIX_VEN.ITEM_PEDIDO_LOTE L "
+                                         "  LEFT JOIN NORIX_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO "
+                                         " WHERE L.SEQUENCIAL_ITEM_PEDIDO = :ITEM "
+                                         "   AND (L.SEQUENCIAL_PRODUTO IS NULL OR P.CODIGO_MATERIAL = :MATERIAL)"),
+                          {call.arg(0), call.arg(1)});
                   }});
 }
 

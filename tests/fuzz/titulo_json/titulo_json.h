@@ -86,8 +86,8 @@ inline int fuzzTituloJson(const std::uint8_t* data, std::size_t size)
             std::abort();
         try {
             const auto barras = titulo.CodigoBarra();
-            (void)barras->LinhaDigitavel();
-            (void)barras->PadraoBarras();
+            (void)barras.LinhaDigitavel();
+            (void)barras.PadraoBarras();
         } catch (const core::Exception&) {
         }
     }
