@@ -4,6 +4,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
+#include "host/ModelosDocumento.h"
 #include "host/NotasAvulsas.h"
 #include "host/NotasFaturadas.h"
 #include "host/PontoDeVenda.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv)
     const QCommandLineOption layouts(QStringLiteral("invoice-layouts"),
                                      QStringLiteral("Open the invoice layout list (pre-printed forms of companies without "
                                                     "NF-e) with its designer instead of a plug-in."));
+    const QCommandLineOption modelos(QStringLiteral("document-models"),
+                                     QStringLiteral("Open the printing by document model (the demo's models are 2 and 3) "
+                                                    "instead of a plug-in."));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption receivables(QStringLiteral("receivables"),
@@ -117,7 +121,7 @@ int main(int argc, char** argv)
                                             QStringLiteral("With --load-invoices: meat packers may not add invoices."));
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
                        loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos,
-                       notasFaturadas, bloqueiaAdicao});
+                       notasFaturadas, bloqueiaAdicao, modelos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -220,6 +224,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoice-layouts.png"));
             return host::runInvoiceLayouts(connection, options, out, err);
+        }
+        if (parser.isSet(modelos)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("document-models.png"));
+            return host::runDocumentModels(connection, options, out, err);
         }
         if (parser.isSet(notasFaturadas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
