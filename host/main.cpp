@@ -6,6 +6,7 @@
 #include "host/GerenciadorMDFe.h"
 #include "host/ModelosDocumento.h"
 #include "host/NotasAvulsas.h"
+#include "host/FretesCTRC.h"
 #include "host/NotasFaturadas.h"
 #include "host/PontoDeVenda.h"
 #include "host/TitulosPagar.h"
@@ -119,6 +120,10 @@ int main(int argc, char** argv)
                                             QStringLiteral("load"));
     const QCommandLineOption bloqueiaAdicao(QStringLiteral("block-add"),
                                             QStringLiteral("With --load-invoices: meat packers may not add invoices."));
+    const QCommandLineOption fretes(QStringLiteral("freight-bills"),
+                                    QStringLiteral("Open the road freight bills (CTRC) of --company for today, as the load "
+                                                   "invoice list would, instead of a plug-in."));
+    parser.addOptions({fretes});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
                        loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos,
                        notasFaturadas, bloqueiaAdicao, modelos});
@@ -235,6 +240,11 @@ int main(int argc, char** argv)
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("load-invoices.png"));
             return host::runLoadInvoiceList(connection, options, parser.value(notasFaturadas).toDouble(),
                                             parser.isSet(bloqueiaAdicao), out, err);
+        }
+        if (parser.isSet(fretes)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("freight-bills.png"));
+            return host::runFreightBills(connection, options, out, err);
         }
         if (parser.isSet(notasAvulsas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

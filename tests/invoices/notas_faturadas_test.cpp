@@ -418,8 +418,8 @@ TEST_F(NotasFaturadas, FreightBillsAreGeneratedForTheSelectedOpenInvoices)
     });
     gui::click(*l.b_Exportacao_Frete);
     EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, NUMERO_CTRC, VALOR_FRETE, SEQUENCIAL_ROMANEIO FROM NORIX_PEC.FRETE_CTRC "
-                   "ORDER BY NUMERO_CTRC"),
-              (Rows{{7902, 1, 0, 9701}, {7901, 2, 80, 9701}}));
+                   "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY NUMERO_CTRC"),
+              (Rows{{7902, 102, 0, 9701}, {7901, 103, 80, 9701}}));   // after the demo bills 100 and 101
     EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "CTRC");
 }
 

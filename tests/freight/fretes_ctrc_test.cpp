@@ -1,0 +1,400 @@
+// The road freight bills on the host's demo database (company 2 without CT-e: pending bill 101 and
+// printed bill 100; company 1 with CT-e in homologation): the list by state, a new bill typed in
+// the editor and read back, the save rules, numbering by mode, transported invoices of one
+// species, delete, cancel and release checked bill by bill, and the bill form printed to a file.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "freight/U_Frete_CTRC_Nota.h"
+#include "freight/U_Fretes_CTRC.h"
+#include "freight/U_Fretes_CTRC_Detalhe.h"
+#include "host/DemoDatabase.h"
+#include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
+#include "tests/support/Database.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+using Rows = QList<QVariantList>;
+
+class FretesCTRC : public gui::GuiTest {
+protected:
+    void SetUp() override
+    {
+        gui::GuiTest::SetUp();
+        session_ = support::freshDatabase();
+        database_ = support::attachDataBase(*session_);
+        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
+            auto* ours = dynamic_cast<const core::Exception*>(&e);
+            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
+        };
+        ui::Application->CreateForm(F_PesquisaGlobal);
+        ui::Application->CreateForm(F_PesquisaGlobal2);
+        host::loadDemoRows(*session_);
+        empresa(2);
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        core::FreeAndNil(F_PesquisaGlobal);
+        core::FreeAndNil(F_PesquisaGlobal2);
+        ui::Application->OnException = nullptr;
+        database_.reset();
+        gui::GuiTest::TearDown();
+    }
+    void empresa(int codigo)
+    {
+        session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:1); END;"), {codigo});
+        session_->commit();
+    }
+    void exec(const QString& sql, const QVariantList& binds = {})
+    {
+        session_->execute(sql, binds);
+        session_->commit();
+    }
+    Rows rows(const QString& sql, const QVariantList& binds = {}) { return support::rowsOf(*session_, sql, binds); }
+
+    TF_Fretes_CTRC& abre()
+    {
+        lista.reset(core::Create<TF_Fretes_CTRC>(nullptr));
+        lista->Show();
+        QCoreApplication::processEvents();
+        return *lista;
+    }
+    QList<int> numeros()
+    {
+        QList<int> out;
+        db::TQuery* q = lista->Q_Fretes;
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("NUMERO_CTRC")->AsInteger();
+        return out;
+    }
+    void seleciona(std::initializer_list<int> ids)
+    {
+        lista->DBGrid1->SelectedRows().Clear();
+        for (int id : ids) {
+            ASSERT_TRUE(lista->Q_Fretes->Locate("ID_FRETE_CTRC", id)) << id;
+            lista->DBGrid1->SelectedRows().SetCurrentRowSelected(true);
+        }
+    }
+    void noEditor(ui::TControl& botao, const std::function<void(TF_Fretes_CTRC_Detalhe&)>& acao)
+    {
+        int vistas = 0;
+        user.onModal("TF_Fretes_CTRC_Detalhe", [&](ui::TForm& f) {
+            ++vistas;
+            acao(static_cast<TF_Fretes_CTRC_Detalhe&>(f));
+            return ui::mrNone;
+        });
+        gui::click(botao);
+        EXPECT_EQ(vistas, 1);
+    }
+
+    std::unique_ptr<server::Session> session_;
+    core::Owned<db::TDatabase> database_;
+    core::Owned<TF_Fretes_CTRC> lista;
+    QStringList erros;
+};
+
+TEST_F(FretesCTRC, ListsTheCompanysBillsOfTheDayByTheStatesTicked)
+{
+    auto& l = abre();
+    EXPECT_EQ(l.Caption(), "Conhecimento de Transportes Rodoviário de Cargas");
+    EXPECT_FALSE(l.b_liberar_emissao->Visible());
+    EXPECT_EQ(numeros(), (QList<int>{101}));
+    EXPECT_EQ(l.Q_Fretes->FieldByName("NOME_DESTINATARIO")->AsString(), "Distribuidora Paulista de Carnes Ltda");
+    EXPECT_EQ(l.Q_Fretes->FieldByName("PAGO_PAGAR")->AsString(), "Pago");
+    EXPECT_EQ(l.Q_Fretes->FieldByName("CODIGO_NATUREZA_OPERACAO")->AsString(), "6352");
+    EXPECT_TRUE(l.B_Print->Enabled());
+    EXPECT_FALSE(l.B_Libera->Enabled());
+    gui::toggle(*l.cbImpressos);
+    EXPECT_EQ(numeros(), (QList<int>{100, 101}));
+    ASSERT_TRUE(l.Q_Fretes->Locate("NUMERO_CTRC", 100));
+    EXPECT_FALSE(l.B_Print->Enabled());
+    EXPECT_TRUE(l.B_Libera->Enabled());
+    EXPECT_TRUE(l.B_Cancela->Enabled());
+    EXPECT_FALSE(l.B_Exclui->Enabled());
+    gui::toggle(*l.cbImpressos);
+    gui::toggle(*l.cbPendentes);
+    EXPECT_EQ(numeros(), QList<int>{});
+}
+
+// Sender, recipient, cargo nature, price and weight typed as a user would: the CFOP follows the
+// two states, the freight the weight at the price per tonne, and the row reaches the table.
+TEST_F(FretesCTRC, ANewBillIsTypedWithItsFreightAndCFOPAndSaved)
+{
+    auto& l = abre();
+    noEditor(*l.B_Novo, [&](TF_Fretes_CTRC_Detalhe& d) {
+        EXPECT_EQ(d.Caption(), "Detalhes Fretes");
+        EXPECT_EQ(d.DBEditNumero->Text(), "1");   // no CT-e: every other mode numbers 1
+        EXPECT_EQ(d.MainTable->FieldByName("QUEMPAGA")->AsInteger(), 0);
+        EXPECT_EQ(d.MainTable->FieldByName("TIPO_PRECO")->AsInteger(), 3);
+        EXPECT_EQ(d.MainTable->FieldByName("SERIE")->AsString(), "U");
+        gui::typeAndLeave(*d.DBEditRemetente, "9611");
+        EXPECT_EQ(d.LabelNomeRemetente->Caption(), "Frigorífico Exemplo S.A.");
+        EXPECT_EQ(d.LabelUFRemetente->Caption(), "PR");
+        gui::typeAndLeave(*d.DBEditDestinatario, "9612");
+        EXPECT_EQ(d.MainTable->FieldByName("UF_DESTINATARIO")->AsString(), "SP");
+        EXPECT_EQ(d.MainTable->FieldByName("ENDERECO_DESTINATARIO")->AsString(), "Avenida do Estado 4500");
+        gui::typeAndLeave(*d.DBEditPeso, "12345");
+        gui::typeAndLeave(*d.DBEditPrecoFrete, "1");
+        EXPECT_EQ(d.LabelPrecoFrete->Caption(), QStringLiteral("SÃO PAULO - CAPITAL"));
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("VALOR_SUBTOTAL")->AsFloat(), 987.60);
+        EXPECT_EQ(d.MainTable->FieldByName("TIPO_PRECO")->AsInteger(), 1);
+        d.PageControl1->SetActivePage(d.TabSheet2);
+        gui::typeAndLeave(*d.DBEditColeta, "4115200");
+        gui::typeAndLeave(*d.DBEditEntrega, "3550308");
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        gui::typeAndLeave(*d.DBEditNatureza, "1");
+        EXPECT_EQ(d.MainTable->FieldByName("CODIGO_NATUREZA_OPERACAO")->AsString(), "6352");
+        d.PageControl1->SetActivePage(d.TabSheet1);
+        gui::typeAndLeave(*d.DBEditBase, "987,60");
+        gui::typeAndLeave(*d.DBEditAliquota, "12");
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("VALOR_ICMS")->AsFloat(), 118.51);   // 118.512, to the cent
+        d.MainTable->FieldByName("OBSERVACAO")->SetAsString("carga resfriada");
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT NUMERO_CTRC, SITUACAO, QUEMPAGA, TIPO_PRECO, VALOR_SUBTOTAL, BASE_CALCULO, VALOR_ICMS, VALOR_TOTAL, "
+                   "CODIGO_NATUREZA_OPERACAO, OBSERVACAO, LIBERADO, SITUACAO_CTE, ALTERADO, CODIGO_EMPRESA "
+                   "FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9701"),
+              (Rows{{1, "P", 0, 1, 987.6, 987.6, 118.51, 987.6, 6352, "CARGA RESFRIADA", 0, "D", QVariant(), 2}}));
+    EXPECT_TRUE(user.messages().isEmpty()) << user.messages().join(" | ").toStdString();
+}
+
+// The rules of every save, each refusing with its message and keeping the row in the editor;
+// an edited bill records who changed it.
+TEST_F(FretesCTRC, TheSaveRulesRefuseWhatIsMissingOrWrong)
+{
+    struct Caso {
+        const char* campo;
+        QVariant valor;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"NUMERO_CTRC", QVariant(), "É necessário Informar o número CTRC!"},
+        {"ID_ENTIDADE_DESTINATARIO", 0, "O campo Entidade do Destinatário não foi informado!"},
+        {"ID_NATUREZA_CARGA", 0, "O campo Natureza Carga não foi informado!"},
+        {"CODIGO_NATUREZA_OPERACAO", QVariant(), "O campo CFOP não foi informado!"},
+        {"CODIGO_NATUREZA_OPERACAO", "5202", ""},                         // an outgoing CFOP passes
+        {"CODIGO_NATUREZA_OPERACAO", "1352", "Natureza de Operação inexistente !"},
+        {"OBSERVACAO", QString(200, u'A'), ""},
+    };
+    auto& l = abre();
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+        if (*c.mensagem)
+            user.expectMessage(QString::fromUtf8(c.mensagem));
+        noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+            d.MainTable->Edit();
+            d.MainTable->FieldByName(QString::fromLatin1(c.campo))->SetValue(c.valor);
+            gui::click(*d.B_Grava);
+            if (*c.mensagem) {
+                EXPECT_TRUE(d.Visible()) << c.campo;
+                d.Cancela();
+                d.Close();
+            }
+        });
+        user.verify();
+    }
+    EXPECT_EQ(rows("SELECT CODIGO_NATUREZA_OPERACAO, ALTERADO, USUARIO_ALTERACAO, NUMERO_CTRC FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE ID_FRETE_CTRC = 9611"),
+              (Rows{{5202, 1, "NORIX_DEMO", 101}}));
+}
+
+// With CT-e the save rules ask for more; the insurance data added to the observation must fit the
+// form's 390 characters.
+TEST_F(FretesCTRC, CTeAndTheFormAskMoreOfASave)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_CTE = 1, IDENTIFICACAO_AMBIENTE_CTE = 2 WHERE CODIGO_EMPRESA = 2");
+    auto& l = abre();
+    EXPECT_TRUE(l.b_liberar_emissao->Visible());
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    user.expectMessage("É necessário Informar a Situação Tributária do ICMS!");
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        gui::click(*d.B_Grava);
+        EXPECT_EQ(d.PageControl1->ActivePage(), d.TabSheet1);
+        d.Cancela();
+        d.Close();
+    });
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_CTE = 0 WHERE CODIGO_EMPRESA = 2");
+    l.AbreParametros();
+    user.expectMessageContaining("não cabe no formulário do CTRC");
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        d.MainTable->Edit();
+        d.MainTable->FieldByName("OBSERVACAO")->SetAsString(QString(200, u'B'));
+        d.MainTable->FieldByName("SEGURADORA")->SetAsString(QString(60, u'S'));
+        d.MainTable->FieldByName("NUMERO_APOLICE")->SetAsString(QString(30, u'1'));
+        d.MainTable->FieldByName("AVERBACAO")->SetAsString(QString(40, u'2'));
+        d.MainTable->FieldByName("NUMERO_RNTRC")->SetAsString(QString(20, u'3'));
+        gui::click(*d.B_Grava);
+        EXPECT_EQ(d.PageControl1->ActivePage(), d.TabSheet2);
+        d.Cancela();
+        d.Close();
+    });
+    EXPECT_EQ(rows("SELECT OBSERVACAO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{"CARGA RESFRIADA"}}));
+}
+
+// The number a new bill proposes, by the company's CT-e mode, and the number it is saved with.
+TEST_F(FretesCTRC, ANewBillIsNumberedByTheCompanysMode)
+{
+    struct Caso {
+        int cte, ambiente, controla;
+        int esperado;
+    };
+    exec("UPDATE NORIX_PEC.FRETE_CTRC SET CODIGO_EMPRESA = 1, NUMERO_CTRC = 40 WHERE ID_FRETE_CTRC = 9612");
+    exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO) VALUES (1, 2, 700)");
+    const Caso casos[] = {
+        {0, 0, 1, 1},       // no CT-e
+        {1, 2, 1, 102},     // homologation, numbers of the company's own bills
+        {1, 2, 0, 102},     // homologation across companies that keep no numbers of their own
+        {1, 1, 1, 701},     // production: the CT-e number of the server
+    };
+    for (const Caso& c : casos) {
+        exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_CTE = :1, IDENTIFICACAO_AMBIENTE_CTE = :2, CONTROLA_CTRC_EMPRESA = :3 "
+             "WHERE CODIGO_EMPRESA = 2",
+             {c.cte, c.ambiente, c.controla});
+        exec("UPDATE NORIX_VEN.PARAMETROS SET CONTROLA_CTRC_EMPRESA = 1 WHERE CODIGO_EMPRESA = 1");
+        auto& l = abre();
+        noEditor(*l.B_Novo, [&](TF_Fretes_CTRC_Detalhe& d) {
+            EXPECT_EQ(d.DBEditNumero->Text(), QString::number(c.esperado)) << c.cte << c.ambiente << c.controla;
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+            d.Close();
+        });
+    }
+}
+
+// Two stations propose the same number; the one that saves second is numbered again under the lock.
+TEST_F(FretesCTRC, ANumberTakenMeanwhileIsTakenAgainWhenSaved)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_CTE = 1, IDENTIFICACAO_AMBIENTE_CTE = 2 WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX_PEC.FRETE_CTRC SET ID_CIDADE_COLETA = 4115200 WHERE ID_FRETE_CTRC = 9611");
+    auto& l = abre();
+    noEditor(*l.B_Novo, [&](TF_Fretes_CTRC_Detalhe& d) {
+        EXPECT_EQ(d.DBEditNumero->Text(), "102");
+        exec("UPDATE NORIX_PEC.FRETE_CTRC SET NUMERO_CTRC = 102 WHERE ID_FRETE_CTRC = 9612");
+        d.NumeraNaGravacao();
+        EXPECT_EQ(d.MainTable->FieldByName("NUMERO_CTRC")->AsInteger(), 103);
+        user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+        d.Close();
+    });
+}
+
+// A bill's invoices share one species; a paper invoice is never the company's own.
+TEST_F(FretesCTRC, TransportedInvoicesAreOfOneSpecies)
+{
+    auto& l = abre();
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        user.onModal("TF_Frete_CTRC_Nota", [&](ui::TForm& f) {
+            auto& n = static_cast<TF_Frete_CTRC_Nota&>(f);
+            EXPECT_EQ(n.MainTable->FieldByName("MODELO_NF")->AsString(), "55");
+            gui::click(*n.cxRadioEspecie->Buttons(1));
+            EXPECT_TRUE(n.Panel_1A->Visible());
+            EXPECT_EQ(n.ClientHeight(), 300);
+            n.MainTable->FieldByName("NUMERO_DOCUMENTO")->SetValue(555);
+            n.MainTable->FieldByName("SERIE")->SetValue("1");
+            n.MainTable->FieldByName("VALOR_TOTAL_NF")->SetValue(1500.5);
+            gui::click(*n.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Adiciona);
+        user.onModal("TF_Frete_CTRC_Nota", [&](ui::TForm& f) {
+            auto& n = static_cast<TF_Frete_CTRC_Nota&>(f);
+            n.MainTable->FieldByName("CHAVE_ACESSO_NFE")->SetValue(QString(44, u'4'));
+            n.MainTable->FieldByName("NOTA_FISCAL_PROPRIA")->SetValue(0);
+            user.expectMessage("Não é possível inserir a nota com a espécie informada, pois já existe(m) nota(s) cadastras "
+                               "com a espécie NF Modelo 1A!\rSomente é possível inserir notas com a mesma espécie.");
+            gui::click(*n.B_Grava);
+            n.Cancela();
+            n.Close();
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Adiciona);
+        EXPECT_EQ(d.Q_FreteCTRCNota->RecordCount(), 1);
+        d.Close();
+    });
+    EXPECT_EQ(rows("SELECT MODELO_NF, NOTA_FISCAL_PROPRIA, NUMERO_DOCUMENTO, VALOR_TOTAL_NF FROM NORIX_PEC.FRETE_CTRC_NOTA "
+                   "WHERE ID_FRETE_CTRC = 9611"),
+              (Rows{{"1A", 0, 555, 1500.5}}));
+}
+
+// Each selected bill is checked first and all go or none does: a printed bill among the
+// selection keeps the others too.
+TEST_F(FretesCTRC, DeleteChecksEveryBillAndDeletesAllOrNone)
+{
+    exec("UPDATE NORIX_PEC.FRETE_CTRC SET SITUACAO = 'P' WHERE ID_FRETE_CTRC = 9612");
+    exec("INSERT INTO NORIX_PEC.FRETE_CTRC (ID_FRETE_CTRC, CODIGO_EMPRESA, NUMERO_CTRC, DATA_EMISSAO, SITUACAO, "
+         "ID_ENTIDADE_REMETENTE, ID_ENTIDADE_DESTINATARIO, ID_NATUREZA_CARGA, ID_CIDADE_COLETA, ID_CIDADE_ENTREGA) "
+         "SELECT 9613, 2, 102, TRUNC(SYSDATE), 'I', 9611, 9612, 1, 4115200, 3550308 FROM DUAL");
+    auto& l = abre();
+    gui::toggle(*l.cbImpressos);
+    seleciona({9613, 9611, 9612});
+    user.expectMessage("O frete 102 não está em situação que permita esta operação!");
+    gui::click(*l.B_Exclui);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC IN (9611, 9612, 9613)"), (Rows{{3}}));
+    seleciona({9611, 9612});
+    user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+    gui::click(*l.B_Exclui);
+    EXPECT_EQ(rows("SELECT ID_FRETE_CTRC FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC IN (9611, 9612, 9613)"),
+              (Rows{{9613}}));
+    EXPECT_EQ(numeros(), (QList<int>{102}));
+}
+
+// Printing marks the bill printed after the server made its entry invoice; cancelling and
+// returning to pending go through the server too, for every selected bill.
+TEST_F(FretesCTRC, PrintCancelAndReleaseReachTheDatabase)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("ctrc.prn");
+    auto& l = abre();
+    l.RDprint1->ArquivoSaida = arquivo;
+    seleciona({9611});
+    gui::click(*l.B_Print);
+    ASSERT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    ASSERT_EQ(l.RDprint1->Paginas().size(), 1u) << user.messages().join(" | ").toStdString();
+    const QStringList pagina = l.RDprint1->Texto(1);
+    ASSERT_GE(pagina.size(), 46);
+    EXPECT_EQ(pagina.at(2).mid(76, 6), "000101");
+    EXPECT_EQ(pagina.at(8).mid(12).trimmed(), "Frigorifico Exemplo S.A.");
+    EXPECT_EQ(pagina.at(21).mid(14, 1), "X");
+    EXPECT_TRUE(pagina.at(39).contains("CARGA RESFRIADA"));
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(rows("SELECT F.SITUACAO, N.VALOR_TOTAL, N.CODIGO_FORNECEDOR FROM NORIX_PEC.FRETE_CTRC F, NORIX_MAT.NOTA_ENTRADA N "
+                   "WHERE F.ID_FRETE_CTRC = 9611 AND N.SEQUENCIAL_NOTA_ENTRADA = F.SEQUENCIAL_NOTA_ENTRADA"),
+              (Rows{{"I", 1022.6, 500}}));
+
+    gui::toggle(*l.cbImpressos);
+    seleciona({9611, 9612});
+    user.expectMessage("Deseja Realmente Cancelar o CTRC ???").answer(ui::mrYes);
+    gui::click(*l.B_Cancela);
+    EXPECT_EQ(rows("SELECT ID_FRETE_CTRC, SITUACAO, SEQUENCIAL_NOTA_ENTRADA, USUARIO_CANCELAMENTO FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE ID_FRETE_CTRC IN (9611, 9612) ORDER BY 1"),
+              (Rows{{9611, "C", QVariant(), "NORIX_DEMO"}, {9612, "C", QVariant(), "NORIX_DEMO"}}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = 500 AND ORIGEM = 'F'"), (Rows{{0}}));
+
+    gui::toggle(*l.cbCancelados);
+    seleciona({9611});
+    user.expectMessage("Deseja Voltar o Frete para a Situação Pendente ???").answer(ui::mrYes);
+    gui::click(*l.B_Libera);
+    EXPECT_EQ(rows("SELECT SITUACAO, ALTERADO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{"P", 1}}));
+}
+
+// A print routine of its own is named in the configuration: the library has none, and nothing is
+// generated or marked before that is found out.
+TEST_F(FretesCTRC, AMissingPrintRoutineIsFoundBeforeAnythingIsGenerated)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET IMPRIME_CTRC = 'ImprimeCTRCEspecial'");
+    auto& l = abre();
+    seleciona({9611});
+    user.expectMessage("Não foi possível executar a impressão do(s) Conhecimento(s) de Transportes Rodoviário de Cargas!")
+        .withType(ui::mtError);
+    gui::click(*l.B_Print);
+    EXPECT_EQ(rows("SELECT SITUACAO, SEQUENCIAL_NOTA_ENTRADA FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"),
+              (Rows{{"P", QVariant()}}));
+}
+
+} // namespace
