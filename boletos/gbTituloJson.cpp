@@ -770,11 +770,8 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& t, QString& erro)
     return TituloDeJsonDocumento(linha, t, erro);
 }
 
-bool EscreveTextoJson(QByteArray& saida, QStringView texto)
+char* EscreveTextoJson(char* out, QStringView texto)
 {
-    const qsizetype inicio = saida.size();
-    saida.resize(inicio + 3 * texto.size() + 2);   // room for the longest form of each character
-    char* out = saida.data() + inicio;
     *out++ = '"';
     const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
     const char16_t* const fim = p + texto.size();
@@ -809,13 +806,20 @@ bool EscreveTextoJson(QByteArray& saida, QStringView texto)
             }
             *out++ = char(0x80 | (u & 0x3F));
         } else {
-            saida.truncate(inicio);   // controls and surrogates: the document's own escapes
-            return false;
+            return nullptr;   // controls and surrogates: the document's own escapes
         }
     }
     *out++ = '"';
-    saida.truncate(out - saida.constData());
-    return true;
+    return out;
+}
+
+bool EscreveTextoJson(QByteArray& saida, QStringView texto)
+{
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + 3 * texto.size() + 2);   // room for the longest form of each character
+    const char* fim = EscreveTextoJson(saida.data() + inicio, texto);
+    saida.truncate(fim ? fim - saida.constData() : inicio);
+    return fim != nullptr;
 }
 
 
@@ -824,9 +828,11 @@ bool EscreveTextoJson(QByteArray& saida, QStringView texto)
 // The usual line read straight into the fields of a title kept from line to line: each key looked
 // up in its object's table, its value written over the field in place (a text into the buffer it
 // already has), and the fields that the previous line gave and this one does not put back to a new
-// title's values. Whatever this does not read exactly as the rules above would (an unknown key,
-// a number where a text goes, a date or an amount in another form, a field at fault) goes to
-// TituloDeJson on a new title, whose answer and messages are then the reader's.
+// title's values. A line laid out as the one before it (the same bytes between its values, as the
+// lines of one file are) is read value by value after that one. Whatever this does not read
+// exactly as the rules above would (an unknown key, a number where a text goes, a date or an
+// amount in another form, a field at fault) goes to TituloDeJson on a new title, whose answer and
+// messages are then the reader's.
 namespace {
 enum Parte { ParteTitulo = 0, ParteCedente = 1, ParteSacado = 4, ParteAvalista = 7, Partes = 10 };
 } // namespace
@@ -880,6 +886,31 @@ struct LeituraRapida {
     };
     std::unique_ptr<std::array<std::array<Escrito, 64>, Partes>> escritos =
         std::make_unique<std::array<std::array<Escrito, 64>, Partes>>();
+    // The last line read key by key, the model of the next: for each field it gave, in its order,
+    // where the bytes before its value (from the end of the value before) and the value lie in
+    // it, and what the value made of the field. A line with the same bytes between its values is
+    // read value by value, and a value with the model's bytes is taken as the model's.
+    struct Passo {
+        std::uint32_t inicio, valor, fim;
+        void* objeto;
+        const void* campo;
+        int parte, indice;
+        bool relido;                                  // read again each time (a list)
+        QString* campoTexto;                          // a text field's, its value taken here
+        void (*aplica)(const Passo&);                 // the model's value into the field
+        void (*le)(LeituraRapida&, const Passo&);     // the line's value read into the field
+        QString texto;
+        TgbBanco banco;
+        core::TDateTime data;
+        Currency quantia;
+        int numero;
+    };
+    std::vector<Passo> passos;
+    QByteArray modelo;
+    std::array<std::uint64_t, Partes> vistosModelo{};
+    bool temModelo = false;
+    const char* inicioLinha = nullptr;   // of the line read key by key
+    std::uint32_t fimUltimo = 0;         // the end of the value read last, in that line
 
     void espacos()
     {
@@ -935,6 +966,7 @@ struct CampoRapido {
     bool C::*booleano = nullptr;
     const QStringList* nomes = nullptr;
     void (*poe)(C&, int) = nullptr;                 // an enumeration's value
+    int (*valorEnumeracao)(const C&) = nullptr;
     void (*repoe)(C&, const C&) = nullptr;          // a bank, an enumeration, the instructions
     void (*ler)(Leitura&, C&, int) = nullptr;       // an object, into its part
     void (*repoeObjeto)(Leitura&, C&, const C&, int) = nullptr;
@@ -983,6 +1015,11 @@ void poeEnumeracao(C& o, int v)
     f = std::remove_reference_t<decltype(f)>(v);
 }
 template <class C, auto M>
+int valorEnumeracao(const C& o)
+{
+    return int(o.*M);
+}
+template <class C, auto M>
 void repoeMembro(C& o, const C& padrao)
 {
     o.*M = padrao.*M;
@@ -993,6 +1030,7 @@ CampoRapido<C> enumeracaoRapida(const char* nome, const QStringList& nomes)
     CampoRapido<C> c{QByteArrayView(nome), TipoCampo::Enumeracao};
     c.nomes = &nomes;
     c.poe = &poeEnumeracao<C, M>;
+    c.valorEnumeracao = &valorEnumeracao<C, M>;
     c.repoe = &repoeMembro<C, M>;
     return c;
 }
@@ -1203,7 +1241,20 @@ bool igualAscii(const QString& s, QByteArrayView u)
     return true;
 }
 
-int digitos(QByteArrayView u, qsizetype inicio, qsizetype n)
+// The day of a valid date of years 1 to 9999 as TDateTime counts it (days since 30/12/1899),
+// worked out from its parts: the civil calendar's day count, without QDate's general one.
+core::TDateTime diaDaData(int ano, int mes, int dia)
+{
+    const int a = ano - (mes <= 2 ? 1 : 0);
+    const int era = a / 400;
+    const int anoDaEra = a - era * 400;
+    const int diaDoAno = (153 * (mes + (mes > 2 ? -3 : 9)) + 2) / 5 + dia - 1;
+    const int diaDaEra = anoDaEra * 365 + anoDaEra / 4 - anoDaEra / 100 + diaDoAno;
+    const int desde1970 = era * 146097 + diaDaEra - 719468;
+    return core::TDateTime(double(desde1970 + 25569));
+}
+
+[[gnu::always_inline]] inline int digitos(QByteArrayView u, qsizetype inicio, qsizetype n)
 {
     int r = 0;
     for (qsizetype i = inicio; i < inicio + n; ++i) {
@@ -1212,6 +1263,197 @@ int digitos(QByteArrayView u, qsizetype inicio, qsizetype n)
         r = r * 10 + (u[i] - '0');
     }
     return r;
+}
+
+// The value at the reader of field `i` (`c`) of `o`, the reader past it.
+template <class C>
+void lerCampo(Leitura& l, C& o, int parte, const CampoRapido<C>& c, int i)
+{
+    switch (c.tipo) {
+    case TipoCampo::Texto:
+        if (l.palavra("null")) {
+            o.*c.texto = QString();
+        } else {
+            const QByteArrayView v = l.texto();
+            QString& campo = o.*c.texto;
+            LeituraRapida::Escrito& escrito = (*l.escritos)[std::size_t(parte)][std::size_t(i)];
+            if (!v.isEmpty() && campo.constData() == escrito.texto.constData() && campo.size() == escrito.texto.size()
+                && escrito.bytes.size() == v.size() && mesmosBytes(escrito.bytes.constData(), v.data(), std::size_t(v.size())))
+                break;
+            escrito.texto = QString();   // the field's text alone again, to be written in place
+            atribuiTexto(campo, v, l.ascii);
+            escrito.bytes.resize(v.size());
+            std::memcpy(escrito.bytes.data(), v.data(), std::size_t(v.size()));
+            escrito.texto = campo;
+        }
+        break;
+    case TipoCampo::Banco:
+        if constexpr (std::is_same_v<C, TgbContaBancaria>) {
+            if (l.palavra("null")) {
+                o.Banco.SetCodigo(QString());
+                break;
+            }
+            const QByteArrayView v = l.texto();
+            if (o.Banco.Codigo().isEmpty() || !igualAscii(o.Banco.Codigo(), v))   // a code kept is already three wide
+                o.Banco.SetCodigo(QString::fromUtf8(v));
+        }
+        break;
+    case TipoCampo::Enumeracao: {
+        const QByteArrayView v = l.texto();
+        qsizetype k = 0;
+        while (k < c.nomes->size() && !igualAscii((*c.nomes)[k], v))
+            ++k;
+        if (k == c.nomes->size())
+            throw NaoLeve{};
+        c.poe(o, int(k));
+        break;
+    }
+    case TipoCampo::Data: {
+        // "aaaa-mm-dd" or "dd/mm/aaaa", or nothing
+        const QByteArrayView v = l.texto();
+        int a = 0, m = 0, d = 0;
+        if (v.isEmpty()) {
+            o.*c.data = {};
+            break;
+        }
+        if (v.size() == 10 && v[4] == '-' && v[7] == '-') {
+            a = digitos(v, 0, 4), m = digitos(v, 5, 2), d = digitos(v, 8, 2);
+        } else if (v.size() == 10 && v[2] == '/' && v[5] == '/') {
+            d = digitos(v, 0, 2), m = digitos(v, 3, 2), a = digitos(v, 6, 4);
+        }
+        if (!QDate::isValid(a, m, d))
+            throw NaoLeve{};
+        o.*c.data = diaDaData(a, m, d);   // four digits and no year 0: 1 to 9999
+        break;
+    }
+    case TipoCampo::Valor: {
+        // "1520.37": up to 14 digits, a point and up to 4 decimals
+        const QByteArrayView v = l.texto();
+        const bool negativo = !v.isEmpty() && v[0] == '-';
+        const qsizetype ponto = v.indexOf('.');
+        const qsizetype inicio = negativo ? 1 : 0, fimInteira = ponto < 0 ? v.size() : ponto;
+        const qsizetype casas = ponto < 0 ? 0 : v.size() - ponto - 1;
+        if (fimInteira == inicio || fimInteira - inicio > 14 || casas > 4 || (ponto >= 0 && casas == 0))
+            throw NaoLeve{};
+        std::int64_t raw = 0;
+        for (qsizetype k = inicio; k < fimInteira; ++k)
+            raw = raw * 10 + digitos(v, k, 1);
+        for (qsizetype k = 0; k < 4; ++k)
+            raw = raw * 10 + (k < casas ? digitos(v, ponto + 1 + k, 1) : 0);
+        o.*c.valor = Currency::FromRaw(negativo ? -raw : raw);
+        break;
+    }
+    case TipoCampo::Inteiro: {
+        const char* inicio = l.p;
+        if (l.p != l.fim && *l.p == '-')
+            ++l.p;
+        const char* algarismos = l.p;
+        while (l.p != l.fim && *l.p >= '0' && *l.p <= '9')
+            ++l.p;
+        const auto n = l.p - algarismos;
+        if (n == 0 || n > 9 || (n > 1 && *algarismos == '0')
+            || (l.p != l.fim && (*l.p == '.' || *l.p == 'e' || *l.p == 'E')))
+            throw NaoLeve{};
+        int v = 0;
+        std::from_chars(inicio, l.p, v);
+        o.*c.inteiro = v;
+        break;
+    }
+    case TipoCampo::Booleano:
+        if (l.palavra("true"))
+            o.*c.booleano = true;
+        else if (l.palavra("false"))
+            o.*c.booleano = false;
+        else
+            throw NaoLeve{};
+        break;
+    case TipoCampo::Instrucoes: {
+        l.espera('[');
+        QStringList linhas;
+        if (!l.aceita(']')) {
+            do {
+                l.espacos();
+                linhas << QString::fromUtf8(l.texto());
+            } while (l.aceita(','));
+            l.espera(']');
+        }
+        if constexpr (std::is_same_v<C, TgbTitulo>) {
+            o.Instrucoes.Clear();
+            for (const QString& linha : linhas)
+                o.Instrucoes.Add(linha);
+        }
+        break;
+    }
+    case TipoCampo::Objeto:
+        break;
+    }
+}
+
+template <class C>
+void lerPasso(Leitura& l, const LeituraRapida::Passo& s)
+{
+    lerCampo(l, *static_cast<C*>(s.objeto), s.parte, *static_cast<const CampoRapido<C>*>(s.campo), s.indice);
+}
+
+// The field as the model line's value made it.
+template <class C>
+void aplicaPasso(const LeituraRapida::Passo& s)
+{
+    C& o = *static_cast<C*>(s.objeto);
+    const CampoRapido<C>& c = *static_cast<const CampoRapido<C>*>(s.campo);
+    switch (c.tipo) {
+    case TipoCampo::Texto: {
+        QString& campo = o.*c.texto;
+        if (s.texto.isEmpty() || campo.constData() != s.texto.constData() || campo.size() != s.texto.size())
+            campo = s.texto;
+        break;
+    }
+    case TipoCampo::Banco:
+        if constexpr (std::is_same_v<C, TgbContaBancaria>)
+            o.Banco = s.banco;
+        break;
+    case TipoCampo::Enumeracao: c.poe(o, s.numero); break;
+    case TipoCampo::Data: o.*c.data = s.data; break;
+    case TipoCampo::Valor: o.*c.valor = s.quantia; break;
+    case TipoCampo::Inteiro: o.*c.inteiro = s.numero; break;
+    case TipoCampo::Booleano: o.*c.booleano = s.numero != 0; break;
+    case TipoCampo::Instrucoes:
+    case TipoCampo::Objeto: break;
+    }
+}
+
+// The value just read (from `valor` on, field `i` of `o`) noted as the model's next step.
+template <class C>
+void gravaPasso(Leitura& l, C& o, int parte, const CampoRapido<C>& c, int i, const char* valor)
+{
+    LeituraRapida::Passo& s = l.passos.emplace_back();
+    s.inicio = l.fimUltimo;
+    s.valor = std::uint32_t(valor - l.inicioLinha);
+    s.fim = std::uint32_t(l.p - l.inicioLinha);
+    l.fimUltimo = s.fim;
+    s.objeto = &o;
+    s.campo = &c;
+    s.parte = parte;
+    s.indice = i;
+    s.relido = c.tipo == TipoCampo::Instrucoes;
+    s.campoTexto = c.tipo == TipoCampo::Texto ? &(o.*c.texto) : nullptr;
+    s.aplica = &aplicaPasso<C>;
+    s.le = &lerPasso<C>;
+    s.numero = 0;
+    switch (c.tipo) {
+    case TipoCampo::Texto: s.texto = o.*c.texto; break;
+    case TipoCampo::Banco:
+        if constexpr (std::is_same_v<C, TgbContaBancaria>)
+            s.banco = o.Banco;
+        break;
+    case TipoCampo::Enumeracao: s.numero = c.valorEnumeracao(o); break;
+    case TipoCampo::Data: s.data = o.*c.data; break;
+    case TipoCampo::Valor: s.quantia = o.*c.valor; break;
+    case TipoCampo::Inteiro: s.numero = o.*c.inteiro; break;
+    case TipoCampo::Booleano: s.numero = o.*c.booleano ? 1 : 0; break;
+    case TipoCampo::Instrucoes:
+    case TipoCampo::Objeto: break;
+    }
 }
 
 template <class C>
@@ -1232,125 +1474,13 @@ void lerObjetoRapido(Leitura& l, C& o, int parte, const CamposRapidos<C>& tabela
         vistos |= std::uint64_t(1) << i;
         l.espera(':');
         l.espacos();
-        const CampoRapido<C>& c = tabela.campos[std::size_t(i)];
-        switch (c.tipo) {
-        case TipoCampo::Texto:
-            if (l.palavra("null")) {
-                o.*c.texto = QString();
-            } else {
-                const QByteArrayView v = l.texto();
-                QString& campo = o.*c.texto;
-                LeituraRapida::Escrito& escrito = (*l.escritos)[std::size_t(parte)][std::size_t(i)];
-                if (!v.isEmpty() && campo.constData() == escrito.texto.constData() && campo.size() == escrito.texto.size()
-                    && escrito.bytes.size() == v.size() && mesmosBytes(escrito.bytes.constData(), v.data(), std::size_t(v.size())))
-                    break;
-                escrito.texto = QString();   // the field's text alone again, to be written in place
-                atribuiTexto(campo, v, l.ascii);
-                escrito.bytes.resize(v.size());
-                std::memcpy(escrito.bytes.data(), v.data(), std::size_t(v.size()));
-                escrito.texto = campo;
-            }
-            break;
-        case TipoCampo::Banco:
-            if constexpr (std::is_same_v<C, TgbContaBancaria>) {
-                if (l.palavra("null")) {
-                    o.Banco.SetCodigo(QString());
-                    break;
-                }
-                const QByteArrayView v = l.texto();
-                if (o.Banco.Codigo().isEmpty() || !igualAscii(o.Banco.Codigo(), v))   // a code kept is already three wide
-                    o.Banco.SetCodigo(QString::fromUtf8(v));
-            }
-            break;
-        case TipoCampo::Enumeracao: {
-            const QByteArrayView v = l.texto();
-            qsizetype k = 0;
-            while (k < c.nomes->size() && !igualAscii((*c.nomes)[k], v))
-                ++k;
-            if (k == c.nomes->size())
-                throw NaoLeve{};
-            c.poe(o, int(k));
-            break;
-        }
-        case TipoCampo::Data: {
-            // "aaaa-mm-dd" or "dd/mm/aaaa", or nothing
-            const QByteArrayView v = l.texto();
-            int a = 0, m = 0, d = 0;
-            if (v.isEmpty()) {
-                o.*c.data = {};
-                break;
-            }
-            if (v.size() == 10 && v[4] == '-' && v[7] == '-') {
-                a = digitos(v, 0, 4), m = digitos(v, 5, 2), d = digitos(v, 8, 2);
-            } else if (v.size() == 10 && v[2] == '/' && v[5] == '/') {
-                d = digitos(v, 0, 2), m = digitos(v, 3, 2), a = digitos(v, 6, 4);
-            }
-            if (!QDate::isValid(a, m, d))
-                throw NaoLeve{};
-            o.*c.data = core::TDateTime::fromDate(a, m, d);
-            break;
-        }
-        case TipoCampo::Valor: {
-            // "1520.37": up to 14 digits, a point and up to 4 decimals
-            const QByteArrayView v = l.texto();
-            const bool negativo = !v.isEmpty() && v[0] == '-';
-            const qsizetype ponto = v.indexOf('.');
-            const qsizetype inicio = negativo ? 1 : 0, fimInteira = ponto < 0 ? v.size() : ponto;
-            const qsizetype casas = ponto < 0 ? 0 : v.size() - ponto - 1;
-            if (fimInteira == inicio || fimInteira - inicio > 14 || casas > 4 || (ponto >= 0 && casas == 0))
-                throw NaoLeve{};
-            std::int64_t raw = 0;
-            for (qsizetype k = inicio; k < fimInteira; ++k)
-                raw = raw * 10 + digitos(v, k, 1);
-            for (qsizetype k = 0; k < 4; ++k)
-                raw = raw * 10 + (k < casas ? digitos(v, ponto + 1 + k, 1) : 0);
-            o.*c.valor = Currency::FromRaw(negativo ? -raw : raw);
-            break;
-        }
-        case TipoCampo::Inteiro: {
-            const char* inicio = l.p;
-            if (l.p != l.fim && *l.p == '-')
-                ++l.p;
-            const char* algarismos = l.p;
-            while (l.p != l.fim && *l.p >= '0' && *l.p <= '9')
-                ++l.p;
-            const auto n = l.p - algarismos;
-            if (n == 0 || n > 9 || (n > 1 && *algarismos == '0')
-                || (l.p != l.fim && (*l.p == '.' || *l.p == 'e' || *l.p == 'E')))
-                throw NaoLeve{};
-            int v = 0;
-            std::from_chars(inicio, l.p, v);
-            o.*c.inteiro = v;
-            break;
-        }
-        case TipoCampo::Booleano:
-            if (l.palavra("true"))
-                o.*c.booleano = true;
-            else if (l.palavra("false"))
-                o.*c.booleano = false;
-            else
-                throw NaoLeve{};
-            break;
-        case TipoCampo::Instrucoes: {
-            l.espera('[');
-            QStringList linhas;
-            if (!l.aceita(']')) {
-                do {
-                    l.espacos();
-                    linhas << QString::fromUtf8(l.texto());
-                } while (l.aceita(','));
-                l.espera(']');
-            }
-            if constexpr (std::is_same_v<C, TgbTitulo>) {
-                o.Instrucoes.Clear();
-                for (const QString& linha : linhas)
-                    o.Instrucoes.Add(linha);
-            }
-            break;
-        }
-        case TipoCampo::Objeto:
-            c.ler(l, o, parte + c.parte);
-            break;
+        const CampoRapido<C>& campo = tabela.campos[std::size_t(i)];
+        if (campo.tipo == TipoCampo::Objeto) {
+            campo.ler(l, o, parte + campo.parte);
+        } else {
+            const char* valor = l.p;
+            lerCampo(l, o, parte, campo, i);
+            gravaPasso(l, o, parte, campo, i, valor);
         }
     } while (l.aceita(','));
     l.espera('}');
@@ -1383,6 +1513,36 @@ void repoeRapido(Leitura& l, C& o, const C& padrao, int parte, const CamposRapid
     }
 }
 
+// The line `p`..`fim` read after the model: true when it has the model's bytes between its
+// values, each value then taken as the model's where its bytes are the model's and read where
+// they are not; false at the first other byte between values (nothing then to be trusted). A
+// value that cannot be read raises, as it does read key by key.
+bool repeteModelo(Leitura& l, const char* p, const char* fim)
+{
+    const char* m = l.modelo.constData();
+    for (const LeituraRapida::Passo& s : l.passos) {
+        const std::size_t antes = s.valor - s.inicio, comValor = s.fim - s.inicio;
+        if (!s.relido && std::size_t(fim - p) >= comValor && mesmosBytes(p, m + s.inicio, comValor)) {
+            if (QString* campo = s.campoTexto) {   // as aplicaPasso does, without the call
+                if (s.texto.isEmpty() || campo->constData() != s.texto.constData() || campo->size() != s.texto.size())
+                    *campo = s.texto;
+            } else {
+                s.aplica(s);
+            }
+            p += comValor;
+            continue;
+        }
+        if (std::size_t(fim - p) < antes || !mesmosBytes(p, m + s.inicio, antes))
+            return false;
+        l.p = p + antes;
+        l.fim = fim;
+        s.le(l, s);
+        p = l.p;
+    }
+    const std::size_t resto = std::size_t(l.modelo.size()) - l.fimUltimo;
+    return std::size_t(fim - p) == resto && std::memcmp(p, m + l.fimUltimo, resto) == 0;
+}
+
 } // namespace
 
 struct LeitorTitulos::Estado {
@@ -1404,15 +1564,42 @@ TgbTitulo* LeitorTitulos::Ler(const QByteArray& linha, QString& erro)
         e.conhecido = true;
     }
     Leitura& l = e.leitura;
-    l.p = linha.constData();
-    l.fim = l.p + linha.size();
     try {
-        l.espacos();
-        lerObjetoRapido(l, *e.titulo, ParteTitulo, camposRapidos<TgbTitulo>());
-        l.espacos();
-        if (l.p != l.fim)
-            throw NaoLeve{};
-        repoeRapido(l, *e.titulo, e.padrao, ParteTitulo, camposRapidos<TgbTitulo>());
+        bool repetida = false;
+        if (l.temModelo) {
+            try {
+                repetida = repeteModelo(l, linha.constData(), linha.constData() + linha.size());
+            } catch (const NaoLeve&) {
+            }
+            l.vistos = repetida ? l.vistosModelo : std::array<std::uint64_t, Partes>{};
+        }
+        if (!repetida) {
+            // Key by key, the line noted as the next one's model.
+            l.temModelo = false;
+            l.passos.clear();
+            l.p = l.inicioLinha = linha.constData();
+            l.fim = l.p + linha.size();
+            l.fimUltimo = 0;
+            l.espacos();
+            lerObjetoRapido(l, *e.titulo, ParteTitulo, camposRapidos<TgbTitulo>());
+            l.espacos();
+            if (l.p != l.fim)
+                throw NaoLeve{};
+            l.modelo = QByteArray(linha.constData(), linha.size());
+            l.vistosModelo = l.vistos;
+            l.temModelo = true;
+        }
+        // Fields the line before gave and this one does not: none, as a file's lines go, when it
+        // gave the same keys.
+        std::uint64_t sobra = 0;
+        for (std::size_t k = 0; k < Partes; ++k)
+            sobra |= l.anteriores[k] & ~l.vistos[k];
+        if (sobra == 0) {
+            l.anteriores = l.vistos;
+            l.vistos = {};
+        } else {
+            repoeRapido(l, *e.titulo, e.padrao, ParteTitulo, camposRapidos<TgbTitulo>());
+        }
         e.titulo->ChaveASBACE = e.padrao.ChaveASBACE;   // the one field the barcode writes
         if (!e.titulo->Cedente.ContaBancaria.Banco.Codigo().isEmpty())
             return e.titulo.get();

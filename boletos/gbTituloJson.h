@@ -43,6 +43,9 @@ QByteArray TituloParaJsonCompacto(const TgbTitulo& titulo);
 // Appends `texto` as QJsonDocument writes a JSON string; false, leaving `saida` as it was, for
 // a control character or a lone surrogate, whose escapes are left to QJsonDocument.
 bool EscreveTextoJson(QByteArray& saida, QStringView texto);
+// The same at `saida`, which has room for 3 bytes a character and the quotes: past what was
+// written, nullptr where QJsonDocument is left the text.
+char* EscreveTextoJson(char* saida, QStringView texto);
 // The help text of the fields, for the tool's --help.
 QString CamposJson();
 

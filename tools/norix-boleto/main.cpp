@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -35,19 +36,25 @@ void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, con
                    const QString& linhaDigitavel)
 {
     const qsizetype inicio = saida.size();
-    saida += "{\"Codigo\":";
-    bool direto = EscreveTextoJson(saida, codigo);
-    saida += ",\"LinhaDigitavel\":";
-    direto = direto && EscreveTextoJson(saida, linhaDigitavel);
-    saida += ",\"NossoNumero\":";
-    direto = direto && EscreveTextoJson(saida, nossoNumero);
-    if (direto) {
-        char numero[16];
-        const char* fim = std::to_chars(numero, numero + sizeof numero, linha).ptr;
-        saida += ",\"linha\":";
-        saida += QByteArrayView(numero, fim - numero);
-        saida += "}\n";
-        return;
+    saida.resize(inicio + 96 + 3 * (codigo.size() + linhaDigitavel.size() + nossoNumero.size()));
+    char* out = saida.data() + inicio;
+    const auto poe = [&](std::string_view s) {
+        std::memcpy(out, s.data(), s.size());
+        out += s.size();
+    };
+    poe("{\"Codigo\":");
+    if ((out = EscreveTextoJson(out, codigo))) {
+        poe(",\"LinhaDigitavel\":");
+        if ((out = EscreveTextoJson(out, linhaDigitavel))) {
+            poe(",\"NossoNumero\":");
+            if ((out = EscreveTextoJson(out, nossoNumero))) {
+                poe(",\"linha\":");
+                out = std::to_chars(out, out + 16, linha).ptr;
+                poe("}\n");
+                saida.truncate(out - saida.constData());
+                return;
+            }
+        }
     }
     saida.truncate(inicio);
     saida += json({{"linha", linha}, {"NossoNumero", nossoNumero}, {"Codigo", codigo}, {"LinhaDigitavel", linhaDigitavel}});
