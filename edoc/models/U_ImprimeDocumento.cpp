@@ -46,9 +46,9 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(core::TComponent* owner) : TF_Print_For
     SetHeight(kAlturaJanela);
     Label1 = CriaLabel(this, this, QStringLiteral("Label1"), QStringLiteral("Documento"), 8, 60);
     edtDocumento = CriaComponente<ui::TEdit>(this, this, QStringLiteral("edtDocumento"));
-    edtDocumento->SetBounds(70, 56, 70, 21);
-    btnDocumento = CriaBotaoPesquisa(this, this, QStringLiteral("btnDocumento"), 142, 56);
-    lblDocumento = CriaLabel(this, this, QStringLiteral("lblDocumento"), QStringLiteral("<Nenhum>"), 168, 60);
+    edtDocumento->SetBounds(76, 56, 70, 21);
+    btnDocumento = CriaBotaoPesquisa(this, this, QStringLiteral("btnDocumento"), 148, 56);
+    lblDocumento = CriaLabel(this, this, QStringLiteral("lblDocumento"), QStringLiteral("<Nenhum>"), 174, 60);
     gbParametros = CriaComponente<ui::TGroupBox>(this, this, QStringLiteral("gbParametros"));
     gbParametros->SetText(QStringLiteral("Parâmetros"));
     gbParametros->SetAlign(ui::alBottom);

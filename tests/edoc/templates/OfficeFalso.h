@@ -3,8 +3,11 @@
 // name and keeps the profile it was given, so tests read the filled XML back and see the profile.
 // NORIX_OFFICE_PROGRAMA points at it while the object lives.
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/support/ScriptedUser.h"
 
 namespace modelostest {
 
@@ -44,5 +47,15 @@ private:
     }
     QTemporaryDir pasta_;
 };
+
+// The documents the desktop was handed to open or print, in order.
+inline QStringList entregues(const test::ScriptedUser& user, ui::TInteractionKind tipo)
+{
+    QStringList l;
+    for (const test::Shown& s : user.history())
+        if (s.kind == tipo)
+            l << s.text;
+    return l;
+}
 
 } // namespace modelostest

@@ -116,15 +116,7 @@ protected:
         });
         TF_eDocImpressaoDocumentos::Executa(nullptr, ids);
     }
-    // The documents the desktop was handed (opened or printed), in order.
-    QStringList entregues(ui::TInteractionKind tipo)
-    {
-        QStringList l;
-        for (const test::Shown& s : user.history())
-            if (s.kind == tipo)
-                l << s.text;
-        return l;
-    }
+    QStringList entregues(ui::TInteractionKind tipo) { return modelostest::entregues(user, tipo); }
     struct Caixas {
         bool contrato, declaracao, carta, abastecimento;
         bool operator==(const Caixas&) const = default;

@@ -111,14 +111,7 @@ end
         gui::pressKey(*janela->edtDocumento, ui::VK_RETURN);
     }
     template <class T> T* controle(const char* nome) { return janela->Find<T>(QString::fromUtf8(nome)); }
-    QStringList entregues(ui::TInteractionKind tipo)
-    {
-        QStringList l;
-        for (const test::Shown& s : user.history())
-            if (s.kind == tipo)
-                l << s.text;
-        return l;
-    }
+    QStringList entregues(ui::TInteractionKind tipo) { return modelostest::entregues(user, tipo); }
 
     modelostest::OfficeFalso office;
     core::Owned<TF_ImprimeDocumento> janela;
