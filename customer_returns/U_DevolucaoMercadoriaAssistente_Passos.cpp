@@ -417,8 +417,8 @@ void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(core::TObject* Sender)
         baixa->Q_Local->SQL.SetText(baixa->Q_Empresa->SQL.Text());
         baixa->Q_Empresa->Open();
         baixa->Q_Local->Open();
-        baixa->DBLookupComboBox1->SetKeyValue(0);
-        baixa->DBLookupComboBox3->SetKeyValue(0);
+        baixa->DBLookupComboBox1->SetKeyValue(1);
+        baixa->DBLookupComboBox3->SetKeyValue(1);
         baixa->DataBase->SetDate(core::Date());
         baixa->ComboBox1->SetItemIndex(2);
         baixa->ComboBox1Change(baixa->ComboBox1);

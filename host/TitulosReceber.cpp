@@ -2,6 +2,7 @@
 
 #include "host/LibraryWindow.h"
 #include "platform/ui/Application.h"
+#include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 
 namespace host {
@@ -12,6 +13,15 @@ int runReceivables(const std::shared_ptr<db::Connection>& connection, const Host
     return runLibraryWindow(connection, options, out, err, [] {
         core::Owned<TF_Titulo_Receber_Novo> lista(core::Create<TF_Titulo_Receber_Novo>(ui::Application.operator->()));
         lista->ShowModal();
+    });
+}
+
+int runSettlement(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                  QTextStream& err)
+{
+    return runLibraryWindow(connection, options, out, err, [] {
+        core::Owned<TF_Recebimento_Titulo> baixa(core::Create<TF_Recebimento_Titulo>(ui::Application.operator->()));
+        baixa->ShowModal();
     });
 }
 

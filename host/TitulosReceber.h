@@ -15,5 +15,9 @@ struct HostOptions;
 // options.screenshot when set. Returns the process's exit code.
 int runReceivables(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
                    QTextStream& err);
+// The settlement of receivable titles (norix-host --settlement), which in the plug-ins only the
+// goods-return assistant opens, in its return mode.
+int runSettlement(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                  QTextStream& err);
 
 } // namespace host

@@ -96,6 +96,8 @@ int main(int argc, char** argv)
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption receivables(QStringLiteral("receivables"),
                                          QStringLiteral("Open the receivable titles list instead of a plug-in."));
+    const QCommandLineOption settlement(QStringLiteral("settlement"),
+                                        QStringLiteral("Open the settlement of receivable titles instead of a plug-in."));
     const QCommandLineOption banks(QStringLiteral("banks"),
                                    QStringLiteral("Open the bank list (banks, cheque positions, barcode types) instead of a plug-in."));
     const QCommandLineOption notasAvulsas(QStringLiteral("invoices"),
@@ -125,7 +127,7 @@ int main(int argc, char** argv)
                                                    "invoice list would, instead of a plug-in."));
     parser.addOptions({fretes});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       loads, nfse, layouts, payables, receivables, banks, notasAvulsas, boletos, duplicatas, pos,
+                       loads, nfse, layouts, payables, receivables, settlement, banks, notasAvulsas, boletos, duplicatas, pos,
                        notasFaturadas, bloqueiaAdicao, modelos});
     parser.process(arguments);
 
@@ -167,6 +169,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("receivables.png"));
             return host::runReceivables(connection, options, out, err);
+        }
+        if (parser.isSet(settlement)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("settlement.png"));
+            return host::runSettlement(connection, options, out, err);
         }
         if (parser.isSet(banks)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

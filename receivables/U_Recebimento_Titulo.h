@@ -1,14 +1,24 @@
 #pragma once
-// TF_Recebimento_Titulo ("Liquidação de Títulos"): settles open receivable titles found by title
-// number or by client. Here it serves the goods-return assistant in return mode (devolucao): the
-// assistant presets and locks the search on the returned order's client; each settlement is kept
-// at the title's own company, and the window leaves the transaction to its caller. A full return
-// (devolucao_integral) settles without value and without accounts.
+// TF_Recebimento_Titulo ("Liquidação de Títulos"): settles open receivable titles. The pending
+// titles are found by key, number, bank number, client, representative or due period at a base
+// date; a settlement type decides how the chosen titles are settled: one title directly (cash,
+// payroll discount, cancellation) through the settlement detail, or several into one bank movement
+// through the bank window. Each title is first prepared as a row of the session's work table
+// WORK_RECEBIMENTO. In return mode (devolucao, set by the goods-return assistant) the window never
+// commits: the caller's transaction stays open; a full return (devolucao_integral) settles
+// directly without value and without accounts.
 #include "framework/C_Single_Form.h"
+#include <optional>
+
 #include "platform/data/TDataSource.h"
+#include "platform/data/Transaction.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
+
+namespace db {
+class TUpdateSQL;
+}
 
 class TF_Recebimento_Titulo : public TF_Single_Form {
     NORIX_CLASS(TF_Recebimento_Titulo, TF_Single_Form)
@@ -19,25 +29,77 @@ public:
     db::TDataSource* DS_Empresa;
     db::TQuery* Q_Local;
     db::TDataSource* DS_Local;
-    db::TQuery* Q_Titulo;
-    db::TDataSource* DS_Titulo;
+    db::TQuery* Q_Titulo_Aberto;
+    db::TDataSource* DS_Titulo_Aberto;
+    db::TQuery* Q_Recebimento_Titulo;          // the work rows (cached updates)
+    db::TUpdateSQL* Upd_Recebimento_Titulo;
+    db::TDataSource* DS_Recebimento_Titulo;
+    db::TQuery* Q_Movimento;                   // the bank movement of a bank settlement
+    db::TUpdateSQL* Upd_Movimento;
+
     ui::TPanel* Panel1;
-    ui::TDBLookupComboBox* DBLookupComboBox1;   // company of the titles
-    ui::TDBLookupComboBox* DBLookupComboBox3;   // company the settlement is kept at
-    ui::TDateEdit* DataBase;                    // settlement date
-    ui::TComboBox* ComboBox1;                   // search by: "Título", "Mês", "Cliente"
-    ui::TEdit* Edit2;
+    ui::TDBLookupComboBox* DBLookupComboBox1;   // "Local"
+    ui::TDBLookupComboBox* DBLookupComboBox3;   // "Empresa"
+    ui::TDateEdit* DataBase;
+    ui::TComboBox* ComboBox1;                   // the search criterion
+    ui::TEdit* Edit1;                           // key
+    ui::TEdit* Edit4;                           // title number or bank number
+    ui::TEdit* Edit2;                           // client or representative code
     ui::TSpeedButton* b_cliente;
     ui::TLabel* Label2;
+    ui::TLabel* Lb_Mes;
     ui::TEdit* Edit_Mes;
-    ui::TSpeedButton* B_Pesquisa;
-    ui::TDBGrid* DBGrid1;
-    ui::TSpeedButton* B_Liquida;
+    ui::TDateEdit* DateEdit1;
+    ui::TDateEdit* DateEdit2;
+    ui::TSpeedButton* b_executa;
+    ui::TLabel* Lb_TipoBaixa;
+    ui::TEdit* Edit3;                           // settlement type code
+    ui::TSpeedButton* b_tipobaixa;
+    ui::TLabel* Label_TipoBaixa;
+    ui::TSpeedButton* b_baixar;
+    ui::TSpeedButton* b_detalhes;
+    ui::TPageControl* PageControl1;
+    ui::TTabSheet* TabSheet1;                   // "Títulos Pendentes"
+    ui::TDBGrid* DBGrid3;
 
+    QString v_tipo_baixa;
+    int permite_cancelar = 0;
     bool devolucao = false;
     bool devolucao_integral = false;
 
     void ComboBox1Change(core::TObject* Sender);
-    void B_PesquisaClick(core::TObject* Sender);
-    void B_LiquidaClick(core::TObject* Sender);
+    void Edit1Exit(core::TObject* Sender);
+    void Edit4Exit(core::TObject* Sender);
+    void Edit2Exit(core::TObject* Sender);
+    void b_clienteClick(core::TObject* Sender);
+    void b_executaClick(core::TObject* Sender);
+    void DataBaseExit(core::TObject* Sender);
+    void b_tipobaixaClick(core::TObject* Sender);
+    void Edit3Exit(core::TObject* Sender);
+    void b_baixarClick(core::TObject* Sender);
+    void b_detalhesClick(core::TObject* Sender);
+    void Reativa_Sql();
+
+    // The company the settlement is kept at: "Local", or in return mode the current title's.
+    QVariant EmpresaLocal() const;
+    int TipoBaixa() const;
+    // The transaction of a settlement's writes: its own, committed by its caller; in return mode
+    // a part of the goods return's (undone alone on failure), and none when the caller has none
+    // open, since return mode never commits.
+    std::optional<db::Transaction> TransacaoDaBaixa() const;
+
+protected:
+    void FormShow(core::TObject* Sender) override;
+
+private:
+    bool ValidaTipoBaixa();
+    // The pending list from its base text, the criterion's condition and the key list.
+    void AbrePendentes(const QString& condicao);
+    void AdicionaChave(const QString& coluna, const QString& valor, bool soAbertos, const QString& mensagem);
+    void PreparaTrabalho(const db::TQuery& parametros);
+    void AbreTrabalho(const QList<double>& titulos);
+    void Q_Recebimento_TituloBeforePost(db::TDataSet& DataSet);
+
+    QList<double> clausula_in_titulo;
+    double v_data_base = 0;
 };

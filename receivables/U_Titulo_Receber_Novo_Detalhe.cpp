@@ -4,6 +4,7 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
 #include "platform/core/FormatFloat.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "framework/U_Notify.h"
@@ -1203,7 +1204,7 @@ void TF_Titulo_Receber_Novo_Detalhe::btnEnviaClick(core::TObject*)
 bool TF_Titulo_Receber_Novo_Detalhe::PossuiHistoricoRecebimento(double chave)
 {
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_HistoricoRecebimento"), QStringLiteral(
-        "SELECT COUNT(*) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
+        "SELECT COUNT(*) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
     q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(chave);
     q->Open();
     return q->Fields(0)->AsInteger() > 0;

@@ -224,7 +224,7 @@ void TF_Nota_Avulsa_Detalhe::b_exclui_tituloClick(core::TObject* Sender)
     auto liquidacao = nota_avulsa::Comando(QStringLiteral(R"(SELECT /*PRG #4486*/ COUNT(*) FROM NORIX_FIN.TITULO_RECEBER T
  WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO
    AND (T.DATA_BAIXA IS NOT NULL OR NVL(T.VALOR_RECEBIDO, 0) <> 0
-        OR EXISTS (SELECT 1 FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER L WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO)))"));
+        OR EXISTS (SELECT 1 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO)))"));
     liquidacao->ParamByName(QStringLiteral("TITULO"))->SetValue(titulo);
     liquidacao->Open();
     const bool liquidado = liquidacao->Fields(0)->AsInteger() > 0;

@@ -92,7 +92,9 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   IMPRIME_RECIBO_PAGAR VARCHAR2(20),
   -- The print routines of transit guides and sanitary certificates (also their page layout).
   IMPRIME_GUIA_TRANSITO VARCHAR2(100),
-  IMPRIME_CERTIFICADO_INSPECAO VARCHAR2(100)
+  IMPRIME_CERTIFICADO_INSPECAO VARCHAR2(100),
+  -- 1: a bank movement's document is its movement number, reserved when the window opens.
+  GERA_DOC_SEQUENCIAL_BANCARIO NUMBER(1)
 );
 
 -- Audit log.

@@ -40,6 +40,8 @@ CREATE TABLE NORIX_FIS.EMPRESA (
   MAIL_FATURAMENTO_SAIDA VARCHAR2(100),
   -- The establishment certificates and guides name as the goods' origin.
   ESTABELECIMENTO_ORIGEM VARCHAR2(100),
+  -- The banking history a settlement of receivable titles by bank proposes.
+  CODIGO_HISTORICO_RECEBIMENTO NUMBER(5),
   CONSTRAINT PK_EMPRESA PRIMARY KEY (CODIGO_EMPRESA)
 );
 

@@ -30,6 +30,8 @@ CREATE TABLE NORIX_RH.FUNCIONARIO (
   -- Whether the user may change the invoices of a load, and cancel printed ones.
   ALTERAR_NOTA_SAIDA NUMBER(1),
   CANCELAR_PEDIDO NUMBER(1),
+  -- Whether the user may cancel settlements of receivable titles.
+  CANCELAR_LIQUIDACAO NUMBER(1),
   -- The driver's or delivery assistant's code at the risk-management service.
   ID_MOTORISTA_TRAFEGUS VARCHAR2(50),
   CONSTRAINT PK_FUNCIONARIO PRIMARY KEY (ID_FUNCIONARIO)

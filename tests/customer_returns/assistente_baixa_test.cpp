@@ -1,6 +1,5 @@
-// The assistant's settlement step on a full return: the settlement window locked on the returned
-// order's client, a title settled without value or account at the title's company, and the page's
-// buttons afterwards.
+// The assistant's settlement step, in return mode.
+#include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "tests/customer_returns/customer_returns_fixture.h"
@@ -15,20 +14,24 @@ protected:
     {
         AssistenteTest::SetUp();
         ui::Application->CreateForm(F_PesquisaGlobal2);
+        ui::Application->CreateForm(F_PesquisaGlobal);
         item(1, 200, 0);
     }
     void TearDown() override
     {
         core::FreeAndNil(F_PesquisaGlobal2);
+        core::FreeAndNil(F_PesquisaGlobal);
         AssistenteTest::TearDown();
     }
 };
 
+// The assistant's settlement step on a full return: the settlement window locked on the returned
+// order's client, a title settled by the return's cancellation type without value or account,
+// inside the goods return's transaction.
 TEST_F(AssistenteBaixa, AFullReturnSettlesTheClientsTitleWithoutValue)
 {
     ctx.Tipo = tdDevolucao;
     ctx.Abrangencia = adIntegral;
-    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_EMPRESA_LOCAL = 2 WHERE SEQUENCIAL_TITULO_RECEBER = 9101");
     executa([&](A& a) {
         registra(a);
         // The page table leads to the settlement page only through page 2, which no kind reaches
@@ -47,21 +50,28 @@ TEST_F(AssistenteBaixa, AFullReturnSettlesTheClientsTitleWithoutValue)
                                                                         b.DataBase, b.ComboBox1, b.Edit2, b.Edit_Mes,
                                                                         b.b_cliente})
                 EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
-            gui::click(*b.B_Pesquisa);
-            EXPECT_EQ(b.Q_Titulo->RecordCount(), 2);   // the client's two open titles
-            EXPECT_TRUE(b.Q_Titulo->Locate("SEQUENCIAL_TITULO_RECEBER", 9101));
-            gui::click(*b.B_Liquida);
-            EXPECT_EQ(b.Q_Titulo->RecordCount(), 1);
+            // Showing ran the search on the client.
+            EXPECT_EQ(b.Q_Titulo_Aberto->RecordCount(), 2);   // the client's two open titles
+            EXPECT_TRUE(b.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", 9101));
+            gui::typeAndLeave(*b.Edit3, QStringLiteral("1"));
+            user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [&](ui::TForm& d) {
+                gui::click(gui::find<ui::TSpeedButton>(d, "B_Grava"));
+                return ui::mrNone;
+            });
+            gui::click(*b.b_baixar);
+            EXPECT_EQ(b.Q_Titulo_Aberto->RecordCount(), 1);
             return ui::mrCancel;
         });
         gui::click(*a.B_BaixaTitulo);
         EXPECT_FALSE(a.SpeedButton12->Enabled());
         EXPECT_TRUE(a.SpeedButton10->Enabled());
+        // Nothing of it is committed: the goods return keeps it or undoes it.
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{0}}));
     });
     EXPECT_EQ(erros, QStringList());
-    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR_BRUTO, VALOR_LIQUIDO, CODIGO_CONTA_CONTABIL, "
-                   "USUARIO FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER"),
-              (Rows{{9101, 2, 0, 0, QVariant(), "NORIX_DEMO"}}));
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, CONTA_ACRESCIMO1, "
+                   "CONTA_DESCONTO1, USUARIO FROM NORIX_FIN.RECEBIMENTO_FATURA"),
+              (Rows{{9101, 1, 0, 0, QVariant(), QVariant(), "NORIX_DEMO"}}));
     EXPECT_FALSE(value("SELECT DATA_BAIXA FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9101").isNull());
     EXPECT_TRUE(value("SELECT DATA_BAIXA FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9102").isNull());
 }

@@ -13,7 +13,7 @@ void register_norix_fin_data_liquidacao(Routines& routines)
                   OracleType::Date,
                   [](RoutineCall& call) {
                       return call.session.selectValue(QStringLiteral(
-                          "SELECT MAX(L.DATA_LIQUIDACAO) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER L "
+                          "SELECT MAX(L.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L "
                           " WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO "
                           "   AND NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:TITULO) = 0"),
                           {call.arg(0)});

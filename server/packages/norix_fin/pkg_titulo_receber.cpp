@@ -17,6 +17,7 @@
 #include "server/Session.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace server::packages {
 
@@ -58,9 +59,9 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                       return call.session.selectValue(QStringLiteral(
                           "SELECT CASE WHEN T.DATA_BAIXA <= NVL(:DATA, SYSDATE) THEN 0 "
                           "            ELSE GREATEST(NVL(T.VALOR, 0) - NVL((SELECT SUM(L.VALOR_BRUTO) "
-                          "                 FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER L "
+                          "                 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L "
                           "                WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
-                          "                  AND L.DATA_LIQUIDACAO <= NVL(:DATA, SYSDATE)), 0), 0) END "
+                          "                  AND L.DATA <= NVL(:DATA, SYSDATE)), 0), 0) END "
                           "  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"),
                           {call.arg(1), call.arg(0)});
                   }});
@@ -73,20 +74,77 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                                                                      "SEQUENCIAL_TITULO_RECEBER = :T"),
                                                       {call.arg(0)});
                   }});
+    // Past the due date an open title owes its fine (MULTA percent of the value) and its interest
+    // (MORA_DIARIA an amount per day late); nothing once nothing is open.
+    const auto acrescimo = [](const char* parcela) {
+        return QStringLiteral(
+                   "SELECT CASE WHEN TRUNC(NVL(:DATA, SYSDATE)) > T.DATA_VENCIMENTO "
+                   "             AND NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :DATA) > 0 "
+                   "            THEN ROUND(%1, 2) ELSE 0 END "
+                   "  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO")
+            .arg(QLatin1String(parcela));
+    };
+    for (const auto& [nome, parcela] :
+         {std::pair{"VALOR_MULTA", "NVL(T.VALOR, 0) * NVL(T.MULTA, 0) / 100"},
+          std::pair{"VALOR_MORA", "NVL(T.MORA_DIARIA, 0) * (TRUNC(NVL(:DATA, SYSDATE)) - T.DATA_VENCIMENTO)"}}) {
+        const QString sql = acrescimo(parcela);
+        routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.") + QLatin1String(nome),
+                      {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                       {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}}},
+                      OracleType::Number,
+                      [sql](RoutineCall& call) { return call.session.selectValue(sql, {call.arg(1), call.arg(0)}); }});
+    }
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO"),
                   {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
                    {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}}},
                   OracleType::Number,
                   [](RoutineCall& call) {
                       return call.session.selectValue(QStringLiteral(
-                          "SELECT ROUND(NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :DATA) "
-                          "     + CASE WHEN TRUNC(NVL(:DATA, SYSDATE)) > T.DATA_VENCIMENTO "
-                          "                 AND NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :DATA) > 0 "
-                          "            THEN NVL(T.VALOR, 0) * NVL(T.MULTA, 0) / 100 "
-                          "               + NVL(T.MORA_DIARIA, 0) * (TRUNC(NVL(:DATA, SYSDATE)) - T.DATA_VENCIMENTO) "
-                          "            ELSE 0 END, 2) "
-                          "  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"),
-                          {call.arg(1), call.arg(0)});
+                          "SELECT NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:TITULO, :DATA) "
+                          "     + NORIX_FIN.PKG_TITULO_RECEBER.VALOR_MULTA(:TITULO, :DATA) "
+                          "     + NORIX_FIN.PKG_TITULO_RECEBER.VALOR_MORA(:TITULO, :DATA) FROM DUAL"),
+                          {call.arg(0), call.arg(1)});
+                  }});
+    // What the database keeps of a title's settlements in the title itself, after a settlement row
+    // was written or removed: what it received, and once it is settled in full (or written off by
+    // a cancellation, or by a full goods return that settles without value) the day, the type and
+    // the user of its last settlement; without settlement rows the title is open again.
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.ATUALIZA_LIQUIDACAO"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
+                  std::nullopt,
+                  [](RoutineCall& call) -> QVariant {
+                      Session& s = call.session;
+                      const QVariant titulo = call.arg(0);
+                      const QVariant recebido = s.selectValue(QStringLiteral(
+                          "SELECT SUM(VALOR_BRUTO) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER "
+                          " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"), {titulo});
+                      const bool liquidado = s.selectValue(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER T
+ WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO
+   AND (NVL(:RECEBIDO, -1) >= NVL(T.VALOR, 0)
+        OR EXISTS (SELECT 1 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER S
+                     LEFT JOIN NORIX_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = S.CODIGO_TIPO_BAIXA
+                    WHERE S.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+                      AND (B.TIPO = 'N' OR (S.VALOR_BRUTO = 0 AND S.VALOR_LIQUIDO = 0)))))"),
+                                                            {titulo, recebido})
+                                                  .toInt() > 0;
+                      if (!liquidado) {
+                          s.execute(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = :RECEBIDO, DATA_BAIXA = NULL, "
+                                                   "CODIGO_TIPO_BAIXA = NULL, USUARIO_BAIXA = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"),
+                                    {recebido, titulo});
+                          return {};
+                      }
+                      s.execute(QStringLiteral(R"(UPDATE NORIX_FIN.TITULO_RECEBER T
+   SET VALOR_RECEBIDO = :RECEBIDO,
+       DATA_BAIXA = (SELECT MAX(L.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
+                      WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER),
+       CODIGO_TIPO_BAIXA = (SELECT MAX(L.CODIGO_TIPO_BAIXA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
+                             WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+                               AND L.DATA = (SELECT MAX(U.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER U
+                                              WHERE U.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)),
+       USUARIO_BAIXA = USER
+ WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO)"),
+                                {recebido, titulo});
+                      return {};
                   }});
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO"),
                   {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
@@ -148,9 +206,9 @@ double liquidadoReceber(Session& session, const QVariant& titulo, const QVariant
 {
     return session
         .selectValue(QStringLiteral(
-                         "SELECT NVL((SELECT SUM(L.VALOR_BRUTO) FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER L "
+                         "SELECT NVL((SELECT SUM(L.VALOR_BRUTO) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L "
                          "WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
-                         "AND TRUNC(L.DATA_LIQUIDACAO) <= TRUNC(:D)), CASE WHEN T.DATA_BAIXA IS NOT NULL "
+                         "AND TRUNC(L.DATA) <= TRUNC(:D)), CASE WHEN T.DATA_BAIXA IS NOT NULL "
                          "AND TRUNC(T.DATA_BAIXA) <= TRUNC(:D) THEN NVL(T.VALOR_RECEBIDO, 0) ELSE 0 END) "
                          "FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :T"),
                      {dataOuHoje(session, data), titulo})
