@@ -282,7 +282,11 @@ SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.C
          WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
            AND I.MODO_EMBARQUE = 'L') QTD_ITENS_LEITOR,
        0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO, 0 FINALIZADA_TRANFERENCIA_PEDIDO,
-       0 BOTAO_TRANFERENCIA_PEDIDO, NORIX_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL
+       0 BOTAO_TRANFERENCIA_PEDIDO, NORIX_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL,
+       (SELECT DECODE(COUNT(*), 0, 'Não', 'Sim') FROM NORIX_MAT.NOTA_SAIDA S, NORIX_VEN.PEDIDO P, NORIX_VEN.PEDIDO_REENTREGA R
+         WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
+           AND R.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
+           AND R.FINALIZADA = 1) REENTREGA
   FROM NORIX_NFE.NOTA_FISCAL N, NORIX_FIS.EMPRESA E
  WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
    AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
@@ -308,6 +312,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesNFe();
     criarControlesCancelamento();
     criarControlesObservacoes();
+    criarControlesDocumentos();
     criarControlesViagem();
     criarControlesMDFe();
     criarControlesImpressao();
@@ -326,6 +331,8 @@ void TF_eDoc::desabilitaOperacoesSemAcao()
                            btnDocumentosImpressao})
         if (!b->OnClick)
             b->SetEnabled(false);
+    if (!documentosDisponiveis())
+        btnDocumentos->SetEnabled(false);
 }
 
 void TF_eDoc::FormCreate(core::TObject* Sender)
@@ -697,15 +704,6 @@ db::TQuery* TF_eDoc::selecionarNFSe()
     return Q_NFeSelecionada;
 }
 
-void TF_eDoc::BtnCertificadosClick(core::TObject* Sender)
-{
-    if (!AbreCertificado)
-        return;
-    db::TQuery* sel = selecionarNFe();
-    for (sel->First(); !sel->Eof(); sel->Next())
-        AbreCertificado(*sel);
-}
-
 db::TQuery* TF_eDoc::selecionarNFe()
 {
     LimpaClausulaIn(1);
@@ -756,10 +754,12 @@ void TF_eDoc::marcaSelecionados(ui::TcxGridDBTableView* visao, const QString& ca
 void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
 {
     // A button without an operation behind it stays disabled whatever is asked.
-    const auto habilita = [](ui::TButton* b, bool valor) { b->SetEnabled(valor && b->OnClick); };
+    const auto habilita = [this](ui::TButton* b, bool valor) {
+        b->SetEnabled(valor && b->OnClick && (b != btnDocumentos || documentosDisponiveis()));
+    };
     for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
                            btnEncerra, btnAtualizaStatus, btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos,
-                           btnTermoCompromisso, btnComprovante})
+                           btnTermoCompromisso, btnComprovante, btnDesfazer})
         habilita(b, habilitar);
     if (manterExtras)
         for (ui::TButton* b : {btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos, btnTermoCompromisso,

@@ -31,6 +31,7 @@ class TagsNFe;
 class TDacteConferencia;
 }
 class TF_eDocCancelamento;
+template <class... Args> class TRotinasConfiguradas;
 
 struct TNFe {
     int id_nota = 0;
@@ -313,8 +314,6 @@ public:
     db::TQuery* selecionarCTe();
     // "Impressão de Documentos" for the ticked CT-e (the CT-e and trip tabs' "Documentos").
     void imprimirDocumentosCTe();
-    // "Documentos" opens the CT-e documents on the CT-e and trip tabs; elsewhere it has no work yet.
-    void ligaDocumentosCTe(bool ligar);
     // Key list 1 filled with `ids` and Q_CTeSelecionado reopened on them.
     db::TQuery* reabrirCTeSelecionado(const QList<double>& ids);
     db::TQuery* abrirCTeSelecionado();   // Q_CTeSelecionado on key list 1 as it stands
@@ -589,6 +588,29 @@ public:
     void Registra_Log_Retorno(const QString& form, const QString& action, const QString& obs);
     void btnExportaRomaneioExcelClick(core::TObject* Sender);
 
+    // ---- the document pack, certificates and the undo of invoicing (U_eDoc_Documentos.cpp) ----
+    // "Documentos": the paper of the ticked invoices (duplicates, boletos, return voucher, pending
+    // receipts, pallet voucher), each previewed.
+    void btnDocumentosClick(core::TObject* Sender);
+    // False (told) unless every row is authorised or issued in contingency.
+    bool verificaSelecaoAutorizada(db::TDataSet* selecao);
+    // "Desfazer Faturamento" of the load tab: each ticked order undone in a transaction of its
+    // own, the webhook told first, the retained ICMS-ST units given back.
+    ui::TButton* btnDesfazer = nullptr;
+    void btnDesfazerClick(core::TObject* Sender);
+    // Raises "Erro ao comunicar com o WebHooks ..." when the reclassification was not accepted.
+    void enviarReclassificacaoWebhook(const QString& id_reclassificacao, const QString& operacao);
+    void removerControleICMSSTRetido(const QVariant& sequencial_nota_saida);
+    db::TQuery* QVoucher = nullptr;
+    rpt::TReport* ppVoucher = nullptr;
+    db::TQuery* Q_Relatorio = nullptr;
+    rpt::TReport* ppRelatorio = nullptr;
+    void criarControlesDocumentos();
+    // Raises "Atenção! Série ..." for a natural-person issuer outside the series 920 to 969.
+    static void verificarSerieEmitentePF(int serie, bool pessoaFisica);
+    // Off on the CT-e and manifest tabs: their pack is printed from templates this window lacks.
+    bool documentosDisponiveis() const;
+
 protected:
     void BtnCertificadosClick(core::TObject* Sender);
     void FormCreate(core::TObject* Sender) override;
@@ -663,3 +685,6 @@ private:
 };
 
 extern TF_eDoc* F_eDoc;
+
+// The duplicate layouts of an installation, by the name the configuration's imprime_duplicata holds.
+TRotinasConfiguradas<TF_eDoc>& RotinasDuplicataEdoc();

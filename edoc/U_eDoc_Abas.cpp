@@ -379,6 +379,7 @@ void TF_eDoc::gerenciarRomaneio()
 {
     ocultaAbasExceto(TabSheetRomaneio);
     btnExportaRomaneioExcel->SetVisible(true);
+    btnDesfazer->SetVisible(true);
     btnComprovante->SetVisible(true);
     Panel4->SetVisible(true);
     try {

@@ -185,9 +185,8 @@ SELECT X.ID_CONTROLE_ICMSST_RETIDO, (X.QUANTIDADE - SUM(X.UNIDADES_UTILIZADAS) O
         libera->ParamByName(QStringLiteral("QTD"))->SetValue(outras->FieldByName(QStringLiteral("QUANTIDADE"))->Value());
         libera->ParamByName(QStringLiteral("ID_CONTROLE_ICMSST_RETIDO"))
             ->SetValue(outras->FieldByName(QStringLiteral("ID_CONTROLE_ICMSST_RETIDO"))->Value());
+        // Within the caller's transaction: the undo of an order keeps or loses this with the rest.
         libera->ExecSQL();
-        core::Owned<db::TQuery> confirma(CriaQuery(nullptr, QStringLiteral("Q_Commit"), QStringLiteral("COMMIT")));
-        confirma->ExecSQL();
     }
 }
 

@@ -124,7 +124,6 @@ void TF_eDoc::mostraAbaCTe(ui::TTabSheet* aba)
     btnTermoCompromisso->SetVisible(false);
     Panel4->SetVisible(true);
     btnDocumentos->SetVisible(true);
-    ligaDocumentosCTe(true);
     BtnCertificados->SetVisible(false);
     btnComprovante->SetVisible(false);
     LblDanfeDacte->SetCaption(QStringLiteral("DACTE"));
@@ -313,6 +312,8 @@ void TF_eDoc::ajustarAbaAtiva()
             c->SetVisible(visivel);
     };
     ui::TTabSheet* aba = PageControl1->ActivePage();
+    // The undo of invoicing acts on the load tab's notes only.
+    btnDesfazer->SetVisible(aba == TabSheetRomaneio && TabSheetRomaneio->TabVisible());
     if (aba == TabSheetViagem) {
         if (v_sequencial_romaneio_viagem == 0)
             return;
@@ -323,8 +324,7 @@ void TF_eDoc::ajustarAbaAtiva()
             return;
         mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
         mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
-        ligaDocumentosCTe(true);
-        posicionaImpressao(QStringLiteral("DACTE"), false);
+            posicionaImpressao(QStringLiteral("DACTE"), false);
         conectaManager(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value(), QStringLiteral("cte"));
         carregarModosCTe();
         try {
@@ -335,7 +335,6 @@ void TF_eDoc::ajustarAbaAtiva()
     } else if (aba == TabSheetRomaneio) {
         mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
         mostra({btnEncerra, BtnCertificados}, false);
-        ligaDocumentosCTe(false);
         // The load's invoices print as DANFE (the trip's CT-e as DACTE, its manifests as DAMDFE).
         posicionaImpressao(QStringLiteral("DANFE"), false);
         conectaManagerNFe();

@@ -3,6 +3,7 @@
 #include "server/Session.h"
 #include "platform/core/Settings.h"
 #include "tests/support/net/ManagerPeer.h"
+#include "tests/support/net/HttpPeer.h"
 #include "tests/support/net/SeguradoraPeer.h"
 
 #include <QFile>
@@ -70,6 +71,30 @@ std::unique_ptr<DemoInsurer> startDemoInsurer()
     if (!core::InstallationSetting(QStringLiteral("NORIX_AVERBACAO_URL")).trimmed().isEmpty())
         return nullptr;
     return std::make_unique<DemoInsurer>();
+}
+
+DemoWebhooks::DemoWebhooks(server::Session& session)
+    : peer_(std::make_unique<support::HttpPeer>(support::testTlsIdentity()))
+{
+    peer_->setHandler([](const support::PeerRequest&) {
+        return support::PeerAnswer::text(R"({"status":"OK","message":"Documento recebido"})", 200, "application/json");
+    });
+    qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
+    session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :URL WHERE URL LIKE 'https://127.0.0.1:%'"),
+                    {peer_->url(QStringLiteral("/webhooks")).toString()});
+    session.commit();
+}
+
+DemoWebhooks::~DemoWebhooks()
+{
+    qunsetenv("NORIX_INTEGRACAO_CA");
+}
+
+std::unique_ptr<DemoWebhooks> startDemoWebhooks(server::Session& session)
+{
+    if (!core::InstallationSetting(QStringLiteral("NORIX_INTEGRACAO_CA")).trimmed().isEmpty())
+        return nullptr;
+    return std::make_unique<DemoWebhooks>(session);
 }
 
 } // namespace host

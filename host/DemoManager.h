@@ -4,7 +4,7 @@
 #include <memory>
 
 namespace server { class Session; }
-namespace support { class ManagerPeer; class SeguradoraPeer; }
+namespace support { class ManagerPeer; class SeguradoraPeer; class HttpPeer; }
 
 namespace host {
 
@@ -23,5 +23,18 @@ private:
     std::unique_ptr<support::SeguradoraPeer> peer_;
 };
 std::unique_ptr<DemoInsurer> startDemoInsurer();
+
+// The demo's integration webhooks: a local https peer that accepts every document, the demo's
+// webhook API pointed at it (and its authority trusted) while it lives. Left alone when the
+// installation names its own authority (NORIX_INTEGRACAO_CA).
+class DemoWebhooks {
+public:
+    explicit DemoWebhooks(server::Session& session);
+    ~DemoWebhooks();
+    const support::HttpPeer& peer() const { return *peer_; }
+private:
+    std::unique_ptr<support::HttpPeer> peer_;
+};
+std::unique_ptr<DemoWebhooks> startDemoWebhooks(server::Session& session);
 
 } // namespace host

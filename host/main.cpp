@@ -201,6 +201,7 @@ int main(int argc, char** argv)
         const bool readOnly = session && session->readOnly();
         const auto manager = session && !readOnly ? host::startDemoManager(*session) : nullptr;
         const auto seguradora = session && !readOnly ? host::startDemoInsurer() : nullptr;
+        const auto webhooks = session && !readOnly ? host::startDemoWebhooks(*session) : nullptr;
         if (readOnly)
             out << "read-only database: nothing can be saved, and the document manager does not answer\n";
         if (parser.isSet(mdfe)) {

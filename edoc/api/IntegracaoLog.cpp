@@ -1,6 +1,7 @@
 #include "edoc/api/IntegracaoLog.h"
 
 #include "globals/U_NORIX.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/TComponent.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
@@ -36,12 +37,28 @@ QString nomeOperacao(int kind)
     return operacoes[kind < 0 || kind > 4 ? 4 : kind];
 }
 
-void GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& l)
+double GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& l)
 {
     const double id = U_NORIX::ProximaSequencia(QStringLiteral("norix_mat.sq_integracao_log"), &conexao);
     conexao.RunInTransaction([&] {
         core::Owned<db::TQuery> q(new db::TQuery);
         q->SetDatabase(&conexao);
+        bool resolveu = false;
+        if (l.resolvePendentes) {
+            q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_LOG
+   SET ID_RESOLVE_INTEGRACAO = :ID_NOVO, RESOLVE_INTEGRACAO = 0
+ WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO
+   AND ID_INTEGRACAO_LOG < :ID_NOVO
+   AND IDENTIFICADOR = :IDENTIFICADOR
+   AND RESOLVE_INTEGRACAO = 1
+   AND CHAVE = :CHAVE)"));
+            q->ParamByName(QStringLiteral("ID_NOVO"))->SetAsFloat(id);
+            q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
+            q->ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(l.identificador);
+            q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(l.chave);
+            q->ExecSQL();
+            resolveu = q->RowsAffected() > 0;
+        }
         q->SQL.SetText(QStringLiteral(R"(INSERT INTO NORIX_MAT.INTEGRACAO_LOG
   (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO)
 VALUES (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO, :RESOLVE_INTEGRACAO))"));
@@ -63,7 +80,7 @@ VALUES (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICAD
         q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
         q->ExecSQL();
 
-        if (!l.movePonteiro && !l.gravaUltimaMensagem)
+        if (resolveu || (!l.movePonteiro && !l.gravaUltimaMensagem))
             return;
         q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
    SET PONTEIRO_INTEGRACAO = CASE WHEN :MOVE = 1 THEN :PONTEIRO_INTEGRACAO ELSE PONTEIRO_INTEGRACAO END,
@@ -77,6 +94,22 @@ VALUES (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICAD
         q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
         q->ExecSQL();
     });
+    return id;
+}
+
+void LoginDaConexaoCompartilhada(db::TDatabase& conexao)
+{
+    // Inside the plug-in the login is the shared connection's: the parameters DBSync left there.
+    db::TDatabase* compartilhada = db::TDatabase::FindDatabase(QStringLiteral("Data_Base"));
+    const QString servidor = compartilhada ? compartilhada->Params.Values(QStringLiteral("SERVER NAME")).trimmed() : QString();
+    if (servidor.isEmpty())
+        throw core::Exception(QStringLiteral("Não foi possível conectar ao banco de dados."));
+    conexao.Params.SetText(QString());
+    for (const QString& nome : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD")})
+        conexao.Params.SetValue(nome, compartilhada->Params.Values(nome));
+    const QString empresa = compartilhada->Params.Values(QStringLiteral("DEFAULT COMPANY"));
+    if (!empresa.isEmpty())
+        conexao.Params.SetValue(QStringLiteral("DEFAULT COMPANY"), empresa);
 }
 
 } // namespace integracao

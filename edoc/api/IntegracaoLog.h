@@ -26,7 +26,14 @@ struct LinhaLog {
     core::TDateTime quando;
     bool movePonteiro = true;      // the resource's PONTEIRO_INTEGRACAO := quando
     bool gravaUltimaMensagem = false;
+    // Earlier pending rows of the same resource, identifier and key are settled by the new row;
+    // when there were any, the resource's pointer and last message stay as they are.
+    bool resolvePendentes = false;
 };
-void GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& linha);
+// Writes the row; answers its id.
+double GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& linha);
+
+// A second connection's login: the shared connection's server, user, password and company.
+void LoginDaConexaoCompartilhada(db::TDatabase& conexao);
 
 } // namespace integracao

@@ -81,14 +81,7 @@ TQuorvaneCheckoutConn::~TQuorvaneCheckoutConn()
 
 void TQuorvaneCheckoutConn::FDConnectionBeforeConnect(db::TDatabase& conexao)
 {
-    // Inside the plug-in the login is the shared connection's: the parameters DBSync left there.
-    db::TDatabase* compartilhada = db::TDatabase::FindDatabase(QStringLiteral("Data_Base"));
-    const QString servidor = compartilhada ? compartilhada->Params.Values(QStringLiteral("SERVER NAME")).trimmed() : QString();
-    if (servidor.isEmpty())
-        throw core::Exception(QStringLiteral("Não foi possível conectar ao banco de dados."));
-    conexao.Params.SetText(QString());
-    for (const QString& nome : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD")})
-        conexao.Params.SetValue(nome, compartilhada->Params.Values(nome));
+    integracao::LoginDaConexaoCompartilhada(conexao);
 }
 
 void TQuorvaneCheckoutConn::abreRecurso(const QString& AIdAPI, const QString& ANomeRecurso)

@@ -5,6 +5,7 @@
 #include "edoc/nfe/ConferenciaNFSe.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Application.h"
@@ -126,8 +127,11 @@ SELECT COUNT(*) QTD
  WHERE I.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
    AND NVL(I.UNIDADE_TRIBUTAVEL, I.UNIDADE) <> I.UNIDADE)")));
     q->Open();
-    const bool tributada = q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0
-                           || U_NORIX::NomeBancoDados() == QLatin1String("ZAZIDUR");
+    // The installation may ask for the taxable unit on every DANFE ("1") or only where an item's
+    // units differ ("0"); without the setting one customer's database keeps it on every DANFE.
+    const QString ajuste = core::InstallationSetting(QStringLiteral("NORIX_IMPRIME_UNIDADE_TRIBUTADA")).trimmed();
+    const bool sempre = ajuste.isEmpty() ? U_NORIX::NomeBancoDados() == QLatin1String("ZAZIDUR") : ajuste == u"1";
+    const bool tributada = sempre || q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0;
     validaException(e_.Manager.get(QStringLiteral("/ManagerAPIWeb/nfe/modo"),
                                    {{QStringLiteral("ImprimirUnidadeTributada"), tributada ? QStringLiteral("1") : QStringLiteral("0")}}),
                     e_.Manager.delimitador());

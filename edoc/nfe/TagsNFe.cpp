@@ -1,6 +1,7 @@
 #include "edoc/nfe/TagsNFe.h"
 
 #include "edoc/nfe/TagsItemExportacao.h"
+#include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -890,13 +891,8 @@ QStringList TagsNFe::montar(int id_nota, const ContextoTagsNFe& contexto)
         tipoDocumento_ = nota->FieldByName(QStringLiteral("tpNF_B11"))->AsInteger();
         if (tipoDocumento_ == 0)
             validarCategoriaNotaEntrada(id_nota, contexto);
-        if (!nota->FieldByName(QStringLiteral("CPF_C02a"))->IsNull()) {
-            const QString serie = nota->FieldByName(QStringLiteral("serie_B07"))->AsString();
-            if (serie.toInt() < 920 || serie.toInt() > 969)
-                throw core::Exception(QStringLiteral("Atenção! Série ") + serie
-                                      + QStringLiteral(" não permitida para emitente Pessoa Física. Para este tipo de "
-                                                       "emitente utilize série entre 920 e 969"));
-        }
+        TF_eDoc::verificarSerieEmitentePF(nota->FieldByName(QStringLiteral("serie_B07"))->AsInteger(),
+                                          !nota->FieldByName(QStringLiteral("CPF_C02a"))->IsNull());
         campos(lista, nota);
 
         for (db::TQuery* r : q_->referencias) {

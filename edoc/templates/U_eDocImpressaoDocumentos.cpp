@@ -228,12 +228,3 @@ void TF_eDoc::imprimirDocumentosCTe()
         ids << selecao->FieldByName(QStringLiteral("ID_CTE"))->AsFloat();
     TF_eDocImpressaoDocumentos::Executa(this, ids);
 }
-
-void TF_eDoc::ligaDocumentosCTe(bool ligar)
-{
-    if (ligar)
-        btnDocumentos->OnClick = [this](core::TObject*) { imprimirDocumentosCTe(); };
-    else
-        btnDocumentos->OnClick = nullptr;
-    btnDocumentos->SetEnabled(ligar);
-}

@@ -255,6 +255,9 @@ SELECT P.ID_PROPRIEDADE_RURAL, P.DESCRICAO, P.INSCRICAO_ESTADUAL, P.ENDERECO, P.
 -- Sales parameters per company: NF-e use and environment (1 production, 2 homologation), and the
 -- series, species and numbering of the return invoices.
 CREATE TABLE NORIX_VEN.PARAMETROS (
+  -- The document pack lists the customers' receipts still not back after these many days.
+  IMPRIME_CANHOTO_PENDENTE_FAT NUMBER(1),
+  CANHOTO_PENDENTE_DIAS NUMBER(5),
   CODIGO_EMPRESA NUMBER(5) NOT NULL,
   -- How a cancelled stand-alone invoice's titles are settled: the settlement type and the
   -- collection instruction of the cancellation, and the mode.
@@ -966,6 +969,10 @@ CREATE TABLE NORIX_VEN.BOLETIM_OCORRENCIA_DEV (
   ID_BOLETIM_OCORRENCIA_DEV NUMBER(10) NOT NULL,
   SEQUENCIAL_NOTA_SAIDA NUMBER(10),
   OPCAO_DEVOLUCAO VARCHAR2(1),
+  -- 'C': the customer takes a credit voucher for the goods the incoming note brought back.
+  SEQUENCIAL_NOTA_ENTRADA NUMBER(10),
+  DATA_OCORRENCIA DATE,
+  VALOR_VOUCHER NUMBER(15,2),
   CONSTRAINT PK_BOLETIM_OCORRENCIA_DEV PRIMARY KEY (ID_BOLETIM_OCORRENCIA_DEV)
 );
 

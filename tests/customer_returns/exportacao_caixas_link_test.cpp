@@ -43,7 +43,12 @@ protected:
         });
         janela->ShowModal();
     }
-    Rows local() { return rows("SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE ORDER BY 1"); }
+    // The returns demo's boxes (the reclassification demo's load has boxes of its own, from 96501).
+    Rows local()
+    {
+        return rows("SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE "
+                    "WHERE ID_ITEM_PEDIDO_LOTE < 96501 ORDER BY 1");
+    }
     Rows remoto()
     {
         return support::rowsOf(master->session(), "SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA, "

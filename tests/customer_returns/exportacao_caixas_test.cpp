@@ -46,7 +46,12 @@ protected:
         gui::typeAndLeave(*e.nedtPedDestino, destino);
         gui::typeAndLeave(*e.Edt_ItemDestino, itemDestino);
     }
-    Rows caixas() { return rows("SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE ORDER BY 1"); }
+    // The returns demo's boxes (the reclassification demo's load has boxes of its own, from 96501).
+    Rows caixas()
+    {
+        return rows("SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE "
+                    "WHERE ID_ITEM_PEDIDO_LOTE < 96501 ORDER BY 1");
+    }
 };
 
 TEST_F(ExportacaoCaixas, AllBoxesMoveWhereTheProductIsAndComeBackWithoutLabelRows)

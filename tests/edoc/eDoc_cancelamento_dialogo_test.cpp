@@ -80,7 +80,12 @@ protected:
         pressiona();
     }
 
-    Rows caixas() { return rows("SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE ORDER BY 1"); }
+    // The returns demo's boxes (the reclassification demo's load has boxes of its own, from 96501).
+    Rows caixas()
+    {
+        return rows("SELECT ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO_LOTE "
+                    "WHERE ID_ITEM_PEDIDO_LOTE < 96501 ORDER BY 1");
+    }
 
     // Invoice 7102 of order 5003 (load 40), also shipped by reader, is NF-e 9302; NF-e 9303 has no
     // outgoing invoice, so nothing of it was shipped by reader.

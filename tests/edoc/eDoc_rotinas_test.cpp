@@ -153,3 +153,39 @@ TEST_F(EDocRotinas, ShipmentWithProductAccountBatchesAndMDFeModel)
 }
 
 } // namespace
+
+namespace {
+
+// A natural-person issuer takes series 920 to 969 only; a company any series.
+TEST(EDocSerie, NaturalPersonSeries)
+{
+    struct Caso { int serie; bool pessoaFisica; bool aceita; };
+    for (const Caso& c : {Caso{919, true, false}, Caso{920, true, true}, Caso{969, true, true}, Caso{970, true, false},
+                          Caso{919, false, true}, Caso{920, false, true}, Caso{969, false, true}, Caso{970, false, true}}) {
+        SCOPED_TRACE(c.serie);
+        SCOPED_TRACE(c.pessoaFisica);
+        if (c.aceita) {
+            EXPECT_NO_THROW(TF_eDoc::verificarSerieEmitentePF(c.serie, c.pessoaFisica));
+        } else {
+            try {
+                TF_eDoc::verificarSerieEmitentePF(c.serie, c.pessoaFisica);
+                ADD_FAILURE() << "accepted";
+            } catch (const core::Exception& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          QStringLiteral("Atenção! Série %1 não permitida para emitente Pessoa Física. Para este tipo de "
+                                         "emitente utilize série entre 920 e 969").arg(c.serie));
+            }
+        }
+    }
+}
+
+// The manager's answer reaches the log as it came, quotes, semicolons and line breaks included.
+TEST_F(EDocRotinas, AnswerLogKeepsTheTextExactly)
+{
+    const QString resposta = QStringLiteral("Rejeição: 'Duplicidade' de \"NF-e\"; '); DELETE FROM NORIX.LOG_NORIX; --\r\nfim");
+    abre([&](TF_eDoc& e) { e.Registra_Log_Retorno("F_eDoc", "insert", resposta); });
+    EXPECT_EQ(rows("SELECT FORM, ACTION, OBSERVACAO FROM NORIX.LOG_NORIX"),
+              (QList<QVariantList>{{"F_eDoc", "insert", resposta}}));
+}
+
+} // namespace

@@ -366,9 +366,8 @@ TEST_F(NFeSaidas, ServiceNotePdfAndPrint)
 // Before NF-e are printed the manager learns whether their DANFEs show the taxable unit.
 TEST_F(NFeSaidas, TaxableUnitOptionBeforePrinting)
 {
-    user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
-    user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
-    user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
+    for (int i = 0; i < 5; ++i)
+        user.expectMessage(QStringLiteral("Documentos impressos na impressora padrão!"));
     QStringList opcoes;
     abre(9101, [&](TF_eDoc& e) {
         edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
@@ -380,9 +379,18 @@ TEST_F(NFeSaidas, TaxableUnitOptionBeforePrinting)
         exec("UPDATE NORIX.PARAMETERS SET NAME = 'zazidur'");
         edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
         opcoes << peer.unidadeTributada();
+        // The installation's setting overrides the database's name either way.
+        qputenv("NORIX_IMPRIME_UNIDADE_TRIBUTADA", "0");
+        edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
+        opcoes << peer.unidadeTributada();
+        exec("UPDATE NORIX.PARAMETERS SET NAME = 'norix'");
+        qputenv("NORIX_IMPRIME_UNIDADE_TRIBUTADA", "1");
+        edoc::SaidasNFe(e).imprimeFacade(seleciona(e, {9101}));
+        opcoes << peer.unidadeTributada();
+        qunsetenv("NORIX_IMPRIME_UNIDADE_TRIBUTADA");
     });
     user.verify();
-    EXPECT_EQ(opcoes, QStringList({"0", "1", "1"}));
+    EXPECT_EQ(opcoes, QStringList({"0", "1", "1", "0", "1"}));
 }
 
 // A company that mails boletos is asked, whatever the answer about the notes, whether their

@@ -65,7 +65,7 @@ QVariant desfazerFaturamento(RoutineCall& call)
                                      "AND SEQUENCIAL_ROMANEIO = :ROMANEIO"), {pedido, romaneio}).toInt() == 0)
         raiseApplicationError(-20032, QStringLiteral("O pedido não pertence ao romaneio."));
     if (s.selectValue(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA
- WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO AND SEQUENCIAL_PEDIDO = :PEDIDO AND NVL(SITUACAO, 'G') <> 'G')"),
+ WHERE SEQUENCIAL_ROMANEIO = :ROMANEIO AND SEQUENCIAL_PEDIDO = :PEDIDO AND NVL(SITUACAO, 'G') IN ('I', 'C'))"),
                       {romaneio, pedido}).toInt() > 0)
         raiseApplicationError(-20033, QStringLiteral("O pedido possui nota fiscal impressa ou cancelada: o faturamento "
                                                      "não pode ser desfeito."));
