@@ -9,8 +9,11 @@
 #include "platform/data/TUpdateSQL.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/RxControls.h"
+
+#include <cmath>
 #include "receivables/U_Recebimento_Titulo_Banco.h"
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
+#include "receivables/U_Recebimento_Titulo_Cheque.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
@@ -191,6 +194,55 @@ VALUES (:SEQUENCIAL_MOVIMENTO_BANCARIO, :SEQUENCIAL_COBRANCA, :CODIGO_OBJETO_CUS
     Q_Movimento->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
         throw core::Exception(e.message());
     };
+
+    // The cheques created from the settlement on: those of its date past the sequence read then.
+    Q_Cheque_Pre = CriaQuery(this, QStringLiteral("Q_Cheque_Pre"), QStringLiteral(
+        R"(SELECT * FROM NORIX_FIN.V_CHEQUE_PRE
+ WHERE DATA = :DATA AND SEQUENCIAL_CHEQUE_PRE > :ultima_sequence
+ ORDER BY SEQUENCIAL_CHEQUE_PRE)"));
+    Q_Cheque_Pre->CachedUpdates = true;
+    Q_Cheque_Pre->ParamByName(QStringLiteral("DATA"))->DataType = db::ftDateTime;
+    Q_Cheque_Pre->ParamByName(QStringLiteral("ultima_sequence"))->DataType = db::ftFloat;
+    Upd_Cheque_Pre = new db::TUpdateSQL(this);
+    Upd_Cheque_Pre->SetName(QStringLiteral("Upd_Cheque_Pre"));
+    {
+        static const char* const colunas[] = {
+            "SEQUENCIAL_COBRANCA", "CODIGO_CLIENTE", "CODIGO_EMPENHO", "CODIGO_TIPO_BAIXA", "CODIGO_BANCO", "CODIGO_AGENCIA",
+            "NUMERO_CONTA", "NUMERO_CHEQUE", "TIPO_PESSOA", "CPF", "VALOR", "DATA", "VENCIMENTO_ORIGINAL", "VENCIMENTO",
+            "DATA_DEVOLUCAO", "NUMERO_COBRANCA", "ACRESCIMO", "DESCONTO", "SEQUENCIAL_AGENCIA", "PORTADOR",
+            "CODIGO_REPRESENTANTE", "SEQUENCIAL_ESPECIE_TITULO", "CODIGO_BARRA"};
+        static const QStringList datas = {QStringLiteral("DATA"), QStringLiteral("VENCIMENTO_ORIGINAL"),
+                                          QStringLiteral("VENCIMENTO"), QStringLiteral("DATA_DEVOLUCAO")};
+        QStringList nomes, valores, atribuicoes;
+        for (const char* c : colunas) {
+            const QString nome = QLatin1String(c);
+            const QString valor = datas.contains(nome) ? QStringLiteral("TRUNC(:%1)").arg(nome) : QLatin1Char(':') + nome;
+            nomes << nome;
+            valores << (nome == QLatin1String("NUMERO_COBRANCA") ? QStringLiteral("NVL(:NUMERO_COBRANCA, 0)") : valor);
+            atribuicoes << nome + QStringLiteral(" = ") + valor;
+        }
+        Upd_Cheque_Pre->InsertSQL.SetText(
+            QStringLiteral("INSERT INTO NORIX_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, ") + nomes.join(QStringLiteral(", "))
+            + QStringLiteral(", CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, SEQUENCIAL_CONTA_CORRENTE)\nVALUES (:SEQUENCIAL_CHEQUE_PRE, ")
+            + valores.join(QStringLiteral(", ")) + QStringLiteral(", :CODIGO_EMPRESA, :CODIGO_EMPRESA_LOCAL, :SEQUENCIAL_CONTA_CORRENTE)"));
+        Upd_Cheque_Pre->ModifySQL.SetText(QStringLiteral("UPDATE NORIX_FIN.CHEQUE_PRE SET ") + atribuicoes.join(QStringLiteral(", "))
+                                          + QStringLiteral(" WHERE SEQUENCIAL_CHEQUE_PRE = :OLD_SEQUENCIAL_CHEQUE_PRE"));
+        Upd_Cheque_Pre->DeleteSQL.SetText(
+            QStringLiteral("DELETE FROM NORIX_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = :OLD_SEQUENCIAL_CHEQUE_PRE"));
+    }
+    Q_Cheque_Pre->SetUpdateObject(Upd_Cheque_Pre);
+    Q_Cheque_Pre->AfterOpen = [](db::TDataSet& d) {
+        for (const char* c : {"VALOR", "VALOR_BAIXADO", "ACRESCIMO", "DESCONTO"})
+            if (db::TField* f = d.FindField(QLatin1String(c)))
+                f->DisplayFormat = QStringLiteral("##,###,##0.00");
+    };
+    Q_Cheque_Pre->BeforeInsert = [this](db::TDataSet& d) { v_total_cheques_inserido = d.RecordCount(); };
+    Q_Cheque_Pre->AfterInsert = [this](db::TDataSet& d) { Q_Cheque_PreAfterInsert(d); };
+    Q_Cheque_Pre->BeforePost = [this](db::TDataSet& d) { Q_Cheque_PreBeforePost(d); };
+    Q_Cheque_Pre->OnUpdateError = [](db::TDataSet&, core::EDatabaseError& e, db::TUpdateKind, db::TUpdateAction&) {
+        throw core::Exception(e.message());
+    };
+    DS_Cheque_Pre = CriaFonte(this, QStringLiteral("DS_Cheque_Pre"), Q_Cheque_Pre);
 
     Panel1 = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alTop, 112);
     CriaLabel(this, Panel1, QStringLiteral("Lb_Local"), QStringLiteral("Local"), 8, 4);
@@ -500,7 +552,7 @@ void TF_Recebimento_Titulo::b_tipobaixaClick(core::TObject* Sender)
        DECODE(TIPO, 'C', 'Cheque Pré-Datado', 'B', 'Banco', 'V', 'Conversão', 'D', 'A Vista', 'F', 'Desconto Folha',
               'N', 'Cancelamento') "Tipo"
   FROM NORIX_FIN.TIPO_BAIXA
- WHERE TIPO IN ('B', 'N', 'D', 'F') AND RECEBER = 1
+ WHERE TIPO IN ('C', 'B', 'N', 'D', 'F') AND RECEBER = 1
    AND NORIX_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(CODIGO_TIPO_BAIXA) = 1
    AND UPPER(DESCRICAO) LIKE :WordSearch
  ORDER BY DESCRICAO)"));
@@ -531,13 +583,13 @@ bool TF_Recebimento_Titulo::ValidaTipoBaixa()
     }
     Label_TipoBaixa->SetCaption(q->FieldByName(QStringLiteral("DESCRICAO"))->AsString());
     v_tipo_baixa = q->FieldByName(QStringLiteral("TIPO"))->AsString();
-    if (v_tipo_baixa == QLatin1String("B")) {
+    if (v_tipo_baixa == QLatin1String("B") || v_tipo_baixa == QLatin1String("C")) {
         DBGrid3->SetOptions(DBGrid3->Options() | ui::dgMultiSelect);
     } else if (v_tipo_baixa == QLatin1String("D") || v_tipo_baixa == QLatin1String("F") || v_tipo_baixa == QLatin1String("N")) {
         DBGrid3->SetOptions(DBGrid3->Options() & ~ui::dgMultiSelect);
     } else {
-        ui::MessageDlg(QStringLiteral("Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Banco', "
-                                      "'Cancelamento', 'Desconto Folha' e 'A Vista'."),
+        ui::MessageDlg(QStringLiteral("Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Cheque Pré-Datado', "
+                                      "'Banco', 'Cancelamento', 'Desconto Folha' e 'A Vista'."),
                        ui::mtInformation, {ui::mbOK});
         Edit3->SetFocus();
         return false;
@@ -571,6 +623,56 @@ void TF_Recebimento_Titulo::Q_Recebimento_TituloBeforePost(db::TDataSet& DataSet
         q->Open();
         DataSet.FieldByName(QLatin1String(codigo))->SetValue(q->Fields(0)->Value());
     }
+}
+
+void TF_Recebimento_Titulo::Q_Cheque_PreAfterInsert(db::TDataSet& DataSet)
+{
+    const auto c = [&](const char* nome) { return DataSet.FieldByName(QLatin1String(nome)); };
+    const QVariant empresa = EmpresaLocal();
+    c("TIPO_PESSOA")->SetAsString(QStringLiteral("F"));
+    c("CODIGO_EMPRESA")->SetValue(empresa);
+    c("CODIGO_EMPRESA_LOCAL")->SetValue(empresa);
+    c("NUMERO_COBRANCA")->SetAsInteger(0);
+    c("DATA")->SetAsDateTime(core::TDateTime(std::floor(DataBase->Date().value)));
+    c("SEQUENCIAL_CHEQUE_PRE")->SetAsFloat(U_NORIX::ProximaSequencia(QStringLiteral("NORIX_FIN.SQ_CHEQUE_PRE")));
+    c("CODIGO_REPRESENTANTE")->SetValue(Q_Recebimento_Titulo->FieldByName(QStringLiteral("CODIGO_REPRESENTANTE"))->Value());
+    c("CODIGO_TIPO_BAIXA")->SetAsInteger(TipoBaixa());
+    if (F_Recebimento_Titulo_Cheque) {
+        const QVariant conta = U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.CONTA_CORRENTE"), QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"),
+                                                        QStringLiteral("NUMERO_CONTA"), QString(),
+                                                        F_Recebimento_Titulo_Cheque->Edit3->Text().trimmed());
+        if (!conta.isValid() || conta.isNull()) {
+            ui::MessageDlg(QStringLiteral("Número de Conta Corrente Inválido !"), ui::mtError, {ui::mbOK});
+            F_Recebimento_Titulo_Cheque->Edit3->SetFocus();
+            Q_Cheque_Pre->Cancel();
+            core::Abort();
+        }
+        c("SEQUENCIAL_CONTA_CORRENTE")->SetValue(conta);
+    }
+    core::Owned<db::TQuery> especie(CriaQuery(nullptr, QStringLiteral("Q_EspecieCheque"), QStringLiteral(
+        R"(SELECT E.SEQUENCIAL_ESPECIE_TITULO, E.CODIGO_ESPECIE, E.DESCRICAO FROM NORIX_FIN.PARAMETROS P
+  JOIN NORIX_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = P.SEQUENCIAL_ESPECIE_CHEQUE
+ WHERE P.CODIGO_EMPRESA = :EMPRESA)")));
+    especie->ParamByName(QStringLiteral("EMPRESA"))->SetValue(empresa);
+    especie->Open();
+    c("CODIGO_ESPECIE")->SetValue(especie->FieldByName(QStringLiteral("CODIGO_ESPECIE"))->Value());
+    c("DESCRICAO_ESPECIE")->SetValue(especie->FieldByName(QStringLiteral("DESCRICAO"))->Value());
+}
+
+void TF_Recebimento_Titulo::Q_Cheque_PreBeforePost(db::TDataSet& DataSet)
+{
+    const auto c = [&](const char* nome) { return DataSet.FieldByName(QLatin1String(nome)); };
+    core::Owned<db::TQuery> agencia(CriaQuery(nullptr, QStringLiteral("Q_Agencia"), QStringLiteral(
+        "SELECT MIN(SEQUENCIAL_AGENCIA) FROM NORIX_FIN.AGENCIA WHERE CODIGO_AGENCIA = :AGENCIA AND CODIGO_BANCO = :BANCO")));
+    agencia->ParamByName(QStringLiteral("AGENCIA"))->SetAsString(c("CODIGO_AGENCIA")->AsString());
+    agencia->ParamByName(QStringLiteral("BANCO"))->SetAsFloat(c("CODIGO_BANCO")->AsFloat());
+    agencia->Open();
+    c("SEQUENCIAL_AGENCIA")->SetValue(agencia->Fields(0)->Value());
+    core::Owned<db::TQuery> especie(CriaQuery(nullptr, QStringLiteral("Q_Especie"), QStringLiteral(
+        "SELECT MIN(SEQUENCIAL_ESPECIE_TITULO) FROM NORIX_FIN.ESPECIE_TITULO WHERE CODIGO_ESPECIE = :ESPECIE")));
+    especie->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(c("CODIGO_ESPECIE")->AsString());
+    especie->Open();
+    c("SEQUENCIAL_ESPECIE_TITULO")->SetValue(especie->Fields(0)->Value());
 }
 
 // One work row for the current pending title at the base date, posted and written at once.
@@ -773,6 +875,16 @@ END;)"),
         }
         marcados.Clear();
         AbreTrabalho(titulos);
+        if (v_tipo_baixa == QLatin1String("C")) {
+            Q_Cheque_Pre->Close();
+            Q_Cheque_Pre->ParamByName(QStringLiteral("ultima_sequence"))
+                ->SetAsFloat(U_NORIX::ProximaSequencia(QStringLiteral("NORIX_FIN.SQ_CHEQUE_PRE")));
+            Q_Cheque_Pre->ParamByName(QStringLiteral("DATA"))->SetAsDateTime(core::TDateTime(std::floor(DataBase->Date().value)));
+            Q_Cheque_Pre->Open();
+            core::Owned<TF_Recebimento_Titulo_Cheque> cheque(core::Create<TF_Recebimento_Titulo_Cheque>(this, *this));
+            cheque->operacao_cheque = QStringLiteral("N");
+            cheque->ShowModal();
+        } else {
         core::Owned<TF_Recebimento_Titulo_Banco> banco(core::Create<TF_Recebimento_Titulo_Banco>(this, *this));
         banco->DateEdit1->SetDate(DataBase->Date());
         banco->Label9->SetCaption(core::FormatFloat(QStringLiteral("#,###,###,##0.00"), total));
@@ -793,6 +905,7 @@ END;)"),
         Q_Movimento->Open();
         banco->operacao = QStringLiteral("N");
         banco->ShowModal();
+        }
     }
     Q_Recebimento_Titulo->Close();
     Q_Recebimento_Titulo->SQL.SetText(TextoTrabalho);

@@ -2,8 +2,8 @@
 // TF_Recebimento_Titulo ("Liquidação de Títulos"): settles open receivable titles. The pending
 // titles are found by key, number, bank number, client, representative or due period at a base
 // date; a settlement type decides how the chosen titles are settled: one title directly (cash,
-// payroll discount, cancellation) through the settlement detail, or several into one bank movement
-// through the bank window. Each title is first prepared as a row of the session's work table
+// payroll discount, cancellation) through the settlement detail, several into one bank movement
+// through the bank window, or with pre-dated cheques through the cheque window. Each title is first prepared as a row of the session's work table
 // WORK_RECEBIMENTO. In return mode (devolucao, set by the goods-return assistant) the window never
 // commits: the caller's transaction stays open; a full return (devolucao_integral) settles
 // directly without value and without accounts.
@@ -36,6 +36,9 @@ public:
     db::TDataSource* DS_Recebimento_Titulo;
     db::TQuery* Q_Movimento;                   // the bank movement of a bank settlement
     db::TUpdateSQL* Upd_Movimento;
+    db::TQuery* Q_Cheque_Pre;                  // the cheques of a cheque settlement (cached updates)
+    db::TUpdateSQL* Upd_Cheque_Pre;
+    db::TDataSource* DS_Cheque_Pre;
 
     ui::TPanel* Panel1;
     ui::TDBLookupComboBox* DBLookupComboBox1;   // "Local"
@@ -63,6 +66,7 @@ public:
     ui::TDBGrid* DBGrid3;
 
     QString v_tipo_baixa;
+    double v_total_cheques_inserido = 0;
     int permite_cancelar = 0;
     bool devolucao = false;
     bool devolucao_integral = false;
@@ -99,6 +103,8 @@ private:
     void PreparaTrabalho(const db::TQuery& parametros);
     void AbreTrabalho(const QList<double>& titulos);
     void Q_Recebimento_TituloBeforePost(db::TDataSet& DataSet);
+    void Q_Cheque_PreAfterInsert(db::TDataSet& DataSet);
+    void Q_Cheque_PreBeforePost(db::TDataSet& DataSet);
 
     QList<double> clausula_in_titulo;
     double v_data_base = 0;

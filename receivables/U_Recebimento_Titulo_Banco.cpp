@@ -73,17 +73,7 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(core::TComponent* owner
     b_conta = CriaBotaoPesquisa(this, this, QStringLiteral("b_conta"), 192, 258);
     Edit3->OnKeyDown = ui::ClickOnF3(b_conta, true);
     b_conta->OnClick = [this](core::TObject*) {
-        db::TQuery* busca = F_PesquisaGlobal->Query;
-        busca->Close();
-        busca->SQL.SetText(QStringLiteral(R"(SELECT C.NUMERO_CONTA "Conta", C.NOME "Nome", A.CODIGO_AGENCIA "Agência"
-  FROM NORIX_FIN.CONTA_CORRENTE C JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA
- WHERE C.ATIVA = 'S' AND UPPER(C.NOME) LIKE :WordSearch)") + CondicaoContas() + QStringLiteral(" ORDER BY C.NOME"));
-        busca->ParamByName(QStringLiteral("TIPO"))->SetAsInteger(recebimento_.TipoBaixa());
-        if (busca->Params().FindParam(QStringLiteral("EMPRESA")))
-            busca->ParamByName(QStringLiteral("EMPRESA"))->SetValue(recebimento_.EmpresaLocal());
-        F_PesquisaGlobal->ResultField = 1;
-        F_PesquisaGlobal->WordSearch = true;
-        const QVariant conta = F_PesquisaGlobal->Open();
+        const QVariant conta = PesquisaContaBaixa(recebimento_);
         if (!conta.isValid() || conta.isNull())
             return;
         Edit3->SetText(conta.toString());
@@ -145,15 +135,56 @@ TF_Recebimento_Titulo_Banco::~TF_Recebimento_Titulo_Banco()
         F_Recebimento_Titulo_Banco_Detalhe = nullptr;
 }
 
-// The accounts a settlement of the type may move, restricted to the local company and its branches
-// when the system works by local company.
-QString TF_Recebimento_Titulo_Banco::CondicaoContas() const
+namespace {
+
+QString CondicaoContas()
 {
     QString condicao = QStringLiteral("\n   AND NORIX_FIN.PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE(:TIPO, C.SEQUENCIAL_CONTA_CORRENTE) = 1");
     if (U_NORIX::LeConfiguracao(QStringLiteral("UTILIZA_EMPRESA_LOCAL")).toInt() == 1)
         condicao += QStringLiteral("\n   AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
                                    "NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
     return condicao;
+}
+
+void ParametrosContas(db::TQuery& q, const TF_Recebimento_Titulo& recebimento)
+{
+    q.ParamByName(QStringLiteral("TIPO"))->SetAsInteger(recebimento.TipoBaixa());
+    if (q.Params().FindParam(QStringLiteral("EMPRESA")))
+        q.ParamByName(QStringLiteral("EMPRESA"))->SetValue(recebimento.EmpresaLocal());
+}
+
+} // namespace
+
+std::optional<TContaBaixa> LeContaBaixa(const TF_Recebimento_Titulo& recebimento, const QString& numero)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Conta"), QStringLiteral(
+        R"(SELECT C.SEQUENCIAL_CONTA_CORRENTE, B.CODIGO_BANCO, A.CODIGO_AGENCIA, C.NOME, B.NOME NOME_BANCO, A.NOME NOME_AGENCIA
+  FROM NORIX_FIN.CONTA_CORRENTE C
+  JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA
+  JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO
+ WHERE C.NUMERO_CONTA = :NUMERO AND C.ATIVA = 'S')") + CondicaoContas()));
+    q->ParamByName(QStringLiteral("NUMERO"))->SetAsString(numero);
+    ParametrosContas(*q, recebimento);
+    q->Open();
+    if (q->IsEmpty())
+        return std::nullopt;
+    const auto c = [&](const char* nome) { return q->FieldByName(QLatin1String(nome))->AsString(); };
+    return TContaBaixa{q->FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->AsFloat(),
+                       c("CODIGO_BANCO") + QStringLiteral(" - ") + c("NOME_BANCO"),
+                       c("CODIGO_AGENCIA") + QStringLiteral(" - ") + c("NOME_AGENCIA"), c("NOME")};
+}
+
+QVariant PesquisaContaBaixa(const TF_Recebimento_Titulo& recebimento)
+{
+    db::TQuery* busca = F_PesquisaGlobal->Query;
+    busca->Close();
+    busca->SQL.SetText(QStringLiteral(R"(SELECT C.NUMERO_CONTA "Conta", C.NOME "Nome", A.CODIGO_AGENCIA "Agência"
+  FROM NORIX_FIN.CONTA_CORRENTE C JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA
+ WHERE C.ATIVA = 'S' AND UPPER(C.NOME) LIKE :WordSearch)") + CondicaoContas() + QStringLiteral(" ORDER BY C.NOME"));
+    ParametrosContas(*busca, recebimento);
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = true;
+    return F_PesquisaGlobal->Open();
 }
 
 void TF_Recebimento_Titulo_Banco::FormShow(core::TObject* Sender)
@@ -216,18 +247,8 @@ bool TF_Recebimento_Titulo_Banco::VerificaHistorico(bool avisa)
 
 bool TF_Recebimento_Titulo_Banco::VerificaConta(bool avisa)
 {
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Conta"), QStringLiteral(
-        R"(SELECT C.SEQUENCIAL_CONTA_CORRENTE, B.CODIGO_BANCO, A.CODIGO_AGENCIA, C.NOME, B.NOME NOME_BANCO, A.NOME NOME_AGENCIA
-  FROM NORIX_FIN.CONTA_CORRENTE C
-  JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA
-  JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO
- WHERE C.NUMERO_CONTA = :NUMERO AND C.ATIVA = 'S')") + CondicaoContas()));
-    q->ParamByName(QStringLiteral("NUMERO"))->SetAsString(Edit3->Text().trimmed());
-    q->ParamByName(QStringLiteral("TIPO"))->SetAsInteger(recebimento_.TipoBaixa());
-    if (q->Params().FindParam(QStringLiteral("EMPRESA")))
-        q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(recebimento_.EmpresaLocal());
-    q->Open();
-    if (q->IsEmpty()) {
+    const std::optional<TContaBaixa> conta = LeContaBaixa(recebimento_, Edit3->Text().trimmed());
+    if (!conta) {
         seq_conta = 0;
         if (avisa) {
             ui::MessageDlg(QStringLiteral("Número de Conta Corrente Inválido !"), ui::mtError, {ui::mbOK});
@@ -235,12 +256,10 @@ bool TF_Recebimento_Titulo_Banco::VerificaConta(bool avisa)
         }
         return false;
     }
-    seq_conta = q->FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))->AsFloat();
-    Lb_Banco->SetCaption(q->FieldByName(QStringLiteral("CODIGO_BANCO"))->AsString() + QStringLiteral(" - ")
-                         + q->FieldByName(QStringLiteral("NOME_BANCO"))->AsString());
-    Lb_Agencia->SetCaption(q->FieldByName(QStringLiteral("CODIGO_AGENCIA"))->AsString() + QStringLiteral(" - ")
-                           + q->FieldByName(QStringLiteral("NOME_AGENCIA"))->AsString());
-    Lb_NomeConta->SetCaption(q->FieldByName(QStringLiteral("NOME"))->AsString());
+    seq_conta = conta->Sequencial;
+    Lb_Banco->SetCaption(conta->Banco);
+    Lb_Agencia->SetCaption(conta->Agencia);
+    Lb_NomeConta->SetCaption(conta->Nome);
     return true;
 }
 

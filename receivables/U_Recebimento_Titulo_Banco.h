@@ -4,12 +4,24 @@
 // account, the banking history and the movement species, and confirms: one bank movement of the
 // titles' net sum and one bank settlement per title tied to it, in one transaction (in return mode
 // inside the goods return's, which stays open).
+#include <optional>
+
 #include "framework/C_Filter.h"
 #include "platform/ui/RxControls.h"
 #include "platform/ui/db/DBGrids.h"
 
 class TF_Recebimento_Titulo;
 class TF_Recebimento_Titulo_Banco_Detalhe;
+
+// A bank account a settlement of the window's type may move: active, allowed for the type and,
+// when the system works by local company, of the local company or its branches.
+struct TContaBaixa {
+    double Sequencial = 0;
+    QString Banco, Agencia, Nome;   // "code - name" of the bank and the branch; the account's name
+};
+std::optional<TContaBaixa> LeContaBaixa(const TF_Recebimento_Titulo& recebimento, const QString& numero);
+// The search over those accounts: the chosen account's number, null on cancel.
+QVariant PesquisaContaBaixa(const TF_Recebimento_Titulo& recebimento);
 
 class TF_Recebimento_Titulo_Banco : public TFilter {
     NORIX_CLASS(TF_Recebimento_Titulo_Banco, TFilter)
@@ -53,7 +65,6 @@ protected:
 private:
     void ModificaTitulo();
     void AtualizaTotal();
-    QString CondicaoContas() const;
 
     TF_Recebimento_Titulo& recebimento_;
     TF_Recebimento_Titulo_Banco_Detalhe* detalhe_;

@@ -4,6 +4,7 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RxControls.h"
 #include "boletos/U_EdocImpressaoBoleto.h"

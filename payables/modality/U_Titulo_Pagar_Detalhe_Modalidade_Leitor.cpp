@@ -5,6 +5,7 @@
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
+#include "platform/serial/ParametrosLeitor.h"
 
 #include <algorithm>
 
@@ -125,41 +126,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitor()
         if (Q_ParametroPerifericos->IsEmpty())
             return;   // a station without a reader
         const auto campo = [this](const char* nome) { return Q_ParametroPerifericos->FieldByName(QLatin1String(nome)); };
-        ComPortLeitor->SetPort(campo("porta_leitor")->AsString());
-        static const std::initializer_list<int> velocidades{2400, 4800, 9600, 14400, 19200, 38400};
-        const int velocidade = campo("bits_segundos_leitor")->AsInteger();
-        if (std::find(velocidades.begin(), velocidades.end(), velocidade) != velocidades.end())
-            ComPortLeitor->SetBaudRate(velocidade);
-        const int dados = campo("bits_dados_leitor")->AsInteger();
-        if (dados >= 5 && dados <= 8)
-            ComPortLeitor->SetDataBits(dados);
-        // An unknown stop-bit or parity value leaves the setting as it was, as for the speed: taking
-        // it for two stop bits or space parity would open a port that reads only garbage.
-        const double parada = campo("Bits_Parada_leitor")->AsFloat();
-        if (!campo("Bits_Parada_leitor")->IsNull()) {
-            if (parada == 1)
-                ComPortLeitor->SetStopBits(serial::sbOneStopBit);
-            else if (parada == 1.5)
-                ComPortLeitor->SetStopBits(serial::sbOne5StopBits);
-            else if (parada == 2)
-                ComPortLeitor->SetStopBits(serial::sbTwoStopBits);
-        }
-        const QString paridade = campo("Paridade_leitor")->AsString();
-        if (paridade == QLatin1String("Nenhum"))
-            ComPortLeitor->SetParity(serial::prNone);
-        else if (paridade == QLatin1String("Par"))
-            ComPortLeitor->SetParity(serial::prEven);
-        else if (paridade == QStringLiteral("Ímpar"))
-            ComPortLeitor->SetParity(serial::prOdd);
-        else if (paridade == QLatin1String("Marca"))
-            ComPortLeitor->SetParity(serial::prMark);
-        const QString fluxo = campo("Controle_Fluxo_leitor")->AsString();
-        if (fluxo == QLatin1String("Nenhum"))
-            ComPortLeitor->SetFlowControl(serial::fcNone);
-        else if (fluxo == QLatin1String("Hardware"))
-            ComPortLeitor->SetFlowControl(serial::fcHardware);
-        else if (fluxo == QLatin1String("Software"))
-            ComPortLeitor->SetFlowControl(serial::fcSoftware);
+        serial::AplicaParametrosLeitor(*ComPortLeitor, {campo("porta_leitor")->Value(), campo("bits_segundos_leitor")->Value(),
+                                                        campo("bits_dados_leitor")->Value(), campo("Bits_Parada_leitor")->Value(),
+                                                        campo("Paridade_leitor")->Value(), campo("Controle_Fluxo_leitor")->Value()});
         ComDataPacketLeitor->SetStartString(QString());
         ComDataPacketLeitor->SetStopString(QStringLiteral("\r\n"));
         ComPortLeitor->Open();

@@ -94,7 +94,9 @@ CREATE TABLE NORIX.CONFIG_NORIX (
   IMPRIME_GUIA_TRANSITO VARCHAR2(100),
   IMPRIME_CERTIFICADO_INSPECAO VARCHAR2(100),
   -- 1: a bank movement's document is its movement number, reserved when the window opens.
-  GERA_DOC_SEQUENCIAL_BANCARIO NUMBER(1)
+  GERA_DOC_SEQUENCIAL_BANCARIO NUMBER(1),
+  -- 1: cheques are read by a CMC-7 reader.
+  UTILIZA_LEITOR_CHEQUE NUMBER(1)
 );
 
 -- Audit log.

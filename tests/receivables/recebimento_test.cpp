@@ -5,6 +5,9 @@
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Recebimento_Titulo_Banco.h"
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
+#include "receivables/U_Recebimento_Titulo_Cheque.h"
+#include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
+#include "tests/support/SerialPair.h"
 #include "tests/receivables/receivables_fixture.h"
 
 namespace receber {
@@ -13,6 +16,8 @@ namespace {
 using R = TF_Recebimento_Titulo;
 using Banco = TF_Recebimento_Titulo_Banco;
 using Detalhe = TF_Recebimento_Titulo_Banco_Detalhe;
+using Cheque = TF_Recebimento_Titulo_Cheque;
+using ChequeDetalhe = TF_Recebimento_Titulo_Cheque_Detalhe;
 
 class RecebimentoTest : public TituloReceberTest {
 protected:
@@ -79,9 +84,9 @@ void valores(RecebimentoTest& t, std::initializer_list<std::pair<int, const char
 
 TEST_F(RecebimentoTest, TheSettlementTypeIsValidatedBeforeBaixarIsOffered)
 {
-    exec("INSERT INTO NORIX_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (35, 'Outro', 'X', 1)");
-    exec("INSERT INTO NORIX_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (36, 'Reservada', 'D', 1)");
-    exec("INSERT INTO NORIX_FIN.TIPO_BAIXA_USUARIO (CODIGO_TIPO_BAIXA, USUARIO) VALUES (36, 'OUTRO_USUARIO')");
+    exec("INSERT INTO NORIX_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (36, 'Outro', 'X', 1)");
+    exec("INSERT INTO NORIX_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (37, 'Reservada', 'D', 1)");
+    exec("INSERT INTO NORIX_FIN.TIPO_BAIXA_USUARIO (CODIGO_TIPO_BAIXA, USUARIO) VALUES (37, 'OUTRO_USUARIO')");
     auto& j = janela();
     const struct {
         int codigo;
@@ -93,10 +98,11 @@ TEST_F(RecebimentoTest, TheSettlementTypeIsValidatedBeforeBaixarIsOffered)
         {0, false, {}, {}},
         {99, false, {}, {}},                  // no such type
         {20, false, {}, {}},                  // a payables type
-        {36, false, {}, {}},                  // another user's
+        {37, false, {}, {}},                  // another user's
         {31, true, {}, QStringLiteral("Recebimento bancário")},
-        {35, false, QStringLiteral("Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Banco', "
-                                   "'Cancelamento', 'Desconto Folha' e 'A Vista'."), QStringLiteral("Outro")},
+        {35, true, {}, QStringLiteral("Cheque pré-datado")},
+        {36, false, QStringLiteral("Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Cheque Pré-Datado', "
+                                   "'Banco', 'Cancelamento', 'Desconto Folha' e 'A Vista'."), QStringLiteral("Outro")},
     };
     for (const auto& c : casos) {
         if (!c.mensagem.isEmpty())
@@ -308,6 +314,227 @@ TEST_F(RecebimentoTest, TheBankWindowChecksItsDataAndCancellingLeavesNothing)
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO"), (Rows{{0}}));
     EXPECT_EQ(pendentes(), (QList<int>{8301}));
+}
+
+// A cheque typed into the cheque dialog: bank, branch, account, number, a due date ahead and, when
+// given, its value.
+void digitaCheque(ChequeDetalhe& d, const QString& numero, const QString& valor = {})
+{
+    gui::typeAndLeave(*d.DBEdit_Banco, QStringLiteral("237"));
+    gui::typeAndLeave(*d.DBEdit_Agencia, QStringLiteral("1234"));
+    gui::typeAndLeave(*d.DBEdit_Conta, QStringLiteral("98765"));
+    gui::typeAndLeave(*d.DBEdit_Cheque, numero);
+    gui::typeAndLeave(*d.DBDate_VencimentoOriginal, Dia(30));
+    if (!valor.isEmpty())
+        gui::typeAndLeave(*d.DBEdit_Valor, valor);
+}
+
+class ChequeTest : public RecebimentoTest {
+protected:
+    // The cheque window on these titles; `usuario` acts in it.
+    void emCheque(std::initializer_list<int> titulos, std::function<void(Cheque&)> usuario)
+    {
+        auto& j = janela();
+        for (int t : titulos)
+            gui::typeAndLeave(*j.Edit1, QString::number(t));
+        tipo(35);
+        if (titulos.size() > 1)
+            for (int t : titulos) {
+                ASSERT_TRUE(j.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", t));
+                j.DBGrid3->SelectedRows().SetCurrentRowSelected(true);
+            }
+        user.onModal("TF_Recebimento_Titulo_Cheque", [usuario](ui::TForm& f) {
+            usuario(static_cast<Cheque&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*j.b_baixar);
+    }
+    // A cheque added through "Adiciona"; `antes` acts in the dialog before it is saved.
+    void adicionaCheque(Cheque& c, const QString& numero, const QString& valor, std::function<void(ChequeDetalhe&)> antes = {})
+    {
+        user.onModal("TF_Recebimento_Titulo_Cheque_Detalhe", [&, numero, valor, antes](ui::TForm& f) {
+            auto& d = static_cast<ChequeDetalhe&>(f);
+            if (antes)
+                antes(d);
+            digitaCheque(d, numero, valor);
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+    }
+};
+
+// Two titles paid by one cheque preset with their sum: two settlements, each tied to the cheque;
+// no second cheque may be added.
+TEST_F(ChequeTest, TwoTitlesAndOneChequeGiveTwoSettlementsAndTwoLinks)
+{
+    valores(*this, {{8301, "100"}, {8303, "50.5"}});
+    emCheque({8301, 8303}, [&](Cheque& c) {
+        EXPECT_EQ(c.Edit3->Text(), "55001");
+        EXPECT_EQ(c.Lb_TotalTitulos->Caption(), "150,50");
+        adicionaCheque(c, QStringLiteral("000101"), {}, [](ChequeDetalhe& d) {
+            EXPECT_EQ(d.DBEdit_Valor->Text(), "150,50");
+            EXPECT_EQ(d.Lb_Cliente->Caption(), "Mercado Central de Londrina Ltda");
+            EXPECT_FALSE(d.B_Configurar->Visible());
+        });
+        EXPECT_FALSE(c.b_adiciona->Enabled());
+        EXPECT_EQ(c.lbTotalCheque->Caption(), "150,50");
+        // The cheque is kept as soon as it is saved.
+        EXPECT_EQ(committed("SELECT CODIGO_BANCO, CODIGO_AGENCIA, NUMERO_CONTA, NUMERO_CHEQUE, VALOR, CODIGO_CLIENTE, TIPO_PESSOA, "
+                            "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_ESPECIE_TITULO, VENCIMENTO - TRUNC(SYSDATE) "
+                            "FROM NORIX_FIN.CHEQUE_PRE"),
+                  (Rows{{237, "1234", "98765", "000101", 150.5, 110, "F", 1, 8101, 8501, 30}}));
+        gui::click(*c.B_OK);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT R.SEQUENCIAL_TITULO_RECEBER, R.VALOR_LIQUIDO, R.CODIGO_TIPO_BAIXA, COUNT(L.ID_LINK_RECEBIMENTO_CHEQUE) "
+                        "FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE R JOIN NORIX_FIN.LINK_RECEBIMENTO_CHEQUE L "
+                        "ON L.ID_RECEBIMENTO_TITULO_CHEQUE = R.ID_RECEBIMENTO_TITULO_CHEQUE "
+                        "GROUP BY R.SEQUENCIAL_TITULO_RECEBER, R.VALOR_LIQUIDO, R.CODIGO_TIPO_BAIXA ORDER BY 1"),
+              (Rows{{8301, 100, 35, 1}, {8303, 50.5, 35, 1}}));
+    EXPECT_EQ(pendentes(), QList<int>());
+}
+
+// One title paid by three cheques; the sums are compared as they show, at two decimals.
+TEST_F(ChequeTest, OneTitleAndThreeChequesAddUpAtTwoDecimals)
+{
+    valores(*this, {{8301, "100"}});
+    emCheque({8301}, [&](Cheque& c) {
+        adicionaCheque(c, QStringLiteral("000201"), QStringLiteral("50,00"));
+        EXPECT_TRUE(c.b_adiciona->Enabled());
+        adicionaCheque(c, QStringLiteral("000202"), QStringLiteral("30,00"));
+        adicionaCheque(c, QStringLiteral("000203"), QStringLiteral("20,01"));
+        user.expectMessage(QStringLiteral("Valores do(s) Recebimento(s) e do(s) Cheque(s) não podem ser diferentes !\r"
+                                          "Processamento Cancelado.")).answer(ui::mrOk);
+        gui::click(*c.B_OK);
+        EXPECT_TRUE(c.Showing());
+        // The third cheque changed to 20.004: 100.004 shows as 100,00.
+        ASSERT_TRUE(janela().Q_Cheque_Pre->Locate("NUMERO_CHEQUE", "000203"));
+        user.onModal("TF_Recebimento_Titulo_Cheque_Detalhe", [](ui::TForm& f) {
+            auto& d = static_cast<ChequeDetalhe&>(f);
+            d.MainTable->FieldByName("VALOR")->SetAsFloat(20.004);
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_modifica_cheque);
+        EXPECT_EQ(c.lbTotalCheque->Caption(), "100,00");
+        gui::click(*c.B_OK);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE"), (Rows{{1}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.LINK_RECEBIMENTO_CHEQUE"), (Rows{{3}}));
+    EXPECT_EQ(pendentes(), QList<int>());
+}
+
+TEST_F(ChequeTest, AbandoningRemovesTheChequesEntered)
+{
+    emCheque({8303}, [&](Cheque& c) {
+        adicionaCheque(c, QStringLiteral("000301"), {});
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.CHEQUE_PRE"), (Rows{{1}}));
+        gui::click(*c.B_Cancela);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.CHEQUE_PRE"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE"), (Rows{{0}}));
+    EXPECT_EQ(pendentes(), (QList<int>{8303}));
+}
+
+// The station's CMC-7 reader: a line framed STX "<" ... ":" ETX, of groups of 8, 10 and 12 digits,
+// split into bank, branch, cheque and account; a typed line must have 30 characters.
+TEST_F(ChequeTest, TheReadersLineFillsTheChequeAndATypedLineNeedsThirtyCharacters)
+{
+    test::SerialPair par;
+    ASSERT_TRUE(par.Pronto()) << par.Erro().toStdString();
+    const QString estacao = QStringLiteral("CAIXA-07");
+    qputenv("ClientName", estacao.toLatin1());
+    exec("UPDATE NORIX.CONFIG_NORIX SET UTILIZA_LEITOR_CHEQUE = 1");
+    exec(QStringLiteral(R"(INSERT INTO NORIX_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR,
+  BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR, TIPO_LEITOR)
+  VALUES (1, :1, :2, 9600, 8, 1, 'Nenhum', 'Nenhum', 'S'))"),
+         {estacao, par.PortaDoSistema()});
+    emCheque({8303}, [&](Cheque& c) {
+        user.onModal("TF_Recebimento_Titulo_Cheque_Detalhe", [&](ui::TForm& f) {
+            auto& d = static_cast<ChequeDetalhe&>(f);
+            EXPECT_TRUE(d.ComPort1->Connected());
+            EXPECT_EQ(d.ComLed1->Hint(), "Leitor Ativado");
+            EXPECT_TRUE(d.DBEdit_Banco->ReadOnly());
+            par.Envia("\x02<23712345<0181234567>123450987654:\x03");
+            EXPECT_TRUE(test::EsperaAte([&] { return !d.MainTable->FieldByName("CODIGO_BARRA")->IsNull(); }));
+            const auto campo = [&](const char* n) { return d.MainTable->FieldByName(QLatin1String(n))->AsString(); };
+            EXPECT_EQ(campo("CODIGO_BANCO"), "237");
+            EXPECT_EQ(campo("CODIGO_AGENCIA"), "1234");
+            EXPECT_EQ(campo("NUMERO_CHEQUE"), "123456");
+            EXPECT_EQ(campo("NUMERO_CONTA"), "098765");
+            EXPECT_EQ(campo("CODIGO_BARRA"), "237123450181234567123450987654");
+            // Typed through the code button: 29 characters are refused.
+            gui::click(*d.b_codigo_barra);
+            EXPECT_FALSE(d.DBEdit_CodigoBarra->ReadOnly());
+            user.expectMessage(QStringLiteral("Quantidade de caracteres inválida para o código de barras !")).answer(ui::mrOk);
+            gui::typeAndLeave(*d.DBEdit_CodigoBarra, QStringLiteral("23712345018123456712345098765"));
+            gui::type(*d.DBEdit_CodigoBarra, QStringLiteral("341987650181111117123450112233"));
+            gui::typeAndLeave(*d.DBDate_VencimentoOriginal, Dia(10));
+            EXPECT_EQ(campo("CODIGO_BANCO"), "341");
+            EXPECT_EQ(campo("NUMERO_CONTA"), "011223");
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+        gui::click(*c.B_OK);
+    });
+    qunsetenv("ClientName");
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT CODIGO_BANCO, CODIGO_AGENCIA, NUMERO_CHEQUE, NUMERO_CONTA, CODIGO_BARRA FROM NORIX_FIN.CHEQUE_PRE"),
+              (Rows{{341, "9876", "111111", "011223", "341987650181111117123450112233"}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.LINK_RECEBIMENTO_CHEQUE"), (Rows{{1}}));
+}
+
+// In return mode the settlement joins the caller's transaction and leaves it open: nothing is
+// committed, and the caller's rollback takes the movement, its settlements and the cheques away.
+TEST_F(ChequeTest, ReturnModeCommitsNothing)
+{
+    valores(*this, {{8301, "100"}, {8303, "50"}});
+    janela_.reset(core::Create<R>(nullptr));
+    auto& j = *janela_;
+    j.devolucao = true;
+    j.Q_Local->SQL.SetText(j.Q_Empresa->SQL.Text());
+    j.Q_Empresa->Open();
+    j.Q_Local->Open();
+    j.DBLookupComboBox1->SetKeyValue(1);
+    j.DBLookupComboBox3->SetKeyValue(1);
+    j.ComboBox1->SetItemIndex(2);
+    j.ComboBox1Change(j.ComboBox1);
+    j.Edit2->SetText(QStringLiteral("110"));
+    {
+        db::Transaction devolucao(*database);
+        j.Show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(j.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", 8301));
+        tipo(31);
+        user.onModal("TF_Recebimento_Titulo_Banco", [](ui::TForm& f) {
+            gui::click(*static_cast<Banco&>(f).B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*j.b_baixar);
+        ASSERT_TRUE(j.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", 8303));
+        tipo(35);
+        user.onModal("TF_Recebimento_Titulo_Cheque", [&](ui::TForm& f) {
+            auto& c = static_cast<Cheque&>(f);
+            adicionaCheque(c, QStringLiteral("000401"), {});
+            gui::click(*c.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*j.b_baixar);
+        EXPECT_EQ(erros, QStringList());
+        EXPECT_TRUE(database->InTransaction());
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO"), (Rows{{1}}));
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE"), (Rows{{1}}));
+        for (const char* t : {"MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'", "RECEBIMENTO_TITULO", "CHEQUE_PRE", "RECEBIMENTO_TITULO_CHEQUE"})
+            EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.") + QLatin1String(t)), (Rows{{0}})) << t;
+        devolucao.Rollback();
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.CHEQUE_PRE"), (Rows{{0}}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303) "
+                   "AND DATA_BAIXA IS NULL"), (Rows{{2}}));
 }
 
 } // namespace
