@@ -313,6 +313,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesCancelamento();
     criarControlesObservacoes();
     criarControlesDocumentos();
+    criarControlesComprovantes();
     criarControlesViagem();
     criarControlesMDFe();
     criarControlesImpressao();

@@ -608,6 +608,21 @@ public:
     void criarControlesDocumentos();
     // Raises "Atenção! Série ..." for a natural-person issuer outside the series 920 to 969.
     static void verificarSerieEmitentePF(int serie, bool pessoaFisica);
+    // "Comprovantes": delivery receipts (13 item lines a page) and the stub list of the ticked
+    // notes, after the receipt dialog (U_eDoc_Comprovantes.cpp).
+    void btnComprovanteClick(core::TObject* Sender);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeCanhotos(db::TQuery* selecao, bool Visualiza);
+    bool categoriaSemValidadeFiscal(double id_nota_fiscal);
+    void criarControlesComprovantes();
+    db::TQuery* Q_ComprovanteQuebra = nullptr;
+    db::TQuery* Q_Comprovante = nullptr;
+    db::TQuery* Q_ComprovanteTotal = nullptr;
+    db::TQuery* Q_ComprovanteTitulos = nullptr;
+    db::TQuery* Q_Canhotos = nullptr;
+    rpt::TReport* ppComprovante = nullptr;
+    rpt::TReport* ppCanhotos = nullptr;
+    int vViasComprovante = 0;
     // Off on the CT-e and manifest tabs: their pack is printed from templates this window lacks.
     bool documentosDisponiveis() const;
 

@@ -344,7 +344,7 @@ SELECT S.CODIGO_EMPRESA, R.DISTRIBUIR,
         QVoucher->Close();
 
         limpaChaves();
-        FechaQueriesForm(*janela);
+        U_NORIX::FechaQueriesForm(*janela);
         janela.reset();
 
         // The last two reports are a courtesy: what fails in them does not fail the pack.

@@ -240,7 +240,7 @@ void TF_eDoc::habilitaControlesImpressao(bool habilitar, bool habilitarCasoExcep
     BtnCancelaIntegral->SetEnabled(habilitar);
     // The form is printed again only for a load's invoices.
     BtnCancelaFormulario->SetEnabled(habilitar && PageControl1->ActivePage() == TabSheetRomaneio);
-    // The panel's receipt and document prints are not built: their buttons stay off.
+    // The panel's receipt and document prints, once their handlers are set.
     for (ui::TButton* b : {btnDocumentosImpressao, btnComprovanteImpressao})
         b->SetEnabled(b->OnClick && (habilitar || habilitarCasoException));
 }

@@ -3,6 +3,7 @@
 // the load tab as a user, the previews and messages the user sees, the rows read back.
 #include "tests/edoc/EDocWindow.h"
 
+#include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
 #include "edoc/integration/Conexao.h"
 #include "edoc/integration/Reclassificacao.h"
 #include "framework/U_Erro.h"
@@ -216,6 +217,107 @@ TEST_F(DocumentosPack, CertificatesOnlyForAuthorisedNotes)
         e.BtnCertificados->Click();
     });
     EXPECT_EQ(certificados, 0);
+}
+
+// ---- delivery receipts and the stub list ------------------------------------------------------
+
+class Comprovantes : public DocumentosPack {
+protected:
+    void SetUp() override
+    {
+        DocumentosPack::SetUp();
+        // Fourteen items on the first note, one on the second.
+        for (int i = 1; i <= 14; ++i)
+            exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, DESCRICAO, "
+                 "UNIDADE, QUANTIDADE, VALOR_UNITARIO, VALOR_ICMS_ST) VALUES (:1, 9101, :2, :3, :4, 'UN', 2, 10.5, 0.25)",
+                 {910100 + i, i, QString("P-%1").arg(i), QString("Item %1").arg(i)});
+        exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, DESCRICAO, "
+             "UNIDADE, QUANTIDADE, VALOR_UNITARIO) VALUES (910201, 9102, 1, 'P-1', 'Item 1', 'KG', 12.5, 4)");
+        exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CNPJ_CPF_DEST = '11222333000181' WHERE ID_NOTA_FISCAL IN (9101, 9102)");
+        session_->commit();
+    }
+
+    // The texts of each page a report showed, by report.
+    QMap<QString, QList<QStringList>> paginas;
+    void gravaPaginas(bool visualiza, bool entrega, bool canhotos)
+    {
+        user.onModal("TF_eDoc_Impressao_Comprovantes", [=](ui::TForm& f) {
+            auto& d = static_cast<TF_eDoc_Impressao_Comprovantes&>(f);
+            d.cbxComprovanteEntrega->SetChecked(entrega);
+            d.cbxRelacaoCanhotos->SetChecked(canhotos);
+            gui::click(*(visualiza ? d.B_Visualiza : d.B_Imprime));
+            return ui::mrNone;
+        });
+        user.onModal("TF_Preview", [this](ui::TForm& f) {
+            rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
+            for (const rpt::TPreparedPage& p : r->Pages())
+                paginas[r->Name()] << p.Texts();
+            gui::savePicture(f, picturePath("pack_" + r->Name() + ".png"));
+            return ui::mrCancel;
+        });
+    }
+};
+
+TEST_F(Comprovantes, ThirteenLinesAPageTotalsOnTheLast)
+{
+    gravaPaginas(true, true, true);
+    abreRomaneio([&](TF_eDoc& e) {
+        gui::click(*e.b_DesmarcarTodos);
+        for (int id : {9101, 9102}) {
+            ASSERT_TRUE(e.Q_Romaneio->Locate("ID_NOTA_FISCAL", id));
+            e.Q_Romaneio->Edit();
+            e.Q_Romaneio->FieldByName("SEL")->SetValue(1);
+            e.Q_Romaneio->Post();
+        }
+        gui::click(*e.btnComprovante);
+    });
+    const QList<QStringList> recibos = paginas.value("ppComprovante");
+    ASSERT_EQ(recibos.size(), 3);
+    const auto tem = [](const QStringList& pagina, const QString& texto) { return pagina.contains(texto); };
+    EXPECT_TRUE(tem(recibos[0], "Pag. 1/2"));
+    EXPECT_TRUE(tem(recibos[0], "1a. Via"));
+    EXPECT_TRUE(tem(recibos[0], "Item 13"));
+    EXPECT_FALSE(tem(recibos[0], "Item 14"));
+    EXPECT_FALSE(tem(recibos[0], "RECIBO"));
+    EXPECT_TRUE(tem(recibos[1], "Pag. 2/2"));
+    EXPECT_TRUE(tem(recibos[1], "2a. Via"));
+    EXPECT_TRUE(tem(recibos[1], "Item 14"));
+    EXPECT_FALSE(tem(recibos[1], "Item 1"));
+    // 14 × (2 × 10,50 + 0,25)
+    EXPECT_TRUE(tem(recibos[1], "297,50")) << recibos[1].join('|').toStdString();
+    EXPECT_TRUE(tem(recibos[1], "Recebemos de Metalúrgica Santa Rita Ltda (11222333000181) a importância de R$ 297,50"))
+        << recibos[1].join('|').toStdString();
+    EXPECT_TRUE(tem(recibos[2], "Pag. 1/1"));
+    EXPECT_TRUE(tem(recibos[2], "50,00")) << recibos[2].join('|').toStdString();   // 12,5 kg × 4,00
+    const QList<QStringList> canhotos = paginas.value("ppCanhotos");
+    ASSERT_EQ(canhotos.size(), 1);
+    for (const char* t : {"No. 701", "No. 702", "SÉRIE : 1"})
+        EXPECT_TRUE(tem(canhotos[0], t)) << t;
+    EXPECT_FALSE(tem(canhotos[0], "No. 703"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 13"), (QList<QVariantList>{{0}}));
+}
+
+// A typed note in the selection: nothing is printed, and the message says so.
+TEST_F(Comprovantes, ATypedNoteStopsEveryReceipt)
+{
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 9103");
+    session_->commit();
+    abreRomaneio([&](TF_eDoc& e) {
+        user.expectMessage("Nenhum comprovante foi impresso: a(s) nota(s) 703 não está(ão) Autorizada(s), "
+                           "Cancelada(s) ou Denegada(s).")
+            .withType(ui::mtWarning);
+        gui::click(*e.btnComprovante);
+        user.verify();
+        // Its category issues documents without fiscal value: then it goes with the others.
+        exec("INSERT INTO NORIX_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, GERA_DOC_SEM_VALIDADE_FISCAL) "
+             "VALUES (8, 'Remessa', 1)");
+        exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 8 WHERE SEQUENCIAL_NOTA_SAIDA = 9103");
+        gravaPaginas(true, false, true);
+        gui::click(*e.btnComprovante);
+    });
+    EXPECT_FALSE(paginas.contains("ppComprovante"));
+    ASSERT_EQ(paginas.value("ppCanhotos").size(), 1);
+    EXPECT_TRUE(paginas.value("ppCanhotos")[0].contains("No. 703"));
 }
 
 // ---- undo of the invoicing ----------------------------------------------------------------------

@@ -360,9 +360,8 @@ TEST_F(EDocAbas, OperationsStayDisabledUntilTheirWorkIsThere)
         EXPECT_TRUE(e.btnEnvia->Enabled());
         EXPECT_TRUE(e.btnResolve->Enabled());
         EXPECT_TRUE(e.btnCancela->Enabled());
-        for (ui::TButton* b : {e.btnImprime, e.btnPreview, e.btnReenvia, e.btnExporta, e.btnDocumentos})
+        for (ui::TButton* b : {e.btnImprime, e.btnPreview, e.btnReenvia, e.btnExporta, e.btnDocumentos, e.btnComprovante})
             EXPECT_TRUE(b->Enabled()) << b->Name().toStdString();
-        EXPECT_FALSE(e.btnComprovante->Enabled());
         e.habilitarOperacoes(false);
         EXPECT_FALSE(e.btnAtualizaStatus->Enabled());
         EXPECT_FALSE(e.comboModo->Enabled());

@@ -276,7 +276,7 @@ TEST_F(ImpressaoLocal, APrintedInvoiceIsCancelled)
         gui::click(*e.BtnCancelaIntegral);
         integral = e.BtnCancelaIntegral->Enabled();
         EXPECT_FALSE(e.BtnCancelaFormulario->Enabled());
-        EXPECT_FALSE(e.btnComprovanteImpressao->Enabled());
+        EXPECT_TRUE(e.btnComprovanteImpressao->Enabled());
     });
     user.verify();
     EXPECT_TRUE(integral);
