@@ -5,6 +5,7 @@
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
 #include "host/ModelosDocumento.h"
+#include "host/Monitoramento.h"
 #include "host/NotasAvulsas.h"
 #include "host/FretesCTRC.h"
 #include "host/NotasFaturadas.h"
@@ -120,6 +121,12 @@ int main(int argc, char** argv)
                                                            "a meat packer, 9702 of an agricultural store and 9703 of another "
                                                            "company) as the load invoicing window would, instead of a plug-in."),
                                             QStringLiteral("load"));
+    const QCommandLineOption monitoramento(QStringLiteral("monitoring"),
+                                           QStringLiteral("Open the trip-monitoring window on this load of --company "
+                                                          "(the demo's are 9861 of company 61 at Trafegus, 9862 of 62 at "
+                                                          "Ravex and 9863 of 63 at Pathfind), the services played by a "
+                                                          "local peer, instead of a plug-in."),
+                                           QStringLiteral("load"));
     const QCommandLineOption bloqueiaAdicao(QStringLiteral("block-add"),
                                             QStringLiteral("With --load-invoices: meat packers may not add invoices."));
     const QCommandLineOption fretes(QStringLiteral("freight-bills"),
@@ -128,7 +135,7 @@ int main(int argc, char** argv)
     parser.addOptions({fretes});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
                        loads, nfse, layouts, payables, receivables, settlement, banks, notasAvulsas, boletos, duplicatas, pos,
-                       notasFaturadas, bloqueiaAdicao, modelos});
+                       notasFaturadas, bloqueiaAdicao, monitoramento, modelos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -204,6 +211,12 @@ int main(int argc, char** argv)
         const auto webhooks = session && !readOnly ? host::startDemoWebhooks(*session) : nullptr;
         if (readOnly)
             out << "read-only database: nothing can be saved, and the document manager does not answer\n";
+        if (parser.isSet(monitoramento)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("monitoring.png"));
+            const auto servicos = session && !readOnly ? std::make_unique<host::DemoMonitoramento>(*session) : nullptr;
+            return host::runMonitoringWindow(connection, options, parser.value(monitoramento).toDouble(), out, err);
+        }
         if (parser.isSet(mdfe)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("mdfe.png"));

@@ -81,6 +81,8 @@ public:
     QString accessToken;
     QString statusMonitoramento = QStringLiteral("0");   // as the last validation read it
     double vSequencialPedido = 0, vSequencialNota = 0;   // the order and NF-e being sent
+    // Inconsistencies found inside a transaction, written once it has ended (their parameters).
+    QList<QList<QPair<QString, QVariant>>> inconsistenciasPendentes;
 
     // Reads the company's settings; the caption suffix of its layout (" - Trafegus"), empty for none.
     QString CarregaParametros();

@@ -52,6 +52,27 @@ QString enderecoDaRota(TMonitoramentoViagens& m, const RecursoIntegracao& r)
 
 
 
+// A call on the route's address (the route of the load's first order), with the answer's
+// top-level "status".
+struct ChamadaRota {
+    QString endereco;
+    RespostaRest resposta;
+    QString status;
+};
+
+ChamadaRota chamaRota(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso, const Falha& f,
+                      const QString& inicio, const QByteArray& metodo)
+{
+    m.exibirLog(inicio);
+    const RecursoIntegracao r = m.RecursoOuAborta(AIdAPI, ARecurso, f.nome);
+    ChamadaRota c;
+    c.endereco = enderecoDaRota(m, r);
+    c.resposta = m.Executa(metodo, c.endereco, "{}");
+    const QJsonDocument doc = QJsonDocument::fromJson(c.resposta.texto.toUtf8());
+    c.status = doc.isObject() ? doc.object().value(QStringLiteral("status")).toString() : QString();
+    return c;
+}
+
 } // namespace
 
 bool ConfirmarCarregamento(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso)
@@ -85,10 +106,7 @@ bool LiberarViagem(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecu
 {
     const Falha f{QStringLiteral("liberarViagem"), QStringLiteral("Liberação de Viagem Pendente"),
                   QStringLiteral("Atenção! Falha na Liberação da Viagem - "), QString()};
-    m.exibirLog(QStringLiteral("Enviando Liberação de Viagem"));
-    const RecursoIntegracao r = m.RecursoOuAborta(AIdAPI, ARecurso, f.nome);
-    const QString endereco = enderecoDaRota(m, r);
-    const RespostaRest resposta = m.Executa("POST", endereco, "{}");
+    const auto [endereco, resposta, status] = chamaRota(m, AIdAPI, ARecurso, f, QStringLiteral("Enviando Liberação de Viagem"), "POST");
     if (resposta.falhou || resposta.status != 202) {
         falha(m, f, resposta.status, QStringLiteral("Apenas url: ") + endereco, resposta.mostrado());
         core::Abort();
@@ -106,12 +124,7 @@ bool ConsultarLiberacaoViagem(TMonitoramentoViagens& m, double AIdAPI, const QSt
 {
     const Falha f{QStringLiteral("ConsultarLiberacaoViagem"), QStringLiteral("Processo de Liberação de Viagem Pendente"),
                   QStringLiteral("Atenção! Falha na Liberação da Viagem - "), QString()};
-    m.exibirLog(QStringLiteral("Consultando Liberação de Viagem"));
-    const RecursoIntegracao r = m.RecursoOuAborta(AIdAPI, ARecurso, f.nome);
-    const QString endereco = enderecoDaRota(m, r);
-    const RespostaRest resposta = m.Executa("GET", endereco, "{}");
-    const QJsonDocument doc = QJsonDocument::fromJson(resposta.texto.toUtf8());
-    const QString status = doc.isObject() ? doc.object().value(QStringLiteral("status")).toString() : QString();
+    const auto [endereco, resposta, status] = chamaRota(m, AIdAPI, ARecurso, f, QStringLiteral("Consultando Liberação de Viagem"), "GET");
     if (resposta.falhou || status.isEmpty()) {
         falha(m, f, resposta.status, QStringLiteral("Apenas url: ") + endereco, resposta.mostrado());
         core::Abort();
@@ -132,12 +145,7 @@ bool ReverterLiberacaoViagem(TMonitoramentoViagens& m, double AIdAPI, const QStr
     const Falha f{QStringLiteral("ReverterLiberacaoViagem"),
                   QStringLiteral("Processo de Cancelamento da Liberação de Viagem Pendente"),
                   QStringLiteral("Atenção! Falha no Cancelamento da Liberação da Viagem - "), QString()};
-    m.exibirLog(QStringLiteral("Cancelando Liberação de Viagem"));
-    const RecursoIntegracao r = m.RecursoOuAborta(AIdAPI, ARecurso, f.nome);
-    const QString endereco = enderecoDaRota(m, r);
-    const RespostaRest resposta = m.Executa("POST", endereco, "{}");
-    const QJsonDocument doc = QJsonDocument::fromJson(resposta.texto.toUtf8());
-    const QString status = doc.isObject() ? doc.object().value(QStringLiteral("status")).toString() : QString();
+    const auto [endereco, resposta, status] = chamaRota(m, AIdAPI, ARecurso, f, QStringLiteral("Cancelando Liberação de Viagem"), "POST");
     if (resposta.falhou || status.isEmpty()) {
         falha(m, f, resposta.status, QStringLiteral("Apenas url: ") + endereco, resposta.mostrado());
         m.GravarLogIntegracao(ARecurso, 0, f.pendente, resposta.mostrado(), endereco, m.chaveRomaneio(), resposta.status,

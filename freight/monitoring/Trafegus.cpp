@@ -537,6 +537,12 @@ bool InserirViagem(TMonitoramentoViagens& m)
     }
 }
 
+// The status a refused status change is logged with: a 2xx that did not do it is pending.
+int pendente(int status)
+{
+    return status >= 200 && status <= 299 ? 999 : status;
+}
+
 QString viagemDoRomaneio(TMonitoramentoViagens& m)
 {
     const QList<Linha> romaneio = m.LeLinhas(SqlRomaneio);
@@ -573,8 +579,9 @@ bool AtualizarViagem(TMonitoramentoViagens& m, double AIdAPI, const QString& ARe
         m.vMsgRetorno = QStringLiteral("Falha");
         m.vErro = true;
     }
+    // Any answer but 201 leaves the trip where it was: a 2xx among them is no success either.
     m.GravarLogIntegracao(ARecurso, 0, QStringLiteral("Efetivando viagem"), resposta.texto, QString::fromUtf8(CorpoEfetiva),
-                          m.chaveRomaneio(), resposta.status, AIdAPI);
+                          m.chaveRomaneio(), efetivada ? resposta.status : pendente(resposta.status), AIdAPI);
     return efetivada;
 }
 
@@ -605,7 +612,7 @@ bool CancelarViagem(TMonitoramentoViagens& m, double AIdAPI, const QString& ARec
         m.exibirLog(resposta.texto, CorLog::Vermelho);
     }
     m.GravarLogIntegracao(ARecurso, 0, QStringLiteral("Cancelamento viagem"), resposta.texto, QString::fromUtf8(CorpoCancela),
-                          m.chaveRomaneio(), resposta.status, AIdAPI);
+                          m.chaveRomaneio(), cancelada ? resposta.status : pendente(resposta.status), AIdAPI);
     return cancelada;
 }
 

@@ -2,12 +2,15 @@
 
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
+#include "freight/monitoring/Cadastros.h"
 #include "freight/monitoring/Pathfind.h"
 #include "freight/monitoring/Trafegus.h"
 #include "freight/monitoring/ViagemRavex.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+
+#include <limits>
 
 TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens = nullptr;
 
@@ -162,6 +165,7 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, ui::TCol
     memoRetorno->SelAttributes()->Color = cor;
     memoRetorno->SelAttributes()->Style = cor != ui::clBlack ? ui::fsBold : 0;
     memoRetorno->Lines()->Add(texto);
+    memoRetorno->SetSelStart(std::numeric_limits<int>::max());
     ui::Application->ProcessMessages();
 }
 
@@ -198,6 +202,7 @@ void TF_IntegracaoMonitoramentoViagens::executa(const QString& acao, const std::
         m.GravarLogIntegracao(recurso, 0, m.vIdentificador, texto, m.vJsonEnvio, m.chaveRomaneio(), m.vStatusCode,
                               m.vIdApi);
     }
+    freight::GravaInconsistencias(m);
     habilitaBotoes(true);
     emExecucao_ = false;
 }
@@ -258,16 +263,20 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
     }
 }
 
-void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QString& AIntegracao)
+bool TF_IntegracaoMonitoramentoViagens::validaEAutentica(double AIdAPI, const QString& AIntegracao)
 {
     freight::TMonitoramentoViagens& m = *m_;
     if (AIntegracao == u"A") {
         semApisul(m);
-        return;
+        return false;
     }
-    if (!m.ValidaParametrizacao(AIdAPI, AIntegracao))
-        return;
-    if (!m.Autenticacao(AIdAPI, QStringLiteral("Authenticate")))
+    return m.ValidaParametrizacao(AIdAPI, AIntegracao) && m.Autenticacao(AIdAPI, QStringLiteral("Authenticate"));
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QString& AIntegracao)
+{
+    freight::TMonitoramentoViagens& m = *m_;
+    if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     // The state the validation read: one resolve does one step.
     const QString estado = m.statusMonitoramento;
@@ -285,15 +294,9 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QSt
 void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QString& AIntegracao)
 {
     freight::TMonitoramentoViagens& m = *m_;
-    if (AIntegracao == u"A") {
-        semApisul(m);
-        return;
-    }
-    if (!m.ValidaParametrizacao(AIdAPI, AIntegracao))
-        return;
     // Always logged in: a step that failed earlier in this window must not send the cancel without
     // credentials.
-    if (!m.Autenticacao(AIdAPI, QStringLiteral("Authenticate")))
+    if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     const QString estado = m.statusMonitoramento;
     if (AIntegracao == u"P") {

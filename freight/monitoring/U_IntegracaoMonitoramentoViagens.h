@@ -73,6 +73,8 @@ private:
     // One button's run: the last call's fields cleared, the dispatcher called, an exception out of
     // it shown and logged (Envia with the user's text of the last status).
     void executa(const QString& acao, const std::function<void()>& despacho, bool textoPorStatus);
+    // The start of Resolve and Cancela: the settings and state checked, then the login.
+    bool validaEAutentica(double AIdAPI, const QString& AIntegracao);
     void mostraBotoesDoLayout();
     void habilitaBotoes(bool habilitar);
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QPushButton>
@@ -319,10 +320,17 @@ void TCustomMemo::SelectAll()
 
 void TCustomMemo::SetSelStart(int start)
 {
+    // The view follows the cursor, as a log moved to its end shows its last line.
     if (auto* plain = qobject_cast<QPlainTextEdit*>(Widget())) {
         QTextCursor cursor = plain->textCursor();
         cursor.setPosition(std::clamp(start, 0, int(plain->document()->characterCount()) - 1));
         plain->setTextCursor(cursor);
+        plain->ensureCursorVisible();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(Widget())) {
+        QTextCursor cursor = rich->textCursor();
+        cursor.setPosition(std::clamp(start, 0, int(rich->document()->characterCount()) - 1));
+        rich->setTextCursor(cursor);
+        rich->ensureCursorVisible();
     }
 }
 

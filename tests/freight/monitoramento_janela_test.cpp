@@ -8,6 +8,7 @@
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
 #include "platform/data/TDatabase.h"
+#include "tests/freight/RecursosRavex.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/MonitoramentoPeer.h"
@@ -316,6 +317,62 @@ TEST_F(MonitoramentoJanela, GerenciadorEntregaORomaneioAoMonitoramento)
     EXPECT_TRUE(logGerenciador.contains("Viagem Efetivada com sucesso!")) << logGerenciador.toStdString();
     EXPECT_TRUE(logGerenciador.trimmed().endsWith("Envio da Integração Concluída!")) << logGerenciador.toStdString();
     EXPECT_EQ(linha("SELECT STATUS_MONITORAMENTO FROM NORIX_VEN.ROMANEIO").value(0), "2");
+}
+
+// Without a delivery assistant no assistant is looked up; a trip whose NF-e stay in the state goes
+// as type "1"; an effect answered 200 instead of 201 is a failure: the state stays 1 and the row
+// says pending. Resolve then puts the trip into effect.
+TEST_F(MonitoramentoJanela, EfetivacaoSoCom201EResolveEfetiva)
+{
+    exec("UPDATE NORIX_VEN.ROMANEIO SET CODIGO_ENTREGADOR = NULL");
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET UF_DEST = 'SP'");
+    peer_.conhece("veiculo", "ABC1D23", "V1");
+    peer_.conhece("motorista", "11122233344", "M1");
+    peer_.conhece("transportador", "99888777000166", "T1");
+    peer_.http().answer("/trafegus/viagem/101/status", support::PeerAnswer::text("{}", 200, "application/json"));
+    TF_IntegracaoMonitoramentoViagens& j = abre();
+    gui::click(*j.btn_Envia);
+    EXPECT_EQ(chamadas(), (QStringList{"GET /trafegus/veiculo/ABC1D23", "GET /trafegus/motorista/11122233344",
+                                       "GET /trafegus/transportador/99888777000166", "POST /trafegus/viagem",
+                                       "PUT /trafegus/viagem/101/status"}))
+        << log().toStdString();
+    EXPECT_EQ(corpo("POST", "/trafegus/viagem").value("viagem").toArray().first().toObject().value("viag_ttra_codigo"), "1");
+    const auto estado = [&] { return linha("SELECT STATUS_MONITORAMENTO FROM NORIX_VEN.ROMANEIO").value(0).toString(); };
+    EXPECT_EQ(estado(), "1");
+    EXPECT_EQ(coluna("SELECT SITUACAO || ' | ' || MENSAGEM_RETORNO FROM NORIX_MAT.INTEGRACAO_LOG "
+                     "WHERE IDENTIFICADOR LIKE 'Efetivando%'"),
+              QStringList{"Integração Pendente (Falha) | Falha"});
+    peer_.http().answer("/trafegus/viagem/101/status", support::PeerAnswer::text("{}", 201, "application/json"));
+    gui::click(*j.btnCorrige);
+    EXPECT_EQ(estado(), "2");
+    EXPECT_TRUE(log().contains("Viagem Efetivada com sucesso!")) << log().toStdString();
+}
+
+// A Ravex company: no Resolve; the send stores the trip's, the deliveries' and the NF-e's ids, the
+// cancel clears them.
+TEST_F(MonitoramentoJanela, RavexEnviaECancelaPelaJanela)
+{
+    exec("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
+         "VALUES (9, 'Ravex', :U, 'usr', 'pwd')", {peer_.url().toString() + "ravex/"});
+    int id = 200;
+    for (const auto& r : freight_test::RecursosRavex)
+        exec("INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+             "STORED_PROCEDURE) VALUES (:I, 9, :N, :P)",
+             {++id, r[0], r[1]});
+    exec("UPDATE NORIX_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X', ID_API_RAVEX = 9");
+    TF_IntegracaoMonitoramentoViagens& j = abre();
+    EXPECT_EQ(j.Caption(), "Integração Monioramento de Viagem - Ravex");
+    EXPECT_FALSE(j.btnCorrige->Visible());
+    gui::click(*j.btn_Envia);
+    EXPECT_TRUE(log().contains("Notas Fiscal Concluída")) << log().toStdString();
+    const QString ids = "SELECT (SELECT COUNT(*) FROM NORIX_VEN.ROMANEIO WHERE ID_VIAGEM_MONITORAMENTO IS NOT NULL) || '/' || "
+                        "(SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE ID_ENTREGA_MONITORAMENTO IS NOT NULL) || '/' || "
+                        "(SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL) FROM DUAL";
+    EXPECT_EQ(linha(ids).value(0), "1/2/2");
+    user.expectMessage("Atenção! Confirma o cancelamento?!").answer(ui::mrYes);
+    gui::click(*j.btnCancela);
+    EXPECT_EQ(peer_.http().lastRequest().path, "/ravex/viagens/RVX102/cancelar") << log().toStdString();
+    EXPECT_EQ(linha(ids).value(0), "0/0/0");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/ViagemRavex.h"
 #include "platform/core/TDateTime.h"
+#include "tests/freight/RecursosRavex.h"
 #include "tests/support/Database.h"
 #include "tests/support/net/HttpPeer.h"
 
@@ -35,18 +36,8 @@ protected:
         exec("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, TOKEN) "
              "VALUES (5, 'Ravex', :URL, 'usuario', 'senha', 'tok')",
              {peer_.url("/r/").toString()});
-        const char* recursos[][2] = {
-            {"Authenticate", "token"},
-            {"localizarViagemFaturadaIdentificador", "viagens/identificador/"},
-            {"enviarViagemFaturada", "viagens"},
-            {"enviarEntregas", "viagens/:id_viagem_monitoramento/entregas"},
-            {"enviarNotasFiscais", "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas"},
-            {"enviarItensNotasFiscais",
-             "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens"},
-            {"cancelarViagemFaturada", "viagens/:id_viagem_monitoramento/cancelar"},
-        };
         int id = 60;
-        for (const auto& r : recursos)
+        for (const auto& r : freight_test::RecursosRavex)
             exec("INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE) "
                  "VALUES (:I, 5, :N, :P)",
                  {++id, r[0], r[1]});

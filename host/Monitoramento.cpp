@@ -1,0 +1,52 @@
+#include "host/Monitoramento.h"
+
+#include "host/LibraryWindow.h"
+#include "host/PluginHost.h"
+#include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
+#include "server/Session.h"
+#include "tests/support/net/MonitoramentoPeer.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace host {
+
+int runMonitoringWindow(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, double romaneio,
+                        QTextStream& out, QTextStream& err)
+{
+    return runLibraryWindow(connection, options, out, err, [&] {
+        auto* janela = new TF_IntegracaoMonitoramentoViagens(nullptr);
+        F_IntegracaoMonitoramentoViagens = janela;
+        struct Libera {
+            TF_IntegracaoMonitoramentoViagens* j;
+            ~Libera() { j->Free(); }
+        } libera{janela};
+        janela->vCodigoEmpresa = options.company;
+        janela->vSequencialRomaneio = romaneio;
+        janela->ShowModal();
+    });
+}
+
+DemoMonitoramento::DemoMonitoramento(server::Session& session) : peer_(std::make_unique<support::MonitoramentoPeer>())
+{
+    QString senha;
+    for (int i = 0; i < 24; ++i)
+        senha += QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    // The address keeps its path; host and port become the peer's.
+    session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :BASE || SUBSTR(URL, INSTR(URL, '/', 9) + 1), "
+                                   "SENHA = :SENHA, TOKEN = NULL WHERE URL LIKE 'https://127.0.0.1%'"),
+                    {peer_->url().toString(), senha});
+    session.commit();
+    if (qEnvironmentVariableIsEmpty("NORIX_INTEGRACAO_CA")) {
+        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
+        confiaNoPeer_ = true;
+    }
+}
+
+DemoMonitoramento::~DemoMonitoramento()
+{
+    if (confiaNoPeer_)
+        qunsetenv("NORIX_INTEGRACAO_CA");
+}
+
+} // namespace host
