@@ -121,6 +121,195 @@ PagamentoPedido LePagamentoPedido(const QByteArray& resposta)
     return p;
 }
 
+Link LeLink(const QByteArray& resposta, core::TDateTime agora)
+{
+    const QJsonObject o = objeto(resposta);
+    Link l;
+    l.id = exige(o, "id").toString();
+    l.url = exige(o, "shortUrl").toString();
+    if (l.id.trimmed().isEmpty() || l.url.trimmed().isEmpty())
+        recusa(QStringLiteral("Retorno da API sem o link de pagamento."));
+    l.valor = double(inteiro(exige(o, "price"), "price")) / 100.0;
+    const QJsonValue validade = o.value(QStringLiteral("expirationDate"));
+    l.vigencia = validade.isUndefined() || validade.isNull() ? core::TDateTime(agora.value + HorasValidade)
+                                                              : data(validade, "expirationDate");
+    return l;
+}
+
+PagamentoLink LePagamentosLink(const QByteArray& resposta)
+{
+    const QJsonArray pedidos = exige(objeto(resposta), "orders").toArray();
+    PagamentoLink p;
+    if (pedidos.isEmpty())
+        return p;
+    const QJsonObject primeiro = pedidos.first().toObject();
+    p.existe = true;
+    p.orderNumber = primeiro.value(QStringLiteral("orderNumber")).toString();
+    const QJsonObject pagamento = exige(primeiro, "payment").toObject();
+    p.evento = data(exige(pagamento, "createdDate"), "createdDate");
+    p.status = status(exige(pagamento, "status"));
+    p.valor = double(inteiro(exige(pagamento, "price"), "price")) / 100.0;
+    return p;
+}
+
+namespace {
+
+// A walk over text already known to be JSON, pairs in the order they are written.
+class Percurso {
+public:
+    Percurso(const QByteArray& texto, const QString& nome) : t_(texto), nome_(nome.trimmed()) {}
+    bool procura(QString& achado) { return valor(achado, 0); }
+
+private:
+    void brancos()
+    {
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r'))
+            ++i_;
+    }
+    // The string at i_, decoded; i_ after its closing quote.
+    QString texto()
+    {
+        const qsizetype inicio = i_++;
+        while (i_ < t_.size() && t_[i_] != '"')
+            i_ += t_[i_] == '\\' ? 2 : 1;
+        ++i_;
+        const QJsonArray a = QJsonDocument::fromJson("[" + t_.mid(inicio, i_ - inicio) + "]").array();
+        return a.isEmpty() ? QString() : a.first().toString();
+    }
+    // Skips a value; true when `nome` was found inside it (only objects and first elements searched).
+    bool valor(QString& achado, int nivel)
+    {
+        brancos();
+        if (i_ >= t_.size())
+            return false;
+        if (nivel > 200) {
+            pula(nivel);
+            return false;
+        }
+        const char c = t_[i_];
+        if (c == '{') {
+            ++i_;
+            for (;;) {
+                brancos();
+                if (i_ >= t_.size())
+                    return false;
+                if (t_[i_] == '}') {
+                    ++i_;
+                    return false;
+                }
+                const QString chave = texto();
+                brancos();
+                ++i_;   // ':'
+                brancos();
+                if (chave.trimmed().compare(nome_, Qt::CaseInsensitive) == 0) {
+                    achado = simples();
+                    return true;
+                }
+                if (valor(achado, nivel + 1))
+                    return true;
+                brancos();
+                if (i_ < t_.size() && t_[i_] == ',')
+                    ++i_;
+            }
+        }
+        if (c == '[') {
+            ++i_;
+            bool primeiro = true;
+            for (;;) {
+                brancos();
+                if (i_ >= t_.size())
+                    return false;
+                if (t_[i_] == ']') {
+                    ++i_;
+                    return false;
+                }
+                if (primeiro) {
+                    if (valor(achado, nivel + 1))
+                        return true;
+                    primeiro = false;
+                } else {
+                    pula(nivel + 1);
+                }
+                brancos();
+                if (i_ < t_.size() && t_[i_] == ',')
+                    ++i_;
+            }
+        }
+        simples();
+        return false;
+    }
+    // Any value skipped without searching it.
+    void pula(int nivel)
+    {
+        brancos();
+        if (i_ >= t_.size())
+            return;
+        const char c = t_[i_];
+        if (c == '{' || c == '[') {
+            const char fim = c == '{' ? '}' : ']';
+            ++i_;
+            for (;;) {
+                brancos();
+                if (i_ >= t_.size())
+                    return;
+                if (t_[i_] == fim) {
+                    ++i_;
+                    return;
+                }
+                if (c == '{') {
+                    texto();
+                    brancos();
+                    ++i_;
+                }
+                pula(nivel + 1);
+                brancos();
+                if (i_ < t_.size() && t_[i_] == ',')
+                    ++i_;
+            }
+        }
+        simples();
+    }
+    // The value at i_ as text (objects and arrays skipped, empty), i_ after it.
+    QString simples()
+    {
+        brancos();
+        if (i_ >= t_.size())
+            return QString();
+        if (t_[i_] == '"')
+            return texto();
+        if (t_[i_] == '{' || t_[i_] == '[') {
+            pula(0);
+            return QString();
+        }
+        const qsizetype inicio = i_;
+        while (i_ < t_.size() && QByteArrayView("-+.eE0123456789truefalsn").contains(t_[i_]))
+            ++i_;
+        const QByteArray palavra = t_.mid(inicio, i_ - inicio);
+        return palavra == "null" ? QString() : QString::fromLatin1(palavra);
+    }
+
+    const QByteArray t_;
+    const QString nome_;
+    qsizetype i_ = 0;
+};
+
+} // namespace
+
+QString CampoJson(const QString& json, const QString& nome)
+{
+    QByteArray ascii(json.size(), '?');
+    for (qsizetype i = 0; i < json.size(); ++i)
+        if (json.at(i).unicode() < 128)
+            ascii[i] = char(json.at(i).unicode());
+    QJsonParseError erro;
+    QJsonDocument::fromJson(ascii, &erro);
+    if (erro.error != QJsonParseError::NoError)
+        return QString();
+    QString achado;
+    Percurso(ascii, nome).procura(achado);
+    return achado;
+}
+
 int LeStatusOperacao(const QByteArray& resposta)
 {
     const qint64 s = inteiro(exige(objeto(resposta), "status"), "status");

@@ -193,6 +193,9 @@ private:
     // The order's titles against its invoice value (meat packers): the message box decides.
     void ConfereValores();
     void ExecutaRotina(const QString& coluna, const QString& mensagem);
+    // The company's logo into `imagem` once per window (`carregada` marks it); a logo that cannot
+    // be read leaves the image empty.
+    static void LogoUmaVez(rpt::TImage* imagem, bool& carregada);
     bool logoDoc_ = false;
     bool logoOrdem_ = false;
     const TContextoRomaneio* contexto_ = nullptr;

@@ -92,12 +92,7 @@ void TF_Nota_Faturada::CriaImpressao()
     r->BeforePrint = [this](rpt::TReport&) {
         Q_Doc->Close();
         Q_Doc->Open();
-        // The company's logo, once per window; a logo that cannot be read leaves the image empty.
-        if (ppImage2->Enabled && !logoDoc_) {
-            if (const auto logo = LogotipoEmpresa())
-                ppImage2->Picture = *logo;
-            logoDoc_ = true;
-        }
+        LogoUmaVez(ppImage2, logoDoc_);
     };
     r->AfterPrint = [this](rpt::TReport&) {
         // Printed on paper: the documents of key list 0 whose category issues them are printed.
@@ -186,6 +181,15 @@ void TF_Nota_Faturada::CriaImpressao()
     b.Label(QStringLiteral("ppLabelNumeroVolumes"), QStringLiteral("Número"), 245, 96, 6);
     b.CaptionedField(QStringLiteral("Peso Bruto"), QStringLiteral("PESO_BRUTO"), 310, 96, 80, rpt::taRightJustify);
     b.CaptionedField(QStringLiteral("Peso Líquido"), QStringLiteral("PESO_LIQUIDO"), 395, 96, 80, rpt::taRightJustify);
+}
+
+void TF_Nota_Faturada::LogoUmaVez(rpt::TImage* imagem, bool& carregada)
+{
+    if (!imagem->Enabled || carregada)
+        return;
+    if (const auto logo = LogotipoEmpresa())
+        imagem->Picture = *logo;
+    carregada = true;
 }
 
 void TF_Nota_Faturada::ExecutaRotina(const QString& coluna, const QString& mensagem)

@@ -70,12 +70,7 @@ void TF_Nota_Faturada::CriaOrdemEntrega()
     r->BeforePrint = [this](rpt::TReport&) {
         Q_Ordem_Carregamento->Close();
         Q_Ordem_Carregamento->Open();
-        // The company's logo, once per window; a logo that cannot be read leaves the image empty.
-        if (ppImage1->Enabled && !logoOrdem_) {
-            if (const auto logo = LogotipoEmpresa())
-                ppImage1->Picture = *logo;
-            logoOrdem_ = true;
-        }
+        LogoUmaVez(ppImage1, logoOrdem_);
     };
     const double largura = r->PrintableWidth();
 

@@ -677,6 +677,8 @@ CREATE TABLE NORIX_FIN.ESPECIE_COBRANCA (
   -- invoice of a load, or generated for a stand-alone invoice).
   SEQUENCIAL_ESPECIE_TITULO NUMBER(10),
   CODIGO_EMPENHO VARCHAR2(30),
+  -- Of a card-payment link: the share above the order's value an order's link pre-authorises.
+  PERCENTUAL_PRE_AUTORIZACAO NUMBER(7,4),
   CONSTRAINT PK_ESPECIE_COBRANCA PRIMARY KEY (ID_ESPECIE_COBRANCA)
 );
 

@@ -126,6 +126,11 @@ CREATE TABLE NORIX_VEN.PRODUTO (
   ESPECIE_VOLUME VARCHAR2(30),
   COMESTIVEL NUMBER(1),
   ID_INTEGRACAO_RAVEX VARCHAR2(50),   -- the product at the trip-monitoring service
+  -- The average weight of a unit in stock, the unit its weight is in ('KG') and its packaging
+  -- ('L' sold by the shipped weight): an order's weight and value for its payment link.
+  PESO_MEDIO_ESTOQUE NUMBER(15,4),
+  CODIGO_UNIDADE_PESO VARCHAR2(6),
+  EMBALAGEM VARCHAR2(1),
   -- How the product travels ("RESFRIADO", "CONGELADO"), as freight bills state it.
   TIPO_CONSERVACAO VARCHAR2(20),
   CONSTRAINT PK_PRODUTO PRIMARY KEY (SEQUENCIAL_PRODUTO)
@@ -426,6 +431,8 @@ CREATE TABLE NORIX_VEN.PEDIDO (
   URL_LINK VARCHAR2(500),
   ORDER_NUMBER_LINK VARCHAR2(100),
   CARTAO_SITUACAO VARCHAR2(1),
+  -- The share above the order's value its card link pre-authorises (weighed goods invoice more).
+  PERCENTUAL_PRE_AUTORIZACAO NUMBER(7,4),
   DATA_ALTERACAO DATE,
   -- Supplier Pay: the order's transaction there and until when its pre-authorisation holds.
   SUPPLIER_CODIGO_TRANSACAO VARCHAR2(60),

@@ -11,6 +11,9 @@
 #include "tests/support/net/CartaoPeer.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -199,6 +202,197 @@ TEST(CartaoFuzzCorpus, AnswersEndCleanly)
 {
     support::replayFuzzCorpus(QStringLiteral(NORIX_FUZZ_CORPUS_DIR "/cartao_answer/corpus"),
                               [](const std::uint8_t* d, std::size_t n) { EXPECT_EQ(fuzzCartaoAnswer(d, n), 0); });
+}
+
+} // namespace
+
+namespace {
+
+// Order 62 of a customer with an e-mail, two items (12,5 kg of beef at 30,00 and two boxes of
+// 1,5 kg at 45,00) charged by the card link, whose kind pre-authorises 10 % above the order.
+class LinkCartao : public Cartao {
+protected:
+    void SetUp() override
+    {
+        Cartao::SetUp();
+        int id = 60;
+        for (const char* r : {"CriarLinkPagamento", "AtualizarLinkPagamento", "ConsultarLinkPagamento", "ExcluirLinkPagamento",
+                              "ConsultarPagamentoIDLink"})
+            exec("INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+                 "STORED_PROCEDURE) VALUES (:1, 5, :2, 'links')", {++id, r});
+        exec("UPDATE NORIX_FIN.ESPECIE_COBRANCA SET PERCENTUAL_PRE_AUTORIZACAO = 10 WHERE ID_ESPECIE_COBRANCA = 9");
+        exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (6201, 6201, 'Churrascaria Fogo', 1)");
+        exec("INSERT INTO NORIX_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL) VALUES (1, 6201, 'compras@fogo.example')");
+        exec("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (6201, 'Churrascaria Fogo Ltda', 6201)");
+        exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA, "
+             "SITUACAO) VALUES (62, 'PV-62', 1, 6201, 9, 'A')");
+        exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_UNIDADE_MEDIDA) "
+             "VALUES (6201, '6201', 'Costela bovina resfriada', 'KG')");
+        exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_UNIDADE_MEDIDA, PESO_LIQUIDO) "
+             "VALUES (6202, '6202', 'Caixa térmica', 'UN', 1.5)");
+        exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+             "VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA) VALUES (6201, 62, 6201, 12.5, 30, 'P')");
+        exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+             "VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA) VALUES (6202, 62, 6202, 2, 45, 'U')");
+        session_->commit();
+    }
+    QString chama(QString (TCieloCheckout::*operacao)(const QString&, QString&), const QString& pedido = QStringLiteral("62"))
+    {
+        TCieloCheckout cliente;
+        QString resposta;
+        return (cliente.*operacao)(pedido, resposta);
+    }
+    QVariantList pedido()
+    {
+        return rows("SELECT ID_LINK, URL_LINK, SITUACAO, CARTAO_SITUACAO, ORDER_NUMBER_LINK FROM NORIX_VEN.PEDIDO "
+                    "WHERE SEQUENCIAL_PEDIDO = 62").value(0);
+    }
+    QVariantList ultimoHistorico()
+    {
+        return rows("SELECT OPERACAO, TO_CHAR(DATA_EVENTO, 'DD/MM/YYYY HH24:MI'), TO_CHAR(VIGENCIA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI'), "
+                    "VALOR, STATUS, LINK_PREAUTORIZACAO FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = 62 "
+                    "ORDER BY ID_HISTORICO_TRANSACAO_CARTAO DESC").value(0);
+    }
+    int historicos() { return rows("SELECT COUNT(*) FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = 62").value(0).value(0).toInt(); }
+};
+
+// The link is made with the order's description, weight and pre-authorised price, mailed to the
+// customer, changed, read and deleted; each step leaves the order and its history as the
+// operator answered.
+TEST_F(LinkCartao, ALinkIsCreatedChangedReadAndDeletedWithTheOrdersHistory)
+{
+    ASSERT_EQ(chama(&TCieloCheckout::CriarLinkPagamento), "OK");
+    ASSERT_EQ(peer.corposLink().size(), 1);
+    const QJsonObject corpo =
+        QJsonDocument::fromJson(peer.corposLink().at(0).mid(5).toUtf8()).object();
+    EXPECT_EQ(corpo.value("name").toString(), "Pedido (PV-62)");
+    // 12,5 x 30 + 2 x 45 = 465,00, and 10 % more pre-authorised; 12,5 kg + 2 x 1,5 kg.
+    EXPECT_EQ(corpo.value("price").toString(), "51150");
+    EXPECT_EQ(corpo.value("weight").toString(), "15500");
+    EXPECT_EQ(corpo.value("SoftDescriptor").toString(), "PedidoPV-62");
+    EXPECT_EQ(corpo.value("showDescription").toString(), "true");
+    EXPECT_EQ(corpo.value("Type").toString(), "Asset");
+    EXPECT_EQ(corpo.value("shipping").toObject().value("type").toString(), "Free");
+    const QString descricao = corpo.value("description").toString();
+    EXPECT_TRUE(descricao.contains(QRegularExpression(R"(^(Costela bovina resfr|Caixa térmica {7}) - )"))) << descricao.toStdString();
+    for (const char* parte : {"Costela bovina resfr - ", "12,500(KG) - R$", "375,00|", "Caixa térmica        - ", "3,000(KG)",
+                              "90,00|"})
+        EXPECT_TRUE(descricao.contains(QString::fromUtf8(parte))) << parte << " in " << descricao.toStdString();
+    EXPECT_FALSE(descricao.contains("|,"));
+    EXPECT_EQ(pedido(), (QVariantList{"lk-1", "https://pag.example/lk-1", "E", "P", QVariant()}));
+    // Without a validity in the answer the link holds 360 hours.
+    EXPECT_EQ(ultimoHistorico(), (QVariantList{"A", "09/03/2026 10:00", "24/03/2026 10:00", 511.5, 1, "https://pag.example/lk-1"}));
+    EXPECT_EQ(rows("SELECT PERCENTUAL_PRE_AUTORIZACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 62").value(0).value(0).toDouble(), 10);
+    const QVariantList aviso = rows("SELECT DESTINATARIO, ASSUNTO, MENSAGEM, TABELA, CHAVE FROM NORIX.NOTIFICACAO").value(0);
+    ASSERT_EQ(aviso.size(), 5);
+    EXPECT_EQ(aviso.at(0), "compras@fogo.example");
+    EXPECT_EQ(aviso.at(1), "Link de pagamento do pedido PV-62");
+    EXPECT_TRUE(aviso.at(2).toString().contains("https://pag.example/lk-1"));
+    EXPECT_EQ(aviso.at(4), "62");
+
+    peer.setValidadeLink(QStringLiteral("2026-03-20T23:59:00"));
+    ASSERT_EQ(chama(&TCieloCheckout::AtualizarLinkPagamento), "OK");
+    ASSERT_EQ(peer.corposLink().size(), 2);
+    EXPECT_TRUE(peer.corposLink().at(1).startsWith("PUT lk-1 "));
+    EXPECT_FALSE(peer.corposLink().at(1).contains("showDescription"));
+    EXPECT_EQ(ultimoHistorico().value(2), "20/03/2026 23:59");
+    ASSERT_EQ(chama(&TCieloCheckout::ConsultarLinkPagamento), "OK");
+    EXPECT_EQ(historicos(), 3);   // made, changed, read
+
+    ASSERT_EQ(chama(&TCieloCheckout::ExcluirLinkPagamento), "OK");
+    EXPECT_TRUE(peer.links().isEmpty());
+    EXPECT_EQ(pedido(), (QVariantList{QVariant(), QVariant(), "E", "C", QVariant()}));
+    EXPECT_EQ(ultimoHistorico(), (QVariantList{"C", "09/03/2026 10:00", QVariant(), QVariant(), 5, QVariant()}));
+    // Without a link nothing is asked; an order that does not exist is said so.
+    EXPECT_EQ(chama(&TCieloCheckout::AtualizarLinkPagamento), "ID Link Checkout Cielo não localizado, Verifique.");
+    EXPECT_EQ(chama(&TCieloCheckout::ConsultarPagamentoIDLink), "ID Link Checkout Cielo não localizado, Verifique.");
+    EXPECT_EQ(chama(&TCieloCheckout::CriarLinkPagamento, QStringLiteral("abc")), "Pedido não foi encontrado, Verifique.");
+    EXPECT_EQ(peer.corposLink().size(), 2);
+}
+
+// A link's first payment sets the order's and the card's situation by its status; pending, not
+// finished and unknown ones record nothing; an expired link reads as expired.
+TEST_F(LinkCartao, PaymentsByLinkSetTheOrderByTheirStatus)
+{
+    ASSERT_EQ(chama(&TCieloCheckout::CriarLinkPagamento), "OK");
+    struct Caso {
+        const char* status;
+        const char* situacao;   // nullptr: nothing recorded
+        const char* cartao;
+        const char* operacao;
+        int numero;
+    };
+    const Caso casos[] = {
+        {"Paid", "A", "A", "P", 2},     {"AUTHORIZED", "A", "A", "P", 7}, {"Denied", "C", "R", "C", 3},
+        {"CHARGEBACK", "C", "C", "C", 8}, {"Voided", "C", "C", "C", 5},   {"PENDING", nullptr, nullptr, nullptr, 1},
+        {"não finalizado", nullptr, nullptr, nullptr, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.status);
+        exec("UPDATE NORIX_VEN.PEDIDO SET SITUACAO = 'E', CARTAO_SITUACAO = 'P', ORDER_NUMBER_LINK = NULL WHERE SEQUENCIAL_PEDIDO = 62");
+        session_->commit();
+        const int antes = historicos();
+        peer.pagamentoLink("lk-1", "ORD-62", c.status, 51150, "2026-03-09T09:30:00");
+        EXPECT_EQ(chama(&TCieloCheckout::ConsultarPagamentoIDLink), "OK");
+        if (!c.situacao) {
+            EXPECT_EQ(historicos(), antes);
+            EXPECT_EQ(pedido(), (QVariantList{"lk-1", "https://pag.example/lk-1", "E", "P", QVariant()}));
+            continue;
+        }
+        EXPECT_EQ(pedido(), (QVariantList{"lk-1", "https://pag.example/lk-1", c.situacao, c.cartao, "ORD-62"}));
+        EXPECT_EQ(ultimoHistorico(), (QVariantList{c.operacao, "09/03/2026 09:30", "24/03/2026 10:00", 511.5, c.numero, QVariant()}));
+    }
+
+    // The link gone at the operator after its validity passed: expired, the order number kept.
+    exec("UPDATE NORIX_VEN.PEDIDO SET ORDER_NUMBER_LINK = 'ORD-62' WHERE SEQUENCIAL_PEDIDO = 62");
+    exec("UPDATE NORIX_VEN.HISTORICO_TRANSACAO_CARTAO SET VIGENCIA_AUTORIZACAO = SYSDATE - 1 WHERE OPERACAO = 'A'");
+    session_->commit();
+    ASSERT_EQ(chama(&TCieloCheckout::ExcluirLinkPagamento), "OK");
+    exec("UPDATE NORIX_VEN.PEDIDO SET ID_LINK = 'lk-1' WHERE SEQUENCIAL_PEDIDO = 62");
+    session_->commit();
+    EXPECT_EQ(chama(&TCieloCheckout::ConsultarPagamentoIDLink), "OK");
+    EXPECT_EQ(pedido().mid(2), (QVariantList{"C", "C", "ORD-62"}));
+    EXPECT_EQ(ultimoHistorico().value(0), "C");
+    EXPECT_EQ(ultimoHistorico().value(3), 0);
+    EXPECT_EQ(ultimoHistorico().value(4), 4);
+    // While the link still holds, the same 404 is an error and nothing is recorded.
+    exec("UPDATE NORIX_VEN.HISTORICO_TRANSACAO_CARTAO SET VIGENCIA_AUTORIZACAO = SYSDATE + 1 WHERE OPERACAO = 'A'");
+    session_->commit();
+    const int antes = historicos();
+    EXPECT_NE(chama(&TCieloCheckout::ConsultarPagamentoIDLink), "OK");
+    EXPECT_EQ(historicos(), antes);
+}
+
+} // namespace
+
+namespace {
+
+// The first pair of a name in document order, nested objects and first elements searched.
+TEST(CampoJsonCartao, TheFirstPairOfTheNameInDocumentOrder)
+{
+    const struct {
+        const char* json;
+        const char* nome;
+        const char* esperado;
+    } casos[] = {
+        {R"({"payment":{"status":"Paid"},"status":"X"})", "status", "Paid"},
+        {R"({"zeta":"1","alfa":"2"})", " ALFA ", "2"},
+        {R"({"b":{"id":"dentro"},"id":"fora"})", "id", "dentro"},
+        {R"({"orders":[{"orderNumber":"1"},{"orderNumber":"2"}]})", "orderNumber", "1"},
+        {R"({"l":[{"x":1},{"id":"segundo"}],"id":"depois"})", "id", "depois"},
+        {R"({"price":51150,"ok":true,"nada":null,"obj":{}})", "price", "51150"},
+        {R"({"ok":true})", "ok", "true"},
+        {R"({"nada":null})", "nada", ""},
+        {R"({"nome":"A\u00e7\u00e3o"})", "nome", "Ação"},
+        {"{\"nome\":\"Ação\"}", "nome", "A??o"},
+        {R"({"a":"1",)", "a", ""},
+        {R"([{"a":"no array"}])", "a", "no array"},
+        {R"({"a":"1"})", "b", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TCieloCheckout::getCamposJsonString(QString::fromUtf8(c.json), QString::fromUtf8(c.nome)),
+                  QString::fromUtf8(c.esperado))
+            << c.json;
 }
 
 } // namespace

@@ -3,6 +3,12 @@
 // was received on are deleted with their relation rows, and a reprint request (1) is kept on the
 // order for a new invoice. An invoice of another order, one already cancelled or one not yet
 // printed is refused.
+//
+// The card-payment link of an order: ATUALIZA_PERC_PRE_AUTORIZACAO gives an order without its own
+// pre-authorisation share the one of its charging kind; BUSCA_VALOR_PRE_AUTORIZACAO is what the
+// link pre-authorises: the items' value (quantity x unit value, each rounded to cents) raised by
+// that share, rounded to cents; INSERIR_NOTIFICACAO_LINK_PGTO queues the e-mail that sends the
+// link to the customer's addresses (none when the customer has no address or the order no link).
 #include "server/Routines.h"
 
 namespace server::packages {
@@ -43,6 +49,49 @@ void register_norix_ven_pkg_pedido(Routines& routines)
                       if (call.arg(2).toInt() == 1)
                           s.execute(QStringLiteral("UPDATE NORIX_VEN.PEDIDO SET REIMPRIMIR_NOTA = 1 WHERE SEQUENCIAL_PEDIDO = :PEDIDO"),
                                     {pedido});
+                      return QVariant();
+                  }});
+    routines.add({QStringLiteral("NORIX_VEN.PKG_PEDIDO.ATUALIZA_PERC_PRE_AUTORIZACAO"),
+                  {{QStringLiteral("P_SEQUENCIAL_PEDIDO"), BindDirection::In, OracleType::Number, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      call.session.execute(QStringLiteral(R"(UPDATE NORIX_VEN.PEDIDO P
+   SET PERCENTUAL_PRE_AUTORIZACAO = (SELECT E.PERCENTUAL_PRE_AUTORIZACAO FROM NORIX_FIN.ESPECIE_COBRANCA E
+                                      WHERE E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA)
+ WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.PERCENTUAL_PRE_AUTORIZACAO IS NULL)"),
+                                           {call.arg(0)});
+                      return QVariant();
+                  }});
+    routines.add({QStringLiteral("NORIX_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO"),
+                  {{QStringLiteral("P_SEQUENCIAL_PEDIDO"), BindDirection::In, OracleType::Number, false, {}}},
+                  OracleType::Number,
+                  [](RoutineCall& call) -> QVariant {
+                      return call.session.selectValue(QStringLiteral(R"(SELECT ROUND(SUM(ROUND(NVL(I.QUANTIDADE, 0) * NVL(I.VALOR_UNITARIO, 0), 2))
+                    * (1 + NVL(MAX(P.PERCENTUAL_PRE_AUTORIZACAO), 0) / 100), 2)
+  FROM NORIX_VEN.PEDIDO P JOIN NORIX_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+ WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO)"),
+                                                      {call.arg(0)});
+                  }});
+    routines.add({QStringLiteral("NORIX_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO"),
+                  {{QStringLiteral("P_SEQUENCIAL_PEDIDO"), BindDirection::In, OracleType::Number, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      call.session.execute(QStringLiteral(R"(INSERT INTO NORIX.NOTIFICACAO (ID_NOTIFICACAO, DATA_CRIACAO, USUARIO_CRIACAO, TIPO,
+  REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CHAVE, CODIGO_EMPRESA)
+SELECT NORIX.SQ_NOTIFICACAO.NEXTVAL, SYSDATE, TRIM(USER), 'E', X.REMETENTE, X.DESTINATARIO,
+       'Link de pagamento do pedido ' || X.NUMERO_PEDIDO,
+       'Olá, ' || X.RAZAO_SOCIAL || '. Para pagar o pedido ' || X.NUMERO_PEDIDO || ' com cartão de crédito acesse: '
+         || X.URL_LINK, 0, 'NORIX_VEN.PEDIDO', TO_CHAR(X.SEQUENCIAL_PEDIDO), X.CODIGO_EMPRESA
+  FROM (SELECT P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, P.URL_LINK, P.CODIGO_EMPRESA, C.RAZAO_SOCIAL,
+               E.MAIL_FATURAMENTO_SAIDA REMETENTE,
+               (SELECT LISTAGG(M.EMAIL, ';') WITHIN GROUP (ORDER BY M.EMAIL) FROM NORIX_VEN.ENTIDADE_EMAIL M
+                 WHERE M.ID_ENTIDADE = C.ID_ENTIDADE) DESTINATARIO
+          FROM NORIX_VEN.PEDIDO P
+          JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
+          LEFT JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+         WHERE P.SEQUENCIAL_PEDIDO = :PEDIDO AND P.URL_LINK IS NOT NULL) X
+ WHERE X.DESTINATARIO IS NOT NULL)"),
+                                           {call.arg(0)});
                       return QVariant();
                   }});
 }

@@ -49,6 +49,30 @@ void CartaoPeer::statusOperacao(const QString& orderNumber, int status)
     status_.insert(orderNumber, status);
 }
 
+void CartaoPeer::pagamentoLink(const QString& idLink, const QString& orderNumber, const QString& status, qint64 centavos,
+                               const QString& criado)
+{
+    QMutexLocker lock(&mutex_);
+    pagamentosLink_.insert(idLink, QJsonObject{{"orderNumber", orderNumber},
+                                               {"payment", QJsonObject{{"status", status},
+                                                                       {"createdDate", criado},
+                                                                       {"price", double(centavos)}}}});
+}
+
+QStringList CartaoPeer::corposLink() const
+{
+    QMutexLocker lock(&mutex_);
+    return corposLink_;
+}
+
+QStringList CartaoPeer::links() const
+{
+    QMutexLocker lock(&mutex_);
+    QStringList v = links_.keys();
+    v.sort();
+    return v;
+}
+
 int CartaoPeer::tokensEmitidos() const
 {
     QMutexLocker lock(&mutex_);
@@ -76,6 +100,52 @@ PeerAnswer CartaoPeer::responde(const PeerRequest& r)
     // Only the newest token opens the orders.
     if (tokens_.isEmpty() || r.header("Authorization") != "Bearer " + tokens_.last().toUtf8())
         return json({{"error", "invalid_token"}}, 401);
+    const QString prefixoLink = QStringLiteral("/api/links");
+    if (caminho == prefixoLink || caminho.startsWith(prefixoLink + u'/')) {
+        const QStringList partes = caminho.mid(prefixoLink.size() + 1).split(u'/', Qt::SkipEmptyParts);
+        const QJsonObject corpo = QJsonDocument::fromJson(r.body).object();
+        // The link as the operator answers it: its price in cents as a number.
+        const auto responde = [&](const QString& id) {
+            QJsonObject l = links_.value(id);
+            return json(l);
+        };
+        const auto guarda = [&](const QString& id) {
+            QJsonObject l{{"id", id},
+                          {"shortUrl", QStringLiteral("https://pag.example/") + id},
+                          {"price", corpo.value(QStringLiteral("price")).toString().toDouble()},
+                          {"name", corpo.value(QStringLiteral("name"))}};
+            if (!expiracao_.isEmpty())
+                l.insert(QStringLiteral("expirationDate"), expiracao_);
+            links_.insert(id, l);
+        };
+        if (partes.isEmpty() && r.method == "POST") {
+            const QString id = QStringLiteral("lk-%1").arg(++proximoLink_);
+            corposLink_ << QStringLiteral("POST ") + QString::fromUtf8(r.body);
+            guarda(id);
+            return json(links_.value(id), 201);
+        }
+        const QString id = partes.value(0);
+        if (!links_.contains(id))
+            return PeerAnswer::text("", 404);
+        if (partes.size() == 1 && r.method == "PUT") {
+            corposLink_ << QStringLiteral("PUT ") + id + u' ' + QString::fromUtf8(r.body);
+            guarda(id);
+            return responde(id);
+        }
+        if (partes.size() == 1 && r.method == "GET")
+            return responde(id);
+        if (partes.size() == 1 && r.method == "DELETE") {
+            links_.remove(id);
+            return PeerAnswer::text("", 204);
+        }
+        if (partes.size() == 2 && partes.at(1) == u"payments" && r.method == "GET") {
+            QJsonArray pedidos;
+            if (pagamentosLink_.contains(id))
+                pedidos.append(pagamentosLink_.value(id));
+            return json({{"orders", pedidos}});
+        }
+        return PeerAnswer::text("", 404);
+    }
     const QString prefixo = QStringLiteral("/api/orders/");
     if (!caminho.startsWith(prefixo))
         return PeerAnswer::text("", 404);

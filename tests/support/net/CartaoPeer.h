@@ -2,8 +2,11 @@
 // A local peer that plays the card operator's payment-link service over https (the test identity):
 // it issues bearer tokens for the configured user and password ("/oauth2/token", HTTP Basic), tells
 // an order's payment ("/orders/<number>") and captures or voids it ("/orders/<number>/capture",
-// "/orders/<number>/void", with "?amount=" in cents or the whole pre-authorisation). Calls without
-// a current token are answered 401; tests script each order's payment.
+// "/orders/<number>/void", with "?amount=" in cents or the whole pre-authorisation). It keeps payment
+// links ("/links": POST creates, "/links/<id>" PUT changes, GET reads, DELETE removes) and tells a
+// link's payments ("/links/<id>/payments"); a link it does not know is answered 404 without a body,
+// as an expired one is. Calls without a current token are answered 401; tests script each order's
+// payment and each link's.
 #include "tests/support/net/HttpPeer.h"
 
 #include <QHash>
@@ -26,6 +29,15 @@ public:
                    const QString& finalizado, const QString& bandeira = QStringLiteral("Visa"));
     // What a capture or a void of the order answers as its "status" (2 and 5 when not scripted).
     void statusOperacao(const QString& orderNumber, int status);
+    // A link's payments answer its first order with this payment (status word, price in cents).
+    void pagamentoLink(const QString& idLink, const QString& orderNumber, const QString& status, qint64 centavos,
+                       const QString& criado);
+    // New links answer this "expirationDate" (none when empty).
+    void setValidadeLink(const QString& expiracao) { expiracao_ = expiracao; }
+    // The documents the links were created or changed with, in order ("POST ..." / "PUT <id> ...").
+    QStringList corposLink() const;
+    // The ids of the links still kept.
+    QStringList links() const;
     // Tokens expire this many seconds after they are issued.
     void setValidadeToken(int segundos) { validade_ = segundos; }
 
@@ -42,6 +54,10 @@ private:
     QHash<QString, int> status_;
     QStringList tokens_;
     QStringList operacoes_;
+    QHash<QString, QJsonObject> links_, pagamentosLink_;
+    QStringList corposLink_;
+    QString expiracao_;
+    int proximoLink_ = 0;
     int validade_ = 1200;
 };
 
