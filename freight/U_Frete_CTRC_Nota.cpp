@@ -16,7 +16,7 @@ TF_Frete_CTRC_Nota::TF_Frete_CTRC_Nota(core::TComponent* owner, TF_Fretes_CTRC_D
     SetName(QStringLiteral("F_Frete_CTRC_Nota"));
     SetCaption(QStringLiteral("Frete CTRC - Notas Fiscais Transportadas"));
     SetClientWidth(560);
-    SetClientHeight(200);
+    SetClientHeight(221);
     db::TDataSource* ds = detalhe_->DS_FreteCTRCNota;
     db::TQuery* q = detalhe_->Q_FreteCTRCNota;
     q->AfterInsert = [this](db::TDataSet& d) { Q_NotaAfterInsert(d); };
@@ -24,7 +24,7 @@ TF_Frete_CTRC_Nota::TF_Frete_CTRC_Nota(core::TComponent* owner, TF_Fretes_CTRC_D
 
     cxRadioEspecie = CriaComponente<ui::TDBRadioGroup>(this, this, QStringLiteral("cxRadioEspecie"));
     cxRadioEspecie->SetCaption(QStringLiteral("  Espécie  "));
-    cxRadioEspecie->SetBounds(8, 30, 250, 26);
+    cxRadioEspecie->SetBounds(8, 40, 250, 36);
     cxRadioEspecie->SetColumns(2);
     cxRadioEspecie->Items()->Add(QStringLiteral("NFe"));
     cxRadioEspecie->Items()->Add(QStringLiteral("NF Modelo 1A"));
@@ -34,7 +34,7 @@ TF_Frete_CTRC_Nota::TF_Frete_CTRC_Nota(core::TComponent* owner, TF_Fretes_CTRC_D
     cxRadioEspecie->SetDataField(QStringLiteral("MODELO_NF"));
 
     Panel_NFe = CriaPainel(this, this, QStringLiteral("Panel_NFe"), ui::alNone);
-    Panel_NFe->SetBounds(0, 57, 560, 140);
+    Panel_NFe->SetBounds(0, 78, 560, 140);
     checkNotaPropria = CriaComponente<ui::TDBCheckBox>(this, Panel_NFe, QStringLiteral("checkNotaPropria"));
     checkNotaPropria->SetCaption(QStringLiteral("Nota Fiscal Própria"));
     checkNotaPropria->SetBounds(8, 4, 160, 17);
@@ -54,7 +54,7 @@ TF_Frete_CTRC_Nota::TF_Frete_CTRC_Nota(core::TComponent* owner, TF_Fretes_CTRC_D
                                                  QStringLiteral("Chave Acesso NFe"), ds, QStringLiteral("CHAVE_ACESSO_NFE"), 8, 20, 360);
 
     Panel_1A = CriaPainel(this, this, QStringLiteral("Panel_1A"), ui::alNone);
-    Panel_1A->SetBounds(0, 57, 560, 240);
+    Panel_1A->SetBounds(0, 78, 560, 240);
     const std::tuple<const char*, const char*, const char*, int, int> campos[] = {
         {"DBEditEmissao1A", "Data Emissão", "DATA_EMISSAO", 8, 20},
         {"DBEditCFOP1A", "CFOP", "CODIGO_NATUREZA_OPERACAO", 120, 20},
@@ -92,7 +92,8 @@ void TF_Frete_CTRC_Nota::AjustaLayout()
 {
     const QString escolhido = cxRadioEspecie->Value();
     const bool modelo1A = (escolhido.isEmpty() ? MainTable->FieldByName(QStringLiteral("MODELO_NF"))->AsString() : escolhido) == u"1A";
-    SetClientHeight(modelo1A ? 300 : 200);
+    // Below the tool bar: the heights of the two species' layouts.
+    SetClientHeight(modelo1A ? 321 : 221);
     Panel_1A->SetVisible(modelo1A);
     Panel_NFe->SetVisible(!modelo1A);
     const bool propria = MainTable->FieldByName(QStringLiteral("NOTA_FISCAL_PROPRIA"))->AsInteger() == 1;

@@ -1,7 +1,9 @@
 #include "freight/U_Fretes_CTRC.h"
 
 #include "framework/Componentes.h"
+#include "freight/ImpressaoManifesto.h"
 #include "freight/U_Fretes_CTRC_Detalhe.h"
+#include "freight/U_ManifestoCarga.h"
 #include "freight/U_Fretes_CTRC_Titulo.h"
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
@@ -296,9 +298,6 @@ VALUES (:ID_FRETE_CTRC, :CODIGO_EMPRESA, :NUMERO_CTRC, :SERIE, TRUNC(:DATA_EMISS
     RDprint->MostrarPreview = true;
     RDprint->PreviewBotaoImprimir = false;
 
-    // The cargo manifests come with their own windows.
-    SpeedButton1->SetVisible(false);
-    SpeedButton2->SetVisible(false);
     B_Novo->OnClick = ui::Method(this, &TF_Fretes_CTRC::B_NovoClick);
     B_Visualiza->OnClick = ui::Method(this, &TF_Fretes_CTRC::B_PrintClick);
     B_Cancela->OnClick = ui::Method(this, &TF_Fretes_CTRC::B_CancelaClick);
@@ -1056,9 +1055,47 @@ void TF_Fretes_CTRC::ImprimeFreteDe(rpt::TRDprint& rd, db::TDataSet& frete)
         rd.ImpF(41 + i, 57, observacao.mid(54 + 56 * i, 56), rpt::S20cpp);
 }
 
-void TF_Fretes_CTRC::SpeedButton1Click(core::TObject* Sender) {}
+void TF_Fretes_CTRC::SpeedButton1Click(core::TObject* Sender)
+{
+    if (Selecionados().empty()) {
+        ui::MessageDlg(QStringLiteral("É necessário selecionar o(s) fretes !"), ui::mtInformation, {ui::mbOK});
+        if (DBGrid1->CanFocus())
+            DBGrid1->SetFocus();
+        core::Abort();
+    }
+    core::Owned<TF_ManifestoCarga> manifestos(core::Create<TF_ManifestoCarga>(this, this));
+    manifestos->Q_Empresa->Close();
+    manifestos->Q_Manifesto->Close();
+    manifestos->Q_Empresa->Open();
+    manifestos->DBLookupComboBox1->SetKeyValue(EmpresaEscolhida());
+    manifestos->Atualiza();
+    manifestos->frete = true;
+    manifestos->B_NovoClick(manifestos->B_Novo);
+}
 
-void TF_Fretes_CTRC::SpeedButton2Click(core::TObject* Sender) {}
+void TF_Fretes_CTRC::SpeedButton2Click(core::TObject* Sender)
+{
+    if (Selecionados().empty()) {
+        ui::MessageDlg(QStringLiteral("É necessário selecionar o frete !"), ui::mtInformation, {ui::mbOK});
+        if (DBGrid1->CanFocus())
+            DBGrid1->SetFocus();
+        core::Abort();
+    }
+    const QVariant id = Q_Fretes->FieldByName(QStringLiteral("ID_FRETE_CTRC"))->Value();
+    const QString cidade = Q_Empresa->IsEmpty() ? QString() : Q_Empresa->FieldByName(QStringLiteral("CIDADE"))->AsString();
+    RDprint->Abrir();
+    int impressas = 0;
+    try {
+        impressas = ImprimeManifestoCarga(*RDprint, id, cidade);
+    } catch (...) {
+        RDprint->Descartar();
+        throw;
+    }
+    RDprint->Fechar();
+    // Marked printed only when pages went out.
+    if (impressas > 0)
+        MarcaManifestosImpressos(id);
+}
 
 void TF_Fretes_CTRC::RestringeRomaneio(const QVariant& romaneio)
 {

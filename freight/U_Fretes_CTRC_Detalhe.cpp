@@ -300,6 +300,7 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
     B_Adiciona->OnClick = ui::Method(this, &TF_Fretes_CTRC_Detalhe::B_AdicionaClick);
     B_AlteraNota->OnClick = ui::Method(this, &TF_Fretes_CTRC_Detalhe::B_AlteraNotaClick);
     B_ExcluiNota->OnClick = ui::Method(this, &TF_Fretes_CTRC_Detalhe::B_ExcluiNotaClick);
+    OnKeyDown = ui::Method(this, &TF_Fretes_CTRC_Detalhe::FormKeyDown);
 }
 
 db::TField* TF_Fretes_CTRC_Detalhe::Campo(const char* nome) const
@@ -384,6 +385,9 @@ void TF_Fretes_CTRC_Detalhe::FormShow(core::TObject* Sender)
     FirstTabField = DBEditNumero;
     TF_DetailGrid2::FormShow(Sender);
     lista_->AbreParametros();
+    for (const char* c : {"VALOR_SUBTOTAL", "VALOR_SEC_CAT", "VALOR_DESPESAS", "VALOR_PEDAGIO", "VALOR_OUTROS", "BASE_CALCULO",
+                          "VALOR_ICMS", "VALOR_TOTAL", "TOTAL_FATURA"})
+        Campo(c)->DisplayFormat = QStringLiteral(",0.00");
     AbreNotas();
     InicForm = true;
     v_old_natureza_carga = Campo("ID_NATUREZA_CARGA")->Value();

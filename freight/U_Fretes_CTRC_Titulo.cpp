@@ -61,6 +61,7 @@ TF_Fretes_CTRC_Titulo::TF_Fretes_CTRC_Titulo(core::TComponent* owner, TF_Fretes_
     Edit5->OnExit = [this](core::TObject*) { EmpenhoExit(Edit5, LabelEmpenhoPagar); };
     Vencimento_Pagar->OnExit = [this](core::TObject*) { VencimentoExit(Vencimento_Pagar); };
     Vencimento_Receber->OnExit = [this](core::TObject*) { VencimentoExit(Vencimento_Receber); };
+    OnShow = ui::Method(this, &TF_Fretes_CTRC_Titulo::FormShow);
 }
 
 void TF_Fretes_CTRC_Titulo::FormShow(core::TObject* Sender)
@@ -215,6 +216,6 @@ void TF_Fretes_CTRC_Titulo::B_OKClick(core::TObject* Sender)
     lista_->especie_cobranca_receber = Edit3->Text();
     lista_->vencimento_receber = Vencimento_Receber->Date();
     lista_->observacao_receber = Memo2->Lines()->Text();
+    // The base closes the dialog as cancelled; the list reads this OK.
     SetModalResult(ui::mrOk);
-    TFilter::B_OKClick(Sender);
 }

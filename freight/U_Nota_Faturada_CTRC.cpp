@@ -1,57 +1,57 @@
 #include "freight/U_Nota_Faturada_CTRC.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
-#include "platform/data/TDatabase.h"
+#include "freight/U_Fretes_CTRC.h"
+#include "freight/U_GerarFrete.h"
+#include "globals/U_NORIX.h"
 
-TF_Nota_Faturada_CTRC::TF_Nota_Faturada_CTRC(core::TComponent* owner, const TContextoRomaneio& contexto)
-    : TFilter5(owner), contexto_(contexto)
+TF_Nota_Faturada_CTRC::TF_Nota_Faturada_CTRC(core::TComponent* owner, db::TQuery* Q_Nota_Fiscal,
+                                             std::vector<db::TBookmark> selecionadas, const TContextoRomaneio& contexto)
+    : TFilter5(owner), notas_(Q_Nota_Fiscal), selecionadas_(std::move(selecionadas)), contexto_(contexto)
 {
     SetName(QStringLiteral("F_Nota_Faturada_CTRC"));
     SetCaption(QStringLiteral("Opções"));
-    SetClientWidth(520);
-    SetClientHeight(300);
-    Q_Frete = CriaQuery(this, QStringLiteral("Q_Frete"), QStringLiteral(
-        R"(SELECT F.ID_FRETE_CTRC, F.NUMERO_CTRC, N.NOTA_SAIDA, F.DATA_EMISSAO, F.VALOR_FRETE, F.SITUACAO
-  FROM NORIX_PEC.FRETE_CTRC F LEFT JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = F.SEQUENCIAL_NOTA_SAIDA
- WHERE F.SEQUENCIAL_ROMANEIO = :romaneio
- ORDER BY F.NUMERO_CTRC)"));
-    DS_Frete = CriaFonte(this, QStringLiteral("DS_Frete"), Q_Frete);
-    b_exclui = CriaSpeedButton(this, this, QStringLiteral("b_exclui"), QStringLiteral("&Exclui CTRC"), 8, 40, 100);
-    DBGrid1 = CriaComponente<ui::TDBGrid>(this, this, QStringLiteral("DBGrid1"));
-    DBGrid1->SetBounds(8, 70, 504, 222);
-    DBGrid1->SetDataSource(DS_Frete);
-    DBGrid1->SetReadOnly(true);
-    CriaColuna(DBGrid1, QStringLiteral("NUMERO_CTRC"), QStringLiteral("CTRC"), 70);
-    CriaColuna(DBGrid1, QStringLiteral("NOTA_SAIDA"), QStringLiteral("Nota Fiscal"), 80);
-    CriaColuna(DBGrid1, QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"), 80);
-    CriaColuna(DBGrid1, QStringLiteral("VALOR_FRETE"), QStringLiteral("Valor Frete"), 90);
-    CriaColuna(DBGrid1, QStringLiteral("SITUACAO"), QStringLiteral("Situação"), 60);
-    b_exclui->OnClick = ui::Method(this, &TF_Nota_Faturada_CTRC::b_excluiClick);
-    OnShow = ui::Method(this, &TF_Nota_Faturada_CTRC::FormShow);
+    SetClientWidth(260);
+    SetClientHeight(130);
+    RadioGroup1 = CriaComponente<ui::TRadioGroup>(this, this, QStringLiteral("RadioGroup1"));
+    RadioGroup1->SetBounds(8, 44, 244, 76);
+    RadioGroup1->Items()->Add(QStringLiteral("Editar CTRC"));
+    RadioGroup1->Items()->Add(QStringLiteral("Gerar CTRC"));
+    RadioGroup1->SetItemIndex(0);
 }
 
-void TF_Nota_Faturada_CTRC::FormShow(core::TObject* Sender)
+void TF_Nota_Faturada_CTRC::SpeedButton2Click(core::TObject* Sender)
 {
-    Q_Frete->Close();
-    Q_Frete->ParamByName(QStringLiteral("romaneio"))->SetValue(contexto_.SequencialRomaneio());
-    Q_Frete->Open();
-}
-
-void TF_Nota_Faturada_CTRC::b_excluiClick(core::TObject* Sender)
-{
-    if (Q_Frete->IsEmpty())
-        return;
-    if (Q_Frete->FieldByName(QStringLiteral("SITUACAO"))->AsString() != QLatin1String("G")) {
-        ui::MessageDlg(QStringLiteral("Somente conhecimentos ainda não impressos podem ser excluídos!"), ui::mtWarning,
-                       {ui::mbOK});
-        core::Abort();
+    TFilter5::SpeedButton2Click(Sender);
+    if (RadioGroup1->ItemIndex() == 1) {
+        core::Owned<TF_GerarFrete> gerar(core::Create<TF_GerarFrete>(nullptr, notas_, selecionadas_, contexto_));
+        gerar->ShowModal();
+    } else {
+        EditarFretes();
     }
-    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-        return;
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ExcluiFrete"), QStringLiteral(
-        "DELETE FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = :id")));
-    q->ParamByName(QStringLiteral("id"))->SetValue(Q_Frete->FieldByName(QStringLiteral("ID_FRETE_CTRC"))->Value());
-    q->Database()->RunInTransaction([&] { q->ExecSQL(); });
-    FormShow(this);
+}
+
+void TF_Nota_Faturada_CTRC::EditarFretes()
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Fretes_Romaneio"), QStringLiteral(
+        R"(SELECT F.ID_FRETE_CTRC, F.SITUACAO, F.NUMERO_CTRC, F.CODIGO_EMPRESA, F.DATA_EMISSAO, F.DATA_FECHAMENTO_FRETE
+  FROM NORIX_PEC.FRETE_CTRC F
+  LEFT JOIN NORIX_VEN.VIAGEM_TRANSPORTADORA V ON V.ID_VIAGEM_TRANSPORTADORA = F.ID_VIAGEM_TRANSPORTADORA
+ WHERE F.SEQUENCIAL_NOTA_SAIDA IN (SELECT N.SEQUENCIAL_NOTA_SAIDA FROM NORIX_MAT.NOTA_SAIDA N
+                                    WHERE N.SEQUENCIAL_ROMANEIO = :romaneio)
+    OR F.SEQUENCIAL_ROMANEIO = :romaneio
+ ORDER BY F.DATA_EMISSAO, F.NUMERO_CTRC)")));
+    q->ParamByName(QStringLiteral("romaneio"))->SetValue(contexto_.SequencialRomaneio());
+    q->Open();
+    core::Owned<TF_Fretes_CTRC> lista(core::Create<TF_Fretes_CTRC>(this));
+    lista->editar_frete = true;
+    lista->RestringeRomaneio(contexto_.SequencialRomaneio());
+    lista->Q_Empresa->Open();
+    lista->DBLookupComboBox1->SetKeyValue(q->IsEmpty() ? QVariant(0) : q->FieldByName(QStringLiteral("CODIGO_EMPRESA"))->Value());
+    lista->AdrockDateTimeEdit1->SetDate(q->IsEmpty() ? U_NORIX::DataHoraServidor().dateOnly()
+                                                     : q->FieldByName(QStringLiteral("DATA_EMISSAO"))->AsDateTime());
+    lista->AdrockDateTimeEdit2->SetDate(U_NORIX::DataHoraServidor().dateOnly());
+    for (ui::TCheckBox* c : {lista->cbPendentes, lista->cbImpressos, lista->cbCancelados})
+        c->SetChecked(true);
+    lista->ShowModal();
 }

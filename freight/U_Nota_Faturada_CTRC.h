@@ -1,24 +1,27 @@
 #pragma once
-// TF_Nota_Faturada_CTRC ("Opções"): the road freight bills of the load, listed; a bill not yet
-// printed can be deleted for its invoice to be given a new one.
+// TF_Nota_Faturada_CTRC ("Opções"): for the invoices selected in a load's invoice list, either the
+// load's road freight bills opened in TF_Fretes_CTRC ("Editar CTRC") or new ones generated
+// through TF_GerarFrete ("Gerar CTRC").
+#include <vector>
+
 #include "framework/C_Filter5.h"
 #include "invoices/load/ContextoRomaneio.h"
-#include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
-#include "platform/ui/db/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 
 class TF_Nota_Faturada_CTRC : public TFilter5 {
     NORIX_CLASS(TF_Nota_Faturada_CTRC, TFilter5)
 public:
-    TF_Nota_Faturada_CTRC(core::TComponent* owner, const TContextoRomaneio& contexto);
-    db::TQuery* Q_Frete;
-    db::TDataSource* DS_Frete;
-    ui::TDBGrid* DBGrid1;
-    ui::TSpeedButton* b_exclui;
+    TF_Nota_Faturada_CTRC(core::TComponent* owner, db::TQuery* Q_Nota_Fiscal, std::vector<db::TBookmark> selecionadas,
+                          const TContextoRomaneio& contexto);
+    ui::TRadioGroup* RadioGroup1;
 
-    void FormShow(core::TObject* Sender);
-    void b_excluiClick(core::TObject* Sender);
+protected:
+    void SpeedButton2Click(core::TObject* Sender) override;
 
 private:
+    void EditarFretes();
+    db::TQuery* notas_;
+    std::vector<db::TBookmark> selecionadas_;
     const TContextoRomaneio& contexto_;
 };

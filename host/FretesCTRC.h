@@ -1,6 +1,6 @@
 #pragma once
-// The road freight bills (TF_Fretes_CTRC) opened on the database, as the load invoice list opens
-// them: the host stands in for it.
+// The road freight bills (TF_Fretes_CTRC) and the cargo manifests opened on the database, as the
+// load invoice list and the bill list open them: the host stands in for them.
 #include <QTextStream>
 #include <memory>
 
@@ -12,5 +12,9 @@ struct HostOptions;
 
 int runFreightBills(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
                     QTextStream& err);
+
+// The cargo manifests (TF_ManifestoCarga) of --company.
+int runCargoManifests(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
+                      QTextStream& err);
 
 } // namespace host

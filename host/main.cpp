@@ -128,7 +128,9 @@ int main(int argc, char** argv)
     const QCommandLineOption fretes(QStringLiteral("freight-bills"),
                                     QStringLiteral("Open the road freight bills (CTRC) of --company for today, as the load "
                                                    "invoice list would, instead of a plug-in."));
-    parser.addOptions({fretes});
+    const QCommandLineOption manifestos(QStringLiteral("cargo-manifests"),
+                                        QStringLiteral("Open the cargo manifests of --company, instead of a plug-in."));
+    parser.addOptions({fretes, manifestos});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
                        loads, nfse, layouts, payables, receivables, settlement, banks, notasAvulsas, boletos, duplicatas, pos,
                        notasFaturadas, bloqueiaAdicao, monitoramento});
@@ -252,6 +254,11 @@ int main(int argc, char** argv)
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("load-invoices.png"));
             return host::runLoadInvoiceList(connection, options, parser.value(notasFaturadas).toDouble(),
                                             parser.isSet(bloqueiaAdicao), out, err);
+        }
+        if (parser.isSet(manifestos)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("cargo-manifests.png"));
+            return host::runCargoManifests(connection, options, out, err);
         }
         if (parser.isSet(fretes)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

@@ -18,6 +18,8 @@ public:
     // invoices there.
     virtual QVariant EmpresaSelecionada() const = 0;
     virtual bool BloqueiaAdicao() const = 0;
+    // The load's freight flag: "E" when the freight is paid; not known otherwise.
+    virtual QString Frete() const { return {}; }
 
     // A load with cattle-dealer orders, or distributed as 'C', which counts as one.
     bool MarchantOuDistribuido() const { return Marchant() > 0 || Distribuir() == QLatin1String("C"); }

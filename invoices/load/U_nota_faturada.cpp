@@ -978,7 +978,7 @@ void TF_Nota_Faturada::b_Exportacao_FreteClick(core::TObject* Sender)
             LerFrete();
     } else if (b_Exportacao_Frete->Visible()) {
         {
-            core::Owned<TF_Nota_Faturada_CTRC> opcoes(core::Create<TF_Nota_Faturada_CTRC>(this, contexto()));
+            core::Owned<TF_Nota_Faturada_CTRC> opcoes(core::Create<TF_Nota_Faturada_CTRC>(this, Q_Nota_Fiscal, marcas, contexto()));
             opcoes->ShowModal();
         }
         LerFrete();

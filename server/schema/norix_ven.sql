@@ -242,6 +242,8 @@ CREATE TABLE NORIX_VEN.TRANSPORTADORA (
   -- 1: the carrier is told by e-mail of its loads' authorised invoices, in the auto text named.
   ENVIAR_EMAIL_TRANSPORTADORA NUMBER(1),
   ID_AUTO_TEXTO NUMBER(10),
+  -- 1: a freight bill's observation may name the carrier as the subcontracted one.
+  ACEITA_OBS_SUBCONTRATO NUMBER(1),
   CONSTRAINT PK_TRANSPORTADORA PRIMARY KEY (SEQUENCIAL_TRANSPORTADORA)
 );
 
@@ -651,6 +653,9 @@ CREATE TABLE NORIX_VEN.ROMANEIO (
   SITUACAO VARCHAR2(1),
   -- How the load's boxes are distributed to its invoices ('C' as for cattle-dealer orders).
   DISTRIBUIR VARCHAR2(1),
+  -- The vehicle's brand and plate state, as freight bills name them.
+  MARCA_VEICULO VARCHAR2(30),
+  UF_PLACA VARCHAR2(2),
   CONSTRAINT PK_ROMANEIO PRIMARY KEY (SEQUENCIAL_ROMANEIO)
 );
 CREATE SEQUENCE NORIX_VEN.SQ_ROMANEIO START WITH 1 INCREMENT BY 1 NOCACHE;

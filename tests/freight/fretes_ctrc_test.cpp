@@ -11,52 +11,24 @@
 #include "freight/U_Frete_CTRC_Nota.h"
 #include "freight/U_Fretes_CTRC.h"
 #include "freight/U_Fretes_CTRC_Detalhe.h"
+#include "freight/U_Fretes_CTRC_Titulo.h"
 #include "host/DemoDatabase.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
-#include "tests/support/Database.h"
-#include "tests/support/Gui.h"
+#include "tests/freight/fretes_fixture.h"
 
 namespace {
 
-using Rows = QList<QVariantList>;
+using namespace fretetest;
 
-class FretesCTRC : public gui::GuiTest {
+class FretesCTRC : public FretesDemoTest {
 protected:
-    void SetUp() override
-    {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
-            auto* ours = dynamic_cast<const core::Exception*>(&e);
-            erros << (ours ? ours->message() : QString::fromUtf8(e.what()));
-        };
-        ui::Application->CreateForm(F_PesquisaGlobal);
-        ui::Application->CreateForm(F_PesquisaGlobal2);
-        host::loadDemoRows(*session_);
-        empresa(2);
-    }
     void TearDown() override
     {
         lista.reset();
-        core::FreeAndNil(F_PesquisaGlobal);
-        core::FreeAndNil(F_PesquisaGlobal2);
-        ui::Application->OnException = nullptr;
-        database_.reset();
-        gui::GuiTest::TearDown();
+        FretesDemoTest::TearDown();
     }
-    void empresa(int codigo)
-    {
-        session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:1); END;"), {codigo});
-        session_->commit();
-    }
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    Rows rows(const QString& sql, const QVariantList& binds = {}) { return support::rowsOf(*session_, sql, binds); }
+    void empresa(int codigo) { exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:1); END;", {codigo}); }
 
     TF_Fretes_CTRC& abre()
     {
@@ -93,10 +65,7 @@ protected:
         EXPECT_EQ(vistas, 1);
     }
 
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
     core::Owned<TF_Fretes_CTRC> lista;
-    QStringList erros;
 };
 
 TEST_F(FretesCTRC, ListsTheCompanysBillsOfTheDayByTheStatesTicked)
@@ -155,12 +124,15 @@ TEST_F(FretesCTRC, ANewBillIsTypedWithItsFreightAndCFOPAndSaved)
         gui::typeAndLeave(*d.DBEditAliquota, "12");
         EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("VALOR_ICMS")->AsFloat(), 118.51);   // 118.512, to the cent
         d.MainTable->FieldByName("OBSERVACAO")->SetAsString("carga resfriada");
+        gui::pressKey(d, 119);   // F8 anywhere: the company's standard observation as a new line
+        EXPECT_EQ(d.MainTable->FieldByName("OBSERVACAO")->AsString(), "carga resfriada\r\nCARGA SEGURADA CONFORME APOLICE DA EMPRESA");
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(rows("SELECT NUMERO_CTRC, SITUACAO, QUEMPAGA, TIPO_PRECO, VALOR_SUBTOTAL, BASE_CALCULO, VALOR_ICMS, VALOR_TOTAL, "
                    "CODIGO_NATUREZA_OPERACAO, OBSERVACAO, LIBERADO, SITUACAO_CTE, ALTERADO, CODIGO_EMPRESA "
                    "FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9701"),
-              (Rows{{1, "P", 0, 1, 987.6, 987.6, 118.51, 987.6, 6352, "CARGA RESFRIADA", 0, "D", QVariant(), 2}}));
+              (Rows{{1, "P", 0, 1, 987.6, 987.6, 118.51, 987.6, 6352, "CARGA RESFRIADA\r\nCARGA SEGURADA CONFORME APOLICE DA EMPRESA", 0, "D",
+                     QVariant(), 2}}));
     EXPECT_TRUE(user.messages().isEmpty()) << user.messages().join(" | ").toStdString();
 }
 
@@ -294,7 +266,7 @@ TEST_F(FretesCTRC, TransportedInvoicesAreOfOneSpecies)
             EXPECT_EQ(n.MainTable->FieldByName("MODELO_NF")->AsString(), "55");
             gui::click(*n.cxRadioEspecie->Buttons(1));
             EXPECT_TRUE(n.Panel_1A->Visible());
-            EXPECT_EQ(n.ClientHeight(), 300);
+            EXPECT_EQ(n.ClientHeight(), 321);
             n.MainTable->FieldByName("NUMERO_DOCUMENTO")->SetValue(555);
             n.MainTable->FieldByName("SERIE")->SetValue("1");
             n.MainTable->FieldByName("VALOR_TOTAL_NF")->SetValue(1500.5);
@@ -395,6 +367,81 @@ TEST_F(FretesCTRC, AMissingPrintRoutineIsFoundBeforeAnythingIsGenerated)
     gui::click(*l.B_Print);
     EXPECT_EQ(rows("SELECT SITUACAO, SEQUENCIAL_NOTA_ENTRADA FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"),
               (Rows{{"P", QVariant()}}));
+}
+
+// Who the titles go to decides what the dialog asks and what the server receives: a group payer
+// (C) an entry invoice and payable title, titles configured (G) the payable and the receivable
+// groups, a third party (T) the receivable title alone.
+TEST_F(FretesCTRC, TheTitlesFollowWhoPaysTheBill)
+{
+    struct Caso {
+        bool C, G, T;
+        bool pagar, receber;           // groups shown
+        const char* rotuloPagar;
+        int pagos, recebidos;          // titles the server made
+    };
+    const Caso casos[] = {
+        {false, true, false, true, true, "Título a Pagar", 1, 0},
+        {true, false, false, true, false, "Nota de Entrada", 1, 0},
+        {true, true, false, true, true, "Título a Pagar", 1, 1},
+        {false, false, true, false, true, "", 0, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("C %1 G %2 T %3").arg(c.C).arg(c.G).arg(c.T).toStdString());
+        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR");
+        exec("DELETE FROM NORIX_FIN.TITULO_RECEBER");
+        exec("UPDATE NORIX_PEC.FRETE_CTRC SET SITUACAO = 'P', SEQUENCIAL_NOTA_ENTRADA = NULL WHERE ID_FRETE_CTRC = 9611");
+        exec("UPDATE NORIX.CONFIG_NORIX SET GERAR_TITULO_FRETE_CTRC = :1", {c.G ? 1 : 0});
+        exec("UPDATE NORIX_VEN.PARAMETROS SET GERAR_RECEBER_FRETE_TERCEIRO = :1 WHERE CODIGO_EMPRESA = 2", {c.T ? 1 : 0});
+        // A group payer: the sender and the freight supplier are companies of the group.
+        exec("UPDATE NORIX_FIS.EMPRESA SET CGC = :1 WHERE CODIGO_EMPRESA = 1", {c.C ? QVariant("22333444000155") : QVariant()});
+        exec("UPDATE NORIX_MAT.FORNECEDOR SET ID_ENTIDADE = 9611 WHERE CODIGO_FORNECEDOR = 500");
+        QTemporaryDir pasta;
+        auto& l = abre();
+        l.RDprint1->ArquivoSaida = pasta.filePath("ctrc.prn");
+        seleciona({9611});
+        int dialogos = 0;
+        user.onModal("TF_Fretes_CTRC_Titulo", [&](ui::TForm& f) {
+            ++dialogos;
+            auto& t = static_cast<TF_Fretes_CTRC_Titulo&>(f);
+            EXPECT_EQ(t.Panel1->Visible(), c.pagar);
+            EXPECT_EQ(t.Panel2->Visible(), c.receber);
+            if (c.pagar)
+                EXPECT_EQ(t.Panel1->Caption(), QString::fromUtf8(c.rotuloPagar));
+            t.Edit1->SetText("1");
+            t.Edit3->SetText("1");
+            gui::click(*t.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*l.B_Print);
+        EXPECT_EQ(dialogos, 1);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE CODIGO_OBJETO_CUSTO = 1"), (Rows{{c.pagos}}));
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE ID_ESPECIE_COBRANCA = 1"), (Rows{{c.recebidos}}));
+        EXPECT_EQ(rows("SELECT SITUACAO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{"I"}}));
+        lista.reset();
+    }
+}
+
+// A due date of today is valid; yesterday's is refused with its message.
+TEST_F(FretesCTRC, ADueDateOfTodayIsValid)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET GERAR_TITULO_FRETE_CTRC = 1");
+    auto& l = abre();
+    seleciona({9611});
+    user.onModal("TF_Fretes_CTRC_Titulo", [&](ui::TForm& f) {
+        auto& t = static_cast<TF_Fretes_CTRC_Titulo&>(f);
+        t.Vencimento_Pagar->SetDate(core::Date());
+        t.VencimentoExit(t.Vencimento_Pagar);
+        user.expectMessage("Data Inválida para o Vencimento");
+        t.Vencimento_Pagar->SetDate(core::TDateTime(core::Date().value - 1));
+        t.VencimentoExit(t.Vencimento_Pagar);
+        user.expectMessage("Processo Cancelado!\rO frete não será impresso.");
+        gui::click(*t.B_Cancela);
+        return ui::mrNone;
+    });
+    gui::click(*l.B_Print);
+    EXPECT_EQ(rows("SELECT SITUACAO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{"P"}}));
 }
 
 } // namespace

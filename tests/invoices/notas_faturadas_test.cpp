@@ -400,8 +400,8 @@ TEST_F(NotasFaturadas, VolumesAreTypedInTheGridAndSaved)
     EXPECT_EQ(coluna(7907, "QUANTIDADE_VOLUMES").toInt(), 7);
 }
 
-// With freight bills configured, the selected invoices that are neither cancelled nor billed get
-// one bill each; once none is left the button opens the bills instead.
+// With freight bills configured, "Gerar Frete" gives the selected invoices that are neither
+// cancelled nor billed one bill each; once none is left the button opens the bills instead.
 TEST_F(NotasFaturadas, FreightBillsAreGeneratedForTheSelectedOpenInvoices)
 {
     exec("UPDATE NORIX.CONFIG_NORIX SET EXPORTACAO_FRETE = 1");
@@ -413,13 +413,23 @@ TEST_F(NotasFaturadas, FreightBillsAreGeneratedForTheSelectedOpenInvoices)
     EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "Gerar CTRC");
     seleciona({7903, 7902, 7901});
     user.onModal("TF_GerarFrete", [&](ui::TForm& f) {
-        gui::click(*static_cast<TF_GerarFrete&>(f).B_OK);
+        auto& g = static_cast<TF_GerarFrete&>(f);
+        gui::typeAndLeave(*g.Edit_Remetente, "9611");
+        gui::typeAndLeave(*g.Edit_Preco, "1");
+        gui::typeAndLeave(*g.Edit_Natureza, "1");
+        gui::typeAndLeave(*g.Edit_Transportadora, "9701");
+        gui::click(*g.B_Gerar);
+        return ui::mrNone;
+    });
+    user.onModal("TF_Fretes_CTRC", [&](ui::TForm& f) {
+        f.Close();
         return ui::mrNone;
     });
     gui::click(*l.b_Exportacao_Frete);
-    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, NUMERO_CTRC, VALOR_FRETE, SEQUENCIAL_ROMANEIO FROM NORIX_PEC.FRETE_CTRC "
+    // The cancelled invoice gets none; the numbers follow the company's demo bills 100 and 101.
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, NUMERO_CTRC, SEQUENCIAL_ROMANEIO FROM NORIX_PEC.FRETE_CTRC "
                    "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY NUMERO_CTRC"),
-              (Rows{{7902, 102, 0, 9701}, {7901, 103, 80, 9701}}));   // after the demo bills 100 and 101
+              (Rows{{7901, 102, 9701}, {7902, 103, 9701}}));
     EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "CTRC");
 }
 

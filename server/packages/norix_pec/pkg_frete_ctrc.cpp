@@ -1,6 +1,6 @@
 // NORIX_PEC.PKG_FRETE_CTRC: what the freight bills ask of the server.
-// GERAR_FRETE makes one pending bill per outgoing invoice of key list 1 (NORIX.CLAUSULA_IN) that has
-// none yet: sender, price, nature and payer as given, the recipient the invoice's customer, the
+// GERAR_FRETE makes one pending bill per outgoing invoice of key list 1 (NORIX.CLAUSULA_IN) that is
+// neither cancelled nor denied and has none yet: sender, price, nature and payer as given, the recipient the invoice's customer, the
 // weight to consider shared by the invoices' item weights, the freight at the value per tonne, the
 // CFOP of the two states, the vehicle of the load; numbered on from the company's last bill under
 // a lock of the table. GERA_NOTA makes a bill's entry invoice from the company's freight supplier
@@ -92,6 +92,7 @@ QVariant gerarFrete(RoutineCall& call)
         "         WHERE I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA) PESO "
         "  FROM NORIX_MAT.NOTA_SAIDA N, NORIX_FIN.CLIENTE C, NORIX.CLAUSULA_IN K "
         " WHERE K.CHAVE = 1 AND K.NUMERO = N.SEQUENCIAL_NOTA_SAIDA AND C.CODIGO_CLIENTE = N.CODIGO_CLIENTE "
+        "   AND NVL(N.SITUACAO, ' ') NOT IN ('C', 'R') "
         "   AND NOT EXISTS (SELECT 1 FROM NORIX_PEC.FRETE_CTRC F WHERE F.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA) "
         " ORDER BY N.NOTA_SAIDA"));
     c->execute();
