@@ -941,7 +941,6 @@ void TF_Fretes_CTRC::B_PrintClick(core::TObject* Sender)
             if (!primeiro)
                 RDprint1->Novapagina();
             primeiro = false;
-            Q_Fretes->Locate(QStringLiteral("ID_FRETE_CTRC"), id);
             ImprimeFreteDe(*RDprint1, *bill);
         }
     } catch (...) {

@@ -269,7 +269,6 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
         if (Key == 114)
             InsereObservacaoPadrao();
     };
-    const QString empresa = QStringLiteral(" WHERE CODIGO_EMPRESA = :EMPRESA");
     b_remetente->OnClick = [this](core::TObject*) { Pesquisa(DBEditRemetente, SqlEntidades, 1, 2, 1); };
     b_destinatario->OnClick = [this](core::TObject*) { Pesquisa(DBEditDestinatario, SqlEntidades, 1, 2, 1); };
     b_entrega->OnClick = [this](core::TObject*) { Pesquisa(DBEditEntrega, SqlCidades, 1, 2, 1); };
