@@ -38,8 +38,9 @@ SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, 'FM00') || ') ' || RAZAO_S
  ORDER BY 2)");
 
 // The open titles with their fine, interest and updated value at the base date. In return mode
-// LOCAL 0 stands for every local company.
-QString TextoPendentes(bool devolucao)
+// LOCAL 0 stands for every local company. The titles found are sorted by their keys alone (K) and
+// read back by key in that order: only the rows read pay for the server functions.
+QString TextoPendentes(bool devolucao, const QString& condicao)
 {
     return QStringLiteral(R"(SELECT V.CODIGO_EMPRESA, V.CODIGO_EMPRESA_LOCAL, V.SEQUENCIAL_TITULO_RECEBER, V.CODIGO_ESPECIE,
        V.NUMERO_TITULO, V.DESCRICAO, V.DATA_VENCIMENTO, V.VALOR, V.VALOR_RECEBIDO, V.VALOR_ABERTO, V.DIAS_ATRASO,
@@ -48,12 +49,16 @@ QString TextoPendentes(bool devolucao)
        NORIX_FIN.PKG_TITULO_RECEBER.VALOR_MULTA(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_MULTA,
        NORIX_FIN.PKG_TITULO_RECEBER.VALOR_MORA(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_MORA,
        NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_ATUALIZADO
-  FROM NORIX_FIN.V_TITULO_RECEBER_ABERTO V
- WHERE (:EMPRESA = 0 OR V.CODIGO_EMPRESA = :EMPRESA)
-   AND )")
+  FROM (SELECT V.SEQUENCIAL_TITULO_RECEBER CHAVE FROM NORIX_FIN.V_TITULO_RECEBER_ABERTO V
+         WHERE (:EMPRESA = 0 OR V.CODIGO_EMPRESA = :EMPRESA)
+           AND )")
            + (devolucao ? QStringLiteral("(:LOCAL = 0 OR V.CODIGO_EMPRESA_LOCAL = :LOCAL)")
                         : QStringLiteral("V.CODIGO_EMPRESA_LOCAL = :LOCAL"))
-           + QStringLiteral("\n   AND NORIX.PERMISSAO_EMPRESA(V.CODIGO_EMPRESA) = 1");
+           // The user's companies are read once, not asked for each title.
+           + QStringLiteral("\n           AND V.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM NORIX.EMPRESAS_PERMITIDAS P)")
+           + condicao
+           + QStringLiteral("\n         ORDER BY V.DATA_VENCIMENTO, V.NUMERO_TITULO) K"
+                            "\n  JOIN NORIX_FIN.V_TITULO_RECEBER_ABERTO V ON V.SEQUENCIAL_TITULO_RECEBER = K.CHAVE");
 }
 
 const QString TextoTrabalho = QStringLiteral(
@@ -395,8 +400,7 @@ void TF_Recebimento_Titulo::ComboBox1Change(core::TObject* Sender)
 void TF_Recebimento_Titulo::AbrePendentes(const QString& condicao)
 {
     Q_Titulo_Aberto->Close();
-    Q_Titulo_Aberto->SQL.SetText(TextoPendentes(devolucao) + condicao
-                                 + QStringLiteral("\n ORDER BY V.DATA_VENCIMENTO, V.NUMERO_TITULO"));
+    Q_Titulo_Aberto->SQL.SetText(TextoPendentes(devolucao, condicao));
     Q_Titulo_Aberto->ParamByName(QStringLiteral("EMPRESA"))->SetValue(DBLookupComboBox3->KeyValue().toDouble());
     Q_Titulo_Aberto->ParamByName(QStringLiteral("LOCAL"))->SetValue(DBLookupComboBox1->KeyValue().toDouble());
     Q_Titulo_Aberto->ParamByName(QStringLiteral("DATA_BASE"))->SetAsDateTime(DataBase->Date());
@@ -418,13 +422,13 @@ QString CondicaoCriterio(int criterio)
 {
     switch (criterio) {
     case crCliente:
-        return QStringLiteral("\n   AND V.CODIGO_CLIENTE = :CODIGO AND (:MES = '00' OR TO_CHAR(V.DATA_VENCIMENTO, 'MM') = :MES)");
+        return QStringLiteral("\n           AND V.CODIGO_CLIENTE = :CODIGO AND (:MES = '00' OR TO_CHAR(V.DATA_VENCIMENTO, 'MM') = :MES)");
     case crRepresentante:
-        return QStringLiteral("\n   AND V.CODIGO_REPRESENTANTE = :CODIGO AND (:MES = '00' OR TO_CHAR(V.DATA_VENCIMENTO, 'MM') = :MES)");
+        return QStringLiteral("\n           AND V.CODIGO_REPRESENTANTE = :CODIGO AND (:MES = '00' OR TO_CHAR(V.DATA_VENCIMENTO, 'MM') = :MES)");
     case crPeriodo:
-        return QStringLiteral("\n   AND V.DATA_VENCIMENTO BETWEEN :DATA_INICIAL AND :DATA_FINAL");
+        return QStringLiteral("\n           AND V.DATA_VENCIMENTO BETWEEN :DATA_INICIAL AND :DATA_FINAL");
     default:
-        return QStringLiteral("\n   AND V.SEQUENCIAL_TITULO_RECEBER IN (SELECT C.NUMERO FROM NORIX.CLAUSULA_IN C WHERE C.CHAVE = %1)")
+        return QStringLiteral("\n           AND V.SEQUENCIAL_TITULO_RECEBER IN (SELECT C.NUMERO FROM NORIX.CLAUSULA_IN C WHERE C.CHAVE = %1)")
             .arg(ListaCriterio);
     }
 }
@@ -925,8 +929,15 @@ void TF_Recebimento_Titulo::b_detalhesClick(core::TObject* Sender)
     for (const char* status : {"ABERTO", "LIQUIDADO", "VENCIDO"})
         q->ParamByName(QLatin1String(status))->SetAsString(QStringLiteral("S"));
     q->Open();
-    lista->Detalhe->MainTable = q;
-    U_NORIX::HabilitaControles(*lista->Detalhe, false);
-    lista->Detalhe->B_Sair->SetEnabled(true);
-    lista->Detalhe->ShowModal();
+    TF_Titulo_Receber_Novo_Detalhe* detalhe = lista->Detalhe;
+    detalhe->MainTable = q;
+    // After the detail's own showing, which sets its editing mode: nothing but "Sair" is left.
+    const ui::TNotifyEvent mostra = detalhe->OnShow;
+    detalhe->OnShow = [mostra, detalhe](core::TObject* s) {
+        if (mostra)
+            mostra(s);
+        U_NORIX::HabilitaControles(*detalhe, false);
+        detalhe->B_Sair->SetEnabled(true);
+    };
+    detalhe->ShowModal();
 }

@@ -89,10 +89,14 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(core:
     b_banco = CriaBotaoPesquisa(this, this, QStringLiteral("b_banco"), 192, top - 26);
     Lb_Banco = CriaLabel(this, this, QStringLiteral("Lb_NomeBanco"), QString(), 220, top - 23);
     DBEdit_Banco->OnKeyDown = ui::ClickOnF3(b_banco, true);
+    // The names go into the list's row too, so that the cheques grid shows them once saved.
     DBEdit_Banco->OnExit = [this](core::TObject*) {
-        Lb_Banco->SetCaption(U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.BANCO"), QStringLiteral("NOME"),
+        const QString nome = U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.BANCO"), QStringLiteral("NOME"),
                                                       QStringLiteral("CODIGO_BANCO"), QString(), Campo("CODIGO_BANCO")->Value())
-                                 .toString());
+                                 .toString();
+        Lb_Banco->SetCaption(nome);
+        if (recebimento_.Q_Cheque_Pre->State() != db::dsBrowse)
+            Campo("BANCO")->SetAsString(nome);
     };
     b_banco->OnClick = [this](core::TObject*) {
         const QVariant banco = Pesquisa(QStringLiteral("SELECT NOME \"Banco\", CODIGO_BANCO \"Código\" FROM NORIX_FIN.BANCO "
@@ -108,6 +112,7 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(core:
     DBEdit_Cheque = linha(QStringLiteral("DBEdit_Cheque"), QStringLiteral("Cheque"), QStringLiteral("NUMERO_CHEQUE"), 100);
     DBEdit_Cliente = linha(QStringLiteral("DBEdit_Cliente"), QStringLiteral("Cliente"), QStringLiteral("CODIGO_CLIENTE"), 80);
     Lb_Cliente = CriaLabel(this, this, QStringLiteral("Lb_NomeCliente"), QString(), 220, top - 23);
+    DBEdit_Cliente->OnExit = [this](core::TObject*) { MostraCliente(); };
     DBEdit_Empenho = linha(QStringLiteral("DBEdit_Empenho"), QStringLiteral("Empenho"), QStringLiteral("CODIGO_EMPENHO"), 80);
     Lb_EmpenhoCaption = Find<ui::TLabel>(QStringLiteral("Lb_DBEdit_Empenho"));
     Lb_Empenho = CriaLabel(this, this, QStringLiteral("Lb_NomeEmpenho"), QString(), 220, top - 23);
@@ -178,9 +183,7 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::FormShow(core::TObject* Sender)
     Lb_Empenho->SetCaption(U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_GER.EMPENHO"), QStringLiteral("DESCRICAO"),
                                                     QStringLiteral("CODIGO_EMPENHO"), QString(), Campo("CODIGO_EMPENHO")->Value())
                                .toString());
-    Lb_Cliente->SetCaption(U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"),
-                                                    QStringLiteral("CODIGO_CLIENTE"), QString(), Campo("CODIGO_CLIENTE")->Value())
-                               .toString());
+    MostraCliente();
     Lb_Especie->SetCaption(Campo("DESCRICAO_ESPECIE")->AsString());
     if (w->RecordCount() < 2 || recebimento_.v_total_cheques_inserido < 1) {
         janela_.b_adiciona->SetEnabled(true);
@@ -217,6 +220,16 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::FormShow(core::TObject* Sender)
     }
     if (DBEdit_CodigoBarra->CanFocus())
         DBEdit_CodigoBarra->SetFocus();
+}
+
+void TF_Recebimento_Titulo_Cheque_Detalhe::MostraCliente()
+{
+    const QString nome = U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"),
+                                                  QStringLiteral("CODIGO_CLIENTE"), QString(), Campo("CODIGO_CLIENTE")->Value())
+                             .toString();
+    Lb_Cliente->SetCaption(nome);
+    if (recebimento_.Q_Cheque_Pre->State() != db::dsBrowse)
+        Campo("CLIENTE")->SetAsString(nome);
 }
 
 void TF_Recebimento_Titulo_Cheque_Detalhe::ConfiguraLeitor()

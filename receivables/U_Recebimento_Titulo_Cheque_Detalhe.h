@@ -56,6 +56,7 @@ protected:
 
 private:
     void ConfiguraLeitor();
+    void MostraCliente();
     void CodigoBarraExit();
     void VencimentoExit(ui::TDBDateEdit* data, bool original);
     db::TField* Campo(const char* nome) const;

@@ -138,7 +138,11 @@ TEST_F(RecebimentoTest, KeysAndNumbersAddTitlesOnceAndRefuseSettledOnes)
     gui::typeAndLeave(*j.Edit2, QStringLiteral("110"));
     EXPECT_EQ(j.Label2->Caption(), "Mercado Central de Londrina Ltda");
     gui::click(*j.b_executa);
-    EXPECT_EQ(pendentes(), (QList<int>{8301, 8303, 8305, 8307, 8310}));
+    // By due date.
+    QList<int> ordem;
+    for (j.Q_Titulo_Aberto->First(); !j.Q_Titulo_Aberto->Eof(); j.Q_Titulo_Aberto->Next())
+        ordem << j.Q_Titulo_Aberto->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger();
+    EXPECT_EQ(ordem, (QList<int>{8307, 8305, 8303, 8310, 8301}));
     EXPECT_EQ(erros, QStringList());
 }
 
@@ -242,6 +246,29 @@ TEST_F(RecebimentoTest, ForbiddenSpeciesAndMissingParametersStopTheSettlement)
     gui::click(*j.b_baixar);
     EXPECT_EQ(user.pendingExpectations(), 0);
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
+}
+
+// "Detalhes" shows the current title in the titles list's detail, where only "Sair" is left.
+TEST_F(RecebimentoTest, DetalhesShowsTheTitleReadOnly)
+{
+    auto& j = janela();
+    adiciona({8310});
+    ASSERT_TRUE(j.b_detalhes->Enabled());
+    user.onModal("TF_Titulo_Receber_Novo_Detalhe", [](ui::TForm& f) {
+        int editaveis = 0;
+        for (int i = 0; i < f.ComponentCount(); ++i)
+            if (auto* e = dynamic_cast<ui::TDBEdit*>(f.Components(i)); e && e->Enabled() && !e->ReadOnly())
+                ++editaveis;
+        EXPECT_EQ(editaveis, 0);
+        EXPECT_EQ(gui::find<ui::TDBEdit>(f, "DBEdit_Desconto").Text(), "0");
+        EXPECT_TRUE(gui::find<ui::TSpeedButton>(f, "B_Sair").Enabled());
+        EXPECT_FALSE(gui::find<ui::TSpeedButton>(f, "B_Grava").Enabled());
+        gui::click(gui::find<ui::TSpeedButton>(f, "B_Sair"));
+        return ui::mrNone;
+    });
+    gui::click(*j.b_detalhes);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(user.messages(), QStringList());
 }
 
 // Three titles of 100.00, 50.50 and 0.25 into one bank movement of 150.75 with three settlements;
@@ -379,6 +406,7 @@ TEST_F(ChequeTest, TwoTitlesAndOneChequeGiveTwoSettlementsAndTwoLinks)
         });
         EXPECT_FALSE(c.b_adiciona->Enabled());
         EXPECT_EQ(c.lbTotalCheque->Caption(), "150,50");
+        EXPECT_EQ(janela().Q_Cheque_Pre->FieldByName("CLIENTE")->AsString(), "Mercado Central de Londrina Ltda");
         // The cheque is kept as soon as it is saved.
         EXPECT_EQ(committed("SELECT CODIGO_BANCO, CODIGO_AGENCIA, NUMERO_CONTA, NUMERO_CHEQUE, VALOR, CODIGO_CLIENTE, TIPO_PESSOA, "
                             "CODIGO_EMPRESA, SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_ESPECIE_TITULO, VENCIMENTO - TRUNC(SYSDATE) "
