@@ -5,6 +5,8 @@
 #include "edoc/cte/GerenciadorCTe.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
 
+#include "boletos/U_EdocImpressaoBoleto.h"
+
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/ui/Application.h"
@@ -318,6 +320,15 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesMDFe();
     criarControlesImpressao();
     desabilitaOperacoesSemAcao();
+    // The boleto runs choose their title query by which invoices this window shows.
+    boletos::EstadoGerenciador = [this] {
+        return boletos::EstadoGerenciadorDocumentos{Showing(), TabSheetNFe->TabVisible(), TabSheetNFSe->TabVisible()};
+    };
+}
+
+TF_eDoc::~TF_eDoc()
+{
+    boletos::EstadoGerenciador = nullptr;
 }
 
 void TF_eDoc::desabilitaOperacoesSemAcao()

@@ -46,6 +46,7 @@ class TF_eDoc : public TF_Single_Form5 {
     NORIX_CLASS(TF_eDoc, TF_Single_Form5)
 public:
     explicit TF_eDoc(core::TComponent* owner);
+    ~TF_eDoc() override;
 
     // Alert strip, certificate notice.
     ui::TPanel* pnlAlerta;
