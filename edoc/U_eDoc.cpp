@@ -316,6 +316,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesObservacoes();
     criarControlesDocumentos();
     criarControlesComprovantes();
+    ligaSelecaoCTe();
     criarControlesViagem();
     criarControlesMDFe();
     criarControlesImpressao();
