@@ -24,7 +24,8 @@ namespace {
 // The title query: titles not yet settled, with their species, customer, company, bank, the
 // account in use (the title's own, else the bank's default: CC), the title's own account (CT),
 // its correspondent account (CTC) and the species' wallet. Block CRITERIO-00 takes the titles of
-// key list 10, CRITERIO-01 those of the invoices of key list 9.
+// key list 10, CRITERIO-01 those of the invoices of key list 9. The {…} marks are where the
+// stand-alone invoices' text differs (TextoTitulos).
 const char* const SqlTitulos = R"sql(/*PRG# 9070*/
 SELECT t.*,
        CASE WHEN t.DIAS_PROTESTO > 0 THEN TO_CHAR(t.DATA_VENCIMENTO + t.DIAS_PROTESTO, 'DD/MM/RRRR') END DATA_PROTESTO,
@@ -48,7 +49,7 @@ SELECT t.*,
                         ELSE NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(TR.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) END, 0) VALOR,
                TR.CODIGO_EMPRESA_LOCAL EMPRESA_LOCAL,
                C.RAZAO_SOCIAL NOME_CLIENTE, C.RAZAO_SOCIAL,
-               REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', '') CNPJ_CLIENTE,
+               {CNPJ_CLIENTE} CNPJ_CLIENTE,
                C.TIPO_PESSOA TIPO_INSCRICAO,
                CASE WHEN C.ENDERECO_COBRANCA IS NOT NULL THEN C.ENDERECO_COBRANCA || ' ' || C.NUMERO_COBRANCA
                     ELSE C.ENDERECO || ' ' || C.NUMERO END ENDERECO,
@@ -82,9 +83,9 @@ SELECT t.*,
                NVL(NVL2(CTC.SEQUENCIAL_CONTA_CORRENTE, CTC.SACADOR_AVALISTA_CNPJ, CC.SACADOR_AVALISTA_CNPJ), E.CGC) SACADOR_AVALISTA_CNPJ,
                NVL(NVL(CTC.BOLETO_RESPONSABILIDADE, CC.BOLETO_RESPONSABILIDADE), 'B') BOLETO_RESPONSABILIDADE,
                CT.CODIGO_CONVENIO_PAGAMENTO,
-               CT.CODIGO_OPERACAO OPERACAO_DAYCOVAL,
-               NVL(CT.CODIGO_CEDENTE, CC.CODIGO_CEDENTE) CODIGO_CEDENTE_DAYCOVAL,
-               NVL2(CT.CODIGO_CEDENTE, CT.DIGITO_CEDENTE, CC.DIGITO_CEDENTE) DIGITO_CEDENTE_DAYCOVAL,
+               {OPERACAO_DAYCOVAL} OPERACAO_DAYCOVAL,
+               {CODIGO_CEDENTE_DAYCOVAL} CODIGO_CEDENTE_DAYCOVAL,
+               {DIGITO_CEDENTE_DAYCOVAL} DIGITO_CEDENTE_DAYCOVAL,
                NVL(TR.MULTA, EC.MULTA) MULTA, EC.PERCENTUAL_MORA_DIARIA, EC.ID_ESPECIE_COBRANCA,
                NVL(EC.NAO_EMITE_BOLETO_FATURAMENTO, 0) NAO_EMITE_BOLETO_FATURAMENTO,
                NVL(EC.TIPO_IDENTIFICADOR_BOLETO, 4) TIPO_IDENTIFICADOR_BOLETO, NVL(EC.COBRANCA_REGISTRADA, 1) COBRANCA_REGISTRADA,
@@ -94,11 +95,8 @@ SELECT t.*,
                       FROM NORIX_FIN.INSTRUCAO_TITULO IT
                       JOIN NORIX_FIN.INSTRUCAO_COBRANCA IC ON IC.CODIGO_INSTRUCAO_COBRANCA = IT.CODIGO_INSTRUCAO_COBRANCA
                      WHERE IT.SEQUENCIAL_TITULO_RECEBER = TR.SEQUENCIAL_TITULO_RECEBER
-                       AND IC.CAMPO_MODIFICACAO = 'A' AND IC.TIPO_COMPLEMENTO = 'N'
-                       AND NOT EXISTS (SELECT 1 FROM NORIX_FIN.INSTRUCAO_BANCO IB
-                                        WHERE IB.CODIGO_INSTRUCAO_COBRANCA = IC.CODIGO_INSTRUCAO_COBRANCA
-                                          AND IB.CODIGO_BANCO = TR.CODIGO_BANCO AND IB.NAO_ENVIAR = 1)), 0) DESCONTO_ABATIMENTO,
-               CASE WHEN TR.CODIGO_BANCO = 756 THEN '001' ELSE NORIX_FIN.PARCELA(TR.SEQUENCIAL_TITULO_RECEBER) END PARCELA,
+                       AND IC.CAMPO_MODIFICACAO = 'A' AND IC.TIPO_COMPLEMENTO = 'N'{INSTRUCAO_BANCO}), 0) DESCONTO_ABATIMENTO,
+               {PARCELA} PARCELA,
                ROUND(TR.VALOR * NVL(TR.MULTA, EC.MULTA) / 100, 2) VALOR_MULTA,
                NVL(TR.SITUACAO_APROVACAO, 'A') SITUACAO_APROVACAO
           FROM NORIX_FIN.TITULO_RECEBER TR
@@ -108,15 +106,15 @@ SELECT t.*,
                  ON NORIX.SO_NUMERO(CP.CEP) = NORIX.SO_NUMERO(CASE WHEN C.ENDERECO_COBRANCA IS NOT NULL THEN C.CEP_COBRANCA ELSE C.CEP END)
           LEFT JOIN NORIX_FIN.CIDADE CID ON CID.CODIGO_CIDADE = CP.CODIGO_CIDADE
           JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = TR.CODIGO_EMPRESA
-          LEFT JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = TR.CODIGO_BANCO
+          {JUNCAO} NORIX_FIN.BANCO B ON B.CODIGO_BANCO = TR.CODIGO_BANCO
           LEFT JOIN NORIX_FIN.CONTA_CORRENTE CC
                  ON CC.SEQUENCIAL_CONTA_CORRENTE = NVL(TR.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)
           LEFT JOIN NORIX_FIN.CONTA_CORRENTE CT ON CT.SEQUENCIAL_CONTA_CORRENTE = TR.SEQUENCIAL_CONTA_CORRENTE
           LEFT JOIN NORIX_FIS.EMPRESA ECT ON ECT.CODIGO_EMPRESA = CT.CODIGO_EMPRESA
           LEFT JOIN NORIX_FIN.CONTA_CORRENTE CTC ON CTC.SEQUENCIAL_CONTA_CORRENTE = TR.SEQ_CONTA_CORRESPONDENTE
           LEFT JOIN NORIX_FIN.BANCO BCOR ON BCOR.CODIGO_BANCO = TR.BANCO_CORRESPONDENTE
-          LEFT JOIN NORIX_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA
-          LEFT JOIN NORIX_MAT.NOTA_SAIDA NS
+          LEFT JOIN NORIX_FIN.CARTEIRA CA ON CA.CODIGO_CARTEIRA = EC.CODIGO_CARTEIRA{PARAMETROS_COBRANCA}
+          {JUNCAO} NORIX_MAT.NOTA_SAIDA NS
                  ON NS.SEQUENCIAL_NOTA_SAIDA = NVL(TR.SEQUENCIAL_NOTA_SAIDA,
                         (SELECT MIN(RT.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER RT
                           WHERE RT.SEQUENCIAL_TITULO_RECEBER = TR.SEQUENCIAL_TITULO_RECEBER))
@@ -127,6 +125,34 @@ SELECT t.*,
                                          WHERE RI.SEQUENCIAL_TITULO_RECEBER = TR.SEQUENCIAL_TITULO_RECEBER
                                            AND RI.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 9)) /*CRITERIO-01(F)*/
        ) t)sql";
+
+// The laser text (a title without invoice or bank still comes) or the stand-alone invoices' text,
+// which requires both and takes the Daycoval codes from the account in use's collection
+// parameters; the laser text also drops the CNPJ's punctuation, leaves out instructions the bank
+// is not sent and numbers bank 756's instalment "001".
+QString TextoTitulos(bool avulsa)
+{
+    QString t = QString::fromUtf8(SqlTitulos);
+    const std::initializer_list<std::tuple<const char*, const char*, const char*>> partes = {
+        {"{CNPJ_CLIENTE}", "REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', '')", "C.CGC"},
+        {"{OPERACAO_DAYCOVAL}", "CT.CODIGO_OPERACAO", "PC.CODIGO_OPERACAO"},
+        {"{CODIGO_CEDENTE_DAYCOVAL}", "NVL(CT.CODIGO_CEDENTE, CC.CODIGO_CEDENTE)", "PC.CODIGO_CEDENTE"},
+        {"{DIGITO_CEDENTE_DAYCOVAL}", "NVL2(CT.CODIGO_CEDENTE, CT.DIGITO_CEDENTE, CC.DIGITO_CEDENTE)", "PC.DIGITO_CEDENTE"},
+        {"{INSTRUCAO_BANCO}", R"(
+                       AND NOT EXISTS (SELECT 1 FROM NORIX_FIN.INSTRUCAO_BANCO IB
+                                        WHERE IB.CODIGO_INSTRUCAO_COBRANCA = IC.CODIGO_INSTRUCAO_COBRANCA
+                                          AND IB.CODIGO_BANCO = TR.CODIGO_BANCO AND IB.NAO_ENVIAR = 1))", ""},
+        {"{PARCELA}", "CASE WHEN TR.CODIGO_BANCO = 756 THEN '001' ELSE NORIX_FIN.PARCELA(TR.SEQUENCIAL_TITULO_RECEBER) END",
+         "NORIX_FIN.PARCELA(TR.SEQUENCIAL_TITULO_RECEBER)"},
+        {"{PARAMETROS_COBRANCA}", "", R"(
+          LEFT JOIN NORIX_FIN.PARAMETROS_COBRANCA PC ON PC.SEQUENCIAL_CONTA_CORRENTE = CC.SEQUENCIAL_CONTA_CORRENTE)"},
+        {"{JUNCAO}", "LEFT JOIN", "JOIN"},
+    };
+    for (const auto& [marca, laser, avulso] : partes)
+        t.replace(QLatin1String(marca), QString::fromUtf8(avulsa ? avulso : laser));
+    return t;
+}
+
 
 const char* const SqlAgencia = R"sql(SELECT AG.CODIGO_AGENCIA CODIGO_AGENCIA_DEFAULT, AG.DIGITO_AGENCIA DIGITO_AGENCIA_DEFAULT,
        CC.NUMERO_CONTA NUMERO_CONTA_DEFAULT, CC.DIGITO DIGITO_CONTA_DEFAULT, CC.PREFIXO_BOLETO PREFIXO_BOLETO_DEFAULT,
@@ -280,7 +306,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(core::TComponent* owner) : TFilte
     SetName(QStringLiteral("F_eDocImpressaoBoleto"));
     SetCaption(QStringLiteral("Detalhe Nota Faturada"));
     NovaJanela();
-    Q_Impressao_Boleto_Laser = CriaQuery(this, QStringLiteral("Q_Impressao_Boleto_Laser"), QString::fromUtf8(SqlTitulos));
+    Q_Impressao_Boleto_Laser = CriaQuery(this, QStringLiteral("Q_Impressao_Boleto_Laser"), TextoTitulos(false));
     Q_Parametros = CriaQuery(this, QStringLiteral("Q_Parametros"),
                              QStringLiteral("/*PRG# 9070*/ SELECT VALOR_MINIMO_BOLETO, TAXA_ADICIONAL, DESCONTO_ABATIMENTO_BOLETO "
                                             "FROM NORIX_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
@@ -298,6 +324,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(core::TComponent* owner) : TFilte
     B_ImpressaoLaser->SetVisible(false);
     B_ImpressaoLaser->OnClick = ui::Method(this, &TF_eDocImpressaoBoleto::B_ImpressaoLaserClick);
     sql_boleto_laser = Q_Impressao_Boleto_Laser->SQL.Text();
+    sql_boleto_avulso = TextoTitulos(true);
     Metodo_Faturamento = U_NORIX::LeConfiguracao(QStringLiteral("calculo_faturamento")).toString();
     Calculo_Mora = U_NORIX::LeConfiguracao(QStringLiteral("calculo_mora")).toString();
     Calculo_Multa = U_NORIX::LeConfiguracao(QStringLiteral("calculo_multa")).toString();
@@ -349,6 +376,17 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
                        core::Date(), QString(), false, Enviar, SomenteLinhaDigitavel);
 }
 
+std::function<EstadoGerenciadorDocumentos()> boletos::EstadoGerenciador;
+
+QString TF_eDocImpressaoBoleto::textoTitulos(bool mostrando, bool nfse) const
+{
+    if (!EstadoGerenciador)
+        return sql_boleto_laser;
+    const EstadoGerenciadorDocumentos estado = EstadoGerenciador();
+    const bool avulsa = (!mostrando || estado.mostrando) && (estado.abaNFe || (nfse && estado.abaNFSe));
+    return avulsa ? sql_boleto_avulso : sql_boleto_laser;
+}
+
 void TF_eDocImpressaoBoleto::geraNossoNumero(double titulo)
 {
     // Committed before anything else of the title: a later failure leaves the number used.
@@ -384,7 +422,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     auto& q = *Q_Impressao_Boleto_Laser;
     q.Close();
     VDivergenciaHomologacao = false;
-    q.SQL.SetText(sql_boleto_laser);
+    q.SQL.SetText(textoTitulos(true, true));
     U_NORIX::AtivaBlocosSQL(q, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
     if (Origem == u"A") {
         U_NORIX::AtivaBlocosSQL(q, {QStringLiteral("CRITERIO-01")}, true);
@@ -543,7 +581,7 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(core::TObject* Sender)
 {
     auto& q = *Q_Impressao_Boleto_Laser;
     q.Close();
-    q.SQL.SetText(sql_boleto_laser);
+    q.SQL.SetText(textoTitulos(false, false));
     U_NORIX::AtivaBlocosSQL(q, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
     U_NORIX::AtivaBlocosSQL(q, {QStringLiteral("CRITERIO-01")}, true);
     q.SQL.Add(QStringLiteral(" ORDER BY t.nota_saida "));

@@ -53,6 +53,16 @@ QString TextoValor(double valor, bool milhares);
 // the next number beyond the limit, always). True only when it is used up. Never raises.
 bool VerificaFaixaNossoNumero(const QVariant& codigoBanco, const QVariant& seqNumeroConta);
 
+// What a run needs of the fiscal document manager's window: whether it is on the screen and which
+// of its invoice tabs show. The manager builds on this library, so it is the manager that sets the
+// hook while its window exists; unset, there is no manager.
+struct EstadoGerenciadorDocumentos {
+    bool mostrando = false;
+    bool abaNFe = false;
+    bool abaNFSe = false;
+};
+extern std::function<EstadoGerenciadorDocumentos()> EstadoGerenciador;
+
 } // namespace boletos
 
 class TF_eDocImpressaoBoleto : public TFilter {
@@ -88,7 +98,9 @@ public:
     int ObservacaoDiasProtesto = 0;
     QString V_DadosAgenciaBoleto, V_PostoAgencia, V_ObservacaoBoleto;
     bool VDivergenciaHomologacao = false;
-    QString sql_boleto_laser;
+    // The title query's two texts: the laser text, and the stand-alone invoices' text taken while
+    // the fiscal document manager shows its invoices (both described at TextoTitulos).
+    QString sql_boleto_laser, sql_boleto_avulso;
 
     db::TQuery* Q_Impressao_Boleto_Laser;
     db::TQuery* Q_Parametros;
@@ -145,6 +157,9 @@ private:
     // A failed check: raised for the receivables screens, else shown and the run ends.
     [[noreturn]] void falha(const QString& mensagem);
     void geraNossoNumero(double titulo);
+    // The title query's text for a run: the stand-alone invoices' text when the manager's window
+    // exists (and, for `mostrando`, is on the screen) with one of the given tabs visible.
+    QString textoTitulos(bool mostrando, bool nfse) const;
     // The checks of a run's first title (a title authorised outside needs no bank or account),
     // then the run's parameters from its company.
     void verificaPrimeiroTitulo(bool autorizado);

@@ -161,6 +161,23 @@ struct Ajuste {
     static void acrescenta(Lugar&& lugar, QStringView texto, const QString* original, int largura, bool alinharEsquerda,
                            QChar preenchimento)
     {
+        // The most usual field first: digits that fit, zeros on the left.
+        if (!alinharEsquerda && preenchimento == QLatin1Char('0') && texto.size() <= largura) {
+            const char16_t* d = reinterpret_cast<const char16_t*>(texto.data());
+            const qsizetype n = texto.size();
+            unsigned fora = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                fora |= unsigned(d[i] - u'0') > 9 ? 1u : 0u;
+            if (fora == 0) {
+                char16_t* out = reinterpret_cast<char16_t*>(lugar(largura));
+                const qsizetype zeros = largura - n;
+                for (qsizetype i = 0; i < zeros; ++i)
+                    out[i] = u'0';
+                for (qsizetype i = 0; i < n; ++i)
+                    out[zeros + i] = d[i];
+                return;
+            }
+        }
         if (!asciiLetraOuDigito(preenchimento))
             preenchimento = QLatin1Char(' ');
         // A text that starts and ends with a printable ASCII character has nothing to trim.

@@ -1271,7 +1271,7 @@ void lerCampo(Leitura& l, C& o, int parte, const CampoRapido<C>& c, int i)
 {
     switch (c.tipo) {
     case TipoCampo::Texto:
-        if (l.palavra("null")) {
+        if (l.p != l.fim && *l.p == 'n' && l.palavra("null")) {
             o.*c.texto = QString();
         } else {
             const QByteArrayView v = l.texto();
@@ -1513,6 +1513,25 @@ void repoeRapido(Leitura& l, C& o, const C& padrao, int parte, const CamposRapid
     }
 }
 
+// How many bytes `a` and `b` (of `na` and `nb`) have the same from their start, 16 at a time.
+std::size_t iguais(const char* a, std::size_t na, const char* b, std::size_t nb)
+{
+    const std::size_t n = std::min(na, nb);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const unsigned diferentes = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
+        if (diferentes != 0)
+            return i + std::size_t(std::countr_zero(diferentes));
+    }
+#endif
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 // The line `p`..`fim` read after the model: true when it has the model's bytes between its
 // values, each value then taken as the model's where its bytes are the model's and read where
 // they are not; false at the first other byte between values (nothing then to be trusted). A
@@ -1520,9 +1539,12 @@ void repoeRapido(Leitura& l, C& o, const C& padrao, int parte, const CamposRapid
 bool repeteModelo(Leitura& l, const char* p, const char* fim)
 {
     const char* m = l.modelo.constData();
+    const std::size_t tamanho = std::size_t(l.modelo.size());
+    // How far on from `p` the line has the model's bytes (the model being at the step's start).
+    std::size_t iguaisAdiante = iguais(p, std::size_t(fim - p), m, tamanho);
     for (const LeituraRapida::Passo& s : l.passos) {
         const std::size_t antes = s.valor - s.inicio, comValor = s.fim - s.inicio;
-        if (!s.relido && std::size_t(fim - p) >= comValor && mesmosBytes(p, m + s.inicio, comValor)) {
+        if (!s.relido && comValor <= iguaisAdiante) {
             if (QString* campo = s.campoTexto) {   // as aplicaPasso does, without the call
                 if (s.texto.isEmpty() || campo->constData() != s.texto.constData() || campo->size() != s.texto.size())
                     *campo = s.texto;
@@ -1530,17 +1552,18 @@ bool repeteModelo(Leitura& l, const char* p, const char* fim)
                 s.aplica(s);
             }
             p += comValor;
+            iguaisAdiante -= comValor;
             continue;
         }
-        if (std::size_t(fim - p) < antes || !mesmosBytes(p, m + s.inicio, antes))
-            return false;
+        if (antes > iguaisAdiante)
+            return false;   // another byte between values
         l.p = p + antes;
         l.fim = fim;
         s.le(l, s);
         p = l.p;
+        iguaisAdiante = iguais(p, std::size_t(fim - p), m + s.fim, tamanho - s.fim);
     }
-    const std::size_t resto = std::size_t(l.modelo.size()) - l.fimUltimo;
-    return std::size_t(fim - p) == resto && std::memcmp(p, m + l.fimUltimo, resto) == 0;
+    return std::size_t(fim - p) == iguaisAdiante && iguaisAdiante == tamanho - l.fimUltimo;
 }
 
 } // namespace

@@ -31,6 +31,11 @@ struct TContextoDevolucaoMercadoria {
     double Cliente = 0;
     double Fornecedor = 0;             // supplier and value of a payable title for the discount
     double ValorDevolucao = 0;
+    // The returned products' totals as the goods-return window sums them: the return's discount
+    // (TotalDesconto, and TotalDesconto2 with TotalValorIcmsSt its tax-inclusive part), the grand
+    // total, the over-price rebate, and the commission composition ("O": over-price).
+    double TotalDesconto = 0, TotalDesconto2 = 0, TotalValorIcmsSt = 0, TotalGeral = 0, DescontoSobrepreco = 0;
+    QString Composicao;
     QString PlacaVeiculo;
     QString NumeroLacre;
     double Transportadora = 0;

@@ -212,9 +212,22 @@ static void MostraInstrucao(TF_DevolucaoMercadoriaAssistente& a, double pedidoTi
     try {
         core::Owned<TF_Instrucao_Titulo> instrucao(core::Create<TF_Instrucao_Titulo>(&a));
         instrucao->devolucao = true;
-        instrucao->id_devolucao_pedido = c.IdDevolucaoPedido;
-        if (!c.SQL_InstrucaoTitulo.isEmpty())
-            instrucao->Q_Titulo->SQL.SetText(c.SQL_InstrucaoTitulo);
+        TDevolucaoInstrucao& d = instrucao->dadosDevolucao;
+        d.tipo = c.Tipo;
+        d.abrangencia = c.Abrangencia;
+        d.quebraPeso = c.QuebraPeso;
+        d.pedido = pedidoTitulos;
+        d.agrupador = c.Agrupador;
+        d.idDevolucaoPedido = c.IdDevolucaoPedido;
+        d.totalDesconto = c.TotalDesconto;
+        d.totalDesconto2 = c.TotalDesconto2;
+        d.totalValorIcmsSt = c.TotalValorIcmsSt;
+        d.totalGeral = c.TotalGeral;
+        d.descontoSobrepreco = c.DescontoSobrepreco;
+        d.composicao = c.Composicao;
+        instrucao->Q_Titulo->Close();
+        instrucao->Q_Titulo->SQL.SetText(c.SQL_InstrucaoTitulo.isEmpty() ? TF_Instrucao_Titulo::SqlTitulosPedido()
+                                                                        : c.SQL_InstrucaoTitulo);
         instrucao->Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO"))->SetAsFloat(pedidoTitulos);
         instrucao->Q_Titulo->Open();
         instrucao->ComboBox1->SetEnabled(false);

@@ -5,6 +5,8 @@
 #include "edoc/cte/GerenciadorCTe.h"
 #include "edoc/mdfe/GerenciadorMDFe.h"
 
+#include "boletos/U_EdocImpressaoBoleto.h"
+
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/ui/Application.h"
@@ -314,10 +316,20 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesObservacoes();
     criarControlesDocumentos();
     criarControlesComprovantes();
+    ligaSelecaoCTe();
     criarControlesViagem();
     criarControlesMDFe();
     criarControlesImpressao();
     desabilitaOperacoesSemAcao();
+    // The boleto runs choose their title query by which invoices this window shows.
+    boletos::EstadoGerenciador = [this] {
+        return boletos::EstadoGerenciadorDocumentos{Showing(), TabSheetNFe->TabVisible(), TabSheetNFSe->TabVisible()};
+    };
+}
+
+TF_eDoc::~TF_eDoc()
+{
+    boletos::EstadoGerenciador = nullptr;
 }
 
 void TF_eDoc::desabilitaOperacoesSemAcao()

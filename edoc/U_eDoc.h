@@ -46,6 +46,7 @@ class TF_eDoc : public TF_Single_Form5 {
     NORIX_CLASS(TF_eDoc, TF_Single_Form5)
 public:
     explicit TF_eDoc(core::TComponent* owner);
+    ~TF_eDoc() override;
 
     // Alert strip, certificate notice.
     ui::TPanel* pnlAlerta;
@@ -621,6 +622,12 @@ public:
     rpt::TReport* ppComprovante = nullptr;
     rpt::TReport* ppCanhotos = nullptr;
     int vViasComprovante = 0;
+    // A CT-e ticked or cleared in the trip or CT-e grid: the operations its species allows
+    // (edoc/cte/SelecaoCTe.cpp).
+    void cxGridDBTViagemSelPropertiesEditValueChanged(core::TObject* Sender);
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(core::TObject* Sender);
+    void habilitaOperacoesEspecieCTe(ui::TcxGridDBTableView* visao);
+    void ligaSelecaoCTe();
     // Off on the CT-e and manifest tabs: their pack is printed from templates this window lacks.
     bool documentosDisponiveis() const;
 

@@ -125,7 +125,7 @@ SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') VENCIMENTO, T.V
     const auto dado = [&](const QString& campo, double left, double top, double width, double tamanho = 8) {
         return b.DBText(QStringLiteral("ppDBComprovante") + campo, campo, left, top, width, 14, tamanho, false);
     };
-    rotulo(QStringLiteral("Comprovante de Entrega"), 0, 0, 14, true);
+    rotulo(QStringLiteral("Comprovante de Entrega"), 0, 0, 14, true)->Height = 24;
     auto* pagina = rotulo(QString(), 560, 2, 9, true);
     pagina->SetName(QStringLiteral("ppLabelPagina"));
     auto* via = rotulo(QString(), 660, 2, 9, true);
@@ -140,7 +140,7 @@ SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') VENCIMENTO, T.V
                            Campo{"Motorista:", "MOTORISTA", 0, 116, 200}, Campo{"Romaneio:", "ROMANEIO", 320, 116, 100},
                            Campo{"Placa:", "PLACA", 520, 116, 100}}) {
         const QString titulo = QString::fromUtf8(c.titulo);
-        const double recuo = titulo.isEmpty() ? 0 : 60;
+        const double recuo = titulo.isEmpty() ? 0 : 66;
         if (!titulo.isEmpty())
             rotulo(titulo, c.left, c.top, 8, true);
         dado(QString::fromLatin1(c.campo), c.left + recuo, c.top, c.width);

@@ -45,6 +45,8 @@ int runGoodsReturnAssistant(const std::shared_ptr<db::Connection>& connection, c
     contexto.Cliente = pedido->value(1).toDouble();
     contexto.NotaSaida = pedido->value(2).toDouble();
     contexto.ValorDevolucao = pedido->value(3).toDouble();
+    // Every item comes back: the return's discount is the whole sale.
+    contexto.TotalDesconto = contexto.TotalDesconto2 = contexto.TotalGeral = contexto.ValorDevolucao;
     contexto.Fornecedor = pedido->value(4).toDouble();
     db::execute(*connection, QStringLiteral("DELETE FROM NORIX_VEN.TEMP_ITEM_PEDIDO"));
     // Every item comes back whole, with its boxes and its billing (its own unit, quantity and

@@ -20,4 +20,9 @@ int runReceivables(const std::shared_ptr<db::Connection>& connection, const Host
 int runSettlement(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, QTextStream& out,
                   QTextStream& err);
 
+// Shows the collection instruction window (one instruction to many open titles) as its own
+// window, outside the goods-return assistant (norix-host --collection-instructions).
+int runCollectionInstructions(const std::shared_ptr<db::Connection>& connection, const HostOptions& options,
+                              QTextStream& out, QTextStream& err);
+
 } // namespace host

@@ -93,6 +93,9 @@ int main(int argc, char** argv)
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption receivables(QStringLiteral("receivables"),
                                          QStringLiteral("Open the receivable titles list instead of a plug-in."));
+    const QCommandLineOption instrucoes(QStringLiteral("collection-instructions"),
+                                        QStringLiteral("Open the collection instruction window (one instruction to many open "
+                                                       "receivable titles) instead of a plug-in."));
     const QCommandLineOption settlement(QStringLiteral("settlement"),
                                         QStringLiteral("Open the settlement of receivable titles instead of a plug-in."));
     const QCommandLineOption banks(QStringLiteral("banks"),
@@ -132,8 +135,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("Open the cargo manifests of --company, instead of a plug-in."));
     parser.addOptions({fretes, manifestos});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
-                       loads, nfse, layouts, payables, receivables, settlement, banks, notasAvulsas, boletos, duplicatas, pos,
-                       notasFaturadas, bloqueiaAdicao, monitoramento});
+                       loads, nfse, layouts, payables, receivables, instrucoes, settlement, banks, notasAvulsas, boletos,
+                       duplicatas, pos, notasFaturadas, bloqueiaAdicao, monitoramento});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -174,6 +177,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("receivables.png"));
             return host::runReceivables(connection, options, out, err);
+        }
+        if (parser.isSet(instrucoes)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("instructions.png"));
+            return host::runCollectionInstructions(connection, options, out, err);
         }
         if (parser.isSet(settlement)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

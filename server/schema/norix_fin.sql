@@ -560,6 +560,13 @@ CREATE TABLE NORIX_FIN.PARAMETROS (
   CODIGO_BONIFICACAO NUMBER(10),
   CLASSIFICACAO_SEM_ENVIO NUMBER(10),
   DEVOLUCAO_OUTRA_VENDA_S_ENVIO NUMBER(10),
+  -- The goods-return instructions of collections with a bank remittance (the codes above serve
+  -- those without, with the deposit pair), and the highest code the instruction search offers.
+  INSTRUCAO_PARCIAL_DEPOSITO NUMBER(10),
+  INSTRUCAO_INTEGRAL_DEPOSITO NUMBER(10),
+  CLASSIFICACAO_COM_ENVIO NUMBER(10),
+  DEVOLUCAO_OUTRA_VENDA_C_ENVIO NUMBER(10),
+  CODIGO_INSTRUCAO_COBRANCA NUMBER(10),
   TABELA_PAUTA NUMBER(10),
   CODIGO_EMPRESA_LOCAL_TIT_PAGAR NUMBER(5),
   DIAS_VENCIMENTO_FUTURO_PAGAR NUMBER(5),
@@ -621,6 +628,8 @@ CREATE TABLE NORIX_FIN.ESPECIE_TITULO (
   DESCRICAO VARCHAR2(100),
   -- 1: a payable of the species must be apportioned to its whole value.
   OBRIGATORIO_RATEIO_CUSTO_PAGAR NUMBER(1),
+  -- 1: its receivable titles go to the bank in a remittance.
+  REMESSA_BANCARIA NUMBER(1),
   CONSTRAINT PK_ESPECIE_TITULO PRIMARY KEY (SEQUENCIAL_ESPECIE_TITULO)
 );
 
@@ -673,6 +682,8 @@ CREATE TABLE NORIX_FIN.ESPECIE_COBRANCA (
   COBRANCA_REGISTRADA NUMBER(1),
   -- Of a bank collection ('CO'): its bank, daily interest rate and fine.
   CODIGO_BANCO NUMBER(5),
+  -- 1: collected electronically, with a remittance to the bank.
+  COBRANCA_ELETRONICA NUMBER(1),
   -- The title species and commitment a receivable title of the species takes (typed for an
   -- invoice of a load, or generated for a stand-alone invoice).
   SEQUENCIAL_ESPECIE_TITULO NUMBER(10),
@@ -1389,6 +1400,16 @@ CREATE TABLE NORIX_FIN.INSTRUCAO_BANCO (
   CONSTRAINT PK_INSTRUCAO_BANCO PRIMARY KEY (CODIGO_INSTRUCAO_COBRANCA, CODIGO_BANCO)
 );
 
+-- Collection codes of an account for the stand-alone invoices' boletos (the Daycoval operation,
+-- beneficiary code and its digit).
+CREATE TABLE NORIX_FIN.PARAMETROS_COBRANCA (
+  SEQUENCIAL_CONTA_CORRENTE NUMBER(10) NOT NULL,
+  CODIGO_OPERACAO VARCHAR2(10),
+  CODIGO_CEDENTE VARCHAR2(20),
+  DIGITO_CEDENTE VARCHAR2(2),
+  CONSTRAINT PK_PARAMETROS_COBRANCA PRIMARY KEY (SEQUENCIAL_CONTA_CORRENTE)
+);
+
 -- Boletos generated for a title, one row per PDF: the newest by DATA_CRIACAO is its current one.
 CREATE TABLE NORIX_FIN.TITULO_RECEBER_BOLETO (
   ID_TITULO_RECEBER_BOLETO NUMBER(10) NOT NULL,
@@ -1540,6 +1561,14 @@ SELECT T.*, ET.CODIGO_ESPECIE,
   LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE
   LEFT JOIN NORIX_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR
   LEFT JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA;
+
+-- Receivable titles with their title species' code and whom they are owed by (the customer's
+-- name, as the title lists show it).
+CREATE VIEW NORIX_FIN.V_TITULO_RECEBER AS
+SELECT T.*, ET.CODIGO_ESPECIE, SUBSTR(C.RAZAO_SOCIAL, 1, 40) DESCRICAO_TITULO
+  FROM NORIX_FIN.TITULO_RECEBER T
+  LEFT JOIN NORIX_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO
+  LEFT JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE;
 
 -- Credit-analysis types; SUPPLIER_ENVIO_NFE_FSDA 1 bills an FS-DA note at Supplier Pay before its
 -- authorisation.

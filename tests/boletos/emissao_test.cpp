@@ -183,6 +183,49 @@ TEST_F(EmissaoTest, UpdatedValueOptionPrintsTheBaseDateAndTheUpdateLines)
                                     "VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.", QVariant()}}));
 }
 
+// While the fiscal document manager shows its invoices, a run takes only titles of an outgoing
+// invoice, and the Daycoval codes come from the account's collection parameters.
+TEST_F(EmissaoTest, TheManagerShowingItsInvoicesLimitsTheRunToInvoiceTitles)
+{
+    banco(707, 80, "Banco 707");
+    exec("INSERT INTO NORIX_FIN.PARAMETROS_COBRANCA (SEQUENCIAL_CONTA_CORRENTE, CODIGO_OPERACAO, CODIGO_CEDENTE, DIGITO_CEDENTE) "
+         "VALUES (80, '12', '777888', '3')");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA) VALUES (900, 4711)");
+    titulo(1301, 707, 100);
+    titulo(1302, 707, 200);
+    exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) VALUES (1301, 900)");
+    session_->commit();
+    struct Estado {
+        const char* nome;
+        bool gerenciador;
+        EstadoGerenciadorDocumentos estado;
+        QList<QVariantList> gerados;
+        const char* cedente;
+        const char* convenio;
+    };
+    const Estado casos[] = {
+        {"no manager", false, {}, {{1301}, {1302}}, "000123456", ""},
+        {"manager hidden", true, {false, true, true}, {{1301}, {1302}}, "000123456", ""},
+        {"no invoice tab", true, {true, false, false}, {{1301}, {1302}}, "000123456", ""},
+        {"NF-e tab shown", true, {true, true, false}, {{1301}}, "000777888", "12"},
+        {"NFS-e tab shown", true, {true, false, true}, {{1301}}, "000777888", "12"},
+    };
+    for (const Estado& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM NORIX_FIN.TITULO_RECEBER_BOLETO");
+        session_->commit();
+        EstadoGerenciador = c.gerenciador ? std::function<EstadoGerenciadorDocumentos()>([&] { return c.estado; })
+                                          : std::function<EstadoGerenciadorDocumentos()>();
+        user.expectOpenDocumentContaining("Merge.pdf");
+        ASSERT_TRUE(gera({1301, 1302}));
+        EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.TITULO_RECEBER_BOLETO ORDER BY 1"), c.gerados);
+        // The last title drawn (the laser text takes the operation from the title's own account: none).
+        EXPECT_EQ(janela().gbBoleto->Cedente.CodigoCedente, c.cedente);
+        EXPECT_EQ(janela().gbBoleto->Cedente.CodigoConvenio, c.convenio);
+    }
+    EstadoGerenciador = nullptr;
+}
+
 // ---- the direct print
 
 TEST_F(EmissaoTest, DirectPrintDrawsTheInvoicesTitlesWithNewNumbersAndStoresNothing)

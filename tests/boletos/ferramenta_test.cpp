@@ -15,6 +15,7 @@
 
 #include "boletos/gbTituloJson.h"
 #include "globals/RotinasDigitos.h"
+#include "tests/fuzz/titulo_json/titulo_json.h"
 #include "tests/report/report_fixture.h"
 
 namespace {
@@ -324,4 +325,49 @@ TEST(TituloJson, DatesAreWrittenAsQDateWritesThemAndReadBack)
         ASSERT_TRUE(boletos::TituloDeJson(texto, lido, erro)) << erro.toStdString();
         EXPECT_EQ(lido.DataVencimento, t.DataVencimento) << texto.constData();
     }
+}
+
+TEST(TituloJson, ALineLaidOutAsTheOneBeforeIsReadAsItsOwn)
+{
+    // The reader kept from line to line takes the values a line shares with the line before from
+    // that line: what the caller changed in the title since, a value of another length and a line
+    // laid out otherwise must still come out as the line's own reading.
+    const QByteArray a = R"({"Cedente":{"CodigoCedente":"123456","ContaBancaria":{"Banco":"341","CodigoAgencia":"1234",)"
+                         R"("NumeroConta":"12345","DigitoConta":"6"}},"Carteira":"109","NossoNumero":"1234567",)"
+                         R"("DataVencimento":"2026-04-10","ValorDocumento":"1520.37","CobrancaRegistrada":1,)"
+                         R"("EspecieDocumento":"edDuplicataMercantil","Instrucoes":["Não receber"]})";
+    QByteArray b = a;
+    b.replace("\"1234567\"", "\"89\"").replace("\"CobrancaRegistrada\":1", "\"CobrancaRegistrada\":12");
+    b.replace("2026-04-10", "10/05/2026").replace("\"341\"", "\"237\"");
+    QByteArray c = a;
+    c.replace("\"Carteira\":", "\"Parcela\":\"2\",\"Carteira\":");
+    boletos::LeitorTitulos leitor;
+    const auto confere = [&](const QByteArray& linha) -> boletos::TgbTitulo* {
+        QString erro;
+        boletos::TgbTitulo* t = leitor.Ler(linha, erro);
+        boletos::TgbTitulo proprio;
+        EXPECT_TRUE(boletos::TituloDeJson(linha, proprio, erro)) << erro.toStdString();
+        EXPECT_NE(t, nullptr) << linha.constData();
+        if (t) {
+            EXPECT_EQ(fuzztitulo::campos(*t), fuzztitulo::campos(proprio)) << linha.constData();
+        }
+        return t;
+    };
+    confere(a);
+    boletos::TgbTitulo* t = confere(a);
+    ASSERT_NE(t, nullptr);
+    t->NossoNumero = QStringLiteral("999");
+    t->Carteira[0] = QLatin1Char('X');   // changed where it lies
+    t->DataVencimento = {};
+    t->ValorDocumento = {};
+    t->CobrancaRegistrada = 0;
+    t->EspecieDocumento = boletos::edRecibo;
+    t->Instrucoes.Clear();
+    t->Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("104"));
+    for (const QByteArray& linha : {a, b, a, c, a, b, b})
+        confere(linha);
+    const boletos::TgbTitulo* ultimo = confere(a);
+    ASSERT_NE(ultimo, nullptr);
+    EXPECT_EQ(ultimo->Parcela, QString());   // given by c only: put back since
+    EXPECT_EQ(ultimo->NossoNumero, QStringLiteral("1234567"));
 }

@@ -126,8 +126,8 @@ TEST_F(AssistenteTituloPagar, AClassificationWhoseTitleIsNotSavedCannotFinishOnI
         EXPECT_TRUE(a.SpeedButton33->Enabled());
         EXPECT_TRUE(a.SpeedButton37->Enabled());
         EXPECT_TRUE(a.SpeedButton35->Enabled());
-        user.onModal("TF_Instrucao_Titulo", [](ui::TForm& f) {
-            gui::click(*static_cast<TF_Instrucao_Titulo&>(f).B_Grava);
+        user.onModal("TF_Instrucao_Titulo", [this](ui::TForm& f) {
+            instrui(static_cast<TF_Instrucao_Titulo&>(f));
             return ui::mrNone;
         });
         gui::click(*a.SpeedButton33);

@@ -5,6 +5,7 @@
 
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "host/DemoDatabase.h"
+#include "receivables/U_Instrucao_Titulo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
@@ -98,6 +99,23 @@ protected:
         user.expectMessage(QStringLiteral("Confirma atualização do pedido? ")).withButtons(ui::mbYesNo).answer(ui::mrYes);
         user.expectMessage(QStringLiteral("Processamento Concluído!"));
         gui::click(*a.B_GerarPedido);
+    }
+
+    // The instruction window's road in return mode: the current title added (the detail dialog
+    // takes `complemento` when given), the work list confirmed and the window left.
+    void instrui(TF_Instrucao_Titulo& i, const QString& complemento = {})
+    {
+        user.onModal(QStringLiteral("TF_Instrucao_Titulo_Detalhe"), [&](ui::TForm& f) {
+            auto& d = static_cast<TF_Instrucao_Titulo_Detalhe&>(f);
+            if (!complemento.isNull())
+                gui::typeAndLeave(*d.DBEdit_Complemento, complemento);
+            gui::click(*d.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*i.b_adiciona);
+        user.expectMessage(QStringLiteral("Operação confirmada !"));
+        gui::click(*i.b_confirmar);
+        gui::click(*i.B_Sair);
     }
 
     TContextoDevolucaoMercadoria ctx;

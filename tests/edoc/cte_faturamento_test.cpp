@@ -85,3 +85,45 @@ TEST_F(CTeFaturamento, RefusalsLeaveEveryCTe)
 }
 
 } // namespace
+
+namespace {
+
+// Ticking CT-e in the trip grid: the last ticked one's species says what may be done with them.
+TEST_F(CTeFaturamento, TickedSpeciesEnablesTheOperations)
+{
+    exec("UPDATE NORIX_FIS.CTE SET ESPECIE = 'CT' WHERE ID_CTE = 832");
+    exec("INSERT INTO NORIX_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA) "
+         "VALUES (2, 'Terceiros', 1)");
+    session_->commit();
+    abreViagem([&](TF_eDoc& e) {
+        const int sel = e.cxGridDBTViagem->GetColumnByFieldName("SEL")->Index();
+        const auto espaco = [&](int id) {
+            ASSERT_TRUE(e.Q_Viagem->Locate("ID_CTE", id));
+            e.cxGridDBTViagem->View()->SetCurrentColumn(sel);
+            gui::pressKey(*e.cxGridViagem, ui::VK_SPACE);
+        };
+        const auto habilitados = [&] {
+            QStringList nomes;
+            for (ui::TButton* b : {e.btnEnvia, e.btnResolve, e.btnCancela, e.btnReenvia, e.btnExporta, e.btnInutiliza,
+                                   e.btnImprime, e.btnPreview})
+                if (b->Enabled())
+                    nomes << b->Name();
+            return nomes;
+        };
+        espaco(832);   // a paper CT-e ticked after the electronic one: printing only
+        EXPECT_EQ(habilitados(), (QStringList{"btnImprime", "btnPreview"}));
+        EXPECT_FALSE(e.btnTermoCompromisso->Visible());
+        espaco(832);   // cleared again: the electronic one is the last
+        EXPECT_EQ(habilitados(), (QStringList{"btnEnvia", "btnResolve", "btnCancela", "btnReenvia", "btnExporta",
+                                              "btnInutiliza", "btnImprime", "btnPreview"}));
+        espaco(831);   // nothing ticked
+        EXPECT_EQ(habilitados(), QStringList{});
+        // Issued outside the system: it may be cancelled whatever its species.
+        exec("UPDATE NORIX_FIS.CTE SET CATEGORIA = 2 WHERE ID_CTE = 832");
+        espaco(832);
+        EXPECT_EQ(habilitados(), (QStringList{"btnCancela", "btnImprime", "btnPreview"}));
+        EXPECT_EQ(rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1"), (QList<QVariantList>{{832}}));
+    });
+}
+
+} // namespace

@@ -99,9 +99,21 @@ TEST_F(Instrucoes, AnInstructionIsAddedWithTheComplementItsTypeAsksFor)
         });
         EXPECT_EQ(d.Q_Instrucao->RecordCount(), 2);
         EXPECT_TRUE(d.b_del_instrucao->Enabled());
+        // The server applied the value instruction to the title, and the detail shows it.
+        EXPECT_EQ(d.DBEdit_Valor->Text(), "150,00");
+        adiciona(d, [&](Instrucao& j) {
+            gui::typeAndLeave(*j.DBEdit_Instrucao, "31");
+            gui::typeAndLeave(*j.DBEdit_Complemento, "20/03/2027");
+            gui::click(*j.B_Grava);
+        });
+        EXPECT_EQ(d.DBDate_Vencimento->Text(), "20/03/2027");
     });
+    EXPECT_EQ(committed("SELECT VALOR, TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 8301"),
+              (Rows{{150, "20/03/2027"}}));
     EXPECT_EQ(instrucoes(), (Rows{{33, ".", QVariant(), "NORIX_DEMO", 1, uid},
-                                 {32, "150", "Abatimento combinado com o cliente", "NORIX_DEMO", 1, uid}}));
+                                 {32, "150", "Abatimento combinado com o cliente", "NORIX_DEMO", 1, uid},
+                                 {31, "20/03/2027", QVariant(), "NORIX_DEMO", 1, uid}}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 43").toInt(), 1);
 }
 

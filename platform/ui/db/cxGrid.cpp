@@ -563,15 +563,15 @@ void TcxGridTableView::toggleCheck(int row, TcxGridColumn* column)
     const TcxCheckBoxProperties* box = column->CheckBoxProperties();
     const bool checked = GridCellValue(row, column->Index()).toString() == box->ValueChecked;
     const QString next = checked ? box->ValueUnchecked : box->ValueChecked;
-    if (column->Unbound()) {
-        dataController_.SetValues(row, column->Index(), next);
-        return;
-    }
-    // A check box bound to a field posts at once, as the grid's immediate post does.
-    db::TDataSet* ds = view_->DataSet();
     dataController_.SetValues(row, column->Index(), next);
-    if (ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert))
-        ds->Post();
+    // A check box bound to a field posts at once, as the grid's immediate post does.
+    if (!column->Unbound()) {
+        db::TDataSet* ds = view_->DataSet();
+        if (ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert))
+            ds->Post();
+    }
+    if (box->OnEditValueChanged)
+        box->OnEditValueChanged(column);
 }
 
 void TcxGridTableView::pressButton(TcxGridColumn* column, int button)

@@ -17,11 +17,14 @@ namespace ui {
 class TcxGrid;
 class TcxGridTableView;
 
+class TcxGridColumn;
 // A check box column (PropertiesClass = TcxCheckBoxProperties): the cell draws a box, ticked when
 // the value reads as ValueChecked.
 struct TcxCheckBoxProperties {
     QString ValueChecked = QStringLiteral("1");
     QString ValueUnchecked = QStringLiteral("0");
+    // Runs after the user ticked or cleared a box (the value is in the cell, a bound one posted).
+    std::function<void(TcxGridColumn* Sender)> OnEditValueChanged;
 };
 
 // Buttons inside the cells of a column (PropertiesClass = TcxButtonEditProperties): an ellipsis
