@@ -3,7 +3,6 @@
 // situation and company, undo, delete, release, cancellation, observation, volumes, freight bills
 // and a new invoice through the detail window, each read back from the database.
 #include "freight/U_GerarFrete.h"
-#include "freight/U_Nota_Faturada_CTRC.h"
 #include "host/DemoDatabase.h"
 #include "invoices/load/U_AtualizaObservacaoNota.h"
 #include "invoices/load/U_Faturamento_Nota_Saida.h"
@@ -436,9 +435,8 @@ TEST_F(NotasFaturadas, FreightBillsAreGeneratedForTheSelectedOpenInvoices)
     EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "CTRC");
 }
 
-// Who pays follows the load's freight flag, read when "Gerar Frete" opens: the first bill is
-// generated straight from the list while the load's freight is to be paid, the second through
-// "Opções" → "Gerar CTRC" after the load was marked paid by the issuer.
+// Who pays follows the load's freight flag, read from the load when "Gerar Frete" opens: one
+// invoice billed while the load's freight is to be paid, the next after it was marked paid.
 TEST_F(NotasFaturadas, TheLoadsFreightFlagChoosesWhoPaysTheGeneratedBill)
 {
     exec("UPDATE NORIX.CONFIG_NORIX SET EXPORTACAO_FRETE = 1");
@@ -457,21 +455,11 @@ TEST_F(NotasFaturadas, TheLoadsFreightFlagChoosesWhoPaysTheGeneratedBill)
         commit();
         vaiPara(c.nota);
         seleciona({c.nota});
-        const bool porOpcoes = l.b_Exportacao_Frete->Caption() == QLatin1String("CTRC");
-        EXPECT_EQ(porOpcoes, c.nota == 7902);
-        int opcoes = 0;
-        if (porOpcoes)
-            user.onModal("TF_Nota_Faturada_CTRC", [&](ui::TForm& f) {
-                ++opcoes;
-                auto& o = static_cast<TF_Nota_Faturada_CTRC&>(f);
-                EXPECT_EQ(o.Caption(), QStringLiteral("Opções"));
-                o.RadioGroup1->SetItemIndex(1);
-                gui::click(*o.SpeedButton2);
-                return ui::mrNone;
-            });
+        EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "Gerar CTRC");   // an invoice of the load is still unbilled
         user.onModal("TF_GerarFrete", [&](ui::TForm& f) {
             auto& g = static_cast<TF_GerarFrete&>(f);
             EXPECT_EQ(g.RadioQuemPaga->Items()->Strings(g.RadioQuemPaga->ItemIndex()), c.radio);
+            gui::typeAndLeave(*g.Edit_Remetente, "9611");
             gui::typeAndLeave(*g.Edit_Preco, "1");
             gui::typeAndLeave(*g.Edit_Natureza, "1");
             gui::typeAndLeave(*g.Edit_Transportadora, "9701");
@@ -483,7 +471,6 @@ TEST_F(NotasFaturadas, TheLoadsFreightFlagChoosesWhoPaysTheGeneratedBill)
             return ui::mrNone;
         });
         gui::click(*l.b_Exportacao_Frete);
-        EXPECT_EQ(opcoes, porOpcoes ? 1 : 0);
         EXPECT_EQ(rows("SELECT QUEMPAGA FROM NORIX_PEC.FRETE_CTRC WHERE SEQUENCIAL_NOTA_SAIDA = :1", {c.nota}),
                   (Rows{{c.quemPaga}}));
     }
