@@ -3,6 +3,7 @@
 #include "bindings/cep/Ports.h"
 #include "bindings/freight/Ports.h"
 #include "bindings/mde/Ports.h"
+#include "bindings/monitoramento/Ports.h"
 #include "bindings/seguro/Ports.h"
 
 namespace bindings {
@@ -13,6 +14,7 @@ void RegisterAll()
     seguro::RegisterServices();
     cep::RegisterServices();
     mde::RegisterServices();
+    monitoramento::RegisterServices();
 }
 
 } // namespace bindings

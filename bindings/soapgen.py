@@ -16,11 +16,12 @@ from collections import OrderedDict
 SCALAR_KINDS = {
     'string': 'String', 'int': 'Int', 'long': 'Long', 'boolean': 'Boolean', 'double': 'Double',
     'decimal': 'Decimal', 'dateTime': 'DateTime', 'anyType': 'Variant', 'base64': 'Bytes', 'byte': 'Int',
+    'short': 'Int',
 }
 XS_TYPES = {
     'string': 'xs:string', 'int': 'xs:int', 'long': 'xs:long', 'boolean': 'xs:boolean',
     'double': 'xs:double', 'decimal': 'xs:decimal', 'dateTime': 'xs:dateTime', 'anyType': 'xs:anyType',
-    'base64': 'xs:base64Binary', 'byte': 'xs:unsignedByte',
+    'base64': 'xs:base64Binary', 'byte': 'xs:unsignedByte', 'short': 'xs:short',
 }
 CPP_KEYWORDS = {
     'alignas', 'alignof', 'and', 'asm', 'auto', 'bool', 'break', 'case', 'catch', 'char', 'class', 'const',
@@ -236,6 +237,8 @@ class Generator:
             return {
                 'string': ('QString', 'QString', 'QString'),
                 'int': ('qint32', 'qint32', 'qint32'),
+                'short': ('qint32', 'qint32', 'qint32'),
+                'byte': ('qint32', 'qint32', 'qint32'),
                 'long': ('qint64', 'qint64', 'qint64'),
                 'boolean': ('bool', 'bool', 'bool'),
                 'double': ('double', 'double', 'double'),

@@ -313,6 +313,8 @@ public:
     db::TQuery* Q_MDFeSelecionado = nullptr;
     db::TQuery* Q_CancelamentoCTe = nullptr;
     db::TQuery* selecionarCTe();
+    // "Impressão de Documentos" for the ticked CT-e (the CT-e and trip tabs' "Documentos").
+    void imprimirDocumentosCTe();
     // Key list 1 filled with `ids` and Q_CTeSelecionado reopened on them.
     db::TQuery* reabrirCTeSelecionado(const QList<double>& ids);
     db::TQuery* abrirCTeSelecionado();   // Q_CTeSelecionado on key list 1 as it stands

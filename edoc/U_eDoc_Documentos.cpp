@@ -24,7 +24,7 @@ using U_NORIX::LimpaClausulaIn;
 
 bool TF_eDoc::documentosDisponiveis() const
 {
-    return !abaCTeAtiva() && !abaMDFeAtiva();
+    return !abaMDFeAtiva();
 }
 
 TRotinasConfiguradas<TF_eDoc>& RotinasDuplicataEdoc()
@@ -227,8 +227,12 @@ void TF_eDoc::BtnCertificadosClick(core::TObject*)
 
 void TF_eDoc::btnDocumentosClick(core::TObject*)
 {
-    // The pack of CT-e and manifests is printed from their templates, which this window does not
-    // carry: the button is off on those tabs (documentosDisponiveis).
+    // The CT-e's documents come from their document models ("Impressão de Documentos"); the
+    // manifests have no pack: the button is off on their tab (documentosDisponiveis).
+    if (abaCTeAtiva()) {
+        imprimirDocumentosCTe();
+        return;
+    }
     if (!documentosDisponiveis())
         return;
     db::TQuery* selecao = selecionarNFe();

@@ -324,7 +324,7 @@ void TF_eDoc::ajustarAbaAtiva()
             return;
         mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
         mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
-        posicionaImpressao(QStringLiteral("DACTE"), false);
+            posicionaImpressao(QStringLiteral("DACTE"), false);
         conectaManager(Q_Viagem->FieldByName(QStringLiteral("CNPJ"))->Value(), QStringLiteral("cte"));
         carregarModosCTe();
         try {

@@ -4,6 +4,7 @@
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
 #include "host/GerenciadorMDFe.h"
+#include "host/ModelosDocumento.h"
 #include "host/Monitoramento.h"
 #include "host/NotasAvulsas.h"
 #include "host/FretesCTRC.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
     const QCommandLineOption layouts(QStringLiteral("invoice-layouts"),
                                      QStringLiteral("Open the invoice layout list (pre-printed forms of companies without "
                                                     "NF-e) with its designer instead of a plug-in."));
+    const QCommandLineOption modelos(QStringLiteral("document-models"),
+                                     QStringLiteral("Open the printing by document model (the demo's models are 2 and 3) "
+                                                    "instead of a plug-in."));
     const QCommandLineOption payables(QStringLiteral("payables"),
                                       QStringLiteral("Open the payable titles list instead of a plug-in."));
     const QCommandLineOption receivables(QStringLiteral("receivables"),
@@ -136,7 +140,7 @@ int main(int argc, char** argv)
     parser.addOptions({fretes, manifestos});
     parser.addOptions({plugin, database, language, company, modal, noModal, screenshot, assistant, returnKind, mdfe,
                        loads, nfse, layouts, payables, receivables, instrucoes, settlement, banks, notasAvulsas, boletos,
-                       duplicatas, pos, notasFaturadas, bloqueiaAdicao, monitoramento});
+                       duplicatas, pos, notasFaturadas, bloqueiaAdicao, monitoramento, modelos});
     parser.process(arguments);
 
     QTextStream out(stdout);
@@ -256,6 +260,11 @@ int main(int argc, char** argv)
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
                 options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("invoice-layouts.png"));
             return host::runInvoiceLayouts(connection, options, out, err);
+        }
+        if (parser.isSet(modelos)) {
+            if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))
+                options.screenshot = QFileInfo(options.database).absoluteDir().filePath(QStringLiteral("document-models.png"));
+            return host::runDocumentModels(connection, options, out, err);
         }
         if (parser.isSet(notasFaturadas)) {
             if (options.screenshot == QFileInfo(options.database).absoluteDir().filePath(options.plugin + QStringLiteral(".png")))

@@ -62,7 +62,8 @@ void GerenciadorCTe::gerenciaEnvioCTe(db::TQuery* selecao)
         e_.RichProgresso->Clear();
         enviarLoteCTe(selecao);
         e_.exibirLog(QString(), ui::clBlack);
-        remarcarSelecaoCTe(selecao);
+        // The CT-e the send authorised are endorsed at the insurer; the run marks the selection again.
+        ProcessaAverbacaoSeguro(selecao, true);
     } catch (const core::EAbort&) {
         remarcarSelecaoCTe(selecao);
         throw;

@@ -210,7 +210,8 @@ void GerenciadorCTe::resolverCTeFacade(db::TQuery* selecao)
                         selecao->FieldByName(QStringLiteral("CHAVE_ACESSO"))->AsString());
             e_.exibirLog(QString(), ui::clBlack);
         }
-        remarcarSelecaoCTe(selecao);
+        // The resolved CT-e are endorsed at the insurer; the run marks the selection again.
+        ProcessaAverbacaoSeguro(selecao, true);
     } catch (const core::EAbort&) {
         remarcarSelecaoCTe(selecao);
         throw;

@@ -125,6 +125,13 @@ QString GravaArquivo(const QString& pasta, const QString& nome, const QByteArray
     return caminho;
 }
 
+namespace {
+QString nomeNumerado(const QString& base, int n, const QString& extensao)
+{
+    return base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + extensao;
+}
+} // namespace
+
 QStringList PreencheDocumentos(const TModeloOffice& modelo, const QList<db::TQuery*>& masters, const QString& pasta,
                                const QString& nomeBase)
 {
@@ -133,9 +140,12 @@ QStringList PreencheDocumentos(const TModeloOffice& modelo, const QList<db::TQue
         if (!m->Active())
             m->Open();
         for (m->First(); !m->Eof(); m->Next()) {
-            const QString sufixo = arquivos.isEmpty() ? QString() : QStringLiteral("-%1").arg(arquivos.size() + 1);
-            arquivos << GravaArquivo(pasta, nomeBase + sufixo + QLatin1Char('.') + modelo.Extensao(),
-                                     modelo.Preenche(CamposDoRegistro(*m)));
+            // Each record its own document: never a slot shared with, or a file written over, another's.
+            int n = arquivos.size() + 1;
+            // Taken in any format: the PDF of each keeps the name without extension.
+            while (!QDir(pasta).entryList({nomeNumerado(nomeBase, n, QStringLiteral("*"))}, QDir::Files).isEmpty())
+                ++n;
+            arquivos << GravaArquivo(pasta, nomeNumerado(nomeBase, n, modelo.Extensao()), modelo.Preenche(CamposDoRegistro(*m)));
         }
     }
     return arquivos;

@@ -16,6 +16,15 @@ namespace db { class TDataSet; class TDataSource; class TQuery; }
 
 namespace modelos {
 
+// The rule that the session's user may use the model of alias M: its folder belongs to a document
+// group that lists the user.
+inline constexpr const char* kModeloPermitido = R"(EXISTS (SELECT 1
+                 FROM NORIX.GRUPO_DOCUMENTO_PASTA GP, NORIX.GRUPO_DOCUMENTO G, NORIX.GRUPO_DOCUMENTO_USUARIO GU
+                WHERE GP.ID_GRUPO_DOCUMENTO_PASTA = M.ID_GRUPO_DOCUMENTO_PASTA
+                  AND G.ID_GRUPO_DOCUMENTO = GP.ID_GRUPO_DOCUMENTO
+                  AND GU.ID_GRUPO_DOCUMENTO = G.ID_GRUPO_DOCUMENTO
+                  AND TRIM(GU.USUARIO) = TRIM(USER)))";
+
 // The fields of the dataset's current record, by name, with the text a control would show.
 TCampos CamposDoRegistro(const db::TDataSet& registro);
 
@@ -51,7 +60,8 @@ private:
 };
 
 // One filled document per record of the master queries, in order, each opened when closed; every
-// document a file in `pasta` named `nomeBase` (a safe name) with "-2", "-3" ... from the second on.
+// document a file in `pasta` named `nomeBase` (a safe name), with "-2", "-3" ... from the second on
+// and wherever a file of that name is already there.
 // A model without master query gives no document.
 QStringList PreencheDocumentos(const TModeloOffice& modelo, const QList<db::TQuery*>& masters, const QString& pasta,
                                const QString& nomeBase);

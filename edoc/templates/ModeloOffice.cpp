@@ -257,7 +257,7 @@ QByteArray PreencheXml(const QByteArray& xml, TFormatoModelo formato, const TCam
             tokens.push_back(t);
             pai.push_back(pilha.empty() ? -1 : pilha.back());
             if (!textos.empty()
-                && (formato == TFormatoModelo::ODT
+                && (formato != TFormatoModelo::DOCX
                     || (!pilha.empty() && tokens[size_t(pilha.back())].nome == QLatin1String("w:t"))))
                 textos.back().push_back(int(tokens.size() - 1));
             continue;
@@ -343,11 +343,24 @@ TModeloOffice TModeloOffice::Abre(const QByteArray& bytes, const QString& nomeAr
 {
     const QString recusado = QStringLiteral("O modelo %1 não é um documento ODT ou DOCX. "
                                             "Grave o modelo em um desses formatos.").arg(nomeArquivo);
+    TModeloOffice m;
+    m.nome_ = nomeArquivo;
+    // A flat ODT: one XML document of the text media type.
+    {
+        QXmlStreamReader r(bytes);
+        while (!r.atEnd() && !r.isStartElement())
+            r.readNext();
+        if (r.isStartElement() && r.qualifiedName() == QLatin1String("office:document")
+            && (r.attributes().value(QLatin1String("office:mimetype")) == kMimeOdt
+                || r.attributes().value(QLatin1String("office:mimetype")) == kMimeOtt)) {
+            m.formato_ = TFormatoModelo::FODT;
+            m.partes_.append({QStringLiteral("documento.fodt"), bytes, false});
+            return m;
+        }
+    }
     // A zip begins with "PK\3\4"; an old binary .doc, a PDF or a text is refused before reading.
     if (!bytes.startsWith("PK\x03\x04"))
         throw EModeloDocumento(recusado);
-    TModeloOffice m;
-    m.nome_ = nomeArquivo;
     QStringList nomes;
     QByteArray mime;
     for (auto& [nome, dados] : LeZip(bytes, nomeArquivo)) {
@@ -371,8 +384,20 @@ TModeloOffice TModeloOffice::Abre(const QByteArray& bytes, const QString& nomeAr
     return m;
 }
 
+QString TModeloOffice::Extensao() const
+{
+    switch (formato_) {
+    case TFormatoModelo::ODT: return QStringLiteral("odt");
+    case TFormatoModelo::DOCX: return QStringLiteral("docx");
+    case TFormatoModelo::FODT: return QStringLiteral("fodt");
+    }
+    return {};
+}
+
 QByteArray TModeloOffice::Preenche(const TCampos& campos) const
 {
+    if (formato_ == TFormatoModelo::FODT)
+        return PreencheXml(partes_.first().dados, formato_, campos);
     const QStringList nomes = [&] {
         QStringList l;
         for (const Parte& p : partes_)

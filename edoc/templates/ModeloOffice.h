@@ -1,5 +1,6 @@
 #pragma once
-// Office documents filled from records. A template is an ODT or DOCX file (a zip of XML parts);
+// Office documents filled from records. A template is an ODT or DOCX file (a zip of XML parts), or
+// a flat ODT (one XML file);
 // each "<<FIELD>>" in its text, in any letter case and even when the word processor split it over
 // several runs, is replaced by the field's text. PDF files are made by the office suite run
 // headless, with a throw-away profile, macros off and a time-out.
@@ -24,7 +25,8 @@ public:
     const char* className() const override { return "EModeloDocumento"; }
 };
 
-enum class TFormatoModelo { ODT, DOCX };
+// FODT: the flat form of an ODT, one XML file.
+enum class TFormatoModelo { ODT, DOCX, FODT };
 
 // Field name (any case) and its text.
 using TCampos = QList<QPair<QString, QString>>;
@@ -40,7 +42,7 @@ public:
     static TModeloOffice Abre(const QByteArray& bytes, const QString& nomeArquivo);
 
     TFormatoModelo Formato() const { return formato_; }
-    QString Extensao() const { return formato_ == TFormatoModelo::ODT ? QStringLiteral("odt") : QStringLiteral("docx"); }
+    QString Extensao() const;
     // A copy of the template with the text parts (body, headers and footers) filled.
     QByteArray Preenche(const TCampos& campos) const;
     // The text parts of a document, for reading a filled one back.

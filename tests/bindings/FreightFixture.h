@@ -32,8 +32,10 @@ inline QByteArray golden(const QString& name)
     return f.readAll();
 }
 
-// xmllint's verdict on `xml` against the envelope schema of `port`: empty when valid, else its output.
-inline QString schemaErrors(const QByteArray& xml, const QString& port)
+// xmllint's verdict on `xml` against the envelope schema of `port` (in the schemas of `xsdDir`):
+// empty when valid, else its output.
+inline QString schemaErrors(const QByteArray& xml, const QString& port,
+                            const QString& xsdDir = QStringLiteral(NORIX_FREIGHT_XSD_DIR))
 {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("message.xml")));
@@ -43,7 +45,7 @@ inline QString schemaErrors(const QByteArray& xml, const QString& port)
     QProcess lint;
     lint.start(QStringLiteral("xmllint"),
                {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                QStringLiteral(NORIX_FREIGHT_XSD_DIR "/") + port + QStringLiteral(".envelope.xsd"), f.fileName()});
+                xsdDir + u'/' + port + QStringLiteral(".envelope.xsd"), f.fileName()});
     if (!lint.waitForFinished(60000))
         return QStringLiteral("xmllint did not finish");
     if (lint.exitCode() == 0)

@@ -281,3 +281,38 @@ TEST_F(AverbacaoCTe, CancellingTheCTeCancelsItsEndorsement)
 }
 
 } // namespace
+
+namespace {
+
+// The send and the resolve endorse what they authorised: CT-e 961 sent from typing, CT-e 962
+// resolved from processing, both authorised by the manager and then endorsed at the insurer.
+TEST_F(AverbacaoCTe, ASendAndAResolveEndorseTheCTeTheyAuthorised)
+{
+    const auto linha = [](const QString& chave) {
+        return QStringList{"351260000077777", chave, "100", "Autorizado o uso do CT-e", "AUTORIZADA", "0", "",
+                           "16/12/2026 10:20:30", "15/12/2026 16:10:00", QString::number(chave.mid(25, 9).toInt()), "1",
+                           "351260000088888"};
+    };
+    exec("UPDATE NORIX_FIS.CTE SET SITUACAO = 'D', ARQUIVO_CTE = NULL WHERE ID_CTE = 961");
+    exec("UPDATE NORIX_FIS.CTE SET SITUACAO = 'P' WHERE ID_CTE = 962");
+    session_->commit();
+    peer.setDocumento(ctetest::chaveCTe(962), linha(ctetest::chaveCTe(962)));
+    insurer.responder(SeguradoraPeer::Resposta::Averbado, "AVB-961");
+    abreCTe([&](TF_eDoc& e) {
+        apenas(e, 961);
+        gui::click(*e.btnEnvia);
+    });
+    EXPECT_EQ(rows("SELECT SITUACAO FROM NORIX_FIS.CTE WHERE ID_CTE = 961").value(0).value(0), "A") << log.toStdString();
+    EXPECT_EQ(seguroDe(961).mid(0, 3), (QVariantList{"A", "AVB-961", "A"})) << log.toStdString();
+    EXPECT_TRUE(log.contains("Averbado com Sucesso! Protocolo Averbação: AVB-961")) << log.toStdString();
+    insurer.responder(SeguradoraPeer::Resposta::Averbado, "AVB-962");
+    abreCTe([&](TF_eDoc& e) {
+        apenas(e, 962);
+        gui::click(*e.btnResolve);
+    });
+    EXPECT_EQ(rows("SELECT SITUACAO FROM NORIX_FIS.CTE WHERE ID_CTE = 962").value(0).value(0), "A") << log.toStdString();
+    EXPECT_EQ(seguroDe(962).mid(0, 3), (QVariantList{"A", "AVB-962", "A"})) << log.toStdString();
+    EXPECT_EQ(seguroDe(961).mid(0, 2), (QVariantList{"A", "AVB-961"}));
+}
+
+} // namespace

@@ -84,6 +84,18 @@ TEST(ModeloOffice, OdtFilledEverywhereAcrossSpansInAnyCaseAndInTheHeader)
               parte(fixture("contrato.odt"), QStringLiteral("META-INF/manifest.xml")));
 }
 
+TEST(ModeloOffice, AFlatOdtIsFilledAsOneFile)
+{
+    const QByteArray fodt = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document xmlns:office=\"o\" xmlns:text=\"t\" "
+                            "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+                            "<text:p>Contratada: &lt;&lt;NOME_TRANSPORTADORA&gt;&gt;</text:p></office:text></office:body></office:document>";
+    const auto modelo = modelos::TModeloOffice::Abre(fodt, QStringLiteral("contrato.fodt"));
+    ASSERT_EQ(modelo.Formato(), TFormatoModelo::FODT);
+    EXPECT_EQ(modelo.Extensao(), QStringLiteral("fodt"));
+    EXPECT_EQ(paragrafos(modelo.Preenche(kCampos), TFormatoModelo::ODT),
+              QStringList({QStringLiteral("Contratada: Transportes <Silva> & Filhos")}));
+}
+
 TEST(ModeloOffice, DocxFilledAcrossRunsAndInTheFooterFieldCodesLeftAlone)
 {
     const auto modelo = modelos::TModeloOffice::Abre(fixture("declaracao.docx"), QStringLiteral("declaracao.docx"));
