@@ -27,3 +27,10 @@ QString TContextoRomaneioBanco::Distribuir() const
                            QStringLiteral("SEQUENCIAL_ROMANEIO"), QString(), romaneio_)
         .toString();
 }
+
+QString TContextoRomaneioBanco::Frete() const
+{
+    return BuscaValorCampo(QStringLiteral("NORIX_VEN.ROMANEIO"), QStringLiteral("FRETE"),
+                           QStringLiteral("SEQUENCIAL_ROMANEIO"), QString(), romaneio_)
+        .toString();
+}

@@ -39,6 +39,7 @@ public:
     QString Distribuir() const override;
     QVariant EmpresaSelecionada() const override { return CodigoEmpresa(); }
     bool BloqueiaAdicao() const override { return bloqueiaAdicao_; }
+    QString Frete() const override;
 
 private:
     QVariant romaneio_;

@@ -658,6 +658,8 @@ CREATE TABLE NORIX_VEN.ROMANEIO (
   -- The vehicle's brand and plate state, as freight bills name them.
   MARCA_VEICULO VARCHAR2(30),
   UF_PLACA VARCHAR2(2),
+  -- Who pays the load's freight: 'E' the issuer (paid), else the receiver (to be paid).
+  FRETE VARCHAR2(1),
   CONSTRAINT PK_ROMANEIO PRIMARY KEY (SEQUENCIAL_ROMANEIO)
 );
 CREATE SEQUENCE NORIX_VEN.SQ_ROMANEIO START WITH 1 INCREMENT BY 1 NOCACHE;

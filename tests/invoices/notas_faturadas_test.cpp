@@ -44,6 +44,8 @@ public:
     QString Distribuir() const override { return distribuir; }
     QVariant EmpresaSelecionada() const override { return empresa; }
     bool BloqueiaAdicao() const override { return bloqueia; }
+    // Read from the load each time, as the opening window holds it.
+    QString Frete() const override { return TContextoRomaneioBanco(romaneio).Frete(); }
 };
 
 class NotasFaturadas : public notatest::JanelasTest {
@@ -431,6 +433,47 @@ TEST_F(NotasFaturadas, FreightBillsAreGeneratedForTheSelectedOpenInvoices)
                    "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY NUMERO_CTRC"),
               (Rows{{7901, 102, 9701}, {7902, 103, 9701}}));
     EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "CTRC");
+}
+
+// Who pays follows the load's freight flag, read from the load when "Gerar Frete" opens: one
+// invoice billed while the load's freight is to be paid, the next after it was marked paid.
+TEST_F(NotasFaturadas, TheLoadsFreightFlagChoosesWhoPaysTheGeneratedBill)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET EXPORTACAO_FRETE = 1");
+    commit();
+    auto& l = abre(9701);
+    struct Caso {
+        const char* frete;
+        int nota;
+        int quemPaga;
+        QString radio;
+    };
+    for (const Caso& c : {Caso{nullptr, 7901, 1, QStringLiteral("A Pagar")}, Caso{"E", 7902, 0, QStringLiteral("Pago")}}) {
+        SCOPED_TRACE(c.nota);
+        exec("UPDATE NORIX_VEN.ROMANEIO SET FRETE = :1 WHERE SEQUENCIAL_ROMANEIO = 9701",
+             {c.frete ? QVariant(QString::fromLatin1(c.frete)) : QVariant()});
+        commit();
+        vaiPara(c.nota);
+        seleciona({c.nota});
+        EXPECT_EQ(l.b_Exportacao_Frete->Caption(), "Gerar CTRC");   // an invoice of the load is still unbilled
+        user.onModal("TF_GerarFrete", [&](ui::TForm& f) {
+            auto& g = static_cast<TF_GerarFrete&>(f);
+            EXPECT_EQ(g.RadioQuemPaga->Items()->Strings(g.RadioQuemPaga->ItemIndex()), c.radio);
+            gui::typeAndLeave(*g.Edit_Remetente, "9611");
+            gui::typeAndLeave(*g.Edit_Preco, "1");
+            gui::typeAndLeave(*g.Edit_Natureza, "1");
+            gui::typeAndLeave(*g.Edit_Transportadora, "9701");
+            gui::click(*g.B_Gerar);
+            return ui::mrNone;
+        });
+        user.onModal("TF_Fretes_CTRC", [&](ui::TForm& f) {
+            f.Close();
+            return ui::mrNone;
+        });
+        gui::click(*l.b_Exportacao_Frete);
+        EXPECT_EQ(rows("SELECT QUEMPAGA FROM NORIX_PEC.FRETE_CTRC WHERE SEQUENCIAL_NOTA_SAIDA = :1", {c.nota}),
+                  (Rows{{c.quemPaga}}));
+    }
 }
 
 // A new invoice of the meat packer's load through the detail window: its number follows the
