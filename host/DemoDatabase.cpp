@@ -141,6 +141,9 @@ DemoRolePassword::~DemoRolePassword()
 {
     qunsetenv("NORIX_ROLE_PASSWORD");
     try {
+        // Work a window left unconfirmed is not to be committed with the role.
+        if (session_.inTransaction())
+            session_.rollback();
         server::replaceUsers(session_, true);
         session_.commit();
     } catch (...) {
