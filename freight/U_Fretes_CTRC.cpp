@@ -979,37 +979,26 @@ void TF_Fretes_CTRC::ImprimeFreteDe(rpt::TRDprint& rd, db::TDataSet& frete)
             v << Q_PropriedadeRural->FieldByName(QString::fromLatin1(c))->AsString();
         return v;
     };
+    // A party's address, city, state, document and registration, on the three lines below its name.
+    const auto parte = [&](int linha, const QStringList& v) {
+        rd.Imp(linha, 13, v.at(0));
+        rd.Imp(linha + 1, 13, v.at(1));
+        rd.Imp(linha + 1, 65, v.at(2));
+        rd.Imp(linha + 2, 13, v.at(3));
+        rd.Imp(linha + 2, 61, v.at(4));
+    };
     rd.Imp(9, 13, txt("NOME_REMETENTE"));
-    if (const auto p = propriedade("PROPRIEDADE_RURAL_REMETENTE", "ID_PROPRIEDADE_REMETENTE")) {
-        rd.Imp(10, 13, p->at(0));
-        rd.Imp(11, 13, p->at(1));
-        rd.Imp(11, 65, p->at(2));
-        rd.Imp(12, 13, p->at(3));
-        rd.Imp(12, 61, p->at(4));
-    } else {
-        rd.Imp(10, 13, txt("END_REMETENTE"));
-        rd.Imp(11, 13, txt("CID_REMETENTE"));
-        rd.Imp(11, 65, txt("UF_REMETENTE"));
-        rd.Imp(12, 13, txt("CPF_CNPJ_REMETENTE"));
-        rd.Imp(12, 61, txt("RG_INSC_REMETENTE"));
-    }
+    parte(10, propriedade("PROPRIEDADE_RURAL_REMETENTE", "ID_PROPRIEDADE_REMETENTE")
+                  .value_or(QStringList{txt("END_REMETENTE"), txt("CID_REMETENTE"), txt("UF_REMETENTE"),
+                                        txt("CPF_CNPJ_REMETENTE"), txt("RG_INSC_REMETENTE")}));
     rd.Imp(14, 13, txt("NOME_DESTINATARIO"));
-    if (const auto p = propriedade("PROPRIEDADE_RURAL_DESTINATARIO", "ID_PROPRIEDADE_DESTINATARIO")) {
-        rd.Imp(15, 13, p->at(0));
-        rd.Imp(16, 13, p->at(1));
-        rd.Imp(16, 65, p->at(2));
-        rd.Imp(17, 13, p->at(3));
-        rd.Imp(17, 61, p->at(4));
-    } else {
-        const auto ou = [&](const char* proprio, const char* entidade) {
-            return txt(proprio).trimmed().isEmpty() ? txt(entidade) : txt(proprio);
-        };
-        rd.Imp(15, 13, ou("ENDERECO_DESTINATARIO", "END_DESTIN"));
-        rd.Imp(16, 13, ou("CIDADE_DESTINATARIO", "CID_DESTIN"));
-        rd.Imp(16, 65, ou("UF_DESTINATARIO", "UF_DESTIN"));
-        rd.Imp(17, 13, txt("CPF_CNPJ_DESTINATARIO"));
-        rd.Imp(17, 61, txt("RG_INSC_DESTINATARIO"));
-    }
+    const auto ou = [&](const char* proprio, const char* entidade) {
+        return txt(proprio).trimmed().isEmpty() ? txt(entidade) : txt(proprio);
+    };
+    parte(15, propriedade("PROPRIEDADE_RURAL_DESTINATARIO", "ID_PROPRIEDADE_DESTINATARIO")
+                  .value_or(QStringList{ou("ENDERECO_DESTINATARIO", "END_DESTIN"), ou("CIDADE_DESTINATARIO", "CID_DESTIN"),
+                                        ou("UF_DESTINATARIO", "UF_DESTIN"), txt("CPF_CNPJ_DESTINATARIO"),
+                                        txt("RG_INSC_DESTINATARIO")}));
     rd.ImpF(19, 8, txt("NOME_CONSIGNATARIO").left(48), rpt::S17cpp);
     rd.ImpF(20, 8, txt("ENDERECO_CONSIGNATARIO").left(48), rpt::S17cpp);
     if (!txt("CIDADE_CONSIGNATARIO").isEmpty() || !txt("UF_CONSIGNATARIO").isEmpty())
