@@ -916,7 +916,6 @@ void TF_Fretes_CTRC::B_PrintClick(core::TObject* Sender)
         ExigeSituacao(ids, {QStringLiteral("P")}, true);
         VerificaTitulos(ids);
         RDprint1->MostrarPreview = false;
-        Q_Fretes->Database()->RunInTransaction([&] { GerarNotaFretes(ids, true); });
     } else {
         RDprint1->MostrarPreview = true;
         RDprint1->PreviewBotaoImprimir = false;
@@ -929,25 +928,36 @@ void TF_Fretes_CTRC::B_PrintClick(core::TObject* Sender)
     core::Owned<db::TQuery> bill(CriaQuery(nullptr, QStringLiteral("Q_Frete_Impressao"),
                                            QStringLiteral("SELECT * FROM (") + SqlFretes
                                                + QStringLiteral(") WHERE ID_FRETE_CTRC = :ID_FRETE_CTRC")));
-    RDprint1->Abrir();
-    try {
-        bool primeiro = true;
-        for (const QVariant& id : ids) {
-            bill->Close();
-            bill->ParamByName(QStringLiteral("ID_FRETE_CTRC"))->SetValue(id);
-            bill->Open();
-            if (bill->IsEmpty())
-                continue;
-            if (!primeiro)
-                RDprint1->Novapagina();
-            primeiro = false;
-            ImprimeFreteDe(*RDprint1, *bill);
+    const auto imprime = [&] {
+        RDprint1->Abrir();
+        try {
+            bool primeiro = true;
+            for (const QVariant& id : ids) {
+                bill->Close();
+                bill->ParamByName(QStringLiteral("ID_FRETE_CTRC"))->SetValue(id);
+                bill->Open();
+                if (bill->IsEmpty())
+                    continue;
+                if (!primeiro)
+                    RDprint1->Novapagina();
+                primeiro = false;
+                ImprimeFreteDe(*RDprint1, *bill);
+            }
+        } catch (...) {
+            RDprint1->Fechar();
+            throw;
         }
-    } catch (...) {
         RDprint1->Fechar();
-        throw;
-    }
-    RDprint1->Fechar();
+    };
+    // A bill is printed, with its entry invoice and titles, only when its form went out: a printer
+    // that fails leaves it pending.
+    if (Imprimir)
+        Q_Fretes->Database()->RunInTransaction([&] {
+            GerarNotaFretes(ids, true);
+            imprime();
+        });
+    else
+        imprime();
 }
 
 // The bill on the pre-printed form: rows and columns of the form, amounts with the decimal comma.

@@ -316,6 +316,20 @@ TEST_F(FretesCTRC, DeleteChecksEveryBillAndDeletesAllOrNone)
     EXPECT_EQ(numeros(), (QList<int>{102}));
 }
 
+// A form that cannot go out leaves the bill pending, without its entry invoice.
+TEST_F(FretesCTRC, AFailedPrintLeavesTheBillPending)
+{
+    auto& l = abre();
+    l.RDprint1->ArquivoSaida = QStringLiteral("/nonexistent-folder/ctrc.prn");
+    seleciona({9611});
+    gui::click(*l.B_Print);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros.first().startsWith("Não foi possível gravar o arquivo")) << erros.first().toStdString();
+    EXPECT_EQ(rows("SELECT SITUACAO, SEQUENCIAL_NOTA_ENTRADA FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"),
+              (Rows{{"P", QVariant()}}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = 500 AND ORIGEM = 'F'"), (Rows{{0}}));
+}
+
 // Printing marks the bill printed after the server made its entry invoice; cancelling and
 // returning to pending go through the server too, for every selected bill.
 TEST_F(FretesCTRC, PrintCancelAndReleaseReachTheDatabase)
