@@ -36,6 +36,10 @@ DemoMonitoramento::DemoMonitoramento(server::Session& session) : peer_(std::make
     session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :BASE || SUBSTR(URL, INSTR(URL, '/', 9) + 1), "
                                    "SENHA = :SENHA, TOKEN = NULL WHERE URL LIKE 'https://127.0.0.1%'"),
                     {peer_->url().toString(), senha});
+    // The risk-management service's access token is a number of the run, as the password.
+    session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET TOKEN = :TOKEN WHERE NOME = 'ApisulLog' "
+                                   "AND URL LIKE 'https://127.0.0.1%'"),
+                    {QString::number(QRandomGenerator::global()->bounded(100000, 999999999))});
     session.commit();
     if (qEnvironmentVariableIsEmpty("NORIX_INTEGRACAO_CA")) {
         qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));

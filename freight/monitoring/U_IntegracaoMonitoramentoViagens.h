@@ -69,6 +69,11 @@ public:
 
     void exibirLog(const QString& texto, ui::TColor cor);
 
+    // The SMP of layout A (send, search, cancel), clicked by the dispatchers after the login.
+    void btnApisulEnviaClick(core::TObject* Sender);
+    void btnApisulBuscaClick(core::TObject* Sender);
+    void btnApisulCancelaClick(core::TObject* Sender);
+
 private:
     // One button's run: the last call's fields cleared, the dispatcher called, an exception out of
     // it shown and logged (Envia with the user's text of the last status).
