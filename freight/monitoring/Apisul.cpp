@@ -142,8 +142,12 @@ struct Porta {
     mon::ISMP porta;
 };
 
-NumeroAnoSMP smpDoRomaneio(TMonitoramentoViagens& m)
+// The SMP value of the load; the last operation's request copy is cleared, so that a failure logs
+// only what this operation sent.
+NumeroAnoSMP smpDoRomaneio(TMonitoramentoViagens& m, const JanelaSMP& janela)
 {
+    if (janela.copiaRequest)
+        janela.copiaRequest(QString());
     const QList<Linha> linhas = m.LeLinhas(SqlSMPRomaneio);
     return DivideSMP(linhas.isEmpty() ? QString() : linhas.first()["ID_INTEGRACAO_APISUL"]);
 }
@@ -277,7 +281,7 @@ NumeroAnoSMP DivideSMP(const QString& valor)
 
 void EnviaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
 {
-    if (!smpDoRomaneio(m).ano.isEmpty()) {
+    if (!smpDoRomaneio(m, janela).ano.isEmpty()) {
         m.exibirLog(QStringLiteral("Romaneio já possui SMP"), CorLog::Verde);
         return;
     }
@@ -335,7 +339,7 @@ void EnviaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
 
 void BuscaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
 {
-    const NumeroAnoSMP smp = smpDoRomaneio(m);
+    const NumeroAnoSMP smp = smpDoRomaneio(m, janela);
     if (smp.numero.isEmpty()) {
         m.exibirLog(QStringLiteral("Romaneio não possui SMP, necessita ser enviado"), CorLog::Azul);
         return;
@@ -357,7 +361,7 @@ void BuscaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
         m.exibirLog(QStringLiteral("Erro: ") + e.message(), CorLog::Vermelho);
         m.GravarLogIntegracao(recurso.nome, 0, identificador, QStringLiteral("Erro: ") + e.message(), QString(), chave,
                               500, recurso.idApi);
-        core::Abort();
+        return;
     }
     if (!retorno->TransacaoOk()) {
         mostraErros(m, retorno->MensagensErro());
@@ -371,7 +375,7 @@ void BuscaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
 void CancelaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
 {
     const RecursoSMP recurso = leRecurso(m);
-    const NumeroAnoSMP smp = smpDoRomaneio(m);
+    const NumeroAnoSMP smp = smpDoRomaneio(m, janela);
     if (smp.numero.isEmpty()) {
         m.exibirLog(QStringLiteral("Romaneio não possui SMP, necessita ser enviado"), CorLog::Azul);
         return;
@@ -392,7 +396,7 @@ void CancelaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
         m.exibirLog(QStringLiteral("Erro: ") + e.message(), CorLog::Vermelho);
         m.GravarLogIntegracao(recurso.nome, 0, identificador, QStringLiteral("Erro: ") + e.message(), QString(), chave,
                               400, recurso.idApi);
-        core::Abort();
+        return;
     }
     if (!retorno->TransacaoOk()) {
         mostraErros(m, retorno->MensagensErro());

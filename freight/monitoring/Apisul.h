@@ -28,9 +28,9 @@ struct NumeroAnoSMP {
 };
 NumeroAnoSMP DivideSMP(const QString& valor);
 
-// After the SMP resource's authentication. The send catches its own failures; the search and the
-// cancel raise a silent abort after logging a failed call, and a token that is not a whole number
-// raises to their caller.
+// After the SMP resource's authentication. A failed call is shown and logged once, where it fails,
+// and ends the operation; a token that is not a whole number ends the send the same way and
+// raises to the caller of the search and the cancel.
 void EnviaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela);
 void BuscaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela);
 void CancelaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela);

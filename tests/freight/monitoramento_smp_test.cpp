@@ -314,6 +314,19 @@ TEST_F(MonitoramentoSMP, CancelamentoNaoFeitoNaoMudaNada)
     EXPECT_TRUE(logs().isEmpty());
 }
 
+// A search the service fails is shown and logged once: the button's run ends with it.
+TEST_F(MonitoramentoSMP, BuscaQueFalhaGravaUmaLinha)
+{
+    exec("UPDATE NORIX_VEN.ROMANEIO SET ID_INTEGRACAO_APISUL = '55/2025', STATUS_MONITORAMENTO = '1'");
+    peer_.http().answer(Caminho, support::PeerAnswer::text("<html>proxy</html>", 502, "text/html"));
+    TF_IntegracaoMonitoramentoViagens& j = abre();
+    gui::click(*j.btnCorrige);
+    const QStringList texto = log().split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(texto.filter("Erro: ").size(), 1) << log().toStdString();
+    EXPECT_EQ(logs(), (QList<QVariantList>{{"BuscaSMP INCLUSÃO", "700", "Integração Pendente (Servidor)"}}));
+    EXPECT_EQ(romaneio(), (QVariantList{"55/2025", "1", -1}));
+}
+
 // The manager hands a layout-A load to the window unshown; the SMP is put and the run closes green.
 TEST_F(MonitoramentoSMP, GerenciadorPoeASMPDoRomaneio)
 {
