@@ -294,6 +294,143 @@ TEST_F(FretesCTRC, TransportedInvoicesAreOfOneSpecies)
               (Rows{{"1A", 0, 555, 1500.5}}));
 }
 
+// A ticked rural box shows the property field; the sender's property replaces the sender's address
+// and state on the labels, the recipient's becomes the delivery address and state (and so the
+// CFOP); unticking clears the property.
+TEST_F(FretesCTRC, RuralPropertiesGiveTheAddressesAndUntickingClearsThem)
+{
+    auto& l = abre();
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        EXPECT_FALSE(d.DBEditPropRemetente->Visible());
+        EXPECT_FALSE(d.b_prop_destinatario->Visible());
+        gui::toggle(*d.CBRuralRemetente);
+        EXPECT_TRUE(d.DBEditPropRemetente->Visible());
+        EXPECT_TRUE(d.b_prop_remetente->Visible());
+        QStringList oferecidas;
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            db::TQuery* q = F_PesquisaGlobal2->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                oferecidas << q->Fields(0)->AsString();
+            EXPECT_TRUE(q->Locate("Chave", 9611));
+            return ui::mrOk;
+        });
+        gui::pressKey(*d.DBEditPropRemetente, ui::VK_F3);
+        EXPECT_EQ(oferecidas, QStringList{"FAZENDA SANTA RITA"});   // the sender's own only
+        EXPECT_EQ(d.LabelEndRemetente->Caption(), "FAZENDA SANTA RITA");
+        EXPECT_EQ(d.LabelCidRemetente->Caption(), "Cascavel");
+        EXPECT_EQ(d.LabelUFRemetente->Caption(), "PR");
+        EXPECT_EQ(d.LabelCNPJRemetente->Caption(), "22.333.444/0001-55  9087654321");
+        gui::toggle(*d.CBRuralDestinatario);
+        gui::typeAndLeave(*d.DBEditPropDestinatario, "9612");
+        EXPECT_EQ(d.DBEditEndDestinatario->Text(), "SITIO BOA ESPERANCA");
+        EXPECT_EQ(d.DBEditCidDestinatario->Text(), QStringLiteral("MARINGÁ"));
+        EXPECT_EQ(d.DBEditUFDestinatario->Text(), "PR");
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        gui::typeAndLeave(*d.DBEditNatureza, "2");
+        EXPECT_EQ(d.DBEditCFOP->Text(), "5352");   // Paraná to Paraná now
+        gui::click(*d.B_Grava);
+    });
+    const QString sql = "SELECT PROPRIEDADE_RURAL_REMETENTE, ID_PROPRIEDADE_REMETENTE, PROPRIEDADE_RURAL_DESTINATARIO, "
+                        "ID_PROPRIEDADE_DESTINATARIO, ENDERECO_DESTINATARIO, CIDADE_DESTINATARIO, UF_DESTINATARIO, "
+                        "CODIGO_NATUREZA_OPERACAO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611";
+    EXPECT_EQ(rows(sql), (Rows{{1, 9611, 1, 9612, "SITIO BOA ESPERANCA", QStringLiteral("MARINGÁ"), "PR", 5352}}));
+
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        EXPECT_TRUE(d.DBEditPropDestinatario->Visible());
+        EXPECT_EQ(d.LabelEndRemetente->Caption(), "FAZENDA SANTA RITA");   // the property, as it opens
+        EXPECT_EQ(d.LabelCNPJDestinatario->Caption(), "33.444.555/0001-66  9011223344");
+        gui::toggle(*d.CBRuralDestinatario);
+        EXPECT_FALSE(d.DBEditPropDestinatario->Visible());
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows(sql), (Rows{{1, 9611, 0, QVariant(), "SITIO BOA ESPERANCA", QStringLiteral("MARINGÁ"), "PR", 5352}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The vehicle group's searches and checks: a state that does not exist stops, a fleet vehicle
+// fills and locks brand and plates and leaves the plate city to type; carrier and driver names
+// follow their codes; the tax situation opens the reduction rate only where it reduces.
+TEST_F(FretesCTRC, TheVehicleCarrierDriverTripAndTaxSituationAreChosenAndSaved)
+{
+    auto& l = abre();
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        user.expectMessage("Unidade de Federação não localizada! Verifique se foi informada corretamente.")
+            .withType(ui::mtInformation);
+        gui::typeAndLeave(*d.DBEditUFPlaca, "XX");
+        EXPECT_EQ(d.ActiveControl(), d.DBEditUFPlaca);
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(p.Query->Locate("UF", "SC"));
+            gui::click(*p.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_uf_placa);
+        EXPECT_EQ(d.DBEditUFPlaca->Text(), "SC");
+
+        user.expectMessage("O veículo informado não existe cadastrado no módulo patrimonial!").withType(ui::mtError);
+        gui::typeAndLeave(*d.DBEditVeiculo, "77");
+        EXPECT_EQ(d.ActiveControl(), d.DBEditVeiculo);
+        EXPECT_TRUE(d.DBEditMarca->Enabled());
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 9611));
+            return ui::mrOk;
+        });
+        gui::pressKey(*d.DBEditVeiculo, ui::VK_F3);
+        EXPECT_EQ(d.LabelVeiculo->Caption(), "CAVALO MECANICO FH 540 ABC1D23");
+        EXPECT_EQ(d.DBEditPlaca->Text(), "ABC1D23");
+        EXPECT_EQ(d.DBEditUFPlaca->Text(), "PR");
+        EXPECT_EQ(d.DBEditPlacaCarreta->Text(), "XYZ9A87");
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{d.DBEditMarca, d.DBEditPlaca, d.DBEditUFPlaca,
+                                                                   d.b_uf_placa, d.DBEditPlacaCarreta})
+            EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+        EXPECT_EQ(d.ActiveControl(), d.DBEditCidadePlaca);
+        gui::typeAndLeave(*d.DBEditCidadePlaca, "4115200");
+        EXPECT_EQ(d.LabelCidadePlaca->Caption(), QStringLiteral("MARINGÁ - PR"));
+
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(p.Query->Locate(QStringLiteral("Código"), 9701));
+            gui::click(*p.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_transportadora);
+        EXPECT_EQ(d.DBTextTransportadora->Caption(), "Transportes Boiadeiro Ltda");
+        gui::typeAndLeave(*d.DBEditMotorista, "991");
+        EXPECT_EQ(d.DBTextMotorista->Caption(), "Carlos Motorista");
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 9611));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_viagem);
+        EXPECT_EQ(d.DBEditViagem->Text(), "9611");
+        EXPECT_EQ(d.ActiveControl(), d.DBEditViagem);
+
+        const std::pair<const char*, bool> situacoes[] = {{"020", true}, {"000", false}};
+        for (auto [codigo, reduz] : situacoes) {
+            user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+                EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), codigo));
+                return ui::mrOk;
+            });
+            gui::click(*d.b_sit_trib);
+            EXPECT_EQ(d.DBEditAliqReducao->Enabled(), reduz) << codigo;
+        }
+        gui::typeAndLeave(*d.DBEditSitTrib, "020");
+        EXPECT_TRUE(d.DBEditAliqReducao->Enabled());
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_VEICULO, MARCA_VEICULO, PLACA, UF_PLACA, PLACA_CARRETA, ID_CIDADE_PLACA, TRANSPORTADORA, "
+                   "CODIGO_MOTORISTA, ID_VIAGEM_TRANSPORTADORA, SITUACAO_TRIBUTACAO_ICMS FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE ID_FRETE_CTRC = 9611"),
+              (Rows{{9611, "VOLVO", "ABC1D23", "PR", "XYZ9A87", 4115200, 9701, 991, 9611, "020"}}));
+    // The list's row after the save names them as the form prints them.
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    EXPECT_EQ(l.Q_Fretes->FieldByName("NOME_MOTORISTA")->AsString(), "Carlos Motorista");
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // Each selected bill is checked first and all go or none does: a printed bill among the
 // selection keeps the others too.
 TEST_F(FretesCTRC, DeleteChecksEveryBillAndDeletesAllOrNone)
