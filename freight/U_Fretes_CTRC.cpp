@@ -858,7 +858,9 @@ END;)")));
         p("id_frete_ctrc")->SetAsFloat(id.toDouble());
         if ((t.G || t.C) && !t.T) {
             p("objeto_custo_pagar")->SetValue(numero(objeto_custo));
-            p("empenho_pagar")->SetValue(numero(empenho_pagar));
+            // The account goes as the text it is: account codes such as "3.1.01" are no numbers.
+            p("empenho_pagar")->SetValue(empenho_pagar.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                                          : QVariant(empenho_pagar.trimmed()));
             p("vencimento_pagar")->SetAsDateTime(t.G ? vencimento_pagar : hoje);
             p("observacao")->SetAsString(observacao);
         } else {

@@ -595,4 +595,88 @@ TEST_F(FretesCTRC, ADueDateOfTodayIsValid)
     EXPECT_EQ(rows("SELECT SITUACAO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{"P"}}));
 }
 
+// Under the unified chart each side's cost object follows its account's accounting account: the
+// single linked object filled and locked, none without a cost centre, a free choice among the
+// linked ones otherwise; the account search offers the company's leaf accounts only.
+TEST_F(FretesCTRC, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET GERAR_TITULO_FRETE_CTRC = 1, PLANO_CONTAS_UNIFICADO = 1");
+    exec("UPDATE NORIX_VEN.PARAMETROS SET EMPENHO_FRETE = '3.1.01', EMPENHO_RECEBER_FE_FRETE = '3.1.02', "
+         "OBJETO_CUSTO_RECEBER_FRETE = 1, ESPECIE_COBRANCA_FRETE = 1 WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX_GER.EMPENHO SET ATIVO = 1, TIPO_EMPENHO_FINANCEIRO = 1 WHERE CODIGO_EMPENHO IN ('3.1.01', '3.1.02')");
+    // 4.1.01: a leaf account of company 2 with a cost centre and two objects; 4.2.01 has no
+    // accounting account of the company.
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO, POSSUI_CENTRO_CUSTO, ATIVA, "
+         "CODIGO_EMPRESA) VALUES (41, '4.1.01', 'Venda de mercadorias', 1, 1, 2)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (41, 2)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (41, 3)");
+    exec("DELETE FROM NORIX_FIN.TITULO_PAGAR");
+    QTemporaryDir pasta;
+    auto& l = abre();
+    l.RDprint1->ArquivoSaida = pasta.filePath("ctrc.prn");
+    seleciona({9611});
+    QStringList contas, objetos;
+    const auto listados = [](QStringList& out, const char* coluna) {
+        db::TQuery* q = F_PesquisaGlobal2->Query;
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName(QString::fromUtf8(coluna))->AsString();
+    };
+    user.onModal("TF_Fretes_CTRC_Titulo", [&](ui::TForm& f) {
+        auto& t = static_cast<TF_Fretes_CTRC_Titulo&>(f);
+        EXPECT_EQ(t.LabelContaReceber->Caption(), QStringLiteral("Conta Contábil"));
+        // Payable 3.1.01: a cost centre and one object.
+        EXPECT_EQ(t.Edit1->Text(), "2");
+        EXPECT_EQ(t.LabelObjetoPagar->Caption(), QStringLiteral("Manutenção"));
+        EXPECT_TRUE(t.Edit1->ReadOnly());
+        EXPECT_FALSE(t.SpeedButton17->Enabled());
+        // Receivable 3.1.02: no cost centre, the proposed object is taken away.
+        EXPECT_EQ(t.Edit2->Text(), "");
+        EXPECT_TRUE(t.Edit2->ReadOnly());
+        EXPECT_FALSE(t.SpeedButton1->Enabled());
+
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            listados(contas, "Código");
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), "4.1.01"));
+            return ui::mrOk;
+        });
+        gui::click(*t.SpeedButton3);
+        EXPECT_EQ(t.Edit4->Text(), "4.1.01");
+        EXPECT_FALSE(t.Edit2->ReadOnly());
+        EXPECT_TRUE(t.SpeedButton1->Enabled());
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            listados(objetos, "Código");
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 3));
+            return ui::mrOk;
+        });
+        gui::pressKey(*t.Edit2, ui::VK_F3);
+        EXPECT_EQ(t.Edit2->Text(), "3");
+        EXPECT_EQ(t.LabelObjetoReceber->Caption(), QStringLiteral("Logística"));
+        t.Vencimento_Pagar->SetDate(core::TDateTime(core::Date().value + 1));
+        t.Vencimento_Receber->SetDate(core::TDateTime(core::Date().value + 1));
+        gui::click(*t.B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*l.B_Print);
+    EXPECT_EQ(contas, QStringList{"4.1.01"});
+    EXPECT_EQ(objetos, (QStringList{"2", "3"}));
+    EXPECT_EQ(rows("SELECT CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO FROM NORIX_FIN.TITULO_PAGAR"), (Rows{{2, "3.1.01"}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+    // A cargo nature that fixes the payable cost object keeps it whatever the account says.
+    exec("UPDATE NORIX_PEC.NATUREZA_CARGA SET OBJETO_CUSTO_PAGAR = 1 WHERE ID_NATUREZA_CARGA = 1");
+    exec("UPDATE NORIX_PEC.FRETE_CTRC SET SITUACAO = 'P' WHERE ID_FRETE_CTRC = 9611");
+    lista.reset();
+    auto& l2 = abre();
+    seleciona({9611});
+    user.onModal("TF_Fretes_CTRC_Titulo", [&](ui::TForm& f) {
+        auto& t = static_cast<TF_Fretes_CTRC_Titulo&>(f);
+        EXPECT_EQ(t.Edit1->Text(), "1");
+        EXPECT_FALSE(t.Edit1->Enabled());
+        user.expectMessage("Processo Cancelado!\rO frete não será impresso.");
+        gui::click(*t.B_Cancela);
+        return ui::mrNone;
+    });
+    gui::click(*l2.B_Print);
+}
+
 } // namespace
