@@ -485,6 +485,27 @@ TEST_F(FretesCTRC, PrintCancelAndReleaseReachTheDatabase)
     EXPECT_EQ(pagina.at(8).mid(12).trimmed(), "Frigorifico Exemplo S.A.");
     EXPECT_EQ(pagina.at(21).mid(14, 1), "X");
     EXPECT_TRUE(pagina.at(39).contains("CARGA RESFRIADA"));
+    // On paper no text of the form runs into the next one on its line (types of other sizes
+    // take their own widths).
+    QStringList sobrepostos;
+    for (int linha = 1; linha <= 48; ++linha) {
+        std::vector<std::tuple<double, double, QString>> trechos;
+        for (const rpt::TTextoMatricial& t : l.RDprint1->Paginas().front()) {
+            if (t.linha != linha)
+                continue;
+            const double largura = t.texto.size() / double(t.fonte);
+            const double inicio = t.direita ? t.coluna / 10.0 - largura : (t.coluna - 1) / 10.0;
+            trechos.emplace_back(inicio, inicio + largura, t.texto);
+        }
+        std::sort(trechos.begin(), trechos.end());
+        for (std::size_t i = 1; i < trechos.size(); ++i)
+            if (std::get<1>(trechos[i - 1]) > std::get<0>(trechos[i]) + 1e-9)
+                sobrepostos << QStringLiteral("%1: '%2' / '%3'").arg(linha).arg(std::get<2>(trechos[i - 1]), std::get<2>(trechos[i]));
+    }
+    EXPECT_TRUE(sobrepostos.isEmpty()) << sobrepostos.join(u'\n').toStdString();
+    // The observation rows 40 to 46 at 8 lines per inch, the rest of the form at 6.
+    for (auto [linha, lpp] : {std::pair{39, 6}, {40, 8}, {46, 8}, {47, 6}})
+        EXPECT_EQ(l.RDprint1->LinhasPorPolegada(linha), lpp) << linha;
     EXPECT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(rows("SELECT F.SITUACAO, N.VALOR_TOTAL, N.CODIGO_FORNECEDOR FROM NORIX_PEC.FRETE_CTRC F, NORIX_MAT.NOTA_ENTRADA N "
                    "WHERE F.ID_FRETE_CTRC = 9611 AND N.SEQUENCIAL_NOTA_ENTRADA = F.SEQUENCIAL_NOTA_ENTRADA"),
