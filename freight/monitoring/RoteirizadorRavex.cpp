@@ -8,9 +8,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 #include <cmath>
 
@@ -55,22 +52,10 @@ const QString SqlVinculaPedido = QStringLiteral(R"(UPDATE NORIX_VEN.PEDIDO
        DATA_INCLUSAO_ROMANEIO = SYSDATE
  WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)");
 
-struct Resposta {
-    RespostaRest http;
-    QJsonArray dados;
-    bool sucesso = false;
-};
-
-Resposta busca(TMonitoramentoViagens& m, const QByteArray& metodo, const QString& endereco)
+// An answer of the route planner: status 200 and "success" "true".
+bool sucesso(const RespostaRest& r)
 {
-    Resposta r;
-    r.http = m.Executa(metodo, endereco, "{}");
-    if (r.http.falhou || r.http.status != 200)
-        return r;
-    const QJsonObject o = QJsonDocument::fromJson(r.http.texto.toUtf8()).object();
-    r.sucesso = json::textoValor(o.value(QStringLiteral("success"))) == u"true";
-    r.dados = o.value(QStringLiteral("data")).toArray();
-    return r;
+    return !r.falhou && r.status == 200;
 }
 
 // A failure of the import: its record for the button's log row, the red line, a silent end.
@@ -98,15 +83,10 @@ core::TDateTime inicioDoPeriodo(const RecursoIntegracao& recurso)
     return core::TDateTime(std::floor(core::Now().value));
 }
 
-struct Rota {
-    QString id, placa;
-    double km = 0;
-};
-
 // One route: its orders asked for, then its import row, load and links written as one unit.
 // False when an order of it could not be linked (another company's, or on a load already): the
 // route stays, and the import ends after it so that the period is asked again.
-bool importaRota(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, const Rota& rota)
+bool importaRota(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, const json::RotaPlanejada& rota)
 {
     m.exibirLog(QStringLiteral("Iniciando Roteirização"));
     const QString modalidade = r.fretePadrao.trimmed().isEmpty() ? QStringLiteral("0") : r.fretePadrao.trimmed();
@@ -119,17 +99,18 @@ bool importaRota(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, 
     const RecursoIntegracao recurso = m.RecursoOuAborta(AIdAPI, QStringLiteral("obterItensRota"), QStringLiteral("obterItensRotas"));
     QString endereco = recurso.recurso;
     endereco.replace(QStringLiteral(":id_rota"), QString::fromUtf8(QUrl::toPercentEncoding(rota.id)));
-    const Resposta itens = busca(m, "GET", endereco);
-    if (!itens.sucesso)
-        falhaImportacao(m, itens.http.falhou ? 0 : itens.http.status,
-                        QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ") + itens.http.mostrado()
+    const RespostaRest itens = m.Executa("GET", endereco, "{}");
+    QList<json::PedidoRota> pedidos;
+    if (!sucesso(itens) || !json::pedidosDaRota(itens.texto, pedidos))
+        falhaImportacao(m, itens.falhou ? 0 : itens.status,
+                        QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - ") + itens.mostrado()
                             + QStringLiteral(", verifique no console de integração"));
 
     const double idRetorno = U_NORIX::ProximaSequencia(QStringLiteral("NORIX_VEN.SQ_RETORNO_ROTEIRIZADOR"));
     const QString usuario = U_NORIX::UsuarioBanco();
-    const QString chaveLog = json::campoTexto(itens.http.texto, QStringLiteral("id"));
+    const QString chaveLog = json::campoTexto(itens.texto, QStringLiteral("id"));
     const auto log = [&](const QString& identificador, const QString& chave) {
-        m.GravarLogIntegracao(QStringLiteral("obterItensRota"), 0, identificador, itens.http.texto, QStringLiteral("{}"), chave,
+        m.GravarLogIntegracao(QStringLiteral("obterItensRota"), 0, identificador, itens.texto, QStringLiteral("{}"), chave,
                               200, AIdAPI);
     };
     bool completa = true;
@@ -140,20 +121,17 @@ bool importaRota(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, 
                                       {QStringLiteral("SEQUENCIAL_ROMANEIO"), romaneio},
                                       {QStringLiteral("CODIGO_EMPRESA"), m.vCodigoEmpresa},
                                       {QStringLiteral("MODALIDADE"), modalidade},
-                                      {QStringLiteral("KM"), rota.km},
+                                      {QStringLiteral("KM"), rota.metros / 1000},
                                       {QStringLiteral("USUARIO"), usuario},
                                       {QStringLiteral("CODIGO_VEICULO"), veiculo}});
         double ordem = 0;
         int posicao = 0;
-        for (const QJsonValue& v : itens.dados) {
+        for (const json::PedidoRota& item : pedidos) {
             ++posicao;
-            const QJsonObject pedidoJson = v.toObject().value(QStringLiteral("pedido")).toObject();
-            const double pedido = TMonitoramentoViagens::decimalPonto(json::textoValor(pedidoJson.value(QStringLiteral("numero"))))
-                                      .toDouble();
-            const QJsonValue ordemJson = pedidoJson.value(QStringLiteral("ordemCarregamento"));
+            const double pedido = item.numero;
             // A missing loading order is the one before it; on the route's first order, its place.
-            if (!ordemJson.isNull() && !ordemJson.isUndefined())
-                ordem = json::textoValor(ordemJson).toDouble();
+            if (item.temOrdem)
+                ordem = item.ordem;
             else if (posicao == 1)
                 ordem = posicao;
             const QString numero = QString::number(qint64(pedido));
@@ -206,31 +184,29 @@ bool obterRotas(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, c
     const core::TDateTime inicio = inicioDoPeriodo(recurso);
     const QString endereco = recurso.recurso + QStringLiteral("pDataInicial=") + TMonitoramentoViagens::dataIso(inicio)
                              + QStringLiteral("&pDataFinal=") + TMonitoramentoViagens::dataIso(core::TDateTime(inicio.value + 1));
-    const Resposta rotas = busca(m, "GET", endereco);
-    if (!rotas.sucesso) {
-        const int status = rotas.http.falhou ? 0 : rotas.http.status;
-        m.GravarLogIntegracao(ARecurso, 0, QStringLiteral("Rotas Pendente"), rotas.http.mostrado(), QStringLiteral("{}"),
-                              json::campoTexto(rotas.http.texto, QStringLiteral("id")), status, AIdAPI);
+    const RespostaRest resposta = m.Executa("GET", endereco, "{}");
+    QList<json::RotaPlanejada> rotas;
+    if (!sucesso(resposta) || !json::rotasPlanejadas(resposta.texto, rotas)) {
+        const int status = resposta.falhou ? 0 : resposta.status;
+        m.GravarLogIntegracao(ARecurso, 0, QStringLiteral("Rotas Pendente"), resposta.mostrado(), QStringLiteral("{}"),
+                              json::campoTexto(resposta.texto, QStringLiteral("id")), status, AIdAPI);
         falhaImportacao(m, status);
     }
     m.vStatusCode = 200;
     bool completa = true;
-    if (rotas.dados.isEmpty()) {
+    if (rotas.isEmpty()) {
         m.exibirLog(QStringLiteral("Nenhuma Roteirização Disponível..."), CorLog::Destaque);
     } else {
         m.exibirLog(QStringLiteral("Rotas Localizadas"));
         try {
-            for (const QJsonValue& v : rotas.dados) {
-                const QJsonObject o = v.toObject();
-                Rota rota;
-                rota.id = json::textoValor(o.value(QStringLiteral("id")));
-                rota.placa = json::textoValor(o.value(QStringLiteral("veiculo")).toObject().value(QStringLiteral("Placa")));
-                rota.km = TMonitoramentoViagens::decimalPonto(json::textoValor(o.value(QStringLiteral("distanciaAjustadaemMetros"))))
-                              .toDouble()
-                          / 1000;
+            for (const json::RotaPlanejada& rota : rotas) {
                 const QString importada =
                     m.LeLinhas(SqlRotaImportada, {{QStringLiteral("ID_ROTA"), rota.id}}).value(0)["SEQUENCIAL_ROMANEIO"];
-                if (rota.id.isEmpty() || !importada.isEmpty()) {
+                if (rota.id.isEmpty()) {
+                    m.exibirLog(QStringLiteral("Rota sem id na resposta da Ravex: não importada"), CorLog::Destaque);
+                    continue;
+                }
+                if (!importada.isEmpty()) {
                     m.exibirLog(QStringLiteral("Rota ") + rota.id + QStringLiteral(" já importada no romaneio ") + SemDecimais(importada),
                                 CorLog::Destaque);
                     continue;
@@ -253,7 +229,7 @@ bool obterRotas(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, c
     if (!completa)
         return true;
     m.GravarLogIntegracao(ARecurso, 0, QStringLiteral("Roteirização id: ") + r.vIdRota + QStringLiteral(" concluída..."),
-                          rotas.http.texto, QStringLiteral("{}"), json::campoTexto(rotas.http.texto, QStringLiteral("id")), 200,
+                          resposta.texto, QStringLiteral("{}"), json::campoTexto(resposta.texto, QStringLiteral("id")), 200,
                           AIdAPI);
     m.Executa(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :PONTEIRO "
                              "WHERE ID_INTEGRACAO_RECURSO = :ID"),
