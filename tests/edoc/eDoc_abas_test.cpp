@@ -68,7 +68,14 @@ TEST_F(EDocAbas, PurchaseOrderShowsTheNotesOfItsSettlements)
          "VALUES (70, 1, 3)");
     exec("INSERT INTO NORIX_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SITUACAO) VALUES (700, 70, 'F')");
     exec("INSERT INTO NORIX_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SITUACAO) VALUES (701, 70, 'A')");
-    exec("INSERT INTO NORIX_PEC.APURACAO_LOTE_ABATE (ID_APURACAO_LOTE_ABATE, ID_ACERTO) VALUES (1, 700)");
+    // A guide informed for the order; the closed settlement's batch on a closed slaughter map.
+    exec("INSERT INTO NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_ORDEM_COMPRA_GUIA_REC_ICMS, ID_ORDEM_COMPRA_GADO, "
+         "NUMERO_GUIA) VALUES (1, 70, 'GR-123')");
+    exec("INSERT INTO NORIX_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA_ABATE) VALUES (1, TRUNC(SYSDATE) - 2)");
+    exec("INSERT INTO NORIX_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (700, 1)");
+    exec("INSERT INTO NORIX_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, SITUACAO) "
+         "VALUES (1, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 'F')");
+    exec("INSERT INTO NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (1, 1)");
     struct Entrada { int id; QString situacao; int numero; int acerto; QString tipo; };
     for (const Entrada& n : std::vector<Entrada>{{9201, "D", 601, 700, "F"},    // closed settlement
                                                  {9202, "A", 602, 701, "P"},    // open, but authorised
@@ -134,6 +141,39 @@ TEST_F(EDocAbas, PurchaseOrderShowsTheNotesOfItsSettlements)
     user.expectMessage("Nenhum documento eletrônico (Próprio) a ser gerenciado").withType(ui::mtWarning);
     abreCom([](TF_eDoc& e) { e.gerenciarOrdemCompra(71); }, [](TF_eDoc&) { ADD_FAILURE() << "shown"; });
     EXPECT_EQ(vistasDaJanela, 0);
+
+    // What each flag needs: the parameter and a guide; a map closed on the batch's day, not
+    // reopened, that assessed the batch.
+    struct Caso {
+        const char* nome;
+        const char* muda;
+        bool guia, sigSif;
+    };
+    for (const Caso& c : std::initializer_list<Caso>{
+             {"parameter off", "UPDATE NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO SET INFORMAR_GUIA_RECOLHIMENTO = 0", false, true},
+             {"no guide", "DELETE FROM NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS", false, true},
+             {"map reopened", "UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET SITUACAO = 'A'", true, false},
+             {"map open", "UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET FECHAMENTO_DATA = NULL", true, false},
+             {"map of another day", "UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET DATA_ABATE = TRUNC(SYSDATE)", true, false},
+             {"batch not on the map", "DELETE FROM NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE", true, false}}) {
+        SCOPED_TRACE(c.nome);
+        exec("UPDATE NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO SET INFORMAR_GUIA_RECOLHIMENTO = 1");
+        exec("DELETE FROM NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS");
+        exec("INSERT INTO NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_ORDEM_COMPRA_GUIA_REC_ICMS, ID_ORDEM_COMPRA_GADO, "
+             "NUMERO_GUIA) VALUES (1, 70, 'GR-123')");
+        exec("UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET DATA_ABATE = TRUNC(SYSDATE) - 2, "
+             "FECHAMENTO_DATA = TRUNC(SYSDATE) - 1, SITUACAO = 'F'");
+        exec("DELETE FROM NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE");
+        exec("INSERT INTO NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (1, 1)");
+        exec(c.muda);
+        session_->commit();
+        abreCom([](TF_eDoc& e) { e.gerenciarOrdemCompra(70); }, [&](TF_eDoc& e) {
+            guia = e.V_ExistGuiaRecolhimento;
+            sigSif = e.V_ValidaSigSifApuracaoFechamentoAbate;
+        });
+        EXPECT_EQ(guia, c.guia);
+        EXPECT_EQ(sigSif, c.sigSif);
+    }
 }
 
 TEST_F(EDocAbas, LoadSelectsAtMostFiftyWhenAskedAndLeavesNoKeyListBehind)
