@@ -652,4 +652,40 @@ TEST_F(EDocAbas, ALoadsTripTabFollowsTheLoadAndEditsTypedCTeObservations)
               (QList<QVariantList>{{601, "Carga com lona e cintas"}, {602, "Carga com lona e cintas"}, {603, "antiga"}}));
 }
 
+// A company that prints its invoices itself has the print panel's "Documentos" on every tab: on
+// the manifests' tab it opens the documents of the trip's ticked CT-e.
+TEST_F(EDocAbas, TheManifestsTabPrintsTheDocumentsOfTheTickedTripCTe)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1");
+    notaDoRomaneio(9501, 320, 21, "A");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 320 WHERE SEQUENCIAL_NOTA_SAIDA = 9501");
+    exec("INSERT INTO NORIX_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (1, 40, 9501)");
+    for (int id : {601, 602})
+        exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, CODIGO_EMPRESA, MODELO, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO, "
+             "FORMA_EMISSAO, DOCUMENTO_MANUAL, ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) "
+             "VALUES (:1, 1, '57', 'CTE', '1', :1, 'A', 1, 0, 1, 40)",
+             {id});
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 320)");
+    session_->commit();
+    QList<QVariantList> chave16;
+    user.onModal("TF_eDocImpressaoDocumentos", [&](ui::TForm&) {
+        chave16 = rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 16 ORDER BY NUMERO");
+        return ui::mrCancel;
+    });
+    abreCom([](TF_eDoc& e) { e.gerenciarRomaneio(); }, [&](TF_eDoc& e) {
+        ASSERT_TRUE(e.Pnl_Impressao->Visible());
+        e.PageControl1->ClickTab(e.TabSheetViagem);
+        e.Q_Viagem->Locate("ID_CTE", 602);
+        e.Q_Viagem->Edit();
+        e.Q_Viagem->FieldByName("SEL")->SetValue(1);
+        e.Q_Viagem->Post();
+        e.TabSheetMDFe->SetTabVisible(true);
+        e.PageControl1->ClickTab(e.TabSheetMDFe);
+        ASSERT_TRUE(e.btnDocumentosImpressao->Visible() && e.btnDocumentosImpressao->Enabled());
+        gui::click(*e.btnDocumentosImpressao);
+    });
+    EXPECT_EQ(chave16, (QList<QVariantList>{{602}}));
+}
+
 } // namespace
