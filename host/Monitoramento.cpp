@@ -41,6 +41,9 @@ DemoMonitoramento::DemoMonitoramento(server::Session& session) : peer_(std::make
                                    "AND URL LIKE 'https://127.0.0.1%'"),
                     {QString::number(QRandomGenerator::global()->bounded(100000, 999999999))});
     session.commit();
+    // Ravex's route planner has planned two routes over the demo orders of company 62.
+    peer_->planeja({QStringLiteral("R-6201"), QStringLiteral("MON1A23"), QStringLiteral("12500"), {{4871, 1}, {4872, 2}}});
+    peer_->planeja({QStringLiteral("R-6202"), QStringLiteral("RVX2B34"), QStringLiteral("8300"), {{4873, -1}}});
     if (qEnvironmentVariableIsEmpty("NORIX_INTEGRACAO_CA")) {
         qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
         confiaNoPeer_ = true;
