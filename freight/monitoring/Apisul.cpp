@@ -11,9 +11,9 @@ namespace freight {
 
 namespace {
 
-namespace mon = bindings::monitoramento;
-namespace Modelo = mon::ApisulLog_Integracao_Modelo;
-namespace Chamada = mon::ApisulLog_Integracao_Modelo_Chamada;
+namespace smpws = bindings::monitoramento;
+namespace SmpModelo = smpws::ApisulLog_Integracao_Modelo;
+namespace SmpChamada = smpws::ApisulLog_Integracao_Modelo_Chamada;
 
 const QString SqlSMPRomaneio = QStringLiteral(R"(SELECT ID_INTEGRACAO_APISUL
   FROM NORIX_VEN.ROMANEIO
@@ -139,7 +139,7 @@ struct Porta {
             {QStringLiteral("token")});
     }
     soap::HttpTransport transporte;
-    mon::ISMP porta;
+    smpws::ISMP porta;
 };
 
 // The SMP value of the load; the last operation's request copy is cleared, so that a failure logs
@@ -157,7 +157,7 @@ QString texto(const std::function<QString()>& f)
     return f ? f() : QString();
 }
 
-void mostraErros(TMonitoramentoViagens& m, const soap::RecordArray<mon::ApisulLog_Modelo_Retorno::RetornoMensagem>& erros)
+void mostraErros(TMonitoramentoViagens& m, const soap::RecordArray<smpws::ApisulLog_Modelo_Retorno::RetornoMensagem>& erros)
 {
     for (int i = 0; i < erros.size(); ++i)
         m.exibirLog(QStringLiteral("Código: ") + QString::number(erros[i]->Codigo()) + QStringLiteral(" - Mensagem: ")
@@ -179,9 +179,9 @@ int inteiro(const QString& valor)
     return int(valor.trimmed().toDouble());
 }
 
-std::unique_ptr<Modelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& m)
+std::unique_ptr<SmpModelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& m)
 {
-    auto smp = std::make_unique<Modelo::SMPModeloIntegracao>();
+    auto smp = std::make_unique<SmpModelo::SMPModeloIntegracao>();
     const QList<Linha> romaneio = m.LeLinhas(SqlRomaneioApisul);
     if (romaneio.isEmpty())
         throw core::Exception(QStringLiteral("Romaneio ") + m.chaveRomaneio()
@@ -200,9 +200,9 @@ std::unique_ptr<Modelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& m)
 
     const QList<Linha> veiculos = m.LeLinhas(SqlVeiculoApisul);
     if (!veiculos.isEmpty()) {
-        soap::RecordArray<Modelo::VeiculoModeloIntegracao> lista;
+        soap::RecordArray<SmpModelo::VeiculoModeloIntegracao> lista;
         for (const Linha& v : veiculos) {
-            auto veiculo = std::make_unique<Modelo::VeiculoModeloIntegracao>();
+            auto veiculo = std::make_unique<SmpModelo::VeiculoModeloIntegracao>();
             veiculo->setEmitenteCNPJ(v["TRANSPORTADORA_CNPJ"]);
             veiculo->setIdTipoClassificacao(1);
             veiculo->setTipoVeiculo(v["TIPOFROTA"]);
@@ -210,12 +210,12 @@ std::unique_ptr<Modelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& m)
             veiculo->setIdTipoFaturamento(2);
             veiculo->setPlaca(v["PLACA"]);
             veiculo->setAutonomo(true);
-            auto rastreador = std::make_unique<Modelo::RastreadorModeloIntegracao>();
+            auto rastreador = std::make_unique<SmpModelo::RastreadorModeloIntegracao>();
             rastreador->setIdFabricante(inteiro(v["ID_FABRICANTE"]));
             rastreador->setEmitenteCNPJ(v["TRANSPORTADORA_CNPJ"]);
             rastreador->setNumero(v["RASTREADOR"]);
             rastreador->setIdTipoComunicacao(inteiro(v["ID_TIPO_COMUNICACAO"]));
-            soap::RecordArray<Modelo::RastreadorModeloIntegracao> rastreadores;
+            soap::RecordArray<SmpModelo::RastreadorModeloIntegracao> rastreadores;
             rastreadores.append(std::move(rastreador));
             veiculo->setRastreadores(std::move(rastreadores));
             lista.append(std::move(veiculo));
@@ -225,9 +225,9 @@ std::unique_ptr<Modelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& m)
 
     const QList<Linha> motoristas = m.LeLinhas(SqlMotoristaApisul);
     if (!motoristas.isEmpty()) {
-        soap::RecordArray<Modelo::MotoristaModeloIntegracao> lista;
+        soap::RecordArray<SmpModelo::MotoristaModeloIntegracao> lista;
         for (const Linha& d : motoristas) {
-            auto motorista = std::make_unique<Modelo::MotoristaModeloIntegracao>();
+            auto motorista = std::make_unique<SmpModelo::MotoristaModeloIntegracao>();
             motorista->setNome(d["MOTORISTA_NOME"]);
             motorista->setIdTipoMotorista(1);
             motorista->setNumeroDocumento(d["CPF_CNPJ_MOTO"]);
@@ -239,10 +239,10 @@ std::unique_ptr<Modelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& m)
 
     const QList<Linha> pontos = m.LeLinhas(SqlLocalEntregaApisul);
     if (!pontos.isEmpty()) {
-        soap::RecordArray<Modelo::SMPPontoModeloIntegracao> lista;
+        soap::RecordArray<SmpModelo::SMPPontoModeloIntegracao> lista;
         bool origem = true;
         for (const Linha& p : pontos) {
-            auto ponto = std::make_unique<Modelo::SMPPontoModeloIntegracao>();
+            auto ponto = std::make_unique<SmpModelo::SMPPontoModeloIntegracao>();
             ponto->setIdentificador(SemDecimais(p["CODIGO_CLIENTE"]));
             ponto->setApelido(p["NOME_FANTASIA"]);
             ponto->setEndereco(p["ENDERECO"] + u',' + p["NUMERO"]);
@@ -253,11 +253,11 @@ std::unique_ptr<Modelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& m)
             ponto->setTempoPermanencia(1);
             ponto->setIdTipoPontoSMP(origem ? 1 : 2);
             if (!origem) {
-                auto carga = std::make_unique<Modelo::SMPPontoCargaModeloIntegracao>();
+                auto carga = std::make_unique<SmpModelo::SMPPontoCargaModeloIntegracao>();
                 carga->setProjeto(p["PROJETO"]);
                 carga->setTipoCarga(p["TIPO_CARGA"]);
                 carga->setValorCarga(decimal(p["VALOR"]));
-                soap::RecordArray<Modelo::SMPPontoCargaModeloIntegracao> cargas;
+                soap::RecordArray<SmpModelo::SMPPontoCargaModeloIntegracao> cargas;
                 cargas.append(std::move(carga));
                 ponto->setCargas(std::move(cargas));
             }
@@ -299,7 +299,7 @@ void EnviaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
     try {
         m.exibirLog(QStringLiteral("Enviando Romaneio:") + chave);
         recurso = leRecurso(m);
-        const std::unique_ptr<Modelo::SMPModeloIntegracao> smp = montaSMP(m);
+        const std::unique_ptr<SmpModelo::SMPModeloIntegracao> smp = montaSMP(m);
         Porta porta(m, recurso, janela);
         const auto retorno = porta.porta.InsereSMP(recurso.token, smp.get());
         if (!retorno)
@@ -348,9 +348,9 @@ void BuscaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
     m.exibirLog(QStringLiteral("Iniciando Busca Romaneio:") + chave);
     const RecursoSMP recurso = leRecurso(m);
     const QString identificador = QStringLiteral("BuscaSMP");
-    std::unique_ptr<mon::ApisulLog_Integracao_Modelo_Retorno::RetornoBuscaSMP> retorno;
+    std::unique_ptr<smpws::ApisulLog_Integracao_Modelo_Retorno::RetornoBuscaSMP> retorno;
     try {
-        Chamada::BuscaSMPModeloIntegracao busca;
+        SmpChamada::BuscaSMPModeloIntegracao busca;
         busca.setNumeroSMP(smp.numero.toInt());
         busca.setAnoSMP(qint16(smp.ano.toInt()));
         Porta porta(m, recurso, janela);
@@ -383,9 +383,9 @@ void CancelaSMP(TMonitoramentoViagens& m, const JanelaSMP& janela)
     const QString chave = m.chaveRomaneio();
     m.exibirLog(QStringLiteral("Cancelando Romaneio:") + chave);
     const QString identificador = QStringLiteral("CancelamentoSMP");
-    std::unique_ptr<mon::ApisulLog_Integracao_Modelo_Retorno::RetornoCancelaSMP> retorno;
+    std::unique_ptr<smpws::ApisulLog_Integracao_Modelo_Retorno::RetornoCancelaSMP> retorno;
     try {
-        Chamada::CancelaSMPModeloIntegracao cancela;
+        SmpChamada::CancelaSMPModeloIntegracao cancela;
         cancela.setNumeroSMP(smp.numero.toInt());
         cancela.setAnoSMP(qint16(smp.ano.toInt()));
         Porta porta(m, recurso, janela);
