@@ -268,7 +268,7 @@ SELECT P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA, P.
     Q_ParametrosVenda = CriaQuery(this, QStringLiteral("Q_ParametrosVenda"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT NVL(UTILIZA_NFE, 0) UTILIZA_NFE, NVL(PERMITE_CONTIGENCIA_FSDA, 1) PERMITE_CONTIGENCIA_FSDA,
        CASE WHEN UTILIZA_MONITORAMENTO_VIAGEM = 1 AND LAYOUT_INTEGRACAO = 'R' THEN 1 ELSE 0 END UTILIZA_MONITORAMENTO_VIAGEM,
-       NVL(INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE
+       NVL(INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE, ID_DOCUMENTO_TERMO_COMPROMISSO
   FROM NORIX_VEN.PARAMETROS
  WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
 
@@ -345,8 +345,6 @@ void TF_eDoc::desabilitaOperacoesSemAcao()
                            btnDocumentosImpressao})
         if (!b->OnClick)
             b->SetEnabled(false);
-    if (!documentosDisponiveis())
-        btnDocumentos->SetEnabled(false);
 }
 
 void TF_eDoc::FormCreate(core::TObject* Sender)
@@ -769,7 +767,7 @@ void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
 {
     // A button without an operation behind it stays disabled whatever is asked.
     const auto habilita = [this](ui::TButton* b, bool valor) {
-        b->SetEnabled(valor && b->OnClick && (b != btnDocumentos || documentosDisponiveis()));
+        b->SetEnabled(valor && b->OnClick);
     };
     for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
                            btnEncerra, btnAtualizaStatus, btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos,

@@ -603,6 +603,9 @@ public:
     // Raises "Erro ao comunicar com o WebHooks ..." when the reclassification was not accepted.
     void enviarReclassificacaoWebhook(const QString& id_reclassificacao, const QString& operacao);
     void removerControleICMSSTRetido(const QVariant& sequencial_nota_saida);
+    // "Termo Compromisso": the company's term-of-commitment model printed for the loads of the
+    // invoices ticked on the load tab.
+    void btnTermoCompromissoClick(core::TObject* Sender);
     db::TQuery* QVoucher = nullptr;
     rpt::TReport* ppVoucher = nullptr;
     db::TQuery* Q_Relatorio = nullptr;
@@ -644,8 +647,6 @@ public:
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(core::TObject* Sender);
     void habilitaOperacoesEspecieCTe(ui::TcxGridDBTableView* visao);
     void ligaSelecaoCTe();
-    // Off on the CT-e and manifest tabs: their pack is printed from templates this window lacks.
-    bool documentosDisponiveis() const;
 
 protected:
     void BtnCertificadosClick(core::TObject* Sender);
