@@ -158,6 +158,53 @@ TEST_F(ImprimeDocumento, AControlForEachParameterKeptWhileTheNumberStays)
     EXPECT_EQ(janela->gbParametros->Height(), 25 + 25);
 }
 
+// A list's lookup reads the values typed in the other parameters: its own query's parameters are
+// the controls of the same name.
+TEST_F(ImprimeDocumento, AListsLookupTakesTheOtherParametersValues)
+{
+    modelo(8, "Itens da empresa", "itens.fodt", QByteArray(kTermo), "W", 10);
+    consulta(81, 8, "FILIAIS", "SELECT RAZAO_SOCIAL, CODIGO_EMPRESA FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA >= :EMPRESA "
+                               "ORDER BY 1", 1);
+    parametro(8, "EMPRESA", "Empresa", "Numérico", "1", 1);
+    parametro(8, "ITENS", "Itens", "Lista de Valores", "", 2, 1, 0, 81);
+    session_->commit();
+    numero("8");
+    gui::typeAndLeave(*controle<ui::TEdit>("EMPRESA"), "2");
+    QStringList listados;
+    user.onModal("TF_PesquisaGlobal5", [&](ui::TForm&) {
+        db::TQuery* q = F_PesquisaGlobal5->Query;
+        for (q->First(); !q->Eof(); q->Next())
+            listados << q->Fields(0)->AsString();
+        q->First();
+        return ui::mrOk;
+    });
+    gui::click(*controle<ui::TSpeedButton>("psqITENS"));
+    EXPECT_EQ(listados, QStringList({"Filial Norte Ltda"}));
+    EXPECT_EQ(controle<ui::TMemo>("ITENS")->Lines()->Text().trimmed(), QStringLiteral("Filial Norte Ltda"));
+}
+
+// A date with a lookup is described on leaving it and searched with F3, as a code is.
+TEST_F(ImprimeDocumento, ADateWithALookupIsDescribedAndSearched)
+{
+    modelo(9, "Por dia", "dia.fodt", QByteArray(kTermo), "W", 10);
+    consulta(91, 9, "DIAS", "SELECT TRUNC(SYSDATE) DIA, 'Hoje' DESCRICAO FROM DUAL "
+                            "UNION ALL SELECT TRUNC(SYSDATE) - 1, 'Ontem' FROM DUAL", 1);
+    parametro(9, "DIA", "Dia", "Data", "", 1, 1, 0, 91);
+    session_->commit();
+    numero("9");
+    auto* dia = controle<ui::TDateEdit>("DIA");
+    ASSERT_TRUE(dia);
+    gui::typeAndLeave(*dia, core::DateToStr(core::TDateTime(core::Date().value - 1)));
+    EXPECT_EQ(controle<ui::TLabel>("lblPsqDIA")->Caption(), QStringLiteral("Ontem"));
+    user.onModal("TF_PesquisaGlobal5", [&](ui::TForm&) {
+        EXPECT_TRUE(F_PesquisaGlobal5->Query->Locate("DESCRICAO", "Hoje"));
+        return ui::mrOk;
+    });
+    gui::pressKey(*dia, ui::VK_F3);
+    EXPECT_EQ(dia->Date(), core::Date());
+    EXPECT_EQ(controle<ui::TLabel>("lblPsqDIA")->Caption(), QStringLiteral("Hoje"));
+}
+
 TEST_F(ImprimeDocumento, ANumberOfNoModelTheUserMayUseIsNotFound)
 {
     for (const char* texto : {"99", "7", "5 OR 1=1", "5' OR '1'='1", "abc"}) {
