@@ -627,6 +627,8 @@ public:
     db::TQuery* Q_Comprovante = nullptr;
     db::TQuery* Q_ComprovanteTotal = nullptr;
     db::TQuery* Q_ComprovanteTitulos = nullptr;
+    db::TQuery* Q_ComprovanteRastreabilidade = nullptr;
+    db::TQuery* Q_ReciboPagamentoEntrega = nullptr;
     db::TQuery* Q_Canhotos = nullptr;
     rpt::TReport* ppComprovante = nullptr;
     rpt::TReport* ppCanhotos = nullptr;
