@@ -1,19 +1,26 @@
 // Card-paid orders of a load: the payment asked of the card operator's local peer before the send
 // holds back a note whose pre-authorisation is expired, not paid or too small; the capture after
-// the send asks the invoices' amount; the client's token, amount and void rules. Rows are read
-// back through the test's session.
+// the send asks the invoices' amount; the client's token, amount and void rules; the demo's
+// card-paid load sent from the manager. Rows are read back through the test's session.
 #include "tests/edoc/EDocWindow.h"
 
 #include "edoc/api/CieloCheckout.h"
+#include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
+#include "host/GerenciadorMDFe.h"
+#include "host/PluginHost.h"
+#include "platform/data/Connection.h"
 #include "server/Users.h"
 #include "tests/fuzz/cartao_answer/cartao_answer.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/Gui.h"
 #include "tests/support/net/CartaoPeer.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -393,6 +400,86 @@ TEST(CampoJsonCartao, TheFirstPairOfTheNameInDocumentOrder)
         EXPECT_EQ(TCieloCheckout::getCamposJsonString(QString::fromUtf8(c.json), QString::fromUtf8(c.nome)),
                   QString::fromUtf8(c.esperado))
             << c.json;
+}
+
+} // namespace
+
+// ---- from the host, on the demo database -------------------------------------------------------
+
+namespace {
+
+class CartaoHost : public gui::GuiTest {};
+
+// norix-host --loads 9604, "Envia": the card-paid order's payment asked of the demo's card operator
+// before the send; paid in full, the invoice goes and the invoice's amount is captured of the
+// larger pre-authorisation; pre-authorised short, the invoice stays out of the send.
+TEST_F(CartaoHost, TheDemosCardPaidLoadIsCheckedBeforeTheSendAndCapturedAfter)
+{
+    // The card operator's connector logs in by itself: with the installation's role password.
+    qputenv("NORIX_ROLE_PASSWORD", "PAPEL42XYZ");
+    const struct {
+        qint64 preAutorizado;   // cents, as the operator tells the order's payment
+        const char* situacao;   // the invoice's after "Envia"
+        const char* mensagem;   // in the log
+    } casos[] = {
+        {130000, "A", "Integração Vendas Cartão - Transação OK"},
+        {120000, "P", "O Valor da Nota Fiscal (1.250,00) ultrapassa o valor Pré Autorizado no Cartão de Crédito (1.200,00)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        QTemporaryDir pasta;
+        host::HostOptions opcoes;
+        opcoes.database = pasta.filePath("demo.db");
+        auto session = host::openDemoDatabase(opcoes.database);
+        server::replaceUsers(*session, true);
+        auto manager = host::startDemoManager(*session);
+        host::DemoCartao cartao(*session);
+        const QString ontem = QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate);
+        cartao.peer().pagamento("ORD-4660", "PAID", c.preAutorizado, ontem, ontem, "Master");
+        QString log;
+        user.onModal("TF_eDoc", [&](ui::TForm& f) {
+            auto& e = static_cast<TF_eDoc&>(f);
+            EXPECT_EQ(e.Q_Romaneio->RecordCount(), 1);
+            gui::click(*e.btnEnvia);
+            log = e.RichProgresso->Lines()->Text();
+            return ui::mrCancel;
+        });
+        QString saida, erros;
+        QTextStream out(&saida), err(&erros);
+        EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9604}, out, err), 0) << erros.toStdString();
+        EXPECT_TRUE(log.contains("Integração Vendas Cartão - Consultando Pagamento ...NFE 1660")) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.mensagem))) << log.toStdString();
+        EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9660"),
+                  (QList<QVariantList>{{c.situacao}}));
+        // The payment as the operator told it, then (once sent) what was captured of it.
+        const qint64 pago = c.preAutorizado / 100;
+        QList<QVariantList> historico{{"A", 1300, 1, QVariant()}, {"F", pago, 2, "Master"}};
+        if (*c.situacao == 'A')
+            historico.append({"V", 1250, 2, QVariant()});
+        EXPECT_EQ(support::rowsOf(*session, "SELECT OPERACAO, VALOR, STATUS, BANDEIRA FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO "
+                                            "WHERE SEQUENCIAL_PEDIDO = 4660 ORDER BY ID_HISTORICO_TRANSACAO_CARTAO"),
+                  historico);
+        EXPECT_EQ(support::rowsOf(*session, "SELECT CARTAO_SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4660"),
+                  (QList<QVariantList>{{"A"}}));
+        if (*c.situacao == 'A') {
+            ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
+            EXPECT_TRUE(manager->arquivosRecebidos().first().contains("ID_A03=NFe41261212345678000195550010000016601000016603"));
+            EXPECT_EQ(cartao.peer().operacoes(), QStringList({"capture ORD-4660 125000"}));
+        } else {
+            EXPECT_TRUE(manager->arquivosRecebidos().isEmpty());
+            EXPECT_TRUE(cartao.peer().operacoes().isEmpty());
+        }
+        QList<QVariantList> chamadas{{"CONSULTA", "4660", "Integração Concluida"}};
+        if (*c.situacao == 'A')
+            chamadas.append({"ALTERAÇÃO", "4660", "Integração Concluida"});   // the capture is a PUT
+        EXPECT_EQ(support::rowsOf(*session, "SELECT L.IDENTIFICADOR, L.CHAVE, L.SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG L "
+                                            "JOIN NORIX_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
+                                            "WHERE R.ID_INTEGRACAO_API = 9604 AND R.NOME_RECURSO <> 'Token' "
+                                            "ORDER BY L.ID_INTEGRACAO_LOG"),
+                  chamadas);
+        user.verify();
+    }
+    qunsetenv("NORIX_ROLE_PASSWORD");
 }
 
 } // namespace
