@@ -80,7 +80,7 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption loads(QStringLiteral("loads"),
                                    QStringLiteral("Open the document manager on these loads (romaneio numbers, "
-                                                  "comma-separated; the demo's are 9601, 9602, 9603 and 9604, paid by card) "
+                                                  "comma-separated; the demo's are 9601, 9602, 9603, and 9604 of a card-paid order) "
                                                   "instead of a plug-in."),
                                    QStringLiteral("ids"));
     const QCommandLineOption nfse(QStringLiteral("nfse"),

@@ -411,15 +411,18 @@ namespace {
 class CartaoHost : public gui::GuiTest {};
 
 // norix-host --loads 9604, "Envia": the card-paid order's payment asked of the demo's card operator
-// before the send; paid in full, the invoice goes and the invoice's amount is captured of the
-// larger pre-authorisation; pre-authorised short, the invoice stays out of the send.
-TEST_F(CartaoHost, TheDemosCardPaidLoadIsCheckedBeforeTheSendAndCapturedAfter)
+// before the send; paid in full, its invoice goes and the invoice's amount is captured of the
+// larger pre-authorisation; pre-authorised short, that invoice stays out while the Supplier Pay
+// order's invoice goes, revalidated before, billed and its boletos asked after.
+TEST_F(CartaoHost, TheDemosLoadChecksTheCardPaymentBeforeTheSendAndCapturesItAfter)
 {
     // The card operator's connector logs in by itself: with the installation's role password.
     qputenv("NORIX_ROLE_PASSWORD", "PAPEL42XYZ");
+    const QString chaveCartao = "41261212345678000195550010000016601000016603";
+    const QString chaveSupplier = "41261212345678000195550010000016611000016619";
     const struct {
         qint64 preAutorizado;   // cents, as the operator tells the order's payment
-        const char* situacao;   // the invoice's after "Envia"
+        const char* situacao;   // the card-paid invoice's after "Envia"
         const char* mensagem;   // in the log
     } casos[] = {
         {130000, "A", "Integração Vendas Cartão - Transação OK"},
@@ -427,6 +430,7 @@ TEST_F(CartaoHost, TheDemosCardPaidLoadIsCheckedBeforeTheSendAndCapturedAfter)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.situacao);
+        const bool paga = *c.situacao == 'A';
         QTemporaryDir pasta;
         host::HostOptions opcoes;
         opcoes.database = pasta.filePath("demo.db");
@@ -439,7 +443,7 @@ TEST_F(CartaoHost, TheDemosCardPaidLoadIsCheckedBeforeTheSendAndCapturedAfter)
         QString log;
         user.onModal("TF_eDoc", [&](ui::TForm& f) {
             auto& e = static_cast<TF_eDoc&>(f);
-            EXPECT_EQ(e.Q_Romaneio->RecordCount(), 1);
+            EXPECT_EQ(e.Q_Romaneio->RecordCount(), 2);
             gui::click(*e.btnEnvia);
             log = e.RichProgresso->Lines()->Text();
             return ui::mrCancel;
@@ -449,34 +453,40 @@ TEST_F(CartaoHost, TheDemosCardPaidLoadIsCheckedBeforeTheSendAndCapturedAfter)
         EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9604}, out, err), 0) << erros.toStdString();
         EXPECT_TRUE(log.contains("Integração Vendas Cartão - Consultando Pagamento ...NFE 1660")) << log.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.mensagem))) << log.toStdString();
-        EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9660"),
-                  (QList<QVariantList>{{c.situacao}}));
+        EXPECT_EQ(support::rowsOf(*session, "SELECT ID_NOTA_FISCAL, SITUACAO FROM NORIX_NFE.NOTA_FISCAL "
+                                            "WHERE ID_NOTA_FISCAL IN (9660, 9661) ORDER BY 1"),
+                  (QList<QVariantList>{{9660, c.situacao}, {9661, "A"}}));
+        // One batch reached the manager: the card-paid invoice in it only when its payment held.
+        ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
+        EXPECT_EQ(manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveCartao), paga);
+        EXPECT_TRUE(manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveSupplier));
+
         // The payment as the operator told it, then (once sent) what was captured of it.
-        const qint64 pago = c.preAutorizado / 100;
-        QList<QVariantList> historico{{"A", 1300, 1, QVariant()}, {"F", pago, 2, "Master"}};
-        if (*c.situacao == 'A')
+        QList<QVariantList> historico{{"A", 1300, 1, QVariant()}, {"F", c.preAutorizado / 100, 2, "Master"}};
+        if (paga)
             historico.append({"V", 1250, 2, QVariant()});
         EXPECT_EQ(support::rowsOf(*session, "SELECT OPERACAO, VALOR, STATUS, BANDEIRA FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO "
                                             "WHERE SEQUENCIAL_PEDIDO = 4660 ORDER BY ID_HISTORICO_TRANSACAO_CARTAO"),
                   historico);
         EXPECT_EQ(support::rowsOf(*session, "SELECT CARTAO_SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4660"),
                   (QList<QVariantList>{{"A"}}));
-        if (*c.situacao == 'A') {
-            ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
-            EXPECT_TRUE(manager->arquivosRecebidos().first().contains("ID_A03=NFe41261212345678000195550010000016601000016603"));
-            EXPECT_EQ(cartao.peer().operacoes(), QStringList({"capture ORD-4660 125000"}));
-        } else {
-            EXPECT_TRUE(manager->arquivosRecebidos().isEmpty());
-            EXPECT_TRUE(cartao.peer().operacoes().isEmpty());
-        }
+        EXPECT_EQ(cartao.peer().operacoes(), paga ? QStringList({"capture ORD-4660 125000"}) : QStringList());
         QList<QVariantList> chamadas{{"CONSULTA", "4660", "Integração Concluida"}};
-        if (*c.situacao == 'A')
+        if (paga)
             chamadas.append({"ALTERAÇÃO", "4660", "Integração Concluida"});   // the capture is a PUT
         EXPECT_EQ(support::rowsOf(*session, "SELECT L.IDENTIFICADOR, L.CHAVE, L.SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG L "
                                             "JOIN NORIX_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
                                             "WHERE R.ID_INTEGRACAO_API = 9604 AND R.NOME_RECURSO <> 'Token' "
                                             "ORDER BY L.ID_INTEGRACAO_LOG"),
                   chamadas);
+
+        // Supplier Pay around the send, for its customer's invoice alone.
+        EXPECT_EQ(support::rowsOf(*session, "SELECT ID_NOTA_FISCAL, OPERACAO FROM NORIX_VEN.SUPPLIER_PAY_OPERACAO "
+                                            "ORDER BY ID_SUPPLIER_PAY_OPERACAO"),
+                  (QList<QVariantList>{{9661, "REVALIDARPREAUTORIZACAO"}, {9661, "ENVIARFATURAMENTO"}, {9661, "SOLICITARBOLETOS"}}));
+        EXPECT_EQ(support::rowsOf(*session, "SELECT SUPPLIER_CODIGO_TRANSACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4661"),
+                  (QList<QVariantList>{{"SP4661"}}));
+        EXPECT_TRUE(log.contains("Supplier Pay - Boletos Ok")) << log.toStdString();
         user.verify();
     }
     qunsetenv("NORIX_ROLE_PASSWORD");
