@@ -2,14 +2,10 @@
 // holds back a note whose pre-authorisation is expired, not paid or too small; the capture after
 // the send asks the invoices' amount; the client's token, amount and void rules; the demo's
 // card-paid load sent from the manager. Rows are read back through the test's session.
+#include "tests/edoc/DemoHost.h"
 #include "tests/edoc/EDocWindow.h"
 
 #include "edoc/api/CieloCheckout.h"
-#include "host/DemoDatabase.h"
-#include "host/DemoManager.h"
-#include "host/GerenciadorMDFe.h"
-#include "host/PluginHost.h"
-#include "platform/data/Connection.h"
 #include "server/Users.h"
 #include "tests/fuzz/cartao_answer/cartao_answer.h"
 #include "tests/support/FuzzCorpus.h"
@@ -20,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -431,60 +426,49 @@ TEST_F(CartaoHost, TheDemosLoadChecksTheCardPaymentBeforeTheSendAndCapturesItAft
     for (const auto& c : casos) {
         SCOPED_TRACE(c.situacao);
         const bool paga = *c.situacao == 'A';
-        QTemporaryDir pasta;
-        host::HostOptions opcoes;
-        opcoes.database = pasta.filePath("demo.db");
-        auto session = host::openDemoDatabase(opcoes.database);
-        server::replaceUsers(*session, true);
-        auto manager = host::startDemoManager(*session);
-        host::DemoCartao cartao(*session);
+        edoctest::DemoHost demo;
+        server::replaceUsers(*demo.session, true);
+        host::DemoCartao cartao(*demo.session);
         const QString ontem = QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate);
         cartao.peer().pagamento("ORD-4660", "PAID", c.preAutorizado, ontem, ontem, "Master");
-        QString log;
-        user.onModal("TF_eDoc", [&](ui::TForm& f) {
-            auto& e = static_cast<TF_eDoc&>(f);
+        const QString log = demo.romaneios(user, {9604}, [](TF_eDoc& e) {
             EXPECT_EQ(e.Q_Romaneio->RecordCount(), 2);
             gui::click(*e.btnEnvia);
-            log = e.RichProgresso->Lines()->Text();
-            return ui::mrCancel;
         });
-        QString saida, erros;
-        QTextStream out(&saida), err(&erros);
-        EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9604}, out, err), 0) << erros.toStdString();
         EXPECT_TRUE(log.contains("Integração Vendas Cartão - Consultando Pagamento ...NFE 1660")) << log.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.mensagem))) << log.toStdString();
-        EXPECT_EQ(support::rowsOf(*session, "SELECT ID_NOTA_FISCAL, SITUACAO FROM NORIX_NFE.NOTA_FISCAL "
-                                            "WHERE ID_NOTA_FISCAL IN (9660, 9661) ORDER BY 1"),
+        EXPECT_EQ(demo.rows("SELECT ID_NOTA_FISCAL, SITUACAO FROM NORIX_NFE.NOTA_FISCAL "
+                            "WHERE ID_NOTA_FISCAL IN (9660, 9661) ORDER BY 1"),
                   (QList<QVariantList>{{9660, c.situacao}, {9661, "A"}}));
         // One batch reached the manager: the card-paid invoice in it only when its payment held.
-        ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
-        EXPECT_EQ(manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveCartao), paga);
-        EXPECT_TRUE(manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveSupplier));
+        ASSERT_EQ(demo.manager->arquivosRecebidos().size(), 1);
+        EXPECT_EQ(demo.manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveCartao), paga);
+        EXPECT_TRUE(demo.manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveSupplier));
 
         // The payment as the operator told it, then (once sent) what was captured of it.
         QList<QVariantList> historico{{"A", 1300, 1, QVariant()}, {"F", c.preAutorizado / 100, 2, "Master"}};
         if (paga)
             historico.append({"V", 1250, 2, QVariant()});
-        EXPECT_EQ(support::rowsOf(*session, "SELECT OPERACAO, VALOR, STATUS, BANDEIRA FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO "
-                                            "WHERE SEQUENCIAL_PEDIDO = 4660 ORDER BY ID_HISTORICO_TRANSACAO_CARTAO"),
+        EXPECT_EQ(demo.rows("SELECT OPERACAO, VALOR, STATUS, BANDEIRA FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO "
+                            "WHERE SEQUENCIAL_PEDIDO = 4660 ORDER BY ID_HISTORICO_TRANSACAO_CARTAO"),
                   historico);
-        EXPECT_EQ(support::rowsOf(*session, "SELECT CARTAO_SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4660"),
+        EXPECT_EQ(demo.rows("SELECT CARTAO_SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4660"),
                   (QList<QVariantList>{{"A"}}));
         EXPECT_EQ(cartao.peer().operacoes(), paga ? QStringList({"capture ORD-4660 125000"}) : QStringList());
         QList<QVariantList> chamadas{{"CONSULTA", "4660", "Integração Concluida"}};
         if (paga)
             chamadas.append({"ALTERAÇÃO", "4660", "Integração Concluida"});   // the capture is a PUT
-        EXPECT_EQ(support::rowsOf(*session, "SELECT L.IDENTIFICADOR, L.CHAVE, L.SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG L "
-                                            "JOIN NORIX_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
-                                            "WHERE R.ID_INTEGRACAO_API = 9604 AND R.NOME_RECURSO <> 'Token' "
-                                            "ORDER BY L.ID_INTEGRACAO_LOG"),
+        EXPECT_EQ(demo.rows("SELECT L.IDENTIFICADOR, L.CHAVE, L.SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG L "
+                            "JOIN NORIX_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
+                            "WHERE R.ID_INTEGRACAO_API = 9604 AND R.NOME_RECURSO <> 'Token' "
+                            "ORDER BY L.ID_INTEGRACAO_LOG"),
                   chamadas);
 
         // Supplier Pay around the send, for its customer's invoice alone.
-        EXPECT_EQ(support::rowsOf(*session, "SELECT ID_NOTA_FISCAL, OPERACAO FROM NORIX_VEN.SUPPLIER_PAY_OPERACAO "
-                                            "ORDER BY ID_SUPPLIER_PAY_OPERACAO"),
+        EXPECT_EQ(demo.rows("SELECT ID_NOTA_FISCAL, OPERACAO FROM NORIX_VEN.SUPPLIER_PAY_OPERACAO "
+                            "ORDER BY ID_SUPPLIER_PAY_OPERACAO"),
                   (QList<QVariantList>{{9661, "REVALIDARPREAUTORIZACAO"}, {9661, "ENVIARFATURAMENTO"}, {9661, "SOLICITARBOLETOS"}}));
-        EXPECT_EQ(support::rowsOf(*session, "SELECT SUPPLIER_CODIGO_TRANSACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4661"),
+        EXPECT_EQ(demo.rows("SELECT SUPPLIER_CODIGO_TRANSACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4661"),
                   (QList<QVariantList>{{"SP4661"}}));
         EXPECT_TRUE(log.contains("Supplier Pay - Boletos Ok")) << log.toStdString();
         user.verify();

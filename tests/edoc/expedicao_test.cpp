@@ -7,12 +7,8 @@
 
 #include "edoc/expedicao/ArquivoExpedicao.h"
 #include "framework/Componentes.h"
-#include "host/DemoDatabase.h"
-#include "host/DemoManager.h"
-#include "host/GerenciadorMDFe.h"
-#include "host/PluginHost.h"
 #include "platform/core/Exceptions.h"
-#include "platform/data/Connection.h"
+#include "tests/edoc/DemoHost.h"
 #include "tests/support/Gui.h"
 
 #include <QFile>
@@ -319,28 +315,15 @@ class ExpedicaoHost : public gui::GuiTest {};
 // carrier is told by e-mail and its customer gets the expedition file in its ";" layout.
 TEST_F(ExpedicaoHost, TheDemosLoadIsSentAndItsCarrierAndCustomerNotified)
 {
-    QTemporaryDir pasta;
-    host::HostOptions opcoes;
-    opcoes.database = pasta.filePath("demo.db");
-    auto session = host::openDemoDatabase(opcoes.database);
-    auto manager = host::startDemoManager(*session);
-    QString log;
+    edoctest::DemoHost demo;
     user.onModal("TF_Preview", [](ui::TForm&) { return ui::mrCancel; });   // the pallet voucher
-    user.onModal("TF_eDoc", [&](ui::TForm& f) {
-        auto& e = static_cast<TF_eDoc&>(f);
-        gui::click(*e.btnEnvia);
-        log = e.RichProgresso->Lines()->Text();
-        return ui::mrCancel;
-    });
-    QString saida, erros;
-    QTextStream out(&saida), err(&erros);
-    EXPECT_EQ(host::runLoadManager(db::embeddedConnection(*session), opcoes, {9602}, out, err), 0) << erros.toStdString();
-    EXPECT_EQ(support::rowsOf(*session, "SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003"),
+    const QString log = demo.romaneios(user, {9602}, [](TF_eDoc& e) { gui::click(*e.btnEnvia); });
+    EXPECT_EQ(demo.rows("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003"),
               (QList<QVariantList>{{"A"}}));
     EXPECT_TRUE(log.contains("E-mail do Romaneio (9602) enviado para Transportadora (Transportes Rápido Sul Ltda).")) << log.toStdString();
-    const auto n = support::rowsOf(*session, "SELECT N.DESTINATARIO, N.ASSUNTO, N.MENSAGEM, A.NOME_ARQUIVO, A.ANEXO "
-                                             "FROM NORIX.NOTIFICACAO N LEFT JOIN NORIX.NOTIFICACAO_ANEXO A "
-                                             "ON (A.ID_NOTIFICACAO = N.ID_NOTIFICACAO) ORDER BY N.ID_NOTIFICACAO");
+    const auto n = demo.rows("SELECT N.DESTINATARIO, N.ASSUNTO, N.MENSAGEM, A.NOME_ARQUIVO, A.ANEXO "
+                             "FROM NORIX.NOTIFICACAO N LEFT JOIN NORIX.NOTIFICACAO_ANEXO A "
+                             "ON (A.ID_NOTIFICACAO = N.ID_NOTIFICACAO) ORDER BY N.ID_NOTIFICACAO");
     ASSERT_EQ(n.size(), 2) << log.toStdString();
     EXPECT_EQ(n.at(0).at(0).toString(), "cargas@rapidosul.com.br");
     EXPECT_EQ(n.at(0).at(1).toString(), "Carga 9602 - placa RSL4E21");
