@@ -3,7 +3,8 @@
 // titles are found by key, number, bank number, client, representative or due period at a base
 // date; a settlement type decides how the chosen titles are settled: one title directly (cash,
 // payroll discount, cancellation) through the settlement detail, several into one bank movement
-// through the bank window, or with pre-dated cheques through the cheque window. Each title is first prepared as a row of the session's work table
+// through the bank window, with pre-dated cheques through the cheque window, or converted into new
+// titles of one customer through the conversion window. Each title is first prepared as a row of the session's work table
 // WORK_RECEBIMENTO. In return mode (devolucao, set by the goods-return assistant) the window never
 // commits: the caller's transaction stays open; a full return (devolucao_integral) settles
 // directly without value and without accounts.

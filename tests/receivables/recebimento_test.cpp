@@ -7,6 +7,10 @@
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
 #include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
+#include "receivables/U_Recebimento_Titulo_Conversao.h"
+#include "receivables/U_RRelatorioNotaPromissoria.h"
+#include "framework/U_Preview.h"
+#include "globals/U_NORIX.h"
 #include "tests/support/SerialPair.h"
 #include "tests/receivables/receivables_fixture.h"
 
@@ -102,7 +106,7 @@ TEST_F(RecebimentoTest, TheSettlementTypeIsValidatedBeforeBaixarIsOffered)
         {31, true, {}, QStringLiteral("Recebimento bancário")},
         {35, true, {}, QStringLiteral("Cheque pré-datado")},
         {36, false, QStringLiteral("Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Cheque Pré-Datado', "
-                                   "'Banco', 'Cancelamento', 'Desconto Folha' e 'A Vista'."), QStringLiteral("Outro")},
+                                   "'Banco', 'Cancelamento', 'Desconto Folha', 'Conversão' e 'A Vista'."), QStringLiteral("Outro")},
     };
     for (const auto& c : casos) {
         if (!c.mensagem.isEmpty())
@@ -563,6 +567,219 @@ TEST_F(ChequeTest, ReturnModeCommitsNothing)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.CHEQUE_PRE"), (Rows{{0}}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303) "
                    "AND DATA_BAIXA IS NULL"), (Rows{{2}}));
+}
+
+using Conversao = TF_Recebimento_Titulo_Conversao;
+using ConversaoDetalhe = TF_Recebimento_Titulo_Conversao_Detalhe;
+
+class ConversaoTest : public RecebimentoTest {
+protected:
+    // The conversion window on these titles (the last one current); `usuario` acts in it.
+    void emConversao(std::initializer_list<int> titulos, std::function<void(Conversao&)> usuario)
+    {
+        auto& j = janela();
+        for (int t : titulos)
+            gui::typeAndLeave(*j.Edit1, QString::number(t));
+        tipo(38);
+        ASSERT_TRUE(j.b_baixar->Enabled());
+        for (int t : titulos) {
+            ASSERT_TRUE(j.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", t));
+            j.DBGrid3->SelectedRows().SetCurrentRowSelected(true);
+        }
+        user.onModal("TF_Recebimento_Titulo_Conversao", [usuario](ui::TForm& f) {
+            usuario(static_cast<Conversao&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*j.b_baixar);
+    }
+    // A destination title through "Adiciona": the value proposed is checked, `valor` typed over it
+    // when given, due in `dias`; `antes` acts before the save.
+    void novoTitulo(Conversao& c, const QString& proposto, const QString& valor, int dias,
+                    std::function<void(ConversaoDetalhe&)> antes = {})
+    {
+        user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [=, this](ui::TForm& f) {
+            auto& d = static_cast<ConversaoDetalhe&>(f);
+            EXPECT_EQ(d.DBEdit_Valor->Text(), proposto);
+            if (!valor.isEmpty())
+                gui::typeAndLeave(*d.DBEdit_Valor, valor);
+            d.MainTable->FieldByName("DATA_VENCIMENTO_ORIGINAL")->SetAsDateTime(core::TDateTime(core::Date().value + dias));
+            d.MainTable->FieldByName("DATA_VENCIMENTO")->SetAsDateTime(core::TDateTime(core::Date().value + dias));
+            if (antes)
+                antes(d);
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+    }
+};
+
+// 300.00 and 200.00 of one customer replaced by two promissory notes: the first proposes the whole
+// 500.00, the next what is left, then nothing; each new title is kept as it is saved; OK records
+// the conversion, its four items, and the origins settled by it.
+TEST_F(ConversaoTest, TitlesAreReplacedByNewOnesOfTheSameTotal)
+{
+    valores(*this, {{8301, "300"}, {8303, "200"}});
+    emConversao({8301, 8303}, [&](Conversao& c) {
+        EXPECT_EQ(c.Lb_Cliente->Caption(), "110 - Mercado Central de Londrina Ltda");
+        EXPECT_EQ(c.Lb_TotalOrigem->Caption(), "500,00");
+        user.expectMessage(QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !\r"
+                                          "Processamento Cancelado.")).answer(ui::mrOk);
+        gui::click(*c.B_OK);
+        EXPECT_TRUE(c.Showing());
+        novoTitulo(c, QStringLiteral("500,00"), QStringLiteral("300,00"), 30, [](ConversaoDetalhe& d) {
+            EXPECT_EQ(d.MainTable->FieldByName("CODIGO_ESPECIE")->AsString(), "NPR");
+            EXPECT_EQ(d.Lb_Empenho->Caption(), "Empenho");
+            EXPECT_EQ(d.Lb_Cliente->Caption(), "Mercado Central de Londrina Ltda");
+        });
+        novoTitulo(c, QStringLiteral("200,00"), {}, 60);
+        EXPECT_EQ(c.Lb_TotalDestino->Caption(), "500,00");
+        EXPECT_EQ(committed("SELECT VALOR, CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, CODIGO_EMPENHO, NUMERO_TITULO_BANCO, "
+                            "DATA_VENCIMENTO - TRUNC(SYSDATE) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER > 8700 "
+                            "AND CODIGO_CLIENTE = 110 AND SEQUENCIAL_ESPECIE_TITULO = 8502 ORDER BY VALOR DESC"),
+                  (Rows{{300, 110, 8502, "D", "4.2.01", ".", 30}, {200, 110, 8502, "D", "4.2.01", ".", 60}}));
+        user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [&](ui::TForm& f) {
+            auto& d = static_cast<ConversaoDetalhe&>(f);
+            EXPECT_EQ(d.DBEdit_Valor->Text(), "0,00");
+            user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
+            gui::click(*d.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+        EXPECT_EQ(c.Q_Titulo_Destino->RecordCount(), 2);
+        gui::click(*c.B_OK);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT CODIGO_CLIENTE, DATA - TRUNC(SYSDATE) FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER"), (Rows{{110, 0}}));
+    EXPECT_EQ(committed("SELECT I.SEQUENCIAL_TITULO_ORIGEM, T.VALOR FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER I "
+                        "JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = NVL(I.SEQUENCIAL_TITULO_ORIGEM, "
+                        "I.SEQUENCIAL_TITULO_DESTINO) ORDER BY I.SEQUENCIAL_ITEM_CONVERSAO"),
+              (Rows{{8303, 200}, {8301, 300}, {QVariant(), 200}, {QVariant(), 300}}));
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO "
+                        "FROM NORIX_FIN.RECEBIMENTO_FATURA ORDER BY 1"),
+              (Rows{{8301, 38, 300, 300}, {8303, 38, 200, 200}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303) "
+                        "AND DATA_BAIXA IS NOT NULL AND CODIGO_TIPO_BAIXA = 38"),
+              (Rows{{2}}));
+    EXPECT_EQ(pendentes(), QList<int>());
+}
+
+// Titles of two customers are refused before the window opens; a new title needs a revenue
+// account; dropping the only origin with no new title left is refused at OK; abandoning deletes
+// the new titles again and settles nothing.
+TEST_F(ConversaoTest, RefusalsAndAbandoningDeleteTheNewTitles)
+{
+    auto& j = janela();
+    adiciona({8301, 8302});
+    tipo(38);
+    marca({8301, 8302});
+    user.expectMessage(QStringLiteral("ATENÇÃO: Os titulos devem ser do mesmo cliente !")).answer(ui::mrOk);
+    gui::click(*j.b_baixar);
+    EXPECT_EQ(user.pendingExpectations(), 0);
+    j.ComboBox1->SetItemIndex(0);
+    j.ComboBox1Change(j.ComboBox1);
+    emConversao({8303}, [&](Conversao& c) {
+        novoTitulo(c, QStringLiteral("300,00"), {}, 30, [&](ConversaoDetalhe& d) {
+            d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("9.9.99");
+            user.expectMessage(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou "
+                                              "'Não Operacionais' !")).answer(ui::mrOk);
+            gui::click(*d.B_Grava);
+            EXPECT_TRUE(d.Showing());
+            d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("4.1.01");
+        });
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{1}}));
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        gui::click(*c.b_exclui_origem);
+        EXPECT_EQ(c.Lb_TotalOrigem->Caption(), "0,00");
+        user.expectMessage(QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !\r"
+                                          "Processamento Cancelado.")).answer(ui::mrOk);
+        gui::click(*c.B_OK);
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        gui::click(*c.b_exclui);
+        user.expectMessage(QStringLiteral("Dados inválidos ! Processo Cancelado.")).answer(ui::mrOk);
+        gui::click(*c.B_OK);
+        novoTitulo(c, QStringLiteral("0,00"), QStringLiteral("10,00"), 30,
+                   [](ConversaoDetalhe& d) { d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("4.1.01"); });
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{1}}));
+        gui::click(*c.B_Cancela);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(user.pendingExpectations(), 0);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{0}}));
+}
+
+// The note of a new title from "Imprime": its own paper, the value, the due date and the amount in
+// words filled with " *" to the end of both lines, and the titles it stands for (one empty line
+// with the caption when none).
+TEST_F(ConversaoTest, ThePromissoryNoteOfANewTitle)
+{
+    valores(*this, {{8303, "1234.56"}});
+    emConversao({8303}, [&](Conversao& c) {
+        novoTitulo(c, QStringLiteral("1.234,56"), {}, 30);
+        bool visto = false;
+        user.onModal("TF_Preview", [&](ui::TForm& f) {
+            rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
+            const rpt::TPreparedReport& pages = r->Pages().empty() ? r->Prepare() : r->Pages();
+            EXPECT_EQ(pages.size(), 1u);
+            EXPECT_NEAR(pages[0].size.width(), rpt::mm(210.08), 0.01);
+            EXPECT_NEAR(pages[0].size.height(), rpt::mm(137.58), 0.01);
+            const QStringList textos = pages[0].Texts();
+            EXPECT_TRUE(textos.contains(QStringLiteral("R$1.234,56"))) << textos.join(u'|').toStdString();
+            const auto texto = [&](const char* nome) {
+                const rpt::TPageItem* i = pages[0].Find(QLatin1String(nome));
+                return i ? i->text : QString();
+            };
+            EXPECT_TRUE(texto("QRLabel_Valor1").startsWith(
+                QStringLiteral("mil, duzentos e trinta e quatro reais e cinquenta e seis centavos * *")));
+            EXPECT_TRUE(texto("QRLabel_Valor2").startsWith(QStringLiteral("* * *")));
+            EXPECT_TRUE(texto("QRLabel_Vencimento1").contains(QStringLiteral("dia(s) do mês de ")));
+            EXPECT_TRUE(texto("QRLabel_Vencimento1").endsWith(QStringLiteral(" *")) || texto("QRLabel_Vencimento1").endsWith(u'*'));
+            EXPECT_EQ(textos.count(QStringLiteral("Nota Promissória referente ao(s) Título(s) :")), 1);
+            visto = true;
+            return ui::mrOk;
+        });
+        gui::click(*c.B_Imprime);
+        EXPECT_TRUE(visto);
+        gui::click(*c.B_Cancela);
+    });
+    EXPECT_EQ(erros, QStringList());
+}
+
+// The note's due date in words continues on the second line when it is long; the titles it stands
+// for print a line each, the caption on the first only.
+TEST_F(ConversaoTest, TheNoteWrapsTheDateAndListsTheTitlesItStandsFor)
+{
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = TO_DATE('28/09/2027', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_RECEBER = 8304");
+    exec("INSERT INTO NORIX_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (1, 1, 8301, 1200, 1190, SYSDATE)");
+    exec("INSERT INTO NORIX_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (2, 1, 8303, 300, 300, SYSDATE)");
+    exec("INSERT INTO NORIX_FIN.LINK_RECEBIMENTO_NOTA (ID_LINK_RECEBIMENTO_NOTA, SEQUENCIAL_TITULO_RECEBER, ID_RECEBIMENTO_TITULO) "
+         "VALUES (1, 8304, 1)");
+    exec("INSERT INTO NORIX_FIN.LINK_RECEBIMENTO_NOTA (ID_LINK_RECEBIMENTO_NOTA, SEQUENCIAL_TITULO_RECEBER, ID_RECEBIMENTO_TITULO) "
+         "VALUES (2, 8304, 2)");
+    U_NORIX::LimpaClausulaIn(0);
+    U_NORIX::InsereClausulaIn(0, 8304);
+    core::Owned<TF_RRelatorioNotaPromissoria> nota(core::Create<TF_RRelatorioNotaPromissoria>(nullptr));
+    nota->Q_Relatorio->Open();
+    const rpt::TPreparedReport& pages = nota->Prepare();
+    ASSERT_EQ(pages.size(), 1u);
+    const QString linha1 = pages[0].Find(QStringLiteral("QRLabel_Vencimento1"))->text;
+    const QString linha2 = pages[0].Find(QStringLiteral("QRLabel_Vencimento2"))->text;
+    const QString inteiro = QStringLiteral("vinte e oito dia(s) do mês de Setembro do ano de dois mil e vinte e sete");
+    EXPECT_EQ(QString(linha1 + u' ' + linha2).simplified().left(inteiro.size()), inteiro) << linha1.toStdString() << " / "
+                                                                                          << linha2.toStdString();
+    const QStringList textos = pages[0].Texts();
+    EXPECT_EQ(textos.count(QStringLiteral("Nota Promissória referente ao(s) Título(s) :")), 1);
+    for (const char* t : {"MAN-8301", "1.200,00", "1.190,00", "MAN-8303", "300,00"})
+        EXPECT_TRUE(textos.contains(QLatin1String(t))) << t;
+    EXPECT_TRUE(textos.contains(QStringLiteral("R$5.000,00")));
+    // With no key the report still makes its page.
+    U_NORIX::LimpaClausulaIn(0);
+    nota->Q_Relatorio->Close();
+    nota->Q_Relatorio->Open();
+    EXPECT_EQ(nota->Prepare().size(), 1u);
 }
 
 } // namespace
