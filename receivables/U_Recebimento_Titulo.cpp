@@ -327,6 +327,8 @@ VALUES (:SEQUENCIAL_MOVIMENTO_BANCARIO, :SEQUENCIAL_COBRANCA, :CODIGO_OBJETO_CUS
             b_detalhesClick(s);
     };
     DBGrid3->OnTitleClick = [this](ui::TColumn* coluna) { OrdenaGridPorColuna(DBGrid3, coluna); };
+    CriaAbaLiquidados();
+    PageControl1->OnChange = [this](core::TObject*) { PageControl1Change(); };
 
     ComboBox1Change(ComboBox1);
 }

@@ -65,6 +65,28 @@ public:
     ui::TPageControl* PageControl1;
     ui::TTabSheet* TabSheet1;                   // "Títulos Pendentes"
     ui::TDBGrid* DBGrid3;
+    // "Títulos Liquidados"
+    ui::TTabSheet* TabSheet2;
+    ui::TDateEdit* AdrockDateTimeEdit1;
+    ui::TDateEdit* AdrockDateTimeEdit2;
+    db::TQuery* Q_Tipo_Baixa;
+    db::TDataSource* DS_Tipo_Baixa;
+    ui::TDBLookupComboBox* DBLookupComboBox2;
+    ui::TSpeedButton* SpeedButton1;             // the query
+    db::TQuery* Q_Baixa;                        // the movements of the period
+    db::TDataSource* DS_Baixa;
+    ui::TDBGrid* DBGrid1;
+    ui::TLabel* Lb_ValorTotal;
+    ui::TLabel* Lb_Quantidade;
+    ui::TSpeedButton* b_cancelar;               // the whole movement
+    ui::TSpeedButton* B_Imprime;                // a conversion's notes
+    db::TQuery* Q_Recebimento_Fatura;           // the titles of the current movement, by its kind
+    db::TQuery* Q_Recebimento;
+    db::TQuery* Q_Recebimento_Titulo_Cheque;
+    db::TQuery* Q_Recebimento_Conversao;
+    db::TDataSource* DS_Detalhe_Baixa;
+    ui::TDBGrid* DBGrid2;
+    ui::TSpeedButton* SpeedButton2;             // one title out of a bank movement
 
     QString v_tipo_baixa;
     double v_total_cheques_inserido = 0;
@@ -84,6 +106,11 @@ public:
     void b_baixarClick(core::TObject* Sender);
     void b_detalhesClick(core::TObject* Sender);
     void Reativa_Sql();
+    void PageControl1Change();
+    void SpeedButton1Click();
+    void b_cancelarClick();
+    void SpeedButton2Click();
+    void B_ImprimeClick();
 
     // The company the settlement is kept at: "Local", or in return mode the current title's.
     QVariant EmpresaLocal() const;
@@ -97,6 +124,10 @@ protected:
     void FormShow(core::TObject* Sender) override;
 
 private:
+    enum TipoMovimento { mvNenhum, mvTitulo, mvBanco, mvCheque, mvConversao };
+    TipoMovimento MovimentoAtual() const;
+    void CriaAbaLiquidados();
+    void Q_BaixaAfterScroll();
     bool ValidaTipoBaixa();
     // The pending list from its base text, the criterion's condition and the key list.
     void AbrePendentes(const QString& condicao);

@@ -782,5 +782,166 @@ TEST_F(ConversaoTest, TheNoteWrapsTheDateAndListsTheTitlesItStandsFor)
     EXPECT_EQ(nota->Prepare().size(), 1u);
 }
 
+class LiquidadosTest : public RecebimentoTest {
+protected:
+    // These titles settled into one bank movement through the bank window.
+    void noBanco(std::initializer_list<int> titulos)
+    {
+        auto& j = janela();
+        for (int t : titulos)
+            gui::typeAndLeave(*j.Edit1, QString::number(t));
+        tipo(31);
+        for (int t : titulos) {
+            ASSERT_TRUE(j.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", t));
+            j.DBGrid3->SelectedRows().SetCurrentRowSelected(true);
+        }
+        user.onModal("TF_Recebimento_Titulo_Banco", [](ui::TForm& f) {
+            gui::click(*static_cast<Banco&>(f).B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*j.b_baixar);
+    }
+    // The settled tab on today's movements of every type.
+    void liquidados()
+    {
+        auto& j = janela();
+        j.AdrockDateTimeEdit1->SetDate(core::Date());
+        j.AdrockDateTimeEdit2->SetDate(core::Date());
+        j.PageControl1->SetActivePage(j.TabSheet2);
+        j.PageControl1Change();
+    }
+    QStringList movimentos()
+    {
+        QStringList out;
+        db::TQuery* q = janela().Q_Baixa;
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("ESPECIE")->AsString() + u' ' + q->FieldByName("VALOR")->DisplayText();
+        return out;
+    }
+    QList<int> detalhe()
+    {
+        QList<int> out;
+        db::TDataSet* q = janela().DS_Detalhe_Baixa->DataSet();
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger();
+        return out;
+    }
+};
+
+// A bank movement of 100.00 and 50.50: one title taken out lowers the movement to what is left
+// and opens that title; the last one out removes the movement. Then a direct settlement cancelled
+// whole opens its title again.
+TEST_F(LiquidadosTest, TitlesTakenOutOfABankMovementAndAMovementCancelled)
+{
+    valores(*this, {{8301, "100"}, {8303, "50.5"}, {8310, "99.9"}});
+    noBanco({8301, 8303});
+    auto& j = janela();
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"1 150,50"}));
+    EXPECT_EQ(j.Lb_ValorTotal->Caption(), "150,50");
+    EXPECT_EQ(j.Lb_Quantidade->Caption(), "1");
+    EXPECT_EQ(detalhe(), (QList<int>{8301, 8303}));
+    EXPECT_TRUE(j.b_cancelar->Enabled());
+    EXPECT_TRUE(j.SpeedButton2->Enabled());
+    EXPECT_FALSE(j.B_Imprime->Visible());
+    ASSERT_TRUE(j.Q_Recebimento->Locate("SEQUENCIAL_TITULO_RECEBER", 8303));
+    gui::click(*j.SpeedButton2);
+    EXPECT_EQ(movimentos(), (QStringList{"1 100,00"}));
+    EXPECT_EQ(detalhe(), (QList<int>{8301}));
+    EXPECT_EQ(committed("SELECT M.VALOR, COUNT(R.ID_RECEBIMENTO_TITULO) FROM NORIX_FIN.MOVIMENTO_BANCARIO M "
+                        "JOIN NORIX_FIN.RECEBIMENTO_TITULO R ON R.SEQUENCIAL_MOVIMENTO_BANCARIO = M.SEQUENCIAL_MOVIMENTO_BANCARIO "
+                        "WHERE M.ORIGEM = 'R' GROUP BY M.VALOR"),
+              (Rows{{100, 1}}));
+    EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, DATA_BAIXA, CODIGO_TIPO_BAIXA FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 8303"),
+              (Rows{{0, QVariant(), QVariant()}}));
+    gui::click(*j.SpeedButton2);
+    EXPECT_EQ(movimentos(), QStringList());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
+    EXPECT_FALSE(j.b_cancelar->Enabled());
+
+    j.PageControl1->SetActivePage(j.TabSheet1);
+    j.PageControl1Change();
+    j.ComboBox1Change(j.ComboBox1);
+    gui::typeAndLeave(*j.Edit1, QStringLiteral("8310"));
+    tipo(32);
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        gui::click(*static_cast<Detalhe&>(f).B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    liquidados();
+    gui::click(*j.SpeedButton1);
+    EXPECT_EQ(movimentos(), (QStringList{"T I T 99,90"}));
+    EXPECT_FALSE(j.SpeedButton2->Enabled());
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    EXPECT_EQ(movimentos(), QStringList());
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303, 8310) "
+                        "AND DATA_BAIXA IS NULL"),
+              (Rows{{3}}));
+}
+
+// A conversion lists its origin titles, offers its notes, and cancelled takes back its items, the
+// origins' settlements and the new titles; without the right to cancel nothing is offered.
+TEST_F(LiquidadosTest, AConversionIsReprintedAndCancelled)
+{
+    valores(*this, {{8303, "200"}});
+    auto& j = janela();
+    gui::typeAndLeave(*j.Edit1, QStringLiteral("8303"));
+    tipo(38);
+    user.onModal("TF_Recebimento_Titulo_Conversao", [&](ui::TForm& f) {
+        auto& c = static_cast<Conversao&>(f);
+        user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [](ui::TForm& f) {
+            auto& d = static_cast<ConversaoDetalhe&>(f);
+            d.MainTable->FieldByName("DATA_VENCIMENTO_ORIGINAL")->SetAsDateTime(core::TDateTime(core::Date().value + 30));
+            d.MainTable->FieldByName("DATA_VENCIMENTO")->SetAsDateTime(core::TDateTime(core::Date().value + 30));
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+        gui::click(*c.B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"CONV. 200,00"}));
+    EXPECT_EQ(detalhe(), (QList<int>{8303}));
+    EXPECT_TRUE(j.B_Imprime->Visible());
+    EXPECT_FALSE(j.SpeedButton2->Enabled());
+    QStringList notas;
+    user.onModal("TF_Preview", [&](ui::TForm& f) {
+        rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
+        for (const rpt::TPreparedPage& p : r->Pages().empty() ? r->Prepare() : r->Pages())
+            notas << p.Texts();
+        return ui::mrOk;
+    });
+    gui::click(*j.B_Imprime);
+    EXPECT_TRUE(notas.contains(QStringLiteral("R$200,00"))) << notas.join(u'|').toStdString();
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(movimentos(), QStringList());
+    for (const char* t : {"CONVERSAO_TITULO_RECEBER", "ITEM_CONVERSAO_RECEBER", "RECEBIMENTO_FATURA"})
+        EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.") + QLatin1String(t)), (Rows{{0}})) << t;
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303 AND DATA_BAIXA IS NULL"),
+              (Rows{{1}}));
+}
+
+// A user without the right to cancel sees the movements but may cancel nothing.
+TEST_F(LiquidadosTest, WithoutTheRightNothingIsCancelled)
+{
+    exec("UPDATE NORIX_RH.FUNCIONARIO SET CANCELAR_LIQUIDACAO = 0");
+    valores(*this, {{8301, "100"}});
+    noBanco({8301});
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"1 100,00"}));
+    EXPECT_FALSE(janela().b_cancelar->Enabled());
+    EXPECT_FALSE(janela().SpeedButton2->Enabled());
+}
+
 } // namespace
 } // namespace receber

@@ -21,13 +21,11 @@
 
 namespace server::packages {
 
-namespace {
-
 // What the database keeps of a title's settlements in the title itself, after a settlement row
 // was written or removed: what it received, and once it is settled in full (or written off by
 // a cancellation, or by a full goods return that settles without value) the day, the type and
 // the user of its last settlement; without settlement rows the title is open again.
-void atualizaLiquidacao(Session& s, const QVariant& titulo)
+void atualizaLiquidacaoTituloReceber(Session& s, const QVariant& titulo)
 {
     const QVariant recebido = s.selectValue(QStringLiteral(
         "SELECT SUM(VALOR_BRUTO) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER "
@@ -59,8 +57,6 @@ void atualizaLiquidacao(Session& s, const QVariant& titulo)
  WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO)"),
               {recebido, titulo});
 }
-
-} // namespace
 
 void registraValoresTituloReceber(Routines& routines);
 
@@ -150,7 +146,7 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                   {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
                   std::nullopt,
                   [](RoutineCall& call) -> QVariant {
-                      atualizaLiquidacao(call.session, call.arg(0));
+                      atualizaLiquidacaoTituloReceber(call.session, call.arg(0));
                       return {};
                   }});
     // A conversion settles each origin title by a direct settlement of its open value, of the
@@ -171,7 +167,7 @@ SELECT NORIX_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, :TITULO, :TIPO, C.DATA, A.VALOR,
        (SELECT NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:TITULO) VALOR FROM DUAL) A
  WHERE C.SEQUENCIAL_CONVERSAO = :CONVERSAO)"),
                                 {call.arg(1), call.arg(2), call.arg(0)});
-                      atualizaLiquidacao(s, call.arg(1));
+                      atualizaLiquidacaoTituloReceber(s, call.arg(1));
                       return {};
                   }});
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.DESFAZ_CONVERSAO"),
@@ -195,7 +191,7 @@ SELECT NORIX_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, :TITULO, :TIPO, C.DATA, A.VALOR,
    AND CODIGO_TIPO_BAIXA IN (SELECT B.CODIGO_TIPO_BAIXA FROM NORIX_FIN.TIPO_BAIXA B WHERE B.TIPO = 'V'))"),
                                 {conversao});
                       for (const QVariant& titulo : origens)
-                          atualizaLiquidacao(s, titulo);
+                          atualizaLiquidacaoTituloReceber(s, titulo);
                       s.execute(QStringLiteral(R"(DELETE FROM NORIX_FIN.TITULO_RECEBER
  WHERE SEQUENCIAL_TITULO_RECEBER IN (SELECT I.SEQUENCIAL_TITULO_DESTINO FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER I
                                       WHERE I.SEQUENCIAL_CONVERSAO = :C))"),
