@@ -943,5 +943,124 @@ TEST_F(LiquidadosTest, WithoutTheRightNothingIsCancelled)
     EXPECT_FALSE(janela().SpeedButton2->Enabled());
 }
 
+// The title's settlement history and totals: each way of settling gives its row, a settlement
+// awaiting approval is listed beside the approved ones, a title settled only by its own date
+// shows that; a foreign title also shows the quotation and its currency's panel.
+TEST_F(LiquidadosTest, TheDetailShowsEachSettlementAndItsTotals)
+{
+    valores(*this, {{8301, "100"}, {8303, "300"}});
+    noBanco({8301});
+    exec("INSERT INTO NORIX_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1, USUARIO, ORIGEM_LANCAMENTO) "
+         "VALUES (901, 8303, 32, TRUNC(SYSDATE), 100, 102, 2, 0, 'NORIX_DEMO', 'LTP')");
+    exec("INSERT INTO NORIX_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, ID_TRANSACAO_LIQUIDACAO, ID_RECEBIMENTO_FATURA) "
+         "VALUES (1, 701, 901)");
+    exec("INSERT INTO NORIX_FIN.TRANSACAO_TIPO_BAIXA (ID_TRANSACAO_LIQUIDACAO, CODIGO_TIPO_BAIXA) VALUES (701, 32)");
+    exec("INSERT INTO NORIX_GER.RECEBIMENTO_FATURA_WF (ID_RECEBIMENTO_FATURA_WF, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, USUARIO, SITUACAO) VALUES (1, 8303, 32, TRUNC(SYSDATE) + 1, 50, 50, 'NORIX_DEMO', 'P')");
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE), VALOR_RECEBIDO = 2000, CODIGO_TIPO_BAIXA = 34 "
+         "WHERE SEQUENCIAL_TITULO_RECEBER = 8307");
+    const auto historico = [&](D& d) {
+        QStringList out;
+        for (d.Q_Baixa->First(); !d.Q_Baixa->Eof(); d.Q_Baixa->Next()) {
+            QStringList linha;
+            for (const char* c : {"ESPECIE", "DOCUMENTO", "SITUACAO", "ID_TRANSACAO_LIQUIDACAO", "VALOR", "VALOR_LIQUIDO",
+                                  "DESCRICAO_ORIGEM_LANCAMENTO"})
+                linha << d.Q_Baixa->FieldByName(QLatin1String(c))->DisplayText();
+            out << linha.join(u'|');
+        }
+        return out;
+    };
+    const struct {
+        int titulo;
+        QStringList linhas;
+        QString liquidado;
+    } casos[] = {
+        {8301, {QStringLiteral("1|MAN-8301|Aprovação||100,00|100,00|Receber")}, QStringLiteral("100,00")},
+        {8303, {QStringLiteral("FAT|MAN-8303|Aprovação|701|100,00|102,00|Pagar"),
+          QStringLiteral("FAT|MAN-8303|Aguardando Aprovação|701|50,00|50,00|Receber")},
+         QStringLiteral("102,00")},
+        {8307, {QStringLiteral("BAI|CTR-8307|Aprovação||2.000,00|2.000,00|Receber")}, QStringLiteral("0,00")},
+    };
+    for (const auto& c : casos)
+        altera(c.titulo, [&](D& d) {
+            EXPECT_TRUE(d.TabSheet2->TabVisible());
+            EXPECT_EQ(historico(d), c.linhas) << c.titulo;
+            EXPECT_EQ(d.DBText_LiquidadoN->Text(), c.liquidado) << c.titulo;
+            EXPECT_EQ(d.Lb_MoedaNacional->Caption(), "Moeda Nacional (R$) ");
+            EXPECT_FALSE(d.Panel_Estrangeira->Visible());
+            EXPECT_EQ(d.Panel_Nacional->Width(), 608);
+            saiSemGravar(d);
+        });
+    // 8308 is in dollars: the quotation and its own panel show beside the national one.
+    altera(8308, [&](D& d) {
+        EXPECT_TRUE(d.Panel_Estrangeira->Visible());
+        EXPECT_TRUE(d.Panel_CotacaoResumo->Visible());
+        EXPECT_EQ(d.Panel_Nacional->Width(), 409);
+        EXPECT_EQ(d.Lb_MoedaEstrangeira->Caption(), d.MainTable->FieldByName("CIFRA")->AsString());
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(erros, QStringList());
+}
+
+// The title's conversions: its origin titles and the new ones of the last.
+TEST_F(LiquidadosTest, TheDetailListsTheConversionsOfTheTitle)
+{
+    exec("INSERT INTO NORIX_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE) VALUES (1, SYSDATE, 110)");
+    exec("INSERT INTO NORIX_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM) "
+         "VALUES (1, 1, 8301)");
+    exec("INSERT INTO NORIX_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_DESTINO) "
+         "VALUES (2, 1, 8310)");
+    altera(8310, [&](D& d) {
+        ASSERT_TRUE(d.TabConversao->TabVisible());
+        d.PageControl1->SetActivePage(d.TabConversao);
+        d.PageControl1Change(d.PageControl1);
+        EXPECT_EQ(d.Q_Origem->RecordCount(), 1);
+        EXPECT_EQ(d.Q_Origem->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger(), 8301);
+        EXPECT_EQ(d.Q_Destino->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger(), 8310);
+        saiSemGravar(d);
+    });
+    altera(8303, [&](D& d) {
+        EXPECT_FALSE(d.TabConversao->TabVisible());
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(erros, QStringList());
+}
+
+// On the demo database, as a user: a title settled by bank shows on its history tab; the
+// movement cancelled on the settled tab, the title is open again with no history.
+TEST_F(LiquidadosTest, SettledByBankSeenOnTheHistoryTabCancelledAndOpenAgain)
+{
+    noBanco({8301});
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301 "
+                        "AND DATA_BAIXA IS NOT NULL"),
+              (Rows{{1}}));
+    altera(8301, [&](D& d) {
+        ASSERT_EQ(d.Q_Baixa->RecordCount(), 1);
+        EXPECT_EQ(d.Q_Baixa->FieldByName("DOCUMENTO")->AsString(), "MAN-8301");
+        EXPECT_EQ(d.Q_Baixa->FieldByName("VALOR_LIQUIDO")->DisplayText(), "1.200,00");
+        saiSemGravar(d);
+    });
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"1 1.200,00"}));
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*janela().b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, DATA_BAIXA, CODIGO_TIPO_BAIXA FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 8301"),
+              (Rows{{QVariant(), QVariant(), QVariant()}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
+    altera(8301, [&](D& d) {
+        EXPECT_EQ(d.Q_Baixa->RecordCount(), 0);
+        saiSemGravar(d);
+    });
+    janela().PageControl1->SetActivePage(janela().TabSheet1);
+    janela().PageControl1Change();
+    janela().ComboBox1Change(janela().ComboBox1);
+    gui::typeAndLeave(*janela().Edit1, QStringLiteral("8301"));
+    EXPECT_EQ(pendentes(), (QList<int>{8301}));
+}
+
 } // namespace
 } // namespace receber

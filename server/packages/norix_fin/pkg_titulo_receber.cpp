@@ -200,6 +200,21 @@ SELECT NORIX_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, :TITULO, :TIPO, C.DATA, A.VALOR,
                                 {conversao});
                       return {};
                   }});
+    // CODIGO_TRANSACAO(title, kind): the settlement transaction through which the title's invoice
+    // settlements of that kind (TIPO_BAIXA.TIPO) were made; null when there is none.
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.CODIGO_TRANSACAO"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_TIPO"), BindDirection::In, OracleType::Varchar2}},
+                  OracleType::Number,
+                  [](RoutineCall& call) {
+                      return call.session.selectValue(QStringLiteral(R"(SELECT MAX(RP.ID_TRANSACAO_LIQUIDACAO)
+  FROM NORIX_FIN.TRANSACAO_RECEBER_PAGAR RP
+  JOIN NORIX_FIN.RECEBIMENTO_FATURA F ON F.ID_RECEBIMENTO_FATURA = RP.ID_RECEBIMENTO_FATURA
+  JOIN NORIX_FIN.TRANSACAO_TIPO_BAIXA TB ON TB.ID_TRANSACAO_LIQUIDACAO = RP.ID_TRANSACAO_LIQUIDACAO
+  JOIN NORIX_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = TB.CODIGO_TIPO_BAIXA
+ WHERE F.SEQUENCIAL_TITULO_RECEBER = :T AND B.TIPO = :TIPO)"),
+                                                      {call.arg(0), call.arg(1)});
+                  }});
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO"),
                   {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
                   std::nullopt,
