@@ -682,6 +682,11 @@ void TF_Recebimento_Titulo::Q_Cheque_PreBeforePost(db::TDataSet& DataSet)
     c("SEQUENCIAL_ESPECIE_TITULO")->SetValue(especie->Fields(0)->Value());
 }
 
+QString TF_Recebimento_Titulo::TextoDoTrabalho()
+{
+    return TextoTrabalho;
+}
+
 // One work row for the current pending title at the base date, posted and written at once.
 void TF_Recebimento_Titulo::PreparaTrabalho(const db::TQuery& parametros)
 {

@@ -79,6 +79,10 @@ public:
     ui::TLabel* Lb_ValorTotal;
     ui::TLabel* Lb_Quantidade;
     ui::TSpeedButton* b_cancelar;               // the whole movement
+    ui::TSpeedButton* b_modifica;               // the accounts of a settled title
+    db::TUpdateSQL* Upd_Recebimento_Titulo2;    // those accounts in a bank, cheque or direct settlement
+    db::TUpdateSQL* Upd_Recebimento_Titulo3;
+    db::TUpdateSQL* Upd_Recebimento_Titulo4;
     ui::TSpeedButton* B_Imprime;                // a conversion's notes
     db::TQuery* Q_Recebimento_Fatura;           // the titles of the current movement, by its kind
     db::TQuery* Q_Recebimento;
@@ -110,6 +114,7 @@ public:
     void SpeedButton1Click();
     void b_cancelarClick();
     void SpeedButton2Click();
+    void b_modificaClick();
     void B_ImprimeClick();
 
     // The company the settlement is kept at: "Local", or in return mode the current title's.
@@ -127,6 +132,8 @@ private:
     enum TipoMovimento { mvNenhum, mvTitulo, mvBanco, mvCheque, mvConversao };
     TipoMovimento MovimentoAtual() const;
     void CriaAbaLiquidados();
+    // The work query's own text, over the work table.
+    static QString TextoDoTrabalho();
     void Q_BaixaAfterScroll();
     bool ValidaTipoBaixa();
     // The pending list from its base text, the criterion's condition and the key list.

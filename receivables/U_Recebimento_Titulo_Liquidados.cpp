@@ -6,9 +6,11 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
+#include "platform/data/TUpdateSQL.h"
 #include "platform/data/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "receivables/U_RRelatorioNotaPromissoria.h"
+#include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ SELECT CODIGO_TIPO_BAIXA, DESCRICAO FROM NORIX_FIN.TIPO_BAIXA
             d.FieldByName(QLatin1String(c))->DisplayFormat = QStringLiteral("##,###,##0.00");
         const bool linhas = !d.IsEmpty();
         b_cancelar->SetEnabled(linhas && permite_cancelar == 1);
+        b_modifica->SetEnabled(linhas);
         Lb_ValorTotal->SetCaption(linhas ? d.FieldByName(QStringLiteral("VALOR_TOTAL"))->DisplayText() : QString());
         Lb_Quantidade->SetCaption(linhas ? d.FieldByName(QStringLiteral("QUANTIDADE_TOTAL"))->AsString() : QString());
         if (!linhas) {
@@ -171,7 +174,26 @@ SELECT CODIGO_TIPO_BAIXA, DESCRICAO FROM NORIX_FIN.TIPO_BAIXA
     b_cancelar = CriaSpeedButton(this, cabecalho, QStringLiteral("b_cancelar"), QStringLiteral("C&ancelar"), 580, 18, 80);
     b_cancelar->OnClick = [this](core::TObject*) { b_cancelarClick(); };
     b_cancelar->SetEnabled(false);
-    B_Imprime = CriaSpeedButton(this, cabecalho, QStringLiteral("B_Imprime"), QStringLiteral("Im&prime"), 668, 18, 80);
+    b_modifica = CriaSpeedButton(this, cabecalho, QStringLiteral("b_modifica"), QStringLiteral("&Modifica"), 668, 18, 80);
+    b_modifica->OnClick = [this](core::TObject*) { b_modificaClick(); };
+    b_modifica->SetEnabled(false);
+    // Only the four accounts of a settled title are written back.
+    const auto contas = [this](const char* nome, const QString& tabela, const QString& chave) {
+        auto* u = new db::TUpdateSQL(this);
+        u->SetName(QLatin1String(nome));
+        u->ModifySQL.SetText(QStringLiteral("UPDATE ") + tabela + QStringLiteral(
+            " SET CONTA_ACRESCIMO1 = :CONTA_ACRESCIMO1, CONTA_ACRESCIMO2 = :CONTA_ACRESCIMO2, CONTA_DESCONTO1 = :CONTA_DESCONTO1,"
+            " CONTA_DESCONTO2 = :CONTA_DESCONTO2 WHERE ") + chave);
+        return u;
+    };
+    Upd_Recebimento_Titulo2 = contas("Upd_Recebimento_Titulo2", QStringLiteral("NORIX_FIN.RECEBIMENTO_TITULO"),
+                                     QStringLiteral("SEQUENCIAL_MOVIMENTO_BANCARIO = :OLD_SEQUENCIAL_MOVIMENTO_BANCARIO AND "
+                                                    "SEQUENCIAL_TITULO_RECEBER = :OLD_SEQUENCIAL_TITULO_RECEBER"));
+    Upd_Recebimento_Titulo3 = contas("Upd_Recebimento_Titulo3", QStringLiteral("NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE"),
+                                     QStringLiteral("ID_RECEBIMENTO_TITULO_CHEQUE = :OLD_ID_RECEBIMENTO_TITULO_CHEQUE"));
+    Upd_Recebimento_Titulo4 = contas("Upd_Recebimento_Titulo4", QStringLiteral("NORIX_FIN.RECEBIMENTO_FATURA"),
+                                     QStringLiteral("ID_RECEBIMENTO_FATURA = :OLD_SEQUENCIAL_RECEBIMENTO_FATURA"));
+    B_Imprime = CriaSpeedButton(this, cabecalho, QStringLiteral("B_Imprime"), QStringLiteral("Im&prime"), 756, 18, 80);
     B_Imprime->OnClick = [this](core::TObject*) { B_ImprimeClick(); };
     B_Imprime->SetVisible(false);
 
@@ -189,6 +211,10 @@ SELECT CODIGO_TIPO_BAIXA, DESCRICAO FROM NORIX_FIN.TIPO_BAIXA
     DBGrid2->SetAlign(ui::alClient);
     DBGrid2->SetReadOnly(true);
     DBGrid2->SetDataSource(DS_Detalhe_Baixa);
+    DBGrid2->OnDblClick = [this](core::TObject*) {
+        if (b_modifica->Enabled() && b_modifica->Visible())
+            b_modificaClick();
+    };
     CriaColuna(DBGrid2, QStringLiteral("CODIGO_ESPECIE"), QStringLiteral("Espécie"), 55);
     CriaColuna(DBGrid2, QStringLiteral("NUMERO_TITULO"), QStringLiteral("Título"), 100);
     CriaColuna(DBGrid2, QStringLiteral("CODIGO_CLIENTE"), QStringLiteral("Cliente"), 60);
@@ -273,6 +299,7 @@ void TF_Recebimento_Titulo::Q_BaixaAfterScroll()
     detalhe->ParamByName(QStringLiteral("CHAVE"))->SetValue(Q_Baixa->FieldByName(QLatin1String(chave))->Value());
     detalhe->Open();
     SpeedButton2->SetEnabled(tipo == mvBanco && permite_cancelar == 1);
+    b_modifica->SetEnabled(tipo != mvConversao);
     B_Imprime->SetVisible(tipo == mvConversao);
 }
 
@@ -377,4 +404,85 @@ void TF_Recebimento_Titulo::B_ImprimeClick()
     nota->Q_Relatorio->Close();
     nota->Q_Relatorio->Open();
     nota->Preview();
+}
+
+// The accounts of the settled title of the detail list, changed through the settlement detail with
+// its values read-only: the work query reads the settlement row itself and writes back only the
+// four account codes.
+void TF_Recebimento_Titulo::b_modificaClick()
+{
+    const TipoMovimento tipo = MovimentoAtual();
+    db::TDataSet* detalhe = DS_Detalhe_Baixa->DataSet();
+    if (tipo == mvNenhum || tipo == mvConversao || !detalhe || !detalhe->Active() || detalhe->IsEmpty())
+        return;
+    const auto d = [detalhe](const char* c) { return detalhe->FieldByName(QLatin1String(c))->Value(); };
+    QString tabela, chaves, condicao, observacao = QStringLiteral("W.OBSERVACAO");
+    QVariantList valores;
+    db::TUpdateSQL* atualiza = nullptr;
+    switch (tipo) {
+    case mvBanco:
+        tabela = QStringLiteral("NORIX_FIN.RECEBIMENTO_TITULO");
+        chaves = QStringLiteral("W.SEQUENCIAL_MOVIMENTO_BANCARIO, 0 SEQUENCIAL_CHEQUE_PRE,");
+        condicao = QStringLiteral("W.SEQUENCIAL_MOVIMENTO_BANCARIO = :M AND W.SEQUENCIAL_TITULO_RECEBER = :T");
+        valores = {d("SEQUENCIAL_MOVIMENTO_BANCARIO"), d("SEQUENCIAL_TITULO_RECEBER")};
+        observacao = QStringLiteral("CAST(NULL AS VARCHAR2(512)) OBSERVACAO");
+        atualiza = Upd_Recebimento_Titulo2;
+        break;
+    case mvCheque:
+        tabela = QStringLiteral("NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE");
+        chaves = QStringLiteral("W.ID_RECEBIMENTO_TITULO_CHEQUE, 0 SEQUENCIAL_MOVIMENTO_BANCARIO, 0 SEQUENCIAL_CHEQUE_PRE,");
+        condicao = QStringLiteral("W.ID_RECEBIMENTO_TITULO_CHEQUE = :K");
+        valores = {d("ID_RECEBIMENTO_TITULO_CHEQUE")};
+        observacao = QStringLiteral("CAST(NULL AS VARCHAR2(512)) OBSERVACAO");
+        atualiza = Upd_Recebimento_Titulo3;
+        break;
+    default:
+        tabela = QStringLiteral("NORIX_FIN.RECEBIMENTO_FATURA");
+        chaves = QStringLiteral("W.ID_RECEBIMENTO_FATURA SEQUENCIAL_RECEBIMENTO_FATURA, 0 SEQUENCIAL_MOVIMENTO_BANCARIO, "
+                                "0 SEQUENCIAL_CHEQUE_PRE,");
+        condicao = QStringLiteral("W.ID_RECEBIMENTO_FATURA = :K");
+        valores = {d("SEQUENCIAL_RECEBIMENTO_FATURA")};
+        atualiza = Upd_Recebimento_Titulo4;
+        break;
+    }
+    QString texto = TextoDoTrabalho();
+    texto.replace(QStringLiteral("SELECT W.SEQUENCIAL_MOVIMENTO_BANCARIO, W.SEQUENCIAL_CHEQUE_PRE,"), QStringLiteral("SELECT ") + chaves);
+    texto.replace(QStringLiteral("W.OBSERVACAO"), observacao);
+    texto.replace(QStringLiteral(" T.CODIGO_INDICE,"), QString());
+    texto.replace(QStringLiteral(", T.ID_ESPECIE_COBRANCA"), QString());
+    texto.replace(QStringLiteral("FROM WORK_RECEBIMENTO W"), QStringLiteral("FROM ") + tabela + QStringLiteral(" W"));
+    texto = texto.left(texto.lastIndexOf(QStringLiteral(" WHERE "))) + QStringLiteral(" WHERE ") + condicao;
+    db::TQuery* w = Q_Recebimento_Titulo;
+    w->Close();
+    w->SQL.SetText(texto);
+    for (int i = 0; i < valores.size(); ++i)
+        w->Params().Items(i)->SetValue(valores[i]);
+    w->SetUpdateObject(atualiza);
+    // The work query is the settlement's again afterwards, whatever happened here.
+    const auto restaura = [this, w] {
+        w->Close();
+        w->SQL.SetText(TextoDoTrabalho());
+        w->SetUpdateObject(Upd_Recebimento_Titulo);
+    };
+    try {
+        w->Open();
+        core::Owned<TF_Recebimento_Titulo_Banco_Detalhe> janela(core::Create<TF_Recebimento_Titulo_Banco_Detalhe>(this, *this));
+        TF_Recebimento_Titulo_Banco_Detalhe* j = janela.get();
+        // After the detail's own showing, which offers one of the values: none is offered here.
+        const ui::TNotifyEvent mostra = j->OnShow;
+        j->OnShow = [mostra, j](core::TObject* s) {
+            if (mostra)
+                mostra(s);
+            for (ui::TDBEdit* e : {j->DBEdit_Bruto, j->DBEdit_Liquido, j->DBEdit_Acrescimo1, j->DBEdit_Acrescimo2, j->DBEdit_Desconto1,
+                                   j->DBEdit_Desconto2})
+                U_NORIX::ProtegeControle(*e, false);
+            j->RadioButton1->SetEnabled(false);
+            j->RadioButton2->SetEnabled(false);
+        };
+        j->AlteraRegistro(w);
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
 }

@@ -275,6 +275,9 @@ public:
     void MostraPaineisMoeda(bool estrangeira);
     // Read again at every showing and tab change.
     void AbreLiquidacao();
+    // The exchange figures (Q_Cotacao), read again when a new title's value is left.
+    db::TQuery* Q_Cotacao = nullptr;
+    void AbreCotacao();
 
     // The "Serasa/PEFIN" tab (U_Titulo_Receber_Novo_Detalhe_Serasa.cpp): the title's credit-bureau
     // items and the boleto of one.

@@ -268,4 +268,6 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreLiquidacao()
     DBText_EmAberto->SetTop(topo);
     DBText_AbertoDolar->SetTop(topo);
     Panel_Resumo->SetHeight(altura);
+    for (ui::TPanel* p : {Panel_Nacional, Panel_CotacaoResumo, Panel_Estrangeira})
+        p->SetHeight(altura);
 }

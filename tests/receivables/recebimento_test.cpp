@@ -998,6 +998,11 @@ TEST_F(LiquidadosTest, TheDetailShowsEachSettlementAndItsTotals)
         EXPECT_TRUE(d.Panel_CotacaoResumo->Visible());
         EXPECT_EQ(d.Panel_Nacional->Width(), 409);
         EXPECT_EQ(d.Lb_MoedaEstrangeira->Caption(), d.MainTable->FieldByName("CIFRA")->AsString());
+        // The company counts in two foreign currencies: their columns show and "Em Aberto" goes below them.
+        EXPECT_TRUE(d.Lb_LiquidadoE1->Visible());
+        EXPECT_EQ(d.Lb_LiquidadoE1->Caption(), "Liquidado (US$) ");
+        EXPECT_EQ(d.DBText_EmAberto->Top(), 78);
+        EXPECT_EQ(d.Panel_Nacional->Height(), 93);
         saiSemGravar(d);
     });
     EXPECT_EQ(erros, QStringList());
@@ -1060,6 +1065,67 @@ TEST_F(LiquidadosTest, SettledByBankSeenOnTheHistoryTabCancelledAndOpenAgain)
     janela().ComboBox1Change(janela().ComboBox1);
     gui::typeAndLeave(*janela().Edit1, QStringLiteral("8301"));
     EXPECT_EQ(pendentes(), (QList<int>{8301}));
+}
+
+// The accounts of a title settled by bank changed from the settled tab: its values stay as they
+// were and only the accounts reach the settlement row.
+TEST_F(LiquidadosTest, TheAccountsOfASettledTitleAreChanged)
+{
+    noBanco({8305});
+    ASSERT_EQ(committed("SELECT CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_TITULO"),
+              (Rows{{8501, 8502, 522.32}}));
+    auto& j = janela();
+    liquidados();
+    ASSERT_TRUE(j.b_modifica->Enabled());
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        EXPECT_TRUE(d.DBEdit_Bruto->ReadOnly());
+        EXPECT_TRUE(d.DBEdit_Liquido->ReadOnly());
+        EXPECT_TRUE(d.DBEdit_Acrescimo1->ReadOnly());
+        EXPECT_EQ(d.Lb_ContaA1->Caption(), "Multas recebidas");
+        gui::typeAndLeave(*d.DBEdit_ContaA1, QStringLiteral("3.3.02"));
+        gui::typeAndLeave(*d.DBEdit_ContaA2, QStringLiteral("3.3.01"));
+        gui::click(*d.B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_modifica);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, ACRESCIMO1, ACRESCIMO2, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_TITULO"),
+              (Rows{{8502, 8501, 45.15, 1.92, 522.32}}));
+    // The next settlement works on the work table again.
+    j.PageControl1->SetActivePage(j.TabSheet1);
+    j.PageControl1Change();
+    valores(*this, {{8303, "10"}});
+    gui::typeAndLeave(*j.Edit1, QStringLiteral("8303"));
+    tipo(32);
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        gui::click(*static_cast<Detalhe&>(f).B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{8303, 10}}));
+}
+
+// A new title in dollars: leaving its value takes the day's rate for the exchange figures and shows
+// the quotation and the dollar panel beside the national one.
+TEST_F(LiquidadosTest, ANewForeignTitleTakesTheDaysRate)
+{
+    novo([&](D& d) {
+        d.MainTable->FieldByName("CODIGO_INDICE")->SetAsInteger(2);
+        gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("100,00"));
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("COTACAO_HOJE")->AsFloat(), 5.45);
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("VALOR_CAMBIO")->AsFloat(), 5.45);
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("VALOR_ABERTO")->AsFloat(), 545);
+        EXPECT_TRUE(d.Panel_Estrangeira->Visible());
+        EXPECT_EQ(d.Lb_MoedaEstrangeira->Caption(),
+                  committed("SELECT CIFRA FROM NORIX_FIN.INDICE WHERE CODIGO_INDICE = 2").value(0).value(0).toString());
+        EXPECT_EQ(d.Q_Cotacao->FieldByName("VALOR_LIQUIDADO_CONVERSAO")->AsFloat(), 0);
+        d.MainTable->FieldByName("CODIGO_INDICE")->SetAsInteger(1);
+        gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("90,00"));
+        EXPECT_FALSE(d.Panel_Estrangeira->Visible());
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(erros, QStringList());
 }
 
 } // namespace
