@@ -14,6 +14,7 @@
 #include "receivables/U_Recebimento_Titulo_Banco.h"
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
+#include "receivables/U_Recebimento_Titulo_Conversao.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 
@@ -326,6 +327,8 @@ VALUES (:SEQUENCIAL_MOVIMENTO_BANCARIO, :SEQUENCIAL_COBRANCA, :CODIGO_OBJETO_CUS
             b_detalhesClick(s);
     };
     DBGrid3->OnTitleClick = [this](ui::TColumn* coluna) { OrdenaGridPorColuna(DBGrid3, coluna); };
+    CriaAbaLiquidados();
+    PageControl1->OnChange = [this](core::TObject*) { PageControl1Change(); };
 
     ComboBox1Change(ComboBox1);
 }
@@ -556,7 +559,7 @@ void TF_Recebimento_Titulo::b_tipobaixaClick(core::TObject* Sender)
        DECODE(TIPO, 'C', 'Cheque Pré-Datado', 'B', 'Banco', 'V', 'Conversão', 'D', 'A Vista', 'F', 'Desconto Folha',
               'N', 'Cancelamento') "Tipo"
   FROM NORIX_FIN.TIPO_BAIXA
- WHERE TIPO IN ('C', 'B', 'N', 'D', 'F') AND RECEBER = 1
+ WHERE TIPO IN ('C', 'B', 'N', 'D', 'F', 'V') AND RECEBER = 1
    AND NORIX_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(CODIGO_TIPO_BAIXA) = 1
    AND UPPER(DESCRICAO) LIKE :WordSearch
  ORDER BY DESCRICAO)"));
@@ -587,13 +590,13 @@ bool TF_Recebimento_Titulo::ValidaTipoBaixa()
     }
     Label_TipoBaixa->SetCaption(q->FieldByName(QStringLiteral("DESCRICAO"))->AsString());
     v_tipo_baixa = q->FieldByName(QStringLiteral("TIPO"))->AsString();
-    if (v_tipo_baixa == QLatin1String("B") || v_tipo_baixa == QLatin1String("C")) {
+    if (v_tipo_baixa == QLatin1String("B") || v_tipo_baixa == QLatin1String("C") || v_tipo_baixa == QLatin1String("V")) {
         DBGrid3->SetOptions(DBGrid3->Options() | ui::dgMultiSelect);
     } else if (v_tipo_baixa == QLatin1String("D") || v_tipo_baixa == QLatin1String("F") || v_tipo_baixa == QLatin1String("N")) {
         DBGrid3->SetOptions(DBGrid3->Options() & ~ui::dgMultiSelect);
     } else {
         ui::MessageDlg(QStringLiteral("Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Cheque Pré-Datado', "
-                                      "'Banco', 'Cancelamento', 'Desconto Folha' e 'A Vista'."),
+                                      "'Banco', 'Cancelamento', 'Desconto Folha', 'Conversão' e 'A Vista'."),
                        ui::mtInformation, {ui::mbOK});
         Edit3->SetFocus();
         return false;
@@ -677,6 +680,11 @@ void TF_Recebimento_Titulo::Q_Cheque_PreBeforePost(db::TDataSet& DataSet)
     especie->ParamByName(QStringLiteral("ESPECIE"))->SetAsString(c("CODIGO_ESPECIE")->AsString());
     especie->Open();
     c("SEQUENCIAL_ESPECIE_TITULO")->SetValue(especie->Fields(0)->Value());
+}
+
+QString TF_Recebimento_Titulo::TextoDoTrabalho()
+{
+    return TextoTrabalho;
 }
 
 // One work row for the current pending title at the base date, posted and written at once.
@@ -868,18 +876,41 @@ END;)"),
             total += Q_Recebimento_Titulo->FieldByName(QStringLiteral("VALOR_LIQUIDO"))->AsFloat();
         };
         ui::TBookmarkList& marcados = DBGrid3->SelectedRows();
-        if (marcados.Count() == 0) {
-            prepara();
-        } else {
-            const db::TBookmark atual = Q_Titulo_Aberto->GetBookmark();
-            for (Q_Titulo_Aberto->First(); !Q_Titulo_Aberto->Eof(); Q_Titulo_Aberto->Next())
-                if (marcados.Find(Q_Titulo_Aberto->GetBookmark()))
-                    prepara();
-            Q_Titulo_Aberto->GotoBookmark(atual);
+        {
+            // The prepared rows are kept for the session before the windows save anything: a save
+            // that fails there undoes only its own work.
+            std::optional<db::Transaction> preparo = TransacaoDaBaixa();
+            if (marcados.Count() == 0) {
+                prepara();
+            } else {
+                const db::TBookmark atual = Q_Titulo_Aberto->GetBookmark();
+                for (Q_Titulo_Aberto->First(); !Q_Titulo_Aberto->Eof(); Q_Titulo_Aberto->Next())
+                    if (marcados.Find(Q_Titulo_Aberto->GetBookmark()))
+                        prepara();
+                Q_Titulo_Aberto->GotoBookmark(atual);
+            }
+            if (preparo)
+                preparo->Commit();
         }
         marcados.Clear();
         AbreTrabalho(titulos);
-        if (v_tipo_baixa == QLatin1String("C")) {
+        if (v_tipo_baixa == QLatin1String("V")) {
+            core::Owned<db::TQuery> clientes(CriaQuery(nullptr, QStringLiteral("Q_Clientes"), QStringLiteral(
+                R"(SELECT COUNT(DISTINCT T.CODIGO_CLIENTE) FROM WORK_RECEBIMENTO W
+  JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER
+ WHERE W.SEQUENCIAL_MOVIMENTO_BANCARIO = 1
+   AND W.SEQUENCIAL_TITULO_RECEBER IN (SELECT C.NUMERO FROM NORIX.CLAUSULA_IN C WHERE C.CHAVE = 1))")));
+            clientes->Open();
+            if (clientes->Fields(0)->AsInteger() > 1) {
+                ui::MessageDlg(QStringLiteral("ATENÇÃO: Os titulos devem ser do mesmo cliente !"), ui::mtError, {ui::mbOK});
+            } else {
+                Q_Recebimento_Titulo->First();
+                core::Owned<TF_Recebimento_Titulo_Conversao> conversao(core::Create<TF_Recebimento_Titulo_Conversao>(this, *this));
+                conversao->Q_Titulo_Destino->Close();
+                conversao->Q_Titulo_Destino->Open();
+                conversao->ShowModal();
+            }
+        } else if (v_tipo_baixa == QLatin1String("C")) {
             Q_Cheque_Pre->Close();
             Q_Cheque_Pre->ParamByName(QStringLiteral("ultima_sequence"))
                 ->SetAsFloat(U_NORIX::ProximaSequencia(QStringLiteral("NORIX_FIN.SQ_CHEQUE_PRE")));

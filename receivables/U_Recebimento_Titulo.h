@@ -3,7 +3,8 @@
 // titles are found by key, number, bank number, client, representative or due period at a base
 // date; a settlement type decides how the chosen titles are settled: one title directly (cash,
 // payroll discount, cancellation) through the settlement detail, several into one bank movement
-// through the bank window, or with pre-dated cheques through the cheque window. Each title is first prepared as a row of the session's work table
+// through the bank window, with pre-dated cheques through the cheque window, or converted into new
+// titles of one customer through the conversion window. Each title is first prepared as a row of the session's work table
 // WORK_RECEBIMENTO. In return mode (devolucao, set by the goods-return assistant) the window never
 // commits: the caller's transaction stays open; a full return (devolucao_integral) settles
 // directly without value and without accounts.
@@ -64,6 +65,32 @@ public:
     ui::TPageControl* PageControl1;
     ui::TTabSheet* TabSheet1;                   // "Títulos Pendentes"
     ui::TDBGrid* DBGrid3;
+    // "Títulos Liquidados"
+    ui::TTabSheet* TabSheet2;
+    ui::TDateEdit* AdrockDateTimeEdit1;
+    ui::TDateEdit* AdrockDateTimeEdit2;
+    db::TQuery* Q_Tipo_Baixa;
+    db::TDataSource* DS_Tipo_Baixa;
+    ui::TDBLookupComboBox* DBLookupComboBox2;
+    ui::TSpeedButton* SpeedButton1;             // the query
+    db::TQuery* Q_Baixa;                        // the movements of the period
+    db::TDataSource* DS_Baixa;
+    ui::TDBGrid* DBGrid1;
+    ui::TLabel* Lb_ValorTotal;
+    ui::TLabel* Lb_Quantidade;
+    ui::TSpeedButton* b_cancelar;               // the whole movement
+    ui::TSpeedButton* b_modifica;               // the accounts of a settled title
+    db::TUpdateSQL* Upd_Recebimento_Titulo2;    // those accounts in a bank, cheque or direct settlement
+    db::TUpdateSQL* Upd_Recebimento_Titulo3;
+    db::TUpdateSQL* Upd_Recebimento_Titulo4;
+    ui::TSpeedButton* B_Imprime;                // a conversion's notes
+    db::TQuery* Q_Recebimento_Fatura;           // the titles of the current movement, by its kind
+    db::TQuery* Q_Recebimento;
+    db::TQuery* Q_Recebimento_Titulo_Cheque;
+    db::TQuery* Q_Recebimento_Conversao;
+    db::TDataSource* DS_Detalhe_Baixa;
+    ui::TDBGrid* DBGrid2;
+    ui::TSpeedButton* SpeedButton2;             // one title out of a bank movement
 
     QString v_tipo_baixa;
     double v_total_cheques_inserido = 0;
@@ -83,6 +110,12 @@ public:
     void b_baixarClick(core::TObject* Sender);
     void b_detalhesClick(core::TObject* Sender);
     void Reativa_Sql();
+    void PageControl1Change();
+    void SpeedButton1Click();
+    void b_cancelarClick();
+    void SpeedButton2Click();
+    void b_modificaClick();
+    void B_ImprimeClick();
 
     // The company the settlement is kept at: "Local", or in return mode the current title's.
     QVariant EmpresaLocal() const;
@@ -96,6 +129,12 @@ protected:
     void FormShow(core::TObject* Sender) override;
 
 private:
+    enum TipoMovimento { mvNenhum, mvTitulo, mvBanco, mvCheque, mvConversao };
+    TipoMovimento MovimentoAtual() const;
+    void CriaAbaLiquidados();
+    // The work query's own text, over the work table.
+    static QString TextoDoTrabalho();
+    void Q_BaixaAfterScroll();
     bool ValidaTipoBaixa();
     // The pending list from its base text, the criterion's condition and the key list.
     void AbrePendentes(const QString& condicao);

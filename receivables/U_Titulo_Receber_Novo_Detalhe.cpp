@@ -134,12 +134,13 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     TabSheet9 = CriaAba(this, PageControl1, QStringLiteral("TabSheet9"), QStringLiteral("Hist. Cancelamento Baixa"));
     // The tabs other than "Documento" are filled by the windows that keep what they show; until
     // those exist they stay out of the way.
-    for (ui::TTabSheet* t : {TabSheet4, TabSheet2, TabConversao, TabSheet7, TabSheet3, TabSheet8, TabSheet9})
+    for (ui::TTabSheet* t : {TabSheet4, TabConversao, TabSheet7, TabSheet3, TabSheet8, TabSheet9})
         t->SetTabVisible(false);
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::PageControl1Change);
     CriaAbaInstrucoes();
     CriaAbaSerasa();
     CriaAbaComentarios();
+    CriaAbaLiquidacao();
     qryTituloReceberBoleto = CriaQuery(this, QStringLiteral("qryTituloReceberBoleto"), QStringLiteral(R"(SELECT /*PRG# 4050*/ B.ID_TITULO_RECEBER_BOLETO, B.SEQUENCIAL_TITULO_RECEBER, B.BOLETO_IMPRESSO, B.NOME_ARQUIVO,
        B.USUARIO_CRIACAO, B.DATA_CRIACAO, B.ORIGEM, B.VALOR_BOLETO, B.JUSTIFICATIVA,
        DECODE(B.ORIGEM, 'A', 'Faturamento', 'Manual') DESCRICAO_ORIGEM
@@ -391,6 +392,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(core::TObject* Sender)
                                          QStringLiteral("CODIGO_CLIENTE"), QString(), Campo("CODIGO_CLIENTE")->Value());
     Lb_CGC->SetCaption(cgc.toString());
     AbreBoletos();
+    AbreLiquidacao();
     PageControl1->SetActivePage(TabSheet1);
     if (!Campo("CODIGO_EMPENHO")->IsNull())
         DBEdit_EmpenhoExit(DBEdit_Empenho);
@@ -935,6 +937,27 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
         AbreBoletoSerasa();
     if (PageControl1->ActivePage() == TabSheet6)
         AbreComentarios();
+    if (PageControl1->ActivePage() == TabConversao) {
+        Q_Conversao->Close();
+        Q_Conversao->Open();
+        LimpaClausulaIn(50);
+        QVariant ultima;
+        for (Q_Conversao->First(); !Q_Conversao->Eof(); Q_Conversao->Next()) {
+            ultima = Q_Conversao->Fields(0)->Value();
+            InsereClausulaIn(50, ultima);
+        }
+        Q_Origem->Close();
+        Q_Origem->Open();
+        Q_Destino->Close();
+        Q_Destino->ParamByName(QStringLiteral("conversao"))->SetValue(ultima);
+        Q_Destino->Open();
+    }
+    // A title settled in full shows no quotation for today.
+    if (Editando() && Campo("VALOR_ABERTO")->AsFloat() == 0 && Q_Resumo->Active()
+        && (Q_Resumo->FieldByName(QStringLiteral("VALOR_LIQUIDO_N"))->AsFloat() > 0
+            || Q_Resumo->FieldByName(QStringLiteral("VALOR_LIQUIDO_E1"))->AsFloat() > 0
+            || Q_Resumo->FieldByName(QStringLiteral("VALOR_LIQUIDO_E2"))->AsFloat() > 0))
+        Campo("COTACAO_HOJE")->SetAsFloat(0);
     if (PageControl1->ActivePage() == TabBoleto) {
         const QVariant especie = Campo("ID_ESPECIE_COBRANCA")->Value();
         bool habilita = false;

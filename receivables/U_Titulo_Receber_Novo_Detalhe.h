@@ -245,6 +245,40 @@ public:
     void b_mod_comentarioClick(core::TObject* Sender);
     void b_del_comentarioClick(core::TObject* Sender);
 
+    // "Histórico Recebimento" and "Conversão" (U_Titulo_Receber_Novo_Detalhe_Liquidacao.cpp): the
+    // title's settlements with their totals per currency, and its conversions.
+    db::TQuery* Q_Baixa;
+    db::TDataSource* DS_Baixa;
+    db::TQuery* Q_Resumo;
+    db::TDataSource* DS_Resumo;
+    ui::TDBGrid* DBGrid_Baixa;
+    ui::TPanel* Panel_Resumo;
+    ui::TPanel* Panel_Nacional;
+    ui::TPanel* Panel_CotacaoResumo;
+    ui::TPanel* Panel_Estrangeira;
+    ui::TLabel* Lb_MoedaNacional;
+    ui::TLabel* Lb_MoedaEstrangeira;
+    ui::TLabel* Lb_LiquidadoE1;
+    ui::TLabel* Lb_LiquidadoE2;
+    ui::TLabel* Lb_EmAberto;
+    ui::TDBText* DBText_LiquidadoN;
+    ui::TDBText* DBText_LiquidadoE1;
+    ui::TDBText* DBText_LiquidadoE2;
+    ui::TDBText* DBText_EmAberto;
+    ui::TDBText* DBText_AbertoDolar;
+    db::TQuery* Q_Conversao;
+    db::TQuery* Q_Origem;
+    db::TQuery* Q_Destino;
+    ui::TDBGrid* DBGrid_Origem;
+    ui::TDBGrid* DBGrid_Destino;
+    // The national panel always; the quotation and the foreign currency's for a foreign title.
+    void MostraPaineisMoeda(bool estrangeira);
+    // Read again at every showing and tab change.
+    void AbreLiquidacao();
+    // The exchange figures (Q_Cotacao), read again when a new title's value is left.
+    db::TQuery* Q_Cotacao = nullptr;
+    void AbreCotacao();
+
     // The "Serasa/PEFIN" tab (U_Titulo_Receber_Novo_Detalhe_Serasa.cpp): the title's credit-bureau
     // items and the boleto of one.
     db::TQuery* Q_BoletoSerasa;
@@ -296,6 +330,7 @@ private:
     void CriaAbaInstrucoes();
     void CriaAbaSerasa();
     void CriaAbaComentarios();
+    void CriaAbaLiquidacao();
     void DepoisDaInstrucao();
     // The list's run: the boletos of the marked titles that have none.
     void GeraBoletosDaLista();

@@ -663,16 +663,29 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit_ValorExit(core::TObject*)
         return;
     const double valor = Campo("VALOR")->AsFloat();
     const double indice = Campo("CODIGO_INDICE")->AsFloat();
-    if (lista_->Q_Titulo_Receber->State() == db::dsInsert || !Campo("CODIGO_INDICE")->IsNull()) {
+    const bool inserindo = lista_->Q_Titulo_Receber->State() == db::dsInsert;
+    if (inserindo)
+        AbreCotacao();
+    if (inserindo || !Campo("CODIGO_INDICE")->IsNull()) {
         const double cotacao = CotacaoIndiceHoje(indice);
-        if (lista_->Q_Titulo_Receber->State() == db::dsInsert && indice != 1) {
+        if (inserindo && indice != 1) {
             Campo("VALOR_ABERTO")->SetAsFloat(valor * cotacao);
             Campo("VALOR_TOTAL_CONVERTIDO")->SetAsFloat(valor);
         }
         Campo("VALOR_CONVERTIDO")->SetAsFloat(valor * cotacao);
         Campo("VALOR_ATUALIZADO")->SetAsFloat(valor * cotacao);
-        Campo("COTACAO_HOJE")->SetAsFloat(cotacao);
+        if (Q_Cotacao && Q_Cotacao->Active()) {
+            Campo("VALOR_CAMBIO")->SetValue(Q_Cotacao->FieldByName(QStringLiteral("VALOR_CAMBIO"))->Value());
+            Campo("COTACAO_HOJE")->SetValue(Q_Cotacao->FieldByName(QStringLiteral("COTACAO_HOJE"))->Value());
+        } else {
+            Campo("COTACAO_HOJE")->SetAsFloat(cotacao);
+        }
     }
+    const QVariant nacional = LeConfiguracao(QStringLiteral("MOEDA_NACIONAL"));
+    const bool estrangeira = !Campo("CODIGO_INDICE")->IsNull() && Campo("CODIGO_INDICE")->AsFloat() != nacional.toDouble();
+    MostraPaineisMoeda(estrangeira);
+    if (estrangeira)
+        Lb_MoedaEstrangeira->SetCaption(CifraIndice(indice));
     if (AdrockDBRadioGroup1->ItemIndex() != 0)
         return;
     const auto metodo = [](const char* config) {
@@ -741,4 +754,49 @@ void TF_Titulo_Receber_Novo_Detalhe::AdrockDBRadioGroup1Change(core::TObject*)
         ProtegeControle(*DBEdit_Emitente, LeConfiguracao(QStringLiteral("UTILIZA_EMITENTE_TITULO")).toInt() != 0);
     }
     ProtegeControle(*DBEdit_Conta, !DBEdit_Banco->ReadOnly());
+}
+
+// The exchange figures of the title: what its exchange contracts paid, what is left at today's
+// quotation, and the rate of the day (a billed title's own rate when it has one).
+void TF_Titulo_Receber_Novo_Detalhe::AbreCotacao()
+{
+    if (!Q_Cotacao)
+        Q_Cotacao = CriaQuery(this, QStringLiteral("Q_Cotacao"), QStringLiteral(R"(SELECT /*PRG #4050*/
+       NVL(SUM(MC.VALOR), 0) VALOR_LIQUIDADO_CONVERSAO,
+       NVL(:VALOR_TOTAL, 0) - NVL(SUM(MC.VALOR), 0) VALOR_ABERTO_CONVERSAO,
+       ROUND((NVL(:VALOR_TOTAL, 0) - NVL(SUM(MC.VALOR), 0)) * NVL(:COTACAO_HOJE, 0), 2) VALOR_LIQUIDADO,
+       ROUND(NVL(:VALOR_LIQUIDO_E1, 0) * NVL(:COTACAO_HOJE, 0), 2) VALOR_LIQE1_CONVERSAO,
+       ROUND(NVL(:VALOR_LIQUIDO_E2, 0) * NVL(:COTACAO_HOJE, 0), 2) VALOR_LIQE2_CONVERSAO,
+       DECODE(:ORIGEM, 'F', NVL(:VALOR, NORIX_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE)),
+              NORIX_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE)) VALOR_CAMBIO,
+       DECODE(NVL(NORIX_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE), 0), 0,
+              NORIX_FIN.VALOR_INDICE(:CODIGO_INDICE, TRUNC(SYSDATE) - 1),
+              NORIX_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE)) COTACAO_HOJE
+  FROM NORIX_FIN.RECEBIMENTO_FATURA F
+  JOIN NORIX_FIN.MOVIMENTO_CONTRATO_CAMBIO MC ON MC.ID_MOVIMENTO_CONTRATO_CAMBIO = F.ID_MOVIMENTO_CONTRATO_CAMBIO
+  JOIN NORIX_FIN.CONTRATO_CAMBIO C ON C.ID_CONTRATO_CAMBIO = MC.ID_CONTRATO_CAMBIO
+ WHERE F.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER)"));
+    Q_Cotacao->Close();
+    const auto p = [this](const char* nome) { return Q_Cotacao->ParamByName(QLatin1String(nome)); };
+    p("HOJE")->DataType = db::ftDateTime;
+    p("HOJE")->SetValue(Campo("DATA_EMISSAO")->Value());
+    p("ORIGEM")->SetAsString(Origem());
+    // A billed title brings the rate it was billed at.
+    p("VALOR")->DataType = db::ftFloat;
+    const db::TField* faturado = lista_->Q_Titulo_Receber->FindField(QStringLiteral("VALOR_CAMBIO_FATURAMENTO"));
+    p("VALOR")->SetValue(faturado ? faturado->Value() : QVariant());
+    p("CODIGO_INDICE")->SetValue(Campo("CODIGO_INDICE")->Value());
+    p("COTACAO_HOJE")->DataType = db::ftFloat;
+    p("COTACAO_HOJE")->SetValue(Campo("COTACAO_HOJE")->Value());
+    p("SEQUENCIAL_TITULO_RECEBER")->SetValue(Campo("CHAVE")->Value());
+    const bool resumo = Q_Resumo->Active() && !Q_Resumo->IsEmpty();
+    p("VALOR_LIQUIDO_E1")->DataType = db::ftFloat;
+    p("VALOR_LIQUIDO_E1")->SetValue(resumo ? Q_Resumo->FieldByName(QStringLiteral("VALOR_LIQUIDO_E1"))->Value() : QVariant(0));
+    p("VALOR_LIQUIDO_E2")->DataType = db::ftFloat;
+    p("VALOR_LIQUIDO_E2")->SetValue(resumo ? Q_Resumo->FieldByName(QStringLiteral("VALOR_LIQUIDO_E2"))->Value() : QVariant(0));
+    p("VALOR_TOTAL")->DataType = db::ftFloat;
+    p("VALOR_TOTAL")->SetValue(Campo("VALOR_TOTAL_CONVERTIDO")->Value());
+    Q_Cotacao->Open();
+    for (int i = 0; i < Q_Cotacao->FieldCount(); ++i)
+        Q_Cotacao->Fields(i)->DisplayFormat = QStringLiteral(",0.00");
 }

@@ -69,33 +69,55 @@ QString inteiro(qint64 n, QList<int>& grupos)
 
 } // namespace
 
-QString valor(qint64 centavos)
+namespace {
+
+QString comUnidade(const QString& numero, const QString& nome)
+{
+    return numero + QLatin1Char(' ') + nome.trimmed();
+}
+
+QString emPalavras(qint64 centavos, const TUnidades& nomes)
 {
     if (centavos < 0)
         centavos = -centavos;
     const qint64 reais = centavos / 100;
     const int cents = int(centavos % 100);
     if (reais == 0 && cents == 0)
-        return QStringLiteral("zero reais");
+        return comUnidade(QStringLiteral("zero"), nomes.unidades);
     QString texto;
     if (reais > 0) {
         QList<int> grupos;
         texto = inteiro(reais, grupos);
         // "um milhão de reais": a round million or more takes "de".
         const bool redondo = grupos.size() > 2 && grupos[0] == 0 && grupos[1] == 0;
-        texto += reais == 1 ? QStringLiteral(" real") : redondo ? QStringLiteral(" de reais") : QStringLiteral(" reais");
+        const QString nome = reais == 1 ? nomes.unidade : nomes.unidades;
+        texto = redondo && !nome.trimmed().isEmpty() ? texto + QStringLiteral(" de ") + nome : comUnidade(texto, nome);
     }
     if (cents > 0) {
         if (!texto.isEmpty())
             texto += QStringLiteral(" e ");
-        texto += trio(cents) + (cents == 1 ? QStringLiteral(" centavo") : QStringLiteral(" centavos"));
+        texto += comUnidade(trio(cents), cents == 1 ? nomes.centesimo : nomes.centesimos);
     }
     return texto;
+}
+
+const TUnidades Reais{QStringLiteral("real"), QStringLiteral("reais"), QStringLiteral("centavo"), QStringLiteral("centavos")};
+
+} // namespace
+
+QString valor(qint64 centavos)
+{
+    return emPalavras(centavos, Reais);
 }
 
 QString valor(double quantia)
 {
     return valor(qint64(std::llround(std::fabs(quantia) * 100)));
+}
+
+QString valor(double quantia, const TUnidades& nomes)
+{
+    return emPalavras(qint64(std::llround(std::fabs(quantia) * 100)), nomes);
 }
 
 } // namespace Extenso

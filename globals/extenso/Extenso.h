@@ -13,4 +13,11 @@ QString valor(qint64 centavos);
 // The same for a decimal amount, rounded to the cent.
 QString valor(double quantia);
 
+// The names an amount is counted in: the whole units and the hundredths, singular and plural.
+// A blank name leaves the number alone followed by a blank ("quinze "), as a date in words takes it.
+struct TUnidades {
+    QString unidade, unidades, centesimo, centesimos;
+};
+QString valor(double quantia, const TUnidades& nomes);
+
 } // namespace Extenso

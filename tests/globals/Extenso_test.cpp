@@ -36,6 +36,18 @@ TEST(Extenso, AmountsInWords)
     EXPECT_EQ(Extenso::valor(0.1 + 0.2), QStringLiteral("trinta centavos"));
 }
 
+// A date in words counts its day and year with blank unit names: the number and one blank.
+TEST(Extenso, BlankUnitNamesLeaveTheNumberFollowedByABlank)
+{
+    const Extenso::TUnidades nada{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
+    const std::pair<double, const char*> casos[] = {
+        {1, "um "}, {21, "vinte e um "}, {31, "trinta e um "}, {2000, "dois mil "}, {2026, "dois mil e vinte e seis "},
+        {1000000, "um milhão "},
+    };
+    for (const auto& [numero, texto] : casos)
+        EXPECT_EQ(Extenso::valor(numero, nada), QString::fromUtf8(texto)) << numero;
+}
+
 TEST(Extenso, TheDatabaseWritesTheSameWords)
 {
     auto session = support::freshDatabase();

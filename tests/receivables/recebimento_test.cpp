@@ -7,6 +7,10 @@
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
 #include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
+#include "receivables/U_Recebimento_Titulo_Conversao.h"
+#include "receivables/U_RRelatorioNotaPromissoria.h"
+#include "framework/U_Preview.h"
+#include "globals/U_NORIX.h"
 #include "tests/support/SerialPair.h"
 #include "tests/receivables/receivables_fixture.h"
 
@@ -102,7 +106,7 @@ TEST_F(RecebimentoTest, TheSettlementTypeIsValidatedBeforeBaixarIsOffered)
         {31, true, {}, QStringLiteral("Recebimento bancário")},
         {35, true, {}, QStringLiteral("Cheque pré-datado")},
         {36, false, QStringLiteral("Tipo de baixa inválida !\rSó serão permitidas os tipos de baixa 'Cheque Pré-Datado', "
-                                   "'Banco', 'Cancelamento', 'Desconto Folha' e 'A Vista'."), QStringLiteral("Outro")},
+                                   "'Banco', 'Cancelamento', 'Desconto Folha', 'Conversão' e 'A Vista'."), QStringLiteral("Outro")},
     };
     for (const auto& c : casos) {
         if (!c.mensagem.isEmpty())
@@ -563,6 +567,565 @@ TEST_F(ChequeTest, ReturnModeCommitsNothing)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.CHEQUE_PRE"), (Rows{{0}}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303) "
                    "AND DATA_BAIXA IS NULL"), (Rows{{2}}));
+}
+
+using Conversao = TF_Recebimento_Titulo_Conversao;
+using ConversaoDetalhe = TF_Recebimento_Titulo_Conversao_Detalhe;
+
+class ConversaoTest : public RecebimentoTest {
+protected:
+    // The conversion window on these titles (the last one current); `usuario` acts in it.
+    void emConversao(std::initializer_list<int> titulos, std::function<void(Conversao&)> usuario)
+    {
+        auto& j = janela();
+        for (int t : titulos)
+            gui::typeAndLeave(*j.Edit1, QString::number(t));
+        tipo(38);
+        ASSERT_TRUE(j.b_baixar->Enabled());
+        for (int t : titulos) {
+            ASSERT_TRUE(j.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", t));
+            j.DBGrid3->SelectedRows().SetCurrentRowSelected(true);
+        }
+        user.onModal("TF_Recebimento_Titulo_Conversao", [usuario](ui::TForm& f) {
+            usuario(static_cast<Conversao&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*j.b_baixar);
+    }
+    // A destination title through "Adiciona": the value proposed is checked, `valor` typed over it
+    // when given, due in `dias`; `antes` acts before the save.
+    void novoTitulo(Conversao& c, const QString& proposto, const QString& valor, int dias,
+                    std::function<void(ConversaoDetalhe&)> antes = {})
+    {
+        user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [=, this](ui::TForm& f) {
+            auto& d = static_cast<ConversaoDetalhe&>(f);
+            EXPECT_EQ(d.DBEdit_Valor->Text(), proposto);
+            if (!valor.isEmpty())
+                gui::typeAndLeave(*d.DBEdit_Valor, valor);
+            d.MainTable->FieldByName("DATA_VENCIMENTO_ORIGINAL")->SetAsDateTime(core::TDateTime(core::Date().value + dias));
+            d.MainTable->FieldByName("DATA_VENCIMENTO")->SetAsDateTime(core::TDateTime(core::Date().value + dias));
+            if (antes)
+                antes(d);
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+    }
+};
+
+// 300.00 and 200.00 of one customer replaced by two promissory notes: the first proposes the whole
+// 500.00, the next what is left, then nothing; each new title is kept as it is saved; OK records
+// the conversion, its four items, and the origins settled by it.
+TEST_F(ConversaoTest, TitlesAreReplacedByNewOnesOfTheSameTotal)
+{
+    valores(*this, {{8301, "300"}, {8303, "200"}});
+    emConversao({8301, 8303}, [&](Conversao& c) {
+        EXPECT_EQ(c.Lb_Cliente->Caption(), "110 - Mercado Central de Londrina Ltda");
+        EXPECT_EQ(c.Lb_TotalOrigem->Caption(), "500,00");
+        user.expectMessage(QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !\r"
+                                          "Processamento Cancelado.")).answer(ui::mrOk);
+        gui::click(*c.B_OK);
+        EXPECT_TRUE(c.Showing());
+        novoTitulo(c, QStringLiteral("500,00"), QStringLiteral("300,00"), 30, [](ConversaoDetalhe& d) {
+            EXPECT_EQ(d.MainTable->FieldByName("CODIGO_ESPECIE")->AsString(), "NPR");
+            EXPECT_EQ(d.Lb_Empenho->Caption(), "Empenho");
+            EXPECT_EQ(d.Lb_Cliente->Caption(), "Mercado Central de Londrina Ltda");
+        });
+        novoTitulo(c, QStringLiteral("200,00"), {}, 60);
+        EXPECT_EQ(c.Lb_TotalDestino->Caption(), "500,00");
+        EXPECT_EQ(committed("SELECT VALOR, CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, CODIGO_EMPENHO, NUMERO_TITULO_BANCO, "
+                            "DATA_VENCIMENTO - TRUNC(SYSDATE) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER > 8700 "
+                            "AND CODIGO_CLIENTE = 110 AND SEQUENCIAL_ESPECIE_TITULO = 8502 ORDER BY VALOR DESC"),
+                  (Rows{{300, 110, 8502, "D", "4.2.01", ".", 30}, {200, 110, 8502, "D", "4.2.01", ".", 60}}));
+        user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [&](ui::TForm& f) {
+            auto& d = static_cast<ConversaoDetalhe&>(f);
+            EXPECT_EQ(d.DBEdit_Valor->Text(), "0,00");
+            user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
+            gui::click(*d.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+        EXPECT_EQ(c.Q_Titulo_Destino->RecordCount(), 2);
+        gui::click(*c.B_OK);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT CODIGO_CLIENTE, DATA - TRUNC(SYSDATE) FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER"), (Rows{{110, 0}}));
+    EXPECT_EQ(committed("SELECT I.SEQUENCIAL_TITULO_ORIGEM, T.VALOR FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER I "
+                        "JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = NVL(I.SEQUENCIAL_TITULO_ORIGEM, "
+                        "I.SEQUENCIAL_TITULO_DESTINO) ORDER BY I.SEQUENCIAL_ITEM_CONVERSAO"),
+              (Rows{{8303, 200}, {8301, 300}, {QVariant(), 200}, {QVariant(), 300}}));
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO "
+                        "FROM NORIX_FIN.RECEBIMENTO_FATURA ORDER BY 1"),
+              (Rows{{8301, 38, 300, 300}, {8303, 38, 200, 200}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303) "
+                        "AND DATA_BAIXA IS NOT NULL AND CODIGO_TIPO_BAIXA = 38"),
+              (Rows{{2}}));
+    EXPECT_EQ(pendentes(), QList<int>());
+}
+
+// Titles of two customers are refused before the window opens; a new title needs a revenue
+// account; dropping the only origin with no new title left is refused at OK; abandoning deletes
+// the new titles again and settles nothing.
+TEST_F(ConversaoTest, RefusalsAndAbandoningDeleteTheNewTitles)
+{
+    auto& j = janela();
+    adiciona({8301, 8302});
+    tipo(38);
+    marca({8301, 8302});
+    user.expectMessage(QStringLiteral("ATENÇÃO: Os titulos devem ser do mesmo cliente !")).answer(ui::mrOk);
+    gui::click(*j.b_baixar);
+    EXPECT_EQ(user.pendingExpectations(), 0);
+    j.ComboBox1->SetItemIndex(0);
+    j.ComboBox1Change(j.ComboBox1);
+    emConversao({8303}, [&](Conversao& c) {
+        novoTitulo(c, QStringLiteral("300,00"), {}, 30, [&](ConversaoDetalhe& d) {
+            d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("9.9.99");
+            user.expectMessage(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou "
+                                              "'Não Operacionais' !")).answer(ui::mrOk);
+            gui::click(*d.B_Grava);
+            EXPECT_TRUE(d.Showing());
+            d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("4.1.01");
+        });
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{1}}));
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        gui::click(*c.b_exclui_origem);
+        EXPECT_EQ(c.Lb_TotalOrigem->Caption(), "0,00");
+        user.expectMessage(QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !\r"
+                                          "Processamento Cancelado.")).answer(ui::mrOk);
+        gui::click(*c.B_OK);
+        user.expectMessage(QStringLiteral("Deseja excluir registro?")).answer(ui::mrYes);
+        gui::click(*c.b_exclui);
+        user.expectMessage(QStringLiteral("Dados inválidos ! Processo Cancelado.")).answer(ui::mrOk);
+        gui::click(*c.B_OK);
+        novoTitulo(c, QStringLiteral("0,00"), QStringLiteral("10,00"), 30,
+                   [](ConversaoDetalhe& d) { d.MainTable->FieldByName("CODIGO_EMPENHO")->SetAsString("4.1.01"); });
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{1}}));
+        gui::click(*c.B_Cancela);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(user.pendingExpectations(), 0);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{0}}));
+}
+
+// The note of a new title from "Imprime": its own paper, the value, the due date and the amount in
+// words filled with " *" to the end of both lines, and the titles it stands for (one empty line
+// with the caption when none).
+TEST_F(ConversaoTest, ThePromissoryNoteOfANewTitle)
+{
+    valores(*this, {{8303, "1234.56"}});
+    emConversao({8303}, [&](Conversao& c) {
+        novoTitulo(c, QStringLiteral("1.234,56"), {}, 30);
+        bool visto = false;
+        user.onModal("TF_Preview", [&](ui::TForm& f) {
+            rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
+            const rpt::TPreparedReport& pages = r->Pages().empty() ? r->Prepare() : r->Pages();
+            EXPECT_EQ(pages.size(), 1u);
+            EXPECT_NEAR(pages[0].size.width(), rpt::mm(210.08), 0.01);
+            EXPECT_NEAR(pages[0].size.height(), rpt::mm(137.58), 0.01);
+            const QStringList textos = pages[0].Texts();
+            EXPECT_TRUE(textos.contains(QStringLiteral("R$1.234,56"))) << textos.join(u'|').toStdString();
+            const auto texto = [&](const char* nome) {
+                const rpt::TPageItem* i = pages[0].Find(QLatin1String(nome));
+                return i ? i->text : QString();
+            };
+            EXPECT_TRUE(texto("QRLabel_Valor1").startsWith(
+                QStringLiteral("mil, duzentos e trinta e quatro reais e cinquenta e seis centavos * *")));
+            EXPECT_TRUE(texto("QRLabel_Valor2").startsWith(QStringLiteral("* * *")));
+            EXPECT_TRUE(texto("QRLabel_Vencimento1").contains(QStringLiteral("dia(s) do mês de ")));
+            EXPECT_TRUE(texto("QRLabel_Vencimento1").endsWith(QStringLiteral(" *")) || texto("QRLabel_Vencimento1").endsWith(u'*'));
+            EXPECT_EQ(textos.count(QStringLiteral("Nota Promissória referente ao(s) Título(s) :")), 1);
+            visto = true;
+            return ui::mrOk;
+        });
+        gui::click(*c.B_Imprime);
+        EXPECT_TRUE(visto);
+        gui::click(*c.B_Cancela);
+    });
+    EXPECT_EQ(erros, QStringList());
+}
+
+// The note's due date in words continues on the second line when it is long; the titles it stands
+// for print a line each, the caption on the first only.
+TEST_F(ConversaoTest, TheNoteWrapsTheDateAndListsTheTitlesItStandsFor)
+{
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = TO_DATE('28/09/2027', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_RECEBER = 8304");
+    exec("INSERT INTO NORIX_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (1, 1, 8301, 1200, 1190, SYSDATE)");
+    exec("INSERT INTO NORIX_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (2, 1, 8303, 300, 300, SYSDATE)");
+    exec("INSERT INTO NORIX_FIN.LINK_RECEBIMENTO_NOTA (ID_LINK_RECEBIMENTO_NOTA, SEQUENCIAL_TITULO_RECEBER, ID_RECEBIMENTO_TITULO) "
+         "VALUES (1, 8304, 1)");
+    exec("INSERT INTO NORIX_FIN.LINK_RECEBIMENTO_NOTA (ID_LINK_RECEBIMENTO_NOTA, SEQUENCIAL_TITULO_RECEBER, ID_RECEBIMENTO_TITULO) "
+         "VALUES (2, 8304, 2)");
+    U_NORIX::LimpaClausulaIn(0);
+    U_NORIX::InsereClausulaIn(0, 8304);
+    core::Owned<TF_RRelatorioNotaPromissoria> nota(core::Create<TF_RRelatorioNotaPromissoria>(nullptr));
+    nota->Q_Relatorio->Open();
+    const rpt::TPreparedReport& pages = nota->Prepare();
+    ASSERT_EQ(pages.size(), 1u);
+    const QString linha1 = pages[0].Find(QStringLiteral("QRLabel_Vencimento1"))->text;
+    const QString linha2 = pages[0].Find(QStringLiteral("QRLabel_Vencimento2"))->text;
+    const QString inteiro = QStringLiteral("vinte e oito dia(s) do mês de Setembro do ano de dois mil e vinte e sete");
+    EXPECT_EQ(QString(linha1 + u' ' + linha2).simplified().left(inteiro.size()), inteiro) << linha1.toStdString() << " / "
+                                                                                          << linha2.toStdString();
+    const QStringList textos = pages[0].Texts();
+    EXPECT_EQ(textos.count(QStringLiteral("Nota Promissória referente ao(s) Título(s) :")), 1);
+    for (const char* t : {"MAN-8301", "1.200,00", "1.190,00", "MAN-8303", "300,00"})
+        EXPECT_TRUE(textos.contains(QLatin1String(t))) << t;
+    EXPECT_TRUE(textos.contains(QStringLiteral("R$5.000,00")));
+    // With no key the report still makes its page.
+    U_NORIX::LimpaClausulaIn(0);
+    nota->Q_Relatorio->Close();
+    nota->Q_Relatorio->Open();
+    EXPECT_EQ(nota->Prepare().size(), 1u);
+}
+
+class LiquidadosTest : public RecebimentoTest {
+protected:
+    // These titles settled into one bank movement through the bank window.
+    void noBanco(std::initializer_list<int> titulos)
+    {
+        auto& j = janela();
+        for (int t : titulos)
+            gui::typeAndLeave(*j.Edit1, QString::number(t));
+        tipo(31);
+        for (int t : titulos) {
+            ASSERT_TRUE(j.Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", t));
+            j.DBGrid3->SelectedRows().SetCurrentRowSelected(true);
+        }
+        user.onModal("TF_Recebimento_Titulo_Banco", [](ui::TForm& f) {
+            gui::click(*static_cast<Banco&>(f).B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*j.b_baixar);
+    }
+    // The settled tab on today's movements of every type.
+    void liquidados()
+    {
+        auto& j = janela();
+        j.AdrockDateTimeEdit1->SetDate(core::Date());
+        j.AdrockDateTimeEdit2->SetDate(core::Date());
+        j.PageControl1->SetActivePage(j.TabSheet2);
+        j.PageControl1Change();
+    }
+    QStringList movimentos()
+    {
+        QStringList out;
+        db::TQuery* q = janela().Q_Baixa;
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("ESPECIE")->AsString() + u' ' + q->FieldByName("VALOR")->DisplayText();
+        return out;
+    }
+    QList<int> detalhe()
+    {
+        QList<int> out;
+        db::TDataSet* q = janela().DS_Detalhe_Baixa->DataSet();
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger();
+        return out;
+    }
+};
+
+// A bank movement of 100.00 and 50.50: one title taken out lowers the movement to what is left
+// and opens that title; the last one out removes the movement. Then a direct settlement cancelled
+// whole opens its title again.
+TEST_F(LiquidadosTest, TitlesTakenOutOfABankMovementAndAMovementCancelled)
+{
+    valores(*this, {{8301, "100"}, {8303, "50.5"}, {8310, "99.9"}});
+    noBanco({8301, 8303});
+    auto& j = janela();
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"1 150,50"}));
+    EXPECT_EQ(j.Lb_ValorTotal->Caption(), "150,50");
+    EXPECT_EQ(j.Lb_Quantidade->Caption(), "1");
+    EXPECT_EQ(detalhe(), (QList<int>{8301, 8303}));
+    EXPECT_TRUE(j.b_cancelar->Enabled());
+    EXPECT_TRUE(j.SpeedButton2->Enabled());
+    EXPECT_FALSE(j.B_Imprime->Visible());
+    ASSERT_TRUE(j.Q_Recebimento->Locate("SEQUENCIAL_TITULO_RECEBER", 8303));
+    gui::click(*j.SpeedButton2);
+    EXPECT_EQ(movimentos(), (QStringList{"1 100,00"}));
+    EXPECT_EQ(detalhe(), (QList<int>{8301}));
+    EXPECT_EQ(committed("SELECT M.VALOR, COUNT(R.ID_RECEBIMENTO_TITULO) FROM NORIX_FIN.MOVIMENTO_BANCARIO M "
+                        "JOIN NORIX_FIN.RECEBIMENTO_TITULO R ON R.SEQUENCIAL_MOVIMENTO_BANCARIO = M.SEQUENCIAL_MOVIMENTO_BANCARIO "
+                        "WHERE M.ORIGEM = 'R' GROUP BY M.VALOR"),
+              (Rows{{100, 1}}));
+    EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, DATA_BAIXA, CODIGO_TIPO_BAIXA FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 8303"),
+              (Rows{{0, QVariant(), QVariant()}}));
+    gui::click(*j.SpeedButton2);
+    EXPECT_EQ(movimentos(), QStringList());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
+    EXPECT_FALSE(j.b_cancelar->Enabled());
+
+    j.PageControl1->SetActivePage(j.TabSheet1);
+    j.PageControl1Change();
+    j.ComboBox1Change(j.ComboBox1);
+    gui::typeAndLeave(*j.Edit1, QStringLiteral("8310"));
+    tipo(32);
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        gui::click(*static_cast<Detalhe&>(f).B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    liquidados();
+    gui::click(*j.SpeedButton1);
+    EXPECT_EQ(movimentos(), (QStringList{"T I T 99,90"}));
+    EXPECT_FALSE(j.SpeedButton2->Enabled());
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    EXPECT_EQ(movimentos(), QStringList());
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303, 8310) "
+                        "AND DATA_BAIXA IS NULL"),
+              (Rows{{3}}));
+}
+
+// A conversion lists its origin titles, offers its notes, and cancelled takes back its items, the
+// origins' settlements and the new titles; without the right to cancel nothing is offered.
+TEST_F(LiquidadosTest, AConversionIsReprintedAndCancelled)
+{
+    valores(*this, {{8303, "200"}});
+    auto& j = janela();
+    gui::typeAndLeave(*j.Edit1, QStringLiteral("8303"));
+    tipo(38);
+    user.onModal("TF_Recebimento_Titulo_Conversao", [&](ui::TForm& f) {
+        auto& c = static_cast<Conversao&>(f);
+        user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [](ui::TForm& f) {
+            auto& d = static_cast<ConversaoDetalhe&>(f);
+            d.MainTable->FieldByName("DATA_VENCIMENTO_ORIGINAL")->SetAsDateTime(core::TDateTime(core::Date().value + 30));
+            d.MainTable->FieldByName("DATA_VENCIMENTO")->SetAsDateTime(core::TDateTime(core::Date().value + 30));
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+        gui::click(*c.B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"CONV. 200,00"}));
+    EXPECT_EQ(detalhe(), (QList<int>{8303}));
+    EXPECT_TRUE(j.B_Imprime->Visible());
+    EXPECT_FALSE(j.SpeedButton2->Enabled());
+    QStringList notas;
+    user.onModal("TF_Preview", [&](ui::TForm& f) {
+        rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
+        for (const rpt::TPreparedPage& p : r->Pages().empty() ? r->Prepare() : r->Pages())
+            notas << p.Texts();
+        return ui::mrOk;
+    });
+    gui::click(*j.B_Imprime);
+    EXPECT_TRUE(notas.contains(QStringLiteral("R$200,00"))) << notas.join(u'|').toStdString();
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(movimentos(), QStringList());
+    for (const char* t : {"CONVERSAO_TITULO_RECEBER", "ITEM_CONVERSAO_RECEBER", "RECEBIMENTO_FATURA"})
+        EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.") + QLatin1String(t)), (Rows{{0}})) << t;
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303 AND DATA_BAIXA IS NULL"),
+              (Rows{{1}}));
+}
+
+// A user without the right to cancel sees the movements but may cancel nothing.
+TEST_F(LiquidadosTest, WithoutTheRightNothingIsCancelled)
+{
+    exec("UPDATE NORIX_RH.FUNCIONARIO SET CANCELAR_LIQUIDACAO = 0");
+    valores(*this, {{8301, "100"}});
+    noBanco({8301});
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"1 100,00"}));
+    EXPECT_FALSE(janela().b_cancelar->Enabled());
+    EXPECT_FALSE(janela().SpeedButton2->Enabled());
+}
+
+// The title's settlement history and totals: each way of settling gives its row, a settlement
+// awaiting approval is listed beside the approved ones, a title settled only by its own date
+// shows that; a foreign title also shows the quotation and its currency's panel.
+TEST_F(LiquidadosTest, TheDetailShowsEachSettlementAndItsTotals)
+{
+    valores(*this, {{8301, "100"}, {8303, "300"}});
+    noBanco({8301});
+    exec("INSERT INTO NORIX_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, DESCONTO1, USUARIO, ORIGEM_LANCAMENTO) "
+         "VALUES (901, 8303, 32, TRUNC(SYSDATE), 100, 102, 2, 0, 'NORIX_DEMO', 'LTP')");
+    exec("INSERT INTO NORIX_FIN.TRANSACAO_RECEBER_PAGAR (ID_TRANSACAO_RECEBER_PAGAR, ID_TRANSACAO_LIQUIDACAO, ID_RECEBIMENTO_FATURA) "
+         "VALUES (1, 701, 901)");
+    exec("INSERT INTO NORIX_FIN.TRANSACAO_TIPO_BAIXA (ID_TRANSACAO_LIQUIDACAO, CODIGO_TIPO_BAIXA) VALUES (701, 32)");
+    exec("INSERT INTO NORIX_GER.RECEBIMENTO_FATURA_WF (ID_RECEBIMENTO_FATURA_WF, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, "
+         "VALOR_BRUTO, VALOR_LIQUIDO, USUARIO, SITUACAO) VALUES (1, 8303, 32, TRUNC(SYSDATE) + 1, 50, 50, 'NORIX_DEMO', 'P')");
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE), VALOR_RECEBIDO = 2000, CODIGO_TIPO_BAIXA = 34 "
+         "WHERE SEQUENCIAL_TITULO_RECEBER = 8307");
+    const auto historico = [&](D& d) {
+        QStringList out;
+        for (d.Q_Baixa->First(); !d.Q_Baixa->Eof(); d.Q_Baixa->Next()) {
+            QStringList linha;
+            for (const char* c : {"ESPECIE", "DOCUMENTO", "SITUACAO", "ID_TRANSACAO_LIQUIDACAO", "VALOR", "VALOR_LIQUIDO",
+                                  "DESCRICAO_ORIGEM_LANCAMENTO"})
+                linha << d.Q_Baixa->FieldByName(QLatin1String(c))->DisplayText();
+            out << linha.join(u'|');
+        }
+        return out;
+    };
+    const struct {
+        int titulo;
+        QStringList linhas;
+        QString liquidado;
+    } casos[] = {
+        {8301, {QStringLiteral("1|MAN-8301|Aprovação||100,00|100,00|Receber")}, QStringLiteral("100,00")},
+        {8303, {QStringLiteral("FAT|MAN-8303|Aprovação|701|100,00|102,00|Pagar"),
+          QStringLiteral("FAT|MAN-8303|Aguardando Aprovação|701|50,00|50,00|Receber")},
+         QStringLiteral("102,00")},
+        {8307, {QStringLiteral("BAI|CTR-8307|Aprovação||2.000,00|2.000,00|Receber")}, QStringLiteral("0,00")},
+    };
+    for (const auto& c : casos)
+        altera(c.titulo, [&](D& d) {
+            EXPECT_TRUE(d.TabSheet2->TabVisible());
+            EXPECT_EQ(historico(d), c.linhas) << c.titulo;
+            EXPECT_EQ(d.DBText_LiquidadoN->Text(), c.liquidado) << c.titulo;
+            EXPECT_EQ(d.Lb_MoedaNacional->Caption(), "Moeda Nacional (R$) ");
+            EXPECT_FALSE(d.Panel_Estrangeira->Visible());
+            EXPECT_EQ(d.Panel_Nacional->Width(), 608);
+            saiSemGravar(d);
+        });
+    // 8308 is in dollars: the quotation and its own panel show beside the national one.
+    altera(8308, [&](D& d) {
+        EXPECT_TRUE(d.Panel_Estrangeira->Visible());
+        EXPECT_TRUE(d.Panel_CotacaoResumo->Visible());
+        EXPECT_EQ(d.Panel_Nacional->Width(), 409);
+        EXPECT_EQ(d.Lb_MoedaEstrangeira->Caption(), d.MainTable->FieldByName("CIFRA")->AsString());
+        // The company counts in two foreign currencies: their columns show and "Em Aberto" goes below them.
+        EXPECT_TRUE(d.Lb_LiquidadoE1->Visible());
+        EXPECT_EQ(d.Lb_LiquidadoE1->Caption(), "Liquidado (US$) ");
+        EXPECT_EQ(d.DBText_EmAberto->Top(), 78);
+        EXPECT_EQ(d.Panel_Nacional->Height(), 93);
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(erros, QStringList());
+}
+
+// The title's conversions: its origin titles and the new ones of the last.
+TEST_F(LiquidadosTest, TheDetailListsTheConversionsOfTheTitle)
+{
+    exec("INSERT INTO NORIX_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE) VALUES (1, SYSDATE, 110)");
+    exec("INSERT INTO NORIX_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM) "
+         "VALUES (1, 1, 8301)");
+    exec("INSERT INTO NORIX_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_DESTINO) "
+         "VALUES (2, 1, 8310)");
+    altera(8310, [&](D& d) {
+        ASSERT_TRUE(d.TabConversao->TabVisible());
+        d.PageControl1->SetActivePage(d.TabConversao);
+        d.PageControl1Change(d.PageControl1);
+        EXPECT_EQ(d.Q_Origem->RecordCount(), 1);
+        EXPECT_EQ(d.Q_Origem->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger(), 8301);
+        EXPECT_EQ(d.Q_Destino->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger(), 8310);
+        saiSemGravar(d);
+    });
+    altera(8303, [&](D& d) {
+        EXPECT_FALSE(d.TabConversao->TabVisible());
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(erros, QStringList());
+}
+
+// On the demo database, as a user: a title settled by bank shows on its history tab; the
+// movement cancelled on the settled tab, the title is open again with no history.
+TEST_F(LiquidadosTest, SettledByBankSeenOnTheHistoryTabCancelledAndOpenAgain)
+{
+    noBanco({8301});
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301 "
+                        "AND DATA_BAIXA IS NOT NULL"),
+              (Rows{{1}}));
+    altera(8301, [&](D& d) {
+        ASSERT_EQ(d.Q_Baixa->RecordCount(), 1);
+        EXPECT_EQ(d.Q_Baixa->FieldByName("DOCUMENTO")->AsString(), "MAN-8301");
+        EXPECT_EQ(d.Q_Baixa->FieldByName("VALOR_LIQUIDO")->DisplayText(), "1.200,00");
+        saiSemGravar(d);
+    });
+    liquidados();
+    EXPECT_EQ(movimentos(), (QStringList{"1 1.200,00"}));
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*janela().b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, DATA_BAIXA, CODIGO_TIPO_BAIXA FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 8301"),
+              (Rows{{QVariant(), QVariant(), QVariant()}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO"), (Rows{{0}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
+    altera(8301, [&](D& d) {
+        EXPECT_EQ(d.Q_Baixa->RecordCount(), 0);
+        saiSemGravar(d);
+    });
+    janela().PageControl1->SetActivePage(janela().TabSheet1);
+    janela().PageControl1Change();
+    janela().ComboBox1Change(janela().ComboBox1);
+    gui::typeAndLeave(*janela().Edit1, QStringLiteral("8301"));
+    EXPECT_EQ(pendentes(), (QList<int>{8301}));
+}
+
+// The accounts of a title settled by bank changed from the settled tab: its values stay as they
+// were and only the accounts reach the settlement row.
+TEST_F(LiquidadosTest, TheAccountsOfASettledTitleAreChanged)
+{
+    noBanco({8305});
+    ASSERT_EQ(committed("SELECT CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_TITULO"),
+              (Rows{{8501, 8502, 522.32}}));
+    auto& j = janela();
+    liquidados();
+    ASSERT_TRUE(j.b_modifica->Enabled());
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [&](ui::TForm& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        EXPECT_TRUE(d.DBEdit_Bruto->ReadOnly());
+        EXPECT_TRUE(d.DBEdit_Liquido->ReadOnly());
+        EXPECT_TRUE(d.DBEdit_Acrescimo1->ReadOnly());
+        EXPECT_EQ(d.Lb_ContaA1->Caption(), "Multas recebidas");
+        gui::typeAndLeave(*d.DBEdit_ContaA1, QStringLiteral("3.3.02"));
+        gui::typeAndLeave(*d.DBEdit_ContaA2, QStringLiteral("3.3.01"));
+        gui::click(*d.B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_modifica);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, ACRESCIMO1, ACRESCIMO2, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_TITULO"),
+              (Rows{{8502, 8501, 45.15, 1.92, 522.32}}));
+    // The next settlement works on the work table again.
+    j.PageControl1->SetActivePage(j.TabSheet1);
+    j.PageControl1Change();
+    valores(*this, {{8303, "10"}});
+    gui::typeAndLeave(*j.Edit1, QStringLiteral("8303"));
+    tipo(32);
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        gui::click(*static_cast<Detalhe&>(f).B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{8303, 10}}));
+}
+
+// A new title in dollars: leaving its value takes the day's rate for the exchange figures and shows
+// the quotation and the dollar panel beside the national one.
+TEST_F(LiquidadosTest, ANewForeignTitleTakesTheDaysRate)
+{
+    novo([&](D& d) {
+        d.MainTable->FieldByName("CODIGO_INDICE")->SetAsInteger(2);
+        gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("100,00"));
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("COTACAO_HOJE")->AsFloat(), 5.45);
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("VALOR_CAMBIO")->AsFloat(), 5.45);
+        EXPECT_DOUBLE_EQ(d.MainTable->FieldByName("VALOR_ABERTO")->AsFloat(), 545);
+        EXPECT_TRUE(d.Panel_Estrangeira->Visible());
+        EXPECT_EQ(d.Lb_MoedaEstrangeira->Caption(),
+                  committed("SELECT CIFRA FROM NORIX_FIN.INDICE WHERE CODIGO_INDICE = 2").value(0).value(0).toString());
+        EXPECT_EQ(d.Q_Cotacao->FieldByName("VALOR_LIQUIDADO_CONVERSAO")->AsFloat(), 0);
+        d.MainTable->FieldByName("CODIGO_INDICE")->SetAsInteger(1);
+        gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("90,00"));
+        EXPECT_FALSE(d.Panel_Estrangeira->Visible());
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(erros, QStringList());
 }
 
 } // namespace

@@ -23,6 +23,43 @@
 
 namespace server::packages {
 
+// What the database keeps of a title's settlements in the title itself, after a settlement row
+// was written or removed: what it received, and once it is settled in full (or written off by
+// a cancellation, or by a full goods return that settles without value) the day, the type and
+// the user of its last settlement; without settlement rows the title is open again.
+void atualizaLiquidacaoTituloReceber(Session& s, const QVariant& titulo)
+{
+    const QVariant recebido = s.selectValue(QStringLiteral(
+        "SELECT SUM(VALOR_BRUTO) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER "
+        " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"), {titulo});
+    const bool liquidado = s.selectValue(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER T
+ WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO
+   AND (NVL(:RECEBIDO, -1) >= NVL(T.VALOR, 0)
+        OR EXISTS (SELECT 1 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER S
+                     LEFT JOIN NORIX_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = S.CODIGO_TIPO_BAIXA
+                    WHERE S.SEQUENCIAL_TITULO_RECEBER = :TITULO
+                      AND (B.TIPO = 'N' OR (S.VALOR_BRUTO = 0 AND S.VALOR_LIQUIDO = 0)))))"),
+                                          {titulo, recebido})
+                                .toInt() > 0;
+    if (!liquidado) {
+        s.execute(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = :RECEBIDO, DATA_BAIXA = NULL, "
+                                 "CODIGO_TIPO_BAIXA = NULL, USUARIO_BAIXA = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"),
+                  {recebido, titulo});
+        return;
+    }
+    s.execute(QStringLiteral(R"(UPDATE NORIX_FIN.TITULO_RECEBER T
+   SET VALOR_RECEBIDO = :RECEBIDO,
+       DATA_BAIXA = (SELECT MAX(L.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
+                      WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO),
+       CODIGO_TIPO_BAIXA = (SELECT MAX(L.CODIGO_TIPO_BAIXA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
+                             WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO
+                               AND L.DATA = (SELECT MAX(U.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER U
+                                              WHERE U.SEQUENCIAL_TITULO_RECEBER = :TITULO)),
+       USUARIO_BAIXA = USER
+ WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO)"),
+              {recebido, titulo});
+}
+
 void registraValoresTituloReceber(Routines& routines);
 
 void register_norix_fin_pkg_titulo_receber(Routines& routines)
@@ -107,46 +144,76 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                           "     + NORIX_FIN.PKG_TITULO_RECEBER.VALOR_MORA(:TITULO, :DATA) FROM DUAL"),
                           {call.arg(0), call.arg(1)});
                   }});
-    // What the database keeps of a title's settlements in the title itself, after a settlement row
-    // was written or removed: what it received, and once it is settled in full (or written off by
-    // a cancellation, or by a full goods return that settles without value) the day, the type and
-    // the user of its last settlement; without settlement rows the title is open again.
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.ATUALIZA_LIQUIDACAO"),
                   {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
                   std::nullopt,
                   [](RoutineCall& call) -> QVariant {
-                      Session& s = call.session;
-                      const QVariant titulo = call.arg(0);
-                      const QVariant recebido = s.selectValue(QStringLiteral(
-                          "SELECT SUM(VALOR_BRUTO) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER "
-                          " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"), {titulo});
-                      const bool liquidado = s.selectValue(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER T
- WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO
-   AND (NVL(:RECEBIDO, -1) >= NVL(T.VALOR, 0)
-        OR EXISTS (SELECT 1 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER S
-                     LEFT JOIN NORIX_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = S.CODIGO_TIPO_BAIXA
-                    WHERE S.SEQUENCIAL_TITULO_RECEBER = :TITULO
-                      AND (B.TIPO = 'N' OR (S.VALOR_BRUTO = 0 AND S.VALOR_LIQUIDO = 0)))))"),
-                                                            {titulo, recebido})
-                                                  .toInt() > 0;
-                      if (!liquidado) {
-                          s.execute(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = :RECEBIDO, DATA_BAIXA = NULL, "
-                                                   "CODIGO_TIPO_BAIXA = NULL, USUARIO_BAIXA = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"),
-                                    {recebido, titulo});
-                          return {};
-                      }
-                      s.execute(QStringLiteral(R"(UPDATE NORIX_FIN.TITULO_RECEBER T
-   SET VALOR_RECEBIDO = :RECEBIDO,
-       DATA_BAIXA = (SELECT MAX(L.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
-                      WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO),
-       CODIGO_TIPO_BAIXA = (SELECT MAX(L.CODIGO_TIPO_BAIXA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
-                             WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO
-                               AND L.DATA = (SELECT MAX(U.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER U
-                                              WHERE U.SEQUENCIAL_TITULO_RECEBER = :TITULO)),
-       USUARIO_BAIXA = USER
- WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO)"),
-                                {recebido, titulo});
+                      atualizaLiquidacaoTituloReceber(call.session, call.arg(0));
                       return {};
+                  }});
+    // A conversion settles each origin title by a direct settlement of its open value, of the
+    // conversion's type and date; undoing the conversion takes those settlements back, opens the
+    // origin titles again and removes the destination titles it made.
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.LIQUIDA_CONVERSAO"),
+                  {{QStringLiteral("P_SEQUENCIAL_CONVERSAO"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_CODIGO_TIPO_BAIXA"), BindDirection::In, OracleType::Number}},
+                  std::nullopt,
+                  [](RoutineCall& call) -> QVariant {
+                      Session& s = call.session;
+                      s.execute(QStringLiteral(R"(INSERT INTO NORIX_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA,
+  SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, VALOR, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1,
+  DESCONTO2, USUARIO)
+SELECT NORIX_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, :TITULO, :TIPO, C.DATA, A.VALOR, A.VALOR, A.VALOR, 0, 0, 0, 0, USER
+  FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER C,
+       (SELECT NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:TITULO) VALOR FROM DUAL) A
+ WHERE C.SEQUENCIAL_CONVERSAO = :CONVERSAO)"),
+                                {call.arg(1), call.arg(2), call.arg(0)});
+                      atualizaLiquidacaoTituloReceber(s, call.arg(1));
+                      return {};
+                  }});
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.DESFAZ_CONVERSAO"),
+                  {{QStringLiteral("P_SEQUENCIAL_CONVERSAO"), BindDirection::In, OracleType::Number}},
+                  std::nullopt,
+                  [](RoutineCall& call) -> QVariant {
+                      Session& s = call.session;
+                      const QVariant conversao = call.arg(0);
+                      QVariantList origens;
+                      {
+                          auto c = s.prepare(QStringLiteral("SELECT SEQUENCIAL_TITULO_ORIGEM FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER "
+                                                            "WHERE SEQUENCIAL_CONVERSAO = :C AND SEQUENCIAL_TITULO_ORIGEM IS NOT NULL"));
+                          c->bind(QStringLiteral("C"), conversao);
+                          c->execute();
+                          while (c->next())
+                              origens << c->value(0);
+                      }
+                      s.execute(QStringLiteral(R"(DELETE FROM NORIX_FIN.RECEBIMENTO_FATURA
+ WHERE SEQUENCIAL_TITULO_RECEBER IN (SELECT I.SEQUENCIAL_TITULO_ORIGEM FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER I
+                                      WHERE I.SEQUENCIAL_CONVERSAO = :C)
+   AND CODIGO_TIPO_BAIXA IN (SELECT B.CODIGO_TIPO_BAIXA FROM NORIX_FIN.TIPO_BAIXA B WHERE B.TIPO = 'V'))"),
+                                {conversao});
+                      for (const QVariant& titulo : origens)
+                          atualizaLiquidacaoTituloReceber(s, titulo);
+                      s.execute(QStringLiteral(R"(DELETE FROM NORIX_FIN.TITULO_RECEBER
+ WHERE SEQUENCIAL_TITULO_RECEBER IN (SELECT I.SEQUENCIAL_TITULO_DESTINO FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER I
+                                      WHERE I.SEQUENCIAL_CONVERSAO = :C))"),
+                                {conversao});
+                      return {};
+                  }});
+    // CODIGO_TRANSACAO(title, kind): the settlement transaction through which the title's invoice
+    // settlements of that kind (TIPO_BAIXA.TIPO) were made; null when there is none.
+    routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.CODIGO_TRANSACAO"),
+                  {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
+                   {QStringLiteral("P_TIPO"), BindDirection::In, OracleType::Varchar2}},
+                  OracleType::Number,
+                  [](RoutineCall& call) {
+                      return call.session.selectValue(QStringLiteral(R"(SELECT MAX(RP.ID_TRANSACAO_LIQUIDACAO)
+  FROM NORIX_FIN.TRANSACAO_RECEBER_PAGAR RP
+  JOIN NORIX_FIN.RECEBIMENTO_FATURA F ON F.ID_RECEBIMENTO_FATURA = RP.ID_RECEBIMENTO_FATURA
+  JOIN NORIX_FIN.TRANSACAO_TIPO_BAIXA TB ON TB.ID_TRANSACAO_LIQUIDACAO = RP.ID_TRANSACAO_LIQUIDACAO
+  JOIN NORIX_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = TB.CODIGO_TIPO_BAIXA
+ WHERE F.SEQUENCIAL_TITULO_RECEBER = :T AND B.TIPO = :TIPO)"),
+                                                      {call.arg(0), call.arg(1)});
                   }});
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO"),
                   {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number}},
