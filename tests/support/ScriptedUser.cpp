@@ -146,6 +146,7 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
             answer.result = ui::mrOk;
         }
         answer.value = e.value_ ? *e.value_ : request.value;
+        answer.copies = e.copies_;
         if (!answer.value.isEmpty())
             answer.files = QStringList{answer.value};
     }
@@ -157,6 +158,8 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
     shown.buttons = request.buttons;
     shown.result = answer.result;
     shown.value = answer.value;
+    shown.printer = request.printer;
+    shown.copies = request.copies;
     history_.push_back(shown);
     return answer;
 }

@@ -29,6 +29,8 @@ struct Shown {
     QString className;
     ui::TModalResult result = ui::mrNone;
     QString value;                  // what was typed or chosen
+    QString printer;                // a print: the printer it went to, and how many copies
+    int copies = 1;
 };
 
 class ScriptedUser : public ui::TUserInteraction {
@@ -39,6 +41,8 @@ public:
         // Typed text, chosen file, folder or printer; confirms with OK.
         Expectation& answer(const QString& value) { value_ = value; result_ = ui::mrOk; return *this; }
         Expectation& cancel() { result_ = ui::mrCancel; return *this; }
+        // A printer choice: the copies asked for.
+        Expectation& copies(int n) { copies_ = n; return *this; }
         Expectation& withType(ui::TMsgDlgType type) { type_ = type; return *this; }
         Expectation& withButtons(const ui::TMsgDlgButtons& buttons) { buttons_ = buttons; return *this; }
         Expectation& withCaption(const QString& caption) { caption_ = caption; return *this; }
@@ -52,6 +56,7 @@ public:
         std::optional<ui::TMsgDlgType> type_;
         std::optional<ui::TMsgDlgButtons> buttons_;
         std::optional<QString> caption_;
+        int copies_ = 1;
     };
     // The handler acts on the window and returns the result to end with when its actions did not
     // close it (mrNone: they should have).
