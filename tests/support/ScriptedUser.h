@@ -31,6 +31,8 @@ struct Shown {
     QString value;                  // what was typed or chosen
     QString printer;                // a print: the printer it went to, and how many copies
     int copies = 1;
+    QString checkBox;               // a message's check box, and how the user left it
+    bool checked = false;
 };
 
 class ScriptedUser : public ui::TUserInteraction {
@@ -46,6 +48,14 @@ public:
         Expectation& withType(ui::TMsgDlgType type) { type_ = type; return *this; }
         Expectation& withButtons(const ui::TMsgDlgButtons& buttons) { buttons_ = buttons; return *this; }
         Expectation& withCaption(const QString& caption) { caption_ = caption; return *this; }
+        // A message with this check box, shown `shownChecked`; the user leaves it `leave`.
+        Expectation& withCheckBox(const QString& caption, bool shownChecked, bool leave)
+        {
+            checkBox_ = caption;
+            shownChecked_ = shownChecked;
+            leaveChecked_ = leave;
+            return *this;
+        }
     private:
         friend class ScriptedUser;
         ui::TInteractionKind kind_ = ui::TInteractionKind::Message;
@@ -57,6 +67,8 @@ public:
         std::optional<ui::TMsgDlgButtons> buttons_;
         std::optional<QString> caption_;
         int copies_ = 1;
+        std::optional<QString> checkBox_;
+        bool shownChecked_ = false, leaveChecked_ = false;
     };
     // The handler acts on the window and returns the result to end with when its actions did not
     // close it (mrNone: they should have).
