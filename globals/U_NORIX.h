@@ -140,7 +140,7 @@ void ExportaGridExcel(ui::DataGridView* grid);
 QString UneArquivosPDF(const QStringList& arquivos, const QString& saida);
 // Hands an existing file to the desktop's program; false for a missing file.
 bool AbreArquivo(const QString& caminho);
-bool ImprimeArquivo(const QString& caminho);
+bool ImprimeArquivo(const QString& caminho, const QString& impressora = QString(), int copias = 1);
 // Elevated runs and the registration of outside libraries do not exist on this system: the
 // routines check their arguments and refuse with their message.
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros);

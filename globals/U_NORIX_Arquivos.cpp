@@ -95,7 +95,7 @@ QString UneArquivosPDF(const QStringList& arquivos, const QString& saida)
 }
 
 namespace {
-bool Entrega(ui::TInteractionKind tipo, const QString& caminho)
+bool Entrega(ui::TInteractionKind tipo, const QString& caminho, const QString& impressora = QString(), int copias = 1)
 {
     if (!QFileInfo(caminho).isFile())
         return false;
@@ -103,6 +103,8 @@ bool Entrega(ui::TInteractionKind tipo, const QString& caminho)
     pedido.kind = tipo;
     pedido.text = caminho;
     pedido.value = caminho;
+    pedido.printer = impressora;
+    pedido.copies = copias;
     ui::Application->Interaction().Ask(pedido);
     // The desktop's own failures are not reported, as the shell's were not.
     return true;
@@ -114,9 +116,9 @@ bool AbreArquivo(const QString& caminho)
     return Entrega(ui::TInteractionKind::OpenDocument, caminho);
 }
 
-bool ImprimeArquivo(const QString& caminho)
+bool ImprimeArquivo(const QString& caminho, const QString& impressora, int copias)
 {
-    return Entrega(ui::TInteractionKind::PrintDocument, caminho);
+    return Entrega(ui::TInteractionKind::PrintDocument, caminho, impressora, copias);
 }
 
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros)

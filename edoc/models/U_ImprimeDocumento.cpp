@@ -460,7 +460,7 @@ void TF_ImprimeDocumento::B_VisualizaClick(core::TObject* Sender)
     }
     for (const QString& pdf : pdfs) {
         if (imprime)
-            U_NORIX::ImprimeArquivo(pdf);
+            U_NORIX::ImprimeArquivo(pdf, PrintDialog1->PrinterName, PrintDialog1->Copies);
         else
             U_NORIX::AbreArquivo(pdf);
     }

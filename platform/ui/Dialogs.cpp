@@ -202,6 +202,7 @@ bool TPrintDialog::Execute()
         return false;
     PrinterName = answer.value;
     OutputFile = answer.outputFile;
+    Copies = answer.copies > 0 ? answer.copies : 1;
     return true;
 }
 
@@ -294,7 +295,14 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
     case TInteractionKind::PrintDocument: {
         // The desktop's print service, by its full path: nothing is looked up on the search path.
         const QString lp = QStringLiteral("/usr/bin/lp");
-        answer.result = QFileInfo::exists(lp) && QProcess::startDetached(lp, {r.value}) ? mrOk : mrCancel;
+        QStringList argumentos;
+        if (!r.printer.isEmpty())
+            argumentos << QStringLiteral("-d") << r.printer;
+        if (r.copies > 1)
+            argumentos << QStringLiteral("-n") << QString::number(r.copies);
+        // The documents are absolute paths of the program's own folders: never read as options.
+        argumentos << QFileInfo(r.value).absoluteFilePath();
+        answer.result = QFileInfo::exists(lp) && QProcess::startDetached(lp, argumentos) ? mrOk : mrCancel;
         break;
     }
     case TInteractionKind::Printer: {
@@ -304,6 +312,7 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() == QDialog::Accepted) {
             answer.value = printer.printerName();
+            answer.copies = printer.copyCount();
             if (printer.outputFormat() == QPrinter::PdfFormat)
                 answer.outputFile = printer.outputFileName();
             answer.result = mrOk;

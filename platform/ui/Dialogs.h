@@ -30,6 +30,8 @@ struct TInteraction {
     QString initialDir;
     QString defaultExt;
     bool multiSelect = false;
+    QString printer;         // a document to print: the printer chosen (empty: the default one)
+    int copies = 1;          // a document to print: how many copies
     QString checkBox;        // a message's check box under the text (none when empty)
     bool checked = false;    // how the check box is shown
 };
@@ -39,6 +41,7 @@ struct TInteractionAnswer {
     QString value;                    // typed text, chosen file, folder or printer
     QStringList files;                // every chosen file (multi-select)
     QString outputFile;               // a printer choice that prints to a file: the file
+    int copies = 1;                   // a printer choice: the copies asked for
     bool checked = false;             // a message's check box as the user left it
 };
 

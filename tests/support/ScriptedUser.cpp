@@ -156,6 +156,7 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
             answer.result = ui::mrOk;
         }
         answer.value = e.value_ ? *e.value_ : request.value;
+        answer.copies = e.copies_;
         if (!answer.value.isEmpty())
             answer.files = QStringList{answer.value};
     }
@@ -167,6 +168,8 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
     shown.buttons = request.buttons;
     shown.result = answer.result;
     shown.value = answer.value;
+    shown.printer = request.printer;
+    shown.copies = request.copies;
     shown.checkBox = request.checkBox;
     shown.checked = answer.checked;
     history_.push_back(shown);

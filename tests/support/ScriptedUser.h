@@ -29,6 +29,8 @@ struct Shown {
     QString className;
     ui::TModalResult result = ui::mrNone;
     QString value;                  // what was typed or chosen
+    QString printer;                // a print: the printer it went to, and how many copies
+    int copies = 1;
     QString checkBox;               // a message's check box, and how the user left it
     bool checked = false;
 };
@@ -41,6 +43,8 @@ public:
         // Typed text, chosen file, folder or printer; confirms with OK.
         Expectation& answer(const QString& value) { value_ = value; result_ = ui::mrOk; return *this; }
         Expectation& cancel() { result_ = ui::mrCancel; return *this; }
+        // A printer choice: the copies asked for.
+        Expectation& copies(int n) { copies_ = n; return *this; }
         Expectation& withType(ui::TMsgDlgType type) { type_ = type; return *this; }
         Expectation& withButtons(const ui::TMsgDlgButtons& buttons) { buttons_ = buttons; return *this; }
         Expectation& withCaption(const QString& caption) { caption_ = caption; return *this; }
@@ -62,6 +66,7 @@ public:
         std::optional<ui::TMsgDlgType> type_;
         std::optional<ui::TMsgDlgButtons> buttons_;
         std::optional<QString> caption_;
+        int copies_ = 1;
         std::optional<QString> checkBox_;
         bool shownChecked_ = false, leaveChecked_ = false;
     };

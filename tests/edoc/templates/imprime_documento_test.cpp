@@ -265,12 +265,18 @@ TEST_F(ImprimeDocumento, RunsWithoutTheWindowPreviewAReportAndPrintATemplate)
     db::TParams termo;
     termo.CreateParam(db::ftString, QStringLiteral("OBS"), db::ptInput)->SetAsString(QStringLiteral("Sem pendências"));
     termo.CreateParam(db::ftString, QStringLiteral("LISTA"), db::ptInput)->SetAsString(QStringLiteral("Um\nDois"));
-    user.expectPrinter().answer(QStringLiteral("Expedição"));
+    user.expectPrinter().answer(QStringLiteral("Expedição")).copies(2);
     user.expectPrintDocumentContaining(QStringLiteral("termo.pdf"));
     user.expectMessage(QStringLiteral("Processo Concluído!"));
     janela->ImprimeDocumentoSemTela(5, termo, janela->B_Visualiza);
     const QStringList impressos = entregues(ui::TInteractionKind::PrintDocument);
     ASSERT_EQ(impressos.size(), 1);
+    // To the printer chosen, as many copies as asked.
+    for (const test::Shown& s : user.history())
+        if (s.kind == ui::TInteractionKind::PrintDocument) {
+            EXPECT_EQ(s.printer, QStringLiteral("Expedição"));
+            EXPECT_EQ(s.copies, 2);
+        }
     EXPECT_TRUE(textoDoArquivo(impressos[0]).endsWith(QStringLiteral(": 2 itens; Sem pendências."))) << textoDoArquivo(impressos[0]).toStdString();
     // A cancelled printer choice prints nothing.
     user.expectPrinter().answer(ui::mrCancel);
