@@ -825,25 +825,26 @@ void TF_Fretes_CTRC_Detalhe::VeiculoExit(core::TObject* Sender)
         DBEditCidadePlaca->SetFocus();
 }
 
-void TF_Fretes_CTRC_Detalhe::TransportadoraExit(core::TObject* Sender)
+void TF_Fretes_CTRC_Detalhe::CopiaNome(const char* tabela, const char* coluna, const char* chave, const char* codigo,
+                                       const char* nome)
 {
-    const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_VEN.TRANSPORTADORA"), QStringLiteral("RAZAO_SOCIAL"),
-                                          QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(),
-                                          Campo("TRANSPORTADORA")->Value());
-    if (nome.toString() == Campo("RAZAO_SOCIAL_TRANSPORTADORA")->AsString())
+    const QVariant achado = BuscaValorCampo(QString::fromLatin1(tabela), QString::fromLatin1(coluna),
+                                            QString::fromLatin1(chave), QString(), Campo(codigo)->Value());
+    if (achado.toString() == Campo(nome)->AsString())
         return;
     Altera();
-    Campo("RAZAO_SOCIAL_TRANSPORTADORA")->SetValue(nome);
+    Campo(nome)->SetValue(achado);
+}
+
+void TF_Fretes_CTRC_Detalhe::TransportadoraExit(core::TObject* Sender)
+{
+    CopiaNome("NORIX_VEN.TRANSPORTADORA", "RAZAO_SOCIAL", "SEQUENCIAL_TRANSPORTADORA", "TRANSPORTADORA",
+              "RAZAO_SOCIAL_TRANSPORTADORA");
 }
 
 void TF_Fretes_CTRC_Detalhe::MotoristaExit(core::TObject* Sender)
 {
-    const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_RH.FUNCIONARIO"), QStringLiteral("NOME"),
-                                          QStringLiteral("CODIGO_FUNCIONARIO"), QString(), Campo("CODIGO_MOTORISTA")->Value());
-    if (nome.toString() == Campo("NOME_MOTORISTA")->AsString())
-        return;
-    Altera();
-    Campo("NOME_MOTORISTA")->SetValue(nome);
+    CopiaNome("NORIX_RH.FUNCIONARIO", "NOME", "CODIGO_FUNCIONARIO", "CODIGO_MOTORISTA", "NOME_MOTORISTA");
 }
 
 void TF_Fretes_CTRC_Detalhe::SitTribExit(core::TObject* Sender)
