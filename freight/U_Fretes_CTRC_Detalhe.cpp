@@ -22,11 +22,6 @@ bool SemValor(const QVariant& v)
     return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-const QString SqlEntidades = QStringLiteral(
-    R"(SELECT DISTINCT E.ID_ENTIDADE "Código", E.NOME "Razão Social", E.FANTASIA "Fantasia", E.CPF_CNPJ "CPF / CNPJ"
-  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.RELACIONAMENTO_ENTIDADE R
- WHERE R.ID_ENTIDADE = E.ID_ENTIDADE
- ORDER BY 2)");
 const QString SqlPropriedades = QStringLiteral(
     R"(SELECT P.DESCRICAO "Propriedade", C.NOME "Cidade", C.UF "UF", P.ID_PROPRIEDADE_RURAL "Chave"
   FROM NORIX_PEC.PROPRIEDADE_RURAL P
@@ -345,7 +340,9 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
     };
 
     // The searches: "Contendo" (1) on the column given unless told.
-    const auto entidades = [this](ui::TDBEdit* e) { return [this, e](core::TObject*) { Pesquisa(e, SqlEntidades, 1, 2, 1); }; };
+    const auto entidades = [this](ui::TDBEdit* e) {
+        return [this, e](core::TObject*) { Pesquisa(e, SqlEntidadesDoUsuario(QStringLiteral("Código")), 1, 2, 1); };
+    };
     b_remetente->OnClick = entidades(DBEditRemetente);
     b_destinatario->OnClick = entidades(DBEditDestinatario);
     b_consignatario->OnClick = entidades(DBEditConsignatario);
