@@ -48,6 +48,9 @@ CREATE TABLE NORIX_FIN.CLIENTE (
   ID_LAYOUT_ARQUIVO_EXP_REC NUMBER(10),
   -- How the customer's credit is analysed (NORIX_FIN.TIPO_ANALISE_CREDITO); 2 by Supplier Pay.
   FORMA_ANALISE_CREDITO NUMBER(5),
+  -- The customer's state and city at the trip-monitoring service.
+  ID_UF_RAVEX VARCHAR2(50),
+  ID_CIDADE_RAVEX VARCHAR2(50),
   CONSTRAINT PK_CLIENTE PRIMARY KEY (CODIGO_CLIENTE)
 );
 
