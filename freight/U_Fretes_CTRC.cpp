@@ -98,6 +98,18 @@ const QString SqlFretes = QStringLiteral(
 
 } // namespace
 
+QString SqlEntidadesDoUsuario(const QString& tituloCodigo)
+{
+    return QStringLiteral(R"(SELECT DISTINCT E.ID_ENTIDADE "%1", E.NOME "Razão Social", E.FANTASIA "Fantasia", E.CPF_CNPJ "CPF / CNPJ"
+  FROM NORIX_VEN.ENTIDADE E JOIN NORIX_VEN.RELACIONAMENTO_ENTIDADE R ON R.ID_ENTIDADE = E.ID_ENTIDADE
+ WHERE R.ID_TIPO_ENTIDADE IN (SELECT I.ID_TIPO_ENTIDADE
+                                FROM NORIX_VEN.ITEM_SETUP_ENTIDADE I
+                                JOIN NORIX_VEN.SETUP_ENTIDADE S ON S.ID_SETUP_ENTIDADE = I.ID_SETUP_ENTIDADE
+                               WHERE S.USERNAME = USER)
+ ORDER BY 2)")
+        .arg(tituloCodigo);
+}
+
 TF_Fretes_CTRC::TF_Fretes_CTRC(core::TComponent* owner) : TF_EntryGrid2(owner)
 {
     SetName(QStringLiteral("F_Fretes_CTRC"));

@@ -115,3 +115,7 @@ private:
 };
 
 extern TF_Fretes_CTRC* F_Fretes_CTRC;
+
+// The parties a freight bill may name, for the search dialog: entities with a relationship of an
+// entity type set up for the connected user; the key column titled `tituloCodigo`.
+QString SqlEntidadesDoUsuario(const QString& tituloCodigo);

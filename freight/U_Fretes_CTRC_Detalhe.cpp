@@ -22,11 +22,6 @@ bool SemValor(const QVariant& v)
     return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-const QString SqlEntidades = QStringLiteral(
-    R"(SELECT DISTINCT E.ID_ENTIDADE "Código", E.NOME "Razão Social", E.FANTASIA "Fantasia", E.CPF_CNPJ "CPF / CNPJ"
-  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.RELACIONAMENTO_ENTIDADE R
- WHERE R.ID_ENTIDADE = E.ID_ENTIDADE
- ORDER BY 2)");
 const QString SqlPropriedades = QStringLiteral(
     R"(SELECT P.DESCRICAO "Propriedade", C.NOME "Cidade", C.UF "UF", P.ID_PROPRIEDADE_RURAL "Chave"
   FROM NORIX_PEC.PROPRIEDADE_RURAL P
@@ -345,7 +340,9 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
     };
 
     // The searches: "Contendo" (1) on the column given unless told.
-    const auto entidades = [this](ui::TDBEdit* e) { return [this, e](core::TObject*) { Pesquisa(e, SqlEntidades, 1, 2, 1); }; };
+    const auto entidades = [this](ui::TDBEdit* e) {
+        return [this, e](core::TObject*) { Pesquisa(e, SqlEntidadesDoUsuario(QStringLiteral("Código")), 1, 2, 1); };
+    };
     b_remetente->OnClick = entidades(DBEditRemetente);
     b_destinatario->OnClick = entidades(DBEditDestinatario);
     b_consignatario->OnClick = entidades(DBEditConsignatario);
@@ -825,25 +822,26 @@ void TF_Fretes_CTRC_Detalhe::VeiculoExit(core::TObject* Sender)
         DBEditCidadePlaca->SetFocus();
 }
 
-void TF_Fretes_CTRC_Detalhe::TransportadoraExit(core::TObject* Sender)
+void TF_Fretes_CTRC_Detalhe::CopiaNome(const char* tabela, const char* coluna, const char* chave, const char* codigo,
+                                       const char* nome)
 {
-    const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_VEN.TRANSPORTADORA"), QStringLiteral("RAZAO_SOCIAL"),
-                                          QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(),
-                                          Campo("TRANSPORTADORA")->Value());
-    if (nome.toString() == Campo("RAZAO_SOCIAL_TRANSPORTADORA")->AsString())
+    const QVariant achado = BuscaValorCampo(QString::fromLatin1(tabela), QString::fromLatin1(coluna),
+                                            QString::fromLatin1(chave), QString(), Campo(codigo)->Value());
+    if (achado.toString() == Campo(nome)->AsString())
         return;
     Altera();
-    Campo("RAZAO_SOCIAL_TRANSPORTADORA")->SetValue(nome);
+    Campo(nome)->SetValue(achado);
+}
+
+void TF_Fretes_CTRC_Detalhe::TransportadoraExit(core::TObject* Sender)
+{
+    CopiaNome("NORIX_VEN.TRANSPORTADORA", "RAZAO_SOCIAL", "SEQUENCIAL_TRANSPORTADORA", "TRANSPORTADORA",
+              "RAZAO_SOCIAL_TRANSPORTADORA");
 }
 
 void TF_Fretes_CTRC_Detalhe::MotoristaExit(core::TObject* Sender)
 {
-    const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_RH.FUNCIONARIO"), QStringLiteral("NOME"),
-                                          QStringLiteral("CODIGO_FUNCIONARIO"), QString(), Campo("CODIGO_MOTORISTA")->Value());
-    if (nome.toString() == Campo("NOME_MOTORISTA")->AsString())
-        return;
-    Altera();
-    Campo("NOME_MOTORISTA")->SetValue(nome);
+    CopiaNome("NORIX_RH.FUNCIONARIO", "NOME", "CODIGO_FUNCIONARIO", "CODIGO_MOTORISTA", "NOME_MOTORISTA");
 }
 
 void TF_Fretes_CTRC_Detalhe::SitTribExit(core::TObject* Sender)

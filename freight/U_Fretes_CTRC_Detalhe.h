@@ -180,6 +180,8 @@ private:
     void Pesquisa(ui::TDBEdit* edit, const QString& sql, int resultado, int coluna, int operador,
                   Regra regra = Regra::Roda, const std::function<void(db::TQuery&)>& parametros = {});
     void Guarda(ui::TDBEdit* edit, const QVariant& escolhido, Regra regra);
+    // The name of the code in field `codigo` (`coluna` of `tabela` by `chave`) into field `nome`.
+    void CopiaNome(const char* tabela, const char* coluna, const char* chave, const char* codigo, const char* nome);
     // Brand, plate, plate state and trailer plate typed by hand (no vehicle code) or copied from it.
     void VeiculoManual(bool manual);
     TF_Fretes_CTRC* lista_;

@@ -120,13 +120,13 @@ void TF_Fretes_CTRC_Titulo::PesquisaConta(ui::TEdit* edit)
 void TF_Fretes_CTRC_Titulo::PesquisaObjeto(bool pagar)
 {
     Lado& l = lado(pagar);
-    QVariantMap conta;
+    TContaContabil conta;
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(pagar);
         conta = ContaContabil(l.conta->Text().trimmed());
     }
     // With more than one object linked to the account, only those.
-    const bool ligados = conta.value(QStringLiteral("POSSUI_OBJETO_CUSTO")).toInt() > 1;
+    const bool ligados = conta.possuiObjetoCusto > 1;
     QString sql = QStringLiteral(R"(SELECT O.CODIGO_OBJETO_CUSTO "Código", O.DESCRICAO "Descrição"
   FROM NORIX_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1)");
     if (ligados)
@@ -138,12 +138,12 @@ void TF_Fretes_CTRC_Titulo::PesquisaObjeto(bool pagar)
     Guarda(l.objeto, F_PesquisaGlobal2->Open(sql, 1, 2, 2, pgWordSearch, [&](db::TQuery& q) {
                if (!ligados)
                    return;
-               q.ParamByName(QStringLiteral("CONTA_CONTABIL"))->SetValue(conta.value(QStringLiteral("CODIGO_CONTA_CONTABIL")));
-               q.ParamByName(QStringLiteral("CONTA"))->SetAsString(conta.value(QStringLiteral("CONTA")).toString());
+               q.ParamByName(QStringLiteral("CONTA_CONTABIL"))->SetValue(conta.codigoContaContabil);
+               q.ParamByName(QStringLiteral("CONTA"))->SetAsString(conta.conta);
            }));
 }
 
-QVariantMap TF_Fretes_CTRC_Titulo::ContaContabil(const QString& conta)
+TF_Fretes_CTRC_Titulo::TContaContabil TF_Fretes_CTRC_Titulo::ContaContabil(const QString& conta)
 {
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ContaContabil"), QStringLiteral(
         R"(SELECT C.POSSUI_CENTRO_CUSTO,
@@ -161,11 +161,16 @@ QVariantMap TF_Fretes_CTRC_Titulo::ContaContabil(const QString& conta)
     q->ParamByName(QStringLiteral("CONTA"))->SetAsString(conta);
     q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(lista_->EmpresaEscolhida());
     q->Open();
-    QVariantMap m;
-    if (!q->IsEmpty())
-        for (int i = 0; i < q->FieldCount(); ++i)
-            m.insert(q->Fields(i)->FieldName(), q->Fields(i)->Value());
-    return m;
+    TContaContabil c;
+    if (q->IsEmpty())
+        return c;
+    const auto campo = [&](const char* nome) { return q->FieldByName(QString::fromLatin1(nome)); };
+    c.possuiCentroCusto = campo("POSSUI_CENTRO_CUSTO")->AsInteger();
+    c.possuiObjetoCusto = campo("POSSUI_OBJETO_CUSTO")->AsInteger();
+    c.codigoObjetoCusto = campo("CODIGO_OBJETO_CUSTO")->Value();
+    c.codigoContaContabil = campo("CODIGO_CONTA_CONTABIL")->Value();
+    c.conta = campo("CONTA")->AsString();
+    return c;
 }
 
 void TF_Fretes_CTRC_Titulo::verifica_conta_contabil(bool pagar)
@@ -173,12 +178,12 @@ void TF_Fretes_CTRC_Titulo::verifica_conta_contabil(bool pagar)
     Lado& l = lado(pagar);
     if (l.objetoFixo)
         return;
-    const QVariantMap c = ContaContabil(l.conta->Text().trimmed());
-    const int centro = c.value(QStringLiteral("POSSUI_CENTRO_CUSTO")).toInt();
-    const int objetos = c.value(QStringLiteral("POSSUI_OBJETO_CUSTO")).toInt();
+    const TContaContabil c = ContaContabil(l.conta->Text().trimmed());
+    const int centro = c.possuiCentroCusto;
+    const int objetos = c.possuiObjetoCusto;
     bool livre = false;
     if (centro == 1 && objetos == 1) {
-        const QVariant codigo = c.value(QStringLiteral("CODIGO_OBJETO_CUSTO"));
+        const QVariant codigo = c.codigoObjetoCusto;
         l.objeto->SetText(codigo.toString());
         l.descricaoObjeto->SetCaption(BuscaValorCampo(QStringLiteral("NORIX_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
                                                       QStringLiteral("CODIGO_OBJETO_CUSTO"), QString(), codigo)

@@ -65,7 +65,13 @@ private:
     Lado& lado(bool pagar) { return pagar ? pagar_ : receber_; }
     // The accounting account of `conta` for the company (or a company it is a branch of), leaf
     // accounts only: cost centre, count of linked cost objects, the single one, its key.
-    QVariantMap ContaContabil(const QString& conta);
+    struct TContaContabil {
+        int possuiCentroCusto = 0;
+        int possuiObjetoCusto = 0;
+        QVariant codigoObjetoCusto, codigoContaContabil;
+        QString conta;
+    };
+    TContaContabil ContaContabil(const QString& conta);
     void PesquisaObjeto(bool pagar);
     void PesquisaConta(ui::TEdit* edit);
     void Guarda(ui::TEdit* edit, const QVariant& escolhido);

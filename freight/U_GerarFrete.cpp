@@ -108,10 +108,7 @@ TF_GerarFrete::TF_GerarFrete(core::TComponent* owner, db::TQuery* Q_Nota_Fiscal,
     Edit_NaturezaAuto->OnExit = [this](core::TObject*) { NaturezaExit(Edit_NaturezaAuto, LabelNaturezaAuto); };
     Edit_Transportadora->OnExit = ui::Method(this, &TF_GerarFrete::TransportadoraExit);
     b_remetente->OnClick = [this](core::TObject*) {
-        Pesquisa(Edit_Remetente, QStringLiteral(R"(SELECT DISTINCT E.ID_ENTIDADE "ENTIDADE", E.NOME "Razão Social",
-       E.FANTASIA "Fantasia", E.CPF_CNPJ "CPF / CNPJ"
-  FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.RELACIONAMENTO_ENTIDADE R
- WHERE R.ID_ENTIDADE = E.ID_ENTIDADE ORDER BY 2)"), 1, 2, 1);
+        Pesquisa(Edit_Remetente, SqlEntidadesDoUsuario(QStringLiteral("ENTIDADE")), 1, 2, 1);
     };
     b_preco->OnClick = [this](core::TObject*) {
         Pesquisa(Edit_Preco, QStringLiteral(R"(SELECT ID_PRECO_FRETE "Código", COMPLEMENTO_CIDADE "Descrição",

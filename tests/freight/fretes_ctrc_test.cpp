@@ -294,6 +294,34 @@ TEST_F(FretesCTRC, TransportedInvoicesAreOfOneSpecies)
               (Rows{{"1A", 0, 555, 1500.5}}));
 }
 
+// The party searches offer the entities of the types set up for the connected user only.
+TEST_F(FretesCTRC, ThePartySearchOffersTheUsersEntityTypesOnly)
+{
+    exec("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (9614, 9614, 'Fornecedor de Embalagens', 1)");
+    exec("INSERT INTO NORIX_VEN.RELACIONAMENTO_ENTIDADE (ID_RELACIONAMENTO_ENTIDADE, ID_ENTIDADE, ID_TIPO_ENTIDADE) "
+         "VALUES (9614, 9614, 2)");
+    exec("INSERT INTO NORIX_VEN.SETUP_ENTIDADE (ID_SETUP_ENTIDADE, USERNAME) VALUES (2, 'OUTRO_USUARIO')");
+    exec("INSERT INTO NORIX_VEN.ITEM_SETUP_ENTIDADE (ID_ITEM_SETUP_ENTIDADE, ID_SETUP_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (2, 2, 2)");
+    auto& l = abre();
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    QList<int> oferecidas;
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            db::TQuery* q = F_PesquisaGlobal2->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                oferecidas << q->Fields(0)->AsInteger();
+            EXPECT_TRUE(q->Locate(QStringLiteral("Código"), 9613));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_consignatario);
+        EXPECT_EQ(d.LabelNomeConsignatario->Caption(), QStringLiteral("Açougue Joinvillense Ltda"));
+        d.Cancela();
+        d.Close();
+    });
+    std::sort(oferecidas.begin(), oferecidas.end());
+    EXPECT_EQ(oferecidas, (QList<int>{9611, 9612, 9613}));   // not 9614, another user's type
+}
+
 // A ticked rural box shows the property field; the sender's property replaces the sender's address
 // and state on the labels, the recipient's becomes the delivery address and state (and so the
 // CFOP); unticking clears the property.
