@@ -41,7 +41,8 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(core::TComp
     SetName(QStringLiteral("F_IntegracaoMonitoramentoViagens"));
     SetCaption(Titulo);
     SetClientWidth(809);
-    SetClientHeight(468);
+    // Room for the second row of operations (the registers, routes and risk management).
+    SetClientHeight(500);
     SetColor(ui::clWhite);
     SetPosition(ui::poDesktopCenter);
     OnShow = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::FormShow);

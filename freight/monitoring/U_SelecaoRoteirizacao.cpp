@@ -81,8 +81,10 @@ TF_SelecaoRoteirizacao::TF_SelecaoRoteirizacao(core::TComponent* owner, int empr
         clbPedidos->Items()->Add(QString::number(qint64(pedido)) + QStringLiteral(" - ")
                                  + q->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->AsString()
                                  + (tipo.isEmpty() ? QStringLiteral(" (sem tipo de cliente)") : QStringLiteral(" (") + tipo + u')'));
-        clbPedidos->SetChecked(pedidos_.size() - 1, marcados.contains(qint64(pedido)));
     }
+    // Ticked once every item is in: adding items resets the ticks.
+    for (int i = 0; i < pedidos_.size(); ++i)
+        clbPedidos->SetChecked(i, marcados.contains(qint64(pedidos_.at(i))));
     for (auto q = abre(SqlVeiculos); !q->Eof(); q->Next()) {
         const double codigo = q->FieldByName(QStringLiteral("CODIGO_EQUIPAMENTO"))->AsFloat();
         const QString tipo = q->FieldByName(QStringLiteral("DESCRICAO"))->AsString();

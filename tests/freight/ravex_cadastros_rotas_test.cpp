@@ -220,9 +220,15 @@ TEST_F(RavexCadastrosRotas, EnviaPedidosRegistraOQueFaltaComSeusCorpos)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Integração Concluida' "
                     "AND IDENTIFICADOR NOT LIKE 'Atualização Token%'"), 12);
 
-    // A second send finds everything registered: no call.
+    // A second send: the picker comes back with both orders still ticked, and Ravex holds everything: no call.
     peer_.http().clearRequests();
-    escolhe({81, 82});
+    user.onModal("TF_SelecaoRoteirizacao", [](ui::TForm& f) {
+        auto& s = static_cast<TF_SelecaoRoteirizacao&>(f);
+        EXPECT_EQ(s.clbPedidos->Count(), 2);
+        EXPECT_TRUE(s.clbPedidos->Checked(0) && s.clbPedidos->Checked(1));
+        gui::click(*s.btnConfirma);
+        return ui::mrNone;
+    });
     gui::click(*j.btnEnviaPedidos);
     EXPECT_EQ(chamadas(), QStringList());
 }
