@@ -12,6 +12,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
+
 using U_NORIX::InsereClausulaIn;
 using U_NORIX::LimpaClausulaIn;
 
@@ -191,13 +193,23 @@ SELECT NVL(MAX(P.IMPRIME_RECIBO_PGTO_ENTREGA), 0) IMPRIME
              {QStringLiteral("ICMS ST"), QStringLiteral("VALOR_ICMS_ST"), 60},
              {QStringLiteral("Total"), QStringLiteral("VALOR_TOTAL"), 80}});
 
+    // Below the items, the height of the rows the page lacks of its thirteen: every page of a
+    // receipt closes at the same height.
+    auto* espaco = new rpt::TBand(ppComprovante, rpt::rbDetail);
+    espaco->SetName(QStringLiteral("ppFooterBandEspaco"));
+    espaco->BeforePrint = [this](rpt::TBand& band, bool&) {
+        constexpr int AlturaLinha = 12;   // of an item row
+        band.Height = AlturaLinha * std::max(0, LinhasComprovante - Q_Comprovante->RecordCount());
+    };
+
     // A note's last page closes it: totals, titles, terms, signatures and the receipt text;
     // the other pages say that it goes on.
     auto* continua = new rpt::TBand(ppComprovante, rpt::rbDetail);
     continua->SetName(QStringLiteral("ppDetailBandContinua"));
     continua->Height = 20;
     b.SetBand(continua);
-    rotulo(QStringLiteral("..............................................................  continua na próxima página"), 0, 4, 8);
+    rotulo(QStringLiteral("..............................................................  continua na próxima página"), 0, 4, 8)
+        ->SetName(QStringLiteral("ppLabelContinua"));
     auto* fecho = new rpt::TBand(ppComprovante, rpt::rbDetail);
     fecho->SetName(QStringLiteral("ppGroupFooterBand4"));
     fecho->Height = 150;

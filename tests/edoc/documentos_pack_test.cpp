@@ -341,6 +341,7 @@ protected:
 
     // The texts of each page a report showed, by report.
     QMap<QString, QList<QStringList>> paginas;
+    QList<double> fechos;   // where each receipt page's closing band begins
     void gravaPaginas(bool visualiza, bool entrega, bool canhotos)
     {
         user.onModal("TF_eDoc_Impressao_Comprovantes", [=](ui::TForm& f) {
@@ -352,8 +353,13 @@ protected:
         });
         user.onModal("TF_Preview", [this](ui::TForm& f) {
             rpt::TReport* r = static_cast<TF_Preview&>(f).ppViewer1->Report();
-            for (const rpt::TPreparedPage& p : r->Pages())
+            for (const rpt::TPreparedPage& p : r->Pages()) {
                 paginas[r->Name()] << p.Texts();
+                if (const rpt::TPageItem* continua = p.Find("ppLabelContinua"))
+                    fechos << continua->rect.top() - 4;
+                else if (const rpt::TPageItem* itens = p.Find("ppDBTotalItens"))
+                    fechos << itens->rect.top() - 6;
+            }
             gui::savePicture(f, picturePath("pack_" + r->Name() + ".png"));
             return ui::mrCancel;
         });
@@ -375,6 +381,9 @@ TEST_F(Comprovantes, ThirteenLinesAPageTotalsOnTheLast)
     });
     const QList<QStringList> recibos = paginas.value("ppComprovante");
     ASSERT_EQ(recibos.size(), 3);
+    // A page of thirteen items and one of a single item close at the same height.
+    ASSERT_EQ(fechos.size(), 3);
+    EXPECT_DOUBLE_EQ(fechos[0], fechos[2]);
     const auto tem = [](const QStringList& pagina, const QString& texto) { return pagina.contains(texto); };
     EXPECT_TRUE(tem(recibos[0], "Pag. 1/2"));
     EXPECT_TRUE(tem(recibos[0], "1a. Via"));
