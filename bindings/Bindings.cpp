@@ -4,6 +4,7 @@
 #include "bindings/freight/Ports.h"
 #include "bindings/mde/Ports.h"
 #include "bindings/monitoramento/Ports.h"
+#include "bindings/rastreabilidade/Ports.h"
 #include "bindings/seguro/Ports.h"
 
 namespace bindings {
@@ -15,6 +16,7 @@ void RegisterAll()
     cep::RegisterServices();
     mde::RegisterServices();
     monitoramento::RegisterServices();
+    rastreabilidade::RegisterServices();
 }
 
 } // namespace bindings
