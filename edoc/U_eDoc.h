@@ -602,6 +602,9 @@ public:
     // Raises "Erro ao comunicar com o WebHooks ..." when the reclassification was not accepted.
     void enviarReclassificacaoWebhook(const QString& id_reclassificacao, const QString& operacao);
     void removerControleICMSSTRetido(const QVariant& sequencial_nota_saida);
+    // "Termo Compromisso": the company's term-of-commitment model printed for the loads of the
+    // invoices ticked on the load tab.
+    void btnTermoCompromissoClick(core::TObject* Sender);
     db::TQuery* QVoucher = nullptr;
     rpt::TReport* ppVoucher = nullptr;
     db::TQuery* Q_Relatorio = nullptr;

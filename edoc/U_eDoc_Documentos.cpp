@@ -7,6 +7,7 @@
 #include "boletos/U_PlugBoleto.h"
 #include "edoc/integration/Conexao.h"
 #include "edoc/integration/Reclassificacao.h"
+#include "edoc/models/U_ImprimeDocumento.h"
 #include "edoc/nfe/ValePallet.h"
 #include "framework/Componentes.h"
 #include "globals/RotinasConfiguradas.h"
@@ -74,6 +75,7 @@ void TF_eDoc::criarControlesDocumentos()
 {
     btnDocumentos->OnClick = ui::Method(this, &TF_eDoc::btnDocumentosClick);
     btnDocumentosImpressao->OnClick = ui::Method(this, &TF_eDoc::btnDocumentosClick);
+    btnTermoCompromisso->OnClick = ui::Method(this, &TF_eDoc::btnTermoCompromissoClick);
     btnDesfazer = botao(Panel4, QStringLiteral("btnDesfazer"), QStringLiteral("Desfazer Faturamento"), 450, 3, 130);
     btnDesfazer->SetVisible(false);
     btnDesfazer->OnClick = ui::Method(this, &TF_eDoc::btnDesfazerClick);
@@ -458,6 +460,44 @@ void TF_eDoc::btnDesfazerClick(core::TObject*)
     ui::MessageDlg(QStringLiteral("Processamento Concluído!"), ui::mtInformation, {ui::mbOK});
     atualizarDocumentos(selecao);
     habilitarOperacoes(true, true);
+}
+
+// ---- term of commitment ------------------------------------------------------------------------
+
+void TF_eDoc::btnTermoCompromissoClick(core::TObject*)
+{
+    if (!Q_ParametrosVenda->Active())
+        abreParametrosVenda();
+    db::TField* modelo = Q_ParametrosVenda->IsEmpty()
+                             ? nullptr
+                             : Q_ParametrosVenda->FieldByName(QStringLiteral("ID_DOCUMENTO_TERMO_COMPROMISSO"));
+    if (!modelo || modelo->IsNull()) {
+        ui::MessageDlg(QStringLiteral("É necessário parametrizar o documento referente ao Termo de Compromisso nos "
+                                      "Parâmetros Comerciais aba Faturamento. Verifique!"),
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    // The loads of the invoices ticked on the load tab, one a line.
+    LimpaClausulaIn(1);
+    marcaSelecionados(DBTVRomaneio, QStringLiteral("ID_NOTA_FISCAL"));
+    core::Owned<db::TQuery> cargas(CriaQuery(nullptr, QStringLiteral("Q_RomaneiosTermo"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT DISTINCT S.SEQUENCIAL_ROMANEIO
+  FROM NORIX_MAT.NOTA_SAIDA S
+ WHERE S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
+   AND S.SEQUENCIAL_ROMANEIO IS NOT NULL
+ ORDER BY S.SEQUENCIAL_ROMANEIO)")));
+    cargas->Open();
+    QStringList romaneios;
+    for (; !cargas->Eof(); cargas->Next())
+        romaneios << cargas->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsString();
+    if (romaneios.isEmpty())
+        return;
+    core::Owned<TF_ImprimeDocumento> janela(core::Create<TF_ImprimeDocumento>(this));
+    F_ImprimeDocumento = janela.get();
+    db::TParams parametros;
+    parametros.CreateParam(db::ftString, QStringLiteral("SEQUENCIAL_ROMANEIO"), db::ptInput)
+        ->SetAsString(romaneios.join(QStringLiteral("\r\n")));
+    janela->ImprimeDocumentoSemTela(modelo->AsFloat(), parametros, janela->B_Visualiza);
 }
 
 // ---- small services ----------------------------------------------------------------------------

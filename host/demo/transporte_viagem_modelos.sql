@@ -48,3 +48,27 @@ INSERT INTO NORIX.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_D
   VALUES (4, 3, 'EMPRESAS', 'SELECT RAZAO_SOCIAL FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA >= :DESDE ORDER BY 1', 0);
 INSERT INTO NORIX.MODELO_DOCUMENTO_PARAMETRO (ID_MODELO_DOCUMENTO_PARAMETRO, ID_MODELO_DOCUMENTO, NOME, LABEL, TIPO,
   VALOR_DEFAULT, TAMANHO, ORDEM) VALUES (6, 3, 'DESDE', 'Da empresa', 'Numérico', '1', 60, 1);
+
+-- Model 4, the company's term of commitment ("Termo Compromisso" on the load tab of norix-host
+-- --loads 9601): one term per load of the ticked invoices, the loads given as a list (key list 21).
+INSERT INTO NORIX.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, NOME_ARQUIVO, TIPO, ID_GRUPO_DOCUMENTO_PASTA, MODELO)
+  VALUES (4, 'Termo de compromisso do romaneio', 'Termo Romaneio.fodt', 'W', 1,
+'<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text>
+<text:h text:outline-level="1">Termo de Compromisso - Romaneio &lt;&lt;ROMANEIO&gt;&gt;</text:h>
+<text:p>&lt;&lt;EMPRESA&gt;&gt; e o motorista &lt;&lt;MOTORISTA&gt;&gt;, do veículo &lt;&lt;PLACA&gt;&gt;, comprometem-se a entregar as &lt;&lt;NOTAS&gt;&gt; nota(s) fiscal(is) deste romaneio, com saída em &lt;&lt;SAIDA&gt;&gt;.</text:p>
+<text:p>Assinatura do motorista: ______________________________</text:p>
+</office:text></office:body></office:document>
+');
+INSERT INTO NORIX.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME, COMANDO_SQL, PESQUISA)
+  VALUES (5, 4, 'ROMANEIOS', 'SELECT R.SEQUENCIAL_ROMANEIO ROMANEIO, E.RAZAO_SOCIAL EMPRESA, R.MOTORISTA, R.PLACA_VEICULO PLACA,
+       TO_CHAR(R.DATA_SAIDA, ''DD/MM/YYYY'') SAIDA,
+       (SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) NOTAS
+  FROM NORIX_VEN.ROMANEIO R, NORIX_FIS.EMPRESA E
+ WHERE E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+   AND TO_CHAR(R.SEQUENCIAL_ROMANEIO) IN (SELECT CARACTER FROM NORIX.CLAUSULA_IN WHERE CHAVE = 21)
+ ORDER BY R.SEQUENCIAL_ROMANEIO', 0);
+INSERT INTO NORIX.MODELO_DOCUMENTO_PARAMETRO (ID_MODELO_DOCUMENTO_PARAMETRO, ID_MODELO_DOCUMENTO, NOME, LABEL, TIPO,
+  TAMANHO, ORDEM) VALUES (7, 4, 'SEQUENCIAL_ROMANEIO', 'Romaneios', 'Lista de Valores', 120, 21);
+UPDATE NORIX_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = 4 WHERE CODIGO_EMPRESA = 1;

@@ -383,6 +383,8 @@ CREATE TABLE NORIX_VEN.PARAMETROS (
   EMPENHO_FRETE VARCHAR2(30),
   -- The document model of the contract with a subcontracted carrier of the company's CT-e.
   ID_MODELO_DOCUMENTO_CONTRATO NUMBER(10),
+  -- The document model of the term of commitment printed for the loads of the company's invoices.
+  ID_DOCUMENTO_TERMO_COMPROMISSO NUMBER(10),
   CONSTRAINT PK_PARAMETROS PRIMARY KEY (CODIGO_EMPRESA)
 );
 

@@ -11,9 +11,11 @@
 #include "globals/RotinasConfiguradas.h"
 #include "globals/U_NORIX.h"
 #include "server/Users.h"
+#include "tests/edoc/templates/OfficeFalso.h"
 #include "tests/support/net/HttpPeer.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -42,17 +44,17 @@ protected:
         session_->commit();
     }
 
-    void notaDoRomaneio(int id, int numero, char situacao)
+    void notaDoRomaneio(int id, int numero, char situacao, int romaneio = 77)
     {
         nota(id, QString(QChar(situacao)), 1, QString());
         exec("UPDATE NORIX_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = :1, SEQUENCIAL_NOTA = :2 WHERE ID_NOTA_FISCAL = :2",
              {numero, id});
         exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, DATA_EMISSAO) "
-             "VALUES (:1, 1, 77, TRUNC(SYSDATE))",
-             {id});
+             "VALUES (:1, 1, :2, TRUNC(SYSDATE))",
+             {id, romaneio});
         exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, "
-             "SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, ID_ESPECIE_COBRANCA, SITUACAO) VALUES (:1, 1, :1, :2, :1, 77, 1, 'G')",
-             {id, numero});
+             "SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, ID_ESPECIE_COBRANCA, SITUACAO) VALUES (:1, 1, :1, :2, :1, :3, 1, 'G')",
+             {id, numero, romaneio});
     }
 
     void notaAntiga(int id, int numero, const QString& canhoto)
@@ -217,6 +219,66 @@ TEST_F(DocumentosPack, CertificatesOnlyForAuthorisedNotes)
         e.BtnCertificados->Click();
     });
     EXPECT_EQ(certificados, 0);
+}
+
+// The term of commitment: the company's model printed once per load of the ticked invoices, the
+// loads handed to it one a line.
+TEST_F(DocumentosPack, TheTermOfCommitmentPrintsOnePerLoadOfTheTickedInvoices)
+{
+    configura(QString());
+    exec("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, PLACA_VEICULO) VALUES (78, 'QWE4R56')");
+    notaDoRomaneio(9104, 704, 'A', 78);
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 78)");
+    exec("INSERT INTO NORIX.GRUPO_DOCUMENTO (ID_GRUPO_DOCUMENTO, DESCRICAO) VALUES (1, 'Faturamento')");
+    exec("INSERT INTO NORIX.GRUPO_DOCUMENTO_PASTA (ID_GRUPO_DOCUMENTO_PASTA, ID_GRUPO_DOCUMENTO) VALUES (10, 1)");
+    exec("INSERT INTO NORIX.GRUPO_DOCUMENTO_USUARIO (ID_GRUPO_DOCUMENTO, USUARIO) VALUES (1, 'NORIX_DEMO')");
+    exec(R"(INSERT INTO NORIX.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, NOME_ARQUIVO, TIPO, ID_GRUPO_DOCUMENTO_PASTA, MODELO)
+        VALUES (40, 'Termo', 'termo.fodt', 'W', 10, :1))",
+         {QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text><text:p>Romaneio &lt;&lt;ROMANEIO&gt;&gt;: &lt;&lt;NOTAS&gt;&gt; nota(s), placa &lt;&lt;PLACA&gt;&gt;.</text:p></office:text></office:body></office:document>
+)")});
+    exec(R"(INSERT INTO NORIX.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME, COMANDO_SQL, PESQUISA)
+        VALUES (41, 40, 'ROMANEIOS', :1, 0))",
+         {QStringLiteral(R"(SELECT R.SEQUENCIAL_ROMANEIO ROMANEIO, NVL(R.PLACA_VEICULO, '-') PLACA,
+       (SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO) NOTAS
+  FROM NORIX_VEN.ROMANEIO R
+ WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) IN (SELECT CARACTER FROM NORIX.CLAUSULA_IN WHERE CHAVE = 21)
+ ORDER BY 1)")});
+    exec("INSERT INTO NORIX.MODELO_DOCUMENTO_PARAMETRO (ID_MODELO_DOCUMENTO_PARAMETRO, ID_MODELO_DOCUMENTO, NOME, LABEL, "
+         "TIPO, TAMANHO, ORDEM) VALUES (42, 40, 'SEQUENCIAL_ROMANEIO', 'Romaneios', 'Lista de Valores', 120, 21)");
+    session_->commit();
+    modelostest::OfficeFalso office;
+    const auto texto = [](const QString& caminho) {
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        QXmlStreamReader r(f.readAll());
+        QString t;
+        while (!r.atEnd())
+            if (r.readNext() == QXmlStreamReader::Characters)
+                t += r.text();
+        return t.simplified();
+    };
+    abreRomaneio([&](TF_eDoc& e) {
+        // Without the company's model the user is told where to set it, and nothing prints.
+        user.expectMessage(QStringLiteral("É necessário parametrizar o documento referente ao Termo de Compromisso nos "
+                                          "Parâmetros Comerciais aba Faturamento. Verifique!"));
+        gui::click(*e.btnTermoCompromisso);
+        user.verify();
+        exec("UPDATE NORIX_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = 40 WHERE CODIGO_EMPRESA = 1");
+        session_->commit();
+        e.Q_ParametrosVenda->Close();
+        user.expectPrinter().answer(QStringLiteral("Expedição"));
+        user.expectPrintDocumentContaining(QStringLiteral("termo"));
+        user.expectPrintDocumentContaining(QStringLiteral("termo"));
+        user.expectMessage(QStringLiteral("Processo Concluído!")).withCaption(QStringLiteral(".:: Aviso ::."));
+        gui::click(*e.btnTermoCompromisso);
+    });
+    EXPECT_EQ(modelostest::entregues(user, ui::TInteractionKind::OpenDocument), QStringList());
+    QStringList termos;
+    for (const QString& impresso : modelostest::entregues(user, ui::TInteractionKind::PrintDocument))
+        termos << texto(impresso);
+    EXPECT_EQ(termos, (QStringList{"Romaneio 77: 3 nota(s), placa -.", "Romaneio 78: 1 nota(s), placa QWE4R56."}));
 }
 
 // ---- delivery receipts and the stub list ------------------------------------------------------
