@@ -96,7 +96,7 @@ void BM_PendentesPrimeiraPagina(benchmark::State& state)
     base();
     core::Owned<TF_Recebimento_Titulo> janela(core::Create<TF_Recebimento_Titulo>(nullptr));
     prepara(*janela);
-    // Without its grid the window reads only the rows shown; the grid reads every row to size itself.
+    // Without its grid the window reads only the rows shown; the grid reads its first batch of rows.
     const bool grade = state.range(0) != 0;
     if (!grade)
         janela->DBGrid3->SetDataSource(nullptr);

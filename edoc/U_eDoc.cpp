@@ -344,8 +344,6 @@ void TF_eDoc::desabilitaOperacoesSemAcao()
                            btnDocumentosImpressao})
         if (!b->OnClick)
             b->SetEnabled(false);
-    if (!documentosDisponiveis())
-        btnDocumentos->SetEnabled(false);
 }
 
 void TF_eDoc::FormCreate(core::TObject* Sender)
@@ -768,7 +766,7 @@ void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
 {
     // A button without an operation behind it stays disabled whatever is asked.
     const auto habilita = [this](ui::TButton* b, bool valor) {
-        b->SetEnabled(valor && b->OnClick && (b != btnDocumentos || documentosDisponiveis()));
+        b->SetEnabled(valor && b->OnClick);
     };
     for (ui::TButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza,
                            btnEncerra, btnAtualizaStatus, btnObservacoesCompraGado, btnObservacoesRomaneio, btnDocumentos,

@@ -633,8 +633,6 @@ public:
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(core::TObject* Sender);
     void habilitaOperacoesEspecieCTe(ui::TcxGridDBTableView* visao);
     void ligaSelecaoCTe();
-    // Off on the CT-e and manifest tabs: their pack is printed from templates this window lacks.
-    bool documentosDisponiveis() const;
 
 protected:
     void BtnCertificadosClick(core::TObject* Sender);

@@ -23,11 +23,6 @@
 using U_NORIX::InsereClausulaIn;
 using U_NORIX::LimpaClausulaIn;
 
-bool TF_eDoc::documentosDisponiveis() const
-{
-    return !abaMDFeAtiva();
-}
-
 TRotinasConfiguradas<TF_eDoc>& RotinasDuplicataEdoc()
 {
     // The plug-in ships no installation's own duplicate layout; the names are those the
@@ -229,15 +224,6 @@ void TF_eDoc::BtnCertificadosClick(core::TObject*)
 
 void TF_eDoc::btnDocumentosClick(core::TObject*)
 {
-    // The CT-e's documents come from their document models ("Impressão de Documentos"); the
-    // manifests have no pack: the button is off on their tab (documentosDisponiveis).
-    if (abaCTeAtiva()) {
-        imprimirDocumentosCTe();
-        return;
-    }
-    if (!documentosDisponiveis())
-        return;
-    db::TQuery* selecao = selecionarNFe();
     const bool semNFe = paisSemNFe();
     const auto habilita = [&](bool valor) {
         if (semNFe)
@@ -245,6 +231,20 @@ void TF_eDoc::btnDocumentosClick(core::TObject*)
         else
             habilitarOperacoes(valor, true);
     };
+    // The CT-e's documents (from the CT-e, trip and manifest tabs) come from their document models
+    // ("Impressão de Documentos"); the manager waits while that window is open.
+    if (abaCTeAtiva() || abaMDFeAtiva()) {
+        habilita(false);
+        try {
+            imprimirDocumentosCTe();
+        } catch (...) {
+            habilita(true);
+            throw;
+        }
+        habilita(true);
+        return;
+    }
+    db::TQuery* selecao = selecionarNFe();
 
     // Key lists 7 (the pack's notes), 8 (duplicates) and 9 (boletos).
     LimpaClausulaIn(7);

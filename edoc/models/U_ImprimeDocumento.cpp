@@ -29,11 +29,24 @@ int alturaTela()
     return tela ? tela->availableGeometry().height() : 768;
 }
 
-QVariant pesquisa(const QString& sql, int padrao, int operador)
+// The search dialog over `sql`; `liga`, when given, sets the statement's parameters each time the
+// dialog opens it (also for each search typed in it).
+QVariant pesquisa(const QString& sql, int padrao, int operador, const std::function<void(db::TQuery*)>& liga = {})
 {
     if (!F_PesquisaGlobal5)
         ui::Application->CreateForm(F_PesquisaGlobal5);
-    return F_PesquisaGlobal5->Open(sql, 1, padrao, operador, pgWordSearch);
+    db::TQuery* consulta = F_PesquisaGlobal5->Query;
+    const auto anterior = consulta->BeforeOpen;
+    if (liga)
+        consulta->BeforeOpen = [consulta, liga](db::TDataSet&) { liga(consulta); };
+    try {
+        QVariant escolhido = F_PesquisaGlobal5->Open(sql, 1, padrao, operador, pgWordSearch);
+        consulta->BeforeOpen = anterior;
+        return escolhido;
+    } catch (...) {
+        consulta->BeforeOpen = anterior;
+        throw;
+    }
 }
 
 } // namespace
@@ -228,7 +241,7 @@ void TF_ImprimeDocumento::pesquisaDescricao(const QString& nome)
     auto* controle = Find<ui::TWinControl>(nome);
     if (sql.isEmpty() || !controle)
         return;
-    const QVariant escolhido = pesquisa(sql, 1, 2);
+    const QVariant escolhido = pesquisa(sql, 1, 2, [this](db::TQuery* q) { ligaParametros(q); });
     if (!escolhido.isNull()) {
         if (auto* e = dynamic_cast<ui::TEdit*>(controle)) {
             e->SetText(escolhido.toString());
@@ -270,7 +283,7 @@ void TF_ImprimeDocumento::pesquisaLista(const QString& nome)
     if (sql.isEmpty() || !lista)
         return;
     gravaListas();
-    const QVariant escolhido = pesquisa(sql, 2, 3);
+    const QVariant escolhido = pesquisa(sql, 2, 3, [this](db::TQuery* q) { ligaParametros(q); });
     if (!escolhido.isNull())
         lista->Lines()->Add(escolhido.toString());
     lista->SetFocus();

@@ -221,6 +221,44 @@ TEST_F(DocumentosPack, CertificatesOnlyForAuthorisedNotes)
     EXPECT_EQ(certificados, 0);
 }
 
+// The remittance kind of the boleto titles' account decides the road: the registration service
+// ("PM", "PA") takes the whole pack, an unknown kind gets nothing (the "SM" pack: DecisionTable).
+TEST_F(DocumentosPack, TheRegistrationServiceTakesThePackOfItsCompany)
+{
+    configura(QString());
+    exec("INSERT INTO NORIX_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (2, 'Boleto', 'BO')");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET ID_ESPECIE_COBRANCA = 2 WHERE SEQUENCIAL_NOTA_SAIDA = 9102");
+    exec("INSERT INTO NORIX_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, NOME) VALUES (30, 1, 'Cobrança')");
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA, "
+         "SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_NOTA_SAIDA, NUMERO_TITULO, VALOR) VALUES (4102, 1, 2, 30, 9102, '702-1', 300)");
+    exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (4102, 9102)");
+    struct Caso {
+        const char* tipo;
+        bool registra;
+    };
+    for (const Caso& c : {Caso{"PA", true}, Caso{"PM", true}, Caso{"XX", false}}) {
+        SCOPED_TRACE(c.tipo);
+        exec("UPDATE NORIX_FIN.CONTA_CORRENTE SET TIPO_REMESSA = :1 WHERE SEQUENCIAL_CONTA_CORRENTE = 30",
+             {QString::fromUtf8(c.tipo)});
+        session_->commit();
+        previsoes.clear();
+        gravaPrevisoes();
+        QString log;
+        abreRomaneio([&](TF_eDoc& e) {
+            gui::click(*e.btnDocumentos);
+            log = e.RichProgresso->Lines()->Text();
+        });
+        EXPECT_EQ(log.contains(QStringLiteral("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...")), c.registra)
+            << log.toStdString();
+        // Nothing of the pack's own: no duplicates, voucher, receipts or pallets.
+        EXPECT_EQ(previsoes, QStringList());
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE IN (7, 8, 9)"), (QList<QVariantList>{{0}}));
+        exec("DELETE FROM NORIX.CLAUSULA_IN");
+        session_->commit();
+    }
+}
+
 // The term of commitment: the company's model printed once per load of the ticked invoices, the
 // loads handed to it one a line.
 TEST_F(DocumentosPack, TheTermOfCommitmentPrintsOnePerLoadOfTheTickedInvoices)

@@ -159,16 +159,23 @@ TEST_F(EDocCancelamentoCTe, RefusalsBeforeAnythingIsSent)
     EXPECT_EQ(cte().value(0).value(0), "A");
     exec("DELETE FROM NORIX.USUARIO_PERMISSAO");
 
-    // A CT-e whose receivable title was settled.
+    // A CT-e whose receivable title was settled, directly or in a bank movement.
     exec("INSERT INTO NORIX_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) "
          "VALUES (1, 601, 88)");
-    exec("INSERT INTO NORIX_FIN.LIQUIDACAO_TITULO_RECEBER (ID_LIQUIDACAO_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
-         "VALOR_BRUTO) VALUES (1, 88, 10)");
-    session_->commit();
-    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) {
-        cancelaTudo("Deseja realmente Cancelar esta(s) CTe(s)?", e, "possui Título a Receber baixado");
-    });
-    EXPECT_EQ(cte().value(0).value(0), "A");
+    for (const char* recebimento :
+         {"INSERT INTO NORIX_FIN.LIQUIDACAO_TITULO_RECEBER (ID_LIQUIDACAO_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+          "VALOR_BRUTO) VALUES (1, 88, 10)",
+          "INSERT INTO NORIX_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_MOVIMENTO_BANCARIO, "
+          "SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 1, 88, 10, 10)"}) {
+        SCOPED_TRACE(recebimento);
+        exec("DELETE FROM NORIX_FIN.LIQUIDACAO_TITULO_RECEBER");
+        exec(recebimento);
+        session_->commit();
+        abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) {
+            cancelaTudo("Deseja realmente Cancelar esta(s) CTe(s)?", e, "possui Título a Receber baixado");
+        });
+        EXPECT_EQ(cte().value(0).value(0), "A");
+    }
 
     // A CT-e not authorised is refused by the selection check.
     exec("UPDATE NORIX_FIS.CTE SET SITUACAO = 'D'");

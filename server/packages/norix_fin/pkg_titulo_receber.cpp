@@ -4,7 +4,9 @@
 // least as many digits as the format has zeros ("00" when none is given). VALOR_ABERTO is what is
 // still owed on a title at a date (today when none is given): nothing once it was settled in full by
 // then, else its value less what its settlements paid by then. VALOR_RECEBIDO_TODOS(title) is what
-// the title's settlements received (0 when none). VALOR_ATUALIZADO(title, date) is what paying it
+// the title's settlements of every kind received (0 when none). The title is always bound into the
+// settlements' union, never correlated: the engine cannot push a correlated key into a union and
+// would read every settlement of every title for each one. VALOR_ATUALIZADO(title, date) is what paying it
 // at that date costs: the open value, and past the due date its fine (MULTA percent of the value)
 // and its daily interest (MORA_DIARIA an amount per day late). GERANOSSONUMERO(title) gives the
 // title the next nosso número of its account in use (its correspondent account, its own, or its
@@ -60,7 +62,7 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                           "SELECT CASE WHEN T.DATA_BAIXA <= NVL(:DATA, SYSDATE) THEN 0 "
                           "            ELSE GREATEST(NVL(T.VALOR, 0) - NVL((SELECT SUM(L.VALOR_BRUTO) "
                           "                 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L "
-                          "                WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                          "                WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO "
                           "                  AND L.DATA <= NVL(:DATA, SYSDATE)), 0), 0) END "
                           "  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO"),
                           {call.arg(1), call.arg(0)});
@@ -70,7 +72,7 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                   OracleType::Number,
                   [](RoutineCall& call) {
                       return call.session.selectValue(QStringLiteral("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM "
-                                                                     "NORIX_FIN.LIQUIDACAO_TITULO_RECEBER WHERE "
+                                                                     "NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER WHERE "
                                                                      "SEQUENCIAL_TITULO_RECEBER = :T"),
                                                       {call.arg(0)});
                   }});
@@ -123,7 +125,7 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
    AND (NVL(:RECEBIDO, -1) >= NVL(T.VALOR, 0)
         OR EXISTS (SELECT 1 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER S
                      LEFT JOIN NORIX_FIN.TIPO_BAIXA B ON B.CODIGO_TIPO_BAIXA = S.CODIGO_TIPO_BAIXA
-                    WHERE S.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+                    WHERE S.SEQUENCIAL_TITULO_RECEBER = :TITULO
                       AND (B.TIPO = 'N' OR (S.VALOR_BRUTO = 0 AND S.VALOR_LIQUIDO = 0)))))"),
                                                             {titulo, recebido})
                                                   .toInt() > 0;
@@ -136,11 +138,11 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                       s.execute(QStringLiteral(R"(UPDATE NORIX_FIN.TITULO_RECEBER T
    SET VALOR_RECEBIDO = :RECEBIDO,
        DATA_BAIXA = (SELECT MAX(L.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
-                      WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER),
+                      WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO),
        CODIGO_TIPO_BAIXA = (SELECT MAX(L.CODIGO_TIPO_BAIXA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
-                             WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+                             WHERE L.SEQUENCIAL_TITULO_RECEBER = :TITULO
                                AND L.DATA = (SELECT MAX(U.DATA) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER U
-                                              WHERE U.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)),
+                                              WHERE U.SEQUENCIAL_TITULO_RECEBER = :TITULO)),
        USUARIO_BAIXA = USER
  WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO)"),
                                 {recebido, titulo});
@@ -207,11 +209,11 @@ double liquidadoReceber(Session& session, const QVariant& titulo, const QVariant
     return session
         .selectValue(QStringLiteral(
                          "SELECT NVL((SELECT SUM(L.VALOR_BRUTO) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L "
-                         "WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                         "WHERE L.SEQUENCIAL_TITULO_RECEBER = :T "
                          "AND TRUNC(L.DATA) <= TRUNC(:D)), CASE WHEN T.DATA_BAIXA IS NOT NULL "
                          "AND TRUNC(T.DATA_BAIXA) <= TRUNC(:D) THEN NVL(T.VALOR_RECEBIDO, 0) ELSE 0 END) "
                          "FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :T"),
-                     {dataOuHoje(session, data), titulo})
+                     {titulo, dataOuHoje(session, data)})
         .toDouble();
 }
 

@@ -290,6 +290,39 @@ end
     EXPECT_TRUE(entregues(ui::TInteractionKind::OpenDocument).isEmpty());
 }
 
+// From the CT-e tab the window gets the ticked CT-e, and the manager's operations wait while it is
+// open: they come back as they were.
+TEST_F(ImpressaoDocumentos, TheManagersOperationsWaitWhileTheWindowIsOpen)
+{
+    TF_eDoc* gerenciador = nullptr;
+    const auto operacoes = [&] {
+        QList<bool> l;
+        for (ui::TButton* b : {gerenciador->btnEnvia, gerenciador->btnImprime, gerenciador->btnPreview, gerenciador->btnCancela})
+            l << b->Enabled();
+        return l;
+    };
+    QList<bool> antes, durante;
+    QList<QVariantList> chave16;
+    user.onModal("TF_eDocImpressaoDocumentos", [&](ui::TForm&) {
+        durante = operacoes();
+        chave16 = rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 16 ORDER BY NUMERO");
+        return ui::mrCancel;
+    });
+    abreCom([](TF_eDoc& e) { e.gerenciarCTe(); }, [&](TF_eDoc& e) {
+        gerenciador = &e;
+        e.Q_Cte->Locate("ID_CTE", 962);
+        e.Q_Cte->Edit();
+        e.Q_Cte->FieldByName("SEL")->SetValue(1);
+        e.Q_Cte->Post();
+        antes = operacoes();
+        gui::click(*e.btnDocumentos);
+        EXPECT_EQ(operacoes(), antes);
+    });
+    EXPECT_TRUE(antes.contains(true));
+    EXPECT_EQ(durante, QList<bool>({false, false, false, false}));
+    EXPECT_EQ(chave16, (QList<QVariantList>{{962}}));
+}
+
 // The real suite, from the manager: the CT-e tab's "Documentos" with both CT-e ticked, the
 // contract alone, read back from the PDF.
 TEST_F(ImpressaoDocumentos, FromTheManagerAContractBecomesAPdfWithTheCarriersName)

@@ -158,6 +158,31 @@ TEST_F(ImprimeDocumento, AControlForEachParameterKeptWhileTheNumberStays)
     EXPECT_EQ(janela->gbParametros->Height(), 25 + 25);
 }
 
+// A list's lookup reads the values typed in the other parameters: its own query's parameters are
+// the controls of the same name.
+TEST_F(ImprimeDocumento, AListsLookupTakesTheOtherParametersValues)
+{
+    modelo(8, "Itens da empresa", "itens.fodt", QByteArray(kTermo), "W", 10);
+    consulta(81, 8, "FILIAIS", "SELECT RAZAO_SOCIAL, CODIGO_EMPRESA FROM NORIX_FIS.EMPRESA WHERE CODIGO_EMPRESA >= :EMPRESA "
+                               "ORDER BY 1", 1);
+    parametro(8, "EMPRESA", "Empresa", "Numérico", "1", 1);
+    parametro(8, "ITENS", "Itens", "Lista de Valores", "", 2, 1, 0, 81);
+    session_->commit();
+    numero("8");
+    gui::typeAndLeave(*controle<ui::TEdit>("EMPRESA"), "2");
+    QStringList listados;
+    user.onModal("TF_PesquisaGlobal5", [&](ui::TForm&) {
+        db::TQuery* q = F_PesquisaGlobal5->Query;
+        for (q->First(); !q->Eof(); q->Next())
+            listados << q->Fields(0)->AsString();
+        q->First();
+        return ui::mrOk;
+    });
+    gui::click(*controle<ui::TSpeedButton>("psqITENS"));
+    EXPECT_EQ(listados, QStringList({"Filial Norte Ltda"}));
+    EXPECT_EQ(controle<ui::TMemo>("ITENS")->Lines()->Text().trimmed(), QStringLiteral("Filial Norte Ltda"));
+}
+
 TEST_F(ImprimeDocumento, ANumberOfNoModelTheUserMayUseIsNotFound)
 {
     for (const char* texto : {"99", "7", "5 OR 1=1", "5' OR '1'='1", "abc"}) {
