@@ -858,7 +858,9 @@ END;)")));
         p("id_frete_ctrc")->SetAsFloat(id.toDouble());
         if ((t.G || t.C) && !t.T) {
             p("objeto_custo_pagar")->SetValue(numero(objeto_custo));
-            p("empenho_pagar")->SetValue(numero(empenho_pagar));
+            // The account goes as the text it is: account codes such as "3.1.01" are no numbers.
+            p("empenho_pagar")->SetValue(empenho_pagar.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                                          : QVariant(empenho_pagar.trimmed()));
             p("vencimento_pagar")->SetAsDateTime(t.G ? vencimento_pagar : hoje);
             p("observacao")->SetAsString(observacao);
         } else {
@@ -930,6 +932,8 @@ void TF_Fretes_CTRC::B_PrintClick(core::TObject* Sender)
                                                + QStringLiteral(") WHERE ID_FRETE_CTRC = :ID_FRETE_CTRC")));
     const auto imprime = [&] {
         RDprint1->Abrir();
+        // The form's observation box takes its seven rows at 8 lines per inch.
+        RDprint1->Espacamento(40, 46, 8);
         try {
             bool primeiro = true;
             for (const QVariant& id : ids) {
@@ -1022,9 +1026,10 @@ void TF_Fretes_CTRC::ImprimeFreteDe(rpt::TRDprint& rd, db::TDataSet& frete)
     if (!consignatario.isEmpty())
         rd.ImpF(23, 18, consignatario, rpt::S17cpp);
     rd.Imp(23, 77, seis("NUMERO_CTRC"));
-    rd.Imp(27, 5, txt("DESCRICAO_NATUREZA"));
+    // The nature has the room up to the quantity at column 20: compressed, 24 characters of it.
+    rd.ImpF(27, 5, txt("DESCRICAO_NATUREZA").left(24), rpt::S17cpp);
     rd.Imp(27, 20, QString::number(qint64(num("QTDE_VOLUMES"))));
-    rd.Imp(27, 29, txt("ESPECIE"));
+    rd.Imp(27, 29, txt("ESPECIE").left(17));
     rd.Imp(27, 47, valor("PESO_FATURA"));
     rd.Imp(27, 57, txt("M3_LITROS"));
     rd.Imp(27, 62, seis("NOTA_SAIDA_TRANSPORTADA"));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/Componentes.h"
+#include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "freight/U_Frete_CTRC_Nota.h"
 #include "freight/U_Fretes_CTRC.h"
@@ -26,6 +27,13 @@ const QString SqlEntidades = QStringLiteral(
   FROM NORIX_VEN.ENTIDADE E, NORIX_VEN.RELACIONAMENTO_ENTIDADE R
  WHERE R.ID_ENTIDADE = E.ID_ENTIDADE
  ORDER BY 2)");
+const QString SqlPropriedades = QStringLiteral(
+    R"(SELECT P.DESCRICAO "Propriedade", C.NOME "Cidade", C.UF "UF", P.ID_PROPRIEDADE_RURAL "Chave"
+  FROM NORIX_PEC.PROPRIEDADE_RURAL P
+  LEFT JOIN NORIX_FIN.CEP CEP ON CEP.CEP = P.CEP
+  LEFT JOIN NORIX_FIN.CIDADE C ON C.CODIGO_CIDADE = CEP.CODIGO_CIDADE
+ WHERE P.ID_ENTIDADE = :ENTIDADE
+ ORDER BY 1, 2)");
 const QString SqlCidades = QStringLiteral(
     R"(SELECT CODIGO_CIDADE "Código", NOME "Cidade", UF "UF" FROM NORIX_FIN.CIDADE ORDER BY 2)");
 
@@ -53,8 +61,8 @@ TF_Fretes_CTRC_Detalhe::TF_Fretes_CTRC_Detalhe(core::TComponent* owner, TF_Frete
 {
     SetName(QStringLiteral("F_Fretes_CTRC_Detalhe"));
     SetCaption(QStringLiteral("Detalhes Fretes"));
-    SetClientWidth(820);
-    SetClientHeight(560);
+    SetClientWidth(940);
+    SetClientHeight(640);
     SetKeyPreview(true);
     db::TDataSource* ds = lista_->DS_Fretes;
 
@@ -71,6 +79,37 @@ TF_Fretes_CTRC_Detalhe::TF_Fretes_CTRC_Detalhe(core::TComponent* owner, TF_Frete
     };
 
     // Page 0: the bill, its parties, vehicle and freight.
+    const auto escolha = [&](ui::TWinControl* pai, const char* nome, const char* titulo, const char* campo, int x, int y,
+                             int w, int h, int colunas, std::initializer_list<std::pair<const char*, const char*>> itens) {
+        auto* r = CriaComponente<ui::TDBRadioGroup>(this, pai, QString::fromLatin1(nome));
+        r->SetCaption(QString::fromUtf8(titulo));
+        r->SetBounds(x, y, w, h);
+        r->SetColumns(colunas);
+        for (auto [c, v] : itens) {
+            r->Items()->Add(QString::fromUtf8(c));
+            r->Values()->Add(QString::fromLatin1(v));
+        }
+        r->SetDataSource(ds);
+        r->SetDataField(QString::fromLatin1(campo));
+        return r;
+    };
+    const auto rural = [&](const char* nome, const char* campo, int x, int y) {
+        auto* c = CriaComponente<ui::TDBCheckBox>(this, TabSheet1, QString::fromLatin1(nome));
+        c->SetCaption(QStringLiteral("Pr. Rural"));
+        c->SetBounds(x, y, 72, 21);
+        c->SetValueChecked(QStringLiteral("1"));
+        c->SetValueUnchecked(QStringLiteral("0"));
+        c->SetDataSource(ds);
+        c->SetDataField(QString::fromLatin1(campo));
+        return c;
+    };
+    const auto texto = [&](const char* nome, const char* campo, int x, int y, int w) {
+        auto* t = CriaComponente<ui::TDBText>(this, TabSheet1, QString::fromLatin1(nome));
+        t->SetBounds(x, y, w, 17);
+        t->SetDataSource(ds);
+        t->SetDataField(QString::fromLatin1(campo));
+        return t;
+    };
     auto* chave = CriaComponente<ui::TDBText>(this, TabSheet1, QStringLiteral("DBTextChave"));
     CriaLabel(this, TabSheet1, QStringLiteral("Lb_Chave"), QStringLiteral("Chave"), 8, 4);
     chave->SetBounds(8, 20, 70, 17);
@@ -79,72 +118,93 @@ TF_Fretes_CTRC_Detalhe::TF_Fretes_CTRC_Detalhe(core::TComponent* owner, TF_Frete
     DBEditNumero = edit(TabSheet1, "DBEditNumero", "N.° do CTRC", "NUMERO_CTRC", 90, 20, 80);
     DBEditNumero->SetCharCase(ui::ecUpperCase);
     DBEditEmissao = edit(TabSheet1, "DBEditEmissao", "Data de Emissão", "DATA_EMISSAO", 180, 20, 90);
-    DBEditSerie = edit(TabSheet1, "DBEditSerie", "Série", "SERIE", 280, 20, 40);
-    RGQuemPaga = CriaComponente<ui::TDBRadioGroup>(this, TabSheet1, QStringLiteral("RGQuemPaga"));
-    RGQuemPaga->SetCaption(QStringLiteral("Frete"));
-    RGQuemPaga->SetBounds(330, 2, 220, 40);
-    RGQuemPaga->SetColumns(3);
-    for (const char* c : {"Pago", "A Pagar", "Outros"})
-        RGQuemPaga->Items()->Add(QString::fromLatin1(c));
-    for (const char* v : {"0", "1", "3"})
-        RGQuemPaga->Values()->Add(QString::fromLatin1(v));
-    RGQuemPaga->SetDataSource(ds);
-    RGQuemPaga->SetDataField(QStringLiteral("QUEMPAGA"));
-    RGTipoPreco = CriaComponente<ui::TDBRadioGroup>(this, TabSheet1, QStringLiteral("RGTipoPreco"));
-    RGTipoPreco->SetCaption(QStringLiteral("Tipo de Frete "));
-    RGTipoPreco->SetBounds(560, 2, 240, 40);
-    RGTipoPreco->SetColumns(3);
-    for (const char* c : {"Carne", "Farinha", "Sebo"})
-        RGTipoPreco->Items()->Add(QString::fromLatin1(c));
-    for (const char* v : {"1", "2", "3"})
-        RGTipoPreco->Values()->Add(QString::fromLatin1(v));
-    RGTipoPreco->SetDataSource(ds);
-    RGTipoPreco->SetDataField(QStringLiteral("TIPO_PRECO"));
+    DBEditRetorno = edit(TabSheet1, "DBEditRetorno", "Data de Retorno", "DATA_RETORNO", 280, 20, 90);
+    DBEditPrevisao = edit(TabSheet1, "DBEditPrevisao", "Data Previsão Entrega", "DATA_PREVISAO_ENTREGA", 380, 20, 120);
+    DBEditSerie = edit(TabSheet1, "DBEditSerie", "Série", "SERIE", 510, 20, 40);
+    RGQuemPaga = escolha(TabSheet1, "RGQuemPaga", "Frete", "QUEMPAGA", 560, 2, 220, 40, 3,
+                         {{"Pago", "0"}, {"A Pagar", "1"}, {"Outros", "3"}});
+    RGTipoPreco = escolha(TabSheet1, "RGTipoPreco", "Tipo de Frete ", "TIPO_PRECO", 8, 46, 240, 40, 3,
+                          {{"Carne", "1"}, {"Farinha", "2"}, {"Sebo", "3"}});
+    RGTipoViagem = escolha(TabSheet1, "RGTipoViagem", "Tipo Viagem", "TIPO_VIAGEM", 258, 46, 150, 40, 2,
+                           {{"Ida", "I"}, {"Volta", "V"}});
+    RGTipoServico = escolha(TabSheet1, "RGTipoServico", "Tipo Serviço", "TIPO_SERVICO", 418, 46, 270, 40, 2,
+                            {{"Normal", "0"}, {"Subcontratação", "1"}});
 
-    DBEditRemetente = edit(TabSheet1, "DBEditRemetente", " Remetente ", "ID_ENTIDADE_REMETENTE", 8, 64, 70);
-    b_remetente = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_remetente"), 80, 64);
-    LabelNomeRemetente = rotulo(TabSheet1, "LabelNomeRemetente", 104, 66);
-    LabelEndRemetente = rotulo(TabSheet1, "LabelEndRemetente", 8, 88);
-    LabelCidRemetente = rotulo(TabSheet1, "LabelCidRemetente", 250, 88);
-    LabelUFRemetente = rotulo(TabSheet1, "LabelUFRemetente", 380, 88);
+    DBEditRemetente = edit(TabSheet1, "DBEditRemetente", " Remetente ", "ID_ENTIDADE_REMETENTE", 8, 108, 70);
+    b_remetente = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_remetente"), 80, 108);
+    CBRuralRemetente = rural("CBRuralRemetente", "PROPRIEDADE_RURAL_REMETENTE", 106, 108);
+    DBEditPropRemetente = CriaDBEdit(this, TabSheet1, QStringLiteral("DBEditPropRemetente"), ds,
+                                     QStringLiteral("ID_PROPRIEDADE_REMETENTE"), 180, 108, 60);
+    b_prop_remetente = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_prop_remetente"), 242, 108);
+    LabelNomeRemetente = rotulo(TabSheet1, "LabelNomeRemetente", 268, 110);
+    LabelEndRemetente = rotulo(TabSheet1, "LabelEndRemetente", 8, 132);
+    LabelCidRemetente = rotulo(TabSheet1, "LabelCidRemetente", 300, 132);
+    LabelUFRemetente = rotulo(TabSheet1, "LabelUFRemetente", 460, 132);
     LabelUFRemetente->SetCaption(QStringLiteral("-"));
-    LabelCNPJRemetente = rotulo(TabSheet1, "LabelCNPJRemetente", 420, 88);
-    DBEditDestinatario = edit(TabSheet1, "DBEditDestinatario", " Destinatário ", "ID_ENTIDADE_DESTINATARIO", 8, 124, 70);
-    b_destinatario = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_destinatario"), 80, 124);
-    LabelNomeDestinatario = rotulo(TabSheet1, "LabelNomeDestinatario", 104, 126);
-    DBEditEndDestinatario = edit(TabSheet1, "DBEditEndDestinatario", "Endereço", "ENDERECO_DESTINATARIO", 400, 124, 200);
-    DBEditCidDestinatario = edit(TabSheet1, "DBEditCidDestinatario", "Cidade", "CIDADE_DESTINATARIO", 610, 124, 140);
-    DBEditUFDestinatario = edit(TabSheet1, "DBEditUFDestinatario", "UF", "UF_DESTINATARIO", 760, 124, 40);
-    DBEditConsignatario = edit(TabSheet1, "DBEditConsignatario", "Consignatário", "ID_ENTIDADE_CONSIGNATARIO", 8, 168, 70);
-    LabelNomeConsignatario = rotulo(TabSheet1, "LabelNomeConsignatario", 84, 170);
+    LabelCNPJRemetente = rotulo(TabSheet1, "LabelCNPJRemetente", 500, 132);
+    DBEditDestinatario = edit(TabSheet1, "DBEditDestinatario", " Destinatário ", "ID_ENTIDADE_DESTINATARIO", 8, 168, 70);
+    b_destinatario = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_destinatario"), 80, 168);
+    CBRuralDestinatario = rural("CBRuralDestinatario", "PROPRIEDADE_RURAL_DESTINATARIO", 106, 168);
+    DBEditPropDestinatario = CriaDBEdit(this, TabSheet1, QStringLiteral("DBEditPropDestinatario"), ds,
+                                        QStringLiteral("ID_PROPRIEDADE_DESTINATARIO"), 180, 168, 60);
+    b_prop_destinatario = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_prop_destinatario"), 242, 168);
+    LabelNomeDestinatario = rotulo(TabSheet1, "LabelNomeDestinatario", 268, 170);
+    LabelCNPJDestinatario = rotulo(TabSheet1, "LabelCNPJDestinatario", 268, 190);
+    DBEditEndDestinatario = edit(TabSheet1, "DBEditEndDestinatario", "Endereço", "ENDERECO_DESTINATARIO", 490, 168, 200);
+    DBEditCidDestinatario = edit(TabSheet1, "DBEditCidDestinatario", "Cidade", "CIDADE_DESTINATARIO", 700, 168, 170);
+    DBEditUFDestinatario = edit(TabSheet1, "DBEditUFDestinatario", "UF", "UF_DESTINATARIO", 880, 168, 40);
+    DBEditConsignatario = edit(TabSheet1, "DBEditConsignatario", "Consignatário", "ID_ENTIDADE_CONSIGNATARIO", 8, 228, 70);
+    b_consignatario = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_consignatario"), 80, 228);
+    LabelNomeConsignatario = rotulo(TabSheet1, "LabelNomeConsignatario", 106, 230);
+    DBTextCNPJConsignatario = texto("DBTextCNPJConsignatario", "CPF_CNPJ_CONSIGNATARIO", 106, 250, 140);
+    DBTextRGConsignatario = texto("DBTextRGConsignatario", "RG_INSC_CONSIGNATARIO", 250, 250, 140);
+    DBEditEndConsignatario = edit(TabSheet1, "DBEditEndConsignatario", "Endereço", "ENDERECO_CONSIGNATARIO", 490, 228, 200);
+    DBEditCidConsignatario = edit(TabSheet1, "DBEditCidConsignatario", "Cidade", "CIDADE_CONSIGNATARIO", 700, 228, 170);
+    DBEditUFConsignatario = edit(TabSheet1, "DBEditUFConsignatario", "UF", "UF_CONSIGNATARIO", 880, 228, 40);
 
-    DBEditVeiculo = edit(TabSheet1, "DBEditVeiculo", "Cód. Veículo", "CODIGO_VEICULO", 8, 212, 70);
-    LabelVeiculo = rotulo(TabSheet1, "LabelVeiculo", 84, 214);
-    DBEditMarca = edit(TabSheet1, "DBEditMarca", "Marca", "MARCA_VEICULO", 300, 212, 120);
-    DBEditPlaca = edit(TabSheet1, "DBEditPlaca", "Placa", "PLACA", 430, 212, 80);
-    DBEditUFPlaca = edit(TabSheet1, "DBEditUFPlaca", "UF", "UF_PLACA_V", 520, 212, 40);
-    DBEditPlacaCarreta = edit(TabSheet1, "DBEditPlacaCarreta", "Placa Carreta", "PLACA_CARRETA", 570, 212, 80);
+    // " Veículo ": a vehicle of the fleet fills brand and plates; without one they are typed.
+    DBEditVeiculo = edit(TabSheet1, "DBEditVeiculo", "Cód. Veículo", "CODIGO_VEICULO", 8, 288, 70);
+    b_veiculo = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_veiculo"), 80, 288);
+    LabelVeiculo = rotulo(TabSheet1, "LabelVeiculo", 106, 290);
+    DBEditMarca = edit(TabSheet1, "DBEditMarca", "Marca", "MARCA_VEICULO", 330, 288, 110);
+    DBEditPlaca = edit(TabSheet1, "DBEditPlaca", "Placa", "PLACA", 450, 288, 80);
+    DBEditUFPlaca = edit(TabSheet1, "DBEditUFPlaca", "UF", "UF_PLACA_V", 540, 288, 36);
+    b_uf_placa = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_uf_placa"), 578, 288);
+    DBEditCidadePlaca = edit(TabSheet1, "DBEditCidadePlaca", "Cidade", "ID_CIDADE_PLACA", 606, 288, 70);
+    b_cidade_placa = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_cidade_placa"), 678, 288);
+    LabelCidadePlaca = rotulo(TabSheet1, "LabelCidadePlaca", 606, 312);
+    DBEditPlacaCarreta = edit(TabSheet1, "DBEditPlacaCarreta", "Placa Carreta", "PLACA_CARRETA", 840, 288, 80);
     for (ui::TDBEdit* e : {DBEditMarca, DBEditPlaca, DBEditUFPlaca, DBEditPlacaCarreta})
         e->SetCharCase(ui::ecUpperCase);
+    DBEditTransportadora = edit(TabSheet1, "DBEditTransportadora", "Transportadora", "TRANSPORTADORA", 8, 348, 70);
+    b_transportadora = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_transportadora"), 80, 348);
+    DBTextTransportadora = texto("DBTextTransportadora", "RAZAO_SOCIAL_TRANSPORTADORA", 106, 350, 210);
+    DBEditMotorista = edit(TabSheet1, "DBEditMotorista", "Motorista", "CODIGO_MOTORISTA", 330, 348, 70);
+    b_motorista = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_motorista"), 402, 348);
+    DBTextMotorista = texto("DBTextMotorista", "NOME_MOTORISTA", 428, 350, 200);
+    DBEditViagem = edit(TabSheet1, "DBEditViagem", "Viagem", "ID_VIAGEM_TRANSPORTADORA", 640, 348, 70);
+    b_viagem = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_viagem"), 712, 348);
 
-    DBEditPeso = edit(TabSheet1, "DBEditPeso", "Frete Peso/Vol", "PESO_FRETE", 8, 256, 90);
-    DBEditPrecoFrete = edit(TabSheet1, "DBEditPrecoFrete", "Preço Frete", "ID_PRECO_FRETE", 108, 256, 60);
-    b_preco = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_preco"), 170, 256);
-    LabelPrecoFrete = rotulo(TabSheet1, "LabelPrecoFrete", 194, 258);
-    LabelValorTonelada = rotulo(TabSheet1, "LabelValorTonelada", 194, 240);
-    DBEditValorFrete = edit(TabSheet1, "DBEditValorFrete", "Valor do Frete", "VALOR_SUBTOTAL", 400, 256, 90);
-    DBEditSecCat = edit(TabSheet1, "DBEditSecCat", "Sec/Cat", "VALOR_SEC_CAT", 500, 256, 70);
-    DBEditDespesas = edit(TabSheet1, "DBEditDespesas", "Despesas", "VALOR_DESPESAS", 580, 256, 70);
-    DBEditPedagio = edit(TabSheet1, "DBEditPedagio", "Pedágio", "VALOR_PEDAGIO", 660, 256, 70);
-    DBEditOutros = edit(TabSheet1, "DBEditOutros", "Outros", "VALOR_OUTROS", 740, 256, 60);
-    DBEditBase = edit(TabSheet1, "DBEditBase", "Base de Cálculo", "BASE_CALCULO", 8, 300, 90);
-    DBEditAliquota = edit(TabSheet1, "DBEditAliquota", "Alíquota", "ALIQUOTA", 108, 300, 60);
-    DBEditICMS = edit(TabSheet1, "DBEditICMS", "Valor do ICMS", "VALOR_ICMS", 178, 300, 90);
-    DBEditSitTrib = edit(TabSheet1, "DBEditSitTrib", "Sit. Trib. ICMS", "SITUACAO_TRIBUTACAO_ICMS", 278, 300, 70);
-    DBEditAliqReducao = edit(TabSheet1, "DBEditAliqReducao", "Aliquota Red", "ALIQUOTA_REDUCAO", 358, 300, 70);
-    DBEditTotal = edit(TabSheet1, "DBEditTotal", "Total Prestação", "VALOR_TOTAL", 438, 300, 90);
-    DBEditCFOP = edit(TabSheet1, "DBEditCFOP", "CFOP", "CODIGO_NATUREZA_OPERACAO", 538, 300, 70);
-    b_cfop = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_cfop"), 610, 300);
+    // " Composição do Frete ", the ICMS and the total.
+    DBEditPeso = edit(TabSheet1, "DBEditPeso", "Frete Peso/Vol", "PESO_FRETE", 8, 408, 90);
+    DBEditPrecoFrete = edit(TabSheet1, "DBEditPrecoFrete", "Preço Frete", "ID_PRECO_FRETE", 108, 408, 60);
+    b_preco = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_preco"), 170, 408);
+    LabelPrecoFrete = rotulo(TabSheet1, "LabelPrecoFrete", 196, 410);
+    LabelValorTonelada = rotulo(TabSheet1, "LabelValorTonelada", 196, 392);
+    DBEditValorFrete = edit(TabSheet1, "DBEditValorFrete", "Valor do Frete", "VALOR_SUBTOTAL", 420, 408, 90);
+    DBEditSecCat = edit(TabSheet1, "DBEditSecCat", "Sec/Cat", "VALOR_SEC_CAT", 520, 408, 80);
+    DBEditDespesas = edit(TabSheet1, "DBEditDespesas", "Despesas", "VALOR_DESPESAS", 610, 408, 80);
+    DBEditPedagio = edit(TabSheet1, "DBEditPedagio", "Pedágio", "VALOR_PEDAGIO", 700, 408, 80);
+    DBEditOutros = edit(TabSheet1, "DBEditOutros", "Outros", "VALOR_OUTROS", 790, 408, 80);
+    DBEditBase = edit(TabSheet1, "DBEditBase", "Base de Cálculo", "BASE_CALCULO", 8, 452, 90);
+    DBEditAliquota = edit(TabSheet1, "DBEditAliquota", "Alíquota", "ALIQUOTA", 108, 452, 60);
+    DBEditICMS = edit(TabSheet1, "DBEditICMS", "Valor do ICMS", "VALOR_ICMS", 178, 452, 90);
+    DBEditSitTrib = edit(TabSheet1, "DBEditSitTrib", "Sit. Trib. ICMS", "SITUACAO_TRIBUTACAO_ICMS", 278, 452, 70);
+    b_sit_trib = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_sit_trib"), 350, 452);
+    DBEditAliqReducao = edit(TabSheet1, "DBEditAliqReducao", "Aliquota Red", "ALIQUOTA_REDUCAO", 380, 452, 70);
+    DBEditTotal = edit(TabSheet1, "DBEditTotal", "Total Prestação", "VALOR_TOTAL", 460, 452, 90);
+    DBEditCFOP = edit(TabSheet1, "DBEditCFOP", "CFOP", "CODIGO_NATUREZA_OPERACAO", 560, 452, 70);
+    b_cfop = CriaBotaoPesquisa(this, TabSheet1, QStringLiteral("b_cfop"), 632, 452);
 
     // Page 1: where, observation, insurance.
     DBEditEntrega = edit(TabSheet2, "DBEditEntrega", "Local da Entrega", "ID_CIDADE_ENTREGA", 8, 24, 70);
@@ -167,16 +227,22 @@ TF_Fretes_CTRC_Detalhe::TF_Fretes_CTRC_Detalhe(core::TComponent* owner, TF_Frete
     DBEditSeguradora = edit(TabSheet2, "DBEditSeguradora", "Seguradora", "SEGURADORA", 118, 190, 160);
     DBEditApolice = edit(TabSheet2, "DBEditApolice", "Nr. Apólice", "NUMERO_APOLICE", 288, 190, 100);
     DBEditAverbacao = edit(TabSheet2, "DBEditAverbacao", "Averbação", "AVERBACAO", 398, 190, 100);
+    RGResponsavelSeguro = escolha(TabSheet2, "RGResponsavelSeguro", "Responsável Seguro", "RESPONSAVEL_SEGURO", 8, 222, 600, 60, 3,
+                                  {{"Remetente", "0"}, {"Expedidor", "1"}, {"Recebedor", "2"}, {"Destinatário", "3"},
+                                   {"Emitente CTe", "4"}, {"Tomador de Serviços", "5"}});
 
-    // Page 2: the goods and the invoices carried.
+    // Page 2: the goods and the invoices carried; the nature's description has the row to itself.
     DBEditNatureza = edit(TabSheet3, "DBEditNatureza", "Natureza da Carga", "ID_NATUREZA_CARGA", 8, 24, 70);
     b_natureza = CriaBotaoPesquisa(this, TabSheet3, QStringLiteral("b_natureza"), 80, 24);
-    LabelNatureza = rotulo(TabSheet3, "LabelNatureza", 104, 26);
-    DBEditVolumes = edit(TabSheet3, "DBEditVolumes", "Quantidade", "QTDE_VOLUMES", 300, 24, 70);
-    DBEditEspecie = edit(TabSheet3, "DBEditEspecie", "Espécie", "ESPECIE", 380, 24, 100);
+    LabelNatureza = rotulo(TabSheet3, "LabelNatureza", 106, 26);
+    DBEditVolumes = edit(TabSheet3, "DBEditVolumes", "Quantidade", "QTDE_VOLUMES", 8, 76, 70);
+    DBEditEspecie = edit(TabSheet3, "DBEditEspecie", "Espécie", "ESPECIE", 88, 76, 100);
     DBEditEspecie->SetCharCase(ui::ecUpperCase);
-    DBEditPesoFatura = edit(TabSheet3, "DBEditPesoFatura", "Peso (Kg)", "PESO_FATURA", 490, 24, 90);
-    DBEditTotalFatura = edit(TabSheet3, "DBEditTotalFatura", "Valor da Mercadoria", "TOTAL_FATURA", 590, 24, 100);
+    DBEditPesoFatura = edit(TabSheet3, "DBEditPesoFatura", "Peso (Kg)", "PESO_FATURA", 198, 76, 90);
+    DBEditM3 = edit(TabSheet3, "DBEditM3", "M³ / L", "M3_LITROS", 298, 76, 80);
+    DBEditTotalFatura = edit(TabSheet3, "DBEditTotalFatura", "Valor da Mercadoria", "TOTAL_FATURA", 388, 76, 110);
+    RGUnidadeMedida = escolha(TabSheet3, "RGUnidadeMedida", "Unidade Medida", "UNIDADE_MEDIDA", 508, 54, 412, 44, 5,
+                              {{"M3", "0"}, {"KG", "1"}, {"TON", "2"}, {"UNIDADE", "3"}, {"LITROS", "4"}});
     Panel_Notas = CriaPainel(this, TabSheet3, QStringLiteral("Panel_Notas"), ui::alBottom, 380);
     Panel_Notas->SetCaption(QString());
     B_Adiciona = CriaSpeedButton(this, Panel_Notas, QStringLiteral("B_Adiciona"), QStringLiteral("Inclui"), 8, 4, 70);
@@ -226,7 +292,7 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
     };
     DS_FreteCTRCNota = CriaFonte(this, QStringLiteral("DS_FreteCTRCNota"), Q_FreteCTRCNota);
     DBGridNotas = CriaComponente<ui::TDBGrid>(this, Panel_Notas, QStringLiteral("DBGridNotas"));
-    DBGridNotas->SetBounds(8, 34, 790, 330);
+    DBGridNotas->SetBounds(8, 34, 910, 330);
     DBGridNotas->SetReadOnly(true);
     DBGridNotas->SetDataSource(DS_FreteCTRCNota);
     CriaColuna(DBGridNotas, QStringLiteral("NF_PROPRIA_DESCRICAO"), QStringLiteral("Tipo Nota"), 80);
@@ -246,11 +312,19 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
     DBEditRemetente->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::RemetenteExit);
     DBEditDestinatario->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::DestinatarioExit);
     DBEditConsignatario->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::ConsignatarioExit);
+    CBRuralRemetente->OnClick = [this](core::TObject*) { RuralClick(true); };
+    CBRuralDestinatario->OnClick = [this](core::TObject*) { RuralClick(false); };
+    DBEditPropRemetente->OnExit = [this](core::TObject*) { PropriedadeExit(true); };
+    DBEditPropDestinatario->OnExit = [this](core::TObject*) { PropriedadeExit(false); };
     DBEditNatureza->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::NaturezaExit);
     DBEditPrecoFrete->OnEnter = [this](core::TObject*) { v_old_id_preco_frete = Campo("ID_PRECO_FRETE")->Value(); };
     DBEditPrecoFrete->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::PrecoFreteExit);
     DBEditVeiculo->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::VeiculoExit);
     DBEditUFPlaca->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::UFPlacaExit);
+    DBEditCidadePlaca->OnExit = [this](core::TObject*) { CidadeExit(DBEditCidadePlaca, LabelCidadePlaca); };
+    DBEditTransportadora->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::TransportadoraExit);
+    DBEditMotorista->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::MotoristaExit);
+    DBEditSitTrib->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::SitTribExit);
     DBEditAliquota->OnExit = ui::Method(this, &TF_Fretes_CTRC_Detalhe::AliquotaExit);
     DBEditEmissao->OnExit = [this](core::TObject*) {
         if (Campo("DATA_RETORNO")->IsNull() && !Campo("DATA_EMISSAO")->IsNull())
@@ -269,30 +343,79 @@ VALUES (:ID_FRETE_CTRC_NOTA, :ID_FRETE_CTRC, :MODELO_NF, :NOTA_FISCAL_PROPRIA, :
         if (Key == 114)
             InsereObservacaoPadrao();
     };
-    b_remetente->OnClick = [this](core::TObject*) { Pesquisa(DBEditRemetente, SqlEntidades, 1, 2, 1); };
-    b_destinatario->OnClick = [this](core::TObject*) { Pesquisa(DBEditDestinatario, SqlEntidades, 1, 2, 1); };
-    b_entrega->OnClick = [this](core::TObject*) { Pesquisa(DBEditEntrega, SqlCidades, 1, 2, 1); };
-    b_coleta->OnClick = [this](core::TObject*) { Pesquisa(DBEditColeta, SqlCidades, 1, 2, 1); };
+
+    // The searches: "Contendo" (1) on the column given unless told.
+    const auto entidades = [this](ui::TDBEdit* e) { return [this, e](core::TObject*) { Pesquisa(e, SqlEntidades, 1, 2, 1); }; };
+    b_remetente->OnClick = entidades(DBEditRemetente);
+    b_destinatario->OnClick = entidades(DBEditDestinatario);
+    b_consignatario->OnClick = entidades(DBEditConsignatario);
+    const auto propriedades = [this](ui::TDBEdit* e, const char* entidade) {
+        return [this, e, entidade](core::TObject*) {
+            Pesquisa(e, SqlPropriedades, 4, 1, 1, Regra::Roda, [this, entidade](db::TQuery& q) {
+                q.ParamByName(QStringLiteral("ENTIDADE"))->SetValue(Campo(entidade)->Value());
+            });
+        };
+    };
+    b_prop_remetente->OnClick = propriedades(DBEditPropRemetente, "ID_ENTIDADE_REMETENTE");
+    b_prop_destinatario->OnClick = propriedades(DBEditPropDestinatario, "ID_ENTIDADE_DESTINATARIO");
+    const auto cidades = [this](ui::TDBEdit* e) { return [this, e](core::TObject*) { Pesquisa(e, SqlCidades, 1, 2, 1); }; };
+    b_entrega->OnClick = cidades(DBEditEntrega);
+    b_coleta->OnClick = cidades(DBEditColeta);
+    b_cidade_placa->OnClick = cidades(DBEditCidadePlaca);
+    b_uf_placa->OnClick = [this](core::TObject*) {
+        if (DBEditUFPlaca->CanFocus())
+            DBEditUFPlaca->SetFocus();
+        Guarda(DBEditUFPlaca, PesquisaGlobal(QStringLiteral(R"(SELECT UF "UF", NOME "Estado" FROM NORIX_MAT.ESTADO
+ WHERE UPPER(NOME) LIKE :WordSearch ORDER BY 2)"), 1, true), Regra::AoSair);
+    };
+    b_transportadora->OnClick = [this](core::TObject*) {
+        Guarda(DBEditTransportadora, PesquisaGlobal(QStringLiteral(R"(SELECT RAZAO_SOCIAL "Razão Social", SEQUENCIAL_TRANSPORTADORA "Código"
+  FROM NORIX_VEN.TRANSPORTADORA WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch ORDER BY 1)"), 2, true), Regra::Roda);
+    };
+    b_motorista->OnClick = [this](core::TObject*) {
+        Pesquisa(DBEditMotorista, QStringLiteral(R"(SELECT CODIGO_FUNCIONARIO "Código", NOME "Motorista"
+  FROM NORIX_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO IS NOT NULL ORDER BY 2)"), 1, 2, 1);
+    };
+    b_viagem->OnClick = [this](core::TObject*) {
+        Pesquisa(DBEditViagem, QStringLiteral(R"(SELECT V.ID_VIAGEM_TRANSPORTADORA "Código", V.CODIGO_EMPRESA "Empresa", V.DATA "Data",
+       V.PLACA_VEICULO "Placa Veículo", M.NOME "Motorista"
+  FROM NORIX_VEN.VIAGEM_TRANSPORTADORA V LEFT JOIN NORIX_RH.FUNCIONARIO M ON M.CODIGO_FUNCIONARIO = V.CODIGO_MOTORISTA
+ ORDER BY 1)"), 1, 1, 1, Regra::AoSair);
+    };
+    b_veiculo->OnClick = [this](core::TObject*) {
+        Pesquisa(DBEditVeiculo, QStringLiteral(R"(SELECT DISTINCT SUBSTR(NORIX_FRO.DESCRICAO_EQUIPAMENTO(E.CODIGO_EQUIPAMENTO), 1, 30) "Descrição",
+       E.CODIGO_EQUIPAMENTO "Código", E.NUMERO_PLACA "Placa"
+  FROM NORIX_FRO.EQUIPAMENTO E ORDER BY 2)"), 2, 3, 1);
+    };
+    b_sit_trib->OnClick = [this](core::TObject*) {
+        Pesquisa(DBEditSitTrib, QStringLiteral(R"(SELECT DESCRICAO "descrição", CODIGO_SITUACAO_TRIBUTARIA "Código"
+  FROM NORIX_FIS.SITUACAO_TRIBUTARIA ORDER BY 1)"), 2, 1, 1, Regra::AoSair);
+        // Whether or not one was chosen: the reduction rate follows what the field holds now.
+        SitTribExit(DBEditSitTrib);
+    };
     b_natureza->OnClick = [this](core::TObject*) {
         Pesquisa(DBEditNatureza, QStringLiteral(R"(SELECT ID_NATUREZA_CARGA "Código", DESCRICAO "Descrição"
   FROM NORIX_PEC.NATUREZA_CARGA WHERE NVL(SITUACAO, ' ') <> 'I' ORDER BY 1)"), 1, 2, 1);
     };
     b_preco->OnClick = [this](core::TObject*) {
-        Pesquisa(DBEditPrecoFrete,
-                 QStringLiteral(R"(SELECT ID_PRECO_FRETE "Código", COMPLEMENTO_CIDADE "Descrição",
+        Pesquisa(DBEditPrecoFrete, QStringLiteral(R"(SELECT ID_PRECO_FRETE "Código", COMPLEMENTO_CIDADE "Descrição",
        DECODE(TIPO_FRETE, 1, 'CARNE', 2, 'FARINHA', 3, 'SEBO') "Tipo Frete"
-  FROM NORIX_PEC.PRECO_FRETE WHERE CODIGO_EMPRESA = )")
-                     + QString::number(lista_->EmpresaEscolhida().toLongLong())
-                     + QStringLiteral(" ORDER BY 2, 3"),
-                 1, 2, 1);
+  FROM NORIX_PEC.PRECO_FRETE WHERE CODIGO_EMPRESA = :EMPRESA ORDER BY 2, 3)"), 1, 2, 1, Regra::Roda,
+                 [this](db::TQuery& q) { q.ParamByName(QStringLiteral("EMPRESA"))->SetValue(lista_->EmpresaEscolhida()); });
     };
     b_cfop->OnClick = [this](core::TObject*) {
         Pesquisa(DBEditCFOP, QStringLiteral(R"(SELECT DESCRICAO "Nome", CODIGO_NATUREZA_OPERACAO "Código"
-  FROM NORIX_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'S' ORDER BY 1)"), 2, 1, 1);
+  FROM NORIX_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'S' ORDER BY 1)"), 2, 1, 1, Regra::AoSair);
     };
     const std::pair<ui::TDBEdit*, ui::TSpeedButton*> pesquisas[] = {
-        {DBEditRemetente, b_remetente}, {DBEditDestinatario, b_destinatario}, {DBEditEntrega, b_entrega},
-        {DBEditColeta, b_coleta},       {DBEditNatureza, b_natureza},         {DBEditPrecoFrete, b_preco},
+        {DBEditRemetente, b_remetente},          {DBEditDestinatario, b_destinatario},
+        {DBEditConsignatario, b_consignatario},  {DBEditPropRemetente, b_prop_remetente},
+        {DBEditPropDestinatario, b_prop_destinatario}, {DBEditEntrega, b_entrega},
+        {DBEditColeta, b_coleta},                {DBEditCidadePlaca, b_cidade_placa},
+        {DBEditUFPlaca, b_uf_placa},             {DBEditTransportadora, b_transportadora},
+        {DBEditMotorista, b_motorista},          {DBEditViagem, b_viagem},
+        {DBEditVeiculo, b_veiculo},              {DBEditSitTrib, b_sit_trib},
+        {DBEditNatureza, b_natureza},            {DBEditPrecoFrete, b_preco},
         {DBEditCFOP, b_cfop}};
     for (auto [e, b] : pesquisas)
         e->OnKeyDown = ui::ClickOnF3(b, true);
@@ -307,14 +430,21 @@ db::TField* TF_Fretes_CTRC_Detalhe::Campo(const char* nome) const
     return lista_->Q_Fretes->FieldByName(QString::fromLatin1(nome));
 }
 
-void TF_Fretes_CTRC_Detalhe::Pesquisa(ui::TDBEdit* edit, const QString& sql, int resultado, int coluna, int operador)
+void TF_Fretes_CTRC_Detalhe::Pesquisa(ui::TDBEdit* edit, const QString& sql, int resultado, int coluna, int operador,
+                                      Regra regra, const std::function<void(db::TQuery&)>& parametros)
 {
-    const QVariant escolhido = F_PesquisaGlobal2->Open(sql, resultado, coluna, operador, pgWordSearch);
+    if (regra == Regra::AoSair && edit->CanFocus())
+        edit->SetFocus();
+    Guarda(edit, F_PesquisaGlobal2->Open(sql, resultado, coluna, operador, pgWordSearch, parametros), regra);
+}
+
+void TF_Fretes_CTRC_Detalhe::Guarda(ui::TDBEdit* edit, const QVariant& escolhido, Regra regra)
+{
     if (SemValor(escolhido))
         return;
     Altera();
     edit->Field()->SetValue(escolhido);
-    if (edit->OnExit)
+    if (regra == Regra::Roda && edit->OnExit)
         edit->OnExit(edit);
 }
 
@@ -393,6 +523,7 @@ void TF_Fretes_CTRC_Detalhe::FormShow(core::TObject* Sender)
     PageControl1->SetActivePage(TabSheet1);
     destinatarioAntes_ = Campo("ID_ENTIDADE_DESTINATARIO")->Value();
     consignatarioAntes_ = Campo("ID_ENTIDADE_CONSIGNATARIO")->Value();
+    propriedadeDestinatarioAntes_ = Campo("ID_PROPRIEDADE_DESTINATARIO")->Value();
     numeroProposto_ = QVariant();
     db::TQuery* q = lista_->Q_Fretes;
     if (q->State() == db::dsInsert) {
@@ -419,21 +550,30 @@ void TF_Fretes_CTRC_Detalhe::FormShow(core::TObject* Sender)
             {"ID_NATUREZA_CARGA", [this] { NaturezaExit(DBEditNatureza); }},
             {"ID_PRECO_FRETE", [this] { PrecoFreteExit(DBEditPrecoFrete); }},
             {"ID_CIDADE_COLETA", [this] { CidadeExit(DBEditColeta, LabelColeta); }},
-            {"ID_CIDADE_ENTREGA", [this] { CidadeExit(DBEditEntrega, LabelEntrega); }}};
+            {"ID_CIDADE_ENTREGA", [this] { CidadeExit(DBEditEntrega, LabelEntrega); }},
+            {"ID_CIDADE_PLACA", [this] { CidadeExit(DBEditCidadePlaca, LabelCidadePlaca); }}};
         for (const auto& [nome, regra] : regras)
             if (Campo(nome)->AsFloat() != 0)
                 regra();
+        for (bool remetente : {true, false}) {
+            const char* marcado = remetente ? "PROPRIEDADE_RURAL_REMETENTE" : "PROPRIEDADE_RURAL_DESTINATARIO";
+            const char* propriedade = remetente ? "ID_PROPRIEDADE_REMETENTE" : "ID_PROPRIEDADE_DESTINATARIO";
+            if (Campo(marcado)->AsInteger() == 1 && Campo(propriedade)->AsFloat() != 0)
+                PropriedadeExit(remetente);
+        }
         if (!Campo("ID_ENTIDADE_CONSIGNATARIO")->IsNull())
             LabelNomeConsignatario->SetCaption(Campo("NOME_CONSIGNATARIO")->AsString());
         if (!Campo("CODIGO_VEICULO")->IsNull())
             LabelVeiculo->SetCaption(Campo("DESCRICAO_VEICULO")->AsString());
     }
-    const bool manual = Campo("CODIGO_VEICULO")->IsNull();
-    for (ui::TDBEdit* e : {DBEditMarca, DBEditPlaca, DBEditUFPlaca, DBEditPlacaCarreta})
-        e->SetEnabled(manual);
+    RuralClick(true);
+    RuralClick(false);
+    VeiculoManual(Campo("CODIGO_VEICULO")->IsNull());
+    SitTribExit(DBEditSitTrib);
     const bool liberado = Campo("LIBERADO")->AsInteger() == 1;
     for (ui::TWinControl* c : std::initializer_list<ui::TWinControl*>{TabSheet1, TabSheet2, DBEditNatureza, DBEditVolumes,
-                                                                       DBEditEspecie, DBEditPesoFatura, DBEditTotalFatura})
+                                                                       DBEditEspecie, DBEditPesoFatura, DBEditM3,
+                                                                       DBEditTotalFatura, RGUnidadeMedida})
         c->SetEnabled(!liberado);
     for (ui::TSpeedButton* b : {B_Adiciona, B_AlteraNota, B_ExcluiNota, b_natureza})
         b->SetEnabled(!liberado);
@@ -482,6 +622,7 @@ void TF_Fretes_CTRC_Detalhe::DestinatarioExit(core::TObject* Sender)
         Campo("UF_DESTINATARIO")->SetAsString(valor("UF"));
         destinatarioAntes_ = id;
     }
+    LabelCNPJDestinatario->SetCaption(valor("CPF_CNPJ") + QStringLiteral("  ") + valor("RG_INSCRICAO"));
     const bool editavel = valor("TIPO_ENTIDADE") == u"E";
     for (ui::TDBEdit* e : {DBEditEndDestinatario, DBEditCidDestinatario, DBEditUFDestinatario})
         e->SetReadOnly(!editavel);
@@ -635,15 +776,25 @@ void TF_Fretes_CTRC_Detalhe::AliquotaExit(core::TObject* Sender)
     Campo("VALOR_ICMS")->SetAsFloat(Rotinas::ArredondaDecimais(2, base * (aliquota / 100)));
 }
 
+void TF_Fretes_CTRC_Detalhe::VeiculoManual(bool manual)
+{
+    for (ui::TDBEdit* e : {DBEditMarca, DBEditPlaca, DBEditUFPlaca, DBEditPlacaCarreta}) {
+        e->SetEnabled(manual);
+        e->SetColor(manual ? ui::clWindow : ui::clBtnFace);
+    }
+    b_uf_placa->SetEnabled(manual);
+    if (manual) {
+        DBEditCidadePlaca->SetEnabled(true);
+        DBEditCidadePlaca->SetColor(ui::clWindow);
+        b_cidade_placa->SetEnabled(true);
+    }
+}
+
 void TF_Fretes_CTRC_Detalhe::VeiculoExit(core::TObject* Sender)
 {
     const QVariant codigo = Campo("CODIGO_VEICULO")->Value();
-    const auto manuais = [this](bool habilita) {
-        for (ui::TDBEdit* e : {DBEditMarca, DBEditPlaca, DBEditUFPlaca, DBEditPlacaCarreta})
-            e->SetEnabled(habilita);
-    };
     if (SemValor(codigo)) {
-        manuais(true);
+        VeiculoManual(true);
         LabelVeiculo->SetCaption(QString());
         return;
     }
@@ -657,18 +808,94 @@ void TF_Fretes_CTRC_Detalhe::VeiculoExit(core::TObject* Sender)
     if (q->IsEmpty()) {
         // A vehicle that does not exist is not saved on the bill: the user stays in the field.
         ui::MessageDlg(QStringLiteral("O veículo informado não existe cadastrado no módulo patrimonial!"), ui::mtError, {ui::mbOK});
-        manuais(true);
+        VeiculoManual(true);
         if (DBEditVeiculo->CanFocus())
             DBEditVeiculo->SetFocus();
         core::Abort();
     }
     Altera();
     LabelVeiculo->SetCaption(q->FieldByName(QStringLiteral("DESCRICAO"))->AsString());
+    Campo("DESCRICAO_VEICULO")->SetValue(q->FieldByName(QStringLiteral("DESCRICAO"))->Value());
     Campo("MARCA_VEICULO")->SetValue(q->FieldByName(QStringLiteral("MARCA"))->Value());
     Campo("PLACA")->SetValue(q->FieldByName(QStringLiteral("NUMERO_PLACA"))->Value());
     Campo("UF_PLACA_V")->SetValue(q->FieldByName(QStringLiteral("UF_PLACA"))->Value());
     Campo("PLACA_CARRETA")->SetValue(q->FieldByName(QStringLiteral("PLACA_CARRETA"))->Value());
-    manuais(false);
+    VeiculoManual(false);
+    if (DBEditCidadePlaca->CanFocus())
+        DBEditCidadePlaca->SetFocus();
+}
+
+void TF_Fretes_CTRC_Detalhe::TransportadoraExit(core::TObject* Sender)
+{
+    const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_VEN.TRANSPORTADORA"), QStringLiteral("RAZAO_SOCIAL"),
+                                          QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(),
+                                          Campo("TRANSPORTADORA")->Value());
+    if (nome.toString() == Campo("RAZAO_SOCIAL_TRANSPORTADORA")->AsString())
+        return;
+    Altera();
+    Campo("RAZAO_SOCIAL_TRANSPORTADORA")->SetValue(nome);
+}
+
+void TF_Fretes_CTRC_Detalhe::MotoristaExit(core::TObject* Sender)
+{
+    const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_RH.FUNCIONARIO"), QStringLiteral("NOME"),
+                                          QStringLiteral("CODIGO_FUNCIONARIO"), QString(), Campo("CODIGO_MOTORISTA")->Value());
+    if (nome.toString() == Campo("NOME_MOTORISTA")->AsString())
+        return;
+    Altera();
+    Campo("NOME_MOTORISTA")->SetValue(nome);
+}
+
+void TF_Fretes_CTRC_Detalhe::SitTribExit(core::TObject* Sender)
+{
+    const int reducao = BuscaValorCampo(QStringLiteral("NORIX_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_TIPO_REDUCAO"),
+                                        QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(),
+                                        Campo("SITUACAO_TRIBUTACAO_ICMS")->AsString().trimmed())
+                            .toInt();
+    DBEditAliqReducao->SetEnabled(reducao != 0);
+    DBEditAliqReducao->SetColor(reducao != 0 ? ui::clWindow : ui::clBtnFace);
+}
+
+void TF_Fretes_CTRC_Detalhe::RuralClick(bool remetente)
+{
+    ui::TDBCheckBox* caixa = remetente ? CBRuralRemetente : CBRuralDestinatario;
+    ui::TDBEdit* edit = remetente ? DBEditPropRemetente : DBEditPropDestinatario;
+    const bool marcado = caixa->Checked();
+    edit->SetVisible(marcado);
+    (remetente ? b_prop_remetente : b_prop_destinatario)->SetVisible(marcado);
+    if (!marcado && !edit->Field()->IsNull()) {
+        Altera();
+        edit->Field()->Clear();
+    }
+}
+
+void TF_Fretes_CTRC_Detalhe::PropriedadeExit(bool remetente)
+{
+    ui::TDBEdit* edit = remetente ? DBEditPropRemetente : DBEditPropDestinatario;
+    const QVariant id = edit->Field()->Value();
+    db::TQuery* q = lista_->Q_PropriedadeRural;
+    q->Close();
+    q->ParamByName(QStringLiteral("Propriedade"))->SetValue(SemValor(id) ? QVariant(0) : id);
+    q->Open();
+    if (q->IsEmpty())
+        return;
+    const auto valor = [q](const char* coluna) { return q->FieldByName(QString::fromLatin1(coluna))->AsString(); };
+    const QString registros = valor("CPF") + QStringLiteral("  ") + valor("Inscricao");
+    if (remetente) {
+        LabelEndRemetente->SetCaption(valor("Propriedade"));
+        LabelCidRemetente->SetCaption(valor("Cidade"));
+        LabelUFRemetente->SetCaption(valor("UF").isEmpty() ? QStringLiteral("-") : valor("UF"));
+        LabelCNPJRemetente->SetCaption(registros);
+        return;
+    }
+    if (lista_->Q_Fretes->State() == db::dsInsert || id != propriedadeDestinatarioAntes_) {
+        Altera();
+        Campo("ENDERECO_DESTINATARIO")->SetAsString(valor("Propriedade"));
+        Campo("CIDADE_DESTINATARIO")->SetAsString(valor("Cidade"));
+        Campo("UF_DESTINATARIO")->SetAsString(valor("UF"));
+        propriedadeDestinatarioAntes_ = id;
+    }
+    LabelCNPJDestinatario->SetCaption(registros);
 }
 
 void TF_Fretes_CTRC_Detalhe::UFPlacaExit(core::TObject* Sender)

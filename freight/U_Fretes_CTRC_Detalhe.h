@@ -25,27 +25,57 @@ public:
     ui::TDBEdit* DBEditNumero;
     ui::TDBEdit* DBEditSerie;
     ui::TDBEdit* DBEditEmissao;
+    ui::TDBEdit* DBEditRetorno;
+    ui::TDBEdit* DBEditPrevisao;
     ui::TDBRadioGroup* RGQuemPaga;
     ui::TDBRadioGroup* RGTipoPreco;
+    ui::TDBRadioGroup* RGTipoViagem;
+    ui::TDBRadioGroup* RGTipoServico;
     ui::TDBEdit* DBEditRemetente;
     ui::TLabel* LabelNomeRemetente;
     ui::TLabel* LabelEndRemetente;
     ui::TLabel* LabelCidRemetente;
     ui::TLabel* LabelUFRemetente;
     ui::TLabel* LabelCNPJRemetente;
+    ui::TDBCheckBox* CBRuralRemetente;
+    ui::TDBEdit* DBEditPropRemetente;
+    ui::TSpeedButton* b_prop_remetente;
     ui::TDBEdit* DBEditDestinatario;
     ui::TLabel* LabelNomeDestinatario;
+    ui::TLabel* LabelCNPJDestinatario;
+    ui::TDBCheckBox* CBRuralDestinatario;
+    ui::TDBEdit* DBEditPropDestinatario;
+    ui::TSpeedButton* b_prop_destinatario;
     ui::TDBEdit* DBEditEndDestinatario;
     ui::TDBEdit* DBEditCidDestinatario;
     ui::TDBEdit* DBEditUFDestinatario;
     ui::TDBEdit* DBEditConsignatario;
     ui::TLabel* LabelNomeConsignatario;
+    ui::TSpeedButton* b_consignatario;
+    ui::TDBEdit* DBEditEndConsignatario;
+    ui::TDBEdit* DBEditCidConsignatario;
+    ui::TDBEdit* DBEditUFConsignatario;
+    ui::TDBText* DBTextCNPJConsignatario;
+    ui::TDBText* DBTextRGConsignatario;
     ui::TDBEdit* DBEditVeiculo;
     ui::TLabel* LabelVeiculo;
+    ui::TSpeedButton* b_veiculo;
     ui::TDBEdit* DBEditMarca;
     ui::TDBEdit* DBEditPlaca;
     ui::TDBEdit* DBEditUFPlaca;
     ui::TDBEdit* DBEditPlacaCarreta;
+    ui::TSpeedButton* b_uf_placa;
+    ui::TDBEdit* DBEditCidadePlaca;
+    ui::TSpeedButton* b_cidade_placa;
+    ui::TLabel* LabelCidadePlaca;
+    ui::TDBEdit* DBEditTransportadora;
+    ui::TSpeedButton* b_transportadora;
+    ui::TDBText* DBTextTransportadora;
+    ui::TDBEdit* DBEditMotorista;
+    ui::TSpeedButton* b_motorista;
+    ui::TDBText* DBTextMotorista;
+    ui::TDBEdit* DBEditViagem;
+    ui::TSpeedButton* b_viagem;
     ui::TDBEdit* DBEditPeso;
     ui::TDBEdit* DBEditValorFrete;
     ui::TDBEdit* DBEditPrecoFrete;
@@ -59,6 +89,7 @@ public:
     ui::TDBEdit* DBEditAliquota;
     ui::TDBEdit* DBEditICMS;
     ui::TDBEdit* DBEditSitTrib;
+    ui::TSpeedButton* b_sit_trib;
     ui::TDBEdit* DBEditAliqReducao;
     ui::TDBEdit* DBEditTotal;
     ui::TDBEdit* DBEditCFOP;
@@ -73,11 +104,14 @@ public:
     ui::TDBEdit* DBEditSeguradora;
     ui::TDBEdit* DBEditApolice;
     ui::TDBEdit* DBEditAverbacao;
+    ui::TDBRadioGroup* RGResponsavelSeguro;
     ui::TDBEdit* DBEditNatureza;
     ui::TLabel* LabelNatureza;
     ui::TDBEdit* DBEditVolumes;
     ui::TDBEdit* DBEditEspecie;
     ui::TDBEdit* DBEditPesoFatura;
+    ui::TDBEdit* DBEditM3;
+    ui::TDBRadioGroup* RGUnidadeMedida;
     ui::TDBEdit* DBEditTotalFatura;
     ui::TSpeedButton* b_remetente;
     ui::TSpeedButton* b_destinatario;
@@ -121,6 +155,12 @@ public:
     void PrecoFreteExit(core::TObject* Sender);
     void VeiculoExit(core::TObject* Sender);
     void UFPlacaExit(core::TObject* Sender);
+    void TransportadoraExit(core::TObject* Sender);
+    void MotoristaExit(core::TObject* Sender);
+    void SitTribExit(core::TObject* Sender);
+    // The property field and its search shown only while the box is ticked; unticking clears it.
+    void RuralClick(bool remetente);
+    void PropriedadeExit(bool remetente);
     void AliquotaExit(core::TObject* Sender);
     void CidadeExit(ui::TDBEdit* edit, ui::TLabel* rotulo);
 
@@ -134,8 +174,15 @@ protected:
 
 private:
     db::TField* Campo(const char* nome) const;
-    void Pesquisa(ui::TDBEdit* edit, const QString& sql, int resultado, int coluna, int operador);
+    // Whether the field's exit rule runs after the choice is stored, or the choice only fills the
+    // field the focus was put in first (its rule runs when the user leaves it).
+    enum class Regra { Roda, AoSair };
+    void Pesquisa(ui::TDBEdit* edit, const QString& sql, int resultado, int coluna, int operador,
+                  Regra regra = Regra::Roda, const std::function<void(db::TQuery&)>& parametros = {});
+    void Guarda(ui::TDBEdit* edit, const QVariant& escolhido, Regra regra);
+    // Brand, plate, plate state and trailer plate typed by hand (no vehicle code) or copied from it.
+    void VeiculoManual(bool manual);
     TF_Fretes_CTRC* lista_;
     QVariant numeroProposto_;
-    QVariant destinatarioAntes_, consignatarioAntes_;
+    QVariant destinatarioAntes_, consignatarioAntes_, propriedadeDestinatarioAntes_;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/Componentes.h"
+#include "framework/U_PesquisaGlobal2.h"
 #include "freight/U_Fretes_CTRC.h"
 #include "globals/U_NORIX.h"
 #include "platform/ui/Dialogs.h"
@@ -22,14 +23,19 @@ TF_Fretes_CTRC_Titulo::TF_Fretes_CTRC_Titulo(core::TComponent* owner, TF_Fretes_
         e->SetBounds(8, y, 90, 21);
         return e;
     };
+    const auto botao = [&](ui::TWinControl* pai, const char* nome, int y) {
+        return CriaBotaoPesquisa(this, pai, QString::fromLatin1(nome), 100, y);
+    };
     Panel1 = CriaComponente<ui::TGroupBox>(this, this, QStringLiteral("Panel1"));
     Panel1->SetCaption(QStringLiteral("Título a Pagar"));
     Panel1->SetAlign(ui::alTop);
     Panel1->SetHeight(170);
     Edit5 = edit(Panel1, "Edit5", "Conta Contábil", 32);
-    LabelEmpenhoPagar = CriaLabel(this, Panel1, QStringLiteral("LabelEmpenhoPagar"), QString(), 104, 34);
+    SpeedButton4 = botao(Panel1, "SpeedButton4", 32);
+    LabelEmpenhoPagar = CriaLabel(this, Panel1, QStringLiteral("LabelEmpenhoPagar"), QString(), 126, 34);
     Edit1 = edit(Panel1, "Edit1", "Objeto de Custo", 72);
-    LabelObjetoPagar = CriaLabel(this, Panel1, QStringLiteral("LabelObjetoPagar"), QString(), 104, 74);
+    SpeedButton17 = botao(Panel1, "SpeedButton17", 72);
+    LabelObjetoPagar = CriaLabel(this, Panel1, QStringLiteral("LabelObjetoPagar"), QString(), 126, 74);
     CriaLabel(this, Panel1, QStringLiteral("Lb_Memo1"), QStringLiteral("Observação"), 8, 96);
     Memo1 = CriaComponente<ui::TMemo>(this, Panel1, QStringLiteral("Memo1"));
     Memo1->SetBounds(8, 112, 380, 50);
@@ -42,11 +48,14 @@ TF_Fretes_CTRC_Titulo::TF_Fretes_CTRC_Titulo(core::TComponent* owner, TF_Fretes_
     Panel2->SetAlign(ui::alClient);
     Edit4 = edit(Panel2, "Edit4", "Conta Contábil", 32);
     LabelContaReceber = Find<ui::TLabel>(QStringLiteral("Lb_Edit4"));
-    LabelEmpenhoReceber = CriaLabel(this, Panel2, QStringLiteral("LabelEmpenhoReceber"), QString(), 104, 34);
+    SpeedButton3 = botao(Panel2, "SpeedButton3", 32);
+    LabelEmpenhoReceber = CriaLabel(this, Panel2, QStringLiteral("LabelEmpenhoReceber"), QString(), 126, 34);
     Edit2 = edit(Panel2, "Edit2", "Objeto de Custo", 72);
-    LabelObjetoReceber = CriaLabel(this, Panel2, QStringLiteral("LabelObjetoReceber"), QString(), 104, 74);
+    SpeedButton1 = botao(Panel2, "SpeedButton1", 72);
+    LabelObjetoReceber = CriaLabel(this, Panel2, QStringLiteral("LabelObjetoReceber"), QString(), 126, 74);
     Edit3 = edit(Panel2, "Edit3", "Espécie Cobrança", 112);
-    LabelEspecie = CriaLabel(this, Panel2, QStringLiteral("LabelEspecie"), QString(), 104, 114);
+    SpeedButton2 = botao(Panel2, "SpeedButton2", 112);
+    LabelEspecie = CriaLabel(this, Panel2, QStringLiteral("LabelEspecie"), QString(), 126, 114);
     CriaLabel(this, Panel2, QStringLiteral("Lb_Vencimento_Receber"), QStringLiteral("Vencimento"), 400, 96);
     Vencimento_Receber = CriaDateEdit<ui::TDateEdit>(this, Panel2, QStringLiteral("Vencimento_Receber"), 400, 112, 100);
     CriaLabel(this, Panel2, QStringLiteral("Lb_Memo2"), QStringLiteral("Observação"), 8, 136);
@@ -61,7 +70,128 @@ TF_Fretes_CTRC_Titulo::TF_Fretes_CTRC_Titulo(core::TComponent* owner, TF_Fretes_
     Edit5->OnExit = [this](core::TObject*) { EmpenhoExit(Edit5, LabelEmpenhoPagar); };
     Vencimento_Pagar->OnExit = [this](core::TObject*) { VencimentoExit(Vencimento_Pagar); };
     Vencimento_Receber->OnExit = [this](core::TObject*) { VencimentoExit(Vencimento_Receber); };
+    pagar_ = {Edit5, LabelEmpenhoPagar, Edit1, SpeedButton17, LabelObjetoPagar, false};
+    receber_ = {Edit4, LabelEmpenhoReceber, Edit2, SpeedButton1, LabelObjetoReceber, false};
+    SpeedButton17->OnClick = [this](core::TObject*) { PesquisaObjeto(true); };
+    SpeedButton1->OnClick = [this](core::TObject*) { PesquisaObjeto(false); };
+    SpeedButton4->OnClick = [this](core::TObject*) { PesquisaConta(Edit5); };
+    SpeedButton3->OnClick = [this](core::TObject*) { PesquisaConta(Edit4); };
+    SpeedButton2->OnClick = [this](core::TObject*) {
+        Guarda(Edit3, F_PesquisaGlobal2->Open(QStringLiteral(R"(SELECT ID_ESPECIE_COBRANCA "Código", DESCRICAO "Descrição"
+  FROM NORIX_FIN.ESPECIE_COBRANCA ORDER BY 1)"), 1, 2, 2, pgWordSearch));
+    };
+    const std::pair<ui::TEdit*, ui::TSpeedButton*> pesquisas[] = {
+        {Edit5, SpeedButton4}, {Edit1, SpeedButton17}, {Edit4, SpeedButton3}, {Edit2, SpeedButton1}, {Edit3, SpeedButton2}};
+    for (auto [e, b] : pesquisas)
+        e->OnKeyDown = ui::ClickOnF3(b, true);
     OnShow = ui::Method(this, &TF_Fretes_CTRC_Titulo::FormShow);
+}
+
+void TF_Fretes_CTRC_Titulo::Guarda(ui::TEdit* edit, const QVariant& escolhido)
+{
+    if (!escolhido.isValid() || escolhido.isNull())
+        return;
+    edit->SetText(escolhido.toString());
+    if (edit->OnExit)
+        edit->OnExit(edit);
+}
+
+void TF_Fretes_CTRC_Titulo::PesquisaConta(ui::TEdit* edit)
+{
+    // Active financial accounts of the revenue groups; under the unified chart only those that are
+    // a leaf accounting account of the company or of the company it is a branch of.
+    QString sql = QStringLiteral(R"(SELECT E.DESCRICAO "Descrição", E.CODIGO_EMPENHO "Código"
+  FROM NORIX_GER.EMPENHO E JOIN NORIX_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO
+ WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND G.TIPO IN ('R', 'I'))");
+    if (plano_contas_unificado == 1)
+        sql += QStringLiteral(R"(
+   AND E.CODIGO_EMPENHO IN (SELECT C.CONTA FROM NORIX_FIS.CONTA_CONTABIL C
+                             WHERE NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0
+                               AND (C.CODIGO_EMPRESA = :EMPRESA
+                                    OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F
+                                                             WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))))");
+    sql += QStringLiteral("\n ORDER BY 2");
+    Guarda(edit, F_PesquisaGlobal2->Open(sql, 2, 1, 2, pgWordSearch, [this](db::TQuery& q) {
+               if (plano_contas_unificado == 1)
+                   q.ParamByName(QStringLiteral("EMPRESA"))->SetValue(lista_->EmpresaEscolhida());
+           }));
+}
+
+void TF_Fretes_CTRC_Titulo::PesquisaObjeto(bool pagar)
+{
+    Lado& l = lado(pagar);
+    QVariantMap conta;
+    if (plano_contas_unificado == 1) {
+        verifica_conta_contabil(pagar);
+        conta = ContaContabil(l.conta->Text().trimmed());
+    }
+    // With more than one object linked to the account, only those.
+    const bool ligados = conta.value(QStringLiteral("POSSUI_OBJETO_CUSTO")).toInt() > 1;
+    QString sql = QStringLiteral(R"(SELECT O.CODIGO_OBJETO_CUSTO "Código", O.DESCRICAO "Descrição"
+  FROM NORIX_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1)");
+    if (ligados)
+        sql += QStringLiteral(R"(
+   AND O.CODIGO_OBJETO_CUSTO IN (SELECT X.CODIGO_OBJETO_CUSTO FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO X
+                                  JOIN NORIX_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = X.CODIGO_CONTA_CONTABIL
+                                 WHERE X.CODIGO_CONTA_CONTABIL = :CONTA_CONTABIL AND C.CONTA = :CONTA))");
+    sql += QStringLiteral("\n ORDER BY 1");
+    Guarda(l.objeto, F_PesquisaGlobal2->Open(sql, 1, 2, 2, pgWordSearch, [&](db::TQuery& q) {
+               if (!ligados)
+                   return;
+               q.ParamByName(QStringLiteral("CONTA_CONTABIL"))->SetValue(conta.value(QStringLiteral("CODIGO_CONTA_CONTABIL")));
+               q.ParamByName(QStringLiteral("CONTA"))->SetAsString(conta.value(QStringLiteral("CONTA")).toString());
+           }));
+}
+
+QVariantMap TF_Fretes_CTRC_Titulo::ContaContabil(const QString& conta)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ContaContabil"), QStringLiteral(
+        R"(SELECT C.POSSUI_CENTRO_CUSTO,
+       (SELECT COUNT(*) FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO X
+         WHERE X.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,
+       (SELECT CASE WHEN COUNT(*) = 1 THEN MIN(X.CODIGO_OBJETO_CUSTO) END FROM NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO X
+         WHERE X.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL) CODIGO_OBJETO_CUSTO,
+       C.CODIGO_CONTA_CONTABIL, C.CONTA
+  FROM NORIX_GER.EMPENHO E JOIN NORIX_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO
+ WHERE E.CODIGO_EMPENHO = :CONTA
+   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0
+   AND (C.CODIGO_EMPRESA = :EMPRESA
+        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA)))")));
+    // The account's text is bound as it stands: codes with dots are accounts too.
+    q->ParamByName(QStringLiteral("CONTA"))->SetAsString(conta);
+    q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(lista_->EmpresaEscolhida());
+    q->Open();
+    QVariantMap m;
+    if (!q->IsEmpty())
+        for (int i = 0; i < q->FieldCount(); ++i)
+            m.insert(q->Fields(i)->FieldName(), q->Fields(i)->Value());
+    return m;
+}
+
+void TF_Fretes_CTRC_Titulo::verifica_conta_contabil(bool pagar)
+{
+    Lado& l = lado(pagar);
+    if (l.objetoFixo)
+        return;
+    const QVariantMap c = ContaContabil(l.conta->Text().trimmed());
+    const int centro = c.value(QStringLiteral("POSSUI_CENTRO_CUSTO")).toInt();
+    const int objetos = c.value(QStringLiteral("POSSUI_OBJETO_CUSTO")).toInt();
+    bool livre = false;
+    if (centro == 1 && objetos == 1) {
+        const QVariant codigo = c.value(QStringLiteral("CODIGO_OBJETO_CUSTO"));
+        l.objeto->SetText(codigo.toString());
+        l.descricaoObjeto->SetCaption(BuscaValorCampo(QStringLiteral("NORIX_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                                                      QStringLiteral("CODIGO_OBJETO_CUSTO"), QString(), codigo)
+                                          .toString());
+    } else if (centro == 0) {
+        l.objeto->SetText(QString());
+        l.descricaoObjeto->SetCaption(QString());
+    } else {
+        livre = true;
+    }
+    l.botaoObjeto->SetEnabled(livre);
+    l.objeto->SetReadOnly(!livre);
+    l.objeto->SetColor(livre ? ui::clWindow : ui::clBtnFace);
 }
 
 void TF_Fretes_CTRC_Titulo::FormShow(core::TObject* Sender)
@@ -106,6 +236,8 @@ void TF_Fretes_CTRC_Titulo::FormShow(core::TObject* Sender)
                                                         {Edit1, "OBJETO_CUSTO_PAGAR"},
                                                         {Edit4, "CODIGO_EMPENHO_RECEBER"},
                                                         {Edit2, "OBJETO_CUSTO_RECEBER"}};
+    const QHash<ui::TEdit*, ui::TSpeedButton*> botoes{
+        {Edit5, SpeedButton4}, {Edit1, SpeedButton17}, {Edit4, SpeedButton3}, {Edit2, SpeedButton1}};
     for (auto [e, coluna] : fixos) {
         const QString valor = n->IsEmpty() ? QString() : n->FieldByName(QString::fromLatin1(coluna))->AsString();
         const bool fixo = !valor.trimmed().isEmpty();
@@ -113,6 +245,11 @@ void TF_Fretes_CTRC_Titulo::FormShow(core::TObject* Sender)
             e->SetText(valor);
         e->SetEnabled(!fixo);
         e->SetColor(fixo ? ui::clBtnFace : ui::clWindow);
+        botoes.value(e)->SetEnabled(!fixo);
+        if (e == Edit1)
+            pagar_.objetoFixo = fixo;
+        else if (e == Edit2)
+            receber_.objetoFixo = fixo;
     }
     ObjetoExit(Edit1, LabelObjetoPagar);
     ObjetoExit(Edit2, LabelObjetoReceber);
@@ -179,19 +316,32 @@ void TF_Fretes_CTRC_Titulo::EmpenhoExit(ui::TEdit* edit, ui::TLabel* rotulo)
         return;
     }
     rotulo->SetCaption(d.toString());
-    const QVariant ativo = BuscaValorCampo(QStringLiteral("NORIX_GER.EMPENHO"), QStringLiteral("ATIVO"),
-                                           QStringLiteral("CODIGO_EMPENHO"), QString(), codigo);
-    const QVariant financeiro = BuscaValorCampo(QStringLiteral("NORIX_GER.EMPENHO"), QStringLiteral("TIPO_EMPENHO_FINANCEIRO"),
-                                                QStringLiteral("CODIGO_EMPENHO"), QString(), codigo);
     const bool unificado = plano_contas_unificado != 0;
-    if (ativo.toInt() == 0)
+    if (plano_contas_unificado == 1)
+        verifica_conta_contabil(edit == Edit5);
+    // Under the unified chart the account counts only as a leaf accounting account of the company.
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Empenho"), unificado ? QStringLiteral(
+        R"(SELECT E.ATIVO, E.TIPO_EMPENHO_FINANCEIRO
+  FROM NORIX_GER.EMPENHO E JOIN NORIX_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO
+ WHERE E.CODIGO_EMPENHO = :CONTA
+   AND NORIX_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0
+   AND (C.CODIGO_EMPRESA = :EMPRESA
+        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA)))")
+        : QStringLiteral("SELECT ATIVO, TIPO_EMPENHO_FINANCEIRO FROM NORIX_GER.EMPENHO WHERE CODIGO_EMPENHO = :CONTA")));
+    q->ParamByName(QStringLiteral("CONTA"))->SetAsString(codigo);
+    if (unificado)
+        q->ParamByName(QStringLiteral("EMPRESA"))->SetValue(lista_->EmpresaEscolhida());
+    q->Open();
+    const bool ativo = !q->IsEmpty() && q->Fields(0)->AsInteger() != 0;
+    const bool financeiro = !q->IsEmpty() && q->Fields(1)->AsInteger() != 0;
+    if (!ativo)
         ui::MessageDlg(unificado ? QStringLiteral("Conta Contábil Desativada!!") : QStringLiteral("Empenho Desativado!!"),
                        ui::mtWarning, {ui::mbOK});
-    if (financeiro.toInt() == 0)
+    if (!financeiro)
         ui::MessageDlg(unificado ? QStringLiteral("Conta Contábil não ativada para Financeiro!!")
                                  : QStringLiteral("Empenho não ativado para Financeiro!!"),
                        ui::mtWarning, {ui::mbOK});
-    if ((ativo.toInt() == 0 || financeiro.toInt() == 0) && edit->CanFocus())
+    if ((!ativo || !financeiro) && edit->CanFocus())
         edit->SetFocus();
 }
 

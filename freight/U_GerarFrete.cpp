@@ -181,18 +181,33 @@ void TF_GerarFrete::FormShow(core::TObject* Sender)
     notas_->GotoBookmark(aqui);
     Edit_QtdeItens->SetText(Numero(itens, 3));
     if (automatico_) {
-        // Per order of the load in key list 0: its freight value and the gross weight of its items,
-        // a batch item by its batches' weight, any other by its weight.
+        // Per order of the load in key list 0: its freight value and the gross weight of its items
+        // with their tares, a batch item by its batches (each with the batch's weighed tare, else
+        // the product's), any other by its weight and the product's tare per unit invoiced.
         core::Owned<db::TQuery> a(CriaQuery(nullptr, QStringLiteral("Q_FreteAutomatico"), QStringLiteral(
             R"(SELECT R.SEQUENCIAL_TRANSPORTADORA, P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, C.RAZAO_SOCIAL, C.CIDADE, C.UF,
        MAX(P.VALOR_FRETE) VALOR_FRETE,
        SUM(CASE WHEN EXISTS (SELECT 1 FROM NORIX_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)
-                THEN (SELECT NVL(SUM(L.PESO), 0) FROM NORIX_VEN.ITEM_PEDIDO_LOTE L
+                THEN (SELECT NVL(SUM(NVL(L.PESO, 0)
+                                     + CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN 0
+                                            WHEN NVL(LE.TARA_TOTAL, 0) <> 0 THEN LE.TARA_TOTAL
+                                            ELSE NVL(PR.EMBALAGEM_INDIVIDUAL, 0) * NVL(PR.QUANTIDADE_EMBALAGEM, 0)
+                                                 + NVL(E.PESO, 0) + NVL(PR.TARA_PRODUCAO, 0) END), 0)
+                        FROM NORIX_VEN.ITEM_PEDIDO_LOTE L
+                        LEFT JOIN NORIX_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = L.ID_LOTE
                        WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)
-                ELSE NVL(I.QUANTIDADE_PESO, 0) END) PESO_BRUTO
-  FROM NORIX_VEN.ROMANEIO R, NORIX_VEN.PEDIDO P, NORIX_VEN.ITEM_PEDIDO I, NORIX_FIN.CLIENTE C
- WHERE R.SEQUENCIAL_ROMANEIO = :romaneio AND P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
-   AND I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
+                ELSE NVL(I.QUANTIDADE_PESO, 0)
+                     + CASE WHEN PR.TIPO_CLASSIFICACAO = 'CCO' THEN 0
+                            ELSE (NVL(PR.EMBALAGEM_INDIVIDUAL, 0) * NVL(PR.QUANTIDADE_EMBALAGEM, 0) + NVL(E.PESO, 0)
+                                  + NVL(PR.TARA_PRODUCAO, 0)) * NVL(I.QUANTIDADE_FATURAR, 0) END
+           END) PESO_BRUTO
+  FROM NORIX_VEN.ROMANEIO R
+  JOIN NORIX_VEN.PEDIDO P ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO
+  JOIN NORIX_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+  JOIN NORIX_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
+  LEFT JOIN NORIX_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+  LEFT JOIN NORIX_VEN.EMBALAGEM E ON E.ID_EMBALAGEM = PR.ID_EMBALAGEM
+ WHERE R.SEQUENCIAL_ROMANEIO = :romaneio
    AND EXISTS (SELECT 1 FROM NORIX.CLAUSULA_IN K WHERE K.CHAVE = 0 AND K.NUMERO = P.SEQUENCIAL_PEDIDO)
  GROUP BY R.SEQUENCIAL_TRANSPORTADORA, P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, C.RAZAO_SOCIAL, C.CIDADE, C.UF)")));
         a->ParamByName(QStringLiteral("romaneio"))->SetValue(contexto_.SequencialRomaneio());

@@ -23,29 +23,7 @@ namespace {
 
 constexpr char ESC = '\x1b';
 
-// The system's print service, by its full path; the bytes go raw, as the printer's own codes.
-class FilaSistema : public TFilaImpressaoMatricial {
-public:
-    void Envia(const QString& fila, const QByteArray& escp, const QString& titulo, int copias) override
-    {
-        QTemporaryFile arquivo;
-        if (!arquivo.open() || arquivo.write(escp) != escp.size() || !arquivo.flush())
-            throw core::Exception(QStringLiteral("Não foi possível preparar a impressão."));
-        QStringList args{QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"), titulo,
-                         QStringLiteral("-n"), QString::number(std::max(1, copias))};
-        if (!fila.isEmpty())
-            args << QStringLiteral("-d") << fila;
-        args << arquivo.fileName();
-        QProcess lp;
-        lp.start(QStringLiteral("/usr/bin/lp"), args);
-        if (!lp.waitForFinished(30000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
-            throw core::Exception(QStringLiteral("Não foi possível imprimir em ")
-                                  + (fila.isEmpty() ? QStringLiteral("impressora padrão") : fila) + QStringLiteral(": ")
-                                  + QString::fromLocal8Bit(lp.readAllStandardError()).trimmed());
-    }
-};
-
-FilaSistema filaSistema;
+TFilaSistemaImpressao filaSistema;
 TFilaImpressaoMatricial* filaAtual = nullptr;
 
 // Where a text starts and how wide it is, in inches from the left edge of the grid.
@@ -164,6 +142,42 @@ private:
 
 } // namespace
 
+void TFilaSistemaImpressao::Envia(const QString& fila, const QByteArray& escp, const QString& titulo, int copias)
+{
+    QTemporaryFile arquivo;
+    if (!arquivo.open() || arquivo.write(escp) != escp.size() || !arquivo.flush())
+        throw core::Exception(QStringLiteral("Não foi possível preparar a impressão."));
+    QStringList args{QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"), titulo,
+                     QStringLiteral("-n"), QString::number(std::max(1, copias))};
+    if (!fila.isEmpty())
+        args << QStringLiteral("-d") << fila;
+    args << arquivo.fileName();
+    const auto falha = [&](const QString& motivo) {
+        throw core::Exception(QStringLiteral("Não foi possível imprimir em ")
+                              + (fila.isEmpty() ? QStringLiteral("impressora padrão") : fila) + QStringLiteral(": ")
+                              + motivo);
+    };
+    QProcess lp;
+    lp.start(Programa, args);
+    if (!lp.waitForStarted(30000))
+        falha(QStringLiteral("o serviço de impressão do sistema (%1) não pôde ser executado (%2).")
+                  .arg(Programa, lp.errorString()));
+    if (!lp.waitForFinished(30000)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        falha(QStringLiteral("o serviço de impressão do sistema (%1) não respondeu em 30 segundos.").arg(Programa));
+    }
+    if (lp.exitStatus() != QProcess::NormalExit)
+        falha(QStringLiteral("o serviço de impressão do sistema (%1) terminou de forma anormal.").arg(Programa));
+    if (lp.exitCode() != 0) {
+        const QString erro = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+        falha(erro.isEmpty() ? QStringLiteral("o serviço de impressão do sistema (%1) terminou com o código %2.")
+                                   .arg(Programa)
+                                   .arg(lp.exitCode())
+                             : erro);
+    }
+}
+
 TFilaImpressaoMatricial& FilaImpressaoMatricial() { return filaAtual ? *filaAtual : filaSistema; }
 
 TFilaImpressaoMatricial* SetFilaImpressaoMatricial(TFilaImpressaoMatricial* fila)
@@ -209,8 +223,27 @@ void TRDprint::Abrir()
     colunas_ = TamanhoQteColunas;
     lpp_ = TamanhoQteLPP == 8 ? 8 : 6;
     padrao_ = FonteTamanhoPadrao;
+    lppLinha_.assign(std::size_t(linhas_), lpp_);
     paginas_.assign(1, {});
     aberto_ = true;
+}
+
+void TRDprint::Espacamento(int de, int ate, int lpp)
+{
+    if (!aberto_)
+        throw core::Exception(QStringLiteral("O relatório não está aberto."));
+    if (de < 1 || ate > linhas_ || de > ate || (lpp != 6 && lpp != 8))
+        throw core::Exception(QStringLiteral("Espaçamento inválido: linhas %1 a %2 com %3 linhas por polegada")
+                                  .arg(de)
+                                  .arg(ate)
+                                  .arg(lpp));
+    for (int l = de; l <= ate; ++l)
+        lppLinha_[std::size_t(l - 1)] = lpp;
+}
+
+int TRDprint::LinhasPorPolegada(int linha) const
+{
+    return linha >= 1 && linha <= int(lppLinha_.size()) ? lppLinha_[std::size_t(linha - 1)] : lpp_;
 }
 
 void TRDprint::escreve(int linha, int coluna, const QString& texto, TTamanhoFonte fonte, bool negrito, bool direita)
@@ -302,19 +335,33 @@ QByteArray TRDprint::EscP() const
             return inicio(*a, padrao_) < inicio(*c, padrao_);
         });
         int linha = 1;
+        int espacamento = lpp_;
         for (const TTextoMatricial* t : ordem) {
             // What passes the page's right edge is cut: the printer would wrap it onto the next line.
             const double x = inicio(*t, padrao_);
             const int cabe = int(std::floor((colunas_ / double(padrao_) - x) * double(t->fonte) + 1e-9));
             if (cabe <= 0)
                 continue;
-            for (; linha < t->linha; ++linha)
+            // Each line feed advances by the height of the line it leaves.
+            for (; linha < t->linha; ++linha) {
+                const int deste = LinhasPorPolegada(linha);
+                if (deste != espacamento) {
+                    b += ESC;
+                    b += deste == 8 ? '0' : '2';
+                    espacamento = deste;
+                }
                 b += "\r\n";
+            }
             b += posicaoAbsoluta(x);
             b += selecionaFonte(t->fonte);
             b += ESC;
             b += t->negrito ? 'E' : 'F';
             b += bytesTexto(t->texto.left(cabe));
+        }
+        // The next page starts at the document's spacing, the one its length was set in.
+        if (espacamento != lpp_) {
+            b += ESC;
+            b += lpp_ == 8 ? '0' : '2';
         }
         b += "\r\f";
     }
@@ -330,7 +377,10 @@ TPreparedReport TRDprint::PaginasPreparadas() const
     const double margem = u / 4;
     const double largura = colunas_ / double(padrao_) * u + 2 * margem;
     const double altura = linhas_ / double(lpp_) * u + 2 * margem;
-    const double alturaLinha = u / lpp_;
+    // The top of each line: the heights of the lines above it, each at its own spacing.
+    std::vector<double> topo(std::size_t(linhas_) + 1, 0.0);
+    for (int l = 1; l <= linhas_; ++l)
+        topo[std::size_t(l)] = topo[std::size_t(l - 1)] + u / LinhasPorPolegada(l);
     QFont base = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     base.setStyleHint(QFont::TypeWriter);
     TPreparedReport saida;
@@ -343,6 +393,7 @@ TPreparedReport TRDprint::PaginasPreparadas() const
             item.kind = TPageItem::Text;
             item.text = t.texto;
             const double avanco = u / double(t.fonte);
+            const double alturaLinha = u / LinhasPorPolegada(t.linha);
             QFont f = base;
             // Every size is as tall as the plain type, as on the printer; monospaced faces advance
             // about 0.6 of their size, and the stretch puts each character in its printed width.
@@ -351,7 +402,7 @@ TPreparedReport TRDprint::PaginasPreparadas() const
             const double natural = f.pixelSize() * 0.6;
             f.setStretch(std::clamp(int(std::lround(100.0 * avanco / natural)), 1, 4000));
             item.font = f;
-            item.rect = QRectF(margem + inicio(t, padrao_) * u, margem + (t.linha - 1) * alturaLinha,
+            item.rect = QRectF(margem + inicio(t, padrao_) * u, margem + topo[std::size_t(t.linha - 1)],
                                t.texto.size() * avanco + 1, alturaLinha);
             item.flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
             p.items.push_back(std::move(item));

@@ -51,6 +51,13 @@ public:
     // `fila` empty: the default queue. Raises when the queue refuses the job.
     virtual void Envia(const QString& fila, const QByteArray& escp, const QString& titulo, int copias) = 0;
 };
+// The system's print service: `lp -o raw` of the bytes; a failure says why (no service, no answer,
+// the service's own message or its exit code).
+class TFilaSistemaImpressao : public TFilaImpressaoMatricial {
+public:
+    QString Programa = QStringLiteral("/usr/bin/lp");
+    void Envia(const QString& fila, const QByteArray& escp, const QString& titulo, int copias) override;
+};
 TFilaImpressaoMatricial& FilaImpressaoMatricial();
 // Installs `fila` (not owned) and returns the one it replaces; nullptr restores the system's.
 TFilaImpressaoMatricial* SetFilaImpressaoMatricial(TFilaImpressaoMatricial* fila);
@@ -91,6 +98,11 @@ public:
     void ImpD(int linha, int coluna, const QString& texto, TTamanhoFonte fonte = TTamanhoFonte(0), bool negrito = false);
     void Novapagina();
     int PaginaAtual() const { return int(paginas_.size()); }
+    // Lines `de` to `ate` of every page of the open document spaced at `lpp` lines per inch (6 or
+    // 8), the others at TamanhoQteLPP; the page keeps its length. Each line is as tall as its own
+    // spacing: a line at 8 lpi moves the lines below it up by 1/24 inch.
+    void Espacamento(int de, int ate, int lpp);
+    int LinhasPorPolegada(int linha) const;
     // Ends the document: the preview when MostrarPreview, else the ESC/P bytes to ArquivoSaida,
     // the queue or the port. A document nothing was written on is neither shown nor printed (no
     // blank form fed through the printer). The pages stay readable until the next Abrir.
@@ -118,6 +130,7 @@ private:
     std::vector<TPaginaMatricial> paginas_;
     // The settings the open document was started with.
     int linhas_ = 66, colunas_ = 80, lpp_ = 6;
+    std::vector<int> lppLinha_;           // per line of the page, from line 1
     TTamanhoFonte padrao_ = S10cpp;
 };
 

@@ -294,6 +294,143 @@ TEST_F(FretesCTRC, TransportedInvoicesAreOfOneSpecies)
               (Rows{{"1A", 0, 555, 1500.5}}));
 }
 
+// A ticked rural box shows the property field; the sender's property replaces the sender's address
+// and state on the labels, the recipient's becomes the delivery address and state (and so the
+// CFOP); unticking clears the property.
+TEST_F(FretesCTRC, RuralPropertiesGiveTheAddressesAndUntickingClearsThem)
+{
+    auto& l = abre();
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        EXPECT_FALSE(d.DBEditPropRemetente->Visible());
+        EXPECT_FALSE(d.b_prop_destinatario->Visible());
+        gui::toggle(*d.CBRuralRemetente);
+        EXPECT_TRUE(d.DBEditPropRemetente->Visible());
+        EXPECT_TRUE(d.b_prop_remetente->Visible());
+        QStringList oferecidas;
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            db::TQuery* q = F_PesquisaGlobal2->Query;
+            for (q->First(); !q->Eof(); q->Next())
+                oferecidas << q->Fields(0)->AsString();
+            EXPECT_TRUE(q->Locate("Chave", 9611));
+            return ui::mrOk;
+        });
+        gui::pressKey(*d.DBEditPropRemetente, ui::VK_F3);
+        EXPECT_EQ(oferecidas, QStringList{"FAZENDA SANTA RITA"});   // the sender's own only
+        EXPECT_EQ(d.LabelEndRemetente->Caption(), "FAZENDA SANTA RITA");
+        EXPECT_EQ(d.LabelCidRemetente->Caption(), "Cascavel");
+        EXPECT_EQ(d.LabelUFRemetente->Caption(), "PR");
+        EXPECT_EQ(d.LabelCNPJRemetente->Caption(), "22.333.444/0001-55  9087654321");
+        gui::toggle(*d.CBRuralDestinatario);
+        gui::typeAndLeave(*d.DBEditPropDestinatario, "9612");
+        EXPECT_EQ(d.DBEditEndDestinatario->Text(), "SITIO BOA ESPERANCA");
+        EXPECT_EQ(d.DBEditCidDestinatario->Text(), QStringLiteral("MARINGÁ"));
+        EXPECT_EQ(d.DBEditUFDestinatario->Text(), "PR");
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        gui::typeAndLeave(*d.DBEditNatureza, "2");
+        EXPECT_EQ(d.DBEditCFOP->Text(), "5352");   // Paraná to Paraná now
+        gui::click(*d.B_Grava);
+    });
+    const QString sql = "SELECT PROPRIEDADE_RURAL_REMETENTE, ID_PROPRIEDADE_REMETENTE, PROPRIEDADE_RURAL_DESTINATARIO, "
+                        "ID_PROPRIEDADE_DESTINATARIO, ENDERECO_DESTINATARIO, CIDADE_DESTINATARIO, UF_DESTINATARIO, "
+                        "CODIGO_NATUREZA_OPERACAO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611";
+    EXPECT_EQ(rows(sql), (Rows{{1, 9611, 1, 9612, "SITIO BOA ESPERANCA", QStringLiteral("MARINGÁ"), "PR", 5352}}));
+
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        EXPECT_TRUE(d.DBEditPropDestinatario->Visible());
+        EXPECT_EQ(d.LabelEndRemetente->Caption(), "FAZENDA SANTA RITA");   // the property, as it opens
+        EXPECT_EQ(d.LabelCNPJDestinatario->Caption(), "33.444.555/0001-66  9011223344");
+        gui::toggle(*d.CBRuralDestinatario);
+        EXPECT_FALSE(d.DBEditPropDestinatario->Visible());
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows(sql), (Rows{{1, 9611, 0, QVariant(), "SITIO BOA ESPERANCA", QStringLiteral("MARINGÁ"), "PR", 5352}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The vehicle group's searches and checks: a state that does not exist stops, a fleet vehicle
+// fills and locks brand and plates and leaves the plate city to type; carrier and driver names
+// follow their codes; the tax situation opens the reduction rate only where it reduces.
+TEST_F(FretesCTRC, TheVehicleCarrierDriverTripAndTaxSituationAreChosenAndSaved)
+{
+    auto& l = abre();
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        user.expectMessage("Unidade de Federação não localizada! Verifique se foi informada corretamente.")
+            .withType(ui::mtInformation);
+        gui::typeAndLeave(*d.DBEditUFPlaca, "XX");
+        EXPECT_EQ(d.ActiveControl(), d.DBEditUFPlaca);
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(p.Query->Locate("UF", "SC"));
+            gui::click(*p.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_uf_placa);
+        EXPECT_EQ(d.DBEditUFPlaca->Text(), "SC");
+
+        user.expectMessage("O veículo informado não existe cadastrado no módulo patrimonial!").withType(ui::mtError);
+        gui::typeAndLeave(*d.DBEditVeiculo, "77");
+        EXPECT_EQ(d.ActiveControl(), d.DBEditVeiculo);
+        EXPECT_TRUE(d.DBEditMarca->Enabled());
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 9611));
+            return ui::mrOk;
+        });
+        gui::pressKey(*d.DBEditVeiculo, ui::VK_F3);
+        EXPECT_EQ(d.LabelVeiculo->Caption(), "CAVALO MECANICO FH 540 ABC1D23");
+        EXPECT_EQ(d.DBEditPlaca->Text(), "ABC1D23");
+        EXPECT_EQ(d.DBEditUFPlaca->Text(), "PR");
+        EXPECT_EQ(d.DBEditPlacaCarreta->Text(), "XYZ9A87");
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{d.DBEditMarca, d.DBEditPlaca, d.DBEditUFPlaca,
+                                                                   d.b_uf_placa, d.DBEditPlacaCarreta})
+            EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+        EXPECT_EQ(d.ActiveControl(), d.DBEditCidadePlaca);
+        gui::typeAndLeave(*d.DBEditCidadePlaca, "4115200");
+        EXPECT_EQ(d.LabelCidadePlaca->Caption(), QStringLiteral("MARINGÁ - PR"));
+
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(p.Query->Locate(QStringLiteral("Código"), 9701));
+            gui::click(*p.B_OK);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_transportadora);
+        EXPECT_EQ(d.DBTextTransportadora->Caption(), "Transportes Boiadeiro Ltda");
+        gui::typeAndLeave(*d.DBEditMotorista, "991");
+        EXPECT_EQ(d.DBTextMotorista->Caption(), "Carlos Motorista");
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 9611));
+            return ui::mrOk;
+        });
+        gui::click(*d.b_viagem);
+        EXPECT_EQ(d.DBEditViagem->Text(), "9611");
+        EXPECT_EQ(d.ActiveControl(), d.DBEditViagem);
+
+        const std::pair<const char*, bool> situacoes[] = {{"020", true}, {"000", false}};
+        for (auto [codigo, reduz] : situacoes) {
+            user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+                EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), codigo));
+                return ui::mrOk;
+            });
+            gui::click(*d.b_sit_trib);
+            EXPECT_EQ(d.DBEditAliqReducao->Enabled(), reduz) << codigo;
+        }
+        gui::typeAndLeave(*d.DBEditSitTrib, "020");
+        EXPECT_TRUE(d.DBEditAliqReducao->Enabled());
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_VEICULO, MARCA_VEICULO, PLACA, UF_PLACA, PLACA_CARRETA, ID_CIDADE_PLACA, TRANSPORTADORA, "
+                   "CODIGO_MOTORISTA, ID_VIAGEM_TRANSPORTADORA, SITUACAO_TRIBUTACAO_ICMS FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE ID_FRETE_CTRC = 9611"),
+              (Rows{{9611, "VOLVO", "ABC1D23", "PR", "XYZ9A87", 4115200, 9701, 991, 9611, "020"}}));
+    // The list's row after the save names them as the form prints them.
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    EXPECT_EQ(l.Q_Fretes->FieldByName("NOME_MOTORISTA")->AsString(), "Carlos Motorista");
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // Each selected bill is checked first and all go or none does: a printed bill among the
 // selection keeps the others too.
 TEST_F(FretesCTRC, DeleteChecksEveryBillAndDeletesAllOrNone)
@@ -348,6 +485,27 @@ TEST_F(FretesCTRC, PrintCancelAndReleaseReachTheDatabase)
     EXPECT_EQ(pagina.at(8).mid(12).trimmed(), "Frigorifico Exemplo S.A.");
     EXPECT_EQ(pagina.at(21).mid(14, 1), "X");
     EXPECT_TRUE(pagina.at(39).contains("CARGA RESFRIADA"));
+    // On paper no text of the form runs into the next one on its line (types of other sizes
+    // take their own widths).
+    QStringList sobrepostos;
+    for (int linha = 1; linha <= 48; ++linha) {
+        std::vector<std::tuple<double, double, QString>> trechos;
+        for (const rpt::TTextoMatricial& t : l.RDprint1->Paginas().front()) {
+            if (t.linha != linha)
+                continue;
+            const double largura = t.texto.size() / double(t.fonte);
+            const double inicio = t.direita ? t.coluna / 10.0 - largura : (t.coluna - 1) / 10.0;
+            trechos.emplace_back(inicio, inicio + largura, t.texto);
+        }
+        std::sort(trechos.begin(), trechos.end());
+        for (std::size_t i = 1; i < trechos.size(); ++i)
+            if (std::get<1>(trechos[i - 1]) > std::get<0>(trechos[i]) + 1e-9)
+                sobrepostos << QStringLiteral("%1: '%2' / '%3'").arg(linha).arg(std::get<2>(trechos[i - 1]), std::get<2>(trechos[i]));
+    }
+    EXPECT_TRUE(sobrepostos.isEmpty()) << sobrepostos.join(u'\n').toStdString();
+    // The observation rows 40 to 46 at 8 lines per inch, the rest of the form at 6.
+    for (auto [linha, lpp] : {std::pair{39, 6}, {40, 8}, {46, 8}, {47, 6}})
+        EXPECT_EQ(l.RDprint1->LinhasPorPolegada(linha), lpp) << linha;
     EXPECT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(rows("SELECT F.SITUACAO, N.VALOR_TOTAL, N.CODIGO_FORNECEDOR FROM NORIX_PEC.FRETE_CTRC F, NORIX_MAT.NOTA_ENTRADA N "
                    "WHERE F.ID_FRETE_CTRC = 9611 AND N.SEQUENCIAL_NOTA_ENTRADA = F.SEQUENCIAL_NOTA_ENTRADA"),
@@ -456,6 +614,90 @@ TEST_F(FretesCTRC, ADueDateOfTodayIsValid)
     });
     gui::click(*l.B_Print);
     EXPECT_EQ(rows("SELECT SITUACAO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{"P"}}));
+}
+
+// Under the unified chart each side's cost object follows its account's accounting account: the
+// single linked object filled and locked, none without a cost centre, a free choice among the
+// linked ones otherwise; the account search offers the company's leaf accounts only.
+TEST_F(FretesCTRC, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
+{
+    exec("UPDATE NORIX.CONFIG_NORIX SET GERAR_TITULO_FRETE_CTRC = 1, PLANO_CONTAS_UNIFICADO = 1");
+    exec("UPDATE NORIX_VEN.PARAMETROS SET EMPENHO_FRETE = '3.1.01', EMPENHO_RECEBER_FE_FRETE = '3.1.02', "
+         "OBJETO_CUSTO_RECEBER_FRETE = 1, ESPECIE_COBRANCA_FRETE = 1 WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX_GER.EMPENHO SET ATIVO = 1, TIPO_EMPENHO_FINANCEIRO = 1 WHERE CODIGO_EMPENHO IN ('3.1.01', '3.1.02')");
+    // 4.1.01: a leaf account of company 2 with a cost centre and two objects; 4.2.01 has no
+    // accounting account of the company.
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO, POSSUI_CENTRO_CUSTO, ATIVA, "
+         "CODIGO_EMPRESA) VALUES (41, '4.1.01', 'Venda de mercadorias', 1, 1, 2)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (41, 2)");
+    exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (41, 3)");
+    exec("DELETE FROM NORIX_FIN.TITULO_PAGAR");
+    QTemporaryDir pasta;
+    auto& l = abre();
+    l.RDprint1->ArquivoSaida = pasta.filePath("ctrc.prn");
+    seleciona({9611});
+    QStringList contas, objetos;
+    const auto listados = [](QStringList& out, const char* coluna) {
+        db::TQuery* q = F_PesquisaGlobal2->Query;
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->FieldByName(QString::fromUtf8(coluna))->AsString();
+    };
+    user.onModal("TF_Fretes_CTRC_Titulo", [&](ui::TForm& f) {
+        auto& t = static_cast<TF_Fretes_CTRC_Titulo&>(f);
+        EXPECT_EQ(t.LabelContaReceber->Caption(), QStringLiteral("Conta Contábil"));
+        // Payable 3.1.01: a cost centre and one object.
+        EXPECT_EQ(t.Edit1->Text(), "2");
+        EXPECT_EQ(t.LabelObjetoPagar->Caption(), QStringLiteral("Manutenção"));
+        EXPECT_TRUE(t.Edit1->ReadOnly());
+        EXPECT_FALSE(t.SpeedButton17->Enabled());
+        // Receivable 3.1.02: no cost centre, the proposed object is taken away.
+        EXPECT_EQ(t.Edit2->Text(), "");
+        EXPECT_TRUE(t.Edit2->ReadOnly());
+        EXPECT_FALSE(t.SpeedButton1->Enabled());
+
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            listados(contas, "Código");
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), "4.1.01"));
+            return ui::mrOk;
+        });
+        gui::click(*t.SpeedButton3);
+        EXPECT_EQ(t.Edit4->Text(), "4.1.01");
+        EXPECT_FALSE(t.Edit2->ReadOnly());
+        EXPECT_TRUE(t.SpeedButton1->Enabled());
+        user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+            listados(objetos, "Código");
+            EXPECT_TRUE(F_PesquisaGlobal2->Query->Locate(QStringLiteral("Código"), 3));
+            return ui::mrOk;
+        });
+        gui::pressKey(*t.Edit2, ui::VK_F3);
+        EXPECT_EQ(t.Edit2->Text(), "3");
+        EXPECT_EQ(t.LabelObjetoReceber->Caption(), QStringLiteral("Logística"));
+        t.Vencimento_Pagar->SetDate(core::TDateTime(core::Date().value + 1));
+        t.Vencimento_Receber->SetDate(core::TDateTime(core::Date().value + 1));
+        gui::click(*t.B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*l.B_Print);
+    EXPECT_EQ(contas, QStringList{"4.1.01"});
+    EXPECT_EQ(objetos, (QStringList{"2", "3"}));
+    EXPECT_EQ(rows("SELECT CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO FROM NORIX_FIN.TITULO_PAGAR"), (Rows{{2, "3.1.01"}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+    // A cargo nature that fixes the payable cost object keeps it whatever the account says.
+    exec("UPDATE NORIX_PEC.NATUREZA_CARGA SET OBJETO_CUSTO_PAGAR = 1 WHERE ID_NATUREZA_CARGA = 1");
+    exec("UPDATE NORIX_PEC.FRETE_CTRC SET SITUACAO = 'P' WHERE ID_FRETE_CTRC = 9611");
+    lista.reset();
+    auto& l2 = abre();
+    seleciona({9611});
+    user.onModal("TF_Fretes_CTRC_Titulo", [&](ui::TForm& f) {
+        auto& t = static_cast<TF_Fretes_CTRC_Titulo&>(f);
+        EXPECT_EQ(t.Edit1->Text(), "1");
+        EXPECT_FALSE(t.Edit1->Enabled());
+        user.expectMessage("Processo Cancelado!\rO frete não será impresso.");
+        gui::click(*t.B_Cancela);
+        return ui::mrNone;
+    });
+    gui::click(*l2.B_Print);
 }
 
 } // namespace

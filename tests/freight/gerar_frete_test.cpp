@@ -138,6 +138,86 @@ TEST_F(GerarFrete, AutomaticFreightAddsUpTheOrders)
     EXPECT_EQ(rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 0 ORDER BY 1"), (Rows{{4971}, {4972}}));
 }
 
+// The gross weight carries the tares: an item without batches its product's tare per unit
+// invoiced; a batch its weighed tare, or the product's when none was weighed; a "CCO" product none.
+TEST_F(GerarFrete, AutomaticFreightWeighsTheTares)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET CALCULA_FRETE_AUTOMATICO = 1 WHERE CODIGO_EMPRESA = 2");
+    exec("DELETE FROM NORIX_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO IN "
+         "(SELECT SEQUENCIAL_ITEM_PEDIDO FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO IN (4971, 4972))");
+    exec("DELETE FROM NORIX_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO IN (4971, 4972)");
+    exec("INSERT INTO NORIX_VEN.EMBALAGEM (ID_EMBALAGEM, DESCRICAO, PESO) VALUES (1, 'CAIXA PAPELAO', 0.3)");
+    // 0.5 kg x 2 packagings + 0.3 kg packaging + 0.2 kg production tare = 1.5 kg a unit.
+    exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, EMBALAGEM_INDIVIDUAL, QUANTIDADE_EMBALAGEM, "
+         "TARA_PRODUCAO, ID_EMBALAGEM) VALUES (99701, 'CORTE EMBALADO', 0.5, 2, 0.2, 1)");
+    exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, DESCRICAO, TIPO_CLASSIFICACAO, EMBALAGEM_INDIVIDUAL, "
+         "QUANTIDADE_EMBALAGEM, TARA_PRODUCAO, ID_EMBALAGEM) VALUES (99702, 'CARCACA', 'CCO', 0.5, 2, 0.2, 1)");
+    exec("INSERT INTO NORIX_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, TARA_TOTAL) VALUES (99701, 4)");
+    exec("INSERT INTO NORIX_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, TARA_TOTAL) VALUES (99702, 0)");
+    const char* itens[] = {
+        // 1000 kg + 10 units x 1.5 = 1015
+        "INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE_PESO, "
+        "QUANTIDADE_FATURAR) VALUES (99701, 4971, 99701, 1000, 10)",
+        // batches 200 + 4 weighed and 300 + 1.5 of the product = 505.5
+        "INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE_PESO, "
+        "QUANTIDADE_FATURAR) VALUES (99702, 4972, 99701, 999, 2)",
+        "INSERT INTO NORIX_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, ID_LOTE, PESO) VALUES (99701, 99702, 99701, 200)",
+        "INSERT INTO NORIX_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, ID_LOTE, PESO) VALUES (99702, 99702, 99702, 300)",
+        // "CCO": 50 kg, no tare for its 10 units
+        "INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE_PESO, "
+        "QUANTIDADE_FATURAR) VALUES (99703, 4972, 99702, 50, 10)",
+    };
+    for (const char* sql : itens)
+        exec(QString::fromLatin1(sql));
+    core::Owned<TF_GerarFrete> g(core::Create<TF_GerarFrete>(nullptr, notas.get(), marcas({7901, 7902}), romaneio));
+    user.onModal(g.get(), [&](ui::TForm&) {
+        EXPECT_EQ(g->Edit_PesoNotas->Text(), "1570,500");
+        EXPECT_EQ(g->Edit_ConsiderarPeso->Text(), "1570,500");
+        g->Close();
+        return ui::mrNone;
+    });
+    g->ShowModal();
+}
+
+// "Opções" with "Gerar CTRC" opens "Gerar Frete" for the selected invoices; the load's freight
+// paid by the sender reaches the generated bill.
+TEST_F(GerarFrete, OptionsGenerateOpensGerarFreteAndItsBillIsSaved)
+{
+    exec("UPDATE NORIX_VEN.ITEM_SAIDA_PRODUTO SET PESO = 600 WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
+    romaneio.frete = QStringLiteral("E");
+    core::Owned<TF_Nota_Faturada_CTRC> opcoes(core::Create<TF_Nota_Faturada_CTRC>(nullptr, notas.get(), marcas({7901}), romaneio));
+    int gerar = 0, listas = 0;
+    user.onModal("TF_Fretes_CTRC", [&](ui::TForm& f) {
+        ++listas;
+        static_cast<TF_Fretes_CTRC&>(f).Close();
+        return ui::mrNone;
+    });
+    user.onModal("TF_GerarFrete", [&](ui::TForm& f) {
+        ++gerar;
+        auto& g = static_cast<TF_GerarFrete&>(f);
+        EXPECT_EQ(g.Edit_PesoNotas->Text(), "600,000");
+        EXPECT_EQ(g.RadioQuemPaga->ItemIndex(), 0);   // "Pago": the load's freight is paid
+        gui::typeAndLeave(*g.Edit_Remetente, "9611");
+        gui::typeAndLeave(*g.Edit_Preco, "1");
+        gui::typeAndLeave(*g.Edit_Natureza, "1");
+        gui::typeAndLeave(*g.Edit_Transportadora, "9701");
+        gui::click(*g.B_Gerar);
+        return ui::mrNone;
+    });
+    user.onModal(opcoes.get(), [&](ui::TForm&) {
+        gui::click(*opcoes->RadioGroup1->Buttons(1));
+        gui::click(*opcoes->SpeedButton2);
+        return ui::mrNone;
+    });
+    opcoes->ShowModal();
+    EXPECT_EQ(gerar, 1);
+    EXPECT_EQ(listas, 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, QUEMPAGA, PESO_FRETE, VALOR_SUBTOTAL FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE SEQUENCIAL_ROMANEIO = 9701"),
+              (Rows{{7901, 0, 600, 48}}));
+}
+
 // "Editar CTRC" opens the bill list on the load's own bills, every state ticked.
 TEST_F(GerarFrete, EditingOpensTheLoadsBills)
 {

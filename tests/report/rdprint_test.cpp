@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/core/Exceptions.h"
 #include "platform/report/TRDprint.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/StdCtrls.h"
@@ -171,6 +172,61 @@ TEST_F(RDprint, PreparedPagesPutEachTextAtItsPrintedPlace)
     ASSERT_EQ(paginas[0].items.size(), 1u);
     EXPECT_DOUBLE_EQ(paginas[0].items[0].rect.left(), 24 + 4 * 96);
     EXPECT_DOUBLE_EQ(paginas[0].items[0].rect.top(), 24 + 6 * 16);
+}
+
+// Lines spaced at 8 lpi on a 6 lpi page: the printer switches before the line feeds that leave
+// them and back before the page ends; on screen the lines below move up, the page does not shrink.
+TEST_F(RDprint, LinesAtEightPerInchAreShorterOnPaperAndOnScreen)
+{
+    rd.TamanhoQteLinhas = 6;
+    rd.TamanhoQteColunas = 80;
+    rd.Abrir();
+    EXPECT_THROW(rd.Espacamento(3, 4, 7), core::Exception);
+    EXPECT_THROW(rd.Espacamento(5, 7, 8), core::Exception);
+    rd.Espacamento(3, 4, 8);
+    for (int linha : {2, 3, 4, 5})
+        rd.Imp(linha, 1, QString::number(linha));
+    const QByteArray texto = QByteArray("\x1b$\x00\x00", 4) + "\x1bP\x12" "\x1b" "F";
+    const QByteArray esperado = QByteArray("\x1b@" "\x1b" "2" "\x1b" "C" "\x06", 7)
+                                + "\r\n" + texto + "2"
+                                + "\r\n" + texto + "3"
+                                + "\x1b" "0" "\r\n" + texto + "4"
+                                + "\r\n" + texto + "5"
+                                + "\x1b" "2" "\r\f" + "\x1b@";
+    EXPECT_EQ(rd.EscP(), esperado);
+    const rpt::TPreparedReport paginas = rd.PaginasPreparadas();
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_DOUBLE_EQ(paginas[0].size.height(), 96 + 48);
+    QList<double> topos;
+    for (const rpt::TPageItem& i : paginas[0].items)
+        topos << i.rect.top() - 24;
+    EXPECT_EQ(topos, (QList<double>{16, 32, 44, 56}));
+    EXPECT_EQ(rd.LinhasPorPolegada(4), 8);
+    EXPECT_EQ(rd.LinhasPorPolegada(5), 6);
+    rd.Abrir();   // a new document starts evenly spaced
+    EXPECT_EQ(rd.LinhasPorPolegada(4), 6);
+}
+
+// A print queue that fails says why: no print service to run, or the code it ended with when it
+// gave no message of its own.
+TEST_F(RDprint, AFailedQueueSaysWhy)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"/nonexistent/lp", "Não foi possível imprimir em impressora padrão: o serviço de impressão do sistema "
+                            "(/nonexistent/lp) não pôde ser executado"},
+        {"/bin/false", "Não foi possível imprimir em impressora padrão: o serviço de impressão do sistema (/bin/false) "
+                       "terminou com o código 1."},
+    };
+    for (auto [programa, motivo] : casos) {
+        rpt::TFilaSistemaImpressao lp;
+        lp.Programa = QString::fromLatin1(programa);
+        try {
+            lp.Envia(QString(), QByteArray("x"), QStringLiteral("teste"), 1);
+            ADD_FAILURE() << programa;
+        } catch (const core::Exception& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(motivo))) << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

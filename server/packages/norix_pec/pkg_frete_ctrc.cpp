@@ -160,7 +160,7 @@ void register_norix_pec_pkg_frete_ctrc(Routines& routines)
                   {numero("P_ID_FRETE_CTRC"), numero("P_OBJETO_CUSTO_PAGAR"), texto("P_OBSERVACAO"),
                    data("P_VENCIMENTO_PAGAR"), numero("P_OBJETO_CUSTO_RECEBER"), texto("P_ESPECIE_COBRANCA_RECEBER"),
                    data("P_VENCIMENTO_RECEBER"), texto("P_OBSERVACAO_RECEBER"), texto("P_EMPENHO_RECEBER"),
-                   numero("P_EMPENHO_PAGAR")},
+                   texto("P_EMPENHO_PAGAR")},
                   std::nullopt, geraNota});
     routines.add({QStringLiteral("NORIX_PEC.PKG_FRETE_CTRC.DESFAZER_NOTA"), {numero("P_ID_FRETE_CTRC")}, std::nullopt,
                   [](RoutineCall& call) {
