@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamWriter>
 
@@ -26,8 +25,6 @@ namespace U_IntegracaoSafeTrace {
 namespace {
 
 using core::Owned;
-
-const QString Falha = QStringLiteral("FALHA");
 
 QString msg(const std::exception& e)
 {
@@ -572,15 +569,6 @@ QString DataUTC(const QDateTime& local, bool comHora)
     const QDateTime utc = local.toUTC();
     return utc.toString(comHora ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"))
            + QStringLiteral(" UTC");
-}
-
-RespostaSafeTrace LeRespostaSafeTrace(const QByteArray& resposta)
-{
-    QStringDecoder decodificador("windows-1252");
-    RespostaSafeTrace r;
-    r.texto = decodificador.decode(resposta);
-    r.falha = r.texto.trimmed().isEmpty() || r.texto.contains(Falha, Qt::CaseInsensitive);
-    return r;
 }
 
 std::unique_ptr<IEnvioXMLSafeTrace> BibliotecaConfigurada()

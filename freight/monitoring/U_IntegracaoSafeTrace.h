@@ -10,6 +10,7 @@
 // NORIX_SAFETRACE_BIBLIOTECA_SHA256 (the SHA-256 of that file, hex); a file that does not match is
 // never loaded. Its texts cross as Windows-1252. The service password is never logged.
 #include "bindings/rastreabilidade/Contracts.h"
+#include "freight/monitoring/RespostaSafeTrace.h"
 #include "platform/ui/Graphics.h"
 
 #include <QByteArray>
@@ -46,14 +47,6 @@ void GravaXMLSafeTrace(const rastreio::romaneio& dados, double romaneio);
 QString FormataPeso(qint64 milesimos);
 // A date of the database (local time) as UTC text: "yyyy-MM-dd HH:mm:ss UTC", or the day alone.
 QString DataUTC(const QDateTime& local, bool comHora = true);
-
-// The outside library's answer as this program reads it: Windows-1252 text, a failure when it
-// holds "FALHA" in any letter case or says nothing at all.
-struct RespostaSafeTrace {
-    QString texto;
-    bool falha = false;
-};
-RespostaSafeTrace LeRespostaSafeTrace(const QByteArray& resposta);
 
 // The library's call: loads the configured library (after its SHA-256 check), calls envioXML with
 // the four texts in Windows-1252, copies the answer, has the library release it and unloads it.
