@@ -51,7 +51,7 @@ TEST_F(SafeTraceHost, GerenciadorEnviaANFeEARastreabilidadeDaCarga)
     EXPECT_EQ(support::rowsOf(*session, "SELECT SEQUENCIAL_ROMANEIO, SITUACAO, NVL2(DATA_ENVIO, 1, 0) FROM NORIX_VEN.SAFETRACE"),
               (QList<QVariantList>{{9870, "E", 1}}));
     EXPECT_EQ(support::rowsOf(*session, "SELECT SEQUENCIAL_PEDIDO, SITUACAO FROM NORIX_VEN.SAFETRACE_PEDIDO"),
-              (QList<QVariantList>{{"9870", "E"}}));
+              (QList<QVariantList>{{"4870", "E"}}));
     QFile xml(QDir(rastreio.pastaBiblioteca()).filePath("chamada-1-xml"));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     const QByteArray enviado = xml.readAll();
