@@ -162,7 +162,10 @@ public:
     db::TDataSource* DS_MDFe;
     ui::TcxGrid* cxGridMDFe;
     ui::TcxGridDBTableView* cxGridDBTVMDFe;
-    db::TQuery* Q_AcertoOrdemCompra;
+    // A cattle purchase order: ICMS collection guides informed (when its company's parameter asks
+    // for them), and a closed SIG/SIF slaughter map over one of its settlements' batches.
+    bool possuiGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa);
+    bool possuiApuracaoAbateFechada(int id_ordem_compra_gado);
 
     void gerenciarOrdemCompra(int id_ordem_compra);
     // The loads are the caller's, in key list 14.

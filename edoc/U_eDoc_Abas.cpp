@@ -310,14 +310,6 @@ SELECT M.ID_MDFE
                                    FROM NORIX_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)
         OR M.ID_CTE_VIAGEM = :ID_CTE_VIAGEM))"));
 
-    Q_AcertoOrdemCompra = CriaQuery(this, QStringLiteral("Q_AcertoOrdemCompra"), QStringLiteral(R"(/*PRG# 2101*/
-SELECT NVL(MAX(P.INFORMAR_GUIA_RECOLHIMENTO), 0) INFORMAR_GUIA_RECOLHIMENTO,
-       (SELECT COUNT(*) FROM NORIX_PEC.ACERTO A, NORIX_PEC.APURACAO_LOTE_ABATE L
-         WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO AND L.ID_ACERTO = A.ID_ACERTO) QTD_APURACAO
-  FROM NORIX_PEC.ORDEM_COMPRA_GADO O, NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO P
- WHERE O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
-   AND P.ID_PARAMETRO_ORDEM_COMPRA_GADO(+) = O.ID_PARAMETRO_ORDEM_COMPRA_GADO)"));
-
     Q_VerificaControle = CriaQuery(this, QStringLiteral("Q_VerificaControle"),
                                    QStringLiteral("SELECT * FROM NORIX_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA "
                                                   "= :P_NOTA_SAIDA"));
@@ -354,13 +346,12 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
                            {ui::mbOK});
         } else {
             conectaManagerNFe();
-            Q_AcertoOrdemCompra->Close();
-            Q_AcertoOrdemCompra->ParamByName(QStringLiteral("ID_ORDEM_COMPRA_GADO"))->SetValue(id_ordem_compra);
-            Q_AcertoOrdemCompra->Open();
-            V_ValidaSigSifApuracaoFechamentoAbate =
-                !Q_AcertoOrdemCompra->IsEmpty() && Q_AcertoOrdemCompra->FieldByName(QStringLiteral("QTD_APURACAO"))->AsInteger() > 0;
-            V_ExistGuiaRecolhimento = !Q_AcertoOrdemCompra->IsEmpty()
-                                      && Q_AcertoOrdemCompra->FieldByName(QStringLiteral("INFORMAR_GUIA_RECOLHIMENTO"))->AsInteger() == 1;
+            V_ValidaSigSifApuracaoFechamentoAbate = possuiApuracaoAbateFechada(id_ordem_compra);
+            V_ExistGuiaRecolhimento = possuiGuiaRecolhimento(
+                id_ordem_compra, U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_PEC.ORDEM_COMPRA_GADO"),
+                                                          QStringLiteral("CODIGO_EMPRESA"),
+                                                          QStringLiteral("ID_ORDEM_COMPRA_GADO"), QString(), id_ordem_compra)
+                                     .toDouble());
             ShowModal();
             if (Q_OrdemCompra->Active() && !Q_OrdemCompra->IsEmpty())
                 Q_OrdemCompra->Edit();

@@ -502,6 +502,41 @@ SELECT DISTINCT S.SEQUENCIAL_ROMANEIO
 
 // ---- small services ----------------------------------------------------------------------------
 
+bool TF_eDoc::possuiGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_GuiaRecolhimento"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT NVL(MAX(P.INFORMAR_GUIA_RECOLHIMENTO), 0) INFORMAR,
+       (SELECT COUNT(G.NUMERO_GUIA) FROM NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G
+         WHERE G.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO) GUIAS
+  FROM NORIX_PEC.ORDEM_COMPRA_GADO O, NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO P
+ WHERE O.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND P.ID_PARAMETRO_ORDEM_COMPRA_GADO = O.ID_PARAMETRO_ORDEM_COMPRA_GADO)")));
+    q->ParamByName(QStringLiteral("ID_ORDEM_COMPRA_GADO"))->SetAsFloat(id_ordem_compra_gado);
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA"))->SetAsFloat(codigo_empresa);
+    q->Open();
+    return q->FieldByName(QStringLiteral("INFORMAR"))->AsInteger() == 1 && q->FieldByName(QStringLiteral("GUIAS"))->AsInteger() > 0;
+}
+
+bool TF_eDoc::possuiApuracaoAbateFechada(int id_ordem_compra_gado)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_ApuracaoAbateFechada"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT COUNT(*) QTD
+  FROM NORIX_PEC.ACERTO A, NORIX_PEC.ACERTO_LOTE AL, NORIX_PEC.LOTE_ABATE L,
+       NORIX_PCP.SIGSIF_APURACAO_ABATE S, NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE SL
+ WHERE A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO
+   AND AL.ID_ACERTO = A.ID_ACERTO
+   AND L.ID_LOTE_ABATE = AL.ID_LOTE_ABATE
+   AND S.DATA_ABATE = L.DATA_ABATE
+   AND SL.ID_SIGSIF_APURACAO_ABATE = S.ID_SIGSIF_APURACAO_ABATE
+   AND SL.ID_LOTE_ABATE = L.ID_LOTE_ABATE
+   AND S.FECHAMENTO_DATA IS NOT NULL
+   AND NVL(S.SITUACAO, ' ') <> 'A')")));
+    q->ParamByName(QStringLiteral("ID_ORDEM_COMPRA_GADO"))->SetAsInteger(id_ordem_compra_gado);
+    q->Open();
+    return q->FieldByName(QStringLiteral("QTD"))->AsInteger() > 0;
+}
+
 void TF_eDoc::verificarSerieEmitentePF(int serie, bool pessoaFisica)
 {
     if (pessoaFisica && (serie < 920 || serie > 969))

@@ -37,6 +37,9 @@ DemoMonitoramento::DemoMonitoramento(server::Session& session) : peer_(std::make
                                    "SENHA = :SENHA, TOKEN = NULL WHERE URL LIKE 'https://127.0.0.1%'"),
                     {peer_->url().toString(), senha});
     session.commit();
+    // Ravex's route planner has planned two routes over the demo orders of company 62.
+    peer_->planeja({QStringLiteral("R-6201"), QStringLiteral("MON1A23"), QStringLiteral("12500"), {{4871, 1}, {4872, 2}}});
+    peer_->planeja({QStringLiteral("R-6202"), QStringLiteral("RVX2B34"), QStringLiteral("8300"), {{4873, -1}}});
     if (qEnvironmentVariableIsEmpty("NORIX_INTEGRACAO_CA")) {
         qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
         confiaNoPeer_ = true;

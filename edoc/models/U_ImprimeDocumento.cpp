@@ -214,10 +214,9 @@ void TF_ImprimeDocumento::criaControles()
             descricao->Font()->SetColor(ui::clNavy);
             controles_ << descricao;
             botao->OnClick = [this, nome](core::TObject*) { pesquisaDescricao(nome); };
-            if (tipo != QLatin1String("DATA")) {
-                controle->OnExit = [this, nome](core::TObject*) { preencheDescricao(nome); };
-                controle->OnKeyDown = ui::ClickOnF3(botao);
-            }
+            // A date with a lookup behaves as a code: its description on leaving it, its search on F3.
+            controle->OnExit = [this, nome](core::TObject*) { preencheDescricao(nome); };
+            controle->OnKeyDown = ui::ClickOnF3(botao);
         }
     }
 }
@@ -247,7 +246,11 @@ void TF_ImprimeDocumento::pesquisaDescricao(const QString& nome)
             e->SetText(escolhido.toString());
             preencheDescricao(nome);
         } else if (auto* d = dynamic_cast<ui::TDateEdit*>(controle)) {
-            d->SetText(escolhido.toString());
+            if (escolhido.userType() == qMetaTypeId<core::TDateTime>())
+                d->SetDate(escolhido.value<core::TDateTime>());
+            else
+                d->SetText(escolhido.toString());
+            preencheDescricao(nome);
         }
     }
     controle->SetFocus();
@@ -256,10 +259,12 @@ void TF_ImprimeDocumento::pesquisaDescricao(const QString& nome)
 void TF_ImprimeDocumento::preencheDescricao(const QString& nome)
 {
     auto* rotulo = Find<ui::TLabel>(QStringLiteral("lblPsq") + nome);
-    auto* e = Find<ui::TEdit>(nome);
+    auto* e = Find<ui::TCustomEdit>(nome);
     if (!rotulo || !e)
         return;
-    const QString texto = e->GetText();
+    // A date is compared as the user sees it (dd/mm/yyyy).
+    auto* data = dynamic_cast<ui::TDateEdit*>(e);
+    const QString texto = data ? (data->Date().value == 0 ? QString() : core::DateToStr(data->Date())) : e->GetText();
     rotulo->SetCaption(QString());
     const QString sql = consultaPesquisa(nome);
     if (texto.isEmpty() || sql.isEmpty())
@@ -269,8 +274,11 @@ void TF_ImprimeDocumento::preencheDescricao(const QString& nome)
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_DescricaoParametro"), sql));
     ligaParametros(q.get());
     q->Open();
+    const auto codigo = [data](db::TField* f) {
+        return data ? core::DateToStr(f->AsDateTime()) : f->AsString();
+    };
     for (; !q->Eof(); q->Next())
-        if (q->FieldCount() > 1 && q->Fields(0)->AsString() == texto) {
+        if (q->FieldCount() > 1 && codigo(q->Fields(0)) == texto) {
             rotulo->SetCaption(q->Fields(1)->AsString());
             break;
         }

@@ -112,4 +112,56 @@ QString semSegredos(const QString& json)
                                           : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
 }
 
+namespace {
+
+bool dadosDeSucesso(const QString& json, QJsonArray& dados)
+{
+    const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+    if (textoValor(o.value(QStringLiteral("success"))) != u"true")
+        return false;
+    dados = o.value(QStringLiteral("data")).toArray();
+    return true;
+}
+
+double numeroTexto(const QJsonValue& v)
+{
+    QString t = textoValor(v).trimmed();
+    t.replace(u',', u'.');
+    return t.toDouble();
+}
+
+} // namespace
+
+bool rotasPlanejadas(const QString& json, QList<RotaPlanejada>& rotas)
+{
+    QJsonArray dados;
+    if (!dadosDeSucesso(json, dados))
+        return false;
+    for (const QJsonValue& v : dados) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject o = v.toObject();
+        rotas.append({textoValor(o.value(QStringLiteral("id"))),
+                      textoValor(o.value(QStringLiteral("veiculo")).toObject().value(QStringLiteral("Placa"))),
+                      numeroTexto(o.value(QStringLiteral("distanciaAjustadaemMetros")))});
+    }
+    return true;
+}
+
+bool pedidosDaRota(const QString& json, QList<PedidoRota>& pedidos)
+{
+    QJsonArray dados;
+    if (!dadosDeSucesso(json, dados))
+        return false;
+    for (const QJsonValue& v : dados) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject p = v.toObject().value(QStringLiteral("pedido")).toObject();
+        const QJsonValue ordem = p.value(QStringLiteral("ordemCarregamento"));
+        const bool tem = !ordem.isNull() && !ordem.isUndefined();
+        pedidos.append({numeroTexto(p.value(QStringLiteral("numero"))), tem, tem ? numeroTexto(ordem) : 0});
+    }
+    return true;
+}
+
 } // namespace freight::json

@@ -3,6 +3,7 @@
 // target can take them alone: a field found anywhere in an answer, a value as text, and a text
 // with its secrets masked for the log.
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 namespace freight::json {
@@ -17,5 +18,21 @@ QString textoValor(const QJsonValue& v);
 // Passwords and tokens ("password", "senha", "uuid", "access_token", "refresh_token", "token")
 // replaced by "***" at any depth; a text without any is returned as it came.
 QString semSegredos(const QString& json);
+
+// The route planner's answers ({"success": "true", "data": [...]}): the planned routes (their id,
+// the plate of their "veiculo" and "distanciaAjustadaemMetros", a number or its text with a
+// decimal comma or point) and a route's orders ("pedido"."numero", "ordemCarregamento" unless null).
+// False for an answer that is no success; elements that are no objects are skipped.
+struct RotaPlanejada {
+    QString id, placa;
+    double metros = 0;
+};
+struct PedidoRota {
+    double numero = 0;
+    bool temOrdem = false;
+    double ordem = 0;
+};
+bool rotasPlanejadas(const QString& json, QList<RotaPlanejada>& rotas);
+bool pedidosDaRota(const QString& json, QList<PedidoRota>& pedidos);
 
 } // namespace freight::json

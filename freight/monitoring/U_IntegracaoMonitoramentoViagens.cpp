@@ -3,8 +3,10 @@
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
 #include "freight/monitoring/Cadastros.h"
+#include "freight/monitoring/CadastrosRavex.h"
 #include "freight/monitoring/Pathfind.h"
 #include "freight/monitoring/Trafegus.h"
+#include "freight/monitoring/U_SelecaoRoteirizacao.h"
 #include "freight/monitoring/ViagemRavex.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
@@ -104,6 +106,10 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(core::TComp
     btn_Envia->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btn_EnviaClick);
     btnCorrige->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnCorrigeClick);
     btnCancela->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnCancelaClick);
+    btnEnviaPedidos->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
+    btnEnviaCarga->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
+    btnProcessaRetorno->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick);
+    btnCancelaRota->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick);
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens()
@@ -147,6 +153,9 @@ void TF_IntegracaoMonitoramentoViagens::mostraBotoesDoLayout()
     btnCorrige->SetVisible(layout != u"X" && layout != u"A");
     btn_Envia->SetVisible(layout != u"A");
     btnCancela->SetVisible(layout != u"A");
+    // The registers and the route planner are Ravex's.
+    for (ui::TButton* b : {btnEnviaPedidos, btnEnviaCarga, btnProcessaRetorno, btnCancelaRota})
+        b->SetVisible(layout == u"X");
 }
 
 void TF_IntegracaoMonitoramentoViagens::habilitaBotoes(bool habilitar)
@@ -307,4 +316,73 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QSt
     } else if (AIntegracao == u"X") {
         freight::CancelaViagemRavex(m);
     }
+}
+
+// --- Ravex registers and routes
+
+bool TF_IntegracaoMonitoramentoViagens::EscolheRoteirizacao()
+{
+    if (vRoteirizacao.fretePadrao.isEmpty())
+        vRoteirizacao.fretePadrao = freight::FretePadraoEmpresa(*m_);
+    core::Owned<TF_SelecaoRoteirizacao> picker(
+        new TF_SelecaoRoteirizacao(this, vCodigoEmpresa, vCodigoEquipamento, vRoteirizacao.fretePadrao));
+    if (picker->ShowModal() != ui::mrOk)
+        return false;
+    vCodigoEquipamento = picker->codigoEquipamento();
+    vRoteirizacao.fretePadrao = picker->fretePadrao();
+    return true;
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick(core::TObject*)
+{
+    if (!emExecucao_ && EscolheRoteirizacao())
+        executa(QStringLiteral("Envia Pedido"), [this] { OperacaoEnviaPedido(m_->vIdApi, m_->layoutIntegracao); }, false);
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick(core::TObject*)
+{
+    if (!emExecucao_ && EscolheRoteirizacao())
+        executa(QStringLiteral("Envia Carga"), [this] { OperacaoEnviaCarga(m_->vIdApi, m_->layoutIntegracao); }, true);
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick(core::TObject*)
+{
+    if (!emExecucao_ && EscolheRoteirizacao())
+        executa(QStringLiteral("Processa Retorno"), [this] { OperacaoRoteirizadorRetorno(m_->vIdApi, m_->layoutIntegracao); },
+                false);
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick(core::TObject*)
+{
+    executa(QStringLiteral("Cancela Rota"), [this] { OperacaoRoteirizadorCancelaRotas(m_->vIdApi, m_->layoutIntegracao); },
+            false);
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI, const QString& AIntegracao)
+{
+    if (AIntegracao == u"X" && validaEAutentica(AIdAPI, AIntegracao))
+        freight::OperacaoEnviaPedido(*m_, AIdAPI);
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaCarga(double AIdAPI, const QString& AIntegracao)
+{
+    if (AIntegracao != u"X" || !validaEAutentica(AIdAPI, AIntegracao))
+        return;
+    if (vCodigoEquipamento == 0) {
+        exibirLog(QStringLiteral("Atenção! Escolha o veículo a enviar"), ui::clRed);
+        return;
+    }
+    freight::OperacaoEnviaCarga(*m_, AIdAPI, vCodigoEquipamento);
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(double AIdAPI, const QString& AIntegracao)
+{
+    if (AIntegracao == u"X" && validaEAutentica(AIdAPI, AIntegracao))
+        freight::obterRotas(*m_, vRoteirizacao, AIdAPI, QStringLiteral("obterRotas"));
+}
+
+void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(double AIdAPI, const QString& AIntegracao)
+{
+    if (AIntegracao == u"X" && validaEAutentica(AIdAPI, AIntegracao))
+        freight::cancelarRota(*m_, vRoteirizacao, AIdAPI, QStringLiteral("cancelarRota"));
 }

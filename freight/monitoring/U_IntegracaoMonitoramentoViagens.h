@@ -6,6 +6,7 @@
 // cancel. Buttons that the company's layout has no operation for stay hidden, and no button takes
 // a click while an operation runs.
 #include "freight/monitoring/MonitoramentoViagens.h"
+#include "freight/monitoring/RoteirizadorRavex.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/ComCtrls.h"
@@ -68,6 +69,20 @@ public:
     void OperacaoCancela(double AIdAPI, const QString& AIntegracao);
 
     void exibirLog(const QString& texto, ui::TColor cor);
+
+    // Ravex registers and routes (layout X). Envia Pedidos, Envia Carga and Processa Retorno first
+    // ask the picker for their orders, vehicle and freight mode; false there ends the click.
+    void btnEnviaPedidosClick(core::TObject* Sender);
+    void btnEnviaCargaClick(core::TObject* Sender);
+    void btnProcessaRetornoClick(core::TObject* Sender);
+    void btnCancelaRotaClick(core::TObject* Sender);
+    bool EscolheRoteirizacao();
+    void OperacaoEnviaPedido(double AIdAPI, const QString& AIntegracao);
+    void OperacaoEnviaCarga(double AIdAPI, const QString& AIntegracao);
+    void OperacaoRoteirizadorRetorno(double AIdAPI, const QString& AIntegracao);
+    void OperacaoRoteirizadorCancelaRotas(double AIdAPI, const QString& AIntegracao);
+    double vCodigoEquipamento = 0;               // the vehicle the picker chose
+    freight::RoteirizacaoRavex vRoteirizacao;    // the freight mode chosen, the route imported last
 
 private:
     // One button's run: the last call's fields cleared, the dispatcher called, an exception out of

@@ -1,5 +1,6 @@
 #include "freight/monitoring/ViagemRavex.h"
 
+#include "freight/monitoring/ChamadaRavex.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
 #include "platform/core/Exceptions.h"
@@ -106,93 +107,11 @@ QString numero(const QString& texto)
     return TMonitoramentoViagens::decimalPonto(texto);
 }
 
-
-QByteArray corpo(const QJsonObject& o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-// One Ravex call: the resource's address with its placeholders filled, the answer judged by
-// status 200 and "success" "true".
-struct Chamada {
-    QString recurso;           // resource name
-    QByteArray metodo;
-    QList<QPair<QString, QString>> marcadores;
-    QString sufixo;            // appended to the address (a key)
-    QByteArray corpo = "{}";
-    QString pendente, prefixo, final = QStringLiteral(", verique no console de integração");
-};
-
-struct Resultado {
-    bool chamou = false, sucesso = false;
-    QString texto, dado;
-    int status = 0;
-};
-
-Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
-{
-    Resultado r;
-    std::optional<RecursoIntegracao> recurso;
-    if (!m.ValidaRecurso(m.vIdApi, c.recurso, recurso)) {
-        // Nothing to call without the resource: the run stops here instead of sending to an empty address.
-        m.vErro = true;
-        return r;
-    }
-    QString endereco = recurso->recurso;
-    for (const auto& [marcador, valor] : c.marcadores)
-        endereco.replace(marcador, QString::fromUtf8(QUrl::toPercentEncoding(valor)));
-    endereco += QString::fromUtf8(QUrl::toPercentEncoding(c.sufixo));
-    r.chamou = true;
-    const RespostaRest resposta = m.Executa(c.metodo, endereco, c.corpo);
-    r.status = resposta.falhou ? 0 : resposta.status;
-    r.texto = resposta.texto;
-    r.sucesso = !resposta.falhou && resposta.status == 200
-                && TMonitoramentoViagens::getCamposJsonString(resposta.texto, QStringLiteral("success")) == u"true";
-    if (r.sucesso)
-        r.dado = TMonitoramentoViagens::getCamposJsonString(resposta.texto, QStringLiteral("data"));
-    if (!r.sucesso) {
-        m.vStatusCode = resposta.falhou ? 0 : resposta.status;
-        m.vRecurso = c.recurso;
-        m.vJsonEnvio = QString::fromUtf8(c.corpo);
-        m.vIdentificador = c.pendente;
-        m.vErro = true;
-        m.exibirLog(c.prefixo + (resposta.falhou ? resposta.erro : resposta.texto) + c.final, CorLog::Vermelho);
-        // A refusal answered with a 2xx is still no success: the row says it is pending.
-        const bool recusaOk = resposta.status >= 200 && resposta.status <= 299;
-        if (!c.pendente.isEmpty())
-            m.GravarLogIntegracao(c.recurso, 0, c.pendente, resposta.texto, QString::fromUtf8(c.corpo), m.chaveRomaneio(),
-                                  resposta.falhou || recusaOk ? 999 : resposta.status, m.vIdApi);
-    }
-    return r;
-}
-
-// Stores the id a call returned on its own row, or stops the run: an id the service holds but
-// this system lost would make the next run send the record twice.
-bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, double chave)
-{
-    if (id.trimmed().isEmpty()) {
-        m.vErro = true;
-        m.exibirLog(QStringLiteral("Atenção! A Ravex não devolveu o identificador do registro, verifique no console de integração"),
-                    CorLog::Vermelho);
-        return false;
-    }
-    try {
-        m.Base().RunInTransaction([&] {
-            core::Owned<db::TQuery> q(new db::TQuery);
-            q->SetDatabase(&m.Base());
-            q->SQL.SetText(sql);
-            q->ParamByName(QStringLiteral("ID"))->SetAsString(id);
-            q->ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(chave);
-            q->ExecSQL();
-        });
-    } catch (const core::Exception& e) {
-        m.vErro = true;
-        m.exibirLog(QStringLiteral("Atenção! Falha ao gravar o identificador ") + id + QStringLiteral(" - ") + e.message(),
-                    CorLog::Vermelho);
-        return false;
-    }
-    return true;
-}
+using ravex::Chamada;
+using ravex::Resultado;
+using ravex::chama;
+using ravex::corpo;
+using ravex::grava;
 
 bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const Linha& item, int sequencia)
 {

@@ -50,6 +50,9 @@ CREATE TABLE NORIX_FIN.CLIENTE (
   FORMA_ANALISE_CREDITO NUMBER(5),
   -- 1: the customer (and the group of its head office) takes part in meat traceability.
   ATIVO_SAFE_TRACE NUMBER(1),
+  -- The customer's state and city at the trip-monitoring service.
+  ID_UF_RAVEX VARCHAR2(50),
+  ID_CIDADE_RAVEX VARCHAR2(50),
   CONSTRAINT PK_CLIENTE PRIMARY KEY (CODIGO_CLIENTE)
 );
 

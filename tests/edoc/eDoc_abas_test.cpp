@@ -68,7 +68,14 @@ TEST_F(EDocAbas, PurchaseOrderShowsTheNotesOfItsSettlements)
          "VALUES (70, 1, 3)");
     exec("INSERT INTO NORIX_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SITUACAO) VALUES (700, 70, 'F')");
     exec("INSERT INTO NORIX_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, SITUACAO) VALUES (701, 70, 'A')");
-    exec("INSERT INTO NORIX_PEC.APURACAO_LOTE_ABATE (ID_APURACAO_LOTE_ABATE, ID_ACERTO) VALUES (1, 700)");
+    // A guide informed for the order; the closed settlement's batch on a closed slaughter map.
+    exec("INSERT INTO NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_ORDEM_COMPRA_GUIA_REC_ICMS, ID_ORDEM_COMPRA_GADO, "
+         "NUMERO_GUIA) VALUES (1, 70, 'GR-123')");
+    exec("INSERT INTO NORIX_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA_ABATE) VALUES (1, TRUNC(SYSDATE) - 2)");
+    exec("INSERT INTO NORIX_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (700, 1)");
+    exec("INSERT INTO NORIX_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, SITUACAO) "
+         "VALUES (1, TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) - 1, 'F')");
+    exec("INSERT INTO NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (1, 1)");
     struct Entrada { int id; QString situacao; int numero; int acerto; QString tipo; };
     for (const Entrada& n : std::vector<Entrada>{{9201, "D", 601, 700, "F"},    // closed settlement
                                                  {9202, "A", 602, 701, "P"},    // open, but authorised
@@ -134,6 +141,39 @@ TEST_F(EDocAbas, PurchaseOrderShowsTheNotesOfItsSettlements)
     user.expectMessage("Nenhum documento eletrônico (Próprio) a ser gerenciado").withType(ui::mtWarning);
     abreCom([](TF_eDoc& e) { e.gerenciarOrdemCompra(71); }, [](TF_eDoc&) { ADD_FAILURE() << "shown"; });
     EXPECT_EQ(vistasDaJanela, 0);
+
+    // What each flag needs: the parameter and a guide; a map closed on the batch's day, not
+    // reopened, that assessed the batch.
+    struct Caso {
+        const char* nome;
+        const char* muda;
+        bool guia, sigSif;
+    };
+    for (const Caso& c : std::initializer_list<Caso>{
+             {"parameter off", "UPDATE NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO SET INFORMAR_GUIA_RECOLHIMENTO = 0", false, true},
+             {"no guide", "DELETE FROM NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS", false, true},
+             {"map reopened", "UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET SITUACAO = 'A'", true, false},
+             {"map open", "UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET FECHAMENTO_DATA = NULL", true, false},
+             {"map of another day", "UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET DATA_ABATE = TRUNC(SYSDATE)", true, false},
+             {"batch not on the map", "DELETE FROM NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE", true, false}}) {
+        SCOPED_TRACE(c.nome);
+        exec("UPDATE NORIX_PEC.PARAMETRO_ORDEM_COMPRA_GADO SET INFORMAR_GUIA_RECOLHIMENTO = 1");
+        exec("DELETE FROM NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS");
+        exec("INSERT INTO NORIX_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_ORDEM_COMPRA_GUIA_REC_ICMS, ID_ORDEM_COMPRA_GADO, "
+             "NUMERO_GUIA) VALUES (1, 70, 'GR-123')");
+        exec("UPDATE NORIX_PCP.SIGSIF_APURACAO_ABATE SET DATA_ABATE = TRUNC(SYSDATE) - 2, "
+             "FECHAMENTO_DATA = TRUNC(SYSDATE) - 1, SITUACAO = 'F'");
+        exec("DELETE FROM NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE");
+        exec("INSERT INTO NORIX_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (1, 1)");
+        exec(c.muda);
+        session_->commit();
+        abreCom([](TF_eDoc& e) { e.gerenciarOrdemCompra(70); }, [&](TF_eDoc& e) {
+            guia = e.V_ExistGuiaRecolhimento;
+            sigSif = e.V_ValidaSigSifApuracaoFechamentoAbate;
+        });
+        EXPECT_EQ(guia, c.guia);
+        EXPECT_EQ(sigSif, c.sigSif);
+    }
 }
 
 TEST_F(EDocAbas, LoadSelectsAtMostFiftyWhenAskedAndLeavesNoKeyListBehind)
@@ -610,6 +650,42 @@ TEST_F(EDocAbas, ALoadsTripTabFollowsTheLoadAndEditsTypedCTeObservations)
     user.verify();
     EXPECT_EQ(rows("SELECT ID_CTE, OBSERVACOES_GERAIS FROM NORIX_FIS.CTE ORDER BY ID_CTE"),
               (QList<QVariantList>{{601, "Carga com lona e cintas"}, {602, "Carga com lona e cintas"}, {603, "antiga"}}));
+}
+
+// A company that prints its invoices itself has the print panel's "Documentos" on every tab: on
+// the manifests' tab it opens the documents of the trip's ticked CT-e.
+TEST_F(EDocAbas, TheManifestsTabPrintsTheDocumentsOfTheTickedTripCTe)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1");
+    notaDoRomaneio(9501, 320, 21, "A");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 320 WHERE SEQUENCIAL_NOTA_SAIDA = 9501");
+    exec("INSERT INTO NORIX_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA) "
+         "VALUES (1, 40, 9501)");
+    for (int id : {601, 602})
+        exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, CODIGO_EMPRESA, MODELO, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO, "
+             "FORMA_EMISSAO, DOCUMENTO_MANUAL, ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) "
+             "VALUES (:1, 1, '57', 'CTE', '1', :1, 'A', 1, 0, 1, 40)",
+             {id});
+    exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 320)");
+    session_->commit();
+    QList<QVariantList> chave16;
+    user.onModal("TF_eDocImpressaoDocumentos", [&](ui::TForm&) {
+        chave16 = rows("SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 16 ORDER BY NUMERO");
+        return ui::mrCancel;
+    });
+    abreCom([](TF_eDoc& e) { e.gerenciarRomaneio(); }, [&](TF_eDoc& e) {
+        ASSERT_TRUE(e.Pnl_Impressao->Visible());
+        e.PageControl1->ClickTab(e.TabSheetViagem);
+        e.Q_Viagem->Locate("ID_CTE", 602);
+        e.Q_Viagem->Edit();
+        e.Q_Viagem->FieldByName("SEL")->SetValue(1);
+        e.Q_Viagem->Post();
+        e.TabSheetMDFe->SetTabVisible(true);
+        e.PageControl1->ClickTab(e.TabSheetMDFe);
+        ASSERT_TRUE(e.btnDocumentosImpressao->Visible() && e.btnDocumentosImpressao->Enabled());
+        gui::click(*e.btnDocumentosImpressao);
+    });
+    EXPECT_EQ(chave16, (QList<QVariantList>{{602}}));
 }
 
 } // namespace

@@ -183,6 +183,28 @@ TEST_F(ImprimeDocumento, AListsLookupTakesTheOtherParametersValues)
     EXPECT_EQ(controle<ui::TMemo>("ITENS")->Lines()->Text().trimmed(), QStringLiteral("Filial Norte Ltda"));
 }
 
+// A date with a lookup is described on leaving it and searched with F3, as a code is.
+TEST_F(ImprimeDocumento, ADateWithALookupIsDescribedAndSearched)
+{
+    modelo(9, "Por dia", "dia.fodt", QByteArray(kTermo), "W", 10);
+    consulta(91, 9, "DIAS", "SELECT TRUNC(SYSDATE) DIA, 'Hoje' DESCRICAO FROM DUAL "
+                            "UNION ALL SELECT TRUNC(SYSDATE) - 1, 'Ontem' FROM DUAL", 1);
+    parametro(9, "DIA", "Dia", "Data", "", 1, 1, 0, 91);
+    session_->commit();
+    numero("9");
+    auto* dia = controle<ui::TDateEdit>("DIA");
+    ASSERT_TRUE(dia);
+    gui::typeAndLeave(*dia, core::DateToStr(core::TDateTime(core::Date().value - 1)));
+    EXPECT_EQ(controle<ui::TLabel>("lblPsqDIA")->Caption(), QStringLiteral("Ontem"));
+    user.onModal("TF_PesquisaGlobal5", [&](ui::TForm&) {
+        EXPECT_TRUE(F_PesquisaGlobal5->Query->Locate("DESCRICAO", "Hoje"));
+        return ui::mrOk;
+    });
+    gui::pressKey(*dia, ui::VK_F3);
+    EXPECT_EQ(dia->Date(), core::Date());
+    EXPECT_EQ(controle<ui::TLabel>("lblPsqDIA")->Caption(), QStringLiteral("Hoje"));
+}
+
 TEST_F(ImprimeDocumento, ANumberOfNoModelTheUserMayUseIsNotFound)
 {
     for (const char* texto : {"99", "7", "5 OR 1=1", "5' OR '1'='1", "abc"}) {

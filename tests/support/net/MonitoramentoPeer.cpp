@@ -63,6 +63,8 @@ PeerAnswer MonitoramentoPeer::atende(const PeerRequest& r)
         if (recurso == u"viagem" && r.method == "PUT")
             return json({{QStringLiteral("mensagem"), QJsonArray{QStringLiteral("Status alterado")}}}, 201);
     } else if (servico == u"ravex") {
+        if (const std::optional<PeerAnswer> a = atendeRavex(r, partes))
+            return *a;
         if (recurso == u"token")
             return json({{QStringLiteral("access_token"), QStringLiteral("rvx-") + QString::number(++proximo_)}});
         if (recurso == u"viagens" && partes.value(2) == u"identificador")
@@ -82,6 +84,67 @@ PeerAnswer MonitoramentoPeer::atende(const PeerRequest& r)
             return json({{QStringLiteral("status"), QStringLiteral("REVERTED")}});
     }
     return PeerAnswer::text("no answer for " + r.path, 404);
+}
+
+void MonitoramentoPeer::planeja(const RotaPlanejada& rota)
+{
+    QMutexLocker lock(&mutex_);
+    rotas_ << rota;
+}
+
+QStringList MonitoramentoPeer::rotasCanceladas()
+{
+    QMutexLocker lock(&mutex_);
+    return canceladas_;
+}
+
+std::optional<PeerAnswer> MonitoramentoPeer::atendeRavex(const PeerRequest& r, const QStringList& partes)
+{
+    const QString recurso = partes.value(1);
+    const auto sucesso = [](const QJsonValue& dado) {
+        return json({{QStringLiteral("success"), QStringLiteral("true")}, {QStringLiteral("data"), dado}});
+    };
+    if (r.method == "GET" && recurso == u"estados" && !partes.value(2).isEmpty())
+        return sucesso(QJsonObject{{QStringLiteral("id"), QStringLiteral("UF-") + partes.value(2)}});
+    if (r.method == "GET" && recurso == u"cidades") {
+        if (partes.value(2).isEmpty() || partes.value(3).isEmpty())
+            return json({{QStringLiteral("success"), QStringLiteral("false")}});
+        return sucesso(QJsonObject{{QStringLiteral("id"), QStringLiteral("CID-") + QString::number(++proximo_)}});
+    }
+    if (r.method == "GET" && recurso == u"transportadoras" && !partes.value(2).isEmpty())
+        return sucesso(QJsonObject{{QStringLiteral("id"), QStringLiteral("TR-") + partes.value(2)}});
+    if (recurso != u"rotas")
+        return std::nullopt;
+    const QString id = partes.value(2);
+    if (r.method == "GET" && id.isEmpty()) {
+        QJsonArray dados;
+        for (const RotaPlanejada& rota : rotas_)
+            if (!canceladas_.contains(rota.id))
+                dados << QJsonObject{{QStringLiteral("id"), rota.id},
+                                     {QStringLiteral("distanciaAjustadaemMetros"), rota.metros},
+                                     {QStringLiteral("veiculo"), QJsonObject{{QStringLiteral("Placa"), rota.placa}}}};
+        return sucesso(dados);
+    }
+    for (const RotaPlanejada& rota : rotas_) {
+        if (rota.id != id)
+            continue;
+        if (r.method == "GET" && partes.value(3) == u"itens") {
+            QJsonArray itens;
+            for (const auto& [pedido, ordem] : rota.pedidos)
+                itens << QJsonObject{{QStringLiteral("pedido"),
+                                      QJsonObject{{QStringLiteral("numero"), pedido},
+                                                  {QStringLiteral("ordemCarregamento"),
+                                                   ordem < 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(ordem)}}}};
+            return sucesso(itens);
+        }
+        if (r.method == "PUT" && partes.value(3) == u"cancelar") {
+            canceladas_ << id;
+            return sucesso(QStringLiteral("Rota ") + id + QStringLiteral(" cancelada"));
+        }
+        if (r.method == "PUT" && partes.value(3) == u"pedidos")
+            return sucesso(QStringLiteral("Pedidos da rota ") + id + QStringLiteral(" cancelados"));
+    }
+    return json({{QStringLiteral("success"), QStringLiteral("false")}, {QStringLiteral("message"), QStringLiteral("rota desconhecida")}});
 }
 
 } // namespace support

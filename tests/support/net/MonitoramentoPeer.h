@@ -7,7 +7,9 @@
 #include "tests/support/net/HttpPeer.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <optional>
 
 namespace support {
 
@@ -20,7 +22,20 @@ public:
     // A record Trafegus knows already: kind "veiculo", "motorista", "ajudante" or "transportador".
     void conhece(const QString& tipo, const QString& chave, const QString& codigo);
 
+    // Ravex's route planner: a planned route with its plate, its distance as Ravex writes it and
+    // its orders (number, loading order; a negative order goes as null). Every planned route is in
+    // every import period until it is cancelled. States, cities and carriers are all known.
+    struct RotaPlanejada {
+        QString id, placa, metros;
+        QList<QPair<qint64, int>> pedidos;
+    };
+    void planeja(const RotaPlanejada& rota);
+    QStringList rotasCanceladas();
+
 private:
+    std::optional<PeerAnswer> atendeRavex(const PeerRequest& r, const QStringList& partes);
+    QList<RotaPlanejada> rotas_;
+    QStringList canceladas_;
     PeerAnswer atende(const PeerRequest& r);
     HttpPeer peer_;
     QMutex mutex_;

@@ -1,0 +1,91 @@
+#include "freight/monitoring/ChamadaRavex.h"
+
+#include "freight/monitoring/MonitoramentoViagens.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/TComponent.h"
+#include "platform/data/TDatabase.h"
+#include "platform/data/TQuery.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+#include <optional>
+
+namespace freight::ravex {
+
+QByteArray corpo(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
+{
+    Resultado r;
+    std::optional<RecursoIntegracao> recurso;
+    if (!m.ValidaRecurso(m.vIdApi, c.recurso, recurso)) {
+        // Nothing to call without the resource: the run stops here instead of sending to an empty address.
+        m.vErro = true;
+        return r;
+    }
+    QString endereco = recurso->recurso;
+    for (const auto& [marcador, valor] : c.marcadores)
+        endereco.replace(marcador, QString::fromUtf8(QUrl::toPercentEncoding(valor)));
+    endereco += QString::fromUtf8(QUrl::toPercentEncoding(c.sufixo));
+    r.chamou = true;
+    const RespostaRest resposta = m.Executa(c.metodo, endereco, c.corpo);
+    r.status = resposta.falhou ? 0 : resposta.status;
+    r.texto = resposta.texto;
+    r.sucesso = !resposta.falhou && resposta.status == 200
+                && TMonitoramentoViagens::getCamposJsonString(resposta.texto, QStringLiteral("success")) == u"true";
+    if (r.sucesso)
+        r.dado = TMonitoramentoViagens::getCamposJsonString(resposta.texto, c.campoId);
+    if (!r.sucesso && !c.ausente.isEmpty() && !resposta.falhou && resposta.status == 200) {
+        // The service answered that it holds no such record: told, and no failure of the run.
+        r.ausente = true;
+        m.exibirLog(c.ausente, CorLog::Destaque);
+        return r;
+    }
+    if (!r.sucesso) {
+        m.vStatusCode = resposta.falhou ? 0 : resposta.status;
+        m.vRecurso = c.recurso;
+        m.vJsonEnvio = QString::fromUtf8(c.corpo);
+        m.vIdentificador = c.pendente;
+        m.vErro = true;
+        m.exibirLog(c.prefixo + (resposta.falhou ? resposta.erro : resposta.texto) + c.final, CorLog::Vermelho);
+        // A refusal answered with a 2xx is still no success: the row says it is pending.
+        const bool recusaOk = resposta.status >= 200 && resposta.status <= 299;
+        if (!c.pendente.isEmpty())
+            m.GravarLogIntegracao(c.recurso, 0, c.pendente, resposta.texto, QString::fromUtf8(c.corpo), m.chaveRomaneio(),
+                                  resposta.falhou || recusaOk ? 999 : resposta.status, m.vIdApi);
+    }
+    return r;
+}
+
+// Stores the id a call returned on its own row, or stops the run: an id the service holds but
+// this system lost would make the next run send the record twice.
+bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, double chave)
+{
+    if (id.trimmed().isEmpty()) {
+        m.vErro = true;
+        m.exibirLog(QStringLiteral("Atenção! A Ravex não devolveu o identificador do registro, verifique no console de integração"),
+                    CorLog::Vermelho);
+        return false;
+    }
+    try {
+        m.Base().RunInTransaction([&] {
+            core::Owned<db::TQuery> q(new db::TQuery);
+            q->SetDatabase(&m.Base());
+            q->SQL.SetText(sql);
+            q->ParamByName(QStringLiteral("ID"))->SetAsString(id);
+            q->ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(chave);
+            q->ExecSQL();
+        });
+    } catch (const core::Exception& e) {
+        m.vErro = true;
+        m.exibirLog(QStringLiteral("Atenção! Falha ao gravar o identificador ") + id + QStringLiteral(" - ") + e.message(),
+                    CorLog::Vermelho);
+        return false;
+    }
+    return true;
+}
+
+} // namespace freight::ravex
