@@ -316,6 +316,7 @@ DOCUMENTOS-LEITOR(R)*/
     criarControlesObservacoes();
     criarControlesDocumentos();
     criarControlesComprovantes();
+    criarControlesCartaFrete();
     ligaSelecaoCTe();
     criarControlesViagem();
     criarControlesMDFe();

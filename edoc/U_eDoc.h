@@ -29,6 +29,7 @@ class GerenciadorMDFe;
 class GerenciadorNFSe;
 class TagsNFe;
 class TDacteConferencia;
+class CartaFrete;
 }
 class TF_eDocCancelamento;
 template <class... Args> class TRotinasConfiguradas;
@@ -630,6 +631,19 @@ public:
     rpt::TReport* ppComprovante = nullptr;
     rpt::TReport* ppCanhotos = nullptr;
     int vViasComprovante = 0;
+    // Freight letters of the ticked CT-e: a letter's first print is registered, a reprint is
+    // valid only for a user with the second-copy right who leaves draft mode; the entry notes
+    // that book the letters; the fuelling orders of their trips (U_eDoc_CartaFrete.cpp).
+    void imprimeCartaFrete(bool p_imprimir);
+    void reimprimirCartaFrete(bool p_imprimir);
+    void registrarImpressaoCartaFrete(const QVariant& sequencial_carta_frete);
+    void geraNotaEntradaCartaFrete();
+    void previewAbastecimentoViagem(bool p_imprimir);
+    db::TQuery* Q_CartaFrete = nullptr;
+    db::TQuery* Q_CartaFreteImpressa = nullptr;
+    db::TQuery* Q_CTE_Viagem_Abastecimento = nullptr;
+    rpt::TReport* ppRViagemAbastecimento = nullptr;
+    edoc::CartaFrete& cartaFrete() { return *cartaFrete_; }
     // A CT-e ticked or cleared in the trip or CT-e grid: the operations its species allows
     // (edoc/cte/SelecaoCTe.cpp).
     void cxGridDBTViagemSelPropertiesEditValueChanged(core::TObject* Sender);
@@ -702,6 +716,11 @@ private:
     QSet<int> itensDesabilitados_;
     QString sqlViagemCteNfe_;
     edoc::TDacteConferencia* dacteConferencia_ = nullptr;
+    std::shared_ptr<edoc::CartaFrete> cartaFrete_;
+    void criarControlesCartaFrete();
+    void criarControlesAbastecimento();
+    // One emission row for every letter of `cartas`, committed before the letters print.
+    void registrarImpressoes(db::TQuery* cartas);
     // The point-of-sale set-up: its connection kind and who sends.
     TTipoConexao FtipoConexao = TTipoConexao::tcBDE;
     TOrigemEnvio_Log fOrigemEnvioNota = TOrigemEnvio_Log::oeGerenciadoreDOC;

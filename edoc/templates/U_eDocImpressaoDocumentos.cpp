@@ -54,6 +54,28 @@ SELECT M.ID_MODELO_DOCUMENTO, 'DE' TIPO, M.NOME_ARQUIVO || '-' || C.ID_CTE NOME_
    AND NVL(C.TIPO_CTE, 0) IN (0, 3)
    AND NOT EXISTS (SELECT 1 FROM NORIX_FIS.CTE S WHERE S.ID_CTE_SUBSTITUIDO = C.ID_CTE)
    AND %1
+UNION ALL
+SELECT 0 ID_MODELO_DOCUMENTO, 'CA' TIPO, NULL NOME_ARQUIVO, NULL NOME_ARQUIVO_MODELO, NULL DESCRICAO, NULL MODELO,
+       NULL TIPO_DOCUMENTO, C.ID_CTE, C.SITUACAO, C.FORMA_EMISSAO, C.NUMERO_DOCUMENTO
+  FROM NORIX_FIS.CTE C
+ WHERE C.ID_CTE IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 16)
+   AND NVL(C.TIPO_CTE, 0) IN (0, 3)
+   AND EXISTS (SELECT 1 FROM NORIX_FIS.CTE_CARTA_FRETE F WHERE F.ID_CTE = C.ID_CTE)
+   AND NOT EXISTS (SELECT 1
+                     FROM NORIX_VEN.TRANSPORTADORA T, NORIX_FIS.EMPRESA E
+                    WHERE T.ID_ENTIDADE = C.SUBCONTRATADO_ID_ENTIDADE
+                      AND NVL(T.CGC, T.CPF) = E.CGC)
+UNION ALL
+SELECT 0 ID_MODELO_DOCUMENTO, 'AB' TIPO, NULL NOME_ARQUIVO, NULL NOME_ARQUIVO_MODELO, NULL DESCRICAO, NULL MODELO,
+       NULL TIPO_DOCUMENTO, C.ID_CTE, C.SITUACAO, C.FORMA_EMISSAO, C.NUMERO_DOCUMENTO
+  FROM NORIX_FIS.CTE C
+ WHERE C.ID_CTE IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 16)
+   AND EXISTS (SELECT 1
+                 FROM NORIX_FIS.CTE_VIAGEM_ABASTECIMENTO A
+                WHERE A.ID_CTE_VIAGEM = C.ID_CTE_VIAGEM
+                   OR A.ID_CTE_VIAGEM IN (SELECT VP.ID_CTE_VIAGEM
+                                            FROM NORIX_FIS.CTE_VIAGEM_PEDIDO VP
+                                           WHERE VP.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO))
  ORDER BY 8, 2)";
 
 } // namespace
@@ -101,7 +123,11 @@ void TF_eDocImpressaoDocumentos::FormShow(core::TObject* Sender)
     }
     for (ppQ_Reports->First(); !ppQ_Reports->Eof(); ppQ_Reports->Next()) {
         const QString tipo = ppQ_Reports->FieldByName(QStringLiteral("TIPO"))->AsString();
-        ui::TCheckBox* c = tipo == QLatin1String("CO") ? chkContrato : tipo == QLatin1String("DE") ? chkDeclaracao : nullptr;
+        ui::TCheckBox* c = tipo == QLatin1String("CO")   ? chkContrato
+                           : tipo == QLatin1String("DE") ? chkDeclaracao
+                           : tipo == QLatin1String("CA") ? chkCartaFrete
+                           : tipo == QLatin1String("AB") ? chkAbastecimento
+                                                         : nullptr;
         if (c) {
             c->SetEnabled(true);
             c->SetChecked(true);
@@ -213,6 +239,13 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(core::TObject* Sender)
             }
         }
     }
+    // The freight letters and the fuelling orders are the manager's reports.
+    if (auto* gerenciador = dynamic_cast<TF_eDoc*>(Owner())) {
+        if (chkCartaFrete->Checked())
+            gerenciador->imprimeCartaFrete(imprime);
+        if (chkAbastecimento->Checked())
+            gerenciador->previewAbastecimentoViagem(imprime);
+    }
     ui::Application->MessageBox(QStringLiteral("Processo Concluído!"), QStringLiteral(".:: Aviso ::."),
                                 ui::MB_OK | ui::MB_ICONINFORMATION);
 }
@@ -227,4 +260,5 @@ void TF_eDoc::imprimirDocumentosCTe()
     for (selecao->First(); !selecao->Eof(); selecao->Next())
         ids << selecao->FieldByName(QStringLiteral("ID_CTE"))->AsFloat();
     TF_eDocImpressaoDocumentos::Executa(this, ids);
+    geraNotaEntradaCartaFrete();
 }

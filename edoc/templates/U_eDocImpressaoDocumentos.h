@@ -3,8 +3,8 @@
 // carrier and the carriers' declarations of the CT-e in key list 16, from their document models.
 // A template model gives one document per record of its master queries, made PDF by the office
 // suite and opened (preview) or sent to the printer; a report model ("R") is previewed or printed
-// by the report engine. The freight letter and the fuelling report are the manager's and are not
-// listed here yet: their boxes stay disabled.
+// by the report engine. The freight letters and the fuelling orders of the CT-e are printed by the
+// manager that opened the window.
 #include <QStringList>
 
 #include "framework/C_Print_Form5.h"

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -110,6 +111,22 @@ TModalResult MessageDlg(const QString& msg, TMsgDlgType type, const TMsgDlgButto
     return askMessage(msg, type, buttons, p >= 0 ? p : defaultPosition(buttons));
 }
 
+TModalResult MessageDlgCheck(const QString& caption, const QString& msg, TMsgDlgType type, const TMsgDlgButtons& buttons,
+                             const QString& checkBox, bool& checked)
+{
+    TInteraction request;
+    request.text = msg;
+    request.caption = caption;
+    request.type = type;
+    request.buttons = buttons;
+    request.defaultButton = defaultPosition(buttons);
+    request.checkBox = checkBox;
+    request.checked = checked;
+    const TInteractionAnswer answer = Application->Interaction().Ask(request);
+    checked = answer.checked;
+    return answer.result;
+}
+
 void ShowMessage(const QString& msg)
 {
     TInteraction request;
@@ -196,6 +213,7 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
     const auto buttons = ButtonsInOrder(r.buttons);
     if (offscreen() && !showWithoutDisplay_) {
         qWarning("No display to ask the user; taking the default answer: %s", qPrintable(r.text));
+        answer.checked = r.checked;
         if (r.kind == TInteractionKind::Message && !buttons.empty())
             answer.result = ModalResultOf(buttons[std::size_t(std::clamp(r.defaultButton, 0, int(buttons.size()) - 1))]);
         return answer;
@@ -223,7 +241,14 @@ TInteractionAnswer QtUserInteraction::Ask(const TInteraction& r)
             box.setDefaultButton(pushed[std::size_t(std::clamp(r.defaultButton, 0, int(pushed.size()) - 1))]);
             box.setEscapeButton(pushed[std::size_t(EscapePosition(r.buttons))]);
         }
+        QCheckBox* caixa = nullptr;
+        if (!r.checkBox.isEmpty()) {
+            caixa = new QCheckBox(r.checkBox, &box);
+            caixa->setChecked(r.checked);
+            box.setCheckBox(caixa);
+        }
         box.exec();
+        answer.checked = caixa ? caixa->isChecked() : r.checked;
         answer.result = mrCancel;
         for (std::size_t i = 0; i < pushed.size(); ++i)
             if (box.clickedButton() == pushed[i])

@@ -30,6 +30,8 @@ struct TInteraction {
     QString initialDir;
     QString defaultExt;
     bool multiSelect = false;
+    QString checkBox;        // a message's check box under the text (none when empty)
+    bool checked = false;    // how the check box is shown
 };
 
 struct TInteractionAnswer {
@@ -37,6 +39,7 @@ struct TInteractionAnswer {
     QString value;                    // typed text, chosen file, folder or printer
     QStringList files;                // every chosen file (multi-select)
     QString outputFile;               // a printer choice that prints to a file: the file
+    bool checked = false;             // a message's check box as the user left it
 };
 
 class TUserInteraction {
@@ -57,6 +60,10 @@ TModalResult MessageDlg(const QString& msg, TMsgDlgType type, const TMsgDlgButto
                         int helpCtx = 0);
 TModalResult MessageDlg(const QString& msg, TMsgDlgType type, const TMsgDlgButtons& buttons,
                         int helpCtx, TMsgDlgBtn defaultButton);
+// A question under `caption` with a check box below its text, shown as `checked` says; on return
+// `checked` holds the box as the user left it, whichever button answered.
+TModalResult MessageDlgCheck(const QString& caption, const QString& msg, TMsgDlgType type, const TMsgDlgButtons& buttons,
+                             const QString& checkBox, bool& checked);
 void ShowMessage(const QString& msg);
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultValue);
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);

@@ -355,6 +355,10 @@ CREATE TABLE NORIX_VEN.PARAMETROS (
   ID_AUTO_TEXTO_EXPED_FAT_EMAIL NUMBER(10),
   -- The invoicing of loads: the default carrier, a print refused when the titles do not add up, freight settings.
   SEQUENCIAL_TRANSPORTADORA NUMBER(10),
+  -- 1: the freight letters of this carrier show the issuer's header only when they carry a CIOT.
+  RETIRAR_CABECALHO_CARTA_FRETE NUMBER(1),
+  -- 1: a delivery receipt without traceability ends with the payment-on-delivery receipt.
+  IMPRIME_RECIBO_PGTO_ENTREGA NUMBER(1),
   TRAVAR_FAT_VALOR_DIVERGENTE NUMBER(1),
   IMPRIME_TIPO_NOTA NUMBER(1),
   IMPRIME_IPI_NOTA NUMBER(1),

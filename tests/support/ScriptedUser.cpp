@@ -116,6 +116,7 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
 {
     const auto buttons = ui::ButtonsInOrder(request.buttons);
     ui::TInteractionAnswer answer;
+    answer.checked = request.checked;
     // Whoever is not expected is answered as Enter would: the default button, or cancel.
     answer.result = request.kind == ui::TInteractionKind::Message && !buttons.empty()
                         ? ui::ModalResultOf(buttons[std::size_t(std::clamp(request.defaultButton, 0, int(buttons.size()) - 1))])
@@ -136,6 +137,15 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
             ADD_FAILURE() << describe(request) << " has other buttons than expected";
         if (e.caption_ && *e.caption_ != request.caption)
             ADD_FAILURE() << describe(request) << " expected caption \"" << e.caption_->toStdString() << "\"";
+        if (e.checkBox_) {
+            if (*e.checkBox_ != request.checkBox || e.shownChecked_ != request.checked)
+                ADD_FAILURE() << describe(request) << " expected the check box \"" << e.checkBox_->toStdString() << "\" "
+                              << (e.shownChecked_ ? "checked" : "clear") << ", shown \"" << request.checkBox.toStdString()
+                              << "\" " << (request.checked ? "checked" : "clear");
+            answer.checked = e.leaveChecked_;
+        } else if (!request.checkBox.isEmpty()) {
+            ADD_FAILURE() << describe(request) << " has a check box \"" << request.checkBox.toStdString() << "\" the script does not expect";
+        }
         if (e.result_) {
             answer.result = *e.result_;
             if (request.kind == ui::TInteractionKind::Message
@@ -157,6 +167,8 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
     shown.buttons = request.buttons;
     shown.result = answer.result;
     shown.value = answer.value;
+    shown.checkBox = request.checkBox;
+    shown.checked = answer.checked;
     history_.push_back(shown);
     return answer;
 }

@@ -29,6 +29,8 @@ struct Shown {
     QString className;
     ui::TModalResult result = ui::mrNone;
     QString value;                  // what was typed or chosen
+    QString checkBox;               // a message's check box, and how the user left it
+    bool checked = false;
 };
 
 class ScriptedUser : public ui::TUserInteraction {
@@ -42,6 +44,14 @@ public:
         Expectation& withType(ui::TMsgDlgType type) { type_ = type; return *this; }
         Expectation& withButtons(const ui::TMsgDlgButtons& buttons) { buttons_ = buttons; return *this; }
         Expectation& withCaption(const QString& caption) { caption_ = caption; return *this; }
+        // A message with this check box, shown `shownChecked`; the user leaves it `leave`.
+        Expectation& withCheckBox(const QString& caption, bool shownChecked, bool leave)
+        {
+            checkBox_ = caption;
+            shownChecked_ = shownChecked;
+            leaveChecked_ = leave;
+            return *this;
+        }
     private:
         friend class ScriptedUser;
         ui::TInteractionKind kind_ = ui::TInteractionKind::Message;
@@ -52,6 +62,8 @@ public:
         std::optional<ui::TMsgDlgType> type_;
         std::optional<ui::TMsgDlgButtons> buttons_;
         std::optional<QString> caption_;
+        std::optional<QString> checkBox_;
+        bool shownChecked_ = false, leaveChecked_ = false;
     };
     // The handler acts on the window and returns the result to end with when its actions did not
     // close it (mrNone: they should have).

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QCheckBox>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "platform/ui/Ui.h"
@@ -125,6 +127,28 @@ TEST_F(DialogKeys, ApplicationMessageBoxTakesTheSameKeys)
     EXPECT_EQ(Application->MessageBox("Deseja gravar?", "Atenção", MB_YESNO | MB_ICONQUESTION), mrYes);
     QCoreApplication::processEvents();
     EXPECT_TRUE(below->seen.isEmpty()) << below->seen.join(", ").toStdString();
+}
+
+// A question with a check box: the box shows as the caller says, and the caller gets it back as
+// the user left it, under either answer.
+TEST_F(DialogKeys, ACheckBoxQuestionGivesBackTheBox)
+{
+    for (const bool clear : {false, true}) {
+        QTimer::singleShot(0, [clear] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr) << "no message box is showing";
+            ASSERT_NE(box->checkBox(), nullptr);
+            EXPECT_EQ(box->checkBox()->text(), "Modo Rascunho.");
+            EXPECT_TRUE(box->checkBox()->isChecked());
+            EXPECT_EQ(box->windowTitle(), "Reimpressão");
+            if (clear)
+                box->checkBox()->click();
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27))));
+        });
+        bool marcado = true;
+        EXPECT_EQ(MessageDlgCheck("Reimpressão", "Deseja reimprimir?", mtConfirmation, mbYesNo, "Modo Rascunho.", marcado), mrNo);
+        EXPECT_EQ(marcado, !clear);
+    }
 }
 
 TEST(MenuLines, SeparatorsShowAsLinesWithoutText)

@@ -4,6 +4,8 @@
 // refused (a denied one, 'G', is undone as denied). DESFATURAR_CTE(trip, id) undoes the billing of
 // a CT-e in typing: the CT-e and its child rows go; DESFATURAR_CTE_ROMANEIO(0, id) does the same
 // for a load's CT-e and also frees its trip order when no other CT-e holds it.
+// GERAR_NOTA_ENTRADA_CARTA_FRETE(id) books each freight letter of the CT-e that has no entry note
+// yet (own fleet's aside) in one (species 'CF', the letter's number, the subcontracted carrier, the agreed total).
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -54,6 +56,32 @@ void register_norix_fis_pkg_cte(Routines& routines)
                                                           ":2, USUARIO_CANCELAMENTO = USER WHERE ID_CTE = :3"),
                                            {call.arg(2), call.arg(1), call.arg(0)});
                       return QVariant();
+                  }});
+
+    routines.add({QStringLiteral("NORIX_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE"),
+                  {{QStringLiteral("P_ID_CTE"), BindDirection::In, OracleType::Number, false, {}}},
+                  std::nullopt,
+                  [](RoutineCall& call) {
+                      for (;;) {
+                          const QVariant carta = call.session.selectValue(QStringLiteral(R"(SELECT MIN(F.SEQUENCIAL_CARTA_FRETE)
+  FROM NORIX_FIS.CTE_CARTA_FRETE F
+ WHERE F.ID_CTE = :1
+   AND NVL(F.SUBCONTRATADO_FROTA_PROPRIA, 0) = 0
+   AND NOT EXISTS (SELECT 1 FROM NORIX_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE))"),
+                                                                          {call.arg(0)});
+                          if (!carta.isValid() || carta.isNull())
+                              return QVariant();
+                          call.session.execute(QStringLiteral(R"(INSERT INTO NORIX_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,
+  NOTA_ENTRADA, ESPECIE, SERIE, ORIGEM, CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, SITUACAO, VALOR_TOTAL,
+  SEQUENCIAL_CARTA_FRETE)
+SELECT (SELECT NVL(MAX(SEQUENCIAL_NOTA_ENTRADA), 0) + 1 FROM NORIX_MAT.NOTA_ENTRADA), C.CODIGO_EMPRESA,
+       F.NUMERO_CARTA_FRETE, 'CF', C.SERIE, 'C', C.SUBCONTRATADO_ID_ENTIDADE, NVL(F.DATA_EMISSAO, TRUNC(SYSDATE)),
+       TRUNC(SYSDATE), 'D', NVL(F.VALOR_TOTAL_SUBCONTRATACAO, 0), F.SEQUENCIAL_CARTA_FRETE
+  FROM NORIX_FIS.CTE_CARTA_FRETE F, NORIX_FIS.CTE C
+ WHERE F.SEQUENCIAL_CARTA_FRETE = :1
+   AND C.ID_CTE = F.ID_CTE)"),
+                                               {carta});
+                      }
                   }});
 
     // The undo of a CT-e's billing: only one in typing may go.
