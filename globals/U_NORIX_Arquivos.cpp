@@ -2,6 +2,7 @@
 // merge, special folders and names.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <dlfcn.h>
@@ -60,6 +61,15 @@ void ExportaGridExcel(ui::TcxGrid* grid)
 QString UneArquivosPDF(const QStringList& arquivos, const QString& saida)
 {
     const QString caminho = QDir(QDir::tempPath()).filePath(saida);
+    // One document is already its own union: copied as it is, without reading and writing it again.
+    if (arquivos.size() == 1) {
+        if (caminho == QFileInfo(arquivos.front()).absoluteFilePath())
+            return caminho;
+        QFile::remove(caminho);
+        if (!QFile::copy(arquivos.front(), caminho))
+            throw core::Exception(QStringLiteral("Não foi possível unir os arquivos PDF: %1 não pôde ser lido.").arg(arquivos.front()));
+        return caminho;
+    }
     try {
         QPDF destino;
         destino.emptyPDF();

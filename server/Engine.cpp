@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 
@@ -486,6 +487,62 @@ OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
 
 // ---- engine ---------------------------------------------------------------------------------
 
+// Reset statements by text, at most Capacity in all; past that the oldest are finalized.
+class Engine::StatementPool {
+public:
+    static constexpr int Capacity = 128;
+    ~StatementPool() { clear(); }
+    sqlite3_stmt* take(const QString& text, bool* writesMain)
+    {
+        for (auto it = idle_.begin(); it != idle_.end(); ++it)
+            if (it->text == text) {
+                sqlite3_stmt* stmt = it->stmt;
+                if (writesMain)
+                    *writesMain = it->writesMain;
+                idle_.erase(it);
+                return stmt;
+            }
+        return nullptr;
+    }
+    void give(const QString& text, sqlite3_stmt* stmt, bool writesMain)
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (idle_.size() >= Capacity) {
+            sqlite3_finalize(idle_.back().stmt);
+            idle_.pop_back();
+        }
+        idle_.push_front({text, stmt, writesMain});
+    }
+    void clear()
+    {
+        for (const Idle& i : idle_)
+            sqlite3_finalize(i.stmt);
+        idle_.clear();
+    }
+
+private:
+    struct Idle {
+        QString text;
+        sqlite3_stmt* stmt;
+        bool writesMain;
+    };
+    std::deque<Idle> idle_;   // most recently given first
+};
+
+void Engine::givePooled(const std::weak_ptr<StatementPool>& pool, const QString& text, sqlite3_stmt* stmt, bool writesMain)
+{
+    if (const auto p = pool.lock())
+        p->give(text, stmt, writesMain);
+    else
+        sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt* Engine::takePooled(const QString& sqliteText, bool* writesMain)
+{
+    return pool_->take(sqliteText, writesMain);
+}
+
 struct Engine::Cached {
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* savepoint = nullptr;
@@ -517,13 +574,15 @@ int noteMainWrites(void* slot, int action, const char*, const char*, const char*
 }
 } // namespace
 
-Engine::Engine(Session& session) : session_(session), cached_(std::make_unique<Cached>())
+Engine::Engine(Session& session)
+    : session_(session), pool_(std::make_shared<StatementPool>()), cached_(std::make_unique<Cached>())
 {
     sqlite3_set_authorizer(session_.handle(), noteMainWrites, &notedMainWrites_);
 }
 
 Engine::~Engine()
 {
+    pool_.reset();
     cached_.reset();
     sqlite3_set_authorizer(session_.handle(), nullptr, nullptr);
 }
@@ -544,6 +603,7 @@ void Engine::ensureCatalog()
     catalog_.load(session_.handle());
     catalogDirty_ = false;
     statements_.clear();
+    pool_->clear();
     if (!buildingImage_)
         schemaVersion_ = readSchemaVersion(*this, cached_->schemaVersion);
 }
@@ -568,6 +628,7 @@ void Engine::adoptImageCatalog()
     catalog_ = imageCatalog();
     catalogDirty_ = false;
     statements_.clear();
+    pool_->clear();
     schemaVersion_ = readSchemaVersion(*this, cached_->schemaVersion);
 }
 
@@ -651,6 +712,7 @@ void Engine::attachLink(const QString& link, const QString& location)
     sqlite3_finalize(stmt);
     catalog().addLink(link);
     statements_.clear();
+    pool_->clear();
     // SQLite commits a transaction across files atomically only with rollback journals (through
     // its super-journal); in write-ahead mode each file commits on its own, and a crash between
     // the two leaves a moved row in both files or in neither. Files joined by a link therefore

@@ -94,6 +94,16 @@ public:
     // SQLite statements on this connection; a failure raises its Oracle error. `writesMain` tells
     // whether the statement writes the shared database (not only session-private tables).
     sqlite3_stmt* prepareSqlite(const QString& sqliteText, bool* writesMain = nullptr);
+    // Prepared statements a finished cursor gave back, taken again by the next cursor of the same
+    // text: a window that opens the same query per row prepares it once. Cursors hold the pool
+    // weakly, as a cursor may outlive its session.
+    class StatementPool;
+    std::weak_ptr<StatementPool> statementPool() const { return pool_; }
+    // A statement of `sqliteText` from the pool (nullptr when none), with whether it writes main.
+    sqlite3_stmt* takePooled(const QString& sqliteText, bool* writesMain);
+    // Gives a cursor's statement back (finalized when the pool is gone).
+    static void givePooled(const std::weak_ptr<StatementPool>& pool, const QString& sqliteText, sqlite3_stmt* stmt,
+                           bool writesMain);
     void execSqlite(const char* sqliteText);
     // Steps once: true on a row, false when done. Raises the Oracle error on failure.
     bool step(sqlite3_stmt* stmt, sql::StatementKind kind = sql::StatementKind::Other);
@@ -171,6 +181,7 @@ private:
     bool buildingImage_ = false;            // the catalog is reloaded only where a statement needs it
     int schemaVersion_ = -1;                // of the shared database when the catalog was read
     LruCache<QString, Statement> statements_{statementCacheCapacity()};
+    std::shared_ptr<StatementPool> pool_;
     std::exception_ptr pendingError_;
     QHash<QString, qlonglong> currentValues_;
     // Sequences advanced inside the open transaction and the next value each had then. The

@@ -67,12 +67,12 @@ QByteArray cachedImage(const QString& name, const std::function<QByteArray()>& b
         QSaveFile out(path);
         if (out.open(QIODevice::WriteOnly) && out.write(image) == image.size())
             out.commit();
-        // Images of earlier builds would pile up; one a week old belongs to no build in use.
+        // Every build and every day makes new images, which would fill the disk: only the newest
+        // are kept. A process that finds its image gone makes it again.
         const QDir folder = QFileInfo(path).absoluteDir();
-        const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
-        for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files))
-            if (old.lastModified() < weekAgo)
-                QFile::remove(old.absoluteFilePath());
+        const QFileInfoList images = folder.entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Time);
+        for (qsizetype i = CachedImagesKept; i < images.size(); ++i)
+            QFile::remove(images.at(i).absoluteFilePath());
     }
     return image;
 }

@@ -22,7 +22,9 @@ const QByteArray& image();
 // schema and this build; `build` makes it when it is not there yet. Every process and every new
 // database of this schema and build copies it instead of running its statements again. It must
 // hold no users (see Session::databaseImage()).
+// The folder keeps the CachedImagesKept newest images.
 QByteArray cachedImage(const QString& name, const std::function<QByteArray()>& build);
+constexpr qsizetype CachedImagesKept = 48;
 
 // Splits a script into statements: ';' ends a statement outside literals, quoted names and comments;
 // a PL/SQL block (BEGIN or DECLARE first) runs to a line holding only '/' or to the end of the text.

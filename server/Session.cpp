@@ -108,7 +108,7 @@ class SqlCursor final : public Cursor {
 public:
     SqlCursor(Session& session, std::shared_ptr<const sql::Translation> translation, const QString& text,
               const BlockVariables& variables)
-        : session_(session), engine_(session.engine()), t_(std::move(translation)), untyped_(t_),
+        : session_(session), engine_(session.engine()), pool_(engine_.statementPool()), t_(std::move(translation)), untyped_(t_),
           text_(t_->typedBinds.isEmpty() ? QString() : text), link_(engine_.currentLink()), variables_(variables)
     {
         if (t_->kind == sql::StatementKind::SetRole)
@@ -252,7 +252,8 @@ private:
         }
         if (!stmts_[size_t(i)]) {
             bool writesMain = true;
-            stmts_[size_t(i)] = engine_.prepareSqlite(t_->sqlite.at(i), &writesMain);
+            sqlite3_stmt* stmt = pooled() ? engine_.takePooled(t_->sqlite.at(i), &writesMain) : nullptr;
+            stmts_[size_t(i)] = stmt ? stmt : engine_.prepareSqlite(t_->sqlite.at(i), &writesMain);
             writesMain_[size_t(i)] = writesMain;
         }
         return stmts_[size_t(i)];
@@ -332,16 +333,32 @@ private:
         active_ = false;
     }
 
+    // Only queries and row changes go back to the pool: DDL runs once, and no text that may carry
+    // a password is kept.
+    bool pooled() const
+    {
+        using K = sql::StatementKind;
+        return t_->kind == K::Query || t_->kind == K::Insert || t_->kind == K::Update || t_->kind == K::Delete
+               || t_->kind == K::Merge;
+    }
+
     void finalize()
     {
-        for (sqlite3_stmt* s : stmts_)
-            sqlite3_finalize(s);
+        for (size_t i = 0; i < stmts_.size(); ++i) {
+            if (!stmts_[i])
+                continue;
+            if (pooled())
+                Engine::givePooled(pool_, t_->sqlite.at(qsizetype(i)), stmts_[i], writesMain_[i]);
+            else
+                sqlite3_finalize(stmts_[i]);
+        }
         stmts_.clear();
         active_ = false;
     }
 
     Session& session_;
     Engine& engine_;
+    std::weak_ptr<Engine::StatementPool> pool_;
     std::shared_ptr<const sql::Translation> t_;
     std::shared_ptr<const sql::Translation> untyped_;   // as prepared, before the binds' types
     QString text_;

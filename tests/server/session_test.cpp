@@ -2,9 +2,12 @@
 // the server clock, through real statements on a fresh database.
 #include "platform/core/TDateTime.h"
 #include "server/Engine.h"
+#include "server/Schema.h"
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 
@@ -671,6 +674,37 @@ TEST(FreshDatabase, SharesNothingWithEarlierOnes)
     }
 }
 
+// Each build and day caches new images: the folder keeps the newest, the one just made among them.
+TEST(FreshDatabase, TheImageCacheKeepsOnlyTheNewestImages)
+{
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
+    const QDir folder(home.filePath("norix"));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 60; ++i) {
+        QFile old(folder.filePath(QString("old-%1.sqlite").arg(i)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("x");
+        old.flush();
+        old.setFileTime(now.addSecs(-60 * (i + 1)), QFileDevice::FileModificationTime);
+    }
+    QByteArray made("SQLite format 3", 16);
+    made.resize(512);
+    EXPECT_EQ(server::schema::cachedImage("probe", [&] { return made; }), made);
+    if (before.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", before);
+
+    const QStringList kept = folder.entryList({"*.sqlite"}, QDir::Files);
+    EXPECT_EQ(kept.size(), server::schema::CachedImagesKept);
+    EXPECT_EQ(kept.filter("probe-").size(), 1);
+    EXPECT_TRUE(kept.contains("old-0.sqlite"));
+    EXPECT_FALSE(kept.contains("old-59.sqlite"));
+}
+
 } // namespace
 
 TEST_F(SessionTest, PositionalBindsFollowTheTextInEveryStatementKind)
@@ -736,4 +770,46 @@ TEST_F(SessionTest, RepeatedValueReadsFollowTheTableTheyNameAfterDdl)
     exec("CREATE TABLE NORIX.T_LIDA (ID NUMBER(5), NOME NUMBER(5))");
     exec("INSERT INTO NORIX.T_LIDA VALUES (1, 42)");
     EXPECT_EQ(value(leitura), QVariant(42));
+}
+
+// A finished cursor's statement serves the next cursor of its text: two open at once read apart,
+// a reused one keeps no earlier value, one prepared before DDL follows the new table, and a cursor
+// that outlives its session is still let go.
+TEST_F(SessionTest, CursorsOfOneTextReadApartAndFollowDdl)
+{
+    for (int i = 1; i <= 4; ++i)
+        exec("INSERT INTO NORIX.T_ITEM (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)", {i, QString("item %1").arg(i), i});
+    const QString listing = "SELECT ID FROM NORIX.T_ITEM WHERE VALOR >= :MINIMO ORDER BY ID";
+    const auto read = [&](server::Cursor& c) {
+        QList<int> ids;
+        while (c.next())
+            ids << c.value(0).toInt();
+        return ids;
+    };
+    for (int round = 0; round < 2; ++round) {
+        auto a = session().prepare(listing);
+        auto b = session().prepare(listing);
+        a->bind("MINIMO", 2);
+        b->bind("MINIMO", 4);
+        a->execute();
+        b->execute();
+        ASSERT_TRUE(a->next());
+        EXPECT_EQ(a->value(0).toInt(), 2);
+        EXPECT_EQ(read(*b), QList<int>({4}));
+        EXPECT_EQ(read(*a), QList<int>({3, 4}));
+    }
+    auto unbound = session().prepare(listing);
+    EXPECT_EQ(errorCode([&] { unbound->execute(); }), 1008);
+
+    exec("DROP TABLE NORIX.T_ITEM");
+    exec("CREATE TABLE NORIX.T_ITEM (ID NUMBER(10), VALOR NUMBER(5))");
+    exec("INSERT INTO NORIX.T_ITEM (ID, VALOR) VALUES (7, 9)");
+    EXPECT_EQ(rows(listing, {1}), (QList<QVariantList>{{7}}));
+
+    auto other = session().openSibling();
+    auto survivor = other->prepare(listing);
+    survivor->bind("MINIMO", 1);
+    survivor->execute();
+    other.reset();
+    survivor.reset();
 }
