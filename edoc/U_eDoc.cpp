@@ -763,6 +763,18 @@ void TF_eDoc::marcaSelecionados(ui::TcxGridDBTableView* visao, const QString& ca
     }
 }
 
+void TF_eDoc::comOperacoesDesligadas(const std::function<void()>& acao)
+{
+    habilitarOperacoes(false);
+    try {
+        acao();
+    } catch (...) {
+        habilitarOperacoes(true, true);
+        throw;
+    }
+    habilitarOperacoes(true, true);
+}
+
 void TF_eDoc::habilitarOperacoes(bool habilitar, bool manterExtras)
 {
     // A button without an operation behind it stays disabled whatever is asked.

@@ -226,6 +226,8 @@ public:
     void marcaSelecionados(ui::TcxGridDBTableView* visao, const QString& campoId,
                            const std::function<void(int)>& aCadaLinha = {});
     void habilitarOperacoes(bool habilitar, bool manterExtras = false);
+    // Runs `acao` with the action buttons off; they are on again afterwards, after an error too.
+    void comOperacoesDesligadas(const std::function<void()>& acao);
 
     // Status and emission mode.
     void consultarStatusNFe();
@@ -627,6 +629,8 @@ public:
     db::TQuery* Q_Comprovante = nullptr;
     db::TQuery* Q_ComprovanteTotal = nullptr;
     db::TQuery* Q_ComprovanteTitulos = nullptr;
+    db::TQuery* Q_ComprovanteRastreabilidade = nullptr;
+    db::TQuery* Q_ReciboPagamentoEntrega = nullptr;
     db::TQuery* Q_Canhotos = nullptr;
     rpt::TReport* ppComprovante = nullptr;
     rpt::TReport* ppCanhotos = nullptr;
@@ -721,6 +725,7 @@ private:
     void criarControlesAbastecimento();
     // One emission row for every letter of `cartas`, committed before the letters print.
     void registrarImpressoes(db::TQuery* cartas);
+    void imprimeCartasSelecionadas(bool p_imprimir);
     // The point-of-sale set-up: its connection kind and who sends.
     TTipoConexao FtipoConexao = TTipoConexao::tcBDE;
     TOrigemEnvio_Log fOrigemEnvioNota = TOrigemEnvio_Log::oeGerenciadoreDOC;

@@ -134,17 +134,11 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir)
 {
     LimpaClausulaIn(5);
     LimpaClausulaIn(6);
-    habilitarOperacoes(false);
-    struct Reabilita {
-        TF_eDoc* e;
-        ~Reabilita()
-        {
-            try {
-                e->habilitarOperacoes(true, true);
-            } catch (const std::exception&) {
-            }
-        }
-    } reabilita{this};
+    comOperacoesDesligadas([&] { imprimeCartasSelecionadas(p_imprimir); });
+}
+
+void TF_eDoc::imprimeCartasSelecionadas(bool p_imprimir)
+{
     db::TQuery* selecao = selecionarCTe();
     if (!selecao->Active() || selecao->IsEmpty()) {
         ui::MessageDlg(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"), ui::mtWarning, {ui::mbOK});
@@ -362,16 +356,5 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir)
         ppRViagemAbastecimento->PrintTo(QString());
         return;
     }
-    habilitarOperacoes(false);
-    struct Reabilita {
-        TF_eDoc* e;
-        ~Reabilita()
-        {
-            try {
-                e->habilitarOperacoes(true, true);
-            } catch (const std::exception&) {
-            }
-        }
-    } reabilita{this};
-    imprimeOuMostra(this, ppRViagemAbastecimento, false);
+    comOperacoesDesligadas([&] { imprimeOuMostra(this, ppRViagemAbastecimento, false); });
 }

@@ -1,5 +1,6 @@
 // "Comprovantes": the delivery receipts of the ticked invoices, 13 item lines to a page with the
-// totals, titles and the receipt text on a note's last page, and the list of their receipt stubs.
+// totals and titles on a note's last page, then its traceability page or, where the company prints
+// it, the payment-on-delivery receipt; and the list of their receipt stubs.
 #include "edoc/U_eDoc.h"
 
 #include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
@@ -105,6 +106,20 @@ SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') VENCIMENTO, T.V
    AND S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
  ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO)"));
     Q_ComprovanteTitulos->AfterOpen = formata;
+    Q_ComprovanteRastreabilidade = CriaQuery(this, QStringLiteral("Q_ComprovanteRastreabilidade"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT R.ESPECIE_ABATE, R.SEQUENCIA_ABATE, TO_CHAR(R.DATA_ABATE, 'DD/MM/YYYY') DATA_ABATE, R.QUANTIDADE, R.CODIGO_PRODUTO,
+       R.DESCRICAO, R.PESO, R.VALOR_UNITARIO, N.ID_DESTINATARIO || ' - ' || N.NOME_DESTINATARIO CLIENTE,
+       N.CNPJ_CPF_DEST CNPJ_CLIENTE, ROUND(R.PESO * R.VALOR_UNITARIO, 2) VALOR_TOTAL
+  FROM NORIX_NFE.NOTA_FISCAL_RASTREABILIDADE R, NORIX_NFE.NOTA_FISCAL N
+ WHERE R.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+   AND N.ID_NOTA_FISCAL = R.ID_NOTA_FISCAL
+ ORDER BY R.ESPECIE_ABATE, R.SEQUENCIA_ABATE, R.CODIGO_PRODUTO)"));
+    Q_ComprovanteRastreabilidade->AfterOpen = formata;
+    Q_ReciboPagamentoEntrega = CriaQuery(this, QStringLiteral("Q_ReciboPagamentoEntrega"), QStringLiteral(R"(/*PRG# 2101*/
+SELECT NVL(MAX(P.IMPRIME_RECIBO_PGTO_ENTREGA), 0) IMPRIME
+  FROM NORIX_VEN.PARAMETROS P, NORIX_NFE.NOTA_FISCAL N
+ WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
+   AND P.CODIGO_EMPRESA = N.CODIGO_EMPRESA)"));
 
     ppComprovante = new rpt::TReport(this);
     ppComprovante->SetName(QStringLiteral("ppComprovante"));
@@ -152,7 +167,7 @@ SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') VENCIMENTO, T.V
         Q_Comprovante->ParamByName(QStringLiteral("inicio"))->SetValue(Q_ComprovanteQuebra->FieldByName(QStringLiteral("INICIO_SELECAO"))->Value());
         Q_Comprovante->ParamByName(QStringLiteral("fim"))->SetValue(Q_ComprovanteQuebra->FieldByName(QStringLiteral("FIM_SELECAO"))->Value());
         Q_Comprovante->Open();
-        for (db::TQuery* q : {Q_ComprovanteTotal, Q_ComprovanteTitulos}) {
+        for (db::TQuery* q : {Q_ComprovanteTotal, Q_ComprovanteTitulos, Q_ComprovanteRastreabilidade, Q_ReciboPagamentoEntrega}) {
             q->Close();
             q->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(nota);
             q->Open();
@@ -207,15 +222,56 @@ SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') VENCIMENTO, T.V
              {QStringLiteral("R$"), QStringLiteral("VALOR"), 80}});
     rotulo(QStringLiteral("Transportadora/Entregador ____________________   Cliente ____________________   Data ___/___/_____"),
            0, 100, 8);
-    rotulo(QStringLiteral("RECIBO"), 0, 122, 9, true);
-    b.DBText(QStringLiteral("ppDBTextoRecibo"), QStringLiteral("TEXTO_RECIBO"), 60, 122, 660, 14, 8, false)->DataSet =
+    // The payment-on-delivery receipt, where the company prints it and the note has no
+    // traceability page.
+    auto* recibo = new rpt::TBand(ppComprovante, rpt::rbDetail);
+    recibo->SetName(QStringLiteral("ppFooterBandRecibo"));
+    recibo->Height = 24;
+    b.SetBand(recibo);
+    rotulo(QStringLiteral("RECIBO"), 0, 4, 9, true);
+    b.DBText(QStringLiteral("ppDBTextoRecibo"), QStringLiteral("TEXTO_RECIBO"), 60, 4, 660, 14, 8, false)->DataSet =
         Q_ComprovanteTotal;
+    // The note's traceability on a page of its own: the slaughters its goods came from.
+    auto* rastreio = new rpt::TBand(ppComprovante, rpt::rbDetail);
+    rastreio->SetName(QStringLiteral("ppSummaryBand5"));
+    rastreio->Height = 120;
+    rastreio->NewPageEachRecord = true;
+    b.SetBand(rastreio);
+    auto* logoRastreio = b.Add<rpt::TImage>(QStringLiteral("ppLogoRastreabilidade"), 0, 0, 80, 40);
+    rotulo(QStringLiteral("Comprovante de entrega de mercadorias"), 90, 4, 12, true);
+    rotulo(QStringLiteral("Cliente:"), 90, 26, 8, true);
+    b.DBText(QStringLiteral("ppDBRastreioCliente"), QStringLiteral("CLIENTE"), 140, 26, 400, 14, 8, false)->DataSet =
+        Q_ComprovanteRastreabilidade;
+    b.Table(QStringLiteral("ppSubReportRastreabilidade"), Q_ComprovanteRastreabilidade, 0, 48,
+            {{QStringLiteral("Espécie"), QStringLiteral("ESPECIE_ABATE"), 90},
+             {QStringLiteral("Cab."), QStringLiteral("QUANTIDADE"), 40, rpt::taRightJustify},
+             {QStringLiteral("Abate"), QStringLiteral("DATA_ABATE"), 70},
+             {QStringLiteral("Produto"), QStringLiteral("DESCRICAO"), 200},
+             {QStringLiteral("Peso"), QStringLiteral("PESO"), 70, rpt::taRightJustify},
+             {QStringLiteral("Valor"), QStringLiteral("VALOR_UNITARIO"), 70, rpt::taRightJustify},
+             {QStringLiteral("Total"), QStringLiteral("VALOR_TOTAL"), 80, rpt::taRightJustify}});
+    rotulo(QStringLiteral("Recebi (emos) a Mercadoria em Perfeito Estado"), 0, 84, 8, true);
+    rotulo(QStringLiteral("Transportadora ____________________   Cliente Assinatura e Carimbo ____________________   "
+                          "Data ___/___/_____"),
+           0, 102, 8);
     const auto ultima = [this] {
         return Q_ComprovanteQuebra->FieldByName(QStringLiteral("QUEBRA"))->AsInteger()
                >= Q_ComprovanteQuebra->FieldByName(QStringLiteral("QUEBRA_FINAL"))->AsInteger();
     };
+    const auto rastreavel = [this] { return Q_ComprovanteRastreabilidade->Active() && !Q_ComprovanteRastreabilidade->IsEmpty(); };
     continua->BeforePrint = [ultima](rpt::TBand&, bool& imprime) { imprime = !ultima(); };
     fecho->BeforePrint = [ultima](rpt::TBand&, bool& imprime) { imprime = ultima(); };
+    recibo->BeforePrint = [this, ultima, rastreavel](rpt::TBand&, bool& imprime) {
+        imprime = ultima() && !rastreavel() && Q_ReciboPagamentoEntrega->FieldByName(QStringLiteral("IMPRIME"))->AsInteger() == 1;
+    };
+    rastreio->BeforePrint = [ultima, rastreavel, logoRastreio](rpt::TBand&, bool& imprime) {
+        imprime = ultima() && rastreavel();
+        if (imprime && logoRastreio->Tag() == 0) {
+            logoRastreio->SetTag(1);
+            if (const std::optional<QImage> imagem = U_NORIX::LogotipoEmpresa())
+                logoRastreio->Picture = *imagem;
+        }
+    };
 
     Q_Canhotos = CriaQuery(this, QStringLiteral("Q_Canhotos"), QStringLiteral(R"(/*PRG# 2101*/
 SELECT N.NOME_DESTINATARIO CLIENTE, N.NUMERO_DOCUMENTO NUMERO, N.SERIE, TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') EMISSAO,
@@ -326,7 +382,8 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     Q_ComprovanteQuebra->Open();
     if (!Q_ComprovanteQuebra->IsEmpty())
         mostra(this, ppComprovante, Visualiza);
-    for (db::TQuery* q : {Q_ComprovanteQuebra, Q_Comprovante, Q_ComprovanteTotal, Q_ComprovanteTitulos})
+    for (db::TQuery* q : {Q_ComprovanteQuebra, Q_Comprovante, Q_ComprovanteTotal, Q_ComprovanteTitulos,
+                          Q_ComprovanteRastreabilidade, Q_ReciboPagamentoEntrega})
         q->Close();
 }
 

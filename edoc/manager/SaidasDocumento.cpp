@@ -78,14 +78,7 @@ void SaidasDocumento::avisoImpressao(const QStringList& naoAutorizados, const QS
 
 void SaidasDocumento::comOperacoesDesligadas(const std::function<void()>& acao)
 {
-    e_.habilitarOperacoes(false);
-    try {
-        acao();
-    } catch (...) {
-        e_.habilitarOperacoes(true, true);
-        throw;
-    }
-    e_.habilitarOperacoes(true, true);
+    e_.comOperacoesDesligadas(acao);
 }
 
 bool SaidasDocumento::passo(const QString& rotulo, const QString& numero, QStringList* falhas,

@@ -334,6 +334,8 @@ protected:
         exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, DESCRICAO, "
              "UNIDADE, QUANTIDADE, VALOR_UNITARIO) VALUES (910201, 9102, 1, 'P-1', 'Item 1', 'KG', 12.5, 4)");
         exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CNPJ_CPF_DEST = '11222333000181' WHERE ID_NOTA_FISCAL IN (9101, 9102)");
+        // The company prints the payment-on-delivery receipt.
+        exec("UPDATE NORIX_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 1 WHERE CODIGO_EMPRESA = 1");
         session_->commit();
     }
 
@@ -395,6 +397,51 @@ TEST_F(Comprovantes, ThirteenLinesAPageTotalsOnTheLast)
         EXPECT_TRUE(tem(canhotos[0], t)) << t;
     EXPECT_FALSE(tem(canhotos[0], "No. 703"));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 13"), (QList<QVariantList>{{0}}));
+}
+
+// A note with traceability ends on a page of its slaughters instead of the payment receipt; a
+// company that prints no payment receipt gets none.
+TEST_F(Comprovantes, TraceabilityPageOrPaymentReceipt)
+{
+    exec("INSERT INTO NORIX_NFE.NOTA_FISCAL_RASTREABILIDADE (ID_NOTA_FISCAL_RASTREABILIDADE, ID_NOTA_FISCAL, ESPECIE_ABATE, "
+         "SEQUENCIA_ABATE, DATA_ABATE, QUANTIDADE, CODIGO_PRODUTO, DESCRICAO, PESO, VALOR_UNITARIO) "
+         "VALUES (1, 9102, 'Bovino', 31, DATE '2026-12-10', 4, 'P-1', 'Carcaça bovina', 12.5, 18.333)");
+    session_->commit();
+    const auto recibos = [&](const QList<int>& notas) {
+        paginas.clear();
+        gravaPaginas(true, true, false);
+        abreRomaneio([&](TF_eDoc& e) {
+            gui::click(*e.b_DesmarcarTodos);
+            for (int id : notas) {
+                ASSERT_TRUE(e.Q_Romaneio->Locate("ID_NOTA_FISCAL", id));
+                e.Q_Romaneio->Edit();
+                e.Q_Romaneio->FieldByName("SEL")->SetValue(1);
+                e.Q_Romaneio->Post();
+            }
+            gui::click(*e.btnComprovante);
+        });
+        return paginas.value("ppComprovante");
+    };
+    const auto recibo = [](const QStringList& pagina) { return pagina.filter("Recebemos de").size(); };
+    QList<QStringList> p = recibos({9102});
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(recibo(p[0]), 0);
+    EXPECT_TRUE(p[0].contains("Item 1"));
+    for (const char* t : {"Comprovante de entrega de mercadorias", "Bovino", "4", "10/12/2026", "Carcaça bovina", "12,5",
+                          "229,16", "Recebi (emos) a Mercadoria em Perfeito Estado"})
+        EXPECT_TRUE(p[1].contains(QString::fromUtf8(t))) << t << " | " << p[1].join('|').toStdString();
+    EXPECT_FALSE(p[1].contains("Item 1"));
+    // Without traceability the receipt closes the note; without the parameter it does not.
+    p = recibos({9101});
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(recibo(p[1]), 1);
+    exec("UPDATE NORIX_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 0");
+    session_->commit();
+    p = recibos({9101});
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(recibo(p[1]), 0);
+    EXPECT_FALSE(p[1].contains("RECIBO"));
+    EXPECT_TRUE(p[1].contains("297,50"));
 }
 
 // A typed note in the selection: nothing is printed, and the message says so.
