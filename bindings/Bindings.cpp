@@ -4,6 +4,7 @@
 #include "bindings/freight/Ports.h"
 #include "bindings/mde/Ports.h"
 #include "bindings/monitoramento/Ports.h"
+#include "bindings/ravex/Ports.h"
 #include "bindings/rastreabilidade/Ports.h"
 #include "bindings/seguro/Ports.h"
 
@@ -16,6 +17,7 @@ void RegisterAll()
     cep::RegisterServices();
     mde::RegisterServices();
     monitoramento::RegisterServices();
+    ravex::RegisterServices();
     rastreabilidade::RegisterServices();
 }
 

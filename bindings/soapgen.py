@@ -541,6 +541,9 @@ class Generator:
             h.append('    const ::soap::PortInfo& port() const override { return kPort; }')
             # A port that is registered only (nothing here calls it) gets no call methods.
             for i, op in enumerate(ops if port.get('client', True) else []):
+                # An operation answering a list or nothing gets no call method: nothing calls one.
+                if op['result']['type'] == 'none' or self.m.parse(op['result']['type'])[0] == 'array':
+                    continue
                 args, pass_ = [], []
                 pre = []
                 for p in op['params']:
@@ -628,6 +631,7 @@ class Generator:
                 doc(here)[1][label] = True
             return '%s:%s' % (self.prefix(label, here), key[1])
 
+        operation_names = {op['name'] for port in self.m.ports.values() for op in port['operations']}
         for (ns, name), e in self.m.enums.items():
             lines = doc(ns)[0]
             lines.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string">' % name)
@@ -652,7 +656,9 @@ class Generator:
                     attrs += ' nillable="true"'
                 lines.append('    <xs:element name="%s" type="%s"%s/>' % (e['name'], xs_ref(e['type'], ns), attrs))
             lines.append('  </xs:sequence></xs:complexType>')
-            lines.append('  <xs:element name="%s" type="tns:%s" nillable="true"/>' % (name, name))
+            # A type of the service's namespace named as an operation leaves the name to the operation.
+            if not (ns == 'service' and name in operation_names):
+                lines.append('  <xs:element name="%s" type="tns:%s" nillable="true"/>' % (name, name))
         for label, (lines, imports) in docs.items():
             self.emit('xsd/%s.xsd' % self.file_label(label), self.schema(label, lines, imports))
         # the messages of each port, in the service namespace
@@ -680,6 +686,9 @@ class Generator:
                                               if op['result']['type'].startswith('text:')))
             for t in texts:
                 lines.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string"/></xs:simpleType>' % t)
+            # Types of the service's own namespace (an ASMX service's) sit in service.xsd beside the port's.
+            if 'service' in imports and any(l == 'service' for (l, _) in list(self.m.contracts) + list(self.m.arrays)):
+                lines.insert(0, '  <xs:include schemaLocation="service.xsd"/>')
             self.emit('xsd/%s.xsd' % pname, self.schema('service', lines, imports))
             self.emit('xsd/%s.envelope.xsd' % pname, self.envelope_schema(pname))
 

@@ -30,11 +30,15 @@ core::Owned<db::TQuery> notasSupplier(bool filtrarAutorizada)
     return q;
 }
 
-void chamaPacote(const QString& rotina, double nota)
+// What the service was asked is committed with the call (`confirma`), as it cannot be taken back
+// there: nor is it left open on the shared connection while the card operator's connector, a
+// session of its own, writes in between.
+void chamaPacote(const QString& rotina, double nota, bool confirma = true)
 {
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_SupplierPay"),
                                         QStringLiteral("BEGIN NORIX_VEN.PKG_SUPPLIER_PAY.") + rotina
-                                            + QStringLiteral("(p_id_nota_fiscal => :p_id_nota_fiscal); END;")));
+                                            + QStringLiteral("(p_id_nota_fiscal => :p_id_nota_fiscal);")
+                                            + (confirma ? QStringLiteral(" COMMIT;") : QString()) + QStringLiteral(" END;")));
     q->ParamByName(QStringLiteral("p_id_nota_fiscal"))->SetAsFloat(nota);
     q->ExecSQL();
 }
@@ -114,7 +118,7 @@ void TF_eDoc::cancelarFaturamentoSupplier(double id_nota_fiscal)
     exibirLog(QStringLiteral("Supplier Pay - Solicitando Cancelamento ..."), ui::clBlack);
     try {
         db::Transaction transacao(*db::TDatabase::FindDatabase(QStringLiteral("Data_Base")));
-        chamaPacote(QStringLiteral("cancelarfaturamento"), id_nota_fiscal);
+        chamaPacote(QStringLiteral("cancelarfaturamento"), id_nota_fiscal, false);
         transacao.Commit();
     } catch (const std::exception& e) {
         setarSituacaoNFeProcessamento(id_nota_fiscal);

@@ -2,6 +2,7 @@
 
 #include "server/Session.h"
 #include "platform/core/Settings.h"
+#include "tests/support/net/CartaoPeer.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "tests/support/net/HttpPeer.h"
 #include "tests/support/net/SeguradoraPeer.h"
@@ -13,12 +14,18 @@
 
 namespace host {
 
-std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session)
+QString senhaDaExecucao()
 {
-    auto peer = std::make_unique<support::ManagerPeer>();
     QString senha;
     for (int i = 0; i < 24; ++i)
         senha += QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    return senha;
+}
+
+std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session)
+{
+    auto peer = std::make_unique<support::ManagerPeer>();
+    const QString senha = senhaDaExecucao();
     peer->setValidadeCertificado(QDate::currentDate().addYears(1).toString(QStringLiteral("dd/MM/yyyy 23:59:59")));
     session.execute(QStringLiteral("UPDATE NORIX_NFE.PARAMETROS SET EDOC_PORTA = :PORTA, EDOC_SENHA = :SENHA "
                                    "WHERE EDOC_HOST = '127.0.0.1'"),
@@ -80,7 +87,8 @@ DemoWebhooks::DemoWebhooks(server::Session& session)
         return support::PeerAnswer::text(R"({"status":"OK","message":"Documento recebido"})", 200, "application/json");
     });
     qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
-    session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :URL WHERE URL LIKE 'https://127.0.0.1:%'"),
+    session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :URL "
+                                   "WHERE NOME = 'QuorvaneWebhooks' AND URL LIKE 'https://127.0.0.1:%'"),
                     {peer_->url(QStringLiteral("/webhooks")).toString()});
     session.commit();
 }
@@ -95,6 +103,31 @@ std::unique_ptr<DemoWebhooks> startDemoWebhooks(server::Session& session)
     if (!core::InstallationSetting(QStringLiteral("NORIX_INTEGRACAO_CA")).trimmed().isEmpty())
         return nullptr;
     return std::make_unique<DemoWebhooks>(session);
+}
+
+DemoCartao::DemoCartao(server::Session& session)
+{
+    const QString senha = senhaDaExecucao();
+    peer_ = std::make_unique<support::CartaoPeer>(QStringLiteral("norix.demo"), senha);
+    // What the customer paid through the demo order's link: validity counts from when it finished.
+    const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
+    peer_->pagamento(QStringLiteral("ORD-4660"), QStringLiteral("PAID"), 130000,
+                     ontem.addSecs(-600).toString(Qt::ISODate), ontem.toString(Qt::ISODate));
+    session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :URL, USUARIO = 'norix.demo', SENHA = :SENHA, "
+                                   "TOKEN = NULL, VALIDADE_TOKEN = NULL "
+                                   "WHERE NOME = 'Checkout' AND URL LIKE 'https://127.0.0.1:%'"),
+                    {peer_->url(), senha});
+    session.commit();
+    if (qEnvironmentVariableIsEmpty("NORIX_INTEGRACAO_CA")) {
+        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
+        confiaNoPeer_ = true;
+    }
+}
+
+DemoCartao::~DemoCartao()
+{
+    if (confiaNoPeer_)
+        qunsetenv("NORIX_INTEGRACAO_CA");
 }
 
 } // namespace host

@@ -1,12 +1,16 @@
 #pragma once
 // The demo's document manager: a local peer on 127.0.0.1 that plays the outside document-
 // management service, so that the manager window opened from the demo's windows gets answers.
+#include <QString>
 #include <memory>
 
 namespace server { class Session; }
-namespace support { class ManagerPeer; class SeguradoraPeer; class HttpPeer; }
+namespace support { class ManagerPeer; class SeguradoraPeer; class HttpPeer; class CartaoPeer; }
 
 namespace host {
+
+// A password made up for one run of a demo peer, so that none lives in the demo rows.
+QString senhaDaExecucao();
 
 // Starts the peer and points the demo companies' manager settings at it (the port, and a password
 // made up for this run, so no password lives in the demo rows), and the points of sale's SAT at its
@@ -36,5 +40,19 @@ private:
     std::unique_ptr<support::HttpPeer> peer_;
 };
 std::unique_ptr<DemoWebhooks> startDemoWebhooks(server::Session& session);
+
+// The demo's card operator: a local https peer that knows the card-paid demo order's payment
+// (1.300,00 pre-authorised yesterday), the demo's "Checkout" API (those on 127.0.0.1) pointed at it
+// with a user password made up for this run. Its authority is trusted while it lives unless
+// NORIX_INTEGRACAO_CA already names one.
+class DemoCartao {
+public:
+    explicit DemoCartao(server::Session& session);
+    ~DemoCartao();
+    support::CartaoPeer& peer() { return *peer_; }
+private:
+    std::unique_ptr<support::CartaoPeer> peer_;
+    bool confiaNoPeer_ = false;
+};
 
 } // namespace host

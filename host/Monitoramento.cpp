@@ -1,5 +1,6 @@
 #include "host/Monitoramento.h"
 
+#include "host/DemoManager.h"
 #include "host/LibraryWindow.h"
 #include "host/PluginHost.h"
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
@@ -7,7 +8,6 @@
 #include "tests/support/net/MonitoramentoPeer.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 namespace host {
 
@@ -29,13 +29,16 @@ int runMonitoringWindow(const std::shared_ptr<db::Connection>& connection, const
 
 DemoMonitoramento::DemoMonitoramento(server::Session& session) : peer_(std::make_unique<support::MonitoramentoPeer>())
 {
-    QString senha;
-    for (int i = 0; i < 24; ++i)
-        senha += QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    const QString senha = senhaDaExecucao();
     // The address keeps its path; host and port become the peer's.
     session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :BASE || SUBSTR(URL, INSTR(URL, '/', 9) + 1), "
-                                   "SENHA = :SENHA, TOKEN = NULL WHERE URL LIKE 'https://127.0.0.1%'"),
+                                   "SENHA = :SENHA, TOKEN = NULL "
+                                   "WHERE NOME IN ('Trafegus', 'Ravex', 'Pathfind') AND URL LIKE 'https://127.0.0.1%'"),
                     {peer_->url().toString(), senha});
+    // The risk-management service's access token is a number of the run, as the password.
+    session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET TOKEN = :TOKEN WHERE NOME = 'ApisulLog' "
+                                   "AND URL LIKE 'https://127.0.0.1%'"),
+                    {QString::number(QRandomGenerator::global()->bounded(100000, 999999999))});
     session.commit();
     // Ravex's route planner has planned two routes over the demo orders of company 62.
     peer_->planeja({QStringLiteral("R-6201"), QStringLiteral("MON1A23"), QStringLiteral("12500"), {{4871, 1}, {4872, 2}}});

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption loads(QStringLiteral("loads"),
                                    QStringLiteral("Open the document manager on these loads (romaneio numbers, "
-                                                  "comma-separated; the demo's are 9601 and 9602) instead of a plug-in."),
+                                                  "comma-separated; the demo's are 9601, 9602, 9603, and 9604 of a card-paid order) "
+                                                  "instead of a plug-in."),
                                    QStringLiteral("ids"));
     const QCommandLineOption nfse(QStringLiteral("nfse"),
                                   QStringLiteral("Open the document manager on these service invoices (NFS-e note ids, "
@@ -222,6 +223,7 @@ int main(int argc, char** argv)
         const auto manager = session && !readOnly ? host::startDemoManager(*session) : nullptr;
         const auto seguradora = session && !readOnly ? host::startDemoInsurer() : nullptr;
         const auto webhooks = session && !readOnly ? host::startDemoWebhooks(*session) : nullptr;
+        const auto cartao = session && !readOnly ? std::make_unique<host::DemoCartao>(*session) : nullptr;
         const auto rastreio = session && !readOnly ? std::make_unique<host::DemoRastreabilidade>(*session, options.database)
                                                    : nullptr;
         if (readOnly)

@@ -2,6 +2,7 @@
 
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
+#include "freight/monitoring/Apisul.h"
 #include "freight/monitoring/Cadastros.h"
 #include "freight/monitoring/CadastrosRavex.h"
 #include "freight/monitoring/Pathfind.h"
@@ -106,6 +107,9 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(core::TComp
     btn_Envia->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btn_EnviaClick);
     btnCorrige->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnCorrigeClick);
     btnCancela->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnCancelaClick);
+    btnApisulEnvia->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick);
+    btnApisulBusca->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick);
+    btnApisulCancela->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick);
     btnEnviaPedidos->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
     btnEnviaCarga->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
     btnProcessaRetorno->OnClick = ui::Method(this, &TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick);
@@ -149,10 +153,8 @@ void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(double CodigoEmpres
 void TF_IntegracaoMonitoramentoViagens::mostraBotoesDoLayout()
 {
     const QString& layout = m_->layoutIntegracao;
-    // Ravex resolves nothing; the risk-management operations have buttons of their own.
-    btnCorrige->SetVisible(layout != u"X" && layout != u"A");
-    btn_Envia->SetVisible(layout != u"A");
-    btnCancela->SetVisible(layout != u"A");
+    // Ravex resolves nothing.
+    btnCorrige->SetVisible(layout != u"X");
     // The registers and the route planner are Ravex's.
     for (ui::TButton* b : {btnEnviaPedidos, btnEnviaCarga, btnProcessaRetorno, btnCancelaRota})
         b->SetVisible(layout == u"X");
@@ -238,13 +240,29 @@ void TF_IntegracaoMonitoramentoViagens::btnCancelaClick(core::TObject* Sender)
 
 namespace {
 
-// The risk-management service has its own operations, not in this version.
-void semApisul(freight::TMonitoramentoViagens& m)
+freight::JanelaSMP janelaSMP(TF_IntegracaoMonitoramentoViagens& j)
 {
-    m.exibirLog(QStringLiteral("Integração ApisulLog: não disponível nesta versão."), freight::CorLog::Vermelho);
+    return {[&j](const QString& envelope) { j.mmRequest->SetText(envelope); },
+            [&j] { return j.mmRequest->GetText(); },
+            [&j] { return j.memoRetorno->PlainText(); }};
 }
 
 } // namespace
+
+void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick(core::TObject* Sender)
+{
+    freight::EnviaSMP(*m_, janelaSMP(*this));
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick(core::TObject* Sender)
+{
+    freight::BuscaSMP(*m_, janelaSMP(*this));
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick(core::TObject* Sender)
+{
+    freight::CancelaSMP(*m_, janelaSMP(*this));
+}
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QString& AIntegracao)
 {
@@ -252,7 +270,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
     m.vErro = false;
     m.vViagemFaturada = false;
     if (AIntegracao == u"A") {
-        semApisul(m);
+        if (m.Autenticacao(AIdAPI, QStringLiteral("SMP")) && !m.vErro)
+            btnApisulEnviaClick(btnApisulEnvia);
         return;
     }
     if (!m.ValidaParametrizacao(AIdAPI, AIntegracao))
@@ -275,10 +294,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
 bool TF_IntegracaoMonitoramentoViagens::validaEAutentica(double AIdAPI, const QString& AIntegracao)
 {
     freight::TMonitoramentoViagens& m = *m_;
-    if (AIntegracao == u"A") {
-        semApisul(m);
-        return false;
-    }
+    if (AIntegracao == u"A")
+        return m.Autenticacao(AIdAPI, QStringLiteral("SMP"));
     return m.ValidaParametrizacao(AIdAPI, AIntegracao) && m.Autenticacao(AIdAPI, QStringLiteral("Authenticate"));
 }
 
@@ -289,6 +306,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QSt
         return;
     // The state the validation read: one resolve does one step.
     const QString estado = m.statusMonitoramento;
+    if (AIntegracao == u"A")
+        btnApisulBuscaClick(btnApisulBusca);
     if (AIntegracao == u"P") {
         if (estado == u"1")
             freight::LiberarViagem(m, AIdAPI, QStringLiteral("liberarViagem"));
@@ -308,6 +327,8 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QSt
     if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     const QString estado = m.statusMonitoramento;
+    if (AIntegracao == u"A")
+        btnApisulCancelaClick(btnApisulCancela);
     if (AIntegracao == u"P") {
         freight::ReverterLiberacaoViagem(m, AIdAPI, QStringLiteral("reverterliberacaoViagem"));
     } else if (AIntegracao == u"T") {

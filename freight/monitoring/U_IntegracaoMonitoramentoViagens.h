@@ -70,6 +70,11 @@ public:
 
     void exibirLog(const QString& texto, ui::TColor cor);
 
+    // The SMP of layout A (send, search, cancel), clicked by the dispatchers after the login.
+    void btnApisulEnviaClick(core::TObject* Sender);
+    void btnApisulBuscaClick(core::TObject* Sender);
+    void btnApisulCancelaClick(core::TObject* Sender);
+
     // Ravex registers and routes (layout X). Envia Pedidos, Envia Carga and Processa Retorno first
     // ask the picker for their orders, vehicle and freight mode; false there ends the click.
     void btnEnviaPedidosClick(core::TObject* Sender);

@@ -1,7 +1,7 @@
--- A load (9603, the sequence's next after 9602) whose order took boxes of bulk beef against the
--- account of the packed product: undoing its invoicing (norix-host --loads 9603, "Desfazer
--- Faturamento") first posts the reclassification to the demo's webhooks (a local peer the host
--- starts), then the typed invoice 1650 is gone.
+-- A load (9603) whose order took boxes of bulk beef against the account of the packed product:
+-- undoing its invoicing (norix-host --loads 9603, "Desfazer Faturamento") first posts the
+-- reclassification to the demo's webhooks (a local peer the host starts), then the typed invoice
+-- 1650 is gone.
 INSERT INTO NORIX_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (9651, '04', 'Produto Acabado');
 INSERT INTO NORIX_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (9651, 'Corte bovino', 9651);
 INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_MATERIAL)
@@ -10,7 +10,7 @@ INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CO
   VALUES (9652, '9652', 'Contrafilé a granel', 9651);
 INSERT INTO NORIX_VEN.CONTA_CORRENTE_PRODUTO (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_PRODUTO) VALUES (9651, 9651);
 INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_SAIDA, PLACA_VEICULO, MOTORISTA)
-  VALUES (NORIX_VEN.SQ_ROMANEIO.NEXTVAL, 1, TRUNC(SYSDATE), TRUNC(SYSDATE), 'QRS2T34', 'Ana Souza');
+  VALUES (9603, 1, TRUNC(SYSDATE), TRUNC(SYSDATE), 'QRS2T34', 'Ana Souza');
 INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, DATA_EMISSAO, SITUACAO)
   VALUES (4650, 'PV-9603', 1, 9603, TRUNC(SYSDATE), 'F');
 INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,

@@ -682,6 +682,8 @@ CREATE TABLE NORIX_VEN.ROMANEIO (
   ID_VIAGEM_TRAFEGUS VARCHAR2(50),
   ID_VIAGEM_MONITORAMENTO VARCHAR2(50),
   ID_INTEGRACAO_APISUL VARCHAR2(30),
+  -- The risk-management service's success code of the load's SMP.
+  CODIGO_RETORNO_APISUL NUMBER(10),
   POLYLINE_ROTEIRIZADOR CLOB,
   -- The load's vehicle and driver, its planned distance, a transshipment load, 'C' cancelled.
   CODIGO_VEICULO NUMBER(10),

@@ -40,6 +40,22 @@ TEST(MonitoramentoBinding, ISMPRegisteredWithItsOperationsActionsAndTypes)
     }
 }
 
+// The route planner's port: registered with its three text operations, the action the namespace
+// followed directly by the operation's name.
+TEST(MonitoramentoBinding, VisiLogRegistradoComAcaoPorOperacao)
+{
+    auto& reg = registries();
+    const auto& info = mon::VisiLog_Rotas_PRO_WSSoap::kPort;
+    const auto port = reg.invokable.port(info);
+    ASSERT_TRUE(port);
+    EXPECT_TRUE(port->invokeOptions & soap::ioDocument);
+    QStringList ops;
+    for (int i = 0; i < info.operationCount; ++i)
+        ops << QLatin1String(info.operations[i].name);
+    EXPECT_EQ(ops, QStringList({"getRotas", "deletePedidosLote", "getRotasPer"}));
+    EXPECT_EQ(reg.invokable.operation(info, info.operations[2]).soapAction, port->nameSpace + QStringLiteral("getRotasPer"));
+}
+
 // What the SMP send fills: a vehicle with its tracker, a driver, the origin and a delivery point
 // with two loads, an empty observation; the token is the operation's first parameter.
 TEST(MonitoramentoBinding, InsereSMPWritesTheSMPInWireOrder)

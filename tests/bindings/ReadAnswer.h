@@ -4,6 +4,8 @@
 // anything else escaping, or a crash, is a fault of the reader.
 #include "bindings/Bindings.h"
 #include "bindings/freight/Ports.h"
+#include "bindings/monitoramento/Ports.h"
+#include "bindings/ravex/Ports.h"
 #include "platform/soap/Envelope.h"
 
 namespace freight_test {
@@ -18,9 +20,15 @@ inline void readAnyAnswer(QByteArrayView bytes)
         int operation;
     };
     // BuscarCTes (a page of CT-e records), BuscarCarga (load records), EnviarArquivoXMLNFe (a text),
-    // ConsultaStatusMDFePorChaveCTe (an enumeration), ObterDadosNFe (the listing port's text).
-    const Target targets[] = {{&fr::ICTe::kPort, 1}, {&fr::ICargas::kPort, 35}, {&fr::INFe::kPort, 6},
-                              {&fr::IMDFe::kPort, 6}, {&fr::InvoiceCareServicesSoap::kPort, 0}};
+    // ConsultaStatusMDFePorChaveCTe (an enumeration), ObterDadosNFe (the listing port's text); the
+    // risk-management service's InsereSMP, BuscaSMP and CancelaSMP (results with message lists); the
+    // trip-monitoring port's ImportarViagem.
+    namespace mon = bindings::monitoramento;
+    namespace rv = bindings::ravex;
+    const Target targets[] = {{&fr::ICTe::kPort, 1},      {&fr::ICargas::kPort, 35}, {&fr::INFe::kPort, 6},
+                              {&fr::IMDFe::kPort, 6},     {&fr::InvoiceCareServicesSoap::kPort, 0},
+                              {&mon::ISMP::kPort, 0},     {&mon::ISMP::kPort, 1},     {&mon::ISMP::kPort, 3},
+                              {&rv::SiviraFullWebServiceSoap::kPort, 6}};
     soap::ReadLimits limits;
     limits.maxBytes = 1 << 20;
     for (const Target& t : targets) {

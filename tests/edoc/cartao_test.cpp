@@ -1,13 +1,15 @@
 // Card-paid orders of a load: the payment asked of the card operator's local peer before the send
 // holds back a note whose pre-authorisation is expired, not paid or too small; the capture after
-// the send asks the invoices' amount; the client's token, amount and void rules. Rows are read
-// back through the test's session.
+// the send asks the invoices' amount; the client's token, amount and void rules; the demo's
+// card-paid load sent from the manager. Rows are read back through the test's session.
+#include "tests/edoc/DemoHost.h"
 #include "tests/edoc/EDocWindow.h"
 
 #include "edoc/api/CieloCheckout.h"
 #include "server/Users.h"
 #include "tests/fuzz/cartao_answer/cartao_answer.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/Gui.h"
 #include "tests/support/net/CartaoPeer.h"
 
 #include <QFile>
@@ -393,6 +395,85 @@ TEST(CampoJsonCartao, TheFirstPairOfTheNameInDocumentOrder)
         EXPECT_EQ(TCieloCheckout::getCamposJsonString(QString::fromUtf8(c.json), QString::fromUtf8(c.nome)),
                   QString::fromUtf8(c.esperado))
             << c.json;
+}
+
+} // namespace
+
+// ---- from the host, on the demo database -------------------------------------------------------
+
+namespace {
+
+class CartaoHost : public gui::GuiTest {};
+
+// norix-host --loads 9604, "Envia": the card-paid order's payment asked of the demo's card operator
+// before the send; paid in full, its invoice goes and the invoice's amount is captured of the
+// larger pre-authorisation; pre-authorised short, that invoice stays out while the Supplier Pay
+// order's invoice goes, revalidated before, billed and its boletos asked after.
+TEST_F(CartaoHost, TheDemosLoadChecksTheCardPaymentBeforeTheSendAndCapturesItAfter)
+{
+    // The card operator's connector logs in by itself: with the installation's role password.
+    qputenv("NORIX_ROLE_PASSWORD", "PAPEL42XYZ");
+    const QString chaveCartao = "41261212345678000195550010000016601000016603";
+    const QString chaveSupplier = "41261212345678000195550010000016611000016619";
+    const struct {
+        qint64 preAutorizado;   // cents, as the operator tells the order's payment
+        const char* situacao;   // the card-paid invoice's after "Envia"
+        const char* mensagem;   // in the log
+    } casos[] = {
+        {130000, "A", "Integração Vendas Cartão - Transação OK"},
+        {120000, "P", "O Valor da Nota Fiscal (1.250,00) ultrapassa o valor Pré Autorizado no Cartão de Crédito (1.200,00)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        const bool paga = *c.situacao == 'A';
+        edoctest::DemoHost demo;
+        server::replaceUsers(*demo.session, true);
+        host::DemoCartao cartao(*demo.session);
+        const QString ontem = QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate);
+        cartao.peer().pagamento("ORD-4660", "PAID", c.preAutorizado, ontem, ontem, "Master");
+        const QString log = demo.romaneios(user, {9604}, [](TF_eDoc& e) {
+            EXPECT_EQ(e.Q_Romaneio->RecordCount(), 2);
+            gui::click(*e.btnEnvia);
+        });
+        EXPECT_TRUE(log.contains("Integração Vendas Cartão - Consultando Pagamento ...NFE 1660")) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.mensagem))) << log.toStdString();
+        EXPECT_EQ(demo.rows("SELECT ID_NOTA_FISCAL, SITUACAO FROM NORIX_NFE.NOTA_FISCAL "
+                            "WHERE ID_NOTA_FISCAL IN (9660, 9661) ORDER BY 1"),
+                  (QList<QVariantList>{{9660, c.situacao}, {9661, "A"}}));
+        // One batch reached the manager: the card-paid invoice in it only when its payment held.
+        ASSERT_EQ(demo.manager->arquivosRecebidos().size(), 1);
+        EXPECT_EQ(demo.manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveCartao), paga);
+        EXPECT_TRUE(demo.manager->arquivosRecebidos().first().contains("ID_A03=NFe" + chaveSupplier));
+
+        // The payment as the operator told it, then (once sent) what was captured of it.
+        QList<QVariantList> historico{{"A", 1300, 1, QVariant()}, {"F", c.preAutorizado / 100, 2, "Master"}};
+        if (paga)
+            historico.append({"V", 1250, 2, QVariant()});
+        EXPECT_EQ(demo.rows("SELECT OPERACAO, VALOR, STATUS, BANDEIRA FROM NORIX_VEN.HISTORICO_TRANSACAO_CARTAO "
+                            "WHERE SEQUENCIAL_PEDIDO = 4660 ORDER BY ID_HISTORICO_TRANSACAO_CARTAO"),
+                  historico);
+        EXPECT_EQ(demo.rows("SELECT CARTAO_SITUACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4660"),
+                  (QList<QVariantList>{{"A"}}));
+        EXPECT_EQ(cartao.peer().operacoes(), paga ? QStringList({"capture ORD-4660 125000"}) : QStringList());
+        QList<QVariantList> chamadas{{"CONSULTA", "4660", "Integração Concluida"}};
+        if (paga)
+            chamadas.append({"ALTERAÇÃO", "4660", "Integração Concluida"});   // the capture is a PUT
+        EXPECT_EQ(demo.rows("SELECT L.IDENTIFICADOR, L.CHAVE, L.SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG L "
+                            "JOIN NORIX_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
+                            "WHERE R.ID_INTEGRACAO_API = 9604 AND R.NOME_RECURSO <> 'Token' "
+                            "ORDER BY L.ID_INTEGRACAO_LOG"),
+                  chamadas);
+
+        // Supplier Pay around the send, for its customer's invoice alone.
+        EXPECT_EQ(demo.rows("SELECT ID_NOTA_FISCAL, OPERACAO FROM NORIX_VEN.SUPPLIER_PAY_OPERACAO "
+                            "ORDER BY ID_SUPPLIER_PAY_OPERACAO"),
+                  (QList<QVariantList>{{9661, "REVALIDARPREAUTORIZACAO"}, {9661, "ENVIARFATURAMENTO"}, {9661, "SOLICITARBOLETOS"}}));
+        EXPECT_EQ(demo.rows("SELECT SUPPLIER_CODIGO_TRANSACAO FROM NORIX_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 4661"),
+                  (QList<QVariantList>{{"SP4661"}}));
+        EXPECT_TRUE(log.contains("Supplier Pay - Boletos Ok")) << log.toStdString();
+        user.verify();
+    }
+    qunsetenv("NORIX_ROLE_PASSWORD");
 }
 
 } // namespace

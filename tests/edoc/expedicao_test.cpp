@@ -1,12 +1,15 @@
 // The expedition layout file of an invoice by kind (golden files), its faults (a value that would
 // split a record, a field that is no column of the view), the notification that carries it, and
-// the carrier e-mail of a load's authorised invoices, read back from the database.
+// the carrier e-mail of a load's authorised invoices, read back from the database; the demo's load
+// sent from the manager.
 #include "tests/edoc/EDocWindow.h"
 #include "tests/edoc/Golden.h"
 
 #include "edoc/expedicao/ArquivoExpedicao.h"
 #include "framework/Componentes.h"
 #include "platform/core/Exceptions.h"
+#include "tests/edoc/DemoHost.h"
+#include "tests/support/Gui.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -300,6 +303,39 @@ TEST_F(EmailTransportadora, NoneForUnauthorisedInvoicesOrACarrierThatTakesNoEMai
     session_->commit();
     EXPECT_TRUE(envia({9500}).contains("Nenhum e-mail da Transportadora (Transportes Rápido Sul) configurado!"));
     EXPECT_TRUE(notificacoes().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class ExpedicaoHost : public gui::GuiTest {};
+
+// norix-host --loads 9602, "Envia": the typed invoice 1533 goes to the demo's manager, then its
+// carrier is told by e-mail and its customer gets the expedition file in its ";" layout.
+TEST_F(ExpedicaoHost, TheDemosLoadIsSentAndItsCarrierAndCustomerNotified)
+{
+    edoctest::DemoHost demo;
+    user.onModal("TF_Preview", [](ui::TForm&) { return ui::mrCancel; });   // the pallet voucher
+    const QString log = demo.romaneios(user, {9602}, [](TF_eDoc& e) { gui::click(*e.btnEnvia); });
+    EXPECT_EQ(demo.rows("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003"),
+              (QList<QVariantList>{{"A"}}));
+    EXPECT_TRUE(log.contains("E-mail do Romaneio (9602) enviado para Transportadora (Transportes Rápido Sul Ltda).")) << log.toStdString();
+    const auto n = demo.rows("SELECT N.DESTINATARIO, N.ASSUNTO, N.MENSAGEM, A.NOME_ARQUIVO, A.ANEXO "
+                             "FROM NORIX.NOTIFICACAO N LEFT JOIN NORIX.NOTIFICACAO_ANEXO A "
+                             "ON (A.ID_NOTIFICACAO = N.ID_NOTIFICACAO) ORDER BY N.ID_NOTIFICACAO");
+    ASSERT_EQ(n.size(), 2) << log.toStdString();
+    EXPECT_EQ(n.at(0).at(0).toString(), "cargas@rapidosul.com.br");
+    EXPECT_EQ(n.at(0).at(1).toString(), "Carga 9602 - placa RSL4E21");
+    EXPECT_TRUE(n.at(0).at(2).toString().contains("     Nota: 1533\r\n")) << n.at(0).at(2).toString().toStdString();
+    EXPECT_TRUE(n.at(0).at(3).isNull());
+    EXPECT_EQ(n.at(1).at(0).toString(), "nfe@lubrivale.com.br");
+    EXPECT_EQ(n.at(1).at(1).toString(), "Expedição do pedido PV-9602");
+    EXPECT_EQ(n.at(1).at(3).toString(), "EXPEDICAO_NF1533.txt");
+    const QStringList linhas = QString::fromUtf8(n.at(1).at(4).toByteArray()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2) << n.at(1).at(4).toByteArray().toStdString();
+    EXPECT_TRUE(linhas.at(0).startsWith("000001533;" + QDate::currentDate().addDays(-2).toString("ddMMyyyy") + ";"))
+        << linhas.at(0).toStdString();
 }
 
 } // namespace

@@ -43,6 +43,8 @@ PeerAnswer MonitoramentoPeer::atende(const PeerRequest& r)
     const QStringList partes = QUrl::fromPercentEncoding(r.path).split(u'/', Qt::SkipEmptyParts);
     const QString servico = partes.value(0), recurso = partes.value(1);
     const QJsonObject corpo = QJsonDocument::fromJson(r.body).object();
+    if (servico == u"apisul")
+        return smp_.atende(r);
     if (servico == u"trafegus") {
         if (r.header("Authorization").isEmpty())
             return json({{QStringLiteral("error"), QStringLiteral("sem credenciais")}}, 401);

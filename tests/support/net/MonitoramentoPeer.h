@@ -3,8 +3,10 @@
 // them: Trafegus under /trafegus/ (vehicles, drivers, assistants and carriers it knows by key, trips
 // inserted and their status changed), Ravex under /ravex/ (a token, every record accepted with a
 // new id) and Pathfind under /pathfind/ (a token, loading confirmed, release requested, done,
-// reverted). A test scripts a failure with http().answer(path, ...).
+// reverted), and the risk-management SMP port under /apisul/ (SmpPeer). A test scripts a failure
+// with http().answer(path, ...).
 #include "tests/support/net/HttpPeer.h"
+#include "tests/support/net/SmpPeer.h"
 
 #include <QHash>
 #include <QList>
@@ -41,6 +43,7 @@ private:
     QMutex mutex_;
     QHash<QString, QString> conhecidos_;   // "tipo/chave" -> code
     int proximo_ = 100;
+    SmpPeer smp_;
 };
 
 } // namespace support
