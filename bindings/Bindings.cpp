@@ -5,6 +5,7 @@
 #include "bindings/mde/Ports.h"
 #include "bindings/monitoramento/Ports.h"
 #include "bindings/ravex/Ports.h"
+#include "bindings/rastreabilidade/Ports.h"
 #include "bindings/seguro/Ports.h"
 
 namespace bindings {
@@ -17,6 +18,7 @@ void RegisterAll()
     mde::RegisterServices();
     monitoramento::RegisterServices();
     ravex::RegisterServices();
+    rastreabilidade::RegisterServices();
 }
 
 } // namespace bindings

@@ -522,7 +522,8 @@ class Generator:
             c.append('static const ::soap::TypeInfo* const %s_simple[] = {%s};' % (pname, ',\n    '.join(simple) or 'nullptr'))
             c.append('static const ::soap::TypeInfo* const %s_records[] = {%s};' % (
                 pname, ',\n    '.join('&%s::kType, &%sElement::kType' % (self.q(*k), self.q(*k)) for k in contracts) or 'nullptr'))
-            action = svc + port['action']
+            # An empty action is the port's: its default SOAP action stays empty.
+            action = svc + port['action'] if port['action'] else ''
             extra = ''
             if port.get('encoding', 'utf-8') != 'utf-8' or port.get('style', 'document') != 'document':
                 extra = ', %s, %s' % (cpp_string(port.get('encoding', 'utf-8')),

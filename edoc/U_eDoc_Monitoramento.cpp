@@ -3,6 +3,7 @@
 
 #include "framework/Componentes.h"
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
+#include "freight/monitoring/U_IntegracaoSafeTrace.h"
 #include "platform/core/TComponent.h"
 
 void TF_eDoc::enviarXMLMonitoramento()
@@ -76,5 +77,37 @@ SELECT DISTINCT NVL(PA.UTILIZA_MONITORAMENTO_VIAGEM, 0) UTILIZA_MONITORAMENTO_VI
 
 void TF_eDoc::enviarXMLSafeTrace()
 {
-    exibirLog(QStringLiteral("Rastreabilidade: envio não disponível nesta versão."), ui::clBlack);
+    // The loads of the sent invoices (key list 1) whose customers take part in traceability.
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_RomaneioXMLSafeTrace"), QStringLiteral(R"(
+SELECT DISTINCT S.SEQUENCIAL_ROMANEIO
+  FROM NORIX_MAT.NOTA_SAIDA S
+ INNER JOIN NORIX_FIN.CLIENTE C ON (C.CODIGO_CLIENTE = S.CODIGO_CLIENTE)
+ WHERE S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
+   AND S.SITUACAO = 'I'
+   AND NVL(C.ATIVO_SAFE_TRACE, 0) = 1
+   AND S.SEQUENCIAL_ROMANEIO IS NOT NULL
+ ORDER BY S.SEQUENCIAL_ROMANEIO)")));
+    q->Open();
+    std::vector<double> romaneios;
+    for (; !q->Eof(); q->Next())
+        romaneios.push_back(q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsFloat());
+    q->Close();
+    const double empresa = empresaCorrente().toDouble();
+    for (const double romaneio : romaneios) {
+        U_IntegracaoSafeTrace::AdicionaLinhaLogSafeTrace(*RichProgresso, QStringLiteral(" "), ui::clBlack);
+        U_IntegracaoSafeTrace::AdicionaLinhaLogSafeTrace(
+            *RichProgresso, QStringLiteral("Iniciando o envio do XML da Safe Trace... Romaneio: ") + QString::number(qint64(romaneio)),
+            ui::clBlack);
+        try {
+            QString xml;
+            U_IntegracaoSafeTrace::EnviaIntegracaoSafeTrace(xml, true, empresa, romaneio);
+            U_IntegracaoSafeTrace::AdicionaLinhaLogSafeTrace(*RichProgresso, QStringLiteral("Envio do XML Concluído!"), ui::clGreen);
+        } catch (const core::EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The load stays pending with its notification; the user sees why here, and the
+            // next load still goes.
+            U_IntegracaoSafeTrace::AdicionaLinhaLogSafeTrace(*RichProgresso, QString::fromUtf8(e.what()), ui::clRed);
+        }
+    }
 }

@@ -9,6 +9,8 @@
 #include "platform/data/TParams.h"
 #include "platform/data/TQuery.h"
 
+#include <QRegularExpression>
+
 namespace U_NORIX {
 
 using detail::NovaConsulta;
@@ -138,6 +140,17 @@ void AtivaPapelSessao(db::TDatabase& conexao)
     query->ExecSQL();
     query->SQL.SetText(QStringLiteral("BEGIN NORIX.SET_NLS_PARAMETERS; END;"));
     query->ExecSQL();
+}
+
+QString LinkConfigurado(const QString& nome)
+{
+    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
+    const QString link = nome.trimmed().toUpper();
+    if (!identificador.match(link).hasMatch())
+        return {};
+    if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_") + link).isEmpty())
+        return {};
+    return link;
 }
 
 QString TraduzMensagemErro(const QString& mensagem)

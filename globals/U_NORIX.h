@@ -41,6 +41,9 @@ double ProximaSequencia(const QString& sequencia, db::TDatabase* conexao = nullp
 // the caller's to set.
 void AtivaPapelSessao(db::TDatabase& conexao);
 QString TraduzMensagemErro(const QString& mensagem);
+// The name of a database link the installation configures (setting NORIX_DBLINK_<LINK>), upper
+// case; empty for anything else: a text that is no plain identifier never reaches a statement.
+QString LinkConfigurado(const QString& nome);
 
 // --- generic lookups
 

@@ -10,6 +10,7 @@
 #include "host/FretesCTRC.h"
 #include "host/NotasFaturadas.h"
 #include "host/PontoDeVenda.h"
+#include "host/Rastreabilidade.h"
 #include "host/TitulosPagar.h"
 #include "host/TitulosReceber.h"
 #include "host/Boletos.h"
@@ -223,6 +224,8 @@ int main(int argc, char** argv)
         const auto seguradora = session && !readOnly ? host::startDemoInsurer() : nullptr;
         const auto webhooks = session && !readOnly ? host::startDemoWebhooks(*session) : nullptr;
         const auto cartao = session && !readOnly ? std::make_unique<host::DemoCartao>(*session) : nullptr;
+        const auto rastreio = session && !readOnly ? std::make_unique<host::DemoRastreabilidade>(*session, options.database)
+                                                   : nullptr;
         if (readOnly)
             out << "read-only database: nothing can be saved, and the document manager does not answer\n";
         if (parser.isSet(monitoramento)) {

@@ -13,17 +13,6 @@
 
 using namespace U_NORIX;
 
-QString LinkConfigurado(const QString& nome)
-{
-    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,29}$"));
-    const QString link = nome.trimmed().toUpper();
-    if (!identificador.match(link).hasMatch())
-        return {};
-    if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_") + link).isEmpty())
-        return {};
-    return link;
-}
-
 TF_Nota_Avulsa_Cancela::TF_Nota_Avulsa_Cancela(core::TComponent* owner, TF_Nota_Avulsa* lista)
     : TFilter(owner), lista_(lista)
 {

@@ -10,10 +10,6 @@
 
 class TF_Nota_Avulsa;
 
-// The name of a database link the installation configures (setting NORIX_DBLINK_<LINK>), upper
-// case; empty for anything else: a text that is no plain identifier never reaches a statement.
-QString LinkConfigurado(const QString& nome);
-
 class TF_Nota_Avulsa_Cancela : public TFilter {
     NORIX_CLASS(TF_Nota_Avulsa_Cancela, TFilter)
 public:

@@ -48,6 +48,8 @@ CREATE TABLE NORIX_FIN.CLIENTE (
   ID_LAYOUT_ARQUIVO_EXP_REC NUMBER(10),
   -- How the customer's credit is analysed (NORIX_FIN.TIPO_ANALISE_CREDITO); 2 by Supplier Pay.
   FORMA_ANALISE_CREDITO NUMBER(5),
+  -- 1: the customer (and the group of its head office) takes part in meat traceability.
+  ATIVO_SAFE_TRACE NUMBER(1),
   -- The customer's state and city at the trip-monitoring service.
   ID_UF_RAVEX VARCHAR2(50),
   ID_CIDADE_RAVEX VARCHAR2(50),
@@ -908,6 +910,8 @@ CREATE TABLE NORIX_FIN.CIDADE (
   NOME VARCHAR2(100),
   UF VARCHAR2(2),
   CODIGO_IBGE NUMBER(7),
+  LATITUDE VARCHAR2(20),
+  LONGITUDE VARCHAR2(20),
   CONSTRAINT PK_CIDADE PRIMARY KEY (CODIGO_CIDADE)
 );
 

@@ -74,7 +74,7 @@ TEST(FreightRegistration, LibraryRegistersEveryPortOnceInItsOrder)
     EXPECT_EQ(reg.types.classCount(), classes);
     EXPECT_EQ(reg.types.infoCount(), infos);
     EXPECT_EQ(reg.types.propNameCount(), items);
-    EXPECT_EQ(reg.invokable.portCount(), 5 + 3 + 1 + 1 + 1);
+    EXPECT_EQ(reg.invokable.portCount(), 5 + 3 + 1 + 1 + 1 + 1);   // the traceability port registers no types
     // 295 contracts, each with its element class; 108 arrays, 105 enumerations, the byte sequence
     // and the listing port's two text types; then the insurer's text answer, the postal-code and
     // addressed NF-e records with their arrays, and the risk-management port's 41 contracts (its
