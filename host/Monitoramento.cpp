@@ -8,6 +8,7 @@
 #include "tests/support/net/MonitoramentoPeer.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 namespace host {
 
@@ -33,7 +34,7 @@ DemoMonitoramento::DemoMonitoramento(server::Session& session) : peer_(std::make
     // The address keeps its path; host and port become the peer's.
     session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET URL = :BASE || SUBSTR(URL, INSTR(URL, '/', 9) + 1), "
                                    "SENHA = :SENHA, TOKEN = NULL "
-                                   "WHERE NOME IN ('Trafegus', 'Ravex', 'Pathfind') AND URL LIKE 'https://127.0.0.1%'"),
+                                   "WHERE NOME IN ('Trafegus', 'Ravex', 'Pathfind', 'ApisulLog') AND URL LIKE 'https://127.0.0.1%'"),
                     {peer_->url().toString(), senha});
     // The risk-management service's access token is a number of the run, as the password.
     session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET TOKEN = :TOKEN WHERE NOME = 'ApisulLog' "
