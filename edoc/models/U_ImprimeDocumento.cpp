@@ -458,11 +458,17 @@ void TF_ImprimeDocumento::B_VisualizaClick(core::TObject* Sender)
                        ui::mtWarning, {ui::mbOK});
         return;
     }
-    for (const QString& pdf : pdfs) {
-        if (imprime)
-            U_NORIX::ImprimeArquivo(pdf, PrintDialog1->PrinterName, PrintDialog1->Copies);
-        else
-            U_NORIX::AbreArquivo(pdf);
+    if (imprime && !PrintDialog1->OutputFile.isEmpty()) {
+        // Printed to a file: the documents, joined, are that file.
+        U_NORIX::UneArquivosPDF(pdfs, PrintDialog1->OutputFile);
+        ui::ShowMessage(QStringLiteral("Arquivo PDF gerado em: ") + PrintDialog1->OutputFile);
+    } else {
+        for (const QString& pdf : pdfs) {
+            if (imprime)
+                U_NORIX::ImprimeArquivo(pdf, PrintDialog1->PrinterName, PrintDialog1->Copies);
+            else
+                U_NORIX::AbreArquivo(pdf);
+        }
     }
     dados_.reset();
     ui::Application->MessageBox(QStringLiteral("Processo Concluído!"), QStringLiteral(".:: Aviso ::."),

@@ -157,6 +157,7 @@ ui::TInteractionAnswer ScriptedUser::Ask(const ui::TInteraction& request)
         }
         answer.value = e.value_ ? *e.value_ : request.value;
         answer.copies = e.copies_;
+        answer.outputFile = e.outputFile_;
         if (!answer.value.isEmpty())
             answer.files = QStringList{answer.value};
     }

@@ -45,6 +45,8 @@ public:
         Expectation& cancel() { result_ = ui::mrCancel; return *this; }
         // A printer choice: the copies asked for.
         Expectation& copies(int n) { copies_ = n; return *this; }
+        // A printer choice of printing to this PDF file.
+        Expectation& toFile(const QString& path) { outputFile_ = path; result_ = ui::mrOk; return *this; }
         Expectation& withType(ui::TMsgDlgType type) { type_ = type; return *this; }
         Expectation& withButtons(const ui::TMsgDlgButtons& buttons) { buttons_ = buttons; return *this; }
         Expectation& withCaption(const QString& caption) { caption_ = caption; return *this; }
@@ -67,6 +69,7 @@ public:
         std::optional<ui::TMsgDlgButtons> buttons_;
         std::optional<QString> caption_;
         int copies_ = 1;
+        QString outputFile_;
         std::optional<QString> checkBox_;
         bool shownChecked_ = false, leaveChecked_ = false;
     };

@@ -10,7 +10,9 @@
 #include "tests/edoc/templates/OfficeFalso.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 namespace {
@@ -282,6 +284,15 @@ TEST_F(ImprimeDocumento, RunsWithoutTheWindowPreviewAReportAndPrintATemplate)
     user.expectPrinter().answer(ui::mrCancel);
     janela->ImprimeDocumentoSemTela(5, termo, janela->B_Imprime);
     EXPECT_EQ(entregues(ui::TInteractionKind::PrintDocument).size(), 1);
+    // Printing to a file writes the document there and sends nothing to a printer.
+    QTemporaryDir saida;
+    const QString arquivo = QDir(saida.path()).filePath(QStringLiteral("termo impresso.pdf"));
+    user.expectPrinter().toFile(arquivo);
+    user.expectMessage(QStringLiteral("Arquivo PDF gerado em: ") + arquivo);
+    user.expectMessage(QStringLiteral("Processo Concluído!"));
+    janela->ImprimeDocumentoSemTela(5, termo, janela->B_Imprime);
+    EXPECT_EQ(entregues(ui::TInteractionKind::PrintDocument).size(), 1);
+    EXPECT_TRUE(textoDoArquivo(arquivo).endsWith(QStringLiteral(": 2 itens; Sem pendências.")));
 }
 
 } // namespace
