@@ -8,6 +8,7 @@
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
 #include "platform/data/TDatabase.h"
+#include "tests/freight/EntregaAoMonitoramento.h"
 #include "tests/freight/RecursosRavex.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
@@ -301,18 +302,7 @@ TEST_F(MonitoramentoJanela, PathfindConfirmaLiberaConsultaEReverte)
 // sent, its lines go to the manager's log, and the outcome closes in green.
 TEST_F(MonitoramentoJanela, GerenciadorEntregaORomaneioAoMonitoramento)
 {
-    U_NORIX::LimpaClausulaIn(14);
-    U_NORIX::InsereClausulaIn(14, 700.0);
-    ui::Application->CreateForm(F_eDoc);
-    QString logGerenciador;
-    user.onModal("TF_eDoc", [&](ui::TForm& f) {
-        auto& e = static_cast<TF_eDoc&>(f);
-        e.enviarIntegracaoMonitoramento();
-        logGerenciador = e.RichProgresso->PlainText();
-        return ui::mrCancel;
-    });
-    F_eDoc->gerenciarRomaneio();
-    core::FreeAndNil(F_eDoc);
+    const QString logGerenciador = freight_test::LogDaEntregaAoMonitoramento(user);
     EXPECT_TRUE(logGerenciador.contains("Iniciando Integração")) << logGerenciador.toStdString();
     EXPECT_TRUE(logGerenciador.contains("Viagem Efetivada com sucesso!")) << logGerenciador.toStdString();
     EXPECT_TRUE(logGerenciador.trimmed().endsWith("Envio da Integração Concluída!")) << logGerenciador.toStdString();

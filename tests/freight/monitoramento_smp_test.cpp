@@ -13,6 +13,7 @@
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
+#include "tests/freight/EntregaAoMonitoramento.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/MonitoramentoPeer.h"
@@ -335,18 +336,7 @@ TEST_F(MonitoramentoSMP, GerenciadorPoeASMPDoRomaneio)
              "VALOR_TOTAL, UF_DEST) VALUES (:N, 1, 'A', :N, '1', 10, 'SP')",
              {n});
     exec("UPDATE NORIX_MAT.NOTA_SAIDA SET ID_NOTA_FISCAL = SEQUENCIAL_NOTA_SAIDA");
-    U_NORIX::LimpaClausulaIn(14);
-    U_NORIX::InsereClausulaIn(14, 700.0);
-    ui::Application->CreateForm(F_eDoc);
-    QString logGerenciador;
-    user.onModal("TF_eDoc", [&](ui::TForm& f) {
-        auto& e = static_cast<TF_eDoc&>(f);
-        e.enviarIntegracaoMonitoramento();
-        logGerenciador = e.RichProgresso->PlainText();
-        return ui::mrCancel;
-    });
-    F_eDoc->gerenciarRomaneio();
-    core::FreeAndNil(F_eDoc);
+    const QString logGerenciador = freight_test::LogDaEntregaAoMonitoramento(user);
     EXPECT_TRUE(logGerenciador.contains("SMP Inserido")) << logGerenciador.toStdString();
     EXPECT_TRUE(logGerenciador.trimmed().endsWith("Envio da Integração Concluída!")) << logGerenciador.toStdString();
     EXPECT_EQ(romaneio().value(1), "1");
