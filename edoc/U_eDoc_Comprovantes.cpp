@@ -198,8 +198,7 @@ SELECT NVL(MAX(P.IMPRIME_RECIBO_PGTO_ENTREGA), 0) IMPRIME
     auto* espaco = new rpt::TBand(ppComprovante, rpt::rbDetail);
     espaco->SetName(QStringLiteral("ppFooterBandEspaco"));
     espaco->BeforePrint = [this](rpt::TBand& band, bool&) {
-        constexpr int AlturaLinha = 12;   // of an item row
-        band.Height = AlturaLinha * std::max(0, LinhasComprovante - Q_Comprovante->RecordCount());
+        band.Height = rpt::TBandBuilder::TableRowHeight * std::max(0, LinhasComprovante - Q_Comprovante->RecordCount());
     };
 
     // A note's last page closes it: totals, titles, terms, signatures and the receipt text;

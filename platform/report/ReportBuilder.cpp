@@ -47,7 +47,7 @@ TSubReport* TBandBuilder::Table(const QString& name, db::TDataSet* rows, double 
     auto* titles = new TBand(child, rbColumnHeader);
     titles->Height = 12;
     auto* detail = new TBand(child, rbDetail);
-    detail->Height = 12;
+    detail->Height = TableRowHeight;
     TBandBuilder t(child, nullptr);
     for (const TColumn& c : columns) {
         t.SetBand(titles);

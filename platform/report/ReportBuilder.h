@@ -47,6 +47,7 @@ public:
     // The rows of `rows` as a table on the band: the titles once, then a line per row (a
     // sub-report named `name`, as wide as its columns). Its detail band is the child report's.
     TSubReport* Table(const QString& name, db::TDataSet* rows, double left, double top, const std::vector<TColumn>& columns);
+    static constexpr double TableRowHeight = 12;   // of each line of a table
 
 private:
     TReport* report_;
