@@ -260,10 +260,15 @@ TextoCurto& TextoCurto::Ajustado(QStringView texto, int largura, bool alinharEsq
     return *this;
 }
 
+void EscreverAjustado(QChar* destino, QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento)
+{
+    Ajuste::acrescenta([destino](qsizetype) { return destino; }, texto, nullptr, largura, alinharEsquerda, preenchimento);
+}
+
 QChar* TextoCurto::AcrescimoLongo(qsizetype k)
 {
     if (!grande_) {
-        longo_ = QString(curto_, n_);
+        longo_ = QString(reinterpret_cast<const QChar*>(curto_), n_);
         grande_ = true;
     }
     longo_.resize(n_ + k);
