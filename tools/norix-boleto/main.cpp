@@ -87,7 +87,8 @@ private:
 // The input's lines one at a time, through one buffer however long they are.
 class Entrada {
 public:
-    explicit Entrada(FILE* f) : f_(f) {}
+    // Read in large blocks: a long file in few system calls (a pipe still gives what it has).
+    explicit Entrada(FILE* f) : f_(f) { std::setvbuf(f_, nullptr, _IOFBF, 256 * 1024); }
     ~Entrada()
     {
         std::free(buffer_);
