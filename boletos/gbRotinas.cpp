@@ -343,11 +343,24 @@ bool EscreverFatorEValor(char16_t* destino, core::TDateTime vencimento, Currency
     const std::int64_t cents = valor.Cents();
     if (fator < 0 || fator > 9999 || cents < 0 || cents > 9999999999)
         return false;
-    for (int i = 3, f = fator; i >= 0; --i, f /= 10)
-        destino[i] = char16_t(u'0' + f % 10);
+    // Two digits at a time, from a table of the hundred pairs.
+    static constexpr std::array<char16_t, 200> pares = [] {
+        std::array<char16_t, 200> t{};
+        for (int i = 0; i < 100; ++i) {
+            t[std::size_t(2 * i)] = char16_t(u'0' + i / 10);
+            t[std::size_t(2 * i + 1)] = char16_t(u'0' + i % 10);
+        }
+        return t;
+    }();
+    const auto par = [&](char16_t* d, unsigned v) {
+        d[0] = pares[2 * v];
+        d[1] = pares[2 * v + 1];
+    };
+    par(destino, unsigned(fator / 100));
+    par(destino + 2, unsigned(fator % 100));
     auto resto = std::uint64_t(cents);
-    for (int i = 13; i >= 4; --i, resto /= 10)
-        destino[i] = char16_t(u'0' + resto % 10);
+    for (int i = 12; i >= 4; i -= 2, resto /= 100)
+        par(destino + i, unsigned(resto % 100));
     return true;
 }
 
