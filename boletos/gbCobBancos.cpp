@@ -67,7 +67,7 @@ QString digitoSicoob(T t)
     for (int i = 0; i < x.size(); ++i)
         soma += DigitoDe(x[i], x) * pesos[i % 4];
     const int r = soma % 11;
-    return QString::number(r <= 1 ? 0 : 11 - r);
+    return DigitoTexto(r <= 1 ? 0 : 11 - r);
 }
 
 QString digitoRural(T t)
@@ -76,7 +76,7 @@ QString digitoRural(T t)
     const int r = DigitoModulo10Pesos1973(Juntar({Zp(c.CodigoAgencia, 4), Zp(c.TipoContrato, 2), Zp(c.NumeroContrato, 7),
                                                   Zp(c.DigitoContrato, 1), Zp(t.NossoNumero, 7)}))
                       .toInt();
-    return QString::number(r == 0 ? 0 : 10 - r);
+    return DigitoTexto(r == 0 ? 0 : 10 - r);
 }
 
 QString digitoUnibanco2(T t) { return DigitoModulo11(Juntar({u"1", Zp(t.NossoNumero, 10), Peca::Digito(t)})); }
@@ -199,7 +199,7 @@ QString DigitoBradesco(QStringView x)
         return QStringLiteral("0");
     if (r == 1)
         return QStringLiteral("P");
-    return QString::number(11 - r);
+    return DigitoTexto(11 - r);
 }
 
 QString CodigoCedente7(const QString& cc)

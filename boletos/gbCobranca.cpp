@@ -350,7 +350,8 @@ TgbCobCodBar TgbTitulo::CodigoBarra()
                               "A geração de código de barras para títulos do banco %s não está disponível");
     const int numero = numeroDoBanco(banco);
     // The code as SetCodigo keeps it (three digits) is its own three-digit form.
-    const QString tres = banco.size() == 3 && numero >= 0 ? banco : tresDigitos(banco);
+    QString feito;
+    const QString& tres = banco.size() == 3 && numero >= 0 ? banco : (feito = tresDigitos(banco));
     exigeTituloCobravel(*this, tres);
     TextoCurto livre;
     {

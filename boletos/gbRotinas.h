@@ -158,13 +158,23 @@ private:
     std::vector<Corte> cortes_;
     TextosCortados* anterior_;
 };
+// A check digit (or a remainder up to 10) as text: literals, so that a digit is neither a new
+// string nor a count of references to keep.
+QString DigitoTexto(int d);
 QString DigitoModulo10(QStringView numero);
 QString DigitoModulo11Base(QStringView numero, int base = 9, bool resto = false);
 QString DigitoModulo11(QStringView numero);
 QString DigitoModulo11Alternativo(QStringView numero, int base = 9, bool resto = false);
 QString DigitoModulo10Pesos1973(QStringView numero);
+// Raises EConvertError naming `numero`, which holds a non-digit.
+[[noreturn]] void RecusaNaoDigito(QStringView numero);
 // The digit value of each character; a non-digit raises EConvertError.
-int DigitoDe(QChar c, QStringView numero);
+inline int DigitoDe(QChar c, QStringView numero)
+{
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        RecusaNaoDigito(numero);
+    return c.unicode() - '0';
+}
 
 // "dd/mm/yyyy" for a set date, empty for 0.
 QString DataTexto(core::TDateTime data);
