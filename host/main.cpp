@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     const QCommandLineOption loads(QStringLiteral("loads"),
                                    QStringLiteral("Open the document manager on these loads (romaneio numbers, "
                                                   "comma-separated; the demo's are 9601, 9602, 9603, 9604 of a card-paid order, and "
-                                                  "9868 of --company 68 whose trip \"Monitoramento\" sends) "
+                                                  "9871 of --company 68 whose trip \"Monitoramento\" sends) "
                                                   "instead of a plug-in."),
                                    QStringLiteral("ids"));
     const QCommandLineOption nfse(QStringLiteral("nfse"),

@@ -209,7 +209,7 @@ namespace {
 
 class ViagemGerenciadorHost : public gui::GuiTest {};
 
-// norix-host --loads 9868 --company 68: the three authorised NF-e ticked, "Monitoramento" puts the
+// norix-host --loads 9871 --company 68: the three authorised NF-e ticked, "Monitoramento" puts the
 // load's trip (two deliveries) at the demo's trip service; read back after the window closed.
 TEST_F(ViagemGerenciadorHost, DemoEnviaAViagemDoRomaneio)
 {
@@ -218,7 +218,7 @@ TEST_F(ViagemGerenciadorHost, DemoEnviaAViagemDoRomaneio)
     demo.opcoes.company = 68;
     host::DemoMonitoramento servicos(*demo.session);
     QStringList linhas;
-    const QString log = demo.romaneios(user, {9868}, [&](TF_eDoc& e) {
+    const QString log = demo.romaneios(user, {9871}, [&](TF_eDoc& e) {
         EXPECT_TRUE(e.BtnMonitoramento->Visible());
         gui::click(*e.b_SelecionarTodos);
         user.expectMessage("Confirma o envio do XML Viagem para Monitoramento?").answer(ui::mrYes);
@@ -227,19 +227,19 @@ TEST_F(ViagemGerenciadorHost, DemoEnviaAViagemDoRomaneio)
         gui::savePicture(e, QDir::temp().filePath("edoc_viagem_monitoramento.png"));
     });
     user.verify();
-    EXPECT_EQ(linhas, (QStringList{"#000000 Iniciando o envio do XML da Viagem... Romaneio: 9868",
+    EXPECT_EQ(linhas, (QStringList{"#000000 Iniciando o envio do XML da Viagem... Romaneio: 9871",
                                    "#008000* Envio do XML Concluído!", "#008000* 5001 - Viagem importada com sucesso"}))
         << log.toStdString();
     const QList<QVariantList> r = demo.rows(
         "SELECT STATUS_MONITORAMENTO, PROTOCOLO_ENVIO_MONI, USUARIO_ENVIO_MONITORAMENTO, "
         "INSTR(XML_ENVIO_MONITORAMENTO, '>***</Senha>'), INSTR(XML_ENVIO_MONITORAMENTO, '<Entrega>'), "
-        "INSTR(XML_RETORNO_MONITORAMENTO, '<Id>5001</Id>') FROM NORIX_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9868");
+        "INSTR(XML_RETORNO_MONITORAMENTO, '<Id>5001</Id>') FROM NORIX_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9871");
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].mid(0, 3), (QVariantList{"A", 5001, "NORIX_DEMO"}));
     for (int i = 3; i < 6; ++i)
         EXPECT_GT(r[0][i].toInt(), 0) << i;
     // Two deliveries: Açougue Central on its own, Mercado Paulista's two invoices at its centre.
-    const QString copia = demo.rows("SELECT XML_ENVIO_MONITORAMENTO FROM NORIX_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9868")
+    const QString copia = demo.rows("SELECT XML_ENVIO_MONITORAMENTO FROM NORIX_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9871")
                               .value(0)
                               .value(0)
                               .toString();
