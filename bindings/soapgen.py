@@ -116,8 +116,16 @@ class Model:
         fail('no array of ' + item)
 
     def item_name(self, array_key):
-        kind, key = self.parse(self.arrays[array_key]['item'])
-        return key[1] if kind != 'scalar' else self.arrays[array_key]['item']
+        a = self.arrays[array_key]
+        if 'itemName' in a:
+            return a['itemName']
+        kind, key = self.parse(a['item'])
+        return key[1] if kind != 'scalar' else a['item']
+
+    # The namespace label of a port's messages: the model's service namespace unless the port has its own.
+    @staticmethod
+    def port_label(port):
+        return port.get('ns', 'service')
 
     def check(self):
         def check_ref(ref, where):
@@ -378,7 +386,11 @@ class Generator:
             storage, get_t, set_t = self.cpp_types(e['type'])
             kind, key = self.m.parse(e['type'])
             optional = not e.get('required')
-            flags = (1 if optional else 0) | (4 if e.get('nillable') else 0)
+            # An unbounded list goes as its items alone, each named after the member; an unqualified
+            # member's element is in no namespace.
+            unbounded = kind == 'array' and e.get('unbounded')
+            flags = ((1 if optional else 0) | (2 if unbounded else 0) | (4 if e.get('nillable') else 0)
+                     | (8 if k.get('unqualified') else 0))
             field = 'F' + ident(en)
             spec = field + '_Specified'
             vk = self.value_kind(e['type'])
@@ -416,7 +428,7 @@ class Generator:
             fields.append('    %s %s%s;' % (storage, field, init))
             if optional:
                 fields.append('    bool %s = false;' % spec)
-            item = '"%s"' % self.m.item_name(key) if kind == 'array' else 'nullptr'
+            item = '"%s"' % (en if unbounded else self.m.item_name(key)) if kind == 'array' else 'nullptr'
             members.append('    {"%s", ::soap::ValueKind::%s, %d, %s, %s,\n     [](::soap::TRemotable* r) -> void* { return &static_cast<%s*>(r)->%s; },\n     %s}'
                            % (en, vk, flags, self.info_of(e['type']), item, name, field,
                               '[](::soap::TRemotable* r) -> bool* { return &static_cast<%s*>(r)->%s; }' % (name, spec)
@@ -453,6 +465,8 @@ class Generator:
     def param_registration(self, port, p):
         """(namespace text, flags) of a parameter's registration, or None when it gets none."""
         kind, key = self.m.parse(p['type'])
+        if p.get('unqualified'):
+            return '', 8
         if p['type'] == 'base64':
             return '[Namespace="%s"]' % self.m.uri('message'), 0
         if kind == 'contract':
@@ -473,10 +487,10 @@ class Generator:
              'namespace %s {' % self.root, '']
         c = ['// Generated from the binding model.', '#include "Ports.h"', '', '#include "platform/soap/Binding.h"', '',
              '#include <mutex>', '', 'namespace %s {' % self.root, '']
-        svc = self.m.uri('service')
         for pname in self.m.order:
             port = self.m.ports[pname]
             ops = port['operations']
+            svc = self.m.uri(Model.port_label(port))
             # interface description
             for i, op in enumerate(ops):
                 params = op['params']
@@ -502,16 +516,23 @@ class Generator:
             steps = []
             if port.get('registersOperations', True):
                 for op in ops:
-                    steps.append('{::soap::BindingStep::Method, "%s", nullptr, %s, 5}' % (
-                        op['name'], cpp_string('[ReturnName="%s"]' % (op['result'].get('name') or op['name'] + 'Result'))))
+                    unqualified = op['result'].get('unqualified')
+                    steps.append('{::soap::BindingStep::Method, "%s", nullptr, %s, %d}' % (
+                        op['name'], cpp_string('[ReturnName="%s"]' % (op['result'].get('name') or op['name'] + 'Result')),
+                        9 if unqualified else 5))
                     for p in op['params']:
                         reg = self.param_registration(port, p)
                         if reg is not None:
                             steps.append('{::soap::BindingStep::Param, "%s", "%s", %s, %d}' % (
                                 op['name'], p['name'], cpp_string(reg[0]), reg[1]))
                     rk, rkey = self.m.parse(op['result']['type'])
-                    steps.append('{::soap::BindingStep::Param, "%s", "%s", %s, 4}' % (
-                        op['name'], op['result']['name'], cpp_string('[Namespace="%s"]' % self.m.uri(rkey[0]))))
+                    if unqualified:   # in no namespace; a list's items named as its array names them
+                        text = '[ArrayItemName="%s"]' % self.m.item_name(rkey) if rk == 'array' else ''
+                        steps.append('{::soap::BindingStep::Param, "%s", "%s", %s, 9}' % (
+                            op['name'], op['result']['name'], cpp_string(text)))
+                    else:
+                        steps.append('{::soap::BindingStep::Param, "%s", "%s", %s, 4}' % (
+                            op['name'], op['result']['name'], cpp_string('[Namespace="%s"]' % self.m.uri(rkey[0]))))
             contracts, arrays, enums, stream, texts = self.m.carried(port)
             simple = [self.type_info('array', a) for a in arrays] + [self.type_info('enum', e) for e in enums]
             if stream:
@@ -642,8 +663,9 @@ class Generator:
             lines = doc(ns)[0]
             item = self.m.item_name((ns, name))
             t = xs_ref(a['item'], ns)
+            form = ' form="unqualified"' if a.get('unqualified') else ''
             lines.append('  <xs:complexType name="%s"><xs:sequence>' % name)
-            lines.append('    <xs:element name="%s" type="%s" minOccurs="0" maxOccurs="unbounded" nillable="true"/>' % (item, t))
+            lines.append('    <xs:element name="%s" type="%s" minOccurs="0" maxOccurs="unbounded" nillable="true"%s/>' % (item, t, form))
             lines.append('  </xs:sequence></xs:complexType>')
             lines.append('  <xs:element name="%s" type="tns:%s" nillable="true"/>' % (name, name))
         doc('message')[0].append('  <xs:simpleType name="StreamBody"><xs:restriction base="xs:base64Binary"/></xs:simpleType>')
@@ -652,9 +674,15 @@ class Generator:
             lines.append('  <xs:complexType name="%s"><xs:sequence>' % name)
             for e in k['elements']:
                 attrs = '' if e.get('required') else ' minOccurs="0"'
+                t = e['type']
+                if e.get('unbounded'):   # the list's items in place of the list
+                    attrs += ' maxOccurs="unbounded"'
+                    t = self.m.arrays[self.m.parse(t)[1]]['item']
                 if e.get('nillable'):
                     attrs += ' nillable="true"'
-                lines.append('    <xs:element name="%s" type="%s"%s/>' % (e['name'], xs_ref(e['type'], ns), attrs))
+                if k.get('unqualified'):
+                    attrs += ' form="unqualified"'
+                lines.append('    <xs:element name="%s" type="%s"%s/>' % (e['name'], xs_ref(t, ns), attrs))
             lines.append('  </xs:sequence></xs:complexType>')
             # A type of the service's namespace named as an operation leaves the name to the operation.
             if not (ns == 'service' and name in operation_names):
@@ -664,12 +692,15 @@ class Generator:
         # the messages of each port, in the service namespace
         for pname, port in self.m.ports.items():
             lines, imports = [], OrderedDict()
+            label = Model.port_label(port)
             for op in port['operations']:
                 lines.append('  <xs:element name="%s"><xs:complexType><xs:sequence>' % op['name'])
                 for p in op['params']:
                     reg = self.param_registration(port, p) if port.get('registersOperations', True) else None
                     nillable = ' nillable="true"' if reg and reg[1] & 4 else ''
-                    t = self.port_ref(p['type'], imports)
+                    if p.get('unqualified'):
+                        nillable += ' form="unqualified"'
+                    t = self.port_ref(p['type'], imports, label)
                     lines.append('    <xs:element name="%s" type="%s"%s/>' % (p['name'], t, nillable))
                 lines.append('  </xs:sequence></xs:complexType></xs:element>')
                 r = op['result']
@@ -678,21 +709,24 @@ class Generator:
                     pass
                 elif r['type'].startswith('text:'):
                     lines.append('    <xs:element name="%s" type="tns:%s" minOccurs="0"/>' % (r['type'][5:], r['type'][5:]))
+                elif r.get('unqualified'):
+                    lines.append('    <xs:element name="%s" type="%s" minOccurs="0" form="unqualified"/>' % (
+                        r['name'], self.port_ref(r['type'], imports, label)))
                 else:
                     lines.append('    <xs:element name="%s" type="%s" minOccurs="0" nillable="true"/>' % (
-                        r['name'], self.port_ref(r['type'], imports)))
+                        r['name'], self.port_ref(r['type'], imports, label)))
                 lines.append('  </xs:sequence></xs:complexType></xs:element>')
             texts = list(OrderedDict.fromkeys(op['result']['type'][5:] for op in port['operations']
                                               if op['result']['type'].startswith('text:')))
             for t in texts:
                 lines.append('  <xs:simpleType name="%s"><xs:restriction base="xs:string"/></xs:simpleType>' % t)
-            # Types of the service's own namespace (an ASMX service's) sit in service.xsd beside the port's.
-            if 'service' in imports and any(l == 'service' for (l, _) in list(self.m.contracts) + list(self.m.arrays)):
-                lines.insert(0, '  <xs:include schemaLocation="service.xsd"/>')
-            self.emit('xsd/%s.xsd' % pname, self.schema('service', lines, imports))
-            self.emit('xsd/%s.envelope.xsd' % pname, self.envelope_schema(pname))
+            # Types of the port's own namespace (an ASMX service's) sit in their document beside the port's.
+            if label in imports and any(l == label for (l, _) in list(self.m.contracts) + list(self.m.arrays)):
+                lines.insert(0, '  <xs:include schemaLocation="%s.xsd"/>' % self.file_label(label))
+            self.emit('xsd/%s.xsd' % pname, self.schema(label, lines, imports))
+            self.emit('xsd/%s.envelope.xsd' % pname, self.envelope_schema(pname, self.m.uri(label)))
 
-    def port_ref(self, ref, imports):
+    def port_ref(self, ref, imports, label):
         kind, key = self.m.parse(ref)
         if kind == 'scalar':
             if ref == 'base64':
@@ -700,7 +734,7 @@ class Generator:
                 return 'm:StreamBody'
             return XS_TYPES[ref]
         imports[key[0]] = True
-        return '%s:%s' % (self.prefix(key[0], 'service'), key[1])
+        return '%s:%s' % (self.prefix(key[0], label), key[1])
 
     def prefix(self, label, here):
         if label == here:
@@ -728,7 +762,7 @@ class Generator:
             ' '.join(decl), self.m.uri(label))
         return head + '\n'.join(imp + lines) + '\n</xs:schema>\n'
 
-    def envelope_schema(self, pname):
+    def envelope_schema(self, pname, uri):
         env = 'http://schemas.xmlsoap.org/soap/envelope/'
         return ('<?xml version="1.0" encoding="utf-8"?>\n'
                 '<!-- A SOAP 1.1 envelope whose body holds one message of the port, validated strictly. -->\n'
@@ -740,7 +774,7 @@ class Generator:
                 '    <xs:element name="Body"><xs:complexType><xs:sequence>'
                 '<xs:any namespace="##other" processContents="strict"/></xs:sequence></xs:complexType></xs:element>\n'
                 '  </xs:sequence></xs:complexType></xs:element>\n'
-                '</xs:schema>\n') % (env, env, self.m.uri('service'), pname)
+                '</xs:schema>\n') % (env, env, uri, pname)
 
     def write(self):
         self.gen_simple()

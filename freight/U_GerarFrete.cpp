@@ -1,5 +1,8 @@
 #include "freight/U_GerarFrete.h"
 
+#include <cmath>
+#include <optional>
+
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "freight/U_Fretes_CTRC.h"
@@ -25,6 +28,14 @@ double Valor(const ui::TEdit* e)
 bool SemTexto(const QString& t)
 {
     return t.trimmed().isEmpty() || t.trimmed() == u"0";
+}
+
+// The carrier field holds a carrier's number; any other text names no carrier.
+std::optional<double> NumeroTransportadora(const ui::TEdit* e)
+{
+    bool ok = false;
+    const double v = e->Text().trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 } // namespace
@@ -307,6 +318,8 @@ void TF_GerarFrete::TransportadoraExit(core::TObject* Sender)
         LabelTransportadora->SetCaption(QString());
         return;
     }
+    if (!NumeroTransportadora(Edit_Transportadora))
+        return;
     const QVariant nome = BuscaValorCampo(QStringLiteral("NORIX_VEN.TRANSPORTADORA"), QStringLiteral("RAZAO_SOCIAL"),
                                           QStringLiteral("SEQUENCIAL_TRANSPORTADORA"), QString(),
                                           Edit_Transportadora->Text().trimmed());
@@ -328,7 +341,7 @@ void TF_GerarFrete::ObservacaoPadraoClick(core::TObject* Sender)
 
 void TF_GerarFrete::ObservacaoTransporteClick(core::TObject* Sender)
 {
-    if (SemTexto(Edit_Transportadora->Text())) {
+    if (SemTexto(Edit_Transportadora->Text()) || !NumeroTransportadora(Edit_Transportadora)) {
         ui::MessageDlg(QStringLiteral("Informe a Transportadora!"), ui::mtWarning, {ui::mbOK});
         if (Edit_Transportadora->CanFocus())
             Edit_Transportadora->SetFocus();
@@ -360,10 +373,14 @@ void TF_GerarFrete::ObservacaoTransporteClick(core::TObject* Sender)
 
 void TF_GerarFrete::B_GerarClick(core::TObject* Sender)
 {
-    bool ok = false;
-    const double transportadora = Edit_Transportadora->Text().trimmed().toDouble(&ok);
-    if (!ok)
-        throw core::Exception(QStringLiteral("'%1' is not a valid floating point value").arg(Edit_Transportadora->Text()));
+    // The package needs a carrier number: ask for one before anything is written.
+    const std::optional<double> transportadora = NumeroTransportadora(Edit_Transportadora);
+    if (!transportadora) {
+        ui::MessageDlg(QStringLiteral("Informe a Transportadora!"), ui::mtWarning, {ui::mbOK});
+        if (Edit_Transportadora->CanFocus())
+            Edit_Transportadora->SetFocus();
+        return;
+    }
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_GerarFrete"), QStringLiteral(
         R"(BEGIN
   norix_pec.pkg_frete_ctrc.gerar_frete(:sequencial_romaneio, :id_entidade_remetente, :id_preco_frete, :id_natureza_carga,
@@ -384,7 +401,7 @@ END;)")));
         p("id_natureza_carga")->SetAsFloat((automatico_ ? Edit_NaturezaAuto : Edit_Natureza)->Text().trimmed().toDouble());
         p("quem_paga")->SetAsInteger(RadioQuemPaga->ItemIndex() == 0 ? 0 : 1);
         p("observacao")->SetAsString(Memo_Observacao->Text());
-        p("sequencial_transportadora")->SetAsFloat(transportadora);
+        p("sequencial_transportadora")->SetAsFloat(*transportadora);
         p("considerar_peso")->SetAsFloat(Valor(Edit_ConsiderarPeso));
         p("valor_frete")->SetAsFloat(Valor(Edit_ValorTonelada));
         p("peso_nota")->SetAsFloat(Valor(Edit_PesoNotas));

@@ -50,6 +50,15 @@ QString describe(const TypeInfo* owner, const QString& element)
     return owner ? QStringLiteral("%1.%2").arg(QLatin1String(owner->xmlName), element) : element;
 }
 
+// A record whose members are all unqualified has no use for its namespace inside its element.
+bool membersQualified(const TypeInfo& type)
+{
+    for (int i = 0; i < type.memberCount; ++i)
+        if (!(type.members[i].flags & Unqualified))
+            return true;
+    return type.memberCount == 0;
+}
+
 class Writer {
 public:
     Writer(const Registries& registries, QByteArray* out) : reg_(registries), xml_(out) {}
@@ -100,11 +109,7 @@ public:
         case ValueKind::Record: {
             if (!value)
                 return writeNil(ns, name, flags, owner);
-            const auto* record = static_cast<const TRemotable*>(value);
-            xml_.writeStartElement(ns, name);
-            xml_.writeNamespace(typeUri(record->typeInfo()));   // once here, not on every member
-            writeMembers(*record);
-            xml_.writeEndElement();
+            writeRecord(ns, name, *static_cast<const TRemotable*>(value));
             return;
         }
         case ValueKind::Array:
@@ -120,16 +125,20 @@ public:
         const auto* entry = reg_.types.entry(type);
         if (!entry)
             throwNotRegistered(type);
-        const QString ns = entry->uri;
         for (int i = 0; i < type.memberCount; ++i) {
             const MemberInfo& m = type.members[i];
             if (m.specified && !*m.specified(&record))
                 continue;
+            const QString ns = m.flags & Unqualified ? QString() : entry->uri;
             QString itemName, itemNs;
             if (m.kind == ValueKind::Array) {
                 itemName = reg_.types.itemName(type, QLatin1String(m.name));
                 if (itemName.isEmpty())
                     itemName = QLatin1String(m.itemName);
+                if (m.flags & Unbounded) {
+                    writeItems(ns, itemName, *m.type, memberValue(m, record), &type, QLatin1String(m.name));
+                    continue;
+                }
                 itemNs = typeUri(*m.type);
             }
             writeValue(ns, QLatin1String(m.name), m.kind, m.type, m.flags, itemName, itemNs, memberValue(m, record),
@@ -204,11 +213,29 @@ private:
         xml_.writeEndElement();
     }
 
+    void writeRecord(const QString& ns, const QString& name, const TRemotable& record)
+    {
+        xml_.writeStartElement(ns, name);
+        if (membersQualified(record.typeInfo()))
+            xml_.writeNamespace(typeUri(record.typeInfo()));   // once here, not on every member
+        writeMembers(record);
+        xml_.writeEndElement();
+    }
+
     void writeArray(const QString& ns, const QString& name, const TypeInfo& arrayType, const QString& itemName,
                     const QString& itemNs, Argument value, const TypeInfo* owner)
     {
         xml_.writeStartElement(ns, name);
-        xml_.writeNamespace(itemNs);
+        if (!itemNs.isEmpty())
+            xml_.writeNamespace(itemNs);
+        writeItems(itemNs, itemName, arrayType, value, owner, name);
+        xml_.writeEndElement();
+    }
+
+    // The items of an array, each an element `itemName` in `itemNs`; `name` is the array's (for messages).
+    void writeItems(const QString& itemNs, const QString& itemName, const TypeInfo& arrayType, Argument value,
+                    const TypeInfo* owner, const QString& name)
+    {
         switch (arrayType.itemKind) {
         case ValueKind::String:
             for (const QString& s : *static_cast<const QStringList*>(value))
@@ -232,16 +259,12 @@ private:
                     writeNil(itemNs, itemName, Nillable, owner);
                     continue;
                 }
-                xml_.writeStartElement(itemNs, itemName);
-                xml_.writeNamespace(typeUri(item->typeInfo()));
-                writeMembers(*item);
-                xml_.writeEndElement();
+                writeRecord(itemNs, itemName, *item);
             }
             break;
         default:
             throw SoapError(QStringLiteral("%1: unsupported array items").arg(describe(owner, name)));
         }
-        xml_.writeEndElement();
     }
 
     const Registries& reg_;
@@ -429,12 +452,21 @@ public:
         std::vector<bool> seen(size_t(type.memberCount), false);
         while (nextChild()) {
             const int index = memberIndex(type, xml_.name());
-            if (index < 0 || xml_.namespaceUri() != ns) {
+            if (index < 0 || xml_.namespaceUri() != (type.members[index].flags & Unqualified ? QString() : ns)) {
                 skip();   // an element this version of the contract does not know
                 continue;
             }
             const MemberInfo& m = type.members[index];
             const QString what = describe(&type, QLatin1String(m.name));
+            if (m.flags & Unbounded) {   // each element one more item of the list
+                if (!seen[size_t(index)])
+                    clearArray(*m.type, m.field(&record));
+                seen[size_t(index)] = true;
+                readItem(*m.type, m.field(&record), what);
+                if (m.specified)
+                    *m.specified(&record) = true;
+                continue;
+            }
             if (seen[size_t(index)])
                 fail(QStringLiteral("%1 appears twice").arg(what));
             seen[size_t(index)] = true;
@@ -655,53 +687,59 @@ public:
             if (xml_.name() != itemName || xml_.namespaceUri() != itemNs)
                 fail(QStringLiteral("%1 holds an element %2 where items %3 were expected")
                          .arg(what, xml_.name().toString(), itemName));
-            const bool nil = isNil();
-            switch (arrayType.itemKind) {
-            case ValueKind::String: {
-                QString s;
-                if (nil)
-                    skip();
-                else
-                    s = text(what);
-                static_cast<QStringList*>(field)->append(s);
-                break;
+            readItem(arrayType, field, what);
+        }
+    }
+
+    // The current element as one more item of an array.
+    void readItem(const TypeInfo& arrayType, void* field, const QString& what)
+    {
+        const bool nil = isNil();
+        switch (arrayType.itemKind) {
+        case ValueKind::String: {
+            QString s;
+            if (nil)
+                skip();
+            else
+                s = text(what);
+            static_cast<QStringList*>(field)->append(s);
+            break;
+        }
+        case ValueKind::Int: {
+            if (nil)
+                fail(QStringLiteral("%1 holds a nil int item").arg(what));
+            qint32 n = 0;
+            readScalar(ValueKind::Int, nullptr, &n, what);
+            static_cast<QList<qint32>*>(field)->append(n);
+            break;
+        }
+        case ValueKind::Variant: {
+            QVariant v;
+            if (nil)
+                skip();
+            else
+                v = variant(what);
+            static_cast<QVariantList*>(field)->append(v);
+            break;
+        }
+        case ValueKind::Enum: {
+            if (nil)
+                fail(QStringLiteral("%1 holds a nil enumeration item").arg(what));
+            static_cast<QList<int>*>(field)->append(enumValue(*arrayType.itemType, what));
+            break;
+        }
+        case ValueKind::Record: {
+            auto& items = static_cast<RecordArrayBase*>(field)->items();
+            if (nil) {
+                skip();
+                items.emplace_back();
+            } else {
+                items.push_back(record_(*arrayType.itemType));
             }
-            case ValueKind::Int: {
-                if (nil)
-                    fail(QStringLiteral("%1 holds a nil int item").arg(what));
-                qint32 n = 0;
-                readScalar(ValueKind::Int, nullptr, &n, what);
-                static_cast<QList<qint32>*>(field)->append(n);
-                break;
-            }
-            case ValueKind::Variant: {
-                QVariant v;
-                if (nil)
-                    skip();
-                else
-                    v = variant(what);
-                static_cast<QVariantList*>(field)->append(v);
-                break;
-            }
-            case ValueKind::Enum: {
-                if (nil)
-                    fail(QStringLiteral("%1 holds a nil enumeration item").arg(what));
-                static_cast<QList<int>*>(field)->append(enumValue(*arrayType.itemType, what));
-                break;
-            }
-            case ValueKind::Record: {
-                auto& items = static_cast<RecordArrayBase*>(field)->items();
-                if (nil) {
-                    skip();
-                    items.emplace_back();
-                } else {
-                    items.push_back(record_(*arrayType.itemType));
-                }
-                break;
-            }
-            default:
-                fail(QStringLiteral("%1: unsupported array items").arg(what));
-            }
+            break;
+        }
+        default:
+            fail(QStringLiteral("%1: unsupported array items").arg(what));
         }
     }
 
@@ -827,7 +865,14 @@ QByteArray writeRequest(const Registries& registries, const PortInfo& port, cons
     const QString ns = registries.invokable.portNamespace(port);
     const auto view = registries.invokable.operation(port, op);
     startEnvelope(xml);
-    xml.writeDefaultNamespace(ns);   // on the body: the operation and its parameters unprefixed
+    // On the body, the operation and its parameters unprefixed; an unqualified parameter, in no
+    // namespace, leaves the operation's namespace to a prefix.
+    bool qualified = true;
+    for (int i = 0; i < op.paramCount; ++i)
+        if (registries.invokable.param(port, op, op.params[i].name).flags & Unqualified)
+            qualified = false;
+    if (qualified)
+        xml.writeDefaultNamespace(ns);
     xml.writeStartElement(ns, view.externalName);
     for (int i = 0; i < op.paramCount; ++i) {
         const ParamInfo& p = op.params[i];
@@ -839,8 +884,8 @@ QByteArray writeRequest(const Registries& registries, const PortInfo& port, cons
             if (itemNs.isEmpty())
                 itemNs = writer.typeUri(*p.type);
         }
-        writer.writeValue(ns, param.externalName, p.kind, p.type, param.flags, itemName, itemNs, arguments[size_t(i)],
-                          nullptr);
+        writer.writeValue(param.flags & Unqualified ? QString() : ns, param.externalName, p.kind, p.type, param.flags,
+                          itemName, itemNs, arguments[size_t(i)], nullptr);
     }
     xml.writeEndElement();
     xml.writeEndDocument();
@@ -880,6 +925,32 @@ std::unique_ptr<TRemotable> readResponse(const Registries& registries, const Por
         return nullptr;
     }
     return reader.record_(type);
+}
+
+void readArrayResponse(const Registries& registries, const PortInfo& port, const OperationInfo& op,
+                       QByteArrayView xml, void* items, const ReadLimits& limits)
+{
+    if (op.result.kind != ValueKind::Array || !op.result.type)
+        throw SoapError(QStringLiteral("%1 does not answer a list").arg(QLatin1String(op.name)));
+    Reader reader(registries, xml, limits);
+    const auto view = registries.invokable.operation(port, op);
+    const QString resultName = view.returnName.isEmpty() ? QString::fromLatin1(op.result.name) : view.returnName;
+    openResult(reader, registries, port, op, resultName);
+    const TypeInfo& type = *op.result.type;
+    const auto result = registries.invokable.param(port, op, op.result.name);
+    QString itemName = result.arrayItemName;
+    if (itemName.isEmpty())
+        itemName = QLatin1String(type.itemType ? type.itemType->xmlName : "string");
+    // The items of an unqualified result are in no namespace, as the result is.
+    const QString itemNs = (view.flags | result.flags) & Unqualified ? QString() : reader.typeUri(type);
+    if (reader.isNil()) {
+        if (!(view.flags & Nillable))
+            reader.fail(QStringLiteral("%1 is nil but not nillable").arg(resultName));
+        reader.skip();
+        reader.clearArray(type, items);
+        return;
+    }
+    reader.readArray(type, items, itemName, itemNs, resultName);
 }
 
 QString readTextResponse(const Registries& registries, const PortInfo& port, const OperationInfo& op,

@@ -46,6 +46,11 @@ std::unique_ptr<TRemotable> readResponse(const Registries& registries, const Por
                                          const OperationInfo& op, QByteArrayView xml,
                                          const ReadLimits& limits = {});
 
+// The answer of an operation whose result is an array: its items into `items`, the array's storage
+// (a RecordArray of the item type, a QStringList...), emptied first; a nil result leaves it empty.
+void readArrayResponse(const Registries& registries, const PortInfo& port, const OperationInfo& op,
+                       QByteArrayView xml, void* items, const ReadLimits& limits = {});
+
 // The answer of an operation whose result is a text type: the content of the result element as it
 // stands (text unescaped; inner markup kept verbatim).
 QString readTextResponse(const Registries& registries, const PortInfo& port, const OperationInfo& op,

@@ -16,8 +16,9 @@ namespace soap {
 
 struct TypeInfo;
 
-// Bits of a member's, parameter's or return's flag set.
-enum Flags : quint8 { Optional = 1, Nillable = 4 };
+// Bits of a member's, parameter's or return's flag set. An unbounded list goes as its items alone,
+// in place of an element holding them; an unqualified element is in no namespace.
+enum Flags : quint8 { Optional = 1, Unbounded = 2, Nillable = 4, Unqualified = 8 };
 
 // How a member or parameter is held; the storage of each kind is named beside it.
 enum class ValueKind : quint8 {

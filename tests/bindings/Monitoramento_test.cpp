@@ -148,3 +148,112 @@ TEST(MonitoramentoBinding, RetornoInsereSMPReadsBack)
 }
 
 } // namespace
+
+namespace Cartao = mon::PamCard;
+
+// The card port: its own namespace, no encoding and no action; the request's field list registered
+// under the item name its elements carry.
+TEST(PamCardBinding, WSTransacionalRegistradoSemAcaoNemCodificacao)
+{
+    auto& reg = registries();
+    const auto& info = mon::WSTransacional::kPort;
+    const auto port = reg.invokable.port(info);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->nameSpace, QStringLiteral("http://pamcard.invalid"));
+    EXPECT_EQ(port->encoding, QString());
+    EXPECT_TRUE(port->invokeOptions & soap::ioDocument);
+    EXPECT_EQ(reg.invokable.operation(info, info.operations[0]).soapAction, QString());
+    EXPECT_EQ(reg.invokable.operation(info, info.operations[0]).returnName, QStringLiteral("return"));
+    EXPECT_EQ(reg.types.itemName(Cartao::requestTO::kType, QStringLiteral("fields")), QStringLiteral("fields"));
+    for (const char* nome : {"responseTO", "requestTO", "fieldTO"})
+        EXPECT_TRUE(reg.types.find(QStringLiteral("http://pamcard.invalid"), QLatin1String(nome))) << nome;
+}
+
+// The request of `execute`: the operation in the port's namespace, everything inside it in none, the
+// fields side by side in the request without an element around them.
+TEST(PamCardBinding, ExecuteEscritoComMembrosSemNamespace)
+{
+    struct Campo {
+        const char* chave;
+        const char* valor;   // null: never set
+    };
+    struct Caso {
+        const char* golden;
+        std::vector<Campo> campos;
+        int elementosFields;
+    };
+    const Caso casos[] = {
+        {"execute.request.xml", {{"viagem.id", "1234"}, {"viagem.cartao", nullptr}, {"viagem.valor", "1234.56"}}, 3},
+        {"execute-vazio.request.xml", {}, 0},   // the list set, but empty
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.golden);
+        Cartao::requestTO pedido;
+        pedido.setcontext(QStringLiteral("ConsultaViagem"));
+        soap::RecordArray<Cartao::fieldTO> campos;
+        for (const Campo& f : c.campos) {
+            auto campo = std::make_unique<Cartao::fieldTO>();
+            campo->setkey(QLatin1String(f.chave));
+            if (f.valor)
+                campo->setvalue(QLatin1String(f.valor));
+            campos.append(std::move(campo));
+        }
+        pedido.setfields(std::move(campos));
+        const auto& info = mon::WSTransacional::kPort;
+        const QByteArray envelope = soap::writeRequest(registries(), info, info.operations[0], {&pedido});
+        const QString nome = QLatin1String(c.golden);
+        if (qEnvironmentVariableIsSet("NORIX_WRITE_GOLDEN")) {   // a developer re-recording, never a test run
+            QFile f(QStringLiteral(NORIX_TESTS_DIR "/bindings/golden/") + nome);
+            f.open(QIODevice::WriteOnly);
+            f.write(envelope);
+        }
+        EXPECT_EQ(QString::fromUtf8(envelope), QString::fromUtf8(golden(nome)));
+        EXPECT_EQ(schemaErrors(envelope, QStringLiteral("WSTransacional"), kXsd), QString());
+        EXPECT_EQ(envelope.count("<fields>"), c.elementosFields);
+        EXPECT_EQ(envelope.count("<value>"), c.elementosFields ? c.elementosFields - 1 : 0);
+    }
+}
+
+// The answer: `return` in no namespace holding one `fields` per field; items in the port's
+// namespace are not the service's answer.
+TEST(PamCardBinding, RespostaDeExecuteLidaDeVolta)
+{
+    const auto& info = mon::WSTransacional::kPort;
+    const QByteArray resposta = R"(<S:Envelope xmlns:S="http://schemas.xmlsoap.org/soap/envelope/"><S:Body>)"
+                                R"(<ns2:executeResponse xmlns:ns2="http://pamcard.invalid"><return>)"
+                                R"(<fields><key>mensagem.codigo</key><value>0</value></fields>)"
+                                R"(<fields><key>viagem.cartao</key></fields>)"
+                                R"(</return></ns2:executeResponse></S:Body></S:Envelope>)";
+    soap::RecordArray<Cartao::fieldTO> campos;
+    soap::readArrayResponse(registries(), info, info.operations[0], resposta, &campos);
+    ASSERT_EQ(campos.size(), 2);
+    EXPECT_EQ(campos[0]->key(), QStringLiteral("mensagem.codigo"));
+    EXPECT_EQ(campos[0]->value(), QStringLiteral("0"));
+    EXPECT_EQ(campos[1]->key(), QStringLiteral("viagem.cartao"));
+    EXPECT_FALSE(campos[1]->value_Specified());
+
+    QByteArray qualificada = resposta;
+    qualificada.replace("<fields>", "<ns2:fields>").replace("</fields>", "</ns2:fields>");
+    EXPECT_THROW(soap::readArrayResponse(registries(), info, info.operations[0], qualificada, &campos), soap::SoapError);
+}
+
+// A request read back as the service would: each `fields` element one more field, in order.
+TEST(PamCardBinding, CamposSoltosLidosDeVoltaEmOrdem)
+{
+    Cartao::requestTO pedido;
+    soap::RecordArray<Cartao::fieldTO> campos;
+    for (const char* chave : {"a", "b", "c"}) {
+        auto campo = std::make_unique<Cartao::fieldTO>();
+        campo->setkey(QLatin1String(chave));
+        campos.append(std::move(campo));
+    }
+    pedido.setfields(std::move(campos));
+    const QByteArray doc = soap::writeRecordDocument(registries(), pedido, QStringLiteral("http://pamcard.invalid"),
+                                                     QStringLiteral("arg0"));
+    const auto lido = soap::readRecordDocument(registries(), Cartao::requestTO::kType, doc);
+    const auto& r = static_cast<const Cartao::requestTO&>(*lido);
+    ASSERT_TRUE(r.fields_Specified());
+    ASSERT_EQ(r.fields().size(), 3);
+    EXPECT_EQ(r.fields()[2]->key(), QStringLiteral("c"));
+    EXPECT_FALSE(r.context_Specified());
+}

@@ -74,15 +74,15 @@ TEST(FreightRegistration, LibraryRegistersEveryPortOnceInItsOrder)
     EXPECT_EQ(reg.types.classCount(), classes);
     EXPECT_EQ(reg.types.infoCount(), infos);
     EXPECT_EQ(reg.types.propNameCount(), items);
-    EXPECT_EQ(reg.invokable.portCount(), 5 + 3 + 1 + 1 + 1 + 1);   // the traceability port registers no types
+    EXPECT_EQ(reg.invokable.portCount(), 5 + 3 + 1 + 1 + 1 + 1 + 1);   // the traceability port registers no types
     // 295 contracts, each with its element class; 108 arrays, 105 enumerations, the byte sequence
     // and the listing port's two text types; then the insurer's text answer, the postal-code and
     // addressed NF-e records with their arrays, and the risk-management port's 41 contracts (its
     // three base types travel only inside the others) with their element classes and its 19 arrays,
     // the route planner's three text answers, and the trip-monitoring port's 30 message types with
-    // their element classes and its 13 arrays.
-    EXPECT_EQ(classes, 2 * 295 + 2 * 2 + 2 * 41 + 2 * 30);
-    EXPECT_EQ(infos, 108 + 105 + 1 + 2 + 1 + 2 + 19 + 3 + 13);
+    // their element classes and its 13 arrays; the card port's two records and its field list.
+    EXPECT_EQ(classes, 2 * 295 + 2 * 2 + 2 * 41 + 2 * 30 + 2 * 2);
+    EXPECT_EQ(infos, 108 + 105 + 1 + 2 + 1 + 2 + 19 + 3 + 13 + 1);
     for (const auto& e : reg.types.entries()) {
         if (e.isClass) {
             EXPECT_STREQ(e.info->ownName, "WebService.Carregamento.EncaixeRetira.Carregamento")

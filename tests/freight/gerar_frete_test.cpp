@@ -110,6 +110,47 @@ TEST_F(GerarFrete, ByAPriceOfTheTableEachInvoiceGetsItsBill)
               (Rows{{7901, 102, "P", 1, 9611, 600, 48, 1, 9701, "501"}, {7902, 103, "P", 1, 9611, 400, 32, 1, 9701, "502"}}));
 }
 
+// A carrier left empty or not a number is asked for, by the generation and by the transport
+// observation, before anything is written; the window stays open and generates once a carrier is typed.
+TEST_F(GerarFrete, WithoutACarrierNumberItAsksForOneAndWritesNothing)
+{
+    exec("UPDATE NORIX_VEN.ITEM_SAIDA_PRODUTO SET PESO = 600 WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
+    core::Owned<TF_GerarFrete> g(core::Create<TF_GerarFrete>(nullptr, notas.get(), marcas({7901}), romaneio));
+    int listas = 0;
+    user.onModal("TF_Fretes_CTRC", [&](ui::TForm& f) {
+        ++listas;
+        static_cast<TF_Fretes_CTRC&>(f).Close();
+        return ui::mrNone;
+    });
+    const Rows nada = rows("SELECT COUNT(*) FROM NORIX_PEC.FRETE_CTRC WHERE SEQUENCIAL_ROMANEIO = 9701");
+    user.onModal(g.get(), [&](ui::TForm&) {
+        gui::typeAndLeave(*g->Edit_Remetente, "9611");
+        gui::typeAndLeave(*g->Edit_Preco, "1");
+        gui::typeAndLeave(*g->Edit_Natureza, "1");
+        for (const char* texto : {"", "  ", "abc"}) {
+            gui::typeAndLeave(*g->Edit_Transportadora, texto);
+            user.expectMessage("Informe a Transportadora!").withType(ui::mtWarning).withButtons({ui::mbOK}).answer(ui::mrOk);
+            gui::click(*g->B_Gerar);
+            user.expectMessage("Informe a Transportadora!").withType(ui::mtWarning).answer(ui::mrOk);
+            gui::click(*g->b_observacao_transporte);
+            user.verify();
+            EXPECT_TRUE(g->Memo_Observacao->Text().isEmpty()) << texto;
+            EXPECT_EQ(listas, 0) << texto;
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_PEC.FRETE_CTRC WHERE SEQUENCIAL_ROMANEIO = 9701"), nada) << texto;
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1"), (Rows{{0}})) << texto;
+        }
+        gui::typeAndLeave(*g->Edit_Transportadora, "9701");
+        gui::click(*g->B_Gerar);
+        return ui::mrNone;
+    });
+    g->ShowModal();
+    EXPECT_EQ(listas, 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, TRANSPORTADORA, PESO_FRETE FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE SEQUENCIAL_ROMANEIO = 9701"),
+              (Rows{{7901, 9701, 600}}));
+}
+
 // Automatic freight takes the orders' gross weights and freight values, not the invoices' own.
 TEST_F(GerarFrete, AutomaticFreightAddsUpTheOrders)
 {
