@@ -213,7 +213,8 @@ VALUES (:ID_TITULO_RECEBER_OBSERVACAO, :SEQUENCIAL_TITULO_RECEBER, :OBSERVACAO1,
         {"DESCRICAO_INSTRUCAO", "Descrição Instrução"}, {"SEQUENCIAL_TITULO_PAGAR", "Titulo Pagar"},
         {"DATA_EMISSAO_TITULO_PAGAR", "Emissão Titulo Pagar"}, {"DATA_VENCIMENTO_TITULO_PAGAR", "Vencimento Titulo Pagar"}};
     for (const auto& [campo, legenda] : colunas)
-        CriaColuna(grdComissao, QLatin1String(campo), QString::fromUtf8(legenda), 0);
+        CriaColuna(grdComissao, QLatin1String(campo), QString::fromUtf8(legenda),
+                   std::string_view(campo) == "STATUS" || std::string_view(campo) == "OPERACAO" ? 80 : 0);
     RecolheComissaoTransferida();
 
     // "Hist. Cancelamento Baixa": the title's settlements that were cancelled, newest first.

@@ -1,7 +1,8 @@
 -- The information tabs of the receivable title detail: company 1 keeps exchange gains and losses
 -- and is a cooperative (observation lines); title 8302 was discounted at the bank in bordero 501,
 -- 8305 sold to a factoring company in bordero 502 and returned to collection; 8301 carries two
--- observation lines and, with 8305, its agent's commission; 8305 had a settlement cancelled.
+-- observation lines and, with 8305, its agent's commission; 8305 had a settlement cancelled; the
+-- exported 8308 recorded an exchange gain in its own currency.
 UPDATE NORIX.CONFIG_NORIX SET CONTROLA_LUCRO_PERDA = 1, CODIGO_COOPERATIVA = 1;
 INSERT INTO NORIX_FIN.FACTORING (CODIGO_FACTORING, NOME) VALUES (71, 'Fomento Norte Factoring S.A.');
 INSERT INTO NORIX_FIN.BORDERO (SEQUENCIAL_BORDERO, CODIGO_EMPRESA, DATA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE,
@@ -28,3 +29,5 @@ INSERT INTO NORIX_FIN.CONTA_CORRENTE_AGENTE (ID_CONTA_CORRENTE_AGENTE, CODIGO_RE
   TRUNC(SYSDATE) - 5);
 INSERT INTO NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO_LIQ, TIPO, ID_DOCUMENTO, DATA, VALOR, USUARIO,
   DATA_CRIACAO) VALUES (901, 'R', 8305, TRUNC(SYSDATE) - 6, 475.25, 'NORIX_DEMO', TRUNC(SYSDATE) - 3);
+UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_LUCRO_PERDA = TRUNC(SYSDATE) - 10, CODIGO_INDICE_LUCRO_PERDA = 2,
+  VALOR_LUCRO_PERDA = 1250 WHERE SEQUENCIAL_TITULO_RECEBER = 8308;
