@@ -658,8 +658,9 @@ void TF_Nota_Avulsa_Detalhe::Q_TributacaoBeforePost(db::TDataSet& d)
     ReabreUF();
     bool ok = false;
     const double codigo = F_Tributacao->DBEdit1->Text().trimmed().toDouble(&ok);
+    // A code that is no number names no nature: refused as an unknown one.
     if (!ok)
-        throw core::Exception(QStringLiteral("'%1' is not a valid floating point value").arg(F_Tributacao->DBEdit1->Text()));
+        recusa(QStringLiteral("Natureza de Operação inexistente !"), true);
     auto q = Comando(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, TIPO_NATUREZA, NOME FROM NORIX_MAT.NATUREZA_OPERACAO "
                                     "WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO AND OPERACAO = 'S'"));
     q->ParamByName(QStringLiteral("CODIGO"))->SetValue(codigo);

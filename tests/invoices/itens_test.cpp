@@ -552,6 +552,11 @@ TEST_F(Itens, TaxLinesTypedByHand)
         user.onModal("TF_Nota_Avulsa_Detalhe_Tributacao", [&](ui::TForm& f) {
             aberto = true;
             auto& t = static_cast<TF_Nota_Avulsa_Detalhe_Tributacao&>(f);
+            // No nature typed yet: refused with its message, the line stays open.
+            user.expectMessage("Natureza de Operação inexistente !").withType(ui::mtError);
+            gui::click(*t.B_Grava);
+            user.verify();
+            EXPECT_FALSE(t.ModalEnded());
             gui::typeAndLeave(*t.DBEdit1, "5102");
             EXPECT_EQ(t.DBText1->Caption(), "VENDA DE MERCADORIA");
             gui::typeAndLeave(*t.DBEdit3, "11");
