@@ -124,9 +124,14 @@ TMonitoramentoViagens::TMonitoramentoViagens(db::TDatabase* base)
     if (!base_)
         throw core::Exception(QStringLiteral("Não foi possível conectar ao banco de dados."));
     http_.setTimeoutMs(10000);
+    ConfiaNasAutoridadesDaIntegracao(http_);
+}
+
+void ConfiaNasAutoridadesDaIntegracao(net::HttpClient& http)
+{
     const QString ca = core::InstallationSetting(QStringLiteral("NORIX_INTEGRACAO_CA")).trimmed();
     if (!ca.isEmpty())
-        http_.addCaCertificates(QSslCertificate::fromPath(ca));
+        http.addCaCertificates(QSslCertificate::fromPath(ca));
 }
 
 TMonitoramentoViagens::~TMonitoramentoViagens() = default;

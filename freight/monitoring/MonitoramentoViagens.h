@@ -48,6 +48,10 @@ struct RespostaRest {
     QString mostrado() const { return falhou ? erro : texto; }
 };
 
+// The certificate authorities the installation trusts for its integration services
+// (NORIX_INTEGRACAO_CA, a PEM file), besides the system's.
+void ConfiaNasAutoridadesDaIntegracao(net::HttpClient& http);
+
 // A number's text without its decimals ("81.0" -> "81").
 QString SemDecimais(const QString& texto);
 

@@ -1,5 +1,7 @@
 #include "freight/monitoring/U_IntegracaoSafeTrace.h"
 
+#include "freight/monitoring/U_IntegracaoMonitoramento.h"
+
 #include "edoc/api/IntegracaoLog.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
@@ -578,12 +580,7 @@ std::unique_ptr<IEnvioXMLSafeTrace> BibliotecaConfigurada()
 
 void AdicionaLinhaLogSafeTrace(ui::TRichEdit& log, const QString& texto, ui::TColor cor)
 {
-    log.SelAttributes()->Color = cor;
-    log.SelAttributes()->Style = cor != ui::clBlack ? ui::fsBold : 0;
-    log.Lines()->Add(texto);
-    if (log.CanFocus())
-        log.SetFocus();
-    ui::Application->ProcessMessages();
+    U_IntegracaoMonitoramento::AdicionaLinhaLogMonitoramento(log, texto, cor);
 }
 
 std::unique_ptr<rastreio::romaneio> CarregaDadosSafeTrace(double pedido, double romaneio)

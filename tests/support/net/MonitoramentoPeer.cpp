@@ -45,6 +45,8 @@ PeerAnswer MonitoramentoPeer::atende(const PeerRequest& r)
     const QJsonObject corpo = QJsonDocument::fromJson(r.body).object();
     if (servico == u"apisul")
         return smp_.atende(r);
+    if (servico == u"sivirafull")
+        return viagens_.atende(r);
     if (servico == u"trafegus") {
         if (r.header("Authorization").isEmpty())
             return json({{QStringLiteral("error"), QStringLiteral("sem credenciais")}}, 401);

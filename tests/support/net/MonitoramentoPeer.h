@@ -3,9 +3,10 @@
 // them: Trafegus under /trafegus/ (vehicles, drivers, assistants and carriers it knows by key, trips
 // inserted and their status changed), Ravex under /ravex/ (a token, every record accepted with a
 // new id) and Pathfind under /pathfind/ (a token, loading confirmed, release requested, done,
-// reverted), and the risk-management SMP port under /apisul/ (SmpPeer). A test scripts a failure
-// with http().answer(path, ...).
+// reverted), the risk-management SMP port under /apisul/ (SmpPeer) and the SOAP trip port of
+// layout R under /sivirafull/ (RavexPeer). A test scripts a failure with http().answer(path, ...).
 #include "tests/support/net/HttpPeer.h"
+#include "tests/support/net/RavexPeer.h"
 #include "tests/support/net/SmpPeer.h"
 
 #include <QHash>
@@ -33,6 +34,9 @@ public:
     };
     void planeja(const RotaPlanejada& rota);
     QStringList rotasCanceladas();
+    // https://127.0.0.1:<port>/sivirafull/Service.asmx
+    QUrl urlViagens() const { return peer_.url(QString::fromLatin1(RavexPeer::Caminho)); }
+    RavexPeer& viagens() { return viagens_; }
 
 private:
     std::optional<PeerAnswer> atendeRavex(const PeerRequest& r, const QStringList& partes);
@@ -44,6 +48,7 @@ private:
     QHash<QString, QString> conhecidos_;   // "tipo/chave" -> code
     int proximo_ = 100;
     SmpPeer smp_;
+    RavexPeer viagens_;
 };
 
 } // namespace support
