@@ -427,6 +427,29 @@ TEST_F(ChequeTest, TwoTitlesAndOneChequeGiveTwoSettlementsAndTwoLinks)
     EXPECT_EQ(pendentes(), QList<int>());
 }
 
+// A cheque cancelled on the settled tab leaves each title it paid in its cancellation history.
+TEST_F(ChequeTest, ACancelledChequeIsInTheHistoryOfEachTitleItPaid)
+{
+    valores(*this, {{8301, "100"}, {8303, "50.5"}});
+    emCheque({8301, 8303}, [&](Cheque& c) {
+        adicionaCheque(c, QStringLiteral("000102"), {});
+        gui::click(*c.B_OK);
+    });
+    auto& j = janela();
+    j.AdrockDateTimeEdit1->SetDate(core::Date());
+    j.AdrockDateTimeEdit2->SetDate(core::Date());
+    j.PageControl1->SetActivePage(j.TabSheet2);
+    j.PageControl1Change();
+    ASSERT_TRUE(j.Q_Baixa->Locate("ESPECIE", "P R E"));
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT ID_DOCUMENTO, VALOR FROM NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE TIPO = 'R' "
+                        "AND DATA_CRIACAO >= TRUNC(SYSDATE) ORDER BY ID_DOCUMENTO"),
+              (Rows{{8301, 100}, {8303, 50.5}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE"), (Rows{{0}}));
+}
+
 // One title paid by three cheques; the sums are compared as they show, at two decimals.
 TEST_F(ChequeTest, OneTitleAndThreeChequesAddUpAtTwoDecimals)
 {
