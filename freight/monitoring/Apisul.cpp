@@ -49,10 +49,40 @@ const QString SqlMotoristaApisul = QStringLiteral(R"(SELECT F.NOME MOTORISTA_NOM
  WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
    AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)");
 
-// The trip's points: the company first (the origin), then one per order of the load, the order
-// loaded last first; a point abroad ("EX") has no address the service could reach. The order's
-// delivery place when it has one, else its customer. The address leaves room for "," and the
-// number within 50 characters.
+// One point per order of the load: the order's delivery place when it has one, else its customer
+// (the customer the goods are shipped to when set, else the buyer); a point abroad ("EX") has no
+// address the service could reach. The cargo value is what the load's billing relates to the
+// order. `filtro` narrows the orders.
+QString pontosDosPedidos(const QString& filtro)
+{
+    return QStringLiteral(R"(SELECT 1 GRUPO, MAX(P.ORDEM_CARREGAMENTO) ORDEM, NVL(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE) CODIGO_CLIENTE,
+               SUBSTR(REPLACE(REPLACE(REPLACE(MAX(C.NOME_FANTAZIA), 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) NOME_FANTASIA,
+               TRIM(REPLACE(REPLACE(REPLACE(MAX(NVL(LE.ENDERECO, C.ENDERECO)), 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')) ENDERECO,
+               MAX(NVL(LE.NUMERO, C.NUMERO)) NUMERO, SUBSTR(MAX(NVL(LE.CIDADE, C.CIDADE)), 1, 30) MUNICIPIO,
+               SUBSTR(MAX(NVL(LE.BAIRRO, C.BAIRRO)), 1, 30) BAIRRO, MAX(NVL(LE.UF, C.UF)) ESTADO,
+               REPLACE(REPLACE(MAX(NVL(LE.CEP, C.CEP)), '-', ''), '.', '') CEP,
+               SUBSTR(REPLACE(REPLACE(REPLACE(MAX(C.CGC), '.', ''), '/', ''), '-', ''), 1, 14) CNPJ,
+               MAX(CD.CODIGO_IBGE) CODIGO_IBGE, 'DEMAIS PERCURSOS' PROJETO, 'DIVERSOS' TIPO_CARGA,
+               (SELECT SUM(VRF.VALOR_TOTAL_CONTABIL)
+                  FROM NORIX_VEN.V_RELACAO_FATURAMENTO VRF
+                 WHERE VRF.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                   AND VRF.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) VALOR,
+               P.SEQUENCIAL_PEDIDO
+          FROM NORIX_VEN.PEDIDO P
+         INNER JOIN NORIX_FIN.CLIENTE C ON (C.CODIGO_CLIENTE = NVL(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE))
+          LEFT JOIN NORIX_VEN.LOCAL_ENTREGA LE ON (LE.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA)
+          LEFT JOIN NORIX_FIN.CIDADE CD ON (CD.CODIGO_CIDADE = NVL(LE.CODIGO_CIDADE, C.CODIGO_CIDADE))
+         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
+           AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
+           AND NVL(NVL(LE.UF, C.UF), ' ') <> 'EX')")
+        + filtro
+        + QStringLiteral(R"(
+         GROUP BY NVL(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE), P.SEQUENCIAL_LOCAL_ENTREGA, P.SEQUENCIAL_PEDIDO,
+                  P.SEQUENCIAL_ROMANEIO)");
+}
+
+// The trip's points: the company first (the origin), then the orders, the order loaded last
+// first. The address leaves room for "," and the number within 50 characters.
 const QString SqlLocalEntregaApisul = QStringLiteral(R"(SELECT CODIGO_CLIENTE, NOME_FANTASIA,
        SUBSTR(ENDERECO, 1, 49 - NVL(LENGTH(NUMERO), 0)) ENDERECO, NUMERO, MUNICIPIO, BAIRRO, ESTADO, CEP, CNPJ,
        CODIGO_IBGE, PROJETO, TIPO_CARGA, VALOR, SEQUENCIAL_PEDIDO
@@ -67,28 +97,12 @@ const QString SqlLocalEntregaApisul = QStringLiteral(R"(SELECT CODIGO_CLIENTE, N
          WHERE R.CODIGO_EMPRESA = :CODIGO_EMPRESA
            AND R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
         UNION ALL
-        SELECT 1 GRUPO, MAX(P.ORDEM_CARREGAMENTO) ORDEM, P.CODIGO_CLIENTE,
-               SUBSTR(REPLACE(REPLACE(REPLACE(MAX(C.NOME_FANTAZIA), 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) NOME_FANTASIA,
-               TRIM(REPLACE(REPLACE(REPLACE(MAX(NVL(LE.ENDERECO, C.ENDERECO)), 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')) ENDERECO,
-               MAX(NVL(LE.NUMERO, C.NUMERO)) NUMERO, SUBSTR(MAX(NVL(LE.CIDADE, C.CIDADE)), 1, 30) MUNICIPIO,
-               SUBSTR(MAX(NVL(LE.BAIRRO, C.BAIRRO)), 1, 30) BAIRRO, MAX(NVL(LE.UF, C.UF)) ESTADO,
-               REPLACE(REPLACE(MAX(NVL(LE.CEP, C.CEP)), '-', ''), '.', '') CEP,
-               SUBSTR(REPLACE(REPLACE(REPLACE(MAX(C.CGC), '.', ''), '/', ''), '-', ''), 1, 14) CNPJ,
-               MAX(CD.CODIGO_IBGE) CODIGO_IBGE, 'DEMAIS PERCURSOS' PROJETO, 'DIVERSOS' TIPO_CARGA,
-               (SELECT SUM(NS.VALOR_TOTAL)
-                  FROM NORIX_MAT.NOTA_SAIDA NS
-                 WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-                   AND NS.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) VALOR,
-               P.SEQUENCIAL_PEDIDO
-          FROM NORIX_VEN.PEDIDO P
-         INNER JOIN NORIX_FIN.CLIENTE C ON (C.CODIGO_CLIENTE = P.CODIGO_CLIENTE)
-          LEFT JOIN NORIX_VEN.LOCAL_ENTREGA LE ON (LE.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA)
-          LEFT JOIN NORIX_FIN.CIDADE CD ON (CD.CODIGO_CIDADE = NVL(LE.CODIGO_CIDADE, C.CODIGO_CIDADE))
-         WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA
-           AND P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
-           AND NVL(NVL(LE.UF, C.UF), ' ') <> 'EX'
-         GROUP BY P.CODIGO_CLIENTE, P.SEQUENCIAL_LOCAL_ENTREGA, P.SEQUENCIAL_PEDIDO, P.SEQUENCIAL_ROMANEIO)
+        )") + pontosDosPedidos(QString()) + QStringLiteral(R"()
  ORDER BY GRUPO, ORDEM DESC, SEQUENCIAL_PEDIDO)");
+
+// The cargo of one order's point: the project and cargo type of its row among the points.
+const QString SqlCargaApisul = pontosDosPedidos(QStringLiteral(R"(
+           AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)"));
 
 const QString SqlGravaSMP = QStringLiteral(R"(UPDATE NORIX_VEN.ROMANEIO
    SET STATUS_MONITORAMENTO = :STATUS, CODIGO_RETORNO_APISUL = :CODIGO, ID_INTEGRACAO_APISUL = :SMP
@@ -191,8 +205,10 @@ std::unique_ptr<SmpModelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& 
     if (saida == r.data.constEnd())
         throw core::Exception(QStringLiteral("Romaneio ") + m.chaveRomaneio()
                               + QStringLiteral(" sem data de saída: a SMP não pode ser montada."));
-    // Midnight of the departure day at the service's offset.
-    smp->setDataInicioViagem(std::make_unique<soap::TXSDateTime>(saida->toQDateTime().date(), 0, 0, 0, 0, -180));
+    // Midnight of the departure day at the service's offset, with its milliseconds as the service reads it.
+    auto inicio = std::make_unique<soap::TXSDateTime>(saida->toQDateTime().date(), 0, 0, 0, 0, -180);
+    inicio->setFractionDigits(3);
+    smp->setDataInicioViagem(std::move(inicio));
     smp->setIdTipoOperacao(2);
     smp->setCNPJEmbarcador(m.cnpjEmbarcadorApisul);
     smp->setCNPJTransportadora(r["TRANSPORTADORA_CNPJ"]);
@@ -253,9 +269,13 @@ std::unique_ptr<SmpModelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& 
             ponto->setTempoPermanencia(1);
             ponto->setIdTipoPontoSMP(origem ? 1 : 2);
             if (!origem) {
+                const QList<Linha> cargaPedido =
+                    m.LeLinhas(SqlCargaApisul, {{QStringLiteral("SEQUENCIAL_PEDIDO"), p["SEQUENCIAL_PEDIDO"].toDouble()}});
+                const Linha semCarga;
+                const Linha& c = cargaPedido.isEmpty() ? semCarga : cargaPedido.first();
                 auto carga = std::make_unique<SmpModelo::SMPPontoCargaModeloIntegracao>();
-                carga->setProjeto(p["PROJETO"]);
-                carga->setTipoCarga(p["TIPO_CARGA"]);
+                carga->setProjeto(c["PROJETO"]);
+                carga->setTipoCarga(c["TIPO_CARGA"]);
                 carga->setValorCarga(decimal(p["VALOR"]));
                 soap::RecordArray<SmpModelo::SMPPontoCargaModeloIntegracao> cargas;
                 cargas.append(std::move(carga));

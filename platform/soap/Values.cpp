@@ -188,11 +188,16 @@ QString TXSDateTime::toString() const
                     .arg(hour_, 2, 10, QLatin1Char('0'))
                     .arg(minute_, 2, 10, QLatin1Char('0'))
                     .arg(second_, 2, 10, QLatin1Char('0'));
-    if (ticks_) {
+    if (ticks_ || fractionDigits_ > 0) {
         QString f = QStringLiteral("%1").arg(ticks_, 7, 10, QLatin1Char('0'));
-        while (f.endsWith(u'0'))
-            f.chop(1);
-        s += u'.' + f;
+        if (fractionDigits_ >= 0) {
+            f.truncate(fractionDigits_);
+        } else {
+            while (f.endsWith(u'0'))
+                f.chop(1);
+        }
+        if (!f.isEmpty())
+            s += u'.' + f;
     }
     if (offset_) {
         if (*offset_ == 0) {

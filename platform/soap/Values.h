@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 
 namespace soap {
@@ -32,8 +33,16 @@ public:
     TXSDateTime(QDate date, int hour, int minute, int second, int ticks = 0,
                 std::optional<int> offsetMinutes = std::nullopt);
     static std::optional<TXSDateTime> fromString(QStringView text);
-    // "2024-03-01T10:20:30.5-03:00"; seven fraction digits at most, trailing zeros left out.
+    // "2024-03-01T10:20:30.5-03:00"; seven fraction digits at most, trailing zeros left out, unless
+    // a fixed number of them is set.
     QString toString() const;
+    // Written with exactly `digits` fraction digits (0 to 7, finer ones cut), for a service that
+    // reads one fixed form ("...T00:00:00.000-03:00").
+    TXSDateTime& setFractionDigits(int digits)
+    {
+        fractionDigits_ = std::clamp(digits, 0, 7);
+        return *this;
+    }
     QDate date() const { return date_; }
     int hour() const { return hour_; }
     int minute() const { return minute_; }
@@ -45,6 +54,7 @@ private:
     QDate date_{1, 1, 1};
     int hour_ = 0, minute_ = 0, second_ = 0, ticks_ = 0;
     std::optional<int> offset_;
+    int fractionDigits_ = -1;   // -1: as many as the value needs
 };
 
 // Lexical forms of the scalar types, strict on read: whitespace around the value is allowed (the

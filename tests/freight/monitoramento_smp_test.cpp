@@ -176,7 +176,7 @@ TEST_F(MonitoramentoSMP, EnviaPoeASMPEGuardaNumeroAnoECodigo)
     EXPECT_EQ(pedido.header("SOAPAction"), "\"http://tempuri.org/ISMP/InsereSMP\"");
     const QByteArray& doc = pedido.body;
     EXPECT_EQ(textos(doc, "token"), QStringList{"314159"});
-    EXPECT_EQ(textos(doc, "DataInicioViagem"), QStringList{"2026-12-19T00:00:00-03:00"});
+    EXPECT_EQ(textos(doc, "DataInicioViagem"), QStringList{"2026-12-19T00:00:00.000-03:00"});
     EXPECT_EQ(textos(doc, "IdTipoOperacao"), QStringList{"2"});
     EXPECT_EQ(textos(doc, "CNPJEmbarcador"), QStringList{"12345678000195"});
     EXPECT_EQ(textos(doc, "CNPJTransportadora"), QStringList{"99888777000166"});
@@ -216,6 +216,30 @@ TEST_F(MonitoramentoSMP, EnviaPoeASMPEGuardaNumeroAnoECodigo)
     EXPECT_EQ(peer_.http().requestCount(), 1);
     EXPECT_TRUE(log().trimmed().endsWith("Romaneio já possui SMP")) << log().toStdString();
     EXPECT_EQ(logs().size(), 1);
+}
+
+// An order shipped to another customer is that customer's point; its cargo value is what the
+// load's billing relates to it, a cancelled invoice left out.
+TEST_F(MonitoramentoSMP, PontoDoClienteDeRemessaComValorDoFaturamento)
+{
+    exec("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, NOME_FANTAZIA, CGC, UF, ENDERECO, NUMERO, CEP, "
+         "CIDADE) VALUES (12, 'Empório', 'EMPÓRIO DA PRAÇA', '33444555000102', 'SP', 'Av. Brasil', '500', '13480-000', "
+         "'Limeira')");
+    exec("UPDATE NORIX_VEN.PEDIDO SET CODIGO_CLIENTE_REMESSA = 12 WHERE SEQUENCIAL_PEDIDO = 81");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, "
+         "CODIGO_CLIENTE, VALOR_TOTAL, SITUACAO) VALUES (1003, 1, 81, 700, 10, 5000, 'C')");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, "
+         "CODIGO_CLIENTE, VALOR_TOTAL, SITUACAO) VALUES (1004, 1, 82, 700, 11, 0.75, 'I')");
+    TF_IntegracaoMonitoramentoViagens& j = abre();
+    gui::click(*j.btn_Envia);
+    ASSERT_EQ(peer_.http().requestCount(), 1) << log().toStdString();
+    const QByteArray& doc = peer_.http().lastRequest().body;
+    EXPECT_EQ(textos(doc, "Identificador"), QStringList({"1", "11", "12"}));
+    EXPECT_EQ(textos(doc, "Apelido"), QStringList({"Frigorífico Campinas", "MERCADO", "EMPÓRIO DA PRACA"}));
+    EXPECT_EQ(textos(doc, "Endereco"), QStringList({"Rua A,10", "Rua do Centro,7", "Av. Brasil,500"}));
+    EXPECT_EQ(textos(doc, "Cidade"), QStringList({"Campinas", "Curitiba", "Limeira"}));
+    EXPECT_EQ(textos(doc, "ValorCarga"), QStringList({"1", "1234.5"}));
+    EXPECT_EQ(textos(doc, "TipoCarga"), QStringList({"DIVERSOS", "DIVERSOS"}));
 }
 
 // Resolve finds the SMP and shows its status; Cancela empties it; then neither has anything to do.

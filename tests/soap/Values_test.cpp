@@ -67,6 +67,25 @@ TEST(SoapValues, DateTimesKeepTheirZoneAndFraction)
     EXPECT_FALSE(soap::TXSDateTime::fromString(u"2024-03-01T10:20:30")->offsetMinutes());
 }
 
+// A fixed number of fraction digits is written even where the value has none, finer ones cut.
+TEST(SoapValues, DateTimeWithFixedFractionDigits)
+{
+    const struct {
+        const char* text;
+        int digits;
+        const char* written;
+    } cases[] = {
+        {"2024-03-01T00:00:00-03:00", 3, "2024-03-01T00:00:00.000-03:00"},
+        {"2024-03-01T10:20:30.25Z", 3, "2024-03-01T10:20:30.250Z"},
+        {"2024-03-01T10:20:30.1234567", 3, "2024-03-01T10:20:30.123"},
+        {"2024-03-01T10:20:30.5", 0, "2024-03-01T10:20:30"},
+    };
+    for (const auto& c : cases) {
+        auto d = *soap::TXSDateTime::fromString(QString::fromLatin1(c.text));
+        EXPECT_EQ(d.setFractionDigits(c.digits).toString(), QString::fromLatin1(c.written)) << c.text;
+    }
+}
+
 TEST(SoapValues, ScalarsReadStrictly)
 {
     using namespace soap::lexical;
