@@ -356,14 +356,14 @@ QString uniqueConstraintName(sqlite3* db, const QString& table, const QStringLis
     return schema + QStringLiteral(".SYS_C00") + QString::number(qHash(table + columns.join(u',')) % 100000);
 }
 
-// SQLite names no foreign key it refuses. On the way to the error only, run the refused statement
-// once more with the keys checked at the end instead, read which key its rows break and undo it.
-// Empty when that cannot tell.
 struct ForeignKey {
     QString name;     // "SCHEMA.NAME"
     QString parent;   // the referenced table, as SQLite names it
 };
 
+// SQLite names no foreign key it refuses. On the way to the error only, run the refused statement
+// once more with the keys checked at its end instead, read which key its rows break and undo it.
+// No name when that cannot tell.
 ForeignKey violatedForeignKey(sqlite3* db, sqlite3_stmt* refused)
 {
     const auto violations = [&]() {
@@ -378,7 +378,10 @@ ForeignKey violatedForeignKey(sqlite3* db, sqlite3_stmt* refused)
         sqlite3_finalize(check);
         return out;
     };
-    const bool deferred = queryStrings(db, QStringLiteral("PRAGMA defer_foreign_keys"), QString()).value(0) == u"1";
+    // Keys already checked at the commit refuse the commit itself, which is not run again.
+    if (sqlite3_stmt_readonly(refused)
+        || queryStrings(db, QStringLiteral("PRAGMA defer_foreign_keys"), QString()).value(0) == u"1")
+        return {};
     sqlite3_reset(refused);
     if (sqlite3_exec(db, "SAVEPOINT norix_foreign_key; PRAGMA defer_foreign_keys = ON", nullptr, nullptr, nullptr)
         != SQLITE_OK)
@@ -390,8 +393,7 @@ ForeignKey violatedForeignKey(sqlite3* db, sqlite3_stmt* refused)
         after = violations();
     }
     sqlite3_reset(refused);
-    sqlite3_exec(db, deferred ? "ROLLBACK TO norix_foreign_key; RELEASE norix_foreign_key"
-                              : "ROLLBACK TO norix_foreign_key; RELEASE norix_foreign_key; PRAGMA defer_foreign_keys = OFF",
+    sqlite3_exec(db, "ROLLBACK TO norix_foreign_key; RELEASE norix_foreign_key; PRAGMA defer_foreign_keys = OFF",
                  nullptr, nullptr, nullptr);
     for (const QString& violation : after) {
         if (before.contains(violation))

@@ -325,12 +325,7 @@ QString Emitter::foreignKey(const TableConstraint& k, const QString& table, cons
         // Without columns the key references the parent's primary key, as SQLite reads it too.
         if (!parentColumns.isEmpty() && parentColumns.size() != columns.size())
             raiseOracle(2256, QStringLiteral("number of referencing columns must match referenced columns"));
-        const bool isKey = std::any_of(t->uniqueKeys.begin(), t->uniqueKeys.end(), [&](const QStringList& key) {
-            QStringList upper;
-            for (const QString& column : key)
-                upper.append(upperName(column));
-            return upper == parentColumns;
-        });
+        const bool isKey = std::find(t->uniqueKeys.begin(), t->uniqueKeys.end(), parentColumns) != t->uniqueKeys.end();
         if (!parentColumns.isEmpty() && !isKey)
             raiseOracle(2270, QStringLiteral("no matching unique or primary key for this column-list"));
     }

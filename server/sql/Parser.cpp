@@ -369,7 +369,7 @@ void Parser::parseColumnDef(Statement& st)
     ColumnDef def;
     def.name = expectName(904, "invalid identifier");
     def.type = parseTypeName();
-    QString inlineName;   // CONSTRAINT name before the column's REFERENCES
+    QString inlineName;   // of CONSTRAINT name REFERENCES ...
     for (;;) {
         if (acceptWord("DEFAULT")) {
             def.defaultExpr = parseAdditive();
@@ -385,6 +385,8 @@ void Parser::parseColumnDef(Statement& st)
             def.unique = true;
         } else if (acceptWord("CONSTRAINT")) {
             inlineName = expectName(904, "invalid identifier");
+            if (!atWord("REFERENCES"))
+                inlineName.clear();   // the name of a NOT NULL or key: not kept
         } else if (atWord("REFERENCES")) {
             // The column form of a foreign key: kept as a table constraint over this column.
             TableConstraint reference;
