@@ -43,26 +43,29 @@ protected:
 // tell a bank from a factoring company and show neither for an associated company.
 TEST_F(Informacoes, TheBorderoTabShowsTheNegotiationAndItsKind)
 {
+    // Each case changes the demo's bank bordero of 8302 and puts it back.
     struct Caso {
         const char* nome;
-        const char* preparo;
+        const char* muda;
+        const char* desfaz;
         bool aba, banco, factoring;
     };
     const Caso casos[] = {
-        {"banco", "", true, true, false},
+        {"banco", "", "", true, true, false},
         {"sem borderô", "UPDATE NORIX_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 8302",
-         false, false, false},
+         "UPDATE NORIX_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 501 WHERE SEQUENCIAL_TITULO_RECEBER = 8302", false, false, false},
         {"carteira desconhecida", "UPDATE NORIX_FIN.ESPECIE_COBRANCA SET CODIGO_CARTEIRA = 77 WHERE ID_ESPECIE_COBRANCA = 1",
-         false, false, false},
+         "UPDATE NORIX_FIN.ESPECIE_COBRANCA SET CODIGO_CARTEIRA = 9 WHERE ID_ESPECIE_COBRANCA = 1", false, false, false},
         {"factoring", "UPDATE NORIX_FIN.BORDERO SET CODIGO_BANCO = NULL, CODIGO_FACTORING = 71 WHERE SEQUENCIAL_BORDERO = 501",
-         true, false, true},
+         "UPDATE NORIX_FIN.BORDERO SET CODIGO_BANCO = 1, CODIGO_FACTORING = NULL WHERE SEQUENCIAL_BORDERO = 501", true, false, true},
         {"coligada", "UPDATE NORIX_FIN.BORDERO SET CODIGO_EMPRESA_COLIGADA = 2, CODIGO_FACTORING = 71 WHERE SEQUENCIAL_BORDERO = 501",
+         "UPDATE NORIX_FIN.BORDERO SET CODIGO_EMPRESA_COLIGADA = NULL, CODIGO_FACTORING = NULL WHERE SEQUENCIAL_BORDERO = 501",
          true, false, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (*c.preparo)
-            exec(QString::fromUtf8(c.preparo));
+        if (*c.muda)
+            exec(QString::fromUtf8(c.muda));
         altera(8302, [&](D& d) {
             EXPECT_EQ(d.TabSheet4->TabVisible(), c.aba);
             if (c.aba) {
@@ -75,13 +78,9 @@ TEST_F(Informacoes, TheBorderoTabShowsTheNegotiationAndItsKind)
             }
             saiSemGravar(d);
         });
-        if (std::string(c.nome) == "carteira desconhecida")
-            exec("UPDATE NORIX_FIN.ESPECIE_COBRANCA SET CODIGO_CARTEIRA = 9 WHERE ID_ESPECIE_COBRANCA = 1");
-        if (std::string(c.nome) == "sem borderô")
-            exec("UPDATE NORIX_FIN.TITULO_RECEBER SET SEQUENCIAL_BORDERO = 501 WHERE SEQUENCIAL_TITULO_RECEBER = 8302");
+        if (*c.desfaz)
+            exec(QString::fromUtf8(c.desfaz));
     }
-    exec("UPDATE NORIX_FIN.BORDERO SET CODIGO_EMPRESA_COLIGADA = NULL, CODIGO_FACTORING = NULL, CODIGO_BANCO = 1 "
-         "WHERE SEQUENCIAL_BORDERO = 501");
     altera(8302, [&](D& d) {
         naAba(d, d.TabSheet4);
         EXPECT_EQ(texto(d, "DBEdit_BancoBordero"), "1 - Banco do Brasil");
