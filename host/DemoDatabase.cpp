@@ -84,18 +84,25 @@ QByteArray demoImage(const QStringList& folders)
     QCryptographicHash hash(QCryptographicHash::Md5);
     for (const QString& folder : folders)
         hash.addData(scriptsDigest(folder));
-    const QString day = QString::number(qint64(std::floor(core::Now().value)));
-    const QString name = QStringLiteral("demo-") + QString::fromLatin1(hash.result().toHex().left(16))
-                         + u'-' + day;
-    return server::schema::cachedImage(name, [&] {
-        const auto filling = server::Session::openMemory();
+    return cachedDemoImage(QStringLiteral("demo"), hash.result(), [&](server::Session& filling) {
         for (const QString& folder : folders)
-            runScripts(*filling, folder);
-        return filling->databaseImage();
+            runScripts(filling, folder);
     });
 }
 
 } // namespace
+
+QByteArray cachedDemoImage(const QString& name, const QByteArray& digest,
+                           const std::function<void(server::Session&)>& fill)
+{
+    const QString day = QString::number(qint64(std::floor(core::Now().value)));
+    const QString file = name + u'-' + QString::fromLatin1(digest.toHex().left(16)) + u'-' + day;
+    return server::schema::cachedImage(file, [&] {
+        const auto filling = server::Session::openMemory();
+        fill(*filling);
+        return filling->databaseImage();
+    });
+}
 
 // A missing file becomes the demo's image whole: no commit waits for the disk, and no process
 // ever sees a file half filled (two starting together both end with the one complete database).

@@ -1,7 +1,9 @@
 #pragma once
 // The host's demo database: the schema and a small data set (host/demo/*.sql), so that each
 // module window shows real rows.
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace server { class Session; }
@@ -33,6 +35,12 @@ private:
     server::Session& session_;
 };
 std::unique_ptr<DemoRolePassword> lendDemoRolePassword(server::Session& session);
+
+// A database made by `fill` on a fresh schema, as an image kept in the cache folder under `name`
+// and the digest of what fills it. Demo rows count their dates back from the day they are made,
+// so the image is of one day.
+QByteArray cachedDemoImage(const QString& name, const QByteArray& digest,
+                           const std::function<void(server::Session&)>& fill);
 
 // Runs the demo scripts on a session and commits.
 void loadDemoRows(server::Session& session);

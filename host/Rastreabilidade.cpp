@@ -1,5 +1,6 @@
 #include "host/Rastreabilidade.h"
 
+#include "host/DemoDatabase.h"
 #include "platform/core/Settings.h"
 #include "server/Session.h"
 
@@ -73,10 +74,16 @@ DemoRastreabilidade::DemoRastreabilidade(server::Session& session, const QString
     if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_ORIGEM")).isEmpty()) {
         const QString origem = arquivo.dir().filePath(arquivo.completeBaseName() + QStringLiteral("-origem.db"));
         if (!QFileInfo::exists(origem)) {
-            auto planta = server::Session::openFile(origem);
+            // Written whole from a cached image: a fresh demo starts without building a database.
+            QCryptographicHash digest(QCryptographicHash::Md5);
             for (const char* sql : kOrigem)
-                planta->execute(QString::fromUtf8(sql));
-            planta->commit();
+                digest.addData(QByteArrayView(sql));
+            server::Session::createFile(origem, cachedDemoImage(QStringLiteral("origem"), digest.result(),
+                                                                [](server::Session& planta) {
+                                                                    for (const char* sql : kOrigem)
+                                                                        planta.execute(QString::fromUtf8(sql));
+                                                                    planta.commit();
+                                                                }));
         }
         define("NORIX_DBLINK_ORIGEM", QFile::encodeName(origem));
     }
