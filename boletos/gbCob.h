@@ -65,7 +65,8 @@ public:
         p.preenchimento_ = preenchimento;
         return p;
     }
-    void AcrescentarEm(TextoCurto& saida) const;
+    // Worked out and written just before what `saida` holds.
+    void EscreverAntes(class TextoAoContrario& saida) const;
 
 private:
     QStringView texto_;

@@ -14,7 +14,7 @@ QString CalcularPrimeiroDigitoASBACE(const QString& k)
         soma += produto;
         peso = peso == 2 ? 1 : 2;
     }
-    return QString::number(soma % 10 == 0 ? 0 : 10 - soma % 10);
+    return DigitoTexto(soma % 10 == 0 ? 0 : 10 - soma % 10);
 }
 
 // Raises the first digit while the remainder is 1 (at most ten tries cover every first digit).
@@ -25,8 +25,8 @@ QString CalcularSegundoDigitoASBACE(const QString& k, QString& d1)
         if (r == 0)
             return QStringLiteral("0");
         if (r != 1)
-            return QString::number(11 - r);
-        d1 = QString::number((d1.toInt() + 1) % 10);
+            return DigitoTexto(11 - r);
+        d1 = DigitoTexto((d1.toInt() + 1) % 10);
     }
     return QStringLiteral("0");
 }

@@ -15,6 +15,18 @@ using S = QString&;
 
 const TgbContaBancaria& conta(T t) { return t.Cedente.ContaBancaria; }
 QString dv(T t) { return t.CalcularDigitoNossoNumero(); }
+// "yymmdd", counted from the day number: a formatted local date-time would consult the time zone.
+QString aammdd(core::TDateTime data)
+{
+    const QDate d = data.date();
+    const int partes[3] = {d.year() % 100, d.month(), d.day()};
+    QChar texto[6];
+    for (int i = 0; i < 3; ++i) {
+        texto[2 * i] = QChar(u'0' + partes[i] / 10);
+        texto[2 * i + 1] = QChar(u'0' + partes[i] % 10);
+    }
+    return QString(texto, 6);
+}
 QString usoAparado(T t) { return conta(t).UsoBanco.trimmed(); }
 QString uso7(T t, const QString& atual)
 {
@@ -55,7 +67,7 @@ QString digitoSicoob(T t)
     for (int i = 0; i < x.size(); ++i)
         soma += DigitoDe(x[i], x) * pesos[i % 4];
     const int r = soma % 11;
-    return QString::number(r <= 1 ? 0 : 11 - r);
+    return DigitoTexto(r <= 1 ? 0 : 11 - r);
 }
 
 QString digitoRural(T t)
@@ -64,7 +76,7 @@ QString digitoRural(T t)
     const int r = DigitoModulo10Pesos1973(Juntar({Zp(c.CodigoAgencia, 4), Zp(c.TipoContrato, 2), Zp(c.NumeroContrato, 7),
                                                   Zp(c.DigitoContrato, 1), Zp(t.NossoNumero, 7)}))
                       .toInt();
-    return QString::number(r == 0 ? 0 : 10 - r);
+    return DigitoTexto(r == 0 ? 0 : 10 - r);
 }
 
 QString digitoUnibanco2(T t) { return DigitoModulo11(Juntar({u"1", Zp(t.NossoNumero, 10), Peca::Digito(t)})); }
@@ -115,43 +127,70 @@ Peca Peca::Digito(const TgbTitulo& t)
     return p;
 }
 
-void Peca::AcrescentarEm(TextoCurto& saida) const
-{
-    if (!calcula_) {
-        if (largura_ < 0)
-            saida << texto_;
-        else
-            saida.Ajustado(texto_, largura_, esquerda_, preenchimento_);
-        return;
+// A text written from its end towards its start: the pieces of Juntar, worked out last first,
+// each laid where it goes with no second pass to put them in order.
+class TextoAoContrario {
+public:
+    QChar* Antes(qsizetype k)
+    {
+        if (k > inicio_)
+            cresce(k);
+        inicio_ -= k;
+        return reinterpret_cast<QChar*>(base_ + inicio_);
     }
-    if (largura_ < 0) {
-        calcula_(objeto_, saida);
+    TextoCurto Texto() const { return TextoCurto(QStringView(base_ + inicio_, capacidade_ - inicio_)); }
+
+private:
+    void cresce(qsizetype k)
+    {
+        const qsizetype usados = capacidade_ - inicio_, nova = 2 * (usados + k);
+        QString maior(nova, Qt::Uninitialized);
+        char16_t* b = reinterpret_cast<char16_t*>(maior.data());
+        std::copy_n(base_ + inicio_, usados, b + nova - usados);
+        longo_ = std::move(maior);
+        base_ = b;
+        capacidade_ = nova;
+        inicio_ = nova - usados;
+    }
+    static constexpr qsizetype Curto = 96;
+    char16_t curto_[Curto];
+    QString longo_;
+    char16_t* base_ = curto_;
+    qsizetype capacidade_ = Curto, inicio_ = Curto;
+};
+
+void Peca::EscreverAntes(TextoAoContrario& saida) const
+{
+    const auto lavra = [&](QStringView texto) {
+        if (largura_ < 0)
+            std::copy_n(texto.data(), texto.size(), saida.Antes(texto.size()));
+        else
+            EscreverAjustado(saida.Antes(largura_), texto, largura_, esquerda_, preenchimento_);
+    };
+    if (!calcula_) {
+        lavra(texto_);
         return;
     }
     TextoCurto calculado;
     calcula_(objeto_, calculado);
-    saida.Ajustado(calculado, largura_, esquerda_, preenchimento_);
+    lavra(calculado);
 }
 
 TextoCurto Juntar(std::initializer_list<Peca> pecas)
 {
-    // Worked out from the last to the first, one after the other in one text, then laid in their order.
-    TextoCurto feitas;
-    QVarLengthArray<qsizetype, 16> fins;
-    for (const Peca* p = pecas.end(); p != pecas.begin();) {
-        (--p)->AcrescentarEm(feitas);
-        fins.append(feitas.size());
-    }
-    TextoCurto texto;
-    const QStringView v = feitas;
-    for (qsizetype i = fins.size() - 1; i >= 0; --i) {
-        const qsizetype inicio = i == 0 ? 0 : fins[i - 1];
-        texto << v.sliced(inicio, fins[i] - inicio);
-    }
-    return texto;
+    TextoAoContrario texto;
+    for (const Peca* p = pecas.end(); p != pecas.begin();)
+        (--p)->EscreverAntes(texto);
+    return texto.Texto();
 }
 
-QString AnoCorrente() { return core::FormatDateTime(QStringLiteral("yy"), core::Date()); }
+QString AnoCorrente()
+{
+    // Counted from the day number: a formatted local date-time would consult the time zone.
+    const int ano = core::Date().date().year() % 100;
+    const QChar digitos[2] = {QChar(u'0' + ano / 10), QChar(u'0' + ano % 10)};
+    return QString(digitos, 2);
+}
 
 QString DigitoBradesco(QStringView x)
 {
@@ -160,7 +199,7 @@ QString DigitoBradesco(QStringView x)
         return QStringLiteral("0");
     if (r == 1)
         return QStringLiteral("P");
-    return QString::number(11 - r);
+    return DigitoTexto(11 - r);
 }
 
 QString CodigoCedente7(const QString& cc)
@@ -408,7 +447,7 @@ TgbClasseBanco Classe(const QString& codigo)
         c = nova(codigo, QStringLiteral("UNIBANCO"));
         c.CalcularDigitoNossoNumero = [](T t) { return DigitoModulo11(Juntar({Zp(t.NossoNumero, 10)})); };
         c.GetCampoLivreCodigoBarra = [](T t) -> TextoCurto {
-            return Juntar({u"04", [&] { return core::FormatDateTime(QStringLiteral("yymmdd"), t.DataVencimento); },
+            return Juntar({u"04", [&] { return aammdd(t.DataVencimento); },
                            Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).DigitoAgencia, 1), Zp(t.NossoNumero, 10), Peca::Digito(t),
                            [&] { return digitoUnibanco2(t); }});
         };

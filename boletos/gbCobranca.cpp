@@ -45,6 +45,13 @@ const Op& operacao(const QString& codigo, Op TgbClasseBanco::*membro, const char
 // (as tresDigitos makes it), else -1.
 int numeroDoBanco(const QString& codigo)
 {
+    // The code as SetCodigo keeps it: three digits.
+    if (codigo.size() == 3) {
+        const QChar* d = codigo.constData();
+        const unsigned a = d[0].unicode() - u'0', b = d[1].unicode() - u'0', c = d[2].unicode() - u'0';
+        if (a <= 9 && b <= 9 && c <= 9)
+            return int(a * 100 + b * 10 + c);
+    }
     const QStringView c = QStringView(codigo).trimmed();
     const QStringView tres = c.size() > 3 ? c.right(3) : c;
     int n = 0;
@@ -343,7 +350,8 @@ TgbCobCodBar TgbTitulo::CodigoBarra()
                               "A geração de código de barras para títulos do banco %s não está disponível");
     const int numero = numeroDoBanco(banco);
     // The code as SetCodigo keeps it (three digits) is its own three-digit form.
-    const QString tres = banco.size() == 3 && numero >= 0 ? banco : tresDigitos(banco);
+    QString feito;
+    const QString& tres = banco.size() == 3 && numero >= 0 ? banco : (feito = tresDigitos(banco));
     exigeTituloCobravel(*this, tres);
     TextoCurto livre;
     {

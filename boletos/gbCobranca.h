@@ -67,7 +67,7 @@ enum TTipoOcorrencia {
 
 class TgbBanco {
 public:
-    QString Codigo() const { return codigo_; }
+    const QString& Codigo() const { return codigo_; }
     // Three wide, zeros on the left; "000" clears the code.
     void SetCodigo(const QString& codigo);
     QString Digito() const;   // modulo 11 (base 9) of the code; empty without code

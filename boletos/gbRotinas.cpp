@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "globals/RotinasCodigoBarra.h"
 #include "platform/core/Exceptions.h"
@@ -163,18 +164,23 @@ struct Ajuste {
     {
         // The most usual field first: digits that fit, zeros on the left.
         if (!alinharEsquerda && preenchimento == QLatin1Char('0') && texto.size() <= largura) {
+            // A field is a few characters: plain loops, zeros four at a time, the digits in one move.
             const char16_t* d = reinterpret_cast<const char16_t*>(texto.data());
             const qsizetype n = texto.size();
-            unsigned fora = 0;
-            for (qsizetype i = 0; i < n; ++i)
-                fora |= unsigned(d[i] - u'0') > 9 ? 1u : 0u;
-            if (fora == 0) {
-                char16_t* out = reinterpret_cast<char16_t*>(lugar(largura));
+            qsizetype i = 0;
+            while (i < n && char16_t(d[i] - u'0') <= 9)
+                ++i;
+            if (i == n) {
+                char* out = reinterpret_cast<char*>(lugar(largura));
                 const qsizetype zeros = largura - n;
-                for (qsizetype i = 0; i < zeros; ++i)
-                    out[i] = u'0';
-                for (qsizetype i = 0; i < n; ++i)
-                    out[zeros + i] = d[i];
+                static constexpr char16_t quatroZeros[4] = {u'0', u'0', u'0', u'0'};
+                qsizetype k = 0;
+                for (; k + 4 <= zeros; k += 4)
+                    std::memcpy(out + 2 * k, quatroZeros, 8);
+                for (; k < zeros; ++k)
+                    std::memcpy(out + 2 * k, quatroZeros, 2);
+                if (n > 0)
+                    std::memcpy(out + 2 * zeros, d, std::size_t(n) * 2);
                 return;
             }
         }
@@ -260,10 +266,15 @@ TextoCurto& TextoCurto::Ajustado(QStringView texto, int largura, bool alinharEsq
     return *this;
 }
 
+void EscreverAjustado(QChar* destino, QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento)
+{
+    Ajuste::acrescenta([destino](qsizetype) { return destino; }, texto, nullptr, largura, alinharEsquerda, preenchimento);
+}
+
 QChar* TextoCurto::AcrescimoLongo(qsizetype k)
 {
     if (!grande_) {
-        longo_ = QString(curto_, n_);
+        longo_ = QString(reinterpret_cast<const QChar*>(curto_), n_);
         grande_ = true;
     }
     longo_.resize(n_ + k);
@@ -338,11 +349,24 @@ bool EscreverFatorEValor(char16_t* destino, core::TDateTime vencimento, Currency
     const std::int64_t cents = valor.Cents();
     if (fator < 0 || fator > 9999 || cents < 0 || cents > 9999999999)
         return false;
-    for (int i = 3, f = fator; i >= 0; --i, f /= 10)
-        destino[i] = char16_t(u'0' + f % 10);
+    // Two digits at a time, from a table of the hundred pairs.
+    static constexpr std::array<char16_t, 200> pares = [] {
+        std::array<char16_t, 200> t{};
+        for (int i = 0; i < 100; ++i) {
+            t[std::size_t(2 * i)] = char16_t(u'0' + i / 10);
+            t[std::size_t(2 * i + 1)] = char16_t(u'0' + i % 10);
+        }
+        return t;
+    }();
+    const auto par = [&](char16_t* d, unsigned v) {
+        d[0] = pares[2 * v];
+        d[1] = pares[2 * v + 1];
+    };
+    par(destino, unsigned(fator / 100));
+    par(destino + 2, unsigned(fator % 100));
     auto resto = std::uint64_t(cents);
-    for (int i = 13; i >= 4; --i, resto /= 10)
-        destino[i] = char16_t(u'0' + resto % 10);
+    for (int i = 12; i >= 4; i -= 2, resto /= 100)
+        par(destino + i, unsigned(resto % 100));
     return true;
 }
 
@@ -358,25 +382,27 @@ QString DataTexto(core::TDateTime data)
 
 // ---- check digits -----------------------------------------------------------------------------
 
-namespace {
-// A check digit (or a remainder up to 10) as text: shared, so that no digit is a new string.
-QString digitoTexto(int d)
+QString DigitoTexto(int d)
 {
-    static const std::array<QString, 11> textos = [] {
-        std::array<QString, 11> t;
-        for (int i = 0; i < 11; ++i)
-            t[std::size_t(i)] = QString::number(i);
-        return t;
-    }();
-    return d >= 0 && d <= 10 ? textos[std::size_t(d)] : QString::number(d);
+    switch (d) {
+    case 0: return QStringLiteral("0");
+    case 1: return QStringLiteral("1");
+    case 2: return QStringLiteral("2");
+    case 3: return QStringLiteral("3");
+    case 4: return QStringLiteral("4");
+    case 5: return QStringLiteral("5");
+    case 6: return QStringLiteral("6");
+    case 7: return QStringLiteral("7");
+    case 8: return QStringLiteral("8");
+    case 9: return QStringLiteral("9");
+    case 10: return QStringLiteral("10");
+    default: return QString::number(d);
+    }
 }
-} // namespace
 
-int DigitoDe(QChar c, QStringView numero)
+void RecusaNaoDigito(QStringView numero)
 {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-        throw core::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(numero.toString()));
-    return c.unicode() - '0';
+    throw core::EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(numero.toString()));
 }
 
 QString DigitoModulo10(QStringView numero)
@@ -388,7 +414,7 @@ QString DigitoModulo10(QStringView numero)
         peso = peso == 2 ? 1 : 2;
     }
     const int d = 10 - soma % 10;
-    return digitoTexto(d == 10 ? 0 : d);
+    return DigitoTexto(d == 10 ? 0 : d);
 }
 
 namespace {
@@ -407,8 +433,8 @@ QString DigitoModulo11Base(QStringView numero, int base, bool resto)
 {
     const int r = restoModulo11(numero, base);
     if (resto)
-        return digitoTexto(r);
-    return digitoTexto(r <= 1 ? 0 : 11 - r);
+        return DigitoTexto(r);
+    return DigitoTexto(r <= 1 ? 0 : 11 - r);
 }
 
 QString DigitoModulo11(QStringView numero) { return DigitoModulo11Base(numero, 9, false); }
@@ -417,8 +443,8 @@ QString DigitoModulo11Alternativo(QStringView numero, int base, bool resto)
 {
     const int r = restoModulo11(numero, base);
     if (resto)
-        return digitoTexto(r);
-    return digitoTexto(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
+        return DigitoTexto(r);
+    return DigitoTexto(r == 0 ? 1 : r == 1 ? 0 : 11 - r);
 }
 
 QString DigitoModulo10Pesos1973(QStringView numero)
@@ -427,7 +453,7 @@ QString DigitoModulo10Pesos1973(QStringView numero)
     int soma = 0;
     for (int i = 0; i < numero.size() && i < pesos.size(); ++i)
         soma += DigitoDe(numero[i], numero) * (pesos[i].unicode() - '0');
-    return digitoTexto(soma % 10);
+    return DigitoTexto(soma % 10);
 }
 
 // ---- the barcode ------------------------------------------------------------------------------

@@ -68,18 +68,52 @@ bool EscreverFatorEValor(char16_t* destino, core::TDateTime vencimento, Currency
 // of its own, so that a title's barcode is built without a text per field.
 class TextoCurto {
 public:
-    TextoCurto() = default;
+    // Its characters are written before they are read: the buffer is neither cleared nor copied
+    // past its length (a title's barcode makes several of these).
+    TextoCurto() {}   // NOLINT: user-provided, so that TextoCurto() does not clear the buffer
     explicit TextoCurto(QStringView s) { *this << s; }
+    TextoCurto(const TextoCurto& o) : n_(o.n_), grande_(o.grande_), longo_(o.longo_)
+    {
+        if (!grande_)
+            std::copy_n(o.curto_, n_, curto_);
+    }
+    TextoCurto(TextoCurto&& o) noexcept : n_(o.n_), grande_(o.grande_), longo_(std::move(o.longo_))
+    {
+        if (!grande_)
+            std::copy_n(o.curto_, n_, curto_);
+    }
+    TextoCurto& operator=(const TextoCurto& o)
+    {
+        if (this != &o) {
+            n_ = o.n_;
+            grande_ = o.grande_;
+            longo_ = o.longo_;
+            if (!grande_)
+                std::copy_n(o.curto_, n_, curto_);
+        }
+        return *this;
+    }
+    TextoCurto& operator=(TextoCurto&& o) noexcept
+    {
+        if (this != &o) {
+            n_ = o.n_;
+            grande_ = o.grande_;
+            longo_ = std::move(o.longo_);
+            if (!grande_)
+                std::copy_n(o.curto_, n_, curto_);
+        }
+        return *this;
+    }
     TextoCurto& Ajustado(QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento);
     TextoCurto& operator<<(QStringView s)
     {
-        std::copy_n(s.data(), s.size(), Acrescimo(s.size()));
+        std::copy_n(reinterpret_cast<const char16_t*>(s.data()), s.size(), reinterpret_cast<char16_t*>(Acrescimo(s.size())));
         return *this;
     }
     TextoCurto& operator<<(const QString& s) { return *this << QStringView(s); }
     TextoCurto& operator<<(const TextoCurto& s) { return *this << s.Vista(); }
     qsizetype size() const { return n_; }
-    QStringView Vista() const { return {grande_ ? longo_.constData() : curto_, n_}; }
+    QStringView Vista() const { return grande_ ? QStringView(longo_.constData(), n_) : QStringView(curto_, n_); }
     operator QStringView() const { return Vista(); }   // NOLINT: read where a text is
     operator QString() const { return Vista().toString(); }   // NOLINT: given where a text is kept
     // `k` more characters at the end, to be written where this points.
@@ -87,7 +121,7 @@ public:
     {
         if (grande_ || n_ + k > Curto)
             return AcrescimoLongo(k);
-        QChar* p = curto_ + n_;
+        QChar* p = reinterpret_cast<QChar*>(curto_ + n_);
         n_ += k;
         return p;
     }
@@ -95,11 +129,14 @@ public:
 private:
     static constexpr qsizetype Curto = 64;
     QChar* AcrescimoLongo(qsizetype k);
-    QChar curto_[Curto];
+    char16_t curto_[Curto];
     qsizetype n_ = 0;
     bool grande_ = false;
     QString longo_;   // past 64 characters
 };
+
+// `texto` fitted as TextoCurto::Ajustado fits it, written at `destino`: `largura` (>= 0) characters.
+void EscreverAjustado(QChar* destino, QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento);
 
 // While a TextosCortados lives, AjustarTexto on this thread notes every text it had to cut to
 // its width, losing characters other than the fill: where a title's field is laid into a
@@ -121,13 +158,23 @@ private:
     std::vector<Corte> cortes_;
     TextosCortados* anterior_;
 };
+// A check digit (or a remainder up to 10) as text: literals, so that a digit is neither a new
+// string nor a count of references to keep.
+QString DigitoTexto(int d);
 QString DigitoModulo10(QStringView numero);
 QString DigitoModulo11Base(QStringView numero, int base = 9, bool resto = false);
 QString DigitoModulo11(QStringView numero);
 QString DigitoModulo11Alternativo(QStringView numero, int base = 9, bool resto = false);
 QString DigitoModulo10Pesos1973(QStringView numero);
+// Raises EConvertError naming `numero`, which holds a non-digit.
+[[noreturn]] void RecusaNaoDigito(QStringView numero);
 // The digit value of each character; a non-digit raises EConvertError.
-int DigitoDe(QChar c, QStringView numero);
+inline int DigitoDe(QChar c, QStringView numero)
+{
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        RecusaNaoDigito(numero);
+    return c.unicode() - '0';
+}
 
 // "dd/mm/yyyy" for a set date, empty for 0.
 QString DataTexto(core::TDateTime data);

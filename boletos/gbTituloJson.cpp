@@ -779,15 +779,29 @@ char* EscreveTextoJson(char* out, QStringView texto)
     // Eight printable ASCII characters at a time, none to escape, written as their bytes.
     const __m128i espaco = _mm_set1_epi16(0x20), til = _mm_set1_epi16(0x7E), aspas = _mm_set1_epi16('"'),
                   barra = _mm_set1_epi16('\\');
-    while (fim - p >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto simples = [&](__m128i v) {
         const __m128i fora = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, espaco), _mm_cmpgt_epi16(v, til)),
                                           _mm_or_si128(_mm_cmpeq_epi16(v, aspas), _mm_cmpeq_epi16(v, barra)));
-        if (_mm_movemask_epi8(fora) != 0)
+        return _mm_movemask_epi8(fora) == 0;
+    };
+    const char16_t* const inicio = p;
+    while (fim - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (!simples(v))
             break;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
         out += 8;
         p += 8;
+    }
+    // The last few after whole blocks of eight: the eight that end the text, those before them
+    // written again as the same bytes.
+    if (p != inicio && p != fim && fim - p < 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fim - 8));
+        if (simples(v)) {
+            out += fim - p;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out - 8), _mm_packus_epi16(v, v));
+            p = fim;
+        }
     }
 #endif
     for (; p != fim; ++p) {

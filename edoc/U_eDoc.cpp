@@ -159,6 +159,7 @@ TF_eDoc::TF_eDoc(core::TComponent* owner) : TF_Single_Form5(owner)
     BtnCertificados->OnClick = ui::Method(this, &TF_eDoc::BtnCertificadosClick);
     btnComprovante = botao(Panel1, QStringLiteral("btnComprovante"), QStringLiteral("Comprovantes"), 226, 38, 85);
     BtnMonitoramento = botao(Panel1, QStringLiteral("BtnMonitoramento"), QStringLiteral("Monitoramento"), 314, 38, 90);
+    BtnMonitoramento->OnClick = ui::Method(this, &TF_eDoc::BtnMonitoramentoClick);
     btnTermoCompromisso =
         botao(Panel1, QStringLiteral("btnTermoCompromisso"), QStringLiteral("Termo Compromisso"), 407, 38, 115);
     btnObservacoesCompraGado =

@@ -574,7 +574,12 @@ public:
     int FcontrolaExibicaoMSGExpedicao = 0;
     bool vExisteAutoTexto = false;
     QString campoExpedicaoAtual;   // position and title of the field being written
+    // The trips of layout R: each qualifying load of the selected invoices (key list 1), a
+    // transshipped load as its master, sent to or cancelled at the SOAP trip service.
     void enviarXMLMonitoramento();
+    void cancelarIntegracaoMonitoramento();
+    // "Monitoramento": the selected invoices' loads sent again after the user's confirmation.
+    void BtnMonitoramentoClick(core::TObject* Sender);
     void enviarIntegracaoMonitoramento();
     void enviarXMLSafeTrace();
     void validarPreAutorizacoesSupplier();

@@ -221,7 +221,7 @@ void TF_eDoc::cancelarFacade()
     try {
         gerenciaCancelamento(selecao, dialogo.get());
         if (utilizaSistemaMonitoramento && vCancelamentoConfirmado)
-            exibirLog(QStringLiteral("Cancelamento da viagem no monitoramento não disponível nesta versão."), ui::clBlack);
+            cancelarIntegracaoMonitoramento();
         if (vCancelamentoConfirmado && TabSheetNFe->TabVisible())
             GroupBoxCancelamento->SetVisible(true);
     } catch (const core::EAbort&) {

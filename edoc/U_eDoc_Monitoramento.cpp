@@ -2,13 +2,156 @@
 #include "edoc/U_eDoc.h"
 
 #include "framework/Componentes.h"
+#include "freight/monitoring/U_IntegracaoMonitoramento.h"
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "freight/monitoring/U_IntegracaoSafeTrace.h"
 #include "platform/core/TComponent.h"
 
+namespace {
+
+// A load of the selected invoices as the trip hand-offs of layout R see it: its master when it
+// was transshipped, its carrier's flag, and its invoices (with those of its transshipped loads)
+// still pending or issued.
+struct RomaneioViagem {
+    double numero = 0;
+    bool utilizaSistema = false;
+    int pendentes = 0, aprovadas = 0;
+    QString status;
+    qint32 protocolo = 0;
+};
+
+std::vector<RomaneioViagem> romaneiosDaViagem(core::TComponent* dono)
+{
+    core::Owned<db::TQuery> q(CriaQuery(dono, QStringLiteral("Q_RomaneioEnvioXMLMonitoramento"), QStringLiteral(R"(
+SELECT DISTINCT NVL(T.UTILIZA_SISTEMA_MONITORAMENTO, 0) UTILIZA_SISTEMA_MONITORAMENTO, M.SEQUENCIAL_ROMANEIO,
+       NVL(M.POSSUI_ROMANEIO_TRANSBORDO, 0) POSSUI_ROMANEIO_TRANSBORDO,
+       (SELECT COUNT(*)
+          FROM NORIX_MAT.NOTA_SAIDA NS
+         INNER JOIN NORIX_VEN.ROMANEIO RN ON (RN.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO)
+         WHERE (RN.SEQUENCIAL_ROMANEIO = M.SEQUENCIAL_ROMANEIO
+                OR (RN.SEQUENCIAL_ROMANEIO_MESTRE = M.SEQUENCIAL_ROMANEIO AND RN.TRANSBORDO_CARGA = 1))
+           AND NVL(NS.SITUACAO, 'G') = 'G') POSSUI_NOTA_PENDENTES,
+       (SELECT COUNT(*)
+          FROM NORIX_MAT.NOTA_SAIDA NS
+         INNER JOIN NORIX_VEN.ROMANEIO RN ON (RN.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO)
+         WHERE (RN.SEQUENCIAL_ROMANEIO = M.SEQUENCIAL_ROMANEIO
+                OR (RN.SEQUENCIAL_ROMANEIO_MESTRE = M.SEQUENCIAL_ROMANEIO AND RN.TRANSBORDO_CARGA = 1))
+           AND NS.SITUACAO = 'I') POSSUI_NOTA_APROVADAS,
+       NVL(M.STATUS_MONITORAMENTO, 'P') STATUS_MONITORAMENTO, M.PROTOCOLO_ENVIO_MONI
+  FROM NORIX_MAT.NOTA_SAIDA S
+ INNER JOIN NORIX_VEN.ROMANEIO R ON (R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO)
+ INNER JOIN NORIX_VEN.ROMANEIO M
+    ON (M.SEQUENCIAL_ROMANEIO = CASE WHEN R.TRANSBORDO_CARGA = 1
+                                     THEN NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)
+                                     ELSE R.SEQUENCIAL_ROMANEIO END)
+  LEFT JOIN NORIX_VEN.TRANSPORTADORA T ON (T.SEQUENCIAL_TRANSPORTADORA = M.SEQUENCIAL_TRANSPORTADORA)
+ WHERE S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
+ ORDER BY M.SEQUENCIAL_ROMANEIO)")));
+    q->Open();
+    // Read whole first: each send or cancel writes the load's state.
+    std::vector<RomaneioViagem> romaneios;
+    for (; !q->Eof(); q->Next()) {
+        RomaneioViagem r;
+        r.numero = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsFloat();
+        r.utilizaSistema = q->FieldByName(QStringLiteral("UTILIZA_SISTEMA_MONITORAMENTO"))->AsInteger() == 1;
+        r.pendentes = q->FieldByName(QStringLiteral("POSSUI_NOTA_PENDENTES"))->AsInteger();
+        r.aprovadas = q->FieldByName(QStringLiteral("POSSUI_NOTA_APROVADAS"))->AsInteger();
+        r.status = q->FieldByName(QStringLiteral("STATUS_MONITORAMENTO"))->AsString().trimmed();
+        r.protocolo = q->FieldByName(QStringLiteral("PROTOCOLO_ENVIO_MONI"))->AsInteger();
+        romaneios.push_back(r);
+    }
+    return romaneios;
+}
+
+QString textoErroViagem(const std::exception& e)
+{
+    if (const auto* c = dynamic_cast<const core::Exception*>(&e))
+        return c->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
 void TF_eDoc::enviarXMLMonitoramento()
 {
-    exibirLog(QStringLiteral("Monitoramento de viagem (XML): não disponível nesta versão."), ui::clBlack);
+    const auto linha = [this](const QString& texto, ui::TColor cor) {
+        U_IntegracaoMonitoramento::AdicionaLinhaLogMonitoramento(*RichProgresso, texto, cor);
+    };
+    const double empresa = empresaCorrente().toDouble();
+    for (const RomaneioViagem& r : romaneiosDaViagem(this)) {
+        if (!r.utilizaSistema || r.pendentes > 0 || r.status != u"P")
+            continue;
+        const QString numero = QString::number(qint64(r.numero));
+        linha(QStringLiteral(" "), ui::clBlack);
+        linha(QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: ") + numero, ui::clBlack);
+        try {
+            QString envio, retorno, mensagem;
+            qint32 codigo = -1;
+            // A company whose trips are not of layout R has nothing to say here.
+            if (!U_IntegracaoMonitoramento::EnviaViagemMonitoramento(envio, retorno, codigo, mensagem, true, r.numero,
+                                                                     empresa))
+                continue;
+            if (codigo <= 0) {
+                linha(QStringLiteral("Erro: ") + mensagem, ui::clRed);
+            } else {
+                linha(QStringLiteral("Envio do XML Concluído!"), ui::clGreen);
+                linha(mensagem, ui::clGreen);
+            }
+        } catch (const core::EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // One load's failure is its red line; the next load still goes.
+            linha(QStringLiteral("Falha ao enviar o XML da Viagem Monitoramento do Romaneio: ") + numero
+                      + QStringLiteral(". Erro: ") + textoErroViagem(e),
+                  ui::clRed);
+        }
+    }
+}
+
+void TF_eDoc::cancelarIntegracaoMonitoramento()
+{
+    const auto linha = [this](const QString& texto, ui::TColor cor) {
+        U_IntegracaoMonitoramento::AdicionaLinhaLogMonitoramento(*RichProgresso, texto, cor);
+    };
+    const double empresa = empresaCorrente().toDouble();
+    for (const RomaneioViagem& r : romaneiosDaViagem(this)) {
+        if (!r.utilizaSistema || r.pendentes > 0 || (r.status != u"A" && r.status != u"M") || r.aprovadas > 0)
+            continue;
+        const QString numero = QString::number(qint64(r.numero));
+        linha(QString(), ui::clBlack);
+        linha(QStringLiteral("Iniciando o cancelamento da Integração da Viagem..."), ui::clBlack);
+        try {
+            QString mensagem, xml;
+            qint32 codigo = -1;
+            if (!U_IntegracaoMonitoramento::CancelaViagemMonitoramento(r.protocolo, numero, QString(), mensagem, true, codigo,
+                                                                       xml, empresa))
+                continue;
+            if (codigo <= 0) {
+                linha(QStringLiteral("Erro: ") + mensagem, ui::clRed);
+            } else {
+                linha(QStringLiteral("Integração Viagem Cancelada! ") + mensagem, ui::clGreen);
+                linha(mensagem, ui::clGreen);
+            }
+        } catch (const core::EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            linha(QStringLiteral("Falha ao enviar o XML da Viagem Monitoramento do Romaneio: ") + numero
+                      + QStringLiteral(". Erro: ") + textoErroViagem(e),
+                  ui::clRed);
+        }
+    }
+}
+
+void TF_eDoc::BtnMonitoramentoClick(core::TObject* Sender)
+{
+    if (!BtnMonitoramento->Enabled())
+        return;
+    if (ui::MessageDlg(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?"), ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo})
+        != ui::mrYes)
+        return;
+    selecionarNFe();
+    enviarXMLMonitoramento();
 }
 
 void TF_eDoc::enviarIntegracaoMonitoramento()

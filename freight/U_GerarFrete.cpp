@@ -104,7 +104,8 @@ TF_GerarFrete::TF_GerarFrete(core::TComponent* owner, db::TQuery* Q_Nota_Fiscal,
     RadioQuemPaga->Items()->Add(QStringLiteral("A Pagar"));
     CriaLabel(this, corpo, QStringLiteral("Lb_Memo_Observacao"), QStringLiteral("Observação"), 8, 310);
     Memo_Observacao = CriaComponente<ui::TMemo>(this, corpo, QStringLiteral("Memo_Observacao"));
-    Memo_Observacao->SetBounds(8, 326, 440, 80);
+    // The window loses the hidden group's height: the memo must end within what is left.
+    Memo_Observacao->SetBounds(8, 326, 440, 56);
     Memo_Observacao->SetMaxLength(200);
     b_observacao_padrao = CriaSpeedButton(this, corpo, QStringLiteral("b_observacao_padrao"), QStringLiteral("Padrão"), 456, 326, 90);
     b_observacao_padrao->SetHint(QStringLiteral("Observação padrão (F8)"));

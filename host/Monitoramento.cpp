@@ -40,6 +40,11 @@ DemoMonitoramento::DemoMonitoramento(server::Session& session) : peer_(std::make
     session.execute(QStringLiteral("UPDATE NORIX_MAT.INTEGRACAO_API SET TOKEN = :TOKEN WHERE NOME = 'ApisulLog' "
                                    "AND URL LIKE 'https://127.0.0.1%'"),
                     {QString::number(QRandomGenerator::global()->bounded(100000, 999999999))});
+    // The SOAP trip service of layout R: its address on the peer, its password the run's.
+    session.execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET WEB_SERVICE_URL = :URL, WEB_SERVICE_SENHA = :SENHA "
+                                   "WHERE WEB_SERVICE_URL LIKE 'https://127.0.0.1%'"),
+                    {peer_->urlViagens().toString(), senha});
+    peer_->viagens().credenciais(QStringLiteral("norix.demo"), senha);
     session.commit();
     // Ravex's route planner has planned two routes over the demo orders of company 62.
     peer_->planeja({QStringLiteral("R-6201"), QStringLiteral("MON1A23"), QStringLiteral("12500"), {{4871, 1}, {4872, 2}}});

@@ -16,8 +16,9 @@ struct HostOptions;
 int runMonitoringWindow(const std::shared_ptr<db::Connection>& connection, const HostOptions& options, double romaneio,
                         QTextStream& out, QTextStream& err);
 
-// Starts the peer and points the demo's monitoring APIs (those on 127.0.0.1) at it, with a password
-// made up for this run; the services' certificate authority is trusted while the peer lives.
+// Starts the peer and points the demo's monitoring APIs and SOAP trip services (those on
+// 127.0.0.1) at it, with a password made up for this run; the services' certificate authority is
+// trusted while the peer lives.
 class DemoMonitoramento {
 public:
     explicit DemoMonitoramento(server::Session& session);

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
                                   QStringLiteral("ids"));
     const QCommandLineOption loads(QStringLiteral("loads"),
                                    QStringLiteral("Open the document manager on these loads (romaneio numbers, "
-                                                  "comma-separated; the demo's are 9601, 9602, 9603, and 9604 of a card-paid order) "
+                                                  "comma-separated; the demo's are 9601, 9602, 9603, 9604 of a card-paid order, and "
+                                                  "9871 of --company 68 whose trip \"Monitoramento\" sends) "
                                                   "instead of a plug-in."),
                                    QStringLiteral("ids"));
     const QCommandLineOption nfse(QStringLiteral("nfse"),
@@ -248,6 +249,8 @@ int main(int argc, char** argv)
             QList<int> ids;
             for (const QString& id : parser.value(loads).split(u',', Qt::SkipEmptyParts))
                 ids << id.trimmed().toInt();
+            // The manager hands its loads to the trip-monitoring services after a send.
+            const auto servicos = session && !readOnly ? std::make_unique<host::DemoMonitoramento>(*session) : nullptr;
             return host::runLoadManager(connection, options, ids, out, err);
         }
         if (parser.isSet(nfse)) {

@@ -97,6 +97,18 @@ QVariantList ColunaLiquidados(const QString& sql, const QVariant& valor)
     return valores;
 }
 
+// The settlements about to be cancelled, rows of `tabela` (alias S) chosen by `condicao`, kept in
+// the cancellation history of their titles with the day and amount they had received.
+void RegistraCancelamento(const QString& tabela, const QString& condicao, const QVariantList& valores)
+{
+    ExecutaLiquidados(QStringLiteral(R"(INSERT INTO NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO_LIQ, TIPO,
+  ID_DOCUMENTO, DATA, VALOR, USUARIO, DATA_CRIACAO)
+SELECT NORIX_FIN.SQ_HISTORICO_CANCELAMENTO_LIQ.NEXTVAL, 'R', S.SEQUENCIAL_TITULO_RECEBER, TRUNC(S.DATA), S.VALOR_LIQUIDO, USER,
+       SYSDATE
+  FROM )") + tabela + QStringLiteral(" S\n WHERE ") + condicao,
+                      valores);
+}
+
 // What the database keeps of the titles' settlements in the titles, once their rows changed.
 void AtualizaTitulos(const QVariantList& titulos)
 {
@@ -317,6 +329,8 @@ void TF_Recebimento_Titulo::b_cancelarClick()
         std::optional<db::Transaction> transacao = TransacaoDaBaixa();
         switch (tipo) {
         case mvTitulo:
+            RegistraCancelamento(QStringLiteral("NORIX_FIN.RECEBIMENTO_FATURA"), QStringLiteral("S.ID_RECEBIMENTO_FATURA = :CHAVE"),
+                                 {v("SEQUENCIAL_RECEBIMENTO_FATURA")});
             ExecutaLiquidados(QStringLiteral(R"(BEGIN
   DELETE FROM NORIX_FIN.RECEBIMENTO_FATURA WHERE ID_RECEBIMENTO_FATURA = :CHAVE;
   NORIX_FIN.PKG_TITULO_RECEBER.ATUALIZA_LIQUIDACAO(:TITULO);
@@ -327,6 +341,8 @@ END;)"),
             const QVariantList titulos = ColunaLiquidados(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.RECEBIMENTO_TITULO "
                                                                "WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :M"),
                                                 v("MOVIMENTO_BANCARIO"));
+            RegistraCancelamento(QStringLiteral("NORIX_FIN.RECEBIMENTO_TITULO"), QStringLiteral("S.SEQUENCIAL_MOVIMENTO_BANCARIO = :M"),
+                                 {v("MOVIMENTO_BANCARIO")});
             ExecutaLiquidados(QStringLiteral("DELETE FROM NORIX_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :M"),
                     {v("MOVIMENTO_BANCARIO")});
             ExecutaLiquidados(QStringLiteral("DELETE FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :M"),
@@ -335,9 +351,16 @@ END;)"),
             break;
         }
         case mvCheque:
+            RegistraCancelamento(QStringLiteral("NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE"), QStringLiteral(R"(S.ID_RECEBIMENTO_TITULO_CHEQUE IN
+       (SELECT L.ID_RECEBIMENTO_TITULO_CHEQUE FROM NORIX_FIN.LINK_RECEBIMENTO_CHEQUE L WHERE L.SEQUENCIAL_CHEQUE_PRE = :CHEQUE))"),
+                                 {v("CHEQUE_PRE")});
             ExecutaLiquidados(QStringLiteral("BEGIN NORIX_FIN.PKG_CHEQUE_PRE.EXCLUIR(:CHEQUE); END;"), {v("CHEQUE_PRE")});
             break;
         case mvConversao:
+            RegistraCancelamento(QStringLiteral("NORIX_FIN.RECEBIMENTO_FATURA"), QStringLiteral(R"(S.SEQUENCIAL_TITULO_RECEBER IN
+       (SELECT I.SEQUENCIAL_TITULO_ORIGEM FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER I WHERE I.SEQUENCIAL_CONVERSAO = :CONVERSAO)
+   AND S.CODIGO_TIPO_BAIXA IN (SELECT B.CODIGO_TIPO_BAIXA FROM NORIX_FIN.TIPO_BAIXA B WHERE B.TIPO = 'V'))"),
+                                 {v("SEQUENCIAL_RECEBIMENTO_FATURA")});
             ExecutaLiquidados(QStringLiteral(R"(BEGIN
   NORIX_FIN.PKG_TITULO_RECEBER.DESFAZ_CONVERSAO(:CONVERSAO);
   DELETE FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :CONVERSAO;
@@ -364,6 +387,9 @@ void TF_Recebimento_Titulo::SpeedButton2Click()
     bool semTitulos = false;
     {
         std::optional<db::Transaction> transacao = TransacaoDaBaixa();
+        RegistraCancelamento(QStringLiteral("NORIX_FIN.RECEBIMENTO_TITULO"),
+                             QStringLiteral("S.SEQUENCIAL_MOVIMENTO_BANCARIO = :M AND S.SEQUENCIAL_TITULO_RECEBER = :T"),
+                             {movimento, titulo});
         ExecutaLiquidados(QStringLiteral("DELETE FROM NORIX_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :M "
                                "AND SEQUENCIAL_TITULO_RECEBER = :T"),
                 {movimento, titulo});

@@ -411,7 +411,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(core::TComponent* owner) : TF_Ent
             "DATA_VENCIMENTO", "DATA_VENCIMENTO_ORIGINAL", "DATA_DESCONTO", "VALOR", "MULTA", "MORA_DIARIA",
             "DESCONTO", "DESPESAS", "CODIGO_INDICE", "SEQUENCIAL_ESPECIE_TITULO", "CODIGO_EMPENHO",
             "CODIGO_OBJETO_CUSTO", "NUMERO_TITULO_BANCO", "ORIGEM", "SITUACAO_APROVACAO", "VALOR_FECHAMENTO_CAMBIO",
-            "DATA_FECHAMENTO_CAMBIO", "OBSERVACAO"};
+            "DATA_FECHAMENTO_CAMBIO", "OBSERVACAO", "DATA_LUCRO_PERDA", "CODIGO_INDICE_LUCRO_PERDA", "VALOR_LUCRO_PERDA"};
         QStringList nomes, valores, atribuicoes;
         for (const char* c : colunas) {
             const QString nome = QLatin1String(c);

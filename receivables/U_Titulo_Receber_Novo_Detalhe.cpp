@@ -132,15 +132,12 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(core::TComponent*
     TabSheet6 = CriaAba(this, PageControl1, QStringLiteral("TabSheet6"), QStringLiteral("Comentários"));
     TabSheet8 = CriaAba(this, PageControl1, QStringLiteral("TabSheet8"), QStringLiteral("Comissão"));
     TabSheet9 = CriaAba(this, PageControl1, QStringLiteral("TabSheet9"), QStringLiteral("Hist. Cancelamento Baixa"));
-    // The tabs other than "Documento" are filled by the windows that keep what they show; until
-    // those exist they stay out of the way.
-    for (ui::TTabSheet* t : {TabSheet4, TabConversao, TabSheet7, TabSheet3, TabSheet8, TabSheet9})
-        t->SetTabVisible(false);
     PageControl1->OnChange = ui::Method(this, &TF_Titulo_Receber_Novo_Detalhe::PageControl1Change);
     CriaAbaInstrucoes();
     CriaAbaSerasa();
     CriaAbaComentarios();
     CriaAbaLiquidacao();
+    CriaAbasInformacoes();
     qryTituloReceberBoleto = CriaQuery(this, QStringLiteral("qryTituloReceberBoleto"), QStringLiteral(R"(SELECT /*PRG# 4050*/ B.ID_TITULO_RECEBER_BOLETO, B.SEQUENCIAL_TITULO_RECEBER, B.BOLETO_IMPRESSO, B.NOME_ARQUIVO,
        B.USUARIO_CRIACAO, B.DATA_CRIACAO, B.ORIGEM, B.VALOR_BOLETO, B.JUSTIFICATIVA,
        DECODE(B.ORIGEM, 'A', 'Faturamento', 'Manual') DESCRICAO_ORIGEM
@@ -349,6 +346,16 @@ QString TF_Titulo_Receber_Novo_Detalhe::Origem() const
     return Campo("ORIGEM")->AsString();
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::FormCreate(core::TObject* Sender)
+{
+    TF_DetailGrid2::FormCreate(Sender);
+    // The observation lines are kept in the title's own transaction.
+    OnCommit = [this](bool exclusao) {
+        if (!exclusao && Q_Observacao->Active())
+            Q_Observacao->ApplyUpdates();
+    };
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::FormShow(core::TObject* Sender)
 {
     db::TQuery* t = lista_->Q_Titulo_Receber;
@@ -367,6 +374,16 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(core::TObject* Sender)
         Lb_Emissao->SetCaption(QStringLiteral("Movimento"));
     TF_DetailGrid2::FormShow(Sender);
     MainTable = t;
+
+    // The tabs that show only for some titles or configurations.
+    AbreBordero();
+    AbreObservacoes();
+    TabSheet3->SetTabVisible(LeConfiguracao(QStringLiteral("CODIGO_COOPERATIVA")).toDouble() > 0);
+    TabSheet7->SetTabVisible(LeConfiguracao(QStringLiteral("CONTROLA_LUCRO_PERDA")).toInt() == 1);
+    if (TabSheet7->TabVisible() && !Q_IndiceLucroPerda->Active())
+        Q_IndiceLucroPerda->Open();
+    RecolheComissaoTransferida();
+    AbreComissao();
 
     const bool entregue = titulo_devolucao && t->State() == db::dsInsert && v_ClienteDevolucao != 0;
     if (entregue) {
@@ -760,6 +777,9 @@ void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(core::TObject* Sender)
     }
     // A due date never typed is refused as leaving it empty is.
     DBDate_VencimentoExit(DBDate_Vencimento);
+    // The observation line being typed counts too (an incomplete one goes away).
+    if (Q_Observacao->State() == db::dsEdit || Q_Observacao->State() == db::dsInsert)
+        Q_Observacao->Post();
     if (!titulo_devolucao) {
         TF_DetailGrid2::B_GravaClick(Sender);
         HabilitaDesconto(!PossuiInstrucaoCampo(QStringLiteral("T")));
@@ -768,9 +788,21 @@ void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(core::TObject* Sender)
     }
     if (Editando())
         t->Post();
+    if (Q_Observacao->Active())
+        Q_Observacao->ApplyUpdates();
     t->ApplyUpdates();
     t->CommitUpdates();
+    if (Q_Observacao->Active())
+        Q_Observacao->CommitUpdates();
     Close();
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::Grava()
+{
+    TF_DetailGrid2::Grava();
+    // Stored with the title: the lines are no longer pending.
+    if (Q_Observacao->Active())
+        Q_Observacao->CommitUpdates();
 }
 
 // The approval of a manual title: sent (N) it waits for the approvers, who approve (A) or reject
@@ -931,6 +963,11 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos()
 // collection ("CO"), or a billed title.
 void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
 {
+    RecolheComissaoTransferida();
+    if (PageControl1->ActivePage() == TabSheet8)
+        MostraComissaoTransferida();
+    if (PageControl1->ActivePage() == TabSheet4)
+        CB_RetornadoCarteira->SetChecked(Campo("RETORNADO_CARTEIRA_COBRANC")->AsInteger() == 1);
     if (PageControl1->ActivePage() == TabSheet5)
         AbreInstrucoes();
     if (PageControl1->ActivePage() == TabSerasa)

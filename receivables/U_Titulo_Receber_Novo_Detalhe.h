@@ -202,6 +202,8 @@ public:
     // The account's name into the row's NOME_CONTA_CORRENTE; false when there is no such account.
     bool BuscarDadosConta(double SEQUENCIAL_CONTA_CORRENTE);
 
+    // The title and its observation lines in one transaction.
+    void Grava() override;
     void B_EnviarAprovacaoClick(core::TObject* Sender);
     void b_parcelaClick(core::TObject* Sender);
 
@@ -289,6 +291,46 @@ public:
     void AbreBoletoSerasa();
     void btnVisualizaBoletoSerasaClick(core::TObject* Sender);
 
+    // "Negociação", "Lucros e Perdas", "Observações", "Comissão" and "Hist. Cancelamento Baixa"
+    // (U_Titulo_Receber_Novo_Detalhe_Informacoes.cpp): the title's bordero, its exchange gain or
+    // loss, the cooperative's observation lines (kept with the title), its agents' commissions and
+    // its cancelled settlements.
+    db::TQuery* Q_Bordero;
+    db::TDataSource* DS_Bordero;
+    ui::TRadioButton* RB_Banco;
+    ui::TRadioButton* RB_Factoring;
+    ui::TCheckBox* CB_RetornadoCarteira;     // "Título retornado para a Carteira de Cobrança"
+    db::TQuery* Q_IndiceLucroPerda;
+    ui::TDBDateEdit* DBDate_LucroPerda;
+    ui::TDBLookupComboBox* DBLookupComboBox3;  // the gain or loss index
+    ui::TDBEdit* DBEdit_ValorLucroPerda;
+    db::TQuery* Q_Observacao;
+    db::TUpdateSQL* Upd_Observacao;
+    db::TDataSource* DS_Observacao;
+    ui::TSpeedButton* b_add_pagar;
+    ui::TSpeedButton* b_modifica_pagar;
+    ui::TSpeedButton* b_exclui_pagar;
+    ui::TDBGrid* grdObservacao;
+    db::TQuery* Q_Comissao;
+    db::TDataSource* DS_Comissao;
+    ui::TDBGrid* grdComissao;
+    db::TQuery* Q_Comissao_Transferida;
+    ui::TPanel* pnlComissaoTransferida;
+    ui::TLabel* Lb_TitulosTransferidos;
+    db::TQuery* Q_HistCancelamentoBaixa;
+    db::TDataSource* DS_HistCancelamentoBaixa;
+    ui::TDBGrid* grdHistCancelamentoBaixa;
+    // The bordero of the title, read again at every showing; its tab shows only with a row.
+    void AbreBordero();
+    void AbreObservacoes();
+    // Q_Comissao and Q_HistCancelamentoBaixa on the list's current title; the list opens them with
+    // its query and they follow its row.
+    void AbreComissao();
+    void DBLookupComboBox3Exit(core::TObject* Sender);
+    void b_add_pagarClick(core::TObject* Sender);
+    void b_modifica_pagarClick(core::TObject* Sender);
+    void b_exclui_pagarClick(core::TObject* Sender);
+
     // The "Boleto" tab: the title's stored boletos, newest first, and the boleto buttons.
     db::TQuery* qryTituloReceberBoleto;
     db::TDataSource* dsTituloReceberBoleto;
@@ -320,6 +362,7 @@ public:
     bool vErroHomologacao = false;
 
 protected:
+    void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
     void FormClose(core::TObject* Sender, ui::TCloseAction& Action) override;
     void B_NovoClick(core::TObject* Sender) override;
@@ -331,6 +374,10 @@ private:
     void CriaAbaSerasa();
     void CriaAbaComentarios();
     void CriaAbaLiquidacao();
+    void CriaAbasInformacoes();
+    // The transferred-commission panel out of sight (no alignment, no height).
+    void RecolheComissaoTransferida();
+    void MostraComissaoTransferida();
     void DepoisDaInstrucao();
     // The list's run: the boletos of the marked titles that have none.
     void GeraBoletosDaLista();

@@ -235,7 +235,6 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreLiquidacao()
     Q_Conversao->Close();
     Q_Conversao->ParamByName(QStringLiteral("sequencial"))->SetValue(chave);
     Q_Conversao->Open();
-    TabConversao->SetTabVisible(!Q_Conversao->IsEmpty());
 
     // Currency captions: the national symbol; the foreign panel takes the title's.
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Cifras"), QStringLiteral(R"(SELECT /*PRG #4050*/

@@ -533,6 +533,9 @@ void TCustomRichEdit::setWidgetText(const QString& text)
                 cursor.insertBlock();
             cursor.insertText(lines[i], format(selAttributes_));
         }
+        // An added line moves the caret after it, so a log shows its newest line.
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
     } else {
         edit->clear();
         cursor = QTextCursor(edit->document());

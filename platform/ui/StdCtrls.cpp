@@ -475,7 +475,16 @@ QRadioButton* TRadioButton::radio() const
 QString TRadioButton::GetText() const { return radio()->text(); }
 void TRadioButton::SetText(const QString& text) { radio()->setText(text); }
 bool TRadioButton::Checked() const { return radio()->isChecked(); }
-void TRadioButton::SetChecked(bool checked) { radio()->setChecked(checked); }
+void TRadioButton::SetChecked(bool checked)
+{
+    // An exclusive button refuses to be cleared by itself; a group may show none chosen.
+    QRadioButton* r = radio();
+    const bool exclusivo = r->autoExclusive();
+    if (!checked && exclusivo)
+        r->setAutoExclusive(false);
+    r->setChecked(checked);
+    r->setAutoExclusive(exclusivo);
+}
 
 // ---- TCustomComboBox ------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The norix-boleto command-line tool: JSON lines in, barcodes, PDF, remittance and return out.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -324,6 +325,33 @@ TEST(TituloJson, DatesAreWrittenAsQDateWritesThemAndReadBack)
         QString erro;
         ASSERT_TRUE(boletos::TituloDeJson(texto, lido, erro)) << erro.toStdString();
         EXPECT_EQ(lido.DataVencimento, t.DataVencimento) << texto.constData();
+    }
+}
+
+TEST(TituloJson, TextsAreWrittenAsTheDocumentWritesThem)
+{
+    // Texts of every length up to 20, each with a character the writer must escape or encode at
+    // each place in turn (the writer takes eight at a time and the last few apart): the same
+    // bytes as the document's, or no answer where only the document's escapes will do.
+    const QString especiais[] = {QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("é"), QStringLiteral("ç"),
+                                 QStringLiteral("€"), QStringLiteral("\x7f"), QString(QChar(0x1F))};
+    for (int n = 0; n <= 20; ++n) {
+        for (int lugar = -1; lugar < n; ++lugar) {
+            for (const QString& especial : especiais) {
+                QString texto;
+                for (int i = 0; i < n; ++i)
+                    texto += i == lugar ? especial : QString(QChar(u'0' + i % 10));
+                QByteArray escrito = "x";
+                const bool direto = boletos::EscreveTextoJson(escrito, texto);
+                const QByteArray documento = QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact);
+                if (direto)
+                    EXPECT_EQ("[" + escrito.mid(1) + "]", documento) << n << ' ' << lugar;
+                else   // controls: the document's escapes
+                    EXPECT_TRUE(especial.front().unicode() < 0x20 || especial.front().unicode() == 0x7F) << n << ' ' << lugar;
+                if (lugar < 0)
+                    break;
+            }
+        }
     }
 }
 

@@ -84,6 +84,7 @@ TEST_F(GerarFrete, ByAPriceOfTheTableEachInvoiceGetsItsBill)
         EXPECT_TRUE(g->GroupManual->Visible());
         EXPECT_FALSE(g->GroupAutomatico->Visible());
         EXPECT_EQ(g->ClientHeight(), 536 - g->GroupAutomatico->Height());
+        EXPECT_LE(g->Memo_Observacao->Top() + g->Memo_Observacao->Height(), g->Memo_Observacao->Parent()->ClientHeight());
         EXPECT_EQ(g->Edit_PesoNotas->Text(), "1000,000");
         EXPECT_EQ(g->Edit_ConsiderarPeso->Text(), "1000,000");
         EXPECT_EQ(g->RadioQuemPaga->ItemIndex(), 1);   // the load's freight is not paid
@@ -167,6 +168,7 @@ TEST_F(GerarFrete, AutomaticFreightAddsUpTheOrders)
     user.onModal(g.get(), [&](ui::TForm&) {
         EXPECT_FALSE(g->GroupManual->Visible());
         EXPECT_TRUE(g->GroupAutomatico->Visible());
+        EXPECT_LE(g->Memo_Observacao->Top() + g->Memo_Observacao->Height(), g->Memo_Observacao->Parent()->ClientHeight());
         EXPECT_EQ(g->Edit_PesoNotas->Text(), "1500,000");
         EXPECT_EQ(g->Edit_ConsiderarPeso->Text(), "1500,000");
         EXPECT_EQ(g->Edit_ValorTonelada->Text(), "500,00");

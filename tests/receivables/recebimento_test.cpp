@@ -427,6 +427,29 @@ TEST_F(ChequeTest, TwoTitlesAndOneChequeGiveTwoSettlementsAndTwoLinks)
     EXPECT_EQ(pendentes(), QList<int>());
 }
 
+// A cheque cancelled on the settled tab leaves each title it paid in its cancellation history.
+TEST_F(ChequeTest, ACancelledChequeIsInTheHistoryOfEachTitleItPaid)
+{
+    valores(*this, {{8301, "100"}, {8303, "50.5"}});
+    emCheque({8301, 8303}, [&](Cheque& c) {
+        adicionaCheque(c, QStringLiteral("000102"), {});
+        gui::click(*c.B_OK);
+    });
+    auto& j = janela();
+    j.AdrockDateTimeEdit1->SetDate(core::Date());
+    j.AdrockDateTimeEdit2->SetDate(core::Date());
+    j.PageControl1->SetActivePage(j.TabSheet2);
+    j.PageControl1Change();
+    ASSERT_TRUE(j.Q_Baixa->Locate("ESPECIE", "P R E"));
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT ID_DOCUMENTO, VALOR FROM NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE TIPO = 'R' "
+                        "AND DATA_CRIACAO >= TRUNC(SYSDATE) ORDER BY ID_DOCUMENTO"),
+              (Rows{{8301, 100}, {8303, 50.5}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE"), (Rows{{0}}));
+}
+
 // One title paid by three cheques; the sums are compared as they show, at two decimals.
 TEST_F(ChequeTest, OneTitleAndThreeChequesAddUpAtTwoDecimals)
 {
@@ -882,6 +905,11 @@ TEST_F(LiquidadosTest, TitlesTakenOutOfABankMovementAndAMovementCancelled)
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8301, 8303, 8310) "
                         "AND DATA_BAIXA IS NULL"),
               (Rows{{3}}));
+    // Each title taken out or cancelled is in its cancellation history with what it had received.
+    EXPECT_EQ(committed("SELECT ID_DOCUMENTO, VALOR, USUARIO, CASE WHEN DATA = TRUNC(SYSDATE) THEN 1 ELSE 0 END "
+                        "FROM NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE TIPO = 'R' AND DATA_CRIACAO >= TRUNC(SYSDATE) "
+                        "ORDER BY ID_HISTORICO_CANCELAMENTO_LIQ"),
+              (Rows{{8303, 50.5, "NORIX_DEMO", 1}, {8301, 100, "NORIX_DEMO", 1}, {8310, 99.9, "NORIX_DEMO", 1}}));
 }
 
 // A conversion lists its origin titles, offers its notes, and cancelled takes back its items, the
@@ -929,6 +957,9 @@ TEST_F(LiquidadosTest, AConversionIsReprintedAndCancelled)
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303 AND DATA_BAIXA IS NULL"),
               (Rows{{1}}));
+    EXPECT_EQ(committed("SELECT ID_DOCUMENTO, VALOR FROM NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE TIPO = 'R' "
+                        "AND DATA_CRIACAO >= TRUNC(SYSDATE)"),
+              (Rows{{8303, 200}}));
 }
 
 // A user without the right to cancel sees the movements but may cancel nothing.
@@ -1025,8 +1056,13 @@ TEST_F(LiquidadosTest, TheDetailListsTheConversionsOfTheTitle)
         EXPECT_EQ(d.Q_Destino->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger(), 8310);
         saiSemGravar(d);
     });
+    // A title in no conversion shows the tab with nothing in it.
     altera(8303, [&](D& d) {
-        EXPECT_FALSE(d.TabConversao->TabVisible());
+        ASSERT_TRUE(d.TabConversao->TabVisible());
+        d.PageControl1->SetActivePage(d.TabConversao);
+        d.PageControl1Change(d.PageControl1);
+        EXPECT_TRUE(d.Q_Origem->IsEmpty());
+        EXPECT_TRUE(d.Q_Destino->IsEmpty());
         saiSemGravar(d);
     });
     EXPECT_EQ(erros, QStringList());
@@ -1056,8 +1092,17 @@ TEST_F(LiquidadosTest, SettledByBankSeenOnTheHistoryTabCancelledAndOpenAgain)
               (Rows{{QVariant(), QVariant(), QVariant()}}));
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO"), (Rows{{0}}));
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
+    // The cancelled settlement is on the title's cancellation tab.
     altera(8301, [&](D& d) {
         EXPECT_EQ(d.Q_Baixa->RecordCount(), 0);
+        ASSERT_TRUE(d.TabSheet9->TabVisible());
+        d.PageControl1->SetActivePage(d.TabSheet9);
+        d.PageControl1Change(d.PageControl1);
+        db::TQuery* h = d.Q_HistCancelamentoBaixa;
+        ASSERT_EQ(h->RecordCount(), 1);
+        EXPECT_EQ(h->FieldByName("USUARIO")->AsString(), "NORIX_DEMO");
+        EXPECT_EQ(h->FieldByName("DATA")->AsDateTime().value, core::Date().value);
+        EXPECT_EQ(h->FieldByName("VALOR")->DisplayText(), "1.200,00");
         saiSemGravar(d);
     });
     janela().PageControl1->SetActivePage(janela().TabSheet1);

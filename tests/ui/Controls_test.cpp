@@ -1,6 +1,10 @@
 // What the controls show and which events they fire.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTextEdit>
+
 #include "platform/ui/Ui.h"
 #include "tests/support/Gui.h"
 
@@ -160,6 +164,21 @@ TEST_F(Controls, RichEditAddsColouredLines)
     EXPECT_TRUE(html.contains("#ff0000")) << html.toStdString();
     EXPECT_TRUE(html.contains("#008000")) << html.toStdString();
     EXPECT_LT(html.indexOf("#ff0000"), html.indexOf("#008000"));
+}
+
+TEST_F(Controls, RichEditLogShowsItsNewestLine)
+{
+    auto* log = add<TRichEdit>();
+    log->SetBounds(0, 0, 200, 60);
+    form->Show();
+    for (int i = 1; i <= 40; ++i)
+        log->Lines()->Add(QStringLiteral("Linha %1").arg(i));
+    QCoreApplication::processEvents();
+    auto* edit = static_cast<QTextEdit*>(log->Widget());
+    ASSERT_GT(edit->verticalScrollBar()->maximum(), 0);
+    QTextCursor last(edit->document());
+    last.movePosition(QTextCursor::End);
+    EXPECT_TRUE(edit->viewport()->rect().contains(edit->cursorRect(last))) << "the log shows its newest line";
 }
 
 TEST_F(Controls, EditorsOfTheComponentLibraryKeepReadOnlyAndColourInPropertiesAndStyle)

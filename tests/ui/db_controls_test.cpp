@@ -141,7 +141,7 @@ TEST_F(DBControls, RefusedValueKeepsTheFocusAndReachesTheErrorHandler)
     };
     const Case cases[] = {
         {"-5", "O valor deve ser positivo."},
-        {"abc", nullptr},      // conversion error: its own message, checked below
+        {"+-", nullptr},       // conversion error: its own message, checked below
         {"999", nullptr},      // EAbort: silent
     };
     addRow(1, "parafuso", 10);
@@ -162,8 +162,8 @@ TEST_F(DBControls, RefusedValueKeepsTheFocusAndReachesTheErrorHandler)
         SCOPED_TRACE(c.typed);
         if (c.message)
             user.expectMessage(c.message);
-        else if (QString(c.typed) == "abc")
-            user.expectMessageContaining("abc");
+        else if (QString(c.typed) == "+-")
+            user.expectMessageContaining("'+-' is not a valid");
         gui::type(*valor, c.typed);
         EXPECT_FALSE(gui::focus(*nome));
         EXPECT_EQ(form->ActiveControl(), valor);
@@ -173,6 +173,43 @@ TEST_F(DBControls, RefusedValueKeepsTheFocusAndReachesTheErrorHandler)
     gui::type(*valor, "11");
     EXPECT_TRUE(gui::focus(*nome));
     EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 11);
+}
+
+// A number field's edit refuses, as they are typed, the keys that cannot be part of a number, so
+// letters never reach the field's conversion; a text field takes them all.
+TEST_F(DBControls, NumberEditsRefuseLettersAsTheyAreTyped)
+{
+    addRow(1, "parafuso", 10);
+    db::TQuery* q = openItems();
+    auto* valor = control<TDBEdit>("DBEdit1", 8, 8);
+    auto* flag = control<TDBEdit>("DBEdit2", 8, 40);
+    auto* nome = control<TDBEdit>("DBEdit3", 8, 72);
+    const std::pair<TDBEdit*, const char*> campos[] = {{valor, "VALOR"}, {flag, "FLAG"}, {nome, "NOME"}};
+    for (auto [e, campo] : campos) {
+        e->SetDataSource(source);
+        e->SetDataField(QString::fromLatin1(campo));
+    }
+    show();
+
+    const struct {
+        TDBEdit* edit;
+        const char* typed;
+        const char* shows;
+    } cases[] = {
+        {valor, "1x2,5abc", "12,5"},
+        {valor, "-1000,25", "-1000,25"},
+        {flag, "a1b", "1"},
+        {nome, "a1,b", "a1,b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gui::type(*c.edit, c.typed);
+        EXPECT_EQ(shown(c.edit), c.shows);
+        user.verify();   // no message: nothing was refused on leaving
+    }
+    gui::leave(*nome);
+    q->Post();
+    EXPECT_EQ(rows("SELECT VALOR, FLAG, NOME FROM NORIX.TESTE_DB"), (QList<QVariantList>{{-1000.25, 1, "a1,b"}}));
 }
 
 TEST_F(DBControls, CheckBoxReadsAndWritesItsValues)

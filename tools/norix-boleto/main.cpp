@@ -30,14 +30,50 @@ void escreve(FILE* f, const QByteArray& linha)
 
 QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
+// Answers are gathered and written in blocks: one write per block, not one per line.
+class Saida {
+public:
+    explicit Saida(FILE* f) : f_(f), texto_(Bloco + 4096, Qt::Uninitialized) {}
+    ~Saida() { descarrega(); }
+    // Room for `n` more bytes at the end, to be written where this points and kept by Avanca.
+    char* Reserva(qsizetype n)
+    {
+        if (n_ + n > texto_.size())
+            texto_.resize(std::max(2 * texto_.size(), n_ + n));
+        return texto_.data() + n_;
+    }
+    void Avanca(const char* fim) { n_ = fim - texto_.constData(); }
+    Saida& operator+=(const QByteArray& linha)
+    {
+        char* out = Reserva(linha.size());
+        std::memcpy(out, linha.constData(), std::size_t(linha.size()));
+        Avanca(out + linha.size());
+        return *this;
+    }
+    void linhaPronta()
+    {
+        if (n_ >= Bloco)
+            descarrega();
+    }
+    void descarrega()
+    {
+        std::fwrite(texto_.constData(), 1, std::size_t(n_), f_);
+        std::fflush(f_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr qsizetype Bloco = 64 * 1024;
+    FILE* f_;
+    QByteArray texto_;   // its first n_ bytes written, the rest room
+    qsizetype n_ = 0;
+};
+
 // A title's answer, {"Codigo":...,"LinhaDigitavel":...,"NossoNumero":...,"linha":n} with the
 // keys in QJsonObject's order: written straight into `saida` in the usual case.
-void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, const QString& codigo,
-                   const QString& linhaDigitavel)
+void escreveCodigo(Saida& saida, int linha, const QString& nossoNumero, const QString& codigo, const QString& linhaDigitavel)
 {
-    const qsizetype inicio = saida.size();
-    saida.resize(inicio + 96 + 3 * (codigo.size() + linhaDigitavel.size() + nossoNumero.size()));
-    char* out = saida.data() + inicio;
+    char* out = saida.Reserva(96 + 3 * (codigo.size() + linhaDigitavel.size() + nossoNumero.size()));
     const auto poe = [&](std::string_view s) {
         std::memcpy(out, s.data(), s.size());
         out += s.size();
@@ -51,43 +87,19 @@ void escreveCodigo(QByteArray& saida, int linha, const QString& nossoNumero, con
                 poe(",\"linha\":");
                 out = std::to_chars(out, out + 16, linha).ptr;
                 poe("}\n");
-                saida.truncate(out - saida.constData());
+                saida.Avanca(out);
                 return;
             }
         }
     }
-    saida.truncate(inicio);
-    saida += json({{"linha", linha}, {"NossoNumero", nossoNumero}, {"Codigo", codigo}, {"LinhaDigitavel", linhaDigitavel}});
-    saida += '\n';
+    saida += json({{"linha", linha}, {"NossoNumero", nossoNumero}, {"Codigo", codigo}, {"LinhaDigitavel", linhaDigitavel}}) + '\n';
 }
-
-// Answers are gathered and written in blocks: one write per block, not one per line.
-class Saida {
-public:
-    explicit Saida(FILE* f) : f_(f) { texto.reserve(Bloco + 4096); }
-    ~Saida() { descarrega(); }
-    QByteArray texto;
-    void linhaPronta()
-    {
-        if (texto.size() >= Bloco)
-            descarrega();
-    }
-    void descarrega()
-    {
-        std::fwrite(texto.constData(), 1, std::size_t(texto.size()), f_);
-        std::fflush(f_);
-        texto.clear();
-    }
-
-private:
-    static constexpr qsizetype Bloco = 64 * 1024;
-    FILE* f_;
-};
 
 // The input's lines one at a time, through one buffer however long they are.
 class Entrada {
 public:
-    explicit Entrada(FILE* f) : f_(f) {}
+    // Read in large blocks: a long file in few system calls (a pipe still gives what it has).
+    explicit Entrada(FILE* f) : f_(f) { std::setvbuf(f_, nullptr, _IOFBF, 256 * 1024); }
     ~Entrada()
     {
         std::free(buffer_);
@@ -129,7 +141,7 @@ TgbTitulo* proximoTitulo(Entrada& entrada, LeitorTitulos& leitor, Saida& saida, 
         QString erro;
         if (TgbTitulo* t = leitor.Ler(linha, erro))
             return t;
-        saida.texto += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
+        saida += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
         saida.linhaPronta();
         ++erros;
     }
@@ -275,7 +287,7 @@ int main(int argc, char** argv)
                         atual->CodigoBarra();
                         return atual;
                     } catch (const core::Exception& e) {
-                        saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
+                        saida += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
                         saida.linhaPronta();
                         ++erros;
                     }
@@ -291,9 +303,9 @@ int main(int argc, char** argv)
         while (TgbTitulo* titulo = proximoTitulo(entrada, leitor, saida, erros)) {
             try {
                 const auto barras = titulo->CodigoBarra();
-                escreveCodigo(saida.texto, entrada.numero, titulo->NossoNumero, barras.Codigo, barras.LinhaDigitavel());
+                escreveCodigo(saida, entrada.numero, titulo->NossoNumero, barras.Codigo, barras.LinhaDigitavel());
             } catch (const core::Exception& e) {
-                saida.texto += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
+                saida += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
                 ++erros;
             }
             saida.linhaPronta();

@@ -1,11 +1,14 @@
 #include "platform/ui/db/DBCtrls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "platform/data/TDataSet.h"
+#include "platform/data/TField.h"
 
 namespace ui {
 
@@ -29,6 +32,31 @@ bool valueMatches(const QString& values, const QString& text)
     return false;
 }
 
+// A number field takes only what can be part of a number: other keys are refused as they are
+// typed, as the platform's data-aware edit does, rather than failing the conversion on leaving.
+class NumberKeys : public QObject {
+public:
+    NumberKeys(QObject* parent, const TFieldDataLink& link) : QObject(parent), link_(link) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.size() != 1 || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const db::TField* f = link_.Field();
+        const bool numero = dynamic_cast<const db::TFloatField*>(f) || dynamic_cast<const db::TIntegerField*>(f);
+        const QChar c = text.at(0);
+        const bool refused = numero && !(c.isDigit() || QStringLiteral("+-,.Ee").contains(c));
+        if (refused)
+            QApplication::beep();
+        return refused;
+    }
+private:
+    const TFieldDataLink& link_;
+};
+
 } // namespace
 
 // ---- TDBEdit ----------------------------------------------------------------------------------
@@ -45,6 +73,7 @@ TDBEdit::TDBEdit(TComponent* owner) : TDataAware(owner)
     link_.OnEditingChange = [this] { lineEdit()->setReadOnly(!link_.CanModify()); };
     QObject::connect(edit, &QLineEdit::textEdited, [this] { userModified(); });
     link_.WatchKeys(edit);
+    edit->installEventFilter(new NumberKeys(edit, link_));
     link_.Refresh();
     link_.OnEditingChange();
 }

@@ -260,6 +260,15 @@ public:
     }
     void RecordChanged(db::TField*) override { view_->Repaint(); }
     void StateChanged() override { view_->Repaint(); }
+    // A post while a cell is still being typed in (a button that takes no focus) keeps the typed
+    // text, as leaving the cell would.
+    void UpdateData() override
+    {
+        if (view_->state() != QAbstractItemView::EditingState)
+            return;
+        if (QWidget* editor = view_->indexWidget(view_->currentIndex()))
+            view_->commitData(editor);
+    }
     void ControlsDisabledChanged(bool disabled) override
     {
         if (!disabled)
