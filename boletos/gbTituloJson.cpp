@@ -1660,12 +1660,12 @@ public:
     }
     void texto(QLatin1StringView nome, const QString& valor)
     {
-        membros_.push_back({nome, int(textos_.size()), -1});
+        membros_.push_back({nome, int(textos_.size()), -1, prefixo(nome)});
         textos_.push_back(valor);
     }
     void objeto(QLatin1StringView nome, ObjetoJson&& o)
     {
-        membros_.push_back({nome, -1, int(objetos_.size())});
+        membros_.push_back({nome, -1, int(objetos_.size()), prefixo(nome)});
         objetos_.push_back(std::move(o));
     }
     bool vazio() const { return membros_.empty(); }
@@ -1673,39 +1673,66 @@ public:
     // text needs the document's own escapes.
     bool escreve(QByteArray& saida)
     {
-        // The names are ASCII: their bytes sort as QJsonObject sorts its keys.
-        std::sort(membros_.begin(), membros_.end(), [](const Membro& a, const Membro& b) { return a.chave() < b.chave(); });
-        saida += '{';
-        bool primeiro = true;
-        for (const Membro& m : membros_) {
-            // ,"Nome": in one step
-            const qsizetype n = m.nome.size(), inicio = saida.size();
-            saida.resize(inicio + n + 4);
-            char* out = saida.data() + inicio;
-            if (!primeiro)
-                *out++ = ',';
-            primeiro = false;
-            *out++ = '"';
-            std::memcpy(out, m.nome.data(), std::size_t(n));
-            out += n;
-            *out++ = '"';
-            *out++ = ':';
-            saida.truncate(out - saida.constData());
-            if (m.objeto >= 0 ? !objetos_[std::size_t(m.objeto)].escreve(saida)
-                              : !EscreveTextoJson(saida, textos_[std::size_t(m.texto)]))
-                return false;
-        }
-        saida += '}';
+        // Room for the longest text it can make, taken once, then written straight into it.
+        const qsizetype inicio = saida.size();
+        saida.resize(inicio + limite());
+        const char* fim = escreveEm(saida.data() + inicio);
+        if (!fim)
+            return false;
+        saida.truncate(fim - saida.constData());
         return true;
     }
 
 private:
+    // The most bytes the object's text can take: each character of a text at most three.
+    qsizetype limite() const
+    {
+        qsizetype n = 2;
+        for (const Membro& m : membros_)
+            n += m.nome.size() + 4 + (m.objeto >= 0 ? objetos_[std::size_t(m.objeto)].limite() : 3 * textos_[std::size_t(m.texto)].size() + 2);
+        return n;
+    }
+    char* escreveEm(char* out)
+    {
+        // The names are ASCII: their bytes sort as QJsonObject sorts its keys.
+        std::sort(membros_.begin(), membros_.end(), [](const Membro& a, const Membro& b) {
+            return a.prefixo != b.prefixo ? a.prefixo < b.prefixo : a.chave() < b.chave();
+        });
+        *out++ = '{';
+        bool primeiro = true;
+        for (const Membro& m : membros_) {
+            // ,"Nome": in one step
+            if (!primeiro)
+                *out++ = ',';
+            primeiro = false;
+            *out++ = '"';
+            std::memcpy(out, m.nome.data(), std::size_t(m.nome.size()));
+            out += m.nome.size();
+            *out++ = '"';
+            *out++ = ':';
+            out = m.objeto >= 0 ? objetos_[std::size_t(m.objeto)].escreveEm(out) : EscreveTextoJson(out, textos_[std::size_t(m.texto)]);
+            if (!out)
+                return nullptr;
+        }
+        *out++ = '}';
+        return out;
+    }
+
     // A member by its name and where its value is kept: small, so that sorting moves little.
     struct Membro {
         QLatin1StringView nome;
         int texto, objeto;
+        std::uint64_t prefixo;   // the name's first eight bytes, in the order they sort
         std::string_view chave() const { return {nome.data(), std::size_t(nome.size())}; }
     };
+    // Names that differ in their first eight bytes sort as these numbers do; the rest by the whole name.
+    static std::uint64_t prefixo(QLatin1StringView nome)
+    {
+        std::uint64_t p = 0;
+        for (qsizetype i = 0; i < 8; ++i)
+            p = (p << 8) | (i < nome.size() ? static_cast<unsigned char>(nome.data()[i]) : 0u);
+        return p;
+    }
     std::vector<Membro> membros_;
     std::vector<QString> textos_;
     std::vector<ObjetoJson> objetos_;

@@ -1010,7 +1010,13 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(core::TObject*)
         for (ui::TSpeedButton* b : {btnVisualizaBoleto, btnNovoBoleto, btnEnvia, btnComplementar, btnSubstituirBoleto})
             b->SetEnabled(habilita);
     }
-    if (lista_->ConsultaParametrosCobranca) {
+    // Instructions given meanwhile decide the discount and the local company again; a title only
+    // consulted, or one of a load, keeps them closed.
+    const bool consultado = lista_->ConsultaParametrosCobranca;
+    HabilitaDesconto(!consultado && !PossuiInstrucaoCampo(QStringLiteral("T")));
+    HabilitaEmpresaLocal(!consultado && Campo("SEQUENCIAL_ROMANEIO")->AsFloat() == 0
+                         && !PossuiInstrucaoCampo(QStringLiteral("L")));
+    if (consultado) {
         for (ui::TSpeedButton* b : {btnNovoBoleto, btnEnvia, btnComplementar, btnSubstituirBoleto})
             b->SetEnabled(false);
     }

@@ -296,6 +296,44 @@ QStringList queryStrings(sqlite3* db, const QString& sql, const QString& arg)
     return out;
 }
 
+// The name of the table's "CONSTRAINT name PRIMARY KEY|UNIQUE (columns)" or, with `foreign`,
+// "CONSTRAINT name FOREIGN KEY (columns)" as its definition declares it; empty when none is named.
+QString declaredConstraint(sqlite3* db, const QString& table, const QStringList& columns, bool foreign)
+{
+    const QStringList ddl = queryStrings(
+        db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"), table);
+    if (ddl.isEmpty())
+        return QString();
+    try {
+        const auto tokens = sql::tokenize(ddl.first());
+        for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+            if (!tokens[i].isWord("CONSTRAINT"))
+                continue;
+            const QString name = tokens[i + 1].value;
+            size_t j = i + 2;
+            if (foreign && tokens[j].isWord("FOREIGN"))
+                j += 2;
+            else if (!foreign && tokens[j].isWord("PRIMARY"))
+                j += 2;
+            else if (!foreign && tokens[j].isWord("UNIQUE"))
+                j += 1;
+            else
+                continue;
+            if (j >= tokens.size() || !tokens[j].is(sql::TokenKind::Punctuation, "("))
+                continue;
+            QStringList cols;
+            for (++j; j < tokens.size() && !tokens[j].is(sql::TokenKind::Punctuation, ")"); ++j)
+                if (tokens[j].kind != sql::TokenKind::Punctuation)
+                    cols << tokens[j].value.toUpper();
+            if (cols == columns)
+                return name.contains(u'.') ? name : schemaOf(table) + u'.' + name;
+        }
+    } catch (const OracleError&) {
+        // An unreadable definition only costs the constraint's name.
+    }
+    return QString();
+}
+
 // Oracle names the violated constraint; SQLite only names the columns. Find the unique index or
 // table constraint over exactly those columns and report its Oracle name.
 QString uniqueConstraintName(sqlite3* db, const QString& table, const QStringList& columns)
@@ -313,36 +351,75 @@ QString uniqueConstraintName(sqlite3* db, const QString& table, const QStringLis
         break;
     }
     // A constraint of the table itself: look for "CONSTRAINT name PRIMARY KEY|UNIQUE (columns)".
-    const QStringList ddl = queryStrings(
-        db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"), table);
-    if (!ddl.isEmpty()) {
-        try {
-            const auto tokens = sql::tokenize(ddl.first());
-            for (size_t i = 0; i + 2 < tokens.size(); ++i) {
-                if (!tokens[i].isWord("CONSTRAINT"))
-                    continue;
-                const QString name = tokens[i + 1].value;
-                size_t j = i + 2;
-                if (tokens[j].isWord("PRIMARY"))
-                    j += 2;
-                else if (tokens[j].isWord("UNIQUE"))
-                    j += 1;
-                else
-                    continue;
-                if (j >= tokens.size() || !tokens[j].is(sql::TokenKind::Punctuation, "("))
-                    continue;
-                QStringList cols;
-                for (++j; j < tokens.size() && !tokens[j].is(sql::TokenKind::Punctuation, ")"); ++j)
-                    if (tokens[j].kind != sql::TokenKind::Punctuation)
-                        cols << tokens[j].value.toUpper();
-                if (cols == columns)
-                    return name.contains(u'.') ? name : schema + u'.' + name;
-            }
-        } catch (const OracleError&) {
-            // An unreadable definition only costs the constraint's name.
-        }
-    }
+    if (const QString name = declaredConstraint(db, table, columns, false); !name.isEmpty())
+        return name;
     return schema + QStringLiteral(".SYS_C00") + QString::number(qHash(table + columns.join(u',')) % 100000);
+}
+
+struct ForeignKey {
+    QString name;     // "SCHEMA.NAME"
+    QString parent;   // the referenced table, as SQLite names it
+};
+
+// SQLite names no foreign key it refuses. On the way to the error only, run the refused statement
+// once more with the keys checked at its end instead, read which key its rows break and undo it.
+// No name when that cannot tell.
+ForeignKey violatedForeignKey(sqlite3* db, sqlite3_stmt* refused)
+{
+    const auto violations = [&]() {
+        QSet<QString> out;
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA foreign_key_check", -1, &check, nullptr) != SQLITE_OK)
+            return out;
+        while (sqlite3_step(check) == SQLITE_ROW)
+            out.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) + u'\n'
+                       + QString::number(sqlite3_column_int(check, 3)) + u'\n'
+                       + QString::number(sqlite3_column_int64(check, 1)));
+        sqlite3_finalize(check);
+        return out;
+    };
+    // Keys already checked at the commit refuse the commit itself, which is not run again.
+    if (sqlite3_stmt_readonly(refused)
+        || queryStrings(db, QStringLiteral("PRAGMA defer_foreign_keys"), QString()).value(0) == u"1")
+        return {};
+    sqlite3_reset(refused);
+    if (sqlite3_exec(db, "SAVEPOINT norix_foreign_key; PRAGMA defer_foreign_keys = ON", nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return {};
+    const QSet<QString> before = violations();
+    QSet<QString> after;
+    if (sqlite3_step(refused) != SQLITE_ERROR) {   // SQLITE_ROW of a RETURNING, or done
+        sqlite3_reset(refused);
+        after = violations();
+    }
+    sqlite3_reset(refused);
+    sqlite3_exec(db, "ROLLBACK TO norix_foreign_key; RELEASE norix_foreign_key; PRAGMA defer_foreign_keys = OFF",
+                 nullptr, nullptr, nullptr);
+    for (const QString& violation : after) {
+        if (before.contains(violation))
+            continue;
+        const QStringList parts = violation.split(u'\n');
+        sqlite3_stmt* list = nullptr;
+        QStringList columns;
+        ForeignKey key;
+        if (sqlite3_prepare_v2(db, "SELECT \"from\", \"table\" FROM pragma_foreign_key_list(?1) WHERE id = ?2 ORDER BY seq",
+                               -1, &list, nullptr) == SQLITE_OK) {
+            const QByteArray table = parts[0].toUtf8();
+            sqlite3_bind_text(list, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(list, 2, parts[1].toInt());
+            while (sqlite3_step(list) == SQLITE_ROW) {
+                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))).toUpper();
+                key.parent = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+            }
+        }
+        sqlite3_finalize(list);
+        key.name = declaredConstraint(db, parts[0], columns, true);
+        if (key.name.isEmpty())
+            key.name = schemaOf(parts[0]) + QStringLiteral(".SYS_C00")
+                       + QString::number(qHash(parts[0] + columns.join(u',')) % 100000);
+        return key;
+    }
+    return {};
 }
 
 // The files of the connection's databases, as messages name them: every one, or only those open
@@ -402,7 +479,9 @@ std::optional<OracleError> storageError(sqlite3* db, int extended)
     }
 }
 
-OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
+// `refused`: the statement that failed, when there is one (it may be run once more, see
+// violatedForeignKey).
+OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind, sqlite3_stmt* refused = nullptr)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     if (const int code = oracleCodeOf(message))
@@ -447,12 +526,18 @@ OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind)
             return OracleError(1407, QStringLiteral("ORA-01407: cannot update %1 to NULL").arg(target));
         return OracleError(1400, QStringLiteral("ORA-01400: cannot insert NULL into %1").arg(target));
     }
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-        if (kind == sql::StatementKind::Delete)
+    case SQLITE_CONSTRAINT_FOREIGNKEY: {
+        const ForeignKey key = refused ? violatedForeignKey(db, refused) : ForeignKey{};
+        const QString named = key.name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key.name);
+        // An update refused for its children changes the parent's key.
+        const bool parentChanged = kind == sql::StatementKind::Update && !key.parent.isEmpty()
+            && QString::fromUtf8(sqlite3_sql(refused)).startsWith(QStringLiteral("UPDATE \"%1\" ").arg(key.parent));
+        if (kind == sql::StatementKind::Delete || parentChanged)
             return OracleError(2292, QStringLiteral(
-                "ORA-02292: integrity constraint violated - child record found"));
+                "ORA-02292: integrity constraint%1 violated - child record found").arg(named));
         return OracleError(2291, QStringLiteral(
-            "ORA-02291: integrity constraint violated - parent key not found"));
+            "ORA-02291: integrity constraint%1 violated - parent key not found").arg(named));
+    }
     case SQLITE_CONSTRAINT_CHECK:
         return OracleError(2290, QStringLiteral("ORA-02290: check constraint (%1) violated")
                                      .arg(detail("failed:")));
@@ -811,7 +896,8 @@ bool Engine::step(sqlite3_stmt* stmt, sql::StatementKind kind)
         sqlite3_reset(stmt);
         std::rethrow_exception(std::exchange(pendingError_, nullptr));
     }
-    OracleError error = translateError(db, rc, kind);
+    OracleError error = translateError(db, rc, kind, stmt);
+    pendingError_ = nullptr;   // of a function the statement ran once more for the error's text
     sqlite3_reset(stmt);
     throw error;
 }
@@ -1177,12 +1263,14 @@ std::pair<int, int> Engine::schemaVersions()
 namespace {
 
 // Tables, sequences and indexes translate without the catalog; reloading it after each of them
-// would make building the schema quadratic.
+// would make building the schema quadratic. A table's foreign key reads its parent there.
 bool needsCatalog(const QString& statement)
 {
     const auto tokens = sql::tokenize(statement);
     size_t i = 0;
     if (tokens.size() < 3 || !tokens[i++].isWord("CREATE"))
+        return true;
+    if (std::any_of(tokens.begin(), tokens.end(), [](const auto& t) { return t.isWord("REFERENCES"); }))
         return true;
     if (tokens[i].isWord("GLOBAL") || tokens[i].isWord("UNIQUE"))
         i += tokens[i].isWord("GLOBAL") ? 2 : 1;

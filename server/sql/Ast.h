@@ -118,10 +118,12 @@ struct ColumnDef {
     bool unique = false;
 };
 
-struct TableConstraint {            // [CONSTRAINT name] PRIMARY KEY (...) | UNIQUE (...)
+struct TableConstraint {            // [CONSTRAINT name] PRIMARY KEY (...) | UNIQUE (...) | FOREIGN KEY (...) REFERENCES t [(...)]
     QString name;                  // empty when unnamed
     bool primaryKey = false;
     QStringList columns;
+    QStringList references;        // FOREIGN KEY: the parent table, [schema,] name; empty otherwise
+    QStringList referencedColumns; // empty: the parent's primary key
 };
 
 struct Statement {

@@ -308,6 +308,36 @@ void Emitter::update(const Statement& st)
             + QLatin1String(") VALUES (?1, ") + positional.join(QLatin1String(", ")) + QLatin1Char(')')};
 }
 
+// "CONSTRAINT name FOREIGN KEY (...) REFERENCES parent (...)" of the table `table`. The parent is a
+// table of the same database (every schema's tables live in one file), so SQLite enforces the key;
+// ORA-02291/ORA-02292 name the constraint (Engine reads it back from here).
+QString Emitter::foreignKey(const TableConstraint& k, const QString& table, const QStringList& columns) const
+{
+    const QString parent = qualifiedObjectName(k.references);
+    QStringList parentColumns;
+    for (const QString& column : k.referencedColumns)
+        parentColumns.append(upperName(column));
+    if (parent != table) {
+        const QStringList parts = parent.split(QLatin1Char('.'));
+        const CatalogTable* t = catalog_.findTable(parts[0], parts[1]);
+        if (!t || t->isView || t->sessionPrivate)
+            raiseOracle(942, QStringLiteral("table or view does not exist"));
+        // Without columns the key references the parent's primary key, as SQLite reads it too.
+        if (!parentColumns.isEmpty() && parentColumns.size() != columns.size())
+            raiseOracle(2256, QStringLiteral("number of referencing columns must match referenced columns"));
+        const bool isKey = std::find(t->uniqueKeys.begin(), t->uniqueKeys.end(), parentColumns) != t->uniqueKeys.end();
+        if (!parentColumns.isEmpty() && !isKey)
+            raiseOracle(2270, QStringLiteral("no matching unique or primary key for this column-list"));
+    }
+    QStringList referenced;
+    for (const QString& column : parentColumns)
+        referenced.append(quoteName(column));
+    return (k.name.isEmpty() ? QString() : QLatin1String("CONSTRAINT ") + quoteName(k.name) + QLatin1Char(' '))
+           + QLatin1String("FOREIGN KEY (") + columns.join(QLatin1String(", ")) + QLatin1String(") REFERENCES ")
+           + quoteName(parent)
+           + (referenced.isEmpty() ? QString() : QLatin1String(" (") + referenced.join(QLatin1String(", ")) + QLatin1Char(')'));
+}
+
 QString Emitter::qualifiedObjectName(const QStringList& path) const
 {
     // Objects created without a schema belong to NORIX, the schema the engine's user works in.
@@ -360,6 +390,12 @@ void Emitter::ddl(const Statement& st)
             QStringList columns;
             for (const QString& column : k.columns)
                 columns.append(quoteName(column));
+            if (!k.references.isEmpty()) {
+                if (st.temporary)
+                    raiseOracle(14455, QStringLiteral("attempt to create referential integrity constraint on temporary table"));
+                defs.append(foreignKey(k, name, columns));
+                continue;
+            }
             // Named as written: ORA-00001 names the constraint (Engine reads it back from here).
             defs.append((k.name.isEmpty() ? QString() : QLatin1String("CONSTRAINT ") + quoteName(k.name) + QLatin1Char(' '))
                         + QLatin1String(k.primaryKey ? "PRIMARY KEY (" : "UNIQUE (") + columns.join(QLatin1String(", "))
@@ -386,6 +422,8 @@ void Emitter::ddl(const Statement& st)
                 if (c.primaryKey || c.unique)
                     keys.append({quoteName(c.name)});
             for (const TableConstraint& k : st.tableConstraints) {
+                if (!k.references.isEmpty())
+                    continue;
                 QStringList columns;
                 for (const QString& column : k.columns)
                     columns.append(quoteName(column));

@@ -278,6 +278,7 @@ private:
     void update(const Statement& st);
     void ddl(const Statement& st);
     QString qualifiedObjectName(const QStringList& path) const;
+    QString foreignKey(const TableConstraint& k, const QString& table, const QStringList& columns) const;
 
     // Oracle converts text implicitly where a date or number is expected, and the reverse.
     static QString convertFor(const ColumnInfo& target, const Value& v);

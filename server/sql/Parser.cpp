@@ -356,12 +356,20 @@ void Parser::parseColumnDef(Statement& st)
         st.tableConstraints.push_back(std::move(constraint));
         return;
     }
-    if (atWord("FOREIGN") || atWord("CHECK"))
+    if (acceptWord("FOREIGN")) {
+        expectWord("KEY");
+        constraint.columns = parseParenthesisedColumns();
+        parseReferences(constraint);
+        st.tableConstraints.push_back(std::move(constraint));
+        return;
+    }
+    if (atWord("CHECK"))
         fail(900, "invalid SQL statement");   // the schema files declare no such constraints
 
     ColumnDef def;
     def.name = expectName(904, "invalid identifier");
     def.type = parseTypeName();
+    QString inlineName;   // of CONSTRAINT name REFERENCES ...
     for (;;) {
         if (acceptWord("DEFAULT")) {
             def.defaultExpr = parseAdditive();
@@ -376,12 +384,29 @@ void Parser::parseColumnDef(Statement& st)
         } else if (acceptWord("UNIQUE")) {
             def.unique = true;
         } else if (acceptWord("CONSTRAINT")) {
-            expectName(904, "invalid identifier");
+            inlineName = expectName(904, "invalid identifier");
+            if (!atWord("REFERENCES"))
+                inlineName.clear();   // the name of a NOT NULL or key: not kept
+        } else if (atWord("REFERENCES")) {
+            // The column form of a foreign key: kept as a table constraint over this column.
+            TableConstraint reference;
+            reference.name = std::exchange(inlineName, QString());
+            reference.columns = {def.name};
+            parseReferences(reference);
+            st.tableConstraints.push_back(std::move(reference));
         } else {
             break;
         }
     }
     st.columnDefs.push_back(std::move(def));
+}
+
+void Parser::parseReferences(TableConstraint& constraint)
+{
+    expectWord("REFERENCES");
+    constraint.references = parseDottedName(903, "invalid table name");
+    if (atPunct("("))
+        constraint.referencedColumns = parseParenthesisedColumns();
 }
 
 Statement Parser::parseCreate()

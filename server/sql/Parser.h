@@ -41,6 +41,7 @@ private:
     [[noreturn]] void fail(int code, const char* message) const;
     QString expectName(int code = 903, const char* message = "invalid table name");
     QStringList parseDottedName(int code, const char* message);
+    void parseReferences(ast::TableConstraint& constraint);
     bool isReserved(const Token& t) const;
     void enter();
     void checkChain(int length) const;

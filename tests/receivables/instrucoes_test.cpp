@@ -184,6 +184,33 @@ TEST_F(Instrucoes, DeletionFollowsTheRemittanceTheRightAndTheOrderOfCreation)
 
 // "Modifica" under payment approval: an approved instruction of a type that needs approval stays as
 // it is; the long observation opens with a scroll bar past 500 characters.
+// Instructions given while the title is open close the discount ("T") and the local company ("L")
+// at the next tab change, and open them again once they are gone.
+TEST_F(Instrucoes, ATabChangeFollowsTheInstructionsThatLockFields)
+{
+    exec(R"(INSERT INTO NORIX_FIN.INSTRUCAO_COBRANCA (CODIGO_INSTRUCAO_COBRANCA, DESCRICAO, COMPLEMENTO, CAMPO_MODIFICACAO,
+  ATUALIZA_TITULO, VISIVEL_TITULO_RECEBER, NECESSITA_APROVACAO)
+SELECT 37, 'Conceder desconto', 0, 'T', 0, 1, 0 FROM DUAL
+UNION ALL SELECT 38, 'Alterar empresa local', 0, 'L', 0, 1, 0 FROM DUAL)");
+    naAba([&](D& d) {
+        EXPECT_TRUE(d.DBEdit_Desconto->Enabled());
+        EXPECT_TRUE(d.DBEdit_EmpresaLocal->Enabled());
+        instrucaoGravada(9401, 37, "SYSDATE");
+        instrucaoGravada(9402, 38, "SYSDATE");
+        d.PageControl1->SetActivePage(d.TabSheet1);
+        d.PageControl1Change(d.PageControl1);
+        EXPECT_FALSE(d.DBEdit_Desconto->Enabled());
+        EXPECT_FALSE(d.DBDate_Desconto->Enabled());
+        EXPECT_FALSE(d.DBEdit_EmpresaLocal->Enabled());
+        EXPECT_FALSE(d.b_EmpresaLocal->Enabled());
+        exec("DELETE FROM NORIX_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_INSTRUCAO_RECEBER IN (9401, 9402)");
+        d.PageControl1->SetActivePage(d.TabSheet5);
+        d.PageControl1Change(d.PageControl1);
+        EXPECT_TRUE(d.DBEdit_Desconto->Enabled());
+        EXPECT_TRUE(d.DBEdit_EmpresaLocal->Enabled());
+    });
+}
+
 TEST_F(Instrucoes, ApprovalLocksModifyAndTheObservationOpensWhole)
 {
     instrucaoGravada(9001, 32, "SYSDATE - 1");

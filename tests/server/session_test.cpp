@@ -209,6 +209,68 @@ TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)
               (QList<QVariantList>{{1, "um", QVariant()}, {5, "cinco", QVariant()}}));
 }
 
+// A foreign key, as a table constraint or on its column, refuses a child without its parent and the
+// delete of a parent that still has children, naming the key that refused; the refused statement
+// leaves nothing and the transaction goes on.
+TEST_F(SessionTest, ForeignKeysRefuseOrphansByName)
+{
+    exec("CREATE TABLE NORIX.T_GRUPO (CODIGO NUMBER(5) NOT NULL, CONSTRAINT PK_T_GRUPO PRIMARY KEY (CODIGO))");
+    exec("CREATE TABLE NORIX_FIN.T_FILHO (ID NUMBER(10) NOT NULL, ITEM NUMBER(10), "
+         "GRUPO NUMBER(5) CONSTRAINT FK_T_FILHO_GRUPO REFERENCES NORIX.T_GRUPO (CODIGO), "
+         "CONSTRAINT PK_T_FILHO PRIMARY KEY (ID), "
+         "CONSTRAINT FK_T_FILHO_ITEM FOREIGN KEY (ITEM) REFERENCES NORIX.T_ITEM (ID))");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'dois')");
+    exec("INSERT INTO NORIX.T_GRUPO (CODIGO) VALUES (7)");
+    exec("INSERT INTO NORIX.T_GRUPO (CODIGO) VALUES (8)");
+    exec("INSERT INTO NORIX_FIN.T_FILHO (ID, ITEM, GRUPO) VALUES (1, 1, 7)");
+    exec("INSERT INTO NORIX_FIN.T_FILHO (ID, ITEM, GRUPO) VALUES (2, NULL, NULL)");
+    session().commit();
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (3, 'tres')");   // of the open transaction
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"DELETE FROM NORIX.T_ITEM WHERE ID = 1",
+         "ORA-02292: integrity constraint (NORIX_FIN.FK_T_FILHO_ITEM) violated - child record found"},
+        {"DELETE FROM NORIX.T_GRUPO",
+         "ORA-02292: integrity constraint (NORIX_FIN.FK_T_FILHO_GRUPO) violated - child record found"},
+        {"INSERT INTO NORIX_FIN.T_FILHO (ID, ITEM, GRUPO) SELECT 3, 2, 8 FROM DUAL UNION ALL SELECT 4, 2, 9 FROM DUAL",
+         "ORA-02291: integrity constraint (NORIX_FIN.FK_T_FILHO_GRUPO) violated - parent key not found"},
+        {"UPDATE NORIX_FIN.T_FILHO SET ITEM = 99 WHERE ID = 2",
+         "ORA-02291: integrity constraint (NORIX_FIN.FK_T_FILHO_ITEM) violated - parent key not found"},
+        {"UPDATE NORIX.T_ITEM SET ID = 10 WHERE ID = 1",
+         "ORA-02292: integrity constraint (NORIX_FIN.FK_T_FILHO_ITEM) violated - child record found"},
+    };
+    for (const auto& [sql, text] : refused) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(errorText([&] { exec(sql); }), text);
+    }
+    EXPECT_TRUE(session().inTransaction());
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ITEM ORDER BY ID"), (QList<QVariantList>{{1}, {2}, {3}}));
+    EXPECT_EQ(rows("SELECT CODIGO FROM NORIX.T_GRUPO ORDER BY CODIGO"), (QList<QVariantList>{{7}, {8}}));
+    EXPECT_EQ(rows("SELECT ID, ITEM, GRUPO FROM NORIX_FIN.T_FILHO ORDER BY ID"),
+              (QList<QVariantList>{{1, 1, 7}, {2, QVariant(), QVariant()}}));
+
+    // Parents nobody references go; children of stored parents come in.
+    exec("DELETE FROM NORIX.T_ITEM WHERE ID = 2");
+    exec("DELETE FROM NORIX.T_GRUPO WHERE CODIGO = 8");
+    exec("INSERT INTO NORIX_FIN.T_FILHO (ID, ITEM, GRUPO) VALUES (3, 3, 7)");
+    session().commit();
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_ITEM ORDER BY ID"), (QList<QVariantList>{{1}, {3}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.T_FILHO").toInt(), 3);
+
+    // A key must reference a stored table's key, of a table that is not a session's own.
+    const std::pair<const char*, int> wrong[] = {
+        {"CREATE TABLE NORIX.T_ERRADA (X NUMBER, CONSTRAINT FK_E FOREIGN KEY (X) REFERENCES NORIX.NAO_EXISTE (ID))", 942},
+        {"CREATE TABLE NORIX.T_ERRADA (X NUMBER, CONSTRAINT FK_E FOREIGN KEY (X) REFERENCES NORIX.T_ITEM (VALOR))", 2270},
+        {"CREATE TABLE NORIX.T_ERRADA (X NUMBER, CONSTRAINT FK_E FOREIGN KEY (X) REFERENCES NORIX.T_ITEM (ID, NOME))", 2256},
+        {"CREATE GLOBAL TEMPORARY TABLE NORIX.T_ERRADA (X NUMBER REFERENCES NORIX.T_ITEM (ID))", 14455},
+    };
+    for (const auto& [sql, code] : wrong) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(errorCode([&] { exec(sql); }), code);
+    }
+}
+
 // Text longer than its VARCHAR2(n), NVARCHAR2(n) or VARCHAR(n) column is refused with ORA-12899,
 // however it arrives (a literal, a bind, an expression, a number or date made text, a query's
 // rows), and nothing of the statement is stored; text of exactly n characters is stored whole.

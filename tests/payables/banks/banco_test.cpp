@@ -1,6 +1,7 @@
 // The bank list and detail: a new bank's defaults and save, the name brought by a typed code, the
 // homologation lock, the ISPB code's keys, the cheque positions, statement mappings and financial
 // products, each read back from the database.
+#include "framework/U_Erro.h"
 #include "globals/U_NORIX.h"
 #include "payables/banks/U_Banco_Detalhe_Extrato_Bancario.h"
 #include "payables/banks/U_Detalhe_Banco_Cheque.h"
@@ -34,6 +35,43 @@ TEST_F(Banco, ListsTheBanksByCodeAndANewOneIsSavedWithItsDefaults)
                         "NUMERO_INICIAL_REMESSA_PAGFOR, TIPO_NUMERACAO_BOLETO, NUMERO_DOCUMENTO_BOLETO, BANCO_CORRESPONDENTE, "
                         "LINHA_VALOR, COLUNA_ANO_CHEQUE3, COLUNA_VENCIMENTO FROM NORIX_FIN.BANCO WHERE CODIGO_BANCO = 104"),
               (Rows{{"Caixa Econômica", "pagfor.rem", "CNAB 240", 4, "BOM PARA ", 1, "B", "T", 0, 0, 0, QVariant()}}));
+}
+
+// The server refuses the delete of a bank its agencies still name: the error window says so and the
+// bank stays with its agencies; the list goes on and deletes a bank without agencies.
+TEST_F(Banco, ABankWithAgenciesIsNotDeletedAndOneWithoutIs)
+{
+    ui::Application->CreateForm(F_Erro);
+    ui::Application->OnException = ui::Method(F_Erro, &TF_Erro::Translate);
+    QString mostrada, tecnica;
+    user.onModal(QStringLiteral("TF_Erro"), [&](ui::TForm& f) {
+        auto& janela = static_cast<TF_Erro&>(f);
+        mostrada = janela.Memo1->Text();
+        tecnica = janela.sMensagemTecnica;
+        return ui::mrOk;
+    });
+    auto& l = lista();
+    ASSERT_TRUE(l.Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 1));
+    user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+    gui::click(*l.B_Exclui);
+    user.verify();
+    EXPECT_EQ(mostrada, QStringLiteral("Registro possui dependentes e não pode ser excluído."));
+    EXPECT_TRUE(tecnica.contains(
+        QStringLiteral("ORA-02292: integrity constraint (NORIX_FIN.FK_AGENCIA_BANCO) violated - child record found")))
+        << tecnica.toStdString();
+    EXPECT_EQ(committed("SELECT B.NOME, A.SEQUENCIAL_AGENCIA FROM NORIX_FIN.BANCO B, NORIX_FIN.AGENCIA A "
+                        "WHERE A.CODIGO_BANCO = B.CODIGO_BANCO AND B.CODIGO_BANCO = 1 ORDER BY 2"),
+              (Rows{{"Banco do Brasil", 3101}, {"Banco do Brasil", 3102}}));
+    EXPECT_EQ(l.Q_Banco->FieldByName("CODIGO_BANCO")->AsInteger(), 1);
+
+    ASSERT_TRUE(l.Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 356));
+    user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+    gui::click(*l.B_Exclui);
+    user.verify();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM NORIX_FIN.BANCO WHERE CODIGO_BANCO IN (1, 356)"), 1);
+    EXPECT_FALSE(l.Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 356));
+    EXPECT_TRUE(l.Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), 1));
+    core::FreeAndNil(F_Erro);
 }
 
 TEST_F(Banco, AnEmptyFirstRemittanceNumberIsStoredAsOne)
