@@ -200,7 +200,8 @@ void register_norix_fin_pkg_titulo_pagar(Routines& routines)
         {"CONCATENA_DATA_VENCIMENTO", {"TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY')", ", "}},
         {"CONCATENA_OBS_TITULO_RECIBO", {"T.OBSERVACAO", " "}}};
     for (const auto& [nome, forma] : concatenacoes) {
-        const auto [coluna, separador] = forma;
+        const char* coluna = forma.first;
+        const char* separador = forma.second;
         routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_PAGAR.") + QLatin1String(nome),
                       {{QStringLiteral("P_CODIGO_FORNECEDOR"), BindDirection::In, OracleType::Number, false, {}},
                        {QStringLiteral("P_DATA"), BindDirection::In, OracleType::Date, true, {}}},
