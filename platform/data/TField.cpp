@@ -48,6 +48,24 @@ namespace {
 
 bool isDate(const QVariant& v) { return v.userType() == qMetaTypeId<core::TDateTime>(); }
 
+// The mask a number is edited with when the field has no edit format: its display format without
+// the thousands grouping, so the text the user edits is one the field reads back.
+QString editMaskOf(const QString& displayFormat)
+{
+    QString mask;
+    QChar quote;
+    for (const QChar c : displayFormat) {
+        if (!quote.isNull())
+            quote = c == quote ? QChar() : quote;
+        else if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u',')
+            continue;
+        mask += c;
+    }
+    return mask;
+}
+
 // Text of a number with more digits than a double keeps: the engine's exact form of it; an
 // invalid QVariant for any other text.
 QVariant wideNumberOf(const QString& text)
@@ -255,7 +273,7 @@ QString TFloatField::defaultText(const QVariant& v, bool displayText) const
 {
     if (!v.isValid())
         return QString();
-    const QString& mask = displayText || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
+    const QString mask = displayText ? DisplayFormat : EditFormat.isEmpty() ? editMaskOf(DisplayFormat) : EditFormat;
     if (isWideNumber(v))
         return mask.isEmpty() ? wideNumberText(v) : core::FormatDecimal(mask, v.value<server::WideNumber>().toString());
     if (!mask.isEmpty())
@@ -287,7 +305,7 @@ QString TIntegerField::defaultText(const QVariant& v, bool displayText) const
 {
     if (!v.isValid())
         return QString();
-    const QString& mask = displayText || EditFormat.isEmpty() ? DisplayFormat : EditFormat;
+    const QString mask = displayText ? DisplayFormat : EditFormat.isEmpty() ? editMaskOf(DisplayFormat) : EditFormat;
     return mask.isEmpty() ? QString::number(v.toInt()) : core::FormatFloat(mask, v.toInt());
 }
 

@@ -1,6 +1,8 @@
 // The data-aware edits: what they show, when they write, what they refuse.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "platform/core/Exceptions.h"
@@ -173,6 +175,37 @@ TEST_F(DBControls, RefusedValueKeepsTheFocusAndReachesTheErrorHandler)
     gui::type(*valor, "11");
     EXPECT_TRUE(gui::focus(*nome));
     EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 11);
+}
+
+// Without an edit format a number is edited without the display format's grouping: a digit added
+// to the shown text is read back, instead of failing as "'1.234,507' is not a valid ...".
+TEST_F(DBControls, NumberWithOnlyADisplayFormatEditsWithoutGrouping)
+{
+    addRow(1, "parafuso", 1234.5);
+    db::TQuery* q = openItems();
+    q->FieldByName("VALOR")->DisplayFormat = ",0.00";
+    auto* valor = control<TDBEdit>("DBEdit1", 8, 8);
+    auto* nome = control<TDBEdit>("DBEdit2", 8, 40);
+    valor->SetDataSource(source);
+    valor->SetDataField("VALOR");
+    nome->SetDataSource(source);
+    nome->SetDataField("NOME");
+    show();
+
+    ASSERT_TRUE(gui::focus(*nome));
+    EXPECT_EQ(shown(valor), "1.234,50");
+    ASSERT_TRUE(gui::focus(*valor));
+    EXPECT_EQ(shown(valor), "1234,50");
+    auto* line = static_cast<QLineEdit*>(valor->FocusWidget());
+    line->end(false);
+    QKeyEvent sete(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    QCoreApplication::sendEvent(line, &sete);
+    EXPECT_EQ(line->text(), "1234,507");
+    EXPECT_TRUE(gui::focus(*nome));
+    user.verify();
+    EXPECT_EQ(shown(valor), "1.234,51");
+    q->Post();
+    EXPECT_EQ(rows("SELECT VALOR FROM NORIX.TESTE_DB"), (QList<QVariantList>{{1234.51}}));   // the column keeps two decimals
 }
 
 // A number field's edit refuses, as they are typed, the keys that cannot be part of a number, so
