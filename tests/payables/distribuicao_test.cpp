@@ -68,7 +68,7 @@ TEST_F(Distribuicao, EndToEndANewTitleApportionedInTwoRowsWithItsPayeeFromTheLis
         EXPECT_EQ(d.DBText_ADistribuir->Caption(), "1.000,00");   // no rows: the whole value
         noDialogo([&](C& c) {
             EXPECT_EQ(c.Caption(), "Distribuição Financeira");
-            EXPECT_EQ(c.DBEdit1->Text(), "1.000,00");   // a first row proposes the whole value
+            EXPECT_EQ(c.DBEdit1->Text(), "1000,00");   // a first row proposes the whole value (focused: no grouping)
             EXPECT_EQ(c.Label_Empenho->Caption(), "Empenho");
             gui::typeAndLeave(*c.DBEdit1, "300");
             gui::typeAndLeave(*c.DBEdit3, "3.1.01");

@@ -119,7 +119,7 @@ TEST_F(Informacoes, TheGainOrLossIsPricedAtTheIndexAndSaved)
         gui::typeAndLeave(*d.DBDate_LucroPerda, Dia(0));
         gui::choose(*d.DBLookupComboBox3, QStringLiteral("Dólar americano"));
         gui::leave(*d.DBLookupComboBox3);
-        EXPECT_EQ(d.DBEdit_ValorLucroPerda->Text(), "6.540,00");   // 1,200.00 at 5.45
+        EXPECT_EQ(d.DBEdit_ValorLucroPerda->Text(), "6540,00");   // 1,200.00 at 5.45, in the focused edit
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(committed("SELECT TRUNC(SYSDATE) - DATA_LUCRO_PERDA, CODIGO_INDICE_LUCRO_PERDA, VALOR_LUCRO_PERDA "
