@@ -85,6 +85,18 @@ ui::TDBEdit* CriaDBEdit(core::TComponent* owner, ui::TWinControl* parent, const 
     return e;
 }
 
+void CriaCamposSomenteLeitura(core::TComponent* owner, ui::TWinControl* parent, db::TDataSource* source,
+                              std::initializer_list<CampoSomenteLeitura> campos, bool tabStop)
+{
+    for (const CampoSomenteLeitura& c : campos) {
+        auto* e = CriaCampoRotulado<ui::TDBEdit>(owner, parent, QLatin1String(c.nome), QString::fromUtf8(c.legenda), source,
+                                                 QLatin1String(c.coluna), c.left, c.top, c.width);
+        e->SetReadOnly(true);
+        e->SetTabStop(tabStop);
+        e->SetColor(ui::clBtnFace);
+    }
+}
+
 ui::TSpeedButton* CriaSpeedButton(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                                   const QString& caption, int left, int top, int width, int height)
 {

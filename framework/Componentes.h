@@ -1,6 +1,8 @@
 #pragma once
 // Windows are built in code: each component created, named and placed as the window's design has
 // it. These are the few shapes every window repeats; each caller sets what is its own afterwards.
+#include <initializer_list>
+
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Ui.h"
@@ -54,6 +56,16 @@ T* CriaCampoRotulado(core::TComponent* owner, ui::TWinControl* parent, const QSt
     c->SetDataField(field);
     return c;
 }
+// One shown-only field of a panel of them: its control's name, its column, its caption and place.
+struct CampoSomenteLeitura {
+    const char* nome;
+    const char* coluna;
+    const char* legenda;   // UTF-8
+    int left, top, width;
+};
+// Read-only edits in the button-face colour, each under its caption, for `campos` of `source`.
+void CriaCamposSomenteLeitura(core::TComponent* owner, ui::TWinControl* parent, db::TDataSource* source,
+                              std::initializer_list<CampoSomenteLeitura> campos, bool tabStop = true);
 // A speed button with its caption, 25 pixels high unless told.
 ui::TSpeedButton* CriaSpeedButton(core::TComponent* owner, ui::TWinControl* parent, const QString& name,
                                   const QString& caption, int left, int top, int width, int height = 25);

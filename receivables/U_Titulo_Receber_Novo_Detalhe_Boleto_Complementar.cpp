@@ -625,13 +625,7 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza::TF_Titulo_Receber_Novo_Detalhe_
     b_detalhe->SetVisible(false);
     b_imprime->SetVisible(false);
     ui::TPanel* p = CriaPainel(this, this, QStringLiteral("Panel1"), ui::alClient, 0);
-    struct Campo {
-        const char* nome;
-        const char* campo;
-        const char* legenda;
-        int left, top, width;
-    };
-    const Campo campos[] = {
+    CriaCamposSomenteLeitura(this, p, gerado, {
         {"DBEdit_Chave", "SEQUENCIAL_TITULO_RECEBER", "Chave", 12, 26, 80},
         {"DBEdit_EmpresaLocal", "RAZAO_SOCIAL_EMPRESA_LOCAL", "Empresa Local", 100, 26, 200},
         {"DBEdit_Empresa", "RAZAO_SOCIAL_EMPRESA", "Empresa", 308, 26, 200},
@@ -654,11 +648,5 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza::TF_Titulo_Receber_Novo_Detalhe_
         {"DBEdit_Multa", "MULTA", "Multa", 218, 226, 90},
         {"DBEdit_Mora", "MORA_DIARIA", "Mora Diária", 316, 226, 90},
         {"DBEdit_ValorAtualizado", "VALOR_ATUALIZADO", "Valor Atualizado", 414, 226, 110},
-    };
-    for (const Campo& c : campos) {
-        auto* e = CriaCampoRotulado<ui::TDBEdit>(this, p, QLatin1String(c.nome), QString::fromUtf8(c.legenda), gerado,
-                                                 QLatin1String(c.campo), c.left, c.top, c.width);
-        e->SetReadOnly(true);
-        e->SetColor(ui::clBtnFace);
-    }
+    });
 }

@@ -54,13 +54,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasInformacoes()
     DS_Bordero = CriaFonte(this, QStringLiteral("DS_Bordero"), Q_Bordero);
     {
         ui::TWinControl* aba = TabSheet4;
-        struct Campo {
-            const char* nome;
-            const char* coluna;
-            const char* legenda;
-            int left, top, width;
-        };
-        const Campo campos[] = {
+        CriaCamposSomenteLeitura(this, aba, DS_Bordero, {
             {"DBEdit_Bordero", "SEQUENCIAL_BORDERO", "Borderô", 8, 22, 80},
             {"DBEdit_DataBordero", "DATA", "Data", 96, 22, 90},
             {"DBEdit_QtdTitulos", "QTD_TITULOS", "Qtd. Títulos", 194, 22, 70},
@@ -78,14 +72,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasInformacoes()
             {"DBEdit_Recompra", "RECOMPRA", "Recompra", 548, 150, 100},
             {"DBEdit_OutrasTaxas", "OUTRAS_TAXAS", "Outras Taxas", 656, 150, 100},
             {"DBEdit_ValorLiquidoBordero", "VALOR_LIQUIDO", "Valor Líquido", 764, 150, 100},
-        };
-        for (const Campo& c : campos) {
-            auto* e = CriaCampoRotulado<ui::TDBEdit>(this, aba, QLatin1String(c.nome), QString::fromUtf8(c.legenda), DS_Bordero,
-                                                     QLatin1String(c.coluna), c.left, c.top, c.width);
-            e->SetReadOnly(true);
-            e->SetTabStop(false);
-            e->SetColor(ui::clBtnFace);
-        }
+        }, false);
         // What kind of negotiation it was, shown, not chosen.
         RB_Banco = CriaComponente<ui::TRadioButton>(this, aba, QStringLiteral("RB_Banco"));
         RB_Banco->SetText(QStringLiteral("Banco"));
