@@ -9,7 +9,6 @@
 #include "server/Session.h"
 #include "tests/support/net/HttpPeer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -141,12 +140,3 @@ void BM_SoOsPedidos(benchmark::State& state)
 BENCHMARK(BM_SoOsPedidos)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,6 @@
 #include "server/Session.h"
 #include "tests/support/net/MonitoramentoPeer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,12 +177,3 @@ void BM_ImportaRotasDireto(benchmark::State& state)
 BENCHMARK(BM_ImportaRotasDireto)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

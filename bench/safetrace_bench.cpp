@@ -7,7 +7,6 @@
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
 
-#include <QCoreApplication>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 
@@ -139,12 +138,3 @@ void BM_LinhaDeBase(benchmark::State& state)
 BENCHMARK(BM_LinhaDeBase)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

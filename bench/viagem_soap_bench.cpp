@@ -11,7 +11,6 @@
 #include "platform/data/TQuery.h"
 #include "server/Session.h"
 
-#include <QCoreApplication>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 
@@ -164,12 +163,3 @@ void BM_LeituraEEscritaDiretas(benchmark::State& state)
 BENCHMARK(BM_LeituraEEscritaDiretas)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
