@@ -9,6 +9,7 @@
 #include "globals/U_NORIX.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/EntregaAoMonitoramento.h"
+#include "tests/freight/JanelaMonitoramentoTest.h"
 #include "tests/freight/RecursosRavex.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
@@ -21,14 +22,11 @@
 
 namespace {
 
-class MonitoramentoJanela : public gui::GuiTest {
+class MonitoramentoJanela : public JanelaMonitoramentoTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
+        JanelaMonitoramentoTest::SetUp();
         qputenv("NORIX_TRAFEGUS_APP", "123");
         const QString base = peer_.url().toString();
         exec("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, DOMINIO) "
@@ -100,17 +98,10 @@ protected:
     }
     void TearDown() override
     {
-        core::FreeAndNil(janela_);
-        qunsetenv("NORIX_INTEGRACAO_CA");
         qunsetenv("NORIX_TRAFEGUS_APP");
-        gui::GuiTest::TearDown();
+        JanelaMonitoramentoTest::TearDown();
     }
 
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
     QVariantList linha(const QString& sql) { return support::rowsOf(*session_, sql).value(0); }
     QStringList coluna(const QString& sql)
     {
@@ -133,20 +124,6 @@ protected:
                 return QJsonDocument::fromJson(p.body).object();
         return {};
     }
-    TF_IntegracaoMonitoramentoViagens& abre()
-    {
-        janela_ = new TF_IntegracaoMonitoramentoViagens(nullptr);
-        janela_->vCodigoEmpresa = 1;
-        janela_->vSequencialRomaneio = 700;
-        janela_->Show();
-        return *janela_;
-    }
-    QString log() const { return janela_ ? janela_->memoRetorno->PlainText() : QString(); }
-
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    support::MonitoramentoPeer peer_;
-    TF_IntegracaoMonitoramentoViagens* janela_ = nullptr;
 };
 
 // The send of a load Trafegus knows nothing of: each record inserted, the trip inserted and put

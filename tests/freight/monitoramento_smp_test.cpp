@@ -14,6 +14,7 @@
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/EntregaAoMonitoramento.h"
+#include "tests/freight/JanelaMonitoramentoTest.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/MonitoramentoPeer.h"
@@ -28,15 +29,12 @@ namespace {
 
 const QByteArray Caminho = "/apisul/ApisulLog.Integracao.SMP.svc";
 
-class MonitoramentoSMP : public gui::GuiTest {
+class MonitoramentoSMP : public JanelaMonitoramentoTest {
 public:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
+        JanelaMonitoramentoTest::SetUp();
         bindings::RegisterAll();   // as the plug-in's load does
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
         exec("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, TOKEN) "
              "VALUES (9, 'ApisulLog', :U, 'usr', 'pwd', '314159')",
              {peer_.url().toString() + "apisul/"});
@@ -77,19 +75,6 @@ public:
         exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, "
              "CODIGO_CLIENTE, VALOR_TOTAL, SITUACAO) VALUES (1002, 1, 82, 700, 11, 0.25, 'I')");
     }
-    void TearDown() override
-    {
-        core::FreeAndNil(janela_);
-        qunsetenv("NORIX_INTEGRACAO_CA");
-        gui::GuiTest::TearDown();
-    }
-
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    QList<QVariantList> linhas(const QString& sql) { return support::rowsOf(*session_, sql); }
     QVariantList romaneio()
     {
         return linhas("SELECT NVL(ID_INTEGRACAO_APISUL, '-'), NVL(STATUS_MONITORAMENTO, '-'), "
@@ -101,15 +86,6 @@ public:
     {
         return linhas("SELECT IDENTIFICADOR, CHAVE, SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
     }
-    TF_IntegracaoMonitoramentoViagens& abre()
-    {
-        janela_ = new TF_IntegracaoMonitoramentoViagens(nullptr);
-        janela_->vCodigoEmpresa = 1;
-        janela_->vSequencialRomaneio = 700;
-        janela_->Show();
-        return *janela_;
-    }
-    QString log() const { return janela_ ? janela_->memoRetorno->PlainText() : QString(); }
     void cancela()
     {
         user.expectMessage("Atenção! Confirma o cancelamento?!").answer(ui::mrYes);
@@ -127,11 +103,6 @@ public:
                                              + "Response></s:Body></s:Envelope>",
                                          status, "text/xml; charset=utf-8"));
     }
-
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    support::MonitoramentoPeer peer_;
-    TF_IntegracaoMonitoramentoViagens* janela_ = nullptr;
 };
 
 // The texts of every element of that local name in a document, in document order.

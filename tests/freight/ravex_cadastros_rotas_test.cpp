@@ -9,6 +9,7 @@
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "freight/monitoring/U_SelecaoRoteirizacao.h"
 #include "platform/data/TDatabase.h"
+#include "tests/freight/JanelaMonitoramentoTest.h"
 #include "tests/freight/RecursosRavex.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
@@ -48,14 +49,11 @@ QString json(const QJsonObject& o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-class RavexCadastrosRotas : public gui::GuiTest {
+class RavexCadastrosRotas : public JanelaMonitoramentoTest {
 protected:
     void SetUp() override
     {
-        gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
-        database_ = support::attachDataBase(*session_);
-        qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(support::testCaFile()));
+        JanelaMonitoramentoTest::SetUp();
         exec("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) "
              "VALUES (5, 'Ravex', :U, 'usr', 'pwd')",
              {peer_.url().toString() + "ravex/"});
@@ -105,19 +103,6 @@ protected:
         exec("INSERT INTO NORIX_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, NUMERO_PATRIMONIO, TIPO_RODADO, TARA_KG, "
              "CODIGO_PROPRIETARIO, CODIGO_TIPO, ATIVO_INATIVO) VALUES (10, 'XYZ9K87', 'F-10', '03', 7500.5, 3, 7, 'A')");
     }
-    void TearDown() override
-    {
-        core::FreeAndNil(janela_);
-        qunsetenv("NORIX_INTEGRACAO_CA");
-        gui::GuiTest::TearDown();
-    }
-
-    void exec(const QString& sql, const QVariantList& binds = {})
-    {
-        session_->execute(sql, binds);
-        session_->commit();
-    }
-    QList<QVariantList> linhas(const QString& sql) { return support::rowsOf(*session_, sql); }
     QVariant valor(const QString& sql) { return linhas(sql).value(0).value(0); }
     QStringList chamadas()
     {
@@ -134,15 +119,6 @@ protected:
                 return QJsonDocument::fromJson(p.body).object();
         return {};
     }
-    TF_IntegracaoMonitoramentoViagens& abre(double romaneio = 700)
-    {
-        core::FreeAndNil(janela_);
-        janela_ = new TF_IntegracaoMonitoramentoViagens(nullptr);
-        janela_->vCodigoEmpresa = 1;
-        janela_->vSequencialRomaneio = romaneio;
-        janela_->Show();
-        return *janela_;
-    }
     // The picker answered as a user: the orders ticked, the vehicle chosen by its plate.
     void escolhe(const QList<int>& pedidos, const QString& placa = QString())
     {
@@ -157,12 +133,6 @@ protected:
             return ui::mrNone;
         });
     }
-    QString log() const { return janela_ ? janela_->memoRetorno->PlainText() : QString(); }
-
-    std::unique_ptr<server::Session> session_;
-    core::Owned<db::TDatabase> database_;
-    support::MonitoramentoPeer peer_;
-    TF_IntegracaoMonitoramentoViagens* janela_ = nullptr;
 };
 
 // Order 81 needs every register: type, state and city (on its delivery place), customer, its two
