@@ -1,5 +1,6 @@
 // CNAB files line by line: a return file read from disk gives the lines a list of the whole file
-// gives, and a remittance file appears whole or not at all.
+// gives, without ever taking in a line longer than a record, and a remittance file appears whole
+// or not at all.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
