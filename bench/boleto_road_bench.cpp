@@ -8,6 +8,7 @@
 // Baselines in the same run: the statements the road sent, recorded on its way and replayed
 // straight on the engine's cursor (each row the road read, read again; its writes rolled back),
 // and the boleto engine drawing the same title's boleto from memory into a PDF.
+#include "bench/Fixture.h"
 #include "boletos/gbBoleto5.h"
 #include "host/DemoDatabase.h"
 #include "platform/data/Connection.h"
@@ -176,29 +177,29 @@ void maisTitulos(server::Session& s, int quantos)
     }
 }
 
-std::unique_ptr<Base> atual;
-int tamanhoAtual = -1;
+bench::Fixture<Base> atual;
 
-Base& base(int mais)
+std::unique_ptr<Base> criaBase(int mais)
 {
-    if (atual && tamanhoAtual == mais)
-        return *atual;
-    atual.reset();
-    atual = std::make_unique<Base>();
-    tamanhoAtual = mais;
-    atual->session = host::openDemoDatabase(atual->pasta.filePath(QStringLiteral("demo.db")));
-    server::Session& s = *atual->session;
+    auto b = std::make_unique<Base>();
+    b->session = host::openDemoDatabase(b->pasta.filePath(QStringLiteral("demo.db")));
+    server::Session& s = *b->session;
     preparaTitulo(s);
     maisTitulos(s, mais);
     s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
     s.commit();
-    atual->conexao = std::make_shared<ConexaoGravada>(s);
-    atual->database.reset(new db::TDatabase());
-    atual->database->SetDatabaseName(QStringLiteral("Data_Base"));
-    atual->database->SetHandle(atual->conexao);
+    b->conexao = std::make_shared<ConexaoGravada>(s);
+    b->database.reset(new db::TDatabase());
+    b->database->SetDatabaseName(QStringLiteral("Data_Base"));
+    b->database->SetHandle(b->conexao);
     // The approval fingerprint of the account under approval is made with the scrambler's key.
     qputenv("NORIX_CHAVE_CODIFICACAO", "chave-da-corrida-de-boletos");
-    return *atual;
+    return b;
+}
+
+Base& base(int mais)
+{
+    return atual.get([&] { return criaBase(mais); }, mais);
 }
 
 // What the last road left: the title without its boleto again.
@@ -386,10 +387,5 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_ComandosDoCaminho", BM_ComandosDoCaminho)->Arg(mais)->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The database goes before the statics its session uses.
-    atual.reset();
-    return 0;
+    return bench::run(argc, argv);
 }
