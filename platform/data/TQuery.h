@@ -53,6 +53,7 @@ private:
     void dropCursor();
 
     ParsedStatement parsed_;
+    QString parsedFrom_;                  // the SQL text parsed_ was made from
     TParams params_;
     QString databaseName_;
     TDatabase* database_ = nullptr;                   // set directly, else found by alias

@@ -447,11 +447,12 @@ void DataGridView::ColumnsChanged()
 
 int DataGridView::fetchBatch() const
 {
-    // What the view shows and as much again, so that a page down or the arrow keys find their rows
-    // read; the rows nobody looks at, each with the columns the server computes, are never read
-    // ahead. A view not laid out yet counts its default height.
+    // What the view shows and a quarter more, so that the arrow keys find their next rows read (and
+    // the view, its last row shown whole, asks for no more at once); the rows nobody looks at, each
+    // with the columns the server computes, are read as the user scrolls to them. A view not laid
+    // out yet counts its default height.
     const int shown = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
-    return 2 * shown;
+    return shown + std::max(2, shown / 4);
 }
 
 void DataGridView::reload()
