@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int Titulo = 8601;
+constexpr int Cliente = 130;   // its customer
 
 double cpuMs()
 {
@@ -152,8 +153,7 @@ void preparaTitulo(server::Session& s)
     s.execute("UPDATE NORIX_FIN.CLIENTE SET ID_ENTIDADE = 4930 WHERE CODIGO_CLIENTE = 130");
 }
 
-// Five years of the demo company's titles of its demo customers, due one a day or so, those due
-// before today and one in two of the rest settled.
+// Five years of the demo company's titles of its demo customers, one in two settled.
 void maisTitulos(server::Session& s, int quantos)
 {
     auto titulo = s.prepare(QStringLiteral(
@@ -165,8 +165,12 @@ void maisTitulos(server::Session& s, int quantos)
         "TRUNC(SYSDATE) - :D, DECODE(:B, 1, TRUNC(SYSDATE) - :D, NULL), :V, DECODE(:B, 1, :V, 0), 2, 0.5, 'A', 'NORIX_DEMO')"));
     const int clientes[] = {100, 110, 111, 130};
     for (int k = 0; k < quantos; ++k) {
-        const int dias = 1825 * k / quantos - 1700;   // from almost five years ago to four months ahead
-        const bool baixado = k % 2 == 0;
+        // From almost five years ago to six months ahead, none due in the next two months: the
+        // customer's title the user marks shows among the first rows of his list.
+        int dias = 1825 * k / quantos - 1700;
+        if (dias >= 0)
+            dias += 60;
+        const bool baixado = (k / 4) % 2 == 0;
         titulo->bind(QStringLiteral("K"), 1000000 + k);
         titulo->bind(QStringLiteral("C"), clientes[k % 4]);
         titulo->bind(QStringLiteral("N"), QStringLiteral("H-%1/1").arg(k));
@@ -272,12 +276,19 @@ struct Interacao {
     ui::TUserInteraction* antes;
 };
 
-// The list as the user opens it, the title marked by a click on its box.
+// The list as the user opens it, the customer's titles searched and the title marked by a click on
+// its box.
 core::Owned<TF_Titulo_Receber_Novo> abreLista()
 {
     core::Owned<TF_Titulo_Receber_Novo> lista(core::Create<TF_Titulo_Receber_Novo>(nullptr));
     lista->Show();
     QCoreApplication::processEvents();
+    // The customer's titles, the user's one among them.
+    lista->ComboBox1->SetItemIndex(lista->ComboBox1->Items()->IndexOf(QStringLiteral("Código Cliente")));
+    lista->ComboBox1Change(lista->ComboBox1);
+    lista->ComboBox2->SetItemIndex(lista->ComboBox2->Items()->IndexOf(QStringLiteral("=")));
+    lista->Word_Search->SetText(QString::number(Cliente));
+    lista->B_Pesquisa->Click();
     db::TQuery& q = *lista->Q_Titulo_Receber;
     if (!q.Locate(QStringLiteral("CHAVE"), Titulo))
         return {};

@@ -455,10 +455,13 @@ CREATE TABLE NORIX_FIN.TITULO_RECEBER (
 );
 
 CREATE SEQUENCE NORIX_FIN.SQ_TITULO_RECEBER START WITH 1 INCREMENT BY 1 NOCACHE;
--- The titles as the lists ask for them: the open ones by due date (the settlement's pending
--- titles, the list's "Abertos"), and a company's by due date.
-CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_ABERTO ON NORIX_FIN.TITULO_RECEBER (DATA_BAIXA, DATA_VENCIMENTO);
+-- The titles as the lists ask for them: by due date (the settlement's period, the list's open
+-- titles not yet due), a company's and a customer's by due date. Not led by DATA_BAIXA: without the server's
+-- statistics the engine would take "DATA_BAIXA IS NULL" for a selective key and prefer it to the
+-- key lists the boleto and settlement statements name their titles by.
+CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_VENCIMENTO ON NORIX_FIN.TITULO_RECEBER (DATA_VENCIMENTO);
 CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_EMPRESA ON NORIX_FIN.TITULO_RECEBER (CODIGO_EMPRESA, DATA_VENCIMENTO);
+CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_CLIENTE ON NORIX_FIN.TITULO_RECEBER (CODIGO_CLIENTE, DATA_VENCIMENTO);
 
 -- Post-dated cheques a customer gave: the cheque's bank, branch, account and number (CODIGO_BARRA
 -- its CMC-7 line when read), its value, original and current due date, the company and local
@@ -848,6 +851,8 @@ CREATE TABLE NORIX_FIN.INSTRUCAO_TITULO (
   CONSTRAINT PK_INSTRUCAO_TITULO PRIMARY KEY (SEQUENCIAL_INSTRUCAO_RECEBER)
 );
 CREATE SEQUENCE NORIX_FIN.SQ_INSTRUCAO_TITULO START WITH 1 INCREMENT BY 1 NOCACHE;
+-- A title's instructions: its boleto sums their rebates.
+CREATE INDEX NORIX_FIN.IX_INSTRUCAO_TITULO_TITULO ON NORIX_FIN.INSTRUCAO_TITULO (SEQUENCIAL_TITULO_RECEBER);
 
 -- Commission account of the sales agents; TIPO_LANCAMENTO 'D' a debit release.
 CREATE TABLE NORIX_FIN.CONTA_CORRENTE_AGENTE (
