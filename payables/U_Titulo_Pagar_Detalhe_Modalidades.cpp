@@ -326,6 +326,11 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(db::TDataSet&)
     if (janela)
         janela->SetaValorCampoBoleto(true);
 
+    // A boleto is paid by its code: a boleto modality without it is no payment at all.
+    if (janela && janela->ModalidadeDeBoleto() && vazio("CODIGO_BARRA_BOLETO"))
+        RecusaRegra(QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."), ui::mtError,
+                    janela->EntradaBoleto()->Codigo);
+
     // 3. No more than the title is worth.
     Reabre(Q_Total_Modalidade, "SEQUENCIAL_TITULO_PAGAR", Campo("SEQUENCIAL_TITULO_PAGAR")->Value());
     double total = Q_Total_Modalidade->IsEmpty()

@@ -257,32 +257,40 @@ TEST_F(Leitor, TheReaderButtonAdjustsThePortByHandUntilTheNextShow)
     });
 }
 
-TEST_F(Leitor, EndToEndACodeReadOnBancoDoBrasilIsConfirmedSavedAndReadBack)
+// A code read on Banco do Brasil's boleto page and confirmed with Enter, or saved at once: either way
+// the modality keeps the code, its cut, amount and due-date factor.
+TEST_F(Leitor, EndToEndACodeReadOnBancoDoBrasilIsSavedAndReadBack)
 {
     parametro(par.PortaDoSistema());
-    const QVariant antes = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
-    nova([&](M& m) {
-        gui::typeAndLeave(*m.DBEdit2, QStringLiteral("1"));
-        const int i = m.dbFormaLancamento->Items()->IndexOf(QStringLiteral("Pagamento de Títulos de outros Bancos"));
-        ASSERT_GE(i, 0);
-        m.dbFormaLancamento->PickFromList(i);
-        ASSERT_NE(m.EntradaBoleto(), nullptr);
-        gui::typeAndLeave(*m.EntradaBoleto()->BancoFornecedor, QStringLiteral("237"));
-        le(m, Boleto1000.toLatin1() + "\r\n", QStringLiteral("edtCodBarBB"), Boleto1000);
-        // The user confirms the code read: the entry's checks split it.
-        gui::pressKey(gui::find<ui::TEdit>(m, "edtCodBarBB"), 13);
-        EXPECT_EQ(m.MainTable->FieldByName(QStringLiteral("VALOR_DOCUMENTO"))->AsFloat(), 1000);
-        gui::typeAndLeave(gui::find<ui::TDBEdit>(m, "dbValorBB"), QStringLiteral("400"));
-        gui::click(*m.B_Grava);
-        EXPECT_TRUE(m.ModalEnded());
-    });
-    const QVariant id = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
-    ASSERT_GT(id.toInt(), antes.toInt());
-    EXPECT_EQ(committed(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, "
-                                       "VALOR_DOCUMENTO, CAMPO_LIVRE, VALOR FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE "
-                                       "WHERE ID_TITULO_PAGAR_MODALIDADE = :1"),
-                        {id}),
-              (Rows{{6004, 1, "31", 1000, "1234567890123456789012345", 400}}));
+    for (const bool confirma : {true, false}) {
+        SCOPED_TRACE(confirma ? "confirmed with Enter" : "saved at once");
+        const QVariant antes = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
+        nova([&](M& m) {
+            gui::typeAndLeave(*m.DBEdit2, QStringLiteral("1"));
+            const int i = m.dbFormaLancamento->Items()->IndexOf(QStringLiteral("Pagamento de Títulos de outros Bancos"));
+            ASSERT_GE(i, 0);
+            m.dbFormaLancamento->PickFromList(i);
+            ASSERT_NE(m.EntradaBoleto(), nullptr);
+            gui::typeAndLeave(*m.EntradaBoleto()->BancoFornecedor, QStringLiteral("237"));
+            gui::typeAndLeave(gui::find<ui::TDBEdit>(m, "dbValorBB"), QStringLiteral("400"));
+            le(m, Boleto1000.toLatin1() + "\r\n", QStringLiteral("edtCodBarBB"), Boleto1000);
+            if (confirma) {
+                // The user confirms the code read: the entry's checks split it.
+                gui::pressKey(gui::find<ui::TEdit>(m, "edtCodBarBB"), 13);
+                EXPECT_EQ(m.MainTable->FieldByName(QStringLiteral("VALOR_DOCUMENTO"))->AsFloat(), 1000);
+            }
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        const QVariant id = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
+        ASSERT_GT(id.toInt(), antes.toInt());
+        EXPECT_EQ(committed(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, "
+                                           "CODIGO_BARRA_BOLETO, VALOR_DOCUMENTO, FATOR_VENCIMENTO, CAMPO_LIVRE, VALOR "
+                                           "FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1"),
+                            {id}),
+                  (Rows{{6004, 1, "31", Boleto1000, 1000, "7000", "1234567890123456789012345", 400}}));
+        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1", {id});
+    }
 }
 
 } // namespace leitor_serial

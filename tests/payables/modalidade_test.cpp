@@ -185,6 +185,79 @@ TEST_F(Modalidades, EndToEndABoletoTypedOnBancoDoBrasilIsSplitSavedAndReadBack)
               (Rows{{149.25}}));
 }
 
+// Every bank's boleto page, Bradesco's two among them: a code typed and left with Tab is stored with
+// its amount and due-date factor (also where no boleto bank, and so no layout, was given), the payee
+// stays the company its CNPJ says, and the same modality without a code is not stored.
+TEST_F(Modalidades, EveryBanksBoletoPageStoresTheCodeItsAmountAndItsDueDate)
+{
+    struct Caso {
+        const char* banco;
+        const char* lista;       // the payment-form list
+        const char* forma;
+        const char* favorecido;  // the boleto bank's edit; null: left empty
+        const char* codigo;      // the code edit
+        const char* leiaute;     // Bradesco's electronic payment layout
+    };
+    const Caso casos[] = {
+        {"1", "dbFormaLancamento", "Pagamento de Títulos de outros Bancos", "dbtCodBancoFornBB", "edtCodBarBB", "CNAB 240"},
+        {"33", "dbFormaLancamentoSantander", "Liquidação de Títulos outros Bancos", "dbtCodBancoFornSantander",
+         "edtCodBarSantander", "CNAB 240"},
+        {"41", "cmbBanrisulModalidade", "Pagamento de Títulos de Outros Bancos", "edtBanrisulBancoFornecedorTT",
+         "edtBanrisulCodBarraTT", "CNAB 240"},
+        {"237", "DBComboBox1", "Título de Terceiro (Boleto Bancário)", "edBanco", "ed_Codigo_Barra", "CNAB 400"},
+        {"237", "DBCBFormaLancamentoBradesco", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornBradesco",
+         "edtCodBarBradesco", "CNAB 240"},
+        {"341", "dbFormaLancamentoItau", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS", "dbtCodBancoFornItau",
+         "edtCodBarItau", "CNAB 240"},
+        {"341", "dbFormaLancamentoItau", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS", nullptr, "edtCodBarItau",
+         "CNAB 240"},
+        {"356", "dbFormaLancamentoReal", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornReal", "edtCodBarReal",
+         "CNAB 240"},
+        {"399", "DBComboBox2", "Liquidação de Títulos em Carteira em outros Bancos", "DBEdit13", "edtCodBarHSBC", "CNAB 240"},
+        {"409", "dbFormaLancamentoUnb", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornUnb", "edtCodBarUnb",
+         "CNAB 240"},
+        {"422", "cmbSafraModalidade", "Cobrança de Outros Bancos", "edtSafraBancoFornecedorTT", "edtSafraCodBarraTT",
+         "CNAB 240"},
+        {"637", "cmbSofisaModalidade", "Pagamento de Títulos de Outros Bancos", "edtSofisaBancoFornecedorTT",
+         "edtSofisaCodBarraTT", "CNAB 240"},
+        {"745", "dbFormaLancamentoCtb", "Pagamento de título bancário (Ficha de Compensação)", "dbtCodBancoFornCtb",
+         "edtCodBarCtb", "CNAB 240"},
+        {"756", "DBLkC_ModalidadeSicoob", "Pagamento de Títulos de Outros Bancos", "DBEdtCodBancoFornSicoob",
+         "EdtCodBarraSicoob", "CNAB 240"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + " " + c.codigo + (c.favorecido ? "" : " without its bank"));
+        exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = :1 WHERE CODIGO_BANCO = 237", {QString::fromLatin1(c.leiaute)});
+        const int antes = ultima();
+        nova(6004, [&](M& m) {
+            gui::typeAndLeave(*m.DBEdit2, QLatin1String(c.banco));
+            auto& lista = gui::find<ui::TWinControl>(m, QLatin1String(c.lista));
+            if (auto* busca = dynamic_cast<ui::TDBLookupComboBox*>(&lista))
+                gui::choose(*busca, QString::fromUtf8(c.forma));
+            else
+                forma(dynamic_cast<ui::TCustomComboBox&>(lista), QString::fromUtf8(c.forma));
+            if (c.favorecido)
+                gui::typeAndLeave(dbedit(m, c.favorecido), "237");
+            user.expectMessage("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique.")
+                .withType(ui::mtError);
+            gui::click(*m.B_Grava);
+            ASSERT_FALSE(m.ModalEnded());
+            gui::typeAndLeave(edit(m, c.codigo), Boleto1000);
+            EXPECT_EQ(campo(m, "TIPO_PESSOA_FAVORECIDO")->AsString(), "J");
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        const int id = ultima();
+        ASSERT_GT(id, antes);
+        EXPECT_EQ(linha(id, "CODIGO_BANCO_MODALIDADE, CODIGO_BARRA_BOLETO, VALOR_DOCUMENTO, FATOR_VENCIMENTO, "
+                            "TIPO_PESSOA_FAVORECIDO, VALOR"),
+                  (Rows{{QString::fromLatin1(c.banco).toInt(), Boleto1000, 1000, "7000", "J", 549.25}}));
+        // The title is left as open as before for the next bank.
+        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1", {id});
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 TEST_F(Modalidades, TheCutOfACodeByTheLayout)
 {
     // A type of bank 237 whose layout names NOSSO_NUMERO twice.
@@ -445,13 +518,14 @@ TEST_F(Modalidades, TheRulesBeforeAModalityIsStored)
          {}, [this](int id) { EXPECT_EQ(linha(id, "ID_PARAMETRO_PAGAMENTO_INSS"), (Rows{{1}})); }},
         {"237/31 with account 1234-5",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_BANCO_FORNECEDOR", 237},
-                                {"CONTA_CORRENTE_FORNECEDOR", "1234-5"}, {"VALOR", 10}}); },
+                                {"CONTA_CORRENTE_FORNECEDOR", "1234-5"}, {"VALOR", 10}, {"CODIGO_BARRA_BOLETO", Boleto1000}}); },
          QStringLiteral("Atenção! A Conta Corrente informada(1234-5) possui caracteres especiais. Verifique o cadastro de "
                         "Entidades!"),
          nullptr},
         {"237/31 with account 12345 gets both digits",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_BANCO_FORNECEDOR", 237},
-                                {"CODIGO_AGENCIA_FORNECEDOR", "1234"}, {"CONTA_CORRENTE_FORNECEDOR", "12345"}, {"VALOR", 10}}); },
+                                {"CODIGO_AGENCIA_FORNECEDOR", "1234"}, {"CONTA_CORRENTE_FORNECEDOR", "12345"}, {"VALOR", 10},
+                                {"CODIGO_BARRA_BOLETO", Boleto1000}}); },
          {}, [this](int id) {
              EXPECT_EQ(linha(id, "DIGITO_AGENCIA_FORNECEDOR, DIGITO_CONTA_FORNECEDOR"),
                        (Rows{{Rotinas::DigitoModulo11Sete("1234"), Rotinas::DigitoModulo11Sete("12345")}}));
@@ -869,9 +943,10 @@ TEST_F(Modalidades, TheDatabaseListedBanksOfferTheirOwnFormsAndGiveANewRowItsDef
     });
     EXPECT_EQ(erros, QStringList());
     ASSERT_GT(ultima(), antes);
+    // The payee, the supplier with its CNPJ, stays a company through every change of form.
     EXPECT_EQ(linha(ultima(), "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, DESCRICAO_MODALIDADE, CODIGO_COMPENSACAO, "
                               "FINALIDADE_TED, COMP_TIPO_SERVICO, TIPO_PESSOA_FAVORECIDO"),
-              (Rows{{756, "43", "TED - Mesma Titularidade", "018", "5", "01", "F"}}));
+              (Rows{{756, "43", "TED - Mesma Titularidade", "018", "5", "01", "J"}}));
 }
 
 TEST_F(Modalidades, ABanrisulPixTransferIsCheckedAndStoredWithTheKeyTypeJustPicked)
