@@ -1047,6 +1047,42 @@ TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
     });
 }
 
+// A 10 % discount on 1.234,56 leaves a net value of 1.111,104: a modality of 1.111,10 covers it to
+// the cent, and "Adiciona" is not offered for the tenth of a cent left.
+TEST_F(Modalidades, ATitleCoveredToTheCentOffersNoFurtherModality)
+{
+    const auto dia = [](int dias) { return core::DateToStr(core::TDateTime(core::Date().value + dias)); };
+    QVariant chave;
+    novo([&](D& d) {
+        chave = d.MainTable->FieldByName("SEQUENCIAL_TITULO_PAGAR")->Value();
+        gui::typeAndLeave(*d.DBEdit2, "501");
+        gui::typeAndLeave(*d.DBEdit1, "NF-910");
+        gui::typeAndLeave(*d.DBDateEdit3, dia(30));
+        gui::typeAndLeave(*d.DBEdit7, "1234,56");
+        gui::typeAndLeave(*d.AdrockDBCalcEdit4, "10");
+        gui::typeAndLeave(*d.DBDateEdit4, dia(10));
+        d.PageControl1->ClickTab(d.TabSheet4);
+        ASSERT_TRUE(d.SpeedButton1->Enabled());
+        naJanela([&](M& m) {
+            gui::typeAndLeave(*m.DBEdit2, "341");
+            forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoItau")),
+                  QStringLiteral("CRÉDITO EM CONTA CORRENTE NO ITAÚ"));
+            gui::typeAndLeave(dbedit(m, "dbValorItau"), "1111,10");
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        gui::click(*d.SpeedButton1);
+        EXPECT_TRUE(abriu_);
+        EXPECT_FALSE(d.SpeedButton1->Enabled());
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(committed("SELECT M.VALOR, T.VALOR_CARTEIRA FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE M, NORIX_FIN.TITULO_PAGAR T "
+                        "WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_TITULO_PAGAR = :1",
+                        {chave}),
+              (Rows{{1111.10, 0}}));
+}
+
 TEST_F(Modalidades, ATitleOpenedToBeLookedAtWritesNothing)
 {
     // Title 6003 was seen ("V"): the list opens it for view; its portfolio value would change.
