@@ -141,6 +141,23 @@ TEST_F(Leitor, TheLightsShowThePortOpenAndAStationWithoutParametersHasNoReader)
                 EXPECT_TRUE(luz->State()) << luz->Name().toStdString();
             }
         EXPECT_EQ(luzes, 16);
+        // Each light and its label stand clear of the edits of their page.
+        const auto area = [](const ui::TControl& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); };
+        for (int i = 0; i < m.ComponentCount(); ++i) {
+            auto* luz = dynamic_cast<serial::TComLed*>(m.Components(i));
+            if (!luz)
+                continue;
+            for (int j = 0; j < m.ComponentCount(); ++j) {
+                auto* outro = dynamic_cast<ui::TControl*>(m.Components(j));
+                if (!outro || outro->Parent() != luz->Parent() || !dynamic_cast<ui::TCustomEdit*>(outro))
+                    continue;
+                EXPECT_FALSE(area(*luz).intersects(area(*outro))) << luz->Name().toStdString() << " " << outro->Name().toStdString();
+                for (int k = 0; k < m.ComponentCount(); ++k)
+                    if (auto* r = dynamic_cast<ui::TLabel*>(m.Components(k)); r && r->Parent() == luz->Parent()
+                        && r->Left() == luz->Left() + 20)
+                        EXPECT_FALSE(area(*r).intersects(area(*outro))) << r->Name().toStdString() << " " << outro->Name().toStdString();
+            }
+        }
         EXPECT_EQ(rotulo(m, "lblCodBarBrasil"), "Leitor CodBar ativado");
         EXPECT_EQ(rotulo(m, "LblCodBarCtoSicoob"), "Leitor CodBar ativado");
         sai(m);
