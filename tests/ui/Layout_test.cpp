@@ -141,21 +141,15 @@ TEST(Layout, CaptionsFitTheirControlsAndTheWalkNamesThoseThatDoNot)
     TLabel* fixo = label("L_Fixo", "Adiantamento", 8, 70);
     fixo->SetAutoSize(false);
     fixo->SetBounds(8, 70, 30, 13);                           // cut
-    auto* fundos = new TCheckBox(form.get());
-    fundos->SetName("CB_Fundos");
-    fundos->SetParent(form.get());
-    fundos->SetCaption("Fundos De Investimento");
-    fundos->SetBounds(8, 100, 60, 20);
-    auto* pagamento = new TButton(form.get());
-    pagamento->SetName("B_Pagamento");
-    pagamento->SetParent(form.get());
-    pagamento->SetCaption("&Pagamento Fornecedor");
-    pagamento->SetBounds(8, 130, 60, 25);
-    auto* grava = new TButton(form.get());
-    grava->SetName("B_Grava");
-    grava->SetParent(form.get());
-    grava->SetCaption("&Grava");
-    grava->SetBounds(100, 130, 75, 25);
+    const auto control = [&](TControl* c, const char* nome, const char* legenda, int left, int top, int width) {
+        c->SetName(nome);
+        c->SetParent(form.get());
+        c->SetCaption(legenda);
+        c->SetBounds(left, top, width, 22);
+    };
+    control(new TCheckBox(form.get()), "CB_Fundos", "Fundos De Investimento", 8, 100, 60);
+    control(new TButton(form.get()), "B_Pagamento", "&Pagamento Fornecedor", 8, 130, 60);
+    control(new TButton(form.get()), "B_Grava", "&Grava", 100, 130, 75);
     // Tabs never cut their captions: too many scroll.
     auto* paginas = new TPageControl(form.get());
     paginas->SetName("PageControl1");
