@@ -232,18 +232,12 @@ bool ObterCidade(TMonitoramentoViagens& m, CadastroRavex& c, double, const QStri
                       QStringLiteral("ObterCidade"));
 }
 
-bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+namespace {
+
+// The order's customer as a reference point, as it is registered and changed.
+QJsonObject pontoReferencia(const Linha& p)
 {
-    m.exibirLog(QStringLiteral("Enviando Ponto de Referencia..."));
-    const Linha& p = c.pedido;
-    if (p["ID_CIDADE_RAVEX"].isEmpty()) {
-        m.vErro = true;
-        m.exibirLog(QStringLiteral("cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na "
-                                   "plataforma Ravex e envie novamente."),
-                    CorLog::Vermelho);
-        return false;
-    }
-    const QJsonObject o{
+    return QJsonObject{
         {"codigo", SemDecimais(p["CODIGO_CLIENTE"])},
         {"tipoPessoa", QStringLiteral("F")},
         {"cnPjCpf", p["CGC"]},
@@ -259,8 +253,34 @@ bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, c
         {"latitude", p["LATITUDE"]},
         {"longitude", p["LONGITUDE"]},
         {"grupoReferenciaId", p["GRUPOREFERENCIAID"]},
-        {"cidadeId", p["ID_CIDADE_RAVEX"]},
     };
+}
+
+// A change of a record Ravex holds goes to the record's own address: without its id there is none.
+bool exigeId(TMonitoramentoViagens& m, const QString& id, const QString& mensagem)
+{
+    if (!id.isEmpty())
+        return true;
+    m.vErro = true;
+    m.exibirLog(mensagem, CorLog::Vermelho);
+    return false;
+}
+
+} // namespace
+
+bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+{
+    m.exibirLog(QStringLiteral("Enviando Ponto de Referencia..."));
+    const Linha& p = c.pedido;
+    if (p["ID_CIDADE_RAVEX"].isEmpty()) {
+        m.vErro = true;
+        m.exibirLog(QStringLiteral("cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na "
+                                   "plataforma Ravex e envie novamente."),
+                    CorLog::Vermelho);
+        return false;
+    }
+    QJsonObject o = pontoReferencia(p);
+    o.insert("cidadeId", p["ID_CIDADE_RAVEX"]);
     const Chamada ch{ARecurso, "POST", {}, QString(), ravex::corpo(o), QStringLiteral("Envio de Ponto de Referência Pendente"),
                      QStringLiteral("Atenção! Falha no Envio do Ponto de Referência - "), falhaPadrao()};
     const Resultado r = ravex::chama(m, ch);
@@ -270,6 +290,29 @@ bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, c
         return false;
     m.exibirLog(QStringLiteral("Ponto de Referência enviado com sucesso..."), CorLog::Verde);
     logSucesso(m, ch, r, QStringLiteral("Envio de Ponto de Referência Concluído"), r.dado);
+    return true;
+}
+
+bool alterarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+{
+    m.exibirLog(QStringLiteral("Alterando Ponto de Referência..."));
+    const Linha& p = c.pedido;
+    const QString id = p["PONTOREFERENCIAID"];
+    if (!exigeId(m, id, QStringLiteral("Atenção! O cliente não é ponto de referência na Ravex: envie o pedido primeiro")))
+        return false;
+    // A refusal's failure record names the load, as this change's own pending row does.
+    Chamada ch{ARecurso, "PUT", {}, id, ravex::corpo(pontoReferencia(p)), m.chaveRomaneio(),
+               QStringLiteral("Atenção! Falha na Alteração do Ponto de Referência - "), QString()};
+    ch.campoId = QStringLiteral("id");
+    ch.operacao = 1;
+    const Resultado r = ravex::chama(m, ch);
+    if (!r.sucesso
+        || !ravex::grava(m, QStringLiteral("UPDATE NORIX_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :ID WHERE CODIGO_CLIENTE = :CHAVE"),
+                         r.dado, c.vCodigoCliente))
+        return false;
+    m.exibirLog(QStringLiteral("Ponto de Referência alterado com sucesso..."), CorLog::Verde);
+    m.GravarLogIntegracao(ch.recurso, 1, QStringLiteral("Update de Ponto de Referência Concluído"), r.texto,
+                          QString::fromUtf8(ch.corpo), r.dado, r.status, m.vIdApi);
     return true;
 }
 
@@ -426,6 +469,37 @@ bool enviarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double, cons
         return false;
     m.exibirLog(QStringLiteral("Veículo enviado com sucesso..."), CorLog::Verde);
     logSucesso(m, ch, r, r.dado, chave(c.vCodigoEquipamento));
+    return true;
+}
+
+bool alterarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+{
+    m.exibirLog(QStringLiteral("Enviando Atualização Veículo..."));
+    const Linha& v = c.veiculo;
+    const QString id = v["EQUIPAMENTOID"];
+    if (!exigeId(m, id, QStringLiteral("Atenção! Veículo não integrado com Ravex: envie a carga primeiro")))
+        return false;
+    // As when it was registered: "peso" the type's kilograms, "cubagem" its cubic metres.
+    const QJsonObject o{
+        {"tipoVeiculoId", v["TIPOVEICULOID"]},
+        {"frota", v["FROTA"]},
+        {"peso", ponto(v["CAPACIDADE_KG"])},
+        {"cubagem", ponto(v["CAPACIDADE_M3"])},
+        {"tara", ponto(v["TARA_KG"])},
+        {"spot", true},
+    };
+    Chamada ch{ARecurso, "PUT", {}, id, ravex::corpo(o), QStringLiteral("Atualização de Veículo Pendente"),
+               QStringLiteral("Atenção! Falha na Atualização do Veículo - "), falhaPadrao()};
+    ch.operacao = 1;
+    const Resultado r = ravex::chama(m, ch);
+    if (!r.sucesso
+        || !ravex::grava(m, QStringLiteral("UPDATE NORIX_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :ID "
+                                           "WHERE CODIGO_EQUIPAMENTO = :CHAVE"),
+                         r.dado, c.vCodigoEquipamento))
+        return false;
+    m.exibirLog(QStringLiteral("Veículo enviado com sucesso..."), CorLog::Verde);
+    m.GravarLogIntegracao(ch.recurso, 1, r.dado, r.texto, QString::fromUtf8(ch.corpo), chave(c.vCodigoEquipamento), r.status,
+                          m.vIdApi);
     return true;
 }
 
