@@ -82,7 +82,14 @@ PeerAnswer MonitoramentoPeer::atende(const PeerRequest& r)
         if (recurso == u"token")
             return json({{QStringLiteral("access_token"), QStringLiteral("rvx-") + QString::number(++proximo_)}});
         if (recurso == u"viagens" && partes.value(2) == u"identificador")
-            return json({{QStringLiteral("success"), QStringLiteral("false")}});
+            return viagensRavex_.contains(partes.value(3))
+                       ? json({{QStringLiteral("success"), QStringLiteral("true")}, {QStringLiteral("data"), viagensRavex_.value(partes.value(3))}})
+                       : json({{QStringLiteral("success"), QStringLiteral("false")}});
+        if (recurso == u"viagens" && partes.size() == 2 && r.method == "POST") {
+            const QString id = QStringLiteral("RVX") + QString::number(++proximo_);
+            viagensRavex_.insert(corpo.value(QStringLiteral("identificador")).toString(), id);
+            return json({{QStringLiteral("success"), QStringLiteral("true")}, {QStringLiteral("data"), id}});
+        }
         return json({{QStringLiteral("success"), QStringLiteral("true")},
                      {QStringLiteral("data"), QStringLiteral("RVX") + QString::number(++proximo_)}});
     } else if (servico == u"pathfind") {
@@ -140,8 +147,10 @@ std::optional<PeerAnswer> MonitoramentoPeer::atendeRavex(const PeerRequest& r, c
             return json({{QStringLiteral("success"), QStringLiteral("false")}, {QStringLiteral("message"), QStringLiteral("entrega desconhecida")}});
         return sucesso(id);
     }
-    if (recurso == u"viagens" && partes.value(3) == u"cancelar" && r.method == "PUT")
+    if (recurso == u"viagens" && partes.value(3) == u"cancelar" && r.method == "PUT") {
         entregas_.remove(partes.value(2));
+        viagensRavex_.remove(viagensRavex_.key(partes.value(2)));
+    }
     // A register already at Ravex, changed: a reference point answers its id, a vehicle its own.
     if (r.method == "PUT" && (recurso == u"pontosReferencia" || recurso == u"veiculos") && !partes.value(2).isEmpty())
         return recurso == u"veiculos" ? sucesso(partes.value(2)) : sucesso(QJsonObject{{QStringLiteral("id"), partes.value(2)}});
