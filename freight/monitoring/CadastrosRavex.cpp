@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <functional>
 
 namespace freight {
 
@@ -256,14 +257,25 @@ QJsonObject pontoReferencia(const Linha& p)
     };
 }
 
-// A change of a record Ravex holds goes to the record's own address: without its id there is none.
-bool exigeId(TMonitoramentoViagens& m, const QString& id, const QString& mensagem)
+// A change of a record Ravex holds, sent to the record's own id (the call's key): without the id
+// there is no address, and nothing is sent. On success the id answered is stored through `sql` and
+// an alteration row written with the identifier and key `registro` gives.
+bool altera(TMonitoramentoViagens& m, Chamada ch, const QString& semId, const QString& sql, double chaveRegistro,
+            const QString& sucesso, const std::function<QPair<QString, QString>(const Resultado&)>& registro)
 {
-    if (!id.isEmpty())
-        return true;
-    m.vErro = true;
-    m.exibirLog(mensagem, CorLog::Vermelho);
-    return false;
+    if (ch.sufixo.isEmpty()) {
+        m.vErro = true;
+        m.exibirLog(semId, CorLog::Vermelho);
+        return false;
+    }
+    ch.operacao = 1;
+    const Resultado r = ravex::chama(m, ch);
+    if (!r.sucesso || !ravex::grava(m, sql, r.dado, chaveRegistro))
+        return false;
+    m.exibirLog(sucesso, CorLog::Verde);
+    const auto [identificador, chaveLog] = registro(r);
+    m.GravarLogIntegracao(ch.recurso, 1, identificador, r.texto, QString::fromUtf8(ch.corpo), chaveLog, r.status, m.vIdApi);
+    return true;
 }
 
 } // namespace
@@ -297,23 +309,14 @@ bool alterarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, 
 {
     m.exibirLog(QStringLiteral("Alterando Ponto de Referência..."));
     const Linha& p = c.pedido;
-    const QString id = p["PONTOREFERENCIAID"];
-    if (!exigeId(m, id, QStringLiteral("Atenção! O cliente não é ponto de referência na Ravex: envie o pedido primeiro")))
-        return false;
     // A refusal's failure record names the load, as this change's own pending row does.
-    Chamada ch{ARecurso, "PUT", {}, id, ravex::corpo(pontoReferencia(p)), m.chaveRomaneio(),
+    Chamada ch{ARecurso, "PUT", {}, p["PONTOREFERENCIAID"], ravex::corpo(pontoReferencia(p)), m.chaveRomaneio(),
                QStringLiteral("Atenção! Falha na Alteração do Ponto de Referência - "), QString()};
     ch.campoId = QStringLiteral("id");
-    ch.operacao = 1;
-    const Resultado r = ravex::chama(m, ch);
-    if (!r.sucesso
-        || !ravex::grava(m, QStringLiteral("UPDATE NORIX_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :ID WHERE CODIGO_CLIENTE = :CHAVE"),
-                         r.dado, c.vCodigoCliente))
-        return false;
-    m.exibirLog(QStringLiteral("Ponto de Referência alterado com sucesso..."), CorLog::Verde);
-    m.GravarLogIntegracao(ch.recurso, 1, QStringLiteral("Update de Ponto de Referência Concluído"), r.texto,
-                          QString::fromUtf8(ch.corpo), r.dado, r.status, m.vIdApi);
-    return true;
+    return altera(m, ch, QStringLiteral("Atenção! O cliente não é ponto de referência na Ravex: envie o pedido primeiro"),
+                  QStringLiteral("UPDATE NORIX_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :ID WHERE CODIGO_CLIENTE = :CHAVE"),
+                  c.vCodigoCliente, QStringLiteral("Ponto de Referência alterado com sucesso..."),
+                  [](const Resultado& r) { return qMakePair(QStringLiteral("Update de Ponto de Referência Concluído"), r.dado); });
 }
 
 bool enviarProdutos(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
@@ -476,9 +479,6 @@ bool alterarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double, con
 {
     m.exibirLog(QStringLiteral("Enviando Atualização Veículo..."));
     const Linha& v = c.veiculo;
-    const QString id = v["EQUIPAMENTOID"];
-    if (!exigeId(m, id, QStringLiteral("Atenção! Veículo não integrado com Ravex: envie a carga primeiro")))
-        return false;
     // As when it was registered: "peso" the type's kilograms, "cubagem" its cubic metres.
     const QJsonObject o{
         {"tipoVeiculoId", v["TIPOVEICULOID"]},
@@ -488,19 +488,13 @@ bool alterarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double, con
         {"tara", ponto(v["TARA_KG"])},
         {"spot", true},
     };
-    Chamada ch{ARecurso, "PUT", {}, id, ravex::corpo(o), QStringLiteral("Atualização de Veículo Pendente"),
-               QStringLiteral("Atenção! Falha na Atualização do Veículo - "), falhaPadrao()};
-    ch.operacao = 1;
-    const Resultado r = ravex::chama(m, ch);
-    if (!r.sucesso
-        || !ravex::grava(m, QStringLiteral("UPDATE NORIX_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :ID "
-                                           "WHERE CODIGO_EQUIPAMENTO = :CHAVE"),
-                         r.dado, c.vCodigoEquipamento))
-        return false;
-    m.exibirLog(QStringLiteral("Veículo enviado com sucesso..."), CorLog::Verde);
-    m.GravarLogIntegracao(ch.recurso, 1, r.dado, r.texto, QString::fromUtf8(ch.corpo), chave(c.vCodigoEquipamento), r.status,
-                          m.vIdApi);
-    return true;
+    const Chamada ch{ARecurso, "PUT", {}, v["EQUIPAMENTOID"], ravex::corpo(o), QStringLiteral("Atualização de Veículo Pendente"),
+                     QStringLiteral("Atenção! Falha na Atualização do Veículo - "), falhaPadrao()};
+    const QString equipamento = chave(c.vCodigoEquipamento);
+    return altera(m, ch, QStringLiteral("Atenção! Veículo não integrado com Ravex: envie a carga primeiro"),
+                  QStringLiteral("UPDATE NORIX_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :ID WHERE CODIGO_EQUIPAMENTO = :CHAVE"),
+                  c.vCodigoEquipamento, QStringLiteral("Veículo enviado com sucesso..."),
+                  [equipamento](const Resultado& r) { return qMakePair(r.dado, equipamento); });
 }
 
 namespace {

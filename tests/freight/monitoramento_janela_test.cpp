@@ -334,14 +334,8 @@ TEST_F(MonitoramentoJanela, AtualizacoesDeVeiculoMotoristaEAjudante)
     peer_.conhece("motorista", "11122233344", "M1");
     peer_.conhece("ajudante", "55566677788", "A1");
     exec("UPDATE NORIX_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 'M1' WHERE ID_ENTIDADE = 501");
-    QList<QPair<QString, freight::CorLog>> linhasLog;
-    freight::TMonitoramentoViagens m;
-    m.vCodigoEmpresa = 1;
-    m.vSequencialRomaneio = 700;
-    m.sink = [&](const QString& t, freight::CorLog c) { linhasLog << qMakePair(t, c); };
-    m.CarregaParametros();
-    m.IniciaOperacao(QStringLiteral("Atualiza"));
-    ASSERT_TRUE(m.Autenticacao(m.vIdApi, QStringLiteral("Authenticate")));
+    freight::TMonitoramentoViagens& m = contexto(QStringLiteral("Atualiza"));
+    const auto& linhasLog = linhasContexto;
     EXPECT_TRUE(freight::AtualizarVeiculo(m, m.vIdApi, QStringLiteral("AtualizarVeiculo")));
     EXPECT_TRUE(freight::AtualizarMotorista(m, m.vIdApi, QStringLiteral("AtualizarMotorista")));
     EXPECT_TRUE(freight::AtualizarAjudante(m, m.vIdApi, QStringLiteral("AtualizarAjudante")));

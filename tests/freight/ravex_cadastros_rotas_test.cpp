@@ -272,14 +272,8 @@ TEST_F(RavexCadastrosRotas, AlteracoesDePontoEVeiculoVaoAoIdDoRegistro)
     exec("UPDATE NORIX_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = 'G4'");
     exec("UPDATE NORIX_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = 'TV7'");
     exec("UPDATE NORIX_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = 'VE9' WHERE CODIGO_EQUIPAMENTO = 9");
-    QList<QPair<QString, freight::CorLog>> linhasLog;
-    freight::TMonitoramentoViagens m;
-    m.vCodigoEmpresa = 1;
-    m.vSequencialRomaneio = 700;
-    m.sink = [&](const QString& t, freight::CorLog c) { linhasLog << qMakePair(t, c); };
-    m.CarregaParametros();
-    m.IniciaOperacao(QStringLiteral("Altera"));
-    ASSERT_TRUE(m.Autenticacao(m.vIdApi, QStringLiteral("Authenticate")));
+    freight::TMonitoramentoViagens& m = contexto(QStringLiteral("Altera"));
+    const auto& linhasLog = linhasContexto;
     freight::CadastroRavex c;
     c.vSequencialPedido = 81;
     ASSERT_TRUE(freight::AbrePedidoRavex(m, c));
