@@ -331,6 +331,11 @@ QVariant TF_Nota_Avulsa::EmpresaSelecionada() const
                                                         : QVariant();
 }
 
+QString TF_Nota_Avulsa::UfEmpresaSelecionada() const
+{
+    return Q_Empresa->Active() && !Q_Empresa->IsEmpty() ? Q_Empresa->FieldByName(QStringLiteral("UF"))->AsString() : QString();
+}
+
 void TF_Nota_Avulsa::Q_Nota_SaidaBeforeOpen(db::TDataSet& DataSet)
 {
     LimpaClausulaIn(0);

@@ -108,6 +108,14 @@ public:
     void Q_Nota_SaidaBeforePost(db::TDataSet& DataSet);
     void Q_Nota_SaidaBeforeDelete(db::TDataSet& DataSet);
 
+    // The selected company's state.
+    QString UfEmpresaSelecionada() const;
+    // A sale to a customer whose latest blocking record blocks him is refused with its message.
+    void RecusaClienteBloqueado(const QVariant& cliente);
+    // A new total drops the invoice's titles (none settled, none with a typed instruction), with
+    // their generated instructions and relation rows, for the titles to be generated again.
+    void RemoveTitulosDaNota(const QVariant& chave);
+
 protected:
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
@@ -123,9 +131,6 @@ private:
     // Inside the save transaction: refuses a number the company already gave another invoice of
     // the same species and series.
     void VerificaNumeroUtilizado();
-    // A new total drops the invoice's titles (none settled, none with a typed instruction), with
-    // their generated instructions and relation rows, for the titles to be generated again.
-    void RemoveTitulosDaNota(const QVariant& chave);
     bool notaRestrita_ = false;
 };
 

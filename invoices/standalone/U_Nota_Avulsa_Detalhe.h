@@ -260,7 +260,15 @@ public:
     void itemCombustivel();
     void AtualizaNotaAposItem(bool Exclusao);
     void RateiaDescontoItens();
+    // The header's accessory expenses spread over the lines by the server.
+    void RateiaDespesasItens();
+    // Writes the totals Calcula_Valores left in the edit buffer, in the running transaction, so
+    // that the stored header always agrees with the stored lines.
+    void GravaTotaisDaNota();
     [[noreturn]] void FocaNaturezaItem();
+    // The kind of nature the invoice's states call for: "DE" within the company's state, "EI" for a
+    // partner abroad, "FE" to another state, the partner's state as Q_UF last read it.
+    QString TipoNaturezaDaNota();
     // The nature's state rules: empty when the nature fits the company's and the partner's states.
     QString RecusaNatureza(const QString& tipoNatureza);
     void GerarTributacaoNota(int reprocesso);

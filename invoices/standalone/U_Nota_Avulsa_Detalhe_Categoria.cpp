@@ -83,6 +83,18 @@ void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)
     NFE_PRODUTOR_RURAL = flags.inteiro("NFE_PRODUTOR_RURAL");
     NFE_transferencia_icms = flags.inteiro("NOTA_TRANSFERENCIA_ICMS");
 
+    // Without an NF-e record yet the document model is the category's: the lines' natures are
+    // checked against the states as that model says, before the list is read again.
+    if (EmEdicao() && campo("ID_NOTA_FISCAL")->IsNull()) {
+        auto modelo = Comando(QStringLiteral(R"(SELECT /*PRG# 4488*/ M.CODIGO, M.VALIDA_CFOP
+  FROM NORIX_VEN.CATEGORIA_PEDIDO C JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD
+ WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA)"));
+        modelo->ParamByName(QStringLiteral("CATEGORIA"))->SetValue(categoria);
+        modelo->Open();
+        campo("MODELO_DOCUMENTO")->SetValue(modelo->IsEmpty() ? QVariant() : modelo->Fields(0)->Value());
+        campo("VALIDA_CFOP")->SetValue(modelo->IsEmpty() ? QVariant() : modelo->Fields(1)->Value());
+        valida_cfop = campo("VALIDA_CFOP")->AsInteger();
+    }
     if (n->State() == db::dsInsert || (n->State() == db::dsEdit && NewCategoria != OldCategoria)) {
         if (flags.inteiro("GERA_DOC_SEM_VALIDADE_FISCAL") == 1)
             Lista()->ValidarCategoria_SemValidacao();

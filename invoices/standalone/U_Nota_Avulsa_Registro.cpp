@@ -121,18 +121,8 @@ void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
         }
     }
 
-    if (campo("OPERACAO")->AsString() == QLatin1String("V")) {
-        Q_VerificaCliente->Close();
-        Q_VerificaCliente->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(campo("CODIGO_CLIENTE")->Value());
-        Q_VerificaCliente->Open();
-        const bool bloqueado = !Q_VerificaCliente->IsEmpty() && Q_VerificaCliente->Fields(0)->AsString() == QLatin1String("B");
-        Q_VerificaCliente->Close();
-        if (bloqueado) {
-            ui::Application->MessageBox(QStringLiteral("Não é possível realizar esta operação com um cliente bloqueado."),
-                                        QStringLiteral("Cliente bloqueado"), ui::MB_OK | ui::MB_ICONERROR);
-            core::Abort();
-        }
-    }
+    if (campo("OPERACAO")->AsString() == QLatin1String("V"))
+        RecusaClienteBloqueado(campo("CODIGO_CLIENTE")->Value());
 
     if (d->PainelNotaReferencia->Visible()) {
         if (Vazio(campo("FINALIDADE_EMISSAO")->Value()))
@@ -237,6 +227,20 @@ void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
     if (campo("NOTA_MANUAL")->AsInteger() == 1) {
         campo("SITUACAO")->SetValue(QStringLiteral("I"));
         campo("SITUACAO_NOTA")->SetValue(QStringLiteral("I"));
+    }
+}
+
+void TF_Nota_Avulsa::RecusaClienteBloqueado(const QVariant& cliente)
+{
+    Q_VerificaCliente->Close();
+    Q_VerificaCliente->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(cliente);
+    Q_VerificaCliente->Open();
+    const bool bloqueado = !Q_VerificaCliente->IsEmpty() && Q_VerificaCliente->Fields(0)->AsString() == QLatin1String("B");
+    Q_VerificaCliente->Close();
+    if (bloqueado) {
+        ui::Application->MessageBox(QStringLiteral("Não é possível realizar esta operação com um cliente bloqueado."),
+                                    QStringLiteral("Cliente bloqueado"), ui::MB_OK | ui::MB_ICONERROR);
+        core::Abort();
     }
 }
 

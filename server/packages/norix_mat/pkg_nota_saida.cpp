@@ -1,8 +1,8 @@
 // NORIX_MAT.PKG_NOTA_SAIDA, what the stand-alone outgoing invoice asks of it:
 // VALIDAR_NOTA_AVULSA(invoice) records, afresh in NORIX_MAT.NOTA_SAIDA_DIVERGENCIA, what does not
 // agree in the stored invoice: no recipient, no order category, no number, neither items nor a
-// products total, a products total other than the sum of its items. The window closes the invoice
-// only when nothing was recorded.
+// products total, a products total other than the sum of its items' gross amounts. The window
+// closes the invoice only when nothing was recorded.
 // GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title per
 // instalment of its payment condition (one of its total at 30 days when the condition has none),
 // numbered "invoice/n", of the species and commitment its collection species names, each related
@@ -65,8 +65,12 @@ QVariant validarNotaAvulsa(RoutineCall& call)
         registra(QStringLiteral("Número da nota não informado."), {}, {});
     const int itens = s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO "
                                                    "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}).toInt();
-    const double somaItens = numero(s.selectValue(QStringLiteral(
-        "SELECT NVL(SUM(VALOR_TOTAL), 0) FROM NORIX_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"), {nota}));
+    // The products are the lines' gross, their discounts apart, as the NF-e's products total is: a
+    // line's total is net of its discount but on a coupon's invoice, whose lines keep the gross.
+    const double somaItens = numero(s.selectValue(QStringLiteral(R"(SELECT NVL(SUM(I.VALOR_TOTAL
+              + CASE WHEN N.ID_CUPOM IS NULL THEN NVL(I.DESCONTO_VALOR, 0) ELSE 0 END), 0)
+  FROM NORIX_MAT.ITEM_NOTA_SERVICO I JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA
+ WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQ)"), {nota}));
     const double totalProdutos = numero(coluna("TOTAL_PRODUTOS"));
     if (itens == 0) {
         if (totalProdutos <= 0)
