@@ -548,7 +548,9 @@ void TF_Nota_Avulsa::b_eDocClick(core::TObject* Sender)
     struct Libera {
         ~Libera() { core::FreeAndNil(F_eDoc); }
     } libera;
-    if (Q_Nota_Saida->FieldByName(QStringLiteral("ESPECIE"))->AsString() != QLatin1String("NFe")) {
+    // The species as numbering and the parameters write it, in any case: "NFE" is an NF-e.
+    if (Q_Nota_Saida->FieldByName(QStringLiteral("ESPECIE"))->AsString().compare(QLatin1String("NFe"), Qt::CaseInsensitive)
+        != 0) {
         LimpaClausulaIn(10);
         ui::TBookmarkList& selecionadas = DBGrid1->SelectedRows();
         if (selecionadas.Count() == 0) {

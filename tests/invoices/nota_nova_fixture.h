@@ -4,6 +4,9 @@
 // item editor; every step is read back from the database.
 #include "host/DemoDatabase.h"
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
+#include "edoc/U_eDoc.h"
+#include "host/DemoManager.h"
+#include "tests/support/net/ManagerPeer.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
 
 namespace notatest {

@@ -91,3 +91,113 @@ TEST_F(NotaNova, TheEditorSaysWhatIsMissingWhereItIsTyped)
 }
 
 } // namespace
+
+namespace {
+
+// Two lines, one by weight with a discount and IPI, then the header's accessory expenses: the IPI of
+// the header is the lines' (taken on their net value), the expenses are spread over the lines and
+// reach their IPI and ICMS and the tax lines, and the invoice closes without divergences.
+TEST_F(NotaNova, TheTotalsAreTheLinesAndTheInvoiceCloses)
+{
+    QVariant nota;
+    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+        cabecalho(d, 50, 100);
+        d.PageControl1->ClickTab(d.TabSheet2);
+        linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
+        linha(d, {.produto = "3002", .peso = "4,5", .preco = "33,33", .desconto = "9,99"});
+        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
+        EXPECT_EQ(rows("SELECT TOTAL_PRODUTOS, DESCONTO_VALOR, VALOR_IPI, VALOR_TOTAL FROM NORIX_MAT.NOTA_SAIDA "
+                       "WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                       {nota}),
+                  (QList<QVariantList>{{464.99, 9.99, 14, 469}}));
+        d.PageControl1->ClickTab(d.TabSheet1);
+        gui::typeAndLeave(*d.DBEdit24, QStringLiteral("13"));
+        EXPECT_EQ(d.MainTable->FieldByName("VALOR_TOTAL")->AsFloat(), 482.4);
+        gui::click(*d.b_conferir_nota);
+        EXPECT_TRUE(d.ModalEnded());
+    });
+    EXPECT_EQ(itens(nota), (QList<QVariantList>{{"3001", 5102, 315, 0, 9, 0, 38.88}, {"3002", 5102, 140, 9.99, 4, 14.4, 17.28}}));
+    EXPECT_EQ(tributos(nota), (QList<QVariantList>{{5102, 1, 468, 56.16}, {5102, 2, 144, 14.4}}));
+    EXPECT_EQ(rows("SELECT TOTAL_PRODUTOS, DESCONTO_VALOR, DESPESAS_ACESSORIAS, VALOR_IPI, VALOR_TOTAL, SITUACAO "
+                   "FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                   {nota}),
+              (QList<QVariantList>{{464.99, 9.99, 13, 14.4, 482.4, "G"}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_SAIDA = :1", {nota}).toInt(), 0);
+    semErros();
+}
+
+// A line saved and the window left without saving the header again: the stored header already
+// carries the line's totals.
+TEST_F(NotaNova, TheHeaderIsStoredWithItsLines)
+{
+    QVariant nota;
+    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+        cabecalho(d, 50, 100);
+        d.PageControl1->ClickTab(d.TabSheet2);
+        linha(d, {.produto = "3001", .quantidade = "10", .preco = "25"});
+        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
+        user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
+        gui::click(*d.B_Sair);
+    });
+    EXPECT_EQ(rows("SELECT TOTAL_PRODUTOS, VALOR_TOTAL, QUANTIDADE_VOLUMES FROM NORIX_MAT.NOTA_SAIDA "
+                   "WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                   {nota}),
+              (QList<QVariantList>{{250, 250, 10}}));
+    semErros();
+}
+
+} // namespace
+
+namespace {
+
+// The new invoice closed, then sent from the list's "eDoc" through the manager to the demo's
+// document manager: it is an NF-e (species "NFE" as numbering writes it), its record was made at the
+// close with the invoice's lines, and it comes back authorised.
+TEST_F(NotaNova, AClosedInvoiceIsSentAndAuthorised)
+{
+    auto manager = host::startDemoManager(session());
+    QVariant nota;
+    QString log;
+    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+        cabecalho(d, 50, 100);
+        // The issuer pays the freight: the NF-e names the carrier.
+        d.PageControl1->ClickTab(d.TabSheetTrans);
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 2));
+            return ui::mrOk;
+        });
+        gui::focus(*d.DBEdit11);
+        gui::pressKey(*d.DBEdit11, ui::VK_F3);
+        d.PageControl1->ClickTab(d.TabSheet2);
+        linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
+        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
+        gui::click(*d.b_conferir_nota);
+        EXPECT_TRUE(d.ModalEnded());
+    });
+    auto& l = *lista;
+    ASSERT_TRUE(l.Q_Nota_Saida->Locate("SEQUENCIAL_NOTA_SAIDA", nota));
+    EXPECT_EQ(l.Q_Nota_Saida->FieldByName("ESPECIE")->AsString(), "NFE");
+    const QVariant id = l.Q_Nota_Saida->FieldByName("ID_NOTA_FISCAL")->Value();
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(rows("SELECT SITUACAO, NUMERO_DOCUMENTO, SERIE, VALOR_TOTAL, VALOR_PRODUTOS, LENGTH(CHAVE_ACESSO) "
+                   "FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1",
+                   {id}),
+              (QList<QVariantList>{{"D", l.Q_Nota_Saida->FieldByName("NOTA_SAIDA")->Value(), "1", 315, 315, 44}}));
+    EXPECT_EQ(rows("SELECT CFOP, QUANTIDADE, VALOR_TOTAL, VALOR_ICMS FROM NORIX_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = :1", {id}),
+              (QList<QVariantList>{{"5102", 10, 315, 37.8}}));
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        EXPECT_TRUE(e.TabSheetNFe->TabVisible());
+        EXPECT_FALSE(e.TabSheetNFSe->TabVisible());
+        gui::click(*e.btnEnvia);
+        log = e.RichProgresso->Lines()->Text();
+        return ui::mrCancel;
+    });
+    gui::click(*l.b_eDoc);
+    EXPECT_EQ(value("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {id}).toString(), "A");
+    ASSERT_EQ(manager->arquivosRecebidos().size(), 1) << log.toStdString();
+    EXPECT_TRUE(manager->arquivosRecebidos().first().contains("\r\nCFOP_I08=5102\r\n"));
+    semErros();
+}
+
+} // namespace
