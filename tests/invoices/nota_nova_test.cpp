@@ -201,3 +201,49 @@ TEST_F(NotaNova, AClosedInvoiceIsSentAndAuthorised)
 }
 
 } // namespace
+
+namespace {
+
+// An invoice with its payment condition and collection species gets its title on the "Títulos"
+// tab, is closed and then cancelled from the list: the invoice is cancelled by its user and its
+// open title is written off with the company's cancellation settlement type.
+TEST_F(NotaNova, ACancelledInvoiceCancelsItsOpenTitles)
+{
+    QVariant nota;
+    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+        cabecalho(d, 50, 100);
+        gui::typeAndLeave(*d.DBEdit16, QStringLiteral("28"));
+        gui::typeAndLeave(*d.DBEdit20, QStringLiteral("1"));
+        d.PageControl1->ClickTab(d.TabSheet2);
+        linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
+        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
+        d.PageControl1->ClickTab(d.TabTitulos);
+        gui::click(*d.b_conferir_nota);
+        EXPECT_TRUE(d.ModalEnded());
+    });
+    const QString numero = coluna(nota.toInt(), "NOTA_SAIDA").toString();
+    ASSERT_EQ(titulos(nota), (QList<QVariantList>{{numero + "/1", 315, 30}}));
+
+    auto& l = *lista;
+    ASSERT_TRUE(l.Q_Nota_Saida->Locate("SEQUENCIAL_NOTA_SAIDA", nota));
+    user.onModal("TF_Nota_Avulsa_Cancela", [&](ui::TForm& f) {
+        gui::typeAndLeave(gui::find<ui::TEdit>(f, "Edit1"), QStringLiteral("Pedido desistido"));
+        user.expectMessage("Confirma o cancelamento da Nota de Saida!").answer(ui::mrYes);
+        gui::click(gui::find<ui::TControl>(f, "B_OK"));
+        return ui::mrNone;
+    });
+    gui::find<ui::TMenuItem>(l, "Cancela1").Click();
+    EXPECT_EQ(rows("SELECT SITUACAO, OBSERVACOES_LIVROS_FISCAIS, USUARIO_CANCELAMENTO, TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE) "
+                   "FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                   {nota}),
+              (QList<QVariantList>{{"C", "Pedido desistido", "NORIX_DEMO", 0}}));
+    EXPECT_EQ(rows("SELECT T.CODIGO_TIPO_BAIXA, TRUNC(T.DATA_BAIXA) - TRUNC(SYSDATE), NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO("
+                   "T.SEQUENCIAL_TITULO_RECEBER) FROM NORIX_FIN.TITULO_RECEBER T "
+                   "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                   "WHERE R.SEQUENCIAL_NOTA_SAIDA = :1",
+                   {nota}),
+              (QList<QVariantList>{{3, 0, 0}}));
+    semErros();
+}
+
+} // namespace

@@ -16,9 +16,11 @@
 // remittance invoice sent (its weight for a line in "KG", else its quantity) is still free for
 // export: less what the export references naming that invoice and material took, the reference
 // with the given key left out (0 leaves none out).
-// CANCELA_NOTA_SAIDA_AVULSA(invoice) refuses an invoice already cancelled (SITUACAO 'C') and
-// dates the cancellation of the others (DATA_CANCELAMENTO); the caller records the reason and the
-// situation in the same transaction. IMPRIME_NOTA_AVULSA_PAPEL(invoice) is 1 for an invoice that
+// CANCELA_NOTA_SAIDA_AVULSA(invoice) refuses an invoice already cancelled (SITUACAO 'C'), dates
+// the cancellation of the others and names its user (DATA_CANCELAMENTO, USUARIO_CANCELAMENTO) and
+// cancels the invoice's open titles that carry no collection instruction, as
+// NORIX_NFE.PKG_NOTA_FISCAL.GERA_CANCELAMENTO_TITULO does; the caller cancels the titles with an
+// instruction (the bank is told) and records the reason and the situation, in the same transaction. IMPRIME_NOTA_AVULSA_PAPEL(invoice) is 1 for an invoice that
 // is printed on paper (a manual note, or one without an NF-e), 0 for one the NF-e emitter handles.
 #include <vector>
 
@@ -275,8 +277,26 @@ QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
     if (s.selectValue(QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
                       {nota}).toString() == QLatin1String("C"))
         raiseApplicationError(-20022, QStringLiteral("Nota fiscal de saída já cancelada."));
-    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE, USUARIO_CANCELAMENTO = USER "
+                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
               {nota});
+    auto titulos = s.prepare(QStringLiteral(R"(SELECT T.SEQUENCIAL_TITULO_RECEBER, N.CODIGO_EMPRESA,
+       NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER)
+  FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R
+  JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER
+  JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA
+ WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQ AND T.DATA_BAIXA IS NULL
+   AND NOT EXISTS (SELECT 1 FROM NORIX_FIN.INSTRUCAO_TITULO I WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)
+ ORDER BY T.SEQUENCIAL_TITULO_RECEBER)"));
+    titulos->bind(QStringLiteral("SEQ"), nota);
+    titulos->execute();
+    std::vector<QVariantList> abertos;
+    while (titulos->next())
+        abertos.push_back({titulos->value(0), titulos->value(1), titulos->value(2)});
+    for (const QVariantList& t : abertos)
+        s.execute(QStringLiteral("BEGIN NORIX_NFE.PKG_NOTA_FISCAL.GERA_CANCELAMENTO_TITULO(:TITULO, :EMPRESA, :VALOR, "
+                                 ":VALOR); END;"),
+                  t);
     return {};
 }
 
