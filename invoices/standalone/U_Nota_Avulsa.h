@@ -110,6 +110,8 @@ public:
 
     // The selected company's state.
     QString UfEmpresaSelecionada() const;
+    // Species, series and number of the current invoice by its category's numbering.
+    void NumeraPelaCategoria();
     // A sale to a customer whose latest blocking record blocks him is refused with its message.
     void RecusaClienteBloqueado(const QVariant& cliente);
     // A new total drops the invoice's titles (none settled, none with a typed instruction), with
@@ -128,9 +130,10 @@ private:
     // Reopens the list on its filters and goes back to the invoice `sequencial` when it is listed.
     void ReabreNaNota(const QVariant& sequencial);
     QVariant EmpresaSelecionada() const;
-    // Inside the save transaction: refuses a number the company already gave another invoice of
-    // the same species and series.
+    // Inside the save transaction: a number the company already gave another invoice of the same
+    // species and series is given again when the system numbers the invoice, refused otherwise.
     void VerificaNumeroUtilizado();
+    bool NumeroUtilizado();
     bool notaRestrita_ = false;
 };
 

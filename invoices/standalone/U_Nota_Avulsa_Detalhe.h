@@ -294,6 +294,8 @@ public:
     void SugereNumeroNota();
     void habilita_campos_transportadora();
     bool NFeTrasmitidaForaSistema();
+    // The system numbers the invoice (number, species and series cannot be typed).
+    bool NumeracaoAutomatica();
     void Verifica_Divergencias();
     void AutorizaNFeForaSistema();
     void cancelarNfeSistema(int idNotaFiscal, core::TDateTime data_cancelamento);
@@ -388,6 +390,7 @@ private:
     void CriaConsultas();
     void LigaPesquisas();
     void HabilitaNumeracao(bool transmitidaFora);
+    bool NumeracaoAutomatica(bool transmitidaFora) const;
     void MostraAtividadeServico(bool mostra);
     // A search's choice goes into the column, then through the edit's own exit check.
     void Escolhe(ui::TDBEdit* edit, const QVariant& escolhido, void (TF_Nota_Avulsa_Detalhe::*saida)(core::TObject*));

@@ -95,12 +95,8 @@ void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)
         campo("VALIDA_CFOP")->SetValue(modelo->IsEmpty() ? QVariant() : modelo->Fields(1)->Value());
         valida_cfop = campo("VALIDA_CFOP")->AsInteger();
     }
-    if (n->State() == db::dsInsert || (n->State() == db::dsEdit && NewCategoria != OldCategoria)) {
-        if (flags.inteiro("GERA_DOC_SEM_VALIDADE_FISCAL") == 1)
-            Lista()->ValidarCategoria_SemValidacao();
-        else
-            Lista()->ValidarCategoria_ComValidacao();
-    }
+    if (n->State() == db::dsInsert || (n->State() == db::dsEdit && NewCategoria != OldCategoria))
+        Lista()->NumeraPelaCategoria();
 
     const bool transmitidaFora = NFeTrasmitidaForaSistema();
     B_Cancela->SetEnabled(campo("SITUACAO_NOTA")->AsString() != QLatin1String("C") && !Consulta());
@@ -129,11 +125,21 @@ void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)
     tbsContainer->SetTabVisible(CategoriaInformaOS(NewCategoria));
 }
 
-void TF_Nota_Avulsa_Detalhe::HabilitaNumeracao(bool transmitidaFora)
+bool TF_Nota_Avulsa_Detalhe::NumeracaoAutomatica(bool transmitidaFora) const
 {
     const bool controlada = Q_Parametros->Active()
                             && Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA"))->AsInteger() == 1;
-    const bool bloqueia = !transmitidaFora && (controlada || (utiliza_nfe == 1 && tipo_ambiente == 1));
+    return !transmitidaFora && (controlada || (utiliza_nfe == 1 && tipo_ambiente == 1));
+}
+
+bool TF_Nota_Avulsa_Detalhe::NumeracaoAutomatica()
+{
+    return NumeracaoAutomatica(NFeTrasmitidaForaSistema());
+}
+
+void TF_Nota_Avulsa_Detalhe::HabilitaNumeracao(bool transmitidaFora)
+{
+    const bool bloqueia = NumeracaoAutomatica(transmitidaFora);
     for (ui::TDBEdit* e : {DBEdit2, DBEdit4, DBEdit5, DBEdit_ChaveAcessoNFe})
         e->SetEnabled(!bloqueia);
     DBEdit_ChaveAcessoNFe->SetColor(bloqueia ? ui::clBtnFace : ui::clWindow);
