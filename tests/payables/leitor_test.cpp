@@ -152,10 +152,12 @@ TEST_F(Leitor, TheLightsShowThePortOpenAndAStationWithoutParametersHasNoReader)
                 if (!outro || outro->Parent() != luz->Parent() || !dynamic_cast<ui::TCustomEdit*>(outro))
                     continue;
                 EXPECT_FALSE(area(*luz).intersects(area(*outro))) << luz->Name().toStdString() << " " << outro->Name().toStdString();
-                for (int k = 0; k < m.ComponentCount(); ++k)
-                    if (auto* r = dynamic_cast<ui::TLabel*>(m.Components(k)); r && r->Parent() == luz->Parent()
-                        && r->Left() == luz->Left() + 20)
+                for (int k = 0; k < m.ComponentCount(); ++k) {
+                    auto* r = dynamic_cast<ui::TLabel*>(m.Components(k));
+                    if (r && r->Parent() == luz->Parent() && r->Left() == luz->Left() + 20) {
                         EXPECT_FALSE(area(*r).intersects(area(*outro))) << r->Name().toStdString() << " " << outro->Name().toStdString();
+                    }
+                }
             }
         }
         EXPECT_EQ(rotulo(m, "lblCodBarBrasil"), "Leitor CodBar ativado");
