@@ -1237,6 +1237,8 @@ CREATE TABLE NORIX_FIN.RECEBIMENTO_FATURA (
   NUMERO_FATURA VARCHAR2(30),
   VALOR_COTACAO NUMBER(18,8),
   ID_MOVIMENTO_CONTRATO_CAMBIO NUMBER(10),
+  -- The complementary or substitute title that took over, by this settlement, what the title owed.
+  SEQUENCIAL_TITULO_COMPLEMENTAR NUMBER(10),
   CONSTRAINT PK_RECEBIMENTO_FATURA PRIMARY KEY (ID_RECEBIMENTO_FATURA)
 );
 -- What an exchange contract paid, movement by movement, in the contract's currency.
