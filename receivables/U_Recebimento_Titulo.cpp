@@ -1082,12 +1082,14 @@ void TF_Recebimento_Titulo::b_detalhesClick(core::TObject* Sender)
     q->Open();
     TF_Titulo_Receber_Novo_Detalhe* detalhe = lista->Detalhe;
     detalhe->MainTable = q;
-    // After the detail's own showing, which sets its editing mode: nothing but "Sair" is left.
+    // After the detail's own showing, which sets its editing mode: nothing but "Sair" is left, and
+    // the fields look as read-only as they are.
     const ui::TNotifyEvent mostra = detalhe->OnShow;
     detalhe->OnShow = [mostra, detalhe](core::TObject* s) {
         if (mostra)
             mostra(s);
         U_NORIX::HabilitaControles(*detalhe, false);
+        U_NORIX::ProtegeControles(*detalhe, 0);
         detalhe->B_Sair->SetEnabled(true);
     };
     detalhe->ShowModal();

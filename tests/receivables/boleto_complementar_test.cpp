@@ -19,7 +19,6 @@ protected:
     // Title 8601 with a stored boleto and the instruction that withdraws it from the bank (20).
     void substituivel(bool instrucao = true)
     {
-        tituloDeBoleto();
         boletoEInstrucao(instrucao);
     }
     void boletoEInstrucao(bool instrucao)
@@ -77,7 +76,6 @@ protected:
 TEST_F(BoletoComplementar, TheButtonsRefuseTitlesThatCannotBeReplaced)
 {
     const QString semBoleto = "Não é permitido gerar um complemento se não foi gerado boleto! Por favor, verifique!";
-    tituloDeBoleto();
     for (auto botao : {&D::btnComplementar, &D::btnSubstituirBoleto})
         naAbaBoleto([&](D& d) {
             user.expectMessage(semBoleto);

@@ -259,11 +259,15 @@ TEST_F(RecebimentoTest, DetalhesShowsTheTitleReadOnly)
     adiciona({8310});
     ASSERT_TRUE(j.b_detalhes->Enabled());
     user.onModal("TF_Titulo_Receber_Novo_Detalhe", [](ui::TForm& f) {
-        int editaveis = 0;
+        // Nothing can be typed, and nothing looks as if it could.
+        int editaveis = 0, brancos = 0;
         for (int i = 0; i < f.ComponentCount(); ++i)
-            if (auto* e = dynamic_cast<ui::TDBEdit*>(f.Components(i)); e && e->Enabled() && !e->ReadOnly())
-                ++editaveis;
+            if (auto* e = dynamic_cast<ui::TDBEdit*>(f.Components(i))) {
+                editaveis += e->Enabled() && !e->ReadOnly() ? 1 : 0;
+                brancos += e->Color() == ui::clWhite || e->Color() == ui::clWindow ? 1 : 0;
+            }
         EXPECT_EQ(editaveis, 0);
+        EXPECT_EQ(brancos, 0);
         EXPECT_EQ(gui::find<ui::TDBEdit>(f, "DBEdit_Desconto").Text(), "0");
         EXPECT_TRUE(gui::find<ui::TSpeedButton>(f, "B_Sair").Enabled());
         EXPECT_FALSE(gui::find<ui::TSpeedButton>(f, "B_Grava").Enabled());
