@@ -375,6 +375,48 @@ TEST_F(Registro, TheIssuerCostObjectAndAccountSearchesFillTheTitle)
     core::FreeAndNil(F_PesquisaGlobal5);
 }
 
+// The account search finds what the user reads in its list, a name in any case or a number, and
+// Down in its search text then Enter takes the second row found.
+TEST_F(Registro, TheAccountSearchFindsNamesAndNumbersAndDownThenEnterTakesTheSecondRow)
+{
+    ui::Application->CreateForm(F_PesquisaGlobal);
+    exec("INSERT INTO NORIX_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, NUMERO_CONTA, DIGITO, NOME, SEQUENCIAL_AGENCIA, "
+         "CODIGO_EMPRESA, ATIVA) VALUES (8103, '55001', '4', 'BB Movimento', 3102, 1, 'S')");
+    TF_PesquisaGlobal& f = *F_PesquisaGlobal;
+    const auto ids = [&] {
+        QStringList out;
+        for (f.Query->First(); !f.Query->Eof(); f.Query->Next())
+            out << f.Query->FieldByName("ID")->AsString();
+        f.Query->First();
+        out.sort();
+        return out;
+    };
+    QString segundo;
+    novo([&](D& d) {
+        preenche(d);
+        gui::typeAndLeave(*d.DBEdit_Banco, "1");
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+            gui::type(*f.Word_Search, "movimento");
+            gui::pressKey(*f.Word_Search, ui::VK_F3);
+            EXPECT_EQ(ids(), (QStringList{"3101", "8103"}));
+            gui::type(*f.Word_Search, "55001");
+            gui::pressKey(*f.Word_Search, ui::VK_F3);
+            EXPECT_EQ(ids(), (QStringList{"8101", "8103"}));
+            f.Query->Next();
+            segundo = f.Query->FieldByName("Nome")->AsString();
+            f.Query->First();
+            gui::pressKey(*f.Word_Search, ui::VK_DOWN);
+            gui::pressKey(*f.Word_Search, ui::VK_RETURN);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_Conta);
+        EXPECT_EQ(d.DBEdit_NomeConta->Text(), segundo);
+        saiSemGravar(d);
+    });
+    EXPECT_FALSE(segundo.isEmpty());
+    core::FreeAndNil(F_PesquisaGlobal);
+}
+
 // Instalments of a saved title: "100-1" due the next 10 January, three more every 30 days across
 // February (of a leap year or not), open whatever the source's settlement, their keys in key list
 // 33; No makes nothing, a second OK stops at the first number that exists; on closing, the list
