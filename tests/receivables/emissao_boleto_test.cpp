@@ -7,6 +7,7 @@
 #include "tests/receivables/receivables_fixture.h"
 #include "tests/support/Pdf.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -255,6 +256,28 @@ TEST_F(EmissaoBoleto, ATitleStoppedByItsApprovalTakesNoNumberAndItsDivergencesSh
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 8602"), (Rows{{0}}));
     EXPECT_EQ(committed("SELECT MENSAGEM FROM NORIX_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = 8602"),
               (Rows{{"Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"}}));
+}
+
+// On a workstation without a program for PDFs, the title's "Visualiza" tells where its boleto is
+// kept instead of showing nothing.
+TEST_F(EmissaoBoleto, WithoutAViewerVisualizaTellsWhereTheBoletoIs)
+{
+    QTemporaryDir guardados;
+    qputenv("NORIX_PASTA_ARQUIVOS", QFile::encodeName(guardados.path()));
+    struct Pasta {
+        ~Pasta() { qunsetenv("NORIX_PASTA_ARQUIVOS"); }
+    } pasta;
+    emite(8601, [&](Janela& j) { visualiza(j); });
+    altera(8601, [&](D& d) {
+        d.PageControl1->SetActivePage(d.TabBoleto);
+        d.PageControl1Change(d.PageControl1);
+        user.expectOpenDocumentContaining(".pdf").cancel();
+        user.expectMessageContaining(QStringLiteral("O arquivo está em:\n") + guardados.path());
+        gui::click(*d.btnVisualizaBoleto);
+        user.verify();
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(QDir(guardados.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
 }
 
 } // namespace
