@@ -870,6 +870,16 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
         return;
     if (!Q_Titulo_Aberto->Active() || Q_Titulo_Aberto->IsEmpty())
         return;
+    // What the settlement prepares (the work rows, the key lists) is the session's own, kept before
+    // the windows save anything (a save that fails there undoes only its own work), and ended
+    // before any window or message shows: no transaction stays open while the user reads or types,
+    // holding the database from the other stations.
+    std::optional<db::Transaction> preparo = TransacaoDaBaixa();
+    const auto libera = [&](bool manter) {
+        if (preparo && manter)
+            preparo->Commit();
+        preparo.reset();
+    };
     Executa(QStringLiteral("DELETE FROM WORK_RECEBIMENTO"), {});
     // The selected titles, in the order of the list; the grid stays on its row.
     QList<double> selecionados;
@@ -899,6 +909,8 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
             QStringList numeros;
             for (; !q->Eof(); q->Next())
                 numeros << q->Fields(0)->AsString();
+            q->Close();
+            libera(false);
             ui::MessageDlg(QStringLiteral("O tipo de baixa selecionado não é permitido para a espécie de cobrança do(s) título(s): ")
                                + numeros.join(QStringLiteral(", ")) + u'!',
                            ui::mtInformation, {ui::mbOK});
@@ -918,6 +930,8 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
     parametros->ParamByName(QStringLiteral("EMPRESA"))->SetValue(EmpresaLocal());
     parametros->Open();
     if (parametros->IsEmpty()) {
+        parametros->Close();
+        libera(false);
         ui::MessageDlg(QStringLiteral("Atenção! É preciso configurar a tabela de parâmetros financeiros!"), ui::mtWarning, {ui::mbOK});
         return;
     }
@@ -940,10 +954,13 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
         const double titulo = Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat();
         AbreTrabalho({});
         if (!PreparaTrabalho(*parametros)) {
-            jaLiquidado(numeroAtual());
+            const QString numero = numeroAtual();
+            libera(false);
+            jaLiquidado(numero);
             return;
         }
         AbreTrabalho({titulo});
+        libera(true);
         core::Owned<TF_Recebimento_Titulo_Banco_Detalhe> detalhe(core::Create<TF_Recebimento_Titulo_Banco_Detalhe>(this, *this));
         detalhe->DBDateEdit1->SetEnabled(true);
         detalhe->DBDateEdit1->SetColor(ui::clWindow);
@@ -991,29 +1008,23 @@ END;)"),
             total += Q_Recebimento_Titulo->FieldByName(QStringLiteral("VALOR_LIQUIDO"))->AsFloat();
         };
         ui::TBookmarkList& marcados = DBGrid3->SelectedRows();
-        {
-            // The prepared rows are kept for the session before the windows save anything: a save
-            // that fails there undoes only its own work.
-            std::optional<db::Transaction> preparo = TransacaoDaBaixa();
-            if (marcados.Count() == 0) {
-                prepara();
-            } else {
-                const db::TBookmark atual = Q_Titulo_Aberto->GetBookmark();
-                for (Q_Titulo_Aberto->First(); !Q_Titulo_Aberto->Eof(); Q_Titulo_Aberto->Next())
-                    if (marcados.Find(Q_Titulo_Aberto->GetBookmark()))
-                        prepara();
-                Q_Titulo_Aberto->GotoBookmark(atual);
-            }
-            if (preparo && liquidado.isEmpty())
-                preparo->Commit();
+        if (marcados.Count() == 0) {
+            prepara();
+        } else {
+            const db::TBookmark atual = Q_Titulo_Aberto->GetBookmark();
+            for (Q_Titulo_Aberto->First(); !Q_Titulo_Aberto->Eof(); Q_Titulo_Aberto->Next())
+                if (marcados.Find(Q_Titulo_Aberto->GetBookmark()))
+                    prepara();
+            Q_Titulo_Aberto->GotoBookmark(atual);
         }
+        marcados.Clear();
         if (!liquidado.isEmpty()) {
-            marcados.Clear();
+            libera(false);
             jaLiquidado(liquidado);
             return;
         }
-        marcados.Clear();
         AbreTrabalho(titulos);
+        libera(true);
         if (v_tipo_baixa == QLatin1String("V")) {
             core::Owned<db::TQuery> clientes(CriaQuery(nullptr, QStringLiteral("Q_Clientes"), QStringLiteral(
                 R"(SELECT COUNT(DISTINCT T.CODIGO_CLIENTE) FROM WORK_RECEBIMENTO W

@@ -746,17 +746,19 @@ TEST_F(ConversaoTest, RefusalsAndAbandoningDeleteTheNewTitles)
 // each is refused with the field's message and nothing is kept.
 TEST_F(ConversaoTest, ANewTitleAndAChequeAreRefusedWithoutADueDate)
 {
-    const QString semVencimento = QStringLiteral("Atenção! Informe a data de vencimento! ");
+    // Saved as it stands, refused with the field's message and kept open; then left unsaved.
+    const auto gravaSemVencimento = [&](TF_DetailGrid2& d) {
+        user.expectMessage(QStringLiteral("Atenção! Informe a data de vencimento! ")).answer(ui::mrOk);
+        gui::click(*d.B_Grava);
+        user.verify();
+        EXPECT_TRUE(d.Showing());
+        user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
+        gui::click(*d.B_Sair);
+    };
     valores(*this, {{8303, "300"}, {8301, "100"}});
     emConversao({8303}, [&](Conversao& c) {
         user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [&](ui::TForm& f) {
-            auto& d = static_cast<ConversaoDetalhe&>(f);
-            user.expectMessage(semVencimento).answer(ui::mrOk);
-            gui::click(*d.B_Grava);
-            user.verify();
-            EXPECT_TRUE(d.Showing());
-            user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
-            gui::click(*d.B_Sair);
+            gravaSemVencimento(static_cast<ConversaoDetalhe&>(f));
             return ui::mrNone;
         });
         gui::click(*c.b_adiciona);
@@ -775,12 +777,7 @@ TEST_F(ConversaoTest, ANewTitleAndAChequeAreRefusedWithoutADueDate)
             gui::typeAndLeave(*d.DBEdit_Conta, QStringLiteral("98765"));
             gui::typeAndLeave(*d.DBEdit_Cheque, QStringLiteral("000701"));
             gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("100,00"));
-            user.expectMessage(semVencimento).answer(ui::mrOk);
-            gui::click(*d.B_Grava);
-            user.verify();
-            EXPECT_TRUE(d.Showing());
-            user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
-            gui::click(*d.B_Sair);
+            gravaSemVencimento(d);
             return ui::mrNone;
         });
         gui::click(*c.b_adiciona);

@@ -69,6 +69,9 @@ protected:
         if (emArquivo_) {
             pasta_ = std::make_unique<QTemporaryDir>();
             session_ = server::Session::openFile(pasta_->filePath(QStringLiteral("demo.db")));
+            // Joined to a master database, as the host's demo is: the files keep a rollback journal,
+            // where a read left open by one station holds every other station's writes.
+            master_ = std::make_unique<LinkedDatabase>(*session_);
         } else {
             session_ = freshDatabase();
         }
@@ -89,6 +92,7 @@ protected:
         database.reset();
         outraBase_.reset();
         outra_.reset();
+        master_.reset();
         session_.reset();
         pasta_.reset();
         gui::GuiTest::TearDown();
@@ -233,6 +237,7 @@ private:
     bool emArquivo_ = false;
     std::unique_ptr<QTemporaryDir> pasta_;
     std::unique_ptr<server::Session> session_;
+    std::unique_ptr<LinkedDatabase> master_;
     std::unique_ptr<server::Session> outra_;
     core::Owned<db::TDatabase> outraBase_;
     core::Owned<Lista> lista_;
