@@ -835,8 +835,8 @@ QString TF_Recebimento_Titulo::RecusaTitulosLiquidados(const QList<TituloALiquid
 
 void TF_Recebimento_Titulo::RecusaLiquidacao(const QString& recusa)
 {
-    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
     Reativa_Sql();
+    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
 }
 
 // The work rows just prepared: those of a bank settlement, or of one title.
@@ -990,7 +990,7 @@ END;)"),
                 }
             }
             if (!recusa.isEmpty())
-                ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
+                RecusaLiquidacao(recusa);
         }
     } else {
         AbreTrabalho({});

@@ -138,7 +138,7 @@ public:
     // conversion: exactly that); else the refusal, by title, to show once the transaction was
     // undone (RecusaLiquidacao).
     QString RecusaTitulosLiquidados(const QList<TituloALiquidar>& titulos, bool exato = false) const;
-    // The refusal shown and the pending list read again.
+    // The pending list read again and the refusal shown.
     void RecusaLiquidacao(const QString& recusa);
 
 protected:
