@@ -1,6 +1,8 @@
 // The keyboard: Enter as Tab, the focus and OnExit, key preview, dialog keys and menu shortcuts.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/Gui.h"
@@ -268,4 +270,83 @@ TEST_F(Keyboard, MenuShortcutsReachTheirItemsWhileTheirControlHasTheFocus)
     gui::pressKey(*form, VK_ESCAPE);
     gui::pressKey(*form, 'F', ssCtrl);
     EXPECT_EQ(clicked, QStringList{"Sair"});
+}
+
+TEST_F(Keyboard, CtrlTabTurnsThePageFromAFieldInsideIt)
+{
+    auto* paginas = new TPageControl(form);
+    paginas->SetName("PageControl1");
+    paginas->SetParent(form);
+    paginas->SetBounds(0, 220, 300, 150);
+    std::vector<TEdit*> campos;
+    for (const char* nome : {"Geral", "Oculta", "Obs"}) {
+        auto* pagina = new TTabSheet(form);
+        pagina->SetName(QStringLiteral("Tab") + nome);
+        pagina->SetPageControl(paginas);
+        campos.push_back(form->edit(QStringLiteral("E_") + nome, pagina));
+    }
+    paginas->Pages(1)->SetTabVisible(false);
+    int trocas = 0;
+    paginas->OnChange = [&](TObject*) { ++trocas; };
+    bool recusa = false;
+    campos[2]->OnExit = [&](TObject*) { if (recusa) core::Abort(); };
+
+    ASSERT_TRUE(gui::focus(*campos[0]));
+    struct Case { TShiftState shift; int page; TEdit* focused; };
+    const Case cases[] = {
+        {ssCtrl, 2, campos[2]},             // the hidden tab is passed over
+        {ssCtrl, 0, campos[0]},             // and round again
+        {ssCtrl | ssShift, 2, campos[2]},
+    };
+    for (const Case& c : cases) {
+        gui::pressKey(*form, VK_TAB, c.shift);
+        EXPECT_EQ(paginas->ActivePageIndex(), c.page);
+        EXPECT_EQ(form->ActiveControl(), c.focused);
+        EXPECT_EQ(static_cast<QLineEdit*>(c.focused->Widget())->text(), QString());   // no Tab typed
+    }
+    EXPECT_EQ(trocas, 3);
+    recusa = true;   // a field that refuses to be left keeps its page
+    gui::pressKey(*form, VK_TAB, ssCtrl);
+    EXPECT_EQ(paginas->ActivePageIndex(), 2);
+    EXPECT_EQ(form->ActiveControl(), campos[2]);
+}
+
+TEST_F(Keyboard, AltAnswersTheFirstControlMarkingTheKeyWhateverItsKind)
+{
+    int novos = 0;
+    auto* novo = new TSpeedButton(form);
+    novo->SetParent(form->Panel);
+    novo->SetCaption("&Novo");
+    novo->OnClick = [&](TObject*) { ++novos; };
+    const auto radio = [&](const char* legenda, int top) {
+        auto* r = new TRadioButton(form);
+        r->SetParent(form);
+        r->SetCaption(QString::fromUtf8(legenda));
+        r->SetTop(top);
+        return r;
+    };
+    TRadioButton* minusculas = radio("Mi&núsculas", 230);   // N is Novo's: it comes first
+    TRadioButton* identico = radio("&Idêntico", 250);
+    auto* ativo = new TCheckBox(form);
+    ativo->SetParent(form);
+    ativo->SetCaption("&Ativo");
+    ativo->SetTop(270);
+    auto* obs = new TLabel(form);
+    obs->SetParent(form);
+    obs->SetCaption(QString::fromUtf8("&Observação"));
+    obs->FocusControl = form->M_Obs;
+
+    ASSERT_TRUE(gui::focus(*form->E_Um));
+    gui::pressKey(*form, 'N', ssAlt);
+    EXPECT_EQ(novos, 1);
+    EXPECT_FALSE(minusculas->Checked());
+    gui::pressKey(*form, 'I', ssAlt);
+    EXPECT_TRUE(identico->Checked());
+    EXPECT_EQ(form->ActiveControl(), identico);
+    gui::pressKey(*form, 'A', ssAlt);
+    EXPECT_TRUE(ativo->Checked());
+    EXPECT_EQ(form->ActiveControl(), ativo);
+    gui::pressKey(*form, 'O', ssAlt);
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+    EXPECT_EQ(static_cast<QLineEdit*>(form->E_Um->Widget())->text(), QString());
 }
