@@ -254,14 +254,17 @@ void TForm::SetActiveControl(TWinControl* control)
 bool TForm::SetFocusedControl(TWinControl* control)
 {
     if (control == activeControl_) {
+        focusLeftWithWindow_ = false;
         if (control && control->FocusWidget() && !Destroying())
             SetFocusFromProgram(control->FocusWidget());
         return true;
     }
     TWinControl* old = activeControl_;
+    const bool leftWithWindow = focusLeftWithWindow_;
+    focusLeftWithWindow_ = false;
     // OnExit may refuse (raise): the focus then stays where it was. It may also send the focus
     // elsewhere: that move is made without leaving the control again, and it wins over this one.
-    if (old && old != exiting_ && !old->Destroying() && !Destroying()) {
+    if (old && !leftWithWindow && old != exiting_ && !old->Destroying() && !Destroying()) {
         exiting_ = old;
         try {
             old->DoExit();
@@ -325,6 +328,7 @@ void TForm::SetVisible(bool visible)
         Screen->SetActiveForm(this);
     } else {
         TControl::SetVisible(false);
+        focusLeftWithWindow_ = activeControl_ != nullptr;
         DoHide();
         Widget()->hide();
         Screen->FormHidden(this);
@@ -358,6 +362,8 @@ void TForm::DoActivate()
     if (!Visible() || Destroying())
         return;
     if (activeControl_ && activeControl_->CanFocus()) {
+        // Back in the control the window was left in: leaving it now is leaving it again.
+        focusLeftWithWindow_ = false;
         if (activeControl_->FocusWidget())
             SetFocusFromProgram(activeControl_->FocusWidget());
     } else if (TWinControl* first = FindNextControl(nullptr, true, true)) {
@@ -570,7 +576,11 @@ TControl* firstWithAccelerator(const TWinControl* container, QChar key, const QW
     for (TControl* c : container->ControlList()) {
         if (!c->Enabled() || !c->Widget() || !c->Widget()->isVisibleTo(form))
             continue;
-        if ((dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)) && acceleratorOf(c->Caption()) == key)
+        const auto* label = dynamic_cast<TCustomLabel*>(c);
+        const bool takesKey = dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)
+                              || dynamic_cast<TCustomCheckBox*>(c) || dynamic_cast<TRadioButton*>(c)
+                              || (label && label->FocusControl && label->FocusControl->CanFocus());
+        if (takesKey && acceleratorOf(c->Caption()) == key)
             return c;
         if (auto* win = dynamic_cast<TWinControl*>(c))
             if (TControl* inner = firstWithAccelerator(win, key, form))
@@ -590,7 +600,21 @@ bool TForm::ClickAccelerator(int vk)
     TControl* c = firstWithAccelerator(this, QChar(vk), Widget());
     if (!c)
         return false;
-    c->Click();
+    // As the desktop answers a marked key: a check box takes the focus and toggles, a radio
+    // button takes it and is chosen, a label sends the focus to its control.
+    if (auto* label = dynamic_cast<TCustomLabel*>(c)) {
+        label->FocusControl->SetFocus();
+    } else if (auto* box = dynamic_cast<TCustomCheckBox*>(c)) {
+        if (box->CanFocus())
+            box->SetFocus();
+        box->SetChecked(!box->Checked());
+    } else if (auto* radio = dynamic_cast<TRadioButton*>(c)) {
+        if (radio->CanFocus())
+            radio->SetFocus();
+        radio->SetChecked(true);
+    } else {
+        c->Click();
+    }
     return true;
 }
 

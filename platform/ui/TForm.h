@@ -162,7 +162,8 @@ protected:
 private:
     void CloseModal();
     bool PressDialogKey(int vk, TWinControl* target);
-    // Alt with a key: the first shown, enabled button whose caption marks that key is clicked.
+    // Alt with a key: the first shown, enabled button, check box, radio button or label (with its
+    // FocusControl) whose caption marks that key answers it.
     bool ClickAccelerator(int vk);
     // Ctrl+Tab: the next (or previous) page of the page control holding `target`, the focus on
     // its first field. False outside a page control.
@@ -179,6 +180,9 @@ private:
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
     TWinControl* exiting_ = nullptr;   // the control whose OnExit runs
+    // The focused control was left with the window itself, when it was hidden: the user never
+    // comes back to it, so moving the focus on the next showing does not leave it again.
+    bool focusLeftWithWindow_ = false;
     TModalResult modalResult_ = mrNone;
     int formState_ = fsCreating;
     bool created_ = false;
