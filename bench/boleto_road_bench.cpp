@@ -1,7 +1,7 @@
 // The boleto road of "Títulos a Receber" as a user walks it, offscreen, on the demo database file
 // and on the same file with 100,000 more titles of the demo company (five years of them, half
-// settled, half open and so in the list the window opens with): one title marked, "Boleto" to its
-// confirmation, "Sim" to the print window, "Imprime" to its message, "OK" to the printed boleto,
+// settled): the list opened, a customer's titles searched and the demo's boleto title 8601 among
+// them marked, "Boleto" to its confirmation, "Sim" to the print window, "Imprime" to its message, "OK" to the printed boleto,
 // and the list read again after the run. Each step's processor time is a counter (ms); the
 // iteration's time is the whole road, the list's opening included.
 //
@@ -140,19 +140,6 @@ struct Base {
     std::vector<Comando> comandos;   // of the last road
 };
 
-// The demo's title of bank collection, approved, on the account under approval (the receivables
-// tests' own preparation), with its customer's entity.
-void preparaTitulo(server::Session& s)
-{
-    s.execute("UPDATE NORIX_FIN.TITULO_RECEBER SET CODIGO_EMPENHO = '4.1.01', SEQUENCIAL_ESPECIE_TITULO = 1, ORIGEM = 'D', "
-              "MANUAL = 0, SITUACAO_APROVACAO = 'A', CODIGO_INDICE = 1, DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO, "
-              "SEQUENCIAL_CONTA_CORRENTE = 2370, USUARIO_CRIACAO = 'NORIX_DEMO' WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
-    s.execute("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
-              "VALUES (1, 2370, '1.0', 0)");
-    s.execute("INSERT INTO NORIX_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, ATIVA) VALUES (4930, 4930, 'Supermercado Rebouças', 1)");
-    s.execute("UPDATE NORIX_FIN.CLIENTE SET ID_ENTIDADE = 4930 WHERE CODIGO_CLIENTE = 130");
-}
-
 // Five years of the demo company's titles of its demo customers, one in two settled.
 void maisTitulos(server::Session& s, int quantos)
 {
@@ -188,7 +175,6 @@ std::unique_ptr<Base> criaBase(int mais)
     auto b = std::make_unique<Base>();
     b->session = host::openDemoDatabase(b->pasta.filePath(QStringLiteral("demo.db")));
     server::Session& s = *b->session;
-    preparaTitulo(s);
     maisTitulos(s, mais);
     s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
     s.commit();
