@@ -65,6 +65,26 @@ public:
     }
 };
 
+// A widget whose control is gone while Qt still holds it (a focus move into it whose OnExit freed
+// it): until Qt deletes it, nothing reaches it and nothing of it reaches the code behind the
+// control: no event but its deletion, no signal, no painting.
+class InertWidget : public QObject {
+public:
+    static void Make(QWidget* widget)
+    {
+        static InertWidget* inert = new InertWidget;
+        widget->setUpdatesEnabled(false);
+        QList<QObject*> all = widget->findChildren<QObject*>();
+        all.prepend(widget);
+        for (QObject* o : all) {
+            o->blockSignals(true);
+            o->installEventFilter(inert);
+        }
+        widget->deleteLater();
+    }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() != QEvent::DeferredDelete; }
+};
+
 // ---- TControl -------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* owner) : TComponent(owner)
@@ -84,7 +104,7 @@ TControl::~TControl()
         // A control freed by the OnExit that Qt's move of the focus into it ran: Qt still holds
         // the widget until that move and the click behind it are done.
         if (QtIsGivingFocusWithin(widget_))
-            widget_->deleteLater();
+            InertWidget::Make(widget_);
         else
             delete widget_.data();
     }
