@@ -343,9 +343,10 @@ TEST_F(ImpressaoLocal, ALayoutDesignedSavedAndPrinted)
     bool perguntouSemMudanca = false;
     user.onModal("TF_LayoutNotaFiscalDetalhe", [&](ui::TForm& f) {
         auto& d = static_cast<TF_LayoutNotaFiscalDetalhe&>(f);
-        // Without a name there is nothing to design.
+        // Without a name there is nothing to design, and nothing is stored.
         user.expectMessage(QStringLiteral("É necessário preencher o campo Descrição! Por favor, verifique!"));
         gui::click(*d.B_AbrirArquivo);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIS.LAYOUT_NOTA_FISCAL"), (QList<QVariantList>{{1}}));
         gui::type(*d.DBEditDescricao, QStringLiteral("Formulário Brindes"));
         user.onModal("TF_GeradorRelatorios", [&](ui::TForm& g) {
             auto& designer = static_cast<TF_GeradorRelatorios&>(g);
