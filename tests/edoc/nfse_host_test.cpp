@@ -88,6 +88,7 @@ TEST_F(NFSeHost, PrintTheInvoicesOfTheCompanyWithoutNFe)
         gui::click(*d.SpeedButton2);
         return d.ModalResult();
     });
+    user.expectPrinter().answer(QStringLiteral("Matricial"));
     QString log;
     user.onModal("TF_eDoc", [&](ui::TForm& f) {
         auto& e = static_cast<TF_eDoc&>(f);
