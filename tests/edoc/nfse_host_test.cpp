@@ -11,6 +11,7 @@
 #include "host/GerenciadorMDFe.h"
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
+#include "tests/edoc/TabelaNFSe.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 #include "tests/report/report_fixture.h"
@@ -20,31 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 namespace {
 
 class NFSeHost : public gui::GuiTest {};
-
-// The rows of the manager's NFS-e table in its SQLite file, as the city hall's data stand.
-QList<QStringList> tabelaDoManager(const QString& arquivo)
-{
-    QList<QStringList> linhas;
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(arquivo).constData(), &db);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT nrps, serierps, cnpj, situacao, IFNULL(nprotocolo, ''), IFNULL(nnota, '') "
-                           "FROM TspdNFSe ORDER BY rowid", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        QStringList l;
-        for (int i = 0; i < 6; ++i)
-            l << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-        linhas << l;
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return linhas;
-}
 
 TEST_F(NFSeHost, SendTheDemosServiceInvoices)
 {
@@ -93,10 +73,12 @@ TEST_F(NFSeHost, SendTheDemosServiceInvoices)
         << log.toStdString();
     EXPECT_EQ(rpsDosDialogos, (QStringList{"61", "62", "11"}));
     const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
-    EXPECT_EQ(tabelaDoManager(tabelaNFSe->arquivo()),
-              (QList<QStringList>{{"61", "1", "12345678000195", "ENVIADA", "ABCD-XYZW_" + hoje + " 00:00:00_1_2705101", "61"},
-                                  {"62", "1", "12345678000195", "ENVIADA", "ABCD-XYZW_" + hoje + " 00:00:00_1_2705101", "62"},
-                                  {"11", "1", "23456789000104", "ENVIADA", "ABCD-XYZW_" + hoje + " 00:00:00_1_2705101", "11"}}));
+    const QString protocolo = "ABCD-XYZW_" + hoje + " 00:00:00_1_2705101";
+    const QString dia = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_EQ(edoctest::linhasTspdNFSe(tabelaNFSe->arquivo()),
+              (QList<QStringList>{{"61", "1", "12345678000195", "ENVIADA", protocolo, dia, "61", ""},
+                                  {"62", "1", "12345678000195", "ENVIADA", protocolo, dia, "62", ""},
+                                  {"11", "1", "23456789000104", "ENVIADA", protocolo, dia, "11", ""}}));
     const QStringList arquivos = manager->arquivosRecebidos();
     ASSERT_EQ(arquivos.size(), 2);
     EXPECT_TRUE(arquivos[0].startsWith("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=MARINGÁ\r\n"));
