@@ -451,7 +451,8 @@ void BM_FerramentaRemessa_Biblioteca(benchmark::State& state)
 }
 BENCHMARK(BM_FerramentaRemessa_Biblioteca)->Arg(400)->Arg(240)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A return file of 100,000 titles of 341: the bank's sample return, its titles repeated.
+// A return file of 100,000 titles of 341: the bank's sample return, its titles repeated and its
+// trailer counting them.
 QString arquivoRetorno()
 {
     static const QString caminho = [] {
@@ -465,7 +466,7 @@ QString arquivoRetorno()
         f.write(registro(linhas.first()));
         for (int i = 0; i < kTitulosFerramenta; ++i)
             f.write(registro(linhas[1 + i % (linhas.size() - 2)]));
-        f.write(registro(linhas.last()));
+        f.write(registro(linhas.last()).replace(394, 6, QByteArray::number(kTitulosFerramenta + 2).rightJustified(6, '0')));
         return f.fileName();
     }();
     return caminho;

@@ -186,6 +186,24 @@ void RegistroRetorno::ExigirTrailer(int posicao, QLatin1Char tipo, const char* r
 
 namespace boletos::gbcob {
 
+namespace {
+
+// Refuses the file when the count a trailer carries at `de`-`ate` is not what was read.
+void exigeContagem(const RegistroRetorno& trailer, int de, int ate, const char* campo, const char* oTrailer,
+                   const char* oQue, const char* onde, qsizetype lidos)
+{
+    const int conta = trailer.Inteiro(de, ate, campo);
+    if (conta != lidos)
+        throw core::Exception(QStringLiteral("Linha %1: o %2 conta %3 %4, o %5 tem %6")
+                                  .arg(trailer.Numero())
+                                  .arg(QString::fromUtf8(oTrailer))
+                                  .arg(conta)
+                                  .arg(QString::fromUtf8(oQue), QString::fromUtf8(onde))
+                                  .arg(lidos));
+}
+
+} // namespace
+
 void LerRegistrosRetorno400(const LinhasCnab& retorno, const std::function<void(const RegistroRetorno&)>& detalhe)
 {
     for (int i = 1; i < retorno.size(); ++i) {
@@ -193,12 +211,68 @@ void LerRegistrosRetorno400(const LinhasCnab& retorno, const std::function<void(
         if (registro.Tipo(1, QLatin1Char('9'))) {
             if (i + 1 < retorno.size())
                 throw core::Exception(QStringLiteral("Linha %1: registro depois do trailer (linha %2)").arg(i + 2).arg(i + 1));
+            // The trailer's record number is the count of the file's records: a detail lost or
+            // doubled on the way shows there.
+            exigeContagem(registro, 395, 400, "número do registro", "trailer", "registros", "arquivo", retorno.size());
             return;
         }
         if (registro.Tipo(1, QLatin1Char('1')))
             detalhe(registro);
     }
     RegistroRetorno(retorno.last(), int(retorno.size()), 400).ExigirTrailer(1, QLatin1Char('9'), "registro trailer");
+}
+
+void LerRegistrosRetorno240(const LinhasCnab& retorno, QStringList& avisos,
+                            const std::function<void(const RegistroRetorno& t, const RegistroRetorno& u)>& titulo)
+{
+    const int total = int(retorno.size());
+    const RegistroRetorno trailer(retorno.last(), total, 240);
+    trailer.ExigirTrailer(8, QLatin1Char('9'), "registro trailer de arquivo");
+    // One lote, from its header (the second line) to its trailer, just before the file's.
+    const int registrosDoLote = total - 2;
+    const int linhaDoTrailerDeLote = total - 1;
+    const auto trailerDeLote = [&] {
+        RegistroRetorno lote(retorno[linhaDoTrailerDeLote - 1], linhaDoTrailerDeLote, 240);
+        lote.ExigirTrailer(8, QLatin1Char('5'), "registro trailer de lote");
+        return lote;
+    };
+    // A record of the lote's details, refused when it is a trailer: records lost or moved.
+    const auto detalhe = [&](int linha) {
+        RegistroRetorno r(retorno[linha - 1], linha, 240);
+        if (r.Tipo(8, QLatin1Char('5')) || r.Tipo(8, QLatin1Char('9')))
+            throw core::Exception(QStringLiteral("Linha %1: registro %2 antes do fim do arquivo")
+                                      .arg(linha)
+                                      .arg(r.Tipo(8, QLatin1Char('5')) ? QStringLiteral("trailer de lote") : QStringLiteral("trailer de arquivo")));
+        return r;
+    };
+    const auto semU = [](int linha) {
+        return core::Exception(QStringLiteral("Linha %1: segmento T sem o segmento U que o segue").arg(linha));
+    };
+    for (int linha = 3; linha < linhaDoTrailerDeLote; ++linha) {
+        const RegistroRetorno t = detalhe(linha);
+        const QString segmento = t.Texto(14, 14);
+        if (segmento == QLatin1String("U"))
+            throw core::Exception(QStringLiteral("Linha %1: segmento U sem o segmento T que o precede").arg(linha));
+        if (segmento != QLatin1String("T")) {
+            // Segments other than T and U carry nothing the readers keep: step past, say so.
+            avisos << QStringLiteral("Linha %1: segmento \"%2\" ignorado").arg(linha).arg(segmento);
+            continue;
+        }
+        // A T and the U just after it are one title: the U holds its credit and its amounts.
+        if (linha + 1 == linhaDoTrailerDeLote) {
+            trailerDeLote();
+            throw semU(linha);
+        }
+        const RegistroRetorno u = detalhe(++linha);
+        if (!u.Tipo(14, QLatin1Char('U')))
+            throw semU(linha - 1);
+        titulo(t, u);
+    }
+    // The counts the trailers carry, against the records read.
+    exigeContagem(trailerDeLote(), 18, 23, "quantidade de registros do lote", "trailer de lote", "registros", "lote",
+                  registrosDoLote);
+    exigeContagem(trailer, 18, 23, "quantidade de lotes", "trailer", "lotes", "arquivo", 1);
+    exigeContagem(trailer, 24, 29, "quantidade de registros do arquivo", "trailer", "registros", "arquivo", total);
 }
 
 } // namespace boletos::gbcob

@@ -132,8 +132,14 @@ private:
 // The amounts of a CNAB 400 return detail, at the positions banks 341, 653 and 104 share.
 void LerValoresRetorno400(TgbTitulo& titulo, const RegistroRetorno& registro);
 // Walks the records of a CNAB 400 return after its header, one at a time: `detalhe` reads each of
-// type "1", others are stepped over. The file must end with its trailer (type "9"), and nothing
-// may follow it.
+// type "1", others are stepped over. The file must end with its trailer (type "9"), nothing may
+// follow it, and the trailer's record number must count the file's records.
 void LerRegistrosRetorno400(const LinhasCnab& retorno, const std::function<void(const RegistroRetorno&)>& detalhe);
+// Walks the records of a CNAB 240 return of one lote after its file and lote headers: `titulo`
+// reads each segment T with the segment U that must follow it; a U without its T is refused, and
+// other segments are stepped over, each noted in `avisos`. The file must end with its lote trailer
+// and its file trailer, none may come before, and their counts must be those of the records read.
+void LerRegistrosRetorno240(const LinhasCnab& retorno, QStringList& avisos,
+                            const std::function<void(const RegistroRetorno& t, const RegistroRetorno& u)>& titulo);
 
 } // namespace boletos::gbcob

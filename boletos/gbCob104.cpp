@@ -275,18 +275,7 @@ bool lerRetornoCNAB240(TgbCobranca& cob, const LinhasCnab& retorno)
     const RegistroRetorno lote(retorno[1], 2, 240);
     cob.DataArquivo = lote.Data(192, 199, "data do arquivo");
     cob.NumeroArquivo = lote.Inteiro(184, 191, "número do arquivo", true);
-    // The segments run up to the lote trailer and the file trailer, the last two lines.
-    const int fim = int(retorno.size()) - 2;
-    int i = 2;
-    while (i < fim) {
-        const RegistroRetorno t(retorno[i], i + 1, 240);
-        const QString segmento = t.Texto(14, 14);
-        if (segmento != QLatin1String("T")) {
-            // Segments other than T and U carry nothing this reader keeps: step past, say so.
-            cob.Avisos << QStringLiteral("Linha %1: segmento \"%2\" ignorado").arg(i + 1).arg(segmento);
-            ++i;
-            continue;
-        }
+    LerRegistrosRetorno240(retorno, cob.Avisos, [&](const RegistroRetorno& t, const RegistroRetorno& u) {
         titulo.OcorrenciaOriginal = t.Texto(16, 17);
         titulo.TipoOcorrencia = ocorrencia240(t.Inteiro(16, 17, "ocorrência"));
         titulo.NossoNumero = t.Texto(47, 56);
@@ -298,26 +287,15 @@ bool lerRetornoCNAB240(TgbCobranca& cob, const LinhasCnab& retorno)
         titulo.Sacado.Nome = t.Texto(149, 188).trimmed();
         titulo.ValorDespesaCobranca = t.Centavos(199, 213, "tarifa de cobrança");
         titulo.MotivoRejeicaoComando = t.Texto(214, 223);
-        // What a U sets belongs to its own title only: a T without U has none of it.
-        titulo.ValorMoraJuros = titulo.ValorDesconto = titulo.ValorAbatimento = titulo.ValorIOF = Currency();
-        titulo.ValorOutrasDespesas = titulo.ValorOutrosCreditos = Currency();
-        titulo.DataCredito = core::TDateTime();
-        ++i;
-        if (i < fim && retorno[i].mid(13, 1) == QLatin1String("U")) {
-            const RegistroRetorno u(retorno[i], i + 1, 240);
-            titulo.ValorMoraJuros = u.Centavos(18, 32, "juros de mora");
-            titulo.ValorDesconto = u.Centavos(33, 47, "desconto");
-            titulo.ValorAbatimento = u.Centavos(48, 62, "abatimento");
-            titulo.ValorIOF = u.Centavos(63, 77, "IOF");
-            titulo.ValorOutrasDespesas = u.Centavos(108, 122, "outras despesas", true);
-            titulo.ValorOutrosCreditos = u.Centavos(123, 137, "outros créditos", true);
-            titulo.DataCredito = u.Data(146, 153, "data do crédito");
-            ++i;
-        }
+        titulo.ValorMoraJuros = u.Centavos(18, 32, "juros de mora");
+        titulo.ValorDesconto = u.Centavos(33, 47, "desconto");
+        titulo.ValorAbatimento = u.Centavos(48, 62, "abatimento");
+        titulo.ValorIOF = u.Centavos(63, 77, "IOF");
+        titulo.ValorOutrasDespesas = u.Centavos(108, 122, "outras despesas", true);
+        titulo.ValorOutrosCreditos = u.Centavos(123, 137, "outros créditos", true);
+        titulo.DataCredito = u.Data(146, 153, "data do crédito");
         cob.Titulos.Add(titulo);
-    }
-    RegistroRetorno(retorno[fim + 1], fim + 2, 240).ExigirTrailer(8, QLatin1Char('9'), "registro trailer de arquivo");
-    RegistroRetorno(retorno[fim], fim + 1, 240).ExigirTrailer(8, QLatin1Char('5'), "registro trailer de lote");
+    });
     return true;
 }
 

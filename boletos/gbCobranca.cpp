@@ -622,21 +622,72 @@ bool TgbCobranca::GerarRemessa()
 
 // ---- the lines of a CNAB file ----------------------------------------------------------------
 
+namespace {
+
+[[noreturn]] void recusaLinhaLonga(qsizetype indice)
+{
+    throw core::Exception(QStringLiteral("Linha %1: registro com mais de %2 bytes").arg(indice + 1).arg(LinhasCnab::MaiorRegistro));
+}
+
+} // namespace
+
 struct LinhasCnab::Arquivo {
     static constexpr qsizetype Janela = 8;   // lines held behind the last one read
+    struct Linha {
+        QString texto;
+        bool longa = false;   // longer than any record: only that is kept of it
+    };
     QFile arquivo;
     qsizetype total = 0;
-    QString primeiras[2], ultima;
-    QString janela[Janela];
+    Linha primeiras[2], ultima;
+    Linha janela[Janela];
     qsizetype proxima = 0;   // the next line the file gives
+    std::array<char, 64 * 1024> bloco;   // one buffer for every pass over the file
 
-    static QString linha(QByteArray bytes)
+    // The line that begins where the file stands. No more than a record and its line end is
+    // taken in; the rest of a longer line is stepped over, a block at a time.
+    Linha le()
     {
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        return QString::fromLatin1(bytes);
+        char bytes[MaiorRegistro + 3];   // the record, CR LF, and the NUL readLine ends with
+        const qint64 n = arquivo.readLine(bytes, sizeof bytes);
+        Linha l;
+        if (n <= 0)
+            return l;
+        if (bytes[n - 1] != '\n' && !arquivo.atEnd()) {
+            l.longa = true;
+            pulaAteOFimDaLinha();
+            return l;
+        }
+        qint64 fim = n;
+        if (bytes[fim - 1] == '\n')
+            --fim;
+        if (fim > 0 && bytes[fim - 1] == '\r')
+            --fim;
+        l.longa = fim > MaiorRegistro;
+        if (!l.longa)
+            l.texto = QString::fromLatin1(bytes, fim);
+        return l;
+    }
+
+    void pulaAteOFimDaLinha()
+    {
+        for (;;) {
+            const qint64 inicio = arquivo.pos();
+            const qint64 n = arquivo.read(bloco.data(), qint64(bloco.size()));
+            if (n <= 0)
+                return;
+            if (const void* quebra = std::memchr(bloco.data(), '\n', std::size_t(n))) {
+                arquivo.seek(inicio + (static_cast<const char*>(quebra) - bloco.data()) + 1);
+                return;
+            }
+        }
+    }
+
+    static const QString& texto(const Linha& l, qsizetype indice)
+    {
+        if (l.longa)
+            recusaLinhaLonga(indice);
+        return l.texto;
     }
 };
 
@@ -653,8 +704,8 @@ LinhasCnab LinhasCnab::DoArquivo(const QString& caminho)
     // One pass to count the lines and find where the last begins, as LinhasDoArquivo splits them.
     qint64 posicao = 0, inicioUltima = 0, inicioPenultima = 0;
     char anterior = '\n';
-    for (QByteArray bloco; !(bloco = a.arquivo.read(1 << 20)).isEmpty();) {
-        for (const char* p = bloco.constData(), *fim = p + bloco.size(); p != fim;) {
+    for (qint64 n; (n = a.arquivo.read(a.bloco.data(), qint64(a.bloco.size()))) > 0;) {
+        for (const char* p = a.bloco.data(), *fim = p + n; p != fim;) {
             const char* quebra = static_cast<const char*>(std::memchr(p, '\n', std::size_t(fim - p)));
             if (!quebra) {
                 posicao += fim - p;
@@ -666,17 +717,17 @@ LinhasCnab LinhasCnab::DoArquivo(const QString& caminho)
             inicioUltima = posicao;
             p = quebra + 1;
         }
-        anterior = bloco.back();
+        anterior = a.bloco[std::size_t(n - 1)];
     }
     const bool quebraNoFim = anterior == '\n';
     if (!quebraNoFim)
         ++a.total;   // a last line without its line break
     if (a.total > 0) {
         a.arquivo.seek(quebraNoFim ? inicioPenultima : inicioUltima);
-        a.ultima = Arquivo::linha(a.arquivo.readLine());
+        a.ultima = a.le();
         a.arquivo.seek(0);
         for (; a.proxima < 2 && a.proxima < a.total; ++a.proxima)
-            a.primeiras[a.proxima] = Arquivo::linha(a.arquivo.readLine());
+            a.primeiras[a.proxima] = a.le();
     }
     return l;
 }
@@ -685,20 +736,24 @@ qsizetype LinhasCnab::size() const { return lista_ ? lista_->size() : arquivo_ ?
 
 const QString& LinhasCnab::operator[](qsizetype i) const
 {
-    if (lista_)
-        return (*lista_)[i];
+    if (lista_) {
+        const QString& linha = (*lista_)[i];
+        if (linha.size() > MaiorRegistro)
+            recusaLinhaLonga(i);
+        return linha;
+    }
     if (!arquivo_ || i < 0 || i >= arquivo_->total)
         throw core::Exception(QStringLiteral("Índice da lista fora dos limites (%1)").arg(i));
     Arquivo& a = *arquivo_;
     if (i < 2)
-        return a.primeiras[i];
+        return Arquivo::texto(a.primeiras[i], i);
     if (i == a.total - 1)
-        return a.ultima;
+        return Arquivo::texto(a.ultima, i);
     while (a.proxima <= i)
-        a.janela[a.proxima++ % Arquivo::Janela] = Arquivo::linha(a.arquivo.readLine());
+        a.janela[a.proxima++ % Arquivo::Janela] = a.le();
     if (i < a.proxima - Arquivo::Janela)
         throw core::Exception(QStringLiteral("A linha %1 do arquivo já foi lida").arg(i + 1));
-    return a.janela[i % Arquivo::Janela];
+    return Arquivo::texto(a.janela[i % Arquivo::Janela], i);
 }
 
 QStringList LinhasDoArquivo(const QByteArray& dados)
@@ -728,8 +783,13 @@ bool TgbCobranca::LerRetorno()
 bool TgbCobranca::LerRetorno(const LinhasCnab& linhas)
 {
     Titulos.Clear();
-    if (linhas.size() <= 2)
+    if (linhas.size() <= 2) {
+        // Too short to read, but not when a line is longer than any record (taking a line
+        // refuses it): that is a damaged file, a whole file on one line among them.
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            (void)linhas[i];
         return false;
+    }
     const QString& primeira = linhas[0];
     QString codigo;
     if (primeira.size() == 240) {

@@ -190,9 +190,11 @@ private:
 // The lines of a CNAB file as a bank's reader takes them: a list at hand, or the file read as
 // the reader goes, holding its first two lines, its last one and the few just read, so that a
 // return file of any length is read in the memory of a few lines. A reader goes forward: a line
-// further back than those held raises.
+// further back than those held raises. A line longer than the longest record is never taken in
+// whole: a reader that comes to it is refused, naming it.
 class LinhasCnab {
 public:
+    static constexpr qsizetype MaiorRegistro = 400;   // characters, without the line end
     LinhasCnab() = default;                  // no lines
     LinhasCnab(const QStringList& linhas);   // NOLINT: a list is lines at hand
     // The lines of the file at `caminho`, as LinhasDoArquivo splits them; raises when it cannot
@@ -261,8 +263,8 @@ public:
     // Writes NomeArquivo whole or not at all: a remittance that fails leaves any earlier file
     // as it was.
     bool GerarRemessa();
-    // Reads NomeArquivo; false for a file of two lines or fewer, or when the bank's reader
-    // could not read it.
+    // Reads NomeArquivo; false for a file of two lines or fewer (none of them longer than a
+    // record), or when the bank's reader could not read it.
     bool LerRetorno();
     // The same for lines already in memory.
     bool LerRetorno(const LinhasCnab& linhas);

@@ -450,7 +450,7 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton42Click(core::TObject* Sender)
         Finaliza();
         return;
     }
-    if (SpeedButton42->Caption() == QLatin1String("&Avançar")) {   // a payable title not saved yet
+    if (SpeedButton42->Caption() == QStringLiteral("&Avançar")) {   // a payable title not saved yet
         TituloPagar(11);
         return;
     }

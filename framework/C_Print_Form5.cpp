@@ -105,8 +105,6 @@ void TF_Print_Form5::exportar_relatorio(db::TQuery* Q_Registro, rpt::TReport* re
 
 void TF_Print_Form5::AbrePlanilha(const QString& arquivo)
 {
-    if (!U_NORIX::AbreArquivo(arquivo))
-        ui::Application->MessageBox(
-            QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!"),
-            QStringLiteral(".:: Advertência ::."), ui::MB_OK | ui::MB_ICONWARNING);
+    U_NORIX::AbreArquivo(arquivo, QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
+                                                 "Verifique se algum destes softwares estão instalado!"));
 }

@@ -62,13 +62,27 @@ ui::TDBGrid* TF_PesquisaBase::CriaDBGrid1()
     return grid;
 }
 
+void TF_PesquisaBase::SetasMovemALista(ui::TEdit* texto)
+{
+    texto->OnKeyDown = [this](core::TObject*, int& Key, ui::TShiftState Shift) {
+        escolheuComSetas_ = Shift == 0 && Query->Active() && (Key == ui::VK_DOWN || Key == ui::VK_UP);
+        if (!escolheuComSetas_)
+            return;
+        Key == ui::VK_DOWN ? Query->Next() : Query->Prior();
+        Key = 0;
+    };
+    texto->OnEnter = [this](core::TObject*) { escolheuComSetas_ = false; };
+}
+
 void TF_PesquisaBase::B_OKClick(core::TObject* Sender)
 {
+    escolheuComSetas_ = false;
     SetModalResult(ui::mrOk);
 }
 
 void TF_PesquisaBase::B_CancelaClick(core::TObject* Sender)
 {
+    escolheuComSetas_ = false;
     SetModalResult(ui::mrCancel);
 }
 
@@ -102,6 +116,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(core::TComponent* owner)
     Word_Search->SetParent(Panel1);
     Word_Search->SetBounds(10, 8, 480, 23);
     Word_Search->SetTabStop(true);
+    SetasMovemALista(Word_Search);
 
     B_Pesquisa = new ui::TButton(this);
     B_Pesquisa->SetName(QStringLiteral("B_Pesquisa"));
@@ -178,6 +193,10 @@ void TF_PesquisaGlobal::B_PesquisaClick(core::TObject* Sender)
 
 void TF_PesquisaGlobal::Pesquisar2Click(core::TObject* Sender)
 {
+    if (EscolheuComSetas()) {
+        B_OK->Click();
+        return;
+    }
     B_PesquisaClick(Sender);
     if (DBGrid1->CanFocus())
         DBGrid1->SetFocus();

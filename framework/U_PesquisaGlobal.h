@@ -47,9 +47,16 @@ protected:
     // DBGrid1: read-only, titled, whole-row grid over the query filling what is left of the window;
     // a double click confirms.
     ui::TDBGrid* CriaDBGrid1();
+    // Up and Down in the search text move the list's current row, the one OK takes, so the user
+    // picks among the rows found without leaving the text; Enter then confirms that row
+    // (EscolheuComSetas) instead of searching again, which would start the list over.
+    void SetasMovemALista(ui::TEdit* texto);
+    bool EscolheuComSetas() const { return escolheuComSetas_; }
     virtual void B_OKClick(core::TObject* Sender);
     virtual void B_CancelaClick(core::TObject* Sender);
     void DBGrid1DblClick(core::TObject* Sender);
+private:
+    bool escolheuComSetas_ = false;   // the last key in the search text moved the list
 };
 
 class TF_PesquisaGlobal : public TF_PesquisaBase {

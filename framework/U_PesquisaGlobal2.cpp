@@ -66,6 +66,7 @@ TF_PesquisaSQL::TF_PesquisaSQL(core::TComponent* owner, const QString& pesquisar
     Word_Search->SetParent(Panel1);
     Word_Search->SetBounds(296, 20, 314, 23);
     Word_Search->SetTabStop(true);
+    SetasMovemALista(Word_Search);
 
     struct Radio { ui::TRadioButton** member; const char* name; const char* caption; int left; };
     for (const Radio& r : {Radio{&RadioMaiuscula, "RadioMaiuscula", "&Maiúsculas", 10},
@@ -189,6 +190,10 @@ void TF_PesquisaSQL::Pesquisa()
 
 void TF_PesquisaSQL::Localizar1Click(core::TObject* Sender)
 {
+    if (EscolheuComSetas()) {
+        B_OK->Click();
+        return;
+    }
     Pesquisa();
     if (ModalResult() == ui::mrNone && GradeResultado && GradeResultado->CanFocus())
         GradeResultado->SetFocus();

@@ -723,7 +723,7 @@ void TF_Fretes_CTRC::B_LiberaClick(core::TObject* Sender)
 
 void TF_Fretes_CTRC::b_liberar_emissaoClick(core::TObject* Sender)
 {
-    const bool paraAlteracao = b_liberar_emissao->Caption() == QLatin1String("Libera&r p/ Alteração");
+    const bool paraAlteracao = b_liberar_emissao->Caption() == QStringLiteral("Libera&r p/ Alteração");
     const std::vector<QVariant> ids = Selecionados(!paraAlteracao);
     if (ids.empty()) {
         ui::MessageDlg(Mensagem_Selecao, ui::mtInformation, {ui::mbOK});

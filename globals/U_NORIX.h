@@ -141,9 +141,15 @@ void ExportaGridExcel(ui::DataGridView* grid);
 // Merges the PDF files, pages in list order, into the user's temporary folder + `saida`;
 // answers the output's full path. A failure raises.
 QString UneArquivosPDF(const QStringList& arquivos, const QString& saida);
-// Hands an existing file to the desktop's program; false for a missing file.
-bool AbreArquivo(const QString& caminho);
+// Hands an existing file to the desktop's program for its kind, or to its print service. False
+// for a missing file, and when the desktop could not take it: the user is then told where the file
+// is (`aviso` first, the caller's words, or the routine's own), a file of the temporary folder
+// being copied to PastaArquivosGuardados so that it lasts.
+bool AbreArquivo(const QString& caminho, const QString& aviso = QString());
 bool ImprimeArquivo(const QString& caminho, const QString& impressora = QString(), int copias = 1);
+// Where files the desktop could not open are kept: the setting NORIX_PASTA_ARQUIVOS, else the
+// user's documents folder.
+QString PastaArquivosGuardados();
 // Elevated runs and the registration of outside libraries do not exist on this system: the
 // routines check their arguments and refuse with their message.
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros);

@@ -95,7 +95,32 @@ QString UneArquivosPDF(const QStringList& arquivos, const QString& saida)
 }
 
 namespace {
-bool Entrega(ui::TInteractionKind tipo, const QString& caminho, const QString& impressora = QString(), int copias = 1)
+
+bool NaPastaTemporaria(const QString& caminho)
+{
+    const QString temporaria = QDir(QDir::tempPath()).canonicalPath();
+    return !temporaria.isEmpty() && QFileInfo(caminho).canonicalFilePath().startsWith(temporaria + QLatin1Char('/'));
+}
+
+// A file of the temporary folder is copied where it lasts (the folder is emptied, and the window
+// that wrote it may remove its own folder on closing); any other file stays where it is.
+QString GuardaOndeOUsuarioAcha(const QString& caminho)
+{
+    if (!NaPastaTemporaria(caminho))
+        return QFileInfo(caminho).absoluteFilePath();
+    QDir pasta(PastaArquivosGuardados());
+    if (!pasta.mkpath(QStringLiteral(".")))
+        return QFileInfo(caminho).absoluteFilePath();
+    const QFileInfo origem(caminho);
+    QString destino = pasta.filePath(origem.fileName());
+    for (int n = 2; QFileInfo::exists(destino); ++n)
+        destino = pasta.filePath(origem.completeBaseName() + QStringLiteral(" (%1)").arg(n)
+                                 + (origem.suffix().isEmpty() ? QString() : QLatin1Char('.') + origem.suffix()));
+    return QFile::copy(caminho, destino) ? destino : origem.absoluteFilePath();
+}
+
+bool Entrega(ui::TInteractionKind tipo, const QString& caminho, const QString& aviso, const QString& impressora = QString(),
+             int copias = 1)
 {
     if (!QFileInfo(caminho).isFile())
         return false;
@@ -105,20 +130,36 @@ bool Entrega(ui::TInteractionKind tipo, const QString& caminho, const QString& i
     pedido.value = caminho;
     pedido.printer = impressora;
     pedido.copies = copias;
-    ui::Application->Interaction().Ask(pedido);
-    // The desktop's own failures are not reported, as the shell's were not.
-    return true;
+    if (ui::Application->Interaction().Ask(pedido).result == ui::mrOk)
+        return true;
+    // The desktop has no program for the file (or no print service): the user learns where it is
+    // rather than waiting for a window that never comes.
+    ui::MessageDlg(aviso + QStringLiteral("\n\nO arquivo está em:\n") + GuardaOndeOUsuarioAcha(caminho),
+                   ui::mtWarning, {ui::mbOK});
+    return false;
 }
+
 } // namespace
 
-bool AbreArquivo(const QString& caminho)
+QString PastaArquivosGuardados()
 {
-    return Entrega(ui::TInteractionKind::OpenDocument, caminho);
+    const QString configurada = core::InstallationSetting(QStringLiteral("NORIX_PASTA_ARQUIVOS"));
+    if (!configurada.isEmpty())
+        return configurada;
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documentos.isEmpty() ? QDir::homePath() : documentos;
+}
+
+bool AbreArquivo(const QString& caminho, const QString& aviso)
+{
+    return Entrega(ui::TInteractionKind::OpenDocument, caminho,
+                   aviso.isEmpty() ? QStringLiteral("Não há neste computador um programa que abra o arquivo.") : aviso);
 }
 
 bool ImprimeArquivo(const QString& caminho, const QString& impressora, int copias)
 {
-    return Entrega(ui::TInteractionKind::PrintDocument, caminho, impressora, copias);
+    return Entrega(ui::TInteractionKind::PrintDocument, caminho,
+                   QStringLiteral("Não foi possível mandar o arquivo à impressora."), impressora, copias);
 }
 
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros)

@@ -444,7 +444,7 @@ struct TBuscasParametrosMateriais {
                  q->SQL.Clear();
                  q->SQL.Add(QStringLiteral("SELECT F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" "
                                            "FROM NORIX_RH.FUNCIONARIO F, NORIX_VEN.V_ENTIDADE E "
-                                           "WHERE F.ID_ENTIDADE = E.ID_ENTIDADE AND F.NOME LIKE :WordSearch"));
+                                           "WHERE F.ID_ENTIDADE = E.ID_ENTIDADE AND UPPER(F.NOME) LIKE :WordSearch"));
                  F_PesquisaGlobal->ResultField = 2;
                  F_PesquisaGlobal->WordSearch = true;
                  return F_PesquisaGlobal->Open();

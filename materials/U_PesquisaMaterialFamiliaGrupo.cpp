@@ -271,7 +271,7 @@ void TF_PesquisaMaterialFamiliaGrupo::SpeedButton2Click(core::TObject* Sender)
     q->SQL.Clear();
     q->SQL.Add(QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Familia \"Código\""));
     q->SQL.Add(QStringLiteral("  FROM NORIX_MAT.Familia"));
-    q->SQL.Add(QStringLiteral(" WHERE nome like :wordsearch "));
+    q->SQL.Add(QStringLiteral(" WHERE UPPER(nome) like :wordsearch "));
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant familia = F_PesquisaGlobal->Open();
@@ -290,7 +290,7 @@ void TF_PesquisaMaterialFamiliaGrupo::SpeedButton3Click(core::TObject* Sender)
     q->SQL.Clear();
     q->SQL.Add(QStringLiteral("SELECT Nome \"Descrição\", CODIGO_grupo \"Código\""));
     q->SQL.Add(QStringLiteral("  FROM NORIX_MAT.grupo"));
-    q->SQL.Add(QStringLiteral(" WHERE nome like :wordsearch "));
+    q->SQL.Add(QStringLiteral(" WHERE UPPER(nome) like :wordsearch "));
     q->SQL.Add(QStringLiteral(" and codigo_familia = :codigo_familia"));
     q->ParamByName(QStringLiteral("codigo_familia"))->SetAsFloat(double(Codigo(Edit2)));
     F_PesquisaGlobal->ResultField = 2;

@@ -257,6 +257,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
     b_solicitacao = CriaBotao(this, ToolBar1, QStringLiteral("b_solicitacao"), QStringLiteral("Solicitação de C&heque"),
                               QString(), 130, 26);
     b_solicitacao->OnClick = ui::Method(this, &TF_Titulo_Pagar::b_solicitacaoClick);
+    b_solicitacao->SetVisible(false);
     N3->SetVisible(false);
     N3->SetEnabled(false);
     Permisses1->SetVisible(false);
@@ -455,6 +456,7 @@ void TF_Titulo_Pagar::FormShow(core::TObject* Sender)
     ComboBox1->SetItemIndex(0);
     ComboBox1Change(ComboBox1);
     B_Pesquisa->Click();
+    B_Recibo->SetVisible(LeConfiguracao(QStringLiteral("Recibo_Titulo_Pagar")).toDouble() == 1);
     TF_EntryGrid2::FormShow(Sender);
 }
 

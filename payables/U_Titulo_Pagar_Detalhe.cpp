@@ -354,6 +354,8 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::TQuery* Tabela)
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick(core::TObject* Sender)
 {
+    if (!AtivaOuDesativa)
+        core::Abort();   // opened to be looked at: its shortcut saves nothing either
     db::TQuery* titulo = Titulo();
     // What is typed counts, also in the field that still has the focus.
     ExecutaOnExit();
@@ -403,7 +405,12 @@ void TF_Titulo_Pagar_Detalhe::FormClose(core::TObject* Sender, ui::TCloseAction&
 {
     db::TQuery* titulo = Titulo();
     const bool alterado = titulo->Active() && (titulo->UpdatesPending() || DataSetAlterado(titulo));
-    if (lista_->utiliza_devolucao == 1) {
+    if (!AtivaOuDesativa) {
+        // Nothing of a title opened to be looked at is offered for saving.
+        if (alterado)
+            Cancela();
+        fonte_->AutoEdit = true;
+    } else if (lista_->utiliza_devolucao == 1) {
         if (alterado && ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mtConfirmation,
                                        ui::mbYesNo) == ui::mrYes) {
             if (Editando())

@@ -173,7 +173,7 @@ void TF_Titulo_Pagar_Detalhe::b_BancoClick(core::TObject* Sender)
     db::TQuery* q = F_PesquisaGlobal->Query;
     q->Close();
     q->SQL.SetText(QStringLiteral("SELECT /*PRG #4044*/ NOME \"Banco\", CODIGO_BANCO \"Código\" FROM NORIX_FIN.BANCO\n"
-                                  " WHERE NOME LIKE :WordSearch ORDER BY NOME"));
+                                  " WHERE UPPER(NOME) LIKE :WordSearch ORDER BY NOME"));
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant banco = F_PesquisaGlobal->Open();

@@ -236,6 +236,11 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
         return;
     const std::initializer_list<ui::TControl*> encargos = {dbMultaPerc, DBEdit8, dbMoraPerc, DBEdit9, DBEdit12,
                                                            DBEdit16, DBEdit14, dbEdtTaxaBoleto};
+    // A title opened to be looked at stores nothing: typing does not put it into edit, and there is
+    // no save to press.
+    fonte_->AutoEdit = AtivaOuDesativa;
+    B_Grava->SetEnabled(AtivaOuDesativa);
+    Grava1->SetEnabled(AtivaOuDesativa);
     if (AtivaOuDesativa) {
         EmpresaPorReplicacao();
         Habilita({DBEdit13, B_Local}, true);
@@ -262,7 +267,10 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     Habilita(encargos, false);
     const bool alteraAprovado = !lista_->Q_BloqueiaAlteracaoTitulo->IsEmpty()
                                 && lista_->Q_BloqueiaAlteracaoTitulo->FieldByName(QStringLiteral("ALTERA_TITULO_PAGAR"))->AsFloat() != 0;
-    EmpresaPorReplicacao();
+    // Not by replication: a company that could be typed here would be typed into a title nothing saves.
+    DBEdit20->SetEnabled(false);
+    DBEdit20->SetReadOnly(true);
+    b_Empresa->SetEnabled(false);
     if (alteraAprovado) {
         Habilita({DBEdit15, B_Especie, DBEdit2, b_Fornecedor, DBDateEdit2, DBDateEdit3, DBEdit7, AdrockDBCalcEdit4,
                   DBComboBox1, DBDateEdit4, DBEdit1, b_Matricula},

@@ -95,7 +95,7 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick(core::TObject*)
     q->SQL.SetText(QStringLiteral(R"(SELECT /*PRG #4044*/ O.DESCRICAO "Descrição", O.ID_OCORRENCIA_PAGAR "Código"
   FROM NORIX_FIN.OCORRENCIA_PAGAR O
  WHERE NORIX_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(O.ID_OCORRENCIA_PAGAR) = 1
-   AND O.DESCRICAO LIKE :WordSearch
+   AND UPPER(O.DESCRICAO) LIKE :WordSearch
  ORDER BY O.DESCRICAO)"));
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;

@@ -228,7 +228,7 @@ QVariant TF_Titulo_Receber_Novo_Detalhe::PesquisaContaDoBanco(const QVariant& ba
         "  JOIN NORIX_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA\n"
         "  JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = A.CODIGO_BANCO\n"
         " WHERE A.CODIGO_BANCO = :BANCO\n"
-        "   AND C.NOME LIKE :WordSearch");
+        "   AND (UPPER(C.NOME) LIKE :WordSearch OR C.NUMERO_CONTA LIKE :WordSearch)");
     if (!empresaLocal.isNull())
         sql += QStringLiteral("\n   AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
                               "NORIX_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");

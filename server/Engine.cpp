@@ -1298,17 +1298,32 @@ QByteArray Engine::buildSchemaImage()
             (view ? views : statements).emplace_back(file.name, statement);
         }
     statements.insert(statements.end(), views.begin(), views.end());
-    for (const auto& [fileName, statement] : statements) {
-        const bool needs = needsCatalog(statement);
-        engine.catalogDirty_ = needs && pending;
-        if (needs)
-            pending = false;
-        try {
-            session->execute(statement);
-        } catch (const OracleError& e) {
-            qFatal("schema file %s: %s\n%s", fileName, qPrintable(e.text()), qPrintable(statement));
+    // A foreign key may name a parent of a later file (an invoice's receivable titles are of the
+    // financial schema, the invoices of the materials one): a table whose parent, or a statement
+    // whose table, does not exist yet waits for a later round, in its order.
+    while (!statements.empty()) {
+        std::vector<std::pair<const char*, QString>> later;
+        std::optional<OracleError> missing;
+        for (const auto& [fileName, statement] : statements) {
+            const bool needs = needsCatalog(statement);
+            engine.catalogDirty_ = needs && pending;
+            if (needs)
+                pending = false;
+            try {
+                session->execute(statement);
+            } catch (const OracleError& e) {
+                if (e.code() != 942)
+                    qFatal("schema file %s: %s\n%s", fileName, qPrintable(e.text()), qPrintable(statement));
+                later.emplace_back(fileName, statement);
+                if (!missing)
+                    missing = e;
+            }
+            pending = pending || engine.catalogDirty_;
         }
-        pending = pending || engine.catalogDirty_;
+        if (later.size() == statements.size())
+            qFatal("schema file %s: %s\n%s", later.front().first, qPrintable(missing->text()),
+                   qPrintable(later.front().second));
+        statements = std::move(later);
     }
     engine.commit();
     engine.buildingImage_ = false;

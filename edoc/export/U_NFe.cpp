@@ -291,7 +291,9 @@ void abreNoNavegador(const QUrl& endereco)
         qInfo().noquote() << "NF-e:" << endereco.toString();
         return;
     }
-    QDesktopServices::openUrl(endereco);
+    if (!QDesktopServices::openUrl(endereco))
+        ui::MessageDlg(QStringLiteral("Não há neste computador um navegador que abra o endereço:\n") + endereco.toString(),
+                       ui::mtWarning, {ui::mbOK});
 }
 
 } // namespace

@@ -358,7 +358,7 @@ void TF_ImprimeDocumento::montaDados(bool)
             const QString tipo = parametros->FieldByName(QStringLiteral("TIPO"))->AsString();
             const QString padrao = parametros->FieldByName(QStringLiteral("VALOR_DEFAULT"))->AsString();
             const bool interno = parametros->FieldByName(QStringLiteral("INTERNO"))->AsInteger() != 0;
-            if (tipo == QLatin1String("Numérico")) {
+            if (tipo == QStringLiteral("Numérico")) {
                 p->DataType = db::ftFloat;
                 if (!interno)
                     p->SetAsFloat(QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(padrao));

@@ -112,7 +112,7 @@ void TF_eDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, ui::TRi
         logNFCe(mmFita, id_cupom, QStringLiteral("   ") + texto);
         try {
             if (!texto.contains(QLatin1String("EspdManNFCeHandleNotFoundException"))
-                && !texto.contains(QLatin1String("O ManagerEdoc está em modo de contingência"))
+                && !texto.contains(QStringLiteral("O ManagerEdoc está em modo de contingência"))
                 && !texto.contains(QLatin1String("EspdManNFCeStandByException")))
                 DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
             marcarCupomDigitacao(id_cupom);

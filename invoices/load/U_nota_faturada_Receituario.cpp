@@ -70,7 +70,7 @@ void TF_Nota_Faturada::b_receituarioClick(core::TObject* Sender)
             F_PesquisaGlobal->Query->SQL.SetText(QStringLiteral(
                 "SELECT DISTINCT A.NOME \"Nome\", A.ID_AGRONOMO \"Código\", A.CPF \"CPF\" FROM NORIX_AGR.AGRONOMO A "
                 "JOIN NORIX_AGR.AGRONOMO_ART T ON T.ID_AGRONOMO = A.ID_AGRONOMO AND T.ENCERRADO = 0 "
-                "WHERE A.NOME LIKE :wordsearch ORDER BY 1"));
+                "WHERE UPPER(A.NOME) LIKE :wordsearch ORDER BY 1"));
             F_PesquisaGlobal->ResultField = 2;
             F_PesquisaGlobal->WordSearch = true;
             agronomo = F_PesquisaGlobal->Open();

@@ -245,7 +245,7 @@ void TF_Nota_Faturada_Detalhe_Impressao::b_bancoClick(core::TObject* Sender)
     nota_avulsa::Foca(CurrencyEdit1);
     F_PesquisaGlobal->Query->Close();
     F_PesquisaGlobal->Query->SQL.SetText(QStringLiteral(
-        "SELECT /*PRG# 4493*/ CODIGO_BANCO \"Código\", NOME \"Nome\" FROM NORIX_FIN.BANCO WHERE NOME LIKE :WORDSEARCH"));
+        "SELECT /*PRG# 4493*/ CODIGO_BANCO \"Código\", NOME \"Nome\" FROM NORIX_FIN.BANCO WHERE UPPER(NOME) LIKE :WORDSEARCH"));
     F_PesquisaGlobal->ResultField = 1;
     F_PesquisaGlobal->WordSearch = true;
     const QVariant v = F_PesquisaGlobal->Open();

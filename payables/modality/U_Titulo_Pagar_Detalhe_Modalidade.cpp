@@ -664,7 +664,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton6Click(core::TObject*)
     if (DBEdit2->CanFocus())
         DBEdit2->SetFocus();
     const QVariant banco = PesquisaGlobal(QStringLiteral(R"(SELECT /*PRG #6018 */ Nome "Nome", Codigo_Banco "Código" FROM Norix_Fin.Banco
- WHERE REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL AND Nome LIKE :wordsearch ORDER BY Nome)"),
+ WHERE REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL AND UPPER(Nome) LIKE :wordsearch ORDER BY Nome)"),
                                           2, true);
     if (!Tem(banco) || !Editando())
         return;

@@ -85,7 +85,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEntradas()
             const double banco = Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat();
             const QVariant tipo = PesquisaGlobal(QStringLiteral(R"(SELECT /*PRG #6018*/ DESCRICAO "Descrição", ID_TIPO_CODBAR "Código"
   FROM NORIX_FIN.TIPO_CODBAR
- WHERE CODIGO_BANCO = :banco AND DESCRICAO LIKE :wordsearch)"),
+ WHERE CODIGO_BANCO = :banco AND UPPER(DESCRICAO) LIKE :wordsearch)"),
                                                  2, true, [banco](db::TQuery& q) { q.ParamByName(QStringLiteral("banco"))->SetAsFloat(banco); });
             if (!tipo.isValid() || tipo.isNull() || !Editando())
                 return;

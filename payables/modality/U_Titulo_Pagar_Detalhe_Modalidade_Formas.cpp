@@ -199,7 +199,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaBancoFornecedor(ui::TDBEdit* ed
     if (edit->CanFocus())
         edit->SetFocus();
     const QVariant banco = PesquisaGlobal(QStringLiteral(R"(SELECT /*PRG #6018*/ NOME "Nome", CODIGO_BANCO "Código"
-  FROM NORIX_FIN.BANCO WHERE NOME LIKE :WordSearch)"),
+  FROM NORIX_FIN.BANCO WHERE UPPER(NOME) LIKE :WordSearch)"),
                                           2, true);
     if (!banco.isValid() || banco.isNull() || !Editando())
         return;

@@ -418,7 +418,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaCodigoPagamento(ui::TWinControl* pa
             e->SetFocus();
         const QVariant v = PesquisaGlobal(QStringLiteral(R"(SELECT /*PRG #6018 */ codigo "Código", substr(descricao,1,250) "Descrição"
 FROM NORIX_RH.PARAMETRO_PAGAMENTO_INSS WHERE
-descricao Like :WordSearch)"),
+UPPER(descricao) Like :WordSearch)"),
                                           1, true);
         if (!Escolhido(v) || !Editando())
             return;

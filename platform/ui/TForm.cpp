@@ -9,6 +9,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Private.h"
 #include "platform/ui/StdCtrls.h"
@@ -605,6 +606,32 @@ bool TForm::ClickAccelerator(int vk)
     return true;
 }
 
+bool TForm::TurnPage(TWinControl* target, bool forward)
+{
+    TPageControl* pages = nullptr;
+    for (TControl* c = target; c && !pages; c = c->Parent())
+        pages = dynamic_cast<TPageControl*>(c);
+    if (!pages || pages->PageCount() < 2)
+        return false;
+    // The field is left first, as a click on a tab leaves it: its OnExit may refuse.
+    if (target != pages && pages->CanFocus()) {
+        SetFocusedControl(pages);
+        if (activeControl_ != pages)
+            return true;
+    }
+    pages->SelectNextPage(forward);
+    if (target == pages || !pages->ActivePage())
+        return true;
+    std::vector<TWinControl*> list;
+    collectTabOrder(pages->ActivePage(), list);
+    for (TWinControl* c : list)
+        if (c->TabStop() && c->CanFocus()) {
+            c->SetFocus();
+            break;
+        }
+    return true;
+}
+
 bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
 {
     const int vk = VirtualKeyFromQt(event->key());
@@ -626,6 +653,10 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
                 return;
             }
             if (shift == ssAlt && ClickAccelerator(vk)) {
+                used = true;
+                return;
+            }
+            if (vk == VK_TAB && (shift & ssCtrl) && !(shift & ssAlt) && TurnPage(target, !(shift & ssShift))) {
                 used = true;
                 return;
             }
@@ -660,6 +691,12 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
         }
         if (text.isEmpty() || Destroying())
             return;
+        // Alt with a key is a menu or button key on the desktop, never a character typed into the
+        // field (Ctrl+Alt is AltGr there, which types).
+        if ((shift & ssAlt) && !(shift & ssCtrl)) {
+            used = true;
+            return;
+        }
         QChar ch = text.at(0);
         const QChar typed = ch;
         if (keyPreview_ && OnKeyPress)

@@ -165,6 +165,9 @@ private:
     bool PressDialogKey(int vk, TWinControl* target);
     // Alt with a key: the first shown, enabled button whose caption marks that key is clicked.
     bool ClickAccelerator(int vk);
+    // Ctrl+Tab: the next (or previous) page of the page control holding `target`, the focus on
+    // its first field. False outside a page control.
+    bool TurnPage(TWinControl* target, bool forward);
     void ClientResized();
     void Resize(int width, int height);   // the size alone, the window staying in place
 

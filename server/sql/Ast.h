@@ -118,12 +118,14 @@ struct ColumnDef {
     bool unique = false;
 };
 
-struct TableConstraint {            // [CONSTRAINT name] PRIMARY KEY (...) | UNIQUE (...) | FOREIGN KEY (...) REFERENCES t [(...)]
+struct TableConstraint {            // [CONSTRAINT name] PRIMARY KEY (...) | UNIQUE (...) | FOREIGN KEY (...) REFERENCES t [(...)] [ON DELETE ...]
+    enum class OnDelete { Refuse, Cascade, SetNull };   // Oracle's three delete rules
     QString name;                  // empty when unnamed
     bool primaryKey = false;
     QStringList columns;
     QStringList references;        // FOREIGN KEY: the parent table, [schema,] name; empty otherwise
     QStringList referencedColumns; // empty: the parent's primary key
+    OnDelete onDelete = OnDelete::Refuse;
 };
 
 struct Statement {

@@ -335,7 +335,10 @@ QString Emitter::foreignKey(const TableConstraint& k, const QString& table, cons
     return (k.name.isEmpty() ? QString() : QLatin1String("CONSTRAINT ") + quoteName(k.name) + QLatin1Char(' '))
            + QLatin1String("FOREIGN KEY (") + columns.join(QLatin1String(", ")) + QLatin1String(") REFERENCES ")
            + quoteName(parent)
-           + (referenced.isEmpty() ? QString() : QLatin1String(" (") + referenced.join(QLatin1String(", ")) + QLatin1Char(')'));
+           + (referenced.isEmpty() ? QString() : QLatin1String(" (") + referenced.join(QLatin1String(", ")) + QLatin1Char(')'))
+           + (k.onDelete == TableConstraint::OnDelete::Cascade   ? QLatin1String(" ON DELETE CASCADE")
+              : k.onDelete == TableConstraint::OnDelete::SetNull ? QLatin1String(" ON DELETE SET NULL")
+                                                                 : QLatin1String(""));
 }
 
 QString Emitter::qualifiedObjectName(const QStringList& path) const

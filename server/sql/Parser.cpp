@@ -407,6 +407,17 @@ void Parser::parseReferences(TableConstraint& constraint)
     constraint.references = parseDottedName(903, "invalid table name");
     if (atPunct("("))
         constraint.referencedColumns = parseParenthesisedColumns();
+    // Oracle knows no ON UPDATE and no other delete rule.
+    if (acceptWord("ON")) {
+        expectWord("DELETE");
+        if (acceptWord("CASCADE")) {
+            constraint.onDelete = TableConstraint::OnDelete::Cascade;
+        } else {
+            expectWord("SET");
+            expectWord("NULL");
+            constraint.onDelete = TableConstraint::OnDelete::SetNull;
+        }
+    }
 }
 
 Statement Parser::parseCreate()

@@ -1,9 +1,12 @@
 // CNAB files line by line: a return file read from disk gives the lines a list of the whole file
-// gives, and a remittance file appears whole or not at all.
+// gives, without ever taking in a line longer than a record, and a remittance file appears whole
+// or not at all.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "bench/ProcessMemory.h"
 #include "boletos/gbCobranca.h"
 #include "platform/core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
@@ -55,6 +58,33 @@ TEST(LinhasCnab, HoldsTheFirstLinesTheLastAndAFewBehind)
     EXPECT_EQ(l[99], QStringLiteral("99"));
     EXPECT_THROW(l[20], core::Exception);     // far back: a reader going backwards is refused
     EXPECT_THROW(LinhasCnab::DoArquivo(dir.filePath(QStringLiteral("nenhum.ret"))), core::Exception);
+}
+
+// A line of any length is refused without being taken in: the bank's sample with a detail of
+// 128 MB is read in the memory of a few lines.
+TEST(LinhasCnab, ALineLongerThanAnyRecordIsRefusedInBoundedMemory)
+{
+    QFile amostra(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus/retorno_341_400.ret")));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = amostra.readAll().split('\n');
+    QTemporaryDir dir;
+    TgbCobranca cob;
+    cob.NomeArquivo = dir.filePath(QStringLiteral("longo.ret"));
+    QFile f(cob.NomeArquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(linhas[0] + '\n' + linhas[1].chopped(1));
+    // The rest of the detail is a hole in the file: it reads as zeros and takes no disk.
+    constexpr qint64 longa = 128ll * 1024 * 1024;
+    ASSERT_TRUE(f.resize(f.size() + longa));
+    ASSERT_TRUE(f.seek(f.size()));
+    f.write("\r\n" + linhas[2] + '\n' + linhas[3] + '\n');
+    f.close();
+    benchmem::startPeak();
+    const double antes = benchmem::residentBytes();
+    EXPECT_EQ(boletotest::mensagemDe([&] { cob.LerRetorno(); }), QStringLiteral("Linha 2: registro com mais de 400 bytes"));
+    const double pico = benchmem::peakBytes();
+    // Taken in whole, the line cost three times its size.
+    EXPECT_LT(pico - antes, 16 * benchmem::MB) << (pico - antes) / benchmem::MB << " MB";
 }
 
 TEST(RemessaCnab, AFailedRemittanceLeavesTheEarlierFileAsItWas)

@@ -209,13 +209,22 @@ protected:
                               {63, QStringLiteral("000000000000038")}, {108, QStringLiteral("000000000000000")},
                               {123, QStringLiteral("000000000000100")}, {146, QStringLiteral("12042026")}});
     }
-    // Three titles, the second without its U, and a segment Y the reader steps over.
+    // The U of a title the bank refused: no amounts and no credit.
+    static QString uVazio240()
+    {
+        return registro(240, {{1, QStringLiteral("10400013")}, {14, QStringLiteral("U")}, {18, QString(60, QLatin1Char('0'))},
+                              {108, QString(30, QLatin1Char('0'))}, {146, QStringLiteral("00000000")}});
+    }
+    // Three titles, the second refused, and a segment Y the reader steps over; the trailers count
+    // the lote's nine records and the file's eleven.
     static QStringList retorno240()
     {
         return {header240(), lote240(), t240(1, "06", "0000000123", "000000000152037", ""), u240(),
                 registro(240, {{1, QStringLiteral("10400013")}, {14, QStringLiteral("Y")}}),
-                t240(3, "03", "0000000077", "000000000025000", "A1B2"), t240(4, "02", "0000000078", "000000000001000", ""),
-                u240(), registro(240, {{1, QStringLiteral("10400015")}}), registro(240, {{1, QStringLiteral("10499999")}})};
+                t240(3, "03", "0000000077", "000000000025000", "A1B2"), uVazio240(),
+                t240(4, "02", "0000000078", "000000000001000", ""), u240(),
+                registro(240, {{1, QStringLiteral("10400015")}, {18, QStringLiteral("000009")}}),
+                registro(240, {{1, QStringLiteral("10499999")}, {18, QStringLiteral("000001000011")}})};
     }
     static QString header104()
     {
@@ -445,7 +454,7 @@ TEST_F(CnabTest, ReturnRecognitionAndFailures)
               QStringLiteral("O retorno está vazio. Não há dados para processar"));
 }
 
-TEST_F(CnabTest, Cnab240ReturnOfBank104ResetsSegmentUPerTitleAndSkipsUnknownSegments)
+TEST_F(CnabTest, Cnab240ReturnOfBank104TakesEachTitlesOwnSegmentUAndSkipsUnknownSegments)
 {
     const QString header = header240(), lote = lote240();
     grava(QStringLiteral("ret104.ret"), retorno240());
@@ -466,7 +475,7 @@ TEST_F(CnabTest, Cnab240ReturnOfBank104ResetsSegmentUPerTitleAndSkipsUnknownSegm
     EXPECT_EQ(liquidado.Cedente.Nome, QStringLiteral("COMERCIO DE PECAS ACAO LTDA"));
     EXPECT_EQ(liquidado.Cedente.TipoInscricao, tiPessoaJuridica);
     EXPECT_EQ(liquidado.Sacado.Nome, QStringLiteral("JOSE DA SILVA CONCEICAO"));
-    // The rejected title has no U: it carries none of the previous title's amounts.
+    // The rejected title's U is empty: it carries none of the previous title's amounts.
     const TgbTitulo& recusado = cob.Titulos[1];
     EXPECT_EQ(recusado.TipoOcorrencia, toRetornoRegistroRecusado);
     EXPECT_EQ(recusado.MotivoRejeicaoComando, QStringLiteral("A1B2      "));
@@ -545,8 +554,7 @@ TEST_F(CnabTest, DamagedReturnsAreRefusedWholeNamingLineAndField)
          "Linha 6: tamanho de registro diferente de 400 bytes. Tamanho = 120 bytes"},
         {"341: a detail of 399", cortada(retorno341(), 3, 399),
          "Linha 3: tamanho de registro diferente de 400 bytes. Tamanho = 399 bytes"},
-        {"341: a detail of 401", com(retorno341(), 4, 401, "0"),
-         "Linha 4: tamanho de registro diferente de 400 bytes. Tamanho = 401 bytes"},
+        {"341: a detail of 401", com(retorno341(), 4, 401, "0"), "Linha 4: registro com mais de 400 bytes"},
         {"341: an amount with a letter", com(retorno341(), 2, 153, "00000001520X7"),
          "Linha 2, posições 153 a 165 (valor do título): '00000001520X7' não é um valor inteiro válido"},
         {"341: an impossible credit date", com(retorno341(), 2, 296, "310226"),
@@ -557,12 +565,12 @@ TEST_F(CnabTest, DamagedReturnsAreRefusedWholeNamingLineAndField)
          "Linha 7: registro depois do trailer (linha 6)"},
         // CNAB 240 of bank 104
         {"240: blank credit date", com(retorno240(), 4, 146, "        "), {}},
-        {"240: no file trailer", sem(retorno240(), 10),
+        {"240: no file trailer", sem(retorno240(), 11),
+         "Linha 10: o arquivo termina sem o registro trailer de arquivo (\"9\" na posição 8): " + incompleto},
+        {"240: neither trailer", sem(sem(retorno240(), 11), 10),
          "Linha 9: o arquivo termina sem o registro trailer de arquivo (\"9\" na posição 8): " + incompleto},
-        {"240: neither trailer", sem(sem(retorno240(), 10), 9),
-         "Linha 8: o arquivo termina sem o registro trailer de arquivo (\"9\" na posição 8): " + incompleto},
-        {"240: no lote trailer", sem(retorno240(), 9),
-         "Linha 8: o arquivo termina sem o registro trailer de lote (\"5\" na posição 8): " + incompleto},
+        {"240: no lote trailer", sem(retorno240(), 10),
+         "Linha 9: o arquivo termina sem o registro trailer de lote (\"5\" na posição 8): " + incompleto},
         {"240: a segment U cut to 200", cortada(retorno240(), 4, 200),
          "Linha 4: tamanho de registro diferente de 240 bytes. Tamanho = 200 bytes"},
         {"240: a segment T of 241", com(retorno240(), 3, 241, "0"),
@@ -587,6 +595,86 @@ TEST_F(CnabTest, DamagedReturnsAreRefusedWholeNamingLineAndField)
         }
         EXPECT_EQ(mensagemDe([&] { cob.LerRetorno(); }), c.mensagem);
         EXPECT_EQ(cob.Titulos.Count(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+QStringList amostra(const char* nome)
+{
+    return LinhasDoArquivo(conteudo(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus/") + QLatin1String(nome))));
+}
+
+// The banks' samples of the fuzz corpus with records lost, doubled or moved on the way, as the
+// damaged copies in the corpus hold them: each is refused whole, naming the line, whether read
+// from the file or from its lines; the samples themselves give every title.
+TEST_F(CnabTest, SamplesThatLostOrGainedRecordsAreRefusedNamingTheLine)
+{
+    const QStringList s400 = amostra("retorno_341_400.ret"), s240 = amostra("retorno_104_240.ret");
+    for (const auto& [linhas, titulos] : {std::pair{s400, 2}, std::pair{s240, 2}}) {
+        grava(QStringLiteral("amostra.ret"), linhas);
+        ASSERT_TRUE(cob.LerRetorno());
+        EXPECT_EQ(cob.Titulos.Count(), titulos);
+    }
+    const auto sem = [](QStringList l, std::initializer_list<int> linhas) {
+        for (auto n = std::rbegin(linhas); n != std::rend(linhas); ++n)
+            l.removeAt(*n - 1);
+        return l;
+    };
+    const auto repete = [](QStringList l, int de, int quantas) {
+        for (int i = 0; i < quantas; ++i)
+            l.insert(de - 1 + quantas + i, l[de - 1 + i]);
+        return l;
+    };
+    const auto move = [](QStringList l, int de, int para) {
+        l.move(de - 1, para - 1);
+        return l;
+    };
+    const auto emendada = [](QStringList l, int linha) {   // its line break lost
+        l[linha - 1] += l.takeAt(linha);
+        return l;
+    };
+    const auto com = [](QStringList l, int linha, int posicao, const QString& texto) {
+        l[linha - 1].replace(posicao - 1, texto.size(), texto);
+        return l;
+    };
+    const struct {
+        const char* what;
+        QStringList linhas;
+        QString mensagem;
+    } casos[] = {
+        {"400: a detail dropped", sem(s400, {2}), "Linha 3: o trailer conta 4 registros, o arquivo tem 3"},
+        {"400: a detail doubled", repete(s400, 2, 1), "Linha 5: o trailer conta 4 registros, o arquivo tem 5"},
+        {"400: the trailer moved up", move(s400, 4, 3), "Linha 4: registro depois do trailer (linha 3)"},
+        {"400: a trailer without its count", com(s400, 4, 395, "      "),
+         "Linha 4, posições 395 a 400 (número do registro): '      ' não é um valor inteiro válido"},
+        {"400: two details on one line", emendada(s400, 2), "Linha 2: registro com mais de 400 bytes"},
+        {"400: the whole file on one line", QStringList{s400.join(QString())}, "Linha 1: registro com mais de 400 bytes"},
+        {"240: a T and its U dropped", sem(s240, {3, 4}), "Linha 6: o trailer de lote conta 7 registros, o lote tem 5"},
+        {"240: the segment Y dropped", sem(s240, {5}), "Linha 7: o trailer de lote conta 7 registros, o lote tem 6"},
+        {"240: a U dropped", sem(s240, {4}), "Linha 3: segmento T sem o segmento U que o segue"},
+        {"240: the last U dropped", sem(s240, {7}), "Linha 6: segmento T sem o segmento U que o segue"},
+        {"240: a T dropped", sem(s240, {3}), "Linha 3: segmento U sem o segmento T que o precede"},
+        {"240: a T and its U doubled", repete(s240, 3, 2), "Linha 10: o trailer de lote conta 7 registros, o lote tem 9"},
+        {"240: the lote trailer moved up", move(s240, 8, 5), "Linha 5: registro trailer de lote antes do fim do arquivo"},
+        {"240: a file trailer in the middle", s240.mid(0, 4) + QStringList{s240.last()} + s240.mid(4),
+         "Linha 5: registro trailer de arquivo antes do fim do arquivo"},
+        {"240: the trailers swapped", move(s240, 9, 8),
+         "Linha 9: o arquivo termina sem o registro trailer de arquivo (\"9\" na posição 8): o arquivo está incompleto"},
+        {"240: the file trailer counting one more", com(s240, 9, 24, "000010"), "Linha 9: o trailer conta 10 registros, o arquivo tem 9"},
+        {"240: the file trailer counting two lotes", com(s240, 9, 18, "000002"), "Linha 9: o trailer conta 2 lotes, o arquivo tem 1"},
+        {"240: a lote trailer without its count", com(s240, 8, 18, "      "),
+         "Linha 8, posições 18 a 23 (quantidade de registros do lote): '      ' não é um valor inteiro válido"},
+        {"240: a U run into the segment Y", emendada(s240, 4), "Linha 4: registro com mais de 400 bytes"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.what);
+        grava(QStringLiteral("caso.ret"), c.linhas);
+        EXPECT_EQ(mensagemDe([&] { cob.LerRetorno(); }), c.mensagem);
+        EXPECT_EQ(cob.Titulos.Count(), 0);
+        EXPECT_EQ(mensagemDe([&] { cob.LerRetorno(c.linhas); }), c.mensagem);
     }
 }
 

@@ -204,7 +204,8 @@ TEST(FerramentaBoleto, LongRemittanceAndReturnInBoundedMemory)
     EXPECT_EQ(escrito.readAll(), biblioteca.readAll());
     EXPECT_EQ(longo.size(), 402 * (60000 + 2));
 
-    // A return file of the same shape as the bank's sample, its titles repeated.
+    // A return file of the same shape as the bank's sample, its titles repeated and its trailer
+    // counting them.
     QFile amostra(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus/retorno_341_400.ret")));
     ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = amostra.readAll().trimmed().split('\n');
@@ -217,7 +218,7 @@ TEST(FerramentaBoleto, LongRemittanceAndReturnInBoundedMemory)
         f.write(registro(linhas.first()));
         for (int i = 0; i < titulos; ++i)
             f.write(registro(linhas[1 + i % (linhas.size() - 2)]));
-        f.write(registro(linhas.last()));
+        f.write(registro(linhas.last()).replace(394, 6, QByteArray::number(titulos + 2).rightJustified(6, '0')));
         f.close();
         const Corrida c = alimenta(0, titulo, {QStringLiteral("--retorno"), arquivo});
         EXPECT_EQ(c.codigo, 0);
@@ -308,6 +309,31 @@ TEST(FerramentaBoleto, PdfRemittanceAndReturn)
     EXPECT_EQ(bom.linhas[0].value(QLatin1String("TipoOcorrencia")).toString(), QStringLiteral("toRetornoLiquidado"));
     EXPECT_EQ(bom.linhas[0].value(QLatin1String("ValorDocumento")).toString(), QStringLiteral("1520.37"));
     EXPECT_TRUE(bom.erro.contains(QStringLiteral("segmento \"Y\" ignorado")));
+}
+
+// Each damaged return file of the fuzz corpus is refused by the tool as the library refuses it,
+// and none of its titles is printed.
+TEST(FerramentaBoleto, DamagedReturnFilesAreRefusedAsTheLibraryRefusesThem)
+{
+    const QDir corpus(QDir(QStringLiteral(NORIX_TESTS_DIR)).filePath(QStringLiteral("fuzz/retorno_cnab/corpus")));
+    const QStringList danificados = corpus.entryList({QStringLiteral("damaged_*")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(danificados.isEmpty());
+    for (const QString& nome : danificados) {
+        SCOPED_TRACE(nome.toStdString());
+        boletos::TgbCobranca cob;
+        cob.NomeArquivo = corpus.filePath(nome);
+        QString recusa;
+        try {
+            cob.LerRetorno();
+        } catch (const core::Exception& e) {
+            recusa = e.message();
+        }
+        ASSERT_FALSE(recusa.isEmpty());
+        const Saida s = executa({QStringLiteral("--retorno"), cob.NomeArquivo});
+        EXPECT_EQ(s.codigo, 2);
+        EXPECT_TRUE(s.linhas.isEmpty());
+        EXPECT_EQ(s.erro, recusa + QLatin1Char('\n'));
+    }
 }
 
 TEST(TituloJson, DatesAreWrittenAsQDateWritesThemAndReadBack)

@@ -160,6 +160,7 @@ TEST_F(EDocCancelamentoCTe, RefusalsBeforeAnythingIsSent)
     exec("DELETE FROM NORIX.USUARIO_PERMISSAO");
 
     // A CT-e whose receivable title was settled, directly or in a bank movement.
+    exec("INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR) VALUES (88, 1, 10)");
     exec("INSERT INTO NORIX_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) "
          "VALUES (1, 601, 88)");
     for (const char* recebimento :

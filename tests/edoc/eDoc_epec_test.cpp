@@ -93,6 +93,10 @@ TEST_F(EDocEPEC, RebuildSwitchesTheReplicationModeOffOnEveryPath)
                   (QList<QVariantList>{{1}}));
 
         // The items are rebuilt from the source table the note's origin names, and only from it.
+        for (int nota : {77, 78})
+            exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA) SELECT :1, 1 FROM DUAL "
+                 "WHERE NOT EXISTS (SELECT 1 FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1)",
+                 {nota});
         exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA) "
              "VALUES (11, 77)");
         exec("INSERT INTO NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA) "

@@ -75,6 +75,20 @@ TEST_F(PesquisaGlobal, RadioChoicesShapeTheWordSearchAndOkGivesEveryColumn)
     EXPECT_FALSE(f.Query->Active());
 }
 
+TEST_F(PesquisaGlobal, DownInTheSearchTextThenEnterTakesTheSecondRow)
+{
+    auto& f = dialogo();
+    user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+        gui::type(*f.Word_Search, "parafuso");
+        gui::click(*f.B_Pesquisa);
+        gui::focus(*f.Word_Search);
+        gui::pressKey(*f.Word_Search, ui::VK_DOWN);
+        gui::pressKey(*f.Word_Search, ui::VK_RETURN);
+        return ui::mrNone;
+    });
+    EXPECT_EQ(f.Open().toInt(), 4);
+}
+
 TEST_F(PesquisaGlobal, WithoutWordSearchThePanelHidesAndTheCallersParametersStay)
 {
     auto& f = dialogo(false);

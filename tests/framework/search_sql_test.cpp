@@ -237,3 +237,45 @@ TEST_F(PesquisaSQL, Global5HidesRowidYetCountsItInTheColumnNumbers)
 }
 
 } // namespace
+
+TEST_F(PesquisaSQL, ArrowsInTheSearchTextMoveTheListAndEnterTakesThatRow)
+{
+    struct Caso { const char* dialogo; TF_PesquisaSQL* f; std::function<QVariant()> abre; };
+    auto& f2 = dialogo2();
+    auto& f5 = dialogo5();
+    const Caso casos[] = {
+        {"TF_PesquisaGlobal2", &f2, [&] { return f2.Open(Materiais, 1, 2, 1, pgWordSearch); }},
+        {"TF_PesquisaGlobal5", &f5, [&] { return f5.Open(Materiais, 1, 2, 3, pgWordSearch); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dialogo);
+        TF_PesquisaSQL& f = *c.f;
+        user.onModal(c.dialogo, [&](ui::TForm&) {
+            gui::type(*f.Word_Search, "parafuso");
+            gui::pressKey(*f.Word_Search, ui::VK_F3);
+            EXPECT_EQ(listados(*f.Query), (QStringList{"1", "4"}));
+            for (int vk : {ui::VK_DOWN, ui::VK_DOWN, ui::VK_UP, ui::VK_DOWN})
+                gui::pressKey(*f.Word_Search, vk);
+            EXPECT_EQ(f.Word_Search->Text(), "parafuso");
+            EXPECT_TRUE(f.Word_Search->Focused());
+            gui::pressKey(*f.Word_Search, ui::VK_RETURN);
+            return ui::mrNone;
+        });
+        EXPECT_EQ(c.abre().toInt(), 4);
+    }
+
+    // Typing after the arrows asks for a new search: Enter searches, as before.
+    user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+        gui::type(*f2.Word_Search, "parafuso");
+        gui::pressKey(*f2.Word_Search, ui::VK_F3);
+        gui::pressKey(*f2.Word_Search, ui::VK_DOWN);
+        gui::type(*f2.Word_Search, "porca");
+        gui::pressKey(*f2.Word_Search, ui::VK_RETURN);
+        EXPECT_EQ(f2.ModalResult(), ui::mrNone);
+        EXPECT_EQ(listados(*f2.Query), (QStringList{"2"}));
+        EXPECT_TRUE(f2.DBGrid1->Focused());
+        gui::pressKey(*f2.DBGrid1, ui::VK_RETURN);
+        return ui::mrNone;
+    });
+    EXPECT_EQ(f2.Open(Materiais, 1, 2, 1, pgWordSearch).toInt(), 2);
+}

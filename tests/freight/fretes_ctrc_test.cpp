@@ -29,6 +29,15 @@ protected:
         FretesDemoTest::TearDown();
     }
     void empresa(int codigo) { exec("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(:1); END;", {codigo}); }
+    // No title of the demo left, so the ones a bill makes are counted alone: their payments first,
+    // as the database refuses a paid title's delete.
+    void semTitulos()
+    {
+        for (const char* tabela : {"NORIX_FIN.PAGAMENTO_TITULO", "NORIX_FIN.ITEM_PAGAMENTO_ELETRONICO", "NORIX_FIN.TITULO_PAGAR",
+                                   "NORIX_FIN.LIQUIDACAO_TITULO_RECEBER", "NORIX_FIN.RECEBIMENTO_TITULO",
+                                   "NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE", "NORIX_FIN.TITULO_RECEBER"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
+    }
 
     TF_Fretes_CTRC& abre()
     {
@@ -588,8 +597,7 @@ TEST_F(FretesCTRC, TheTitlesFollowWhoPaysTheBill)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("C %1 G %2 T %3").arg(c.C).arg(c.G).arg(c.T).toStdString());
-        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR");
-        exec("DELETE FROM NORIX_FIN.TITULO_RECEBER");
+        semTitulos();
         exec("UPDATE NORIX_PEC.FRETE_CTRC SET SITUACAO = 'P', SEQUENCIAL_NOTA_ENTRADA = NULL WHERE ID_FRETE_CTRC = 9611");
         exec("UPDATE NORIX.CONFIG_NORIX SET GERAR_TITULO_FRETE_CTRC = :1", {c.G ? 1 : 0});
         exec("UPDATE NORIX_VEN.PARAMETROS SET GERAR_RECEBER_FRETE_TERCEIRO = :1 WHERE CODIGO_EMPRESA = 2", {c.T ? 1 : 0});
@@ -659,7 +667,7 @@ TEST_F(FretesCTRC, UnderTheUnifiedChartTheAccountDecidesTheCostObject)
          "CODIGO_EMPRESA) VALUES (41, '4.1.01', 'Venda de mercadorias', 1, 1, 2)");
     exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (41, 2)");
     exec("INSERT INTO NORIX_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (41, 3)");
-    exec("DELETE FROM NORIX_FIN.TITULO_PAGAR");
+    semTitulos();
     QTemporaryDir pasta;
     auto& l = abre();
     l.RDprint1->ArquivoSaida = pasta.filePath("ctrc.prn");

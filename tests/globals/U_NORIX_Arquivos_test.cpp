@@ -1,5 +1,7 @@
 // U_NORIX's files of the workstation: the PDF merge, the grid export's file choice, opening and
 // printing through the desktop, the refused registration of outside libraries, names.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -127,6 +129,40 @@ TEST_F(Arquivos, OpenAndPrintGoThroughTheDesktopOnlyForExistingFiles)
     EXPECT_TRUE(ImprimeArquivo(a));
     EXPECT_FALSE(AbreArquivo(pasta.filePath("nada.pdf")));
     EXPECT_FALSE(ImprimeArquivo(pasta.filePath("nada.pdf")));
+}
+
+TEST_F(Arquivos, AFileTheDesktopCannotTakeIsNamedAndKeptWhereTheUserFindsIt)
+{
+    const QString guardados = PastaArquivosGuardados();
+    ASSERT_TRUE(guardados.startsWith(QDir::tempPath()));   // set for the tests, out of the documents
+    QTemporaryDir fora(QCoreApplication::applicationDirPath() + QStringLiteral("/fora-XXXXXX"));
+    const QString temporario = pdf("boleto.pdf", {"x"});
+    const QString foraDaTemporaria = QDir(fora.path()).filePath("nota.pdf");
+    ASSERT_TRUE(QFile::copy(temporario, foraDaTemporaria));
+    QDir(guardados).removeRecursively();
+
+    struct Caso { const char* oQue; QString arquivo; bool imprime; QString mostrado; };
+    const Caso casos[] = {
+        // The temporary folder is emptied: a copy is kept, a second one beside the first.
+        {"opened from the temporary folder", temporario, false, QDir(guardados).filePath("boleto.pdf")},
+        {"printed from it", temporario, true, QDir(guardados).filePath("boleto (2).pdf")},
+        {"a file elsewhere stays where it is", foraDaTemporaria, false, foraDaTemporaria},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.oQue);
+        (c.imprime ? user.expectPrintDocument(c.arquivo) : user.expectOpenDocument(c.arquivo)).cancel();
+        user.expectMessage(QString::fromUtf8(c.imprime ? "Não foi possível mandar o arquivo à impressora."
+                                                       : "Não há neste computador um programa que abra o arquivo.")
+                           + "\n\nO arquivo está em:\n" + c.mostrado)
+            .withType(ui::mtWarning);
+        EXPECT_FALSE(c.imprime ? ImprimeArquivo(c.arquivo) : AbreArquivo(c.arquivo));
+        QFile guardado(c.mostrado);
+        ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+        QFile original(temporario);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(guardado.readAll(), original.readAll());
+    }
+    EXPECT_EQ(QDir(guardados).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(Arquivos, ElevatedRegistrationIsRefusedWithItsMessage)

@@ -302,9 +302,9 @@ TEST_F(Registro, DeleteRefusesItemsAndTitlesAndTakesTheRelationsAlong)
     exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
          "VALUES (5, 2002)");
     nota(2003);
-    // A relation whose title is gone: it does not hold the delete back, and leaves with the invoice.
-    exec("INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
-         "VALUES (6, 2003)");
+    // What is the invoice's own goes with it.
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA_DESCONTO (SEQUENCIAL_NOTA_SAIDA, TIPO, VALOR) VALUES (2003, 'CO', 5)");
+    exec("INSERT INTO NORIX_MAT.NOTA_SAIDA_DOCUMENTOS (ID_NOTA_SAIDA_DOCUMENTOS, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 2003)");
     commit();
     auto& l = listaAberta();
     const auto exclui = [&](int sequencial) {
@@ -322,6 +322,7 @@ TEST_F(Registro, DeleteRefusesItemsAndTitlesAndTakesTheRelationsAlong)
     exclui(2003);
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_MAT.NOTA_SAIDA").toInt(), 2);
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER").toInt(), 1);
+    EXPECT_EQ(support::rowsNaming(session(), "SEQUENCIAL_NOTA_SAIDA", 2003, "NORIX_MAT.NOTA_SAIDA"), QStringList());
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "platform/ui/db/cxGrid.h"
 
@@ -190,6 +191,27 @@ TEST_F(Anexos, AStoredNameWithFoldersOpensAsItsNameAndAProgramOnlyWhenConfirmed)
         confereAberto("setup.exe", "MZ");
         saiSemGravar(d);
     });
+    EXPECT_EQ(erros, QStringList());
+}
+
+TEST_F(Anexos, OnAStationWithNoProgramForTheFileItIsKeptAndNamed)
+{
+    exec("INSERT INTO NORIX_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO, "
+         "ARQUIVO) VALUES (1, 6001, 'Planta', 'planta.dwg', :1)",
+         {QByteArray("AC1032 planta")});
+    const QString guardado = QDir(U_NORIX::PastaArquivosGuardados()).filePath("planta.dwg");
+    QFile::remove(guardado);
+    altera(6001, [&](D& d) {
+        d.PageControl1->ClickTab(d.tabAnexos);
+        user.expectOpenDocumentContaining(QDir::separator() + QStringLiteral("planta.dwg")).cancel();
+        user.expectMessage(QString::fromUtf8("Não há neste computador um programa que abra o arquivo.\n\n"
+                                             "O arquivo está em:\n") + guardado);
+        abre(*d.cxGridAnexosDBTV, 0);
+        saiSemGravar(d);
+    });
+    QFile f(guardado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "AC1032 planta");
     EXPECT_EQ(erros, QStringList());
 }
 

@@ -72,6 +72,53 @@ TEST_F(Detalhe, EndToEndATitleAddedThroughTheListSavedChangedAndReadBack)
                          + "; Valor: 1.234,56; Baixa: ; Valor Pago: 0,00; Local de cobrança: 1"}}));
 }
 
+// An approved title of a company that forbids changing it opens to be looked at: no edit of the
+// title takes what is typed (the company neither, whatever the replication setting), "Grava" is
+// off and its shortcut saves nothing, and leaving asks nothing; the stored row stays as it was.
+TEST_F(Detalhe, ATitleOpenedToBeLookedAtTakesNothingAndStoresNothing)
+{
+    const QString linha = QStringLiteral("SELECT * FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6006");
+    const Rows antes = committed(linha);
+    altera(6006, [&](D& d) {
+        ASSERT_FALSE(d.AtivaOuDesativa);
+        EXPECT_FALSE(d.DBEdit20->Enabled());
+        EXPECT_FALSE(d.b_Empresa->Enabled());
+        EXPECT_FALSE(d.B_Grava->Enabled());
+        EXPECT_FALSE(d.Grava1->Enabled());
+        // Every edit of the title that takes the focus, on every page, is typed into.
+        QStringList tentados;
+        for (int i = 0; i < d.PageControl1->PageCount(); ++i) {
+            ui::TTabSheet* pagina = d.PageControl1->Pages(i);
+            if (!pagina->TabVisible())
+                continue;
+            d.PageControl1->ClickTab(pagina);
+            for (core::TComponent* c : d.ComponentList()) {
+                auto* e = dynamic_cast<ui::TDBEdit*>(c);
+                if (!e || e->DataSource() != lista().DS_TituloPagar || !e->Enabled() || !e->CanFocus() || e->ReadOnly()
+                    || tentados.contains(e->Name()))
+                    continue;
+                tentados << e->Name();
+                gui::typeAndLeave(*e, "2");
+            }
+        }
+        EXPECT_EQ(d.MainTable->State(), db::dsBrowse) << tentados.join(' ').toStdString();
+        EXPECT_FALSE(U_NORIX::DataSetAlterado(d.MainTable));
+        gui::pressKey(d, 'S', ui::ssCtrl);
+        gui::pressKey(d, 'G', ui::ssAlt);
+        gui::click(*d.B_Sair);   // nothing to save, nothing asked
+    });
+    EXPECT_EQ(committed(linha), antes);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+
+    // The same title where the company may change approved titles opens for a change again.
+    exec("UPDATE NORIX_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = 1 WHERE CODIGO_EMPRESA = 1");
+    altera(6006, [&](D& d) {
+        EXPECT_TRUE(d.AtivaOuDesativa);
+        EXPECT_TRUE(d.B_Grava->Enabled());
+        saiSemGravar(d);
+    });
+}
+
 TEST_F(Detalhe, ClosingAChangedTitleAsksWhetherToSave)
 {
     struct Caso {

@@ -249,6 +249,21 @@ TEST_F(Lista, TheAuditRowIsWrittenOnlyWithTheAuditOn)
     }
 }
 
+// "Recibo" only where the company prints receipts; the cheque request stays out of the toolbar.
+TEST_F(Lista, TheReceiptButtonFollowsItsSetting)
+{
+    const std::pair<QVariant, bool> casos[] = {{QVariant(), false}, {0, false}, {2, false}, {1, true}};
+    for (const auto& [recibo, mostra] : casos) {
+        SCOPED_TRACE(recibo.toString().toStdString());
+        exec("UPDATE NORIX.CONFIG_NORIX SET RECIBO_TITULO_PAGAR = :1", {recibo});
+        core::Owned<TF_Titulo_Pagar> l(core::Create<TF_Titulo_Pagar>(nullptr));
+        l->Show();
+        EXPECT_EQ(l->B_Recibo->Visible(), mostra);
+        EXPECT_FALSE(l->b_solicitacao->Visible());
+        l->Close();
+    }
+}
+
 TEST_F(Lista, ACallerThatDoesNotShowTheListSeesOnlyTheTitleItAsksFor)
 {
     core::Owned<TF_Titulo_Pagar> oculta(core::Create<TF_Titulo_Pagar>(nullptr));

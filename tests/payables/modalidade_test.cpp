@@ -20,11 +20,48 @@ using M = TF_Titulo_Pagar_Detalhe_Modalidade;
 // A boleto of Bradesco for 1,000.00 (title 6004's value), factor 7000, and its typed line.
 const QString Boleto1000 = QStringLiteral("23799700000001000001234567890123456789012345");
 const QString Linha1000 = QStringLiteral("23791234546789012345767890123457970000000100000");
-// Collection documents: value identifier 6 (modulo 10) with a due date, 8 (modulo 11), and a
-// segment-6 one whose date (at 24-31) is long before any issue date.
-const QString Arrecadacao6 = QStringLiteral("82600000001507500012027123112345678901234567");
-const QString LinhaArrecadacao6 = QStringLiteral("826000000016507500012020712311234561789012345672");
-const QString Arrecadacao8 = QStringLiteral("81880000000999000022027011598765432109876543");
+// Collection documents: value identifier 6 (modulo 10) and 8 (modulo 11), both due 60 days after
+// the day the test runs, their digits made here by the public rules; and a segment-6 one whose
+// date (at 24-31) is long before any issue date.
+int digitoArrecadacao(const QString& digitos, QChar identificador)
+{
+    int soma = 0;
+    if (identificador == u'6' || identificador == u'7') {
+        for (int i = digitos.size() - 1, peso = 2; i >= 0; --i, peso = 3 - peso) {
+            const int p = digitos[i].digitValue() * peso;
+            soma += p / 10 + p % 10;
+        }
+        return (10 - soma % 10) % 10;
+    }
+    for (int i = digitos.size() - 1, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
+        soma += digitos[i].digitValue() * peso;
+    const int resto = soma % 11;
+    return resto <= 1 ? 0 : 11 - resto;
+}
+QDate VencimentoArrecadacao() { return core::Date().date().addDays(60); }
+// The 43 digits without the general one, which goes fourth.
+QString comDigitoGeral(const QString& semDigito)
+{
+    return semDigito.left(3) + QString::number(digitoArrecadacao(semDigito, semDigito[2])) + semDigito.mid(3);
+}
+QString linhaArrecadacao(const QString& codigo)
+{
+    QString linha;
+    for (int i = 0; i < 4; ++i)
+        linha += codigo.mid(11 * i, 11) + QString::number(digitoArrecadacao(codigo.mid(11 * i, 11), codigo[2]));
+    return linha;
+}
+QString Arrecadacao6()
+{
+    return comDigitoGeral(QStringLiteral("826") + QStringLiteral("00000015075") + QStringLiteral("0001")
+                          + VencimentoArrecadacao().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("12345678901234567"));
+}
+QString LinhaArrecadacao6() { return linhaArrecadacao(Arrecadacao6()); }
+QString Arrecadacao8()
+{
+    return comDigitoGeral(QStringLiteral("818") + QStringLiteral("00000009990") + QStringLiteral("0002")
+                          + VencimentoArrecadacao().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("98765432109876543"));
+}
 const QString Segmento6 = QStringLiteral("86630000000500000031234202001011234567890123");
 
 class Modalidades : public TituloPagarTest {
@@ -275,18 +312,18 @@ TEST_F(Modalidades, CollectionDocumentsByBarcodeAndByTheirFourBlocks)
         EXPECT_EQ(abas(m), "TabSantander:TabContasTributosComCodigoBarrasSantander");
         auto& barra = dbedit(m, "edtCodBarraSantanderCtaTriComCodigoBarra");
         // Value identifier 6: modulo 10, a due date, the amount also the boleto's on Santander.
-        gui::typeAndLeave(barra, Arrecadacao6);
-        EXPECT_EQ(campo(m, "LINHA_DIGITAVEL_BOLETO")->AsString(), LinhaArrecadacao6);
-        EXPECT_EQ(campo(m, "LINHA_DIGITAVEL_BLOCO4")->AsString(), LinhaArrecadacao6.mid(36));
+        gui::typeAndLeave(barra, Arrecadacao6());
+        EXPECT_EQ(campo(m, "LINHA_DIGITAVEL_BOLETO")->AsString(), LinhaArrecadacao6());
+        EXPECT_EQ(campo(m, "LINHA_DIGITAVEL_BLOCO4")->AsString(), LinhaArrecadacao6().mid(36));
         EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 150.75);
         EXPECT_EQ(campo(m, "VALOR_DOCUMENTO")->AsFloat(), 150.75);
-        EXPECT_EQ(core::DateToStr(campo(m, "DATA_VENCIMENTO_BOLETO")->AsDateTime()), "31/12/2027");
+        EXPECT_EQ(core::DateToStr(campo(m, "DATA_VENCIMENTO_BOLETO")->AsDateTime()), VencimentoArrecadacao().toString(QStringLiteral("dd/MM/yyyy")));
         EXPECT_TRUE(dbedit(m, "edtDataVencimentoSantanderCtaTriComCodigoBarra").ReadOnly());
         // Identifier 8: modulo 11.
-        gui::typeAndLeave(barra, Arrecadacao8);
+        gui::typeAndLeave(barra, Arrecadacao8());
         EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 99.90);
         // A wrong general digit.
-        QString errado = Arrecadacao8;
+        QString errado = Arrecadacao8();
         errado[3] = QLatin1Char(errado[3] == u'0' ? '1' : '0');
         user.expectMessage(QStringLiteral("Atenção! Dígito Verificador não confere!"));
         gui::typeAndLeave(barra, errado);
@@ -307,28 +344,28 @@ TEST_F(Modalidades, CollectionDocumentsByBarcodeAndByTheirFourBlocks)
         };
         user.expectMessage(QStringLiteral("Atenção! O Bloco 1 deve ser preenchido antes de preencher os demais blocos. Por "
                                           "favor verifique."));
-        gui::typeAndLeave(bloco(2), LinhaArrecadacao6.mid(12, 12));
+        gui::typeAndLeave(bloco(2), LinhaArrecadacao6().mid(12, 12));
         gui::type(bloco(2), QString());
         user.expectMessage(QStringLiteral("Atenção! O Bloco da Linha digitável deverá conter 12 dígitos. Por favor verifique."));
-        gui::typeAndLeave(bloco(1), LinhaArrecadacao6.left(11));
+        gui::typeAndLeave(bloco(1), LinhaArrecadacao6().left(11));
         gui::type(bloco(1), QString());
-        QString blocoErrado = LinhaArrecadacao6.left(12);
+        QString blocoErrado = LinhaArrecadacao6().left(12);
         blocoErrado[11] = QLatin1Char(blocoErrado[11] == u'0' ? '1' : '0');
         user.expectMessage(QStringLiteral("Atenção! Dígito Verificardo não confere!"));
         gui::typeAndLeave(bloco(1), blocoErrado);
         gui::type(bloco(1), QString());
         for (int i = 1; i <= 4; ++i)
-            gui::typeAndLeave(bloco(i), LinhaArrecadacao6.mid((i - 1) * 12, 12));
-        EXPECT_EQ(campo(m, "CODIGO_BARRA_BOLETO")->AsString(), Arrecadacao6);
+            gui::typeAndLeave(bloco(i), LinhaArrecadacao6().mid((i - 1) * 12, 12));
+        EXPECT_EQ(campo(m, "CODIGO_BARRA_BOLETO")->AsString(), Arrecadacao6());
         EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 150.75);
-        EXPECT_EQ(core::DateToStr(campo(m, "DATA_VENCIMENTO_BOLETO")->AsDateTime()), "31/12/2027");
+        EXPECT_EQ(core::DateToStr(campo(m, "DATA_VENCIMENTO_BOLETO")->AsDateTime()), VencimentoArrecadacao().toString(QStringLiteral("dd/MM/yyyy")));
         campo(m, "DATA_PAGAMENTO_BOLETO")->SetAsDateTime(core::Date());
         campo(m, "CODIGO_BANCO_FORNECEDOR")->SetAsFloat(33);   // the amount is then not the title's to match
         gui::click(*m.B_Grava);
         EXPECT_TRUE(m.ModalEnded());
     });
     EXPECT_EQ(linha(ultima(), "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BARRA_BOLETO, LINHA_DIGITAVEL_BOLETO, VALOR"),
-              (Rows{{33, "11", Arrecadacao6, LinhaArrecadacao6, 150.75}}));
+              (Rows{{33, "11", Arrecadacao6(), LinhaArrecadacao6(), 150.75}}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
@@ -393,7 +430,7 @@ TEST_F(Modalidades, TheRulesBeforeAModalityIsStored)
          {}, nullptr},
         {"33/01 drops its barcode",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", "01"}, {"VALOR", 10},
-                                {"CODIGO_BARRA_BOLETO", Arrecadacao6}}); },
+                                {"CODIGO_BARRA_BOLETO", Arrecadacao6()}}); },
          {}, [this](int id) { EXPECT_EQ(linha(id, "CODIGO_BARRA_BOLETO"), (Rows{{QVariant()}})); }},
         {"756/17 drops the INSS code",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "17"}, {"VALOR", 10},

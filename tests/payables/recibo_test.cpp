@@ -22,6 +22,8 @@ protected:
         TituloPagarTest::SetUp();
         exec("UPDATE NORIX_FIS.EMPRESA SET ENDERECO = 'Av. Colombo', NUMERO = '5790', CEP = '87013-000', "
              "TELEFONE = '(44) 3220-1000', TIPO_PESSOA = 'J', INSCRICAO_ESTADUAL = '9012345678' WHERE CODIGO_EMPRESA = 1");
+        // The company prints receipts: the list shows "&Recibo".
+        exec("UPDATE NORIX.CONFIG_NORIX SET RECIBO_TITULO_PAGAR = 1");
     }
     // Ctrl+click on the rows of `chaves`, the last one left current.
     void seleciona(const QList<int>& chaves)
@@ -284,13 +286,15 @@ TEST_F(Recibos, TheChequeRequestMarksItsTitlesOnlyAfterAGoodPrint)
 {
     reporttest::RecordingSpooler spooler;
     seleciona({6008, 6009});
+    // The toolbar keeps the button hidden; the list's caller presses it.
+    EXPECT_FALSE(lista().b_solicitacao->Visible());
     user.expectPrinter().cancel();
-    gui::click(*lista().b_solicitacao);
+    lista().b_solicitacao->Click();
     EXPECT_TRUE(spooler.jobs.empty());
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE PEDIDO_CHEQUE = 1"), (Rows{{0}}));
 
     user.expectPrinter().answer("Impressora Financeiro");
-    gui::click(*lista().b_solicitacao);
+    lista().b_solicitacao->Click();
     ASSERT_EQ(spooler.jobs.size(), 1u);
     const QString texto = spooler.jobs[0].pages.at(0).Texts().join(" | ");
     for (const char* t : {"Solicitação de Cheque", "PREV-12", "CONV-9", "750,00", "1.800,00", "2.550,00"})

@@ -254,6 +254,8 @@ TEST_F(Registro, DeletionIsRefusedByOriginFromTheShownListAndByApproval)
         {6011, "Atenção! Não é permitido excluir um título reprovado!"},
         {6001, {}},
     };
+    // Title 6001's electronic payment was cancelled: the database would refuse a title the bank may still pay.
+    exec("DELETE FROM NORIX_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_TITULO_PAGAR = 6001");
     listaTudo();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.chave);
@@ -280,6 +282,48 @@ TEST_F(Registro, DeletionIsRefusedByOriginFromTheShownListAndByApproval)
     user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
     oculta->B_Exclui->Click();
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6003").toInt(), 0);
+}
+
+// The database keeps a title's rows with it: a title the bank may still pay is not deleted and keeps
+// every row; once its electronic payment is gone the title goes with its cost rows, modality,
+// occurrence, attachment and approval history, and no row anywhere names it any more.
+TEST_F(Registro, ADeletedTitleLeavesNoRowBehindAndARefusedOneKeepsThemAll)
+{
+    exec("INSERT INTO NORIX_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, "
+         "NOME_ARQUIVO) VALUES (NORIX_FIN.SQ_TITULO_PAGAR_ANEXOS.NEXTVAL, 6001, 'Conhecimento', 'cte.pdf')");
+    exec("INSERT INTO NORIX_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, USUARIO, "
+         "DATA) VALUES (NORIX_FIN.SQ_TITULO_PAGAR_APROVACAO.NEXTVAL, 6001, 'N', 'GERENTE', SYSDATE)");
+    const QStringList filhos = {"NORIX_FIN.CUSTO_TITULO_PAGAR=1", "NORIX_FIN.HISTORICO_CANCELAMENTO_PAGFOR=1",
+                                "NORIX_FIN.HISTORICO_OCORRENCIA=1", "NORIX_FIN.ITEM_PAGAMENTO_ELETRONICO=1",
+                                "NORIX_FIN.TITULO_PAGAR_ANEXOS=1", "NORIX_FIN.TITULO_PAGAR_APROVACAO=1",
+                                "NORIX_FIN.TITULO_PAGAR_MODALIDADE=1"};
+    const auto restam = [&] {
+        auto outra = session().openSibling();
+        return support::rowsNaming(*outra, "SEQUENCIAL_TITULO_PAGAR", 6001, "NORIX_FIN.TITULO_PAGAR");
+    };
+    ASSERT_EQ(restam(), filhos);
+    const auto exclui = [&] {
+        listaTudo();
+        posiciona(6001);
+        user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+        gui::click(*lista().B_Exclui);
+    };
+
+    exclui();
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].contains("ORA-02292") && erros[0].contains("FK_ITEM_PAG_ELETRONICO_TITULO")) << erros[0].toStdString();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6001"), (Rows{{1}}));
+    EXPECT_EQ(restam(), filhos);
+    EXPECT_TRUE(listados().contains(6001));
+
+    // The bank cancelled the payment.
+    exec("DELETE FROM NORIX_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_TITULO_PAGAR = 6001");
+    erros.clear();
+    exclui();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6001"), (Rows{{0}}));
+    EXPECT_EQ(restam(), QStringList());
+    EXPECT_FALSE(listados().contains(6001));
 }
 
 TEST_F(Registro, AnApprovedTitleOpensReadOnlyWhereItsCompanyForbidsChangingIt)

@@ -733,10 +733,14 @@ TEST_F(ConversaoTest, RefusalsAndAbandoningDeleteTheNewTitles)
 }
 
 // The note of a new title from "Imprime": its own paper, the value, the due date and the amount in
-// words filled with " *" to the end of both lines, and the titles it stands for (one empty line
-// with the caption when none).
+// words filled with " *" to the end of their lines, and the titles it stands for (one empty line
+// with the caption when none). The due date is 30 days from today, whose words may or may not
+// wrap onto the second line (the wrap itself is the next test's).
 TEST_F(ConversaoTest, ThePromissoryNoteOfANewTitle)
 {
+    static const char* const meses[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho",
+                                        "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+    const QDate vencimento = core::Date().date().addDays(30);
     valores(*this, {{8303, "1234.56"}});
     emConversao({8303}, [&](Conversao& c) {
         novoTitulo(c, QStringLiteral("1.234,56"), {}, 30);
@@ -756,8 +760,13 @@ TEST_F(ConversaoTest, ThePromissoryNoteOfANewTitle)
             EXPECT_TRUE(texto("QRLabel_Valor1").startsWith(
                 QStringLiteral("mil, duzentos e trinta e quatro reais e cinquenta e seis centavos * *")));
             EXPECT_TRUE(texto("QRLabel_Valor2").startsWith(QStringLiteral("* * *")));
-            EXPECT_TRUE(texto("QRLabel_Vencimento1").contains(QStringLiteral("dia(s) do mês de ")));
-            EXPECT_TRUE(texto("QRLabel_Vencimento1").endsWith(QStringLiteral(" *")) || texto("QRLabel_Vencimento1").endsWith(u'*'));
+            // Read as a user reads the two lines: the words, then the fill.
+            QString data = texto("QRLabel_Vencimento1") + u' ' + texto("QRLabel_Vencimento2");
+            data.remove(u'*');
+            EXPECT_TRUE(data.simplified().contains(QStringLiteral("dia(s) do mês de %1 do ano de dois mil")
+                                                       .arg(QString::fromUtf8(meses[vencimento.month() - 1]))))
+                << data.toStdString();
+            EXPECT_TRUE(texto("QRLabel_Vencimento2").endsWith(u'*'));
             EXPECT_EQ(textos.count(QStringLiteral("Nota Promissória referente ao(s) Título(s) :")), 1);
             visto = true;
             return ui::mrOk;

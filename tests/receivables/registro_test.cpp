@@ -144,6 +144,8 @@ TEST_F(Registro, TheIssueDateOfAManualTitleLiesWithinFiveDays)
     EXPECT_EQ(novos(), 2);
 }
 
+// The days are fixed: the subject is the calendar (a Wednesday holiday, weekends at a month's and a
+// year's end), which nothing here compares with today.
 TEST_F(Registro, ATitleOfAnInvoiceOrCteIsLinkedOnceAndAHolidayDueDateMoves)
 {
     exec("INSERT INTO NORIX_FIN.FERIADO (DATA, DESCRICAO) VALUES (TO_DATE('01/05/2030', 'DD/MM/YYYY'), 'Trabalho')");
@@ -181,6 +183,22 @@ TEST_F(Registro, ATitleOfAnInvoiceOrCteIsLinkedOnceAndAHolidayDueDateMoves)
     gui::click(*l.B_Altera);
     EXPECT_EQ(guardado(), (Rows{{"06/05/2030", "01/05/2030"}}));
     EXPECT_EQ(vinculos(), (Rows{{1, 1}}));
+    // A weekend at a month's end goes into the next month; at a year's end into the next year, past
+    // its first day when that is a holiday.
+    exec("INSERT INTO NORIX_FIN.FERIADO (DATA, DESCRICAO) VALUES (TO_DATE('01/01/2029', 'DD/MM/YYYY'), 'Ano Novo')");
+    const std::pair<const char*, const char*> fimDeSemana[] = {
+        {"30/03/2030", "01/04/2030"}, {"31/05/2031", "02/06/2031"}, {"31/12/2033", "02/01/2034"}, {"31/12/2028", "02/01/2029"}};
+    for (const auto& [digitado, prorrogado] : fimDeSemana) {
+        ASSERT_TRUE(l.Q_Titulo_Receber->Locate("CHAVE", 9200));
+        user.onModal(QStringLiteral("TF_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm& f) {
+            auto& d = static_cast<D&>(f);
+            gui::typeAndLeave(*d.DBDate_Vencimento, QString::fromLatin1(digitado));
+            gui::click(*d.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*l.B_Altera);
+        EXPECT_EQ(guardado(), (Rows{{prorrogado, "01/05/2030"}})) << digitado;
+    }
 }
 
 TEST_F(Registro, AnAccountOfACorrespondentBankMovesTheTitleToTheCorrespondent)
@@ -325,11 +343,59 @@ TEST_F(Registro, TheIssuerCostObjectAndAccountSearchesFillTheTitle)
     core::FreeAndNil(F_PesquisaGlobal5);
 }
 
-// Instalments of a saved title: "100-1" due 10 January, three more every 30 days, open whatever the
-// source's settlement, their keys in key list 33; No makes nothing, a second OK stops at the first
-// number that exists; on closing, the list shows the open titles again.
+// The account search finds what the user reads in its list, a name in any case or a number, and
+// Down in its search text then Enter takes the second row found.
+TEST_F(Registro, TheAccountSearchFindsNamesAndNumbersAndDownThenEnterTakesTheSecondRow)
+{
+    ui::Application->CreateForm(F_PesquisaGlobal);
+    exec("INSERT INTO NORIX_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, NUMERO_CONTA, DIGITO, NOME, SEQUENCIAL_AGENCIA, "
+         "CODIGO_EMPRESA, ATIVA) VALUES (8103, '55001', '4', 'BB Movimento', 3102, 1, 'S')");
+    TF_PesquisaGlobal& f = *F_PesquisaGlobal;
+    const auto ids = [&] {
+        QStringList out;
+        for (f.Query->First(); !f.Query->Eof(); f.Query->Next())
+            out << f.Query->FieldByName("ID")->AsString();
+        f.Query->First();
+        out.sort();
+        return out;
+    };
+    QString segundo;
+    novo([&](D& d) {
+        preenche(d);
+        gui::typeAndLeave(*d.DBEdit_Banco, "1");
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+            gui::type(*f.Word_Search, "movimento");
+            gui::pressKey(*f.Word_Search, ui::VK_F3);
+            EXPECT_EQ(ids(), (QStringList{"3101", "8103"}));
+            gui::type(*f.Word_Search, "55001");
+            gui::pressKey(*f.Word_Search, ui::VK_F3);
+            EXPECT_EQ(ids(), (QStringList{"8101", "8103"}));
+            f.Query->Next();
+            segundo = f.Query->FieldByName("Nome")->AsString();
+            f.Query->First();
+            gui::pressKey(*f.Word_Search, ui::VK_DOWN);
+            gui::pressKey(*f.Word_Search, ui::VK_RETURN);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_Conta);
+        EXPECT_EQ(d.DBEdit_NomeConta->Text(), segundo);
+        saiSemGravar(d);
+    });
+    EXPECT_FALSE(segundo.isEmpty());
+    core::FreeAndNil(F_PesquisaGlobal);
+}
+
+// Instalments of a saved title: "100-1" due the next 10 January, three more every 30 days across
+// February (of a leap year or not), open whatever the source's settlement, their keys in key list
+// 33; No makes nothing, a second OK stops at the first number that exists; on closing, the list
+// shows the open titles again.
 TEST_F(Registro, InstalmentsCopyTheTitleEveryThirtyDaysAndStopAtAnExistingNumber)
 {
+    const QDate hoje = core::Date().date();
+    QDate primeira(hoje.year(), 1, 10);
+    if (primeira <= hoje)
+        primeira = primeira.addYears(1);
+    const auto vencimento = [&](int parcela) { return primeira.addDays(30 * parcela).toString(QStringLiteral("dd/MM/yyyy")); };
     const auto parcelas = [this] {
         return committed("SELECT NUMERO_TITULO, TO_CHAR(DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY'), "
                          "TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY'), VALOR, DATA_BAIXA, VALOR_RECEBIDO, USUARIO_BAIXA "
@@ -338,7 +404,7 @@ TEST_F(Registro, InstalmentsCopyTheTitleEveryThirtyDaysAndStopAtAnExistingNumber
     novo([&](D& d) {
         preenche(d);
         gui::typeAndLeave(*d.DBEdit_Numero, QStringLiteral("100-1"));
-        gui::typeAndLeave(*d.DBDate_VencimentoOriginal, QStringLiteral("10/01/2027"));
+        gui::typeAndLeave(*d.DBDate_VencimentoOriginal, vencimento(0));
         ASSERT_TRUE(d.b_parcela->Visible());
         user.onModal("TF_GerarParcelasContasReceber", [&](ui::TForm& f) {
             auto& p = static_cast<TF_GerarParcelasContasReceber&>(f);
@@ -374,9 +440,9 @@ TEST_F(Registro, InstalmentsCopyTheTitleEveryThirtyDaysAndStopAtAnExistingNumber
     const QVariant baixa = value("SELECT DATA_BAIXA FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = '100-1'");
     const Rows linhas = parcelas();
     ASSERT_EQ(linhas.size(), 4);
-    EXPECT_EQ(linhas[1], (QVariantList{"100-02", "09/02/2027", "09/02/2027", 500, QVariant(), 0, QVariant()}));
-    EXPECT_EQ(linhas[2], (QVariantList{"100-03", "11/03/2027", "11/03/2027", 500, QVariant(), 0, QVariant()}));
-    EXPECT_EQ(linhas[3], (QVariantList{"100-04", "10/04/2027", "10/04/2027", 500, QVariant(), 0, QVariant()}));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(linhas[i], (QVariantList{QStringLiteral("100-0%1").arg(i + 1), vencimento(i), vencimento(i), 500, QVariant(), 0,
+                                           QVariant()}));
     EXPECT_FALSE(baixa.isNull());
     // Key list 33 is the session's own.
     EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX.CLAUSULA_IN C JOIN NORIX_FIN.TITULO_RECEBER T ON "

@@ -271,6 +271,50 @@ TEST_F(SessionTest, ForeignKeysRefuseOrphansByName)
     }
 }
 
+// A key's delete rule: CASCADE takes the children with the parent, down every level; SET NULL
+// leaves them without it; a refusing key of a grandchild refuses the whole delete and keeps every
+// level. A rule Oracle does not know is not taken.
+TEST_F(SessionTest, ForeignKeysDeleteChildrenByTheirRule)
+{
+    exec("CREATE TABLE NORIX.T_FILHO (ID NUMBER(10) NOT NULL, ITEM NUMBER(10) NOT NULL, "
+         "CONSTRAINT PK_T_FILHO PRIMARY KEY (ID), "
+         "CONSTRAINT FK_T_FILHO_ITEM FOREIGN KEY (ITEM) REFERENCES NORIX.T_ITEM (ID) ON DELETE CASCADE)");
+    exec("CREATE TABLE NORIX.T_NETO (ID NUMBER(10) NOT NULL, "
+         "FILHO NUMBER(10) CONSTRAINT FK_T_NETO_FILHO REFERENCES NORIX.T_FILHO ON DELETE CASCADE, "
+         "CONSTRAINT PK_T_NETO PRIMARY KEY (ID))");
+    exec("CREATE TABLE NORIX.T_NOTA (ID NUMBER(10) NOT NULL, ITEM NUMBER(10) REFERENCES NORIX.T_ITEM (ID) ON DELETE SET NULL)");
+    exec("CREATE TABLE NORIX.T_PAGO (ID NUMBER(10) NOT NULL, NETO NUMBER(10) CONSTRAINT FK_T_PAGO_NETO REFERENCES NORIX.T_NETO (ID))");
+    for (int item : {1, 2, 3})
+        exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (:1, :2)", {item, QString::number(item)});
+    exec("INSERT INTO NORIX.T_FILHO (ID, ITEM) VALUES (10, 1)");
+    exec("INSERT INTO NORIX.T_FILHO (ID, ITEM) VALUES (20, 2)");
+    exec("INSERT INTO NORIX.T_FILHO (ID, ITEM) VALUES (30, 3)");
+    exec("INSERT INTO NORIX.T_NETO (ID, FILHO) VALUES (100, 10)");
+    exec("INSERT INTO NORIX.T_NETO (ID, FILHO) VALUES (200, 20)");
+    exec("INSERT INTO NORIX.T_NOTA (ID, ITEM) VALUES (1, 1)");
+    exec("INSERT INTO NORIX.T_PAGO (ID, NETO) VALUES (1, 200)");
+    session().commit();
+
+    exec("DELETE FROM NORIX.T_ITEM WHERE ID IN (1, 3)");
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_FILHO ORDER BY ID"), (QList<QVariantList>{{20}}));
+    EXPECT_EQ(rows("SELECT ID FROM NORIX.T_NETO ORDER BY ID"), (QList<QVariantList>{{200}}));
+    EXPECT_EQ(rows("SELECT ID, ITEM FROM NORIX.T_NOTA"), (QList<QVariantList>{{1, QVariant()}}));
+
+    EXPECT_EQ(errorText([&] { exec("DELETE FROM NORIX.T_ITEM WHERE ID = 2"); }),
+              "ORA-02292: integrity constraint (NORIX.FK_T_PAGO_NETO) violated - child record found");
+    EXPECT_EQ(rows("SELECT (SELECT COUNT(*) FROM NORIX.T_ITEM WHERE ID = 2), (SELECT COUNT(*) FROM NORIX.T_FILHO), "
+                   "(SELECT COUNT(*) FROM NORIX.T_NETO) FROM DUAL"),
+              (QList<QVariantList>{{1, 1, 1}}));
+
+    for (const char* rule : {"ON DELETE RESTRICT", "ON UPDATE CASCADE", "ON DELETE SET DEFAULT"}) {
+        SCOPED_TRACE(rule);
+        EXPECT_NE(errorCode([&] {
+                      exec(QStringLiteral("CREATE TABLE NORIX.T_ERRADA (X NUMBER REFERENCES NORIX.T_ITEM (ID) %1)").arg(QLatin1String(rule)));
+                  }),
+                  0);
+    }
+}
+
 // Text longer than its VARCHAR2(n), NVARCHAR2(n) or VARCHAR(n) column is refused with ORA-12899,
 // however it arrives (a literal, a bind, an expression, a number or date made text, a query's
 // rows), and nothing of the statement is stored; text of exactly n characters is stored whole.

@@ -1,5 +1,8 @@
 #include "tests/support/Database.h"
 
+#include <sqlite3.h>
+#include <stdexcept>
+
 #include <QTemporaryDir>
 
 namespace support {
@@ -37,6 +40,35 @@ QList<QVariantList> rowsOf(db::Connection& connection, const QString& sql, const
 QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds)
 {
     return rowsOf(*db::embeddedConnection(session), sql, binds);
+}
+
+QStringList rowsNaming(server::Session& session, const QString& column, const QVariant& key, const QString& parent)
+{
+    // Stored tables only: a view shows rows of its tables again, a session's own table holds none of
+    // the others' rows.
+    QStringList tables;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(session.handle(),
+                           "SELECT m.name FROM main.sqlite_schema m, pragma_table_info(m.name) c "
+                           "WHERE m.type = 'table' AND c.name = ?1 ORDER BY 1",
+                           -1, &list, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(session.handle()));
+    const QByteArray name = column.toUpper().toUtf8();
+    sqlite3_bind_text(list, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(list) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    QStringList out;
+    for (const QString& table : tables) {
+        if (table.compare(parent, Qt::CaseInsensitive) == 0)
+            continue;
+        const qlonglong n =
+            session.selectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :1").arg(table, column), {key}).toLongLong();
+        if (n > 0)
+            out << QStringLiteral("%1=%2").arg(table).arg(n);
+    }
+    return out;
 }
 
 struct LinkedDatabase::Folder {

@@ -23,6 +23,11 @@ core::Owned<db::TDatabase> attachDataBase(server::Session& session);
 QList<QVariantList> rowsOf(db::Connection& connection, const QString& sql, const QVariantList& binds = {});
 QList<QVariantList> rowsOf(server::Session& session, const QString& sql, const QVariantList& binds = {});
 
+// The rows of every stored table (but `parent` itself) whose column `column` holds `key`, as
+// "SCHEMA.TABLE=count"; empty when no row names it. After a parent is deleted, what it left behind.
+QStringList rowsNaming(server::Session& session, const QString& column, const QVariant& key,
+                       const QString& parent = QString());
+
 // A second database file with the whole schema, in a folder that goes with the object, reached
 // from `local` through the database link `link`; session() is its own login there, for putting
 // rows in and reading them back.

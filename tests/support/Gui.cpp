@@ -29,7 +29,8 @@ int qtKeyForChar(QChar c)
 
 QString textForKey(int vk, ui::TShiftState shift)
 {
-    if (shift & (ui::ssCtrl | ui::ssAlt))
+    // Ctrl gives no character here; Alt with a letter still carries it, as the keyboard sends it.
+    if (shift & ui::ssCtrl)
         return {};
     switch (vk) {
     case ui::VK_RETURN: return QStringLiteral("\r");

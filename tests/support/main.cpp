@@ -14,8 +14,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir temporaria;
-    if (temporaria.isValid())
+    if (temporaria.isValid()) {
         qputenv("TMPDIR", QFile::encodeName(temporaria.path()));
+        // Files the desktop could not open are kept here, not in the user's documents.
+        qputenv("NORIX_PASTA_ARQUIVOS", QFile::encodeName(temporaria.filePath(QStringLiteral("guardados"))));
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     support::installAppliedFieldsCheck();

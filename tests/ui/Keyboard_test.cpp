@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <functional>
 
 #include "platform/core/Exceptions.h"
@@ -334,4 +335,43 @@ TEST_F(Keyboard, MenuShortcutsReachTheirItemsWhileTheirControlHasTheFocus)
     gui::pressKey(*form, VK_ESCAPE);
     gui::pressKey(*form, 'F', ssCtrl);
     EXPECT_EQ(clicked, QStringList{"Sair"});
+}
+
+TEST_F(Keyboard, CtrlTabTurnsThePageFromAFieldInsideIt)
+{
+    auto* paginas = new TPageControl(form);
+    paginas->SetName("PageControl1");
+    paginas->SetParent(form);
+    paginas->SetBounds(0, 220, 300, 150);
+    std::vector<TEdit*> campos;
+    for (const char* nome : {"Geral", "Oculta", "Obs"}) {
+        auto* pagina = new TTabSheet(form);
+        pagina->SetName(QStringLiteral("Tab") + nome);
+        pagina->SetPageControl(paginas);
+        campos.push_back(form->edit(QStringLiteral("E_") + nome, pagina));
+    }
+    paginas->Pages(1)->SetTabVisible(false);
+    int trocas = 0;
+    paginas->OnChange = [&](TObject*) { ++trocas; };
+    bool recusa = false;
+    campos[2]->OnExit = [&](TObject*) { if (recusa) core::Abort(); };
+
+    ASSERT_TRUE(gui::focus(*campos[0]));
+    struct Case { TShiftState shift; int page; TEdit* focused; };
+    const Case cases[] = {
+        {ssCtrl, 2, campos[2]},             // the hidden tab is passed over
+        {ssCtrl, 0, campos[0]},             // and round again
+        {ssCtrl | ssShift, 2, campos[2]},
+    };
+    for (const Case& c : cases) {
+        gui::pressKey(*form, VK_TAB, c.shift);
+        EXPECT_EQ(paginas->ActivePageIndex(), c.page);
+        EXPECT_EQ(form->ActiveControl(), c.focused);
+        EXPECT_EQ(static_cast<QLineEdit*>(c.focused->Widget())->text(), QString());   // no Tab typed
+    }
+    EXPECT_EQ(trocas, 3);
+    recusa = true;   // a field that refuses to be left keeps its page
+    gui::pressKey(*form, VK_TAB, ssCtrl);
+    EXPECT_EQ(paginas->ActivePageIndex(), 2);
+    EXPECT_EQ(form->ActiveControl(), campos[2]);
 }

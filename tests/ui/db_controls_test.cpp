@@ -7,6 +7,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/ui/db/DBCtrls.h"
+#include "platform/ui/db/cxDBEdits.h"
 #include "tests/ui/db_fixture.h"
 
 using namespace ui;
@@ -349,4 +350,57 @@ TEST_F(DBControls, ClassNamesAreThePlatformsOwn)
     EXPECT_TRUE(edit->IsExactly<TDBEdit>());
     EXPECT_EQ(combo->ClassName(), "TDBLookupComboBox");
     EXPECT_FALSE(combo->InheritsFrom("TCustomComboBox"));
+}
+
+TEST_F(DBControls, AltWithAMarkedKeyPressesItsButtonAndTypesNothingIntoTheField)
+{
+    addRow(1, "parafuso", 1);
+    db::TQuery* q = openItems();
+    auto* valor = control<TDBEdit>("DBEdit1", 8, 8);
+    valor->SetDataSource(source);
+    valor->SetDataField("VALOR");
+    auto* empresa = control<TcxDBCalcEdit>("cxDBCalcEdit1", 8, 40);
+    empresa->DataBinding()->SetDataSource(source);
+    empresa->DataBinding()->SetDataField("CODIGO_EMPRESA");
+    auto* adiciona = control<TSpeedButton>("B_Adiciona", 200, 8);
+    adiciona->SetCaption("A&diciona");
+    int adicionados = 0;
+    adiciona->OnClick = [&](TObject*) { ++adicionados; };
+    // A button on a page that is not shown takes no key, as on the desktop.
+    auto* paginas = control<TPageControl>("PageControl1", 8, 100);
+    for (const char* nome : {"TabSheet1", "TabSheet2"}) {
+        auto* pagina = new TTabSheet(form.get());
+        pagina->SetName(nome);
+        pagina->SetPageControl(paginas);
+    }
+    auto* exclui = new TSpeedButton(form.get());
+    exclui->SetName("B_Exclui");
+    exclui->SetParent(paginas->Pages(1));
+    exclui->SetCaption("&Exclui");
+    int excluidos = 0;
+    exclui->OnClick = [&](TObject*) { ++excluidos; };
+    show();
+
+    const struct {
+        TWinControl* edit;
+        int key;
+        int adicionados;
+    } cases[] = {{valor, 'D', 1}, {empresa, 'D', 1}, {valor, 'E', 0}, {empresa, 'Z', 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit->Name().toStdString() + " Alt+" + char(c.key));
+        adicionados = 0;
+        ASSERT_TRUE(gui::focus(*c.edit));
+        auto* line = qobject_cast<QLineEdit*>(c.edit->FocusWidget());
+        ASSERT_NE(line, nullptr);
+        const QString before = line->text();
+        gui::pressKey(*c.edit, c.key, ssAlt);
+        EXPECT_EQ(adicionados, c.adicionados);
+        EXPECT_EQ(line->text(), before);
+        EXPECT_EQ(q->State(), db::dsBrowse);   // the field was not edited
+    }
+    EXPECT_EQ(excluidos, 0);
+    paginas->SetActivePageIndex(1);
+    gui::pressKey(*valor, 'E', ssAlt);
+    EXPECT_EQ(excluidos, 1);
+    EXPECT_EQ(rows("SELECT VALOR, CODIGO_EMPRESA FROM NORIX.TESTE_DB"), (QList<QVariantList>{{1, 1}}));
 }

@@ -130,29 +130,38 @@ TEST_F(DBGridTest, DrawColumnCellColoursRowsByTheirOwnValues)
     EXPECT_TRUE(drawnTipos.contains("P"));
 }
 
-TEST_F(DBGridTest, MultiSelectKeepsTheMarkedRowsAsBookmarks)
+TEST_F(DBGridTest, MultiSelectMarksRowsAsADesktopGridDoes)
 {
+    struct Click { int row; Qt::KeyboardModifiers modifiers; };
+    struct Case { const char* what; std::vector<Click> clicks; QList<int> marked; };
+    const std::vector<Case> cases = {
+        {"a plain click marks the clicked row", {{1, Qt::NoModifier}}, {2}},
+        {"another plain click marks that row alone", {{0, Qt::NoModifier}, {2, Qt::NoModifier}}, {3}},
+        {"Ctrl adds rows", {{0, Qt::NoModifier}, {2, Qt::ControlModifier}, {3, Qt::ControlModifier}}, {1, 3, 4}},
+        {"Ctrl on a marked row unmarks it", {{0, Qt::NoModifier}, {2, Qt::ControlModifier}, {0, Qt::ControlModifier}}, {3}},
+        {"Shift marks the rows from the last click", {{1, Qt::NoModifier}, {3, Qt::ShiftModifier}}, {2, 3, 4}},
+        {"a plain click after Ctrl starts again", {{0, Qt::ControlModifier}, {2, Qt::ControlModifier}, {1, Qt::NoModifier}}, {2}},
+    };
     TDBGrid* g = grid(4);
     g->SetOptions(g->Options() | dgMultiSelect | dgRowSelect);
     show();
     ASSERT_TRUE(gui::focus(*g));
-
-    clickCell(view(g), 0, 0, Qt::ControlModifier);
-    clickCell(view(g), 2, 0, Qt::ControlModifier);
-    clickCell(view(g), 3, 0, Qt::ControlModifier);
-    clickCell(view(g), 3, 0, Qt::ControlModifier);   // a second Ctrl+click unmarks
-
-    ASSERT_EQ(g->SelectedRows().Count(), 2);
-    QList<int> ids;
-    for (int i = 0; i < g->SelectedRows().Count(); ++i) {
-        q->GotoBookmark(g->SelectedRows().Items(i));
-        ids << q->FieldByName("ID")->AsInteger();
-        EXPECT_TRUE(g->SelectedRows().CurrentRowSelected());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickCell(view(g), 0, 0);
+        clickCell(view(g), 0, 0, Qt::ControlModifier);   // nothing marked
+        ASSERT_EQ(g->SelectedRows().Count(), 0);
+        for (const Click& click : c.clicks)
+            clickCell(view(g), click.row, 0, click.modifiers);
+        QList<int> ids;
+        for (int i = 0; i < g->SelectedRows().Count(); ++i) {
+            q->GotoBookmark(g->SelectedRows().Items(i));
+            ids << q->FieldByName("ID")->AsInteger();
+            EXPECT_TRUE(g->SelectedRows().CurrentRowSelected());
+        }
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.marked);
     }
-    EXPECT_EQ(ids, (QList<int>{1, 3}));
-
-    clickCell(view(g), 1, 0);   // a plain click starts again
-    EXPECT_EQ(g->SelectedRows().Count(), 0);
 }
 
 TEST_F(DBGridTest, EnterMovesToTheNextColumnAndWrapsWhileTheGridGetsTheKey)

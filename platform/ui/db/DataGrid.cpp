@@ -867,6 +867,8 @@ void DataGridView::mousePressEvent(QMouseEvent* event)
         return;
     const db::TDataSet* ds = DataSet();
     const int row = recordAt(index.row());
+    // As on the desktop: a plain click marks the clicked row alone, Ctrl toggles it, Shift marks
+    // the rows from the last clicked one.
     if (event->modifiers() & Qt::ControlModifier) {
         selected_.SetCurrentRowSelected(!selected_.CurrentRowSelected());
     } else if ((event->modifiers() & Qt::ShiftModifier) && anchorRow_ >= 0) {
@@ -875,6 +877,7 @@ void DataGridView::mousePressEvent(QMouseEvent* event)
         return;
     } else {
         selected_.Clear();
+        selected_.SetCurrentRowSelected(true);
     }
     anchorRow_ = row;
 }
