@@ -931,13 +931,8 @@ void TF_Nota_Avulsa_Detalhe_Item::b_NaturezaOperacaoClick(core::TObject*)
     Foca(EditNatureza());
     detalhe_->ReabreUF();
     QString filtro;
-    if (detalhe_->valida_cfop == 1) {
-        const QString empresa = Cabecalho()->FieldByName(QStringLiteral("UF_EMPRESA"))->AsString();
-        const QString parceiro = detalhe_->Q_UF->IsEmpty() ? QString() : detalhe_->Q_UF->Fields(0)->AsString();
-        filtro = empresa == parceiro ? QStringLiteral(" AND TIPO_NATUREZA = 'DE'")
-                 : parceiro == QLatin1String("EX") ? QStringLiteral(" AND TIPO_NATUREZA = 'EI'")
-                                                   : QStringLiteral(" AND TIPO_NATUREZA = 'FE'");
-    }
+    if (detalhe_->valida_cfop == 1)
+        filtro = QStringLiteral(" AND TIPO_NATUREZA = '%1'").arg(detalhe_->TipoNaturezaDaNota());
     const QVariant escolhido = PesquisaGlobal(
         QStringLiteral("SELECT /*PRG# 4489*/ CODIGO_NATUREZA_OPERACAO \"Código\", UPPER(NOME) \"Descrição\" "
                        "FROM NORIX_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'S'%1 AND UPPER(NOME) LIKE :WordSearch "

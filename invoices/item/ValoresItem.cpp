@@ -213,10 +213,9 @@ Totais CalculaTotais(const std::vector<LinhaTotais>& linhas, const CabecalhoTota
             irrf += l.valorTotal * l.irrf / 100;
         if (l.iss > 0)
             iss += l.valorTotal * l.iss / 100;
-        if (l.ipi > 0)
-            ipi += l.ipi / 100 * (PorPeso(l.unidade) ? l.peso : l.quantidade) * l.valorUnitario;
-        else
-            ipi += l.ipiValor;
+        // The lines' own IPI, taken on their net value: a total IPI other than the sum of the
+        // lines' is refused by the tax authority.
+        ipi += l.ipiValor;
         st += l.valorIcmsSt;
     }
     Totais t;
@@ -321,7 +320,6 @@ LinhaTotais LeLinhaTotais(const db::TDataSet& d)
     l.inss = numero(d, "INSS");
     l.irrf = numero(d, "IRRF");
     l.iss = numero(d, "ISS");
-    l.ipi = numero(d, "IPI");
     l.ipiValor = numero(d, "IPI_VALOR");
     l.valorIcmsSt = numero(d, "VALOR_ICMS_ST");
     return l;

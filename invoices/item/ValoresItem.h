@@ -75,7 +75,7 @@ struct LinhaTotais {
     QString unidade;
     double quantidade = 0, peso = 0, valorUnitario = 0, valorTotal = 0;
     double descontoValor = 0, descontoPercentual = 0;
-    double inss = 0, irrf = 0, iss = 0, ipi = 0, ipiValor = 0, valorIcmsSt = 0;
+    double inss = 0, irrf = 0, iss = 0, ipiValor = 0, valorIcmsSt = 0;
 };
 struct CabecalhoTotais {
     double totalProdutos = 0, valorIpi = 0, despesas = 0;

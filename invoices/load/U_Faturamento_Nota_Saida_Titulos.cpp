@@ -179,6 +179,8 @@ void TF_Faturamento_Nota_Saida::b_GerarTituloClick(core::TObject* Sender)
                                               QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"),
                                               QStringLiteral("CODIGO_CONDICAO_PAGAMENTO"), QString(), Numero(Edit3));
     Exige(condicao.isValid() && !condicao.isNull(), QStringLiteral("Condição de Pagamento não cadastrada!"), Edit3);
+    // The server divides the stored total: the invoice's changes since its last save go first.
+    GravaEEdita();
     core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_Gera_Titulo"), QStringLiteral(
         "BEGIN NORIX_VEN.PKG_NOTA_SAIDA.GERA_TITULO(:sequencial_nota_saida, :agente, :especie, :condicao); COMMIT; END;")));
     q->ParamByName(QStringLiteral("sequencial_nota_saida"))->SetValue(Nota()->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value());

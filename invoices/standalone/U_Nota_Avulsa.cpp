@@ -331,6 +331,11 @@ QVariant TF_Nota_Avulsa::EmpresaSelecionada() const
                                                         : QVariant();
 }
 
+QString TF_Nota_Avulsa::UfEmpresaSelecionada() const
+{
+    return Q_Empresa->Active() && !Q_Empresa->IsEmpty() ? Q_Empresa->FieldByName(QStringLiteral("UF"))->AsString() : QString();
+}
+
 void TF_Nota_Avulsa::Q_Nota_SaidaBeforeOpen(db::TDataSet& DataSet)
 {
     LimpaClausulaIn(0);
@@ -543,7 +548,9 @@ void TF_Nota_Avulsa::b_eDocClick(core::TObject* Sender)
     struct Libera {
         ~Libera() { core::FreeAndNil(F_eDoc); }
     } libera;
-    if (Q_Nota_Saida->FieldByName(QStringLiteral("ESPECIE"))->AsString() != QLatin1String("NFe")) {
+    // The species as numbering and the parameters write it, in any case: "NFE" is an NF-e.
+    if (Q_Nota_Saida->FieldByName(QStringLiteral("ESPECIE"))->AsString().compare(QLatin1String("NFe"), Qt::CaseInsensitive)
+        != 0) {
         LimpaClausulaIn(10);
         ui::TBookmarkList& selecionadas = DBGrid1->SelectedRows();
         if (selecionadas.Count() == 0) {

@@ -108,6 +108,16 @@ public:
     void Q_Nota_SaidaBeforePost(db::TDataSet& DataSet);
     void Q_Nota_SaidaBeforeDelete(db::TDataSet& DataSet);
 
+    // The selected company's state.
+    QString UfEmpresaSelecionada() const;
+    // Species, series and number of the current invoice by its category's numbering.
+    void NumeraPelaCategoria();
+    // A sale to a customer whose latest blocking record blocks him is refused with its message.
+    void RecusaClienteBloqueado(const QVariant& cliente);
+    // A new total drops the invoice's titles (none settled, none with a typed instruction), with
+    // their generated instructions and relation rows, for the titles to be generated again.
+    void RemoveTitulosDaNota(const QVariant& chave);
+
 protected:
     void FormCreate(core::TObject* Sender) override;
     void FormShow(core::TObject* Sender) override;
@@ -120,12 +130,10 @@ private:
     // Reopens the list on its filters and goes back to the invoice `sequencial` when it is listed.
     void ReabreNaNota(const QVariant& sequencial);
     QVariant EmpresaSelecionada() const;
-    // Inside the save transaction: refuses a number the company already gave another invoice of
-    // the same species and series.
+    // Inside the save transaction: a number the company already gave another invoice of the same
+    // species and series is given again when the system numbers the invoice, refused otherwise.
     void VerificaNumeroUtilizado();
-    // A new total drops the invoice's titles (none settled, none with a typed instruction), with
-    // their generated instructions and relation rows, for the titles to be generated again.
-    void RemoveTitulosDaNota(const QVariant& chave);
+    bool NumeroUtilizado();
     bool notaRestrita_ = false;
 };
 

@@ -260,7 +260,15 @@ public:
     void itemCombustivel();
     void AtualizaNotaAposItem(bool Exclusao);
     void RateiaDescontoItens();
+    // The header's accessory expenses spread over the lines by the server.
+    void RateiaDespesasItens();
+    // Writes the totals Calcula_Valores left in the edit buffer, in the running transaction, so
+    // that the stored header always agrees with the stored lines.
+    void GravaTotaisDaNota();
     [[noreturn]] void FocaNaturezaItem();
+    // The kind of nature the invoice's states call for: "DE" within the company's state, "EI" for a
+    // partner abroad, "FE" to another state, the partner's state as Q_UF last read it.
+    QString TipoNaturezaDaNota();
     // The nature's state rules: empty when the nature fits the company's and the partner's states.
     QString RecusaNatureza(const QString& tipoNatureza);
     void GerarTributacaoNota(int reprocesso);
@@ -286,6 +294,8 @@ public:
     void SugereNumeroNota();
     void habilita_campos_transportadora();
     bool NFeTrasmitidaForaSistema();
+    // The system numbers the invoice (number, species and series cannot be typed).
+    bool NumeracaoAutomatica();
     void Verifica_Divergencias();
     void AutorizaNFeForaSistema();
     void cancelarNfeSistema(int idNotaFiscal, core::TDateTime data_cancelamento);
@@ -380,6 +390,7 @@ private:
     void CriaConsultas();
     void LigaPesquisas();
     void HabilitaNumeracao(bool transmitidaFora);
+    bool NumeracaoAutomatica(bool transmitidaFora) const;
     void MostraAtividadeServico(bool mostra);
     // A search's choice goes into the column, then through the edit's own exit check.
     void Escolhe(ui::TDBEdit* edit, const QVariant& escolhido, void (TF_Nota_Avulsa_Detalhe::*saida)(core::TObject*));

@@ -112,6 +112,9 @@ void TF_Nota_Avulsa_Detalhe::DBEdit1Exit(core::TObject*)
                        ui::mtError, {ui::mbOK});
         core::Abort();
     }
+    // A blocked customer is told where he is chosen, not only when the invoice is saved.
+    if (n->FieldByName(QStringLiteral("OPERACAO"))->AsString() == QLatin1String("V"))
+        Lista()->RecusaClienteBloqueado(cliente);
     int tipoRelacionamento = 0;
     if (LeConfiguracao(QStringLiteral("Calculo_Faturamento")).toString() == QLatin1String("METODO_A")) {
         tipoRelacionamento = 9;

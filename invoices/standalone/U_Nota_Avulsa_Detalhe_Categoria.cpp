@@ -83,12 +83,20 @@ void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)
     NFE_PRODUTOR_RURAL = flags.inteiro("NFE_PRODUTOR_RURAL");
     NFE_transferencia_icms = flags.inteiro("NOTA_TRANSFERENCIA_ICMS");
 
-    if (n->State() == db::dsInsert || (n->State() == db::dsEdit && NewCategoria != OldCategoria)) {
-        if (flags.inteiro("GERA_DOC_SEM_VALIDADE_FISCAL") == 1)
-            Lista()->ValidarCategoria_SemValidacao();
-        else
-            Lista()->ValidarCategoria_ComValidacao();
+    // Without an NF-e record yet the document model is the category's: the lines' natures are
+    // checked against the states as that model says, before the list is read again.
+    if (EmEdicao() && campo("ID_NOTA_FISCAL")->IsNull()) {
+        auto modelo = Comando(QStringLiteral(R"(SELECT /*PRG# 4488*/ M.CODIGO, M.VALIDA_CFOP
+  FROM NORIX_VEN.CATEGORIA_PEDIDO C JOIN NORIX_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD
+ WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA)"));
+        modelo->ParamByName(QStringLiteral("CATEGORIA"))->SetValue(categoria);
+        modelo->Open();
+        campo("MODELO_DOCUMENTO")->SetValue(modelo->IsEmpty() ? QVariant() : modelo->Fields(0)->Value());
+        campo("VALIDA_CFOP")->SetValue(modelo->IsEmpty() ? QVariant() : modelo->Fields(1)->Value());
+        valida_cfop = campo("VALIDA_CFOP")->AsInteger();
     }
+    if (n->State() == db::dsInsert || (n->State() == db::dsEdit && NewCategoria != OldCategoria))
+        Lista()->NumeraPelaCategoria();
 
     const bool transmitidaFora = NFeTrasmitidaForaSistema();
     B_Cancela->SetEnabled(campo("SITUACAO_NOTA")->AsString() != QLatin1String("C") && !Consulta());
@@ -117,11 +125,21 @@ void TF_Nota_Avulsa_Detalhe::DBEdit17Exit(core::TObject*)
     tbsContainer->SetTabVisible(CategoriaInformaOS(NewCategoria));
 }
 
-void TF_Nota_Avulsa_Detalhe::HabilitaNumeracao(bool transmitidaFora)
+bool TF_Nota_Avulsa_Detalhe::NumeracaoAutomatica(bool transmitidaFora) const
 {
     const bool controlada = Q_Parametros->Active()
                             && Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA"))->AsInteger() == 1;
-    const bool bloqueia = !transmitidaFora && (controlada || (utiliza_nfe == 1 && tipo_ambiente == 1));
+    return !transmitidaFora && (controlada || (utiliza_nfe == 1 && tipo_ambiente == 1));
+}
+
+bool TF_Nota_Avulsa_Detalhe::NumeracaoAutomatica()
+{
+    return NumeracaoAutomatica(NFeTrasmitidaForaSistema());
+}
+
+void TF_Nota_Avulsa_Detalhe::HabilitaNumeracao(bool transmitidaFora)
+{
+    const bool bloqueia = NumeracaoAutomatica(transmitidaFora);
     for (ui::TDBEdit* e : {DBEdit2, DBEdit4, DBEdit5, DBEdit_ChaveAcessoNFe})
         e->SetEnabled(!bloqueia);
     DBEdit_ChaveAcessoNFe->SetColor(bloqueia ? ui::clBtnFace : ui::clWindow);

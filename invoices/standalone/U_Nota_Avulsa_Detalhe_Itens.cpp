@@ -317,17 +317,27 @@ void TF_Nota_Avulsa_Detalhe::FocaNaturezaItem()
     core::Abort();
 }
 
+QString TF_Nota_Avulsa_Detalhe::TipoNaturezaDaNota()
+{
+    // The company's state is the list's company's: the derived columns of a row inserted in this
+    // session are empty until the list is read again.
+    const QString empresa = lista_->UfEmpresaSelecionada();
+    const QString parceiro = Q_UF->Active() && !Q_UF->IsEmpty() ? Q_UF->Fields(0)->AsString() : QString();
+    if (empresa == parceiro)
+        return QStringLiteral("DE");
+    return parceiro == QLatin1String("EX") ? QStringLiteral("EI") : QStringLiteral("FE");
+}
+
 QString TF_Nota_Avulsa_Detalhe::RecusaNatureza(const QString& tipoNatureza)
 {
-    const QString empresa = Nota()->FieldByName(QStringLiteral("UF_EMPRESA"))->AsString();
-    const QString parceiro = Q_UF->Active() && !Q_UF->IsEmpty() ? Q_UF->Fields(0)->AsString() : QString();
-    if (empresa == parceiro && tipoNatureza != QLatin1String("DE"))
+    const QString esperado = TipoNaturezaDaNota();
+    if (tipoNatureza == esperado)
+        return {};
+    if (esperado == QLatin1String("DE"))
         return QStringLiteral("Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!");
-    if (parceiro == QLatin1String("EX") && tipoNatureza != QLatin1String("EI"))
+    if (esperado == QLatin1String("EI"))
         return QStringLiteral("Não pode utilizar esta Natureza de Operação, pois não é Exportação/Importação !");
-    if (empresa != parceiro && tipoNatureza != QLatin1String("FE") && parceiro != QLatin1String("EX"))
-        return QStringLiteral("Não pode utilizar esta Natureza de Operação, pois não é Fora do Estado!");
-    return {};
+    return QStringLiteral("Não pode utilizar esta Natureza de Operação, pois não é Fora do Estado!");
 }
 
 void TF_Nota_Avulsa_Detalhe::Q_Item_ServicoBeforePost(db::TDataSet& d)
@@ -547,13 +557,44 @@ void TF_Nota_Avulsa_Detalhe::RateiaDescontoItens()
     q->ExecSQL();
 }
 
+void TF_Nota_Avulsa_Detalhe::RateiaDespesasItens()
+{
+    auto q = Comando(QStringLiteral("BEGIN NORIX_MAT.PKG_ITEM_NOTA_SERVICO.RATEIO_DESPESAS_ACESSORIAS(:SEQUENCIAL_NOTA); END;"));
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(Chave());
+    q->ExecSQL();
+}
+
 void TF_Nota_Avulsa_Detalhe::AtualizaNotaAposItem(bool)
 {
+    RateiaDespesasItens();
     RateiaDescontoItens();
     Q_Item_Servico->Close();
     Q_Item_Servico->Open();
     Calcula_Valores();
     GerarTributacaoNota(1);
+    GravaTotaisDaNota();
+}
+
+void TF_Nota_Avulsa_Detalhe::GravaTotaisDaNota()
+{
+    db::TDataSet* n = Nota();
+    const auto valor = [&](const char* c) { return n->FieldByName(QLatin1String(c))->Value(); };
+    // A new total takes the titles of the old one away, as the header's own save does.
+    const double gravado = BuscaValorCampo(QStringLiteral("NORIX_MAT.NOTA_SAIDA"), QStringLiteral("VALOR_TOTAL"),
+                                           QStringLiteral("SEQUENCIAL_NOTA_SAIDA"), QString(), Chave())
+                               .toDouble();
+    if (qRound64(gravado * 100) != qRound64(n->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat() * 100))
+        Lista()->RemoveTitulosDaNota(Chave());
+    auto q = Comando(QStringLiteral(R"(UPDATE /*PRG# 4488*/ NORIX_MAT.NOTA_SAIDA
+   SET TOTAL_PRODUTOS = :TOTAL_PRODUTOS, VALOR_IPI = NVL(:VALOR_IPI, 0), VALOR_TOTAL = :VALOR_TOTAL,
+       DESCONTO_VALOR = :DESCONTO_VALOR, PESO_BRUTO = :PESO_BRUTO, PESO_LIQUIDO = :PESO_LIQUIDO,
+       QUANTIDADE_VOLUMES = :QUANTIDADE_VOLUMES, VALOR_ICMS_ST = :VALOR_ICMS_ST
+ WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA)"));
+    for (const char* c : {"TOTAL_PRODUTOS", "VALOR_IPI", "VALOR_TOTAL", "DESCONTO_VALOR", "PESO_BRUTO", "PESO_LIQUIDO",
+                          "QUANTIDADE_VOLUMES", "VALOR_ICMS_ST"})
+        q->ParamByName(QLatin1String(c))->SetValue(valor(c));
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(Chave());
+    q->ExecSQL();
 }
 
 void TF_Nota_Avulsa_Detalhe::Calcula_Valores()
@@ -600,12 +641,21 @@ void TF_Nota_Avulsa_Detalhe::DBEdit24Exit(core::TObject*)
 {
     if (consulta_ || !EmEdicao())
         return;
-    // The apportionment and the tax lines are written together or not at all.
+    // The server spreads the stored expenses: the header is saved first. The lines' shares, their
+    // tax lines and the totals are then written together or not at all.
+    if (ui::SameValue(Nota()->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS"))->Value(),
+                      Nota()->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS"))->OldValue()))
+        return;
+    Grava();
+    EditaNota();
     Q_Gera_Tributacao->Database()->RunInTransaction([&] {
+        RateiaDespesasItens();
         RateiaDescontoItens();
+        ReabrePelaNota(Q_Item_Servico);
         GerarTributacaoNota(1);
+        Calcula_Valores();
+        GravaTotaisDaNota();
     });
-    Calcula_Valores();
 }
 
 // --- tax lines

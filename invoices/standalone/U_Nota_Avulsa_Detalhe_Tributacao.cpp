@@ -183,11 +183,7 @@ void TF_Nota_Avulsa_Detalhe_Tributacao::b_nopClick(core::TObject*)
 {
     Foca(DBEdit1);
     detalhe_->ReabreUF();
-    db::TDataSet* n = detalhe_->Nota();
-    const QString empresa = n->FieldByName(QStringLiteral("UF_EMPRESA"))->AsString();
-    const QString parceiro = detalhe_->Q_UF->IsEmpty() ? QString() : detalhe_->Q_UF->Fields(0)->AsString();
-    const QString tipo = empresa == parceiro ? QStringLiteral("DE")
-                         : parceiro == QLatin1String("EX") ? QStringLiteral("EI") : QStringLiteral("FE");
+    const QString tipo = detalhe_->TipoNaturezaDaNota();
     const QString titulo = tipo == QLatin1String("DE") ? QStringLiteral("Nome") : QStringLiteral("Descrição");
     const QVariant escolhido = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT UPPER(NOME) \"%1\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM NORIX_MAT.NATUREZA_OPERACAO "

@@ -121,18 +121,8 @@ void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
         }
     }
 
-    if (campo("OPERACAO")->AsString() == QLatin1String("V")) {
-        Q_VerificaCliente->Close();
-        Q_VerificaCliente->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(campo("CODIGO_CLIENTE")->Value());
-        Q_VerificaCliente->Open();
-        const bool bloqueado = !Q_VerificaCliente->IsEmpty() && Q_VerificaCliente->Fields(0)->AsString() == QLatin1String("B");
-        Q_VerificaCliente->Close();
-        if (bloqueado) {
-            ui::Application->MessageBox(QStringLiteral("Não é possível realizar esta operação com um cliente bloqueado."),
-                                        QStringLiteral("Cliente bloqueado"), ui::MB_OK | ui::MB_ICONERROR);
-            core::Abort();
-        }
-    }
+    if (campo("OPERACAO")->AsString() == QLatin1String("V"))
+        RecusaClienteBloqueado(campo("CODIGO_CLIENTE")->Value());
 
     if (d->PainelNotaReferencia->Visible()) {
         if (Vazio(campo("FINALIDADE_EMISSAO")->Value()))
@@ -184,7 +174,12 @@ void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
                .toInt() != 1)
         Recusa(QStringLiteral("Categoria informada não permite fazer nota avulsa."));
 
-    if (utiliza_nfe == 1 && tipo_ambiente == 1 && inserindo) {
+    // Two stations numbering at once would both find a number free: whoever takes a number holds
+    // both invoice tables until the save ends, in every numbering mode, and checks it under the lock.
+    const bool numeroMudou = inserindo || !ui::SameValue(campo("NOTA_SAIDA")->Value(), campo("NOTA_SAIDA")->OldValue())
+                             || !ui::SameValue(campo("ESPECIE")->Value(), campo("ESPECIE")->OldValue())
+                             || !ui::SameValue(campo("SERIE")->Value(), campo("SERIE")->OldValue());
+    if (numeroMudou) {
         auto q = Comando(QStringLiteral(
             "BEGIN lock table /*PRG #4486*/ norix_mat.nota_saida, norix_mat.nota_entrada in exclusive mode; END;"));
         q->ExecSQL();
@@ -227,9 +222,6 @@ void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
                                   "Entidades! "));
     }
 
-    const bool numeroMudou = inserindo || !ui::SameValue(campo("NOTA_SAIDA")->Value(), campo("NOTA_SAIDA")->OldValue())
-                             || !ui::SameValue(campo("ESPECIE")->Value(), campo("ESPECIE")->OldValue())
-                             || !ui::SameValue(campo("SERIE")->Value(), campo("SERIE")->OldValue());
     if (numeroMudou)
         VerificaNumeroUtilizado();
 
@@ -240,13 +232,25 @@ void TF_Nota_Avulsa::Q_Nota_SaidaBeforePost(db::TDataSet& n)
     }
 }
 
-void TF_Nota_Avulsa::VerificaNumeroUtilizado()
+void TF_Nota_Avulsa::RecusaClienteBloqueado(const QVariant& cliente)
 {
-    // The numbering reads the highest number without reserving it: two invoices typed at once
-    // would both get it. The save, in its transaction, is where a number is taken for good.
+    Q_VerificaCliente->Close();
+    Q_VerificaCliente->ParamByName(QStringLiteral("CODIGO_CLIENTE"))->SetValue(cliente);
+    Q_VerificaCliente->Open();
+    const bool bloqueado = !Q_VerificaCliente->IsEmpty() && Q_VerificaCliente->Fields(0)->AsString() == QLatin1String("B");
+    Q_VerificaCliente->Close();
+    if (bloqueado) {
+        ui::Application->MessageBox(QStringLiteral("Não é possível realizar esta operação com um cliente bloqueado."),
+                                    QStringLiteral("Cliente bloqueado"), ui::MB_OK | ui::MB_ICONERROR);
+        core::Abort();
+    }
+}
+
+bool TF_Nota_Avulsa::NumeroUtilizado()
+{
     const auto campo = [&](const char* c) { return Q_Nota_Saida->FieldByName(QLatin1String(c)); };
     if (campo("NOTA_SAIDA")->IsNull())
-        return;
+        return false;
     auto q = Comando(QStringLiteral(R"(SELECT /*PRG #4486*/ COUNT(1) FROM (
   SELECT 1 FROM NORIX_MAT.NOTA_SAIDA S
    WHERE S.CODIGO_EMPRESA = :EMPRESA AND S.NOTA_SAIDA = :NUMERO
@@ -262,11 +266,34 @@ void TF_Nota_Avulsa::VerificaNumeroUtilizado()
     q->ParamByName(QStringLiteral("SERIE"))->SetValue(campo("SERIE")->AsString());
     q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(campo("SEQUENCIAL_NOTA_SAIDA")->Value());
     q->Open();
-    if (q->Fields(0)->AsInteger() > 0)
-        Recusa(QStringLiteral("O número %1 da espécie %2 e série %3 já foi utilizado em outra nota da empresa! Por "
-                              "favor, verifique!")
-                   .arg(campo("NOTA_SAIDA")->AsString(), campo("ESPECIE")->AsString(), campo("SERIE")->AsString()),
-               Detalhe->DBEdit2);
+    return q->Fields(0)->AsInteger() > 0;
+}
+
+void TF_Nota_Avulsa::VerificaNumeroUtilizado()
+{
+    // The numbering reads the highest number without reserving it: another station may have saved
+    // the number this invoice was given. A number the system gives is given again, under the lock;
+    // one the user types is refused, named.
+    for (int vez = 0; NumeroUtilizado(); ++vez) {
+        const auto campo = [&](const char* c) { return Q_Nota_Saida->FieldByName(QLatin1String(c)); };
+        if (!Detalhe->NumeracaoAutomatica() || vez > 0)
+            Recusa(QStringLiteral("O número %1 da espécie %2 e série %3 já foi utilizado em outra nota da empresa! Por "
+                                  "favor, verifique!")
+                       .arg(campo("NOTA_SAIDA")->AsString(), campo("ESPECIE")->AsString(), campo("SERIE")->AsString()),
+                   Detalhe->DBEdit2);
+        NumeraPelaCategoria();
+    }
+}
+
+void TF_Nota_Avulsa::NumeraPelaCategoria()
+{
+    if (BuscaValorCampo(QStringLiteral("NORIX_VEN.CATEGORIA_PEDIDO"), QStringLiteral("GERA_DOC_SEM_VALIDADE_FISCAL"),
+                        QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), QString(),
+                        Q_Nota_Saida->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"))->Value())
+            .toInt() == 1)
+        ValidarCategoria_SemValidacao();
+    else
+        ValidarCategoria_ComValidacao();
 }
 
 void TF_Nota_Avulsa::RemoveTitulosDaNota(const QVariant& chave)

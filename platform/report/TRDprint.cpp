@@ -414,6 +414,12 @@ TPreparedReport TRDprint::PaginasPreparadas() const
 
 void TRDprint::imprime()
 {
+    // A print to a PDF file (the printer dialog's "print to file") gets the pages themselves, not
+    // the printer's codes under that name.
+    if (ArquivoSaida.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        WritePdf(PaginasPreparadas(), ArquivoSaida, Titulo);
+        return;
+    }
     const QByteArray escp = EscP();
     if (!ArquivoSaida.isEmpty()) {
         QSaveFile arquivo(ArquivoSaida);

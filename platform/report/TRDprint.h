@@ -103,9 +103,10 @@ public:
     // spacing: a line at 8 lpi moves the lines below it up by 1/24 inch.
     void Espacamento(int de, int ate, int lpp);
     int LinhasPorPolegada(int linha) const;
-    // Ends the document: the preview when MostrarPreview, else the ESC/P bytes to ArquivoSaida,
-    // the queue or the port. A document nothing was written on is neither shown nor printed (no
-    // blank form fed through the printer). The pages stay readable until the next Abrir.
+    // Ends the document: the preview when MostrarPreview, else a PDF of the pages to an ArquivoSaida
+    // named ".pdf", the ESC/P bytes to any other ArquivoSaida, the queue or the port. A document
+    // nothing was written on is neither shown nor printed (no blank form fed through the printer).
+    // The pages stay readable until the next Abrir.
     void Fechar();
     // Ends the document with no output (a routine that failed half-way).
     void Descartar() { aberto_ = false; }

@@ -254,11 +254,14 @@ void TForm::SetActiveControl(TWinControl* control)
 bool TForm::SetFocusedControl(TWinControl* control)
 {
     if (control == activeControl_) {
+        focusLeftWithWindow_ = false;
         if (control && control->FocusWidget() && !Destroying())
             SetFocusFromProgram(control->FocusWidget());
         return true;
     }
     TWinControl* old = activeControl_;
+    const bool leftWithWindow = focusLeftWithWindow_;
+    focusLeftWithWindow_ = false;
     // OnExit and OnEnter may free controls (an exit that rebuilds the window's fields): the
     // watches tell which of the two survived.
     ControlWatch oldAlive(old);
@@ -266,7 +269,7 @@ bool TForm::SetFocusedControl(TWinControl* control)
     const bool toControl = control != nullptr;
     // OnExit may refuse (raise): the focus then stays where it was. It may also send the focus
     // elsewhere: that move is made without leaving the control again, and it wins over this one.
-    if (old && old != exiting_ && !old->Destroying() && !Destroying()) {
+    if (old && !leftWithWindow && old != exiting_ && !old->Destroying() && !Destroying()) {
         exiting_ = old;
         try {
             old->DoExit();
@@ -337,6 +340,7 @@ void TForm::SetVisible(bool visible)
         Screen->SetActiveForm(this);
     } else {
         TControl::SetVisible(false);
+        focusLeftWithWindow_ = activeControl_ != nullptr;
         DoHide();
         Widget()->hide();
         Screen->FormHidden(this);
@@ -370,6 +374,8 @@ void TForm::DoActivate()
     if (!Visible() || Destroying())
         return;
     if (activeControl_ && activeControl_->CanFocus()) {
+        // Back in the control the window was left in: leaving it now is leaving it again.
+        focusLeftWithWindow_ = false;
         if (activeControl_->FocusWidget())
             SetFocusFromProgram(activeControl_->FocusWidget());
     } else if (TWinControl* first = FindNextControl(nullptr, true, true)) {

@@ -180,6 +180,9 @@ private:
     TMainMenu* menu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
     TWinControl* exiting_ = nullptr;   // the control whose OnExit runs
+    // The focused control was left with the window itself, when it was hidden: the user never
+    // comes back to it, so moving the focus on the next showing does not leave it again.
+    bool focusLeftWithWindow_ = false;
     TModalResult modalResult_ = mrNone;
     int formState_ = fsCreating;
     bool created_ = false;

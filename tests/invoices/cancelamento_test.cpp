@@ -84,7 +84,7 @@ TEST_F(Cancelamento, TheInvoiceIsCancelledWithItsAssetsGivenBackAndItsTitlesSett
     exec("UPDATE NORIX_VEN.CATEGORIA_PEDIDO SET CONTROLE_PATRIMONIAL = 1 WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 10");
     nota(2001);
     titulo(1, 2001, 60, true);
-    titulo(2, 2001, 40, false);   // no instruction: not the cancellation's
+    titulo(2, 2001, 40, false);   // no instruction: the server's part of the cancellation settles it
     bem(2001, 501);
     commit();
     cancela(2001, QStringLiteral("pedido desistido"), false);   // No: nothing changes
@@ -103,7 +103,7 @@ TEST_F(Cancelamento, TheInvoiceIsCancelledWithItsAssetsGivenBackAndItsTitlesSett
                    "(SELECT COUNT(*) FROM NORIX_FIN.INSTRUCAO_TITULO I WHERE I.SEQUENCIAL_TITULO_RECEBER = "
                    " T.SEQUENCIAL_TITULO_RECEBER AND I.CODIGO_INSTRUCAO_COBRANCA = 44) "
                    "FROM NORIX_FIN.TITULO_RECEBER T ORDER BY 1"),
-              (Rows{{1, 9, 1, 60, 1}, {2, QVariant(), 0, QVariant(), 0}}));
+              (Rows{{1, 9, 1, 60, 1}, {2, 9, 1, 40, 1}}));
     // The list shows it cancelled, and it cannot be cancelled again.
     EXPECT_EQ(lista->Q_Nota_Saida->FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsInteger(), 2001);
     EXPECT_FALSE(lista->Cancela1->Enabled());

@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         gui::GuiTest::SetUp();
-        session_ = support::freshDatabase();
+        session_ = abreBanco();
         database = support::attachDataBase(*session_);
         ui::Application->OnException = [this](core::TObject*, const std::exception& e) {
             auto* ours = dynamic_cast<const core::Exception*>(&e);
@@ -74,6 +74,8 @@ protected:
         gui::GuiTest::TearDown();
     }
     virtual void preenche() = 0;
+    // The database the windows work on: a fresh one in memory unless a test needs a file.
+    virtual std::unique_ptr<server::Session> abreBanco() { return support::freshDatabase(); }
     void exec(const QString& sql, const QVariantList& binds = {}) { session_->execute(sql, binds); }
     QVariant value(const QString& sql, const QVariantList& binds = {}) { return session_->selectValue(sql, binds); }
     QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {})

@@ -780,6 +780,36 @@ TEST_F(DetalheFaturado, TitlesAreGeneratedAndTypedWithTheInvoiceNumber)
               (Rows{{"501-1", 625, 4971}, {"501-2", 625, 4971}, {"501-3", 1250, 4971}}));
 }
 
+// An item's price changed and the titles generated before the invoice is saved again: the titles
+// divide the total the invoice is saved with.
+TEST_F(DetalheFaturado, TitlesGeneratedAfterAnItemChangeDivideTheNewTotal)
+{
+    modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
+        ASSERT_TRUE(d.Q_Item_Saida->Locate("ID_ITEM_SAIDA_PRODUTO", 97901));
+        user.onModal("TF_Faturamento_Nota_Saida_Item", [&](ui::TForm& f) {
+            auto& i = static_cast<TF_Faturamento_Nota_Saida_Item&>(f);
+            gui::typeAndLeave(*i.DBEdit4, QStringLiteral("5,5"));
+            user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrYes);
+            gui::click(*i.B_Sair);
+            EXPECT_TRUE(i.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Modifica);
+        d.PageControl1->ClickTab(d.TabTitulos);
+        gui::typeAndLeave(*d.Edit2, QStringLiteral("9701"));
+        gui::typeAndLeave(*d.Edit1, QStringLiteral("2"));
+        gui::typeAndLeave(*d.Edit3, QStringLiteral("3060"));
+        gui::click(*d.b_GerarTitulo);
+        gui::click(*d.B_Sair);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(coluna(7901, "VALOR_TOTAL").toDouble(), 1375);
+    EXPECT_EQ(rows("SELECT T.NUMERO_TITULO, T.VALOR FROM NORIX_FIN.TITULO_RECEBER T "
+                   "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                   "WHERE R.SEQUENCIAL_NOTA_SAIDA = 7901 ORDER BY T.NUMERO_TITULO"),
+              (Rows{{"501-1", 687.5}, {"501-2", 687.5}}));
+}
+
 } // namespace
 
 namespace {
@@ -1078,6 +1108,34 @@ TEST_F(Receituarios, PrescriptionsAreIssuedOnceAndPrintedOnTheForm)
     // Eleven lines of "Manejo" (the first took two): the twelfth is not on the page.
     em(37, 5, QStringLiteral("Linha 11 do manejo"));
     EXPECT_FALSE(pagina.join(u'\n').contains(QStringLiteral("Linha 12 do manejo")));
+}
+
+// Printed to a file from the printer choice, the prescriptions are a PDF of the same page.
+TEST_F(Receituarios, PrintedToAFileTheyAreAPdfOfTheirPages)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("receituarios.pdf"));
+    auto& l = abre(9702);
+    seleciona({7906, 7905});
+    user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+        EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 1));
+        return ui::mrOk;
+    });
+    user.onModal("TF_Receituarios", [&](ui::TForm& f) {
+        auto& r = static_cast<TF_Receituarios&>(f);
+        gui::click(*r.btSelecionaTodos);
+        user.expectPrinter().toFile(arquivo);
+        gui::click(*r.b_imprimir);
+        return ui::mrOk;
+    });
+    gui::click(*l.b_receituario);
+    QFile pdf(arquivo);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    const QString texto = support::textoDoPdf(arquivo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Nota Fiscal Nr. 801"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Eng. Agr. Marcos Lavoura"))) << texto.toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(Receituarios, ACancelledInvoiceIssuesNoPrescriptionAndProductsWithoutCultureAreNamed)

@@ -2,7 +2,8 @@
 // settles a receivable title of a cancelled invoice: a settlement of the settled value dated today,
 // the title written off today with the company's cancellation settlement type
 // (CODIGO_BAIXA_CANCELAMENTO_NOTA of NORIX_VEN.PARAMETROS), and the company's cancellation
-// collection instruction (CODIGO_INSTRUCAO_CANCELAMENTO) recorded on it when it has one.
+// collection instruction (CODIGO_INSTRUCAO_CANCELAMENTO) recorded on it when it has one. A title
+// already written off is left as it is: cancelling twice settles nothing twice.
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -22,6 +23,9 @@ void register_norix_nfe_pkg_nota_fiscal_cancelamento(Routines& routines)
                       if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER "
                                                        "WHERE SEQUENCIAL_TITULO_RECEBER = :1"), {titulo}).toInt() == 0)
                           raiseApplicationError(-20032, QStringLiteral("Título a receber não encontrado."));
+                      if (!s.selectValue(QStringLiteral("SELECT DATA_BAIXA FROM NORIX_FIN.TITULO_RECEBER "
+                                                        "WHERE SEQUENCIAL_TITULO_RECEBER = :1"), {titulo}).isNull())
+                          return QVariant();
                       s.execute(QStringLiteral(
                           "INSERT INTO NORIX_FIN.LIQUIDACAO_TITULO_RECEBER (ID_LIQUIDACAO_TITULO_RECEBER, "
                           " SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, DATA_LIQUIDACAO, VALOR_BRUTO, VALOR_LIQUIDO, USUARIO) "
