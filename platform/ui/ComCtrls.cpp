@@ -213,7 +213,9 @@ void TTabSheet::SetText(const QString& text)
 void TTabSheet::SetTabVisible(bool visible)
 {
     tabVisible_ = visible;
-    if (pageControl_)
+    // Qt's tab bar forgets a pending layout when told a tab's visibility it already has: a tab
+    // shown while the window was closed would then open with no room in the bar.
+    if (pageControl_ && pageControl_->tabs()->isTabVisible(PageIndex()) != visible)
         pageControl_->tabs()->setTabVisible(PageIndex(), visible);
 }
 
