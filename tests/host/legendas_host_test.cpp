@@ -138,8 +138,14 @@ private:
     QString variante_;
 };
 
-// Overlaps the windows' descriptions place on purpose, as "<window>.<label> overlaps <label>".
-const QStringList SobreposicoesDasJanelas = {};
+// Overlaps the windows' descriptions place on purpose, as "<window>.<label> overlaps <label>" or
+// "<window>.<control> covers <control>": controls in one place of which the window shows one at a
+// time, as it is walked before it first shows.
+const QStringList SobreposicoesDasJanelas = {
+    "F_Frete_CTRC_Nota.Panel_NFe covers Panel_1A",          // an invoice of model 1A, or an NF-e
+    "F_Frete_CTRC_Nota.Panel_Propria covers Panel_Chave",   // one of the company's own, or by its key
+    "F_Nota_Avulsa_Detalhe.DBEdit21 covers DBCheckBox1",    // the complement number shown moves the box
+};
 // Texts that stand alone by their window's description, labelling nothing: a wizard's
 // instructions, a preview's page count.
 const QStringList TextosSoltos = {

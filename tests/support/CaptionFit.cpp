@@ -153,7 +153,7 @@ void walk(const ui::TForm& form, const ui::TWinControl& parent, QStringList& fau
         return janela + QLatin1Char('.')
                + (c->Name().isEmpty() ? parent.Name() + QLatin1Char('.') + c->ClassName() : c->Name());
     };
-    std::vector<const ui::TControl*> labels;
+    std::vector<const ui::TControl*> labels, fields;
     for (ui::TControl* c : parent.ControlList()) {
         if (!shown(c) || !c->Widget())
             continue;
@@ -167,6 +167,8 @@ void walk(const ui::TForm& form, const ui::TWinControl& parent, QStringList& fau
         auto* label = qobject_cast<QLabel*>(w);
         if (label && !label->text().isEmpty())
             labels.push_back(c);
+        else if (!label && !w->size().isEmpty() && !dynamic_cast<const ui::TTabSheet*>(c))
+            fields.push_back(c);
         placed.push_back({c, QRect(w->mapTo(form.Widget(), QPoint(0, 0)), w->size()), pageOf(c), label != nullptr});
         // A grid's view is its widget or, with a frame of its own around it, inside that.
         for (QTableView* grade : w->findChildren<QTableView*>())
@@ -195,6 +197,11 @@ void walk(const ui::TForm& form, const ui::TWinControl& parent, QStringList& fau
         for (std::size_t j = i + 1; j < labels.size(); ++j)
             if (labels[i]->Widget()->geometry().intersects(labels[j]->Widget()->geometry()))
                 faults << nome(labels[i]) + QStringLiteral(" overlaps ") + labels[j]->Name();
+    // Controls side by side, not one over another (a group over a field hides it).
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        for (std::size_t j = i + 1; j < fields.size(); ++j)
+            if (fields[i]->Widget()->geometry().intersects(fields[j]->Widget()->geometry()))
+                faults << nome(fields[i]) + QStringLiteral(" covers ") + fields[j]->Name();
 }
 
 } // namespace

@@ -179,7 +179,7 @@ TEST(Layout, CaptionsFitTheirControlsAndTheWalkNamesThoseThatDoNot)
         << support::CaptionFaults(*form).join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(Layout, TheWalkNamesACaptionOfNothingAndAGridTitleCutOrSpacedOut)
+TEST(Layout, TheWalkNamesACaptionOfNothingACoveredFieldAndAGridTitleCutOrSpacedOut)
 {
     core::Owned<TForm> form(core::Create<TForm>(nullptr));
     form->SetName("F_Rotulos");
@@ -200,6 +200,7 @@ TEST(Layout, TheWalkNamesACaptionOfNothingAndAGridTitleCutOrSpacedOut)
     place(new TEdit(form.get()), "E_Codigo", form.get(), 8, 24, 60);
     label("L_Razao", "Razão Social", 8, 60);                     // far left of its field, on its row
     place(new TEdit(form.get()), "E_Razao", form.get(), 200, 56, 200);
+    place(new TGroupBox(form.get()), "G_Tipo", form.get(), 380, 40, 100, "Tipo");   // over the field's end
     label("L_Opcao", "Opção", 8, 96);                            // beside the buttons it names
     place(new TRadioButton(form.get()), "R_Sim", form.get(), 56, 94, 60, "Sim");
     label("L_Valor", "0,00", 300, 96);                           // a value, no caption
@@ -228,9 +229,12 @@ TEST(Layout, TheWalkNamesACaptionOfNothingAndAGridTitleCutOrSpacedOut)
 
     QStringList faltas;
     for (const QString& f : support::CaptionFaults(*form))
-        faltas << QString(f.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + f.section(QLatin1Char('"'), 2).trimmed())
-                      .replace(QRegularExpression(QStringLiteral("\\b\\d+\\b")), QStringLiteral("n"));
+        faltas << (f.contains(QLatin1Char('"'))
+                       ? QString(f.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + f.section(QLatin1Char('"'), 2).trimmed())
+                             .replace(QRegularExpression(QStringLiteral("\\b\\d+\\b")), QStringLiteral("n"))
+                       : f);
     EXPECT_EQ(faltas, (QStringList{"F_Rotulos.cxGrid1 needs n px, has n", "F_Rotulos.cxGrid1 is spaced out",
+                                   "F_Rotulos.E_Razao covers G_Tipo",
                                    "F_Rotulos.L_Emissao labels nothing", "F_Rotulos.L_Origem labels nothing",
                                    "F_Rotulos.L_Data labels nothing"}))
         << support::CaptionFaults(*form).join(QLatin1Char('\n')).toStdString();
