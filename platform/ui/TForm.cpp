@@ -403,6 +403,7 @@ TModalResult TForm::ShowModal()
     ModalLoopScope loop;
     Show();
     CheckModalClose();
+    AwaitingUser();
     if (!modalEnded_)
         Application->Interaction().RunModal(*this);
     return modalResult_;
