@@ -131,6 +131,7 @@ public:
 };
 
 bool focusFromProgram = false;
+QPointer<QWidget> takingQtFocus;   // the widget whose focus change from Qt is being handled
 
 void onQtFocusChanged(QWidget* old, QWidget* now)
 {
@@ -146,7 +147,10 @@ void onQtFocusChanged(QWidget* old, QWidget* now)
     if (!form || form->Destroying() || form->ActiveControl() == target)
         return;
     bool moved = false;
+    const QPointer<QWidget> outer = takingQtFocus;
+    takingQtFocus = now;
     Dispatch([&] { moved = form->SetFocusedControl(target); });
+    takingQtFocus = outer;
     if (!moved && old) {
         // OnExit refused to let go: the focus goes back once Qt has finished moving it.
         QPointer<QWidget> back(old);
@@ -168,6 +172,11 @@ void EnsureQtHooks()
     // A grid reads rows as the user scrolls, outside any handler: the loop's idle moment lets go.
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
         QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, qApp, &AwaitingUser);
+}
+
+bool QtIsGivingFocusWithin(const QWidget* widget)
+{
+    return takingQtFocus && (takingQtFocus == widget || widget->isAncestorOf(takingQtFocus));
 }
 
 void SetFocusFromProgram(QWidget* widget)
