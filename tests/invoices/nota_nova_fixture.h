@@ -7,6 +7,10 @@
 #include "edoc/U_eDoc.h"
 #include "host/DemoManager.h"
 #include "tests/support/net/ManagerPeer.h"
+#include "boletos/U_EdocImpressaoBoleto.h"
+#include "invoices/print/U_Nota_Faturada_Detalhe_Impressao.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+#include "tests/support/Pdf.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
 
 namespace notatest {
