@@ -15,10 +15,8 @@ using Rows = QList<QVariantList>;
 // refused until its three fields are filled, then stored with the invoice.
 TEST_F(Partes, AContainerIsAddedOnItsTab)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 76, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         ASSERT_TRUE(d.tbsContainer->TabVisible());
         d.PageControl1->ClickTab(d.tbsContainer);
         user.onModal("TF_Nota_Avulsa_Detalhe_Container", [&](ui::TForm& f) {
@@ -48,10 +46,8 @@ TEST_F(Partes, AContainerIsAddedOnItsTab)
 // the date from which coupons are searched and the number typed fill the reference, which is saved.
 TEST_F(Partes, ACouponSaleRefersToItsCoupon)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 62, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         ASSERT_TRUE(d.PainelCupomFiscal->Visible());
         gui::typeAndLeave(*d.DBEdit26, QStringLiteral("6"));
         EXPECT_EQ(d.DBText7->Caption(), "Caixa 2 da loja");
@@ -72,10 +68,8 @@ TEST_F(Partes, ACouponSaleRefersToItsCoupon)
 // unit), stored with the line.
 TEST_F(Partes, AnAssetTransferCarriesItsGood)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 75, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "1", .preco = "5000"}, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
             ASSERT_TRUE(e.tsPatrimonio->TabVisible());
@@ -116,10 +110,8 @@ TEST_F(Partes, AnAssetTransferCarriesItsGood)
 // by the benefit's formula (the tax in its own base), with the reason and the adjustment code.
 TEST_F(Partes, AnExemptLineCarriesItsRelievedIcms)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"}, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
             e.PageControlImpostos->ClickTab(e.Tab_ICMS);
@@ -143,13 +135,10 @@ TEST_F(Partes, AnExemptLineCarriesItsRelievedIcms)
 // unknown product code is refused where it is typed.
 TEST_F(Partes, TheWarehouseIsOneThatHoldsTheMaterial)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         d.PageControl1->ClickTab(d.TabSheet2);
-        user.onModal("TF_Nota_Avulsa_Detalhe_Item", [&](ui::TForm& f) {
-            auto& e = static_cast<TF_Nota_Avulsa_Detalhe_Item&>(f);
+        editaItem(d, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
             user.expectMessage("Código de produto inexistente. Por favor informe um produto válido!").withType(ui::mtError);
             gui::typeAndLeave(*e.DBEdit9, QStringLiteral("3999"));
             EXPECT_EQ(e.ActiveControl(), e.DBEdit9);
@@ -168,9 +157,7 @@ TEST_F(Partes, TheWarehouseIsOneThatHoldsTheMaterial)
             EXPECT_FALSE(e.txtAlmoxarifadoEstoque->Caption().isEmpty());
             gui::click(*e.B_Grava);
             EXPECT_TRUE(e.ModalEnded());
-            return ui::mrNone;
         });
-        gui::click(*d.b_add_item);
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(rows("SELECT CODIGO_PRODUTO, SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO FROM NORIX_MAT.ITEM_NOTA_SERVICO "
@@ -184,15 +171,12 @@ TEST_F(Partes, TheWarehouseIsOneThatHoldsTheMaterial)
 // line copies the referenced line's nature, situations and rates.
 TEST_F(Partes, AComplementCopiesTheReferencedLinesTaxes)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 61, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         ASSERT_TRUE(d.PainelNotaReferencia->Visible());
         gui::typeAndLeave(*d.DBEdtNotaRef, QStringLiteral("1604"));
         d.PageControl1->ClickTab(d.TabSheet2);
-        user.onModal("TF_Nota_Avulsa_Detalhe_Item", [&](ui::TForm& f) {
-            auto& e = static_cast<TF_Nota_Avulsa_Detalhe_Item&>(f);
+        editaItem(d, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
             EXPECT_TRUE(e.TabSheetComplemento->TabVisible());
             gui::typeAndLeave(*e.DBEdit9, QStringLiteral("3001"));
             gui::typeAndLeave(*e.DBEdit2, QStringLiteral("20"));
@@ -200,9 +184,7 @@ TEST_F(Partes, AComplementCopiesTheReferencedLinesTaxes)
             EXPECT_EQ(e.DBEdit46->Text(), "5102");
             gui::click(*e.B_Grava);
             EXPECT_TRUE(e.ModalEnded());
-            return ui::mrNone;
         });
-        gui::click(*d.b_add_item);
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(rows("SELECT ID_NOTA_FISCAL_REFERENCIA, FINALIDADE_EMISSAO FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
@@ -218,14 +200,11 @@ TEST_F(Partes, AComplementCopiesTheReferencedLinesTaxes)
 // A service of an electronic service invoice carries its ISS on the service page.
 TEST_F(Partes, AServiceCarriesItsIss)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 67, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         EXPECT_EQ(d.MainTable->FieldByName("ESPECIE")->AsString(), "NFSE");
         d.PageControl1->ClickTab(d.TabSheet2);
-        user.onModal("TF_Nota_Avulsa_Detalhe_Item", [&](ui::TForm& f) {
-            auto& e = static_cast<TF_Nota_Avulsa_Detalhe_Item&>(f);
+        editaItem(d, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
             EXPECT_TRUE(e.TabSheetNFSE->TabVisible());
             e.AdrockDBRadioGroup1->SetItemIndex(1);
             gui::typeAndLeave(*e.DBEdit9, QStringLiteral("9103"));
@@ -235,9 +214,7 @@ TEST_F(Partes, AServiceCarriesItsIss)
             EXPECT_EQ(e.DBEdiVALORiss->Text(), "12,00");
             gui::click(*e.B_Grava);
             EXPECT_TRUE(e.ModalEnded());
-            return ui::mrNone;
         });
-        gui::click(*d.b_add_item);
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(rows("SELECT TIPO, VALOR_TOTAL, ISS, BASE_CALCULO_ISS, VALOR_ISS FROM NORIX_MAT.ITEM_NOTA_SERVICO "
@@ -253,13 +230,10 @@ TEST_F(Partes, ACompanyOfCountry5860TypesItsIva)
 {
     exec("UPDATE NORIX.CONFIG_NORIX SET CODIGO_PAIS_EMPRESA = 5860");
     commit();
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         d.PageControl1->ClickTab(d.TabSheet2);
-        user.onModal("TF_Nota_Avulsa_Detalhe_Item", [&](ui::TForm& f) {
-            auto& e = static_cast<TF_Nota_Avulsa_Detalhe_Item&>(f);
+        editaItem(d, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
             EXPECT_TRUE(e.tsIVA->TabVisible());
             EXPECT_FALSE(e.tsImpostos->TabVisible());
             gui::typeAndLeave(*e.DBEdit9, QStringLiteral("3001"));
@@ -271,9 +245,7 @@ TEST_F(Partes, ACompanyOfCountry5860TypesItsIva)
             EXPECT_EQ(e.edtValorImposto->Text(), "148,00");
             gui::click(*e.B_Grava);
             EXPECT_TRUE(e.ModalEnded());
-            return ui::mrNone;
         });
-        gui::click(*d.b_add_item);
         gui::click(*d.B_Grava);
     });
     EXPECT_EQ(rows("SELECT CODIGO_SITUACAO_TRIBUTARIA, ICMS, BASE_CALCULO_ICMS, VALOR_ICMS_NFE FROM NORIX_MAT.ITEM_NOTA_SERVICO "

@@ -130,12 +130,10 @@ TEST_F(NotaNova, TheTotalsAreTheLinesAndTheInvoiceCloses)
 // carries the line's totals.
 TEST_F(NotaNova, TheHeaderIsStoredWithItsLines)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "25"});
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
         gui::click(*d.B_Sair);
     });
@@ -161,13 +159,7 @@ TEST_F(NotaNova, AClosedInvoiceIsSentAndAuthorised)
     novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
         // The issuer pays the freight: the NF-e names the carrier.
-        d.PageControl1->ClickTab(d.TabSheetTrans);
-        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
-            EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 2));
-            return ui::mrOk;
-        });
-        gui::focus(*d.DBEdit11);
-        gui::pressKey(*d.DBEdit11, ui::VK_F3);
+        transportadora(d, 2);
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
         nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
@@ -209,14 +201,12 @@ namespace {
 // open title is written off with the company's cancellation settlement type.
 TEST_F(NotaNova, ACancelledInvoiceCancelsItsOpenTitles)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
         gui::typeAndLeave(*d.DBEdit16, QStringLiteral("28"));
         gui::typeAndLeave(*d.DBEdit20, QStringLiteral("1"));
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         d.PageControl1->ClickTab(d.TabTitulos);
         gui::click(*d.b_conferir_nota);
         EXPECT_TRUE(d.ModalEnded());
@@ -264,20 +254,12 @@ TEST_F(NotaNova, TheBoletosOfANewInvoicePrintThroughTheComponent)
          "VALUES (1, 2370, '1', 1)");
     commit();
     auto manager = host::startDemoManager(session());
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
         gui::typeAndLeave(*d.DBEdit20, QStringLiteral("1"));
-        d.PageControl1->ClickTab(d.TabSheetTrans);
-        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
-            EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 2));
-            return ui::mrOk;
-        });
-        gui::focus(*d.DBEdit11);
-        gui::pressKey(*d.DBEdit11, ui::VK_F3);
+        transportadora(d, 2);
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         // The tab gives the invoice its title; the user sends it to the bank.
         d.PageControl1->ClickTab(d.TabTitulos);
         ASSERT_EQ(d.Q_Titulo_Receber->RecordCount(), 1);
