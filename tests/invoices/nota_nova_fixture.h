@@ -2,16 +2,17 @@
 // A new stand-alone invoice on the host's demo database, as a user makes one: the list shown as
 // its own window, "Novo", the category and customer chosen in their searches, lines typed in the
 // item editor; every step is read back from the database.
-#include "host/DemoDatabase.h"
-#include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
-#include "edoc/U_eDoc.h"
-#include "host/DemoManager.h"
-#include "tests/support/net/ManagerPeer.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
+#include "edoc/U_eDoc.h"
+#include "host/DemoDatabase.h"
+#include "host/DemoManager.h"
+#include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "invoices/print/U_Nota_Faturada_Detalhe_Impressao.h"
+#include "invoices/standalone/U_Nota_Avulsa_Detalhe_Tributacao.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
-#include "tests/support/Pdf.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
+#include "tests/support/Pdf.h"
+#include "tests/support/net/ManagerPeer.h"
 
 namespace notatest {
 

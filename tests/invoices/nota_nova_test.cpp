@@ -312,3 +312,43 @@ TEST_F(NotaNova, TheBoletosOfANewInvoicePrintThroughTheComponent)
 }
 
 } // namespace
+
+namespace {
+
+// A tax line typed by hand on a new invoice takes the in-state nature its search offers.
+TEST_F(NotaNova, ATaxLineTypedByHandTakesTheNatureOfTheState)
+{
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+        cabecalho(d, 50, 100);
+        d.PageControl1->ClickTab(d.TabSheet4);
+        user.onModal("TF_Nota_Avulsa_Detalhe_Tributacao", [&](ui::TForm& f) {
+            auto& t = static_cast<TF_Nota_Avulsa_Detalhe_Tributacao&>(f);
+            QStringList oferecidas;
+            user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+                db::TQuery* q = F_PesquisaGlobal2->Query;
+                for (q->First(); !q->Eof(); q->Next())
+                    oferecidas << q->FieldByName(QStringLiteral("Código"))->AsString();
+                return ui::mrCancel;
+            });
+            gui::click(*t.b_nop);
+            EXPECT_TRUE(oferecidas.contains(QStringLiteral("5102"))) << oferecidas.join(u' ').toStdString();
+            EXPECT_FALSE(oferecidas.contains(QStringLiteral("6102")));
+            gui::typeAndLeave(*t.DBEdit1, QStringLiteral("5102"));
+            gui::typeAndLeave(*t.DBEdit3, QStringLiteral("8"));
+            t.AdrockDBRadioGroup2->SetItemIndex(1);
+            gui::typeAndLeave(*t.DBEdit4, QStringLiteral("40"));
+            gui::click(*t.B_Grava);
+            EXPECT_TRUE(t.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Adiciona_Trib);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO "
+                   "FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                   {nota}),
+              (QList<QVariantList>{{5102, 8, 2, 40}}));
+    semErros();
+}
+
+} // namespace
