@@ -53,6 +53,7 @@ struct Cenario {
             {"enviarNotasFiscais", "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas"},
             {"enviarItensNotasFiscais",
              "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens"},
+            {"localizarEntrega", "viagens/:id_viagem_monitoramento/entregas/pontoReferencia/:id_integracao_ravex_pedido"},
         };
         int id = 60;
         for (const auto& r : recursos)

@@ -11,6 +11,7 @@
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -362,6 +363,10 @@ void TF_Fretes_CTRC::FormShow(core::TObject* Sender)
     }
     AbreParametros();
     b_liberar_emissao->SetVisible(Parametro(QStringLiteral("UTILIZA_CTE")).toInt() == 1);
+    // Our captions are wider than the original's: the window widens to show its last button whole.
+    ToolBar1->Realign();
+    if (b_liberar_emissao->Visible())
+        SetClientWidth(std::max(ClientWidth(), b_liberar_emissao->Left() + b_liberar_emissao->Width() + 8));
     FiltrarTipo();
 }
 
@@ -826,10 +831,11 @@ bool TF_Fretes_CTRC::VerificaTitulos(const std::vector<QVariant>& fretes)
                        ui::mtError, {ui::mbOK});
         core::Abort();
     }
+    // A payer outside the group, or titles configured, asks for the receivable title's data.
     bool receber = false;
     for (const QVariant& id : fretes) {
         const TTitulos t = TitulosDoFrete(id);
-        receber = receber || (t.C && t.G) || t.T;
+        receber = receber || (t.Precisa() && (!t.C || t.G));
     }
     if (receber && especie_cobranca_receber.trimmed().isEmpty()) {
         ui::MessageDlg(QStringLiteral("Dados para o Titulo a Receber não informados!\rO frete não será impresso."),

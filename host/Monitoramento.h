@@ -23,6 +23,7 @@ class DemoMonitoramento {
 public:
     explicit DemoMonitoramento(server::Session& session);
     ~DemoMonitoramento();
+    support::MonitoramentoPeer& peer() { return *peer_; }
 private:
     std::unique_ptr<support::MonitoramentoPeer> peer_;
     bool confiaNoPeer_ = false;

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <functional>
 
 namespace freight {
 
@@ -232,18 +233,12 @@ bool ObterCidade(TMonitoramentoViagens& m, CadastroRavex& c, double, const QStri
                       QStringLiteral("ObterCidade"));
 }
 
-bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+namespace {
+
+// The order's customer as a reference point, as it is registered and changed.
+QJsonObject pontoReferencia(const Linha& p)
 {
-    m.exibirLog(QStringLiteral("Enviando Ponto de Referencia..."));
-    const Linha& p = c.pedido;
-    if (p["ID_CIDADE_RAVEX"].isEmpty()) {
-        m.vErro = true;
-        m.exibirLog(QStringLiteral("cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na "
-                                   "plataforma Ravex e envie novamente."),
-                    CorLog::Vermelho);
-        return false;
-    }
-    const QJsonObject o{
+    return QJsonObject{
         {"codigo", SemDecimais(p["CODIGO_CLIENTE"])},
         {"tipoPessoa", QStringLiteral("F")},
         {"cnPjCpf", p["CGC"]},
@@ -259,8 +254,45 @@ bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, c
         {"latitude", p["LATITUDE"]},
         {"longitude", p["LONGITUDE"]},
         {"grupoReferenciaId", p["GRUPOREFERENCIAID"]},
-        {"cidadeId", p["ID_CIDADE_RAVEX"]},
     };
+}
+
+// A change of a record Ravex holds, sent to the record's own id (the call's key): without the id
+// there is no address, and nothing is sent. On success the id answered is stored through `sql` and
+// an alteration row written with the identifier and key `registro` gives.
+bool altera(TMonitoramentoViagens& m, Chamada ch, const QString& semId, const QString& sql, double chaveRegistro,
+            const QString& sucesso, const std::function<QPair<QString, QString>(const Resultado&)>& registro)
+{
+    if (ch.sufixo.isEmpty()) {
+        m.vErro = true;
+        m.exibirLog(semId, CorLog::Vermelho);
+        return false;
+    }
+    ch.operacao = 1;
+    const Resultado r = ravex::chama(m, ch);
+    if (!r.sucesso || !ravex::grava(m, sql, r.dado, chaveRegistro))
+        return false;
+    m.exibirLog(sucesso, CorLog::Verde);
+    const auto [identificador, chaveLog] = registro(r);
+    m.GravarLogIntegracao(ch.recurso, 1, identificador, r.texto, QString::fromUtf8(ch.corpo), chaveLog, r.status, m.vIdApi);
+    return true;
+}
+
+} // namespace
+
+bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+{
+    m.exibirLog(QStringLiteral("Enviando Ponto de Referencia..."));
+    const Linha& p = c.pedido;
+    if (p["ID_CIDADE_RAVEX"].isEmpty()) {
+        m.vErro = true;
+        m.exibirLog(QStringLiteral("cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na "
+                                   "plataforma Ravex e envie novamente."),
+                    CorLog::Vermelho);
+        return false;
+    }
+    QJsonObject o = pontoReferencia(p);
+    o.insert("cidadeId", p["ID_CIDADE_RAVEX"]);
     const Chamada ch{ARecurso, "POST", {}, QString(), ravex::corpo(o), QStringLiteral("Envio de Ponto de Referência Pendente"),
                      QStringLiteral("Atenção! Falha no Envio do Ponto de Referência - "), falhaPadrao()};
     const Resultado r = ravex::chama(m, ch);
@@ -271,6 +303,20 @@ bool enviarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, c
     m.exibirLog(QStringLiteral("Ponto de Referência enviado com sucesso..."), CorLog::Verde);
     logSucesso(m, ch, r, QStringLiteral("Envio de Ponto de Referência Concluído"), r.dado);
     return true;
+}
+
+bool alterarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+{
+    m.exibirLog(QStringLiteral("Alterando Ponto de Referência..."));
+    const Linha& p = c.pedido;
+    // A refusal's failure record names the load, as this change's own pending row does.
+    Chamada ch{ARecurso, "PUT", {}, p["PONTOREFERENCIAID"], ravex::corpo(pontoReferencia(p)), m.chaveRomaneio(),
+               QStringLiteral("Atenção! Falha na Alteração do Ponto de Referência - "), QString()};
+    ch.campoId = QStringLiteral("id");
+    return altera(m, ch, QStringLiteral("Atenção! O cliente não é ponto de referência na Ravex: envie o pedido primeiro"),
+                  QStringLiteral("UPDATE NORIX_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :ID WHERE CODIGO_CLIENTE = :CHAVE"),
+                  c.vCodigoCliente, QStringLiteral("Ponto de Referência alterado com sucesso..."),
+                  [](const Resultado& r) { return qMakePair(QStringLiteral("Update de Ponto de Referência Concluído"), r.dado); });
 }
 
 bool enviarProdutos(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
@@ -427,6 +473,28 @@ bool enviarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double, cons
     m.exibirLog(QStringLiteral("Veículo enviado com sucesso..."), CorLog::Verde);
     logSucesso(m, ch, r, r.dado, chave(c.vCodigoEquipamento));
     return true;
+}
+
+bool alterarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double, const QString& ARecurso)
+{
+    m.exibirLog(QStringLiteral("Enviando Atualização Veículo..."));
+    const Linha& v = c.veiculo;
+    // As when it was registered: "peso" the type's kilograms, "cubagem" its cubic metres.
+    const QJsonObject o{
+        {"tipoVeiculoId", v["TIPOVEICULOID"]},
+        {"frota", v["FROTA"]},
+        {"peso", ponto(v["CAPACIDADE_KG"])},
+        {"cubagem", ponto(v["CAPACIDADE_M3"])},
+        {"tara", ponto(v["TARA_KG"])},
+        {"spot", true},
+    };
+    const Chamada ch{ARecurso, "PUT", {}, v["EQUIPAMENTOID"], ravex::corpo(o), QStringLiteral("Atualização de Veículo Pendente"),
+                     QStringLiteral("Atenção! Falha na Atualização do Veículo - "), falhaPadrao()};
+    const QString equipamento = chave(c.vCodigoEquipamento);
+    return altera(m, ch, QStringLiteral("Atenção! Veículo não integrado com Ravex: envie a carga primeiro"),
+                  QStringLiteral("UPDATE NORIX_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :ID WHERE CODIGO_EQUIPAMENTO = :CHAVE"),
+                  c.vCodigoEquipamento, QStringLiteral("Veículo enviado com sucesso..."),
+                  [equipamento](const Resultado& r) { return qMakePair(r.dado, equipamento); });
 }
 
 namespace {

@@ -41,6 +41,10 @@ bool enviarItensPedido(TMonitoramentoViagens& m, CadastroRavex& c, double AIdAPI
 bool enviarTipoVeiculo(TMonitoramentoViagens& m, CadastroRavex& c, double AIdAPI, const QString& ARecurso);
 bool localizarTransportadora(TMonitoramentoViagens& m, CadastroRavex& c, double AIdAPI, const QString& ARecurso);
 bool enviarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double AIdAPI, const QString& ARecurso);
+// A customer or a vehicle Ravex holds already, changed at its id (no sequence calls them); one
+// that Ravex does not hold is refused without a request.
+bool alterarPontoReferencia(TMonitoramentoViagens& m, CadastroRavex& c, double AIdAPI, const QString& ARecurso);
+bool alterarVeiculoRavex(TMonitoramentoViagens& m, CadastroRavex& c, double AIdAPI, const QString& ARecurso);
 
 // The order send over the orders of key list 1, each with every register it needs; an order whose
 // items all reached Ravex is marked integrated ("E"). Stops at the first failed step.

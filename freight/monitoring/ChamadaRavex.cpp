@@ -17,6 +17,14 @@ QByteArray corpo(const QJsonObject& o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+QString endereco(const QString& recurso, const Chamada& c)
+{
+    QString e = recurso;
+    for (const auto& [marcador, valor] : c.marcadores)
+        e.replace(marcador, QString::fromUtf8(QUrl::toPercentEncoding(valor)));
+    return e + QString::fromUtf8(QUrl::toPercentEncoding(c.sufixo));
+}
+
 Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
 {
     Resultado r;
@@ -26,12 +34,8 @@ Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
         m.vErro = true;
         return r;
     }
-    QString endereco = recurso->recurso;
-    for (const auto& [marcador, valor] : c.marcadores)
-        endereco.replace(marcador, QString::fromUtf8(QUrl::toPercentEncoding(valor)));
-    endereco += QString::fromUtf8(QUrl::toPercentEncoding(c.sufixo));
     r.chamou = true;
-    const RespostaRest resposta = m.Executa(c.metodo, endereco, c.corpo);
+    const RespostaRest resposta = m.Executa(c.metodo, endereco(recurso->recurso, c), c.corpo);
     r.status = resposta.falhou ? 0 : resposta.status;
     r.texto = resposta.texto;
     r.sucesso = !resposta.falhou && resposta.status == 200
@@ -54,7 +58,7 @@ Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
         // A refusal answered with a 2xx is still no success: the row says it is pending.
         const bool recusaOk = resposta.status >= 200 && resposta.status <= 299;
         if (!c.pendente.isEmpty())
-            m.GravarLogIntegracao(c.recurso, 0, c.pendente, resposta.texto, QString::fromUtf8(c.corpo), m.chaveRomaneio(),
+            m.GravarLogIntegracao(c.recurso, c.operacao, c.pendente, resposta.texto, QString::fromUtf8(c.corpo), m.chaveRomaneio(),
                                   resposta.falhou || recusaOk ? 999 : resposta.status, m.vIdApi);
     }
     return r;

@@ -27,6 +27,7 @@ struct Chamada {
     // When set, a 200 answer without success means the service does not hold the record: this
     // line is shown in the highlight colour instead of a failure.
     QString ausente;
+    int operacao = 0;          // the kind of its pending log row (1: a change)
 };
 
 struct Resultado {
@@ -36,6 +37,8 @@ struct Resultado {
 };
 
 QByteArray corpo(const QJsonObject& o);
+// The call's address: the resource row's with its placeholders filled and its key appended.
+QString endereco(const QString& recurso, const Chamada& c);
 // False without a call when the resource is missing (`vErro` set). A refusal fills the failure
 // record, sets `vErro`, shows prefix + answer + final in red and, with a pending text, logs it.
 Resultado chama(TMonitoramentoViagens& m, const Chamada& c);

@@ -275,19 +275,24 @@ bool cancelarPedido(TMonitoramentoViagens& m, RoteirizacaoRavex&, double AIdAPI,
     return true;
 }
 
+QString RotaDoRomaneio(TMonitoramentoViagens& m)
+{
+    const QString idRota =
+        m.LeLinhas(QStringLiteral("SELECT ID_INTEGRACAO_RAVEX FROM NORIX_VEN.ROMANEIO "
+                                  "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND CODIGO_EMPRESA = :CODIGO_EMPRESA"))
+            .value(0)["ID_INTEGRACAO_RAVEX"];
+    if (idRota.isEmpty())
+        m.exibirLog(QStringLiteral("Atenção! O romaneio não veio de uma rota da Ravex: não há rota a cancelar"), CorLog::Vermelho);
+    return idRota;
+}
+
 bool cancelarRota(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, const QString& ARecurso)
 {
     m.exibirLog(QStringLiteral("Cancelando Rota..."));
-    // The route of the window's load; a load not made by an import, the route imported last here.
-    QString idRota = m.LeLinhas(QStringLiteral("SELECT ID_INTEGRACAO_RAVEX FROM NORIX_VEN.ROMANEIO "
-                                               "WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND CODIGO_EMPRESA = :CODIGO_EMPRESA"))
-                         .value(0)["ID_INTEGRACAO_RAVEX"];
+    // Only the route the window's load was made from: another load's route is never this one's to cancel.
+    const QString idRota = RotaDoRomaneio(m);
     if (idRota.isEmpty())
-        idRota = r.vIdRota;
-    if (idRota.isEmpty()) {
-        m.exibirLog(QStringLiteral("Atenção! O romaneio não veio de uma rota da Ravex: não há rota a cancelar"), CorLog::Vermelho);
         return false;
-    }
     QString dado;
     cancela(m, AIdAPI, ARecurso, idRota, dado);
     cancelarPedido(m, r, AIdAPI, QStringLiteral("cancelarPedido"), idRota);

@@ -22,8 +22,11 @@ struct RoteirizacaoRavex {
 // today when it has none). A complete import moves the pointer to now; a failure ends silently
 // after its red line, its failure record filled for the button's log row.
 bool obterRotas(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, const QString& ARecurso);
-// The cancellation of the route of the window's load (its Ravex id), else of the route imported
-// last; nothing in the database changes.
+// The Ravex id of the route the window's load was made from; empty, its refusal shown, for a load
+// that no import made.
+QString RotaDoRomaneio(TMonitoramentoViagens& m);
+// The cancellation of the route of the window's load (its Ravex id); a load without one is refused
+// and nothing is sent. Nothing in the database changes.
 bool cancelarRota(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, const QString& ARecurso);
 bool cancelarPedido(TMonitoramentoViagens& m, RoteirizacaoRavex& r, double AIdAPI, const QString& ARecurso,
                     const QString& idRota);

@@ -97,7 +97,8 @@ const QString SqlLocais = QStringLiteral(R"(SELECT DISTINCT PT.CODIGO_CLIENTE, P
  WHERE UPPER(NVL(PT.UF, ' ')) <> 'EX'
  ORDER BY PT.ORDEM_CARREGAMENTO, PT.CODIGO_CLIENTE)");
 
-// The authorised CT-es of the load's invoices to one customer, each once.
+// The authorised CT-es of the load's invoices to one customer, each once: a CT-e carrying two of
+// the customer's invoices is one document of the stop, not two.
 const QString SqlConhecimentos = QStringLiteral(R"(SELECT DISTINCT CT.ID_CTE, CT.NUMERO_DOCUMENTO, CT.VALOR_PRESTACAO_SERVICO_TOTAL
   FROM NORIX_MAT.NOTA_SAIDA NS
  INNER JOIN NORIX_FIS.CTE_VIAGEM_PEDIDO CV ON (CV.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA)
@@ -200,12 +201,60 @@ bool insere(TMonitoramentoViagens& m, const Insercao& e)
     core::Abort();
 }
 
+// A change of a record Trafegus holds: PUT of {chave: [objeto]} on the resource followed by the
+// record's key; status 200 with the returned code is success (one alteration row), anything else
+// ends the run silently after its red line, the failure record filled.
+struct Atualizacao {
+    QString recurso, nomeRecurso, inicio, chave, identificador, chaveLog;
+    QString membro;             // the array's key
+    QJsonObject objeto;
+    QString campoCodigo;        // the returned code's field
+    QString prefixoFalha;
+    std::function<void(const QString&)> grava;
+};
+
+bool atualiza(TMonitoramentoViagens& m, double AIdAPI, const Atualizacao& a)
+{
+    m.exibirLog(a.inicio);
+    const RecursoIntegracao r = m.RecursoOuAborta(AIdAPI, a.recurso, a.nomeRecurso);
+    const QByteArray corpo = QJsonDocument(QJsonObject{{a.membro, QJsonArray{a.objeto}}}).toJson(QJsonDocument::Compact);
+    const auto falha = [&](int status, const QString& texto) {
+        m.vStatusCode = status;
+        m.vRecurso = a.nomeRecurso;
+        m.vJsonEnvio = QString::fromUtf8(corpo);
+        m.vJsonRetorno = texto;
+        m.vIdentificador = a.identificador;
+        m.vMsgRetorno = QStringLiteral("Falha");
+        m.vErro = true;
+        m.exibirLog(a.prefixoFalha + texto, CorLog::Vermelho);
+        core::Abort();
+    };
+    // Without the record's key the address would name the whole collection.
+    if (a.chave.trimmed().isEmpty())
+        falha(999, QStringLiteral("registro sem código na Trafegus"));
+    const RespostaRest resposta = m.Executa("PUT", r.recurso + codificado(a.chave), corpo);
+    const QString codigo = resposta.falhou || resposta.status != 200
+                               ? QString()
+                               : TMonitoramentoViagens::getCamposJsonString(resposta.texto, a.campoCodigo);
+    if (codigo.isEmpty())
+        falha(resposta.falhou || resposta.status == 200 ? 999 : resposta.status, resposta.mostrado());
+    a.grava(codigo);
+    m.vStatusCode = resposta.status;
+    m.vMsgRetorno = QStringLiteral("Sucesso");
+    m.GravarLogIntegracao(a.recurso, 1, a.identificador, resposta.texto, QString::fromUtf8(corpo), a.chaveLog, resposta.status,
+                          AIdAPI);
+    return true;
+}
+
 // A look-up by natural key: GET on the resource followed by the key; a 4xx or a failed call
 // raises (the button shows and logs it) after the member's own red line.
 struct Busca {
     QString recurso, inicio, chave, identificador, chaveLog;
     QString achou, falta, prefixoFalha;
     CorLog corAchou = CorLog::Verde, corFalta = CorLog::Preto;
+    // The consultation row written for every answer, before the code is looked at, rather than
+    // only for a record found.
+    bool registraSempre = false;
     std::function<void(const QString&)> grava;
     std::function<bool()> insere;
 };
@@ -231,6 +280,11 @@ bool busca(TMonitoramentoViagens& m, const Busca& b)
         m.exibirLog(b.prefixoFalha + (resposta.texto.isEmpty() ? e.message() : resposta.texto), CorLog::Vermelho);
         throw;
     }
+    const auto registra = [&] {
+        m.GravarLogIntegracao(b.recurso, 2, b.identificador, resposta.texto, endereco, b.chaveLog, resposta.status, m.vIdApi);
+    };
+    if (b.registraSempre)
+        registra();
     const QString codigo = TMonitoramentoViagens::getCamposJsonString(resposta.texto, QStringLiteral("codigo"));
     if (codigo.isEmpty()) {
         m.exibirLog(b.falta, b.corFalta);
@@ -240,7 +294,8 @@ bool busca(TMonitoramentoViagens& m, const Busca& b)
         b.grava(codigo);
     m.vMsgRetorno = QStringLiteral("Sucesso");
     m.exibirLog(b.achou, b.corAchou);
-    m.GravarLogIntegracao(b.recurso, 2, b.identificador, resposta.texto, endereco, b.chaveLog, resposta.status, m.vIdApi);
+    if (!b.registraSempre)
+        registra();
     return true;
 }
 
@@ -312,6 +367,7 @@ bool BuscarAjudante(TMonitoramentoViagens& m, const Linha& ajudante)
     b.corAchou = CorLog::Preto;
     b.falta = QStringLiteral("Ajudante não encontrado, iniciando inclusão do ajudante");
     b.corFalta = CorLog::Verde;
+    b.registraSempre = true;
     b.prefixoFalha = QStringLiteral("Atenção! Falha na Busca do Ajudante - ");
     b.grava = gravaAjudante;
     b.insere = [&] {
@@ -614,6 +670,49 @@ bool CancelarViagem(TMonitoramentoViagens& m, double AIdAPI, const QString& ARec
     m.GravarLogIntegracao(ARecurso, 0, QStringLiteral("Cancelamento viagem"), resposta.texto, QString::fromUtf8(CorpoCancela),
                           m.chaveRomaneio(), cancelada ? resposta.status : pendente(resposta.status), AIdAPI);
     return cancelada;
+}
+
+bool AtualizarVeiculo(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso)
+{
+    const QList<Linha> romaneio = m.LeLinhas(SqlRomaneio);
+    const Linha r = romaneio.value(0);
+    const QString placa = r["PLACA_VEICULO"], veiculo = r["CODIGO_VEICULO"];
+    return atualiza(m, AIdAPI,
+                    {ARecurso, QStringLiteral("AtualizarVeiculo"), QStringLiteral("Atualizando veículo"), placa,
+                     QStringLiteral("AtualizarVeiculo Placa: ") + placa, m.chaveRomaneio(), QStringLiteral("veiculo"),
+                     QJsonObject{{QStringLiteral("placa"), placa}, {QStringLiteral("tipo_veiculo"), r["TIPO_RODADO"]}},
+                     QStringLiteral("codigo"), QStringLiteral("Atenção! Falha na Atualização do Veículo - "),
+                     [&m, veiculo](const QString& codigo) { grava(m, SqlGravaVeiculo, codigo, veiculo); }});
+}
+
+bool AtualizarMotorista(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso)
+{
+    const QList<Linha> romaneio = m.LeLinhas(SqlRomaneio);
+    const Linha r = romaneio.value(0);
+    const QString entidade = SemDecimais(r["ID_ENTIDADE_MOTORISTA"]);
+    return atualiza(m, AIdAPI,
+                    {ARecurso, QStringLiteral("AtualizarMotorista"), QStringLiteral("Atualizando motorista"),
+                     r["ID_MOTORISTA_TRAFEGUS"], QStringLiteral("AtualizarMotorista Romaneio: ") + m.chaveRomaneio(), entidade,
+                     QStringLiteral("motorista"),
+                     QJsonObject{{QStringLiteral("cpf_motorista"), r["CPF_CNPJ_MOTORISTA"]}, {QStringLiteral("nome"), r["NOME"]}},
+                     QStringLiteral("codigo"), QStringLiteral("Atenção! Falha na Atualização do Motorista - "),
+                     [&m, entidade](const QString& codigo) { grava(m, SqlGravaPessoa, codigo, entidade); }});
+}
+
+bool AtualizarAjudante(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso)
+{
+    const QList<Linha> ajudantes = m.LeLinhas(SqlAjudante);
+    const Linha a = ajudantes.value(0);
+    const QString entidade = SemDecimais(a["ID_ENTIDADE_ENTREGADOR"]);
+    // The assistant's code comes back as "codigo_ajudante", as when it was inserted.
+    return atualiza(m, AIdAPI,
+                    {ARecurso, QStringLiteral("AtualizarAjudante"), QStringLiteral("Atualizando judante"),
+                     a["CPF_CNPJ_ENTREGADOR"], QStringLiteral("AtualizarAjudante Romaneio: ") + m.chaveRomaneio(), entidade,
+                     QStringLiteral("ajudante"),
+                     QJsonObject{{QStringLiteral("cpf_ajudante"), a["CPF_CNPJ_ENTREGADOR"]},
+                                 {QStringLiteral("nome"), a["ENTREGADOR_NOME"]}},
+                     QStringLiteral("codigo_ajudante"), QStringLiteral("Atenção! Falha na Atualização do Ajudante - "),
+                     [&m, entidade](const QString& codigo) { grava(m, SqlGravaPessoa, codigo, entidade); }});
 }
 
 bool EnviaViagemTrafegus(TMonitoramentoViagens& m)

@@ -14,6 +14,12 @@ class TMonitoramentoViagens;
 bool EnviaViagemTrafegus(TMonitoramentoViagens& m);
 bool AtualizarViagem(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso);
 bool CancelarViagem(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso);
+// The load's vehicle (by plate), driver (by its Trafegus code) and first delivery assistant (by
+// CPF) changed at Trafegus, their codes stored again; no sequence calls them. A refusal ends the
+// run silently after its red line.
+bool AtualizarVeiculo(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso);
+bool AtualizarMotorista(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso);
+bool AtualizarAjudante(TMonitoramentoViagens& m, double AIdAPI, const QString& ARecurso);
 
 } // namespace freight
 

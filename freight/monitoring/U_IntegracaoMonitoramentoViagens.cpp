@@ -405,6 +405,9 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(double AIdAP
 
 void TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(double AIdAPI, const QString& AIntegracao)
 {
-    if (AIntegracao == u"X" && validaEAutentica(AIdAPI, AIntegracao))
-        freight::cancelarRota(*m_, vRoteirizacao, AIdAPI, QStringLiteral("cancelarRota"));
+    freight::TMonitoramentoViagens& m = *m_;
+    // A load that no import made has no route to cancel: refused before anything goes out, the login included.
+    if (AIntegracao == u"X" && m.ValidaParametrizacao(AIdAPI, AIntegracao) && !freight::RotaDoRomaneio(m).isEmpty()
+        && m.Autenticacao(AIdAPI, QStringLiteral("Authenticate")))
+        freight::cancelarRota(m, vRoteirizacao, AIdAPI, QStringLiteral("cancelarRota"));
 }

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QUrl>
+#include <optional>
 
 namespace freight {
 
@@ -217,6 +218,36 @@ bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
     return enviaItens(m, nota);
 }
 
+// A look-up at Ravex that writes nothing. Found: green, a consultation row keyed to the load; not
+// found (any other answer): the `ausente` line in the highlight colour, and the run goes on; no
+// answer: the failure record, the red line and `vErro`. False then, or without its resource.
+bool localiza(TMonitoramentoViagens& m, const Chamada& c, const QString& achou, const QString& identificador)
+{
+    std::optional<RecursoIntegracao> recurso;
+    if (!m.ValidaRecurso(m.vIdApi, c.recurso, recurso)) {
+        m.vErro = true;
+        return false;
+    }
+    const RespostaRest resposta = m.Executa("GET", ravex::endereco(recurso->recurso, c), c.corpo);
+    if (resposta.falhou) {
+        m.vStatusCode = resposta.status;
+        m.vRecurso = c.recurso;
+        m.vJsonEnvio = QString::fromUtf8(c.corpo);
+        m.vIdentificador = c.pendente;
+        m.vErro = true;
+        m.exibirLog(c.prefixo + resposta.erro + c.final, CorLog::Vermelho);
+        return false;
+    }
+    if (resposta.status == 200 && TMonitoramentoViagens::getCamposJsonString(resposta.texto, QStringLiteral("success")) == u"true") {
+        m.exibirLog(achou, CorLog::Verde);
+        m.GravarLogIntegracao(c.recurso, 2, identificador, resposta.texto, QString::fromUtf8(c.corpo), m.chaveRomaneio(),
+                              resposta.status, m.vIdApi);
+    } else {
+        m.exibirLog(c.ausente, CorLog::Destaque);
+    }
+    return true;
+}
+
 } // namespace
 
 bool EnviaViagemRavex(TMonitoramentoViagens& m)
@@ -231,29 +262,13 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
     const Linha viagem = viagens.first();
 
     m.exibirLog(QStringLiteral("Localizando Viagem Faturada"));
-    Chamada localiza{QStringLiteral("localizarViagemFaturadaIdentificador"), "GET", {}, SemDecimais(viagem["IDENTIFICADOR"]),
-                     "{}", QString(), QString()};
     {
-        std::optional<RecursoIntegracao> recurso;
-        if (!m.ValidaRecurso(m.vIdApi, localiza.recurso, recurso)) {
-            m.vErro = true;
+        Chamada c{QStringLiteral("localizarViagemFaturadaIdentificador"), "GET", {}, SemDecimais(viagem["IDENTIFICADOR"]), "{}",
+                  QStringLiteral("Localiza Viagem Faturada Pendente"), QStringLiteral("Atenção! Falha no Localiza Viagem Faturada - "),
+                  QStringLiteral(", verifique no console de integração")};
+        c.ausente = QStringLiteral("Viagem Faturada não encontrada");
+        if (!localiza(m, c, QStringLiteral("Viagem Faturada encontrada"), QStringLiteral("Localiza Viagem Faturada")))
             return false;
-        }
-        const RespostaRest resposta = m.Executa("GET", recurso->recurso + localiza.sufixo, "{}");
-        if (!resposta.falhou && resposta.status == 200
-            && TMonitoramentoViagens::getCamposJsonString(resposta.texto, QStringLiteral("success")) == u"true") {
-            m.exibirLog(QStringLiteral("Viagem Faturada encontrada"), CorLog::Verde);
-            m.GravarLogIntegracao(localiza.recurso, 2, QStringLiteral("Localiza Viagem Faturada"), resposta.texto, "{}",
-                                  m.chaveRomaneio(), resposta.status, m.vIdApi);
-        } else if (resposta.falhou) {
-            m.vErro = true;
-            m.exibirLog(QStringLiteral("Atenção! Falha no Localiza Viagem Faturada - ") + resposta.erro
-                            + QStringLiteral(", verifique no console de integração"),
-                        CorLog::Vermelho);
-            return false;
-        } else {
-            m.exibirLog(QStringLiteral("Viagem Faturada não encontrada"), CorLog::Destaque);
-        }
     }
 
     QString idViagem = viagem["ID_MONITORAMENTO"];
@@ -315,8 +330,20 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
         ++sequencia;
         const QString pedido = SemDecimais(entrega["SEQUENCIAL_PEDIDO"]);
         m.vSequencialPedido = entrega["SEQUENCIAL_PEDIDO"].toDouble();
-        if (!entrega["ID_ENTREGA_MONITORAMENTO"].isEmpty()) {
-            m.exibirLog(QStringLiteral("Entrega do pedido: ") + pedido + QStringLiteral(" já está integrado com Ravex"),
+        m.exibirLog(QStringLiteral("Localizando Entrega: ") + pedido);
+        Chamada busca{QStringLiteral("localizarEntrega"), "GET",
+                      {{QStringLiteral(":id_viagem_monitoramento"), idViagem},
+                       {QStringLiteral(":id_integracao_ravex_pedido"), entrega["PONTOREFERENCIAID"]}},
+                      QString(), "{}", QStringLiteral("Localiza Entrega Pendente"),
+                      QStringLiteral("Atenção! Falha no Localiza Entrega - "), QStringLiteral(", verifique no console de integração")};
+        busca.ausente = QStringLiteral("Entrega não encontrada");
+        if (!localiza(m, busca, QStringLiteral("Entrega encontrada"), QStringLiteral("Localiza Entrega")))
+            return false;
+        m.exibirLog(QStringLiteral("Enviando Entrega"));
+        if (!entrega["ID_ENTREGA_MONITORAMENTO"].isEmpty() || m.vErro) {
+            m.exibirLog(m.vSequencialPedido == 0 ? QStringLiteral("Entrega já está integrado com Ravex")
+                                                 : QStringLiteral("Entrega do pedido: ") + pedido
+                                                       + QStringLiteral(" já está integrado com Ravex"),
                         CorLog::Destaque);
             continue;
         }

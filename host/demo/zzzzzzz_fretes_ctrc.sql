@@ -1,6 +1,8 @@
 -- Road freight bills: the meat packer (company 2) issues paper bills without CT-e, the trading
 -- company (1) CT-e in homologation with bill numbers of its own; prices, cargo natures, the
 -- freight CFOP between states, a vehicle, two parties with addresses, a pending and a printed bill.
+-- The installation exports freight: the load's invoice list offers "Gerar CTRC".
+UPDATE NORIX.CONFIG_NORIX SET EXPORTACAO_FRETE = 1;
 UPDATE NORIX_VEN.PARAMETROS SET FORNECEDOR_FRETE = 500, FORNECEDOR_TITULO_FRETE = 500, UTILIZA_CTE = 0,
   OBSERVACAO_CTRC = 'CARGA SEGURADA CONFORME APOLICE DA EMPRESA', ICMS_PAGO_TOMADOR = 0,
   ESPECIE_NOTA_FRETE = 'CTRC', SERIE_NOTA_FRETE = 'U', CONTROLA_CTRC_EMPRESA = 1

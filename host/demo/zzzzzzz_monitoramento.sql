@@ -28,6 +28,9 @@ INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_A
     UNION ALL SELECT 6110, 61, 'InserirViagem', 'viagem' FROM DUAL
     UNION ALL SELECT 6111, 61, 'AtualizarViagem', 'viagem/:id_viagem/status' FROM DUAL
     UNION ALL SELECT 6112, 61, 'cancelarViagem', 'viagem/:id_viagem/status' FROM DUAL
+    UNION ALL SELECT 6113, 61, 'AtualizarVeiculo', 'veiculo/' FROM DUAL
+    UNION ALL SELECT 6114, 61, 'AtualizarMotorista', 'motorista/' FROM DUAL
+    UNION ALL SELECT 6115, 61, 'AtualizarAjudante', 'ajudante/' FROM DUAL
     UNION ALL SELECT 6201, 62, 'Authenticate', 'token' FROM DUAL
     UNION ALL SELECT 6202, 62, 'localizarViagemFaturadaIdentificador', 'viagens/identificador/' FROM DUAL
     UNION ALL SELECT 6203, 62, 'enviarViagemFaturada', 'viagens' FROM DUAL
@@ -35,6 +38,7 @@ INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_A
     UNION ALL SELECT 6205, 62, 'enviarNotasFiscais', 'viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas' FROM DUAL
     UNION ALL SELECT 6206, 62, 'enviarItensNotasFiscais', 'viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens' FROM DUAL
     UNION ALL SELECT 6207, 62, 'cancelarViagemFaturada', 'viagens/:id_viagem_monitoramento/cancelar' FROM DUAL
+    UNION ALL SELECT 6222, 62, 'localizarEntrega', 'viagens/:id_viagem_monitoramento/entregas/pontoReferencia/:id_integracao_ravex_pedido' FROM DUAL
     UNION ALL SELECT 6301, 63, 'Authenticate', 'login' FROM DUAL
     UNION ALL SELECT 6302, 63, 'confirmarCarregamento', 'carregamento' FROM DUAL
     UNION ALL SELECT 6303, 63, 'consultarliberacaoViagem', 'liberacao/:idRoute' FROM DUAL
@@ -104,6 +108,9 @@ INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA
     FROM (SELECT 61 N FROM DUAL UNION ALL SELECT 62 FROM DUAL UNION ALL SELECT 63 FROM DUAL),
          (SELECT 1 K FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL);
 
+-- The load's two customers are Ravex reference points already: the trip's deliveries go to them.
+UPDATE NORIX_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = 'PR-' || CODIGO_CLIENTE WHERE CODIGO_CLIENTE IN (9921, 9922);
+
 DROP SEQUENCE NORIX_VEN.SQ_ROMANEIO;
 CREATE SEQUENCE NORIX_VEN.SQ_ROMANEIO START WITH 9864 INCREMENT BY 1 NOCACHE;
 
@@ -126,7 +133,9 @@ INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_A
     UNION ALL SELECT 6218, 'obterRotas', 'rotas?' FROM DUAL
     UNION ALL SELECT 6219, 'obterItensRota', 'rotas/:id_rota/itens' FROM DUAL
     UNION ALL SELECT 6220, 'cancelarRota', 'rotas/:roteiro_integracao_ravex/cancelar' FROM DUAL
-    UNION ALL SELECT 6221, 'cancelarPedido', 'rotas/:roteiro_integracao_ravex/pedidos/cancelar' FROM DUAL);
+    UNION ALL SELECT 6221, 'cancelarPedido', 'rotas/:roteiro_integracao_ravex/pedidos/cancelar' FROM DUAL
+    UNION ALL SELECT 6223, 'alterarPontoReferencia', 'pontosReferencia/' FROM DUAL
+    UNION ALL SELECT 6224, 'alterarVeiculo', 'veiculos/' FROM DUAL);
 -- The first import asks for the day of the demo's creation.
 UPDATE NORIX_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = TO_CHAR(TRUNC(SYSDATE), 'DD/MM/YYYY HH24:MI:SS')
  WHERE ID_INTEGRACAO_RECURSO = 6218;

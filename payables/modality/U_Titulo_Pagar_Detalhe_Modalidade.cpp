@@ -113,6 +113,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
     LigaFormasEOpcoes();
     CriaOpcoesDocTed();
+    AcomodaGruposDeOpcoes(this);
     FirstTabField = DBEdit2;
 }
 

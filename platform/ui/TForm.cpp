@@ -576,7 +576,11 @@ TControl* firstWithAccelerator(const TWinControl* container, QChar key, const QW
     for (TControl* c : container->ControlList()) {
         if (!c->Enabled() || !c->Widget() || !c->Widget()->isVisibleTo(form))
             continue;
-        if ((dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)) && acceleratorOf(c->Caption()) == key)
+        const auto* label = dynamic_cast<TCustomLabel*>(c);
+        const bool takesKey = dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)
+                              || dynamic_cast<TCustomCheckBox*>(c) || dynamic_cast<TRadioButton*>(c)
+                              || (label && label->FocusControl && label->FocusControl->CanFocus());
+        if (takesKey && acceleratorOf(c->Caption()) == key)
             return c;
         if (auto* win = dynamic_cast<TWinControl*>(c))
             if (TControl* inner = firstWithAccelerator(win, key, form))
@@ -596,7 +600,21 @@ bool TForm::ClickAccelerator(int vk)
     TControl* c = firstWithAccelerator(this, QChar(vk), Widget());
     if (!c)
         return false;
-    c->Click();
+    // As the desktop answers a marked key: a check box takes the focus and toggles, a radio
+    // button takes it and is chosen, a label sends the focus to its control.
+    if (auto* label = dynamic_cast<TCustomLabel*>(c)) {
+        label->FocusControl->SetFocus();
+    } else if (auto* box = dynamic_cast<TCustomCheckBox*>(c)) {
+        if (box->CanFocus())
+            box->SetFocus();
+        box->SetChecked(!box->Checked());
+    } else if (auto* radio = dynamic_cast<TRadioButton*>(c)) {
+        if (radio->CanFocus())
+            radio->SetFocus();
+        radio->SetChecked(true);
+    } else {
+        c->Click();
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@ inline constexpr const char* RecursosRavex[][2] = {
     {"enviarItensNotasFiscais",
      "viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens"},
     {"cancelarViagemFaturada", "viagens/:id_viagem_monitoramento/cancelar"},
+    {"localizarEntrega", "viagens/:id_viagem_monitoramento/entregas/pontoReferencia/:id_integracao_ravex_pedido"},
 };
 
 } // namespace freight_test

@@ -564,6 +564,86 @@ TEST_F(FretesCTRC, PrintCancelAndReleaseReachTheDatabase)
     EXPECT_EQ(rows("SELECT SITUACAO, ALTERADO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{"P", 1}}));
 }
 
+// With CT-e, a bill with a transported invoice is released for issue with its entry invoice and
+// titles, its button then reads "Libera&r p/ Alteração" and returns it to pending, the entry
+// invoice undone; an authorised bill is refused. The release asks for the receivable title's data
+// whenever titles are configured, and refuses without them.
+TEST_F(FretesCTRC, ABillReleasedForIssueIsReleasedBackForChange)
+{
+    exec("UPDATE NORIX_VEN.PARAMETROS SET UTILIZA_CTE = 1, IDENTIFICACAO_AMBIENTE_CTE = 2 WHERE CODIGO_EMPRESA = 2");
+    exec("UPDATE NORIX.CONFIG_NORIX SET GERAR_TITULO_FRETE_CTRC = 1");
+    auto& l = abre();
+    // The release button is the toolbar's last, whole inside the window.
+    ASSERT_TRUE(l.b_liberar_emissao->Visible());
+    EXPECT_LE(l.b_liberar_emissao->Left() + l.b_liberar_emissao->Width(), l.ClientWidth());
+    // What a CT-e asks of the bill: its tax situation, its vehicle and a transported invoice.
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    noEditor(*l.B_Altera, [&](TF_Fretes_CTRC_Detalhe& d) {
+        gui::typeAndLeave(*d.DBEditSitTrib, "000");
+        gui::typeAndLeave(*d.DBEditVeiculo, "9611");
+        d.PageControl1->SetActivePage(d.TabSheet3);
+        user.onModal("TF_Frete_CTRC_Nota", [&](ui::TForm& f) {
+            auto& n = static_cast<TF_Frete_CTRC_Nota&>(f);
+            n.MainTable->FieldByName("CHAVE_ACESSO_NFE")->SetValue(QString(44, u'4'));
+            gui::click(*n.B_Grava);
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Adiciona);
+        gui::click(*d.B_Grava);
+    });
+    ASSERT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    ASSERT_EQ(rows("SELECT COUNT(*) FROM NORIX_PEC.FRETE_CTRC_NOTA WHERE ID_FRETE_CTRC = 9611"), (Rows{{1}}));
+    const auto frete = [&] {
+        return rows("SELECT SITUACAO, LIBERADO, SITUACAO_CTE, NVL2(SEQUENCIAL_NOTA_ENTRADA, 1, 0), "
+                    "(SELECT COUNT(*) FROM NORIX_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = 500 AND ORIGEM = 'F'), "
+                    "(SELECT COUNT(*) FROM NORIX_FIN.TITULO_PAGAR WHERE CODIGO_OBJETO_CUSTO = 1) "
+                    "FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611");
+    };
+    const auto titulo = [&](const char* especie) {
+        user.onModal("TF_Fretes_CTRC_Titulo", [especie](ui::TForm& f) {
+            auto& t = static_cast<TF_Fretes_CTRC_Titulo&>(f);
+            t.Edit1->SetText("1");
+            t.Edit3->SetText(QString::fromLatin1(especie));
+            gui::click(*t.B_OK);
+            return ui::mrNone;
+        });
+    };
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    ASSERT_EQ(l.b_liberar_emissao->Caption(), "Libera&r p/ Emissão");
+    titulo("");
+    user.expectMessage("Dados para o Titulo a Receber não informados!\rO frete não será impresso.").withType(ui::mtError);
+    gui::click(*l.b_liberar_emissao);
+    EXPECT_EQ(frete(), (Rows{{"P", 0, "D", 0, 0, 0}}));
+
+    titulo("1");
+    user.expectMessage("Frete(s) liberado(s) para emissão do CT-e!");
+    gui::click(*l.b_liberar_emissao);
+    EXPECT_EQ(frete(), (Rows{{"P", 1, "D", 1, 1, 1}}));
+
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    ASSERT_EQ(l.b_liberar_emissao->Caption(), "Libera&r p/ Alteração");
+    seleciona({9611});
+    user.expectMessage("Deseja Liberar o Frete para alteração ???").answer(ui::mrYes);
+    gui::click(*l.b_liberar_emissao);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    EXPECT_EQ(frete(), (Rows{{"P", 0, "D", 0, 0, 0}}));
+    EXPECT_EQ(rows("SELECT ALTERADO FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC = 9611"), (Rows{{1}}));
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    EXPECT_EQ(l.b_liberar_emissao->Caption(), "Libera&r p/ Emissão");
+
+    // Released again and authorised meanwhile: it stays released.
+    titulo("1");
+    user.expectMessage("Frete(s) liberado(s) para emissão do CT-e!");
+    gui::click(*l.b_liberar_emissao);
+    exec("UPDATE NORIX_PEC.FRETE_CTRC SET SITUACAO_CTE = 'A' WHERE ID_FRETE_CTRC = 9611");
+    ASSERT_TRUE(l.Q_Fretes->Locate("ID_FRETE_CTRC", 9611));
+    seleciona({9611});
+    user.expectMessage("Deseja Liberar o Frete para alteração ???").answer(ui::mrYes);
+    user.expectMessage("Não é possível Alterar o CTRC, pois o CTRC já está autorizado!").withType(ui::mtError);
+    gui::click(*l.b_liberar_emissao);
+    EXPECT_EQ(frete(), (Rows{{"P", 1, "A", 1, 1, 1}}));
+}
+
 // A print routine of its own is named in the configuration: the library has none, and nothing is
 // generated or marked before that is found out.
 TEST_F(FretesCTRC, AMissingPrintRoutineIsFoundBeforeAnythingIsGenerated)

@@ -50,7 +50,11 @@ TEST_F(MonitoramentoHost, CadaEmpresaDoDemoEnviaSeuRomaneio)
                                         "ORDER BY 1"),
               (QList<QVariantList>{{9861, "3", 1, 0}, {9862, "-", 0, 1}, {9863, "2", 0, 0}}))
         << log.toStdString();
-    // Ravex: both deliveries and the three NF-e carry their ids.
+    // Ravex: each delivery looked up at its customer's point before it went, then sent; both
+    // deliveries and the three NF-e carry their ids.
+    for (const char* linha : {"Localizando Entrega: 4822\nEntrega não encontrada\nEnviando Entrega\nEntrega do pedido: 4822\n",
+                              "Localizando Entrega: 4821\nEntrega não encontrada\nEnviando Entrega\nEntrega do pedido: 4821\n"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << log.toStdString();
     EXPECT_EQ(support::rowsOf(*session, "SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 62 "
                                         "AND ID_INTEGRACAO_MONITORAMENTO IS NOT NULL")
                   .value(0)

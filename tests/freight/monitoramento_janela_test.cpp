@@ -7,6 +7,7 @@
 #include "freight/monitoring/Trafegus.h"
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
+#include "platform/core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/EntregaAoMonitoramento.h"
 #include "tests/freight/JanelaMonitoramentoTest.h"
@@ -186,6 +187,8 @@ TEST_F(MonitoramentoJanela, EnviaCadastraTudoInsereEEfetivaAViagem)
                      "FROM NORIX_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"),
               (QStringList{"EnviarVeiculo Placa: ABC1D23 INCLUSÃO | Integração Concluida | 700 | Sucesso",
                            "EnviarMotorista Romaneio: 700 INCLUSÃO | Integração Concluida | 501 | Sucesso",
+                           // The assistant's look-up is logged whatever it finds, before its insert.
+                           "BuscarAjudante Romaneio:700 CONSULTA | Integração Concluida | 502 | Sucesso",
                            "EnviarAjudante Romaneio: 700 INCLUSÃO | Integração Concluida | 502 | Sucesso",
                            "EnviarTransportador Romaneio: 700 INCLUSÃO | Integração Concluida | 99888777000166 | Sucesso",
                            "InserirViagem Romaneio: 700 INCLUSÃO | Integração Concluida | 700 | Sucesso",
@@ -313,6 +316,62 @@ TEST_F(MonitoramentoJanela, EfetivacaoSoCom201EResolveEfetiva)
     gui::click(*j.btnCorrige);
     EXPECT_EQ(estado(), "2");
     EXPECT_TRUE(log().contains("Viagem Efetivada com sucesso!")) << log().toStdString();
+}
+
+// The changes of the load's vehicle, driver and assistant Trafegus holds, which no button makes:
+// each a PUT on its key (plate, the driver's Trafegus code, the assistant's CPF) with the record's
+// fields as they are inserted, the code Trafegus answers stored and an alteration row written; a
+// record without its key is refused without a request, and one Trafegus does not know ends the run
+// after its red line.
+TEST_F(MonitoramentoJanela, AtualizacoesDeVeiculoMotoristaEAjudante)
+{
+    int id = 100;
+    for (const char* r : {"AtualizarVeiculo", "AtualizarMotorista", "AtualizarAjudante"})
+        exec("INSERT INTO NORIX_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+             "STORED_PROCEDURE) VALUES (:I, 7, :N, :P)",
+             {++id, r, QString::fromLatin1(r).mid(9).toLower() + u'/'});
+    peer_.conhece("veiculo", "ABC1D23", "V1");
+    peer_.conhece("motorista", "11122233344", "M1");
+    peer_.conhece("ajudante", "55566677788", "A1");
+    exec("UPDATE NORIX_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = 'M1' WHERE ID_ENTIDADE = 501");
+    freight::TMonitoramentoViagens& m = contexto(QStringLiteral("Atualiza"));
+    const auto& linhasLog = linhasContexto;
+    EXPECT_TRUE(freight::AtualizarVeiculo(m, m.vIdApi, QStringLiteral("AtualizarVeiculo")));
+    EXPECT_TRUE(freight::AtualizarMotorista(m, m.vIdApi, QStringLiteral("AtualizarMotorista")));
+    EXPECT_TRUE(freight::AtualizarAjudante(m, m.vIdApi, QStringLiteral("AtualizarAjudante")));
+    EXPECT_EQ(chamadas(), (QStringList{"PUT /trafegus/veiculo/ABC1D23", "PUT /trafegus/motorista/M1",
+                                       "PUT /trafegus/ajudante/55566677788"}));
+    EXPECT_EQ(corpo("PUT", "/trafegus/veiculo/ABC1D23"),
+              QJsonDocument::fromJson(R"({"veiculo":[{"placa":"ABC1D23","tipo_veiculo":"2"}]})").object());
+    EXPECT_EQ(corpo("PUT", "/trafegus/motorista/M1"),
+              QJsonDocument::fromJson(R"({"motorista":[{"cpf_motorista":"11122233344","nome":"João Motorista"}]})").object());
+    EXPECT_EQ(corpo("PUT", "/trafegus/ajudante/55566677788"),
+              QJsonDocument::fromJson(R"({"ajudante":[{"cpf_ajudante":"55566677788","nome":"Zé Ajudante"}]})").object());
+    for (const support::PeerRequest& p : peer_.http().requests())
+        EXPECT_EQ(p.header("X-App-Trafegus"), "123");
+    for (const char* inicio : {"Atualizando veículo", "Atualizando motorista", "Atualizando judante"})
+        EXPECT_TRUE(linhasLog.contains(qMakePair(QString::fromUtf8(inicio), freight::CorLog::Preto))) << inicio;
+    EXPECT_EQ(linha("SELECT ID_INTEGRACAO_TRAFEGUS FROM NORIX_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 9").value(0), "V1");
+    EXPECT_EQ(coluna("SELECT ID_MOTORISTA_TRAFEGUS FROM NORIX_RH.FUNCIONARIO ORDER BY ID_FUNCIONARIO"),
+              (QStringList{"M1", "A1"}));
+    EXPECT_EQ(coluna("SELECT IDENTIFICADOR || ' | ' || SITUACAO || ' | ' || CHAVE || ' | ' || MENSAGEM_RETORNO "
+                     "FROM NORIX_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"),
+              (QStringList{"AtualizarVeiculo Placa: ABC1D23 ALTERAÇÃO | Integração Concluida | 700 | Sucesso",
+                           "AtualizarMotorista Romaneio: 700 ALTERAÇÃO | Integração Concluida | 501 | Sucesso",
+                           "AtualizarAjudante Romaneio: 700 ALTERAÇÃO | Integração Concluida | 502 | Sucesso"}));
+
+    // A driver Trafegus has not coded: refused before any call.
+    peer_.http().clearRequests();
+    exec("UPDATE NORIX_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = NULL WHERE ID_ENTIDADE = 501");
+    EXPECT_THROW(freight::AtualizarMotorista(m, m.vIdApi, QStringLiteral("AtualizarMotorista")), core::EAbort);
+    EXPECT_EQ(peer_.http().requestCount(), 0);
+    // An assistant Trafegus does not know: its answer in red, nothing stored.
+    exec("UPDATE NORIX_VEN.ENTIDADE SET CPF_CNPJ = '99999999999' WHERE ID_ENTIDADE = 502");
+    EXPECT_THROW(freight::AtualizarAjudante(m, m.vIdApi, QStringLiteral("AtualizarAjudante")), core::EAbort);
+    EXPECT_EQ(linhasLog.last(), qMakePair(QStringLiteral(R"(Atenção! Falha na Atualização do Ajudante - {"error":"registro desconhecido"})"),
+                                          freight::CorLog::Vermelho));
+    EXPECT_EQ(m.vRecurso, "AtualizarAjudante");
+    EXPECT_EQ(coluna("SELECT ID_MOTORISTA_TRAFEGUS FROM NORIX_RH.FUNCIONARIO WHERE ID_ENTIDADE = 502"), QStringList{"A1"});
 }
 
 // A Ravex company: no Resolve; the send stores the trip's, the deliveries' and the NF-e's ids, the

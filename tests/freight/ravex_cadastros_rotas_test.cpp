@@ -6,6 +6,8 @@
 // 811 and 813 of product P1 and 812 of P2) and 82 (customer 11, known; item 821 of P1). Vehicles
 // 9 (wheels 05) and 10 (wheels 03) of fleet type 7 (45.5 m³, 14,000 kg), owner 3.
 #include "freight/monitoring/Cadastros.h"
+#include "freight/monitoring/CadastrosRavex.h"
+#include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "freight/monitoring/U_SelecaoRoteirizacao.h"
 #include "platform/data/TDatabase.h"
@@ -37,6 +39,8 @@ const char* const RecursosCadastro[][2] = {
     {"obterItensRota", "rotas/:id_rota/itens"},
     {"cancelarRota", "rotas/:roteiro_integracao_ravex/cancelar"},
     {"cancelarPedido", "rotas/:roteiro_integracao_ravex/pedidos/cancelar"},
+    {"alterarPontoReferencia", "pontosReferencia/"},
+    {"alterarVeiculo", "veiculos/"},
 };
 
 // Bodies compared as compact text (keys in name order), so that a failure shows them.
@@ -255,6 +259,64 @@ TEST_F(RavexCadastrosRotas, EnviaCargaRegistraTipoTransportadoraEVeiculo)
     EXPECT_EQ(valor("SELECT ID_INTEGRACAO_RAVEX FROM NORIX_FRO.TIPO_FROTA"), "RVX102");
     EXPECT_EQ(valor("SELECT ID_INTEGRACAO_RAVEX FROM NORIX_FRO.PROPRIETARIO"), "TR-99888777000166");
     EXPECT_TRUE(log().contains("Veículo já está integrado com Ravex")) << log().toStdString();
+}
+
+// The changes of a customer and a vehicle Ravex holds, which no button makes: each goes by PUT to
+// the record's own id with the fields it was registered with (the point without its city, the
+// vehicle as a spot one), keeps the id the service answers and writes an alteration row; a
+// record Ravex does not hold is refused without a request, and a refusal of the service is shown
+// and logged pending against the load.
+TEST_F(RavexCadastrosRotas, AlteracoesDePontoEVeiculoVaoAoIdDoRegistro)
+{
+    exec("UPDATE NORIX_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = 'PR10' WHERE CODIGO_CLIENTE = 10");
+    exec("UPDATE NORIX_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = 'G4'");
+    exec("UPDATE NORIX_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = 'TV7'");
+    exec("UPDATE NORIX_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = 'VE9' WHERE CODIGO_EQUIPAMENTO = 9");
+    freight::TMonitoramentoViagens& m = contexto(QStringLiteral("Altera"));
+    const auto& linhasLog = linhasContexto;
+    freight::CadastroRavex c;
+    c.vSequencialPedido = 81;
+    ASSERT_TRUE(freight::AbrePedidoRavex(m, c));
+    EXPECT_TRUE(freight::alterarPontoReferencia(m, c, m.vIdApi, QStringLiteral("alterarPontoReferencia")));
+    c.vCodigoEquipamento = 9;
+    ASSERT_TRUE(freight::AbreVeiculoRavex(m, c));
+    EXPECT_TRUE(freight::alterarVeiculoRavex(m, c, m.vIdApi, QStringLiteral("alterarVeiculo")));
+    EXPECT_EQ(chamadas(), (QStringList{"PUT /ravex/pontosReferencia/PR10", "PUT /ravex/veiculos/VE9"}));
+    EXPECT_EQ(json(corpo("PUT", "/ravex/pontosReferencia/PR10")),
+              json(R"({"codigo":"10","tipoPessoa":"F","cnPjCpf":"11.222.333/0001-81","numeroIdentificacao":"123456",
+                       "nome":"Açougue","telefone":"1932321000","email":"compras@acougue.com.br",
+                       "contato":"compras@acougue.com.br","endereco":"Av. Rondon, 77","complemento":"","bairro":" ",
+                       "cep":"38400100","latitude":"-18.9","longitude":"-48.2","grupoReferenciaId":"G4"})"));
+    EXPECT_EQ(json(corpo("PUT", "/ravex/veiculos/VE9")),
+              json(R"({"tipoVeiculoId":"TV7","frota":"F-09","peso":"14000","cubagem":"45.5","tara":"7000","spot":true})"));
+    EXPECT_TRUE(linhasLog.contains(qMakePair(QStringLiteral("Ponto de Referência alterado com sucesso..."), freight::CorLog::Verde)));
+    EXPECT_EQ(linhas("SELECT L.IDENTIFICADOR, L.CHAVE, L.SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG L "
+                     "JOIN NORIX_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
+                     "WHERE R.NOME_RECURSO LIKE 'alterar%' ORDER BY L.ID_INTEGRACAO_LOG"),
+              (QList<QVariantList>{{"Update de Ponto de Referência Concluído ALTERAÇÃO", "PR10", "Integração Concluida"},
+                                   {"VE9 ALTERAÇÃO", "9", "Integração Concluida"}}));
+    EXPECT_EQ(valor("SELECT ID_INTEGRACAO_RAVEX FROM NORIX_FIN.CLIENTE WHERE CODIGO_CLIENTE = 10"), "PR10");
+    EXPECT_EQ(valor("SELECT ID_INTEGRACAO_RAVEX FROM NORIX_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 9"), "VE9");
+
+    // Vehicle 10 is not at Ravex: refused, nothing sent.
+    peer_.http().clearRequests();
+    c.vCodigoEquipamento = 10;
+    ASSERT_TRUE(freight::AbreVeiculoRavex(m, c));
+    EXPECT_FALSE(freight::alterarVeiculoRavex(m, c, m.vIdApi, QStringLiteral("alterarVeiculo")));
+    EXPECT_EQ(chamadas(), QStringList());
+    EXPECT_EQ(linhasLog.last().second, freight::CorLog::Vermelho);
+
+    // The service refuses the point: nothing stored, the red line and the pending row name the load.
+    peer_.http().answer("/ravex/pontosReferencia/PR10",
+                        support::PeerAnswer::text(R"({"success":"false","message":"cnpj duplicado"})", 200, "application/json"));
+    EXPECT_FALSE(freight::alterarPontoReferencia(m, c, m.vIdApi, QStringLiteral("alterarPontoReferencia")));
+    EXPECT_EQ(linhasLog.last(), qMakePair(QStringLiteral("Atenção! Falha na Alteração do Ponto de Referência - "
+                                                         R"({"success":"false","message":"cnpj duplicado"})"),
+                                          freight::CorLog::Vermelho));
+    EXPECT_EQ(linhas("SELECT L.IDENTIFICADOR, L.SITUACAO FROM NORIX_MAT.INTEGRACAO_LOG L "
+                     "JOIN NORIX_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO "
+                     "WHERE R.NOME_RECURSO = 'alterarPontoReferencia' AND L.SITUACAO <> 'Integração Concluida'"),
+              (QList<QVariantList>{{"700 ALTERAÇÃO", "Integração Pendente (Falha)"}}));
 }
 
 } // namespace

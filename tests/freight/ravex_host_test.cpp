@@ -62,11 +62,25 @@ TEST_F(RavexHost, PedidosVeiculosERotasDoDemo)
         gui::click(*j.btnProcessaRetorno);
     });
     const auto linhas = [&](const char* sql) { return support::rowsOf(*session, sql); };
+    // The demo's own load was made by no import: its "Cancelar Rotas" refuses, sends nothing (the
+    // login included) and logs nothing; both imported routes stay planned.
+    const int pedidosAntes = servicos.peer().http().requestCount();
+    const QVariant logsAntes = linhas("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG").value(0).value(0);
+    QString recusa;
+    abre(9862, [&](TF_IntegracaoMonitoramentoViagens& j) {
+        gui::click(*j.btnCancelaRota);
+        recusa = j.memoRetorno->PlainText();
+    });
+    EXPECT_EQ(servicos.peer().http().requestCount(), pedidosAntes);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG").value(0).value(0), logsAntes);
+    EXPECT_TRUE(recusa.contains("Atenção! O romaneio não veio de uma rota da Ravex: não há rota a cancelar")) << recusa.toStdString();
+    EXPECT_TRUE(servicos.peer().rotasCanceladas().isEmpty());
     // The first route cancelled from its own load's window.
     const double primeira =
         linhas("SELECT SEQUENCIAL_ROMANEIO FROM NORIX_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = 'R-6201'").value(0).value(0).toDouble();
     abre(primeira, [&](TF_IntegracaoMonitoramentoViagens& j) { gui::click(*j.btnCancelaRota); });
     user.verify();
+    EXPECT_EQ(servicos.peer().rotasCanceladas(), QStringList{"R-6201"});
 
     EXPECT_EQ(linhas("SELECT PE.SEQUENCIAL_PEDIDO, NVL2(PE.ID_INTEGRACAO_RAVEX, 1, 0), R.ID_INTEGRACAO_RAVEX, PE.ORDEM_CARREGAMENTO "
                      "FROM NORIX_VEN.PEDIDO PE LEFT JOIN NORIX_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = PE.SEQUENCIAL_ROMANEIO "

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QSet>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -83,12 +85,24 @@ protected:
         exec("INSERT INTO NORIX_FIS.CTE (ID_CTE, SITUACAO, NUMERO_DOCUMENTO, VALOR_TOTAL_CARGA, ID_CTE_VIAGEM_PEDIDO) "
              "VALUES (33, 'C', 79, 10, 3)");
 
-        // The service: every call succeeds and answers a new id, unless the test says otherwise.
+        // The service: every call succeeds and answers a new id, unless the test says otherwise; a
+        // trip's delivery is found by its reference point once one was sent to it.
         peer_.setHandler([this](const support::PeerRequest& r) {
             if (r.path.contains(falhaEm_.load() ? falhaPath_ : QByteArray("\x01")))
-                return support::PeerAnswer::text("{\"success\":\"false\",\"message\":\"recusado\"}", 200, "application/json");
+                return support::PeerAnswer::text("{\"success\":\"false\",\"message\":\"recusado\"}", statusFalha_.load(),
+                                                 "application/json");
             if (r.path.startsWith("/r/viagens/identificador/"))
                 return support::PeerAnswer::text("{\"success\":\"false\"}", 200, "application/json");
+            QMutexLocker trava(&mutex_);
+            const QString caminho = QString::fromUtf8(r.path);
+            if (r.method == "GET" && caminho.contains("/entregas/pontoReferencia/"))
+                return support::PeerAnswer::text(entregas_.contains(caminho.section('/', 3, 3) + '/' + caminho.section('/', -1))
+                                                     ? "{\"success\":\"true\",\"data\":\"achada\"}"
+                                                     : "{\"success\":\"false\"}",
+                                                 200, "application/json");
+            if (r.method == "POST" && caminho.endsWith("/entregas"))
+                entregas_.insert(caminho.section('/', 3, 3) + '/'
+                                 + QJsonDocument::fromJson(r.body).object().value("pontoReferenciaId").toString());
             return support::PeerAnswer::text("{\"success\":\"true\",\"data\":\"ID" + QByteArray::number(++proximo_) + "\"}",
                                              200, "application/json");
         });
@@ -145,7 +159,10 @@ protected:
     support::HttpPeer peer_{support::testTlsIdentity()};
     std::atomic<int> proximo_{0};
     std::atomic<bool> falhaEm_{false};
+    std::atomic<int> statusFalha_{200};
     QByteArray falhaPath_;
+    QMutex mutex_;
+    QSet<QString> entregas_;   // "trip/reference point" of the deliveries sent
     QList<QPair<QString, CorLog>> linhas_;
 };
 
@@ -155,10 +172,14 @@ TEST_F(ViagemRavexTest, ALoadGoesAsTripDeliveriesNfeAndItemsEachUnderItsOwnDeliv
     exec("UPDATE NORIX_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :P WHERE NOME_RECURSO = 'Authenticate'",
          {core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Now())});
     ASSERT_TRUE(envia());
+    // Each delivery is looked up before it goes: order 82's point is new to the trip, order 81 has
+    // the same customer's point, found once 82's delivery went; both are sent, having no id.
     EXPECT_EQ(caminhos(), (QStringList{
                               "GET /r/viagens/identificador/700",
                               "POST /r/viagens",                                  // ID1
+                              "GET /r/viagens/ID1/entregas/pontoReferencia/PR10", // order 82: not found
                               "POST /r/viagens/ID1/entregas",                     // order 82, delivered first: ID2
+                              "GET /r/viagens/ID1/entregas/pontoReferencia/PR10", // order 81: found
                               "POST /r/viagens/ID1/entregas",                     // order 81: ID3
                               "POST /r/viagens/ID1/entregas/ID2/notas",           // NF-e 1002: ID4
                               "POST /r/viagens/ID1/entregas/ID2/notas/ID4/itens", // item 3: ID5
@@ -183,7 +204,7 @@ TEST_F(ViagemRavexTest, ALoadGoesAsTripDeliveriesNfeAndItemsEachUnderItsOwnDeliv
     EXPECT_EQ(viagem["possuiOrdemEspecial"], QJsonValue(false));
     EXPECT_TRUE(viagem["estimativaInicio"].toString().endsWith("Z"));
 
-    const QJsonObject entrega = QJsonDocument::fromJson(peer_.requests()[2].body).object();
+    const QJsonObject entrega = QJsonDocument::fromJson(peer_.requests()[3].body).object();
     EXPECT_EQ(entrega["sequencia"].toString(), "1");
     EXPECT_EQ(entrega["cidade"].toString(), "Sumaré/SP");   // the delivery place before the customer
     EXPECT_EQ(entrega["latitude"].toString(), "-22.8");
@@ -192,25 +213,25 @@ TEST_F(ViagemRavexTest, ALoadGoesAsTripDeliveriesNfeAndItemsEachUnderItsOwnDeliv
     EXPECT_EQ(entrega["pesoBruto"].toString(), "201");
     EXPECT_EQ(entrega["dataEstimadaInicioEntrega"], QJsonValue(QJsonValue::Null));
 
-    const QJsonObject comCte = QJsonDocument::fromJson(peer_.requests()[6].body).object();
+    const QJsonObject comCte = QJsonDocument::fromJson(peer_.requests()[8].body).object();
     EXPECT_EQ(comCte["numero"].toString(), "6003");
     EXPECT_EQ(comCte["numeroCte"].toString(), "77");
     EXPECT_EQ(comCte["valorCte"].toString(), "250.75");
     EXPECT_EQ(comCte["numeroPedido"].toString(), "ID2");
     EXPECT_EQ(comCte["pesoBruto"].toString(), "100.5");
     EXPECT_TRUE(comCte["dataEmissaoCte"].toString().endsWith(".000Z"));
-    const QJsonObject semCte = QJsonDocument::fromJson(peer_.requests()[4].body).object();
+    const QJsonObject semCte = QJsonDocument::fromJson(peer_.requests()[6].body).object();
     EXPECT_FALSE(semCte.contains("numeroCte"));
     EXPECT_FALSE(semCte.contains("dataEmissaoCte"));
     EXPECT_FALSE(semCte.contains("valorCte"));
 
-    const QJsonObject caixa = QJsonDocument::fromJson(peer_.requests()[10].body).object();
+    const QJsonObject caixa = QJsonDocument::fromJson(peer_.requests()[12].body).object();
     EXPECT_EQ(caixa["sequencia"].toString(), "2");
     EXPECT_EQ(caixa["pesoBruto"].toString(), "10");   // 4 boxes of 2.5
     EXPECT_EQ(caixa["pesoLiquido"].toString(), "10");
     EXPECT_EQ(caixa["valorUnitario"].toString(), "3.75");
     EXPECT_EQ(caixa["produtoId"].toString(), "RP1");
-    EXPECT_EQ(QJsonDocument::fromJson(peer_.requests()[9].body).object()["pesoBruto"].toString(), "12");
+    EXPECT_EQ(QJsonDocument::fromJson(peer_.requests()[11].body).object()["pesoBruto"].toString(), "12");
 
     EXPECT_EQ(valor("SELECT ID_VIAGEM_MONITORAMENTO FROM NORIX_VEN.ROMANEIO").toString(), "ID1");
     EXPECT_EQ(coluna("SELECT ID_ENTREGA_MONITORAMENTO FROM NORIX_VEN.PEDIDO ORDER BY SEQUENCIAL_PEDIDO"), (QStringList{"ID3", "ID2"}));
@@ -222,16 +243,29 @@ TEST_F(ViagemRavexTest, ALoadGoesAsTripDeliveriesNfeAndItemsEachUnderItsOwnDeliv
               (QStringList(3, "Confirmação de Envio de Nota Fiscal Concluído INCLUSÃO")));
     EXPECT_EQ(coluna("SELECT CHAVE FROM NORIX_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 64 ORDER BY ID_INTEGRACAO_LOG"),
               (QStringList{"82", "81"}));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG").toInt(), 10);
+    // The delivery found is a consultation row keyed to the load; the one not found writes none.
+    EXPECT_EQ(coluna("SELECT IDENTIFICADOR || '|' || CHAVE FROM NORIX_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 68"),
+              QStringList{"Localiza Entrega CONSULTA|700"});
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG").toInt(), 11);
     EXPECT_TRUE(viu("Viagem Faturada não encontrada", CorLog::Destaque));
+    const QList<QPair<QString, CorLog>> entregaDe82{{"Localizando Entrega: 82", CorLog::Preto},
+                                                    {"Entrega não encontrada", CorLog::Destaque},
+                                                    {"Enviando Entrega", CorLog::Preto},
+                                                    {"Entrega do pedido: 82", CorLog::Preto}};
+    const qsizetype inicio82 = linhas_.indexOf(entregaDe82.first());
+    ASSERT_GE(inicio82, 0);
+    EXPECT_EQ(linhas_.mid(inicio82, 4), entregaDe82);
+    EXPECT_TRUE(viu("Entrega encontrada", CorLog::Verde));
     EXPECT_TRUE(viu("Notas Fiscal Concluída", CorLog::Verde));
 
-    // Sent again: nothing more than the look-up goes out.
+    // Sent again: nothing more than the look-ups goes out.
     peer_.clearRequests();
     linhas_.clear();
     ASSERT_TRUE(envia());
-    EXPECT_EQ(caminhos(), QStringList{"GET /r/viagens/identificador/700"});
+    EXPECT_EQ(caminhos(), (QStringList{"GET /r/viagens/identificador/700", "GET /r/viagens/ID1/entregas/pontoReferencia/PR10",
+                                       "GET /r/viagens/ID1/entregas/pontoReferencia/PR10"}));
     EXPECT_TRUE(viu("Viagem já está integrado com Ravex", CorLog::Destaque));
+    EXPECT_FALSE(viu("Entrega não encontrada", CorLog::Destaque));
     EXPECT_TRUE(viu("Entrega do pedido: 82 já está integrado com Ravex", CorLog::Destaque));
     EXPECT_TRUE(viu("Nota Fiscal Documento: 6003 Série: 1 já está integrado com Ravex", CorLog::Destaque));
     EXPECT_TRUE(viu("Item Nota Fiscal: 2 já está integrado com Ravex", CorLog::Destaque));
@@ -260,10 +294,21 @@ TEST_F(ViagemRavexTest, ARefusalAtAnyStepKeepsWhatWasSentAndTheNextRunSendsOnlyT
               (QStringList{"-", "-", "ID5", "-"}));
     EXPECT_EQ(coluna("SELECT NVL(ID_INTEGRACAO_MONITORAMENTO, '-') FROM NORIX_NFE.NOTA_FISCAL ORDER BY ID_NOTA_FISCAL"),
               (QStringList{"-", "ID4", "ID6"}));
+    // A delivery look-up the service does not answer stops the send before any delivery goes.
+    falhaPath_ = "/pontoReferencia/";
+    statusFalha_ = 503;
+    peer_.clearRequests();
+    linhas_.clear();
+    EXPECT_FALSE(envia());
+    EXPECT_EQ(caminhos(), (QStringList{"GET /r/viagens/identificador/700", "GET /r/viagens/ID1/entregas/pontoReferencia/PR10"}));
+    ASSERT_FALSE(linhas_.isEmpty());
+    EXPECT_TRUE(linhas_.last().first.startsWith("Atenção! Falha no Localiza Entrega - ")) << linhas_.last().first.toStdString();
+    EXPECT_EQ(linhas_.last().second, CorLog::Vermelho);
     falhaEm_ = false;
     peer_.clearRequests();
     ASSERT_TRUE(envia());
-    EXPECT_EQ(caminhos(), (QStringList{"GET /r/viagens/identificador/700", "POST /r/viagens/ID1/entregas/ID2/notas/ID6/itens",
+    EXPECT_EQ(caminhos(), (QStringList{"GET /r/viagens/identificador/700", "GET /r/viagens/ID1/entregas/pontoReferencia/PR10",
+                                       "GET /r/viagens/ID1/entregas/pontoReferencia/PR10", "POST /r/viagens/ID1/entregas/ID2/notas/ID6/itens",
                                        "POST /r/viagens/ID1/entregas/ID3/notas", "POST /r/viagens/ID1/entregas/ID3/notas/ID8/itens",
                                        "POST /r/viagens/ID1/entregas/ID3/notas/ID8/itens"}));
 }

@@ -310,3 +310,43 @@ TEST_F(Keyboard, CtrlTabTurnsThePageFromAFieldInsideIt)
     EXPECT_EQ(paginas->ActivePageIndex(), 2);
     EXPECT_EQ(form->ActiveControl(), campos[2]);
 }
+
+TEST_F(Keyboard, AltAnswersTheFirstControlMarkingTheKeyWhateverItsKind)
+{
+    int novos = 0;
+    auto* novo = new TSpeedButton(form);
+    novo->SetParent(form->Panel);
+    novo->SetCaption("&Novo");
+    novo->OnClick = [&](TObject*) { ++novos; };
+    const auto radio = [&](const char* legenda, int top) {
+        auto* r = new TRadioButton(form);
+        r->SetParent(form);
+        r->SetCaption(QString::fromUtf8(legenda));
+        r->SetTop(top);
+        return r;
+    };
+    TRadioButton* minusculas = radio("Mi&núsculas", 230);   // N is Novo's: it comes first
+    TRadioButton* identico = radio("&Idêntico", 250);
+    auto* ativo = new TCheckBox(form);
+    ativo->SetParent(form);
+    ativo->SetCaption("&Ativo");
+    ativo->SetTop(270);
+    auto* obs = new TLabel(form);
+    obs->SetParent(form);
+    obs->SetCaption(QString::fromUtf8("&Observação"));
+    obs->FocusControl = form->M_Obs;
+
+    ASSERT_TRUE(gui::focus(*form->E_Um));
+    gui::pressKey(*form, 'N', ssAlt);
+    EXPECT_EQ(novos, 1);
+    EXPECT_FALSE(minusculas->Checked());
+    gui::pressKey(*form, 'I', ssAlt);
+    EXPECT_TRUE(identico->Checked());
+    EXPECT_EQ(form->ActiveControl(), identico);
+    gui::pressKey(*form, 'A', ssAlt);
+    EXPECT_TRUE(ativo->Checked());
+    EXPECT_EQ(form->ActiveControl(), ativo);
+    gui::pressKey(*form, 'O', ssAlt);
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+    EXPECT_EQ(static_cast<QLineEdit*>(form->E_Um->Widget())->text(), QString());
+}

@@ -56,6 +56,16 @@ PeerAnswer MonitoramentoPeer::atende(const PeerRequest& r)
                 return json(codigo.isEmpty() ? QJsonObject{} : QJsonObject{{QStringLiteral("codigo"), codigo}});
             }
             const Registro reg = Registros.value(recurso);
+            if (r.method == "PUT") {
+                // A change of a record it knows: by plate or CPF, a driver by its own code.
+                const QString chave = partes.value(2);
+                QString codigo = conhecidos_.value(recurso + u'/' + chave);
+                if (recurso == u"motorista")
+                    codigo = conhecidos_.key(chave).startsWith(QStringLiteral("motorista/")) ? chave : QString();
+                if (codigo.isEmpty())
+                    return json({{QStringLiteral("error"), QStringLiteral("registro desconhecido")}}, 404);
+                return json({{recurso == u"ajudante" ? QStringLiteral("codigo_ajudante") : QStringLiteral("codigo"), codigo}});
+            }
             const QJsonObject item = corpo.value(recurso).toArray().first().toObject();
             const QString codigo = QString::number(++proximo_);
             conhecidos_.insert(recurso + u'/' + item.value(QLatin1String(reg.chave)).toString(), codigo);
@@ -72,7 +82,14 @@ PeerAnswer MonitoramentoPeer::atende(const PeerRequest& r)
         if (recurso == u"token")
             return json({{QStringLiteral("access_token"), QStringLiteral("rvx-") + QString::number(++proximo_)}});
         if (recurso == u"viagens" && partes.value(2) == u"identificador")
-            return json({{QStringLiteral("success"), QStringLiteral("false")}});
+            return viagensRavex_.contains(partes.value(3))
+                       ? json({{QStringLiteral("success"), QStringLiteral("true")}, {QStringLiteral("data"), viagensRavex_.value(partes.value(3))}})
+                       : json({{QStringLiteral("success"), QStringLiteral("false")}});
+        if (recurso == u"viagens" && partes.size() == 2 && r.method == "POST") {
+            const QString id = QStringLiteral("RVX") + QString::number(++proximo_);
+            viagensRavex_.insert(corpo.value(QStringLiteral("identificador")).toString(), id);
+            return json({{QStringLiteral("success"), QStringLiteral("true")}, {QStringLiteral("data"), id}});
+        }
         return json({{QStringLiteral("success"), QStringLiteral("true")},
                      {QStringLiteral("data"), QStringLiteral("RVX") + QString::number(++proximo_)}});
     } else if (servico == u"pathfind") {
@@ -117,6 +134,26 @@ std::optional<PeerAnswer> MonitoramentoPeer::atendeRavex(const PeerRequest& r, c
     }
     if (r.method == "GET" && recurso == u"transportadoras" && !partes.value(2).isEmpty())
         return sucesso(QJsonObject{{QStringLiteral("id"), QStringLiteral("TR-") + partes.value(2)}});
+    // A trip's deliveries, known by their customer's reference point once sent.
+    if (recurso == u"viagens" && partes.value(3) == u"entregas" && partes.size() == 4 && r.method == "POST") {
+        const QString ponto = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("pontoReferenciaId")).toString();
+        const QString id = QStringLiteral("RVX") + QString::number(++proximo_);
+        entregas_[partes.value(2)].insert(ponto, id);
+        return sucesso(id);
+    }
+    if (recurso == u"viagens" && partes.value(3) == u"entregas" && partes.value(4) == u"pontoReferencia" && r.method == "GET") {
+        const QString id = entregas_.value(partes.value(2)).value(partes.value(5));
+        if (partes.value(5).isEmpty() || id.isEmpty())
+            return json({{QStringLiteral("success"), QStringLiteral("false")}, {QStringLiteral("message"), QStringLiteral("entrega desconhecida")}});
+        return sucesso(id);
+    }
+    if (recurso == u"viagens" && partes.value(3) == u"cancelar" && r.method == "PUT") {
+        entregas_.remove(partes.value(2));
+        viagensRavex_.remove(viagensRavex_.key(partes.value(2)));
+    }
+    // A register already at Ravex, changed: a reference point answers its id, a vehicle its own.
+    if (r.method == "PUT" && (recurso == u"pontosReferencia" || recurso == u"veiculos") && !partes.value(2).isEmpty())
+        return recurso == u"veiculos" ? sucesso(partes.value(2)) : sucesso(QJsonObject{{QStringLiteral("id"), partes.value(2)}});
     if (recurso != u"rotas")
         return std::nullopt;
     const QString id = partes.value(2);

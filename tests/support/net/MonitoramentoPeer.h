@@ -1,8 +1,9 @@
 #pragma once
 // A local https peer that plays the trip-monitoring services as the demo's resource rows name
-// them: Trafegus under /trafegus/ (vehicles, drivers, assistants and carriers it knows by key, trips
-// inserted and their status changed), Ravex under /ravex/ (a token, every record accepted with a
-// new id) and Pathfind under /pathfind/ (a token, loading confirmed, release requested, done,
+// them: Trafegus under /trafegus/ (vehicles, drivers, assistants and carriers it knows by key and
+// changes, trips inserted and their status changed), Ravex under /ravex/ (a token, every record
+// accepted with a new id, a trip found by its load and its deliveries by their reference point
+// once sent, reference points and vehicles changed) and Pathfind under /pathfind/ (a token, loading confirmed, release requested, done,
 // reverted), the risk-management SMP port under /apisul/ (SmpPeer) and the SOAP trip port of
 // layout R under /sivirafull/ (RavexPeer). A test scripts a failure with http().answer(path, ...).
 #include "tests/support/net/HttpPeer.h"
@@ -42,6 +43,8 @@ private:
     std::optional<PeerAnswer> atendeRavex(const PeerRequest& r, const QStringList& partes);
     QList<RotaPlanejada> rotas_;
     QStringList canceladas_;
+    QHash<QString, QString> viagensRavex_;                // a trip's identifier (the load) -> its id
+    QHash<QString, QHash<QString, QString>> entregas_;   // trip -> reference point -> delivery id
     PeerAnswer atende(const PeerRequest& r);
     HttpPeer peer_;
     QMutex mutex_;
