@@ -250,8 +250,9 @@ TEST_F(NotaNova, TheBoletosOfANewInvoicePrintThroughTheComponent)
         exec("INSERT INTO NORIX_FIN.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
     exec("UPDATE NORIX_FIN.PARAMETROS SET IMPRIME_BOLETO_LASER = 1, CAMINHO_IMAGENS_COBREBEMX = 'C:\\Boletos' "
          "WHERE CODIGO_EMPRESA = 1");
-    exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
-         "VALUES (1, 2370, '1', 1)");
+    // The demo's Bradesco account, under approval, approved for boletos of species 1.
+    exec("UPDATE NORIX_FIN.HOMOLOGACAO_BOLETO SET VERSAO_PATCH = '1', HOMOLOGADO = 1 "
+         "WHERE ID_ESPECIE_COBRANCA = 1 AND SEQUENCIAL_CONTA_CORRENTE = 2370");
     commit();
     auto manager = host::startDemoManager(session());
     const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
