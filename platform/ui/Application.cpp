@@ -1,11 +1,13 @@
 #include "platform/ui/Application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
 #include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
 #include "platform/ui/Private.h"
 #include "platform/ui/Style.h"
 
@@ -26,6 +28,12 @@ struct DepthStep {
 int DispatchDepth()
 {
     return dispatchDepth;
+}
+
+void AwaitingUser()
+{
+    if (dispatchDepth == 0)
+        db::TDatabase::ReleaseOpenReads();
 }
 
 ModalLoopScope::ModalLoopScope() : savedDepth_(dispatchDepth), savedKeys_(keysBeingHandled)
@@ -80,6 +88,7 @@ bool Dispatch(const std::function<void()>& handler)
     }
     if (TForm* modal = Application->ModalForm())
         modal->CheckModalClose();
+    AwaitingUser();
     return ok;
 }
 
@@ -122,6 +131,7 @@ public:
 };
 
 bool focusFromProgram = false;
+QPointer<QWidget> takingQtFocus;   // the widget whose focus change from Qt is being handled
 
 void onQtFocusChanged(QWidget* old, QWidget* now)
 {
@@ -137,7 +147,10 @@ void onQtFocusChanged(QWidget* old, QWidget* now)
     if (!form || form->Destroying() || form->ActiveControl() == target)
         return;
     bool moved = false;
+    const QPointer<QWidget> outer = takingQtFocus;
+    takingQtFocus = now;
     Dispatch([&] { moved = form->SetFocusedControl(target); });
+    takingQtFocus = outer;
     if (!moved && old) {
         // OnExit refused to let go: the focus goes back once Qt has finished moving it.
         QPointer<QWidget> back(old);
@@ -156,6 +169,14 @@ void EnsureQtHooks()
     ApplyLookAndFeel();
     qApp->installEventFilter(new KeyFilter(qApp));   // goes with the application
     QObject::connect(qApp, &QApplication::focusChanged, qApp, &onQtFocusChanged);
+    // A grid reads rows as the user scrolls, outside any handler: the loop's idle moment lets go.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, qApp, &AwaitingUser);
+}
+
+bool QtIsGivingFocusWithin(const QWidget* widget)
+{
+    return takingQtFocus && (takingQtFocus == widget || widget->isAncestorOf(takingQtFocus));
 }
 
 void SetFocusFromProgram(QWidget* widget)
