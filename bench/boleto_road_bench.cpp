@@ -9,9 +9,9 @@
 // straight on the engine's cursor (each row the road read, read again; its writes rolled back),
 // and the boleto engine drawing the same title's boleto from memory into a PDF.
 #include "bench/Fixture.h"
+#include "bench/StatementRecorder.h"
 #include "boletos/gbBoleto5.h"
 #include "host/DemoDatabase.h"
-#include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -38,106 +38,14 @@ double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// ---- the statements the road sends, recorded as they go -----------------------------------------
-
-struct Comando {
-    QString sql;
-    std::vector<std::tuple<QString, QVariant, server::BindDirection, server::OracleType>> binds;
-    int linhas = 0;   // rows the road read
-};
-
-class CursorGravado final : public server::Cursor {
-public:
-    CursorGravado(std::unique_ptr<server::Cursor> dentro, std::vector<Comando>* gravados, QString sql)
-        : dentro_(std::move(dentro)), gravados_(gravados), sql_(std::move(sql))
-    {
-    }
-    QStringList parameterNames() const override { return dentro_->parameterNames(); }
-    void bind(const QString& name, const QVariant& value, server::BindDirection direction, server::OracleType type) override
-    {
-        binds_.emplace_back(name, value, direction, type);
-        dentro_->bind(name, value, direction, type);
-    }
-    void clearBindings() override
-    {
-        binds_.clear();
-        dentro_->clearBindings();
-    }
-    void execute() override
-    {
-        if (gravados_) {
-            gravados_->push_back({sql_, binds_, 0});
-            atual_ = int(gravados_->size()) - 1;
-        }
-        dentro_->execute();
-    }
-    bool next() override
-    {
-        const bool ha = dentro_->next();
-        if (ha && gravados_ && atual_ >= 0)
-            ++(*gravados_)[std::size_t(atual_)].linhas;
-        return ha;
-    }
-    int columnCount() const override { return dentro_->columnCount(); }
-    const server::ColumnInfo& column(int index) const override { return dentro_->column(index); }
-    QVariant value(int index) const override { return dentro_->value(index); }
-    int fetch(server::RowSink& sink, int maxRows) override
-    {
-        const int lidas = dentro_->fetch(sink, maxRows);
-        if (gravados_ && atual_ >= 0)
-            (*gravados_)[std::size_t(atual_)].linhas += lidas;
-        return lidas;
-    }
-    long long rowsAffected() const override { return dentro_->rowsAffected(); }
-    QVariant outValue(const QString& name) const override { return dentro_->outValue(name); }
-    bool isQuery() const override { return dentro_->isQuery(); }
-
-private:
-    std::unique_ptr<server::Cursor> dentro_;
-    std::vector<Comando>* gravados_;
-    QString sql_;
-    std::vector<std::tuple<QString, QVariant, server::BindDirection, server::OracleType>> binds_;
-    int atual_ = -1;
-};
-
-// The embedded engine, with every statement written down while `gravados` is set.
-class ConexaoGravada final : public db::Connection {
-public:
-    explicit ConexaoGravada(server::Session& session) : dentro_(db::embeddedConnection(session)) {}
-    std::vector<Comando>* gravados = nullptr;
-    std::unique_ptr<server::Cursor> prepare(const QString& sql) override
-    {
-        return std::make_unique<CursorGravado>(dentro_->prepare(sql), gravados, sql);
-    }
-    std::optional<db::RoutineSignature> describeRoutine(const QString& name) override { return dentro_->describeRoutine(name); }
-    QString callStatement(const QString& name, const QStringList& arguments, const QString& result) const override
-    {
-        return dentro_->callStatement(name, arguments, result);
-    }
-    void commit() override { dentro_->commit(); }
-    void rollback() override { dentro_->rollback(); }
-    bool inTransaction() const override { return dentro_->inTransaction(); }
-    void savepoint(const QString& name) override { dentro_->savepoint(name); }
-    void rollbackToSavepoint(const QString& name) override { dentro_->rollbackToSavepoint(name); }
-    void releaseSavepoint(const QString& name) override { dentro_->releaseSavepoint(name); }
-    std::unique_ptr<db::Connection> openSibling(const QString& user, const QString& password) const override
-    {
-        return dentro_->openSibling(user, password);
-    }
-    server::Session* embeddedSession() const override { return dentro_->embeddedSession(); }
-
-private:
-    std::unique_ptr<db::Connection> dentro_;
-};
-
 // ---- the database ---------------------------------------------------------------------------------
 
 struct Base {
     QTemporaryDir pasta;
     std::unique_ptr<server::Session> session;
-    std::shared_ptr<ConexaoGravada> conexao;
+    std::shared_ptr<bench::RecordingConnection> conexao;
     core::Owned<db::TDatabase> database;
-    std::vector<Comando> comandos;   // of the last road
+    std::vector<bench::RecordedStatement> comandos;   // of the last road
 };
 
 // Five years of the demo company's titles of its demo customers, one in two settled.
@@ -178,7 +86,7 @@ std::unique_ptr<Base> criaBase(int mais)
     maisTitulos(s, mais);
     s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
     s.commit();
-    b->conexao = std::make_shared<ConexaoGravada>(s);
+    b->conexao = std::make_shared<bench::RecordingConnection>(s);
     b->database.reset(new db::TDatabase());
     b->database->SetDatabaseName(QStringLiteral("Data_Base"));
     b->database->SetHandle(b->conexao);
@@ -293,7 +201,7 @@ void BM_CaminhoDoBoleto(benchmark::State& state)
         state.PauseTiming();
         desfazBoleto(*b.session);
         b.comandos.clear();
-        b.conexao->gravados = &b.comandos;
+        b.conexao->recording = &b.comandos;
         state.ResumeTiming();
         core::Owned<TF_Titulo_Receber_Novo> lista = abreLista();
         if (!lista) {
@@ -303,7 +211,7 @@ void BM_CaminhoDoBoleto(benchmark::State& state)
         usuario.inicia();
         lista->b_Boleto->Click();
         usuario.fim(Lista);
-        b.conexao->gravados = nullptr;
+        b.conexao->recording = nullptr;
         if (!usuario.erro.isEmpty()) {
             state.SkipWithError(usuario.erro.toStdString().c_str());
             break;
@@ -325,16 +233,7 @@ void BM_ComandosDoCaminho(benchmark::State& state)
     desfazBoleto(*b.session);
     int linhas = 0;
     for (auto _ : state) {
-        linhas = 0;
-        for (const Comando& c : b.comandos) {
-            auto cursor = b.session->prepare(c.sql);
-            for (const auto& [nome, valor, direcao, tipo] : c.binds)
-                cursor->bind(nome, valor, direcao, tipo);
-            cursor->execute();
-            for (int linha = 0; linha < c.linhas && cursor->next(); ++linha, ++linhas)
-                for (int coluna = 0; coluna < cursor->columnCount(); ++coluna)
-                    benchmark::DoNotOptimize(cursor->value(coluna));
-        }
+        linhas = bench::replay(*b.session, b.comandos);
         state.PauseTiming();
         b.session->rollback();
         desfazBoleto(*b.session);
