@@ -5,40 +5,19 @@
 //
 // Baseline in the same run: the statements the step sent, recorded on its way and replayed straight
 // on the engine's cursor (each row it read, read again; its writes rolled back).
+#include "bench/DemoRoad.h"
 #include "bench/Fixture.h"
-#include "bench/StatementRecorder.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "freight/U_Fretes_CTRC.h"
 #include "freight/U_Fretes_CTRC_Detalhe.h"
-#include "host/DemoDatabase.h"
-#include "platform/data/TDatabase.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
 #include "server/Session.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 
 namespace {
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct Base {
-    QTemporaryDir pasta;
-    std::unique_ptr<server::Session> session;
-    std::shared_ptr<bench::RecordingConnection> conexao;
-    core::Owned<db::TDatabase> database;
-    std::vector<bench::RecordedStatement> comandos;   // of the last press
-};
 
 // Five years of printed bills of company 2 between the demo's sender and recipient.
 void maisFretes(server::Session& s, int quantos)
@@ -55,24 +34,18 @@ void maisFretes(server::Session& s, int quantos)
     }
 }
 
-bench::Fixture<Base> atual;
+bench::Fixture<bench::RecordedDemo> atual;
 
-std::unique_ptr<Base> criaBase(int mais)
+std::unique_ptr<bench::RecordedDemo> criaBase(int mais)
 {
-    auto b = std::make_unique<Base>();
-    b->session = host::openDemoDatabase(b->pasta.filePath(QStringLiteral("demo.db")));
-    server::Session& s = *b->session;
-    maisFretes(s, mais);
-    s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(2); END;"));
-    s.commit();
-    b->conexao = std::make_shared<bench::RecordingConnection>(s);
-    b->database.reset(new db::TDatabase());
-    b->database->SetDatabaseName(QStringLiteral("Data_Base"));
-    b->database->SetHandle(b->conexao);
-    return b;
+    return std::make_unique<bench::RecordedDemo>([mais](server::Session& s) {
+        maisFretes(s, mais);
+        s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(2); END;"));
+        s.commit();
+    });
 }
 
-Base& base(int mais)
+bench::RecordedDemo& base(int mais)
 {
     return atual.get([&] { return criaBase(mais); }, mais);
 }
@@ -102,17 +75,11 @@ public:
         auto* editor = dynamic_cast<TF_Fretes_CTRC_Detalhe*>(&f);
         if (!editor || editor->DBEditNumero->Text().isEmpty())
             erro = QStringLiteral("the editor shows no proposed number");
-        const double agora = cpuMs();
+        const double agora = bench::processCpuMs();
         passos[Novo] += agora - desde;
         desde = agora;
         f.SetModalResult(ui::mrCancel);
     }
-};
-
-struct Interacao {
-    explicit Interacao(ui::TUserInteraction* u) : antes(ui::Application->SetInteraction(u)) {}
-    ~Interacao() { ui::Application->SetInteraction(antes); }
-    ui::TUserInteraction* antes;
 };
 
 struct Pesquisas {
@@ -130,20 +97,20 @@ struct Pesquisas {
 
 void BM_NovoFrete(benchmark::State& state)
 {
-    Base& b = base(int(state.range(0)));
+    bench::RecordedDemo& b = base(int(state.range(0)));
     Pesquisas pesquisas;
     Usuario usuario;
-    Interacao interacao(&usuario);
+    bench::ScopedInteraction interacao(&usuario);
     core::Owned<TF_Fretes_CTRC> lista(core::Create<TF_Fretes_CTRC>(nullptr));
     lista->Show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        b.comandos.clear();
-        b.conexao->recording = &b.comandos;
-        usuario.desde = cpuMs();
+        b.statements.clear();
+        b.connection->recording = &b.statements;
+        usuario.desde = bench::processCpuMs();
         lista->B_Novo->Click();
-        usuario.passos[Cancela] += cpuMs() - usuario.desde;
-        b.conexao->recording = nullptr;
+        usuario.passos[Cancela] += bench::processCpuMs() - usuario.desde;
+        b.connection->recording = nullptr;
         if (!usuario.erro.isEmpty()) {
             state.SkipWithError(usuario.erro.toStdString().c_str());
             break;
@@ -151,25 +118,25 @@ void BM_NovoFrete(benchmark::State& state)
     }
     for (int p = 0; p < Passos; ++p)
         state.counters[NomesPassos[p]] = benchmark::Counter(usuario.passos[p], benchmark::Counter::kAvgIterations);
-    state.counters["statements"] = double(b.comandos.size());
+    state.counters["statements"] = double(b.statements.size());
 }
 
 // Baseline: the statements of the last press, straight on the engine's cursor.
 void BM_ComandosDoNovo(benchmark::State& state)
 {
-    Base& b = base(int(state.range(0)));
-    if (b.comandos.empty()) {
+    bench::RecordedDemo& b = base(int(state.range(0)));
+    if (b.statements.empty()) {
         state.SkipWithError("run BM_NovoFrete first: it records the statements");
         return;
     }
     int linhas = 0;
     for (auto _ : state) {
-        linhas = bench::replay(*b.session, b.comandos);
+        linhas = bench::replay(*b.session, b.statements);
         state.PauseTiming();
         b.session->rollback();
         state.ResumeTiming();
     }
-    state.counters["statements"] = double(b.comandos.size());
+    state.counters["statements"] = double(b.statements.size());
     state.counters["rows"] = linhas;
 }
 
