@@ -71,6 +71,7 @@ public:
     // embedded engine's; TDataSet::ReleaseRead): the program calls it whenever it waits for the
     // user, so that no window holds a database between the user's actions.
     static void ReleaseOpenReads();
+    static bool OpenReadsHeld();   // whether ReleaseOpenReads() has anything to let go of
     int DataSetCount() const { return int(dataSets_.size()); }
     TDataSet* DataSets(int index) const { return dataSets_.at(std::size_t(index)); }
 

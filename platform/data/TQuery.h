@@ -47,6 +47,7 @@ protected:
     int InternalFetch(RowWriter& rows, int maxRows) override;
     void InternalClose() override;
     bool InternalReleaseRead() override;
+    bool InternalReadReleased() const override { return released_; }
 
 private:
     void sqlChanged();
