@@ -450,3 +450,63 @@ TEST_F(NotaNova, ANewInvoiceGoesFromNovoToAuthorisedAndCancelled)
 }
 
 } // namespace
+
+namespace {
+
+// Two stations have the same new invoice open; the other closes or cancels it first. This station's
+// close, or a line it adds, is refused naming what the invoice is now, and nothing of the other's is
+// overwritten: a cancelled invoice gets no NF-e record, a closed one keeps its one, and the lines
+// and totals stay as they were.
+TEST_F(NotaNova, AnInvoiceClosedOrCancelledAtAnotherStationIsNotChangedOverIt)
+{
+    const struct {
+        const char* outra;
+        const char* situacao;
+        const char* descricao;
+        int nfe;
+    } casos[] = {
+        {"VALIDAR_NOTA_AVULSA", "G", "Em Emissão", 1},
+        {"CANCELA_NOTA_SAIDA_AVULSA", "C", "Cancelada", 0},
+    };
+    auto outra = session().openSibling();
+    for (const auto& c : casos) {
+        for (const bool fecha : {true, false}) {
+            SCOPED_TRACE(std::string(c.outra) + (fecha ? ", closed here" : ", a line added here"));
+            QVariant nota;
+            novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+                cabecalho(d, 50, 100);
+                d.PageControl1->ClickTab(d.TabSheet2);
+                linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
+                nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
+                outra->execute(QStringLiteral("BEGIN NORIX_MAT.PKG_NOTA_SAIDA.%1(:1); END;").arg(QLatin1String(c.outra)),
+                               {nota});
+                outra->execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = :1 WHERE SEQUENCIAL_NOTA_SAIDA = :2"),
+                               {QString::fromLatin1(c.situacao), nota});
+                outra->commit();
+                const QString recusa = QStringLiteral("A nota foi alterada por outro usuário e agora está \"%1\"! Nada foi "
+                                                      "gravado; saia da nota e abra-a novamente.")
+                                           .arg(QString::fromUtf8(c.descricao));
+                if (fecha) {
+                    user.expectMessage(recusa).withType(ui::mtError);
+                    gui::click(*d.b_conferir_nota);
+                    EXPECT_FALSE(d.ModalEnded());
+                } else {
+                    linha(d, {.produto = "3002", .peso = "4,5", .preco = "33,33"}, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+                        user.expectMessage(recusa).withType(ui::mtError);
+                        gui::click(*e.B_Grava);
+                        EXPECT_FALSE(e.ModalEnded());
+                    });
+                }
+            });
+            EXPECT_EQ(rows("SELECT N.SITUACAO, N.VALOR_TOTAL, (SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO I "
+                           "WHERE I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA), (SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL F "
+                           "WHERE F.SEQUENCIAL_NOTA = N.SEQUENCIAL_NOTA_SAIDA AND F.ORIGEM = 'S') "
+                           "FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = :1",
+                           {nota}),
+                      (QList<QVariantList>{{c.situacao, 315, 1, c.nfe}}));
+        }
+    }
+    semErros();
+}
+
+} // namespace
