@@ -4,8 +4,8 @@
 #include "tests/boletos/emissao_fixture.h"
 
 #include "edoc/U_eDoc.h"
-#include "edoc/dialogs/U_eDocCancelamento.h"
 #include "framework/Componentes.h"
+#include "tests/edoc/CancelamentoNFe.h"
 #include "tests/edoc/DemoHost.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/RegistroBoletoPeer.h"
@@ -179,13 +179,7 @@ TEST_F(BoletosDemo, TheDemosLoadCancelledCancelsItsInvoicesOpenTitles)
 {
     edoctest::DemoHost demo;
     user.expectPrintDocumentContaining("Merge.pdf");
-    user.expectMessage("Deseja realmente Cancelar esta(s) NFe(s)?").answer(ui::mrYes);
-    user.onModal("TF_eDocCancelamento", [](ui::TForm& f) {
-        auto& d = static_cast<TF_eDocCancelamento&>(f);
-        d.MemoJustificativaCancelamento->SetText(QStringLiteral("Carga devolvida pelo cliente na entrega"));
-        gui::click(*d.B_OK);
-        return ui::mrNone;
-    });
+    edoctest::confirmaCancelamentoNFe(user, QStringLiteral("Carga devolvida pelo cliente na entrega"));
     const QString log = demo.romaneios(user, {9603}, [](TF_eDoc& e) {
         gui::click(*e.btnEnvia);
         gui::click(*e.btnCancela);

@@ -1,6 +1,6 @@
 // New stand-alone invoices made from the list's "Novo" on the demo database: the header chosen in
 // its searches, the lines typed in the item editor, and what reaches the database read back.
-#include "edoc/dialogs/U_eDocCancelamento.h"
+#include "tests/edoc/CancelamentoNFe.h"
 #include "tests/invoices/nota_nova_fixture.h"
 
 namespace {
@@ -424,13 +424,7 @@ TEST_F(NotaNova, ANewInvoiceGoesFromNovoToAuthorisedAndCancelled)
             gui::click(*e.btnEnvia);
             EXPECT_EQ(value("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {id}).toString(), "A")
                 << e.RichProgresso->Lines()->Text().toStdString();
-            user.expectMessage("Deseja realmente Cancelar esta(s) NFe(s)?").answer(ui::mrYes);
-            user.onModal("TF_eDocCancelamento", [](ui::TForm& c) {
-                auto& j = static_cast<TF_eDocCancelamento&>(c);
-                j.MemoJustificativaCancelamento->SetText(QStringLiteral("Pedido desistido pelo cliente"));
-                gui::click(*j.B_OK);
-                return ui::mrNone;
-            });
+            edoctest::confirmaCancelamentoNFe(user, QStringLiteral("Pedido desistido pelo cliente"));
             gui::click(*e.btnCancela);
             return ui::mrCancel;
         });
