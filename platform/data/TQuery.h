@@ -55,6 +55,7 @@ private:
     void readOn();                                    // runs a released result again up to where it was
 
     ParsedStatement parsed_;
+    QString parsedFrom_;                  // the SQL text parsed_ was made from
     TParams params_;
     QString databaseName_;
     TDatabase* database_ = nullptr;                   // set directly, else found by alias
