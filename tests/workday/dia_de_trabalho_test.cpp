@@ -12,9 +12,18 @@
 #include "host/DemoManager.h"
 #include "host/NotasAvulsas.h"
 #include "host/PluginHost.h"
+#include "host/TitulosReceber.h"
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
+#include "platform/core/TDateTime.h"
+#include "receivables/U_Recebimento_Titulo.h"
+#include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
+#include "receivables/U_Recebimento_Titulo_Cheque.h"
+#include "receivables/U_Recebimento_Titulo_Cheque_Detalhe.h"
+#include "receivables/U_Titulo_Receber_Novo.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 #include "platform/data/Connection.h"
 #include "server/Session.h"
 #include "tests/support/Database.h"
@@ -22,6 +31,8 @@
 #include "tests/support/Pdf.h"
 #include "tests/support/net/ManagerPeer.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
@@ -107,6 +118,8 @@ protected:
     // The day's steps, each on what the one before stored.
     QVariant notaNova();
     void enviaNFe(const QVariant& nota);
+    QString emiteBoleto(const QVariant& titulo);
+    void liquida(const QVariant& titulo, const std::function<void()>& depoisDoCheque);
 
     QTemporaryDir pasta;
     host::HostOptions opcoes;
@@ -195,6 +208,112 @@ void DiaDeTrabalho::enviaNFe(const QVariant& nota)
     });
 }
 
+// "Títulos a Receber": the title opened from the list, its boleto drawn again from its boleto tab
+// and shown as a PDF, whose text is returned.
+QString DiaDeTrabalho::emiteBoleto(const QVariant& titulo)
+{
+    QString pdf;
+    abre(QStringLiteral("TF_Titulo_Receber_Novo"), host::runReceivables, [&](ui::TForm& f) {
+        auto& l = static_cast<TF_Titulo_Receber_Novo&>(f);
+        gui::click(*l.B_Pesquisa);
+        ASSERT_TRUE(l.Q_Titulo_Receber->Locate(QStringLiteral("CHAVE"), titulo));
+        quando<TF_Titulo_Receber_Novo_Detalhe>(QStringLiteral("TF_Titulo_Receber_Novo_Detalhe"), [&](TF_Titulo_Receber_Novo_Detalhe& d) {
+            d.PageControl1->ClickTab(d.TabBoleto);
+            quando<TF_Titulo_Receber_Novo_Detalhe_Boleto>(QStringLiteral("TF_Titulo_Receber_Novo_Detalhe_Boleto"),
+                                                          [&](TF_Titulo_Receber_Novo_Detalhe_Boleto& j) {
+                j.mmJustificativa->Lines()->SetText(QStringLiteral("Segunda via pedida pelo cliente"));
+                user.expectOpenDocumentContaining(QStringLiteral(".pdf"));
+                gui::click(*j.B_Visualiza);
+                user.verify();
+                pdf = documento(ui::TInteractionKind::OpenDocument);
+                gui::click(*j.B_Sair);
+            });
+            gui::click(*d.btnNovoBoleto);
+            gui::click(*d.B_Sair);
+        });
+        gui::click(*l.B_Altera);
+    });
+    return pdf;
+}
+
+// "Liquidação de Títulos": the title typed by its key and settled by a cheque of its value for 30
+// days; `depoisDoCheque` reads what that stored; on the settled tab the cheque's settlement is
+// cancelled, and the title, open again, is settled in cash.
+void DiaDeTrabalho::liquida(const QVariant& titulo, const std::function<void()>& depoisDoCheque)
+{
+    abre(QStringLiteral("TF_Recebimento_Titulo"), host::runSettlement, [&](ui::TForm& f) {
+        auto& j = static_cast<TF_Recebimento_Titulo&>(f);
+        const auto adiciona = [&](int tipo) {
+            gui::typeAndLeave(*j.Edit1, titulo.toString());
+            ASSERT_TRUE(j.Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), titulo));
+            gui::typeAndLeave(*j.Edit3, QString::number(tipo));
+            ASSERT_TRUE(j.b_baixar->Enabled()) << tipo;
+        };
+        adiciona(35);
+        quando<TF_Recebimento_Titulo_Cheque>(QStringLiteral("TF_Recebimento_Titulo_Cheque"), [&](TF_Recebimento_Titulo_Cheque& c) {
+            EXPECT_EQ(c.Lb_TotalTitulos->Caption(), "234,50");
+            quando<TF_Recebimento_Titulo_Cheque_Detalhe>(QStringLiteral("TF_Recebimento_Titulo_Cheque_Detalhe"),
+                                                         [&](TF_Recebimento_Titulo_Cheque_Detalhe& d) {
+                EXPECT_EQ(d.DBEdit_Valor->Text(), "234,50");
+                gui::typeAndLeave(*d.DBEdit_Banco, QStringLiteral("237"));
+                gui::typeAndLeave(*d.DBEdit_Agencia, QStringLiteral("1234"));
+                gui::typeAndLeave(*d.DBEdit_Conta, QStringLiteral("98765"));
+                gui::typeAndLeave(*d.DBEdit_Cheque, QStringLiteral("000731"));
+                gui::typeAndLeave(*d.DBDate_VencimentoOriginal, core::DateToStr(core::TDateTime(core::Date().value + 30)));
+                gui::click(*d.B_Grava);
+            });
+            gui::click(*c.b_adiciona);
+            gui::click(*c.B_OK);
+        });
+        gui::click(*j.b_baixar);
+        depoisDoCheque();
+
+        j.AdrockDateTimeEdit1->SetDate(core::Date());
+        j.AdrockDateTimeEdit2->SetDate(core::Date());
+        j.PageControl1->ClickTab(j.TabSheet2);
+        ASSERT_TRUE(j.Q_Baixa->Locate(QStringLiteral("ESPECIE"), QStringLiteral("P R E")));
+        user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+        gui::click(*j.b_cancelar);
+        user.verify();
+
+        j.PageControl1->ClickTab(j.TabSheet1);
+        adiciona(32);
+        quando<TF_Recebimento_Titulo_Banco_Detalhe>(QStringLiteral("TF_Recebimento_Titulo_Banco_Detalhe"),
+                                                    [&](TF_Recebimento_Titulo_Banco_Detalhe& d) {
+            EXPECT_EQ(d.Lb_ValorAberto->Caption(), "234,50");
+            gui::typeAndLeave(*d.DBMemo1, QStringLiteral("Pago no caixa"));
+            gui::click(*d.B_Grava);
+        });
+        gui::click(*j.b_baixar);
+    });
+}
+
+// The 44 digits a barcode reader reads from the first page of a PDF, drawn at 300 dpi.
+QString codigoDeBarrasDoPdf(const QString& pdf)
+{
+    QTemporaryDir pasta;
+    const QString png = pasta.filePath(QStringLiteral("boleto"));
+    QProcess desenho;
+    desenho.start(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                        QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});
+    desenho.waitForFinished(60000);
+    QProcess leitor;
+    leitor.start(QStringLiteral("/usr/bin/zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
+    leitor.waitForFinished(60000);
+    return QString::fromLatin1(leitor.readAllStandardOutput()).trimmed();
+}
+
+// The barcode a typed line stands for: bank and currency, the check digit, the due factor and the
+// value, then the free field the line splits over its first three fields.
+QString codigoDaLinha(QString linha)
+{
+    linha.remove(QRegularExpression(QStringLiteral("\\D")));
+    if (linha.size() != 47)
+        return {};
+    return linha.mid(0, 4) + linha.mid(32, 1) + linha.mid(33, 14) + linha.mid(4, 5) + linha.mid(10, 10) + linha.mid(21, 10);
+}
+
 TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
 {
     // 1. The invoice: its lines, tax lines, totals and title as the windows stored them.
@@ -242,7 +361,61 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
         EXPECT_TRUE(enviado.contains(campo)) << campo.toStdString();
     const QString danfe = support::textoDoPdf(documento(ui::TInteractionKind::OpenDocument));
     EXPECT_TRUE(danfe.contains(chave)) << danfe.toStdString();
-    Q_UNUSED(titulo);
+
+    // 3. The first title's boleto, drawn again from "Títulos a Receber": the one the send made, with
+    // the title's typed line and nosso número, and a barcode that reads as that line.
+    const auto boletoDoTitulo = [&] {
+        return rows("SELECT LINHA_DIGITAVEL_BOLETO, NUMERO_TITULO_BANCO, CODIGO_BANCO, (SELECT COUNT(*) FROM "
+                    "NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) "
+                    "FROM NORIX_FIN.TITULO_RECEBER T WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                    {titulo});
+    };
+    const Rows doEnvio = boletoDoTitulo();
+    ASSERT_EQ(doEnvio.size(), 1);
+    EXPECT_EQ(doEnvio[0][3], 1);
+    const QString pdf = emiteBoleto(titulo);
+    ASSERT_FALSE(pdf.isEmpty());
+    const Rows doTitulo = boletoDoTitulo();
+    ASSERT_EQ(doTitulo.size(), 1);
+    // The send's boleto and this print of it: one number, one typed line.
+    EXPECT_EQ(doTitulo[0], (QVariantList{doEnvio[0][0], doEnvio[0][1], 237, 2}));
+    const QString linha = doTitulo[0][0].toString();
+    ASSERT_EQ(codigoDaLinha(linha).size(), 44) << linha.toStdString();
+    const QString textoBoleto = support::textoDoPdf(pdf).simplified();
+    EXPECT_TRUE(textoBoleto.contains(linha)) << linha.toStdString() << "\n" << textoBoleto.toStdString();
+    const QString codigo = codigoDeBarrasDoPdf(pdf);
+    std::cerr << linha.toStdString() << " | " << codigo.toStdString() << " | " << doTitulo[0][1].toString().toStdString() << "\n";
+    EXPECT_EQ(codigo, codigoDaLinha(linha));
+    // Bradesco's free field: agency, wallet, then the 11 digits of the nosso número.
+    EXPECT_EQ(codigo.mid(19 + 6, 11).toLongLong(), doTitulo[0][1].toLongLong());
+
+    // 4. Settled by cheque, that settlement cancelled, settled in cash: the title owes nothing, once.
+    const auto situacao = [&] {
+        return rows("SELECT VALOR_RECEBIDO, CODIGO_TIPO_BAIXA, TRUNC(DATA_BAIXA) - TRUNC(SYSDATE), "
+                    "NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER) FROM NORIX_FIN.TITULO_RECEBER "
+                    "WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                    {titulo});
+    };
+    liquida(titulo, [&] {
+        EXPECT_EQ(rows("SELECT R.VALOR_LIQUIDO, R.CODIGO_TIPO_BAIXA, C.CODIGO_BANCO, C.NUMERO_CHEQUE, C.VALOR, C.CODIGO_CLIENTE, "
+                       "C.VENCIMENTO - TRUNC(SYSDATE) FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE R "
+                       "JOIN NORIX_FIN.LINK_RECEBIMENTO_CHEQUE L ON L.ID_RECEBIMENTO_TITULO_CHEQUE = R.ID_RECEBIMENTO_TITULO_CHEQUE "
+                       "JOIN NORIX_FIN.CHEQUE_PRE C ON C.SEQUENCIAL_CHEQUE_PRE = L.SEQUENCIAL_CHEQUE_PRE "
+                       "WHERE R.SEQUENCIAL_TITULO_RECEBER = :1",
+                       {titulo}),
+                  (Rows{{234.5, 35, 237, "000731", 234.5, 100, 30}}));
+        EXPECT_EQ(situacao(), (Rows{{234.5, 35, 0, 0}}));
+    });
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE SEQUENCIAL_TITULO_RECEBER = :1", {titulo}),
+              (Rows{{0}}));
+    EXPECT_EQ(rows("SELECT VALOR, USUARIO FROM NORIX_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE TIPO = 'R' AND ID_DOCUMENTO = :1",
+                   {titulo}),
+              (Rows{{234.5, "NORIX_DEMO"}}));
+    EXPECT_EQ(rows("SELECT CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, OBSERVACAO FROM NORIX_FIN.RECEBIMENTO_FATURA "
+                   "WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                   {titulo}),
+              (Rows{{32, 234.5, 234.5, "Pago no caixa"}}));
+    EXPECT_EQ(situacao(), (Rows{{234.5, 32, 0, 0}}));
 }
 
 } // namespace
