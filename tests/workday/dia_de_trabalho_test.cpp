@@ -10,12 +10,21 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
+#include "host/GerenciadorMDFe.h"
 #include "host/NotasAvulsas.h"
+#include "host/NotasFaturadas.h"
 #include "host/PluginHost.h"
+#include "host/TitulosPagar.h"
 #include "host/TitulosReceber.h"
+#include "freight/U_Fretes_CTRC.h"
+#include "freight/U_GerarFrete.h"
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
+#include "invoices/load/U_nota_faturada.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/core/TDateTime.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
@@ -28,6 +37,7 @@
 #include "server/Session.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
+#include "tests/support/MatrixQueue.h"
 #include "tests/support/Pdf.h"
 #include "tests/support/net/ManagerPeer.h"
 
@@ -36,7 +46,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
-#include <iostream>
 
 namespace {
 
@@ -120,6 +129,9 @@ protected:
     void enviaNFe(const QVariant& nota);
     QString emiteBoleto(const QVariant& titulo);
     void liquida(const QVariant& titulo, const std::function<void()>& depoisDoCheque);
+    QVariant tituloPagar(const QString& vencimento, const QString& codigo);
+    void freteDoRomaneio(int romaneio);
+    QString enviaMDFe(int romaneio, int manifesto);
 
     QTemporaryDir pasta;
     host::HostOptions opcoes;
@@ -198,7 +210,6 @@ void DiaDeTrabalho::enviaNFe(const QVariant& nota)
             user.expectPrintDocumentContaining(QStringLiteral("Merge.pdf"));
             gui::click(*e.btnEnvia);
             user.verify();
-            std::cerr << e.RichProgresso->Lines()->Text().toStdString() << "\n";
             user.expectOpenDocumentContaining(QStringLiteral("Danfe"));
             gui::click(*e.btnPreview);
             user.verify();
@@ -286,6 +297,113 @@ void DiaDeTrabalho::liquida(const QVariant& titulo, const std::function<void()>&
         });
         gui::click(*j.b_baixar);
     });
+}
+
+// "Títulos a Pagar", "Novo": the supplier's invoice typed (supplier, number, due date, value) and,
+// on its modality page, a payment of a boleto of another bank whose barcode is typed and left with
+// Tab; saved. The new title's key.
+QVariant DiaDeTrabalho::tituloPagar(const QString& vencimento, const QString& codigo)
+{
+    QVariant chave;
+    abre(QStringLiteral("TF_Titulo_Pagar"), host::runPayables, [&](ui::TForm& f) {
+        auto& l = static_cast<TF_Titulo_Pagar&>(f);
+        quando<TF_Titulo_Pagar_Detalhe>(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [&](TF_Titulo_Pagar_Detalhe& d) {
+            chave = d.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value();
+            gui::typeAndLeave(*d.DBEdit2, QStringLiteral("501"));
+            gui::typeAndLeave(*d.DBEdit1, QStringLiteral("NF-4410"));
+            gui::typeAndLeave(*d.DBDateEdit3, vencimento);
+            gui::typeAndLeave(*d.DBEdit7, QStringLiteral("1580"));
+            d.PageControl1->ClickTab(d.TabSheet4);
+            quando<TF_Titulo_Pagar_Detalhe_Modalidade>(QStringLiteral("TF_Titulo_Pagar_Detalhe_Modalidade"),
+                                                       [&](TF_Titulo_Pagar_Detalhe_Modalidade& m) {
+                gui::typeAndLeave(*m.DBEdit2, QStringLiteral("1"));
+                const int forma = m.dbFormaLancamento->Items()->IndexOf(QStringLiteral("Pagamento de Títulos de outros Bancos"));
+                ASSERT_GE(forma, 0);
+                m.dbFormaLancamento->PickFromList(forma);
+                gui::typeAndLeave(gui::find<ui::TDBEdit>(m, QStringLiteral("dbtCodBancoFornBB")), QStringLiteral("237"));
+                gui::typeAndLeave(gui::find<ui::TEdit>(m, QStringLiteral("edtCodBarBB")), codigo);
+                gui::click(*m.B_Grava);
+                EXPECT_TRUE(m.ModalEnded());
+            });
+            gui::click(*d.SpeedButton1);
+            gui::click(*d.B_Grava);
+            EXPECT_TRUE(d.ModalEnded());
+        });
+        gui::click(*l.B_Novo);
+    });
+    return chave;
+}
+
+// The load's invoices, as the load invoicing window shows them: every one selected, "Gerar CTRC"
+// with the sender, freight price, cargo nature and carrier typed; the bill list it opens prints the
+// bills made, ticked, to the matrix printer's queue.
+void DiaDeTrabalho::freteDoRomaneio(int romaneio)
+{
+    const Janela janela = [romaneio](const std::shared_ptr<db::Connection>& c, const host::HostOptions& o, QTextStream& out,
+                                     QTextStream& err) { return host::runLoadInvoiceList(c, o, romaneio, false, out, err); };
+    abre(QStringLiteral("TF_Nota_Faturada"), janela, [&](ui::TForm& f) {
+        auto& l = static_cast<TF_Nota_Faturada&>(f);
+        gui::click(*l.b_Selecionar);
+        ASSERT_EQ(l.b_Exportacao_Frete->Caption(), "Gerar CTRC");
+        quando<TF_GerarFrete>(QStringLiteral("TF_GerarFrete"), [&](TF_GerarFrete& g) {
+            EXPECT_EQ(g.Edit_PesoNotas->Text(), "830,000");
+            gui::typeAndLeave(*g.Edit_Remetente, QStringLiteral("9611"));
+            gui::typeAndLeave(*g.Edit_Preco, QStringLiteral("1"));
+            gui::typeAndLeave(*g.Edit_Natureza, QStringLiteral("1"));
+            gui::typeAndLeave(*g.Edit_Transportadora, QStringLiteral("9701"));
+            quando<TF_Fretes_CTRC>(QStringLiteral("TF_Fretes_CTRC"), [&](TF_Fretes_CTRC& b) {
+                b.DBGrid1->SelectedRows().Clear();
+                for (b.Q_Fretes->First(); !b.Q_Fretes->Eof(); b.Q_Fretes->Next())
+                    if (b.Q_Fretes->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))->AsInteger() == romaneio)
+                        b.DBGrid1->SelectedRows().SetCurrentRowSelected(true);
+                EXPECT_EQ(b.DBGrid1->SelectedRows().Count(), 2);
+                gui::click(*b.B_Print);
+                b.Close();
+            });
+            gui::click(*g.B_Gerar);
+        });
+        gui::click(*l.b_Exportacao_Frete);
+    });
+}
+
+// The document manager on a load, as the load's window opens it: on its MDF-e tab the manifest
+// `manifesto` alone ticked and sent. What the window's log showed.
+QString DiaDeTrabalho::enviaMDFe(int romaneio, int manifesto)
+{
+    QString log;
+    const Janela janela = [romaneio](const std::shared_ptr<db::Connection>& c, const host::HostOptions& o, QTextStream& out,
+                                     QTextStream& err) { return host::runLoadManager(c, o, {romaneio}, out, err); };
+    abre(QStringLiteral("TF_eDoc"), janela, [&](ui::TForm& f) {
+        auto& e = static_cast<TF_eDoc&>(f);
+        ASSERT_TRUE(e.TabSheetMDFe->TabVisible());
+        e.PageControl1->ClickTab(e.TabSheetMDFe);
+        gui::click(*e.b_DesmarcarTodos);
+        ASSERT_TRUE(e.Q_MDFe->Locate(QStringLiteral("ID_MDFE"), manifesto));
+        e.Q_MDFe->Edit();
+        e.Q_MDFe->FieldByName(QStringLiteral("SEL"))->SetValue(1);
+        e.Q_MDFe->Post();
+        gui::click(*e.btnEnvia);
+        log = e.RichProgresso->Lines()->Text();
+    });
+    return log;
+}
+
+// A boleto of Bradesco as its bank prints it, for a value in cents due on a day: bank, currency,
+// the general check digit (modulo 11, weights 2 to 9 from the right; 0, 10 and 11 give 1), the
+// due-date factor (days since 07/10/1997, starting again at 1000 after 9999) and the value, then
+// the free field.
+QString boletoDoFornecedor(qint64 centavos, const QDate& vencimento, const QString& campoLivre)
+{
+    qint64 fator = QDate(1997, 10, 7).daysTo(vencimento);
+    while (fator > 9999)
+        fator -= 9000;
+    const QString semDigito = QStringLiteral("2379") + QString::number(fator).rightJustified(4, u'0')
+                              + QString::number(centavos).rightJustified(10, u'0') + campoLivre;
+    int soma = 0;
+    for (int i = semDigito.size() - 1, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
+        soma += semDigito[i].digitValue() * peso;
+    const int digito = 11 - soma % 11;
+    return semDigito.left(4) + QString::number(digito == 0 || digito > 9 ? 1 : digito) + semDigito.mid(4);
 }
 
 // The 44 digits a barcode reader reads from the first page of a PDF, drawn at 300 dpi.
@@ -383,11 +501,10 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     ASSERT_EQ(codigoDaLinha(linha).size(), 44) << linha.toStdString();
     const QString textoBoleto = support::textoDoPdf(pdf).simplified();
     EXPECT_TRUE(textoBoleto.contains(linha)) << linha.toStdString() << "\n" << textoBoleto.toStdString();
-    const QString codigo = codigoDeBarrasDoPdf(pdf);
-    std::cerr << linha.toStdString() << " | " << codigo.toStdString() << " | " << doTitulo[0][1].toString().toStdString() << "\n";
-    EXPECT_EQ(codigo, codigoDaLinha(linha));
+    const QString lido = codigoDeBarrasDoPdf(pdf);
+    EXPECT_EQ(lido, codigoDaLinha(linha));
     // Bradesco's free field: agency, wallet, then the 11 digits of the nosso número.
-    EXPECT_EQ(codigo.mid(19 + 6, 11).toLongLong(), doTitulo[0][1].toLongLong());
+    EXPECT_EQ(lido.mid(19 + 6, 11).toLongLong(), doTitulo[0][1].toLongLong());
 
     // 4. Settled by cheque, that settlement cancelled, settled in cash: the title owes nothing, once.
     const auto situacao = [&] {
@@ -416,6 +533,47 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
                    {titulo}),
               (Rows{{32, 234.5, 234.5, "Pago no caixa"}}));
     EXPECT_EQ(situacao(), (Rows{{234.5, 32, 0, 0}}));
+
+    // 5. A supplier's boleto for its invoice, typed on the payable title: the modality keeps the
+    // code, its amount and the due date it names, which is the title's.
+    const QDate vencimento = core::Date().date().addDays(20);
+    const QString codigo = boletoDoFornecedor(158000, vencimento, QStringLiteral("1234090000009876511223340"));
+    const QVariant pagar = tituloPagar(vencimento.toString(QStringLiteral("dd/MM/yyyy")), codigo);
+    ASSERT_FALSE(pagar.isNull());
+    EXPECT_EQ(rows("SELECT NUMERO_TITULO, CODIGO_FORNECEDOR, VALOR, DATA_VENCIMENTO - TRUNC(SYSDATE) FROM NORIX_FIN.TITULO_PAGAR "
+                   "WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+                   {pagar}),
+              (Rows{{"NF-4410", 501, 1580, 20}}));
+    EXPECT_EQ(rows("SELECT CODIGO_BANCO_MODALIDADE, CODIGO_BANCO_FORNECEDOR, CODIGO_BARRA_BOLETO, VALOR_DOCUMENTO, FATOR_VENCIMENTO, "
+                   "CAMPO_LIVRE, VALOR FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :1",
+                   {pagar}),
+              (Rows{{1, 237, codigo, 1580, codigo.mid(5, 4), "1234090000009876511223340", 1580}}));
+
+    // 6. The meat packer's load: a bill for each of its open invoices, their weights at the price per
+    // tonne, printed (each with its entry invoice of the freight); the printer got a page of each.
+    opcoes.company = 2;
+    support::RecordingMatrixQueue impressora;
+    freteDoRomaneio(9701);
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, NUMERO_CTRC, SITUACAO, ID_ENTIDADE_REMETENTE, ID_ENTIDADE_DESTINATARIO, "
+                   "PESO_FRETE, VALOR_TOTAL, NVL2(SEQUENCIAL_NOTA_ENTRADA, 1, 0) FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY NUMERO_CTRC"),
+              (Rows{{7901, 102, "I", 9611, 9612, 250, 20, 1}, {7902, 103, "I", 9611, 9613, 580, 46.4, 1}}));
+    ASSERT_EQ(impressora.jobs.size(), 1u);
+    const QString impresso = QString::fromLatin1(impressora.jobs[0].escp);
+    EXPECT_EQ(impresso.count(QStringLiteral("\f")), 2);
+    for (const char* texto : {"000102", "000103", "Distribuidora Paulista de Carnes Ltda", "Acougue Joinvillense Ltda"})
+        EXPECT_TRUE(impresso.contains(QLatin1String(texto))) << texto;
+
+    // The demo's load of NF-e (the meat packer's are paper invoices, which no MDF-e carries): its
+    // first manifest sent from the manager on the load, and authorised.
+    opcoes.company = 1;
+    const QString log = enviaMDFe(9601, 801);
+    EXPECT_EQ(rows("SELECT ID_MDFE, SITUACAO_MDFE, NVL2(NUMERO_PROTOCOLO, 1, 0) FROM NORIX_FIS.MDFE ORDER BY ID_MDFE"),
+              (Rows{{801, "A", 1}, {802, "D", 0}, {803, "D", 0}}))
+        << log.toStdString();
+    ASSERT_EQ(manager->arquivosRecebidos().size(), 2);
+    EXPECT_TRUE(manager->arquivosRecebidos().last().contains(
+        rows("SELECT CHAVE_ACESSO FROM NORIX_FIS.MDFE WHERE ID_MDFE = 801").value(0).value(0).toString()));
 }
 
 } // namespace

@@ -84,6 +84,11 @@ QVariant gerarFrete(RoutineCall& call)
     Session& s = call.session;
     const QVariant romaneio = call.arg(0);
     s.execute(QStringLiteral("LOCK TABLE NORIX_PEC.FRETE_CTRC IN EXCLUSIVE MODE"), {});
+    // A bill names its sender and its recipient: without them nothing would be generated while the
+    // window reports the bills made.
+    if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_VEN.ENTIDADE WHERE ID_ENTIDADE = :REMETENTE"),
+                      {call.arg(1)}).toInt() == 0)
+        raiseApplicationError(-20104, QStringLiteral("Remetente do frete não cadastrado."));
     const QVariant pesoNotas = call.arg(9);
     const QVariant considerar = call.arg(7);
     auto c = s.prepare(QStringLiteral(
@@ -97,8 +102,12 @@ QVariant gerarFrete(RoutineCall& call)
         " ORDER BY N.NOTA_SAIDA"));
     c->execute();
     QList<QVariantList> notas;
-    while (c->next())
+    while (c->next()) {
+        if (c->value(3).isNull())
+            raiseApplicationError(-20105, QStringLiteral("O cliente da nota %1 não é uma entidade cadastrada: o frete não tem "
+                                                         "destinatário.").arg(c->value(2).toString()));
         notas.append({c->value(0), c->value(1), c->value(2), c->value(3), c->value(4)});
+    }
     for (const auto& n : notas) {
         // The weight to consider goes to the invoices by their item weights (evenly when none weighs).
         const double totalNotas = pesoNotas.toDouble();
