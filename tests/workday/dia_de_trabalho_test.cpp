@@ -41,7 +41,6 @@
 #include "tests/support/Pdf.h"
 #include "tests/support/net/ManagerPeer.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -113,7 +112,6 @@ protected:
         gui::pressKey(campo, ui::VK_F3);
     }
     Rows rows(const QString& sql, const QVariantList& binds = {}) { return support::rowsOf(*session, sql, binds); }
-    QVariant value(const QString& sql, const QVariantList& binds = {}) { return session->selectValue(sql, binds); }
     // The path of the last document of this kind the program handed to the desktop.
     QString documento(ui::TInteractionKind tipo) const
     {
@@ -126,7 +124,7 @@ protected:
 
     // The day's steps, each on what the one before stored.
     QVariant notaNova();
-    void enviaNFe(const QVariant& nota);
+    QString enviaNFe(const QVariant& nota);
     QString emiteBoleto(const QVariant& titulo);
     void liquida(const QVariant& titulo, const std::function<void()>& depoisDoCheque);
     QVariant tituloPagar(const QString& vencimento, const QString& codigo);
@@ -141,9 +139,10 @@ protected:
     std::unique_ptr<support::ManagerPeer> manager;
 };
 
-// "Novo" on the invoice list: the category and the customer by F3, the payment condition and the
-// collection species typed, the carrier by F3; a line of 10 x 31,50 and one of 4,5 kg x 33,33 with a discount of 9,99
-// and its product's IPI; saved. Opened again, the titles tab makes its title, and it is closed.
+// "Novo" on the invoice list: the category and the customer by F3, the payment condition ("30/60
+// dias") and the collection species (Bradesco's boletos) typed, the carrier by F3; a line of
+// 10 x 31,50 and one of 4,5 kg x 33,33 with a discount of 9,99 and its product's IPI; saved, its
+// titles made as the window closes. Opened again, it shows them on its titles tab and is closed.
 QVariant DiaDeTrabalho::notaNova()
 {
     QVariant nota;
@@ -198,9 +197,11 @@ QVariant DiaDeTrabalho::notaNova()
 }
 
 // "eDoc" on the closed invoice: the manager sends its NF-e to the demo's document manager, which
-// authorises it; its DANFE, fetched from the manager, is a PDF that names the access key.
-void DiaDeTrabalho::enviaNFe(const QVariant& nota)
+// authorises it, and prints its titles' boletos; "Visualiza" fetches its DANFE from the manager.
+// What the window's log showed.
+QString DiaDeTrabalho::enviaNFe(const QVariant& nota)
 {
+    QString log;
     abre(QStringLiteral("TF_Nota_Avulsa"), host::runInvoiceList, [&](ui::TForm& f) {
         auto& l = static_cast<TF_Nota_Avulsa&>(f);
         ASSERT_TRUE(l.Q_Nota_Saida->Locate(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"), nota));
@@ -213,14 +214,15 @@ void DiaDeTrabalho::enviaNFe(const QVariant& nota)
             user.expectOpenDocumentContaining(QStringLiteral("Danfe"));
             gui::click(*e.btnPreview);
             user.verify();
-            SCOPED_TRACE(e.RichProgresso->Lines()->Text().toStdString());
+            log = e.RichProgresso->Lines()->Text();
         });
         gui::click(*l.b_eDoc);
     });
+    return log;
 }
 
 // "Títulos a Receber": the title opened from the list, its boleto drawn again from its boleto tab
-// and shown as a PDF, whose text is returned.
+// and shown; the PDF file the desktop was handed.
 QString DiaDeTrabalho::emiteBoleto(const QVariant& titulo)
 {
     QString pdf;
@@ -279,9 +281,12 @@ void DiaDeTrabalho::liquida(const QVariant& titulo, const std::function<void()>&
         gui::click(*j.b_baixar);
         depoisDoCheque();
 
-        j.AdrockDateTimeEdit1->SetDate(core::Date());
-        j.AdrockDateTimeEdit2->SetDate(core::Date());
+        // The settled tab on today's settlements.
         j.PageControl1->ClickTab(j.TabSheet2);
+        const QString hoje = core::DateToStr(core::Date());
+        gui::typeAndLeave(*j.AdrockDateTimeEdit1, hoje);
+        gui::typeAndLeave(*j.AdrockDateTimeEdit2, hoje);
+        gui::click(*j.SpeedButton1);
         ASSERT_TRUE(j.Q_Baixa->Locate(QStringLiteral("ESPECIE"), QStringLiteral("P R E")));
         user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
         gui::click(*j.b_cancelar);
@@ -406,22 +411,6 @@ QString boletoDoFornecedor(qint64 centavos, const QDate& vencimento, const QStri
     return semDigito.left(4) + QString::number(digito == 0 || digito > 9 ? 1 : digito) + semDigito.mid(4);
 }
 
-// The 44 digits a barcode reader reads from the first page of a PDF, drawn at 300 dpi.
-QString codigoDeBarrasDoPdf(const QString& pdf)
-{
-    QTemporaryDir pasta;
-    const QString png = pasta.filePath(QStringLiteral("boleto"));
-    QProcess desenho;
-    desenho.start(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
-                                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                        QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});
-    desenho.waitForFinished(60000);
-    QProcess leitor;
-    leitor.start(QStringLiteral("/usr/bin/zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
-    leitor.waitForFinished(60000);
-    return QString::fromLatin1(leitor.readAllStandardOutput()).trimmed();
-}
-
 // The barcode a typed line stands for: bank and currency, the check digit, the due factor and the
 // value, then the free field the line splits over its first three fields.
 QString codigoDaLinha(QString linha)
@@ -464,12 +453,12 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     ASSERT_FALSE(nfe.isNull());
 
     // 2. Its NF-e, made at the close, sent and authorised; what the manager received is the invoice.
-    enviaNFe(nota);
+    const QString log = enviaNFe(nota);
     const Rows nf = rows("SELECT SITUACAO, NUMERO_DOCUMENTO, VALOR_TOTAL, CHAVE_ACESSO FROM NORIX_NFE.NOTA_FISCAL "
                          "WHERE ID_NOTA_FISCAL = :1",
                          {nfe});
     ASSERT_EQ(nf.size(), 1);
-    EXPECT_EQ(nf[0].mid(0, 3), (QVariantList{"A", numero, 469}));
+    EXPECT_EQ(nf[0].mid(0, 3), (QVariantList{"A", numero, 469})) << log.toStdString();
     const QString chave = nf[0][3].toString();
     EXPECT_EQ(chave.size(), 44);
     ASSERT_EQ(manager->arquivosRecebidos().size(), 1);
@@ -501,7 +490,7 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     ASSERT_EQ(codigoDaLinha(linha).size(), 44) << linha.toStdString();
     const QString textoBoleto = support::textoDoPdf(pdf).simplified();
     EXPECT_TRUE(textoBoleto.contains(linha)) << linha.toStdString() << "\n" << textoBoleto.toStdString();
-    const QString lido = codigoDeBarrasDoPdf(pdf);
+    const QString lido = support::codigoLidoDoPdf(pdf, pasta.filePath(QStringLiteral("boleto")));
     EXPECT_EQ(lido, codigoDaLinha(linha));
     // Bradesco's free field: agency, wallet, then the 11 digits of the nosso número.
     EXPECT_EQ(lido.mid(19 + 6, 11).toLongLong(), doTitulo[0][1].toLongLong());
@@ -567,10 +556,10 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     // The demo's load of NF-e (the meat packer's are paper invoices, which no MDF-e carries): its
     // first manifest sent from the manager on the load, and authorised.
     opcoes.company = 1;
-    const QString log = enviaMDFe(9601, 801);
+    const QString logMDFe = enviaMDFe(9601, 801);
     EXPECT_EQ(rows("SELECT ID_MDFE, SITUACAO_MDFE, NVL2(NUMERO_PROTOCOLO, 1, 0) FROM NORIX_FIS.MDFE ORDER BY ID_MDFE"),
               (Rows{{801, "A", 1}, {802, "D", 0}, {803, "D", 0}}))
-        << log.toStdString();
+        << logMDFe.toStdString();
     ASSERT_EQ(manager->arquivosRecebidos().size(), 2);
     EXPECT_TRUE(manager->arquivosRecebidos().last().contains(
         rows("SELECT CHAVE_ACESSO FROM NORIX_FIS.MDFE WHERE ID_MDFE = 801").value(0).value(0).toString()));
