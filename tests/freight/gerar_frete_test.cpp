@@ -109,6 +109,10 @@ TEST_F(GerarFrete, ByAPriceOfTheTableEachInvoiceGetsItsBill)
                    "VALOR_SUBTOTAL, ID_NATUREZA_CARGA, TRANSPORTADORA, NOTAS_MANIFESTO FROM NORIX_PEC.FRETE_CTRC "
                    "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY 1"),
               (Rows{{7901, 102, "P", 1, 9611, 600, 48, 1, 9701, "501"}, {7902, 103, "P", 1, 9611, 400, 32, 1, 9701, "502"}}));
+    // Each bill carries its invoice's goods: volumes, their kind, gross weight and value.
+    EXPECT_EQ(rows("SELECT QTDE_VOLUMES, ESPECIE, PESO_FATURA, TOTAL_FATURA FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY SEQUENCIAL_NOTA_SAIDA"),
+              (Rows{{10, "CAIXA", 250, 1250}, {24, "CAIXA", 580, 3480.5}}));
 }
 
 // A carrier left empty or not a number is asked for, by the generation and by the transport

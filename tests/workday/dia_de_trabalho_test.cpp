@@ -544,13 +544,14 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     support::RecordingMatrixQueue impressora;
     freteDoRomaneio(9701);
     EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, NUMERO_CTRC, SITUACAO, ID_ENTIDADE_REMETENTE, ID_ENTIDADE_DESTINATARIO, "
-                   "PESO_FRETE, VALOR_TOTAL, NVL2(SEQUENCIAL_NOTA_ENTRADA, 1, 0) FROM NORIX_PEC.FRETE_CTRC "
+                   "PESO_FRETE, VALOR_TOTAL, TOTAL_FATURA, NVL2(SEQUENCIAL_NOTA_ENTRADA, 1, 0) FROM NORIX_PEC.FRETE_CTRC "
                    "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY NUMERO_CTRC"),
-              (Rows{{7901, 102, "I", 9611, 9612, 250, 20, 1}, {7902, 103, "I", 9611, 9613, 580, 46.4, 1}}));
+              (Rows{{7901, 102, "I", 9611, 9612, 250, 20, 1250, 1}, {7902, 103, "I", 9611, 9613, 580, 46.4, 3480.5, 1}}));
     ASSERT_EQ(impressora.jobs.size(), 1u);
     const QString impresso = QString::fromLatin1(impressora.jobs[0].escp);
     EXPECT_EQ(impresso.count(QStringLiteral("\f")), 2);
-    for (const char* texto : {"000102", "000103", "Distribuidora Paulista de Carnes Ltda", "Acougue Joinvillense Ltda"})
+    for (const char* texto : {"000102", "000103", "Distribuidora Paulista de Carnes Ltda", "Acougue Joinvillense Ltda", "1250,00",
+                              "3480,50"})
         EXPECT_TRUE(impresso.contains(QLatin1String(texto))) << texto;
 
     // The demo's load of NF-e (the meat packer's are paper invoices, which no MDF-e carries): its
