@@ -128,7 +128,8 @@ public:
     // of the control. True when the key was used up.
     bool HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event);
     // The focus arrives at `control` (from Qt or from SetFocus): runs OnExit of the old control and
-    // OnEnter of the new one. False when OnExit raised: the focus stays where it was.
+    // OnEnter of the new one. False when OnExit raised or freed `control`: the focus stays where it
+    // was (on the first control that can take it, when OnExit freed the old control too).
     bool SetFocusedControl(TWinControl* control);
 
     // Activation, driven by the screen (Screen->SetActiveForm).
