@@ -112,15 +112,6 @@ protected:
         gui::pressKey(campo, ui::VK_F3);
     }
     Rows rows(const QString& sql, const QVariantList& binds = {}) { return support::rowsOf(*session, sql, binds); }
-    // The path of the last document of this kind the program handed to the desktop.
-    QString documento(ui::TInteractionKind tipo) const
-    {
-        QString caminho;
-        for (const test::Shown& s : user.history())
-            if (s.kind == tipo)
-                caminho = s.text;
-        return caminho;
-    }
 
     // The day's steps, each on what the one before stored.
     QVariant notaNova();
@@ -238,7 +229,7 @@ QString DiaDeTrabalho::emiteBoleto(const QVariant& titulo)
                 user.expectOpenDocumentContaining(QStringLiteral(".pdf"));
                 gui::click(*j.B_Visualiza);
                 user.verify();
-                pdf = documento(ui::TInteractionKind::OpenDocument);
+                pdf = user.lastDocument(ui::TInteractionKind::OpenDocument);
                 gui::click(*j.B_Sair);
             });
             gui::click(*d.btnNovoBoleto);
@@ -466,7 +457,7 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     for (const QString& campo : {QStringLiteral("vNF_W16=469.00"), QStringLiteral("vIPI_W12=14.00"),
                                  QStringLiteral("vDesc_W10=9.99"), chave})
         EXPECT_TRUE(enviado.contains(campo)) << campo.toStdString();
-    const QString danfe = support::textoDoPdf(documento(ui::TInteractionKind::OpenDocument));
+    const QString danfe = support::textoDoPdf(user.lastDocument(ui::TInteractionKind::OpenDocument));
     EXPECT_TRUE(danfe.contains(chave)) << danfe.toStdString();
 
     // 3. The first title's boleto, drawn again from "Títulos a Receber": the one the send made, with
