@@ -1087,6 +1087,35 @@ TEST_F(Modalidades, TwoStationsPayingTheRestOfATitleStoreItOnce)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// A title typed from "Novo" is not in the database when its modality page opens: its first
+// modality still proposes what the title costs, not nothing.
+TEST_F(Modalidades, ANewTitlesFirstModalityProposesItsWholeValue)
+{
+    QVariant chave;
+    novo([&](D& d) {
+        chave = d.MainTable->FieldByName("SEQUENCIAL_TITULO_PAGAR")->Value();
+        gui::typeAndLeave(*d.DBEdit2, "501");
+        gui::typeAndLeave(*d.DBEdit1, "NF-911");
+        gui::typeAndLeave(*d.DBDateEdit3, core::DateToStr(core::TDateTime(core::Date().value + 30)));
+        gui::typeAndLeave(*d.DBEdit7, "1580");
+        d.PageControl1->ClickTab(d.TabSheet4);
+        naJanela([&](M& m) {
+            EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 1580);
+            gui::typeAndLeave(*m.DBEdit2, "341");
+            forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoItau")),
+                  QStringLiteral("CRÉDITO EM CONTA CORRENTE NO ITAÚ"));
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        gui::click(*d.SpeedButton1);
+        EXPECT_TRUE(abriu_);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(committed("SELECT VALOR FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :1", {chave}),
+              (Rows{{1580}}));
+}
+
 TEST_F(Modalidades, ATitleOpenedToBeLookedAtWritesNothing)
 {
     // Title 6003 was seen ("V"): the list opens it for view; its portfolio value would change.
