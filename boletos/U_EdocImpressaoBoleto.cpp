@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 
 using namespace boletos;
 
@@ -389,17 +390,72 @@ QString TF_eDocImpressaoBoleto::textoTitulos(bool mostrando, bool nfse) const
 
 void TF_eDocImpressaoBoleto::geraNossoNumero(double titulo)
 {
-    // Committed before anything else of the title: a later failure leaves the number used.
+    // The server gives the title its next number, read back inside the same transaction: what
+    // another station commits meanwhile is never taken for this title's number.
     db::Transaction transacao(*Q_Impressao_Boleto_Laser->Database());
     core::Owned<db::TQuery> bloco(CriaQuery(nullptr, QStringLiteral("Q_NossoNumero"),
                                             QStringLiteral("begin norix_fin.pkg_titulo_receber.geranossonumero("
                                                            "p_sequencial_titulo_receber => :p_sequencial_titulo_receber); end;")));
     bloco->ParamByName(QStringLiteral("p_sequencial_titulo_receber"))->SetAsFloat(titulo);
     bloco->ExecSQL();
-    transacao.Commit();
     NumeroBoletoTitulo = U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.TITULO_RECEBER"), QStringLiteral("NUMERO_TITULO_BANCO"),
                                                   QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), titulo)
                              .toString();
+    transacao.Commit();
+}
+
+void TF_eDocImpressaoBoleto::tomaNossoNumero(double titulo)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_NossoNumeroAtual"), QStringLiteral(
+        R"(SELECT T.NUMERO_TITULO_BANCO,
+       CASE WHEN T.ID_INTEGRACAO_PLUGBOLETO IS NOT NULL OR T.NOSSO_NUMERO_REGISTRO_PENDENTE IS NOT NULL
+              OR EXISTS (SELECT 1 FROM NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)
+            THEN 1 ELSE 0 END EMITIDO
+  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO)")));
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(titulo);
+    q->Open();
+    const QString atual = q->FieldByName(QStringLiteral("NUMERO_TITULO_BANCO"))->AsString().trimmed();
+    // A title whose boleto went out keeps its number: a boleto drawn again is the same payable one.
+    if (q->FieldByName(QStringLiteral("EMITIDO"))->AsInteger() == 1 && !atual.isEmpty() && atual != u".") {
+        NumeroBoletoTitulo = atual;
+        return;
+    }
+    geraNossoNumero(titulo);
+}
+
+void TF_eDocImpressaoBoleto::travaTitulo(double titulo)
+{
+    try {
+        core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_TravaTitulo"), QStringLiteral(
+            "SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO FOR UPDATE")));
+        q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(titulo);
+        q->Open();
+    } catch (const core::EDatabaseError& e) {
+        if (e.oracleCode() != 54)
+            throw;
+        falha(QStringLiteral("O boleto do título %1 está sendo emitido por outro usuário neste momento! Tente novamente.")
+                  .arg(texto(QStringLiteral("NUMERO_TITULO"))));
+    }
+}
+
+double TF_eDocImpressaoBoleto::ultimoBoletoArmazenado(double titulo)
+{
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_UltimoBoleto"), QStringLiteral(
+        "SELECT NVL(MAX(ID_TITULO_RECEBER_BOLETO), 0) FROM NORIX_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(titulo);
+    q->Open();
+    return q->Fields(0)->AsFloat();
+}
+
+void TF_eDocImpressaoBoleto::LembraBoletoVisto(double titulo)
+{
+    boletoVisto_.insert(titulo, ultimoBoletoArmazenado(titulo));
+}
+
+bool TF_eDocImpressaoBoleto::outraEstacaoEmitiu(double titulo)
+{
+    const double ultimo = ultimoBoletoArmazenado(titulo);
+    return ultimo != 0 && ultimo != boletoVisto_.value(titulo);
 }
 
 bool TF_eDocImpressaoBoleto::possuiBoletoArmazenado(double titulo)
@@ -436,6 +492,21 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     q.Open();
     verificaPrimeiroTitulo(!texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty());
 
+    // What each title's stored boletos were when the run began (or the caller's user looked): a
+    // boleto another station stores meanwhile is taken as this run's, never drawn again beside it.
+    // What was looked at serves this run only.
+    struct Esquece {
+        QHash<double, double>& vistos;
+        ~Esquece() { vistos.clear(); }
+    } esquece{boletoVisto_};
+    for (q.First(); !q.Eof(); q.Next()) {
+        const double titulo = numero(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+        if (!boletoVisto_.contains(titulo))
+            LembraBoletoVisto(titulo);
+    }
+    q.First();
+    db::TDatabase& base = *q.Database();
+
     // Printed at the end when any title of the run added its file; a title left out or a
     // notification that could not be queued fails the run all the same.
     bool imprimeUnido = false;
@@ -458,63 +529,46 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         V_ObservacaoBoleto.clear();
         // A title authorised outside is not drawn again here; the others of the run still are.
         const bool regeraTitulo = regerar && texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty();
+        // Its stored boleto serves again, sent once more on a send.
+        const auto reutiliza = [&] {
+            const bool enviado = Operacao != u"N" || GerarNotificacaoEnvioBoleto(titulo, envia);
+            algumFalhou = algumFalhou || !enviado;
+            resultado = enviado;
+        };
+        const auto junta = [&](const QString& caminho) {
+            if (adiciona) {
+                arquivos << caminho;
+                imprimeUnido = imprimeUnido || !caminho.isEmpty();
+            }
+        };
         QString caminho;
         if (!regeraTitulo)
             caminho = carregarBoleto(titulo);
         if (!caminho.isEmpty()) {
-            // Its stored boleto serves again, sent once more on a send.
-            const bool enviado = Operacao != u"N" || GerarNotificacaoEnvioBoleto(titulo, envia);
-            algumFalhou = algumFalhou || !enviado;
-            resultado = enviado;
+            reutiliza();
+            junta(caminho);
+            continue;
+        }
+        Codigo_Banco = numero(QStringLiteral("CODIGO_BANCO"));
+        Banco_Correspondente = campo(QStringLiteral("BANCO_CORRESPONDENTE"));
+        conta_correspondente = campo(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"));
+        if (!Banco_Correspondente.isNull()) {
+            banco_NN = Banco_Correspondente;
+            sequencial_conta = conta_correspondente;
         } else {
-            Codigo_Banco = numero(QStringLiteral("CODIGO_BANCO"));
-            Banco_Correspondente = campo(QStringLiteral("BANCO_CORRESPONDENTE"));
-            conta_correspondente = campo(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"));
-            geraNossoNumero(titulo);
-            if (!Banco_Correspondente.isNull()) {
-                banco_NN = Banco_Correspondente;
-                sequencial_conta = conta_correspondente;
-            } else {
-                banco_NN = Codigo_Banco;
-                sequencial_conta = campo(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
-            }
-            VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
-            if (RegistraNoServico(texto(QStringLiteral("TIPO_REMESSA")))) {
-                // Registered at the service, which draws the boleto: its PDF is the title's boleto.
-                caminho = registraNoServico(titulo, Origem, Justificativa);
-                if (caminho.isEmpty()) {
-                    resultado = false;
-                    algumFalhou = true;
-                    continue;
-                }
-                const bool enviado = Origem == u"A" ? GerarNotificacaoEnvioBoleto(titulo, envia)
-                                                    : GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
-                algumFalhou = algumFalhou || !enviado;
-                resultado = enviado;
-                if (adiciona) {
-                    arquivos << caminho;
-                    imprimeUnido = true;
-                }
-                continue;
-            }
-            if (numero(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
-                // The account's boletos are drawn by the outside component, one per title.
-                caminho = ImprimeBoletoComponente(OpcaoValor, PastaArquivos());
-                resultado = GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
-                algumFalhou = algumFalhou || !resultado;
-                if (adiciona) {
-                    arquivos << caminho;
-                    imprimeUnido = true;
-                }
-                continue;
-            }
-            const InstrucoesBoleto instrucoes = PreencheBoleto(OpcaoValor);
-            const QStringList linhas = LinhasInstrucao(instrucoes.observacaoSubstituida, gbBoleto->Instrucoes);
-            const QString linhaDigitavel = gbBoleto->CodigoBarra().LinhaDigitavel();
-            const QString localPagamento = gbBoleto->LocalPagamento.left(70);
-            // From the receivables screens a boleto whose approved configuration changed is not drawn:
-            // the user sees what changed, and the title is stopped.
-            VDivergenciaHomologacao = false;
+            banco_NN = Codigo_Banco;
+            sequencial_conta = campo(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
+        }
+        const bool servico = RegistraNoServico(texto(QStringLiteral("TIPO_REMESSA")));
+        const bool componenteExterno = numero(QStringLiteral("UTILIZA_COBREBEMX")) == 1;
+        // Drawn here: filled and checked first, with the number the title holds, so that a boleto
+        // the checks refuse takes no number. From the receivables screens a boleto whose approved
+        // configuration changed is not drawn: the title is stopped and the user sees what changed.
+        InstrucoesBoleto instrucoes;
+        VDivergenciaHomologacao = false;
+        if (!servico && !componenteExterno) {
+            NumeroBoletoTitulo = texto(QStringLiteral("NUMERO_TITULO_BANCO"));
+            instrucoes = PreencheBoleto(OpcaoValor);
             if (ImpressaoBoletoPelaTelaTituloReceber) {
                 ValidarHomologacaoBoleto(*this);
                 VDivergenciaHomologacao = ExisteDivergenciaHomologacao();
@@ -526,24 +580,74 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                                                          "homologada foi alterada!"));
                 }
             }
-            try {
-                caminho = gbBoleto->GerarPDF(QStringLiteral("X"), Origem, mensagem, PastaArquivos());
-                armazenaBoleto(caminho, Origem, mensagem, localPagamento, linhas, linhaDigitavel, Justificativa,
-                               numero(QStringLiteral("VALOR")), titulo);
-                resultado = true;
-                const bool enviado = Origem == u"A" ? GerarNotificacaoEnvioBoleto(titulo, envia)
-                                                    : GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
-                algumFalhou = algumFalhou || !enviado;
-                resultado = enviado;
-            } catch (...) {
+        }
+        // One station at a time per title: under the title's lock its boleto is looked for again,
+        // its nosso número taken (or kept, for a title whose boleto went out already) and the
+        // boleto drawn here stored with it, in one transaction. A boleto that fails before it is
+        // stored gives its number back.
+        std::optional<db::Transaction> transacao(std::in_place, base);
+        travaTitulo(titulo);
+        if (outraEstacaoEmitiu(titulo)) {
+            transacao.reset();
+            caminho = carregarBoleto(titulo);
+            reutiliza();
+            junta(caminho);
+            continue;
+        }
+        tomaNossoNumero(titulo);
+        if (servico) {
+            // The number is kept, pending, before it is posted: an answer that does not come leaves
+            // it for the next run to ask the service about instead of registering a second boleto.
+            boletos::MarcaRegistroPendente(titulo, NumeroBoletoTitulo);
+            transacao->Commit();
+            transacao.reset();
+            VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+            // Registered at the service, which draws the boleto: its PDF is the title's boleto.
+            caminho = registraNoServico(titulo, Origem, Justificativa);
+            if (caminho.isEmpty()) {
                 resultado = false;
-                throw;
+                algumFalhou = true;
+                continue;
             }
+            const bool enviado = Origem == u"A" ? GerarNotificacaoEnvioBoleto(titulo, envia)
+                                                : GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
+            algumFalhou = algumFalhou || !enviado;
+            resultado = enviado;
+            junta(caminho);
+            continue;
         }
-        if (adiciona) {
-            arquivos << caminho;
-            imprimeUnido = imprimeUnido || !caminho.isEmpty();
+        if (componenteExterno) {
+            // The account's boletos are drawn by the outside component, one per title.
+            caminho = ImprimeBoletoComponente(OpcaoValor, PastaArquivos());
+            transacao->Commit();
+            transacao.reset();
+            VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+            resultado = GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
+            algumFalhou = algumFalhou || !resultado;
+            junta(caminho);
+            continue;
         }
+        gbBoleto->NossoNumero = NumeroBoletoTitulo;
+        const QStringList linhas = LinhasInstrucao(instrucoes.observacaoSubstituida, gbBoleto->Instrucoes);
+        const QString linhaDigitavel = gbBoleto->CodigoBarra().LinhaDigitavel();
+        const QString localPagamento = gbBoleto->LocalPagamento.left(70);
+        try {
+            caminho = gbBoleto->GerarPDF(QStringLiteral("X"), Origem, mensagem, PastaArquivos());
+            armazenaBoleto(caminho, Origem, mensagem, localPagamento, linhas, linhaDigitavel, Justificativa,
+                           numero(QStringLiteral("VALOR")), titulo);
+            transacao->Commit();
+            transacao.reset();
+            VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+            resultado = true;
+            const bool enviado = Origem == u"A" ? GerarNotificacaoEnvioBoleto(titulo, envia)
+                                                : GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
+            algumFalhou = algumFalhou || !enviado;
+            resultado = enviado;
+        } catch (...) {
+            resultado = false;
+            throw;
+        }
+        junta(caminho);
     }
     if (imprimeUnido && Faturamento == 0)
         resultado = ImprimeBoletosGerados(arquivos);
@@ -692,8 +796,11 @@ InstrucoesBoleto TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor)
     b.TipoIdentificadorBoleto = int(numero(QStringLiteral("TIPO_IDENTIFICADOR_BOLETO")));
     b.CobrancaRegistrada = int(numero(QStringLiteral("COBRANCA_REGISTRADA")));
     conta.Banco.SetCodigo(banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco));
-    ced.Nome = texto(QStringLiteral("NOME_CEDENTE")).isEmpty() ? Q_DadosCedente->FieldByName(QStringLiteral("CEDENTE"))->AsString()
-                                                                : texto(QStringLiteral("NOME_CEDENTE"));
+    // The beneficiary printed on the boleto is the company, with its tax number; the account's
+    // name is only the account's label.
+    const QString empresa = Q_DadosCedente->FieldByName(QStringLiteral("CEDENTE"))->AsString();
+    ced.Nome = empresa.trimmed().isEmpty() ? texto(QStringLiteral("NOME_CEDENTE")) : empresa;
+    ced.NumeroCPFCGC = soNumeros15(Q_DadosCedente->FieldByName(QStringLiteral("CGC"))->AsString());
     if (banco == 604 && !impressaoDireta_)
         ced.Nome = texto(QStringLiteral("NOME_BENEFICIARIO"));
     if (numero(QStringLiteral("IMPRIME_ENDERECO_CEDENTE")) == 1)

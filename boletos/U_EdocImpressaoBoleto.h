@@ -1,14 +1,15 @@
 #pragma once
 // TF_eDocImpressaoBoleto: the engine that turns receivable titles into boletos. No caller shows
 // it: a caller fills key list 10 (titles) or 9 (invoices), creates it, sets a few public fields,
-// calls one operation and frees it. A run selects the titles, checks them, has the server give
-// each its nosso número (committed at once, so a later failure leaves it used), warns when the
-// account's range ends, fills a boleto title from the title, its account and its company, writes
-// the boleto's PDF, stores it with the title and finally merges the run's files into one that is
-// opened or printed.
+// calls one operation and frees it. A run selects the titles, checks them and, one title at a
+// time under its lock, has the server give it its nosso número (a title whose boleto went out
+// keeps its own), fills a boleto title from the title, its account and its company, writes the
+// boleto's PDF and stores it with the title, all in one transaction; it warns when the account's
+// range ends and finally merges the run's files into one that is opened or printed.
 //
 // Files of a run live in a folder of the run's own (readable by this user only), never beside
 // the program; their names are made safe from the data they come from.
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -119,6 +120,10 @@ public:
     bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, core::TDateTime DataBase,
                      const QString& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
 
+    // What the user looked at before asking for the title's boleto: its newest stored boleto now.
+    // The next run, finding a newer one when it comes to the title, takes that one (another station
+    // issued it meanwhile) instead of drawing a second; a run remembers the others when it begins.
+    void LembraBoletoVisto(double titulo);
     // The title's newest stored boleto written to a file of the run's folder; empty when there is
     // none or it cannot be written.
     QString carregarBoleto(double SequencialTitulo);
@@ -156,7 +161,16 @@ private:
     bool logoCarregado_ = false;
     // A failed check: raised for the receivables screens, else shown and the run ends.
     [[noreturn]] void falha(const QString& mensagem);
+    // The server's next number for the title, in a transaction of its own (the direct print's).
     void geraNossoNumero(double titulo);
+    // Inside the title's transaction: its number kept when a boleto of it went out (stored,
+    // registered or posted), else the next one taken.
+    void tomaNossoNumero(double titulo);
+    // The title locked until the transaction ends; one another station holds is refused by name.
+    void travaTitulo(double titulo);
+    double ultimoBoletoArmazenado(double titulo);   // its key, 0 when none
+    bool outraEstacaoEmitiu(double titulo);
+    QHash<double, double> boletoVisto_;
     // The title query's text for a run: the stand-alone invoices' text when the manager's window
     // exists (and, for `mostrando`, is on the screen) with one of the given tabs visible.
     QString textoTitulos(bool mostrando, bool nfse) const;

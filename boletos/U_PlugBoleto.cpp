@@ -160,48 +160,98 @@ bool RegistraNoServico(const QString& tipoRemessa)
     return tipoRemessa == u"PM" || tipoRemessa == u"PA";
 }
 
+void MarcaRegistroPendente(double titulo, const QString& nossoNumero)
+{
+    db::Transaction transacao(*db::TDatabase::FindDatabase(QStringLiteral("Data_Base")));
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_RegistroPendente"), QStringLiteral(
+        "UPDATE NORIX_FIN.TITULO_RECEBER SET NOSSO_NUMERO_REGISTRO_PENDENTE = :NOSSO WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
+    q->ParamByName(QStringLiteral("NOSSO"))->SetAsString(nossoNumero);
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(titulo);
+    q->ExecSQL();
+    transacao.Commit();
+}
+
+namespace {
+
+// The title registered under `idIntegracao` (and its account's remittance type), no longer pending;
+// an empty id only ends the pending registration (the service refused it).
+void GravaRegistro(double titulo, double conta, const QString& idIntegracao)
+{
+    db::Transaction transacao(*db::TDatabase::FindDatabase(QStringLiteral("Data_Base")));
+    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_AtualizarIntegracaoTitulo"), QStringLiteral(
+        "UPDATE NORIX_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NVL(:ID, ID_INTEGRACAO_PLUGBOLETO), "
+        "TIPO_REMESSA = NVL2(:ID, (SELECT TIPO_REMESSA FROM NORIX_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :CONTA), "
+        "TIPO_REMESSA), NOSSO_NUMERO_REGISTRO_PENDENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
+    q->ParamByName(QStringLiteral("ID"))->SetAsString(idIntegracao);
+    q->ParamByName(QStringLiteral("CONTA"))->SetAsFloat(conta);
+    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(titulo);
+    q->ExecSQL();
+    transacao.Commit();
+}
+
+} // namespace
+
 bool IncluirBoletoAtual(const db::TDataSet& titulos, const QString& observacao, QStringList& erros, QStringList& sucessos,
                         const QString& nossoNumero)
 {
     Cliente cliente;
     const QString nosso = nossoNumero.isEmpty() ? texto(titulos, "NUMERO_TITULO_BANCO") : nossoNumero;
+    const double titulo = titulos.FindField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat();
+    const double conta = titulos.FindField(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"))->AsFloat();
+    const auto registro = [&](const char* coluna) {
+        return U_NORIX::BuscaValorCampo(QStringLiteral("NORIX_FIN.TITULO_RECEBER"), QLatin1String(coluna),
+                                        QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), titulo)
+            .toString();
+    };
+    // Registered already under the number it keeps: a second registration would be a second
+    // payable boleto of the title.
+    if (!registro("ID_INTEGRACAO_PLUGBOLETO").isEmpty() && registro("NOSSO_NUMERO_REGISTRO_PENDENTE").isEmpty())
+        return true;
+    // An earlier post of this number whose answer never came: the service may hold it.
+    const QString pendente = registro("NOSSO_NUMERO_REGISTRO_PENDENTE");
+    if (!pendente.isEmpty() && pendente == nosso) {
+        for (const SituacaoBoleto& s : cliente.situacao({nosso}, "TituloNossoNumero"))
+            if (!s.idIntegracao.isEmpty()) {
+                GravaRegistro(titulo, conta, s.idIntegracao);
+                sucessos << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" foi incluído.");
+                return true;
+            }
+    }
+    MarcaRegistroPendente(titulo, nosso);
     QHash<QString, QString> textos;
     if (!nossoNumero.isEmpty())
         textos.insert(QStringLiteral("NUMERO_TITULO_BANCO"), nossoNumero);
     const net::HttpReply r =
         cliente.pede("POST", cliente.lote(), "[" + MontarJSONBoleto(titulos, MapaBoletos(), observacao, textos) + "]");
+    // An answer that did not come leaves the registration pending, for the next run to ask about.
+    if (r.error != net::ErrorKind::None && r.error != net::ErrorKind::HttpStatus)
+        throw net::HttpError(r);
     if (r.error == net::ErrorKind::HttpStatus && r.status == 400) {
+        GravaRegistro(titulo, conta, QString());
         erros << QStringLiteral("Boleto com o título nosso número ") + nosso + QStringLiteral(" não foi incluído. ")
               << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente Convenio Número. "
                                 "Campos Obrigatórios. ");
         return false;
     }
     if (r.error == net::ErrorKind::HttpStatus && r.status == 403) {
+        GravaRegistro(titulo, conta, QString());
         erros << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" não foi incluído. ")
               << QStringLiteral("Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
         return false;
     }
     if (r.error == net::ErrorKind::HttpStatus) {
+        GravaRegistro(titulo, conta, QString());
         erros << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" não foi incluído: ") + r.errorText;
         return false;
     }
-    if (!r.ok())
-        throw net::HttpError(r);
     const RespostaInclusao resposta = LeRespostaInclusao(r.body);
     if (!resposta.sucesso) {
+        GravaRegistro(titulo, conta, QString());
         erros << QStringLiteral("Ocorreu um erro:") + resposta.erros;
         return false;
     }
     sucessos << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" foi incluído.");
-    db::Transaction transacao(*db::TDatabase::FindDatabase(QStringLiteral("Data_Base")));
-    core::Owned<db::TQuery> q(CriaQuery(nullptr, QStringLiteral("Q_AtualizarIntegracaoTitulo"), QStringLiteral(
-        "UPDATE NORIX_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = :ID, TIPO_REMESSA = (SELECT TIPO_REMESSA FROM "
-        "NORIX_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :CONTA) WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO")));
-    q->ParamByName(QStringLiteral("ID"))->SetAsString(resposta.idIntegracao);
-    q->ParamByName(QStringLiteral("CONTA"))->SetAsFloat(titulos.FindField(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"))->AsFloat());
-    q->ParamByName(QStringLiteral("TITULO"))->SetAsFloat(titulos.FindField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat());
-    q->ExecSQL();
-    transacao.Commit();
+    GravaRegistro(titulo, conta, resposta.idIntegracao);
     return true;
 }
 

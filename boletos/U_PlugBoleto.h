@@ -37,9 +37,15 @@ QString LeProtocolo(const QByteArray& resposta);
 // A line for the caller's log in its colour (the fiscal document manager's colour log).
 using LogRegistro = std::function<void(const QString&, ui::TColor)>;
 
+// Marks the title's registration of `nossoNumero` as posted and not answered yet (committed, or
+// kept for the transaction the caller has open).
+void MarcaRegistroPendente(double titulo, const QString& nossoNumero);
 // Registers the boleto of the current row of `titulos` (the boleto columns of the issue window's
 // title query); on success the title keeps the service's id and its account's remittance type.
-// Refusals go to `erros` as the log shows them; false when it was not registered.
+// Refusals go to `erros` as the log shows them; false when it was not registered. A title already
+// registered is not registered again; one whose last post got no answer (connection lost, time-out:
+// raised, the registration left pending) is first looked for at the service by its nosso número
+// and registered again under that number only when the service does not know it.
 bool IncluirBoletoAtual(const db::TDataSet& titulos, const QString& observacao, QStringList& erros, QStringList& sucessos,
                         const QString& nossoNumero = QString());
 // Every row of `titulos`: a refused one is reported and the others go on.

@@ -177,6 +177,19 @@ private:
 constexpr double larguraBoleto = 190;
 constexpr double colunaDireita = 140;
 
+// "  CNPJ: 12.345.678/0001-95" (or the CPF) after the beneficiary's name; empty when it has none.
+QString InscricaoBeneficiario(const TgbTitulo& t)
+{
+    QString n = t.Cedente.NumeroCPFCGC.trimmed();
+    while (n.startsWith(u'0'))
+        n.remove(0, 1);
+    if (n.isEmpty())
+        return QString();
+    if (n.size() > 11)
+        return QStringLiteral("  CNPJ: ") + AplicarMascara(QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; "), n.rightJustified(14, u'0'));
+    return QStringLiteral("  CPF: ") + AplicarMascara(QStringLiteral("!000\\.000\\.000\\-00;0; "), n.rightJustified(11, u'0'));
+}
+
 } // namespace
 
 void TBoletoLayout::montarParte(rpt::TBand* band, const QString& s, bool corte)
@@ -416,6 +429,9 @@ void TBoletoLayout::PreencherBoleto(TgbTitulo& t)
     d.cip = conta.CIP;
     if (const TgbClasseBanco* classe = ClasseDoCodigo(codigo); classe && classe->FormatarBoleto)
         classe->FormatarBoleto(t, d.agenciaCodigo, d.nossoNumero, d.carteira, d.especie, d.usoBanco);
+    // A beneficiary code without its digit prints without the digit's dash.
+    if (d.agenciaCodigo.endsWith(u'-'))
+        d.agenciaCodigo.chop(1);
 
     // Instruction lines: the standard ones for protest, rebate, discount and interest, the
     // title's own (first for 329), and the fiduciary lines of correspondent 320.
@@ -558,12 +574,14 @@ void TBoletoLayout::preencherParte(const TgbTitulo& t, const QString& s)
         local->Font.setPointSizeF(d.codigo == QLatin1String("001") ? 7 : 8);
     }
     escreve(QStringLiteral("txtVencimento") + s, DataTexto(t.DataVencimento));
-    // Beneficiary.
+    // Beneficiary, named with its tax number.
     QString cedente = t.Cedente.Nome.toUpper();
     if (conta.BancoCorrespondente == QLatin1String("707"))
         cedente += QStringLiteral(" / BANCO DAYCOVAL S.A");
     else if (conta.BancoCorrespondente == QLatin1String("637") && !t.Cedente.NumeroCPFCGC.isEmpty())
         cedente += QStringLiteral("      CNPJ: ") + t.Cedente.NumeroCPFCGC;
+    else
+        cedente += InscricaoBeneficiario(t);
     escreve(QStringLiteral("txtCedente") + s, cedente);
     rpt::TLabel* endereco = Rotulo(QStringLiteral("txtCedenteEndereco") + s);
     rpt::TLabel* nomeCedente = Rotulo(QStringLiteral("txtCedente") + s);
@@ -664,6 +682,8 @@ void TBoletoLayout::preencherEntrega(const TgbTitulo& t)
     QString cedente = t.Cedente.Nome.toUpper();
     if (t.Cedente.ContaBancaria.BancoCorrespondente == QLatin1String("707"))
         cedente += QStringLiteral(" / BANCO DAYCOVAL S.A");
+    else if (t.Cedente.ContaBancaria.BancoCorrespondente != QLatin1String("637"))
+        cedente += InscricaoBeneficiario(t);
     escreve(QStringLiteral("txtCedente") + s, cedente);
     escreve(QStringLiteral("txtNossoNumero") + s, d.nossoNumero);
 }

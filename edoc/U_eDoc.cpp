@@ -708,10 +708,22 @@ edoc::GerenciadorNFSe& TF_eDoc::nfse()
     return *nfse_;
 }
 
+// Every action of the NFS-e tab works on the ticked notes, never on the grid's current row: a
+// note cancelled at the city hall cannot be restored. Their first receivable titles go under key
+// 10 for the tab's boleto print.
 db::TQuery* TF_eDoc::selecionarNFSe()
 {
     LimpaClausulaIn(1);
+    LimpaClausulaIn(10);
     marcaSelecionados(cxGridNFSeDBTb, QStringLiteral("ID_NOTA_FISCAL"));
+    core::Owned<db::TQuery> titulos(CriaQuery(nullptr, QStringLiteral("Q_TitulosNFSeSelecionadas"), QStringLiteral(R"(/*PRG# 2101*/
+INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO)
+SELECT 10, MIN(T.SEQUENCIAL_TITULO_RECEBER)
+  FROM NORIX_MAT.NOTA_SAIDA S, NORIX_FIN.TITULO_RECEBER T
+ WHERE T.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA
+   AND S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = 1)
+ GROUP BY S.SEQUENCIAL_NOTA_SAIDA)")));
+    titulos->ExecSQL();
     Q_NFeSelecionada->Close();
     Q_NFeSelecionada->Open();
     return Q_NFeSelecionada;
@@ -719,18 +731,13 @@ db::TQuery* TF_eDoc::selecionarNFSe()
 
 db::TQuery* TF_eDoc::selecionarNFe()
 {
+    if (TabSheetNFSe->TabVisible() && !TabSheetNFe->TabVisible())
+        return selecionarNFSe();
     LimpaClausulaIn(1);
     LimpaClausulaIn(10);
     if (TabSheetNFe->TabVisible()) {
         if (Q_NFe->Active() && !Q_NFe->IsEmpty())
             InsereClausulaIn(1, Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
-    } else if (TabSheetNFSe->TabVisible()) {
-        if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
-            InsereClausulaIn(1, Q_NFSe->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger());
-            // A note without a receivable title has none to list.
-            if (!Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->IsNull())
-                InsereClausulaIn(10, Q_NFSe->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsInteger());
-        }
     } else if (ui::TcxGridDBTableView* visao = gridAtiva()) {
         const bool romaneio = visao == DBTVRomaneio;
         if (romaneio)

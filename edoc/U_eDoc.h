@@ -267,8 +267,10 @@ public:
     // ---- entry points of the CT-e, trip, NFS-e and MDF-e tabs (U_eDoc_Entradas.cpp) ----
     void gerenciarCTe();
     void gerenciarViagem();
-    // The notes are the caller's, in the key list `id_nota_fiscal` names (the invoice list: 10).
+    // The notes are the caller's, in the key list `id_nota_fiscal` names (the invoice list: 10);
+    // the window keeps them under its own key, which no action clears.
     void gerenciarNFSe(int id_nota_fiscal);
+    static constexpr int kChaveNFSeGerenciadas = 11;
     // The manifests are the caller's, in key list 16.
     void gerenciarMDFe();
     bool abaCTeAtiva() const;

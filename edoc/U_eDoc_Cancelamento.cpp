@@ -290,6 +290,12 @@ bool TF_eDoc::confirmaDialogoCancelamento(TF_eDocCancelamento* dialogo)
 void TF_eDoc::gerenciaCancelamento(db::TQuery* selecao, TF_eDocCancelamento* dialogo)
 {
     abreParametrosVenda();
+    QStringList numeros;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        if (!notasComOcorrencia_.contains(selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsInteger()))
+            numeros << texto(selecao, "NUMERO_DOCUMENTO");
+    selecao->First();
+    dialogo->mostraDocumentos(numeros);
     if (!confirmaDialogoCancelamento(dialogo))
         return;
     vVariosDocumentosComLeitor = dialogo->vVariosDocumentosComLeitor;

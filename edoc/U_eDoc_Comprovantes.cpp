@@ -59,7 +59,8 @@ SELECT Q.ID_NOTA_FISCAL, Q.QUEBRA, Q.QUEBRA_FINAL, Q.QUEBRA * :linhas - (:linhas
        N.LOGRADOURO_DEST || ', ' || N.NUMERO_DEST || ' - ' || N.BAIRRO_DEST ENDERECO_CLIENTE,
        N.MUNICIPIO_DEST || ' - ' || N.UF_DEST || '  CEP ' || N.CEP_DEST CIDADE_CLIENTE, N.TELEFONE_DEST TELEFONE,
        TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') EMISSAO, P.NUMERO_PEDIDO PEDIDO, C.DESCRICAO CATEGORIA,
-       R.RAZAO_SOCIAL AGENTE, RO.MOTORISTA, P.SEQUENCIAL_ROMANEIO ROMANEIO, NVL(N.PLACA_VEICULO, RO.PLACA_VEICULO) PLACA,
+       R.RAZAO_SOCIAL AGENTE, P.ORDEM_CARREGAMENTO ORDEM_EMBARQUE, RO.MOTORISTA, RV.NOME REGIAO,
+       P.SEQUENCIAL_ROMANEIO ROMANEIO, NVL(N.PLACA_VEICULO, RO.PLACA_VEICULO) PLACA,
        EC.DESCRICAO ESPECIE_COBRANCA, CP.DESCRICAO CONDICAO_PAGAMENTO
   FROM (SELECT DISTINCT X.ID_NOTA_FISCAL, CEIL(X.LINHA / :linhas) QUEBRA, CEIL(X.ITENS / 13) QUEBRA_FINAL
           FROM (SELECT I.ID_NOTA_FISCAL, ROW_NUMBER() OVER (PARTITION BY I.ID_NOTA_FISCAL ORDER BY I.NUMERO_ITEM) LINHA,
@@ -73,6 +74,7 @@ SELECT Q.ID_NOTA_FISCAL, Q.QUEBRA, Q.QUEBRA_FINAL, Q.QUEBRA * :linhas - (:linhas
   LEFT JOIN NORIX_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = NVL(S.SEQUENCIAL_CATEGORIA_PEDIDO, P.SEQUENCIAL_CATEGORIA_PEDIDO)
   LEFT JOIN NORIX_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE
   LEFT JOIN NORIX_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO
+  LEFT JOIN NORIX_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = NVL(P.SEQUENCIAL_REGIAO_VENDA, RO.SEQUENCIAL_REGIAO_VENDA)
   LEFT JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = NVL(P.ID_ESPECIE_COBRANCA, S.ID_ESPECIE_COBRANCA)
   LEFT JOIN NORIX_VEN.CONDICAO_PAGAMENTO CP ON CP.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO
  ORDER BY N.NUMERO_DOCUMENTO, Q.ID_NOTA_FISCAL, Q.QUEBRA)"));
@@ -147,17 +149,18 @@ SELECT NVL(MAX(P.IMPRIME_RECIBO_PGTO_ENTREGA), 0) IMPRIME
     pagina->SetName(QStringLiteral("ppLabelPagina"));
     auto* via = rotulo(QString(), 660, 2, 9, true);
     via->SetName(QStringLiteral("ppLabelVia"));
-    struct Campo { const char* titulo; const char* campo; double left, top, width; };
+    struct Campo { const char* titulo; const char* campo; double left, top, width, recuo = 66; };
     for (const Campo& c : {Campo{"Documento", "DOCUMENTO", 0, 26, 120}, Campo{"Emitente:", "EMITENTE", 200, 26, 300},
                            Campo{"CNPJ:", "CNPJ_EMITENTE", 560, 26, 160}, Campo{"Cliente:", "CLIENTE", 0, 46, 420},
                            Campo{"CNPJ:", "CNPJ_CLIENTE", 560, 46, 160}, Campo{"", "ENDERECO_CLIENTE", 0, 62, 420},
                            Campo{"", "CIDADE_CLIENTE", 0, 78, 420}, Campo{"Fone:", "TELEFONE", 560, 62, 160},
                            Campo{"Emissão:", "EMISSAO", 0, 98, 100}, Campo{"Pedido:", "PEDIDO", 160, 98, 100},
                            Campo{"Categoria:", "CATEGORIA", 320, 98, 150}, Campo{"Agente:", "AGENTE", 520, 98, 200},
-                           Campo{"Motorista:", "MOTORISTA", 0, 116, 200}, Campo{"Romaneio:", "ROMANEIO", 320, 116, 100},
-                           Campo{"Placa:", "PLACA", 520, 116, 100}}) {
+                           Campo{"Ordem Embarque/Entrega:", "ORDEM_EMBARQUE", 0, 116, 60, 116},
+                           Campo{"Motorista:", "MOTORISTA", 200, 116, 250}, Campo{"Região:", "REGIAO", 520, 116, 200},
+                           Campo{"Romaneio:", "ROMANEIO", 0, 132, 100}, Campo{"Placa:", "PLACA", 200, 132, 100}}) {
         const QString titulo = QString::fromUtf8(c.titulo);
-        const double recuo = titulo.isEmpty() ? 0 : 66;
+        const double recuo = titulo.isEmpty() ? 0 : c.recuo;
         if (!titulo.isEmpty())
             rotulo(titulo, c.left, c.top, 8, true);
         dado(QString::fromLatin1(c.campo), c.left + recuo, c.top, c.width);

@@ -6,6 +6,7 @@
 #include "edoc/mdfe/GerenciadorMDFe.h"
 
 #include "framework/Componentes.h"
+#include "globals/U_NORIX.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
@@ -176,8 +177,17 @@ void TF_eDoc::gerenciarNFSe(int id_nota_fiscal)
     btnExportaRomaneioExcel->SetVisible(false);
     btnComprovante->SetVisible(false);
     Panel4->SetVisible(true);
+    // The notes handed over are kept under the window's own key: the caller's key serves other
+    // lists too (the titles of a selection), and the tab is reopened on its notes after each action.
+    U_NORIX::LimpaClausulaIn(kChaveNFSeGerenciadas);
+    core::Owned<db::TQuery> copia(CriaQuery(nullptr, QStringLiteral("Q_NFSeGerenciadas"), QStringLiteral(R"(/*PRG# 2101*/
+INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO)
+SELECT :CHAVE_JANELA, NUMERO FROM NORIX.CLAUSULA_IN WHERE CHAVE = :CHAVE)")));
+    copia->ParamByName(QStringLiteral("CHAVE_JANELA"))->SetAsInteger(kChaveNFSeGerenciadas);
+    copia->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(id_nota_fiscal);
+    copia->ExecSQL();
     Q_NFSe->Close();
-    Q_NFSe->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(id_nota_fiscal);
+    Q_NFSe->ParamByName(QStringLiteral("ID_NOTA_FISCAL"))->SetValue(kChaveNFSeGerenciadas);
     Q_NFSe->Open();
     if (Q_NFSe->IsEmpty()) {
         ui::MessageDlg(kNenhumProprio, ui::mtWarning, {ui::mbOK});

@@ -150,6 +150,10 @@ void TF_eDoc::imprimirNotasFormulario(db::TQuery* selecao)
         double numero;
     };
     QList<Nota> notas;
+    const auto notaImpressa = [this](double id, double numero) {
+        setarNotaImpressa(id);
+        exibirLog(QStringLiteral("Nota ") + QString::number(numero, 'f', 0) + QStringLiteral(" impressa."), ui::clGreen);
+    };
     for (selecao->First(); !selecao->Eof(); selecao->Next())
         notas << Nota{selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL"))->AsFloat(),
                       selecao->FieldByName(QStringLiteral("NUMERO_DOCUMENTO"))->AsFloat()};
@@ -163,9 +167,25 @@ void TF_eDoc::imprimirNotasFormulario(db::TQuery* selecao)
                 return;
             }
         }
-        const QString impressora = Q_UsuarioPreferencias->Active() && !Q_UsuarioPreferencias->IsEmpty()
-                                       ? Q_UsuarioPreferencias->FieldByName(QStringLiteral("IMPRESSORA"))->AsString().trimmed()
-                                       : QString();
+        QString impressora = Q_UsuarioPreferencias->Active() && !Q_UsuarioPreferencias->IsEmpty()
+                                 ? Q_UsuarioPreferencias->FieldByName(QStringLiteral("IMPRESSORA"))->AsString().trimmed()
+                                 : QString();
+        // Without a printer of the user's preference the user chooses one, or a PDF file: a
+        // station without a printer prints to a file. Cancelled, nothing is printed.
+        QString arquivo;
+        if (impressora.isEmpty()) {
+            ui::TPrintDialog dialogo(nullptr);
+            dialogo.PrinterName = rpt::PrinterSettings().printerName;
+            if (!dialogo.Execute()) {
+                atualizarDocumentos(selecao);
+                return;
+            }
+            impressora = dialogo.PrinterName;
+            arquivo = dialogo.OutputFile;
+        }
+        // To a file the notes are one job, written once every note is laid out (a note that stops
+        // the run leaves no file); a note is printed ('A') only once its job went out.
+        rpt::TPreparedReport paginas;
         for (const Nota& n : notas) {
             CriaNovoReport();
             abrirDadosNotaImpressao(n.id);
@@ -190,9 +210,20 @@ void TF_eDoc::imprimirNotasFormulario(db::TQuery* selecao)
                 throw core::Exception(QStringLiteral("O layout ") + linha + QStringLiteral(" não pôde ser lido: ") + e.message());
             }
             CurrentReport->Title = QStringLiteral("Nota ") + QString::number(n.numero, 'f', 0);
+            if (!arquivo.isEmpty()) {
+                const rpt::TPreparedReport& dela = CurrentReport->PrepareForPrinter();
+                paginas.insert(paginas.end(), dela.begin(), dela.end());
+                continue;
+            }
             CurrentReport->PrintTo(impressora);
-            setarNotaImpressa(n.id);
-            exibirLog(QStringLiteral("Nota ") + QString::number(n.numero, 'f', 0) + QStringLiteral(" impressa."), ui::clGreen);
+            notaImpressa(n.id, n.numero);
+        }
+        if (!arquivo.isEmpty()) {
+            rpt::Spooler().PrintPages(paginas, {impressora, arquivo, rpt::PrinterSettings().paper.name},
+                                      QStringLiteral("Notas"));
+            for (const Nota& n : notas)
+                notaImpressa(n.id, n.numero);
+            ui::ShowMessage(QStringLiteral("Arquivo PDF gerado em: ") + arquivo);
         }
         atualizarDocumentos(selecao);
     } catch (const core::EAbort&) {

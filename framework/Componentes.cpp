@@ -1,5 +1,7 @@
 #include "framework/Componentes.h"
 
+#include <algorithm>
+
 #include "platform/ui/db/DBGrids.h"
 
 db::TQuery* CriaQuery(core::TComponent* owner, const QString& name, const QString& sql)
@@ -48,6 +50,31 @@ ui::TPanel* CriaPainel(core::TComponent* owner, ui::TWinControl* parent, const Q
     if (height > 0)
         p->SetHeight(height);
     return p;
+}
+
+void AcomodaGruposDeOpcoes(core::TComponent* owner)
+{
+    for (core::TComponent* c : owner->ComponentList()) {
+        auto* g = dynamic_cast<ui::TCustomRadioGroup*>(c);
+        const int n = g ? g->Items()->Count() : 0;
+        if (n == 0 || !g->Parent())
+            continue;
+        int opcao = 0;
+        for (int i = 0; i < n; ++i)
+            opcao = std::max(opcao, g->Buttons(i)->Widget()->sizeHint().width());
+        const int limite = std::max(g->Width(), g->Parent()->ClientWidth() - g->Left() - 4);
+        int colunas = std::max(1, g->Columns());
+        while (colunas > 1 && colunas * opcao + 10 > limite)
+            --colunas;
+        const int largura = std::min(limite, colunas * opcao + 10);
+        if (colunas == g->Columns() && largura <= g->Width())
+            continue;
+        const int linhasAntes = (n + g->Columns() - 1) / std::max(1, g->Columns());
+        const int linhas = (n + colunas - 1) / colunas;
+        const int altura = g->Height() + (linhas - linhasAntes) * ((g->Height() - 22) / std::max(1, linhasAntes));
+        g->SetColumns(colunas);
+        g->SetBounds(g->Left(), g->Top(), std::max(g->Width(), largura), altura);
+    }
 }
 
 ui::TPageControl* CriaPaginas(core::TComponent* owner, ui::TWinControl* parent, const QString& name)

@@ -36,6 +36,10 @@ ui::TLabel* CriaLabel(core::TComponent* owner, ui::TWinControl* parent, const QS
                       const QString& caption, int left, int top);
 ui::TPanel* CriaPainel(core::TComponent* owner, ui::TWinControl* parent, const QString& name, ui::TAlign align,
                        int height = 0);
+// The radio groups `owner` owns whose options do not fit side by side: each widens up to its
+// parent's right edge, then takes fewer columns (growing down) until its widest option fits. For
+// windows whose groups were laid out without their captions' width.
+void AcomodaGruposDeOpcoes(core::TComponent* owner);
 // A page control filling its parent, and one of its pages.
 ui::TPageControl* CriaPaginas(core::TComponent* owner, ui::TWinControl* parent, const QString& name);
 ui::TTabSheet* CriaAba(core::TComponent* owner, ui::TPageControl* pages, const QString& name, const QString& caption);

@@ -7,10 +7,13 @@
 #include "tests/support/net/HttpPeer.h"
 #include "tests/support/net/SeguradoraPeer.h"
 
-#include <QFile>
-
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
+#include <sqlite3.h>
 
 namespace host {
 
@@ -59,6 +62,87 @@ std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session)
     }
     peer->setDanfeDasAutorizadas(true);
     return peer;
+}
+
+namespace {
+
+// The SQLite ODBC driver as the package installs it, by its full path; else by the name the
+// package registers it under.
+QString driverSQLiteOdbc()
+{
+    for (const QString& pasta : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString driver = QStringLiteral("/usr/lib/%1/odbc/libsqlite3odbc.so").arg(pasta);
+        if (QFileInfo::exists(driver))
+            return driver;
+    }
+    return QStringLiteral("SQLite3");
+}
+
+void executa(sqlite3* db, const char* sql, const QStringList& valores = {})
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    for (int i = 0; i < valores.size(); ++i) {
+        const QByteArray v = valores.at(i).toUtf8();
+        sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    const int r = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (r != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+} // namespace
+
+DemoEdocNFSe::DemoEdocNFSe(server::Session& session, const QString& databasePath)
+{
+    const QDir pasta = QFileInfo(databasePath).absoluteDir();
+    arquivo_ = pasta.filePath(QStringLiteral("norix-demo-edoc-nfse.db"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(arquivo_).constData(), &db) != SQLITE_OK) {
+        const std::string erro = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error("the demo's NFS-e table " + arquivo_.toStdString() + ": " + erro);
+    }
+    struct Fecha { sqlite3* db; ~Fecha() { sqlite3_close(db); } } fecha{db};
+    executa(db, "CREATE TABLE IF NOT EXISTS TspdNFSe (nrps TEXT, serierps TEXT, cnpj TEXT, situacao TEXT, "
+                "nprotocolo TEXT, dtautorizacao DATE, nnota TEXT, codverificacao TEXT)");
+    // An RPS whose note is in typing again has not reached the city hall since: its row starts over.
+    auto notas = session.prepare(QStringLiteral(
+        "SELECT TO_CHAR(N.NUMERO_DOCUMENTO), N.SERIE, NORIX.SO_NUMERO(E.CGC) "
+        "  FROM NORIX_NFE.NOTA_FISCAL N JOIN NORIX_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+        "  JOIN NORIX_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
+        " WHERE P.EDOC_HOST = '127.0.0.1' AND N.ESPECIE = 'NFSE' AND N.SITUACAO = 'D'"));
+    notas->execute();
+    executa(db, "BEGIN");
+    while (notas->next()) {
+        const QStringList rps{notas->value(0).toString(), notas->value(1).toString(), notas->value(2).toString()};
+        executa(db, "DELETE FROM TspdNFSe WHERE nrps = ? AND serierps = ? AND cnpj = ?", rps);
+        executa(db, "INSERT INTO TspdNFSe (nrps, serierps, cnpj, situacao) VALUES (?, ?, ?, 'REJEITADA')", rps);
+    }
+    executa(db, "COMMIT");
+    QSaveFile ini(pasta.filePath(QStringLiteral("norix-demo-odbc.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        throw std::runtime_error("the demo's ODBC file " + ini.fileName().toStdString() + " cannot be written");
+    ini.write("[EdocNFSe]\nDescription=The demo's document manager: its NFS-e table\nDriver=" + driverSQLiteOdbc().toUtf8()
+              + "\nDatabase=" + arquivo_.toUtf8() + "\n");
+    if (!ini.commit())
+        throw std::runtime_error("the demo's ODBC file " + ini.fileName().toStdString() + " cannot be written");
+    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+}
+
+DemoEdocNFSe::~DemoEdocNFSe()
+{
+    qunsetenv("ODBCINI");
+}
+
+std::unique_ptr<DemoEdocNFSe> startDemoEdocNFSe(server::Session& session, const QString& databasePath)
+{
+    if (!core::InstallationSetting(QStringLiteral("NORIX_EDOC_NFSE_DSN")).trimmed().isEmpty()
+        || !qEnvironmentVariableIsEmpty("ODBCINI"))
+        return nullptr;
+    return std::make_unique<DemoEdocNFSe>(session, databasePath);
 }
 
 DemoInsurer::DemoInsurer() : peer_(std::make_unique<support::SeguradoraPeer>())

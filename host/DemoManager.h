@@ -17,6 +17,23 @@ QString senhaDaExecucao();
 // instance for the tills. Companies whose manager host is not 127.0.0.1 are left alone.
 std::unique_ptr<support::ManagerPeer> startDemoManager(server::Session& session);
 
+// The document manager's own NFS-e table for the demo ("TspdNFSe", behind the ODBC data source
+// "EdocNFSe"): an SQLite file beside the demo database, reached through the SQLite ODBC driver.
+// Each demo service invoice still in typing has its RPS there as the city hall leaves one that
+// came back without its key ("REJEITADA"), so the key the user types after a send is written
+// there. While it lives the host reads its ODBC data sources from a file of its own beside the
+// demo database; left alone when the installation names the data source (NORIX_EDOC_NFSE_DSN)
+// or an ODBC file of its own (ODBCINI).
+class DemoEdocNFSe {
+public:
+    DemoEdocNFSe(server::Session& session, const QString& databasePath);
+    ~DemoEdocNFSe();
+    QString arquivo() const { return arquivo_; }   // the table's SQLite file
+private:
+    QString arquivo_;
+};
+std::unique_ptr<DemoEdocNFSe> startDemoEdocNFSe(server::Session& session, const QString& databasePath);
+
 // The demo's insurer for the CT-e endorsement, unless the installation names its own
 // (NORIX_AVERBACAO_URL): a local https peer, the settings pointed at it while it lives.
 class DemoInsurer {

@@ -224,6 +224,7 @@ int main(int argc, char** argv)
         const auto manager = session && !readOnly ? host::startDemoManager(*session) : nullptr;
         const auto seguradora = session && !readOnly ? host::startDemoInsurer() : nullptr;
         const auto webhooks = session && !readOnly ? host::startDemoWebhooks(*session) : nullptr;
+        const auto tabelaNFSe = session && !readOnly ? host::startDemoEdocNFSe(*session, options.database) : nullptr;
         const auto cartao = session && !readOnly ? std::make_unique<host::DemoCartao>(*session) : nullptr;
         const auto rastreio = session && !readOnly ? std::make_unique<host::DemoRastreabilidade>(*session, options.database)
                                                    : nullptr;

@@ -246,6 +246,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
         Habilita({DBEdit13, B_Local}, true);
         RG_Origem->SetReadOnly(false);
         B_Novo->SetVisible(true);
+        B_Novo->SetEnabled(true);   // a title looked at before took it away
         Novo1->SetEnabled(true);
         Habilita({b_parcela, b_adiciona, b_modifica, b_exclui, DBEdit4, b_indice, DBEdit10, b_Banco, DBEdit11,
                   b_add_ocorrencia, b_del_ocorrencia, DBEdit1, b_Matricula, cxGridAnexos},

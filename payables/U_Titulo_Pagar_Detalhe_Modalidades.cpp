@@ -164,18 +164,19 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& d)
     const double pagar = ValorLiquidoTitulo();
     const double semModalidade = ValorBaixadoSemModalidade();
     ReabreBaixa(sql_baixa);
-    const double a = pagar - semModalidade;
+    // Money at cents: a fraction of a cent left of a percentage discount is nothing to pay.
+    const double a = Centavos(pagar - semModalidade);
     const double m = d.IsEmpty() ? 0
-                                 : d.FieldByName(QStringLiteral("VALOR_TOTAL_LANCADO"))->AsFloat()
-                                       - d.FieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO"))->AsFloat();
-    SpeedButton1->SetEnabled(a - m > 0);
+                                 : Centavos(d.FieldByName(QStringLiteral("VALOR_TOTAL_LANCADO"))->AsFloat()
+                                            - d.FieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO"))->AsFloat());
+    SpeedButton1->SetEnabled(Centavos(a - m) > 0);
     edtFavorecido->SetEnabled(d.IsEmpty());
     btnFavorecido->SetEnabled(d.IsEmpty());
     // The portfolio value follows the modalities, but only where the title may change: a title
     // opened to be looked at is never written.
     if (!Campo("DATA_BAIXA")->IsNull() || !AtivaOuDesativa || (!d.IsEmpty() && a <= 0))
         return;
-    const double carteira = std::max(0.0, d.IsEmpty() ? a : a - m);
+    const double carteira = std::max(0.0, d.IsEmpty() ? a : Centavos(a - m));
     if (std::llround(carteira * 100) == std::llround(Campo("VALOR_CARTEIRA")->AsFloat() * 100))
         return;
     recalculandoCarteira_ = true;
@@ -206,7 +207,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert(db::TDataSet&)
                              ? 0
                              : Q_Total_Modalidade->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()
                                    - Q_Total_Modalidade->FieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA"))->AsFloat();
-    m("VALOR")->SetAsFloat(Campo("VALOR_ATUALIZADO")->AsFloat() - total);
+    m("VALOR")->SetAsFloat(Centavos(Campo("VALOR_ATUALIZADO")->AsFloat() - total));
     const QVariant tipoConta = BuscaValorCampo(QStringLiteral("NORIX_MAT.FORNECEDOR"), QStringLiteral("TIPO_CONTA"),
                                                QStringLiteral("CODIGO_FORNECEDOR"), QString(),
                                                Campo("CODIGO_FORNECEDOR")->Value());
@@ -325,6 +326,11 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(db::TDataSet&)
     TF_Titulo_Pagar_Detalhe_Modalidade* janela = F_Titulo_Pagar_Detalhe_Modalidade;
     if (janela)
         janela->SetaValorCampoBoleto(true);
+
+    // A boleto is paid by its code: a boleto modality without it is no payment at all.
+    if (janela && janela->ModalidadeDeBoleto() && vazio("CODIGO_BARRA_BOLETO"))
+        RecusaRegra(QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."), ui::mtError,
+                    janela->EntradaBoleto()->Codigo);
 
     // 3. No more than the title is worth.
     Reabre(Q_Total_Modalidade, "SEQUENCIAL_TITULO_PAGAR", Campo("SEQUENCIAL_TITULO_PAGAR")->Value());

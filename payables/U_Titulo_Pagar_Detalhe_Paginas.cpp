@@ -387,7 +387,7 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaHistoricoPagamento()
                                  db::TDataSource* fonte, const QString& campo, int top) {
         auto* l = CriaLabel(this, painel, QStringLiteral("Lb_") + nome, legenda, 6, top);
         auto* t = CriaComponente<ui::TDBText>(this, painel, QStringLiteral("DBText_") + nome);
-        t->SetBounds(100, top, 120, 17);
+        t->SetBounds(100, top, 120, 16);   // the rows are 16 pixels apart
         t->SetAlignment(ui::taRightJustify);
         t->SetDataSource(fonte);
         t->SetDataField(campo);
@@ -415,7 +415,7 @@ void TF_Titulo_Pagar_Detalhe::CriaPaginaHistoricoPagamento()
     CriaLabel(this, pnlCotacao, QStringLiteral("Lb_Cotacao"), QStringLiteral("Cotação"), 6, 2)->Font()->SetStyle(ui::fsBold);
     for (const auto& [campo, top] : {std::pair{"VALOR_CAMBIO", 36}, {"COTACAO_HOJE", 52}}) {
         auto* t = CriaComponente<ui::TDBText>(this, pnlCotacao, QStringLiteral("DBText_") + QLatin1String(campo));
-        t->SetBounds(4, top, 68, 17);
+        t->SetBounds(4, top, 68, 16);
         t->SetAlignment(ui::taRightJustify);
         t->SetDataSource(fonte_);
         t->SetDataField(QLatin1String(campo));

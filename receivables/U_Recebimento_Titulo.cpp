@@ -669,6 +669,11 @@ void TF_Recebimento_Titulo::Q_Cheque_PreAfterInsert(db::TDataSet& DataSet)
 void TF_Recebimento_Titulo::Q_Cheque_PreBeforePost(db::TDataSet& DataSet)
 {
     const auto c = [&](const char* nome) { return DataSet.FieldByName(QLatin1String(nome)); };
+    // A cheque without a due date would be collected on no day.
+    if (c("VENCIMENTO")->IsNull()) {
+        ui::MessageDlg(QStringLiteral("Atenção! Informe a data de vencimento! "), ui::mtInformation, {ui::mbOK});
+        core::Abort();
+    }
     core::Owned<db::TQuery> agencia(CriaQuery(nullptr, QStringLiteral("Q_Agencia"), QStringLiteral(
         "SELECT MIN(SEQUENCIAL_AGENCIA) FROM NORIX_FIN.AGENCIA WHERE CODIGO_AGENCIA = :AGENCIA AND CODIGO_BANCO = :BANCO")));
     agencia->ParamByName(QStringLiteral("AGENCIA"))->SetAsString(c("CODIGO_AGENCIA")->AsString());
@@ -687,11 +692,27 @@ QString TF_Recebimento_Titulo::TextoDoTrabalho()
     return TextoTrabalho;
 }
 
-// One work row for the current pending title at the base date, posted and written at once.
-void TF_Recebimento_Titulo::PreparaTrabalho(const db::TQuery& parametros)
+// One work row for the current pending title at the base date, posted and written at once. What
+// the title owes is read again, not taken from the list: another station may have settled it
+// since the list was read.
+bool TF_Recebimento_Titulo::PreparaTrabalho(const db::TQuery& parametros)
 {
+    core::Owned<db::TQuery> atual(CriaQuery(nullptr, QStringLiteral("Q_TituloAtual"), QStringLiteral(
+        R"(SELECT V.VALOR, V.VALOR_ABERTO, V.DIAS_ATRASO, V.DATA_DESCONTO, V.DESCONTO, V.ABATIMENTO,
+       NORIX_FIN.PKG_TITULO_RECEBER.VALOR_MULTA(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_MULTA,
+       NORIX_FIN.PKG_TITULO_RECEBER.VALOR_MORA(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_MORA,
+       NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(V.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_ATUALIZADO
+  FROM NORIX_FIN.V_TITULO_RECEBER_ABERTO V WHERE V.SEQUENCIAL_TITULO_RECEBER = :TITULO)")));
+    atual->ParamByName(QStringLiteral("DATA_BASE"))->SetAsDateTime(DataBase->Date());
+    atual->ParamByName(QStringLiteral("TITULO"))->SetValue(Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value());
+    atual->Open();
+    if (atual->IsEmpty() || atual->FieldByName(QStringLiteral("VALOR_ABERTO"))->AsFloat() <= 0)
+        return false;
     const auto p = [&](const char* nome) { return parametros.FieldByName(QLatin1String(nome)); };
-    const auto t = [&](const char* nome) { return Q_Titulo_Aberto->FieldByName(QLatin1String(nome)); };
+    const auto t = [&](const char* nome) {
+        db::TField* f = atual->FindField(QLatin1String(nome));
+        return f ? f : Q_Titulo_Aberto->FieldByName(QLatin1String(nome));
+    };
     const auto w = [&](const char* nome) { return Q_Recebimento_Titulo->FieldByName(QLatin1String(nome)); };
     const bool zerado = devolucao_integral && (v_tipo_baixa == QLatin1String("D") || v_tipo_baixa == QLatin1String("F")
                                                || v_tipo_baixa == QLatin1String("N"));
@@ -749,6 +770,73 @@ void TF_Recebimento_Titulo::PreparaTrabalho(const db::TQuery& parametros)
     Q_Recebimento_Titulo->Post();
     Q_Recebimento_Titulo->ApplyUpdates();
     Q_Recebimento_Titulo->CommitUpdates();
+    return true;
+}
+
+QList<TF_Recebimento_Titulo::TituloALiquidar> TF_Recebimento_Titulo::TitulosDoTrabalho() const
+{
+    QList<TituloALiquidar> titulos;
+    db::TQuery* w = Q_Recebimento_Titulo;
+    const db::TBookmark atual = w->GetBookmark();
+    for (w->First(); !w->Eof(); w->Next())
+        titulos.append({w->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value(),
+                        w->FieldByName(QStringLiteral("VALOR_BRUTO"))->AsFloat()});
+    if (w->BookmarkValid(atual))
+        w->GotoBookmark(atual);
+    return titulos;
+}
+
+QString TF_Recebimento_Titulo::RecusaTitulosLiquidados(const QList<TituloALiquidar>& titulos, bool exato) const
+{
+    if (titulos.isEmpty())
+        return QString();
+    // The keys come from the work rows (numbers), never from typed text.
+    QStringList chaves;
+    for (const TituloALiquidar& t : titulos)
+        chaves << QString::number(t.titulo.toDouble(), 'f', 0);
+    const QString lista = chaves.join(QStringLiteral(", "));
+    try {
+        core::Owned<db::TQuery> trava(CriaQuery(nullptr, QStringLiteral("Q_TravaTitulos"), QStringLiteral(
+            "SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (%1) FOR UPDATE")
+                                                                                          .arg(lista)));
+        trava->Open();
+    } catch (const core::EDatabaseError& e) {
+        if (e.oracleCode() != 54)
+            throw;
+        return QStringLiteral("Título(s) em liquidação por outro usuário neste momento! Nada foi gravado; tente novamente.");
+    }
+    // Everything the title's settlements received, whatever their dates.
+    core::Owned<db::TQuery> abertos(CriaQuery(nullptr, QStringLiteral("Q_TitulosAbertos"), QStringLiteral(
+        R"(SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO,
+       CASE WHEN T.DATA_BAIXA IS NOT NULL THEN 0
+            ELSE GREATEST(NVL(T.VALOR, 0) - NORIX_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(T.SEQUENCIAL_TITULO_RECEBER), 0)
+       END VALOR_ABERTO
+  FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER IN (%1))").arg(lista)));
+    abertos->Open();
+    const QString mascara = QStringLiteral("#,##0.00");
+    QStringList recusas;
+    for (const TituloALiquidar& t : titulos) {
+        if (!abertos->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), t.titulo)) {
+            recusas << QStringLiteral("Título de chave %1 foi excluído por outro usuário!").arg(t.titulo.toDouble(), 0, 'f', 0);
+            continue;
+        }
+        const QString numero = abertos->FieldByName(QStringLiteral("NUMERO_TITULO"))->AsString();
+        const double aberto = abertos->FieldByName(QStringLiteral("VALOR_ABERTO"))->AsFloat();
+        if (aberto < 0.005)
+            recusas << QStringLiteral("Título %1 já foi liquidado por outro usuário!").arg(numero);
+        else if (t.bruto > aberto + 0.005 || (exato && t.bruto < aberto - 0.005))
+            recusas << QStringLiteral("Título %1 já foi liquidado em parte por outro usuário: em aberto %2, nesta baixa %3!")
+                           .arg(numero, core::FormatFloat(mascara, aberto), core::FormatFloat(mascara, t.bruto));
+    }
+    if (recusas.isEmpty())
+        return QString();
+    return recusas.join(u'\r') + QStringLiteral("\rNada foi gravado; a lista de títulos pendentes foi atualizada.");
+}
+
+void TF_Recebimento_Titulo::RecusaLiquidacao(const QString& recusa)
+{
+    Reativa_Sql();
+    ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
 }
 
 // The work rows just prepared: those of a bank settlement, or of one title.
@@ -782,6 +870,16 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
         return;
     if (!Q_Titulo_Aberto->Active() || Q_Titulo_Aberto->IsEmpty())
         return;
+    // What the settlement prepares (the work rows, the key lists) is the session's own, kept before
+    // the windows save anything (a save that fails there undoes only its own work), and ended
+    // before any window or message shows: no transaction stays open while the user reads or types,
+    // holding the database from the other stations.
+    std::optional<db::Transaction> preparo = TransacaoDaBaixa();
+    const auto libera = [&](bool manter) {
+        if (preparo && manter)
+            preparo->Commit();
+        preparo.reset();
+    };
     Executa(QStringLiteral("DELETE FROM WORK_RECEBIMENTO"), {});
     // The selected titles, in the order of the list; the grid stays on its row.
     QList<double> selecionados;
@@ -811,6 +909,8 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
             QStringList numeros;
             for (; !q->Eof(); q->Next())
                 numeros << q->Fields(0)->AsString();
+            q->Close();
+            libera(false);
             ui::MessageDlg(QStringLiteral("O tipo de baixa selecionado não é permitido para a espécie de cobrança do(s) título(s): ")
                                + numeros.join(QStringLiteral(", ")) + u'!',
                            ui::mtInformation, {ui::mbOK});
@@ -830,6 +930,8 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
     parametros->ParamByName(QStringLiteral("EMPRESA"))->SetValue(EmpresaLocal());
     parametros->Open();
     if (parametros->IsEmpty()) {
+        parametros->Close();
+        libera(false);
         ui::MessageDlg(QStringLiteral("Atenção! É preciso configurar a tabela de parâmetros financeiros!"), ui::mtWarning, {ui::mbOK});
         return;
     }
@@ -838,11 +940,27 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
     if (!direto && !selecionados.isEmpty() && (criterio == crChave || criterio == crNumero || criterio == crCodigoBarras))
         DBGrid3->SelectedRows().SetCurrentRowSelected(true);
 
+    // A title the list still shows but that another station settled meanwhile.
+    const auto jaLiquidado = [this](const QString& numero) {
+        Q_Recebimento_Titulo->CancelUpdates();
+        Q_Recebimento_Titulo->Close();
+        Q_Recebimento_Titulo->SQL.SetText(TextoTrabalho);
+        RecusaLiquidacao(QStringLiteral("Título %1 já foi liquidado por outro usuário!\rNada foi gravado; a lista de títulos "
+                                        "pendentes foi atualizada.")
+                             .arg(numero));
+    };
+    const auto numeroAtual = [this] { return Q_Titulo_Aberto->FieldByName(QStringLiteral("NUMERO_TITULO"))->AsString(); };
     if (direto) {
         const double titulo = Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat();
         AbreTrabalho({});
-        PreparaTrabalho(*parametros);
+        if (!PreparaTrabalho(*parametros)) {
+            const QString numero = numeroAtual();
+            libera(false);
+            jaLiquidado(numero);
+            return;
+        }
         AbreTrabalho({titulo});
+        libera(true);
         core::Owned<TF_Recebimento_Titulo_Banco_Detalhe> detalhe(core::Create<TF_Recebimento_Titulo_Banco_Detalhe>(this, *this));
         detalhe->DBDateEdit1->SetEnabled(true);
         detalhe->DBDateEdit1->SetColor(ui::clWindow);
@@ -850,8 +968,12 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
         if (detalhe->Tag() == 1) {
             const auto w = [&](const char* nome) { return Q_Recebimento_Titulo->FieldByName(QLatin1String(nome))->Value(); };
             // The title's settlement columns follow its settlement rows.
-            std::optional<db::Transaction> transacao = TransacaoDaBaixa();
-            Executa(QStringLiteral(R"(BEGIN
+            QString recusa;
+            {
+                std::optional<db::Transaction> transacao = TransacaoDaBaixa();
+                recusa = RecusaTitulosLiquidados(TitulosDoTrabalho());
+                if (recusa.isEmpty()) {
+                    Executa(QStringLiteral(R"(BEGIN
   INSERT INTO NORIX_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, CONTA_ACRESCIMO1,
     CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA, CONTA_ACRESCIMO2,
     CONTA_DESCONTO1, CONTA_DESCONTO2, OBSERVACAO, VALOR, USUARIO)
@@ -860,40 +982,49 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
     :CONTA_DESCONTO2, :OBSERVACAO, :VALOR_LIQUIDO, USER);
   NORIX_FIN.PKG_TITULO_RECEBER.ATUALIZA_LIQUIDACAO(:TITULO);
 END;)"),
-                    {titulo, w("CONTA_ACRESCIMO1"), w("CODIGO_TIPO_BAIXA"), w("VALOR_BRUTO"), w("VALOR_LIQUIDO"), w("ACRESCIMO1"),
-                     w("ACRESCIMO2"), w("DESCONTO1"), w("DESCONTO2"), w("DATA"), w("CONTA_ACRESCIMO2"), w("CONTA_DESCONTO1"),
-                     w("CONTA_DESCONTO2"), w("OBSERVACAO")});
-            if (transacao)
-                transacao->Commit();
+                            {titulo, w("CONTA_ACRESCIMO1"), w("CODIGO_TIPO_BAIXA"), w("VALOR_BRUTO"), w("VALOR_LIQUIDO"), w("ACRESCIMO1"),
+                             w("ACRESCIMO2"), w("DESCONTO1"), w("DESCONTO2"), w("DATA"), w("CONTA_ACRESCIMO2"), w("CONTA_DESCONTO1"),
+                             w("CONTA_DESCONTO2"), w("OBSERVACAO")});
+                    if (transacao)
+                        transacao->Commit();
+                }
+            }
+            if (!recusa.isEmpty())
+                RecusaLiquidacao(recusa);
         }
     } else {
         AbreTrabalho({});
         QList<double> titulos;
         double total = 0;
+        QString liquidado;   // the number of a title settled meanwhile: nothing is prepared
         const auto prepara = [&] {
-            PreparaTrabalho(*parametros);
+            if (!liquidado.isEmpty())
+                return;
+            if (!PreparaTrabalho(*parametros)) {
+                liquidado = numeroAtual();
+                return;
+            }
             titulos << Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->AsFloat();
             total += Q_Recebimento_Titulo->FieldByName(QStringLiteral("VALOR_LIQUIDO"))->AsFloat();
         };
         ui::TBookmarkList& marcados = DBGrid3->SelectedRows();
-        {
-            // The prepared rows are kept for the session before the windows save anything: a save
-            // that fails there undoes only its own work.
-            std::optional<db::Transaction> preparo = TransacaoDaBaixa();
-            if (marcados.Count() == 0) {
-                prepara();
-            } else {
-                const db::TBookmark atual = Q_Titulo_Aberto->GetBookmark();
-                for (Q_Titulo_Aberto->First(); !Q_Titulo_Aberto->Eof(); Q_Titulo_Aberto->Next())
-                    if (marcados.Find(Q_Titulo_Aberto->GetBookmark()))
-                        prepara();
-                Q_Titulo_Aberto->GotoBookmark(atual);
-            }
-            if (preparo)
-                preparo->Commit();
+        if (marcados.Count() == 0) {
+            prepara();
+        } else {
+            const db::TBookmark atual = Q_Titulo_Aberto->GetBookmark();
+            for (Q_Titulo_Aberto->First(); !Q_Titulo_Aberto->Eof(); Q_Titulo_Aberto->Next())
+                if (marcados.Find(Q_Titulo_Aberto->GetBookmark()))
+                    prepara();
+            Q_Titulo_Aberto->GotoBookmark(atual);
         }
         marcados.Clear();
+        if (!liquidado.isEmpty()) {
+            libera(false);
+            jaLiquidado(liquidado);
+            return;
+        }
         AbreTrabalho(titulos);
+        libera(true);
         if (v_tipo_baixa == QLatin1String("V")) {
             core::Owned<db::TQuery> clientes(CriaQuery(nullptr, QStringLiteral("Q_Clientes"), QStringLiteral(
                 R"(SELECT COUNT(DISTINCT T.CODIGO_CLIENTE) FROM WORK_RECEBIMENTO W
@@ -962,12 +1093,14 @@ void TF_Recebimento_Titulo::b_detalhesClick(core::TObject* Sender)
     q->Open();
     TF_Titulo_Receber_Novo_Detalhe* detalhe = lista->Detalhe;
     detalhe->MainTable = q;
-    // After the detail's own showing, which sets its editing mode: nothing but "Sair" is left.
+    // After the detail's own showing, which sets its editing mode: nothing but "Sair" is left, and
+    // the fields look as read-only as they are.
     const ui::TNotifyEvent mostra = detalhe->OnShow;
     detalhe->OnShow = [mostra, detalhe](core::TObject* s) {
         if (mostra)
             mostra(s);
         U_NORIX::HabilitaControles(*detalhe, false);
+        U_NORIX::ProtegeControles(*detalhe, 0);
         detalhe->B_Sair->SetEnabled(true);
     };
     detalhe->ShowModal();

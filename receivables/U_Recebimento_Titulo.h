@@ -125,6 +125,22 @@ public:
     // open, since return mode never commits.
     std::optional<db::Transaction> TransacaoDaBaixa() const;
 
+    // A title about to be settled and the gross amount the settlement takes of it.
+    struct TituloALiquidar {
+        QVariant titulo;
+        double bruto = 0;
+    };
+    // The work rows' titles with their gross amounts.
+    QList<TituloALiquidar> TitulosDoTrabalho() const;
+    // Run first inside a settlement's confirming transaction: locks the titles (the write lock,
+    // held until the transaction ends, so that a second station's confirmation waits for this one)
+    // and reads what each still owes. Empty when each owes at least what is settled (`exato`, for a
+    // conversion: exactly that); else the refusal, by title, to show once the transaction was
+    // undone (RecusaLiquidacao).
+    QString RecusaTitulosLiquidados(const QList<TituloALiquidar>& titulos, bool exato = false) const;
+    // The pending list read again and the refusal shown.
+    void RecusaLiquidacao(const QString& recusa);
+
 protected:
     void FormShow(core::TObject* Sender) override;
 
@@ -139,7 +155,8 @@ private:
     // The pending list from its base text, the criterion's condition and the key list.
     void AbrePendentes(const QString& condicao);
     void AdicionaChave(const QString& coluna, const QString& valor, bool soAbertos, const QString& mensagem);
-    void PreparaTrabalho(const db::TQuery& parametros);
+    // False, preparing nothing, when the title is no longer open.
+    bool PreparaTrabalho(const db::TQuery& parametros);
     void AbreTrabalho(const QList<double>& titulos);
     void Q_Recebimento_TituloBeforePost(db::TDataSet& DataSet);
     void Q_Cheque_PreAfterInsert(db::TDataSet& DataSet);

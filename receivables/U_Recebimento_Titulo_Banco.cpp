@@ -321,6 +321,16 @@ void TF_Recebimento_Titulo_Banco::B_OKClick(core::TObject* Sender)
     const bool novo = operacao == QLatin1String("N");
     // Own transaction, or in return mode a part of the goods return's that stays open for it.
     std::optional<db::Transaction> transacao = recebimento_.TransacaoDaBaixa();
+    if (novo) {
+        const QString recusa = recebimento_.RecusaTitulosLiquidados(recebimento_.TitulosDoTrabalho());
+        if (!recusa.isEmpty()) {
+            transacao.reset();
+            w->CancelUpdates();
+            recebimento_.RecusaLiquidacao(recusa);
+            Close();
+            return;
+        }
+    }
     try {
         if (novo) {
             m->Insert();

@@ -227,6 +227,14 @@ void TF_Recebimento_Titulo_Cheque::B_OKClick(core::TObject* Sender)
     }
     std::optional<db::Transaction> transacao = recebimento_.TransacaoDaBaixa();
     if (operacao_cheque == QLatin1String("N")) {
+        // Refused, the cheques entered go again as on abandoning.
+        const QString recusa = recebimento_.RecusaTitulosLiquidados(recebimento_.TitulosDoTrabalho());
+        if (!recusa.isEmpty()) {
+            transacao.reset();
+            B_CancelaClick(Sender);
+            recebimento_.RecusaLiquidacao(recusa);
+            return;
+        }
         w->CommitUpdates();
         core::Owned<db::TQuery> liquida(CriaQuery(nullptr, QStringLiteral("Q_LiquidaCheque"), QStringLiteral(R"(BEGIN
   INSERT INTO NORIX_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_TITULO_RECEBER, CONTA_ACRESCIMO1,

@@ -20,7 +20,7 @@ const char* const ColunasDestino[] = {
     "DATA_VENCIMENTO", "VALOR", "NUMERO_TITULO", "MULTA", "MORA_DIARIA", "DESCONTO", "DATA_DESCONTO",
     "SEQUENCIAL_ESPECIE_TITULO", "ORIGEM", "CODIGO_REPRESENTANTE", "CODIGO_EMPRESA", "NUMERO_TITULO_BANCO", "ABATIMENTO",
     "DESPESAS", "CODIGO_EMPRESA_ORIGEM", "CODIGO_INDICE", "CODIGO_BANCO", "JUROS", "JUROS_BANCO", "JUROS_CHEQUE",
-    "JUROS_DINHEIRO", "OBSERVACAO", "SITUACAO", "CODIGO_EMPRESA_LOCAL", "ID_ESPECIE_COBRANCA"};
+    "JUROS_DINHEIRO", "OBSERVACAO", "SITUACAO", "CODIGO_EMPRESA_LOCAL", "ID_ESPECIE_COBRANCA", "MANUAL", "SITUACAO_APROVACAO"};
 
 QString TextoDestino()
 {
@@ -321,8 +321,10 @@ TF_Recebimento_Titulo_Conversao::TF_Recebimento_Titulo_Conversao(core::TComponen
             valores << Valor(nome);
             atribuicoes << nome + QStringLiteral(" = ") + Valor(nome);
         }
+        // A new title is the user's, made now.
         Upd_Titulo_Destino->InsertSQL.SetText(QStringLiteral("INSERT INTO NORIX_FIN.TITULO_RECEBER (") + nomes.join(QStringLiteral(", "))
-                                              + QStringLiteral(")\nVALUES (") + valores.join(QStringLiteral(", ")) + u')');
+                                              + QStringLiteral(", USUARIO_CRIACAO, DATA_CRIACAO)\nVALUES (")
+                                              + valores.join(QStringLiteral(", ")) + QStringLiteral(", TRIM(USER), SYSDATE)"));
         Upd_Titulo_Destino->ModifySQL.SetText(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET ") + atribuicoes.join(QStringLiteral(", "))
                                               + QStringLiteral(" WHERE SEQUENCIAL_TITULO_RECEBER = :OLD_SEQUENCIAL_TITULO_RECEBER"));
         Upd_Titulo_Destino->DeleteSQL.SetText(
@@ -472,11 +474,26 @@ void TF_Recebimento_Titulo_Conversao::Q_Titulo_DestinoAfterInsert(db::TDataSet& 
         c("DESCRICAO_ESPECIE_TITULO")->SetValue(npr);
     }
     c("VALOR")->SetAsFloat(valor_novo_titulo > 0 ? valor_novo_titulo : 0);
+    // Made by hand when an origin was, and awaiting approval while an origin is.
+    const QVariant manual = Valor1(QStringLiteral(R"(SELECT MAX(NVL(T.MANUAL, 0)) FROM WORK_RECEBIMENTO W
+  JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER)"), {});
+    const bool pendente = Valor1(QStringLiteral(R"(SELECT COUNT(*) FROM WORK_RECEBIMENTO W
+  JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = W.SEQUENCIAL_TITULO_RECEBER
+ WHERE NVL(T.SITUACAO_APROVACAO, 'A') <> 'A')"), {}).toInt() > 0;
+    c("MANUAL")->SetAsInteger(manual.toInt());
+    c("SITUACAO_APROVACAO")->SetAsString(pendente ? QStringLiteral("P") : QStringLiteral("A"));
 }
 
 void TF_Recebimento_Titulo_Conversao::Q_Titulo_DestinoBeforePost(db::TDataSet& d)
 {
     const auto c = [&](const char* nome) { return d.FieldByName(QLatin1String(nome)); };
+    // A new title is due some day: its promissory note and its collection name the day.
+    if (c("DATA_VENCIMENTO")->IsNull()) {
+        ui::MessageDlg(QStringLiteral("Atenção! Informe a data de vencimento! "), ui::mtInformation, {ui::mbOK});
+        if (Detalhe->DBDate_VencimentoOriginal->CanFocus())
+            Detalhe->DBDate_VencimentoOriginal->SetFocus();
+        core::Abort();
+    }
     c("SEQUENCIAL_ESPECIE_TITULO")->SetValue(Valor1(QStringLiteral(
         "SELECT MIN(SEQUENCIAL_ESPECIE_TITULO) FROM NORIX_FIN.ESPECIE_TITULO WHERE CODIGO_ESPECIE = :ESPECIE"),
         {c("CODIGO_ESPECIE")->AsString()}));
@@ -554,33 +571,45 @@ void TF_Recebimento_Titulo_Conversao::B_OKClick(core::TObject* Sender)
                        ui::mtWarning, {ui::mbOK});
         return;
     }
+    QString recusa;
     {
         // A failure undoes the whole record (in return mode only this part of the goods return's
         // transaction) and reaches the error window.
         std::optional<db::Transaction> transacao = recebimento_.TransacaoDaBaixa();
-        const double conversao = U_NORIX::ProximaSequencia(QStringLiteral("NORIX_FIN.SQ_CONVERSAO_TITULO_RECEBER"));
-        Executa(QStringLiteral("INSERT INTO NORIX_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE) "
-                               "VALUES (:SEQUENCIAL_CONVERSAO, TRUNC(:DATA), :CODIGO_CLIENTE)"),
-                {conversao, w->FieldByName(QStringLiteral("DATA"))->Value(), w->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->Value()});
-        w->ApplyUpdates();
-        w->CommitUpdates();
-        // The database settles each origin title as its item is written.
-        for (w->First(); !w->Eof(); w->Next())
-            Executa(QStringLiteral(R"(BEGIN
+        // The new titles stand for what the origins owe exactly.
+        recusa = recebimento_.RecusaTitulosLiquidados(recebimento_.TitulosDoTrabalho(), true);
+        if (recusa.isEmpty()) {
+            const double conversao = U_NORIX::ProximaSequencia(QStringLiteral("NORIX_FIN.SQ_CONVERSAO_TITULO_RECEBER"));
+            Executa(QStringLiteral("INSERT INTO NORIX_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE) "
+                                   "VALUES (:SEQUENCIAL_CONVERSAO, TRUNC(:DATA), :CODIGO_CLIENTE)"),
+                    {conversao, w->FieldByName(QStringLiteral("DATA"))->Value(), w->FieldByName(QStringLiteral("CODIGO_CLIENTE"))->Value()});
+            w->ApplyUpdates();
+            w->CommitUpdates();
+            // The database settles each origin title as its item is written.
+            for (w->First(); !w->Eof(); w->Next())
+                Executa(QStringLiteral(R"(BEGIN
   INSERT INTO NORIX_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM)
   VALUES (NORIX_FIN.SQ_ITEM_CONVERSAO_RECEBER.NEXTVAL, :CONVERSAO, :TITULO);
   NORIX_FIN.PKG_TITULO_RECEBER.LIQUIDA_CONVERSAO(:CONVERSAO, :TITULO, :TIPO);
 END;)"),
-                    {conversao, w->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value(),
-                     w->FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA"))->Value()});
-        Q_Titulo_Destino->ApplyUpdates();
-        Q_Titulo_Destino->CommitUpdates();
-        for (Q_Titulo_Destino->First(); !Q_Titulo_Destino->Eof(); Q_Titulo_Destino->Next())
-            Executa(QStringLiteral("INSERT INTO NORIX_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, "
-                                   "SEQUENCIAL_TITULO_DESTINO) VALUES (NORIX_FIN.SQ_ITEM_CONVERSAO_RECEBER.NEXTVAL, :CONVERSAO, :TITULO)"),
-                    {conversao, Q_Titulo_Destino->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value()});
-        if (transacao)
-            transacao->Commit();
+                        {conversao, w->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value(),
+                         w->FieldByName(QStringLiteral("CODIGO_TIPO_BAIXA"))->Value()});
+            Q_Titulo_Destino->ApplyUpdates();
+            Q_Titulo_Destino->CommitUpdates();
+            for (Q_Titulo_Destino->First(); !Q_Titulo_Destino->Eof(); Q_Titulo_Destino->Next())
+                Executa(QStringLiteral("INSERT INTO NORIX_FIN.ITEM_CONVERSAO_RECEBER (SEQUENCIAL_ITEM_CONVERSAO, SEQUENCIAL_CONVERSAO, "
+                                       "SEQUENCIAL_TITULO_DESTINO) VALUES (NORIX_FIN.SQ_ITEM_CONVERSAO_RECEBER.NEXTVAL, :CONVERSAO, :TITULO)"),
+                        {conversao, Q_Titulo_Destino->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))->Value()});
+            if (transacao)
+                transacao->Commit();
+        }
+    }
+    if (!recusa.isEmpty()) {
+        // Refused, the new titles go again as on abandoning.
+        Cancelar_Operacao();
+        recebimento_.RecusaLiquidacao(recusa);
+        TFilter::B_CancelaClick(Sender);
+        return;
     }
     recebimento_.b_executaClick(recebimento_.b_executa);
     TFilter::B_OKClick(Sender);

@@ -393,9 +393,8 @@ void TF_Recebimento_Titulo::SpeedButton2Click()
         ExecutaLiquidados(QStringLiteral("DELETE FROM NORIX_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :M "
                                "AND SEQUENCIAL_TITULO_RECEBER = :T"),
                 {movimento, titulo});
-        ExecutaLiquidados(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 0, CODIGO_TIPO_BAIXA = NULL, DATA_BAIXA = NULL, "
-                               "USUARIO_BAIXA = NULL WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
-                {titulo});
+        // The title owes again what this settlement paid, no more: its other receipts still count.
+        AtualizaTitulos({titulo});
         core::Owned<db::TQuery> soma(CriaQuery(nullptr, QStringLiteral("Q_Soma_Liquido"), QStringLiteral(
             "SELECT COUNT(*) CONTADOR, NVL(SUM(VALOR_LIQUIDO), 0) VALOR FROM NORIX_FIN.RECEBIMENTO_TITULO "
             "WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = :M")));

@@ -8,7 +8,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/RxControls.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
-#include "boletos/U_Rel_DivergenciaHomologacao.h"
 #include "receivables/U_Titulo_Receber_Inconsistencias.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
@@ -984,10 +983,6 @@ void TF_Titulo_Receber_Novo::b_BoletoClick(core::TObject* Sender)
                 auto* nosso = dynamic_cast<const core::Exception*>(&e);
                 InsereInconsistencia(chave, nosso ? nosso->message() : QString::fromUtf8(e.what()));
             }
-        }
-        if (Detalhe->vErroHomologacao) {
-            core::Owned<TF_Rel_DivergenciaHomologacao> relatorio(core::Create<TF_Rel_DivergenciaHomologacao>(this));
-            relatorio->Pr_ImprimeDivergenciaHomologacao();
         }
     } catch (...) {
         termina();

@@ -48,6 +48,9 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto::setSequencialTitulo(double vSequenci
     SequencialTitulo = vSequencialTitulo;
     LimpaClausulaIn(10);
     InsereClausulaIn(10, vSequencialTitulo);
+    // The boleto the user sees the title with: one another station stores before the user asks
+    // is shown, not drawn again.
+    ImpressaoBoleto->LembraBoletoVisto(vSequencialTitulo);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe_Boleto::ProtegeDataBase(bool editavel)

@@ -119,9 +119,14 @@ public:
     ~SqlCursor() override { finalize(); }
 
     QStringList parameterNames() const override { return t_->parameters; }
-    void bind(const QString& name, const QVariant& value, BindDirection, OracleType) override
+    void bind(const QString& name, const QVariant& value, BindDirection, OracleType type) override
     {
-        binds_.insert(normalBindName(name), value);
+        // A date handed over as its day number is bound whole, not as a number of 15 digits: a
+        // time of day read from a row must find that row again.
+        if (type == OracleType::Date && value.typeId() == QMetaType::Double)
+            binds_.insert(normalBindName(name), QVariant::fromValue(core::TDateTime(value.toDouble())));
+        else
+            binds_.insert(normalBindName(name), value);
     }
     void clearBindings() override { binds_.clear(); }
 

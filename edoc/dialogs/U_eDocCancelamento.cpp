@@ -58,6 +58,13 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
     B_Sair->SetParent(nullptr);
     B_Sair->SetParent(ToolBar1);
 
+    // The notes the confirmation cancels, named before the user confirms (a cancellation at the
+    // city hall or at SEFAZ is not undone).
+    pnlDocumentos = CriaPainel(this, this, QStringLiteral("pnlDocumentos"), ui::alTop, 28);
+    lblDocumentos = CriaLabel(this, pnlDocumentos, QStringLiteral("lblDocumentos"), QString(), 8, 7);
+    lblDocumentos->Font()->SetStyle(ui::fsBold);
+    pnlDocumentos->SetVisible(false);
+
     // Bottom up, so that the panels stack as the design lists them top down.
     pnlRealizouTransferencia = CriaPainel(this, this, QStringLiteral("pnlRealizouTransferencia"), ui::alBottom, 30);
     ckbRealizaTransferencia = CriaCheckBox(this, pnlRealizouTransferencia, QStringLiteral("ckbRealizaTransferencia"),
@@ -146,6 +153,12 @@ TF_eDocCancelamento::TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* geren
     justificativa->SetAlign(ui::alClient);
     MemoJustificativaCancelamento = CriaComponente<ui::TMemo>(this, justificativa, QStringLiteral("MemoJustificativaCancelamento"));
     MemoJustificativaCancelamento->SetAlign(ui::alClient);
+}
+
+void TF_eDocCancelamento::mostraDocumentos(const QStringList& numeros)
+{
+    lblDocumentos->SetCaption(QStringLiteral("Documento(s) a cancelar: ") + numeros.join(QStringLiteral(", ")));
+    pnlDocumentos->SetVisible(!numeros.isEmpty());
 }
 
 void TF_eDocCancelamento::validaReimpressao(const QString&) {}

@@ -22,6 +22,8 @@ public:
     TF_eDocCancelamento(core::TComponent* owner, TF_eDoc* gerenciador, db::TQuery* selecao, bool notaFaturamento);
 
     ui::TSpeedButton* B_OK;
+    ui::TPanel* pnlDocumentos;
+    ui::TLabel* lblDocumentos;
     ui::TMemo* MemoJustificativaCancelamento;
     ui::TPanel* pnlMotivoCancelamento;
     ui::TRadioButton* rdbDesistenciaVenda;
@@ -46,6 +48,8 @@ public:
     ui::TPanel* pnlRealizouTransferencia;
     ui::TCheckBox* ckbRealizaTransferencia;
 
+    // Names the documents (their numbers) that the confirmation cancels.
+    void mostraDocumentos(const QStringList& numeros);
     void validaReimpressao(const QString& tipo);
     bool validaJustificativa(const QString& justificativa);
     bool ValidarRecepcaoFisica();

@@ -140,14 +140,15 @@ rpt::TPipelines TF_LayoutNotaFiscalDetalhe::pipelines() const
 void TF_LayoutNotaFiscalDetalhe::B_AbrirArquivoClick(core::TObject*)
 {
     db::TQuery* lista = lista_->MainTable;
-    if (lista->State() == db::dsInsert || lista->State() == db::dsEdit) {
-        Grava();
-        lista->Edit();
-    }
+    // A layout without a name is never stored: the name is checked before the row is saved.
     if (lista->FieldByName(QStringLiteral("DESCRICAO"))->AsString().trimmed().isEmpty()) {
         ui::MessageDlg(QStringLiteral("É necessário preencher o campo Descrição! Por favor, verifique!"), ui::mtError,
                        {ui::mbOK});
         return;
+    }
+    if (lista->State() == db::dsInsert || lista->State() == db::dsEdit) {
+        Grava();
+        lista->Edit();
     }
     DesignReport();
 }

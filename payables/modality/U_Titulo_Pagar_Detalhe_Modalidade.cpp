@@ -113,6 +113,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(core::TCo
     dbFormaLancamento->OnChange = ui::Method(this, &TF_Titulo_Pagar_Detalhe_Modalidade::dbFormaLancamentoChange);
     LigaFormasEOpcoes();
     CriaOpcoesDocTed();
+    AcomodaGruposDeOpcoes(this);
     FirstTabField = DBEdit2;
 }
 
@@ -461,7 +462,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaFormaLancamentoBB()
     Campo("ID_PARAMETRO_PAGAMENTO_INSS")->Clear();
     const bool novo = Inserindo();
     if (novo) {
-        Campo("TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("F"));
+        Campo("TIPO_PESSOA_FAVORECIDO")->SetAsString(PessoaDoFavorecido());
         Campo("FINALIDADE_DOC")->SetAsString(QStringLiteral("20"));
     }
     const int indice = dbFormaLancamento->ItemIndex();
@@ -800,6 +801,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TrazValoresDosControles()
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
     TrazValoresDosControles();
+    TomaCodigoBoleto();
     if (Banco() == 41) {
         const QString codigo = Codigo();
         const QString caption = QStringLiteral(".:: Opção Não Disponível ::.");
@@ -852,6 +854,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick(core::TObject* Sender)
         return;
     }
     // Return mode: the goods return's transaction keeps or undoes the row with everything else.
+    TomaCodigoBoleto();
     ExecutaOnExit();
     db::TQuery* q = Modalidade();
     try {

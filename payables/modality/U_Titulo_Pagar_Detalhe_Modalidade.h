@@ -249,6 +249,8 @@ public:
 
     // The entry sub-page of the paying bank (nullptr when the bank has none).
     modalidade::TEntradaBoleto* EntradaBoleto();
+    // The modality pays a code entered on that sub-page (one of the codes it checks).
+    bool ModalidadeDeBoleto();
     modalidade::TEntradaArrecadacao* EntradaArrecadacao();
     modalidade::TAbaBanco* AbaDoBanco();
 
@@ -322,6 +324,14 @@ private:
 
     void CodigoBoletoExit(modalidade::TEntradaBoleto& e);
     void CodigoBoletoKeyDown(modalidade::TEntradaBoleto& e, int& key);
+    // A checked boleto code into the record: the code itself, its cut by the layout, and its amount
+    // and due-date factor from their places in the code where the layout gives them no column.
+    void GuardaCodigoBoleto(modalidade::TEntradaBoleto& e, const QString& codigoBarra);
+    // Before the record is stored: a code the edit holds and the record does not, checked and kept
+    // as leaving the edit would (read by the reader, or typed and saved without leaving).
+    void TomaCodigoBoleto();
+    // The payee's kind as its document says: 14 digits a company, otherwise a person.
+    QString PessoaDoFavorecido() const;
     void CodigoArrecadacaoExit(modalidade::TEntradaArrecadacao& e);
     void BlocoArrecadacaoExit(modalidade::TEntradaArrecadacao& e, ui::TDBEdit* bloco);
 

@@ -39,6 +39,12 @@ TEntradaBoleto* TF_Titulo_Pagar_Detalhe_Modalidade::EntradaBoleto()
     return nullptr;
 }
 
+bool TF_Titulo_Pagar_Detalhe_Modalidade::ModalidadeDeBoleto()
+{
+    const TEntradaBoleto* e = EntradaBoleto();
+    return e && e->Verificadas.contains(Codigo());
+}
+
 TEntradaArrecadacao* TF_Titulo_Pagar_Detalhe_Modalidade::EntradaArrecadacao()
 {
     const int banco = Banco();
@@ -145,13 +151,41 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoBoletoExit(TEntradaBoleto& e)
                                             "confere!"),
                              e.Codigo);
         }
-        if (e.Banco == 33 && Editando())
-            Campo("CODIGO_BARRA_BOLETO")->SetAsString(linha ? Rotinas::LinhaDigitavelParaCodigoBarra(texto) : texto);
+        // Every bank's, not only Santander's: the bank pays a boleto by its code, and a code checked
+        // on leaving is cut on leaving too (Enter is not the only way out of the edit).
+        GuardaCodigoBoleto(e, linha ? Rotinas::LinhaDigitavelParaCodigoBarra(texto) : texto);
+        return;
     }
     if (linha) {
         int enter = 13;
         CodigoBoletoKeyDown(e, enter);
     }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::GuardaCodigoBoleto(TEntradaBoleto& e, const QString& codigoBarra)
+{
+    if (!Editando())
+        return;
+    Campo("CODIGO_BARRA_BOLETO")->SetAsString(codigoBarra);
+    int enter = 13;
+    CodigoBoletoKeyDown(e, enter);
+    if (Campo("VALOR_DOCUMENTO")->IsNull())
+        Campo("VALOR_DOCUMENTO")->SetAsFloat(double(codigoBarra.mid(9, 10).toLongLong()) / 100);
+    if (Campo("FATOR_VENCIMENTO")->AsString().trimmed().isEmpty())
+        Campo("FATOR_VENCIMENTO")->SetAsString(codigoBarra.mid(5, 4));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::TomaCodigoBoleto()
+{
+    TEntradaBoleto* e = EntradaBoleto();
+    if (!e || !Editando() || !ModalidadeDeBoleto())
+        return;
+    const QString texto = e->Codigo->Text();
+    if (texto.isEmpty() || texto == QLatin1String("!"))
+        return;
+    const bool linha = e->TipoLeiaute->ItemIndex() == 1 && texto.size() == 47;
+    if (Campo("CODIGO_BARRA_BOLETO")->AsString() != (linha ? Rotinas::LinhaDigitavelParaCodigoBarra(texto) : texto))
+        CodigoBoletoExit(*e);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoBoletoKeyDown(TEntradaBoleto& e, int& key)

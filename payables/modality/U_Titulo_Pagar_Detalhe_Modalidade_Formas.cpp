@@ -317,7 +317,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(ui::TCustomComboB
     if (nome == QLatin1String("dbFormaLancamentoReal")) {
         semCodigoPagamento();
         if (novo) {
-            texto("TIPO_PESSOA_FAVORECIDO", "F");
+            f("TIPO_PESSOA_FAVORECIDO")->SetAsString(PessoaDoFavorecido());
             f("TIPO_CONTRIBUINTE")->SetAsFloat(2);
             texto("FINALIDADE_DOC", "20");
         }
@@ -360,7 +360,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(ui::TCustomComboB
     } else if (nome == QLatin1String("dbFormaLancamentoUnb")) {
         semCodigoPagamento();
         if (novo) {
-            texto("TIPO_PESSOA_FAVORECIDO", "F");
+            f("TIPO_PESSOA_FAVORECIDO")->SetAsString(PessoaDoFavorecido());
             texto("CODIGO_COMPENSACAO", "5");
         }
         switch (indice) {
@@ -390,12 +390,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(ui::TCustomComboB
         semCodigoPagamento();
         limpa({"FINALIDADE_DOC", "CODIGO_COMPENSACAO"});
         if (novo)
-            texto("TIPO_PESSOA_FAVORECIDO", "F");
+            f("TIPO_PESSOA_FAVORECIDO")->SetAsString(PessoaDoFavorecido());
         if (indice >= 0 && indice != 2)
             f("CODIGO_FILIAL")->Clear();   // only the administrative cheque keeps its branch
     } else if (nome == QLatin1String("dbFormaLancamentoItau")) {
         if (novo) {
-            texto("TIPO_PESSOA_FAVORECIDO", "F");
+            f("TIPO_PESSOA_FAVORECIDO")->SetAsString(PessoaDoFavorecido());
             f("TIPO_CONTRIBUINTE")->SetAsFloat(2);
             texto("FINALIDADE_DOC", "20");
         }
@@ -454,7 +454,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoChange(ui::TCustomComboB
                            ui::mtWarning, {ui::mbOK});
     } else if (nome == QLatin1String("DBCBFormaLancamentoBradesco")) {
         if (novo) {
-            texto("TIPO_PESSOA_FAVORECIDO", "F");
+            f("TIPO_PESSOA_FAVORECIDO")->SetAsString(PessoaDoFavorecido());
             f("TIPO_CONTRIBUINTE")->SetAsFloat(2);
             texto("FINALIDADE_DOC", "01");
         }

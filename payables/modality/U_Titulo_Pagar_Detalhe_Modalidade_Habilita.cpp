@@ -278,12 +278,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesHabilitacao()
     CriaGrupo(servBB, QStringLiteral("rgTipoServicoBB"), QStringLiteral(" Tipo de Serviço "), "FINALIDADE_DOC",
               {{"Pagamento Fornecedor", "20"}}, 2, 2, 220, 1);
     CriaGrupo(pagina("TabDupBancariaBB"), QStringLiteral("rgTipoServicoDupBB"), QStringLiteral(" Tipo de Serviço "),
-              "FINALIDADE_DOC", {servicoDupBB[0], servicoDupBB[1], servicoDupBB[2], servicoDupBB[3]}, 610, 44, 170, 1);
+              "FINALIDADE_DOC", {servicoDupBB[0], servicoDupBB[1], servicoDupBB[2], servicoDupBB[3]}, 520, 44, 264, 1);
     caixaFgts(pagina("TabDupBancariaBB"), "ckPagFGTSBB", 320, 64);
 
     // Banco Real.
     CriaGrupo(pagina("TabDupBancariaReal"), QStringLiteral("rgTipoServicoDupReal"), QStringLiteral(" Tipo de Serviço "),
-              "FINALIDADE_DOC", {servicoDupBB[0], servicoDupBB[1], servicoDupBB[2], servicoDupBB[3]}, 610, 44, 170, 1);
+              "FINALIDADE_DOC", {servicoDupBB[0], servicoDupBB[1], servicoDupBB[2], servicoDupBB[3]}, 520, 44, 264, 1);
     caixaFgts(pagina("TabDupBancariaReal"), "ckPagFGTSReal", 320, 64);
     auto* parcela = CriaPainel(this, pagina("TabIpvaReal"), QStringLiteral("pnlParcelaIpvaReal"), ui::alNone, 44);
     parcela->SetBounds(4, 64, 200, 44);
@@ -321,7 +321,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesHabilitacao()
     grupoOpcoes(pagina("TabDupBancariaItau"), "rgTipoServicoDupItau", " Tipo de Serviço ", std::begin(ServicoDupItau),
                 std::end(ServicoDupItau), 610, 60, 170, 1);
     grupoOpcoes(pagina("TabCreditoCCBradesco"), "rgTipoServicoBradesco", " Tipo de Serviço ", std::begin(ServicoBradesco),
-                std::end(ServicoBradesco), 530, 4, 250, 1);
+                std::end(ServicoBradesco), 490, 4, 292, 1);
     grupoOpcoes(pagina("TabDupBancariaBradesco"), "rgTipoServicoDupBradesco", " Tipo de Serviço ",
                 std::begin(ServicoDupBradesco), std::end(ServicoDupBradesco), 610, 44, 170, 1);
 

@@ -102,10 +102,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeitor()
                 pagina = aba.Sub.value(l.Pagina);
         if (!pagina)
             continue;
+        // Beside the page's layout choice, clear of the code edit below it.
+        const ui::TControl* grupo = nullptr;
+        for (const modalidade::TEntradaBoleto& e : Boletos)
+            if (e.Pagina == pagina)
+                grupo = e.TipoLeiaute;
+        for (const modalidade::TEntradaArrecadacao& e : Arrecadacoes)
+            if (e.Pagina == pagina)
+                grupo = e.TipoLeiaute;
+        const int esquerda = grupo ? grupo->Left() + grupo->Width() + 22 : 330;
+        const int topo = grupo ? grupo->Top() + 14 : 62;
         auto* luz = CriaComponente<serial::TComLed>(this, pagina, QString::fromUtf8(l.Luz));
         luz->SetKind(serial::lkGreenLight);
-        luz->SetBounds(330, 62, 16, 16);
-        ui::TLabel* rotulo = CriaLabel(this, pagina, QString::fromUtf8(l.Rotulo), QString::fromUtf8(l.Legenda), 350, 63);
+        luz->SetBounds(esquerda, topo, 16, 16);
+        ui::TLabel* rotulo = CriaLabel(this, pagina, QString::fromUtf8(l.Rotulo), QString::fromUtf8(l.Legenda), esquerda + 20,
+                                       topo + 1);
         luz->OnChange = [rotulo](core::TObject*, bool ligado) {
             rotulo->SetCaption(ligado ? QStringLiteral("Leitor CodBar ativado") : QStringLiteral("Leitor CodBar desativado"));
         };

@@ -4,6 +4,7 @@
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
 #include "framework/Componentes.h"
+#include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/core/Exceptions.h"
@@ -437,9 +438,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaModalidadeSicoob(const QString& m
     }
 }
 
+QString TF_Titulo_Pagar_Detalhe_Modalidade::PessoaDoFavorecido() const
+{
+    return Rotinas::SoNumeros(Campo("CNPJ_CPF_FAVORECIDO")->AsString()).size() == 14 ? QStringLiteral("J") : QStringLiteral("F");
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaComum()
 {
-    Campo("TIPO_PESSOA_FAVORECIDO")->SetAsString(QStringLiteral("F"));
+    // A new form of payment keeps the payee, and so its kind.
+    Campo("TIPO_PESSOA_FAVORECIDO")->SetAsString(PessoaDoFavorecido());
     Campo("TIPO_CONTRIBUINTE")->SetAsFloat(2);
     if (!Campo("CODIGO_BANCO_FORNECEDOR")->IsNull() && Campo("CODIGO_BANCO_FORNECEDOR")->AsFloat() == 0)
         Campo("CODIGO_BANCO_FORNECEDOR")->Clear();

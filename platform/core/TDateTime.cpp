@@ -165,7 +165,7 @@ TDateTime StrToDate(const QString& text)
 {
     TDateTime d;
     if (!TryStrToDate(text, d))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw EConvertError(QStringLiteral("'%1' não é uma data válida").arg(text));
     return d;
 }
 

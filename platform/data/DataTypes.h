@@ -18,6 +18,10 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 enum TUpdateKind { ukModify, ukInsert, ukDelete };
 enum TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
+// What an applied update or delete compares besides the statement's own condition: the columns it
+// changes with their values as read (another session's change of them is refused), or nothing
+// (the statement writes blind, as written).
+enum TUpdateMode { upWhereChanged, upWhereKeyOnly };
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = int;   // TLocateOption flags or-ed together
 // How a field takes part in update statements generated from the fields.

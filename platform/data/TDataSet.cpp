@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace db {
 
@@ -979,6 +980,12 @@ void TDataSet::Delete()
 
 // ---------------------------------------------------------------- cached updates
 
+ERecordChanged::ERecordChanged(const QString& record, TUpdateSQL* source, TUpdateKind kind)
+    : core::EDatabaseError(QStringLiteral("O registro foi alterado por outro usuário. Os dados serão relidos.\n") + record),
+      record_(record), source_(source), kind_(kind)
+{
+}
+
 void TDataSet::SetUpdateObject(TUpdateSQL* updateObject)
 {
     if (updateObject_ == updateObject)
@@ -1019,6 +1026,8 @@ void TDataSet::runUpdate(TUpdateKind kind)
                 updateObject_->Apply(kind);
                 action = uaApplied;
             }
+        } catch (const ERecordChanged&) {
+            throw;   // no handler mends another session's change: retrying or skipping would lose one
         } catch (core::EDatabaseError& e) {
             if (!OnUpdateError)
                 throw;
@@ -1054,9 +1063,57 @@ void TDataSet::applyRowNow(TUpdateKind kind, Row& row)
         applyRow(kind, row);
         return;
     }
-    TDatabase::ApplyScope scope(*database);
-    applyRow(kind, row);
-    scope.release();
+    std::optional<TDatabase::ApplyScope> scope(std::in_place, *database);
+    try {
+        applyRow(kind, row);
+    } catch (const ERecordChanged& refused) {
+        scope.reset();   // undone before the row is read again
+        rereadRow(refused, row);
+        throw;
+    }
+    scope->release();
+}
+
+void TDataSet::rereadRow(const ERecordChanged& refused, Row& row)
+{
+    std::optional<QHash<QString, QVariant>> now;
+    if (refused.kind_ != ukDelete) {
+        Hold<const Row*> hold(override_, &row);
+        now = refused.source_->ReadRecord(refused.kind_);
+    }
+    const quint64 id = row.id;
+    if (refused.kind_ == ukDelete) {
+        // Deleted already: nothing is left to apply.
+        std::erase_if(deleted_, [&](const Row& r) { return r.id == id; });
+        changes_.erase(id);
+        notify(Event::DataSetChange);
+        return;
+    }
+    // The record as read, with what the database holds now in the columns the statement writes; a
+    // row gone keeps its values as read, so a detail window over it never moves to another record.
+    Row* shown = &row;
+    const auto stored = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == row.id; });
+    if (stored != rows_.end())
+        shown = &*stored;
+    const auto change = changes_.find(row.id);
+    std::vector<QVariant> values = (change != changes_.end() && !change->second.original.empty()
+                                        ? change->second.original : shown->values).unpack();
+    if (now)
+        for (TField* f : fields_)
+            if (f->FieldKind() == fkData)
+                if (const auto v = now->constFind(f->FieldName().toUpper()); v != now->constEnd())
+                    values[f->Index()] = f->convert(*v);
+    calculate(values);
+    shown->values = PackedRecord::pack(values, arena_);
+    shown->status = usUnmodified;
+    changes_.erase(row.id);
+    if (state_ == dsEdit && cur_ >= 0 && size_t(cur_) < rows_.size() && shown == &rows_[size_t(cur_)]) {
+        // A record posted at once: what the user typed over the old values goes with the edit.
+        editValues_.clear();
+        modified_ = false;
+        setState(dsBrowse);
+    }
+    notify(Event::DataSetChange);
 }
 
 void TDataSet::ApplyUpdates()
@@ -1087,7 +1144,13 @@ void TDataSet::ApplyUpdates()
     for (auto& [order, row] : log) {
         const TUpdateKind kind = row->status == usDeleted ? ukDelete
                                  : row->status == usInserted ? ukInsert : ukModify;
-        applyRow(kind, *row);
+        try {
+            applyRow(kind, *row);
+        } catch (const ERecordChanged& refused) {
+            scope.reset();   // the apply undone first; the other rows' changes stay in the cache
+            rereadRow(refused, *row);
+            throw;
+        }
     }
     if (scope)
         scope->release();

@@ -2,6 +2,7 @@
 // The dataset: a result held in a compact buffer that fills as it is walked, the platform's state
 // machine and event order, editing with cached updates, navigation, Locate/Lookup and bookmarks.
 // Concrete datasets (TQuery) supply the rows; everything else lives here.
+#include "platform/core/Exceptions.h"
 #include "platform/data/PackedRecord.h"
 #include "platform/data/TField.h"
 
@@ -11,13 +12,26 @@
 #include <unordered_map>
 #include <vector>
 
-namespace core { class EDatabaseError; }
-
 namespace db {
 
 class TDatabase;
 class TDataSource;
 class TUpdateSQL;
+
+// An applied change that found its row changed (or gone) by another session since it was read.
+// The apply is undone and the record read again before this is raised, so the user sees what the
+// database now holds and can make the change again on it.
+class ERecordChanged : public core::EDatabaseError {
+public:
+    ERecordChanged(const QString& record, TUpdateSQL* source, TUpdateKind kind);
+    const QString& record() const { return record_; }   // "TABLE (KEY = value)"
+    const char* className() const override { return "ERecordChanged"; }
+private:
+    friend class TDataSet;
+    QString record_;
+    TUpdateSQL* source_;   // valid while the apply that raised it unwinds
+    TUpdateKind kind_;
+};
 
 struct TBookmark {
     quint64 id = 0;
@@ -191,6 +205,9 @@ public:
     bool AutoCalcFields = true;
     TUpdateSQL* UpdateObject() const { return updateObject_; }
     void SetUpdateObject(TUpdateSQL* updateObject);
+    // Whether updates and deletes applied through an update object refuse a row another session
+    // changed since it was read (ERecordChanged); upWhereKeyOnly for a dataset that writes blind.
+    TUpdateMode UpdateMode = upWhereChanged;
     bool UpdatesPending() const;
     TUpdateStatus UpdateStatus() const;                 // of the active record
     // Writes the cached changes through the update object or OnUpdateRecord, in the order they
@@ -305,6 +322,8 @@ private:
     void beginInsert(bool append);
     void applyRowNow(TUpdateKind kind, Row& row);        // non-cached dataset with an update object
     void applyRow(TUpdateKind kind, Row& row);
+    // After a refused change of `row` (the apply undone): the row as the database now holds it.
+    void rereadRow(const ERecordChanged& refused, Row& row);
     int changeOrder(const Row& row) const;
     void runUpdate(TUpdateKind kind);
 

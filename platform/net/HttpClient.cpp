@@ -20,6 +20,43 @@ namespace net {
 namespace {
 
 constexpr int kFallbackTimeoutMs = 30000;
+
+// Qt sends a request again by itself when its connection ends before the answer. A request that
+// may change something at the service (a registration, a capture, a document sent) must never
+// reach it twice unasked: its body is read through once and cannot be rewound, so that such an
+// ending fails the call instead, and the caller decides (by asking the service what it holds).
+class BodyReadOnce : public QIODevice {
+public:
+    BodyReadOnce(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return data_.size(); }
+    // Qt rewinds only to send the body again (an empty one included), and a redirect that asks
+    // for it again fails the same way.
+    bool seek(qint64 pos) override { return pos == at_ && !data_.isEmpty() && QIODevice::seek(pos); }
+
+protected:
+    qint64 readData(char* to, qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(data_.size()) - at_);
+        memcpy(to, data_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 at_ = 0;
+};
+
+// RFC 9110's idempotent methods: sending one again changes nothing.
+bool idempotent(const QByteArray& method)
+{
+    static const QList<QByteArray> methods = {"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"};
+    return methods.contains(method.toUpper());
+}
 constexpr qint64 kFallbackMaxAnswerBytes = 64 * 1024 * 1024;
 
 // The address as messages show it: no user part, no query (keys and tokens travel there).
@@ -245,10 +282,20 @@ HttpReply HttpClient::perform(const HttpRequest& request)
 
     QNetworkAccessManager& nam = manager();
     QNetworkReply* reply = nullptr;
-    if (request.method == "GET" && request.body.isEmpty())
+    if (request.method == "GET" && request.body.isEmpty()) {
         reply = nam.get(req);
-    else
+    } else if (idempotent(request.method)) {
         reply = nam.sendCustomRequest(req, request.method, request.body);
+    } else {
+        // On a connection of its own: one the service closed while it lay idle here would end
+        // this request before any answer, and it is not sent again.
+        nam.clearConnectionCache();
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);   // the body read once is HTTP/1.1's
+        req.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        auto* body = new BodyReadOnce(request.body, nullptr);
+        reply = nam.sendCustomRequest(req, request.method, body);
+        body->setParent(reply);
+    }
     {
         QMutexLocker lock(&currentMutex_);
         current_ = reply;
@@ -336,6 +383,11 @@ HttpReply HttpClient::perform(const HttpRequest& request)
     else if (kind == ErrorKind::None && result.status == 0)
         kind = ErrorKind::Protocol;   // finished without any HTTP answer
     QString detail = tlsProblems.isEmpty() ? cleanDetail(reply->errorString(), url) : tlsProblems.join(u"; ");
+    if (reply->error() == QNetworkReply::ContentReSendError) {
+        kind = ErrorKind::Protocol;
+        detail = QStringLiteral("a conexão terminou antes da resposta, e a requisição, que pode ter chegado ao "
+                                "serviço, não é enviada de novo");
+    }
     if (kind == ErrorKind::None && result.status < 200) {
         // A final answer of "HTTP/1.1 2" or "20" is none at all.
         kind = ErrorKind::Protocol;

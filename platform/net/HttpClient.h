@@ -19,6 +19,8 @@
 // own message). Messages name the address without its query or user part and never carry header
 // values (cookies and credentials travel in headers).
 //
+// A request whose method is not idempotent (POST, PATCH) goes on a connection of its own and is
+// sent once: a connection that ends before its answer fails it (Protocol), never sends it again.
 // Redirects are followed only to the same scheme, host and port.
 // A client belongs to the thread that uses it; one request runs at a time per client.
 #include <QByteArray>

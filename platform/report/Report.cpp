@@ -802,7 +802,7 @@ bool TReport::Print()
     return true;
 }
 
-void TReport::PrintTo(const QString& printerName)
+const TPreparedReport& TReport::PrepareForPrinter()
 {
     const TPrinterSettings& settings = PrinterSettings();
     const bool form = !PaperSize.isValid() && !settings.paper.name.isEmpty();
@@ -817,7 +817,14 @@ void TReport::PrintTo(const QString& printerName)
                 r.PaperSize = QSizeF();
         }
     } restore{*this, form};
-    Prepare();
+    return Prepare();
+}
+
+void TReport::PrintTo(const QString& printerName)
+{
+    const TPrinterSettings& settings = PrinterSettings();
+    const bool form = !PaperSize.isValid() && !settings.paper.name.isEmpty();
+    PrepareForPrinter();
     Spooler().PrintPages(pages_, {printerName.isEmpty() ? settings.printerName : printerName, {},
                                   form ? settings.paper.name : QString()},
                          Title);

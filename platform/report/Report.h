@@ -370,6 +370,8 @@ public:
     // no question, on the paper form of the printer settings when one is set and the report has
     // no paper of its own.
     void PrintTo(const QString& printerName);
+    // The pages as PrintTo lays them out, for a job that joins several reports.
+    const TPreparedReport& PrepareForPrinter();
     void PrintToPdf(const QString& fileName);
 
 private:

@@ -122,6 +122,7 @@ public:
 };
 
 bool focusFromProgram = false;
+QPointer<QWidget> takingQtFocus;   // the widget whose focus change from Qt is being handled
 
 void onQtFocusChanged(QWidget* old, QWidget* now)
 {
@@ -137,7 +138,10 @@ void onQtFocusChanged(QWidget* old, QWidget* now)
     if (!form || form->Destroying() || form->ActiveControl() == target)
         return;
     bool moved = false;
+    const QPointer<QWidget> outer = takingQtFocus;
+    takingQtFocus = now;
     Dispatch([&] { moved = form->SetFocusedControl(target); });
+    takingQtFocus = outer;
     if (!moved && old) {
         // OnExit refused to let go: the focus goes back once Qt has finished moving it.
         QPointer<QWidget> back(old);
@@ -156,6 +160,11 @@ void EnsureQtHooks()
     ApplyLookAndFeel();
     qApp->installEventFilter(new KeyFilter(qApp));   // goes with the application
     QObject::connect(qApp, &QApplication::focusChanged, qApp, &onQtFocusChanged);
+}
+
+bool QtIsGivingFocusWithin(const QWidget* widget)
+{
+    return takingQtFocus && (takingQtFocus == widget || widget->isAncestorOf(takingQtFocus));
 }
 
 void SetFocusFromProgram(QWidget* widget)

@@ -256,6 +256,9 @@ TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner)
     auto* t = new QTabWidget;
     t->setFocusPolicy(Qt::TabFocus);
     t->setDocumentMode(false);
+    // A tab shows its whole caption, as on the desktop: tabs that do not fit scroll instead.
+    t->setElideMode(Qt::ElideNone);
+    t->setUsesScrollButtons(true);
     InitWidget(t);
     SetTabStop(true);
     SetBounds(0, 0, 289, 193);

@@ -65,6 +65,26 @@ public:
     }
 };
 
+// A widget whose control is gone while Qt still holds it (a focus move into it whose OnExit freed
+// it): until Qt deletes it, nothing reaches it and nothing of it reaches the code behind the
+// control: no event but its deletion, no signal, no painting.
+class InertWidget : public QObject {
+public:
+    static void Make(QWidget* widget)
+    {
+        static InertWidget* inert = new InertWidget;
+        widget->setUpdatesEnabled(false);
+        QList<QObject*> all = widget->findChildren<QObject*>();
+        all.prepend(widget);
+        for (QObject* o : all) {
+            o->blockSignals(true);
+            o->installEventFilter(inert);
+        }
+        widget->deleteLater();
+    }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() != QEvent::DeferredDelete; }
+};
+
 // ---- TControl -------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* owner) : TComponent(owner)
@@ -81,7 +101,12 @@ TControl::~TControl()
     parent_ = nullptr;
     if (widget_) {
         registry().remove(widget_);
-        delete widget_.data();
+        // A control freed by the OnExit that Qt's move of the focus into it ran: Qt still holds
+        // the widget until that move and the click behind it are done.
+        if (QtIsGivingFocusWithin(widget_))
+            InertWidget::Make(widget_);
+        else
+            delete widget_.data();
     }
 }
 
@@ -318,8 +343,35 @@ bool TControl::EventsBlocked() const
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
+namespace {
+std::vector<TWinControl**>& controlWatches()
+{
+    static std::vector<TWinControl**> watches;
+    return watches;
+}
+} // namespace
+
+ControlWatch::ControlWatch(TWinControl*& watched) : watched_(watched)
+{
+    controlWatches().push_back(&watched_);
+}
+
+ControlWatch::~ControlWatch()
+{
+    auto& watches = controlWatches();
+    watches.erase(std::find(watches.begin(), watches.end(), &watched_));
+}
+
+void ControlWatch::Freed(const TWinControl* control)
+{
+    for (TWinControl** watched : controlWatches())
+        if (*watched && (*watched == control || control->ContainsControl(*watched)))
+            *watched = nullptr;
+}
+
 TWinControl::~TWinControl()
 {
+    ControlWatch::Freed(this);
     // A form must not keep focusing a control that is gone, or one inside it.
     if (TForm* f = Form())
         for (TWinControl* c = f->activeControl_; c && c != f; c = c->Parent())

@@ -163,14 +163,15 @@ void TCustomRadioGroup::arrange()
     const QRect area = Widget()->contentsRect();
     const int cols = std::max(1, columns_);
     const int rows = (n + cols - 1) / cols;
-    const int colWidth = area.width() / cols;
+    // The desktop's arithmetic: columns share the group's width less 10 pixels, the first
+    // starting 8 pixels in, with no gap between them, so the captions laid out for it fit.
+    const int colWidth = std::max(0, Widget()->width() - 10) / cols;
     const int rowHeight = std::max(17, area.height() / std::max(1, rows));
     for (int i = 0; i < n; ++i) {
         const int col = i / rows;
         const int row = i % rows;
-        buttons_[std::size_t(i)]->Widget()->setGeometry(area.left() + col * colWidth + 4,
-                                                        area.top() + row * rowHeight,
-                                                        colWidth - 8, std::min(rowHeight, 20));
+        buttons_[std::size_t(i)]->Widget()->setGeometry(8 + col * colWidth, area.top() + row * rowHeight,
+                                                        colWidth, std::min(rowHeight, 20));
     }
 }
 

@@ -1,8 +1,33 @@
 #include "platform/ui/Mask.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace ui {
+
+// A click into a masked edit that holds nothing puts the caret at its first position, so what is
+// typed next fills the mask from its start instead of from wherever the click fell.
+class TCustomMaskEdit::StartAtFirstPosition : public QObject {
+public:
+    explicit StartAtFirstPosition(TCustomMaskEdit* edit) : QObject(edit->lineEdit()), edit_(edit) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton
+            || !edit_->IsMasked() || !edit_->IsBlank())
+            return false;
+        // The edit takes the press first (the focus, its own caret), then the caret moves.
+        auto* line = static_cast<QLineEdit*>(watched);
+        line->removeEventFilter(this);
+        QCoreApplication::sendEvent(line, event);
+        line->installEventFilter(this);
+        line->setCursorPosition(0);
+        return true;
+    }
+private:
+    TCustomMaskEdit* edit_;
+};
 
 namespace {
 
@@ -77,7 +102,19 @@ QString TCustomMaskEdit::QtInputMask(const QString& editMask)
     return editMask.isEmpty() ? QString() : parse(editMask).qt;
 }
 
-TCustomMaskEdit::TCustomMaskEdit(TComponent* owner) : TCustomEdit(owner) {}
+TCustomMaskEdit::TCustomMaskEdit(TComponent* owner) : TCustomEdit(owner)
+{
+    lineEdit()->installEventFilter(new StartAtFirstPosition(this));
+}
+
+bool TCustomMaskEdit::IsBlank() const
+{
+    const QString shown = lineEdit()->displayText();
+    for (int i = 0; i < shown.size(); ++i)
+        if (!(i < literalAt_.size() && literalAt_[i]) && shown[i] != blank_)
+            return false;
+    return true;
+}
 
 void TCustomMaskEdit::SetEditMask(const QString& mask)
 {

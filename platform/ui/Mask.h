@@ -20,7 +20,10 @@ public:
     bool IsMasked() const { return !editMask_.isEmpty(); }
     // Qt's mask for a platform mask (exposed for tests of the conversion).
     static QString QtInputMask(const QString& editMask);
+    // Nothing typed yet: every position the mask lets the user fill is blank.
+    bool IsBlank() const;
 private:
+    class StartAtFirstPosition;
     QString editMask_;
     bool saveLiterals_ = true;
     QChar blank_ = QLatin1Char('_');

@@ -67,6 +67,12 @@ void TCustomLabel::SetText(const QString& text)
     adjustSize();
 }
 
+void TCustomLabel::SetBounds(int left, int top, int width, int height)
+{
+    TGraphicControl::SetBounds(left, top, width, height);
+    adjustSize();
+}
+
 void TCustomLabel::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
@@ -431,7 +437,11 @@ QCheckBox* TCustomCheckBox::box() const
 }
 
 QString TCustomCheckBox::GetText() const { return box()->text(); }
-void TCustomCheckBox::SetText(const QString& text) { box()->setText(text); }
+void TCustomCheckBox::SetText(const QString& text)
+{
+    box()->setText(text);
+    box()->setShortcut(QKeySequence());   // the form answers Alt with the key (TForm::ClickAccelerator)
+}
 bool TCustomCheckBox::Checked() const { return box()->checkState() == Qt::Checked; }
 void TCustomCheckBox::SetChecked(bool checked) { box()->setCheckState(checked ? Qt::Checked : Qt::Unchecked); }
 
@@ -473,7 +483,11 @@ QRadioButton* TRadioButton::radio() const
 }
 
 QString TRadioButton::GetText() const { return radio()->text(); }
-void TRadioButton::SetText(const QString& text) { radio()->setText(text); }
+void TRadioButton::SetText(const QString& text)
+{
+    radio()->setText(text);
+    radio()->setShortcut(QKeySequence());   // the form answers Alt with the key (TForm::ClickAccelerator)
+}
 bool TRadioButton::Checked() const { return radio()->isChecked(); }
 void TRadioButton::SetChecked(bool checked)
 {

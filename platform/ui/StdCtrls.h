@@ -22,8 +22,11 @@ public:
     explicit TCustomLabel(TComponent* owner);
     QString GetText() const override { return caption_; }
     void SetText(const QString& text) override;
+    // An auto-size label (the default) is as large as its text whatever bounds it is given, as on
+    // the desktop; a right-justified one keeps its right edge.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
+    void SetBounds(int left, int top, int width, int height) override;
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
     bool WordWrap() const { return wordWrap_; }

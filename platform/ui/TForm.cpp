@@ -262,6 +262,11 @@ bool TForm::SetFocusedControl(TWinControl* control)
     TWinControl* old = activeControl_;
     const bool leftWithWindow = focusLeftWithWindow_;
     focusLeftWithWindow_ = false;
+    // OnExit and OnEnter may free controls (an exit that rebuilds the window's fields): the
+    // watches tell which of the two survived.
+    ControlWatch oldAlive(old);
+    ControlWatch targetAlive(control);
+    const bool toControl = control != nullptr;
     // OnExit may refuse (raise): the focus then stays where it was. It may also send the focus
     // elsewhere: that move is made without leaving the control again, and it wins over this one.
     if (old && !leftWithWindow && old != exiting_ && !old->Destroying() && !Destroying()) {
@@ -273,15 +278,22 @@ bool TForm::SetFocusedControl(TWinControl* control)
             throw;
         }
         exiting_ = nullptr;
-        if (activeControl_ != old)
+        if (old && activeControl_ != old)
             return true;
+        if (toControl && !control) {
+            // The control the focus was going to is gone: the move ends on a living control.
+            if (!old && !Destroying())
+                if (TWinControl* first = FindNextControl(nullptr, true, true))
+                    SetFocusedControl(first);
+            return false;
+        }
     }
     activeControl_ = control;
     if (control && !Destroying()) {
         if (control->FocusWidget())
             SetFocusFromProgram(control->FocusWidget());
         control->DoEnter();
-        if (control->FocusWidget() && activeControl_ == control)
+        if (control && control->FocusWidget() && activeControl_ == control)
             SelectMaskedTextForTyping(control->FocusWidget());
     }
     return true;
@@ -576,7 +588,11 @@ TControl* firstWithAccelerator(const TWinControl* container, QChar key, const QW
     for (TControl* c : container->ControlList()) {
         if (!c->Enabled() || !c->Widget() || !c->Widget()->isVisibleTo(form))
             continue;
-        if ((dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)) && acceleratorOf(c->Caption()) == key)
+        const auto* label = dynamic_cast<TCustomLabel*>(c);
+        const bool takesKey = dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)
+                              || dynamic_cast<TCustomCheckBox*>(c) || dynamic_cast<TRadioButton*>(c)
+                              || (label && label->FocusControl && label->FocusControl->CanFocus());
+        if (takesKey && acceleratorOf(c->Caption()) == key)
             return c;
         if (auto* win = dynamic_cast<TWinControl*>(c))
             if (TControl* inner = firstWithAccelerator(win, key, form))
@@ -596,7 +612,21 @@ bool TForm::ClickAccelerator(int vk)
     TControl* c = firstWithAccelerator(this, QChar(vk), Widget());
     if (!c)
         return false;
-    c->Click();
+    // As the desktop answers a marked key: a check box takes the focus and toggles, a radio
+    // button takes it and is chosen, a label sends the focus to its control.
+    if (auto* label = dynamic_cast<TCustomLabel*>(c)) {
+        label->FocusControl->SetFocus();
+    } else if (auto* box = dynamic_cast<TCustomCheckBox*>(c)) {
+        if (box->CanFocus())
+            box->SetFocus();
+        box->SetChecked(!box->Checked());
+    } else if (auto* radio = dynamic_cast<TRadioButton*>(c)) {
+        if (radio->CanFocus())
+            radio->SetFocus();
+        radio->SetChecked(true);
+    } else {
+        c->Click();
+    }
     return true;
 }
 
@@ -632,6 +662,7 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
     const TShiftState shift = ShiftFromQt(event->modifiers());
     const QString text = event->text();
     bool used = false;
+    bool tabGoesNowhere = false;
     enterUsedByControl_ = false;
     const bool ok = Dispatch([&] {
         if (vk) {
@@ -654,9 +685,14 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
                 return;
             }
             if (vk == VK_TAB && !(shift & (ssCtrl | ssAlt)) && !target->WantsTabs()) {
-                SelectNext(activeControl_, !(shift & ssShift), true);
-                used = true;
-                return;
+                if (TWinControl* next = FindNextControl(activeControl_, !(shift & ssShift), true)) {
+                    next->SetFocus();
+                    used = true;
+                    return;
+                }
+                // A field alone on its window keeps the focus: its key handlers see the Tab (a
+                // number field that loads its record on Tab or Enter).
+                tabGoesNowhere = true;
             }
             if ((vk == VK_RETURN || vk == VK_ESCAPE) && shift == 0 && !target->WantsReturns()
                 && PressDialogKey(vk, target)) {
@@ -672,7 +708,7 @@ bool TForm::HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event)
             }
             if (target != this && target->OnKeyDown && !target->Destroying())
                 target->OnKeyDown(target, key, shift);
-            if (key == 0) {
+            if (key == 0 || tabGoesNowhere) {
                 used = true;
                 return;
             }

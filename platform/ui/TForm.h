@@ -128,7 +128,8 @@ public:
     // of the control. True when the key was used up.
     bool HandleKey(TWinControl* target, QWidget* receiver, QKeyEvent* event);
     // The focus arrives at `control` (from Qt or from SetFocus): runs OnExit of the old control and
-    // OnEnter of the new one. False when OnExit raised: the focus stays where it was.
+    // OnEnter of the new one. False when OnExit raised or freed `control`: the focus stays where it
+    // was (on the first control that can take it, when OnExit freed the old control too).
     bool SetFocusedControl(TWinControl* control);
 
     // Activation, driven by the screen (Screen->SetActiveForm).
@@ -162,7 +163,8 @@ protected:
 private:
     void CloseModal();
     bool PressDialogKey(int vk, TWinControl* target);
-    // Alt with a key: the first shown, enabled button whose caption marks that key is clicked.
+    // Alt with a key: the first shown, enabled button, check box, radio button or label (with its
+    // FocusControl) whose caption marks that key answers it.
     bool ClickAccelerator(int vk);
     // Ctrl+Tab: the next (or previous) page of the page control holding `target`, the focus on
     // its first field. False outside a page control.

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -375,7 +376,11 @@ TcxCustomCheckBox::TcxCustomCheckBox(TComponent* owner) : TcxCustomEdit(owner), 
 }
 
 QString TcxCustomCheckBox::GetText() const { return box_->text(); }
-void TcxCustomCheckBox::SetText(const QString& text) { box_->setText(text); }
+void TcxCustomCheckBox::SetText(const QString& text)
+{
+    box_->setText(text);
+    box_->setShortcut(QKeySequence());   // Alt with its key is the form's (TForm::ClickAccelerator)
+}
 bool TcxCustomCheckBox::Checked() const { return box_->isChecked(); }
 
 void TcxCustomCheckBox::SetChecked(bool checked)
@@ -424,6 +429,7 @@ void TcxCustomRadioGroup::rebuild()
     buttons_.clear();
     for (int i = 0; i < ItemCount(); ++i) {
         auto* b = new QRadioButton(items_[std::size_t(i)].Caption, group_);
+        b->setShortcut(QKeySequence());   // Alt with its key is the form's, not Qt's
         b->setFocusPolicy(Qt::StrongFocus);
         b->setChecked(i == itemIndex_);
         b->setAttribute(Qt::WA_TransparentForMouseEvents, Properties()->ReadOnly());

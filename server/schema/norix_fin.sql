@@ -448,9 +448,11 @@ CREATE TABLE NORIX_FIN.TITULO_RECEBER (
   TERMO_RESPONSABILIDADE NUMBER(1),
   RETORNADO_CARTEIRA_COBRANCA NUMBER(1),
   OBSERVACAO VARCHAR2(2000),
-  -- The registration service's id of the title's boleto, and the remittance type it went by.
+  -- The registration service's id of the title's boleto, and the remittance type it went by;
+  -- the nosso número posted to the service whose answer has not come (a registration pending).
   ID_INTEGRACAO_PLUGBOLETO VARCHAR2(60),
   TIPO_REMESSA VARCHAR2(2),
+  NOSSO_NUMERO_REGISTRO_PENDENTE VARCHAR2(30),
   -- The company a converted title came from, its interest rates by way of payment, its situation.
   CODIGO_EMPRESA_ORIGEM NUMBER(5),
   JUROS NUMBER(9,4),
@@ -1262,6 +1264,8 @@ CREATE TABLE NORIX_FIN.RECEBIMENTO_FATURA (
   NUMERO_FATURA VARCHAR2(30),
   VALOR_COTACAO NUMBER(18,8),
   ID_MOVIMENTO_CONTRATO_CAMBIO NUMBER(10),
+  -- The complementary or substitute title that took over, by this settlement, what the title owed.
+  SEQUENCIAL_TITULO_COMPLEMENTAR NUMBER(10),
   CONSTRAINT PK_RECEBIMENTO_FATURA PRIMARY KEY (ID_RECEBIMENTO_FATURA)
 );
 -- What an exchange contract paid, movement by movement, in the contract's currency.

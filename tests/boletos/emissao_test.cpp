@@ -149,18 +149,25 @@ TEST_F(EmissaoTest, OnlyNewBoletosGoToTheMergedFileWhicheverComesFirst)
     EXPECT_EQ(value("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 802"), 1);
 }
 
-TEST_F(EmissaoTest, NossoNumeroStaysUsedWhenTheTitleFailsLater)
+// A title that fails before its boleto is stored takes no number: the next boleto of the bank
+// gets the one it would have had, and the title its own once it can be drawn.
+TEST_F(EmissaoTest, ATitleThatFailsBeforeItsBoletoIsStoredSpendsNoNumber)
 {
     titulo(901, 237, 100);
     titulo(902, 237, 100);
-    // Bank 237 numbers within the account's range; a title the bank's class cannot carry fails
-    // after its number was given.
+    // A value the bank's class cannot carry fails the title.
     exec("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR = 123456789012 WHERE SEQUENCIAL_TITULO_RECEBER = 902");
     session_->commit();
     EXPECT_THROW(gera({901, 902}), std::exception);
     EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO_BANCO FROM NORIX_FIN.TITULO_RECEBER ORDER BY 1"),
-              QList<QVariantList>({{901, "1"}, {902, "2"}}));
+              QList<QVariantList>({{901, "1"}, {902, QVariant()}}));
     EXPECT_EQ(rows("SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.TITULO_RECEBER_BOLETO"), QList<QVariantList>({{901}}));
+    exec("UPDATE NORIX_FIN.TITULO_RECEBER SET VALOR = 100 WHERE SEQUENCIAL_TITULO_RECEBER = 902");
+    session_->commit();
+    user.expectOpenDocumentContaining("Merge.pdf");
+    EXPECT_TRUE(gera({902}));
+    EXPECT_EQ(rows("SELECT NUMERO_TITULO_BANCO FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 902"),
+              QList<QVariantList>({{"2"}}));
 }
 
 TEST_F(EmissaoTest, UpdatedValueOptionPrintsTheBaseDateAndTheUpdateLines)

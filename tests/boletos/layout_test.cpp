@@ -62,7 +62,8 @@ TEST_F(BoletoLayoutTest, FieldsOfThePayersReceiptAndCompensationForm)
                   QStringLiteral("Local de Pagamento (ATÉ O VENCIMENTO PAGUE PREFERENCIALMENTE NO ITAU)"));
         EXPECT_EQ(p(QStringLiteral("txtLocalPagamento") + s), QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO"));
         EXPECT_EQ(p(QStringLiteral("txtVencimento") + s), QStringLiteral("10/04/2026"));
-        EXPECT_EQ(p(QStringLiteral("txtCedente") + s), QStringLiteral("COMÉRCIO DE PEÇAS AÇÃO LTDA"));
+        // The beneficiary with its tax number.
+        EXPECT_EQ(p(QStringLiteral("txtCedente") + s), QStringLiteral("COMÉRCIO DE PEÇAS AÇÃO LTDA  CNPJ: 12.345.678/0001-95"));
         EXPECT_EQ(p(QStringLiteral("txtCedenteEndereco") + s), QStringLiteral("Rua das Flores, 100 - Centro - Curitiba/PR"));
         EXPECT_EQ(p(QStringLiteral("txtAgenciaCodigoCedente") + s), QStringLiteral("1234/23456-7"));   // code made 5 wide
         EXPECT_EQ(p(QStringLiteral("txtNossoNumero") + s), QStringLiteral("009/01234567-") + t->CalcularDigitoNossoNumero());
@@ -88,6 +89,9 @@ TEST_F(BoletoLayoutTest, FieldsOfThePayersReceiptAndCompensationForm)
     EXPECT_EQ(p.pagina().Find(QStringLiteral("txtCedenteEntrega")), nullptr);   // delivery receipt not asked for
     EXPECT_EQ(p.pagina().Find(QStringLiteral("txtCedente2")), nullptr);
     EXPECT_EQ(p.layout->Title, QStringLiteral(" Cobrança - NF4521/1  Banco Itaú S.A. - Sacado: José da Silva Conceição"));
+    // A beneficiary code without its digit prints without the digit's dash.
+    t->Cedente.DigitoCodigoCedente.clear();
+    EXPECT_EQ(preencher(*t)(QStringLiteral("txtAgenciaCodigoCedente")), QStringLiteral("1234/23456"));
     core::setClockForTesting(QDateTime());
 }
 

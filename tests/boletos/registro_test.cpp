@@ -184,6 +184,33 @@ TEST_F(RegistroTest, AFailedBoletoIsReportedAndTheRunGoesOn)
     }
 }
 
+// A registration whose answer never came (the service kept it, the answer came after the time-out)
+// leaves the title's number pending; the next run asks the service for that number and takes the
+// boleto it holds instead of registering a second one under a new number.
+TEST_F(RegistroTest, ALostRegistrationAnswerIsAskedForBeforeRegisteringAgain)
+{
+    titulo(4601, 341, 480);
+    peer.atrasaRespostaRegistro(1, 3000);
+    qputenv("NORIX_HTTP_TIMEOUT_MS", "400");
+    EXPECT_THROW(gera({4601}), std::exception);
+    qunsetenv("NORIX_HTTP_TIMEOUT_MS");
+    ASSERT_EQ(peer.idsRegistrados(), QStringList{"PB1"});
+    const QString pendente = QStringLiteral("SELECT NUMERO_TITULO_BANCO, NOSSO_NUMERO_REGISTRO_PENDENTE, ID_INTEGRACAO_PLUGBOLETO "
+                                            "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 4601");
+    EXPECT_EQ(rows(pendente), QList<QVariantList>({{"1", "1", QVariant()}}));
+    user.expectOpenDocumentContaining("Merge.pdf");
+    EXPECT_TRUE(gera({4601}));
+    EXPECT_EQ(peer.idsRegistrados(), QStringList{"PB1"});
+    EXPECT_EQ(rows(pendente), QList<QVariantList>({{"1", QVariant(), "PB1"}}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 4601"),
+              QList<QVariantList>({{1}}));
+    EXPECT_TRUE(support::textoDoPdf(janela().ArquivoUnido()).contains("Boleto registrado PB1"));
+    // Drawn again, the registered boleto is not registered a second time.
+    user.expectOpenDocumentContaining("Merge.pdf");
+    EXPECT_TRUE(gera({4601}));
+    EXPECT_EQ(peer.idsRegistrados(), QStringList{"PB1"});
+}
+
 TEST_F(RegistroTest, BatchPrintAndTheAddressesItRefuses)
 {
     titulo(4501, 341, 100);

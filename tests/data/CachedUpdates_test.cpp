@@ -1,5 +1,6 @@
 #include "DataFixture.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/TDateTime.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -98,21 +99,164 @@ TEST_F(CachedUpdates, AFailedApplyUndoesItsWritesKeepsEarlierWorkAndTheCache)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM NORIX.TESTE_ITEM")).toInt(), 5);
 }
 
-TEST_F(CachedUpdates, UpdateThatFindsNoRowFails)
+// Another session changes row 1 between this one's read and its apply: a change of a column this
+// one changes too is refused by name and the row read again; a change of another column is kept
+// beside this one's; a dataset that writes blind overwrites.
+TEST_F(CachedUpdates, AChangeMadeMeanwhileByAnotherSessionIsNeverOverwritten)
+{
+    struct Case {
+        const char* what;
+        const char* other;        // committed by the other session between read and apply
+        const char* field;        // what this session changes in row 1
+        QVariant typed;
+        TUpdateMode mode;
+        bool refused;
+        QVariantList stored;      // row 1 (NOME, VALOR, DATA) after the apply
+        QVariantList shown;       // row 1 (NOME, VALOR, DATA) in the dataset after it
+    };
+    const QVariant nulo;
+    const Case cases[] = {
+        {"the same column", "UPDATE NORIX.TESTE_ITEM SET NOME = 'outro' WHERE ID = 1", "NOME", "meu", upWhereChanged,
+         true, {"outro", 10.0, nulo}, {"outro", 10.0, nulo}},
+        {"a column read empty", "UPDATE NORIX.TESTE_ITEM SET DATA = DATE '2024-02-29' WHERE ID = 1", "DATA",
+         QVariant::fromValue(core::TDateTime(45000)), upWhereChanged, true, {"A", 10.0, 45351.0}, {"A", 10.0, 45351.0}},
+        {"another column", "UPDATE NORIX.TESTE_ITEM SET VALOR = 15 WHERE ID = 1", "NOME", "meu", upWhereChanged,
+         false, {"meu", 15.0, nulo}, {"meu", 10.0, nulo}},
+        {"the row deleted", "DELETE FROM NORIX.TESTE_ITEM WHERE ID = 1", "NOME", "meu", upWhereChanged, true,
+         {}, {"A", 10.0, nulo}},
+        {"blind", "UPDATE NORIX.TESTE_ITEM SET NOME = 'outro', VALOR = 15 WHERE ID = 1", "NOME", "meu", upWhereKeyOnly,
+         false, {"meu", 10.0, nulo}, {"meu", 10.0, nulo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM"));
+        addItem(1, QStringLiteral("A"), 10);
+        addItem(2, QStringLiteral("B"), 20);
+        session().commit();
+        TQuery* q = query(QStringLiteral("SELECT ID, NOME, VALOR, DATA FROM NORIX.TESTE_ITEM ORDER BY ID"));
+        auto* upd = new TUpdateSQL(&owner);
+        upd->ModifySQL.SetText(QStringLiteral(
+            "UPDATE /*PRG# 1*/ NORIX.TESTE_ITEM SET NOME = :NOME, VALOR = NVL(:VALOR, 0), DATA = TRUNC(:DATA) "
+            "WHERE ID = :OLD_ID"));
+        q->CachedUpdates = true;
+        q->UpdateMode = c.mode;
+        q->SetUpdateObject(upd);
+        q->Open();
+        q->FetchAll();
+
+        auto other = session().openSibling();
+        other->execute(QString::fromUtf8(c.other));
+        other->commit();
+
+        q->Edit();
+        q->FieldByName(QLatin1String(c.field))->SetValue(c.typed);
+        q->Post();
+        q->Next();   // and row 2, applied before the refusal is found and undone with it
+        q->Edit();
+        q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("B2"));
+        q->Post();
+        q->First();
+        if (c.refused) {
+            try {
+                q->ApplyUpdates();
+                ADD_FAILURE() << "applied over the other session's change";
+            } catch (const ERecordChanged& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("O registro foi alterado por outro usuário. Os dados serão "
+                                                      "relidos.\nNORIX.TESTE_ITEM (ID = 1)"));
+            }
+        } else {
+            q->ApplyUpdates();
+            q->CommitUpdates();
+        }
+        session().commit();
+        const auto stored = rows(QStringLiteral("SELECT NOME, VALOR, DATA FROM NORIX.TESTE_ITEM WHERE ID = 1"));
+        const auto dayOf = [](QVariantList row) {
+            if (row.value(2).userType() == qMetaTypeId<core::TDateTime>())
+                row[2] = row[2].value<core::TDateTime>().value;
+            return row;
+        };
+        EXPECT_EQ(stored.isEmpty() ? QVariantList() : dayOf(normal(stored).first()), c.stored);
+        EXPECT_EQ(value(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM WHERE ID = 2")).toString(),
+                  c.refused ? QStringLiteral("B") : QStringLiteral("B2"));
+        ASSERT_TRUE(q->Locate(QStringLiteral("ID"), 1));
+        EXPECT_EQ(dayOf({q->FieldByName(QStringLiteral("NOME"))->Value(), q->FieldByName(QStringLiteral("VALOR"))->Value(),
+                         q->FieldByName(QStringLiteral("DATA"))->Value()}),
+                  c.shown);
+        EXPECT_EQ(q->UpdateStatus(), usUnmodified);
+        if (c.refused) {
+            // Row 2's change waits in the cache; row 1, read again, takes a new change.
+            EXPECT_TRUE(q->UpdatesPending());
+            q->Edit();
+            q->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(12);
+            q->Post();
+            if (stored.isEmpty()) {
+                EXPECT_THROW(q->ApplyUpdates(), ERecordChanged);
+            } else {
+                q->ApplyUpdates();
+                q->CommitUpdates();
+                session().commit();
+                EXPECT_EQ(value(QStringLiteral("SELECT VALOR FROM NORIX.TESTE_ITEM WHERE ID = 1")).toDouble(), 12.0);
+                EXPECT_EQ(value(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM WHERE ID = 2")).toString(),
+                          QStringLiteral("B2"));
+            }
+        }
+        session().rollback();
+        delete q;
+    }
+}
+
+// A column the query reads through its default (NVL) shows that default where it is empty: the
+// save writes it there, and the empty column is no change of another session's.
+TEST_F(CachedUpdates, AnEmptyColumnReadThroughItsDefaultIsWrittenWithIt)
+{
+    exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME) VALUES (5, 'E')"));
+    session().commit();
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME, NVL(VALOR, 0) VALOR FROM NORIX.TESTE_ITEM WHERE ID = 5"));
+    auto* upd = new TUpdateSQL(&owner);
+    upd->ModifySQL.SetText(QStringLiteral("UPDATE NORIX.TESTE_ITEM SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID"));
+    q->CachedUpdates = true;
+    q->SetUpdateObject(upd);
+    const auto save = [&](const char* field, const QVariant& v) {
+        q->Close();
+        q->Open();
+        exec(QStringLiteral("UPDATE NORIX.TESTE_ITEM SET VALOR = NULL WHERE ID = 5"));
+        session().commit();
+        q->Edit();
+        q->FieldByName(QLatin1String(field))->SetValue(v);
+        q->Post();
+        q->ApplyUpdates();
+        q->CommitUpdates();
+        session().commit();
+        return normal(rows(QStringLiteral("SELECT NOME, VALOR FROM NORIX.TESTE_ITEM WHERE ID = 5")));
+    };
+    EXPECT_EQ(save("NOME", "E2"), (QList<QVariantList>{{"E2", 0.0}}));
+    EXPECT_EQ(save("VALOR", 7.0), (QList<QVariantList>{{"E2", 7.0}}));
+}
+
+// A delete that finds its row gone is told so; a record posted at once (no cache) is read again
+// and leaves the edit.
+TEST_F(CachedUpdates, ADeleteOfARowGoneAndAnImmediatePostAreRefusedAndReadAgain)
 {
     TQuery* q = cachedItems();
     q->Open();
-    exec(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM WHERE ID = 1"));   // someone else removed it
+    q->FetchAll();
+    auto other = session().openSibling();
+    other->execute(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM WHERE ID = 1"));
+    other->execute(QStringLiteral("UPDATE NORIX.TESTE_ITEM SET NOME = 'outro' WHERE ID = 2"));
+    other->commit();
+    q->Delete();
+    EXPECT_THROW(q->ApplyUpdates(), ERecordChanged);
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->RecordCount(), 2);
+
+    q->CachedUpdates = false;
+    ASSERT_TRUE(q->Locate(QStringLiteral("ID"), 2));
     q->Edit();
-    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("perdido"));
-    q->Post();
-    try {
-        q->ApplyUpdates();
-        FAIL();
-    } catch (const core::EDatabaseError& e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Update failed"))) << e.message().toStdString();
-    }
-    EXPECT_TRUE(q->UpdatesPending());
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("meu"));
+    EXPECT_THROW(q->Post(), ERecordChanged);
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("outro"));
+    EXPECT_EQ(value(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM WHERE ID = 2")).toString(), QStringLiteral("outro"));
 }
 
 TEST_F(CachedUpdates, CancelAndRevertBringRowsBackAsRead)

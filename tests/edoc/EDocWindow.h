@@ -71,6 +71,14 @@ protected:
         vistasDaJanela = vistas;
     }
 
+    // The user ticks (or clears) a service note's box on the NFS-e tab with the space bar.
+    static void marcaNFSe(TF_eDoc& e, int id)
+    {
+        ASSERT_TRUE(e.Q_NFSe->Locate("ID_NOTA_FISCAL", id));
+        e.cxGridNFSeDBTb->View()->SetCurrentColumn(e.cxGridNFSeDBTb->GetColumnByFieldName("SEL")->Index());
+        gui::pressKey(*e.cxGridNFSe, ui::VK_SPACE);
+    }
+
     QString picturePath(const QString& name) { return QDir::temp().filePath(name); }
 
     support::ManagerPeer peer;

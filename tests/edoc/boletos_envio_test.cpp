@@ -5,6 +5,8 @@
 
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
+#include "tests/edoc/DemoHost.h"
+#include "tests/support/Gui.h"
 #include "tests/support/net/RegistroBoletoPeer.h"
 
 #include <QFile>
@@ -145,6 +147,29 @@ TEST_F(BoletosAposEnvio, ATitleWithoutItsNossoNumeroIsReportedAndNotRegistered)
     EXPECT_FALSE(value("SELECT NUMERO_TITULO_BANCO FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 4101").isNull());
     EXPECT_EQ(armazenados(), QList<QVariantList>({{4101}}));
     EXPECT_EQ(chavesRestantes(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class BoletosDemo : public gui::GuiTest {};
+
+// norix-host --loads 9603, "Envia": the load's NF-e goes with its access key and is authorised,
+// and the boleto step after the send makes the boletos of its two titles.
+TEST_F(BoletosDemo, TheDemosLoadIsSentAndItsTitlesGetBoletos)
+{
+    edoctest::DemoHost demo;
+    user.expectPrintDocumentContaining("Merge.pdf");
+    const QString log = demo.romaneios(user, {9603}, [](TF_eDoc& e) { gui::click(*e.btnEnvia); });
+    user.verify();
+    EXPECT_EQ(demo.rows("SELECT SITUACAO, CHAVE_ACESSO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9650"),
+              (QList<QVariantList>{{"A", "41261212345678000195550010000016501000016500"}}))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Geração dos Boletos Concluída...")) << log.toStdString();
+    EXPECT_EQ(demo.rows("SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.TITULO_RECEBER_BOLETO "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER IN (9171, 9172) ORDER BY 1"),
+              (QList<QVariantList>{{9171}, {9172}}));
 }
 
 } // namespace

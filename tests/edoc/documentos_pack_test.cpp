@@ -336,6 +336,9 @@ protected:
         exec("UPDATE NORIX_NFE.NOTA_FISCAL SET CNPJ_CPF_DEST = '11222333000181' WHERE ID_NOTA_FISCAL IN (9101, 9102)");
         // The company prints the payment-on-delivery receipt.
         exec("UPDATE NORIX_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 1 WHERE CODIGO_EMPRESA = 1");
+        exec("INSERT INTO NORIX_FIN.REGIAO_VENDA (SEQUENCIAL_REGIAO_VENDA, NOME) VALUES (4, 'Norte do Paraná')");
+        exec("UPDATE NORIX_VEN.PEDIDO SET ORDEM_CARREGAMENTO = 3, SEQUENCIAL_REGIAO_VENDA = 4 "
+             "WHERE SEQUENCIAL_PEDIDO = (SELECT SEQUENCIAL_PEDIDO FROM NORIX_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 9101)");
         session_->commit();
     }
 
@@ -398,6 +401,9 @@ TEST_F(Comprovantes, ThirteenLinesAPageTotalsOnTheLast)
     EXPECT_TRUE(tem(recibos[1], "297,50")) << recibos[1].join('|').toStdString();
     EXPECT_TRUE(tem(recibos[1], "Recebemos de Metalúrgica Santa Rita Ltda (11222333000181) a importância de R$ 297,50"))
         << recibos[1].join('|').toStdString();
+    // The header names the order's loading sequence and its sales region.
+    for (const char* t : {"Ordem Embarque/Entrega:", "3", "Região:", "Norte do Paraná"})
+        EXPECT_TRUE(tem(recibos[0], t)) << t << "\n" << recibos[0].join('|').toStdString();
     EXPECT_TRUE(tem(recibos[2], "Pag. 1/1"));
     EXPECT_TRUE(tem(recibos[2], "50,00")) << recibos[2].join('|').toStdString();   // 12,5 kg × 4,00
     const QList<QStringList> canhotos = paginas.value("ppCanhotos");

@@ -200,6 +200,7 @@ TEST_F(EDocCancelamento, ServiceNoteCancelsOnlyOnTheManagersSuccess)
             return ui::mrOk;
         });
         abreCom([](TF_eDoc& e) { e.gerenciarNFSe(10); }, [&](TF_eDoc& e) {
+            marcaNFSe(e, 9001);   // an authorised note is not ticked by itself
             gui::click(*e.btnCancela);
             linhas = log(e);
         });
@@ -212,7 +213,7 @@ TEST_F(EDocCancelamento, ServiceNoteCancelsOnlyOnTheManagersSuccess)
     EXPECT_TRUE(linhas.join('|').contains("NFSe 501 não foi cancelada: ERRO|RPS não encontrado na prefeitura"))
         << linhas.join('|').toStdString();
 
-    // The selection reused key 10: the caller lists the note again.
+    // The tab's selection filled key 10 with its titles: the caller lists the note again.
     exec("UPDATE NORIX_NFE.NOTA_FISCAL SET SITUACAO = 'A'");
     exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (10, 9001)");
     session_->commit();
@@ -226,6 +227,48 @@ TEST_F(EDocCancelamento, ServiceNoteCancelsOnlyOnTheManagersSuccess)
     EXPECT_EQ(r[1].target, "/ManagerAPIWeb/nfse/cancela");
     EXPECT_EQ(r[1].formFields(), (net::Fields{{"NomeCidade", "MARINGÁ"}, {"SerieRPS", "1"}, {"NumRPS", "501"},
                                               {"IDIntegracao", "9001"}, {"CNPJ", "12345678000195"}, {"Grupo", "grupo"}}));
+}
+
+// Two authorised service notes, one ticked and the cursor on the other: "Cancela" names and
+// cancels the ticked one only, with one request carrying its RPS; both stay listed.
+TEST_F(EDocCancelamento, ServiceNotesCancelledAreTheTickedOnes)
+{
+    EDocWindow::nota(9002, "A", 1, QString());
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET ESPECIE = 'NFSE'");
+    exec("UPDATE NORIX_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 502 WHERE ID_NOTA_FISCAL = 9002");
+    for (int id : {9001, 9002}) {
+        exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA) "
+             "VALUES (:1, 1, :1, :2)", {id, id - 8500});
+        exec("INSERT INTO NORIX.CLAUSULA_IN (CHAVE, NUMERO) VALUES (10, :1)", {id});
+    }
+    session_->commit();
+    peer.setRespostaCancelamento("9001", "OK|Cancelamento registrado");
+    user.expectMessage("Deseja realmente Cancelar esta(s) NFe(s)?").answer(ui::mrYes);
+    QString nomeadas;
+    user.onModal("TF_eDocCancelamento", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_eDocCancelamento&>(f);
+        nomeadas = d.pnlDocumentos->Visible() ? d.lblDocumentos->Caption() : QString();
+        d.MemoJustificativaCancelamento->SetText(kJustificativa);
+        gui::click(*d.B_OK);
+        return ui::mrOk;
+    });
+    QStringList listadas;
+    abreCom([](TF_eDoc& e) { e.gerenciarNFSe(10); }, [&](TF_eDoc& e) {
+        marcaNFSe(e, 9001);
+        ASSERT_TRUE(e.Q_NFSe->Locate("ID_NOTA_FISCAL", 9002));
+        gui::click(*e.btnCancela);
+        for (e.Q_NFSe->First(); !e.Q_NFSe->Eof(); e.Q_NFSe->Next())
+            listadas << e.Q_NFSe->FieldByName("ID_NOTA_FISCAL")->AsString() + "=" + e.Q_NFSe->FieldByName("SITUACAO")->AsString();
+    });
+    user.verify();
+    EXPECT_EQ(nomeadas, "Documento(s) a cancelar: 501");
+    EXPECT_EQ(rows("SELECT ID_NOTA_FISCAL, SITUACAO FROM NORIX_NFE.NOTA_FISCAL ORDER BY 1"),
+              (QList<QVariantList>{{9001, "C"}, {9002, "A"}}));
+    const QList<support::PeerRequest> r = cancelamentos();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].formFields(), (net::Fields{{"NomeCidade", "MARINGÁ"}, {"SerieRPS", "1"}, {"NumRPS", "501"},
+                                              {"IDIntegracao", "9001"}, {"CNPJ", "12345678000195"}, {"Grupo", "grupo"}}));
+    EXPECT_EQ(listadas, (QStringList{"9001=C", "9002=A"}));
 }
 
 // The observation typed once goes to every selected note of a load after the user agrees; a

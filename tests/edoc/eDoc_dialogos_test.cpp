@@ -5,6 +5,7 @@
 #include "edoc/dialogs/U_eDocValidaNumeroNota.h"
 #include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
 #include "tests/edoc/EDocWindow.h"
+#include "tests/edoc/TabelaNFSe.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -51,25 +52,7 @@ public:
         sqlite3_close(db);
     }
 
-    QList<QStringList> linhas()
-    {
-        QList<QStringList> r;
-        sqlite3* db = nullptr;
-        sqlite3_open(arquivo_.toUtf8().constData(), &db);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT nrps, serierps, cnpj, situacao, IFNULL(nprotocolo, ''), IFNULL(dtautorizacao, ''), "
-                               "IFNULL(nnota, ''), IFNULL(codverificacao, '-') FROM TspdNFSe ORDER BY rowid",
-                           -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList l;
-            for (int i = 0; i < 8; ++i)
-                l << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-            r << l;
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return r;
-    }
+    QList<QStringList> linhas() { return edoctest::linhasTspdNFSe(arquivo_); }
 
 private:
     QTemporaryDir pasta_;

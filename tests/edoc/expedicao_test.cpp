@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 
@@ -38,10 +39,18 @@ protected:
         exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) VALUES (2, 'P-2', 'Parafuso sextavado M8')");
         exec("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, PEDIDO_CLIENTE, SEQUENCIAL_ROMANEIO) "
              "VALUES (77, 'PV-77', 1, 'OC 12,5', 300)");
-        exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
-             "QUANTIDADE_PESO, VALOR_UNITARIO) VALUES (1, 77, 1, 4, 12.5, 2.5)");
-        exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
-             "QUANTIDADE_PESO, VALOR_UNITARIO) VALUES (2, 77, 2, 100, NULL, 0.35)");
+        // The invoice shipped four boxes (12,5 kg) of one product and a hundred units of another; its
+        // order had asked for more, and of a third product: the file says what the invoice says.
+        exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, "
+             "DESCRICAO, UNIDADE, QUANTIDADE, QUANTIDADE_VOLUMES, VALOR_UNITARIO, VALOR_TOTAL) "
+             "VALUES (1, 9001, 1, 1, 'P-1', 'ABC', 'KG', 12.5, 4, 2.5, 31.25)");
+        exec("INSERT INTO NORIX_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, "
+             "DESCRICAO, UNIDADE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) "
+             "VALUES (2, 9001, 2, 2, 'P-2', 'Parafuso sextavado M8', 'UN', 100, 0.35, 35)");
+        exec("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO) VALUES (3, 'P-3', 'Arruela lisa')");
+        for (const auto& [item, produto, quantidade] : {std::tuple{1, 1, 6}, std::tuple{2, 2, 150}, std::tuple{3, 3, 40}})
+            exec("INSERT INTO NORIX_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+                 "VALOR_UNITARIO) VALUES (:1, 77, :2, :3, 1)", {item, produto, quantidade});
         exec("INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, NOTA_SAIDA, "
              "SEQUENCIAL_PEDIDO, CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO) VALUES (9001, 1, 9001, 501, 77, 50, 300)");
         exec("INSERT INTO NORIX.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, DESCRICAO, REMETENTE_DEFAULT) "
@@ -200,7 +209,7 @@ TEST_F(Expedicao, LayoutAndCustomerChecks)
     session_->commit();
     EXPECT_TRUE(envia().contains("Não foi possível enviar o arquivo da Expedição por E-mail, porque o Auto Texto não foi "
                                  "configurado!"));
-    exec("DELETE FROM NORIX_VEN.ITEM_PEDIDO");
+    exec("DELETE FROM NORIX_NFE.ITEM_NOTA");
     session_->commit();
     EXPECT_TRUE(envia().contains("Arquivo Layout Da Expedição não foi gerado, pois não existe dados de Expedição por Leitora"));
     EXPECT_TRUE(anexos().isEmpty());
@@ -332,9 +341,12 @@ TEST_F(ExpedicaoHost, TheDemosLoadIsSentAndItsCarrierAndCustomerNotified)
     EXPECT_EQ(n.at(1).at(0).toString(), "nfe@lubrivale.com.br");
     EXPECT_EQ(n.at(1).at(1).toString(), "Expedição do pedido PV-9602");
     EXPECT_EQ(n.at(1).at(3).toString(), "EXPEDICAO_NF1533.txt");
+    // The invoice's one item, not the two its order asked for.
     const QStringList linhas = QString::fromUtf8(n.at(1).at(4).toByteArray()).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(linhas.size(), 2) << n.at(1).at(4).toByteArray().toStdString();
+    ASSERT_EQ(linhas.size(), 1) << n.at(1).at(4).toByteArray().toStdString();
     EXPECT_TRUE(linhas.at(0).startsWith("000001533;" + QDate::currentDate().addDays(-2).toString("ddMMyyyy") + ";"))
+        << linhas.at(0).toStdString();
+    EXPECT_TRUE(QString::fromLatin1(n.at(1).at(4).toByteArray()).contains("77;Arruela de pressão;000010;;96,9"))
         << linhas.at(0).toStdString();
 }
 

@@ -145,7 +145,7 @@ protected:
     }
 
     // The form number typed as the user reads it on the paper in the printer.
-    void confirmaFormulario(const QString& numero)
+    void digitaFormulario(const QString& numero)
     {
         user.onModal(QStringLiteral("TF_eDocValidaNumeroNota"), [numero](ui::TForm& f) {
             auto& d = static_cast<TF_eDocValidaNumeroNota&>(f);
@@ -153,6 +153,12 @@ protected:
             gui::click(*d.SpeedButton2);
             return d.ModalResult();
         });
+    }
+    // The same, and the shop floor's printer chosen: the user has no printer of preference.
+    void confirmaFormulario(const QString& numero)
+    {
+        digitaFormulario(numero);
+        user.expectPrinter().answer(QStringLiteral("Matricial"));
     }
 
     QStringList marcadas(TF_eDoc& e)
@@ -221,6 +227,46 @@ TEST_F(ImpressaoLocal, PrintsOnTheCategorysLayoutUntilOneHasNone)
     EXPECT_EQ(spooler.Forms("Matricial").size(), 1);
 }
 
+// A station without a printer: the print dialog answered with a PDF file writes one page per note
+// into it, and only then are the notes printed; the dialog cancelled prints nothing.
+TEST_F(ImpressaoLocal, WithoutAPrinterTheNotesPrintToAFile)
+{
+    class SemImpressora : public reporttest::RecordingSpooler {
+    public:
+        QStringList PrinterNames() const override { return {}; }
+        void PrintPages(const rpt::TPreparedReport& pages, const rpt::TPrintTarget& target, const QString& title) override
+        {
+            RecordingSpooler::PrintPages(pages, target, title);
+            if (!target.outputFile.isEmpty())
+                rpt::WritePdf(pages, target.outputFile, title);
+        }
+    } semImpressora;
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("notas.pdf"));
+
+    digitaFormulario(QStringLiteral("301"));
+    user.expectPrinter().cancel();
+    abre({9701, 9702}, [&](TF_eDoc& e) { gui::click(*e.btnImprimeNota); });
+    user.verify();
+    EXPECT_TRUE(semImpressora.jobs.empty());
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_EQ(situacao(9701), "D");
+    EXPECT_EQ(situacao(9702), "D");
+
+    digitaFormulario(QStringLiteral("301"));
+    user.expectPrinter().toFile(arquivo);
+    user.expectMessage(QStringLiteral("Arquivo PDF gerado em: ") + arquivo);
+    abre({9701, 9702}, [&](TF_eDoc& e) { gui::click(*e.btnImprimeNota); });
+    user.verify();
+    ASSERT_EQ(semImpressora.jobs.size(), 1u);
+    EXPECT_EQ(reporttest::pdfPages(arquivo), 2);
+    const QString texto = reporttest::pdfText(arquivo);
+    for (const char* t : {"301", "302", "Peça 1 da nota 301", "Peça 2 da nota 302"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_EQ(situacao(9701), "A");
+    EXPECT_EQ(situacao(9702), "A");
+}
+
 // A wrong form number prints nothing; a layout the engine cannot read names its row and line;
 // notes not in typing are refused.
 TEST_F(ImpressaoLocal, RefusalsBeforeAndDuringThePrint)
@@ -238,6 +284,7 @@ TEST_F(ImpressaoLocal, RefusalsBeforeAndDuringThePrint)
     });
     user.expectMessage(QStringLiteral("O Número de Documento informado (302) não corresponde com a Sequencia correta de "
                                       "Numeração das Notas (301). Por favor, verifique!"));
+    user.expectPrinter().answer(QStringLiteral("Matricial"));
     user.expectMessage(QStringLiteral("O layout \"Formulário A\" (1) não pôde ser lido: Linha 2: propriedade desconhecida "
                                       "do relatório: Fonte"))
         .withType(ui::mtError);
@@ -296,9 +343,10 @@ TEST_F(ImpressaoLocal, ALayoutDesignedSavedAndPrinted)
     bool perguntouSemMudanca = false;
     user.onModal("TF_LayoutNotaFiscalDetalhe", [&](ui::TForm& f) {
         auto& d = static_cast<TF_LayoutNotaFiscalDetalhe&>(f);
-        // Without a name there is nothing to design.
+        // Without a name there is nothing to design, and nothing is stored.
         user.expectMessage(QStringLiteral("É necessário preencher o campo Descrição! Por favor, verifique!"));
         gui::click(*d.B_AbrirArquivo);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_FIS.LAYOUT_NOTA_FISCAL"), (QList<QVariantList>{{1}}));
         gui::type(*d.DBEditDescricao, QStringLiteral("Formulário Brindes"));
         user.onModal("TF_GeradorRelatorios", [&](ui::TForm& g) {
             auto& designer = static_cast<TF_GeradorRelatorios&>(g);

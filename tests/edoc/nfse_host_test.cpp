@@ -3,6 +3,7 @@
 // its own; the invoices of the company without NF-e printed on its stored form; the layout list
 // (norix-host --invoice-layouts). Rows read back after the windows closed.
 #include "edoc/U_eDoc.h"
+#include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 #include "edoc/dialogs/U_eDocValidaNumeroNota.h"
 #include "edoc/layouts/U_LayoutNotaFiscal.h"
 #include "host/DemoDatabase.h"
@@ -10,12 +11,15 @@
 #include "host/GerenciadorMDFe.h"
 #include "host/PluginHost.h"
 #include "platform/data/Connection.h"
+#include "tests/edoc/TabelaNFSe.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"
 #include "tests/report/report_fixture.h"
 #include "tests/support/net/ManagerPeer.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,10 +33,18 @@ TEST_F(NFSeHost, SendTheDemosServiceInvoices)
     opcoes.database = pasta.filePath("demo.db");
     auto session = host::openDemoDatabase(opcoes.database);
     auto manager = host::startDemoManager(*session);
-    int dialogos = 0;
-    user.onModal("TF_eDocSetaChaveNFSe", [&](ui::TForm&) {
-        ++dialogos;
-        return ui::mrCancel;
+    // The manager's own NFS-e table, as the host makes it for the demo: its RPS came back from the
+    // city hall without their key, which the user types in the dialog each handle of the answer opens.
+    auto tabelaNFSe = host::startDemoEdocNFSe(*session, opcoes.database);
+    ASSERT_TRUE(tabelaNFSe);
+    QStringList rpsDosDialogos;
+    user.onModal("TF_eDocSetaChaveNFSe", [&](ui::TForm& f) {
+        auto& d = static_cast<TF_eDocSetaChaveNFSe&>(f);
+        rpsDosDialogos << d.edNFSe->GetText();
+        gui::type(*d.edChave, QStringLiteral("ABCD-XYZW"));
+        user.expectMessage(QStringLiteral("Ok, chave aplicada!"));
+        gui::click(*d.B_OK);
+        return d.ModalResult();
     });
     QString log;
     auto envia = [&](ui::TForm& f) {
@@ -59,7 +71,14 @@ TEST_F(NFSeHost, SendTheDemosServiceInvoices)
               (QList<QVariantList>{{9801, "A", "2026000000123", 1}, {9802, "A", "2026000000123", 1},
                                    {9803, "A", "2026000000123", 1}}))
         << log.toStdString();
-    EXPECT_EQ(dialogos, 3);
+    EXPECT_EQ(rpsDosDialogos, (QStringList{"61", "62", "11"}));
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    const QString protocolo = "ABCD-XYZW_" + hoje + " 00:00:00_1_2705101";
+    const QString dia = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_EQ(edoctest::linhasTspdNFSe(tabelaNFSe->arquivo()),
+              (QList<QStringList>{{"61", "1", "12345678000195", "ENVIADA", protocolo, dia, "61", ""},
+                                  {"62", "1", "12345678000195", "ENVIADA", protocolo, dia, "62", ""},
+                                  {"11", "1", "23456789000104", "ENVIADA", protocolo, dia, "11", ""}}));
     const QStringList arquivos = manager->arquivosRecebidos();
     ASSERT_EQ(arquivos.size(), 2);
     EXPECT_TRUE(arquivos[0].startsWith("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=MARINGÁ\r\n"));
@@ -88,6 +107,7 @@ TEST_F(NFSeHost, PrintTheInvoicesOfTheCompanyWithoutNFe)
         gui::click(*d.SpeedButton2);
         return d.ModalResult();
     });
+    user.expectPrinter().answer(QStringLiteral("Matricial"));
     QString log;
     user.onModal("TF_eDoc", [&](ui::TForm& f) {
         auto& e = static_cast<TF_eDoc&>(f);

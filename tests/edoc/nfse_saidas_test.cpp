@@ -52,8 +52,8 @@ protected:
         session_->commit();
     }
 
-    // Opens the NFS-e tab on the note, as the invoice list hands it over (key list 10, which the
-    // window reuses), and presses `botao`; returns the progress log.
+    // Opens the NFS-e tab on the note, as the invoice list hands it over (key list 10), ticks it
+    // when it is not ticked by itself, and presses `botao`; returns the progress log.
     QString pressiona(ui::TButton* TF_eDoc::*botao)
     {
         exec("DELETE FROM NORIX.CLAUSULA_IN WHERE CHAVE = 10");
@@ -61,6 +61,8 @@ protected:
         session_->commit();
         QString log;
         abreCom([](TF_eDoc& e) { e.gerenciarNFSe(10); }, [&](TF_eDoc& e) {
+            if (e.Q_NFSe->FieldByName("SEL")->AsInteger() == 0)
+                marcaNFSe(e, 9601);
             gui::click(*(e.*botao));
             log = e.RichProgresso->Lines()->Text();
             EXPECT_TRUE(e.btnPreview->Enabled());

@@ -54,6 +54,34 @@ TEST(HostDemoDatabase, IsCreatedOnceWithItsRows)
     EXPECT_EQ(again->selectValue("SELECT COUNT(*) FROM NORIX_FIS.EMPRESA").toInt(), companies);
 }
 
+// An invoice of the demo billed under its payment condition "30/60 dias" gets two titles, due 30
+// and 60 days after it, that add up to it.
+TEST(HostDemoDatabase, TheThirtySixtyDaysConditionBillsTwoInstalments)
+{
+    QTemporaryDir folder;
+    auto session = host::openDemoDatabase(folder.filePath("demo.db"));
+    const QVariant nota = session->selectValue(
+        "SELECT MIN(N.SEQUENCIAL_NOTA_SAIDA) FROM NORIX_MAT.NOTA_SAIDA N WHERE N.VALOR_TOTAL > 0 AND N.DATA_EMISSAO IS NOT NULL "
+        "AND NOT EXISTS "
+        "(SELECT 1 FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R WHERE R.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA)");
+    ASSERT_FALSE(nota.isNull());
+    session->execute("UPDATE NORIX_MAT.NOTA_SAIDA SET SEQUENCIAL_CONDICAO_PAGAMENTO = (SELECT SEQUENCIAL_CONDICAO_PAGAMENTO "
+                     "FROM NORIX_VEN.CONDICAO_PAGAMENTO WHERE DESCRICAO = '30/60 dias') WHERE SEQUENCIAL_NOTA_SAIDA = :N",
+                     {nota});
+    session->execute("BEGIN NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA(:N); END;", {nota});
+    const auto titulos = support::rowsOf(*session, "SELECT T.DATA_VENCIMENTO - N.DATA_EMISSAO, T.VALOR FROM NORIX_FIN.TITULO_RECEBER T "
+                                                   "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = "
+                                                   "T.SEQUENCIAL_TITULO_RECEBER JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = "
+                                                   "R.SEQUENCIAL_NOTA_SAIDA WHERE N.SEQUENCIAL_NOTA_SAIDA = :N ORDER BY 1",
+                                         {nota});
+    ASSERT_EQ(titulos.size(), 2);
+    EXPECT_EQ(titulos[0][0].toInt(), 30);
+    EXPECT_EQ(titulos[1][0].toInt(), 60);
+    EXPECT_DOUBLE_EQ(titulos[0][1].toDouble() + titulos[1][1].toDouble(),
+                     session->selectValue("SELECT VALOR_TOTAL FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :N", {nota})
+                         .toDouble());
+}
+
 // Demo databases are copies of one kept image, but each takes the role password the installation
 // has when it is created, never one kept with the image.
 TEST(HostDemoDatabase, EachNewFileTakesTheRolePasswordOfItsTime)

@@ -30,11 +30,11 @@ protected:
         exec("UPDATE NORIX_FIN.PARAMETROS SET IMPRIME_BOLETO_LASER = 1 WHERE CODIGO_EMPRESA = 1");
         commit();
     }
-    // The Bradesco account's boletos of species 1 are homologated.
+    // The Bradesco account's boletos of species 1, under approval in the demo, are homologated.
     void homologada()
     {
-        exec("INSERT INTO NORIX_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, VERSAO_PATCH, HOMOLOGADO) "
-             "VALUES (1, 2370, '1', 1)");
+        exec("UPDATE NORIX_FIN.HOMOLOGACAO_BOLETO SET VERSAO_PATCH = '1', HOMOLOGADO = 1 "
+             "WHERE ID_ESPECIE_COBRANCA = 1 AND SEQUENCIAL_CONTA_CORRENTE = 2370");
         commit();
     }
     void novoTitulo(TF_Nota_Avulsa_Detalhe& d, const QString& numero, const QString& valor, int dias)

@@ -172,6 +172,35 @@ TEST(HttpClient, EachFailureSaysWhatFailed)
     }
 }
 
+// A request that may change something at the service reaches it once: a connection ended before
+// the answer fails the call, where Qt would send the request again by itself. An idempotent one
+// may be sent again.
+TEST(HttpClient, ARequestThatChangesSomethingIsNeverSentTwiceUnasked)
+{
+    HttpPeer peer;
+    PeerAnswer hangUp;
+    hangUp.hangUp = true;
+    peer.answer("/desliga", hangUp);
+    peer.answer("/ok", PeerAnswer::text("registrado"));
+    net::HttpClient client;
+    client.setTimeoutMs(5000);
+    for (const QByteArray method : {QByteArray("POST"), QByteArray("PATCH")}) {
+        for (const QByteArray& body : {QByteArray("{\"boleto\": 1}"), QByteArray()}) {
+            SCOPED_TRACE(method.toStdString() + " " + body.toStdString());
+            const int antes = peer.requestCount();
+            const net::HttpReply reply = client.perform({method, peer.url(QStringLiteral("/desliga")), {}, body, 0});
+            EXPECT_EQ(reply.error, ErrorKind::Protocol);
+            EXPECT_EQ(peer.requestCount() - antes, 1);
+            // The client goes on: the next request is answered, on a connection of its own.
+            EXPECT_EQ(client.perform({method, peer.url(QStringLiteral("/ok")), {}, body, 0}).body, "registrado");
+            EXPECT_EQ(peer.lastRequest().body, body);
+        }
+    }
+    const int antes = peer.requestCount();
+    EXPECT_EQ(client.perform({"PUT", peer.url(QStringLiteral("/desliga")), {}, "x", 0}).error, ErrorKind::Protocol);
+    EXPECT_GE(peer.requestCount() - antes, 1);
+}
+
 TEST(HttpClient, MessagesNeverShowTheQueryOrUserPart)
 {
     const QUrl url(QStringLiteral("http://usuario:senha@127.0.0.1:%1/api?token=segredo").arg(closedPort()));

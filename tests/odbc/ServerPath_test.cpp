@@ -195,6 +195,60 @@ TEST_F(ServerPath, CachedUpdatesSaveInOneTransactionAndALaterLoginReadsThem)
               (QList<QVariantList>{{1, "um alterado", 1}, {3, "três", 3}, {4, "quatro", 4.25}}));
 }
 
+// Two logins on one row, the statements as the windows write them: another login's change of a
+// column this one leaves alone stays beside this one's; its change of a column this one changes
+// too is refused by name, and the row is read again, so the next change starts from it.
+TEST_F(ServerPath, AChangeAnotherLoginMadeMeanwhileIsNeverOverwritten)
+{
+    createItems();
+    exec(QStringLiteral("INSERT INTO teste_item (id, nome, valor, data) VALUES (1, 'um', 10.5, TIMESTAMP '2024-02-29 23:59:59')"));
+    database->Commit();
+    TQuery* q = query(QStringLiteral("SELECT id, nome, valor, data FROM teste_item ORDER BY id"));
+    auto* upd = new TUpdateSQL(&owner);
+    upd->ModifySQL.SetText(QStringLiteral(
+        "UPDATE teste_item SET nome = :NOME, valor = :VALOR, data = :DATA WHERE id = :OLD_ID"));
+    q->CachedUpdates = true;
+    q->SetUpdateObject(upd);
+    q->Open();
+    const auto save = [&] {
+        database->RunInTransaction([&] {
+            q->ApplyUpdates();
+            q->CommitUpdates();
+        });
+    };
+    const QString stored = QStringLiteral("SELECT nome, valor, TO_CHAR(data, 'YYYY-MM-DD HH24:MI:SS') FROM %1")
+                               .arg(table(QStringLiteral("teste_item")));
+    auto other = login();
+    db::execute(*other, QStringLiteral("UPDATE teste_item SET valor = 11.25 WHERE id = 1"));
+    other->commit();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("meu"));
+    q->Post();
+    save();
+    EXPECT_EQ(committed(stored), (QList<QVariantList>{{"meu", 11.25, "2024-02-29 23:59:59"}}));
+
+    db::execute(*other, QStringLiteral("UPDATE teste_item SET nome = 'outro' WHERE id = 1"));
+    other->commit();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("meu de novo"));
+    q->Post();
+    const core::EDatabaseError e = errorOf(save);
+    EXPECT_EQ(e.message(), QStringLiteral("O registro foi alterado por outro usuário. Os dados serão relidos.\n"
+                                          "teste_item (ID = 1)"));
+    EXPECT_EQ(committed(stored), (QList<QVariantList>{{"outro", 11.25, "2024-02-29 23:59:59"}}));
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("outro"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR"))->AsFloat(), 11.25);
+
+    // Changed again on what was read: the time of day read compares equal to the stored one.
+    q->Edit();
+    q->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(12);
+    q->FieldByName(QStringLiteral("DATA"))->SetAsDateTime(core::TDateTime(q->FieldByName(QStringLiteral("DATA"))->AsFloat() + 1));
+    q->Post();
+    save();
+    EXPECT_EQ(committed(stored), (QList<QVariantList>{{"outro", 12, "2024-03-01 23:59:59"}}));
+}
+
 TEST_F(ServerPath, AFailedApplyUndoesOnlyItsOwnWorkAndRollbackUndoesTheRest)
 {
     createItems();

@@ -110,6 +110,13 @@ TEST_F(Detalhe, ATitleOpenedToBeLookedAtTakesNothingAndStoresNothing)
     EXPECT_EQ(committed(linha), antes);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
 
+    // The next new title has its "Novo" again.
+    novo([&](D& d) {
+        EXPECT_TRUE(d.B_Novo->Enabled());
+        EXPECT_TRUE(d.B_Grava->Enabled());
+        saiSemGravar(d);
+    });
+
     // The same title where the company may change approved titles opens for a change again.
     exec("UPDATE NORIX_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = 1 WHERE CODIGO_EMPRESA = 1");
     altera(6006, [&](D& d) {

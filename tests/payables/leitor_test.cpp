@@ -141,6 +141,25 @@ TEST_F(Leitor, TheLightsShowThePortOpenAndAStationWithoutParametersHasNoReader)
                 EXPECT_TRUE(luz->State()) << luz->Name().toStdString();
             }
         EXPECT_EQ(luzes, 16);
+        // Each light and its label stand clear of the edits of their page.
+        const auto area = [](const ui::TControl& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); };
+        for (int i = 0; i < m.ComponentCount(); ++i) {
+            auto* luz = dynamic_cast<serial::TComLed*>(m.Components(i));
+            if (!luz)
+                continue;
+            for (int j = 0; j < m.ComponentCount(); ++j) {
+                auto* outro = dynamic_cast<ui::TControl*>(m.Components(j));
+                if (!outro || outro->Parent() != luz->Parent() || !dynamic_cast<ui::TCustomEdit*>(outro))
+                    continue;
+                EXPECT_FALSE(area(*luz).intersects(area(*outro))) << luz->Name().toStdString() << " " << outro->Name().toStdString();
+                for (int k = 0; k < m.ComponentCount(); ++k) {
+                    auto* r = dynamic_cast<ui::TLabel*>(m.Components(k));
+                    if (r && r->Parent() == luz->Parent() && r->Left() == luz->Left() + 20) {
+                        EXPECT_FALSE(area(*r).intersects(area(*outro))) << r->Name().toStdString() << " " << outro->Name().toStdString();
+                    }
+                }
+            }
+        }
         EXPECT_EQ(rotulo(m, "lblCodBarBrasil"), "Leitor CodBar ativado");
         EXPECT_EQ(rotulo(m, "LblCodBarCtoSicoob"), "Leitor CodBar ativado");
         sai(m);
@@ -257,32 +276,40 @@ TEST_F(Leitor, TheReaderButtonAdjustsThePortByHandUntilTheNextShow)
     });
 }
 
-TEST_F(Leitor, EndToEndACodeReadOnBancoDoBrasilIsConfirmedSavedAndReadBack)
+// A code read on Banco do Brasil's boleto page and confirmed with Enter, or saved at once: either way
+// the modality keeps the code, its cut, amount and due-date factor.
+TEST_F(Leitor, EndToEndACodeReadOnBancoDoBrasilIsSavedAndReadBack)
 {
     parametro(par.PortaDoSistema());
-    const QVariant antes = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
-    nova([&](M& m) {
-        gui::typeAndLeave(*m.DBEdit2, QStringLiteral("1"));
-        const int i = m.dbFormaLancamento->Items()->IndexOf(QStringLiteral("Pagamento de Títulos de outros Bancos"));
-        ASSERT_GE(i, 0);
-        m.dbFormaLancamento->PickFromList(i);
-        ASSERT_NE(m.EntradaBoleto(), nullptr);
-        gui::typeAndLeave(*m.EntradaBoleto()->BancoFornecedor, QStringLiteral("237"));
-        le(m, Boleto1000.toLatin1() + "\r\n", QStringLiteral("edtCodBarBB"), Boleto1000);
-        // The user confirms the code read: the entry's checks split it.
-        gui::pressKey(gui::find<ui::TEdit>(m, "edtCodBarBB"), 13);
-        EXPECT_EQ(m.MainTable->FieldByName(QStringLiteral("VALOR_DOCUMENTO"))->AsFloat(), 1000);
-        gui::typeAndLeave(gui::find<ui::TDBEdit>(m, "dbValorBB"), QStringLiteral("400"));
-        gui::click(*m.B_Grava);
-        EXPECT_TRUE(m.ModalEnded());
-    });
-    const QVariant id = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
-    ASSERT_GT(id.toInt(), antes.toInt());
-    EXPECT_EQ(committed(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, "
-                                       "VALOR_DOCUMENTO, CAMPO_LIVRE, VALOR FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE "
-                                       "WHERE ID_TITULO_PAGAR_MODALIDADE = :1"),
-                        {id}),
-              (Rows{{6004, 1, "31", 1000, "1234567890123456789012345", 400}}));
+    for (const bool confirma : {true, false}) {
+        SCOPED_TRACE(confirma ? "confirmed with Enter" : "saved at once");
+        const QVariant antes = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
+        nova([&](M& m) {
+            gui::typeAndLeave(*m.DBEdit2, QStringLiteral("1"));
+            const int i = m.dbFormaLancamento->Items()->IndexOf(QStringLiteral("Pagamento de Títulos de outros Bancos"));
+            ASSERT_GE(i, 0);
+            m.dbFormaLancamento->PickFromList(i);
+            ASSERT_NE(m.EntradaBoleto(), nullptr);
+            gui::typeAndLeave(*m.EntradaBoleto()->BancoFornecedor, QStringLiteral("237"));
+            gui::typeAndLeave(gui::find<ui::TDBEdit>(m, "dbValorBB"), QStringLiteral("400"));
+            le(m, Boleto1000.toLatin1() + "\r\n", QStringLiteral("edtCodBarBB"), Boleto1000);
+            if (confirma) {
+                // The user confirms the code read: the entry's checks split it.
+                gui::pressKey(gui::find<ui::TEdit>(m, "edtCodBarBB"), 13);
+                EXPECT_EQ(m.MainTable->FieldByName(QStringLiteral("VALOR_DOCUMENTO"))->AsFloat(), 1000);
+            }
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        const QVariant id = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE"));
+        ASSERT_GT(id.toInt(), antes.toInt());
+        EXPECT_EQ(committed(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, "
+                                           "CODIGO_BARRA_BOLETO, VALOR_DOCUMENTO, FATOR_VENCIMENTO, CAMPO_LIVRE, VALOR "
+                                           "FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1"),
+                            {id}),
+                  (Rows{{6004, 1, "31", Boleto1000, 1000, "7000", "1234567890123456789012345", 400}}));
+        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1", {id});
+    }
 }
 
 } // namespace leitor_serial

@@ -185,6 +185,79 @@ TEST_F(Modalidades, EndToEndABoletoTypedOnBancoDoBrasilIsSplitSavedAndReadBack)
               (Rows{{149.25}}));
 }
 
+// Every bank's boleto page, Bradesco's two among them: a code typed and left with Tab is stored with
+// its amount and due-date factor (also where no boleto bank, and so no layout, was given), the payee
+// stays the company its CNPJ says, and the same modality without a code is not stored.
+TEST_F(Modalidades, EveryBanksBoletoPageStoresTheCodeItsAmountAndItsDueDate)
+{
+    struct Caso {
+        const char* banco;
+        const char* lista;       // the payment-form list
+        const char* forma;
+        const char* favorecido;  // the boleto bank's edit; null: left empty
+        const char* codigo;      // the code edit
+        const char* leiaute;     // Bradesco's electronic payment layout
+    };
+    const Caso casos[] = {
+        {"1", "dbFormaLancamento", "Pagamento de Títulos de outros Bancos", "dbtCodBancoFornBB", "edtCodBarBB", "CNAB 240"},
+        {"33", "dbFormaLancamentoSantander", "Liquidação de Títulos outros Bancos", "dbtCodBancoFornSantander",
+         "edtCodBarSantander", "CNAB 240"},
+        {"41", "cmbBanrisulModalidade", "Pagamento de Títulos de Outros Bancos", "edtBanrisulBancoFornecedorTT",
+         "edtBanrisulCodBarraTT", "CNAB 240"},
+        {"237", "DBComboBox1", "Título de Terceiro (Boleto Bancário)", "edBanco", "ed_Codigo_Barra", "CNAB 400"},
+        {"237", "DBCBFormaLancamentoBradesco", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornBradesco",
+         "edtCodBarBradesco", "CNAB 240"},
+        {"341", "dbFormaLancamentoItau", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS", "dbtCodBancoFornItau",
+         "edtCodBarItau", "CNAB 240"},
+        {"341", "dbFormaLancamentoItau", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS", nullptr, "edtCodBarItau",
+         "CNAB 240"},
+        {"356", "dbFormaLancamentoReal", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornReal", "edtCodBarReal",
+         "CNAB 240"},
+        {"399", "DBComboBox2", "Liquidação de Títulos em Carteira em outros Bancos", "DBEdit13", "edtCodBarHSBC", "CNAB 240"},
+        {"409", "dbFormaLancamentoUnb", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornUnb", "edtCodBarUnb",
+         "CNAB 240"},
+        {"422", "cmbSafraModalidade", "Cobrança de Outros Bancos", "edtSafraBancoFornecedorTT", "edtSafraCodBarraTT",
+         "CNAB 240"},
+        {"637", "cmbSofisaModalidade", "Pagamento de Títulos de Outros Bancos", "edtSofisaBancoFornecedorTT",
+         "edtSofisaCodBarraTT", "CNAB 240"},
+        {"745", "dbFormaLancamentoCtb", "Pagamento de título bancário (Ficha de Compensação)", "dbtCodBancoFornCtb",
+         "edtCodBarCtb", "CNAB 240"},
+        {"756", "DBLkC_ModalidadeSicoob", "Pagamento de Títulos de Outros Bancos", "DBEdtCodBancoFornSicoob",
+         "EdtCodBarraSicoob", "CNAB 240"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + " " + c.codigo + (c.favorecido ? "" : " without its bank"));
+        exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = :1 WHERE CODIGO_BANCO = 237", {QString::fromLatin1(c.leiaute)});
+        const int antes = ultima();
+        nova(6004, [&](M& m) {
+            gui::typeAndLeave(*m.DBEdit2, QLatin1String(c.banco));
+            auto& lista = gui::find<ui::TWinControl>(m, QLatin1String(c.lista));
+            if (auto* busca = dynamic_cast<ui::TDBLookupComboBox*>(&lista))
+                gui::choose(*busca, QString::fromUtf8(c.forma));
+            else
+                forma(dynamic_cast<ui::TCustomComboBox&>(lista), QString::fromUtf8(c.forma));
+            if (c.favorecido)
+                gui::typeAndLeave(dbedit(m, c.favorecido), "237");
+            user.expectMessage("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique.")
+                .withType(ui::mtError);
+            gui::click(*m.B_Grava);
+            ASSERT_FALSE(m.ModalEnded());
+            gui::typeAndLeave(edit(m, c.codigo), Boleto1000);
+            EXPECT_EQ(campo(m, "TIPO_PESSOA_FAVORECIDO")->AsString(), "J");
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        const int id = ultima();
+        ASSERT_GT(id, antes);
+        EXPECT_EQ(linha(id, "CODIGO_BANCO_MODALIDADE, CODIGO_BARRA_BOLETO, VALOR_DOCUMENTO, FATOR_VENCIMENTO, "
+                            "TIPO_PESSOA_FAVORECIDO, VALOR"),
+                  (Rows{{QString::fromLatin1(c.banco).toInt(), Boleto1000, 1000, "7000", "J", 549.25}}));
+        // The title is left as open as before for the next bank.
+        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1", {id});
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
 TEST_F(Modalidades, TheCutOfACodeByTheLayout)
 {
     // A type of bank 237 whose layout names NOSSO_NUMERO twice.
@@ -445,13 +518,14 @@ TEST_F(Modalidades, TheRulesBeforeAModalityIsStored)
          {}, [this](int id) { EXPECT_EQ(linha(id, "ID_PARAMETRO_PAGAMENTO_INSS"), (Rows{{1}})); }},
         {"237/31 with account 1234-5",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_BANCO_FORNECEDOR", 237},
-                                {"CONTA_CORRENTE_FORNECEDOR", "1234-5"}, {"VALOR", 10}}); },
+                                {"CONTA_CORRENTE_FORNECEDOR", "1234-5"}, {"VALOR", 10}, {"CODIGO_BARRA_BOLETO", Boleto1000}}); },
          QStringLiteral("Atenção! A Conta Corrente informada(1234-5) possui caracteres especiais. Verifique o cadastro de "
                         "Entidades!"),
          nullptr},
         {"237/31 with account 12345 gets both digits",
          [&](M& m) { define(m, {{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_BANCO_FORNECEDOR", 237},
-                                {"CODIGO_AGENCIA_FORNECEDOR", "1234"}, {"CONTA_CORRENTE_FORNECEDOR", "12345"}, {"VALOR", 10}}); },
+                                {"CODIGO_AGENCIA_FORNECEDOR", "1234"}, {"CONTA_CORRENTE_FORNECEDOR", "12345"}, {"VALOR", 10},
+                                {"CODIGO_BARRA_BOLETO", Boleto1000}}); },
          {}, [this](int id) {
              EXPECT_EQ(linha(id, "DIGITO_AGENCIA_FORNECEDOR, DIGITO_CONTA_FORNECEDOR"),
                        (Rows{{Rotinas::DigitoModulo11Sete("1234"), Rotinas::DigitoModulo11Sete("12345")}}));
@@ -869,9 +943,10 @@ TEST_F(Modalidades, TheDatabaseListedBanksOfferTheirOwnFormsAndGiveANewRowItsDef
     });
     EXPECT_EQ(erros, QStringList());
     ASSERT_GT(ultima(), antes);
+    // The payee, the supplier with its CNPJ, stays a company through every change of form.
     EXPECT_EQ(linha(ultima(), "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, DESCRICAO_MODALIDADE, CODIGO_COMPENSACAO, "
                               "FINALIDADE_TED, COMP_TIPO_SERVICO, TIPO_PESSOA_FAVORECIDO"),
-              (Rows{{756, "43", "TED - Mesma Titularidade", "018", "5", "01", "F"}}));
+              (Rows{{756, "43", "TED - Mesma Titularidade", "018", "5", "01", "J"}}));
 }
 
 TEST_F(Modalidades, ABanrisulPixTransferIsCheckedAndStoredWithTheKeyTypeJustPicked)
@@ -970,6 +1045,42 @@ TEST_F(Modalidades, ANewModalityTakesTheSuppliersAccountAndPixClearsIt)
         EXPECT_EQ(campo(m, "CHAVE_PIX")->AsString(), "45678912000155");
         sai(m);
     });
+}
+
+// A 10 % discount on 1.234,56 leaves a net value of 1.111,104: a modality of 1.111,10 covers it to
+// the cent, and "Adiciona" is not offered for the tenth of a cent left.
+TEST_F(Modalidades, ATitleCoveredToTheCentOffersNoFurtherModality)
+{
+    const auto dia = [](int dias) { return core::DateToStr(core::TDateTime(core::Date().value + dias)); };
+    QVariant chave;
+    novo([&](D& d) {
+        chave = d.MainTable->FieldByName("SEQUENCIAL_TITULO_PAGAR")->Value();
+        gui::typeAndLeave(*d.DBEdit2, "501");
+        gui::typeAndLeave(*d.DBEdit1, "NF-910");
+        gui::typeAndLeave(*d.DBDateEdit3, dia(30));
+        gui::typeAndLeave(*d.DBEdit7, "1234,56");
+        gui::typeAndLeave(*d.AdrockDBCalcEdit4, "10");
+        gui::typeAndLeave(*d.DBDateEdit4, dia(10));
+        d.PageControl1->ClickTab(d.TabSheet4);
+        ASSERT_TRUE(d.SpeedButton1->Enabled());
+        naJanela([&](M& m) {
+            gui::typeAndLeave(*m.DBEdit2, "341");
+            forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoItau")),
+                  QStringLiteral("CRÉDITO EM CONTA CORRENTE NO ITAÚ"));
+            gui::typeAndLeave(dbedit(m, "dbValorItau"), "1111,10");
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        gui::click(*d.SpeedButton1);
+        EXPECT_TRUE(abriu_);
+        EXPECT_FALSE(d.SpeedButton1->Enabled());
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(committed("SELECT M.VALOR, T.VALOR_CARTEIRA FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE M, NORIX_FIN.TITULO_PAGAR T "
+                        "WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_TITULO_PAGAR = :1",
+                        {chave}),
+              (Rows{{1111.10, 0}}));
 }
 
 TEST_F(Modalidades, ATitleOpenedToBeLookedAtWritesNothing)

@@ -3,6 +3,8 @@
 // database after the windows closed.
 #include "tests/receivables/receivables_fixture.h"
 
+#include "receivables/U_Recebimento_Titulo.h"
+#include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto_Complementar.h"
 
@@ -17,7 +19,6 @@ protected:
     // Title 8601 with a stored boleto and the instruction that withdraws it from the bank (20).
     void substituivel(bool instrucao = true)
     {
-        tituloDeBoleto();
         boletoEInstrucao(instrucao);
     }
     void boletoEInstrucao(bool instrucao)
@@ -75,7 +76,6 @@ protected:
 TEST_F(BoletoComplementar, TheButtonsRefuseTitlesThatCannotBeReplaced)
 {
     const QString semBoleto = "Não é permitido gerar um complemento se não foi gerado boleto! Por favor, verifique!";
-    tituloDeBoleto();
     for (auto botao : {&D::btnComplementar, &D::btnSubstituirBoleto})
         naAbaBoleto([&](D& d) {
             user.expectMessage(semBoleto);
@@ -201,6 +201,48 @@ TEST_F(BoletoComplementar, AComplementaryTitleOnTheOpenValueIsUndone)
     EXPECT_TRUE(gerados().isEmpty());
     EXPECT_TRUE(baixaDe8601().isNull());
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER"), (Rows{{0}}));
+}
+
+// 250.40 of 8601's 1,250.40 received in cash, then "Complementar" makes a title of the 1,000.00
+// left, which settles the rest of 8601. Cancelling that cash receipt then makes 8601 owe those
+// 250.40 again beside the complement's 1,000.00, never its whole value twice.
+TEST_F(BoletoComplementar, CancellingAReceiptOfAComplementedTitleOwesOnlyThatReceipt)
+{
+    substituivel();
+    core::Owned<TF_Recebimento_Titulo> recebimento(core::Create<TF_Recebimento_Titulo>(nullptr));
+    recebimento->Show();
+    gui::typeAndLeave(*recebimento->Edit1, QStringLiteral("8601"));
+    gui::typeAndLeave(*recebimento->Edit3, QStringLiteral("32"));
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        auto& d = static_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f);
+        gui::typeAndLeave(*d.DBEdit_Bruto, QStringLiteral("250,40"));
+        gui::click(*d.B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*recebimento->b_baixar);
+    naJanela(&D::btnComplementar, [&](Complementar& c) {
+        c.cxRadioGroupValor->SetItemIndex(0);
+        user.expectMessageContaining("Conversão realizada com sucesso!");
+        gui::click(*c.B_Gravar);
+        user.verify();
+    });
+    ASSERT_EQ(gerados().size(), 1);
+    // What 8601 and its complement still owe, each.
+    const QString devido = QStringLiteral(
+        "SELECT NUMERO_TITULO, NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER), NVL2(DATA_BAIXA, 1, 0) "
+        "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8601 OR SEQUENCIAL_TITULO_ANTERIOR = 8601 ORDER BY 1");
+    ASSERT_EQ(committed(devido), (Rows{{"8801-02", 1000, 0}, {"8801/1", 0, 1}}));
+    // The cash receipt, cancelled from the settled tab.
+    recebimento->AdrockDateTimeEdit1->SetDate(core::Date());
+    recebimento->AdrockDateTimeEdit2->SetDate(core::Date());
+    recebimento->PageControl1->SetActivePage(recebimento->TabSheet2);
+    recebimento->PageControl1Change();
+    ASSERT_TRUE(recebimento->Q_Baixa->Locate("ESPECIE", QStringLiteral("T I T")));
+    EXPECT_EQ(recebimento->Q_Baixa->RecordCount(), 1);   // the complement's settlement is undone with the complement only
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*recebimento->b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed(devido), (Rows{{"8801-02", 1000, 0}, {"8801/1", 250.4, 0}}));
 }
 
 // The window's lookups: a bank-collection species locks the bank to its own; an account number is

@@ -213,7 +213,6 @@ namespace {
 // justification and opened; the next "Visualiza" opens the stored one without making another.
 TEST_F(Detalhe, TheBoletoTabMakesStoresAndShowsTheTitlesBoleto)
 {
-    tituloDeBoleto();
     const auto boletos = [this] {
         return committed("SELECT ORIGEM, JUSTIFICATIVA, VALOR_BOLETO FROM NORIX_FIN.TITULO_RECEBER_BOLETO "
                          "WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
@@ -260,7 +259,6 @@ TEST_F(Detalhe, TheBoletoTabMakesStoresAndShowsTheTitlesBoleto)
 // is asked and the boleto carries the original value.
 TEST_F(Detalhe, TheBoletoPrintWindowChecksTheBaseDateAndClosesTheChoiceForRebates)
 {
-    tituloDeBoleto();
     exec("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_VENCIMENTO_ORIGINAL = TRUNC(SYSDATE) - 10, "
          "DATA_VENCIMENTO = TRUNC(SYSDATE) - 10 WHERE SEQUENCIAL_TITULO_RECEBER = 8601");
     const auto imprime = [&](bool abatimento, const std::function<void(TF_Titulo_Receber_Novo_Detalhe_Boleto&)>& usuario) {
@@ -327,7 +325,6 @@ namespace {
 // the subject and message empty when the company does not e-mail boletos.
 TEST_F(Detalhe, EnviaAttachesTheNewestBoletoToTheCustomersNotification)
 {
-    tituloDeBoleto();
     exec("INSERT INTO NORIX_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
          "BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO) VALUES (7001, 8601, '../../fora.pdf', "
          ":1, 'NORIX_DEMO', SYSDATE, 'M', 1250.4)", {QByteArray("%PDF-1.4 boleto")});

@@ -12,10 +12,10 @@ using namespace receber;
 namespace {
 
 // Demo titles: open and due from today on, open and overdue, settled.
-const QList<int> Futuros = {8301, 8302, 8303, 8304, 8306, 8309, 8310, 9101, 9102};
+const QList<int> Futuros = {8301, 8302, 8303, 8304, 8306, 8309, 8310, 8601, 8602, 9101, 9102, 9160};
 const QList<int> Vencidos = {8305, 8307};
 const QList<int> Liquidados = {8308};
-const QList<int> SemBoleto = {8301, 8303, 8304, 8306, 8309, 8310, 9101, 9102};
+const QList<int> SemBoleto = {8301, 8303, 8304, 8306, 8309, 8310, 8601, 8602, 9101, 9102, 9160};
 
 using support::Une;
 
@@ -102,7 +102,7 @@ TEST_F(Lista, QuickSearchByFieldOperatorCaseAndBinding)
         {"Numero Titulo", "Contendo", "man", 0, "NUMERO_TITULO", "%MAN%", {8301, 8302, 8303, 8310}},
         {"Numero Titulo", "Contendo", "MAN", 1, "NUMERO_TITULO", "%man%", {}},
         {"Numero Titulo", "Iniciado", "prev", 0, "NUMERO_TITULO", "PREV%", {8304}},
-        {"Numero Titulo", "Finalizado", "/1", 2, "NUMERO_TITULO", "%/1", {9101, 9102}},
+        {"Numero Titulo", "Finalizado", "/1", 2, "NUMERO_TITULO", "%/1", {8601, 9101, 9102, 9160}},
         {"Chave", "=", "8303", 0, "CHAVE", 8303.0, {8303}},
         {"Codigo Especie", "=", "rec", 0, "CODIGO_ESPECIE", "REC", {8306}},
         {"Favorecido", "Contendo", "Vale", 2, "FAVORECIDO", "%Vale%", {8302, 8304, 8306}},
@@ -111,7 +111,7 @@ TEST_F(Lista, QuickSearchByFieldOperatorCaseAndBinding)
         {"Nota Saida", "=", "7101", 0, "NOTA_SAIDA", 7101.0, {9101}},
         {"Data Vencimento", "=", dia(20), 0, "DATA_VENCIMENTO", {}, {8301}},
         {"Data Emissao", "<", dia(-5), 0, "DATA_EMISSAO", {}, {8303, 8310, 9101}},
-        {"Valor", ">", "1000", 0, "VALOR", 1000.0, {8301, 8304}},
+        {"Valor", ">", "1000", 0, "VALOR", 1000.0, {8301, 8304, 8601, 8602, 9160}},
         {"Valor", "<=", "99,9", 0, "VALOR", 99.9, {8310}},
         {"Agente", "Iniciado", "repr", 0, "AGENTE", "REPR%", {}},
         {"Conta Contabil - Empenho", "Contendo", "financ", 0, "EMPENHO", "%FINANC%", {}},
@@ -180,7 +180,7 @@ TEST_F(Lista, UsersWithoutTheRightSeeOnlyTheirOwnTitlesWhateverTheCallerSets)
     EXPECT_EQ(listados(), Futuros);
     exec("UPDATE NORIX_RH.FUNCIONARIO SET VISUALIZAR_TITULO_RECEBER = 0 WHERE USERNAME = 'NORIX_DEMO'");
     gui::click(*lista().B_Pesquisa);
-    const QList<int> proprios = {8302, 8303, 8306, 8309, 8310, 9101, 9102};
+    const QList<int> proprios = {8302, 8303, 8306, 8309, 8310, 8601, 8602, 9101, 9102, 9160};
     EXPECT_EQ(listados(), proprios);
     exec("DELETE FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = 'NORIX_DEMO'");
     gui::click(*lista().B_Pesquisa);
@@ -206,7 +206,7 @@ TEST_F(Lista, SortingGoesToTheDatabaseAndSurvivesANewSearch)
     l.OrdenaPorColuna(v->GetColumnByFieldName("VALOR"), true);   // the second click turns it
     EXPECT_TRUE(l.Q_Titulo_Receber->SQL.Text().contains("/*ORDENACAO*/ ORDER BY CODIGO_CLIENTE ASC,VALOR DESC \n"))
         << l.Q_Titulo_Receber->SQL.Text().right(80).toStdString();
-    const QList<int> esperada = {9101, 9102, 8301, 8309, 8303, 8310, 8304, 8302, 8306};
+    const QList<int> esperada = {9101, 9102, 9160, 8301, 8309, 8303, 8310, 8304, 8302, 8306, 8601, 8602};
     EXPECT_EQ(ordem(), esperada);
     EXPECT_EQ(v->GetColumnByFieldName("VALOR")->Caption(), "Valor ▼");
     gui::click(*l.B_Pesquisa);
@@ -332,7 +332,6 @@ namespace {
 // marked are left alone.
 TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
 {
-    tituloDeBoleto();
     exec("INSERT INTO NORIX_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, MENSAGEM) "
          "VALUES (990, 8303, 'de uma corrida anterior')");
     // The run takes the approval fingerprint of the account under approval.

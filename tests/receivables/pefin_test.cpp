@@ -11,7 +11,6 @@ protected:
     void SetUp() override
     {
         TituloReceberTest::SetUp();
-        tituloDeBoleto();
         exec("INSERT INTO NORIX_FIN.SERASA_PEFIN (ID_SERASA_PEFIN, NUMERO_REMESSA, DATA_FECHAMENTO, USUARIO_FECHAMENTO) "
              "VALUES (1, 12, NULL, NULL)");
         exec("INSERT INTO NORIX_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, ID_SERASA_PEFIN, INDICADOR_TIPO_COMUNICADO, "

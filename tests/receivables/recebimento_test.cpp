@@ -150,9 +150,9 @@ TEST_F(RecebimentoTest, KeysAndNumbersAddTitlesOnceAndRefuseSettledOnes)
     EXPECT_EQ(erros, QStringList());
 }
 
-// Overdue 8305 (475.25, fine 9.5 %, 0.48 a day, 4 days late) paid in cash: the fine goes to the
-// first increase and the interest to the second, each with its account; the net is the updated
-// value. The title leaves the pending list and is settled.
+// Overdue 8305 (475.25, 4 days late; under the demo's methods a fine of 9.50 and interest of 0.48 %
+// a day) paid in cash: the fine goes to the first increase and the interest to the second, each
+// with its account; the net is the updated value. The title leaves the pending list and is settled.
 TEST_F(RecebimentoTest, ADirectSettlementWritesOneRowAndSettlesTheTitle)
 {
     auto& j = janela();
@@ -163,7 +163,7 @@ TEST_F(RecebimentoTest, ADirectSettlementWritesOneRowAndSettlesTheTitle)
         EXPECT_TRUE(d.DBDateEdit1->Enabled());
         EXPECT_EQ(d.Lb_ValorAberto->Caption(), "475,25");
         EXPECT_EQ(d.Lb_ContaA1->Caption(), "Multas recebidas");
-        EXPECT_EQ(d.DBEdit_Liquido->Text(), "522,32");
+        EXPECT_EQ(d.DBEdit_Liquido->Text(), "493,87");
         // Without its account an increase is refused, however small.
         d.MainTable->FieldByName("CONTA_CA2")->Clear();
         user.expectMessage(QStringLiteral("Falta Conta Acréscimo 2 !")).answer(ui::mrOk);
@@ -180,7 +180,7 @@ TEST_F(RecebimentoTest, ADirectSettlementWritesOneRowAndSettlesTheTitle)
     EXPECT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, "
                         "DESCONTO1, CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, CONTA_DESCONTO1, OBSERVACAO, "
                         "TRUNC(DATA) - TRUNC(SYSDATE) FROM NORIX_FIN.RECEBIMENTO_FATURA"),
-              (Rows{{8305, 32, 475.25, 522.32, 45.15, 1.92, 0, 8501, 8502, QVariant(), "Pago no caixa", 0}}));
+              (Rows{{8305, 32, 475.25, 493.87, 9.5, 9.12, 0, 8501, 8502, QVariant(), "Pago no caixa", 0}}));
     EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, CODIGO_TIPO_BAIXA, USUARIO_BAIXA, TRUNC(DATA_BAIXA) - TRUNC(SYSDATE) "
                         "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8305"),
               (Rows{{475.25, 32, "NORIX_DEMO", 0}}));
@@ -259,11 +259,15 @@ TEST_F(RecebimentoTest, DetalhesShowsTheTitleReadOnly)
     adiciona({8310});
     ASSERT_TRUE(j.b_detalhes->Enabled());
     user.onModal("TF_Titulo_Receber_Novo_Detalhe", [](ui::TForm& f) {
-        int editaveis = 0;
+        // Nothing can be typed, and nothing looks as if it could.
+        int editaveis = 0, brancos = 0;
         for (int i = 0; i < f.ComponentCount(); ++i)
-            if (auto* e = dynamic_cast<ui::TDBEdit*>(f.Components(i)); e && e->Enabled() && !e->ReadOnly())
-                ++editaveis;
+            if (auto* e = dynamic_cast<ui::TDBEdit*>(f.Components(i))) {
+                editaveis += e->Enabled() && !e->ReadOnly() ? 1 : 0;
+                brancos += e->Color() == ui::clWhite || e->Color() == ui::clWindow ? 1 : 0;
+            }
         EXPECT_EQ(editaveis, 0);
+        EXPECT_EQ(brancos, 0);
         EXPECT_EQ(gui::find<ui::TDBEdit>(f, "DBEdit_Desconto").Text(), "0");
         EXPECT_TRUE(gui::find<ui::TSpeedButton>(f, "B_Sair").Enabled());
         EXPECT_FALSE(gui::find<ui::TSpeedButton>(f, "B_Grava").Enabled());
@@ -673,6 +677,12 @@ TEST_F(ConversaoTest, TitlesAreReplacedByNewOnesOfTheSameTotal)
     });
     EXPECT_EQ(erros, QStringList());
     EXPECT_EQ(committed("SELECT CODIGO_CLIENTE, DATA - TRUNC(SYSDATE) FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER"), (Rows{{110, 0}}));
+    // The new titles are the user's, made now, manual as the origins and, with 8301 awaiting
+    // approval, awaiting theirs.
+    EXPECT_EQ(committed("SELECT USUARIO_CRIACAO, TRUNC(DATA_CRIACAO) - TRUNC(SYSDATE), MANUAL, SITUACAO_APROVACAO, COUNT(*) "
+                        "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502 "
+                        "GROUP BY USUARIO_CRIACAO, TRUNC(DATA_CRIACAO) - TRUNC(SYSDATE), MANUAL, SITUACAO_APROVACAO"),
+              (Rows{{"NORIX_DEMO", 0, 1, "P", 2}}));
     EXPECT_EQ(committed("SELECT I.SEQUENCIAL_TITULO_ORIGEM, T.VALOR FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER I "
                         "JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = NVL(I.SEQUENCIAL_TITULO_ORIGEM, "
                         "I.SEQUENCIAL_TITULO_DESTINO) ORDER BY I.SEQUENCIAL_ITEM_CONVERSAO"),
@@ -730,6 +740,53 @@ TEST_F(ConversaoTest, RefusalsAndAbandoningDeleteTheNewTitles)
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER"), (Rows{{0}}));
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.RECEBIMENTO_FATURA"), (Rows{{0}}));
+}
+
+// A new title of a conversion and a pre-dated cheque are due some day: saved without a due date,
+// each is refused with the field's message and nothing is kept.
+TEST_F(ConversaoTest, ANewTitleAndAChequeAreRefusedWithoutADueDate)
+{
+    // Saved as it stands, refused with the field's message and kept open; then left unsaved.
+    const auto gravaSemVencimento = [&](TF_DetailGrid2& d) {
+        user.expectMessage(QStringLiteral("Atenção! Informe a data de vencimento! ")).answer(ui::mrOk);
+        gui::click(*d.B_Grava);
+        user.verify();
+        EXPECT_TRUE(d.Showing());
+        user.expectMessage(QStringLiteral("Dados alterados. Deseja gravar o registro?")).answer(ui::mrNo);
+        gui::click(*d.B_Sair);
+    };
+    valores(*this, {{8303, "300"}, {8301, "100"}});
+    emConversao({8303}, [&](Conversao& c) {
+        user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [&](ui::TForm& f) {
+            gravaSemVencimento(static_cast<ConversaoDetalhe&>(f));
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+        gui::click(*c.B_Cancela);
+    });
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
+    janela_.reset();
+    adiciona({8301});
+    tipo(35);
+    user.onModal("TF_Recebimento_Titulo_Cheque", [&](ui::TForm& f) {
+        auto& c = static_cast<Cheque&>(f);
+        user.onModal("TF_Recebimento_Titulo_Cheque_Detalhe", [&](ui::TForm& f) {
+            auto& d = static_cast<ChequeDetalhe&>(f);
+            gui::typeAndLeave(*d.DBEdit_Banco, QStringLiteral("237"));
+            gui::typeAndLeave(*d.DBEdit_Agencia, QStringLiteral("1234"));
+            gui::typeAndLeave(*d.DBEdit_Conta, QStringLiteral("98765"));
+            gui::typeAndLeave(*d.DBEdit_Cheque, QStringLiteral("000701"));
+            gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("100,00"));
+            gravaSemVencimento(d);
+            return ui::mrNone;
+        });
+        gui::click(*c.b_adiciona);
+        gui::click(*c.B_Cancela);
+        return ui::mrNone;
+    });
+    gui::click(*janela().b_baixar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.CHEQUE_PRE"), (Rows{{0}}));
 }
 
 // The note of a new title from "Imprime": its own paper, the value, the due date and the amount in
@@ -886,7 +943,7 @@ TEST_F(LiquidadosTest, TitlesTakenOutOfABankMovementAndAMovementCancelled)
               (Rows{{100, 1}}));
     EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, DATA_BAIXA, CODIGO_TIPO_BAIXA FROM NORIX_FIN.TITULO_RECEBER "
                         "WHERE SEQUENCIAL_TITULO_RECEBER = 8303"),
-              (Rows{{0, QVariant(), QVariant()}}));
+              (Rows{{QVariant(), QVariant(), QVariant()}}));
     gui::click(*j.SpeedButton2);
     EXPECT_EQ(movimentos(), QStringList());
     EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
@@ -1127,7 +1184,7 @@ TEST_F(LiquidadosTest, TheAccountsOfASettledTitleAreChanged)
 {
     noBanco({8305});
     ASSERT_EQ(committed("SELECT CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_TITULO"),
-              (Rows{{8501, 8502, 522.32}}));
+              (Rows{{8501, 8502, 493.87}}));
     auto& j = janela();
     liquidados();
     ASSERT_TRUE(j.b_modifica->Enabled());
@@ -1145,7 +1202,7 @@ TEST_F(LiquidadosTest, TheAccountsOfASettledTitleAreChanged)
     gui::click(*j.b_modifica);
     EXPECT_EQ(erros, QStringList());
     EXPECT_EQ(committed("SELECT CONTA_ACRESCIMO1, CONTA_ACRESCIMO2, ACRESCIMO1, ACRESCIMO2, VALOR_LIQUIDO FROM NORIX_FIN.RECEBIMENTO_TITULO"),
-              (Rows{{8502, 8501, 45.15, 1.92, 522.32}}));
+              (Rows{{8502, 8501, 9.5, 9.12, 493.87}}));
     // The next settlement works on the work table again.
     j.PageControl1->SetActivePage(j.TabSheet1);
     j.PageControl1Change();
@@ -1180,6 +1237,392 @@ TEST_F(LiquidadosTest, ANewForeignTitleTakesTheDaysRate)
         saiSemGravar(d);
     });
     EXPECT_EQ(erros, QStringList());
+}
+
+// Taken out of a bank movement, a title owes again only what that movement paid: 8303 (300.00),
+// 100.00 received in cash and 200.00 in a movement with 8301, owes 200.00 once taken out.
+TEST_F(LiquidadosTest, ATitleTakenOutOfAMovementKeepsItsOtherReceipts)
+{
+    valores(*this, {{8301, "100"}, {8303, "300"}});
+    auto& j = janela();
+    adiciona({8303});
+    tipo(32);
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        gui::typeAndLeave(*d.DBEdit_Bruto, QStringLiteral("100,00"));
+        gui::click(*d.B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    adiciona({8301});
+    noBanco({8301, 8303});
+    ASSERT_EQ(committed("SELECT SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO FROM NORIX_FIN.RECEBIMENTO_TITULO ORDER BY 1"),
+              (Rows{{8301, 100}, {8303, 200}}));
+    liquidados();
+    ASSERT_TRUE(j.Q_Baixa->Locate("MOVIMENTO_BANCARIO", committed("SELECT MAX(SEQUENCIAL_MOVIMENTO_BANCARIO) FROM "
+                                                                  "NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'")
+                                                            .value(0)
+                                                            .value(0)));
+    ASSERT_TRUE(j.Q_Recebimento->Locate("SEQUENCIAL_TITULO_RECEBER", 8303));
+    gui::click(*j.SpeedButton2);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, DATA_BAIXA, NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(8303) FROM "
+                        "NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303"),
+              (Rows{{100, QVariant(), 200}}));
+    EXPECT_EQ(committed("SELECT M.VALOR, COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO M JOIN NORIX_FIN.RECEBIMENTO_TITULO R "
+                        "ON R.SEQUENCIAL_MOVIMENTO_BANCARIO = M.SEQUENCIAL_MOVIMENTO_BANCARIO GROUP BY M.VALOR"),
+              (Rows{{100, 1}}));
+    EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, NVL2(DATA_BAIXA, 1, 0) FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 8301"),
+              (Rows{{100, 1}}));
+}
+
+// No settlement row is left without its title.
+Rows orfaos(RecebimentoTest& t)
+{
+    return t.committed("SELECT COUNT(*) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L WHERE NOT EXISTS "
+                       "(SELECT 1 FROM NORIX_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = L.SEQUENCIAL_TITULO_RECEBER)");
+}
+
+// 8310 (99.90) converted into two new titles of 50.00 and 49.90; 20.00 of the first is received.
+// Cancelling the conversion then is refused by name and changes nothing: the new titles, that
+// receipt and the origin's settlement stay. Once the receipt is cancelled, the conversion is too,
+// and 8310 owes its 99.90 again.
+TEST_F(LiquidadosTest, AConversionWhoseNewTitleWasPaidIsNotCancelled)
+{
+    valores(*this, {{8310, "99.9"}});
+    auto& j = janela();
+    adiciona({8310});
+    tipo(38);
+    user.onModal("TF_Recebimento_Titulo_Conversao", [&](ui::TForm& f) {
+        auto& c = static_cast<Conversao&>(f);
+        for (const QString& valor : {QStringLiteral("50,00"), QString()}) {
+            user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [valor](ui::TForm& f) {
+                auto& d = static_cast<ConversaoDetalhe&>(f);
+                if (!valor.isEmpty())
+                    gui::typeAndLeave(*d.DBEdit_Valor, valor);
+                gui::typeAndLeave(*d.DBDate_VencimentoOriginal, Dia(30));
+                gui::click(*d.B_Grava);
+                return ui::mrNone;
+            });
+            gui::click(*c.b_adiciona);
+        }
+        gui::click(*c.B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    const Rows novos = committed("SELECT SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, VALOR FROM NORIX_FIN.TITULO_RECEBER "
+                                 "WHERE SEQUENCIAL_ESPECIE_TITULO = 8502 ORDER BY VALOR DESC");
+    ASSERT_EQ(novos.size(), 2);
+    ASSERT_EQ(novos[0][2].toDouble(), 50);
+    adiciona({novos[0][0].toInt()});
+    tipo(32);
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        auto& d = static_cast<Detalhe&>(f);
+        gui::typeAndLeave(*d.DBEdit_Bruto, QStringLiteral("20,00"));
+        gui::click(*d.B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*j.b_baixar);
+    const QString recebidos = QStringLiteral(
+        "SELECT L.SEQUENCIAL_TITULO_RECEBER, L.VALOR_BRUTO, NVL(T.VALOR_RECEBIDO, 0), NVL2(T.DATA_BAIXA, 1, 0), "
+        "NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L "
+        "JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = L.SEQUENCIAL_TITULO_RECEBER ORDER BY 1");
+    const Rows antes = committed(recebidos);
+    ASSERT_EQ(antes, (Rows{{8310, 99.9, 99.9, 1, 0}, {novos[0][0], 20, 20, 0, 30}}));
+    liquidados();
+    ASSERT_TRUE(j.Q_Baixa->Locate("ESPECIE", QStringLiteral("CONV.")));
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("não pode ser cancelada: o(s) título(s) gerado(s) %1 (recebimento)")
+                                      .arg(novos[0][1].toString())))
+        << erros[0].toStdString();
+    erros.clear();
+    EXPECT_EQ(committed(recebidos), antes);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER"), (Rows{{3}}));
+    EXPECT_EQ(committed("SELECT COUNT(*), SUM(VALOR) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"),
+              (Rows{{2, 99.9}}));
+    EXPECT_EQ(orfaos(*this), (Rows{{0}}));
+
+    // The receipt of the new title first, then the conversion.
+    gui::click(*j.SpeedButton1);
+    ASSERT_TRUE(j.Q_Baixa->Locate("ESPECIE", QStringLiteral("T I T")));
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    ASSERT_TRUE(j.Q_Baixa->Locate("ESPECIE", QStringLiteral("CONV.")));
+    user.expectMessage(QStringLiteral("Deseja Realmente Cancelar a Baixa ?")).answer(ui::mrYes);
+    gui::click(*j.b_cancelar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed(recebidos), Rows());
+    EXPECT_EQ(committed("SELECT NVL2(DATA_BAIXA, 1, 0), NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(8310) FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER = 8310"),
+              (Rows{{0, 99.9}}));
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{0}}));
+    EXPECT_EQ(orfaos(*this), (Rows{{0}}));
+}
+
+// The fine and the daily interest, each stored by its method through the title window (1,000.00,
+// the collection species' rates 2 and 2), are proposed by the settlement ten days after the due
+// date as that window meant them, whichever the methods: a fine of 20.00 and 200.00 of interest.
+TEST_F(RecebimentoTest, FineAndInterestAreProposedAsTheTitleWindowStoredThem)
+{
+    exec("UPDATE NORIX_FIN.ESPECIE_COBRANCA SET PERCENTUAL_MORA_DIARIA = 2, MULTA = 2 WHERE ID_ESPECIE_COBRANCA = 1");
+    const struct {
+        const char* mora;
+        const char* multa;
+        double moraGravada, multaGravada;
+    } casos[] = {{"METODO_C", "METODO_C", 2, 20}, {"METODO_A", "METODO_A", 20, 2}, {"METODO_C", "METODO_A", 2, 2},
+                 {"METODO_A", "METODO_C", 20, 20}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.mora) + " / " + c.multa);
+        core::setClockForTesting(QDateTime());
+        session().setClockOffsetDays(0);
+        exec("UPDATE NORIX.CONFIG_NORIX SET CALCULO_MORA = :MORA, CALCULO_MULTA = :MULTA",
+             {QString::fromLatin1(c.mora), QString::fromLatin1(c.multa)});
+        const QString numero = QStringLiteral("JM-%1").arg(++n);
+        novo([&](D& d) {
+            gui::typeAndLeave(*d.DBEdit_Numero, numero);
+            gui::typeAndLeave(*d.DBEdit_Cliente, QStringLiteral("110"));
+            gui::typeAndLeave(*d.DBEdit_Empenho, QStringLiteral("4.2.01"));
+            gui::typeAndLeave(*d.DBEdit_EspecieCobranca, QStringLiteral("1"));
+            gui::typeAndLeave(*d.DBDate_VencimentoOriginal, Dia(5));
+            gui::typeAndLeave(*d.DBEdit_Valor, QStringLiteral("1000"));
+            gui::click(*d.B_Grava);
+        });
+        const Rows gravado = committed("SELECT SEQUENCIAL_TITULO_RECEBER, MORA_DIARIA, MULTA, DATA_VENCIMENTO - TRUNC(SYSDATE) "
+                                       "FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = :N",
+                                       {numero});
+        ASSERT_EQ(gravado.size(), 1) << erros.join(u'|').toStdString();
+        EXPECT_EQ(gravado[0][1].toDouble(), c.moraGravada);
+        EXPECT_EQ(gravado[0][2].toDouble(), c.multaGravada);
+        // Ten days past the due date, at both the workstation and the server.
+        const int dias = gravado[0][3].toInt() + 10;
+        core::setClockForTesting(QDateTime::currentDateTime().addDays(dias));
+        session().setClockOffsetDays(dias);
+        janela_.reset();
+        adiciona({gravado[0][0].toInt()});
+        const auto t = [&](const char* coluna) { return janela().Q_Titulo_Aberto->FieldByName(QLatin1String(coluna))->AsFloat(); };
+        EXPECT_EQ(t("VALOR_MULTA"), 20);
+        EXPECT_EQ(t("VALOR_MORA"), 200);
+        EXPECT_EQ(t("VALOR_ATUALIZADO"), 1220);
+        tipo(32);
+        user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+            auto& d = static_cast<Detalhe&>(f);
+            EXPECT_EQ(d.DBEdit_Acrescimo1->Text(), "20,00");
+            EXPECT_EQ(d.DBEdit_Acrescimo2->Text(), "200,00");
+            EXPECT_EQ(d.DBEdit_Liquido->Text(), "1.220,00");
+            gui::click(*d.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*janela().b_baixar);
+    }
+    EXPECT_EQ(erros, QStringList());
+}
+
+// The titles list's "Valor Cancelado" is what a cancellation wrote off, never what a cheque paid.
+TEST_F(ChequeTest, TheCancelledValueIsWhatACancellationWroteOff)
+{
+    valores(*this, {{8303, "50.5"}, {8310, "99.9"}});
+    emCheque({8303}, [&](Cheque& c) {
+        adicionaCheque(c, QStringLiteral("000301"), QStringLiteral("50,50"));
+        gui::click(*c.B_OK);
+    });
+    adiciona({8310});
+    tipo(34);
+    user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+        gui::click(*static_cast<Detalhe&>(f).B_Grava);
+        return ui::mrNone;
+    });
+    gui::click(*janela().b_baixar);
+    ASSERT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (8303, 8310) "
+                        "AND DATA_BAIXA IS NOT NULL"),
+              (Rows{{2}}));
+    listaTudo();
+    QMap<int, QString> cancelado;
+    for (db::TQuery* q = lista().MainTable; const int t : {8303, 8310}) {
+        ASSERT_TRUE(q->Locate(QStringLiteral("CHAVE"), t));
+        cancelado[t] = q->FieldByName(QStringLiteral("VALOR_CANCELADO"))->DisplayText();
+    }
+    EXPECT_EQ(cancelado, (QMap<int, QString>{{8303, QStringLiteral("0,00")}, {8310, QStringLiteral("99,90")}}));
+}
+
+// Two workstations on one database file. While station A has a title in one of its settlement
+// windows, station B settles it in cash; A's confirmation then finds it settled and writes nothing.
+class DuasEstacoesTest : public ConversaoTest {
+protected:
+    DuasEstacoesTest() { emArquivo(); }
+    // At its own settlement window, station B settles `chave` in cash, whole.
+    void outraEstacaoRecebe(int chave)
+    {
+        outraEstacao([&] {
+            core::Owned<R> b(core::Create<R>(nullptr));
+            b->Show();
+            QCoreApplication::processEvents();
+            gui::typeAndLeave(*b->Edit1, QString::number(chave));
+            gui::typeAndLeave(*b->Edit3, QStringLiteral("32"));
+            user.onModal("TF_Recebimento_Titulo_Banco_Detalhe", [](ui::TForm& f) {
+                gui::click(*static_cast<Detalhe&>(f).B_Grava);
+                return ui::mrNone;
+            });
+            gui::click(*b->b_baixar);
+        });
+    }
+    static QString liquidadoPorOutro(const QString& numero)
+    {
+        return QStringLiteral("Título %1 já foi liquidado por outro usuário!\rNada foi gravado; a lista de títulos pendentes "
+                              "foi atualizada.")
+            .arg(numero);
+    }
+    // What reached the database of a title settled once, by B's cash settlement of its value,
+    // and of nothing that A began.
+    void liquidadoUmaVez(int chave, double valor)
+    {
+        EXPECT_EQ(committed("SELECT CODIGO_TIPO_BAIXA, VALOR_BRUTO FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER "
+                            "WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                            {chave}),
+                  (Rows{{32, valor}}));
+        EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, CODIGO_TIPO_BAIXA, NVL2(DATA_BAIXA, 1, 0) FROM NORIX_FIN.TITULO_RECEBER "
+                            "WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                            {chave}),
+                  (Rows{{valor, 32, 1}}));
+        for (const char* t : {"MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'", "RECEBIMENTO_TITULO", "CHEQUE_PRE", "RECEBIMENTO_TITULO_CHEQUE",
+                              "CONVERSAO_TITULO_RECEBER", "ITEM_CONVERSAO_RECEBER", "TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"})
+            EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM NORIX_FIN.") + QLatin1String(t)), (Rows{{0}})) << t;
+        EXPECT_FALSE(pendentes().contains(chave));
+    }
+};
+
+TEST_F(DuasEstacoesTest, EachSettlementKindFindsTheTitleSettledByTheOtherStation)
+{
+    valores(*this, {{8301, "100"}, {8303, "300"}, {8306, "250"}, {8310, "99.9"}});
+    struct Caso {
+        const char* nome;
+        int titulo;
+        const char* numero;
+        double valor;
+        int tipo;
+        const char* janela;
+        std::function<void(ui::TForm&)> prepara, confirma;
+    };
+    const auto nada = [](ui::TForm&) {};
+    const Caso casos[] = {
+        {"direct", 8303, "MAN-8303", 300, 32, "TF_Recebimento_Titulo_Banco_Detalhe", nada,
+         [](ui::TForm& f) { gui::click(*static_cast<Detalhe&>(f).B_Grava); }},
+        {"bank", 8301, "MAN-8301", 100, 31, "TF_Recebimento_Titulo_Banco", nada,
+         [](ui::TForm& f) { gui::click(*static_cast<Banco&>(f).B_OK); }},
+        {"cheque", 8306, "RES-8306", 250, 35, "TF_Recebimento_Titulo_Cheque",
+         [this](ui::TForm& f) {
+             user.onModal("TF_Recebimento_Titulo_Cheque_Detalhe", [](ui::TForm& f) {
+                 auto& d = static_cast<ChequeDetalhe&>(f);
+                 digitaCheque(d, QStringLiteral("000601"), QStringLiteral("250,00"));
+                 gui::click(*d.B_Grava);
+                 return ui::mrNone;
+             });
+             gui::click(*static_cast<Cheque&>(f).b_adiciona);
+             ASSERT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.CHEQUE_PRE"), (Rows{{1}}));
+         },
+         [](ui::TForm& f) { gui::click(*static_cast<Cheque&>(f).B_OK); }},
+        {"conversion", 8310, "MAN-8310", 99.9, 38, "TF_Recebimento_Titulo_Conversao",
+         [this](ui::TForm& f) {
+             user.onModal("TF_Recebimento_Titulo_Conversao_Detalhe", [](ui::TForm& f) {
+                 auto& d = static_cast<ConversaoDetalhe&>(f);
+                 gui::typeAndLeave(*d.DBDate_VencimentoOriginal, Dia(30));
+                 gui::click(*d.B_Grava);
+                 return ui::mrNone;
+             });
+             gui::click(*static_cast<Conversao&>(f).b_adiciona);
+             ASSERT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_ESPECIE_TITULO = 8502"), (Rows{{1}}));
+         },
+         [](ui::TForm& f) { gui::click(*static_cast<Conversao&>(f).B_OK); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        janela_.reset();
+        adiciona({c.titulo});
+        tipo(c.tipo);
+        user.onModal(c.janela, [&](ui::TForm& f) {
+            c.prepara(f);
+            outraEstacaoRecebe(c.titulo);
+            user.expectMessage(liquidadoPorOutro(QLatin1String(c.numero))).answer(ui::mrOk);
+            c.confirma(f);
+            return ui::mrNone;
+        });
+        gui::click(*janela().b_baixar);
+        EXPECT_EQ(user.pendingExpectations(), 0);
+        EXPECT_EQ(erros, QStringList());
+        liquidadoUmaVez(c.titulo, c.valor);
+    }
+    // However a second receipt of a settled title comes, the database refuses it.
+    try {
+        session().execute(QStringLiteral(R"(BEGIN
+  INSERT INTO NORIX_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA,
+    VALOR_BRUTO, VALOR_LIQUIDO, USUARIO) VALUES (NORIX_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, 8303, 32, SYSDATE, 300, 300, USER);
+  NORIX_FIN.PKG_TITULO_RECEBER.ATUALIZA_LIQUIDACAO(8303);
+END;)"));
+        ADD_FAILURE() << "a second receipt was accepted";
+    } catch (const server::OracleError& e) {
+        EXPECT_EQ(e.code(), 20010) << e.text().toStdString();
+    }
+    session().rollback();
+    liquidadoUmaVez(8303, 300);
+}
+
+// A list read before the other station settled offers titles no longer open: "Baixar" refuses
+// such a title by name before any settlement window opens, among others or alone.
+TEST_F(DuasEstacoesTest, AStaleListOffersNothingToSettle)
+{
+    valores(*this, {{8301, "100"}, {8303, "300"}, {8306, "250"}});
+    adiciona({8301, 8303, 8306});
+    outraEstacaoRecebe(8306);
+    tipo(31);
+    marca({8301, 8306});
+    user.expectMessage(liquidadoPorOutro(QStringLiteral("RES-8306"))).answer(ui::mrOk);
+    gui::click(*janela().b_baixar);
+    EXPECT_EQ(pendentes(), (QList<int>{8301, 8303}));
+    outraEstacaoRecebe(8303);
+    ASSERT_TRUE(janela().Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", 8303));
+    tipo(32);
+    user.expectMessage(liquidadoPorOutro(QStringLiteral("MAN-8303"))).answer(ui::mrOk);
+    gui::click(*janela().b_baixar);
+    EXPECT_EQ(user.pendingExpectations(), 0);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(pendentes(), (QList<int>{8301}));
+    liquidadoUmaVez(8303, 300);
+    liquidadoUmaVez(8306, 250);
+    EXPECT_EQ(committed("SELECT VALOR_RECEBIDO, DATA_BAIXA FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8301"),
+              (Rows{{QVariant(), QVariant()}}));
+}
+
+// Both stations at the confirmation at once: while B's confirming transaction holds the title,
+// A's is refused and writes nothing; once B let it go, A settles it.
+TEST_F(DuasEstacoesTest, AConfirmationWaitsForTheOtherStationsAndIsRefusedMeanwhile)
+{
+    valores(*this, {{8301, "100"}});
+    adiciona({8301});
+    tipo(31);
+    user.onModal("TF_Recebimento_Titulo_Banco", [&](ui::TForm& f) {
+        outraSessao().execute(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.TITULO_RECEBER "
+                                             "WHERE SEQUENCIAL_TITULO_RECEBER = 8301 FOR UPDATE"));
+        user.expectMessage(QStringLiteral("Título(s) em liquidação por outro usuário neste momento! Nada foi gravado; tente "
+                                          "novamente.")).answer(ui::mrOk);
+        gui::click(*static_cast<Banco&>(f).B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*janela().b_baixar);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.MOVIMENTO_BANCARIO WHERE ORIGEM = 'R'"), (Rows{{0}}));
+    outraSessao().rollback();
+    ASSERT_TRUE(janela().Q_Titulo_Aberto->Locate("SEQUENCIAL_TITULO_RECEBER", 8301));
+    user.onModal("TF_Recebimento_Titulo_Banco", [&](ui::TForm& f) {
+        gui::click(*static_cast<Banco&>(f).B_OK);
+        return ui::mrNone;
+    });
+    gui::click(*janela().b_baixar);
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(committed("SELECT R.SEQUENCIAL_TITULO_RECEBER, R.VALOR_BRUTO, M.VALOR FROM NORIX_FIN.RECEBIMENTO_TITULO R "
+                        "JOIN NORIX_FIN.MOVIMENTO_BANCARIO M ON M.SEQUENCIAL_MOVIMENTO_BANCARIO = R.SEQUENCIAL_MOVIMENTO_BANCARIO"),
+              (Rows{{8301, 100, 100}}));
 }
 
 } // namespace

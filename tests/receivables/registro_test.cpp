@@ -253,6 +253,38 @@ TEST_F(Registro, ABankCollectionTakesTheSpeciesBankAndItsInterestAndFineByMethod
 
 } // namespace
 
+// Instalments are new titles of the user who makes them, made now, manual as their source and, from
+// a title awaiting approval, awaiting their own: a user who sees only his own titles finds them,
+// and none passes as approved.
+TEST_F(Registro, InstalmentsAreTheUsersAndAwaitApprovalAsTheirSource)
+{
+    novo([&](D& d) {
+        preenche(d);
+        gui::typeAndLeave(*d.DBEdit_Numero, QStringLiteral("200-1"));
+        user.onModal("TF_GerarParcelasContasReceber", [&](ui::TForm& f) {
+            auto& p = static_cast<TF_GerarParcelasContasReceber&>(f);
+            gui::typeAndLeave(*p.Edit1, "2");
+            user.expectMessage("Confirma a criação das parcelas?").answer(ui::mrYes);
+            user.expectMessage("Parcelas geradas com sucesso !");
+            gui::click(*p.B_OK);
+            user.verify();
+            gui::click(*p.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*d.b_parcela);
+        saiSemGravar(d);
+    });
+    EXPECT_EQ(committed("SELECT NUMERO_TITULO, USUARIO_CRIACAO, TRUNC(DATA_CRIACAO) - TRUNC(SYSDATE), MANUAL, SITUACAO_APROVACAO "
+                        "FROM NORIX_FIN.TITULO_RECEBER WHERE NUMERO_TITULO LIKE '200-%' ORDER BY NUMERO_TITULO"),
+              (Rows{{"200-02", "NORIX_DEMO", 0, 1, "P"}, {"200-03", "NORIX_DEMO", 0, 1, "P"}, {"200-1", "NORIX_DEMO", 0, 1, "P"}}));
+    exec("UPDATE NORIX_RH.FUNCIONARIO SET VISUALIZAR_TITULO_RECEBER = 0 WHERE USERNAME = 'NORIX_DEMO'");
+    listaTudo();
+    for (const char* numero : {"200-02", "200-03"}) {
+        ASSERT_TRUE(lista().MainTable->Locate("NUMERO_TITULO", QLatin1String(numero))) << numero;
+        EXPECT_EQ(lista().MainTable->FieldByName("DESCRICAO_SITUACAO_APROVACAO")->AsString(), "Pendente") << numero;
+    }
+}
+
 // The issuer, cost-object and account searches offer their rows, fill the row from the pick, and the
 // title saves what was picked.
 TEST_F(Registro, TheIssuerCostObjectAndAccountSearchesFillTheTitle)

@@ -58,7 +58,7 @@ TEST_F(Relatorios, TheExportQuotesTextNeutralisesFormulasAndKeepsNumbers)
     auto& l = lista();
     l.OrdenaPorColuna(l.cxGrid1DBBandedTableView1->GetColumnByFieldName("CHAVE"), false);
     const QStringList linhas = exporta(pasta.filePath("titulos"), pasta.filePath("titulos.csv"));
-    ASSERT_EQ(linhas.size(), 10);   // the header and the nine open titles
+    ASSERT_EQ(linhas.size(), 13);   // the header and the twelve open titles
     EXPECT_EQ(linhas.at(0), "Empresa ,Chave ,Espécie ,Titulo ,Descrição ,Cliente ,Empenho ,Emissão ,Vencimento ,"
                             "Vencimento Original ,Valor ,Data Baixa ,Valor Baixa ,Tipo Baixa, Espécie Cobrança ");
     EXPECT_EQ(linhas.at(1), "1,8301,DUP,'=SOMA(A1),Mercado Central de Londrina Ltda,110,4.2.01," + Dia(-2) + "," + Dia(20)
@@ -67,7 +67,7 @@ TEST_F(Relatorios, TheExportQuotesTextNeutralisesFormulasAndKeepsNumbers)
                                 + Dia(15) + ",-12.50,,,, Boleto bancário");
     EXPECT_TRUE(linhas.at(3).startsWith("1,8303,DUP,\"A,B \"\"C\"\"\",Mercado")) << linhas.at(3).toStdString();
     // A name that ends in ".csv" keeps it once.
-    EXPECT_EQ(exporta(pasta.filePath("outra.CSV"), pasta.filePath("outra.CSV")).size(), 10);
+    EXPECT_EQ(exporta(pasta.filePath("outra.CSV"), pasta.filePath("outra.CSV")).size(), 13);
     EXPECT_FALSE(QFile::exists(pasta.filePath("outra.CSV.csv")));
     // An empty list writes nothing.
     l.Q_Titulo_Receber->Close();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include "platform/ui/TForm.h"
@@ -111,6 +112,19 @@ void click(ui::TControl& control)
         if (!focus(*win))
             return;
     control.Click();
+}
+
+void mouseClick(ui::TControl& control, QPoint at)
+{
+    if (!reachable(control) || !control.Widget()) {
+        ADD_FAILURE() << "cannot click " << control.Name().toStdString() << ": it is disabled or hidden";
+        return;
+    }
+    QWidget* widget = control.Widget();
+    if (at.isNull())
+        at = widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
 }
 
 void drag(QWidget& widget, QPoint from, QPoint to)

@@ -46,6 +46,10 @@ void typeAndLeave(ui::TWinControl& control, const QString& text);
 // Clicks as a user: a control that takes the focus gets it first (and is not clicked when its
 // OnExit refused); fails the test on a disabled or hidden control.
 void click(ui::TControl& control);
+// Presses and lets go the left mouse button on the control (at `at` inside its widget, its
+// middle when not given) as the window system delivers it: Qt moves the focus to the widget
+// first, by its own focus rules, then the widget gets the click. Pending events run after.
+void mouseClick(ui::TControl& control, QPoint at = {});
 // Clicks a check box as the mouse does: the focus moves there and the box toggles.
 void toggle(ui::TCustomCheckBox& box);
 // Presses a key (a virtual-key code: ui::VK_RETURN, ui::VK_F3, 'S' ...) in the control that has

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 
@@ -65,7 +66,15 @@ protected:
     void SetUp() override
     {
         gui::GuiTest::SetUp();
-        session_ = freshDatabase();
+        if (emArquivo_) {
+            pasta_ = std::make_unique<QTemporaryDir>();
+            session_ = server::Session::openFile(pasta_->filePath(QStringLiteral("demo.db")));
+            // Joined to a master database, as the host's demo is: the files keep a rollback journal,
+            // where a read left open by one station holds every other station's writes.
+            master_ = std::make_unique<LinkedDatabase>(*session_);
+        } else {
+            session_ = freshDatabase();
+        }
         host::loadDemoRows(*session_);
         session_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
         session_->commit();
@@ -81,7 +90,48 @@ protected:
         core::setClockForTesting(QDateTime());
         ui::Application->OnException = nullptr;
         database.reset();
+        outraBase_.reset();
+        outra_.reset();
+        master_.reset();
+        session_.reset();
+        pasta_.reset();
         gui::GuiTest::TearDown();
+    }
+    // The database in a file, as workstations share it; set before SetUp.
+    void emArquivo() { emArquivo_ = true; }
+
+public:
+    // What a second workstation does meanwhile: while `estacao` runs, the shared connection
+    // "Data_Base" that new statements find is that station's own (its own login on the same
+    // database, the same user and company, its own transaction and work tables); this station's
+    // datasets stay open on their own connection, and it is the shared one again afterwards.
+    void outraEstacao(const std::function<void()>& estacao)
+    {
+        if (!outra_) {
+            outra_ = session_->openSibling();
+            outra_->execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
+            outra_->commit();
+            outraBase_ = attachDataBase(*outra_);
+        }
+        struct Volta {
+            db::TDatabase& esta;
+            db::TDatabase& outra;
+            ~Volta()
+            {
+                outra.SetDatabaseName(QStringLiteral("Data_Base da outra estação"));
+                esta.SetDatabaseName(QStringLiteral("Data_Base"));
+            }
+        } volta{*database, *outraBase_};
+        database->SetDatabaseName(QStringLiteral("Data_Base desta estação"));
+        outraBase_->SetDatabaseName(QStringLiteral("Data_Base"));
+        estacao();
+    }
+    // That station's login itself, for what it does between its windows' statements.
+    server::Session& outraSessao()
+    {
+        if (!outra_)
+            outraEstacao([] {});
+        return *outra_;
     }
 
 public:
@@ -184,7 +234,12 @@ protected:
 
 private:
     QString chave_, classeDetalhe_;
+    bool emArquivo_ = false;
+    std::unique_ptr<QTemporaryDir> pasta_;
     std::unique_ptr<server::Session> session_;
+    std::unique_ptr<LinkedDatabase> master_;
+    std::unique_ptr<server::Session> outra_;
+    core::Owned<db::TDatabase> outraBase_;
     core::Owned<Lista> lista_;
 };
 

@@ -1,7 +1,9 @@
 // The keyboard: Enter as Tab, the focus and OnExit, key preview, dialog keys and menu shortcuts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <functional>
 
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Ui.h"
@@ -167,6 +169,69 @@ TEST_F(Keyboard, OnExitMayMoveTheFocusElsewhereOnce)
     EXPECT_EQ(enters, 1);
 }
 
+// An OnExit that rebuilds the window's fields, as a number field that loads another record does:
+// the field the focus was going to is freed and a new one stands in its place.
+TEST_F(Keyboard, OnExitThatFreesTheControlTheFocusGoesToEndsTheMove)
+{
+    struct Case {
+        const char* how;
+        std::function<void(TWinControl& into)> move;
+    };
+    const std::vector<Case> cases = {
+        {"Tab", [&](TWinControl&) { gui::pressKey(*form, VK_TAB); }},
+        {"click", [&](TWinControl& into) { gui::mouseClick(into); }},
+    };
+    QApplication::setActiveWindow(form->Widget());   // so that a click moves Qt's focus
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TMemo* doomed = form->M_Obs;   // after E_Um in tab order
+        int exits = 0;
+        form->E_Um->OnExit = [&](TObject*) {
+            ++exits;
+            core::FreeAndNil(form->M_Obs);
+            form->M_Obs = new TMemo(form);
+            form->M_Obs->SetParent(form);
+            form->M_Obs->SetTabOrder(1);
+        };
+        gui::focus(*form->E_Um);
+        c.move(*doomed);
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(form->ActiveControl(), form->E_Um);
+        EXPECT_EQ(QApplication::focusWidget(), form->E_Um->Widget()) << "Qt's focus is on the living field";
+        form->E_Um->OnExit = nullptr;
+        gui::pressKey(*form, VK_TAB);
+        EXPECT_EQ(form->ActiveControl(), form->M_Obs) << "the next Tab reaches the field built in its place";
+    }
+}
+
+TEST_F(Keyboard, OnExitThatFreesBothControlsLandsOnTheFirstLivingOne)
+{
+    QApplication::setActiveWindow(form->Widget());
+    form->E_Um->OnExit = [&](TObject*) { core::FreeAndNil(form->Panel); };
+    TEdit* clicked = form->E_SemTab;   // on the panel too
+    gui::focus(*form->E_Um);
+    gui::mouseClick(*clicked);
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+    EXPECT_EQ(QApplication::focusWidget(), form->M_Obs->Widget());
+}
+
+TEST_F(Keyboard, TabInAWindowsOnlyFieldReachesItsKeyHandlers)
+{
+    core::Owned<TForm> lone(core::Create<TForm>(nullptr));
+    auto* numero = new TEdit(lone.get());
+    numero->SetParent(lone.get());
+    auto* botao = new TSpeedButton(lone.get());   // takes no focus
+    botao->SetParent(lone.get());
+    QList<int> keys;
+    numero->OnKeyDown = [&](TObject*, int& key, TShiftState) { keys << key; };
+    lone->Show();
+    gui::pressKey(*numero, VK_TAB);
+    EXPECT_EQ(keys, QList<int>{VK_TAB});
+    EXPECT_EQ(lone->ActiveControl(), numero);
+    gui::pressKey(*form, VK_TAB);
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs) << "where there is a next field, Tab moves there";
+}
+
 TEST_F(Keyboard, OnKeyPressCanSwallowOrChangeTheKey)
 {
     form->E_Um->OnKeyPress = [](TObject*, QChar& key) {
@@ -309,4 +374,44 @@ TEST_F(Keyboard, CtrlTabTurnsThePageFromAFieldInsideIt)
     gui::pressKey(*form, VK_TAB, ssCtrl);
     EXPECT_EQ(paginas->ActivePageIndex(), 2);
     EXPECT_EQ(form->ActiveControl(), campos[2]);
+}
+
+TEST_F(Keyboard, AltAnswersTheFirstControlMarkingTheKeyWhateverItsKind)
+{
+    int novos = 0;
+    auto* novo = new TSpeedButton(form);
+    novo->SetParent(form->Panel);
+    novo->SetCaption("&Novo");
+    novo->OnClick = [&](TObject*) { ++novos; };
+    const auto radio = [&](const char* legenda, int top) {
+        auto* r = new TRadioButton(form);
+        r->SetParent(form);
+        r->SetCaption(QString::fromUtf8(legenda));
+        r->SetTop(top);
+        return r;
+    };
+    TRadioButton* minusculas = radio("Mi&núsculas", 230);   // N is Novo's: it comes first
+    TRadioButton* identico = radio("&Idêntico", 250);
+    auto* ativo = new TCheckBox(form);
+    ativo->SetParent(form);
+    ativo->SetCaption("&Ativo");
+    ativo->SetTop(270);
+    auto* obs = new TLabel(form);
+    obs->SetParent(form);
+    obs->SetCaption(QString::fromUtf8("&Observação"));
+    obs->FocusControl = form->M_Obs;
+
+    ASSERT_TRUE(gui::focus(*form->E_Um));
+    gui::pressKey(*form, 'N', ssAlt);
+    EXPECT_EQ(novos, 1);
+    EXPECT_FALSE(minusculas->Checked());
+    gui::pressKey(*form, 'I', ssAlt);
+    EXPECT_TRUE(identico->Checked());
+    EXPECT_EQ(form->ActiveControl(), identico);
+    gui::pressKey(*form, 'A', ssAlt);
+    EXPECT_TRUE(ativo->Checked());
+    EXPECT_EQ(form->ActiveControl(), ativo);
+    gui::pressKey(*form, 'O', ssAlt);
+    EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+    EXPECT_EQ(static_cast<QLineEdit*>(form->E_Um->Widget())->text(), QString());
 }

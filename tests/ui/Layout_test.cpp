@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Ui.h"
+#include "tests/support/CaptionFit.h"
 #include "tests/support/Gui.h"
 
 using namespace ui;
@@ -112,4 +113,64 @@ TEST(Layout, ToolBarPlacesButtonsLeftToRight)
     EXPECT_EQ(sair->Left(), 78);
     EXPECT_EQ(sair->Width(), 80);
     EXPECT_EQ(bar->ButtonCount(), 2);
+}
+
+TEST(Layout, CaptionsFitTheirControlsAndTheWalkNamesThoseThatDoNot)
+{
+    core::Owned<TForm> form(core::Create<TForm>(nullptr));
+    form->SetName("F_Legendas");
+    form->SetBounds(0, 0, 500, 400);
+    const auto label = [&](const char* nome, const char* legenda, int left, int top, int width = 0) {
+        auto* l = new TLabel(form.get());
+        l->SetName(nome);
+        l->SetParent(form.get());
+        l->SetCaption(QString::fromUtf8(legenda));
+        l->SetBounds(left, top, width, 13);
+        return l;
+    };
+    // An auto-size label is as wide as its text, whatever width it is given.
+    TLabel* corrente = label("L_Corrente", "Conta Corrente", 8, 8, 20);
+    EXPECT_EQ(corrente->Width(), QFontMetrics(corrente->Widget()->font()).horizontalAdvance("Conta Corrente"));
+    TLabel* direita = label("L_Direita", "Valor", 300, 8);
+    direita->SetAlignment(taRightJustify);
+    direita->SetBounds(300, 8, 100, 13);
+    EXPECT_EQ(direita->Left() + direita->Width(), 400) << "a right-justified one keeps its right edge";
+
+    label("L_Original", "Vencimento Original", 8, 40);
+    label("L_Vencimento", "Vencimento", 60, 40);            // runs into the one before
+    TLabel* fixo = label("L_Fixo", "Adiantamento", 8, 70);
+    fixo->SetAutoSize(false);
+    fixo->SetBounds(8, 70, 30, 13);                           // cut
+    const auto control = [&](TControl* c, const char* nome, const char* legenda, int left, int top, int width) {
+        c->SetName(nome);
+        c->SetParent(form.get());
+        c->SetCaption(legenda);
+        c->SetBounds(left, top, width, 22);
+    };
+    control(new TCheckBox(form.get()), "CB_Fundos", "Fundos De Investimento", 8, 100, 60);
+    control(new TButton(form.get()), "B_Pagamento", "&Pagamento Fornecedor", 8, 130, 60);
+    control(new TButton(form.get()), "B_Grava", "&Grava", 100, 130, 75);
+    // Tabs never cut their captions: too many scroll.
+    auto* paginas = new TPageControl(form.get());
+    paginas->SetName("PageControl1");
+    paginas->SetParent(form.get());
+    paginas->SetBounds(8, 170, 160, 120);
+    for (const char* legenda : {"Dados Gerais", "Hist. Cancelamento", "Observações"}) {
+        auto* pagina = new TTabSheet(form.get());
+        pagina->SetPageControl(paginas);
+        pagina->SetCaption(QString::fromUtf8(legenda));
+        auto* dentro = new TLabel(form.get());
+        dentro->SetParent(pagina);
+        dentro->SetCaption("Emissão");
+        dentro->SetBounds(4, 4, 10, 13);
+    }
+    form->Show();
+
+    QStringList faltas;
+    for (const QString& f : support::CaptionFaults(*form))
+        faltas << f.section(QLatin1Char(' '), 0, 2);
+    EXPECT_EQ(faltas, (QStringList{"F_Legendas.L_Fixo \"Adiantamento\" needs", "F_Legendas.CB_Fundos \"Fundos De",
+                                   "F_Legendas.B_Pagamento \"Pagamento Fornecedor\"",
+                                   "F_Legendas.L_Original overlaps L_Vencimento"}))
+        << support::CaptionFaults(*form).join(QLatin1Char('\n')).toStdString();
 }

@@ -163,6 +163,36 @@ TEST_F(CxDBTest, AnEmptyDateEnteredFromTheProgramTakesWhatIsTypedFromItsStart)
     EXPECT_EQ(rows("SELECT TO_CHAR(DATA, 'DD/MM/YYYY') FROM NORIX.TESTE_DB"), (QList<QVariantList>{{"30/01/2027"}}));
 }
 
+// A click anywhere into an empty date puts the caret at its start, so the digits typed fill it from
+// the day on; an impossible date is refused in the workstation's language.
+TEST_F(CxDBTest, AClickIntoAnEmptyDateTypesFromItsStartAndABadDateIsRefusedInPortuguese)
+{
+    exec("INSERT INTO NORIX.TESTE_DB (ID, NOME, VALOR) VALUES (1, 'a', 1)");
+    db::TQuery* q = openItems();
+    auto* antes = control<TEdit>("Edit1", 8, 120);
+    auto* data = control<TDBDateEdit>("DBDateEdit1", 8, 8);
+    data->SetDataSource(source);
+    data->SetDataField("DATA");
+    show();
+    // The focus as the click gives it (a synthetic click moves no focus), then the click itself.
+    gui::focus(*data);
+    QWidget& linha = *data->Widget();
+    const QPoint fim(linha.width() - 30, linha.height() / 2);
+    gui::drag(linha, fim, fim);
+    for (char c : std::string("30012027"))
+        gui::pressKey(*data, c);
+    EXPECT_EQ(data->Text(), "30/01/2027");
+
+    user.expectMessageContaining("'31/02/2027' não é uma data válida");
+    gui::type(*data, "31022027");
+    EXPECT_FALSE(gui::focus(*antes));
+    user.verify();
+    gui::type(*data, "30012027");
+    gui::focus(*antes);
+    q->Post();
+    EXPECT_EQ(rows("SELECT TO_CHAR(DATA, 'DD/MM/YYYY') FROM NORIX.TESTE_DB"), (QList<QVariantList>{{"30/01/2027"}}));
+}
+
 TEST_F(CxDBTest, GridViewShowsColumnsAndFooterSummaries)
 {
     for (int i = 1; i <= 1200; ++i)

@@ -7,14 +7,14 @@
 // the title's settlements of every kind received (0 when none). The title is always bound into the
 // settlements' union, never correlated: the engine cannot push a correlated key into a union and
 // would read every settlement of every title for each one. VALOR_ATUALIZADO(title, date) is what paying it
-// at that date costs: the open value, and past the due date its fine (MULTA percent of the value)
-// and its daily interest (MORA_DIARIA an amount per day late). GERANOSSONUMERO(title) gives the
+// at that date costs: the open value, and past the due date its fine and its daily interest, each
+// read by the configuration's method as the title window stores it. GERANOSSONUMERO(title) gives the
 // title the next nosso número of its account in use (its correspondent account, its own, or its
 // bank's default): of the bank's series when the bank numbers its boletos (TIPO_NUMERACAO_BOLETO
 // 'B' or none), else of the account's, with the account's prefix, into NUMERO_TITULO_BANCO.
 // VALOR_LIQUIDADO(title[, date[, index]]) is what its settlements paid by then;
 // VALOR_CANCELADO(title[, date]) that amount when the title was settled by a cancellation (its
-// settlement type's TIPO 'C'), else 0.
+// settlement type's TIPO 'N'), else 0.
 #include "server/Routines.h"
 #include "server/Session.h"
 
@@ -23,15 +23,76 @@
 
 namespace server::packages {
 
+namespace {
+
+QString valorTexto(double valor)
+{
+    return QString::number(valor, 'f', 2).replace(u'.', u',');
+}
+
+QString numeroTitulo(Session& s, const QVariant& titulo)
+{
+    return s.selectValue(QStringLiteral("SELECT NUMERO_TITULO FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
+                         {titulo})
+        .toString();
+}
+
+// A conversion is undone only while its new titles are as it made them: nothing received, no
+// boleto issued, no collection instruction given. Refuses naming each title and what it has.
+void recusaDesfazerConversao(Session& s, const QVariant& conversao)
+{
+    auto c = s.prepare(QStringLiteral(R"(SELECT T.NUMERO_TITULO,
+       CASE WHEN T.DATA_BAIXA IS NOT NULL OR EXISTS (SELECT 1 FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER L
+                                                     WHERE L.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)
+            THEN 1 ELSE 0 END RECEBIDO,
+       CASE WHEN EXISTS (SELECT 1 FROM NORIX_FIN.TITULO_RECEBER_BOLETO B
+                          WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) THEN 1 ELSE 0 END BOLETO,
+       CASE WHEN EXISTS (SELECT 1 FROM NORIX_FIN.INSTRUCAO_TITULO I
+                          WHERE I.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) THEN 1 ELSE 0 END INSTRUCAO
+  FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER D
+  JOIN NORIX_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = D.SEQUENCIAL_TITULO_DESTINO
+ WHERE D.SEQUENCIAL_CONVERSAO = :C
+ ORDER BY T.NUMERO_TITULO)"));
+    c->bind(QStringLiteral("C"), conversao);
+    c->execute();
+    QStringList titulos;
+    while (c->next()) {
+        QStringList tem;
+        if (c->value(1).toInt() == 1)
+            tem << QStringLiteral("recebimento");
+        if (c->value(2).toInt() == 1)
+            tem << QStringLiteral("boleto");
+        if (c->value(3).toInt() == 1)
+            tem << QStringLiteral("instrução de cobrança");
+        if (!tem.isEmpty())
+            titulos << QStringLiteral("%1 (%2)").arg(c->value(0).toString(), tem.join(QStringLiteral(", ")));
+    }
+    if (!titulos.isEmpty())
+        raiseApplicationError(-20012, QStringLiteral("A conversão %1 não pode ser cancelada: o(s) título(s) gerado(s) %2 já "
+                                                     "tem(têm) movimento. Cancele-o(s) antes.")
+                                          .arg(conversao.toString(), titulos.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
 // What the database keeps of a title's settlements in the title itself, after a settlement row
 // was written or removed: what it received, and once it is settled in full (or written off by
 // a cancellation, or by a full goods return that settles without value) the day, the type and
-// the user of its last settlement; without settlement rows the title is open again.
+// the user of its last settlement; without settlement rows the title is open again. Refused
+// when the title's settlements received more than it is worth (two stations settled it).
 void atualizaLiquidacaoTituloReceber(Session& s, const QVariant& titulo)
 {
     const QVariant recebido = s.selectValue(QStringLiteral(
         "SELECT SUM(VALOR_BRUTO) FROM NORIX_FIN.V_LIQUIDACAO_TITULO_RECEBER "
         " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"), {titulo});
+    const double valor =
+        s.selectValue(QStringLiteral("SELECT NVL(VALOR, 0) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
+                      {titulo})
+            .toDouble();
+    if (recebido.toDouble() > valor + 0.005)
+        raiseApplicationError(-20010, QStringLiteral("Título %1 já foi liquidado por outro usuário: os seus recebimentos (%2) "
+                                                     "passariam do seu valor (%3).")
+                                          .arg(numeroTitulo(s, titulo), valorTexto(recebido.toDouble()), valorTexto(valor)));
     const bool liquidado = s.selectValue(QStringLiteral(R"(SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER T
  WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO
    AND (NVL(:RECEBIDO, -1) >= NVL(T.VALOR, 0)
@@ -113,8 +174,10 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                                                                      "SEQUENCIAL_TITULO_RECEBER = :T"),
                                                       {call.arg(0)});
                   }});
-    // Past the due date an open title owes its fine (MULTA percent of the value) and its interest
-    // (MORA_DIARIA an amount per day late); nothing once nothing is open.
+    // Past the due date an open title owes its fine and its interest; nothing once nothing is open.
+    // The title window stores both by the configuration's methods: under CALCULO_MULTA "METODO_C"
+    // MULTA is an amount, else a percentage of the value; under CALCULO_MORA "METODO_C"
+    // MORA_DIARIA is a percentage of the value per day late, else an amount per day.
     const auto acrescimo = [](const char* parcela) {
         return QStringLiteral(
                    "SELECT CASE WHEN TRUNC(NVL(:DATA, SYSDATE)) > T.DATA_VENCIMENTO "
@@ -124,8 +187,11 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
             .arg(QLatin1String(parcela));
     };
     for (const auto& [nome, parcela] :
-         {std::pair{"VALOR_MULTA", "NVL(T.VALOR, 0) * NVL(T.MULTA, 0) / 100"},
-          std::pair{"VALOR_MORA", "NVL(T.MORA_DIARIA, 0) * (TRUNC(NVL(:DATA, SYSDATE)) - T.DATA_VENCIMENTO)"}}) {
+         {std::pair{"VALOR_MULTA", "CASE WHEN (SELECT MAX(UPPER(TRIM(C.CALCULO_MULTA))) FROM NORIX.CONFIG_NORIX C) = 'METODO_C' "
+                                   "THEN NVL(T.MULTA, 0) ELSE NVL(T.VALOR, 0) * NVL(T.MULTA, 0) / 100 END"},
+          std::pair{"VALOR_MORA", "CASE WHEN (SELECT MAX(UPPER(TRIM(C.CALCULO_MORA))) FROM NORIX.CONFIG_NORIX C) = 'METODO_C' "
+                                  "THEN NVL(T.VALOR, 0) * NVL(T.MORA_DIARIA, 0) / 100 ELSE NVL(T.MORA_DIARIA, 0) END "
+                                  "* (TRUNC(NVL(:DATA, SYSDATE)) - T.DATA_VENCIMENTO)"}}) {
         const QString sql = acrescimo(parcela);
         routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.") + QLatin1String(nome),
                       {{QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
@@ -152,8 +218,9 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                       return {};
                   }});
     // A conversion settles each origin title by a direct settlement of its open value, of the
-    // conversion's type and date; undoing the conversion takes those settlements back, opens the
-    // origin titles again and removes the destination titles it made.
+    // conversion's type and date (refused for a title settled meanwhile); undoing the conversion
+    // takes those settlements back, opens the origin titles again and removes the destination
+    // titles it made, refused while any of them was received, has a boleto or an instruction.
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.LIQUIDA_CONVERSAO"),
                   {{QStringLiteral("P_SEQUENCIAL_CONVERSAO"), BindDirection::In, OracleType::Number},
                    {QStringLiteral("P_SEQUENCIAL_TITULO_RECEBER"), BindDirection::In, OracleType::Number},
@@ -161,6 +228,11 @@ void register_norix_fin_pkg_titulo_receber(Routines& routines)
                   std::nullopt,
                   [](RoutineCall& call) -> QVariant {
                       Session& s = call.session;
+                      if (s.selectValue(QStringLiteral("SELECT NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:T) FROM DUAL"), {call.arg(1)})
+                              .toDouble()
+                          <= 0)
+                          raiseApplicationError(-20013, QStringLiteral("Título %1 já foi liquidado por outro usuário.")
+                                                            .arg(numeroTitulo(s, call.arg(1))));
                       s.execute(QStringLiteral(R"(INSERT INTO NORIX_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA,
   SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, DATA, VALOR, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1,
   DESCONTO2, USUARIO)
@@ -178,6 +250,7 @@ SELECT NORIX_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, :TITULO, :TIPO, C.DATA, A.VALOR,
                   [](RoutineCall& call) -> QVariant {
                       Session& s = call.session;
                       const QVariant conversao = call.arg(0);
+                      recusaDesfazerConversao(s, conversao);
                       QVariantList origens;
                       {
                           auto c = s.prepare(QStringLiteral("SELECT SEQUENCIAL_TITULO_ORIGEM FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER "
@@ -302,7 +375,7 @@ void registraValoresTituloReceber(Routines& routines)
                       const QVariant cancelado = call.session.selectValue(QStringLiteral(
                           "SELECT 1 FROM NORIX_FIN.TITULO_RECEBER T JOIN NORIX_FIN.TIPO_BAIXA B "
                           "ON B.CODIGO_TIPO_BAIXA = T.CODIGO_TIPO_BAIXA WHERE T.SEQUENCIAL_TITULO_RECEBER = :T "
-                          "AND B.TIPO = 'C'"), {call.arg(0)});
+                          "AND B.TIPO = 'N'"), {call.arg(0)});
                       return cancelado.isValid() ? liquidadoReceber(call.session, call.arg(0), call.arg(1)) : 0.0;
                   }});
 }

@@ -2,11 +2,12 @@
 // GERA_TITULO_COMPLEMENTAR makes a new title in place of one that has a boleto: a copy of it with
 // the number, accounting account, collection species, bank, account and due date given, worth
 // its updated value today ("VT") or its open value ("VA"); a conversion ties the two (the origin
-// and the destination items of origin 'B') and the replaced title is settled today. It refuses a
-// settled title, a title already replaced and a value that is not above 0.
-// EXCLUI_TITULO_COMPLEMENTAR undoes it: the new title, the items and the conversion go and the
-// replaced title is open again; it refuses when there is nothing to undo or the new title has a
-// stored boleto.
+// and the destination items of origin 'B') and the replaced title is settled today by a settlement
+// of what it still owed, marked with the new title. It refuses a settled title, a title already
+// replaced and a value that is not above 0.
+// EXCLUI_TITULO_COMPLEMENTAR undoes it: the new title, its settlement of the replaced title, the
+// items and the conversion go and the replaced title owes again what it owed; it refuses when
+// there is nothing to undo or the new title has a stored boleto.
 // POSSUI_RETIRADA_BANCO(title) is 1 when the title carries the instruction that withdraws it
 // from the bank (the sales parameters' CODIGO_INSTRUCAO_CANCELAMENTO of its company), else 0.
 #include "server/Routines.h"
@@ -14,8 +15,11 @@
 
 namespace server::packages {
 
+void atualizaLiquidacaoTituloReceber(Session& s, const QVariant& titulo);
+
 namespace {
 
+// The complementary or substitute title that replaced `titulo`; null when none did.
 QVariant Destino(Session& s, const QVariant& titulo)
 {
     return s.selectValue(QStringLiteral(R"(SELECT MAX(D.SEQUENCIAL_TITULO_DESTINO)
@@ -89,9 +93,20 @@ VALUES (NORIX_FIN.SQ_ITEM_CONVERSAO_RECEBER.NEXTVAL, :CONVERSAO, :ORIGEM, :DESTI
   SEQUENCIAL_TITULO_ORIGEM, SEQUENCIAL_TITULO_DESTINO, ORIGEM)
 VALUES (NORIX_FIN.SQ_ITEM_CONVERSAO_RECEBER.NEXTVAL, :CONVERSAO, :ORIGEM, :DESTINO, 'B'))"),
                                 {conversao, QVariant(), novo});
-                      s.execute(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE), USUARIO_BAIXA = USER "
-                                               "WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO"),
-                                {titulo});
+                      // The new title takes over what the replaced one still owed: a settlement of
+                      // that amount, so that the replaced title's other receipts keep counting and
+                      // cancelling one of them makes it owe that receipt again, not its whole value.
+                      s.execute(QStringLiteral(R"(INSERT INTO NORIX_FIN.RECEBIMENTO_FATURA (ID_RECEBIMENTO_FATURA,
+  SEQUENCIAL_TITULO_RECEBER, DATA, VALOR, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, OBSERVACAO,
+  USUARIO, SEQUENCIAL_TITULO_COMPLEMENTAR)
+SELECT NORIX_FIN.SQ_RECEBIMENTO_FATURA.NEXTVAL, T.SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE), A.VALOR, A.VALOR, A.VALOR, 0, 0,
+       0, 0, 'Complementado pelo título ' || :NUMERO, USER, :NOVO
+  FROM NORIX_FIN.TITULO_RECEBER T,
+       (SELECT GREATEST(NVL(R.VALOR, 0) - NORIX_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(R.SEQUENCIAL_TITULO_RECEBER), 0) VALOR
+          FROM NORIX_FIN.TITULO_RECEBER R WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO) A
+ WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO)"),
+                                {call.arg(1), novo, titulo});
+                      atualizaLiquidacaoTituloReceber(s, titulo);
                       return {};
                   }});
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.EXCLUI_TITULO_COMPLEMENTAR"),
@@ -113,15 +128,16 @@ VALUES (NORIX_FIN.SQ_ITEM_CONVERSAO_RECEBER.NEXTVAL, :CONVERSAO, :ORIGEM, :DESTI
                           QStringLiteral("SELECT MAX(SEQUENCIAL_CONVERSAO) FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER "
                                          "WHERE SEQUENCIAL_TITULO_DESTINO = :D AND ORIGEM = 'B'"),
                           {destino});
+                      s.execute(QStringLiteral("DELETE FROM NORIX_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = :T "
+                                               "AND SEQUENCIAL_TITULO_COMPLEMENTAR = :D"),
+                                {titulo, destino});
                       s.execute(QStringLiteral("DELETE FROM NORIX_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :C"),
                                 {conversao});
                       s.execute(QStringLiteral("DELETE FROM NORIX_FIN.CONVERSAO_TITULO_RECEBER WHERE SEQUENCIAL_CONVERSAO = :C"),
                                 {conversao});
                       s.execute(QStringLiteral("DELETE FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :D"),
                                 {destino});
-                      s.execute(QStringLiteral("UPDATE NORIX_FIN.TITULO_RECEBER SET DATA_BAIXA = NULL, USUARIO_BAIXA = NULL "
-                                               "WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
-                                {titulo});
+                      atualizaLiquidacaoTituloReceber(s, titulo);
                       return {};
                   }});
     routines.add({QStringLiteral("NORIX_FIN.PKG_TITULO_RECEBER.POSSUI_RETIRADA_BANCO"),

@@ -9,6 +9,7 @@
 #include "tests/edoc/ManagerOnNote.h"
 #include "tests/edoc/templates/OfficeFalso.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -158,6 +159,34 @@ TEST_F(ImprimeDocumento, AControlForEachParameterKeptWhileTheNumberStays)
     EXPECT_FALSE(controle<ui::TControl>("OBS"));
     EXPECT_EQ(controle<ui::TEdit>("EMPRESA")->GetText(), QStringLiteral("2"));
     EXPECT_EQ(janela->gbParametros->Height(), 25 + 25);
+}
+
+// The number left with Tab or a click loads its model as Enter does, though leaving it frees the
+// field the focus was going to: the old model's parameters.
+TEST_F(ImprimeDocumento, TheNumberLeftWithTabOrAClickLoadsItsModel)
+{
+    QApplication::setActiveWindow(janela->Widget());   // so that a click moves the focus
+    gui::type(*janela->edtDocumento, "5");
+    gui::pressKey(*janela->edtDocumento, ui::VK_TAB);   // the window's only field
+    EXPECT_EQ(janela->lblDocumento->Caption(), QStringLiteral("Termo de compromisso"));
+    ASSERT_TRUE(controle<ui::TEdit>("OBS"));
+
+    gui::type(*janela->edtDocumento, "6");
+    gui::pressKey(*janela->edtDocumento, ui::VK_TAB);   // towards model 5's first parameter
+    EXPECT_EQ(janela->lblDocumento->Caption(), QStringLiteral("Empresas"));
+    EXPECT_FALSE(controle<ui::TControl>("OBS"));
+    ASSERT_TRUE(controle<ui::TEdit>("EMPRESA"));
+    EXPECT_EQ(controle<ui::TEdit>("EMPRESA")->GetText(), QStringLiteral("2"));
+    EXPECT_EQ(janela->ActiveControl(), janela->edtDocumento);
+
+    gui::type(*janela->edtDocumento, "5");
+    gui::mouseClick(*controle<ui::TEdit>("EMPRESA"));   // model 6's, freed on the way
+    EXPECT_EQ(janela->lblDocumento->Caption(), QStringLiteral("Termo de compromisso"));
+    EXPECT_EQ(controle<ui::TEdit>("EMPRESA")->GetText(), QStringLiteral("1"));
+    EXPECT_EQ(janela->ActiveControl(), janela->edtDocumento);
+    EXPECT_EQ(QApplication::focusWidget(), janela->edtDocumento->Widget());
+    gui::pressKey(*janela->edtDocumento, ui::VK_TAB);
+    EXPECT_EQ(janela->ActiveControl(), controle<ui::TEdit>("EMPRESA")) << "the rebuilt fields take the focus";
 }
 
 // A list's lookup reads the values typed in the other parameters: its own query's parameters are

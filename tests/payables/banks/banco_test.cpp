@@ -111,7 +111,8 @@ TEST_F(Banco, ABankWithAHomologatedBoletoAccountKeepsItsIdentityLocked)
         {341, true, "a homologated account of its agency"},
         {422, true, "the homologated account is its own"},
         {756, true, "its account is the correspondent of a homologated one"},
-        {237, false, "no account"},
+        {237, true, "its account prints boletos under approval"},
+        {33, false, "no account"},
         {41, false, "an account that is not homologated"},
     };
     for (const Caso& c : casos) {

@@ -64,6 +64,12 @@ void RegistroBoletoPeer::falhaRegistro(int n, const QByteArray& errosJson)
     falhas_.insert(n, errosJson);
 }
 
+void RegistroBoletoPeer::atrasaRespostaRegistro(int n, int ms)
+{
+    QMutexLocker l(&mutex_);
+    atrasos_.insert(n, ms);
+}
+
 void RegistroBoletoPeer::falhaImpressao(const QString& idIntegracao, const QString& motivo)
 {
     QMutexLocker l(&mutex_);
@@ -105,19 +111,30 @@ PeerAnswer RegistroBoletoPeer::responde(const PeerRequest& r)
         const QString id = QStringLiteral("PB%1").arg(n);
         registrados_ << r.body.mid(1, r.body.size() - 2);
         ids_ << id;
-        return json({{"_status", "sucesso"},
-                     {"_dados", QJsonObject{{"_sucesso", QJsonArray{QJsonObject{{"idintegracao", id}, {"situacao", "SALVO"}}}},
-                                            {"_falha", QJsonArray()}}}});
+        const PeerAnswer resposta = json({{"_status", "sucesso"},
+                                          {"_dados", QJsonObject{{"_sucesso", QJsonArray{QJsonObject{{"idintegracao", id},
+                                                                                                     {"situacao", "SALVO"}}}},
+                                                                 {"_falha", QJsonArray()}}}});
+        return atrasos_.contains(n) ? PeerAnswer::slow(atrasos_.value(n), resposta) : resposta;
     }
     if (caminho == "/api/v1/boletos" && r.method == "GET") {
         QJsonArray dados;
-        for (const auto& [nome, valor] : r.queryFields())
+        const auto situacao = [&](const QString& id) {
+            dados.append(QJsonObject{{"idintegracao", id},
+                                     {"situacao", falhaImpressao_.contains(id) ? "FALHA" : "REGISTRADO"},
+                                     {"motivo", falhaImpressao_.value(id)}});
+        };
+        for (const auto& [nome, valor] : r.queryFields()) {
             if (nome.compare(QLatin1String("IdIntegracao"), Qt::CaseInsensitive) == 0)
                 for (const QString& id : valor.split(u',', Qt::SkipEmptyParts))
                     if (ids_.contains(id))
-                        dados.append(QJsonObject{{"idintegracao", id},
-                                                 {"situacao", falhaImpressao_.contains(id) ? "FALHA" : "REGISTRADO"},
-                                                 {"motivo", falhaImpressao_.value(id)}});
+                        situacao(id);
+            if (nome.compare(QLatin1String("TituloNossoNumero"), Qt::CaseInsensitive) == 0)
+                for (int i = 0; i < registrados_.size(); ++i)
+                    if (QJsonDocument::fromJson(registrados_[i]).object().value(QStringLiteral("TituloNossoNumero")).toVariant().toString()
+                        == valor)
+                        situacao(ids_[i]);
+        }
         return json({{"_status", "sucesso"}, {"_dados", dados}});
     }
     if (caminho == "/api/v1/boletos/impressao/lote" && r.method == "POST") {

@@ -25,10 +25,13 @@ public:
     void recusaRegistro(int n, int status);
     // The n-th registration is answered 200 with an empty "_sucesso" and these errors.
     void falhaRegistro(int n, const QByteArray& errosJson);
+    // The n-th registration is kept but answered only after `ms` (past the client's time-out).
+    void atrasaRespostaRegistro(int n, int ms);
     // Print requests of this boleto id answer "FALHA", and its situation carries `motivo`.
     void falhaImpressao(const QString& idIntegracao, const QString& motivo);
 
-    // The registered boletos' JSON objects, in order; their ids are "PB" + the order.
+    // The registered boletos' JSON objects, in order; their ids are "PB" + the order. The
+    // situation query finds them by id ("IdIntegracao") or by nosso número ("TituloNossoNumero").
     QList<QByteArray> registrados() const;
     QStringList idsRegistrados() const;
 
@@ -40,6 +43,7 @@ private:
     int registros_ = 0;
     QHash<int, int> recusas_;
     QHash<int, QByteArray> falhas_;
+    QHash<int, int> atrasos_;
     QHash<QString, QString> falhaImpressao_;
     QList<QByteArray> registrados_;
     QStringList ids_;
