@@ -46,11 +46,13 @@ protected:
     void InternalOpen(std::vector<TColumnDef>& columns) override;
     int InternalFetch(RowWriter& rows, int maxRows) override;
     void InternalClose() override;
+    bool InternalReleaseRead() override;
 
 private:
     void sqlChanged();
     server::Cursor& cursor();                         // prepared on the database's connection
     void dropCursor();
+    void readOn();                                    // runs a released result again up to where it was
 
     ParsedStatement parsed_;
     TParams params_;
@@ -62,6 +64,12 @@ private:
     bool prepared_ = false;
     bool fetching_ = false;
     long long rowsAffected_ = -1;
+    // A result half read that let go of the database: the parameters it was run with, how many
+    // rows were read and the last of them, to find the place again.
+    bool released_ = false;
+    long long rowsRead_ = 0;
+    std::vector<QVariant> lastRowRead_;
+    std::unique_ptr<TParams> releasedParams_;
 };
 
 } // namespace db

@@ -287,6 +287,14 @@ bool TForm::SetFocusedControl(TWinControl* control)
                     SetFocusedControl(first);
             return false;
         }
+        // The exit disabled or hid the control the focus was going to (a field the value just
+        // typed makes unneeded): the move goes on to the next one that takes the focus.
+        if (control && !control->CanFocus()) {
+            TWinControl* next = FindNextControl(control, true, true);
+            if (!next || next == old)
+                return false;
+            control = next;
+        }
     }
     activeControl_ = control;
     if (control && !Destroying()) {
@@ -415,6 +423,7 @@ TModalResult TForm::ShowModal()
     ModalLoopScope loop;
     Show();
     CheckModalClose();
+    AwaitingUser();
     if (!modalEnded_)
         Application->Interaction().RunModal(*this);
     return modalResult_;

@@ -2,12 +2,17 @@
 // A new stand-alone invoice on the host's demo database, as a user makes one: the list shown as
 // its own window, "Novo", the category and customer chosen in their searches, lines typed in the
 // item editor; every step is read back from the database.
-#include "host/DemoDatabase.h"
-#include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
+#include "boletos/U_EdocImpressaoBoleto.h"
 #include "edoc/U_eDoc.h"
+#include "host/DemoDatabase.h"
 #include "host/DemoManager.h"
-#include "tests/support/net/ManagerPeer.h"
+#include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
+#include "invoices/print/U_Nota_Faturada_Detalhe_Impressao.h"
+#include "invoices/standalone/U_Nota_Avulsa_Detalhe_Tributacao.h"
+#include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
+#include "tests/support/Pdf.h"
+#include "tests/support/net/ManagerPeer.h"
 
 namespace notatest {
 
@@ -28,17 +33,40 @@ protected:
     void preenche() override { host::loadDemoRows(session()); }
 
     // Clicks "Novo" of the shown list; `age` acts as the user in the detail window and leaves it.
-    void novaNota(const std::function<void(TF_Nota_Avulsa_Detalhe&)>& age)
+    // The new invoice's key.
+    QVariant novaNota(const std::function<void(TF_Nota_Avulsa_Detalhe&)>& age)
     {
         auto& l = lista ? *lista : listaAberta();
-        bool aberta = false;
+        QVariant chave;
         user.onModal("TF_Nota_Avulsa_Detalhe", [&](ui::TForm& f) {
-            aberta = true;
-            age(static_cast<TF_Nota_Avulsa_Detalhe&>(f));
+            auto& d = static_cast<TF_Nota_Avulsa_Detalhe&>(f);
+            chave = d.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value();
+            age(d);
             return ui::mrCancel;
         });
         gui::click(*l.B_Novo);
-        EXPECT_TRUE(aberta);
+        EXPECT_FALSE(chave.isNull());
+        return chave;
+    }
+    // The carrier, chosen with F3 on the transport tab.
+    void transportadora(TF_Nota_Avulsa_Detalhe& d, int codigo)
+    {
+        d.PageControl1->ClickTab(d.TabSheetTrans);
+        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
+            EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), codigo));
+            return ui::mrOk;
+        });
+        gui::focus(*d.DBEdit11);
+        gui::pressKey(*d.DBEdit11, ui::VK_F3);
+    }
+    // The item editor opened by "Adiciona"; `age` types and leaves it.
+    void editaItem(TF_Nota_Avulsa_Detalhe& d, const std::function<void(TF_Nota_Avulsa_Detalhe_Item&)>& age)
+    {
+        user.onModal("TF_Nota_Avulsa_Detalhe_Item", [&](ui::TForm& f) {
+            age(static_cast<TF_Nota_Avulsa_Detalhe_Item&>(f));
+            return ui::mrCancel;
+        });
+        gui::click(*d.b_add_item);
     }
     // The category and the customer, each chosen with F3 in its search.
     void cabecalho(TF_Nota_Avulsa_Detalhe& d, int categoria, int cliente)

@@ -130,12 +130,10 @@ TEST_F(NotaNova, TheTotalsAreTheLinesAndTheInvoiceCloses)
 // carries the line's totals.
 TEST_F(NotaNova, TheHeaderIsStoredWithItsLines)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "25"});
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         user.expectMessage("Dados alterados. Deseja gravar o registro?").answer(ui::mrNo);
         gui::click(*d.B_Sair);
     });
@@ -161,13 +159,7 @@ TEST_F(NotaNova, AClosedInvoiceIsSentAndAuthorised)
     novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
         // The issuer pays the freight: the NF-e names the carrier.
-        d.PageControl1->ClickTab(d.TabSheetTrans);
-        user.onModal("TF_PesquisaGlobal", [&](ui::TForm&) {
-            EXPECT_TRUE(F_PesquisaGlobal->Query->Locate(QStringLiteral("Código"), 2));
-            return ui::mrOk;
-        });
-        gui::focus(*d.DBEdit11);
-        gui::pressKey(*d.DBEdit11, ui::VK_F3);
+        transportadora(d, 2);
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
         nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
@@ -209,14 +201,12 @@ namespace {
 // open title is written off with the company's cancellation settlement type.
 TEST_F(NotaNova, ACancelledInvoiceCancelsItsOpenTitles)
 {
-    QVariant nota;
-    novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
         cabecalho(d, 50, 100);
         gui::typeAndLeave(*d.DBEdit16, QStringLiteral("28"));
         gui::typeAndLeave(*d.DBEdit20, QStringLiteral("1"));
         d.PageControl1->ClickTab(d.TabSheet2);
         linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
-        nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
         d.PageControl1->ClickTab(d.TabTitulos);
         gui::click(*d.b_conferir_nota);
         EXPECT_TRUE(d.ModalEnded());
@@ -243,6 +233,122 @@ TEST_F(NotaNova, ACancelledInvoiceCancelsItsOpenTitles)
                    "WHERE R.SEQUENCIAL_NOTA_SAIDA = :1",
                    {nota}),
               (QList<QVariantList>{{3, 0, 0}}));
+    semErros();
+}
+
+} // namespace
+
+namespace {
+
+// The title of a new invoice, sent to the bank whose account prints through the outside boleto
+// component: once the invoice's NF-e is authorised its boleto is drawn through the component with
+// the bank's next nosso número, by the manager and again by the list's boleto print.
+TEST_F(NotaNova, TheBoletosOfANewInvoicePrintThroughTheComponent)
+{
+    exec("UPDATE NORIX_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 2370");
+    if (value("SELECT COUNT(*) FROM NORIX_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1").toInt() == 0)
+        exec("INSERT INTO NORIX_FIN.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
+    exec("UPDATE NORIX_FIN.PARAMETROS SET IMPRIME_BOLETO_LASER = 1, CAMINHO_IMAGENS_COBREBEMX = 'C:\\Boletos' "
+         "WHERE CODIGO_EMPRESA = 1");
+    // The demo's Bradesco account, under approval, approved for boletos of species 1.
+    exec("UPDATE NORIX_FIN.HOMOLOGACAO_BOLETO SET VERSAO_PATCH = '1', HOMOLOGADO = 1 "
+         "WHERE ID_ESPECIE_COBRANCA = 1 AND SEQUENCIAL_CONTA_CORRENTE = 2370");
+    commit();
+    auto manager = host::startDemoManager(session());
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+        cabecalho(d, 50, 100);
+        gui::typeAndLeave(*d.DBEdit20, QStringLiteral("1"));
+        transportadora(d, 2);
+        d.PageControl1->ClickTab(d.TabSheet2);
+        linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
+        // The tab gives the invoice its title; the user sends it to the bank.
+        d.PageControl1->ClickTab(d.TabTitulos);
+        ASSERT_EQ(d.Q_Titulo_Receber->RecordCount(), 1);
+        user.onModal("TF_Titulo_Receber_Novo_Detalhe", [&](ui::TForm& f) {
+            auto& t = static_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+            gui::typeAndLeave(*t.DBEdit_Banco, QStringLiteral("237"));
+            gui::click(*t.B_Grava);
+            EXPECT_TRUE(t.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.b_modifica_titulo);
+        gui::click(*d.b_conferir_nota);
+    });
+    auto& l = *lista;
+    ASSERT_TRUE(l.Q_Nota_Saida->Locate("SEQUENCIAL_NOTA_SAIDA", nota));
+    const QString numero = l.Q_Nota_Saida->FieldByName("NOTA_SAIDA")->AsString();
+    // Authorised, the manager prints the invoice's boletos at once.
+    user.onModal("TF_eDoc", [&](ui::TForm& f) {
+        user.expectPrintDocumentContaining("Merge.pdf");
+        gui::click(*static_cast<TF_eDoc&>(f).btnEnvia);
+        return ui::mrCancel;
+    });
+    gui::click(*l.b_eDoc);
+    EXPECT_EQ(value("SELECT N.SITUACAO FROM NORIX_NFE.NOTA_FISCAL N JOIN NORIX_MAT.NOTA_SAIDA S "
+                    "ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE S.SEQUENCIAL_NOTA_SAIDA = :1",
+                    {nota}).toString(),
+              "A");
+    // And the list prints them again when asked.
+    ASSERT_TRUE(l.Q_Nota_Saida->Locate("SEQUENCIAL_NOTA_SAIDA", nota));
+    QString unido;
+    user.onModal("TF_Nota_Faturada_Detalhe_Impressao", [&](ui::TForm& f) {
+        auto& w = static_cast<TF_Nota_Faturada_Detalhe_Impressao&>(f);
+        EXPECT_TRUE(w.B_ImpressaoLaser->Visible());
+        gui::typeAndLeave(*w.CurrencyEdit1, QStringLiteral("237"));
+        user.expectPrintDocumentContaining("Merge.pdf");
+        gui::click(*w.B_ImpressaoLaser);
+        if (w.Motor())
+            unido = support::textoDoPdf(w.Motor()->ArquivoUnido());
+        gui::click(*w.b_Sair);
+        return ui::mrNone;
+    });
+    l.Boletos1->Click();
+    EXPECT_EQ(rows("SELECT T.NUMERO_TITULO, T.VALOR, T.NUMERO_TITULO_BANCO IS NOT NULL FROM NORIX_FIN.TITULO_RECEBER T "
+                   "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
+                   "WHERE R.SEQUENCIAL_NOTA_SAIDA = :1 ORDER BY T.NUMERO_TITULO",
+                   {nota}),
+              (QList<QVariantList>{{numero + "/1", 315, 1}}));
+    EXPECT_TRUE(unido.contains("315,00")) << unido.toStdString();
+    semErros();
+}
+
+} // namespace
+
+namespace {
+
+// A tax line typed by hand on a new invoice takes the in-state nature its search offers.
+TEST_F(NotaNova, ATaxLineTypedByHandTakesTheNatureOfTheState)
+{
+    const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+        cabecalho(d, 50, 100);
+        d.PageControl1->ClickTab(d.TabSheet4);
+        user.onModal("TF_Nota_Avulsa_Detalhe_Tributacao", [&](ui::TForm& f) {
+            auto& t = static_cast<TF_Nota_Avulsa_Detalhe_Tributacao&>(f);
+            QStringList oferecidas;
+            user.onModal("TF_PesquisaGlobal2", [&](ui::TForm&) {
+                db::TQuery* q = F_PesquisaGlobal2->Query;
+                for (q->First(); !q->Eof(); q->Next())
+                    oferecidas << q->FieldByName(QStringLiteral("Código"))->AsString();
+                return ui::mrCancel;
+            });
+            gui::click(*t.b_nop);
+            EXPECT_TRUE(oferecidas.contains(QStringLiteral("5102"))) << oferecidas.join(u' ').toStdString();
+            EXPECT_FALSE(oferecidas.contains(QStringLiteral("6102")));
+            gui::typeAndLeave(*t.DBEdit1, QStringLiteral("5102"));
+            gui::typeAndLeave(*t.DBEdit3, QStringLiteral("8"));
+            t.AdrockDBRadioGroup2->SetItemIndex(1);
+            gui::typeAndLeave(*t.DBEdit4, QStringLiteral("40"));
+            gui::click(*t.B_Grava);
+            EXPECT_TRUE(t.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*d.B_Adiciona_Trib);
+        gui::click(*d.B_Grava);
+    });
+    EXPECT_EQ(rows("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO "
+                   "FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                   {nota}),
+              (QList<QVariantList>{{5102, 8, 2, 40}}));
     semErros();
 }
 

@@ -215,6 +215,35 @@ TEST_F(Keyboard, OnExitThatFreesBothControlsLandsOnTheFirstLivingOne)
     EXPECT_EQ(QApplication::focusWidget(), form->M_Obs->Widget());
 }
 
+// An OnExit that disables or hides the field the focus goes to (the value typed makes it
+// unneeded): the focus goes on to the next field that takes it, by Tab and by a click alike, and
+// Qt's focus is where the window says.
+TEST_F(Keyboard, OnExitThatDisablesTheNextFieldMovesOnToTheOneAfter)
+{
+    QApplication::setActiveWindow(form->Widget());
+    struct Case {
+        const char* how;
+        std::function<void(TWinControl&)> apaga;
+        std::function<void(TWinControl& into)> move;
+    };
+    const std::vector<Case> cases = {
+        {"disabled, Tab", [](TWinControl& c) { c.SetEnabled(false); }, [&](TWinControl&) { gui::pressKey(*form, VK_TAB); }},
+        {"hidden, Tab", [](TWinControl& c) { c.SetVisible(false); }, [&](TWinControl&) { gui::pressKey(*form, VK_TAB); }},
+        {"disabled, click", [](TWinControl& c) { c.SetEnabled(false); }, [&](TWinControl& into) { gui::mouseClick(into); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        form->M_Obs->SetEnabled(true);
+        form->M_Obs->SetVisible(true);
+        form->E_Um->OnExit = [&](TObject*) { c.apaga(*form->M_Obs); };
+        gui::focus(*form->E_Um);
+        c.move(*form->M_Obs);
+        EXPECT_EQ(form->ActiveControl(), form->E_Dois);
+        EXPECT_EQ(QApplication::focusWidget(), form->E_Dois->Widget());
+        form->E_Um->OnExit = nullptr;
+    }
+}
+
 TEST_F(Keyboard, TabInAWindowsOnlyFieldReachesItsKeyHandlers)
 {
     core::Owned<TForm> lone(core::Create<TForm>(nullptr));

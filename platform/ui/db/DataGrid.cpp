@@ -252,6 +252,7 @@ public:
         view_->reload();
     }
     void DataSetChanged() override { view_->reload(); }
+    void RowsLoaded() override { view_->rowsLoaded(); }
     void DataSetScrolled(int) override
     {
         view_->rowsLoaded();
