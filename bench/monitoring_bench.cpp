@@ -4,7 +4,7 @@
 // HTTP client to the same peer, with no database at all: what the send costs beyond the wire.
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/ViagemRavex.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
 #include "tests/support/net/HttpPeer.h"

@@ -6,7 +6,7 @@
 // same rows written by plain statements on the engine's session, one commit per route.
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/RoteirizadorRavex.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"

@@ -3,7 +3,7 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "boletos/gbTituloJson.h"
 #include "framework/Componentes.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 
 

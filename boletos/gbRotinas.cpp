@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "globals/RotinasCodigoBarra.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/report/Barcodes.h"
 
 namespace boletos {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 namespace boletos {
 

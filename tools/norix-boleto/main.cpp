@@ -16,7 +16,7 @@
 
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 using namespace boletos;
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "boletos/gbTituloJson.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace fuzztitulo {
 
