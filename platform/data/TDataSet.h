@@ -2,7 +2,7 @@
 // The dataset: a result held in a compact buffer that fills as it is walked, the platform's state
 // machine and event order, editing with cached updates, navigation, Locate/Lookup and bookmarks.
 // Concrete datasets (TQuery) supply the rows; everything else lives here.
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/PackedRecord.h"
 #include "platform/data/TField.h"
 

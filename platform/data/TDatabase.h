@@ -3,8 +3,8 @@
 // the host lends; second connections log in by themselves from their "SERVER NAME", "USER NAME"
 // and "PASSWORD" parameters and run their AfterConnect prologue. Beneath it stands a
 // db::Connection: the embedded engine or the company's server (platform/data/Connection.h).
-#include "platform/core/TComponent.h"
-#include "platform/core/TStringList.h"
+#include "core/TComponent.h"
+#include "core/TStringList.h"
 #include "platform/data/DataTypes.h"
 
 #include <functional>
@@ -134,7 +134,7 @@ template <class F> decltype(auto) fromServer(F&& work);
 } // namespace db
 
 #include "server/OracleTypes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 template <class F> decltype(auto) db::fromServer(F&& work)
 {

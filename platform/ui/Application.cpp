@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Private.h"
 #include "platform/ui/Style.h"

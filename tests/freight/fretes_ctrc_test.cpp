@@ -13,7 +13,7 @@
 #include "freight/U_Fretes_CTRC_Detalhe.h"
 #include "freight/U_Fretes_CTRC_Titulo.h"
 #include "host/DemoDatabase.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/fretes_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <QAbstractButton>
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 using namespace pagar;
 

@@ -8,7 +8,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/RotinasDigitos.h"
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/Transaction.h"
 #include "tests/payables/paginas_boleto.h"
 

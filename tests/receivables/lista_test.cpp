@@ -3,7 +3,7 @@
 // insert defaults and the marks.
 #include "tests/receivables/receivables_fixture.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "receivables/U_Titulo_Receber_Inconsistencias.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
