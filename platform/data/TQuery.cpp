@@ -22,9 +22,15 @@ TQuery::~TQuery()
 void TQuery::sqlChanged()
 {
     Close();
+    QString text = SQL.Text();
+    // The same text again (a window puts its statement back before each search, a block is
+    // switched off that was off): its parameters and its prepared statement still hold.
+    if (text == parsedFrom_)
+        return;
     dropCursor();
     prepared_ = false;
-    parsed_ = parseParameters(SQL.Text());
+    parsed_ = parseParameters(text);
+    parsedFrom_ = std::move(text);
     params_.Rebuild(parsed_.parameters);
 }
 
