@@ -258,7 +258,12 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido()
     Reabre(Q_ValorAtualizado, "SEQUENCIAL_TITULO_PAGAR", Campo("SEQUENCIAL_TITULO_PAGAR")->Value());
     if (!Editando())
         return;
-    Campo("valor_atualizado")->SetAsFloat(Q_ValorAtualizado->IsEmpty() ? 0 : Q_ValorAtualizado->Fields(0)->AsFloat());
+    // A title not saved yet is not in the database: what it costs today is its value at today's
+    // index, as its value's exit puts it (the modality it gets next proposes that amount).
+    if (Titulo()->State() == db::dsInsert)
+        Campo("valor_atualizado")->SetAsFloat(Campo("valor")->AsFloat() * ValorIndiceHoje(Campo("CODIGO_INDICE")->Value()));
+    else
+        Campo("valor_atualizado")->SetAsFloat(Q_ValorAtualizado->IsEmpty() ? 0 : Q_ValorAtualizado->Fields(0)->AsFloat());
     Campo("valor_liquido")->SetAsFloat(ValorLiquidoTitulo());
 }
 

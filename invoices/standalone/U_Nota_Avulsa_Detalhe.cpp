@@ -6,7 +6,7 @@
 #include "globals/U_NORIX.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 
 TF_Nota_Avulsa_Detalhe* F_Nota_Avulsa_Detalhe = nullptr;
@@ -334,6 +334,35 @@ void TF_Nota_Avulsa_Detalhe::EditaNota()
 QVariant TF_Nota_Avulsa_Detalhe::Chave() const
 {
     return Nota()->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value();
+}
+
+void TF_Nota_Avulsa_Detalhe::ExigeSituacaoComoLida()
+{
+    auto q = Comando(QStringLiteral("SELECT /*PRG #4486*/ NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA\n"
+                                    " WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA FOR UPDATE"));
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(Chave());
+    q->Open();
+    db::TField* situacao = Nota()->FieldByName(QStringLiteral("SITUACAO"));
+    const QString lida = Nota()->State() == db::dsInsert ? QString() : situacao->OldValue().toString();
+    if (q->IsEmpty()) {
+        if (Nota()->State() == db::dsInsert)
+            return;
+        ui::MessageDlg(QStringLiteral("A nota foi excluída por outro usuário! Nada foi gravado."), ui::mtError, {ui::mbOK});
+        core::Abort();
+    }
+    const QString agora = q->Fields(0)->AsString().trimmed();
+    if (agora == lida.trimmed())
+        return;
+    const QString descricao = agora == u"G"   ? QStringLiteral("Em Emissão")
+                              : agora == u"I" ? QStringLiteral("Emitida")
+                              : agora == u"C" ? QStringLiteral("Cancelada")
+                              : agora == u"R" ? QStringLiteral("Denegada")
+                                              : QStringLiteral("Aberta");
+    ui::MessageDlg(QStringLiteral("A nota foi alterada por outro usuário e agora está \"%1\"! Nada foi gravado; saia da "
+                                  "nota e abra-a novamente.")
+                       .arg(descricao),
+                   ui::mtError, {ui::mbOK});
+    core::Abort();
 }
 
 void TF_Nota_Avulsa_Detalhe::ReabrePelaNota(db::TQuery* q)

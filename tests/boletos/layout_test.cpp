@@ -3,15 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetricsF>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "boletos/gbBoleto5.h"
 #include "framework/U_Preview.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
 #include "tests/report/report_fixture.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Pdf.h"
 
 using namespace boletos;
 using boletotest::dia;
@@ -96,20 +96,6 @@ TEST_F(BoletoLayoutTest, FieldsOfThePayersReceiptAndCompensationForm)
 }
 
 namespace {
-
-// The barcode an independent reader finds on the first page of a PDF (empty when none).
-QString codigoLidoDoPdf(const QString& pdf, const QString& png)
-{
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
-                                             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                             QStringLiteral("-singlefile"), pdf, png});
-    render.waitForFinished(60000);
-    QProcess leitor;
-    leitor.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
-    leitor.waitForFinished(60000);
-    return QString::fromLatin1(leitor.readAllStandardOutput()).trimmed();
-}
 
 class Impressoras : public reporttest::RecordingSpooler {
 public:
@@ -295,7 +281,7 @@ TEST_F(BoletoLayoutTest, PdfOfEachLayoutCarriesTypedLineAndReadableBarcode)
         EXPECT_TRUE(reporttest::pdfText(pdf).contains(barras.LinhaDigitavel()));
         EXPECT_EQ(reporttest::pdfPages(pdf), 1);
         const QString figura = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boleto_") + c.layout + c.banco);
-        EXPECT_EQ(codigoLidoDoPdf(pdf, figura), barras.Codigo);
+        EXPECT_EQ(support::codigoLidoDoPdf(pdf, figura), barras.Codigo);
     }
 }
 

@@ -56,14 +56,7 @@ protected:
         });
     }
 
-    QString ultimoDocumento() const
-    {
-        QString caminho;
-        for (const test::Shown& s : user.history())
-            if (s.kind == ui::TInteractionKind::OpenDocument)
-                caminho = s.text;
-        return caminho;
-    }
+    QString ultimoDocumento() const { return user.lastDocument(ui::TInteractionKind::OpenDocument); }
 };
 
 // Print: the CT-e in typing is not sent; the one the manager refuses is logged and named; the

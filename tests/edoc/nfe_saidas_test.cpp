@@ -44,14 +44,7 @@ protected:
 
     static db::TQuery* seleciona(TF_eDoc& e, const QList<int>& ids) { return edoctest::selecionaNotas(e, ids); }
 
-    QString ultimoDocumento(ui::TInteractionKind tipo) const
-    {
-        QString caminho;
-        for (const test::Shown& s : user.history())
-            if (s.kind == tipo)
-                caminho = s.text;
-        return caminho;
-    }
+    QString ultimoDocumento(ui::TInteractionKind tipo) const { return user.lastDocument(tipo); }
 
     support::ManagerPeer peer;
     const QString senha = QStringLiteral("segredo-%1").arg(QDateTime::currentMSecsSinceEpoch());

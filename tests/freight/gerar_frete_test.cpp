@@ -9,7 +9,7 @@
 #include "freight/U_GerarFrete.h"
 #include "freight/U_Nota_Faturada_CTRC.h"
 #include "host/DemoDatabase.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/fretes_fixture.h"
 
@@ -109,6 +109,10 @@ TEST_F(GerarFrete, ByAPriceOfTheTableEachInvoiceGetsItsBill)
                    "VALOR_SUBTOTAL, ID_NATUREZA_CARGA, TRANSPORTADORA, NOTAS_MANIFESTO FROM NORIX_PEC.FRETE_CTRC "
                    "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY 1"),
               (Rows{{7901, 102, "P", 1, 9611, 600, 48, 1, 9701, "501"}, {7902, 103, "P", 1, 9611, 400, 32, 1, 9701, "502"}}));
+    // Each bill carries its invoice's goods: volumes, their kind, gross weight and value.
+    EXPECT_EQ(rows("SELECT QTDE_VOLUMES, ESPECIE, PESO_FATURA, TOTAL_FATURA FROM NORIX_PEC.FRETE_CTRC "
+                   "WHERE SEQUENCIAL_ROMANEIO = 9701 ORDER BY SEQUENCIAL_NOTA_SAIDA"),
+              (Rows{{10, "CAIXA", 250, 1250}, {24, "CAIXA", 580, 3480.5}}));
 }
 
 // A carrier left empty or not a number is asked for, by the generation and by the transport
@@ -150,6 +154,39 @@ TEST_F(GerarFrete, WithoutACarrierNumberItAsksForOneAndWritesNothing)
     EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, TRANSPORTADORA, PESO_FRETE FROM NORIX_PEC.FRETE_CTRC "
                    "WHERE SEQUENCIAL_ROMANEIO = 9701"),
               (Rows{{7901, 9701, 600}}));
+}
+
+// Without a sender the package generates nothing and says so, rather than opening the bill list
+// as if the bills were made; the window stays open and generates once the sender is typed.
+TEST_F(GerarFrete, WithoutASenderNothingIsGeneratedAndTheErrorSaysSo)
+{
+    core::Owned<TF_GerarFrete> g(core::Create<TF_GerarFrete>(nullptr, notas.get(), marcas({7901}), romaneio));
+    int listas = 0;
+    user.onModal("TF_Fretes_CTRC", [&](ui::TForm& f) {
+        ++listas;
+        static_cast<TF_Fretes_CTRC&>(f).Close();
+        return ui::mrNone;
+    });
+    user.onModal(g.get(), [&](ui::TForm&) {
+        gui::typeAndLeave(*g->Edit_Preco, "1");
+        gui::typeAndLeave(*g->Edit_Natureza, "1");
+        gui::typeAndLeave(*g->Edit_Transportadora, "9701");
+        gui::click(*g->B_Gerar);
+        EXPECT_EQ(listas, 0);
+        EXPECT_FALSE(g->ModalEnded());
+        EXPECT_EQ(erros.size(), 1);
+        EXPECT_TRUE(erros.value(0).contains("Remetente do frete não cadastrado.")) << erros.join(" | ").toStdString();
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM NORIX_PEC.FRETE_CTRC WHERE SEQUENCIAL_ROMANEIO = 9701"), (Rows{{0}}));
+        erros.clear();
+        gui::typeAndLeave(*g->Edit_Remetente, "9611");
+        gui::click(*g->B_Gerar);
+        return ui::mrNone;
+    });
+    g->ShowModal();
+    EXPECT_EQ(listas, 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_NOTA_SAIDA, ID_ENTIDADE_REMETENTE FROM NORIX_PEC.FRETE_CTRC WHERE SEQUENCIAL_ROMANEIO = 9701"),
+              (Rows{{7901, 9611}}));
 }
 
 // Automatic freight takes the orders' gross weights and freight values, not the invoices' own.

@@ -18,7 +18,9 @@ protected:
         exec("INSERT INTO NORIX_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) "
              "VALUES (41, 'DUP', 'Duplicata')");
         exec("INSERT INTO NORIX_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, TIPO_EMPENHO_FINANCEIRO) VALUES ('4.2.01', 'Vendas', 1)");
-        exec("UPDATE NORIX_FIN.ESPECIE_COBRANCA SET SEQUENCIAL_ESPECIE_TITULO = 41, CODIGO_EMPENHO = '4.2.01' "
+        exec("INSERT INTO NORIX_FIN.BANCO (CODIGO_BANCO, NOME, SEQUENCIAL_CONTA_CORRENTE) VALUES (237, 'Bradesco', 2370)");
+        exec("UPDATE NORIX.CONFIG_NORIX SET CONTA_CORRENTE_TITULO_RECEBER = 1");
+        exec("UPDATE NORIX_FIN.ESPECIE_COBRANCA SET SEQUENCIAL_ESPECIE_TITULO = 41, CODIGO_EMPENHO = '4.2.01', CODIGO_BANCO = 237 "
              "WHERE ID_ESPECIE_COBRANCA = 3");
         exec("INSERT INTO NORIX_VEN.CONDICAO_PAGAMENTO (SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_CONDICAO_PAGAMENTO, "
              "DESCRICAO) VALUES (71, 31, '30/60/90 dias')");
@@ -36,11 +38,12 @@ protected:
         nota(3502, QStringLiteral("VALOR_TOTAL = 100.01, SEQUENCIAL_CONDICAO_PAGAMENTO = 72, ID_ESPECIE_COBRANCA = 3"));
         nota(3503, QStringLiteral("VALOR_TOTAL = 100.01"));
     }
-    // The invoice's titles: number, value, days after the issue, species, commitment, origin.
+    // The invoice's titles: number, value, days after the issue, species, commitment, origin, bank
+    // and account.
     Rows titulos(int nota)
     {
         return rows("SELECT T.NUMERO_TITULO, T.VALOR, T.DATA_VENCIMENTO - N.DATA_EMISSAO, E.CODIGO_ESPECIE, "
-                    "T.CODIGO_EMPENHO, T.ORIGEM FROM NORIX_FIN.TITULO_RECEBER T "
+                    "T.CODIGO_EMPENHO, T.ORIGEM, T.CODIGO_BANCO, T.SEQUENCIAL_CONTA_CORRENTE FROM NORIX_FIN.TITULO_RECEBER T "
                     "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
                     "JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA "
                     "LEFT JOIN NORIX_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO "
@@ -65,14 +68,15 @@ TEST_F(TitulosGerados, EachInstalmentOfTheConditionIsATitleAndTheyAddUpToTheInvo
         gui::click(*d.b_modifica_titulo);
         EXPECT_TRUE(aberta);
     });
-    EXPECT_EQ(titulos(3501), (Rows{{"2501/1", 33.34, 30, "DUP", "4.2.01", "F"},
-                                   {"2501/2", 33.34, 60, "DUP", "4.2.01", "F"},
-                                   {"2501/3", 33.33, 90, "DUP", "4.2.01", "F"}}));
+    // The bank collection's titles are collected at its bank's account, so their boletos can be drawn.
+    EXPECT_EQ(titulos(3501), (Rows{{"2501/1", 33.34, 30, "DUP", "4.2.01", "F", 237, 2370},
+                                   {"2501/2", 33.34, 60, "DUP", "4.2.01", "F", 237, 2370},
+                                   {"2501/3", 33.33, 90, "DUP", "4.2.01", "F", 237, 2370}}));
     abre(3502, [&](TF_Nota_Avulsa_Detalhe& d) { aba(d, d.TabTitulos); });
-    EXPECT_EQ(titulos(3502), (Rows{{"2502/1", 30, 0, "DUP", "4.2.01", "F"}, {"2502/2", 70.01, 45, "DUP", "4.2.01", "F"}}));
-    // No condition, no collection species: one title of the total at 30 days.
+    EXPECT_EQ(titulos(3502), (Rows{{"2502/1", 30, 0, "DUP", "4.2.01", "F", 237, 2370}, {"2502/2", 70.01, 45, "DUP", "4.2.01", "F", 237, 2370}}));
+    // No condition, no collection species: one title of the total at 30 days, at no bank.
     abre(3503, [&](TF_Nota_Avulsa_Detalhe& d) { aba(d, d.TabTitulos); });
-    EXPECT_EQ(titulos(3503), (Rows{{"2503/1", 100.01, 30, QVariant(), QVariant(), "F"}}));
+    EXPECT_EQ(titulos(3503), (Rows{{"2503/1", 100.01, 30, QVariant(), QVariant(), "F", QVariant(), QVariant()}}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // PDF files in tests: a one-page PDF that reads a text (what a peer offers for download), and
-// the text poppler reads back from a PDF the program wrote.
+// the text poppler reads back from a PDF the program wrote, and the barcode a reader finds on it.
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -36,6 +36,21 @@ inline QString textoDoPdf(const QString& arquivo, bool layout = false)
     p.start(QStringLiteral("/usr/bin/pdftotext"), args);
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The barcode an independent reader (zbar) finds on the first page of a PDF, drawn by poppler at
+// 200 dpi as the picture `png` + ".png" (kept, to be looked at); empty when none.
+inline QString codigoLidoDoPdf(const QString& pdf, const QString& png)
+{
+    QProcess render;
+    render.start(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                       QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});
+    render.waitForFinished(60000);
+    QProcess leitor;
+    leitor.start(QStringLiteral("/usr/bin/zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
+    leitor.waitForFinished(60000);
+    return QString::fromLatin1(leitor.readAllStandardOutput()).trimmed();
 }
 
 } // namespace support

@@ -95,6 +95,14 @@ void ScriptedUser::onModal(const ui::TForm* form, ModalHandler handler)
     byInstance_.emplace_back(form, std::move(handler));
 }
 
+QString ScriptedUser::lastDocument(ui::TInteractionKind kind) const
+{
+    for (auto s = history_.rbegin(); s != history_.rend(); ++s)
+        if (s->kind == kind)
+            return s->text;
+    return {};
+}
+
 QStringList ScriptedUser::messages() const
 {
     QStringList out;

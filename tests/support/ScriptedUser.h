@@ -101,6 +101,9 @@ public:
 
     const std::vector<Shown>& history() const { return history_; }
     QStringList messages() const;          // the texts of the messages shown, in order
+    // The path of the last file of this kind handed to the desktop (OpenDocument, PrintDocument);
+    // empty when none was.
+    QString lastDocument(ui::TInteractionKind kind) const;
     int pendingExpectations() const { return int(expected_.size()); }
     // Fails for every expectation not met yet, and forgets them.
     void verify();

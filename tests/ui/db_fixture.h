@@ -2,6 +2,7 @@
 // A shown form on a fresh database with the shared connection "Data_Base" and one table of the
 // column kinds data-aware controls show, for the tests of the data-aware controls and grids.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -42,6 +43,7 @@ protected:
 
     void exec(const QString& sql, const QVariantList& binds = {}) { session_->execute(sql, binds); }
     QList<QVariantList> rows(const QString& sql) { return support::rowsOf(*session_, sql); }
+    server::Session& session() { return *session_; }
 
     // id, nome, valor, data (day number), ativo, flag, tipo, empresa
     void addRow(int id, const QString& nome, double valor, double data = 45000, const QString& ativo = "S",
@@ -80,9 +82,12 @@ protected:
         return c;
     }
 
+    // Shown and active, as the window the user types in is: a view hands the focus back from a
+    // closed cell editor only in the active window, on a real display as offscreen.
     void show()
     {
         form->Show();
+        QApplication::setActiveWindow(form->Widget());
         QCoreApplication::processEvents();
     }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "server/Routines.h"
+#include "server/packages/norix_mat/nota_saida.h"
 
 namespace server::packages {
 
@@ -233,16 +234,23 @@ QVariant gerarTituloNotaSaidaAvulsa(RoutineCall& call)
         const qint64 valor = ultima ? centavos - distribuido : qRound64(double(centavos) * parte / 100.0);
         distribuido += valor;
         const QVariant titulo = s.selectValue(QStringLiteral("SELECT NORIX_FIN.SQ_TITULO_RECEBER.NEXTVAL FROM DUAL"));
-        // The collection species gives the title its species and commitment, as the invoice screens do.
+        // The collection species gives the title its species and commitment, as the invoice screens do;
+        // a bank collection its bank, and the bank's default account where the installation keeps
+        // the account on the title, as the title window does: without them no boleto of the title
+        // could be drawn.
         s.execute(QStringLiteral(R"(INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA,
-  CODIGO_EMPRESA_LOCAL, ID_ESPECIE_COBRANCA, SEQUENCIAL_ESPECIE_TITULO, CODIGO_EMPENHO, SEQUENCIAL_NOTA_SAIDA,
-  NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, CODIGO_INDICE, ORIGEM,
-  USUARIO_CRIACAO)
+  CODIGO_EMPRESA_LOCAL, ID_ESPECIE_COBRANCA, SEQUENCIAL_ESPECIE_TITULO, CODIGO_EMPENHO, CODIGO_BANCO,
+  SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_NOTA_SAIDA, NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO,
+  DATA_VENCIMENTO_ORIGINAL, VALOR, CODIGO_INDICE, ORIGEM, USUARIO_CRIACAO)
 SELECT :TITULO, N.CODIGO_EMPRESA, N.CODIGO_EMPRESA, N.ID_ESPECIE_COBRANCA, EC.SEQUENCIAL_ESPECIE_TITULO,
-       EC.CODIGO_EMPENHO, N.SEQUENCIAL_NOTA_SAIDA, N.NOTA_SAIDA || '/' || :PARCELA, N.CODIGO_CLIENTE, N.DATA_EMISSAO,
+       EC.CODIGO_EMPENHO, CASE WHEN EC.TIPO = 'CO' THEN EC.CODIGO_BANCO END,
+       CASE WHEN EC.TIPO = 'CO' AND (SELECT MAX(CONTA_CORRENTE_TITULO_RECEBER) FROM NORIX.CONFIG_NORIX) = 1
+            THEN B.SEQUENCIAL_CONTA_CORRENTE END,
+       N.SEQUENCIAL_NOTA_SAIDA, N.NOTA_SAIDA || '/' || :PARCELA, N.CODIGO_CLIENTE, N.DATA_EMISSAO,
        N.DATA_EMISSAO + :DIAS, N.DATA_EMISSAO + :DIAS, :VALOR, N.CODIGO_INDICE, 'F', USER
   FROM NORIX_MAT.NOTA_SAIDA N
   LEFT JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = N.ID_ESPECIE_COBRANCA
+  LEFT JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = EC.CODIGO_BANCO
  WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQ)"),
                   {titulo, int(i + 1), parcelas[i].dias, double(valor) / 100.0,
                    nota});
@@ -269,17 +277,10 @@ QVariant saldoProdutoNsExpLote(RoutineCall& call)
     return numero(enviado) - numero(exportado);
 }
 
-QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
+} // namespace
+
+void cancelaTitulosAbertosDaNota(Session& s, const QVariant& nota)
 {
-    Session& s = call.session;
-    const QVariant nota = call.arg(0);
-    exigeNota(s, nota);
-    if (s.selectValue(QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
-                      {nota}).toString() == QLatin1String("C"))
-        raiseApplicationError(-20022, QStringLiteral("Nota fiscal de saída já cancelada."));
-    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE, USUARIO_CANCELAMENTO = USER "
-                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
-              {nota});
     auto titulos = s.prepare(QStringLiteral(R"(SELECT T.SEQUENCIAL_TITULO_RECEBER, N.CODIGO_EMPRESA,
        NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER)
   FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R
@@ -297,6 +298,22 @@ QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
         s.execute(QStringLiteral("BEGIN NORIX_NFE.PKG_NOTA_FISCAL.GERA_CANCELAMENTO_TITULO(:TITULO, :EMPRESA, :VALOR, "
                                  ":VALOR); END;"),
                   t);
+}
+
+namespace {
+
+QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant nota = call.arg(0);
+    exigeNota(s, nota);
+    if (s.selectValue(QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+                      {nota}).toString() == QLatin1String("C"))
+        raiseApplicationError(-20022, QStringLiteral("Nota fiscal de saída já cancelada."));
+    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE, USUARIO_CANCELAMENTO = USER "
+                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+              {nota});
+    cancelaTitulosAbertosDaNota(s, nota);
     return {};
 }
 

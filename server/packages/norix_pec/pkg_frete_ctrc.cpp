@@ -84,6 +84,11 @@ QVariant gerarFrete(RoutineCall& call)
     Session& s = call.session;
     const QVariant romaneio = call.arg(0);
     s.execute(QStringLiteral("LOCK TABLE NORIX_PEC.FRETE_CTRC IN EXCLUSIVE MODE"), {});
+    // A bill names its sender and its recipient: without them nothing would be generated while the
+    // window reports the bills made.
+    if (s.selectValue(QStringLiteral("SELECT COUNT(*) FROM NORIX_VEN.ENTIDADE WHERE ID_ENTIDADE = :REMETENTE"),
+                      {call.arg(1)}).toInt() == 0)
+        raiseApplicationError(-20104, QStringLiteral("Remetente do frete não cadastrado."));
     const QVariant pesoNotas = call.arg(9);
     const QVariant considerar = call.arg(7);
     auto c = s.prepare(QStringLiteral(
@@ -97,10 +102,16 @@ QVariant gerarFrete(RoutineCall& call)
         " ORDER BY N.NOTA_SAIDA"));
     c->execute();
     QList<QVariantList> notas;
-    while (c->next())
+    while (c->next()) {
+        if (c->value(3).isNull())
+            raiseApplicationError(-20105, QStringLiteral("O cliente da nota %1 não é uma entidade cadastrada: o frete não tem "
+                                                         "destinatário.").arg(c->value(2).toString()));
         notas.append({c->value(0), c->value(1), c->value(2), c->value(3), c->value(4)});
+    }
     for (const auto& n : notas) {
-        // The weight to consider goes to the invoices by their item weights (evenly when none weighs).
+        // The weight to consider goes to the invoices by their item weights (evenly when none weighs);
+        // the goods carried are the invoice's (volumes, their kind, gross weight and value), which the
+        // bill's form prints.
         const double totalNotas = pesoNotas.toDouble();
         const double peso = totalNotas > 0 ? considerar.toDouble() * n.at(4).toDouble() / totalNotas
                                            : considerar.toDouble() / double(notas.size());
@@ -113,7 +124,7 @@ QVariant gerarFrete(RoutineCall& call)
             "  NOTA_PROPRIA, MARCA_VEICULO, PLACA, UF_PLACA, TRANSPORTADORA, ID_PRECO_FRETE, PESO_FRETE, VALOR_FRETE, "
             "  VALOR_SUBTOTAL, VALOR_SEC_CAT, VALOR_DESPESAS, VALOR_PEDAGIO, VALOR_OUTROS, BASE_CALCULO, ALIQUOTA, "
             "  VALOR_ICMS, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, OBSERVACAO, CODIGO_FRETE, SITUACAO_CTE, LIBERADO, "
-            "  NOTAS_MANIFESTO, USUARIO_INCLUSAO) "
+            "  NOTAS_MANIFESTO, USUARIO_INCLUSAO, QTDE_VOLUMES, ESPECIE, PESO_FATURA, TOTAL_FATURA) "
             "SELECT NORIX_PEC.SQ_FRETE_CTRC.NEXTVAL, :ROMANEIO, :NOTA, :EMPRESA, "
             "       (SELECT NVL(MAX(X.NUMERO_CTRC), 0) + 1 FROM NORIX_PEC.FRETE_CTRC X WHERE X.CODIGO_EMPRESA = :EMPRESA), "
             "       'U', TRUNC(SYSDATE), TRUNC(SYSDATE), 'P', :QUEM_PAGA, :TIPO, 'P', 'I', 0, 'N', :REMETENTE, 0, "
@@ -123,8 +134,10 @@ QVariant gerarFrete(RoutineCall& call)
             "       ROUND(:PESO / 1000 * :VALOR, 2), 0, 0, ROUND(:PESO / 1000 * :VALOR, 2), "
             "       (SELECT MIN(O.CODIGO_NATUREZA_OPERACAO) FROM NORIX_VEN.NATUREZA_OPERACAO_FRETE O "
             "         WHERE O.UF_REMETENTE = CR.UF AND O.UF_DESTINATARIO = CD.UF), "
-            "       UPPER(:OBSERVACAO), 0, 'D', 0, TO_CHAR(:NUMERO), USER "
+            "       UPPER(:OBSERVACAO), 0, 'D', 0, TO_CHAR(:NUMERO), USER, "
+            "       NS.QUANTIDADE_VOLUMES, UPPER(NS.ESPECIE_VOLUMES), NS.PESO_BRUTO, NS.VALOR_TOTAL "
             "  FROM NORIX_VEN.ROMANEIO RO "
+            "  JOIN NORIX_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = :NOTA "
             "  JOIN NORIX_VEN.ENTIDADE R ON R.ID_ENTIDADE = :REMETENTE "
             "  JOIN NORIX_VEN.ENTIDADE D ON D.ID_ENTIDADE = :DESTINATARIO "
             "  LEFT JOIN NORIX_FIN.CIDADE CR ON CR.CODIGO_CIDADE = R.CODIGO_CIDADE "
