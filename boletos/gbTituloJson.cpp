@@ -264,13 +264,13 @@ public:
     // Reads `linha` into `t` over what it held: the fields it gives noted in `vistos`, the first field
     // at fault in `erro`. Every field the line does not give must already be as a new title has it,
     // save those of `anteriores`, which are put back.
-    bool le(QByteArrayView linha, TgbTitulo& t, Vistos anteriores, QString& erro)
+    bool le(QByteArrayView linha, TgbTitulo& t, Vistos anteriores, QString& erro, std::size_t legiveis = 0)
     {
         erros_.clear();
         vistos = {};
         try {
             try {
-                leLinha(linha, t);
+                leLinha(linha, t, legiveis);
             } catch (const ChaveRepetida&) {
                 // As QJsonDocument reads it, the last of the two counts: read again as it writes the line.
                 QJsonParseError e;
@@ -280,7 +280,7 @@ public:
                 anteriores.fill(~std::uint64_t(0));
                 erros_.clear();
                 vistos = {};
-                leLinha(doc.toJson(QJsonDocument::Compact), t);
+                leLinha(doc.toJson(QJsonDocument::Compact), t, 0);
             }
         } catch (const ErroJson& e) {
             erro = mensagemJson(linha, e.codigo);
@@ -496,13 +496,21 @@ private:
         return t;
     }
 
-    void leLinha(QByteArrayView linha, TgbTitulo& t)
+    // `legiveis`: the bytes past the line that may be read; with simdjson's padding among them the
+    // line is read where it is.
+    void leLinha(QByteArrayView linha, TgbTitulo& t, std::size_t legiveis)
     {
         const auto n = std::size_t(linha.size());
-        if (texto_.size() < n + simdjson::SIMDJSON_PADDING)
-            texto_.resize(n + simdjson::SIMDJSON_PADDING);
-        std::memcpy(texto_.data(), linha.data(), n);
-        od::document doc = toma(parser_.iterate(texto_.data(), n, texto_.size()));
+        const char* dados = linha.data();
+        std::size_t capacidade = n + legiveis;
+        if (legiveis < simdjson::SIMDJSON_PADDING) {
+            if (texto_.size() < n + simdjson::SIMDJSON_PADDING)
+                texto_.resize(n + simdjson::SIMDJSON_PADDING);
+            std::memcpy(texto_.data(), linha.data(), n);
+            dados = texto_.data();
+            capacidade = texto_.size();
+        }
+        od::document doc = toma(parser_.iterate(dados, n, capacidade));
         const Lugar raiz{nullptr, {}, 0, 0, 0, 12};
         leObjeto(toma(doc.get_object()), t, raiz);
         if (!doc.current_location().error())
@@ -902,11 +910,15 @@ struct LeitorTitulos::Leitura : boletos::Leitura {
 LeitorTitulos::LeitorTitulos() : l_(std::make_unique<Leitura>()) {}
 LeitorTitulos::~LeitorTitulos() = default;
 
-TgbTitulo* LeitorTitulos::Ler(const QByteArray& linha, QString& erro)
+static_assert(FolgaJson >= simdjson::SIMDJSON_PADDING);
+
+TgbTitulo* LeitorTitulos::Ler(const QByteArray& linha, QString& erro) { return Ler(QByteArrayView(linha), 0, erro); }
+
+TgbTitulo* LeitorTitulos::Ler(QByteArrayView linha, std::size_t legiveis, QString& erro)
 {
     Leitura& l = *l_;
     l.titulo->ChaveASBACE.clear();   // the one field the barcode writes
-    if (!l.le(linha, *l.titulo, l.anteriores, erro)) {
+    if (!l.le(linha, *l.titulo, l.anteriores, erro, legiveis)) {
         l.anteriores.fill(~std::uint64_t(0));
         return nullptr;
     }
