@@ -1,8 +1,9 @@
-// The CT-e tag text (TX2) of 1,000 CT-e of 20 transported documents and 4 vehicles each, from the
-// embedded database, on layout 3.00. The counters give the time per CT-e and the share of it spent
+// The CT-e tag text (TX2) of 100 and of 1,000 CT-e of 20 transported documents and 4 vehicles each, from
+// the embedded database, on layout 3.00. The counters give the time per CT-e and the share of it spent
 // writing lines (the rest is SQL: running and reading the header and block queries). The baseline
 // runs the same queries straight on the engine's cursor and writes the same lines, without the
 // data classes.
+#include "bench/Fixture.h"
 #include "edoc/cte/TagsCTe.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kCTe = 1000;
 constexpr int kDocumentos = 20;
 constexpr int kVeiculos = 4;
 
@@ -19,7 +19,7 @@ struct Fixture {
     std::unique_ptr<server::Session> session = server::Session::openMemory();
     core::Owned<db::TDatabase> database{new db::TDatabase()};
 
-    Fixture()
+    explicit Fixture(int ctes)
     {
         auto& s = *session;
         s.execute("INSERT INTO NORIX_NFE.PARAMETROS (CODIGO_EMPRESA, CNPJ_RESP_TECNICO, NOME_RESP_TECNICO) "
@@ -42,7 +42,7 @@ struct Fixture {
                                    "VALUES (:ID, :CTE, '55', :CHAVE)");
         auto veiculo = s.prepare("INSERT INTO NORIX_FIS.CTE_VEICULO (ID_CTE_VEICULO, ID_CTE, PLACA, UF, TIPO_RODADO) "
                                  "VALUES (:ID, :CTE, :PLACA, 'PR', :RODADO)");
-        for (int c = 1; c <= kCTe; ++c) {
+        for (int c = 1; c <= ctes; ++c) {
             cte->bind("ID", c);
             cte->bind("CHAVE", QStringLiteral("412612123456780001955700100%1100000000").arg(c, 8, 10, QChar('0')));
             cte->execute();
@@ -75,37 +75,41 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
+bench::Fixture<Fixture> atual;
+
+// A database of `cte` CT-e, each of them read per iteration.
+Fixture& fixture(int cte)
 {
-    static Fixture f;
-    return f;
+    return atual.get([&] { return std::make_unique<Fixture>(cte); }, cte);
 }
 
 void BM_TX2DosCTe(benchmark::State& state)
 {
-    fixture();
+    const int ctes = int(state.range(0));
+    fixture(ctes);
     edoc::TagsCTe tags;
     qint64 linhas = 0;
     for (auto _ : state) {
-        for (int c = 1; c <= kCTe; ++c) {
+        for (int c = 1; c <= ctes; ++c) {
             TCTe cte;
             cte.id_cte = c;
             tags.gerarTX2CTe(cte);
             linhas += cte.CTe.size();
         }
     }
-    const double total = double(state.iterations()) * kCTe;
+    const double total = double(state.iterations()) * ctes;
     state.counters["cte"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
     state.counters["s_per_cte"] = benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["lines"] = double(linhas) / state.iterations();
     state.counters["formatting_ns_per_cte"] = double(tags.tempoFormatacao.count()) / total;
 }
-BENCHMARK(BM_TX2DosCTe)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TX2DosCTe)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The plain way: the same queries on the engine's cursor, the lines written directly.
 void BM_TX2CursorDireto(benchmark::State& state)
 {
-    auto& s = *fixture().session;
+    const int ctes = int(state.range(0));
+    auto& s = *fixture(ctes).session;
     auto cabecalho = s.prepare(edoc::TagsCTe::sqlCabecalho());
     std::vector<std::unique_ptr<server::Cursor>> blocos;
     for (const edoc::TagsCTe::Bloco& b : edoc::TagsCTe::blocos())
@@ -123,7 +127,7 @@ void BM_TX2CursorDireto(benchmark::State& state)
     };
     qint64 linhas = 0;
     for (auto _ : state) {
-        for (int c = 1; c <= kCTe; ++c) {
+        for (int c = 1; c <= ctes; ++c) {
             chave->bind(QStringLiteral("ID_CTE"), c);
             chave->execute();
             while (chave->next()) {
@@ -165,13 +169,16 @@ void BM_TX2CursorDireto(benchmark::State& state)
             linhas += lista.size();
         }
     }
-    const double total = double(state.iterations()) * kCTe;
+    const double total = double(state.iterations()) * ctes;
     state.counters["cte"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
     state.counters["s_per_cte"] = benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["lines"] = double(linhas) / state.iterations();
 }
-BENCHMARK(BM_TX2CursorDireto)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TX2CursorDireto)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::run(argc, argv);
+}

@@ -2,6 +2,7 @@
 // walking results of 10,000, 100,000 and 1,000,000 rows x 20 columns (warm, and the first open of
 // a query never seen), what walking 1,000,000 rows keeps in memory, and 10,000 inserts executed
 // or applied from the cache against bound inserts in one transaction, and 10,000 updates.
+#include "bench/Fixture.h"
 #include "bench/ProcessMemory.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
@@ -74,10 +75,11 @@ struct Fixture {
     }
 };
 
+bench::Fixture<Fixture> atual;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return atual.get();
 }
 
 // The benchmark's row count, its walk table made when first asked for.
@@ -200,7 +202,7 @@ BENCHMARK(BM_Memory_SqliteTypedWalk)->Iterations(1)->Unit(benchmark::kMillisecon
 
 void walkSizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(1);
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }
 
 // Warm: the query object is reused, as a list window reopens its query.
@@ -320,7 +322,7 @@ void BM_Insert10k_ExecSQL(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Insert10k_ExecSQL)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Insert10k_ExecSQL)->Unit(benchmark::kMillisecond);
 
 // 10,000 rows appended to a cached-updates query, applied and committed (the appends untimed).
 void BM_Insert10k_CachedApply(benchmark::State& state)
@@ -353,7 +355,7 @@ void BM_Insert10k_CachedApply(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Insert10k_CachedApply)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Insert10k_CachedApply)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same rows bound into one prepared SQLite insert, in one transaction.
 void BM_Insert10k_SqliteBound(benchmark::State& state)
@@ -378,7 +380,7 @@ void BM_Insert10k_SqliteBound(benchmark::State& state)
     }
     sqlite3_finalize(insert);
 }
-BENCHMARK(BM_Insert10k_SqliteBound)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Insert10k_SqliteBound)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- 10,000 updates in one transaction
 
@@ -411,7 +413,7 @@ void BM_Update10k_ExecSQL(benchmark::State& state)
         f.database->Commit();
     }
 }
-BENCHMARK(BM_Update10k_ExecSQL)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Update10k_ExecSQL)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same rows updated by one prepared SQLite statement, in one transaction.
 void BM_Update10k_SqliteBound(benchmark::State& state)
@@ -435,8 +437,11 @@ void BM_Update10k_SqliteBound(benchmark::State& state)
     }
     sqlite3_finalize(update);
 }
-BENCHMARK(BM_Update10k_SqliteBound)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Update10k_SqliteBound)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::run(argc, argv);
+}

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "bench/Fixture.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TQuery.h"
@@ -40,10 +41,11 @@ struct Fixture {
     }
 };
 
+bench::Fixture<Fixture> atual;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return atual.get();
 }
 
 // A form with a grid over the first `rows` rows, the query not yet open.
@@ -131,8 +133,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }

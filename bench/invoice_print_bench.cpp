@@ -3,6 +3,7 @@
 // queries, the layout row read, the template read, the pages laid out and handed to the
 // spooler). The counter gives the time per invoice. The baseline prints the same pages from the
 // same queries with the report built in code, without the stored text.
+#include "bench/Fixture.h"
 #include "edoc/U_eDoc.h"
 #include "platform/data/TDatabase.h"
 #include "platform/report/ReportTemplate.h"
@@ -158,10 +159,11 @@ struct Fixture {
     }
 };
 
+bench::Fixture<Fixture> atual;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return atual.get();
 }
 
 void porNota(benchmark::State& state, qint64 paginas, qint64 itens)
@@ -251,7 +253,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::run(argc, argv);
 }

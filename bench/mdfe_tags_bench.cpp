@@ -3,6 +3,7 @@
 // running and reading the tag queries). The baseline runs the same queries straight on the
 // engine's cursor and writes the same lines, without the data classes. A run with 100 documents a
 // manifest shows how the time grows with the documents.
+#include "bench/Fixture.h"
 #include "edoc/mdfe/TagsMDFe.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
@@ -70,16 +71,11 @@ struct Fixture {
 };
 
 // One fixture at a time: the data classes reach the session through the alias "Data_Base".
+bench::Fixture<Fixture> atual;
+
 Fixture& fixture(int documentos)
 {
-    static std::unique_ptr<Fixture> f;
-    static int tamanho = 0;
-    if (!f || tamanho != documentos) {
-        f.reset();
-        f = std::make_unique<Fixture>(documentos);
-        tamanho = documentos;
-    }
-    return *f;
+    return atual.get([&] { return std::make_unique<Fixture>(documentos); }, documentos);
 }
 
 void BM_TX2DosManifestos(benchmark::State& state)
@@ -189,4 +185,7 @@ BENCHMARK(BM_TX2CursorDireto)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::run(argc, argv);
+}

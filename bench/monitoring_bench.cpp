@@ -2,6 +2,7 @@
 // under 5 s): every call read from the database, sent, its id written back and its log row written.
 // Baseline in the same run: the same 4,251 requests of the same sizes sent straight through the
 // HTTP client to the same peer, with no database at all: what the send costs beyond the wire.
+#include "bench/Fixture.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/ViagemRavex.h"
 #include "platform/core/TDateTime.h"
@@ -89,10 +90,11 @@ struct Cenario {
     }
 };
 
+bench::Fixture<Cenario> atual;
+
 Cenario& cenario()
 {
-    static Cenario c;
-    return c;
+    return atual.get();
 }
 
 void BM_EnvioRavex(benchmark::State& state)

@@ -1,6 +1,7 @@
 // Oracle's number rules against plain SQLite: SUM and a filtered COUNT over 1,000,000 NUMBER(15,2)
 // values, and a join of a text key with a numeric column. Each engine statement runs next to the
 // same statement on a plain SQLite database holding the same rows, in the same run.
+#include "bench/Fixture.h"
 #include "server/Session.h"
 
 #include <benchmark/benchmark.h>
@@ -56,10 +57,11 @@ struct Fixture {
     }
 };
 
+bench::Fixture<Fixture> atual;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    return atual.get();
 }
 
 void engine(benchmark::State& state, const char* sql)
@@ -107,4 +109,7 @@ BENCHMARK(BM_PlainTextKeyJoin)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::run(argc, argv);
+}

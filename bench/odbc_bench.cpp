@@ -125,7 +125,7 @@ bool prepareRows(benchmark::State& state, int& rows)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1);
+    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
 // Every value of the record read through its field in the field's own type.

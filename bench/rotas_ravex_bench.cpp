@@ -4,6 +4,7 @@
 // the import runs are counted at the connection.
 // Baseline in the same run: the same 101 requests sent straight through the HTTP client and the
 // same rows written by plain statements on the engine's session, one commit per route.
+#include "bench/Fixture.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/RoteirizadorRavex.h"
 #include "platform/core/TDateTime.h"
@@ -95,10 +96,11 @@ struct Cenario {
     }
 };
 
+bench::Fixture<Cenario> atual;
+
 Cenario& cenario()
 {
-    static Cenario c;
-    return c;
+    return atual.get();
 }
 
 void BM_ImportaRotas(benchmark::State& state)

@@ -3,6 +3,7 @@
 // sender's queries into its data object and written as its XML document (goal: under 1 s).
 // Baseline in the same run: the same boxes and entries read by two plain statements straight
 // from the engine and written with the same XML writer, without the data object.
+#include "bench/Fixture.h"
 #include "freight/monitoring/U_IntegracaoSafeTrace.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
@@ -71,10 +72,11 @@ struct Base {
     }
 };
 
+bench::Fixture<Base> atual;
+
 Base& base()
 {
-    static Base b;
-    return b;
+    return atual.get();
 }
 
 void BM_ColetaEGeraXML(benchmark::State& state)

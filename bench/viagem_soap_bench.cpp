@@ -3,6 +3,7 @@
 // port sends it (the transport keeps the envelope and answers at once). Baseline in the same run:
 // the same rows read by three plain statements and the same elements written straight with the
 // XML writer, twice (envelope and copy).
+#include "bench/Fixture.h"
 #include "bindings/Bindings.h"
 #include "bindings/ravex/Ports.h"
 #include "freight/monitoring/U_IntegracaoMonitoramento.h"
@@ -77,10 +78,11 @@ struct Cenario {
     core::Owned<db::TDatabase> database;
 };
 
+bench::Fixture<Cenario> atual;
+
 Cenario& cenario()
 {
-    static Cenario c;
-    return c;
+    return atual.get();
 }
 
 void BM_ViagemSOAP(benchmark::State& state)
@@ -100,7 +102,7 @@ void BM_ViagemSOAP(benchmark::State& state)
     state.counters["envelope_bytes"] = double(transporte.bytes);
     state.counters["copy_chars"] = double(copia);
 }
-BENCHMARK(BM_ViagemSOAP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ViagemSOAP)->Unit(benchmark::kMillisecond);
 
 // The same rows read plainly (deliveries, invoices, items in one statement each) and the same
 // elements written straight, once for the envelope and once for the copy.
@@ -160,6 +162,6 @@ void BM_LeituraEEscritaDiretas(benchmark::State& state)
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_LeituraEEscritaDiretas)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LeituraEEscritaDiretas)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -55,20 +55,21 @@ TF_Frete_CTRC_Nota::TF_Frete_CTRC_Nota(core::TComponent* owner, TF_Fretes_CTRC_D
 
     Panel_1A = CriaPainel(this, this, QStringLiteral("Panel_1A"), ui::alNone);
     Panel_1A->SetBounds(0, 78, 560, 240);
-    const std::tuple<const char*, const char*, const char*, int, int> campos[] = {
-        {"DBEditEmissao1A", "Data Emissão", "DATA_EMISSAO", 8, 20},
-        {"DBEditCFOP1A", "CFOP", "CODIGO_NATUREZA_OPERACAO", 120, 20},
-        {"DBEditSerie1A", "Série", "SERIE", 210, 20},
-        {"DBEditDocumento1A", "Documento", "NUMERO_DOCUMENTO", 280, 20},
-        {"DBEditBase1A", "BC Cálculo ICMS", "BASE_CALCULO_ICMS", 8, 64},
-        {"DBEditICMS1A", "ICMS", "VALOR_ICMS", 120, 64},
-        {"DBEditBaseST1A", "BC Cálculo ICMS ST", "BASE_CALCULO_ICMS_ST", 232, 64},
-        {"DBEditICMSST1A", "ICMS ST", "VALOR_ICMS_ST", 344, 64},
-        {"DBEditProdutos1A", "Total Produtos", "VALOR_PRODUTOS", 8, 108},
-        {"DBEditTotal1A", "Total NF", "VALOR_TOTAL_NF", 120, 108}};
-    for (const auto& [nome, rotulo, campo, x, y] : campos)
+    // CFOP and series are short, so the row's four edits sit side by side.
+    const std::tuple<const char*, const char*, const char*, int, int, int> campos[] = {
+        {"DBEditEmissao1A", "Data Emissão", "DATA_EMISSAO", 8, 20, 100},
+        {"DBEditCFOP1A", "CFOP", "CODIGO_NATUREZA_OPERACAO", 120, 20, 84},
+        {"DBEditSerie1A", "Série", "SERIE", 210, 20, 64},
+        {"DBEditDocumento1A", "Documento", "NUMERO_DOCUMENTO", 280, 20, 100},
+        {"DBEditBase1A", "BC Cálculo ICMS", "BASE_CALCULO_ICMS", 8, 64, 100},
+        {"DBEditICMS1A", "ICMS", "VALOR_ICMS", 120, 64, 100},
+        {"DBEditBaseST1A", "BC Cálculo ICMS ST", "BASE_CALCULO_ICMS_ST", 232, 64, 100},
+        {"DBEditICMSST1A", "ICMS ST", "VALOR_ICMS_ST", 344, 64, 100},
+        {"DBEditProdutos1A", "Total Produtos", "VALOR_PRODUTOS", 8, 108, 100},
+        {"DBEditTotal1A", "Total NF", "VALOR_TOTAL_NF", 120, 108, 100}};
+    for (const auto& [nome, rotulo, campo, x, y, largura] : campos)
         CriaCampoRotulado<ui::TDBEdit>(this, Panel_1A, QString::fromLatin1(nome), QString::fromUtf8(rotulo), ds,
-                                       QString::fromLatin1(campo), x, y, 100);
+                                       QString::fromLatin1(campo), x, y, largura);
 
     MainTable = q;
     FirstTabField = cxRadioEspecie;

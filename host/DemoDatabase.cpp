@@ -135,24 +135,21 @@ std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
     return session;
 }
 
-DemoRolePassword::DemoRolePassword(server::Session& session) : session_(session)
+DemoRolePassword::DemoRolePassword(server::Session& session, QString password)
+    : session_(session), password_(std::move(password))
 {
-    QByteArray bytes(24, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    qputenv("NORIX_ROLE_PASSWORD", bytes.toHex());
-    server::replaceUsers(session_, true);
-    session_.commit();
+    server::addRolePassword(session_, password_);
 }
 
 DemoRolePassword::~DemoRolePassword()
 {
-    qunsetenv("NORIX_ROLE_PASSWORD");
+    if (setting_)
+        qunsetenv("NORIX_ROLE_PASSWORD");
     try {
         // Work a window left unconfirmed is not to be committed with the role.
         if (session_.inTransaction())
             session_.rollback();
-        server::replaceUsers(session_, true);
-        session_.commit();
+        server::removeRolePassword(session_, password_);
     } catch (...) {
         // The run's password is gone with the process; its hash alone opens nothing.
     }
@@ -162,7 +159,12 @@ std::unique_ptr<DemoRolePassword> lendDemoRolePassword(server::Session& session)
 {
     if (session.readOnly() || !core::InstallationSetting(QStringLiteral("NORIX_ROLE_PASSWORD")).isEmpty())
         return nullptr;
-    return std::make_unique<DemoRolePassword>(session);
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    auto lent = std::make_unique<DemoRolePassword>(session, QString::fromLatin1(bytes.toHex()));
+    qputenv("NORIX_ROLE_PASSWORD", bytes.toHex());
+    lent->setting_ = true;
+    return lent;
 }
 
 } // namespace host

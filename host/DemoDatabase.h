@@ -23,16 +23,21 @@ QString demoMasterDatabase(const QString& path);   // "x/demo.db" -> "x/demo-mas
 
 // The role password of a demo run, when the installation sets none: a random one for this run in
 // the setting NORIX_ROLE_PASSWORD, so that second connections (the REST connector, the webhooks)
-// can take the role; the database keeps only its salted hash. When it ends the setting goes and the
-// role gets a password nothing opens. None when the setting is set or the database is read-only.
+// can take the role; the database keeps only its salted hash, beside those of the other runs on it,
+// which stay valid. When the run ends the setting goes and its password opens the role no more.
+// None when the setting is set or the database is read-only.
 class DemoRolePassword {
 public:
-    explicit DemoRolePassword(server::Session& session);
+    // Lends `password` while it lives (the setting is left to lendDemoRolePassword).
+    DemoRolePassword(server::Session& session, QString password);
     ~DemoRolePassword();
     DemoRolePassword(const DemoRolePassword&) = delete;
     DemoRolePassword& operator=(const DemoRolePassword&) = delete;
 private:
+    friend std::unique_ptr<DemoRolePassword> lendDemoRolePassword(server::Session& session);
     server::Session& session_;
+    QString password_;
+    bool setting_ = false;   // the setting holds it
 };
 std::unique_ptr<DemoRolePassword> lendDemoRolePassword(server::Session& session);
 

@@ -576,7 +576,7 @@ void TF_Titulo_Pagar_Detalhe::RecarregaTitulo()
         c->SetEnabled(false);
     const QString origem = Campo("ORIGEM")->AsString();
     const bool nota = origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A");
-    Label32->SetVisible(nota);
+    MostraEmissaoDaNota(nota);
     TabSheet6->SetTabVisible(nota);
 }
 

@@ -55,6 +55,7 @@ public:
     ui::TDBEdit* dbdtDocumento;            // DOCUMENTO
     ui::TSpeedButton* b_Matricula;
     ui::TLabel* Label32;
+    ui::TDBEdit* DBEdit_EmissaoNota;       // DATA_EMISSAO, under Label32
     ui::TDBRadioGroup* RG_Origem;
 
     ui::TPageControl* PageControl1;
@@ -425,6 +426,9 @@ private:
     void MostraResumoPagamentos();
     void MostraCotacaoDia();
     void ReabreBaixa(const QString& sql);
+    // "Emissão" of a title of an incoming invoice, shown with the invoice page: the caption and
+    // the date it names.
+    void MostraEmissaoDaNota(bool mostra);
     void MostraConversoes();
 
     db::TField* Campo(const char* nome) const;

@@ -44,6 +44,12 @@ void TF_Titulo_Pagar_Detalhe::EmpresaPorReplicacao()
     b_Empresa->SetEnabled(!travada);
 }
 
+void TF_Titulo_Pagar_Detalhe::MostraEmissaoDaNota(bool mostra)
+{
+    Label32->SetVisible(mostra);
+    DBEdit_EmissaoNota->SetVisible(mostra);
+}
+
 void TF_Titulo_Pagar_Detalhe::RegraNovoTitulo()
 {
     if (Titulo()->State() != db::dsInsert)
@@ -53,7 +59,7 @@ void TF_Titulo_Pagar_Detalhe::RegraNovoTitulo()
     Habilita({DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7,
               DBEdit2, b_Fornecedor},
              true);
-    Label32->SetVisible(OrigemDeNota(origem));
+    MostraEmissaoDaNota(OrigemDeNota(origem));
     TabSheet6->SetTabVisible(OrigemDeNota(origem));
 }
 
@@ -68,7 +74,7 @@ void TF_Titulo_Pagar_Detalhe::RegraControleAprovacao()
         Habilita({RG_Origem, DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7, DBEdit2,
                   b_Fornecedor, AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4},
                  true);
-        Label32->SetVisible(OrigemDeNota(origem));
+        MostraEmissaoDaNota(OrigemDeNota(origem));
         TabSheet6->SetTabVisible(OrigemDeNota(origem));
         EmpresaPorReplicacao();
         return;
@@ -316,7 +322,7 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
 void TF_Titulo_Pagar_Detalhe::RG_OrigemChange(core::TObject* Sender)
 {
     const QString valor = RG_Origem->Value();
-    Label32->SetVisible(OrigemDeNota(valor));
+    MostraEmissaoDaNota(OrigemDeNota(valor));
     TabSheet6->SetTabVisible(OrigemDeNota(valor));
     const bool contrato = valor == QLatin1String("T") || (valor == QLatin1String("P") && lista_->v_CadastroContrato);
     const bool mostraContrato = contrato && Campo("CONTRATO_CAMBIO")->AsFloat() == 0;

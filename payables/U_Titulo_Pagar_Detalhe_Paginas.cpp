@@ -90,7 +90,9 @@ void TF_Titulo_Pagar_Detalhe::CriaCabecalho()
     dbdtDocumento->SetVisible(false);
     b_Matricula->SetVisible(false);
     Label32 = CriaLabel(this, Panel1, QStringLiteral("Label32"), QStringLiteral("Emissão"), 270, 90);
-    Label32->SetVisible(false);
+    DBEdit_EmissaoNota = Mostrador(this, Panel1, QStringLiteral("DBEdit_EmissaoNota"), fonte_,
+                                   QStringLiteral("DATA_EMISSAO"), 270, 106, 80);
+    MostraEmissaoDaNota(false);
 
     RG_Origem = CriaComponente<ui::TDBRadioGroup>(this, Panel1, QStringLiteral("RG_Origem"));
     RG_Origem->SetCaption(QStringLiteral("Origem"));

@@ -911,20 +911,35 @@ VALUES (NORIX_FIN.SQ_TITULO_RECEB_INCONSISTENCIA.NEXTVAL, :TITULO, :MENSAGEM))")
     q->Database()->RunInTransaction([&] { q->ExecSQL(); });
 }
 
+std::vector<db::TBookmark> TF_Titulo_Receber_Novo::TitulosMarcados() const
+{
+    // The query reads every mark as 0, so only a row read can carry one: the rows not read yet,
+    // however many, are not fetched (with their server-computed columns) to be looked at.
+    std::vector<db::TBookmark> marcas;
+    const db::TQuery& q = *Q_Titulo_Receber;
+    if (!q.Active())
+        return marcas;
+    const db::TField* marca = q.FieldByName(QStringLiteral("CHECK"));
+    for (int linha = 0; linha < q.LoadedRowCount(); ++linha)
+        if (q.RowValue(linha, marca).toInt() == 1)
+            marcas.push_back(q.RowBookmark(linha));
+    return marcas;
+}
+
 void TF_Titulo_Receber_Novo::b_BoletoClick(core::TObject* Sender)
 {
     db::TQuery& q = *Q_Titulo_Receber;
     if (!q.Active())
         return;
-    const auto marcado = [&] { return q.FieldByName(QStringLiteral("CHECK"))->AsInteger() == 1; };
     const auto semBoleto = [&] { return q.FieldByName(QStringLiteral("QTDE_BOLETOS"))->AsInteger() == 0; };
-    int marcados = 0, novos = 0;
+    const std::vector<db::TBookmark> marcas = TitulosMarcados();
+    const int marcados = int(marcas.size());
+    int novos = 0;
     q.DisableControls();
-    for (q.First(); !q.Eof(); q.Next())
-        if (marcado()) {
-            ++marcados;
-            novos += semBoleto() ? 1 : 0;
-        }
+    for (db::TBookmark b : marcas) {
+        q.GotoBookmark(b);
+        novos += semBoleto() ? 1 : 0;
+    }
     q.First();
     q.EnableControls();
     if (marcados == 0) {
@@ -954,8 +969,9 @@ void TF_Titulo_Receber_Novo::b_BoletoClick(core::TObject* Sender)
             Detalhe->ImpressaoBoletoPelaTelaTituloReceber = false;
         }
         Detalhe->ImpressaoBoletoPelaTelaTituloReceber = true;
-        for (q.First(); !q.Eof(); q.Next()) {
-            if (!marcado() || semBoleto())
+        for (db::TBookmark b : marcas) {
+            q.GotoBookmark(b);
+            if (semBoleto())
                 continue;
             const double chave = q.FieldByName(QStringLiteral("CHAVE"))->AsFloat();
             try {

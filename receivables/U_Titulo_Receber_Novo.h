@@ -81,6 +81,8 @@ public:
     // The boleto run over the marked titles: made where missing, shown or printed again where
     // stored; what stops a title becomes its inconsistency.
     void b_BoletoClick(core::TObject* Sender);
+    // The marked titles of the list, in its order.
+    std::vector<db::TBookmark> TitulosMarcados() const;
     int BoletosNovos = 0;
     // The boleto choices of the list's run, kept by the boleto print window for the next titles.
     QString ImprimeVisualiza;

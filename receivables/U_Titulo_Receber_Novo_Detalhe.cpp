@@ -1139,8 +1139,9 @@ void TF_Titulo_Receber_Novo_Detalhe::GeraBoletosDaLista()
     t.DisableControls();
     core::Owned<TF_Titulo_Receber_Novo_Detalhe_Boleto> janela;
     try {
-        for (t.First(); !t.Eof(); t.Next()) {
-            if (t.FieldByName(QStringLiteral("CHECK"))->AsInteger() != 1 || t.FieldByName(QStringLiteral("QTDE_BOLETOS"))->AsInteger() != 0)
+        for (db::TBookmark marca : lista_->TitulosMarcados()) {
+            t.GotoBookmark(marca);
+            if (t.FieldByName(QStringLiteral("QTDE_BOLETOS"))->AsInteger() != 0)
                 continue;
             const double chave = t.FieldByName(QStringLiteral("CHAVE"))->AsFloat();
             LimpaInconsistencias(chave);

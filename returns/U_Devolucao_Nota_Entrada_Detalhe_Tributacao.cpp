@@ -75,7 +75,9 @@ TF_Devolucao_Nota_Entrada_Detalhe_Tributacao::TF_Devolucao_Nota_Entrada_Detalhe_
     DBEdit6 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit6"), "ALIQUOTA_ICMS_CORRESP",
                    QStringLiteral("Alíquota  Correspondente (%)"), 214, 146, 80);
     DBEdit2 = Edit(this, PnlDados, fonte, QStringLiteral("DBEdit2"), "IMPOSTO_DEBITADO", QStringLiteral("Valor"), 400, 146, 100);
-    DBEdit7 = Edit(this, this, fonte, QStringLiteral("DBEdit7"), "OBSERVACOES", QStringLiteral("Observações"), 8, 248, 684);
+    // Below the data panel, which the toolbar above pushes down.
+    DBEdit7 = Edit(this, this, fonte, QStringLiteral("DBEdit7"), "OBSERVACOES", QStringLiteral("Observações"), 8,
+                   PnlDados->Top() + PnlDados->Height() + 4, 684);
 
     AdrockDBRadioGroup2->OnClick = [this](core::TObject*) { HabilitaDesabilita(); };
     AdrockDBRadioGroup2->OnExit = ui::Method(this, &Self::AdrockDBRadioGroup2Exit);

@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -52,6 +54,30 @@ bool readAsItIs(const QString& path)
 }
 
 } // namespace
+
+void waitWhenBusy(Connection& connection, int limitMs)
+{
+    connection.busy.limitMs = limitMs;
+    sqlite3_busy_handler(
+        connection.db,
+        [](void* slot, int attempt) {
+            auto& wait = *static_cast<BusyWait*>(slot);
+            // Short sleeps first, as SQLite's own timeout takes them: most waits are for a commit.
+            static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+            if (attempt == 0)
+                wait.waitedMs = 0;
+            const int delay = std::min(attempt < int(std::size(delays)) ? delays[attempt] : 100,
+                                       wait.limitMs - wait.waitedMs);
+            if (delay <= 0) {
+                wait.gaveUp = true;
+                return 0;
+            }
+            sqlite3_sleep(delay);
+            wait.waitedMs += delay;
+            return 1;
+        },
+        &connection.busy);
+}
 
 Connection::~Connection()
 {

@@ -14,6 +14,14 @@ namespace server {
 
 class Session;
 
+// How long a statement waits for a database file another connection holds, and how its latest
+// wait went (for the message of the error that ends it).
+struct BusyWait {
+    int limitMs = 0;
+    int waitedMs = 0;       // in the latest wait
+    bool gaveUp = false;    // the latest wait ran out; taken back by the error that tells it
+};
+
 struct Connection {
     sqlite3* db = nullptr;
     QString location;                // memory database name or file path
@@ -25,8 +33,13 @@ struct Connection {
     int mainSchemaVersion = -1;      // right after a fresh database was made from the image;
     int tempSchemaVersion = -1;      // -1: the connection is not reusable
     QList<std::pair<QString, QString>> links;   // database links attached: name, file path
+    BusyWait busy;
     ~Connection();
 };
+
+// Waits up to `limitMs` whenever a file the connection needs is held by another (in place of
+// SQLite's own busy timeout, which keeps no account of the wait).
+void waitWhenBusy(Connection& connection, int limitMs);
 
 // A new connection to the database at `location` (a memory database name or a file path).
 std::unique_ptr<Connection> openConnection(const QString& location, bool memory);

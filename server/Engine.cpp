@@ -1,4 +1,5 @@
 #include "server/Engine.h"
+#include "server/Connections.h"
 
 #include "platform/core/Settings.h"
 #include "platform/core/TDateTime.h"
@@ -356,9 +357,26 @@ QString uniqueConstraintName(sqlite3* db, const QString& table, const QStringLis
     return schema + QStringLiteral(".SYS_C00") + QString::number(qHash(table + columns.join(u',')) % 100000);
 }
 
+// A constraint declared without a name is named by the engine, as Oracle names its own SYS_C...;
+// the message then also says which table and columns it keeps, which the name alone tells no one.
+QString guarded(const QString& constraint, const QString& table, const QStringList& columns)
+{
+    if (!constraint.contains(QLatin1String(".SYS_C00")) || table.isEmpty())
+        return QString();
+    return QStringLiteral(" on table %1 columns (%2)").arg(table, columns.join(QLatin1String(", ")));
+}
+
+QString uniqueViolation(sqlite3* db, const QString& table, const QStringList& columns)
+{
+    const QString name = uniqueConstraintName(db, table, columns);
+    return QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(name) + guarded(name, table, columns);
+}
+
 struct ForeignKey {
     QString name;     // "SCHEMA.NAME"
     QString parent;   // the referenced table, as SQLite names it
+    QString table;    // the table and columns of the key, as SQLite names them
+    QStringList columns;
 };
 
 // SQLite names no foreign key it refuses. On the way to the error only, run the refused statement
@@ -413,6 +431,8 @@ ForeignKey violatedForeignKey(sqlite3* db, sqlite3_stmt* refused)
             }
         }
         sqlite3_finalize(list);
+        key.table = parts[0];
+        key.columns = columns;
         key.name = declaredConstraint(db, parts[0], columns, true);
         if (key.name.isEmpty())
             key.name = schemaOf(parts[0]) + QStringLiteral(".SYS_C00")
@@ -507,16 +527,14 @@ OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind, sqlite3
                 return OracleError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(key));
             table = key.left(open);
             columns = key.mid(open + 1).chopped(1).split(u',');
-            return OracleError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
-                                      .arg(uniqueConstraintName(db, table, columns)));
+            return OracleError(1, uniqueViolation(db, table, columns));
         }
         for (const QString& part : failed.split(QLatin1String(", "))) {
             auto [t, c] = splitTableColumn(part);
             table = t;
             columns << c;
         }
-        return OracleError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
-                                  .arg(uniqueConstraintName(db, table, columns)));
+        return OracleError(1, uniqueViolation(db, table, columns));
     }
     case SQLITE_CONSTRAINT_NOTNULL: {
         auto [table, column] = splitTableColumn(detail("failed:"));
@@ -529,14 +547,15 @@ OracleError translateError(sqlite3* db, int rc, sql::StatementKind kind, sqlite3
     case SQLITE_CONSTRAINT_FOREIGNKEY: {
         const ForeignKey key = refused ? violatedForeignKey(db, refused) : ForeignKey{};
         const QString named = key.name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key.name);
+        const QString where = guarded(key.name, key.table, key.columns);
         // An update refused for its children changes the parent's key.
         const bool parentChanged = kind == sql::StatementKind::Update && !key.parent.isEmpty()
             && QString::fromUtf8(sqlite3_sql(refused)).startsWith(QStringLiteral("UPDATE \"%1\" ").arg(key.parent));
         if (kind == sql::StatementKind::Delete || parentChanged)
             return OracleError(2292, QStringLiteral(
-                "ORA-02292: integrity constraint%1 violated - child record found").arg(named));
+                "ORA-02292: integrity constraint%1 violated - child record found").arg(named) + where);
         return OracleError(2291, QStringLiteral(
-            "ORA-02291: integrity constraint%1 violated - parent key not found").arg(named));
+            "ORA-02291: integrity constraint%1 violated - parent key not found").arg(named) + where);
     }
     case SQLITE_CONSTRAINT_CHECK:
         return OracleError(2290, QStringLiteral("ORA-02290: check constraint (%1) violated")
@@ -685,7 +704,7 @@ void Engine::ensureCatalog()
 {
     if (!catalogDirty_)
         return;
-    catalog_.load(session_.handle());
+    catalog_.load(session_.handle(), [this](int rc) { raise(rc); });
     catalogDirty_ = false;
     statements_.clear();
     pool_->clear();
@@ -896,7 +915,7 @@ bool Engine::step(sqlite3_stmt* stmt, sql::StatementKind kind)
         sqlite3_reset(stmt);
         std::rethrow_exception(std::exchange(pendingError_, nullptr));
     }
-    OracleError error = translateError(db, rc, kind, stmt);
+    OracleError error = withBusyCause(translateError(db, rc, kind, stmt));
     pendingError_ = nullptr;   // of a function the statement ran once more for the error's text
     sqlite3_reset(stmt);
     throw error;
@@ -906,7 +925,19 @@ void Engine::raise(int rc, sql::StatementKind kind)
 {
     if (pendingError_)
         std::rethrow_exception(std::exchange(pendingError_, nullptr));
-    throw translateError(session_.handle(), rc, kind);
+    throw withBusyCause(translateError(session_.handle(), rc, kind));
+}
+
+OracleError Engine::withBusyCause(OracleError error)
+{
+    if (error.code() != 54)
+        return error;
+    BusyWait& wait = session_.connection().busy;
+    const QString files = databaseFiles(session_.handle(), false);
+    const QString cause = std::exchange(wait.gaveUp, false)
+        ? QStringLiteral("the database %1 is in use by another session (waited %2 ms)").arg(files).arg(wait.waitedMs)
+        : QStringLiteral("another session wrote the database %1 while this session was still reading it").arg(files);
+    return OracleError(54, error.text() + QStringLiteral(": ") + cause);
 }
 
 static void runCached(Engine& engine, sqlite3_stmt*& slot, const char* text)
@@ -1214,7 +1245,7 @@ void Engine::runDdl(const std::function<void()>& work, bool sequencesOnly)
     // Reading every table's columns again takes far longer than a sequence's DDL: the demo
     // scripts and tests that set a sequence's start would pay it for each one.
     if (sequencesOnly && !catalogDirty_ && readSchemaVersion(*this, cached_->schemaVersion) == versionBefore) {
-        catalog_.loadSequences(session_.handle());
+        catalog_.loadSequences(session_.handle(), [this](int rc) { raise(rc); });
         statements_.clear();   // their translations resolved sequence names against the old list
     } else {
         catalogChanged();
@@ -1232,7 +1263,7 @@ std::optional<qlonglong> Engine::currentValue(const QString& sequence) const
 void Engine::createSessionPrivateTables()
 {
     bool created = false;
-    for (const QString& statement : sql::Catalog::sessionPrivateDdl(session_.handle())) {
+    for (const QString& statement : sql::Catalog::sessionPrivateDdl(session_.handle(), [this](int rc) { raise(rc); })) {
         char* error = nullptr;
         const int rc = sqlite3_exec(session_.handle(), statement.toUtf8().constData(), nullptr, nullptr, &error);
         const bool exists = error && std::strstr(error, "already exists");

@@ -111,6 +111,9 @@ public:
     // The Oracle error for the connection's last failure; an exception that a stand-in raised inside
     // the statement comes out unchanged.
     [[noreturn]] void raise(int rc, sql::StatementKind kind = sql::StatementKind::Other);
+    // ORA-00054 with its cause: the file, and whether this session waited for it in vain or could
+    // not wait at all (another session wrote it while this one was still reading it).
+    OracleError withBusyCause(OracleError error);
     // Called by SQLite function callbacks: keep the exception to rethrow once the statement fails.
     void keepPendingError(std::exception_ptr error) { pendingError_ = error; }
 

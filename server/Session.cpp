@@ -54,11 +54,20 @@ QString normalBindName(const QString& name)
 }
 
 constexpr int MemoryBusyTimeoutMs = 50;     // every session of a memory database is in this process
-constexpr int FileBusyTimeoutMs = 2000;
+
+// How long a statement waits for a database file another program holds before ORA-00054: the
+// installation's NORIX_BUSY_TIMEOUT_MS, 5 seconds when not set.
+int fileBusyTimeoutMs()
+{
+    bool ok = false;
+    const int ms = core::InstallationSetting(QStringLiteral("NORIX_BUSY_TIMEOUT_MS")).trimmed().toInt(&ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
 // With a rollback journal a reader waits for a writer's commit and a commit for the readers, and
 // a commit across linked files takes several syncs: under a few busy writers a statement can wait
 // longer than a write-ahead file's would.
-constexpr int LinkedFileBusyTimeoutMs = 10000;
+int linkedFileBusyTimeoutMs() { return 2 * fileBusyTimeoutMs(); }
 
 } // namespace
 
@@ -622,7 +631,7 @@ std::unique_ptr<Session> Session::open(const QString& location, bool memory, con
             if (!file || file->pMethods->xWrite(file, image->constData(), int(image->size()), 0) != SQLITE_OK)
                 throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
         }
-        sqlite3_busy_timeout(c->db, memory ? MemoryBusyTimeoutMs : FileBusyTimeoutMs);
+        waitWhenBusy(*c, memory ? MemoryBusyTimeoutMs : fileBusyTimeoutMs());
         sqlite3_extended_result_codes(c->db, 1);
     }
     c->session = s.get();
@@ -715,7 +724,7 @@ void leaveWriteAheadMode(const QString& path)
             }
         }
         sqlite3_close_v2(db);
-        if (mode != "wal" || waited.elapsed() >= FileBusyTimeoutMs / 2)
+        if (mode != "wal" || waited.elapsed() >= fileBusyTimeoutMs() / 2)
             return;
         QThread::msleep(5 + QRandomGenerator::global()->bounded(20 + 10 * std::min(attempt, 10)));
     }
@@ -808,7 +817,7 @@ void Session::attachLink(const QString& link, const QString& path)
                    + QStringLiteral("?vfs=") + QString::fromUtf8(sqlite3_vfs_find(nullptr)->zName);
     d->engine->attachLink(name, location);
     d->connection->links.append({name, file.absoluteFilePath()});
-    sqlite3_busy_timeout(d->db, LinkedFileBusyTimeoutMs);
+    waitWhenBusy(*d->connection, linkedFileBusyTimeoutMs());
 }
 
 std::unique_ptr<Cursor> Session::prepare(const QString& sql)
@@ -898,6 +907,7 @@ void Session::setPackageState(const QString& key, const QVariant& value)
 NlsSettings& Session::nls() const { return d->connection->nls; }
 
 sqlite3* Session::handle() const { return d->db; }
+Connection& Session::connection() const { return *d->connection; }
 Engine& Session::engine() const { return *d->engine; }
 
 } // namespace server

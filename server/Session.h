@@ -15,6 +15,7 @@ namespace server {
 class Catalog;
 class Engine;
 class StatementRow;
+struct Connection;
 
 enum class BindDirection { In, Out, InOut };
 
@@ -151,6 +152,7 @@ private:
     static std::unique_ptr<Session> open(const QString& location, bool memory, const QString& user,
                                          const QByteArray* image);
     static std::unique_ptr<Session> openBlank();   // no schema: for building the schema image
+    Connection& connection() const;   // for the engine
     struct Private;
     std::unique_ptr<Private> d;
     friend class Engine;

@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 
 namespace server {
@@ -68,6 +70,44 @@ void addInstallationUsers(Engine& engine)
     grantRole(engine, addUser(engine, QString::fromLatin1(DemoUser), 1, QVariant()));
 }
 
+// The role's passwords as stored: salted hashes separated by spaces, the installation's first.
+QStringList rolePasswords(Engine& engine)
+{
+    Statement find(engine, "SELECT PASSWORD FROM \"SYS.USER$\" WHERE NAME = ?1 AND \"TYPE#\" = 0");
+    find.bind(1, QString::fromLatin1(RoleName));
+    const QString stored = find.step() ? find.value(0).toString() : QString();
+    while (find.step()) {}
+    return stored.split(u' ', Qt::SkipEmptyParts);
+}
+
+bool opens(const QString& entry, const QString& password)
+{
+    const QByteArray salt = entry.section(u'$', 0, 0).toLatin1();
+    return !password.isEmpty() && passwordHash(salt, password) == entry.section(u'$', 1).toLatin1();
+}
+
+// Changes the role's passwords in one transaction that holds the write lock from its start.
+void changeRolePasswords(Session& session, const std::function<void(QStringList&)>& change)
+{
+    Engine& engine = session.engine();
+    try {
+        engine.takeWriteLock();
+        QStringList entries = rolePasswords(engine);
+        change(entries);
+        Statement update(engine, "UPDATE \"SYS.USER$\" SET PASSWORD = ?1 WHERE NAME = ?2 AND \"TYPE#\" = 0");
+        update.bind(1, entries.join(u' ')).bind(2, QString::fromLatin1(RoleName));
+        while (update.step()) {}
+        session.commit();
+    } catch (...) {
+        session.rollback();
+        throw;
+    }
+}
+
+// Runs ended without taking their password back (a killed one) leave a hash no one knows: beyond
+// this many lent passwords the oldest go.
+constexpr qsizetype MaxLentPasswords = 32;
+
 } // namespace
 
 void installUsers(Session& session)
@@ -85,6 +125,26 @@ void replaceUsers(Session& session, bool installation)
     engine.execSqlite("DELETE FROM \"SYS.SYSAUTH$\"; DELETE FROM \"SYS.USER$\"");
     if (installation)
         addInstallationUsers(engine);
+}
+
+void addRolePassword(Session& session, const QString& password)
+{
+    changeRolePasswords(session, [&](QStringList& entries) {
+        const QByteArray salt = randomBytes(16).toHex();
+        entries << QString::fromLatin1(salt + '$' + passwordHash(salt, password));
+        while (entries.size() > MaxLentPasswords + 1)
+            entries.removeAt(1);   // the installation's own stays first
+    });
+}
+
+void removeRolePassword(Session& session, const QString& password)
+{
+    changeRolePasswords(session, [&](QStringList& entries) {
+        // The installation's own password stays whatever it is.
+        for (qsizetype i = entries.size() - 1; i >= 1; --i)
+            if (opens(entries[i], password))
+                entries.removeAt(i);
+    });
 }
 
 int userIdOf(Session& session, const QString& user)
@@ -130,11 +190,9 @@ void enableRole(Session& session, const QString& statement)
     find.bind(1, role);
     if (!find.step())
         throw OracleError(1919, QStringLiteral("ORA-01919: role '%1' does not exist").arg(role));
-    const QString stored = find.value(0).toString();
+    const QStringList stored = find.value(0).toString().split(u' ', Qt::SkipEmptyParts);
     while (find.step()) {}
-    const QByteArray salt = stored.section(u'$', 0, 0).toLatin1();
-    const QByteArray hash = stored.section(u'$', 1).toLatin1();
-    if (!stored.isEmpty() && (password.isEmpty() || passwordHash(salt, password) != hash))
+    if (!stored.isEmpty() && std::none_of(stored.begin(), stored.end(), [&](const QString& e) { return opens(e, password); }))
         throw OracleError(1979, QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
 }
 

@@ -14,6 +14,13 @@ void installUsers(Session& session);
 // installation's users as installUsers() writes them.
 void replaceUsers(Session& session, bool installation);
 
+// Adds `password` to those that open the system's role, or takes it away again: each demo run of
+// a database lends a password of its own, which stays valid while other runs start and end. Each
+// is one transaction under the database's write lock, so runs starting together never interleave;
+// neither rewrites the dictionary's users.
+void addRolePassword(Session& session, const QString& password);
+void removeRolePassword(Session& session, const QString& password);
+
 // The user's number (Oracle's UID); a login the dictionary does not list gets a stable number.
 int userIdOf(Session& session, const QString& user);
 

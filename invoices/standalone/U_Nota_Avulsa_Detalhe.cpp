@@ -336,6 +336,35 @@ QVariant TF_Nota_Avulsa_Detalhe::Chave() const
     return Nota()->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->Value();
 }
 
+void TF_Nota_Avulsa_Detalhe::ExigeSituacaoComoLida()
+{
+    auto q = Comando(QStringLiteral("SELECT /*PRG #4486*/ NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA\n"
+                                    " WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA FOR UPDATE"));
+    q->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA"))->SetValue(Chave());
+    q->Open();
+    db::TField* situacao = Nota()->FieldByName(QStringLiteral("SITUACAO"));
+    const QString lida = Nota()->State() == db::dsInsert ? QString() : situacao->OldValue().toString();
+    if (q->IsEmpty()) {
+        if (Nota()->State() == db::dsInsert)
+            return;
+        ui::MessageDlg(QStringLiteral("A nota foi excluída por outro usuário! Nada foi gravado."), ui::mtError, {ui::mbOK});
+        core::Abort();
+    }
+    const QString agora = q->Fields(0)->AsString().trimmed();
+    if (agora == lida.trimmed())
+        return;
+    const QString descricao = agora == u"G"   ? QStringLiteral("Em Emissão")
+                              : agora == u"I" ? QStringLiteral("Emitida")
+                              : agora == u"C" ? QStringLiteral("Cancelada")
+                              : agora == u"R" ? QStringLiteral("Denegada")
+                                              : QStringLiteral("Aberta");
+    ui::MessageDlg(QStringLiteral("A nota foi alterada por outro usuário e agora está \"%1\"! Nada foi gravado; saia da "
+                                  "nota e abra-a novamente.")
+                       .arg(descricao),
+                   ui::mtError, {ui::mbOK});
+    core::Abort();
+}
+
 void TF_Nota_Avulsa_Detalhe::ReabrePelaNota(db::TQuery* q)
 {
     q->Close();

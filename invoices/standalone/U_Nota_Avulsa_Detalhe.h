@@ -288,6 +288,9 @@ public:
     // Puts the invoice in edit state unless it is being edited or inserted.
     void EditaNota();
     QVariant Chave() const;
+    // Inside the caller's transaction: locks the stored invoice and refuses, naming what it is
+    // now, when another station closed, cancelled or reopened it since this window read it.
+    void ExigeSituacaoComoLida();
     void ReabrePelaNota(db::TQuery* q);
     // The list's current invoice row (Q_Nota_Saida).
     db::TDataSet* Nota() const { return nota_->DataSet(); }

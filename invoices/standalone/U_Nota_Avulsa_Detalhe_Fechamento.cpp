@@ -76,7 +76,12 @@ void TF_Nota_Avulsa_Detalhe::Verifica_Divergencias()
     db::TDataSet* n = Nota();
     auto valida = Comando(QStringLiteral("BEGIN NORIX_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA_AVULSA(:SEQUENCIAL_NOTA); END;"));
     valida->ParamByName(QStringLiteral("SEQUENCIAL_NOTA"))->SetValue(Chave());
-    Executa(valida.get());
+    // The validation makes the invoice's NF-e record: never for one another station has closed or
+    // cancelled meanwhile.
+    valida->Database()->RunInTransaction([&] {
+        ExigeSituacaoComoLida();
+        valida->ExecSQL();
+    });
     const int divergencias = BuscaValorCampo(QStringLiteral("NORIX_MAT.NOTA_SAIDA_DIVERGENCIA"), QStringLiteral("COUNT(1)"),
                                              QStringLiteral("SEQUENCIAL_NOTA_SAIDA"), QString(), Chave())
                                  .toInt();

@@ -566,6 +566,9 @@ void TF_Nota_Avulsa_Detalhe::RateiaDespesasItens()
 
 void TF_Nota_Avulsa_Detalhe::AtualizaNotaAposItem(bool)
 {
+    // A line of an invoice another station closed or cancelled would change a document already on
+    // its way: the line's save is undone before the header's totals take it in.
+    ExigeSituacaoComoLida();
     RateiaDespesasItens();
     RateiaDescontoItens();
     Q_Item_Servico->Close();
@@ -646,9 +649,11 @@ void TF_Nota_Avulsa_Detalhe::DBEdit24Exit(core::TObject*)
     if (ui::SameValue(Nota()->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS"))->Value(),
                       Nota()->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS"))->OldValue()))
         return;
+    Q_Gera_Tributacao->Database()->RunInTransaction([&] { ExigeSituacaoComoLida(); });
     Grava();
     EditaNota();
     Q_Gera_Tributacao->Database()->RunInTransaction([&] {
+        ExigeSituacaoComoLida();
         RateiaDespesasItens();
         RateiaDescontoItens();
         ReabrePelaNota(Q_Item_Servico);

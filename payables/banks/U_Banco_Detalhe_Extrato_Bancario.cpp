@@ -16,7 +16,7 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(core::TComp
 
     rgFormaBusca = CriaComponente<ui::TDBRadioGroup>(this, this, QStringLiteral("rgFormaBusca"));
     rgFormaBusca->SetCaption(QStringLiteral("Forma Busca"));
-    rgFormaBusca->SetBounds(8, 36, 320, 40);
+    rgFormaBusca->SetBounds(8, 40, 320, 40);   // below the toolbar
     rgFormaBusca->SetColumns(2);
     rgFormaBusca->Items()->Add(QStringLiteral("Texto Exato"));
     rgFormaBusca->Items()->Add(QStringLiteral("Texto Iniciado Por"));

@@ -514,7 +514,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaOpcoesDocTed()
                               {"Repasse Arrec./Pagto Tributos", "9"}, {"Transferência Internac. em Reais", "10"},
                               {"DOC/TED para Poupança", "11"}, {"DOC/TED para Depósito Judicial", "12"},
                               {"Pensão Alimentícia", "13"}, {"Restituição de Imposto de Renda", "14"}, {"Outros", "99"}},
-                             8, 146, 560, 3);
+                             8, 146, 560, 2);
+    finalidade->SetHeight(18 + 17 * 8);   // two columns of its longest option, in rows that leave the account type room
     // The purpose of a DOC between accounts of the same holder is the title's own.
     auto* finalidadeTitulo = grupo(TabSheet_doc, "AdrockRadioGroup4", " Finalidade ",
                                    CriaFonte(this, QStringLiteral("DS_TituloFinalidade"), detalhe_->Titulo()), "FINALIDADE_DOC",
@@ -524,7 +525,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaOpcoesDocTed()
                             {{"Conta Corrente Individual", "01"}, {"Conta Poupança Individual", "02"},
                              {"Cota Depósito judicial/Dep. consignação Individual", "03"}, {"Conta Corrente Conjunta", "11"},
                              {"Conta Poupança Conjunta", "12"}, {"Conta depósito judicial/Dep. consignação conjunta", "13"}},
-                            8, 260, 620, 2);
+                            8, 304, 620, 2);
     auto* horaDoc = hora(TabSheet_doc, "Label2", "AdrockDBDateTimeEdit4", 340, 116);
     tipoDoc->OnClick = [this, tipoDoc, finalidade, finalidadeTitulo](core::TObject*) {
         const bool mesmaTitularidade = tipoDoc->ItemIndex() == 1;

@@ -277,14 +277,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesHabilitacao()
     servBB->SetBounds(530, 44, 230, 48);
     CriaGrupo(servBB, QStringLiteral("rgTipoServicoBB"), QStringLiteral(" Tipo de Serviço "), "FINALIDADE_DOC",
               {{"Pagamento Fornecedor", "20"}}, 2, 2, 220, 1);
-    CriaGrupo(pagina("TabDupBancariaBB"), QStringLiteral("rgTipoServicoDupBB"), QStringLiteral(" Tipo de Serviço "),
-              "FINALIDADE_DOC", {servicoDupBB[0], servicoDupBB[1], servicoDupBB[2], servicoDupBB[3]}, 520, 44, 264, 1);
-    caixaFgts(pagina("TabDupBancariaBB"), "ckPagFGTSBB", 320, 64);
+    // The boleto pages' service types, as wide as their longest option, above "Valor Documento".
+    const auto servicoDup = [&](const char* nomePagina, const char* nome) {
+        CriaGrupo(pagina(nomePagina), QLatin1String(nome), QStringLiteral(" Tipo de Serviço "), "FINALIDADE_DOC",
+                  {servicoDupBB[0], servicoDupBB[1], servicoDupBB[2], servicoDupBB[3]}, 520, 4, 264, 1)
+            ->SetHeight(88);
+    };
+    // The FGTS box beside "Valor Documento", clear of the code reader's light.
+    servicoDup("TabDupBancariaBB", "rgTipoServicoDupBB");
+    caixaFgts(pagina("TabDupBancariaBB"), "ckPagFGTSBB", 600, 114);
 
     // Banco Real.
-    CriaGrupo(pagina("TabDupBancariaReal"), QStringLiteral("rgTipoServicoDupReal"), QStringLiteral(" Tipo de Serviço "),
-              "FINALIDADE_DOC", {servicoDupBB[0], servicoDupBB[1], servicoDupBB[2], servicoDupBB[3]}, 520, 44, 264, 1);
-    caixaFgts(pagina("TabDupBancariaReal"), "ckPagFGTSReal", 320, 64);
+    servicoDup("TabDupBancariaReal", "rgTipoServicoDupReal");
+    caixaFgts(pagina("TabDupBancariaReal"), "ckPagFGTSReal", 600, 114);
     auto* parcela = CriaPainel(this, pagina("TabIpvaReal"), QStringLiteral("pnlParcelaIpvaReal"), ui::alNone, 44);
     parcela->SetBounds(4, 64, 200, 44);
     CriaCampoRotulado<ui::TDBEdit>(this, parcela, QStringLiteral("dbeParcelaIpvaReal"), QStringLiteral("Parcela"), fonte_,
@@ -320,8 +325,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesHabilitacao()
                 std::end(ServicoItau), 530, 4, 250, 2);
     grupoOpcoes(pagina("TabDupBancariaItau"), "rgTipoServicoDupItau", " Tipo de Serviço ", std::begin(ServicoDupItau),
                 std::end(ServicoDupItau), 610, 60, 170, 1);
+    // Below the account type, which its longest option would otherwise cover.
     grupoOpcoes(pagina("TabCreditoCCBradesco"), "rgTipoServicoBradesco", " Tipo de Serviço ", std::begin(ServicoBradesco),
-                std::end(ServicoBradesco), 490, 4, 292, 1);
+                std::end(ServicoBradesco), 490, 96, 292, 1);
     grupoOpcoes(pagina("TabDupBancariaBradesco"), "rgTipoServicoDupBradesco", " Tipo de Serviço ",
                 std::begin(ServicoDupBradesco), std::end(ServicoDupBradesco), 610, 44, 170, 1);
 

@@ -145,7 +145,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaControlesListados()
         }
         auto* fgts = CriaComponente<ui::TDBCheckBox>(this, pagina(b.Barras), QLatin1String(b.Fgts));
         fgts->SetCaption(QStringLiteral("Pagamento de FGTS"));
-        fgts->SetBounds(340, 20, 160, 17);
+        fgts->SetBounds(500, 20, 160, 17);   // clear of the code reader's light beside the layout
         fgts->SetValueChecked(QStringLiteral("1"));
         fgts->SetValueUnchecked(QStringLiteral("0"));
         fgts->SetDataSource(fonte_);

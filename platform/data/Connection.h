@@ -58,6 +58,9 @@ public:
 
     // The embedded engine's session behind this connection; nullptr for a server connection.
     virtual server::Session* embeddedSession() const { return nullptr; }
+    // Whether a result left half read holds the database against other sessions' writes (and this
+    // one's next write after theirs), as a file of the embedded engine is held; a server's is not.
+    virtual bool openReadsHoldDatabase() const { return false; }
 };
 
 // Runs `sql` with `binds` given in the order of its parameters' first appearance (as

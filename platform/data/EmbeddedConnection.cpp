@@ -25,6 +25,7 @@ public:
     }
 
     std::unique_ptr<server::Cursor> prepare(const QString& sql) override { return session_.prepare(sql); }
+    bool openReadsHoldDatabase() const override { return true; }
 
     std::optional<RoutineSignature> describeRoutine(const QString& qualifiedName) override
     {

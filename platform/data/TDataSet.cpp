@@ -351,6 +351,14 @@ void TDataSet::FetchAll() const
     fetchRows(std::numeric_limits<int>::max());
 }
 
+void TDataSet::ReleaseRead()
+{
+    if (!Active() || fetchedAll_ || InternalReleaseRead())
+        return;
+    FetchAll();
+    notify(Event::RowsLoaded);
+}
+
 bool TDataSet::FetchMore(int count) const
 {
     fetchRows(count);
@@ -446,6 +454,7 @@ void TDataSet::notify(Event e, TField* field, int info)
         case Event::Scroll: s->deliver(TDataSource::Notice::Scrolled, nullptr, info); break;
         case Event::StateChange: s->deliver(TDataSource::Notice::StateChanged); break;
         case Event::UpdateData: s->deliver(TDataSource::Notice::UpdateData); break;
+        case Event::RowsLoaded: s->deliver(TDataSource::Notice::RowsLoaded); break;
         }
     }
 }

@@ -172,6 +172,10 @@ public:
     void SetRecNo(int recNo);
     int RecordCount() const;                            // fetches the rest of the result
     void FetchAll() const;                              // reads the rest of the result now
+    // Lets go of the database while the result is half read (the program calls it whenever it
+    // waits for the user): the rest is read from there on when it is needed, or, where the
+    // dataset cannot read on later, now (the controls are told of the rows added).
+    void ReleaseRead();
     // Key fields separated by ";" ("A;B") with one value, or a QVariantList of values.
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
     // The value (or a QVariantList for "A;B") of resultFields in the first matching record,
@@ -257,6 +261,9 @@ protected:
     // Reads up to `maxRows` more rows into `rows`; returns how many, fewer once the result is done.
     virtual int InternalFetch(RowWriter& rows, int maxRows) = 0;
     virtual void InternalClose() = 0;
+    // Closes the statement of a result half read, to read on from where it stopped at the next
+    // fetch; false when the dataset cannot.
+    virtual bool InternalReleaseRead() { return false; }
 
 private:
     friend class TField;
@@ -274,7 +281,7 @@ private:
         int deletedAt = -1;                // where a deleted row stood
     };
 
-    enum class Event { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateData };
+    enum class Event { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateData, RowsLoaded };
 
     // Field access for TField.
     QVariant fieldValue(const TField* f) const;

@@ -99,6 +99,7 @@ void TDataSource::deliver(Notice notice, TField* field, int distance)
         case Notice::ControlsDisabled: l->ControlsDisabledChanged(true); break;
         case Notice::ControlsEnabled: l->ControlsDisabledChanged(false); break;
         case Notice::UpdateData: l->UpdateData(); break;
+        case Notice::RowsLoaded: l->RowsLoaded(); break;
         }
     }
     switch (notice) {

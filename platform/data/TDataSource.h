@@ -30,6 +30,7 @@ public:
     virtual void ActiveChanged() {}             // opened or closed
     virtual void StateChanged() {}              // any change of State(), editing included
     virtual void DataSetChanged() {}            // the rows as a whole changed (open, post, insert, delete ...)
+    virtual void RowsLoaded() {}                // more rows of the result were read; none changed
     virtual void DataSetScrolled(int distance) {}  // the active record moved
     virtual void RecordChanged(TField* field) {}    // a field of the active record changed; nullptr: the whole record
     virtual void ControlsDisabledChanged(bool disabled) {}
@@ -62,7 +63,7 @@ private:
     friend class TDataLink;
     friend class TDataSet;
     enum class Notice { ActiveChanged, StateChanged, DataSetChanged, Scrolled, RecordChanged,
-                        ControlsDisabled, ControlsEnabled, UpdateData };
+                        ControlsDisabled, ControlsEnabled, UpdateData, RowsLoaded };
     void deliver(Notice notice, TField* field = nullptr, int distance = 0);
     void dataSetDestroyed() { dataSet_ = nullptr; }
 

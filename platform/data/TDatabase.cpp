@@ -31,6 +31,14 @@ TDatabase::~TDatabase()
 
 void TDatabase::SetDatabaseName(const QString& alias) { databaseName_ = alias; }
 
+void TDatabase::ReleaseOpenReads()
+{
+    for (TDatabase* d : std::vector<TDatabase*>(registry()))
+        if (d->connection_ && d->connection_->openReadsHoldDatabase())
+            for (TDataSet* ds : std::vector<TDataSet*>(d->dataSets_))
+                ds->ReleaseRead();
+}
+
 TDatabase* TDatabase::FindDatabase(const QString& alias)
 {
     const QString wanted = alias.trimmed();

@@ -67,6 +67,10 @@ public:
     void ReleaseSavepoint(const QString& name);
 
     void CloseDataSets();
+    // Lets go of the results left half read on every database that such a result holds (the
+    // embedded engine's; TDataSet::ReleaseRead): the program calls it whenever it waits for the
+    // user, so that no window holds a database between the user's actions.
+    static void ReleaseOpenReads();
     int DataSetCount() const { return int(dataSets_.size()); }
     TDataSet* DataSets(int index) const { return dataSets_.at(std::size_t(index)); }
 

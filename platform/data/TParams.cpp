@@ -167,8 +167,16 @@ ParsedStatement parseParameters(const QString& sql)
                 ++i;
             }
         } else {
-            out.text += c;
-            ++i;
+            // Plain text up to the next quote, comment, colon or dash, copied as one run.
+            int j = i + 1;
+            while (j < n) {
+                const char16_t u = sql.at(j).unicode();
+                if (u == u'\'' || u == u'"' || u == u'-' || u == u'/' || u == u':')
+                    break;
+                ++j;
+            }
+            out.text += QStringView(sql).mid(i, j - i);
+            i = j;
         }
     }
     return out;

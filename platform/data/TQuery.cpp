@@ -22,9 +22,15 @@ TQuery::~TQuery()
 void TQuery::sqlChanged()
 {
     Close();
+    QString text = SQL.Text();
+    // The same text again (a window puts its statement back before each search, a block is
+    // switched off that was off): its parameters and its prepared statement still hold.
+    if (text == parsedFrom_)
+        return;
     dropCursor();
     prepared_ = false;
-    parsed_ = parseParameters(SQL.Text());
+    parsed_ = parseParameters(text);
+    parsedFrom_ = std::move(text);
     params_.Rebuild(parsed_.parameters);
 }
 
@@ -124,6 +130,10 @@ void TQuery::ExecSQL()
 
 void TQuery::InternalOpen(std::vector<TColumnDef>& columns)
 {
+    released_ = false;
+    releasedParams_.reset();
+    rowsRead_ = 0;
+    lastRowRead_.clear();
     server::Cursor& c = cursor();
     bindParams(c, params_, this);
     fromServer([&] { c.execute(); });
@@ -206,8 +216,11 @@ int TQuery::InternalFetch(RowWriter& rows, int maxRows)
 {
     if (!fetching_)
         return 0;
+    if (released_)
+        readOn();
     RowsFromServer sink(rows);
     const int read = fromServer([&] { return cursor_->fetch(sink, maxRows); });
+    rowsRead_ += read;
     if (read < maxRows)
         fetching_ = false;
     return read;
@@ -218,6 +231,54 @@ void TQuery::InternalClose()
     // A result left half read holds the database's read lock: let go of it with the cursor.
     if (fetching_)
         dropCursor();
+    released_ = false;
+    releasedParams_.reset();
+}
+
+bool TQuery::InternalReleaseRead()
+{
+    if (released_)
+        return true;
+    if (!fetching_ || !cursor_)
+        return false;
+    lastRowRead_.clear();
+    if (rowsRead_ > 0)
+        for (int i = 0; i < cursor_->columnCount(); ++i)
+            lastRowRead_.push_back(cursor_->value(i));
+    // Run again with the values it was opened with, whatever the window sets meanwhile.
+    releasedParams_ = std::make_unique<TParams>(this);
+    for (int i = 0; i < params_.Count(); ++i) {
+        const TParam* p = params_.Items(i);
+        releasedParams_->CreateParam(p->DataType, p->Name, p->ParamType)->Assign(*p);
+    }
+    cursor_.reset();   // the statement goes, and with it its hold on the database
+    cursorConnection_ = nullptr;
+    released_ = true;
+    return true;
+}
+
+void TQuery::readOn()
+{
+    released_ = false;
+    server::Cursor& c = cursor();
+    bindParams(c, *releasedParams_, this);
+    releasedParams_.reset();
+    fromServer([&] { c.execute(); });
+    if (rowsRead_ == 0)
+        return;
+    // The place is just after the row read last, wherever rows other sessions committed since
+    // moved it; where that row is gone or changed, after as many rows as were read.
+    const auto isLastRead = [&] {
+        for (int i = 0; i < int(lastRowRead_.size()); ++i)
+            if (c.value(i) != lastRowRead_[std::size_t(i)])
+                return false;
+        return true;
+    };
+    while (fromServer([&] { return c.next(); }))
+        if (isLastRead())
+            return;
+    fromServer([&] { c.execute(); });
+    for (long long skipped = 0; skipped < rowsRead_ && fromServer([&] { return c.next(); }); ++skipped) {}
 }
 
 } // namespace db

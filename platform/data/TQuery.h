@@ -46,13 +46,16 @@ protected:
     void InternalOpen(std::vector<TColumnDef>& columns) override;
     int InternalFetch(RowWriter& rows, int maxRows) override;
     void InternalClose() override;
+    bool InternalReleaseRead() override;
 
 private:
     void sqlChanged();
     server::Cursor& cursor();                         // prepared on the database's connection
     void dropCursor();
+    void readOn();                                    // runs a released result again up to where it was
 
     ParsedStatement parsed_;
+    QString parsedFrom_;                  // the SQL text parsed_ was made from
     TParams params_;
     QString databaseName_;
     TDatabase* database_ = nullptr;                   // set directly, else found by alias
@@ -62,6 +65,12 @@ private:
     bool prepared_ = false;
     bool fetching_ = false;
     long long rowsAffected_ = -1;
+    // A result half read that let go of the database: the parameters it was run with, how many
+    // rows were read and the last of them, to find the place again.
+    bool released_ = false;
+    long long rowsRead_ = 0;
+    std::vector<QVariant> lastRowRead_;
+    std::unique_ptr<TParams> releasedParams_;
 };
 
 } // namespace db

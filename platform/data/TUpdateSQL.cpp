@@ -111,6 +111,19 @@ TUpdateSQL::Shape readShape(const QString& text)
         s.conditionBegin = tokens[j + 1].offset;
         s.conditionEnd = tokens[end - 1].offset + tokens[end - 1].length;
         s.conditionBinds = bindsIn(j + 1, end);
+        for (const QString& bind : s.conditionBinds) {
+            QString column = bind.startsWith(QLatin1String("OLD_")) ? bind.mid(4) : bind;
+            for (std::size_t k = j + 1; k < end; ++k) {
+                if (tokens[k].kind != TokenKind::Bind || tokens[k].value != bind)
+                    continue;
+                if (k >= 2 && tokens[k - 1].is(TokenKind::Operator, "=") && tokens[k - 2].kind == TokenKind::Identifier)
+                    column = tokens[k - 2].value;
+                else if (k + 2 < end && tokens[k + 1].is(TokenKind::Operator, "=") && tokens[k + 2].kind == TokenKind::Identifier)
+                    column = tokens[k + 2].value;
+                break;
+            }
+            s.conditionColumns << column;
+        }
         j = end;
     }
     s.parsed = endsClause(tokens[j]);
@@ -457,10 +470,9 @@ void TUpdateSQL::recordChanged(TUpdateKind kind)
     const Shape& s = shape(kind);
     QString record = s.table.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     QStringList key;
-    for (const QString& bind : s.conditionBinds) {
-        const TParam* p = Query(kind)->Params().FindParam(bind);
-        const QString name = bind.startsWith(QLatin1String("OLD_")) ? bind.mid(4) : bind;
-        key << name + QStringLiteral(" = ") + (p ? p->AsString() : QString());
+    for (qsizetype i = 0; i < s.conditionBinds.size(); ++i) {
+        const TParam* p = Query(kind)->Params().FindParam(s.conditionBinds[i]);
+        key << s.conditionColumns[i] + QStringLiteral(" = ") + (p ? p->AsString() : QString());
     }
     if (!key.isEmpty())
         record += QStringLiteral(" (") + key.join(QStringLiteral(", ")) + QLatin1Char(')');

@@ -69,6 +69,7 @@ public:
         std::vector<Assignment> assignments;
         int conditionBegin = -1, conditionEnd = -1;   // after WHERE
         QStringList conditionBinds;
+        QStringList conditionColumns;   // the column each bind is compared with ("SEQ = :OLD_CHAVE"), else the bind
     };
 
 private:

@@ -1,11 +1,13 @@
 #include "platform/ui/Application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
 #include "platform/core/Exceptions.h"
+#include "platform/data/TDatabase.h"
 #include "platform/ui/Private.h"
 #include "platform/ui/Style.h"
 
@@ -26,6 +28,12 @@ struct DepthStep {
 int DispatchDepth()
 {
     return dispatchDepth;
+}
+
+void AwaitingUser()
+{
+    if (dispatchDepth == 0)
+        db::TDatabase::ReleaseOpenReads();
 }
 
 ModalLoopScope::ModalLoopScope() : savedDepth_(dispatchDepth), savedKeys_(keysBeingHandled)
@@ -80,6 +88,7 @@ bool Dispatch(const std::function<void()>& handler)
     }
     if (TForm* modal = Application->ModalForm())
         modal->CheckModalClose();
+    AwaitingUser();
     return ok;
 }
 
@@ -160,6 +169,9 @@ void EnsureQtHooks()
     ApplyLookAndFeel();
     qApp->installEventFilter(new KeyFilter(qApp));   // goes with the application
     QObject::connect(qApp, &QApplication::focusChanged, qApp, &onQtFocusChanged);
+    // A grid reads rows as the user scrolls, outside any handler: the loop's idle moment lets go.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, qApp, &AwaitingUser);
 }
 
 bool QtIsGivingFocusWithin(const QWidget* widget)

@@ -1,6 +1,7 @@
 #include "platform/ui/ComCtrls.h"
 
 #include <QProgressBar>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
@@ -207,13 +208,15 @@ void TTabSheet::SetText(const QString& text)
 {
     caption_ = text;
     if (pageControl_)
-        pageControl_->tabs()->setTabText(PageIndex(), text);
+        pageControl_->setTabCaption(PageIndex(), text);
 }
 
 void TTabSheet::SetTabVisible(bool visible)
 {
     tabVisible_ = visible;
-    if (pageControl_)
+    // Qt's tab bar forgets a pending layout when told a tab's visibility it already has: a tab
+    // shown while the window was closed would then open with no room in the bar.
+    if (pageControl_ && pageControl_->tabs()->isTabVisible(PageIndex()) != visible)
         pageControl_->tabs()->setTabVisible(PageIndex(), visible);
 }
 
@@ -251,9 +254,36 @@ int TTabSheet::TabIndex() const
     return -1;
 }
 
+namespace {
+
+// Tabs whose captions keep their marked letter underlined while the key is the window's to answer
+// (TForm::ClickAccelerator): Qt's tab bar would take Alt with the letter for itself. Each tab's
+// caption is its data; Qt is given it without the mark.
+class TabBar : public QTabBar {
+protected:
+    void initStyleOption(QStyleOptionTab* option, int index) const override
+    {
+        QTabBar::initStyleOption(option, index);
+        option->text = tabData(index).toString();
+    }
+};
+
+class TabWidget : public QTabWidget {
+public:
+    TabWidget() { setTabBar(new TabBar); }
+};
+
+} // namespace
+
+void TPageControl::setTabCaption(int index, const QString& caption)
+{
+    tabs()->setTabText(index, WithoutAccelerator(caption));
+    tabs()->tabBar()->setTabData(index, caption);
+}
+
 TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner)
 {
-    auto* t = new QTabWidget;
+    auto* t = new TabWidget;
     t->setFocusPolicy(Qt::TabFocus);
     t->setDocumentMode(false);
     // A tab shows its whole caption, as on the desktop: tabs that do not fit scroll instead.
@@ -311,8 +341,10 @@ void TPageControl::insertPage(TTabSheet* page)
 {
     pages_.push_back(page);
     const QSignalBlocker block(tabs());
-    tabs()->addTab(page->Widget(), page->caption_);
-    tabs()->setTabVisible(int(pages_.size()) - 1, page->tabVisible_);
+    tabs()->addTab(page->Widget(), QString());
+    setTabCaption(int(pages_.size()) - 1, page->caption_);
+    if (!page->tabVisible_)   // told what it is, Qt's bar would forget the layout the new tab needs
+        tabs()->setTabVisible(int(pages_.size()) - 1, false);
     pageChanged();
 }
 

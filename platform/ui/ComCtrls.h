@@ -146,6 +146,7 @@ private:
     friend class TTabSheet;
     void insertPage(TTabSheet* page);
     void removePage(TTabSheet* page);
+    void setTabCaption(int index, const QString& caption);
     void pageChanged();
     std::vector<TTabSheet*> pages_;
     TTabSheet* shown_ = nullptr;

@@ -12,6 +12,9 @@ namespace ui {
 bool Dispatch(const std::function<void()>& handler);
 // How deep in handlers we are: 0 at the message loop.
 int DispatchDepth();
+// The program is about to wait for the user (an event handled, a modal window shown, the message
+// loop idle): no window may hold a database meanwhile, so results left half read let go of it.
+void AwaitingUser();
 
 // A modal window runs its own message loop: events inside it are outermost again.
 class ModalLoopScope {

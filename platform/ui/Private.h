@@ -1,5 +1,6 @@
 #pragma once
 // Plumbing shared by the window classes; not for windows of the system.
+#include <QGroupBox>
 #include <QPainter>
 #include <QWidget>
 #include <functional>
@@ -46,6 +47,20 @@ protected:
         if (paint)
             paint(p);
     }
+};
+// A caption as Qt may be given it without taking its marked key: the marking '&' left out, a
+// doubled one (a plain ampersand) kept. Qt measures both alike.
+QString WithoutAccelerator(const QString& caption);
+// A group box whose title keeps its marked letter underlined while the key is the window's to
+// answer (TForm::ClickAccelerator): Qt's group box would take Alt with the letter for itself.
+class GroupBoxWidget : public QGroupBox {
+public:
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+protected:
+    void paintEvent(QPaintEvent*) override;
+private:
+    QString caption_;
 };
 // Draws a raised or lowered 3D edge around r.
 void DrawEdge(QPainter& p, QRect r, bool raised);

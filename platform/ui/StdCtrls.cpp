@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "platform/ui/Private.h"
 #include "platform/ui/TForm.h"
 
 namespace ui {
@@ -779,9 +782,39 @@ void TCheckListBox::SetChecked(int index, bool checked)
 
 // ---- TCustomGroupBox ------------------------------------------------------------------------
 
+QString WithoutAccelerator(const QString& caption)
+{
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size()) {
+            if (caption.at(i + 1) != QLatin1Char('&'))
+                continue;
+            out += caption.at(i++);
+        }
+        out += caption.at(i);
+    }
+    return out;
+}
+
+void GroupBoxWidget::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    setTitle(WithoutAccelerator(caption));   // the caption itself is drawn in its place
+    update();
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    option.text = caption_;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
 TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner)
 {
-    auto* g = new QGroupBox;
+    auto* g = new GroupBoxWidget;
     g->setContentsMargins(4, 14, 4, 4);
     InitWidget(g);
     SetBounds(0, 0, 185, 105);
@@ -792,7 +825,7 @@ QGroupBox* TCustomGroupBox::group() const
     return static_cast<QGroupBox*>(Widget());
 }
 
-QString TCustomGroupBox::GetText() const { return group()->title(); }
-void TCustomGroupBox::SetText(const QString& text) { group()->setTitle(text); }
+QString TCustomGroupBox::GetText() const { return static_cast<GroupBoxWidget*>(group())->caption(); }
+void TCustomGroupBox::SetText(const QString& text) { static_cast<GroupBoxWidget*>(group())->setCaption(text); }
 
 } // namespace ui

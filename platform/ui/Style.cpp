@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QPalette>
@@ -96,6 +97,43 @@ void ApplyLookAndFeel()
     QApplication::setFont(font);
 }
 
+namespace {
+
+// Each window's buttons ask for the same few icons: the style reads them from their image files
+// once, not for every button of every window. They go with the application (a pixmap may not
+// outlive it) and with the style they were drawn by.
+struct IconCache {
+    const QStyle* style = nullptr;
+    QHash<int, QIcon> icons;
+};
+IconCache* iconCache()
+{
+    static IconCache* cache = nullptr;
+    if (!cache) {
+        cache = new IconCache;
+        qAddPostRoutine([] {
+            delete cache;
+            cache = nullptr;
+        });
+    }
+    if (cache->style != QApplication::style()) {
+        cache->style = QApplication::style();
+        cache->icons.clear();
+    }
+    return cache;
+}
+
+QIcon standardIcon(QStyle::StandardPixmap pixmap)
+{
+    IconCache* cache = iconCache();
+    auto it = cache->icons.find(int(pixmap));
+    if (it == cache->icons.end())
+        it = cache->icons.insert(int(pixmap), QApplication::style()->standardIcon(pixmap));
+    return *it;
+}
+
+} // namespace
+
 QIcon StandardIconFor(const QString& caption)
 {
     if (!qApp)
@@ -126,12 +164,16 @@ QIcon StandardIconFor(const QString& caption)
     };
     for (const auto& e : table)
         if (c.startsWith(QLatin1String(e.word)))
-            return QApplication::style()->standardIcon(e.pixmap);
+            return standardIcon(e.pixmap);
     return {};
 }
 
 QIcon DropDownIcon()
 {
+    constexpr int kDropDownKey = -1;   // beside the standard pixmaps' keys
+    IconCache* cache = iconCache();
+    if (auto it = cache->icons.constFind(kDropDownKey); it != cache->icons.constEnd())
+        return *it;
     QPixmap pixmap(9, 9);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -140,7 +182,8 @@ QIcon DropDownIcon()
     p.setBrush(Qt::black);
     const QPointF triangle[] = {{1.0, 3.0}, {8.0, 3.0}, {4.5, 7.0}};
     p.drawPolygon(triangle, 3);
-    return QIcon(pixmap);
+    p.end();
+    return *cache->icons.insert(kDropDownKey, QIcon(pixmap));
 }
 
 } // namespace ui

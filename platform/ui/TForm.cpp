@@ -10,9 +10,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Private.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/cxControls.h"
 
 namespace ui {
 
@@ -423,6 +425,7 @@ TModalResult TForm::ShowModal()
     ModalLoopScope loop;
     Show();
     CheckModalClose();
+    AwaitingUser();
     if (!modalEnded_)
         Application->Interaction().RunModal(*this);
     return modalResult_;
@@ -596,9 +599,15 @@ TControl* firstWithAccelerator(const TWinControl* container, QChar key, const QW
     for (TControl* c : container->ControlList()) {
         if (!c->Enabled() || !c->Widget() || !c->Widget()->isVisibleTo(form))
             continue;
+        // A page control's tabs come before what its page holds.
+        if (const auto* pages = dynamic_cast<TPageControl*>(c); pages && pages->CanFocus())
+            for (int i = 0; i < pages->PageCount(); ++i)
+                if (pages->Pages(i)->TabVisible() && acceleratorOf(pages->Pages(i)->Caption()) == key)
+                    return pages->Pages(i);
         const auto* label = dynamic_cast<TCustomLabel*>(c);
         const bool takesKey = dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TButton*>(c)
                               || dynamic_cast<TCustomCheckBox*>(c) || dynamic_cast<TRadioButton*>(c)
+                              || dynamic_cast<TCustomGroupBox*>(c) || dynamic_cast<TcxCustomRadioGroup*>(c)
                               || (label && label->FocusControl && label->FocusControl->CanFocus());
         if (takesKey && acceleratorOf(c->Caption()) == key)
             return c;
@@ -621,9 +630,28 @@ bool TForm::ClickAccelerator(int vk)
     if (!c)
         return false;
     // As the desktop answers a marked key: a check box takes the focus and toggles, a radio
-    // button takes it and is chosen, a label sends the focus to its control.
+    // button takes it and is chosen, a label sends the focus to its control, a group to its first
+    // control in tab order (a radio group's chosen button), a tab shows its page.
     if (auto* label = dynamic_cast<TCustomLabel*>(c)) {
         label->FocusControl->SetFocus();
+    } else if (auto* page = dynamic_cast<TTabSheet*>(c)) {
+        // As a click on the tab: the field is left first (its OnExit may refuse), OnChanging may refuse.
+        TPageControl* pages = page->PageControl();
+        if (activeControl_ != pages)
+            SetFocusedControl(pages);
+        if (activeControl_ == pages)
+            pages->ClickTab(page);
+    } else if (auto* radios = dynamic_cast<TCustomRadioGroup*>(c); radios && radios->ItemIndex() >= 0) {
+        if (radios->Buttons(radios->ItemIndex())->CanFocus())
+            radios->Buttons(radios->ItemIndex())->SetFocus();
+    } else if (auto* group = dynamic_cast<TCustomGroupBox*>(c)) {
+        std::vector<TWinControl*> list;
+        collectTabOrder(group, list);
+        for (TWinControl* w : list)
+            if (w->TabStop() && w->CanFocus()) {
+                w->SetFocus();
+                break;
+            }
     } else if (auto* box = dynamic_cast<TCustomCheckBox*>(c)) {
         if (box->CanFocus())
             box->SetFocus();
@@ -632,6 +660,9 @@ bool TForm::ClickAccelerator(int vk)
         if (radio->CanFocus())
             radio->SetFocus();
         radio->SetChecked(true);
+    } else if (auto* cxGroup = dynamic_cast<TcxCustomRadioGroup*>(c)) {
+        if (cxGroup->CanFocus())
+            cxGroup->SetFocus();
     } else {
         c->Click();
     }

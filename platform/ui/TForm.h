@@ -163,8 +163,8 @@ protected:
 private:
     void CloseModal();
     bool PressDialogKey(int vk, TWinControl* target);
-    // Alt with a key: the first shown, enabled button, check box, radio button or label (with its
-    // FocusControl) whose caption marks that key answers it.
+    // Alt with a key: the first shown, enabled button, check box, radio button, group, tab or label
+    // (with its FocusControl) whose caption marks that key answers it.
     bool ClickAccelerator(int vk);
     // Ctrl+Tab: the next (or previous) page of the page control holding `target`, the focus on
     // its first field. False outside a page control.

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "platform/core/FormatFloat.h"
+#include "platform/ui/Private.h"
 
 namespace ui {
 
@@ -399,15 +400,15 @@ void TcxCustomCheckBox::ApplyReadOnly(bool) {}
 
 // ---- TcxCustomRadioGroup --------------------------------------------------------------------
 
-TcxCustomRadioGroup::TcxCustomRadioGroup(TComponent* owner) : TcxCustomEdit(owner), group_(new QGroupBox)
+TcxCustomRadioGroup::TcxCustomRadioGroup(TComponent* owner) : TcxCustomEdit(owner), group_(new GroupBoxWidget)
 {
     group_->setContentsMargins(4, 14, 4, 4);
     layout()->addWidget(group_);
     SetBounds(0, 0, 185, 105);
 }
 
-QString TcxCustomRadioGroup::GetText() const { return group_->title(); }
-void TcxCustomRadioGroup::SetText(const QString& text) { group_->setTitle(text); }
+QString TcxCustomRadioGroup::GetText() const { return static_cast<GroupBoxWidget*>(group_)->caption(); }
+void TcxCustomRadioGroup::SetText(const QString& text) { static_cast<GroupBoxWidget*>(group_)->setCaption(text); }
 
 void TcxCustomRadioGroup::AddItem(const QString& caption, const QVariant& value)
 {

@@ -467,6 +467,13 @@ CREATE TABLE NORIX_FIN.TITULO_RECEBER (
 CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_NOTA_SAIDA ON NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_NOTA_SAIDA);
 
 CREATE SEQUENCE NORIX_FIN.SQ_TITULO_RECEBER START WITH 1 INCREMENT BY 1 NOCACHE;
+-- The titles as the lists ask for them: by due date (the settlement's period, the list's open
+-- titles not yet due), a company's and a customer's by due date. Not led by DATA_BAIXA: without
+-- the server's statistics the engine would take "DATA_BAIXA IS NULL" for a selective key and
+-- prefer it to the key lists the boleto and settlement statements name their titles by.
+CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_VENCIMENTO ON NORIX_FIN.TITULO_RECEBER (DATA_VENCIMENTO);
+CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_EMPRESA ON NORIX_FIN.TITULO_RECEBER (CODIGO_EMPRESA, DATA_VENCIMENTO);
+CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_CLIENTE ON NORIX_FIN.TITULO_RECEBER (CODIGO_CLIENTE, DATA_VENCIMENTO);
 
 -- Post-dated cheques a customer gave: the cheque's bank, branch, account and number (CODIGO_BARRA
 -- its CMC-7 line when read), its value, original and current due date, the company and local

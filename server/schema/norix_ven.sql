@@ -1185,6 +1185,7 @@ CREATE TABLE NORIX_VEN.CONTAINER (
   ID_INVOICE NUMBER(10),
   CONSTRAINT PK_CONTAINER PRIMARY KEY (ID_CONTAINER)
 );
+CREATE INDEX NORIX_VEN.IX_CONTAINER_PEDIDO ON NORIX_VEN.CONTAINER (SEQUENCIAL_PEDIDO);
 
 -- Expedition/reception file layouts of customers. FORMATO: "F" fixed width, "P" ";", "I" "|",
 -- "T" "," (text files), "J" JSON, "E" CSV; EXPEDICAO 1 for an expedition layout.

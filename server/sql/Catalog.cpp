@@ -14,21 +14,80 @@ QString columnText(sqlite3_stmt* stmt, int i)
     return p ? QString::fromUtf16(p) : QString();
 }
 
-// Runs a query and hands each row to `row`; a missing table simply gives no rows.
-template <typename F>
-void forEachRow(sqlite3* db, const char* sql, F&& row, const QString& arg = QString())
+// A read of the dictionary that failed raises the engine's error for it (the file busy past the
+// wait of its busy handler: ORA-00054). The caller keeps the catalog it had: a partial one would
+// answer "does not exist" for objects that exist.
+[[noreturn]] void dictionaryReadFailed(sqlite3* db, int rc, const Catalog::ReadFailure& fail)
 {
+    if (fail)
+        fail(rc);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw OracleError(54, QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"));
+    throw OracleError(604, QStringLiteral("ORA-00604: error occurred at recursive SQL level 1: %1")
+                               .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// What a read of the dictionary may meet without failing.
+enum class Tolerate {
+    MissingTable,   // a bookkeeping table not created yet: no rows
+    BrokenView,     // the columns of a view whose tables are gone: no rows (the view fails when used)
+};
+
+// Runs a query and hands each row to `row`.
+template <typename F>
+void forEachRow(sqlite3* db, const Catalog::ReadFailure& fail, const char* sql, F&& row, const QString& arg = QString(),
+                Tolerate tolerate = Tolerate::MissingTable)
+{
+    const auto tolerated = [&](int rc) {
+        if ((rc & 0xff) != SQLITE_ERROR)
+            return false;
+        return tolerate == Tolerate::BrokenView || qstrncmp(sqlite3_errmsg(db), "no such table", 13) == 0;
+    };
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        return;
+        if (tolerated(rc))
+            return;
+        dictionaryReadFailed(db, rc, fail);
     }
     if (!arg.isNull())
         sqlite3_bind_text16(stmt, 1, arg.utf16(), int(arg.size() * 2), SQLITE_TRANSIENT);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        row(stmt);
+    int rc = SQLITE_ROW;
+    try {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(stmt);
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    if (rc != SQLITE_DONE && !tolerated(rc)) {
+        // The error as the step left it: finalizing keeps the connection's error code and text.
+        sqlite3_finalize(stmt);
+        dictionaryReadFailed(db, rc, fail);
+    }
     sqlite3_finalize(stmt);
 }
+
+// The reads of one load see one state of the file: another session's DDL lands before or after.
+class ReadTransaction {
+public:
+    ReadTransaction(sqlite3* db, const Catalog::ReadFailure& fail) : db_(db), own_(sqlite3_get_autocommit(db) != 0)
+    {
+        if (own_)
+            if (const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+                dictionaryReadFailed(db_, rc, fail);
+    }
+    ~ReadTransaction()
+    {
+        if (own_ && !sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);   // it wrote nothing: only its lock goes
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+private:
+    sqlite3* db_;
+    bool own_;
+};
 
 } // namespace
 
@@ -97,18 +156,27 @@ bool Catalog::isSchema(const QString& name)
     return schemas().contains(name, Qt::CaseInsensitive);
 }
 
-void Catalog::load(sqlite3* db)
+void Catalog::load(sqlite3* db, const ReadFailure& fail)
 {
-    tables_.clear();
-    schemasByName_.clear();
+    Catalog fresh;
+    {
+        const ReadTransaction reading(db, fail);
+        fresh.read(db, fail);
+    }
+    fresh.version_ = version_ + 1;
+    *this = std::move(fresh);
+}
+
+void Catalog::read(sqlite3* db, const ReadFailure& fail)
+{
 
     QSet<QString> sessionTables;
-    forEachRow(db, "SELECT NAME FROM \"SYS.SESSION_TABLES\"",
+    forEachRow(db, fail, "SELECT NAME FROM \"SYS.SESSION_TABLES\"",
                [&](sqlite3_stmt* s) { sessionTables.insert(upperName(columnText(s, 0))); });
 
     struct Found { QString name; bool view; bool temp; };
     std::vector<Found> found;
-    forEachRow(db, "SELECT name, type = 'view', 0 FROM sqlite_schema WHERE type IN ('table', 'view') "
+    forEachRow(db, fail, "SELECT name, type = 'view', 0 FROM sqlite_schema WHERE type IN ('table', 'view') "
                    "UNION ALL SELECT name, type = 'view', 1 FROM sqlite_temp_schema WHERE type IN ('table', 'view')",
                [&](sqlite3_stmt* s) {
                    found.push_back({columnText(s, 0), sqlite3_column_int(s, 1) != 0, sqlite3_column_int(s, 2) != 0});
@@ -116,7 +184,7 @@ void Catalog::load(sqlite3* db)
 
     // Oracle types of view columns that SQLite cannot tell (computed ones).
     QHash<QString, QHash<QString, QString>> viewTypes;
-    forEachRow(db, "SELECT VIEW_NAME, NAME, TYPE FROM \"SYS.VIEW_COLUMNS\"", [&](sqlite3_stmt* s) {
+    forEachRow(db, fail, "SELECT VIEW_NAME, NAME, TYPE FROM \"SYS.VIEW_COLUMNS\"", [&](sqlite3_stmt* s) {
         viewTypes[upperName(columnText(s, 0))].insert(columnText(s, 1), columnText(s, 2));
     });
 
@@ -133,7 +201,7 @@ void Catalog::load(sqlite3* db)
         const auto& types = viewTypes.value(upperName(f.name));
         const char* pragma = f.temp ? "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, 'temp') ORDER BY cid"
                                     : "SELECT name, type, \"notnull\" FROM pragma_table_info(?1, 'main') ORDER BY cid";
-        forEachRow(db, pragma, [&](sqlite3_stmt* s) {
+        forEachRow(db, fail, pragma, [&](sqlite3_stmt* s) {
             CatalogColumn column;
             column.name = columnText(s, 0);
             const QString declared = types.contains(column.name) ? types.value(column.name) : columnText(s, 1);
@@ -141,7 +209,7 @@ void Catalog::load(sqlite3* db)
             column.info.name = column.name;
             column.notNull = sqlite3_column_int(s, 2) != 0;
             table.columns.push_back(std::move(column));
-        }, f.name);
+        }, f.name, f.view ? Tolerate::BrokenView : Tolerate::MissingTable);
         // A temporary table shadows a permanent one of the same name, as SQLite resolves it.
         const QString key = upperName(f.name);
         if (f.temp || !tables_.contains(key)) {
@@ -154,7 +222,7 @@ void Catalog::load(sqlite3* db)
     // Unique keys, one row per key column in key order: of the shared tables, and of the
     // session-private ones as this connection has them.
     QString lastIndex;
-    forEachRow(db, "SELECT m.name, il.name, ii.name, 0, ii.seqno FROM sqlite_schema m, pragma_index_list(m.name, 'main') il, "
+    forEachRow(db, fail, "SELECT m.name, il.name, ii.name, 0, ii.seqno FROM sqlite_schema m, pragma_index_list(m.name, 'main') il, "
                    "pragma_index_info(il.name, 'main') ii WHERE m.type = 'table' AND il.\"unique\" AND il.partial = 0 "
                    "UNION ALL SELECT m.name, il.name, ii.name, 1, ii.seqno FROM sqlite_temp_schema m, "
                    "pragma_index_list(m.name, 'temp') il, pragma_index_info(il.name, 'temp') ii "
@@ -170,11 +238,9 @@ void Catalog::load(sqlite3* db)
                    it->uniqueKeys.back().append(upperName(columnText(s, 2)));
                });
 
-    readSequences(db);
-    links_.clear();
-    forEachRow(db, "SELECT name FROM pragma_database_list WHERE name LIKE '@%'",
+    readSequences(db, fail);
+    forEachRow(db, fail, "SELECT name FROM pragma_database_list WHERE name LIKE '@%'",
                [&](sqlite3_stmt* s) { links_.insert(upperName(columnText(s, 0).mid(1))); });
-    ++version_;
 }
 
 QString Catalog::linkSchema(const QString& link)
@@ -182,16 +248,17 @@ QString Catalog::linkSchema(const QString& link)
     return QLatin1Char('@') + upperName(link);
 }
 
-void Catalog::loadSequences(sqlite3* db)
+void Catalog::loadSequences(sqlite3* db, const ReadFailure& fail)
 {
-    readSequences(db);
+    Catalog fresh;
+    fresh.readSequences(db, fail);
+    sequences_ = std::move(fresh.sequences_);
     ++version_;
 }
 
-void Catalog::readSequences(sqlite3* db)
+void Catalog::readSequences(sqlite3* db, const ReadFailure& fail)
 {
-    sequences_.clear();
-    forEachRow(db, "SELECT NAME FROM \"SYS.SEQUENCES\"",
+    forEachRow(db, fail, "SELECT NAME FROM \"SYS.SEQUENCES\"",
                [&](sqlite3_stmt* s) { sequences_.insert(upperName(columnText(s, 0))); });
 }
 
@@ -246,10 +313,10 @@ QString Catalog::findSequence(const QString& schema, const QString& name) const
     return only;
 }
 
-QStringList Catalog::sessionPrivateDdl(sqlite3* db)
+QStringList Catalog::sessionPrivateDdl(sqlite3* db, const ReadFailure& fail)
 {
     QStringList ddl;
-    forEachRow(db, "SELECT DDL FROM \"SYS.SESSION_TABLES\" ORDER BY NAME",
+    forEachRow(db, fail, "SELECT DDL FROM \"SYS.SESSION_TABLES\" ORDER BY NAME",
                [&](sqlite3_stmt* s) { ddl.append(columnText(s, 0)); });
     return ddl;
 }

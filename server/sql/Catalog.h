@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -75,9 +76,14 @@ public:
     static const QStringList& schemas();               // the 16 schemas of the system
     static bool isSchema(const QString& name);         // any case
 
-    void load(sqlite3* db);                            // (re)reads everything from the database
+    // Raises the engine's error for a failed read of the database (given SQLite's code).
+    using ReadFailure = std::function<void(int rc)>;
+    // (Re)reads everything from the database, in one read of the file. A read that fails (the file
+    // busy past the wait of the busy handler, say) raises through `fail` (without it, ORA-00054 or
+    // ORA-00604) and leaves the catalog as it was: never a part of it.
+    void load(sqlite3* db, const ReadFailure& fail = {});
     // Reads only the sequences again: creating or dropping one changes no table.
-    void loadSequences(sqlite3* db);
+    void loadSequences(sqlite3* db, const ReadFailure& fail = {});
     // A table or view by schema and name (any case). Without a schema, the name is looked up in
     // NORIX first and then in the only schema that has it.
     const CatalogTable* findTable(const QString& schema, const QString& name) const;
@@ -85,7 +91,7 @@ public:
     // The qualified name of a sequence written with or without its schema (NORIX first), or empty.
     QString findSequence(const QString& schema, const QString& name) const;
     // "CREATE TEMP TABLE ..." statements that a new session runs to get its session-private tables.
-    static QStringList sessionPrivateDdl(sqlite3* db);
+    static QStringList sessionPrivateDdl(sqlite3* db, const ReadFailure& fail = {});
     std::vector<const CatalogTable*> tables() const;
     // Database links: another database attached to the connection under the SQLite schema name
     // linkSchema(link) ("@MASTER"). Its tables are taken to be those this catalog lists.
@@ -95,7 +101,8 @@ public:
     quint64 version() const { return version_; }       // bumped by each load, so caches can tell
 
 private:
-    void readSequences(sqlite3* db);
+    void read(sqlite3* db, const ReadFailure& fail);
+    void readSequences(sqlite3* db, const ReadFailure& fail);
     QHash<QString, CatalogTable> tables_;              // by sqliteName in upper case
     QSet<QString> sequences_;
     QHash<QString, QStringList> schemasByName_;         // table name -> schemas that have it

@@ -1,6 +1,7 @@
 #include "DataFixture.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include "platform/core/Exceptions.h"
 #include "platform/data/TStoredProc.h"
@@ -207,6 +208,58 @@ TEST(ConnectionsOnAFile, AnOpenOneRowResultDoesNotStopTheNextWriteAfterAnotherCo
     EXPECT_EQ(parametro.Fields(0)->AsString(), QStringLiteral("lido"));
     EXPECT_EQ(support::rowsOf(*outra, QStringLiteral("SELECT ID FROM NORIX.TESTE_ITEM ORDER BY ID")),
               (QList<QVariantList>{{1}, {2}, {3}}));
+}
+
+// A result half read lets go of its file between the user's actions (the file in a rollback
+// journal, where an open read holds off every writer): the other workstation commits meanwhile,
+// and reading on gives each row once, from where the read stopped, whatever the other inserted or
+// deleted before that place.
+TEST(ConnectionsOnAFile, AResultHalfReadLetsGoOfTheFileAndReadsOnFromWhereItStopped)
+{
+    qputenv("NORIX_BUSY_TIMEOUT_MS", "500");
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("banco.db"));
+    server::Session::openFile(arquivo)->commit();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(arquivo.toUtf8().constData(), &db);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto estacao = server::Session::openFile(arquivo);
+    estacao->execute(QStringLiteral("CREATE TABLE NORIX.TESTE_ITEM (ID NUMBER NOT NULL PRIMARY KEY)"));
+    for (int id = 1; id <= 500; ++id)
+        estacao->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID) VALUES (:1)"), {id});
+    estacao->commit();
+    core::Owned<TDatabase> banco(new TDatabase());
+    banco->SetHandle(estacao.get());
+    TQuery lista;
+    lista.SetDatabase(banco.get());
+    lista.SQL.SetText(QStringLiteral("SELECT ID FROM NORIX.TESTE_ITEM ORDER BY ID"));
+    lista.Open();
+    lista.FetchMore(100);
+    const int lidos = lista.LoadedRowCount();
+    ASSERT_LT(lidos, 500);
+    TDatabase::ReleaseOpenReads();
+
+    auto outra = server::Session::openFile(arquivo);
+    EXPECT_NO_THROW({
+        outra->execute(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM WHERE ID <= 10 OR ID = 300"));
+        outra->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID) VALUES (0)"));
+        outra->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID) VALUES (600)"));
+        outra->commit();
+    });
+    lista.FetchAll();
+    QList<int> vistos;
+    for (lista.First(); !lista.Eof(); lista.Next())
+        vistos << lista.Fields(0)->AsInteger();
+    QList<int> esperados;
+    for (int id = 1; id <= 500; ++id)
+        if (id <= lidos || id != 300)
+            esperados << id;
+    esperados << 600;
+    EXPECT_EQ(vistos, esperados);
+    qunsetenv("NORIX_BUSY_TIMEOUT_MS");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
+#include "tests/edoc/CancelamentoNFe.h"
 #include "tests/edoc/DemoHost.h"
 #include "tests/support/Gui.h"
 #include "tests/support/net/RegistroBoletoPeer.h"
@@ -170,6 +171,28 @@ TEST_F(BoletosDemo, TheDemosLoadIsSentAndItsTitlesGetBoletos)
     EXPECT_EQ(demo.rows("SELECT SEQUENCIAL_TITULO_RECEBER FROM NORIX_FIN.TITULO_RECEBER_BOLETO "
                         "WHERE SEQUENCIAL_TITULO_RECEBER IN (9171, 9172) ORDER BY 1"),
               (QList<QVariantList>{{9171}, {9172}}));
+}
+
+// The same load's NF-e, authorised, then cancelled in the manager: the load's invoice is cancelled
+// with it and its two open titles are written off with the company's cancellation settlement type.
+TEST_F(BoletosDemo, TheDemosLoadCancelledCancelsItsInvoicesOpenTitles)
+{
+    edoctest::DemoHost demo;
+    user.expectPrintDocumentContaining("Merge.pdf");
+    edoctest::confirmaCancelamentoNFe(user, QStringLiteral("Carga devolvida pelo cliente na entrega"));
+    const QString log = demo.romaneios(user, {9603}, [](TF_eDoc& e) {
+        gui::click(*e.btnEnvia);
+        gui::click(*e.btnCancela);
+    });
+    user.verify();
+    EXPECT_EQ(demo.rows("SELECT F.SITUACAO, N.SITUACAO, N.USUARIO_CANCELAMENTO FROM NORIX_NFE.NOTA_FISCAL F "
+                        "JOIN NORIX_MAT.NOTA_SAIDA N ON N.ID_NOTA_FISCAL = F.ID_NOTA_FISCAL WHERE F.ID_NOTA_FISCAL = 9650"),
+              (QList<QVariantList>{{"C", "C", "NORIX_DEMO"}}))
+        << log.toStdString();
+    EXPECT_EQ(demo.rows("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
+                        "NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER) FROM NORIX_FIN.TITULO_RECEBER "
+                        "WHERE SEQUENCIAL_TITULO_RECEBER IN (9171, 9172) ORDER BY 1"),
+              (QList<QVariantList>{{9171, 3, 0}, {9172, 3, 0}}));
 }
 
 } // namespace

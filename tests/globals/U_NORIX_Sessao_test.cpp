@@ -96,7 +96,7 @@ TEST_F(Sessao, NextValueOfASequence)
     outra->execute("INSERT INTO NORIX.NOTIFICACAO (ID_NOTIFICACAO) VALUES (1)");   // holds the write lock
     EXPECT_EQ(mensagemDe([] { ProximaSequencia("NORIX.SQ_NOTIFICACAO"); }),
               "Sequence NORIX.SQ_NOTIFICACAO não existe!\rORA-00054: resource busy and acquire with NOWAIT specified "
-              "or timeout expired");
+              "or timeout expired: the database in memory is in use by another session (waited 50 ms)");
     outra->rollback();
     EXPECT_EQ(ProximaSequencia("NORIX.SQ_NOTIFICACAO"), 3.0);
 }

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <array>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -164,6 +167,67 @@ TEST(HostDemoDatabase, ARunWithoutTheRolePasswordLendsOneToSecondLogins)
         qunsetenv("NORIX_ROLE_PASSWORD");
     else
         qputenv("NORIX_ROLE_PASSWORD", outside);
+}
+
+// Four hosts started together on one new demo file, twenty times over: every one opens and lends
+// its own role password, a second login of each takes the role while all four run, and once they
+// have ended no run's password opens it any more.
+TEST(HostDemoDatabase, FourHostsStartedTogetherAllOpenAndKeepTheirRole)
+{
+    constexpr int kHosts = 4;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("demo.db");
+        const auto passwordOf = [&](int h) { return QStringLiteral("Senha%1Rodada%2").arg(h).arg(round); };
+        std::latch start(kHosts), lent(kHosts), checked(kHosts);
+        std::array<QString, kHosts> failures;
+        std::vector<std::thread> hosts;
+        for (int h = 0; h < kHosts; ++h)
+            hosts.emplace_back([&, h] {
+                std::unique_ptr<server::Session> session;
+                std::unique_ptr<host::DemoRolePassword> role;
+                const auto failed = [&](const char* step, const std::exception& e) {
+                    failures[h] += QString::fromLatin1(step) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                };
+                start.arrive_and_wait();
+                try {
+                    session = host::openDemoDatabase(file);
+                    role = std::make_unique<host::DemoRolePassword>(*session, passwordOf(h));
+                } catch (const std::exception& e) {
+                    failed("start", e);
+                }
+                lent.arrive_and_wait();
+                try {
+                    if (role)
+                        server::Session::openFile(file)->execute(
+                            QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY \"%1\"").arg(passwordOf(h)));
+                } catch (const std::exception& e) {
+                    failed("second login", e);
+                }
+                checked.arrive_and_wait();
+                try {
+                    role.reset();
+                    session.reset();
+                } catch (const std::exception& e) {
+                    failed("end", e);
+                }
+            });
+        for (std::thread& t : hosts)
+            t.join();
+        for (int h = 0; h < kHosts; ++h)
+            EXPECT_EQ(failures[h], QString()) << "host " << h;
+        auto after = server::Session::openFile(file);
+        EXPECT_GE(after->selectValue("SELECT COUNT(*) FROM NORIX_FIS.EMPRESA").toInt(), 2);
+        for (int h = 0; h < kHosts; ++h) {
+            try {
+                after->execute(QStringLiteral("SET ROLE NORIX_USER IDENTIFIED BY \"%1\"").arg(passwordOf(h)));
+                ADD_FAILURE() << "host " << h << "'s password still opens the role";
+            } catch (const server::OracleError& e) {
+                EXPECT_EQ(e.code(), 1979);
+            }
+        }
+    }
 }
 
 TEST(HostHandOver, WritesTheMarkedRowsInOrderAndCommits)

@@ -1,6 +1,7 @@
-// Every window the host opens, with the windows their "Novo", "Altera" and "Filtro" open and the
-// dialogs those keep, walked offscreen on the demo database: no label, check box, button or tab cuts its caption and no two
-// labels run together. The windows walked are printed.
+// Every window the host opens, with the windows their toolbars open ("Novo", "Altera", "Filtro"
+// and the others that need no outside service) and the dialogs those keep, walked offscreen on the
+// demo database: no label, check box, button, tab or grid title cuts its caption, no two labels run
+// together and no caption labels nothing. The windows walked are printed.
 #include <QTemporaryDir>
 #include <functional>
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "host/TitulosReceber.h"
 #include "materials/U_Parametros_Materiais.h"
 #include "platform/data/Connection.h"
+#include "platform/data/TDataSet.h"
 #include "platform/ui/Application.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
 #include "server/Session.h"
@@ -34,8 +36,8 @@
 namespace {
 
 // The user of the walk: looks at every window shown modally, opens from each start window what
-// its "Novo", "Altera" and "Filtro" open, and leaves every window without saving; a question is
-// answered No (or Cancel), a file chooser is cancelled.
+// its toolbar opens, and closes every window without saving; a question is answered No (or
+// Cancel), a file chooser is cancelled.
 class Passeio : public ui::TUserInteraction {
 public:
     Passeio() : previous_(ui::Application->SetInteraction(this)) {}
@@ -68,14 +70,19 @@ public:
         olha(form);
         if (profundidade_ == 0) {
             ++profundidade_;
-            for (const char* nome : {"B_Novo", "B_Altera", "B_Filtro"}) {
-                auto* botao = dynamic_cast<ui::TControl*>(form.FindComponent(QLatin1String(nome)));
-                if (botao && botao->Enabled() && botao->Widget() && botao->Widget()->isVisibleTo(form.Widget())
-                    && !form.ModalEnded())
-                    ui::Dispatch([botao] { botao->Click(); });
+            for (const QString& nome : botoesDaBarra(form))
+                clica(form, nome);
+            // A record of another kind, whose detail shows what the first one hides.
+            if (outraLinha && !form.ModalEnded() && outraLinha(form)) {
+                variante_ = QStringLiteral(" (another row)");
+                clica(form, QStringLiteral("B_Altera"));
+                variante_.clear();
             }
             --profundidade_;
         }
+        // Left as a user leaves it, so that what its closing puts back is back for the next time.
+        if (!form.ModalEnded())
+            ui::Dispatch([&form] { form.Close(); });
         if (!form.ModalEnded())
             form.AbandonModal(ui::mrCancel);
     }
@@ -83,9 +90,9 @@ public:
     // The window, and the windows it keeps ready to show (a detail's own dialogs).
     void olha(const ui::TForm& form)
     {
-        if (vistas.contains(form.ClassName()))
+        if (vistas.contains(form.ClassName() + variante_))
             return;
-        vistas << form.ClassName();
+        vistas << form.ClassName() + variante_;
         faltas << support::CaptionFaults(form);
         for (const core::TComponent* c : form.ComponentList())
             if (const auto* dela = dynamic_cast<const ui::TForm*>(c))
@@ -95,14 +102,64 @@ public:
     QStringList abertas;   // every window shown, in order
     QStringList vistas;    // the classes walked, each once
     QStringList faltas;
+    // Moves the start window to a record of another kind, or says there is none.
+    std::function<bool(ui::TForm&)> outraLinha;
 
 private:
+    // "Novo", "Altera", "Filtro", then the toolbar's other buttons in its order: all but the one
+    // that closes the window, the one that deletes, and those that reach an outside service.
+    static QStringList botoesDaBarra(const ui::TForm& form)
+    {
+        QStringList nomes = {QStringLiteral("B_Novo"), QStringLiteral("B_Altera"), QStringLiteral("B_Filtro")};
+        const QStringList fora = {QStringLiteral("B_Sair"), QStringLiteral("B_Exclui")};
+        for (const core::TComponent* c : form.ComponentList()) {
+            const auto* botao = dynamic_cast<const ui::TControl*>(c);
+            if (botao && dynamic_cast<const ui::TToolBar*>(botao->Parent()) && !botao->Caption().isEmpty()
+                && !nomes.contains(botao->Name()) && !fora.contains(botao->Name())
+                && !BotoesQuePedemServico.contains(form.ClassName() + QLatin1Char('.') + botao->Name()))
+                nomes << botao->Name();
+        }
+        return nomes;
+    }
+
+    static void clica(ui::TForm& form, const QString& nome)
+    {
+        auto* botao = dynamic_cast<ui::TControl*>(form.FindComponent(nome));
+        if (botao && botao->Enabled() && botao->Widget() && botao->Widget()->isVisibleTo(form.Widget())
+            && !form.ModalEnded())
+            ui::Dispatch([botao] { botao->Click(); });
+    }
+
+    // Toolbar buttons the walk leaves alone, as "<window class>.<button>", with why.
+    static inline const QStringList BotoesQuePedemServico = {};
+
     ui::TUserInteraction* previous_;
     int profundidade_ = 0;
+    QString variante_;
 };
 
-// Overlaps the windows' descriptions place on purpose, as "<window>.<label> overlaps <label>".
-const QStringList SobreposicoesDasJanelas = {};
+// Overlaps the windows' descriptions place on purpose, as "<window>.<label> overlaps <label>" or
+// "<window>.<control> covers <control>": controls in one place of which the window shows one at a
+// time, as it is walked before it first shows.
+const QStringList SobreposicoesDasJanelas = {
+    "F_Frete_CTRC_Nota.Panel_NFe covers Panel_1A",          // an invoice of model 1A, or an NF-e
+    "F_Frete_CTRC_Nota.Panel_Propria covers Panel_Chave",   // one of the company's own, or by its key
+    "F_Nota_Avulsa_Detalhe.DBEdit21 covers DBCheckBox1",    // the complement number shown moves the box
+};
+// Texts that stand alone by their window's description, labelling nothing: a wizard's
+// instructions, a preview's page count.
+const QStringList TextosSoltos = {
+    "F_DevolucaoMercadoriaAssistente.Lb_Pagina5_1", "F_DevolucaoMercadoriaAssistente.Lb_Pagina6_1",
+    "F_DevolucaoMercadoriaAssistente.Lb_Pagina7_1", "F_DevolucaoMercadoriaAssistente.Lb_Pagina10_1",
+    "F_Preview.L_Status",
+};
+
+bool PostoDeProposito(const QString& falta)
+{
+    return SobreposicoesDasJanelas.contains(falta)
+           || (falta.endsWith(QLatin1String(" labels nothing"))
+               && TextosSoltos.contains(falta.section(QLatin1Char(' '), 0, 0)));
+}
 
 TEST(JanelasDoHost, NoCaptionIsCutAndNoTwoLabelsRunTogether)
 {
@@ -121,7 +178,17 @@ TEST(JanelasDoHost, NoCaptionIsCutAndNoTwoLabelsRunTogether)
     QTextStream out(&saida), err(&erros);
     Passeio passeio;
     const auto janela = [&](auto criaEMostra) { return host::runLibraryWindow(conexao, opcoes, out, err, criaEMostra); };
-    const std::vector<std::pair<const char*, std::function<int()>>> entradas = {
+    // The payables list opens a title of its own first; one of an incoming invoice shows more.
+    const auto tituloDeNota = [](ui::TForm& lista) {
+        auto* q = dynamic_cast<db::TDataSet*>(lista.FindComponent(QStringLiteral("Q_TituloPagar")));
+        return q && q->Locate(QStringLiteral("ORIGEM"), QStringLiteral("M"));
+    };
+    struct Entrada {
+        const char* nome;
+        std::function<int()> roda;
+        std::function<bool(ui::TForm&)> outraLinha = {};
+    };
+    const std::vector<Entrada> entradas = {
         {"devplug", [&] { return janela([] {
              core::Owned<TF_Devolucao_Nota_Entrada> f(core::Create<TF_Devolucao_Nota_Entrada>(ui::Application.operator->()));
              f->ShowModal(); }); }},
@@ -129,7 +196,7 @@ TEST(JanelasDoHost, NoCaptionIsCutAndNoTwoLabelsRunTogether)
              core::Owned<TF_Parametros_Materiais> f(core::Create<TF_Parametros_Materiais>(ui::Application.operator->()));
              f->ShowModal(); }); }},
         {"--goods-return 5001", [&] { return host::runGoodsReturnAssistant(conexao, opcoes, {5001, 0}, out, err); }},
-        {"--payables", [&] { return host::runPayables(conexao, opcoes, out, err); }},
+        {"--payables", [&] { return host::runPayables(conexao, opcoes, out, err); }, tituloDeNota},
         {"--receivables", [&] { return host::runReceivables(conexao, opcoes, out, err); }},
         {"--collection-instructions", [&] { return host::runCollectionInstructions(conexao, opcoes, out, err); }},
         {"--settlement", [&] { return host::runSettlement(conexao, opcoes, out, err); }},
@@ -147,9 +214,10 @@ TEST(JanelasDoHost, NoCaptionIsCutAndNoTwoLabelsRunTogether)
         {"--cargo-manifests", [&] { return host::runCargoManifests(conexao, opcoes, out, err); }},
         {"--invoices", [&] { return host::runInvoiceList(conexao, opcoes, out, err); }},
     };
-    for (const auto& [entrada, roda] : entradas) {
+    for (const auto& [entrada, roda, outraLinha] : entradas) {
         SCOPED_TRACE(entrada);
         const qsizetype antes = passeio.abertas.size();
+        passeio.outraLinha = outraLinha;
         EXPECT_EQ(roda(), 0) << erros.toStdString();
         EXPECT_GT(passeio.abertas.size(), antes) << "the host showed no window";
         std::cout << entrada << ":";
@@ -159,7 +227,7 @@ TEST(JanelasDoHost, NoCaptionIsCutAndNoTwoLabelsRunTogether)
     }
     QStringList faltas;
     for (const QString& f : passeio.faltas)
-        if (!SobreposicoesDasJanelas.contains(f))
+        if (!PostoDeProposito(f) && !faltas.contains(f))
             faltas << f;
     EXPECT_EQ(faltas, QStringList()) << faltas.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,5 +1,6 @@
 // New stand-alone invoices made from the list's "Novo" on the demo database: the header chosen in
 // its searches, the lines typed in the item editor, and what reaches the database read back.
+#include "tests/edoc/CancelamentoNFe.h"
 #include "tests/invoices/nota_nova_fixture.h"
 
 namespace {
@@ -349,6 +350,156 @@ TEST_F(NotaNova, ATaxLineTypedByHandTakesTheNatureOfTheState)
                    "FROM NORIX_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
                    {nota}),
               (QList<QVariantList>{{5102, 8, 2, 40}}));
+    semErros();
+}
+
+} // namespace
+
+namespace {
+
+// The whole road of a new invoice, for a customer of the company's state and one of another: two
+// lines, one by weight with a discount and IPI, the header's accessory expenses and its title; saved,
+// closed, sent from "eDoc" and authorised, then cancelled there: the NF-e, the invoice and its open
+// title are cancelled together.
+TEST_F(NotaNova, ANewInvoiceGoesFromNovoToAuthorisedAndCancelled)
+{
+    const struct {
+        int cliente;
+        int natureza;
+        double icms1, icms2, icms;
+    } casos[] = {
+        {100, 5102, 38.88, 17.28, 56.16},   // 12 % of each line with its share of the expenses
+        {101, 6102, 22.68, 10.08, 32.76},   // 7 % to São Paulo
+    };
+    auto manager = host::startDemoManager(session());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cliente);
+        lista.reset();
+        const QVariant nota = novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+            cabecalho(d, 50, c.cliente);
+            gui::typeAndLeave(*d.DBEdit16, QStringLiteral("28"));
+            gui::typeAndLeave(*d.DBEdit20, QStringLiteral("2"));
+            transportadora(d, 2);
+            d.PageControl1->ClickTab(d.TabSheet2);
+            linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
+            linha(d, {.produto = "3002", .peso = "4,5", .preco = "33,33", .desconto = "9,99"});
+            d.PageControl1->ClickTab(d.TabSheet1);
+            gui::typeAndLeave(*d.DBEdit24, QStringLiteral("13"));
+            user.expectMessage("Não existe título gerado para esta nota! Deseja gerar um título neste momento?")
+                .answer(ui::mrYes);
+            gui::click(*d.B_Grava);
+            EXPECT_TRUE(d.ModalEnded());
+        });
+        EXPECT_EQ(itens(nota), (QList<QVariantList>{{"3001", c.natureza, 315, 0, 9, 0, c.icms1},
+                                                    {"3002", c.natureza, 140, 9.99, 4, 14.4, c.icms2}}));
+        EXPECT_EQ(tributos(nota), (QList<QVariantList>{{c.natureza, 1, 468, c.icms}, {c.natureza, 2, 144, 14.4}}));
+
+        // Opened again from the list and closed.
+        auto& l = *lista;
+        ASSERT_TRUE(l.Q_Nota_Saida->Locate("SEQUENCIAL_NOTA_SAIDA", nota));
+        user.onModal("TF_Nota_Avulsa_Detalhe", [&](ui::TForm& f) {
+            auto& d = static_cast<TF_Nota_Avulsa_Detalhe&>(f);
+            gui::click(*d.b_conferir_nota);
+            EXPECT_TRUE(d.ModalEnded());
+            return ui::mrNone;
+        });
+        gui::click(*l.B_Altera);
+        EXPECT_EQ(rows("SELECT TOTAL_PRODUTOS, DESCONTO_VALOR, DESPESAS_ACESSORIAS, VALOR_IPI, VALOR_TOTAL, SITUACAO, ESPECIE "
+                       "FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                       {nota}),
+                  (QList<QVariantList>{{464.99, 9.99, 13, 14.4, 482.4, "G", "NFE"}}));
+        const QString numero = coluna(nota.toInt(), "NOTA_SAIDA").toString();
+        EXPECT_EQ(titulos(nota), (QList<QVariantList>{{numero + "/1", 482.4, 30}}));
+        const QVariant id = coluna(nota.toInt(), "ID_NOTA_FISCAL");
+        ASSERT_FALSE(id.isNull());
+        EXPECT_EQ(rows("SELECT VALOR_TOTAL, VALOR_PRODUTOS, VALOR_DESCONTO, VALOR_IPI FROM NORIX_NFE.NOTA_FISCAL "
+                       "WHERE ID_NOTA_FISCAL = :1",
+                       {id}),
+                  (QList<QVariantList>{{482.4, 464.99, 9.99, 14.4}}));
+
+        // Sent and authorised, then cancelled in the manager.
+        ASSERT_TRUE(l.Q_Nota_Saida->Locate("SEQUENCIAL_NOTA_SAIDA", nota));
+        user.onModal("TF_eDoc", [&](ui::TForm& f) {
+            auto& e = static_cast<TF_eDoc&>(f);
+            gui::click(*e.btnEnvia);
+            EXPECT_EQ(value("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {id}).toString(), "A")
+                << e.RichProgresso->Lines()->Text().toStdString();
+            edoctest::confirmaCancelamentoNFe(user, QStringLiteral("Pedido desistido pelo cliente"));
+            gui::click(*e.btnCancela);
+            return ui::mrCancel;
+        });
+        gui::click(*l.b_eDoc);
+        EXPECT_EQ(value("SELECT SITUACAO FROM NORIX_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :1", {id}).toString(), "C");
+        EXPECT_EQ(rows("SELECT SITUACAO, USUARIO_CANCELAMENTO, TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE) "
+                       "FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+                       {nota}),
+                  (QList<QVariantList>{{"C", "NORIX_DEMO", 0}}));
+        EXPECT_EQ(rows("SELECT T.CODIGO_TIPO_BAIXA, NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) "
+                       "FROM NORIX_FIN.TITULO_RECEBER T JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R "
+                       "ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE R.SEQUENCIAL_NOTA_SAIDA = :1",
+                       {nota}),
+                  (QList<QVariantList>{{3, 0}}));
+    }
+    semErros();
+}
+
+} // namespace
+
+namespace {
+
+// Two stations have the same new invoice open; the other closes or cancels it first. This station's
+// close, or a line it adds, is refused naming what the invoice is now, and nothing of the other's is
+// overwritten: a cancelled invoice gets no NF-e record, a closed one keeps its one, and the lines
+// and totals stay as they were.
+TEST_F(NotaNova, AnInvoiceClosedOrCancelledAtAnotherStationIsNotChangedOverIt)
+{
+    const struct {
+        const char* outra;
+        const char* situacao;
+        const char* descricao;
+        int nfe;
+    } casos[] = {
+        {"VALIDAR_NOTA_AVULSA", "G", "Em Emissão", 1},
+        {"CANCELA_NOTA_SAIDA_AVULSA", "C", "Cancelada", 0},
+    };
+    auto outra = session().openSibling();
+    for (const auto& c : casos) {
+        for (const bool fecha : {true, false}) {
+            SCOPED_TRACE(std::string(c.outra) + (fecha ? ", closed here" : ", a line added here"));
+            QVariant nota;
+            novaNota([&](TF_Nota_Avulsa_Detalhe& d) {
+                cabecalho(d, 50, 100);
+                d.PageControl1->ClickTab(d.TabSheet2);
+                linha(d, {.produto = "3001", .quantidade = "10", .preco = "31,5"});
+                nota = d.MainTable->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value();
+                outra->execute(QStringLiteral("BEGIN NORIX_MAT.PKG_NOTA_SAIDA.%1(:1); END;").arg(QLatin1String(c.outra)),
+                               {nota});
+                outra->execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = :1 WHERE SEQUENCIAL_NOTA_SAIDA = :2"),
+                               {QString::fromLatin1(c.situacao), nota});
+                outra->commit();
+                const QString recusa = QStringLiteral("A nota foi alterada por outro usuário e agora está \"%1\"! Nada foi "
+                                                      "gravado; saia da nota e abra-a novamente.")
+                                           .arg(QString::fromUtf8(c.descricao));
+                if (fecha) {
+                    user.expectMessage(recusa).withType(ui::mtError);
+                    gui::click(*d.b_conferir_nota);
+                    EXPECT_FALSE(d.ModalEnded());
+                } else {
+                    linha(d, {.produto = "3002", .peso = "4,5", .preco = "33,33"}, [&](TF_Nota_Avulsa_Detalhe_Item& e) {
+                        user.expectMessage(recusa).withType(ui::mtError);
+                        gui::click(*e.B_Grava);
+                        EXPECT_FALSE(e.ModalEnded());
+                    });
+                }
+            });
+            EXPECT_EQ(rows("SELECT N.SITUACAO, N.VALOR_TOTAL, (SELECT COUNT(*) FROM NORIX_MAT.ITEM_NOTA_SERVICO I "
+                           "WHERE I.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA), (SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL F "
+                           "WHERE F.SEQUENCIAL_NOTA = N.SEQUENCIAL_NOTA_SAIDA AND F.ORIGEM = 'S') "
+                           "FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = :1",
+                           {nota}),
+                      (QList<QVariantList>{{c.situacao, 315, 1, c.nfe}}));
+        }
+    }
     semErros();
 }
 

@@ -6,6 +6,8 @@
 #include "server/Session.h"
 #include "tests/support/Database.h"
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -155,6 +157,36 @@ TEST_F(SessionTest, DdlCommitsTheOpenTransaction)
     EXPECT_EQ(count(session()), 1);
     exec("INSERT INTO NORIX.T_OUTRA (X) VALUES (1)");
     EXPECT_EQ(value("SELECT X FROM NORIX.T_OUTRA").toInt(), 1);
+}
+
+// A key declared without a name is named by the engine, as Oracle names its own; the message then
+// says which table and columns it keeps.
+TEST_F(SessionTest, AnUnnamedKeysErrorNamesItsTableAndColumns)
+{
+    exec("CREATE TABLE NORIX.T_SEM_NOME (ID NUMBER(5) PRIMARY KEY, A VARCHAR2(5), B NUMBER(5), UNIQUE (A, B), "
+         "PAI NUMBER(10) REFERENCES NORIX.T_ITEM (ID))");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");
+    exec("INSERT INTO NORIX.T_SEM_NOME (ID, A, B, PAI) VALUES (1, 'x', 1, 1)");
+    const struct {
+        const char* sql;
+        const char* text;
+    } cases[] = {
+        {"INSERT INTO NORIX.T_SEM_NOME (ID, A, B) VALUES (2, 'x', 1)",
+         R"(^ORA-00001: unique constraint \(NORIX\.SYS_C00\d+\) violated on table NORIX\.T_SEM_NOME columns \(A, B\)$)"},
+        {"INSERT INTO NORIX.T_SEM_NOME (ID, A, B, PAI) VALUES (3, 'y', 1, 99)",
+         R"(^ORA-02291: integrity constraint \(NORIX\.SYS_C00\d+\) violated - parent key not found on table NORIX\.T_SEM_NOME columns \(PAI\)$)"},
+        // A named one is told by its name alone, as Oracle tells it.
+        {"INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (2, 'um')", R"(^ORA-00001: unique constraint \(NORIX\.UK_T_ITEM_NOME\) violated$)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            exec(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const OracleError& e) {
+            EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.text)).match(e.text()).hasMatch()) << e.text().toStdString();
+        }
+    }
 }
 
 TEST_F(SessionTest, ErrorsCarryOracleCodesAndTexts)

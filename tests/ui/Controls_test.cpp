@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 
 #include "platform/ui/Ui.h"
@@ -138,6 +140,15 @@ TEST_F(Controls, PageControlHidesTabsAndAsksBeforeChanging)
     pages->SetActivePage(cte);   // code may show a page whose tab is hidden
     EXPECT_EQ(pages->ActivePageIndex(), 1);
     EXPECT_EQ(changes, 1);
+
+    // A tab shown again while the window is closed (a detail between two records) has its place in
+    // the bar when the window opens, though another tab is then set as it already was.
+    form->Hide();
+    cte->SetTabVisible(true);
+    nfse->SetTabVisible(true);
+    form->Show();
+    const QTabBar* bar = static_cast<QTabWidget*>(pages->Widget())->tabBar();
+    EXPECT_GT(bar->tabRect(1).width(), bar->fontMetrics().horizontalAdvance("CT-e"));
 }
 
 TEST_F(Controls, ButtonWithModalResultClosesItsModalForm)

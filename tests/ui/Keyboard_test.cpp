@@ -429,7 +429,34 @@ TEST_F(Keyboard, AltAnswersTheFirstControlMarkingTheKeyWhateverItsKind)
     obs->SetParent(form);
     obs->SetCaption(QString::fromUtf8("&Observação"));
     obs->FocusControl = form->M_Obs;
+    const auto grupo = [&]<class G>(G* g, const char* legenda, int top) {
+        g->SetParent(form);
+        g->SetCaption(QString::fromUtf8(legenda));
+        g->SetBounds(320, top, 150, 60);
+        return g;
+    };
+    auto* nota = grupo(new TGroupBox(form), " &Nota ", 10);           // N is Novo's
+    auto* numero = new TEdit(form);
+    numero->SetParent(nota);
+    auto* dados = grupo(new TGroupBox(form), " &Grupo ", 80);         // a group: its first field
+    auto* codigo = new TEdit(form);
+    codigo->SetParent(dados);
+    auto* prazo = grupo(new TRadioGroup(form), "&Prazo", 150);        // a radio group: its button
+    prazo->Items()->Add("30 dias");
+    prazo->Items()->Add("60 dias");
+    prazo->SetItemIndex(1);
+    auto* forma = grupo(new TcxRadioGroup(form), "&Forma", 220);
+    forma->AddItem("Boleto");
+    auto* paginas = new TPageControl(form);
+    paginas->SetParent(form);
+    paginas->SetBounds(480, 10, 200, 120);
+    for (const char* legenda : {"Geral", "&Nota Fiscal", "&Transporte"}) {   // N is Novo's
+        auto* pagina = new TTabSheet(form);
+        pagina->SetPageControl(paginas);
+        pagina->SetCaption(legenda);
+    }
 
+    QApplication::setActiveWindow(form->Widget());   // Qt's own shortcuts answer in the active window
     ASSERT_TRUE(gui::focus(*form->E_Um));
     gui::pressKey(*form, 'N', ssAlt);
     EXPECT_EQ(novos, 1);
@@ -442,5 +469,20 @@ TEST_F(Keyboard, AltAnswersTheFirstControlMarkingTheKeyWhateverItsKind)
     EXPECT_EQ(form->ActiveControl(), ativo);
     gui::pressKey(*form, 'O', ssAlt);
     EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+    // Group boxes and tabs answer through the window too, never by a key of Qt's own.
+    gui::pressKey(*form, 'N', ssAlt);
+    EXPECT_EQ(novos, 2);
+    EXPECT_NE(form->ActiveControl(), numero);
+    EXPECT_EQ(paginas->ActivePageIndex(), 0);
+    gui::pressKey(*form, 'T', ssAlt);
+    EXPECT_EQ(paginas->ActivePageIndex(), 2);
+    EXPECT_EQ(paginas->Pages(2)->Caption(), "&Transporte");
+    gui::pressKey(*form, 'G', ssAlt);
+    EXPECT_EQ(form->ActiveControl(), codigo);
+    gui::pressKey(*form, 'P', ssAlt);
+    EXPECT_EQ(form->ActiveControl(), prazo->Buttons(1));
+    gui::pressKey(*form, 'F', ssAlt);
+    EXPECT_EQ(form->ActiveControl(), forma);
+    EXPECT_EQ(nota->Caption(), " &Nota ");
     EXPECT_EQ(static_cast<QLineEdit*>(form->E_Um->Widget())->text(), QString());
 }

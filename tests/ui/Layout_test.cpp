@@ -1,7 +1,10 @@
 // Align and anchors: forms lay themselves out as their descriptions place the controls.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "platform/ui/Ui.h"
+#include "platform/ui/db/cxGrid.h"
 #include "tests/support/CaptionFit.h"
 #include "tests/support/Gui.h"
 
@@ -168,9 +171,71 @@ TEST(Layout, CaptionsFitTheirControlsAndTheWalkNamesThoseThatDoNot)
 
     QStringList faltas;
     for (const QString& f : support::CaptionFaults(*form))
-        faltas << f.section(QLatin1Char(' '), 0, 2);
+        if (!f.endsWith(QLatin1String("labels nothing")))   // these labels label nothing: the next test's
+            faltas << f.section(QLatin1Char(' '), 0, 2);
     EXPECT_EQ(faltas, (QStringList{"F_Legendas.L_Fixo \"Adiantamento\" needs", "F_Legendas.CB_Fundos \"Fundos De",
                                    "F_Legendas.B_Pagamento \"Pagamento Fornecedor\"",
                                    "F_Legendas.L_Original overlaps L_Vencimento"}))
+        << support::CaptionFaults(*form).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(Layout, TheWalkNamesACaptionOfNothingACoveredFieldAndAGridTitleCutOrSpacedOut)
+{
+    core::Owned<TForm> form(core::Create<TForm>(nullptr));
+    form->SetName("F_Rotulos");
+    form->SetBounds(0, 0, 700, 400);
+    const auto place = [&](TControl* c, const char* nome, TWinControl* parent, int left, int top, int width,
+                           const char* legenda = nullptr) {
+        c->SetName(nome);
+        c->SetParent(parent);
+        if (legenda)
+            c->SetCaption(QString::fromUtf8(legenda));
+        c->SetBounds(left, top, width, c->Height());
+        return c;
+    };
+    const auto label = [&](const char* nome, const char* legenda, int left, int top, TWinControl* parent = nullptr) {
+        return place(new TLabel(form.get()), nome, parent ? parent : form.get(), left, top, 0, legenda);
+    };
+    label("L_Codigo", "Código", 8, 8);                           // over its field
+    place(new TEdit(form.get()), "E_Codigo", form.get(), 8, 24, 60);
+    label("L_Razao", "Razão Social", 8, 60);                     // far left of its field, on its row
+    place(new TEdit(form.get()), "E_Razao", form.get(), 200, 56, 200);
+    place(new TGroupBox(form.get()), "G_Tipo", form.get(), 380, 40, 100, "Tipo");   // over the field's end
+    label("L_Opcao", "Opção", 8, 96);                            // beside the buttons it names
+    place(new TRadioButton(form.get()), "R_Sim", form.get(), 56, 94, 60, "Sim");
+    label("L_Valor", "0,00", 300, 96);                           // a value, no caption
+    label("L_Emissao", "Emissão", 8, 136);                       // alone
+    label("L_Origem", "Origem", 8, 190);                         // a far box names itself
+    place(new TCheckBox(form.get()), "CB_Nota", form.get(), 400, 188, 100, "Nota");
+    auto* paginas = static_cast<TPageControl*>(place(new TPageControl(form.get()), "Paginas", form.get(), 8, 230, 300));
+    paginas->SetHeight(80);
+    TTabSheet* pagina[2] = {new TTabSheet(form.get()), new TTabSheet(form.get())};
+    for (TTabSheet* p : pagina)
+        p->SetPageControl(paginas);
+    label("L_Data", "Data", 8, 8, pagina[0]);                    // its field is on the other page
+    place(new TEdit(form.get()), "E_Data", pagina[1], 8, 24, 80);
+
+    // The grid the platform widens to its titles (TDBGrid) cannot cut one; this one keeps its widths.
+    auto* grade = static_cast<TcxGrid*>(place(new TcxGrid(form.get()), "cxGrid1", form.get(), 320, 230, 360));
+    grade->SetHeight(100);
+    auto* tabela = new TcxGridDBTableView(form.get());
+    grade->AddLevel()->SetGridView(tabela);
+    for (const auto& [titulo, largura] : {std::pair{"Chave", 60}, {"Vencimento Original", 40}, {"T I T", 60}}) {
+        TcxGridDBColumn* c = tabela->CreateColumn();
+        c->SetCaption(titulo);
+        c->SetWidth(largura);
+    }
+    form->Show();
+
+    QStringList faltas;
+    for (const QString& f : support::CaptionFaults(*form))
+        faltas << (f.contains(QLatin1Char('"'))
+                       ? QString(f.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + f.section(QLatin1Char('"'), 2).trimmed())
+                             .replace(QRegularExpression(QStringLiteral("\\b\\d+\\b")), QStringLiteral("n"))
+                       : f);
+    EXPECT_EQ(faltas, (QStringList{"F_Rotulos.cxGrid1 needs n px, has n", "F_Rotulos.cxGrid1 is spaced out",
+                                   "F_Rotulos.E_Razao covers G_Tipo",
+                                   "F_Rotulos.L_Emissao labels nothing", "F_Rotulos.L_Origem labels nothing",
+                                   "F_Rotulos.L_Data labels nothing"}))
         << support::CaptionFaults(*form).join(QLatin1Char('\n')).toStdString();
 }

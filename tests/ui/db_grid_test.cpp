@@ -189,22 +189,38 @@ TEST_F(DBGridTest, EnterMovesToTheNextColumnAndWrapsWhileTheGridGetsTheKey)
 
 TEST_F(DBGridTest, ReadsRowsOnlyAsFarAsTheyAreShown)
 {
-    for (int i = 1; i <= 5000; ++i)
+    for (int i = 1; i <= 1000; ++i)
         exec("INSERT INTO NORIX.TESTE_DB (ID, NOME) VALUES (:1, :2)", {i, QString("item %1").arg(i)});
     q = openItems();
     auto* g = control<TDBGrid>("DBGrid1", 0, 0);
-    g->SetBounds(0, 0, 600, 300);
-    g->SetDataSource(source);
     show();
+    // A grid twenty rows high, then the list in it.
+    QTableView* v = view(g);
+    g->SetBounds(0, 0, 600, 20 * v->verticalHeader()->defaultSectionSize() + (v->height() - v->viewport()->height()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(v->viewport()->height() / v->verticalHeader()->defaultSectionSize(), 20);
+    g->SetDataSource(source);
+    QCoreApplication::processEvents();
 
-    EXPECT_LT(q->LoadedRowCount(), 1000);
-    EXPECT_EQ(view(g)->model()->rowCount(), q->LoadedRowCount());
+    // Before a scroll: the rows shown and a screenful more.
+    EXPECT_GE(q->LoadedRowCount(), 20);
+    EXPECT_LE(q->LoadedRowCount(), 40);
+    EXPECT_EQ(v->model()->rowCount(), q->LoadedRowCount());
 
+    // Paging down reads on as the rows come into view, never far ahead of them.
     ASSERT_TRUE(gui::focus(*g));
+    for (int page = 0; page < 5; ++page)
+        gui::pressKey(*g, VK_NEXT);
+    const int shown = v->rowAt(v->viewport()->height() - 1) + 1;
+    EXPECT_GT(shown, 60);   // well past the rows read before
+    EXPECT_GE(q->LoadedRowCount(), shown);
+    EXPECT_LE(q->LoadedRowCount(), shown + 40);
+    EXPECT_EQ(v->model()->data(v->model()->index(q->RecNo() - 1, 1)).toString(), QString("item %1").arg(q->RecNo()));
+
     gui::pressKey(*g, VK_END, ssCtrl);
-    EXPECT_EQ(q->RecNo(), 5000);
-    EXPECT_EQ(view(g)->currentIndex().row(), 4999);
-    EXPECT_EQ(view(g)->model()->rowCount(), 5000);
+    EXPECT_EQ(q->RecNo(), 1000);
+    EXPECT_EQ(v->currentIndex().row(), 999);
+    EXPECT_EQ(v->model()->rowCount(), 1000);
 }
 
 TEST_F(DBGridTest, APickListColumnEditsThroughItsDropDownAndAColumnMoveTellsTheWindow)

@@ -65,6 +65,7 @@ public:
     explicit Link(TDBCtrlGrid& grid) : grid_(grid) {}
     void ActiveChanged() override { grid_.Sync(); }
     void DataSetChanged() override { grid_.Sync(); }
+    void RowsLoaded() override { grid_.Sync(); }
     void DataSetScrolled(int) override { grid_.Sync(); }
     void StateChanged() override { grid_.Sync(); }
 

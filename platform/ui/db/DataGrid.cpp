@@ -16,8 +16,6 @@
 namespace ui {
 
 namespace {
-// Rows read at a time when the view scrolls past what is loaded; a screenful and some.
-constexpr int kFetchBatch = 256;
 constexpr int kRowHeight = 18;
 }
 
@@ -151,7 +149,7 @@ public:
     void fetchMore(const QModelIndex& parent) override
     {
         if (db::TDataSet* ds = view_->DataSet()) {
-            ds->FetchMore(kFetchBatch);
+            ds->FetchMore(view_->fetchBatch());
             loaded();
         }
     }
@@ -252,6 +250,7 @@ public:
         view_->reload();
     }
     void DataSetChanged() override { view_->reload(); }
+    void RowsLoaded() override { view_->rowsLoaded(); }
     void DataSetScrolled(int) override
     {
         view_->rowsLoaded();
@@ -447,10 +446,20 @@ void DataGridView::ColumnsChanged()
     reload();
 }
 
+int DataGridView::fetchBatch() const
+{
+    // What the view shows and a quarter more, so that the arrow keys find their next rows read (and
+    // the view, its last row shown whole, asks for no more at once); the rows nobody looks at, each
+    // with the columns the server computes, are read as the user scrolls to them. A view not laid
+    // out yet counts its default height.
+    const int shown = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+    return shown + std::max(2, shown / 4);
+}
+
 void DataGridView::reload()
 {
-    if (db::TDataSet* ds = DataSet(); ds && ds->LoadedRowCount() < kFetchBatch)
-        ds->FetchMore(kFetchBatch - ds->LoadedRowCount());
+    if (db::TDataSet* ds = DataSet(); ds && ds->LoadedRowCount() < fetchBatch())
+        ds->FetchMore(fetchBatch() - ds->LoadedRowCount());
     model_->resetAll();
     clearSpans();
     for (int r = 0; r < int(display_.size()); ++r)

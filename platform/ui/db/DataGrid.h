@@ -201,6 +201,7 @@ private:
     void followDataSet();               // the grid's current row takes the dataset's
     void rowsLoaded();                  // the dataset read more rows
     void reload();                      // the rows as a whole changed
+    int fetchBatch() const;             // rows read at a time from the dataset
     TGridDrawState cellState(int row, int column) const;
 
     DataGridHost* host_;

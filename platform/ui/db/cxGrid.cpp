@@ -496,8 +496,10 @@ void TcxGridTableView::SetFooterVisible(bool visible)
 
 void TcxGridTableView::SetFilterRowVisible(bool visible)
 {
+    // The row's edits are made as it shows: a list that keeps it hidden makes none at each search.
+    if (visible)
+        filterBar_->Rebuild();
     filterRow_ = visible;
-    filterBar_->Rebuild();
     filterBar_->setVisible(visible);
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "server/Routines.h"
+#include "server/packages/norix_mat/nota_saida.h"
 
 namespace server::packages {
 
@@ -276,17 +277,10 @@ QVariant saldoProdutoNsExpLote(RoutineCall& call)
     return numero(enviado) - numero(exportado);
 }
 
-QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
+} // namespace
+
+void cancelaTitulosAbertosDaNota(Session& s, const QVariant& nota)
 {
-    Session& s = call.session;
-    const QVariant nota = call.arg(0);
-    exigeNota(s, nota);
-    if (s.selectValue(QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
-                      {nota}).toString() == QLatin1String("C"))
-        raiseApplicationError(-20022, QStringLiteral("Nota fiscal de saída já cancelada."));
-    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE, USUARIO_CANCELAMENTO = USER "
-                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
-              {nota});
     auto titulos = s.prepare(QStringLiteral(R"(SELECT T.SEQUENCIAL_TITULO_RECEBER, N.CODIGO_EMPRESA,
        NORIX_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER)
   FROM NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R
@@ -304,6 +298,22 @@ QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
         s.execute(QStringLiteral("BEGIN NORIX_NFE.PKG_NOTA_FISCAL.GERA_CANCELAMENTO_TITULO(:TITULO, :EMPRESA, :VALOR, "
                                  ":VALOR); END;"),
                   t);
+}
+
+namespace {
+
+QVariant cancelaNotaSaidaAvulsa(RoutineCall& call)
+{
+    Session& s = call.session;
+    const QVariant nota = call.arg(0);
+    exigeNota(s, nota);
+    if (s.selectValue(QStringLiteral("SELECT NVL(SITUACAO, ' ') FROM NORIX_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+                      {nota}).toString() == QLatin1String("C"))
+        raiseApplicationError(-20022, QStringLiteral("Nota fiscal de saída já cancelada."));
+    s.execute(QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_CANCELAMENTO = SYSDATE, USUARIO_CANCELAMENTO = USER "
+                             "WHERE SEQUENCIAL_NOTA_SAIDA = :SEQ"),
+              {nota});
+    cancelaTitulosAbertosDaNota(s, nota);
     return {};
 }
 

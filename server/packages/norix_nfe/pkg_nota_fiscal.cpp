@@ -4,12 +4,14 @@
 // 4) but names no carrier; DENEGAR_NFE_FACADE(id) sets a note denied ('G'); CANCELAR_NFE(id,
 // reprint, justification, date, motive, reception, destination order) undoes an authorised note:
 // cancelled ('C') with its justification, motive (a code), date and user, and its outgoing invoice
-// with it (cancelled, dated, the justification its reason); a note that is neither authorised, in
+// with it (cancelled, dated, the justification its reason, its user named, its open titles without
+// collection instruction written off); a note that is neither authorised, in
 // processing nor already cancelled is refused; GERAR_NFE(source note, origin, mode)
 // rebuilds an NF-e from its source note, in normal emission for mode 1; LINHA_DIGITAVEL_NOTA(outgoing
 // invoice) the typed line of its boleto that falls due first (NULL when none of its titles has one).
 #include "server/Routines.h"
 #include "server/Session.h"
+#include "server/packages/norix_mat/nota_saida.h"
 
 namespace server::packages {
 
@@ -90,8 +92,18 @@ void register_norix_nfe_pkg_nota_fiscal(Routines& routines)
                           {call.arg(2), call.arg(4), call.arg(3), call.arg(0)});
                       call.session.execute(
                           QStringLiteral("UPDATE NORIX_MAT.NOTA_SAIDA SET SITUACAO = 'C', DATA_CANCELAMENTO = NVL(:1, SYSDATE), "
-                                         "MOTIVO_CANCELAMENTO = SUBSTR(TRIM(:2), 1, 40) WHERE ID_NOTA_FISCAL = :3"),
+                                         "MOTIVO_CANCELAMENTO = SUBSTR(TRIM(:2), 1, 40), "
+                                         "USUARIO_CANCELAMENTO = NVL(USUARIO_CANCELAMENTO, USER) WHERE ID_NOTA_FISCAL = :3"),
                           {call.arg(3), call.arg(2), call.arg(0)});
+                      auto notas = call.session.prepare(
+                          QStringLiteral("SELECT SEQUENCIAL_NOTA_SAIDA FROM NORIX_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :ID"));
+                      notas->bind(QStringLiteral("ID"), call.arg(0));
+                      notas->execute();
+                      QVariantList canceladas;
+                      while (notas->next())
+                          canceladas << notas->value(0);
+                      for (const QVariant& nota : canceladas)
+                          cancelaTitulosAbertosDaNota(call.session, nota);
                       return QVariant();
                   }});
 
