@@ -1,8 +1,9 @@
 // Boletos: barcode and typed line of 10,000 titles across the 28 banks, their PDF, and a CNAB 400
 // remittance of 100,000 titles, each beside a baseline that does the same work the plain way.
 // Then the command-line tool on 100,000 titles, as a separate process whose processor time and
-// peak memory the kernel counts ("cpu_us_per_title", "peak_MB"): JSON lines in and out beside
-// the library doing the same work in this process, a remittance (CNAB 400 and 240) beside the
+// peak memory the kernel counts ("cpu_us_per_title", "peak_MB"): JSON lines in and out (also of
+// 10,000, the same peak) beside the library doing the same work in this process and, for bank
+// 341, beside a JavaScript peer answering the same bytes; a remittance (CNAB 400 and 240) beside the
 // library's own writer on the same titles, and a return of 100,000 lines beside the library's
 // reader of the same file, and the boletos of 1,000 and 10,000 titles as a PDF.
 //   QT_QPA_PLATFORM=offscreen <build dir>/bench/bench_boletos
@@ -327,6 +328,7 @@ QByteArray linhaJson(const QString& banco, int i)
 struct Entradas {
     QTemporaryDir dir;
     QString bancos = arquivo(QStringLiteral("bancos.jsonl"), {});
+    QString bancos10000 = arquivo(QStringLiteral("bancos10000.jsonl"), {}, 10000);
     QString b341 = arquivo(QStringLiteral("341.jsonl"), QStringLiteral("341"));
     QString b104 = arquivo(QStringLiteral("104.jsonl"), QStringLiteral("104"));
     QString pdf1000 = arquivo(QStringLiteral("pdf1000.jsonl"), {}, 1000);
@@ -365,15 +367,16 @@ void contaProcesso(benchmark::State& state, const benchmem::ChildRun& r, double 
     state.counters["peak_MB"] = r.peakBytes / benchmem::MB;
 }
 
+// NORIX_BOLETO_PROGRAM names another build of the tool, to set two builds side by side.
+std::string programa() { return qEnvironmentVariable("NORIX_BOLETO_PROGRAM", QStringLiteral(NORIX_BOLETO_PROGRAM)).toStdString(); }
+
 void ferramenta(benchmark::State& state, const std::vector<std::string>& argumentos, const QString& entrada,
                 int titulos = kTitulosFerramenta)
 {
-    // NORIX_BOLETO_PROGRAM names another build of the tool, to set two builds side by side.
-    const std::string programa = qEnvironmentVariable("NORIX_BOLETO_PROGRAM", QStringLiteral(NORIX_BOLETO_PROGRAM)).toStdString();
     benchmem::ChildRun r;
     double cpu = 0;
     for (auto _ : state) {
-        std::vector<std::string> argv{programa};
+        std::vector<std::string> argv{programa()};
         argv.insert(argv.end(), argumentos.begin(), argumentos.end());
         r = benchmem::runChild(argv, entrada.toStdString());
         cpu += r.cpuSeconds;
@@ -381,8 +384,41 @@ void ferramenta(benchmark::State& state, const std::vector<std::string>& argumen
     contaProcesso(state, r, cpu, titulos);
 }
 
-void BM_FerramentaCodigos(benchmark::State& state) { ferramenta(state, {}, entradas().bancos); }
-BENCHMARK(BM_FerramentaCodigos)->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_FerramentaCodigos(benchmark::State& state)
+{
+    const int titulos = int(state.range(0));
+    ferramenta(state, {}, titulos == 10000 ? entradas().bancos10000 : entradas().bancos, titulos);
+}
+BENCHMARK(BM_FerramentaCodigos)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The 100,000 titles of bank 341 through the tool and through the JavaScript peer, which reads
+// each line with JSON.parse from Node's line reader and writes its answer with JSON.stringify:
+// both answers must be the same bytes.
+void BM_FerramentaCodigos341(benchmark::State& state) { ferramenta(state, {}, entradas().b341); }
+BENCHMARK(BM_FerramentaCodigos341)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FerramentaCodigos341_PeerJavaScript(benchmark::State& state)
+{
+    if (benchmem::runChild({"/usr/bin/env", "node", "--version"}).exitCode != 0) {
+        state.SkipWithError("node is not installed (scripts/setup installs it)");
+        return;
+    }
+    const std::string entrada = entradas().b341.toStdString();
+    const std::string doPeer = entradas().dir.filePath(QStringLiteral("peer.out")).toStdString();
+    const std::string daFerramenta = entradas().dir.filePath(QStringLiteral("ferramenta.out")).toStdString();
+    benchmem::ChildRun r;
+    double cpu = 0;
+    for (auto _ : state) {
+        r = benchmem::runChild({"/usr/bin/env", "node", NORIX_BOLETO_PEER}, entrada, doPeer);
+        cpu += r.cpuSeconds;
+    }
+    benchmem::runChild({programa()}, entrada, daFerramenta);
+    QFile a(QString::fromStdString(doPeer)), b(QString::fromStdString(daFerramenta));
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+        state.SkipWithError("the peer's answers differ from the tool's");
+    contaProcesso(state, r, cpu, kTitulosFerramenta);
+}
+BENCHMARK(BM_FerramentaCodigos341_PeerJavaScript)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same lines read, coded and answered in this process, straight through the library.
 void BM_FerramentaCodigos_Biblioteca(benchmark::State& state)

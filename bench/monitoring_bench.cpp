@@ -5,7 +5,7 @@
 #include "bench/Fixture.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/ViagemRavex.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"
 #include "tests/support/net/HttpPeer.h"

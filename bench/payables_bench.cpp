@@ -9,10 +9,10 @@
 // the same inserts through the cursor. And a layout-B payment receipt of 500 payees (one settled
 // title each) prepared as its preview shows it, beside one grouped statement through the cursor
 // giving the same payees' names and paid totals, written in figures and words.
-#include "globals/extenso/Extenso.h"
+#include "core/extenso/Extenso.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar_DataPagamento.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/TDatabase.h"

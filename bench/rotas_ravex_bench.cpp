@@ -7,7 +7,7 @@
 #include "bench/Fixture.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/RoteirizadorRavex.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"

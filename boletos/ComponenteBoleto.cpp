@@ -4,9 +4,9 @@
 
 #include "boletos/gbRotinas.h"
 #include "globals/RotinasTexto.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
+#include "core/TDateTime.h"
 
 namespace boletos {
 

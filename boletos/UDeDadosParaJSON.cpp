@@ -3,24 +3,16 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "boletos/gbTituloJson.h"
 #include "framework/Componentes.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace boletos {
 
 namespace {
 
 // A JSON string of `texto`, as the encoder writes it.
-void string(QByteArray& saida, const QString& texto)
-{
-    if (EscreveTextoJson(saida, texto))
-        return;
-    const QByteArray documento = QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact);
-    saida += documento.mid(1, documento.size() - 2);
-}
+void string(QByteArray& saida, const QString& texto) { EscreveTextoJson(saida, texto); }
 
 // An object written member by member, in the order they are put.
 class Objeto {

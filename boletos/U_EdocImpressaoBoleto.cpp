@@ -7,8 +7,8 @@
 #include "boletos/U_ValidacaoHomologacaoBoleto.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/data/Transaction.h"
 #include "platform/ui/Application.h"
 

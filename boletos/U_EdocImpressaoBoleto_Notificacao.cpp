@@ -4,7 +4,7 @@
 
 #include "framework/Componentes.h"
 #include "framework/U_Notify.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Application.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // apart from the client, so that the fuzz target reads them alone.
 #include "boletos/U_PlugBoleto.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 
 #include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/report/ReportBuilder.h"
 #include "platform/ui/Application.h"
 

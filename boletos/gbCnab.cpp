@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "boletos/gbCob.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace boletos::gbcob {
 

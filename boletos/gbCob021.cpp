@@ -1,6 +1,6 @@
 // Bank 021 and its ASBACE key: the free field closed by two check digits.
 #include "boletos/gbCob.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace boletos::gbcob {
 

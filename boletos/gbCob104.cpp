@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "boletos/gbCob.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace boletos::gbcob {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "boletos/gbCob.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace boletos::gbcob {
 

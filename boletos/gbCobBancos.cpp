@@ -4,7 +4,7 @@
 #include <QVarLengthArray>
 
 #include "boletos/gbCob.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace boletos::gbcob {
 

@@ -14,7 +14,7 @@
 #endif
 
 #include "boletos/gbCob.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace boletos {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "boletos/gbRotinas.h"
-#include "platform/core/TComponent.h"
-#include "platform/core/TStringList.h"
+#include "core/TComponent.h"
+#include "core/TStringList.h"
 
 namespace boletos {
 

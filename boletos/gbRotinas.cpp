@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "globals/RotinasCodigoBarra.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/report/Barcodes.h"
 
 namespace boletos {
@@ -51,36 +51,44 @@ std::int64_t arredondaDivisao(std::int64_t valor, std::int64_t divisor)
 
 Currency Currency::FromDouble(double value) { return FromRaw(std::llround(value * 10000.0)); }
 
-bool Currency::TryParse(const QString& text, Currency& out)
+namespace {
+// TryParse's rule on a trimmed text of either kind of characters.
+template <class Texto>
+bool lerValor(Texto t, Currency& out)
 {
-    QString t = text.trimmed();
     if (t.isEmpty())
         return false;
     bool negativo = false;
     if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
         negativo = t.startsWith(QLatin1Char('-'));
-        t.remove(0, 1);
+        t = t.sliced(1);
     }
-    const int ponto = std::max(t.indexOf(QLatin1Char('.')), t.indexOf(QLatin1Char(',')));
-    const QString inteira = ponto < 0 ? t : t.left(ponto);
-    const QString decimais = ponto < 0 ? QString() : t.mid(ponto + 1);
+    const qsizetype ponto = std::max(t.indexOf(QLatin1Char('.')), t.indexOf(QLatin1Char(',')));
+    const Texto inteira = ponto < 0 ? t : t.first(ponto);
+    const Texto decimais = ponto < 0 ? Texto() : t.sliced(ponto + 1);
     if ((inteira.isEmpty() && decimais.isEmpty()) || decimais.size() > 4 || inteira.size() > 14)
         return false;
     std::int64_t raw = 0;
-    for (QChar c : inteira) {
+    const auto digito = [&](QChar c) {
         if (!c.isDigit() || c.unicode() > '9')
             return false;
         raw = raw * 10 + (c.unicode() - '0');
-    }
-    QString frac = decimais.leftJustified(4, QLatin1Char('0'));
-    for (QChar c : frac) {
-        if (!c.isDigit() || c.unicode() > '9')
+        return true;
+    };
+    for (qsizetype i = 0; i < inteira.size(); ++i)
+        if (!digito(QChar(inteira[i])))
             return false;
-        raw = raw * 10 + (c.unicode() - '0');
-    }
-    out = FromRaw(negativo ? -raw : raw);
+    for (qsizetype i = 0; i < 4; ++i)
+        if (!digito(i < decimais.size() ? QChar(decimais[i]) : QLatin1Char('0')))
+            return false;
+    out = Currency::FromRaw(negativo ? -raw : raw);
     return true;
 }
+} // namespace
+
+bool Currency::TryParse(const QString& text, Currency& out) { return lerValor(QStringView(text).trimmed(), out); }
+
+bool Currency::TryParse(QLatin1StringView text, Currency& out) { return lerValor(text.trimmed(), out); }
 
 std::int64_t Currency::Cents() const { return arredondaDivisao(raw_, 100); }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 namespace boletos {
 
@@ -22,6 +22,7 @@ public:
     static Currency FromDouble(double value);
     // "1234.56", "-0,5", "10": an exact decimal text (point or comma); false when not a number.
     static bool TryParse(const QString& text, Currency& out);
+    static bool TryParse(QLatin1StringView ascii, Currency& out);   // the same of an ASCII text
 
     constexpr std::int64_t Raw() const { return raw_; }
     // Whole cents, to the nearest (half away from zero), as barcodes and CNAB files carry them.

@@ -6,8 +6,13 @@
 //    "CodigoAgencia": "0057", "NumeroConta": "12345", "DigitoConta": "7"}},
 //    "Carteira": "109", "NossoNumero": "12345678", "DataVencimento": "2026-04-10",
 //    "ValorDocumento": "1520.37", "Sacado": {"Nome": "...", "TipoInscricao": "tiPessoaFisica"}}
+//
+// Lines are read with simdjson; keys the model does not have are passed over, a key given twice
+// counts once, its last value. A line is refused, with the title left half read, for broken JSON
+// ("JSON inválido na posição N: ...", as Qt's reader words it) or for a field at fault, named with
+// its path ("Sacado.Endereco.CEP: esperado um texto"): of several at fault, the first in the
+// order CamposJson lists the model's fields.
 #include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 #include <memory>
 
@@ -15,13 +20,12 @@
 
 namespace boletos {
 
-// Fills `titulo` from one JSON line; false with `erro` naming the field at fault.
+// Makes `titulo` the title of one JSON line: the fields the line gives, the others as a new title
+// has them. False with `erro` naming the field at fault.
 bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
-// The same through a whole JSON document: the reference that TituloDeJson falls back on for a
-// line it does not read itself, and that the fuzz target holds it to.
-bool TituloDeJsonDocumento(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
-// Title after title of JSON lines into one title kept from line to line: what TituloDeJson reads
-// into a new title, without a new title and new texts for each line.
+
+// Title after title of JSON lines into one title kept from line to line: what TituloDeJson reads,
+// without a new title and new texts for each line (a text the line repeats is left as it is).
 class LeitorTitulos {
 public:
     LeitorTitulos();
@@ -29,22 +33,23 @@ public:
     LeitorTitulos(const LeitorTitulos&) = delete;
     LeitorTitulos& operator=(const LeitorTitulos&) = delete;
     // The title of `linha`, valid until the next call; nullptr with `erro` as TituloDeJson says.
+    // A field the caller changed and the next line does not give is put back only where an
+    // earlier line gave it.
     TgbTitulo* Ler(const QByteArray& linha, QString& erro);
 
+    struct Leitura;
+
 private:
-    struct Estado;
-    std::unique_ptr<Estado> e_;
+    std::unique_ptr<Leitura> l_;
 };
 
-QJsonObject TituloParaJson(const TgbTitulo& titulo);
-// The compact JSON text of TituloParaJson(titulo), written straight (through QJsonDocument only
-// when a field holds a control character).
-QByteArray TituloParaJsonCompacto(const TgbTitulo& titulo);
-// Appends `texto` as QJsonDocument writes a JSON string; false, leaving `saida` as it was, for
-// a control character or a lone surrogate, whose escapes are left to QJsonDocument.
-bool EscreveTextoJson(QByteArray& saida, QStringView texto);
-// The same at `saida`, which has room for 3 bytes a character and the quotes: past what was
-// written, nullptr where QJsonDocument is left the text.
+// The compact JSON of a returned title: its kind of occurrence, texts, dates and amounts, the
+// assignor's and the payer's names and documents and the assignor's account, with the keys
+// ordered and the texts escaped as QJsonDocument writes them.
+QByteArray TituloParaJson(const TgbTitulo& titulo);
+// Appends `texto` as QJsonDocument writes a JSON string.
+void EscreveTextoJson(QByteArray& saida, QStringView texto);
+// The same at `saida`, which has room for 6 bytes a character and the quotes; returns the end.
 char* EscreveTextoJson(char* saida, QStringView texto);
 // The help text of the fields, for the tool's --help.
 QString CamposJson();

@@ -8,6 +8,22 @@ function(norix_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORIX_UNITY_BATCH})
 endfunction()
 
+# norix_check_includes(<target> ALLOWED area...): building <target> fails while a source of its
+# folder includes a header of the tree ("area/...") from an area not named (CheckIncludes.cmake).
+function(norix_check_includes target)
+  cmake_parse_arguments(A "" "" "ALLOWED" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  string(REPLACE ";" "|" allowed "${A_ALLOWED}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR} -DALLOWED=${allowed} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    DEPENDS ${sources} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+    COMMENT "Checking the headers ${target} includes" VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_includes)
+endfunction()
+
 # norix_area(<target> [DIRS d...] [DEPS t...])
 # A static library of every .cpp below the listed folders (default: the current one).
 function(norix_area target)

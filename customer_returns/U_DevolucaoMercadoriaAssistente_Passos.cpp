@@ -15,7 +15,7 @@
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 

@@ -4,7 +4,7 @@
 #include "customer_returns/RegrasPedido.h"
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
 using namespace devolucao_venda;

@@ -4,7 +4,7 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/DisabledControls.h"
 #include "platform/data/Transaction.h"
 #include "platform/ui/Application.h"

@@ -4,7 +4,7 @@
 #include "edoc/expedicao/ArquivoExpedicao.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/Transaction.h"
 
 #include <QFile>

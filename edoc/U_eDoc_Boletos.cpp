@@ -5,8 +5,8 @@
 #include "boletos/U_PlugBoleto.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "platform/data/Transaction.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "edoc/api/CieloCheckout.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {

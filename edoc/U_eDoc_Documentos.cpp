@@ -14,7 +14,7 @@
 #include "framework/U_Preview.h"
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/Transaction.h"
 #include "platform/report/ReportBuilder.h"
 #include "platform/ui/Application.h"

@@ -3,7 +3,7 @@
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "freight/monitoring/U_IntegracaoMonitoramento.h"
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "freight/monitoring/U_IntegracaoSafeTrace.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/Transaction.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_PesquisaGlobal5Report.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"

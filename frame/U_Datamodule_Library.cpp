@@ -1,8 +1,8 @@
 #include "frame/U_Datamodule_Library.h"
 
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Localizer.h"

@@ -2,7 +2,7 @@
 // The shared data module of a plug-in: the database object every query of the system runs on
 // (alias "Data_Base"), the connect prologue, the translation dispatcher and the component
 // library's localizer.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 namespace db { class TDatabase; }
 namespace ui { class TcxLocalizer; class TsiLangDispatcher; }

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "server/OracleTypes.h"
 #include "server/sql/Tokenizer.h"
 

@@ -3,8 +3,8 @@
 #include "framework/C_EntryGrid5.h"
 #include "framework/Componentes.h"
 #include "framework/U_FiltroGlobal.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/data/Transaction.h"
 
 bool TEntidade::adicionarTag(std::unique_ptr<TTag> tag)

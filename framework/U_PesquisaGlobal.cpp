@@ -2,7 +2,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_FiltroGlobal.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 

@@ -1,7 +1,7 @@
 #include "framework/U_PesquisaGlobal5Report.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/DisabledControls.h"
 
 TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;

@@ -7,7 +7,7 @@
 #include "freight/U_Fretes_CTRC_Titulo.h"
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Dialogs.h"
 

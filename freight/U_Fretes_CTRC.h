@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/C_EntryGrid2.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TUpdateSQL.h"
 #include "platform/report/TRDprint.h"

@@ -7,7 +7,7 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "freight/U_Fretes_CTRC.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Dialogs.h"
 

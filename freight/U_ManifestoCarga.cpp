@@ -5,7 +5,7 @@
 #include "freight/U_Fretes_CTRC.h"
 #include "freight/U_ManifestoCargaDetalhe.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,7 +1,7 @@
 #include "globals/RotinasCodigoBarra.h"
 
 #include "globals/RotinasDigitos.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <algorithm>
 #include <cstring>

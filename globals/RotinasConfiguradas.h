@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 // A configured print routine that cannot be found; every caller catches it and shows its own message.
 class ErroCarregandoDll : public core::Exception {

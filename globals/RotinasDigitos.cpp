@@ -1,7 +1,7 @@
 #include "globals/RotinasDigitos.h"
 
 #include "globals/RotinasTexto.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
 #include "globals/RotinasTexto.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QHash>
 #include <QUrl>

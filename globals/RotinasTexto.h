@@ -1,7 +1,7 @@
 #pragma once
 // Rotinas: pure text, number and date utilities for fixed-width fields, bank layouts and file
 // names. No state, no database.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <QString>
 #include <QStringList>

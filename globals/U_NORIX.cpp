@@ -3,8 +3,8 @@
 #include "globals/U_NORIX.h"
 #include "globals/U_NORIX_Consulta.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TParams.h"
 #include "platform/data/TQuery.h"

@@ -8,8 +8,8 @@
 // Some routines splice a table, column, sequence or condition text into their SQL. Those texts
 // come from the calling code, never from what a user typed; the routines check that the names are
 // plain (qualified) identifiers and refuse anything else with core::Exception.
-#include "platform/core/TComponent.h"
-#include "platform/core/TDateTime.h"
+#include "core/TComponent.h"
+#include "core/TDateTime.h"
 
 #include <QImage>
 #include <QString>

@@ -12,8 +12,8 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/db/GridExport.h"

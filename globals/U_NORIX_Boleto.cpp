@@ -3,9 +3,9 @@
 #include "globals/U_NORIX.h"
 #include "globals/U_NORIX_Consulta.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
+#include "core/Settings.h"
 #include "platform/ui/Application.h"
 
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 #include "globals/U_NORIX.h"
 #include "globals/U_NORIX_Consulta.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace U_NORIX {
 

@@ -1,6 +1,6 @@
 #include "globals/U_NORIX_Consulta.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the routines of U_NORIX share: one query per call on the shared connection, the text of a
 // variant as the workstation writes it, and the checks on names spliced into SQL.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TQuery.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // look of a single control only for the exact class.
 #include "globals/U_NORIX.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/cxControls.h"
 #include "platform/ui/db/DBCtrls.h"
 

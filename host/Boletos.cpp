@@ -5,8 +5,8 @@
 #include "globals/U_NORIX.h"
 #include "host/LibraryWindow.h"
 #include "host/PluginHost.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
 #include "platform/ui/Application.h"
 #include "tests/support/net/RegistroBoletoPeer.h"
 

@@ -1,7 +1,7 @@
 #include "host/DemoDatabase.h"
 
-#include "platform/core/Settings.h"
-#include "platform/core/TDateTime.h"
+#include "core/Settings.h"
+#include "core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Session.h"
 #include "server/Users.h"

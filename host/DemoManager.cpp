@@ -1,7 +1,7 @@
 #include "host/DemoManager.h"
 
 #include "server/Session.h"
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 #include "tests/support/net/CartaoPeer.h"
 #include "tests/support/net/ManagerPeer.h"
 #include "tests/support/net/HttpPeer.h"

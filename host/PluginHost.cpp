@@ -2,8 +2,8 @@
 #include "host/WindowPicture.h"
 
 #include "frame/HostHandle.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
 #include "platform/data/Connection.h"
 #include "platform/odbc/ServerConnection.h"
 #include "server/Session.h"

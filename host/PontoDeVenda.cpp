@@ -5,7 +5,7 @@
 #include "globals/U_NORIX.h"
 #include "host/LibraryWindow.h"
 #include "host/PluginHost.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"

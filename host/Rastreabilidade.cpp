@@ -1,7 +1,7 @@
 #include "host/Rastreabilidade.h"
 
 #include "host/DemoDatabase.h"
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 #include "server/Session.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 
 #include "framework/Componentes.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
 TF_Parametros_Materiais* F_Parametros_Materiais = nullptr;

@@ -2,7 +2,7 @@
 
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
 TF_Parametros_Materiais_Detalhe* F_Parametros_Materiais_Detalhe = nullptr;

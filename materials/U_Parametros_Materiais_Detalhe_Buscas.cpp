@@ -8,7 +8,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
 using Form = TF_Parametros_Materiais_Detalhe;

@@ -4,8 +4,8 @@
 
 #include "globals/U_NORIX.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 

@@ -9,9 +9,9 @@
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 
 using namespace U_NORIX;

@@ -2,7 +2,7 @@
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/data/TField.h"
 #include "platform/report/ReportBuilder.h"
 

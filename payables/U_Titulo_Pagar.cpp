@@ -4,7 +4,7 @@
 #include "globals/U_NORIX.h"
 #include "payables/TituloPagarColunas.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 
 #include <QPainter>
 

@@ -3,8 +3,8 @@
 #include "framework/Componentes.h"
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "globals/extenso/Extenso.h"
-#include "platform/core/FormatFloat.h"
+#include "core/extenso/Extenso.h"
+#include "core/FormatFloat.h"
 #include "platform/data/TField.h"
 
 using namespace U_NORIX;

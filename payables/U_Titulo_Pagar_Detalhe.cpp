@@ -9,9 +9,9 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TUpdateSQL.h"
 
 TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;

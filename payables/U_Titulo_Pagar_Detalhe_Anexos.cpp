@@ -8,7 +8,7 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
 

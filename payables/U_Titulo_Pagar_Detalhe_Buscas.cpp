@@ -7,7 +7,7 @@
 #include "framework/U_PesquisaGlobal5.h"
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 using namespace U_NORIX;
 

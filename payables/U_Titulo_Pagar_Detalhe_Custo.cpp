@@ -6,7 +6,7 @@
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
 

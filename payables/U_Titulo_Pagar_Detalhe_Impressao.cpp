@@ -9,7 +9,7 @@
 #include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/report/ReportBuilder.h"
 
 using namespace U_NORIX;

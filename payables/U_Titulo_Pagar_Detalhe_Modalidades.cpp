@@ -10,9 +10,9 @@
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
-#include "platform/core/TCheckDocumento.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
+#include "core/TCheckDocumento.h"
 #include "platform/data/TUpdateSQL.h"
 
 using namespace U_NORIX;

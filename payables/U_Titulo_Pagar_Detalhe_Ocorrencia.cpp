@@ -4,8 +4,8 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 
 TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
 

@@ -7,7 +7,7 @@
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 using namespace U_NORIX;
 

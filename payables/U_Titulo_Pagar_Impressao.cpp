@@ -5,7 +5,7 @@
 #include "framework/Componentes.h"
 #include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/report/ReportBuilder.h"
 
 using namespace U_NORIX;

@@ -7,7 +7,7 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QtGlobal>
 

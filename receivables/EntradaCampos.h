@@ -1,7 +1,7 @@
 #pragma once
 // What the receivables windows' coded fields share: whether a search chose a row, and the refusal
 // of a field (a message, the focus back in the field, the silent abort).
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Ui.h"
 

@@ -1,7 +1,7 @@
 #include "receivables/U_RRelatorioNotaPromissoria.h"
 
 #include "framework/Componentes.h"
-#include "globals/extenso/Extenso.h"
+#include "core/extenso/Extenso.h"
 #include "platform/report/ReportBuilder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/ui/Dialogs.h"
 #include "receivables/U_Recebimento_Titulo.h"
 

@@ -4,7 +4,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/serial/ParametrosLeitor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

@@ -5,7 +5,7 @@
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TUpdateSQL.h"
 #include "platform/data/Transaction.h"
 #include "platform/ui/Dialogs.h"

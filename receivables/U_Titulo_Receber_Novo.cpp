@@ -3,7 +3,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RxControls.h"

@@ -3,7 +3,7 @@
 // changes it, and deleting follows the credit-and-collection parameters of sales.
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TUpdateSQL.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

@@ -4,8 +4,8 @@
 // tie the title to the invoice or CT-e it was made for and move its due date to a business day.
 #include "globals/U_NORIX.h"
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/ui/Application.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"

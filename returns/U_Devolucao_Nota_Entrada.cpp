@@ -5,7 +5,7 @@
 #include "globals/U_NORIX.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "returns/U_Devolucao_Nota_Entrada_Cancela.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"

@@ -1,7 +1,7 @@
 #include "returns/U_Devolucao_Nota_Entrada_Cancela.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TQuery.h"
 
 TF_Devolucao_Nota_Entrada_Cancela* F_Devolucao_Nota_Entrada_Cancela = nullptr;

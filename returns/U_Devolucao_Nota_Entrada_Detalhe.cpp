@@ -3,8 +3,8 @@
 #include <cfenv>
 #include <cmath>
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/data/DisabledControls.h"
 #include "platform/data/Transaction.h"
 #include "framework/U_PesquisaGlobal.h"

@@ -4,7 +4,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"

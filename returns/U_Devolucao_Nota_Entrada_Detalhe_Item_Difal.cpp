@@ -3,7 +3,7 @@
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Item.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "returns/U_Calculo_Difal.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"
 

@@ -2,7 +2,7 @@
 // (on the server), IPI and PIS/COFINS and which of their edits the user may type in.
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"

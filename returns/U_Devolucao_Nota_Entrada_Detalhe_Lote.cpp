@@ -5,7 +5,7 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"

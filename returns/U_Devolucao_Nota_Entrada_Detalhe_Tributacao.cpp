@@ -6,7 +6,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"
 
 TF_Devolucao_Nota_Entrada_Detalhe_Tributacao* F_Devolucao_Nota_Entrada_Detalhe_Tributacao = nullptr;

@@ -10,7 +10,7 @@
 
 #include "framework/C_Print_Form.h"
 #include "globals/RotinasConfiguradas.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TQuery.h"
 #include "platform/report/TRDprint.h"
 

@@ -3,7 +3,7 @@
 #include "globals/RotinasConfiguradas.h"
 
 #include "globals/U_NORIX.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 
 #include "platform/data/TQuery.h"
 #include "platform/report/Report.h"

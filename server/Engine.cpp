@@ -1,8 +1,8 @@
 #include "server/Engine.h"
 #include "server/Connections.h"
 
-#include "platform/core/Settings.h"
-#include "platform/core/TDateTime.h"
+#include "core/Settings.h"
+#include "core/TDateTime.h"
 #include "server/MemoryVfs.h"
 #include "server/Schema.h"
 #include "server/StatementRow.h"

@@ -1,7 +1,7 @@
 #include "server/Session.h"
 
-#include "platform/core/Settings.h"
-#include "platform/core/TDateTime.h"
+#include "core/Settings.h"
+#include "core/TDateTime.h"
 #include "server/Connections.h"
 #include "server/Engine.h"
 #include "server/Users.h"

@@ -1,6 +1,6 @@
 #include "server/Users.h"
 
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 #include "server/Engine.h"
 #include "server/sql/Tokenizer.h"
 

@@ -2,8 +2,8 @@
 
 #include "edoc/api/CieloRespostas.h"
 #include "edoc/api/QuorvaneCheckoutConn.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 

@@ -4,8 +4,8 @@
 // through the integration connector (one connector, and its own login, per operation),
 // the outcome recorded on the order and in its card-transaction history. Each operation answers
 // "OK" or a message and never raises. Money travels in cents.
-#include "platform/core/TComponent.h"
-#include "platform/core/TDateTime.h"
+#include "core/TComponent.h"
+#include "core/TDateTime.h"
 
 #include <QString>
 

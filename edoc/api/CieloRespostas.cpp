@@ -1,6 +1,6 @@
 #include "edoc/api/CieloRespostas.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QDateTime>
 #include <QJsonArray>

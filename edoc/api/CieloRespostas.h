@@ -4,7 +4,7 @@
 // a new token. An answer the reader cannot take
 // (not JSON, a field missing, a value that is no whole number or no date) raises core::Exception
 // with what was wrong; nothing is recorded from it.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "edoc/api/IntegracaoLog.h"
 
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TComponent.h"
+#include "core/Exceptions.h"
+#include "core/TComponent.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 

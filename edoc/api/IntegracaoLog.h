@@ -2,7 +2,7 @@
 // The one writer of NORIX_MAT.INTEGRACAO_LOG: the situation a call's HTTP status stands for, and
 // the row of a logged call written with its resource's pointer in one transaction. The
 // integration connector and the trip-monitoring service both log through here.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <QString>
 

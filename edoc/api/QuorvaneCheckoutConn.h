@@ -9,7 +9,7 @@
 // Credentials travel only to verified https addresses (the system's certificate authorities,
 // plus the PEM file that the setting NORIX_INTEGRACAO_CA names); passwords and tokens are never
 // logged.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/net/HttpClient.h"
 
 #include <QJsonObject>

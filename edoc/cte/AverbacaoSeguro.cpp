@@ -2,8 +2,8 @@
 
 #include "bindings/seguro/Ports.h"
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/soap/HttpTransport.h"
 

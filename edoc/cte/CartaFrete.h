@@ -6,7 +6,7 @@
 // registration prints as a transport contract. The window binds the letters it prints.
 #include <QList>
 
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 namespace rpt {
 class TReport;

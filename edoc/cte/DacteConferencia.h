@@ -4,7 +4,7 @@
 // one CT-e a page: issuer, route, parties, price components with the rate per ton, ICMS, the
 // transported documents and the vehicles. Owned by the manager window, so that each report's
 // logo is read once for the window's life.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QVariant>
 

@@ -6,7 +6,7 @@
 #include "edoc/cte/AverbacaoSeguro.h"
 #include "edoc/cte/TagsCTe.h"
 #include "edoc/manager/ManagerAPI.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Ui.h"
 

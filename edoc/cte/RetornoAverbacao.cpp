@@ -1,7 +1,7 @@
 // The insurer's endorsement answer read into its result: kept apart from the client, for the fuzzer.
 #include "edoc/cte/AverbacaoSeguro.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QXmlStreamReader>
 

@@ -4,7 +4,7 @@
 #include "edoc/cte/DacteConferencia.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

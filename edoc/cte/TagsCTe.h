@@ -3,7 +3,7 @@
 // CT-e, built from NORIX_FIS.V_CTE and the CT-e's child tables, in the layout its `versao_modal`
 // names ("4.00", "3.00" or an older one). `TagsCTe` keeps its queries prepared, so one builder
 // serves a whole batch; it also holds the checks a CT-e passes before it is sent.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QString>
 #include <QStringList>

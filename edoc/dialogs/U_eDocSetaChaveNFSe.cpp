@@ -3,7 +3,7 @@
 #include "edoc/U_eDoc.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 #include "platform/data/TDatabase.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/ui/Dialogs.h"

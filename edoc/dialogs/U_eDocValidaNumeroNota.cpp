@@ -1,7 +1,7 @@
 #include "edoc/dialogs/U_eDocValidaNumeroNota.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/ui/Dialogs.h"
 
 TF_eDocValidaNumeroNota::TF_eDocValidaNumeroNota(core::TComponent* owner) : TFilter5(owner)

@@ -1,8 +1,8 @@
 #include "edoc/expedicao/ArquivoExpedicao.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TQuery.h"
 

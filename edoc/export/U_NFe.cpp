@@ -11,7 +11,7 @@
 #include "edoc/export/U_NFe_Sql.h"
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TQuery.h"
 
 TF_NFe* F_NFe = nullptr;

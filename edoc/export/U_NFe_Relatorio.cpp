@@ -5,7 +5,7 @@
 #include "edoc/export/U_NFe_Sql.h"
 #include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/data/TQuery.h"
 #include "platform/report/ReportBuilder.h"
 

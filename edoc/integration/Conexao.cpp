@@ -4,9 +4,9 @@
 #include "edoc/api/QuorvaneCheckoutConn.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 

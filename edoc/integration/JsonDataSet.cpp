@@ -1,8 +1,8 @@
 #include "edoc/integration/JsonDataSet.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 

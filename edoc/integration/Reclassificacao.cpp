@@ -3,7 +3,7 @@
 #include "edoc/integration/Conexao.h"
 #include "edoc/integration/JsonDataSet.h"
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TQuery.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // The reclassification document of a load's invoicing ("FAT"): the orders' header and the
 // products that moved from a batch's product to the product of their entry stock account, posted
 // to the webhooks API through TConexao.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 //
 // The readers are free functions of the answer text (they are fed outside input and fuzzed);
 // `TManagerAPI` holds one window's connection and sends through the system's HTTP client.
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/net/HttpClient.h"
 
 #include <QString>

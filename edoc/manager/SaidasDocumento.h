@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TQuery.h"
 #include "platform/net/HttpClient.h"
 

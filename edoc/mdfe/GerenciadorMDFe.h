@@ -6,7 +6,7 @@
 // (TF_eDoc::mdfe()); it works on the rows ticked on the MDF-e tab.
 #include "edoc/manager/ManagerAPI.h"
 #include "edoc/mdfe/TagsMDFe.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TQuery.h"
 
 class TF_eDoc;

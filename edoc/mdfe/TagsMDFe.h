@@ -2,7 +2,7 @@
 // The cargo manifest (MDF-e) as the outside document manager takes it: the flat tag text (TX2) of
 // one manifest of a batch, built from NORIX_FIS.V_MDFE and the manifest's child tables. `TagsMDFe`
 // keeps its queries prepared, so one builder serves a whole batch.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QString>
 #include <QStringList>

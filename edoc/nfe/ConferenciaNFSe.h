@@ -3,7 +3,7 @@
 // window: `RelatorioNFSe` over `Q_DanfeConferenciaNFSe` (the notes of key list 5), one note a
 // page with the provider, the taker, the instalments and the services. One object per preview,
 // so the logo is read once per run.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 namespace db {
 class TQuery;

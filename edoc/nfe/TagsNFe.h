@@ -2,7 +2,7 @@
 // The NF-e (model 55) as the outside document manager takes it: a flat tag text (TX2), one layout
 // field a line, built from the invoice in the database. `TagsNFe` keeps its queries prepared, so
 // one builder serves a whole batch.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // The pallet voucher of an invoice, previewed after its send: one copy for the customer and one
 // for the carrier, each with the load, the shipping date, the invoice and the pallets that went.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 namespace rpt {
 class TReport;

@@ -6,7 +6,7 @@
 // works on the selected-notes query (TF_eDoc::selecionarNFSe).
 #include "edoc/manager/ManagerAPI.h"
 #include "edoc/nfse/TagsNFSe.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 class TF_eDoc;
 namespace db {

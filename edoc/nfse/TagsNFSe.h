@@ -2,7 +2,7 @@
 // The service invoice (NFS-e) as the outside document manager takes it: one RPS of the manager's
 // flat tag text (TX2), built from the outgoing note in the database. Two municipal layouts exist:
 // the city "BIRIGUI" has its own tag queries; every other city takes the manager's standard one.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QString>
 #include <QStringList>

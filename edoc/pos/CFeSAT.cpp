@@ -5,7 +5,7 @@
 #include "edoc/pos/U_SAT.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 
 using namespace edoc::nfce;

@@ -8,7 +8,7 @@
 #include "edoc/pos/TagsNFCe.h"
 
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

@@ -9,7 +9,7 @@
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

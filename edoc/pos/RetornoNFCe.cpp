@@ -1,6 +1,6 @@
 #include "edoc/pos/RetornoNFCe.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include <QStringList>
 
 namespace edoc {

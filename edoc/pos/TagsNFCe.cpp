@@ -3,7 +3,7 @@
 #include "edoc/nfe/TagsNFe.h"
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 

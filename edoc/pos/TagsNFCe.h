@@ -5,7 +5,7 @@
 // of sale's own connection, the intermediary's on the shared one ("Data_Base"); `TagsNFCe` keeps
 // them prepared, so one builder serves many coupons.
 #include "edoc/pos/TiposNFCe.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,8 @@
 // and the accent replacement the manager's texts share.
 #include "edoc/manager/ManagerAPI.h"
 #include "edoc/pos/TiposNFCe.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TComponent.h"
+#include "core/Exceptions.h"
+#include "core/TComponent.h"
 
 #include <QString>
 #include <QStringList>

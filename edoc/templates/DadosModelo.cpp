@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "framework/Componentes.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TField.h"
 #include "platform/data/TQuery.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <zip.h>
 
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 
 namespace modelos {
 

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace modelos {
 

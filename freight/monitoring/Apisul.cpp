@@ -2,7 +2,7 @@
 
 #include "bindings/monitoramento/Ports.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/soap/HttpTransport.h"
 
 #include <QUrl>

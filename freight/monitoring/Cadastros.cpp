@@ -2,7 +2,7 @@
 
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 
 #include <QMap>

@@ -1,8 +1,8 @@
 #include "freight/monitoring/ChamadaRavex.h"
 
 #include "freight/monitoring/MonitoramentoViagens.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TComponent.h"
+#include "core/Exceptions.h"
+#include "core/TComponent.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 

@@ -2,10 +2,10 @@
 
 #include "edoc/api/IntegracaoLog.h"
 #include "freight/monitoring/JsonMonitoramento.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
-#include "platform/core/TComponent.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
+#include "core/TComponent.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 

@@ -9,7 +9,7 @@
 // Credentials travel only to https addresses; passwords and tokens never reach the log.
 #include "platform/net/HttpClient.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "freight/monitoring/Pathfind.h"
 
 #include "freight/monitoring/MonitoramentoViagens.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 
 #include "freight/monitoring/JsonMonitoramento.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 #include "freight/monitoring/Trafegus.h"
 #include "freight/monitoring/U_SelecaoRoteirizacao.h"
 #include "freight/monitoring/ViagemRavex.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 

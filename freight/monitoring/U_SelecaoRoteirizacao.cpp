@@ -2,7 +2,7 @@
 
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TQuery.h"
 
 #include <QSet>

@@ -3,9 +3,9 @@
 #include "freight/monitoring/ChamadaRavex.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TComponent.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TComponent.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 

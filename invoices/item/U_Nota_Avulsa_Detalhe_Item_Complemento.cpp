@@ -7,7 +7,7 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"

@@ -10,9 +10,9 @@
 #include "invoices/item/U_Nota_Avulsa_Detalhe_Item.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
+#include "core/TDateTime.h"
 #include "platform/data/TUpdateSQL.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"
 

@@ -9,7 +9,7 @@
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "framework/U_PesquisaGlobal.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 using namespace U_NORIX;
 using namespace nota_avulsa;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "globals/RotinasTexto.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TQuery.h"
 #include "framework/Componentes.h"

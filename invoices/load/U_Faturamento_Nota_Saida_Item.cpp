@@ -6,8 +6,8 @@
 #include "globals/U_NORIX.h"
 #include "invoices/load/U_Faturamento_Nota_Saida.h"
 #include "invoices/load/U_nota_faturada.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/data/TDatabase.h"
 
 using namespace U_NORIX;

@@ -7,8 +7,8 @@
 #include "invoices/load/U_Faturamento_Nota_Saida.h"
 #include "invoices/load/U_Faturamento_Nota_Saida_Item.h"
 #include "invoices/load/U_nota_faturada.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/data/TDatabase.h"
 
 using namespace U_NORIX;

@@ -6,7 +6,7 @@
 #include "globals/U_NORIX.h"
 #include "invoices/load/U_Faturamento_Nota_Saida.h"
 #include "invoices/load/U_nota_faturada.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"

@@ -3,7 +3,7 @@
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
 #include "invoices/load/U_nota_faturada.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/Transaction.h"
 

@@ -9,8 +9,8 @@
 #include "invoices/load/U_Nota_Faturada_Volumes.h"
 #include "invoices/load/U_Nota_Fiscal_Cancela.h"
 #include "invoices/load/U_Receituarios.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/Transaction.h"
 

@@ -5,7 +5,7 @@
 #include "framework/U_Preview.h"
 #include "globals/U_NORIX.h"
 #include "invoices/load/U_nota_faturada.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportBuilder.h"
 

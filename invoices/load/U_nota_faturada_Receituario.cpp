@@ -7,8 +7,8 @@
 #include "globals/U_NORIX.h"
 #include "invoices/load/U_Receituarios.h"
 #include "invoices/load/U_nota_faturada.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/report/TRDprint.h"
 #include "platform/ui/Dialogs.h"
 

@@ -6,7 +6,7 @@
 #include "globals/U_NORIX.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 using namespace U_NORIX;
 

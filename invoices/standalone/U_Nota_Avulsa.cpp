@@ -7,7 +7,7 @@
 #include "globals/U_NORIX.h"
 #include "invoices/load/U_nota_faturada.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 
 TF_Nota_Avulsa* F_Nota_Avulsa = nullptr;

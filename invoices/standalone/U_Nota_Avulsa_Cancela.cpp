@@ -6,8 +6,8 @@
 #include "globals/U_NORIX.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/Transaction.h"
 

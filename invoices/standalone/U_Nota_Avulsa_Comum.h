@@ -2,7 +2,7 @@
 // Small helpers the units of the stand-alone invoice windows share.
 #include "framework/Componentes.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 namespace nota_avulsa {
 

@@ -6,7 +6,7 @@
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe_Container.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe_Desconto.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"
 
 using namespace U_NORIX;

@@ -5,7 +5,7 @@
 #include "globals/RotinasDigitos.h"
 #include "globals/U_NORIX.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/Transaction.h"
 

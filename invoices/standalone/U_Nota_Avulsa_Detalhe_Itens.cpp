@@ -11,7 +11,7 @@
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe_Tributacao.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TUpdateSQL.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe_Componentes.h"

@@ -6,7 +6,7 @@
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "invoices/standalone/U_Nota_Avulsa_Comum.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/db/LookupList.h"
 

@@ -6,8 +6,8 @@
 #include "framework/Componentes.h"
 #include "globals/RotinasTexto.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/FormatFloat.h"
-#include "platform/core/Settings.h"
+#include "core/FormatFloat.h"
+#include "core/Settings.h"
 
 TF_Rel_Nota_Avulsa_Certificado_Inspecao* F_Rel_Nota_Avulsa_Certificado_Inspecao = nullptr;
 

@@ -7,7 +7,7 @@
 #include "payables/banks/U_Banco_Detalhe_Extrato_Bancario.h"
 #include "payables/banks/U_Detalhe_Banco_Cheque.h"
 #include "payables/banks/U_TipoCodBar.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 
 namespace {

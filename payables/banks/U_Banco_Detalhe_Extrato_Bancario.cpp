@@ -3,7 +3,7 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "payables/banks/U_Banco_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(core::TComponent* owner, TF_Banco_Detalhe* banco)
     : TF_DetailGrid2(owner), banco_(banco)

@@ -7,7 +7,7 @@
 #include "payables/banks/U_Banco.h"
 #include "payables/banks/U_Copia_Config_Boleto.h"
 #include "payables/banks/U_TipoCodBar.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Application.h"
 
 namespace {

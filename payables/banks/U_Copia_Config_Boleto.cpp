@@ -3,7 +3,7 @@
 #include "framework/Componentes.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RxControls.h"

@@ -4,7 +4,7 @@
 #include "globals/U_NORIX.h"
 #include "payables/banks/U_Banco_Detalhe.h"
 #include "payables/banks/U_Config_Boleto.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 bool CampoModalidadeValido(const QString& nomeCampo)
 {

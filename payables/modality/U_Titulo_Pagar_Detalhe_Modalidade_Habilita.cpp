@@ -11,7 +11,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/U_NORIX.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 using modalidade::TPagina;
 using namespace U_NORIX;

@@ -1,5 +1,5 @@
 #include "platform/data/Connection.h"
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 #include "platform/odbc/ServerConnection.h"
 
 #include <QFileInfo>

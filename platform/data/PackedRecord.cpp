@@ -1,5 +1,5 @@
 #include "platform/data/PackedRecord.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "server/WideNumber.h"
 
 #include <sys/mman.h>

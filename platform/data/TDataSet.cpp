@@ -1,5 +1,5 @@
 #include "platform/data/TDataSet.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TUpdateSQL.h"

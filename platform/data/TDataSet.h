@@ -2,7 +2,7 @@
 // The dataset: a result held in a compact buffer that fills as it is walked, the platform's state
 // machine and event order, editing with cached updates, navigation, Locate/Lookup and bookmarks.
 // Concrete datasets (TQuery) supply the rows; everything else lives here.
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/PackedRecord.h"
 #include "platform/data/TField.h"
 
@@ -176,6 +176,7 @@ public:
     // waits for the user): the rest is read from there on when it is needed, or, where the
     // dataset cannot read on later, now (the controls are told of the rows added).
     void ReleaseRead();
+    bool HoldsRead() const { return Active() && !fetchedAll_ && !InternalReadReleased(); }
     // Key fields separated by ";" ("A;B") with one value, or a QVariantList of values.
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
     // The value (or a QVariantList for "A;B") of resultFields in the first matching record,
@@ -264,6 +265,7 @@ protected:
     // Closes the statement of a result half read, to read on from where it stopped at the next
     // fetch; false when the dataset cannot.
     virtual bool InternalReleaseRead() { return false; }
+    virtual bool InternalReadReleased() const { return false; }
 
 private:
     friend class TField;

@@ -3,7 +3,7 @@
 // notifications to its data links (one per control) and to its own events.
 #include "platform/data/DataTypes.h"
 
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include <vector>
 
 namespace db {

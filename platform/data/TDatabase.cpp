@@ -39,6 +39,16 @@ void TDatabase::ReleaseOpenReads()
                 ds->ReleaseRead();
 }
 
+bool TDatabase::OpenReadsHeld()
+{
+    for (const TDatabase* d : registry())
+        if (d->connection_ && d->connection_->openReadsHoldDatabase())
+            for (const TDataSet* ds : d->dataSets_)
+                if (ds->HoldsRead())
+                    return true;
+    return false;
+}
+
 TDatabase* TDatabase::FindDatabase(const QString& alias)
 {
     const QString wanted = alias.trimmed();

@@ -3,8 +3,8 @@
 // the host lends; second connections log in by themselves from their "SERVER NAME", "USER NAME"
 // and "PASSWORD" parameters and run their AfterConnect prologue. Beneath it stands a
 // db::Connection: the embedded engine or the company's server (platform/data/Connection.h).
-#include "platform/core/TComponent.h"
-#include "platform/core/TStringList.h"
+#include "core/TComponent.h"
+#include "core/TStringList.h"
 #include "platform/data/DataTypes.h"
 
 #include <functional>
@@ -71,6 +71,7 @@ public:
     // embedded engine's; TDataSet::ReleaseRead): the program calls it whenever it waits for the
     // user, so that no window holds a database between the user's actions.
     static void ReleaseOpenReads();
+    static bool OpenReadsHeld();   // whether ReleaseOpenReads() has anything to let go of
     int DataSetCount() const { return int(dataSets_.size()); }
     TDataSet* DataSets(int index) const { return dataSets_.at(std::size_t(index)); }
 
@@ -133,7 +134,7 @@ template <class F> decltype(auto) fromServer(F&& work);
 } // namespace db
 
 #include "server/OracleTypes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 template <class F> decltype(auto) db::fromServer(F&& work)
 {

@@ -1,6 +1,6 @@
 #include "platform/data/TField.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FormatFloat.h"
+#include "core/Exceptions.h"
+#include "core/FormatFloat.h"
 #include "platform/data/TDataSet.h"
 #include "server/WideNumber.h"
 #include "server/functions/Decimal.h"

@@ -2,8 +2,8 @@
 // Fields of a dataset: typed access to one column of the active record, with the display rules and
 // events that windows rely on. A field declared before its dataset opens is persistent (it keeps
 // its properties across openings); fields for the remaining columns are created at each open.
-#include "platform/core/TComponent.h"
-#include "platform/core/TDateTime.h"
+#include "core/TComponent.h"
+#include "core/TDateTime.h"
 #include "platform/data/DataTypes.h"
 
 

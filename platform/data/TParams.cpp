@@ -1,5 +1,5 @@
 #include "platform/data/TParams.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "server/Session.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Statement parameters: typed values bound by name, and the parsing of ":name" parameters out of
 // a statement's text.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/DataTypes.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // A query on a database named by alias: SQL held as lines, ":name" parameters parsed from the
 // text, rows fetched from the database as the dataset is walked.
-#include "platform/core/TStringList.h"
+#include "core/TStringList.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TParams.h"
 
@@ -47,6 +47,7 @@ protected:
     int InternalFetch(RowWriter& rows, int maxRows) override;
     void InternalClose() override;
     bool InternalReleaseRead() override;
+    bool InternalReadReleased() const override { return released_; }
 
 private:
     void sqlChanged();

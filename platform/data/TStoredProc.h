@@ -1,7 +1,7 @@
 #pragma once
 // A server procedure or function called by name, with its parameters and their directions as the
 // database declares them; the call is the database connection's own statement for it.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/TParams.h"
 
 namespace db {

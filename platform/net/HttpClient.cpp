@@ -1,6 +1,6 @@
 #include "platform/net/HttpClient.h"
 
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "platform/odbc/Driver.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <dlfcn.h>
 #include <sqlext.h>

@@ -1,6 +1,6 @@
 #include "platform/odbc/OdbcConnection.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/odbc/Driver.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "platform/odbc/ServerConnection.h"
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/Settings.h"
+#include "core/TDateTime.h"
 #include "platform/odbc/BindMarkers.h"
 #include "platform/odbc/Driver.h"
 #include "server/LruCache.h"

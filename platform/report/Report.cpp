@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 #include "platform/ui/Dialogs.h"
 

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/report/Barcodes.h"
 
 class QPainter;

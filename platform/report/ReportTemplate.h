@@ -24,7 +24,7 @@
 //         end
 //       end
 //     end
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/report/Report.h"
 
 #include <QHash>

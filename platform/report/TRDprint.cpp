@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"

@@ -5,7 +5,7 @@
 #include <QSerialPort>
 #include <algorithm>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Private.h"
 
 namespace serial {

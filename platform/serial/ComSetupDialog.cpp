@@ -2,7 +2,7 @@
 // control, each a list; OK applies them to the port.
 #include <QSerialPortInfo>
 
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/serial/ComPort.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TForm.h"

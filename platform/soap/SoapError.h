@@ -1,6 +1,6 @@
 #pragma once
 // Failures of the SOAP runtime: a message it refuses to write or read, and a fault the service answered.
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace soap {
 

@@ -4,9 +4,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Private.h"
 #include "platform/ui/Style.h"
@@ -35,6 +36,24 @@ void AwaitingUser()
     if (dispatchDepth == 0)
         db::TDatabase::ReleaseOpenReads();
 }
+
+namespace {
+
+// A grid reads rows as the user scrolls, outside any handler. Its reads let go a moment after the
+// loop first goes idle, not at every idle moment: a result read on after letting go runs again,
+// which for a long sorted one would cost each batch of rows a whole new run while the user drags
+// the scroll bar. Another session's writer waits far longer than this for the file.
+constexpr int ReleaseAfterIdleMs = 250;
+QPointer<QTimer> releaseTimer;
+
+void releaseSoonWhenIdle()
+{
+    if (dispatchDepth != 0 || !releaseTimer || releaseTimer->isActive() || !db::TDatabase::OpenReadsHeld())
+        return;
+    releaseTimer->start(ReleaseAfterIdleMs);
+}
+
+} // namespace
 
 ModalLoopScope::ModalLoopScope() : savedDepth_(dispatchDepth), savedKeys_(keysBeingHandled)
 {
@@ -169,9 +188,11 @@ void EnsureQtHooks()
     ApplyLookAndFeel();
     qApp->installEventFilter(new KeyFilter(qApp));   // goes with the application
     QObject::connect(qApp, &QApplication::focusChanged, qApp, &onQtFocusChanged);
-    // A grid reads rows as the user scrolls, outside any handler: the loop's idle moment lets go.
+    releaseTimer = new QTimer(qApp);
+    releaseTimer->setSingleShot(true);
+    QObject::connect(releaseTimer.data(), &QTimer::timeout, qApp, &AwaitingUser);
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, qApp, &AwaitingUser);
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, qApp, &releaseSoonWhenIdle);
 }
 
 bool QtIsGivingFocusWithin(const QWidget* widget)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Private.h"
 

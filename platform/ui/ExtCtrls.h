@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QPixmap>
 
-#include "platform/core/TStringList.h"
+#include "core/TStringList.h"
 #include "platform/ui/StdCtrls.h"
 
 class QTimer;

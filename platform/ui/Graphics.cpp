@@ -1,6 +1,6 @@
 #include "platform/ui/Graphics.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace ui {
 

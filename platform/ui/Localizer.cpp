@@ -1,6 +1,6 @@
 #include "platform/ui/Localizer.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QFile>
 #include <QStringConverter>

@@ -10,7 +10,7 @@
 //     cxSFilterBoxCustomizeButtonCaption=Personalizar...
 //     [English]
 //     cxSFilterBoxCustomizeButtonCaption=Customize...
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <QHash>
 #include <QVector>

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/ui/Style.h"
 
 namespace ui {

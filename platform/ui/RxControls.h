@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for RxLib's edits: the number edit that shows its value formatted ("#,##0.00") and
 // takes plain numbers while typing, and the date edit over a "!99/99/9999" mask.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/ui/Mask.h"
 
 namespace ui {

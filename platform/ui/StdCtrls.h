@@ -1,7 +1,7 @@
 #pragma once
 // The standard controls: labels, edits, memos, buttons, check boxes, radio buttons, combo and list
 // boxes, group boxes.
-#include "platform/core/TStringList.h"
+#include "core/TStringList.h"
 #include "platform/ui/Controls.h"
 
 class QLabel;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 namespace ui {
 

@@ -15,7 +15,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/ui/Private.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 // (its OnEnter, OnExit, OnKeyDown); the inner edit has no tab stop of its own.
 #include <QVariant>
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 

@@ -1,7 +1,7 @@
 #include "server/functions/DateFormat.h"
 #include "server/functions/FunctionCall.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 #include <cmath>
 

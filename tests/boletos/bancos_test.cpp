@@ -5,7 +5,7 @@
 
 #include "boletos/gbCobranca.h"
 #include "globals/RotinasDigitos.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
 #include "tests/support/Gui.h"
 

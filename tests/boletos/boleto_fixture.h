@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "boletos/gbCobranca.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace boletotest {
 

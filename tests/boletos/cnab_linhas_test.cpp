@@ -8,7 +8,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "boletos/gbCobranca.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
 
 using namespace boletos;

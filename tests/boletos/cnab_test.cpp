@@ -8,7 +8,7 @@
 
 #include "boletos/gbCob.h"
 #include "boletos/gbCobranca.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
 #include "tests/support/Gui.h"
 

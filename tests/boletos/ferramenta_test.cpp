@@ -336,16 +336,93 @@ TEST(FerramentaBoleto, DamagedReturnFilesAreRefusedAsTheLibraryRefusesThem)
     }
 }
 
+// What a line gives the title and what the user is told of a line at fault: each field's rule,
+// the field named with its path, the first at fault in the order of --help, a key given twice
+// counting once, broken JSON found wherever it lies.
+TEST(TituloJson, FieldsAndRefusals)
+{
+    struct Caso {
+        const char* linha;   // with the bank's account put in front, unless it names the Cedente itself
+        const char* erro;    // the refusal, or nullptr when the line is read
+        std::function<void(const boletos::TgbTitulo&)> confere = [](const boletos::TgbTitulo&) {};
+    };
+    const std::vector<Caso> casos = {
+        {R"("NossoNumero":123,"Carteira":null,"Parcela":"2","CobrancaRegistrada":"2","TipoIdentificadorBoleto":3.0)", nullptr,
+         [](const boletos::TgbTitulo& t) {
+             EXPECT_EQ(t.NossoNumero, QStringLiteral("123"));
+             EXPECT_TRUE(t.Carteira.isEmpty());
+             EXPECT_EQ(t.Parcela, QStringLiteral("2"));
+             EXPECT_EQ(t.CobrancaRegistrada, 2);
+             EXPECT_EQ(t.TipoIdentificadorBoleto, 3);
+         }},
+        {R"("DataVencimento":"10/04/2026","DataDocumento":" 2026-04-09 ","DataProcessamento":"","ValorDocumento":"-0,5")", nullptr,
+         [](const boletos::TgbTitulo& t) {
+             EXPECT_EQ(t.DataVencimento, core::TDateTime::fromDate(2026, 4, 10));
+             EXPECT_EQ(t.DataDocumento, core::TDateTime::fromDate(2026, 4, 9));
+             EXPECT_EQ(t.DataProcessamento.value, 0);
+             EXPECT_EQ(t.ValorDocumento, boletos::Currency::FromRaw(-5000));
+         }},
+        {R"("EspecieDocumento":"edDuplicataMercantil","Instrucoes":["Não receber",7],"Sacado":{"Nome":"Ana","Nome":"Bia"},)"
+         R"("SacadoAvalista":{"Nome":"Caio","Endereco":{"CEP":"1"}},"SacadoAvalista":{"NumeroCPFCGC":"9"},"Desconhecido":[{"a":[null]}])",
+         nullptr,
+         [](const boletos::TgbTitulo& t) {
+             EXPECT_EQ(t.EspecieDocumento, boletos::edDuplicataMercantil);
+             EXPECT_EQ(t.Instrucoes.Text(), QStringLiteral("Não receber\n\n"));
+             EXPECT_EQ(t.Sacado.Nome, QStringLiteral("Bia"));
+             EXPECT_TRUE(t.SacadoAvalista.Nome.isEmpty());   // of the first of the two, which does not count
+             EXPECT_TRUE(t.SacadoAvalista.Endereco.CEP.isEmpty());
+             EXPECT_EQ(t.SacadoAvalista.NumeroCPFCGC, QStringLiteral("9"));
+         }},
+        {R"("Carteira":true)", "Carteira: esperado um texto"},
+        {R"("Sacado":{"Endereco":{"CEP":[1]}})", "Sacado.Endereco.CEP: esperado um texto"},
+        {R"("Sacado":[])", "Sacado: esperado um objeto"},
+        {R"("ValorDocumento":12.50,"NossoNumero":{})", "NossoNumero: esperado um texto"},
+        {R"("ValorDocumento":12.50)", "ValorDocumento: valor inválido 12.5 (use um texto como \"1520.37\")"},
+        {R"("ValorDocumento":"1.2.3")", "ValorDocumento: valor inválido \"1.2.3\" (use um texto como \"1520.37\")"},
+        {R"("DataVencimento":"31/02/2026")", "DataVencimento: data inválida \"31/02/2026\" (use aaaa-mm-dd ou dd/mm/aaaa)"},
+        {R"("EspecieDocumento":"edX")", "EspecieDocumento: valor desconhecido \"edX\""},
+        {R"("Instrucoes":"Não receber")", "Instrucoes: esperada uma lista de linhas"},
+        {R"("CobrancaRegistrada":1.5)", "CobrancaRegistrada: esperado um número inteiro"},
+        {R"("NossoNumero":"1","NossoNumero":[])", "NossoNumero: esperado um texto"},
+        {R"({"Cedente":{"Nome":"Sem banco"}})", "Cedente.ContaBancaria.Banco: informe o código do banco"},
+        {R"({"Cedente":{"ContaBancaria":{"Banco":"341","Agencia":[1 2]}}})", "JSON inválido na posição 57: missing value separator"},
+        {R"([{"Cedente":{"ContaBancaria":{"Banco":"341"}}}])", "esperado um objeto JSON por linha"},
+        {R"({"Cedente":{"ContaBancaria":{"Banco":"341"}}} {})", "JSON inválido na posição 46: garbage at the end of the document"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha);
+        const QByteArray linha = c.linha[0] == '{' || c.linha[0] == '['
+                                     ? QByteArray(c.linha)
+                                     : R"({"Cedente":{"ContaBancaria":{"Banco":"341"}},)" + QByteArray(c.linha) + "}";
+        boletos::TgbTitulo t;
+        QString erro;
+        const bool lido = boletos::TituloDeJson(linha, t, erro);
+        EXPECT_EQ(lido, c.erro == nullptr) << erro.toStdString();
+        if (c.erro)
+            EXPECT_EQ(erro, QString::fromUtf8(c.erro));
+        else
+            c.confere(t);
+    }
+    // Unescaped control characters are no JSON (QJsonDocument took them): a tab inside a text
+    // is refused, written as \t it is read.
+    boletos::TgbTitulo t;
+    QString erro;
+    EXPECT_FALSE(boletos::TituloDeJson("{\"Cedente\":{\"ContaBancaria\":{\"Banco\":\"341\"}},\"Parcela\":\"1\t2\"}", t, erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("JSON inválido"))) << erro.toStdString();
+    ASSERT_TRUE(boletos::TituloDeJson(R"({"Cedente":{"ContaBancaria":{"Banco":"341"}},"Parcela":"1\t2"})", t, erro));
+    EXPECT_EQ(t.Parcela, QStringLiteral("1\t2"));
+}
+
 TEST(TituloJson, DatesAreWrittenAsQDateWritesThemAndReadBack)
 {
-    // The straight writer and the document must agree on every date, and the text must be the
-    // one QDate gives, early years and year ends included.
+    // The writer and the document must agree on every date, and the text must be the one QDate
+    // gives, early years and year ends included.
     for (const QDate d : {QDate(2026, 4, 10), QDate(1997, 10, 7), QDate(2000, 2, 29), QDate(987, 1, 5), QDate(9999, 12, 31)}) {
         boletos::TgbTitulo t;
         t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("341"));
         t.DataVencimento = core::TDateTime::fromDate(d.year(), d.month(), d.day());
-        const QByteArray texto = boletos::TituloParaJsonCompacto(t);
-        EXPECT_EQ(texto, QJsonDocument(boletos::TituloParaJson(t)).toJson(QJsonDocument::Compact));
+        const QByteArray texto = boletos::TituloParaJson(t);
+        EXPECT_EQ(texto, QJsonDocument::fromJson(texto).toJson(QJsonDocument::Compact));
         EXPECT_TRUE(texto.contains("\"DataVencimento\":\"" + d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + '"')) << texto.constData();
         boletos::TgbTitulo lido;
         QString erro;
@@ -357,23 +434,20 @@ TEST(TituloJson, DatesAreWrittenAsQDateWritesThemAndReadBack)
 TEST(TituloJson, TextsAreWrittenAsTheDocumentWritesThem)
 {
     // Texts of every length up to 20, each with a character the writer must escape or encode at
-    // each place in turn (the writer takes eight at a time and the last few apart): the same
-    // bytes as the document's, or no answer where only the document's escapes will do.
+    // each place in turn: the same bytes as the document's.
     const QString especiais[] = {QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("é"), QStringLiteral("ç"),
-                                 QStringLiteral("€"), QStringLiteral("\x7f"), QString(QChar(0x1F))};
+                                 QStringLiteral("€"), QStringLiteral("\x7f"), QString(QChar(0x1F)), QStringLiteral("\n"),
+                                 QStringLiteral("\t"), QString(QChar(0x0B)), QStringLiteral("😀"), QString(QChar(0xD800)),
+                                 QString(QChar(0xDC00))};
     for (int n = 0; n <= 20; ++n) {
         for (int lugar = -1; lugar < n; ++lugar) {
             for (const QString& especial : especiais) {
                 QString texto;
                 for (int i = 0; i < n; ++i)
                     texto += i == lugar ? especial : QString(QChar(u'0' + i % 10));
-                QByteArray escrito = "x";
-                const bool direto = boletos::EscreveTextoJson(escrito, texto);
-                const QByteArray documento = QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact);
-                if (direto)
-                    EXPECT_EQ("[" + escrito.mid(1) + "]", documento) << n << ' ' << lugar;
-                else   // controls: the document's escapes
-                    EXPECT_TRUE(especial.front().unicode() < 0x20 || especial.front().unicode() == 0x7F) << n << ' ' << lugar;
+                QByteArray escrito = "[";
+                boletos::EscreveTextoJson(escrito, texto);
+                EXPECT_EQ(escrito + "]", QJsonDocument(QJsonArray{texto}).toJson(QJsonDocument::Compact)) << n << ' ' << lugar;
                 if (lugar < 0)
                     break;
             }
@@ -381,11 +455,11 @@ TEST(TituloJson, TextsAreWrittenAsTheDocumentWritesThem)
     }
 }
 
-TEST(TituloJson, ALineLaidOutAsTheOneBeforeIsReadAsItsOwn)
+TEST(TituloJson, TheTitleKeptFromLineToLineIsEachLinesOwn)
 {
-    // The reader kept from line to line takes the values a line shares with the line before from
-    // that line: what the caller changed in the title since, a value of another length and a line
-    // laid out otherwise must still come out as the line's own reading.
+    // The reader keeps one title and leaves the texts a line repeats as they are: what the caller
+    // changed in the title since, a value of another length, a field the line before gave and
+    // this one does not and keys in another order must still come out as the line's own reading.
     const QByteArray a = R"({"Cedente":{"CodigoCedente":"123456","ContaBancaria":{"Banco":"341","CodigoAgencia":"1234",)"
                          R"("NumeroConta":"12345","DigitoConta":"6"}},"Carteira":"109","NossoNumero":"1234567",)"
                          R"("DataVencimento":"2026-04-10","ValorDocumento":"1520.37","CobrancaRegistrada":1,)"

@@ -7,7 +7,7 @@
 
 #include "boletos/gbBoleto5.h"
 #include "framework/U_Preview.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
 #include "tests/report/report_fixture.h"
 #include "tests/support/Gui.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "boletos/gbRotinas.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/boletos/boleto_fixture.h"
 #include "tests/support/Gui.h"
 

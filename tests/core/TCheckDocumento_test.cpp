@@ -1,6 +1,6 @@
 // The CNPJ and CPF checks against python-stdnum's on generated numbers (valid ones, one digit off,
 // printed with separators, of other lengths) and on the published examples.
-#include "platform/core/TCheckDocumento.h"
+#include "core/TCheckDocumento.h"
 
 #include <QProcess>
 #include <QStringList>

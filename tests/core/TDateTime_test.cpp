@@ -1,5 +1,5 @@
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "customer_returns/U_DevolucaoMercadoriaAssistente.h"
 #include "host/DemoDatabase.h"
 #include "receivables/U_Instrucao_Titulo.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"

@@ -1,6 +1,6 @@
 #include "DataFixture.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 
 #include <gtest/gtest-spi.h>
 

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TStoredProc.h"
 #include "server/Routines.h"
 

@@ -1,7 +1,7 @@
 // Oracle's rules for types, conversions, ROWNUM, CHAR and decimal numbers, each case run through
 // the data classes and through the norix-sql client on the same rows.
 #include "tests/data/DataFixture.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "server/WideNumber.h"
 #include "server/functions/Decimal.h"
 

@@ -1,6 +1,6 @@
-// The text helpers of platform/core that the data classes stand on.
-#include "platform/core/FormatFloat.h"
-#include "platform/core/TStringList.h"
+// The text helpers of core/ that the data classes stand on.
+#include "core/FormatFloat.h"
+#include "core/TStringList.h"
 
 #include <gtest/gtest.h>
 

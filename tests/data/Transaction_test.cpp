@@ -1,5 +1,5 @@
 #include "DataFixture.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/Transaction.h"
 
 #include <functional>

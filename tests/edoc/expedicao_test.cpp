@@ -7,7 +7,7 @@
 
 #include "edoc/expedicao/ArquivoExpedicao.h"
 #include "framework/Componentes.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/edoc/DemoHost.h"
 #include "tests/support/Gui.h"
 

@@ -2,7 +2,7 @@
 // through NORIX_INTEGRACAO_CA): what reaches the wire, what the caller gets back and the log row
 // its own login writes, read back through the test's session.
 #include "edoc/api/QuorvaneCheckoutConn.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "server/Users.h"
 #include "tests/support/Database.h"

@@ -4,7 +4,7 @@
 // back from NORIX_PDV.CUPOM after the screen closed.
 #include "edoc/U_eDoc.h"
 #include "host/PontoDeVenda.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/db/DBGrids.h"
 #include "tests/edoc/till_screen_fixture.h"

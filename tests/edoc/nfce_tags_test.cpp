@@ -2,8 +2,8 @@
 // the point of sale's own connection, against golden texts checked byte for byte.
 #include "edoc/pos/TagsNFCe.h"
 #include "host/DemoDatabase.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "tests/edoc/nfce_fixture.h"
 

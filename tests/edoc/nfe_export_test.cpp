@@ -12,7 +12,7 @@
 #include "edoc/export/U_NFe_Msg.h"
 #include "framework/U_Preview.h"
 #include "platform/report/Report.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/edoc/LeitorTextoNFe.h"
 #include "tests/support/Database.h"

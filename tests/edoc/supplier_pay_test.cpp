@@ -3,7 +3,7 @@
 // note left in processing.
 #include "tests/edoc/EDocWindow.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace {
 

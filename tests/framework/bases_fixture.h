@@ -5,7 +5,7 @@
 
 #include "framework/C_DetailGrid2.h"
 #include "framework/C_EntryGrid2.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TUpdateSQL.h"

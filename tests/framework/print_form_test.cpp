@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "framework/C_Print_Form.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/support/Gui.h"
 
 namespace {

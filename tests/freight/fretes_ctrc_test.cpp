@@ -13,7 +13,7 @@
 #include "freight/U_Fretes_CTRC_Detalhe.h"
 #include "freight/U_Fretes_CTRC_Titulo.h"
 #include "host/DemoDatabase.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/fretes_fixture.h"
 
@@ -476,6 +476,9 @@ TEST_F(FretesCTRC, DeleteChecksEveryBillAndDeletesAllOrNone)
     exec("INSERT INTO NORIX_PEC.FRETE_CTRC (ID_FRETE_CTRC, CODIGO_EMPRESA, NUMERO_CTRC, DATA_EMISSAO, SITUACAO, "
          "ID_ENTIDADE_REMETENTE, ID_ENTIDADE_DESTINATARIO, ID_NATUREZA_CARGA, ID_CIDADE_COLETA, ID_CIDADE_ENTREGA) "
          "SELECT 9613, 2, 102, TRUNC(SYSDATE), 'I', 9611, 9612, 1, 4115200, 3550308 FROM DUAL");
+    // An invoice the bill carries, which goes with it.
+    exec("INSERT INTO NORIX_PEC.FRETE_CTRC_NOTA (ID_FRETE_CTRC_NOTA, ID_FRETE_CTRC, MODELO_NF, NUMERO_DOCUMENTO) "
+         "VALUES (1, 9611, '1A', 321)");
     auto& l = abre();
     gui::toggle(*l.cbImpressos);
     seleciona({9613, 9611, 9612});
@@ -487,6 +490,7 @@ TEST_F(FretesCTRC, DeleteChecksEveryBillAndDeletesAllOrNone)
     gui::click(*l.B_Exclui);
     EXPECT_EQ(rows("SELECT ID_FRETE_CTRC FROM NORIX_PEC.FRETE_CTRC WHERE ID_FRETE_CTRC IN (9611, 9612, 9613)"),
               (Rows{{9613}}));
+    EXPECT_EQ(support::rowsNaming(*session_, "ID_FRETE_CTRC", 9611, "NORIX_PEC.FRETE_CTRC"), QStringList());
     EXPECT_EQ(numeros(), (QList<int>{102}));
 }
 

@@ -7,7 +7,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "host/DemoDatabase.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"

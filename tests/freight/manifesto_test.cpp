@@ -11,7 +11,7 @@
 #include "freight/U_ManifestoCarga.h"
 #include "freight/U_ManifestoCargaDetalhe.h"
 #include "host/DemoDatabase.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/fretes_fixture.h"
 

@@ -3,7 +3,7 @@
 // caller's) and an order's boxes and weight per product.
 #include "freight/monitoring/Cadastros.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 #include "tests/support/Database.h"

@@ -2,8 +2,8 @@
 // the validation of settings and load state, and the integration-log rows, read back through the
 // test's own session.
 #include "freight/monitoring/MonitoramentoViagens.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "tests/support/Database.h"
 #include "tests/support/net/HttpPeer.h"
 

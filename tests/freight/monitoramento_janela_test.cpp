@@ -7,7 +7,7 @@
 #include "freight/monitoring/Trafegus.h"
 #include "freight/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/freight/EntregaAoMonitoramento.h"
 #include "tests/freight/JanelaMonitoramentoTest.h"

@@ -5,7 +5,7 @@
 // one customer), customer 11's order 83 without representative; one NF-e each, in situation "I".
 #include "bindings/Bindings.h"
 #include "freight/monitoring/U_IntegracaoMonitoramento.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"

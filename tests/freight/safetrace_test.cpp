@@ -2,7 +2,7 @@
 // the library received it (golden files of the three branches), the rows it leaves, its failures
 // (pending load, one notification), the library's checks, the link refusal and the role password.
 #include "freight/monitoring/U_IntegracaoSafeTrace.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "server/Users.h"
 #include "tests/freight/safetrace_fixture.h"

@@ -4,7 +4,7 @@
 // items, NF-e 1002 and 1003 of order 82, 1003 carried by two CT-es and 1002 by none.
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/ViagemRavex.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "tests/freight/RecursosRavex.h"
 #include "tests/support/Database.h"
 #include "tests/support/net/HttpPeer.h"

@@ -1,5 +1,5 @@
 #include "globals/RotinasDigitos.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "tests/fuzz/linha_digitavel/linha_digitavel.h"
 #include "tests/support/FuzzCorpus.h"
 

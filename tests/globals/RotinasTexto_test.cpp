@@ -1,5 +1,5 @@
 #include "globals/RotinasTexto.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

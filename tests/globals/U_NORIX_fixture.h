@@ -2,7 +2,7 @@
 // A fresh database with the shared connection "Data_Base" attached, and a scripted user, for the
 // routines of U_NORIX.
 #include "globals/U_NORIX.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 #include "tests/support/Database.h"

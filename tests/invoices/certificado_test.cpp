@@ -5,7 +5,7 @@
 
 #include "edoc/U_eDoc.h"
 #include "invoices/standalone/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
 #include "tests/support/MatrixQueue.h"
 #include "tests/support/net/ManagerPeer.h"

@@ -10,7 +10,7 @@
 #include "materials/U_Parametros_Materiais.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
 #include "materials/U_PesquisaMaterialFamiliaGrupo.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "tests/materials/materials_fixture.h"
 
 namespace {

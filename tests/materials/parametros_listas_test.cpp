@@ -11,7 +11,7 @@
 #include "materials/U_Parametros_Materiais.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
 #include "materials/U_PesquisaMaterialFamiliaGrupo.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"

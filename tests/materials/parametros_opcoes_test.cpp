@@ -8,7 +8,7 @@
 #include "globals/U_NORIX.h"
 #include "materials/U_Parametros_Materiais.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "tests/materials/materials_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "materials/U_Parametros_Materiais.h"
 #include "materials/U_Parametros_Materiais_Detalhe.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"

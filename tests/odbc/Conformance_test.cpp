@@ -8,7 +8,7 @@
 #include "frame/U_Biblioteca.h"
 #include "frame/U_Datamodule_Library.h"
 #include "framework/U_PesquisaGlobal5Report.h"
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"

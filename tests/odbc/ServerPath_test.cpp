@@ -2,7 +2,7 @@
 // server): statements valid in both dialects, sent as written, read back by a second login.
 #include "tests/odbc/TestServer.h"
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TQuery.h"
 #include "platform/data/TStoredProc.h"
 #include "platform/data/TUpdateSQL.h"

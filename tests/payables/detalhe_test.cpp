@@ -6,7 +6,7 @@
 
 #include <QAbstractButton>
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 using namespace pagar;
 
@@ -153,6 +153,42 @@ TEST_F(Detalhe, ClosingAChangedTitleAsksWhetherToSave)
         EXPECT_EQ(committed("SELECT MULTA FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6001"),
                   (Rows{{c.multa}}));
     }
+}
+
+// Two stations change the fine of title 6001 at once: the second save is told the row changed and
+// stores nothing over the first; typed again on the row read anew, it is stored.
+TEST_F(Detalhe, TwoStationsChangingOneTitleOverwriteNothingSilently)
+{
+    altera(6001, [&](D& d) {
+        gui::typeAndLeave(*d.DBEdit8, "45");
+        naOutraEstacao([&](TF_Titulo_Pagar& outra) {
+            for (ui::TCheckBox* caixa : {outra.CheckBox1, outra.CheckBox2, outra.CheckBox3})
+                caixa->SetChecked(true);
+            gui::click(*outra.B_Pesquisa);
+            ASSERT_TRUE(outra.MainTable->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 6001));
+            user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+                auto& d2 = static_cast<D&>(f);
+                gui::typeAndLeave(*d2.DBEdit8, "50");
+                gui::click(*d2.B_Grava);
+                EXPECT_TRUE(d2.ModalEnded());
+                return ui::mrNone;
+            });
+            gui::click(*outra.B_Altera);
+        });
+        EXPECT_EQ(committed("SELECT MULTA FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6001"), (Rows{{50}}));
+        gui::click(*d.B_Grava);
+        EXPECT_FALSE(d.ModalEnded());
+        ASSERT_EQ(erros.size(), 1);
+        EXPECT_TRUE(erros[0].startsWith("O registro foi alterado por outro usuário.")) << erros[0].toStdString();
+        EXPECT_EQ(committed("SELECT MULTA FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6001"), (Rows{{50}}));
+        EXPECT_EQ(d.DBEdit8->Text(), "50,00");
+        erros.clear();
+        gui::typeAndLeave(*d.DBEdit8, "45");
+        gui::click(*d.B_Grava);
+        EXPECT_TRUE(d.ModalEnded());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    EXPECT_EQ(committed("SELECT MULTA FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6001"), (Rows{{45}}));
 }
 
 TEST_F(Detalhe, ATermShorterThanTheCompanysMinimumKeepsTheWindowOpenUnlessAConversionMadeIt)

@@ -5,7 +5,7 @@
 #include "tests/payables/payables_fixture.h"
 
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 using namespace pagar;
 

@@ -5,6 +5,7 @@
 
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/payables/paginas_boleto.h"
 #include "tests/support/SerialPair.h"
 
 using namespace pagar;
@@ -14,7 +15,6 @@ namespace leitor_serial {
 using M = TF_Titulo_Pagar_Detalhe_Modalidade;
 
 const QString Estacao = QStringLiteral("CAIXA-LEITOR");
-const QString Boleto1000 = QStringLiteral("23799700000001000001234567890123456789012345");
 const QString ErroLeitor = QStringLiteral(
     "Problemas ao abrir conexão com o leitor de CodBar!\rVerifique as suas configurações no cadastro de parâmetros ou no "
     "botão \"Leitor\" desta Tela!");
@@ -310,6 +310,33 @@ TEST_F(Leitor, EndToEndACodeReadOnBancoDoBrasilIsSavedAndReadBack)
                   (Rows{{6004, 1, "31", Boleto1000, 1000, "7000", "1234567890123456789012345", 400}}));
         exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1", {id});
     }
+}
+
+// Every bank's boleto page: the code the reader puts into the page's own edit and saved at once,
+// never confirmed, is stored with its amount and due-date factor, the payee the company it is.
+TEST_F(Leitor, ACodeReadOnEveryBanksBoletoPageIsStoredWithItsAmountAndDueDate)
+{
+    parametro(par.PortaDoSistema());
+    for (const PaginaBoleto& p : PaginasBoleto) {
+        SCOPED_TRACE(NomeDaPagina(p));
+        exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = :1 WHERE CODIGO_BANCO = 237", {QString::fromLatin1(p.leiaute)});
+        const int antes = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE")).toInt();
+        nova([&](M& m) {
+            AbrePaginaBoleto(m, p);
+            le(m, Boleto1000.toLatin1() + "\r\n", QLatin1String(p.codigo), Boleto1000);
+            gui::click(*m.B_Grava);
+            EXPECT_TRUE(m.ModalEnded());
+        });
+        const int id = value(QStringLiteral("SELECT MAX(ID_TITULO_PAGAR_MODALIDADE) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE")).toInt();
+        ASSERT_GT(id, antes);
+        EXPECT_EQ(committed(QStringLiteral("SELECT CODIGO_BANCO_MODALIDADE, CODIGO_BARRA_BOLETO, VALOR_DOCUMENTO, FATOR_VENCIMENTO, "
+                                           "TIPO_PESSOA_FAVORECIDO, VALOR FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE "
+                                           "WHERE ID_TITULO_PAGAR_MODALIDADE = :1"),
+                            {id}),
+                  (Rows{{QString::fromLatin1(p.banco).toInt(), Boleto1000, 1000, "7000", "J", 549.25}}));
+        exec("DELETE FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :1", {id});
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 } // namespace leitor_serial

@@ -3,7 +3,7 @@
 // the sales orders, the audit row, and the list a caller drives without showing it.
 #include "tests/payables/payables_fixture.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 using namespace pagar;
 

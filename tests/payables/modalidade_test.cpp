@@ -8,8 +8,9 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "globals/RotinasDigitos.h"
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/Transaction.h"
+#include "tests/payables/paginas_boleto.h"
 
 using namespace pagar;
 
@@ -17,9 +18,6 @@ namespace {
 
 using M = TF_Titulo_Pagar_Detalhe_Modalidade;
 
-// A boleto of Bradesco for 1,000.00 (title 6004's value), factor 7000, and its typed line.
-const QString Boleto1000 = QStringLiteral("23799700000001000001234567890123456789012345");
-const QString Linha1000 = QStringLiteral("23791234546789012345767890123457970000000100000");
 // Collection documents: value identifier 6 (modulo 10) and 8 (modulo 11), both due 60 days after
 // the day the test runs, their digits made here by the public rules; and a segment-6 one whose
 // date (at 24-31) is long before any issue date.
@@ -190,54 +188,12 @@ TEST_F(Modalidades, EndToEndABoletoTypedOnBancoDoBrasilIsSplitSavedAndReadBack)
 // stays the company its CNPJ says, and the same modality without a code is not stored.
 TEST_F(Modalidades, EveryBanksBoletoPageStoresTheCodeItsAmountAndItsDueDate)
 {
-    struct Caso {
-        const char* banco;
-        const char* lista;       // the payment-form list
-        const char* forma;
-        const char* favorecido;  // the boleto bank's edit; null: left empty
-        const char* codigo;      // the code edit
-        const char* leiaute;     // Bradesco's electronic payment layout
-    };
-    const Caso casos[] = {
-        {"1", "dbFormaLancamento", "Pagamento de Títulos de outros Bancos", "dbtCodBancoFornBB", "edtCodBarBB", "CNAB 240"},
-        {"33", "dbFormaLancamentoSantander", "Liquidação de Títulos outros Bancos", "dbtCodBancoFornSantander",
-         "edtCodBarSantander", "CNAB 240"},
-        {"41", "cmbBanrisulModalidade", "Pagamento de Títulos de Outros Bancos", "edtBanrisulBancoFornecedorTT",
-         "edtBanrisulCodBarraTT", "CNAB 240"},
-        {"237", "DBComboBox1", "Título de Terceiro (Boleto Bancário)", "edBanco", "ed_Codigo_Barra", "CNAB 400"},
-        {"237", "DBCBFormaLancamentoBradesco", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornBradesco",
-         "edtCodBarBradesco", "CNAB 240"},
-        {"341", "dbFormaLancamentoItau", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS", "dbtCodBancoFornItau",
-         "edtCodBarItau", "CNAB 240"},
-        {"341", "dbFormaLancamentoItau", "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS", nullptr, "edtCodBarItau",
-         "CNAB 240"},
-        {"356", "dbFormaLancamentoReal", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornReal", "edtCodBarReal",
-         "CNAB 240"},
-        {"399", "DBComboBox2", "Liquidação de Títulos em Carteira em outros Bancos", "DBEdit13", "edtCodBarHSBC", "CNAB 240"},
-        {"409", "dbFormaLancamentoUnb", "Pagamento de Títulos de Outros Bancos", "dbtCodBancoFornUnb", "edtCodBarUnb",
-         "CNAB 240"},
-        {"422", "cmbSafraModalidade", "Cobrança de Outros Bancos", "edtSafraBancoFornecedorTT", "edtSafraCodBarraTT",
-         "CNAB 240"},
-        {"637", "cmbSofisaModalidade", "Pagamento de Títulos de Outros Bancos", "edtSofisaBancoFornecedorTT",
-         "edtSofisaCodBarraTT", "CNAB 240"},
-        {"745", "dbFormaLancamentoCtb", "Pagamento de título bancário (Ficha de Compensação)", "dbtCodBancoFornCtb",
-         "edtCodBarCtb", "CNAB 240"},
-        {"756", "DBLkC_ModalidadeSicoob", "Pagamento de Títulos de Outros Bancos", "DBEdtCodBancoFornSicoob",
-         "EdtCodBarraSicoob", "CNAB 240"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.banco) + " " + c.codigo + (c.favorecido ? "" : " without its bank"));
+    for (const PaginaBoleto& c : PaginasBoleto) {
+        SCOPED_TRACE(NomeDaPagina(c));
         exec("UPDATE NORIX_FIN.BANCO SET LEIAUTE_PAGFOR = :1 WHERE CODIGO_BANCO = 237", {QString::fromLatin1(c.leiaute)});
         const int antes = ultima();
         nova(6004, [&](M& m) {
-            gui::typeAndLeave(*m.DBEdit2, QLatin1String(c.banco));
-            auto& lista = gui::find<ui::TWinControl>(m, QLatin1String(c.lista));
-            if (auto* busca = dynamic_cast<ui::TDBLookupComboBox*>(&lista))
-                gui::choose(*busca, QString::fromUtf8(c.forma));
-            else
-                forma(dynamic_cast<ui::TCustomComboBox&>(lista), QString::fromUtf8(c.forma));
-            if (c.favorecido)
-                gui::typeAndLeave(dbedit(m, c.favorecido), "237");
+            AbrePaginaBoleto(m, c);
             user.expectMessage("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique.")
                 .withType(ui::mtError);
             gui::click(*m.B_Grava);
@@ -1081,6 +1037,54 @@ TEST_F(Modalidades, ATitleCoveredToTheCentOffersNoFurtherModality)
                         "WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_TITULO_PAGAR = :1",
                         {chave}),
               (Rows{{1111.10, 0}}));
+}
+
+// Two stations pay what is left of title 6004 (549,25) at once: both are offered it, the first save
+// stores it, the second is refused by the cap on what the database holds by then, and the title is
+// paid once.
+TEST_F(Modalidades, TwoStationsPayingTheRestOfATitleStoreItOnce)
+{
+    const int antes = ultima();
+    const auto credito = [](M& m) {
+        EXPECT_EQ(campo(m, "VALOR")->AsFloat(), 549.25);
+        gui::typeAndLeave(*m.DBEdit2, "341");
+        forma(gui::find<ui::TCustomComboBox>(m, QStringLiteral("dbFormaLancamentoItau")),
+              QStringLiteral("CRÉDITO EM CONTA CORRENTE NO ITAÚ"));
+    };
+    const QString cap = QStringLiteral("O valor a pagar não pode ser maior que o valor do título!");
+    nova(6004, [&](M& m) {
+        credito(m);
+        naOutraEstacao([&](TF_Titulo_Pagar& outra) {
+            ASSERT_TRUE(outra.MainTable->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 6004));
+            user.onModal(QStringLiteral("TF_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+                auto& d = static_cast<D&>(f);
+                d.PageControl1->ClickTab(d.TabSheet4);
+                naJanela([&](M& m2) {
+                    credito(m2);
+                    gui::click(*m2.B_Grava);
+                    EXPECT_TRUE(m2.ModalEnded());
+                });
+                gui::click(*d.SpeedButton1);
+                EXPECT_TRUE(abriu_);
+                EXPECT_FALSE(d.SpeedButton1->Enabled());   // nothing left there
+                saiSemGravar(d);
+                return ui::mrNone;
+            });
+            gui::click(*outra.B_Altera);
+        });
+        user.expectMessage(cap);
+        gui::click(*m.B_Grava);
+        user.verify();
+        EXPECT_FALSE(m.ModalEnded());
+        sai(m);
+    });
+    EXPECT_EQ(committed("SELECT COUNT(*), SUM(VALOR) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE "
+                        "WHERE SEQUENCIAL_TITULO_PAGAR = 6004 AND ID_TITULO_PAGAR_MODALIDADE > :1",
+                        {antes}),
+              (Rows{{1, 549.25}}));
+    EXPECT_EQ(committed("SELECT SUM(VALOR) FROM NORIX_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 6004"),
+              (Rows{{1000.0}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
 // A title typed from "Novo" is not in the database when its modality page opens: its first

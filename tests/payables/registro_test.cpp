@@ -3,7 +3,7 @@
 // what refuses a deletion, the edit lock, and the notes kept whole.
 #include "tests/payables/payables_fixture.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 using namespace pagar;
 

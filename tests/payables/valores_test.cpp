@@ -3,7 +3,7 @@
 // payment history with its summary per currency; the advance balance; the server's amounts.
 #include "tests/payables/payables_fixture.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 using namespace pagar;
 

@@ -3,7 +3,7 @@
 // insert defaults and the marks.
 #include "tests/receivables/receivables_fixture.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "receivables/U_Titulo_Receber_Inconsistencias.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 
@@ -416,6 +416,65 @@ TEST_F(Lista, TheBoletoRunMakesTheMissingBoletosAndRecordsWhatStopsATitle)
     user.expectMessage("Confirma a geração do boleto do Título selecionado?").answer(ui::mrNo);
     gui::click(*l.b_Boleto);
     user.verify();
+}
+
+// The database keeps a title's rows with it: a title a bank movement received is not deleted and
+// keeps every row; once the receipt is gone the title goes with its instruction, boleto,
+// attachment, comment, observation line, inconsistency and invoice relation, and no row anywhere
+// names it any more.
+TEST_F(Lista, ADeletedTitleLeavesNoRowBehindAndARefusedOneKeepsThemAll)
+{
+    for (const char* filho :
+         {"INSERT INTO NORIX_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, ORIGEM) "
+          "VALUES (NORIX_FIN.SQ_INSTRUCAO_TITULO.NEXTVAL, 8303, 'M')",
+          "INSERT INTO NORIX_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, VALOR_BOLETO) "
+          "VALUES (NORIX_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, 8303, 300)",
+          "INSERT INTO NORIX_FIN.TITULO_RECEBER_ANEXO (ID_TITULO_RECEBER_ANEXO, SEQUENCIAL_TITULO_RECEBER, NOME_RELATORIO) "
+          "VALUES (NORIX_FIN.SQ_TITULO_RECEBER_ANEXO.NEXTVAL, 8303, 'aprovacao.pdf')",
+          "INSERT INTO NORIX_FIN.COMENTARIO_TITULO_RECEBER (ID_COMENTARIO_TITULO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+          "COMENTARIO) VALUES (7001, 8303, 'Cliente pediu prazo')",
+          "INSERT INTO NORIX_FIN.TITULO_RECEBER_OBSERVACAO (ID_TITULO_RECEBER_OBSERVACAO, SEQUENCIAL_TITULO_RECEBER, "
+          "OBSERVACAO1) VALUES (7001, 8303, TRUNC(SYSDATE))",
+          "INSERT INTO NORIX_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, "
+          "MENSAGEM) VALUES (NORIX_FIN.SQ_TITULO_RECEB_INCONSISTENCIA.NEXTVAL, 8303, 'Sem conta')",
+          "INSERT INTO NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_RECEB, SEQUENCIAL_TITULO_RECEBER, "
+          "SEQUENCIAL_NOTA_SAIDA) VALUES (NORIX_FIN.SQ_RELACIONAMENTO_TITULO_RECEB.NEXTVAL, 8303, 7101)",
+          "INSERT INTO NORIX_FIN.RECEBIMENTO_TITULO (ID_RECEBIMENTO_TITULO, SEQUENCIAL_MOVIMENTO_BANCARIO, "
+          "SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO) VALUES (7001, 7001, 8303, 300)"})
+        exec(QString::fromUtf8(filho));
+    const QStringList filhos = {"NORIX_FIN.COMENTARIO_TITULO_RECEBER=1", "NORIX_FIN.INSTRUCAO_TITULO=1",
+                                "NORIX_FIN.RECEBIMENTO_TITULO=1", "NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER=1",
+                                "NORIX_FIN.TITULO_RECEBER_ANEXO=1", "NORIX_FIN.TITULO_RECEBER_BOLETO=1",
+                                "NORIX_FIN.TITULO_RECEBER_OBSERVACAO=1", "NORIX_FIN.TITULO_RECEB_INCONSISTENCIA=1"};
+    const auto restam = [&] {
+        auto outra = session().openSibling();
+        return support::rowsNaming(*outra, "SEQUENCIAL_TITULO_RECEBER", 8303, "NORIX_FIN.TITULO_RECEBER");
+    };
+    ASSERT_EQ(restam(), filhos);
+    const auto exclui = [&] {
+        status(true, true, true);
+        gui::click(*lista().B_Pesquisa);
+        posiciona(8303);
+        user.expectMessage("Deseja excluir registro?").answer(ui::mrYes);
+        gui::click(*lista().B_Exclui);
+        user.verify();
+    };
+
+    exclui();
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].contains("ORA-02292") && erros[0].contains("FK_RECEBIMENTO_TITULO_TITULO")) << erros[0].toStdString();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303"), (Rows{{1}}));
+    EXPECT_EQ(restam(), filhos);
+    EXPECT_TRUE(listados().contains(8303));
+
+    // The receipt was undone.
+    exec("DELETE FROM NORIX_FIN.RECEBIMENTO_TITULO WHERE ID_RECEBIMENTO_TITULO = 7001");
+    erros.clear();
+    exclui();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8303"), (Rows{{0}}));
+    EXPECT_EQ(restam(), QStringList());
+    EXPECT_FALSE(listados().contains(8303));
 }
 
 } // namespace

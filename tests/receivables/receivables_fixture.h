@@ -3,7 +3,7 @@
 // currency and approval state, 8601 and 8602 collected by boleto at Bradesco's account under
 // approval, company 1 the session's) with the shared connection "Data_Base": the list shown as a
 // user opens it, the detail reached through its buttons.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe.h"
 #include "tests/support/TitulosFixture.h"

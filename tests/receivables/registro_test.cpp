@@ -6,7 +6,7 @@
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "receivables/U_GerarParcelasContasReceber.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/ui/Application.h"
 
 using namespace receber;

@@ -3,7 +3,7 @@
 #include "tests/receivables/receivables_fixture.h"
 
 #include "framework/U_Preview.h"
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/report/Report.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/report/TRDprint.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/StdCtrls.h"

@@ -10,7 +10,7 @@
 #include <QPrintDialog>
 #include <QTimer>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TField.h"
 #include "platform/report/ReportBuilder.h"
 #include "tests/report/report_fixture.h"

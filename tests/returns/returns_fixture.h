@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "returns/U_Devolucao_Nota_Entrada.h"
 #include "returns/U_Devolucao_Nota_Entrada_Detalhe.h"

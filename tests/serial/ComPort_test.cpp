@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/fuzz/serial_packets/serial_packets.h"
 #include "tests/support/FuzzCorpus.h"

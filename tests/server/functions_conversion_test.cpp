@@ -2,7 +2,7 @@
 // masks the system's SQL writes and a Brazilian session's NLS settings.
 #include "tests/server/functions_fixture.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 
 namespace server::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Where SQLite and Oracle differ silently, the engine answers as Oracle: the translator, the
 // function library and the session together, through real statements.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "tests/support/Database.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The session: Oracle transactions, errors and their codes, sequences, session-private tables and
 // the server clock, through real statements on a fresh database.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "server/Engine.h"
 #include "server/Schema.h"
 #include "server/Session.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh embedded database for each test: the whole schema, no rows but the ones the test adds.
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "server/Session.h"

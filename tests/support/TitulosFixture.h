@@ -13,7 +13,7 @@
 
 #include "globals/U_NORIX.h"
 #include "host/DemoDatabase.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"

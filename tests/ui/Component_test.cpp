@@ -1,7 +1,7 @@
 // The component model: ownership and freeing, class names, colours and shortcut texts.
 #include <gtest/gtest.h>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/Gui.h"
 

@@ -1,7 +1,7 @@
 // Forms: the order of their events, inherited handlers, modal sessions and closing.
 #include <gtest/gtest.h>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/Gui.h"
 

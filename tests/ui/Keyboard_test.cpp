@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/Ui.h"
 #include "tests/support/Gui.h"
 

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/cxDBEdits.h"
 #include "tests/ui/db_fixture.h"

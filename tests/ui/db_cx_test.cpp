@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QTableView>
 
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/ui/db/RxDBCtrls.h"
 #include "platform/ui/db/cxDBEdits.h"
 #include "platform/ui/db/cxGrid.h"

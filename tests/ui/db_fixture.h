@@ -42,6 +42,7 @@ protected:
 
     void exec(const QString& sql, const QVariantList& binds = {}) { session_->execute(sql, binds); }
     QList<QVariantList> rows(const QString& sql) { return support::rowsOf(*session_, sql); }
+    server::Session& session() { return *session_; }
 
     // id, nome, valor, data (day number), ativo, flag, tipo, empresa
     void addRow(int id, const QString& nome, double valor, double data = 45000, const QString& ativo = "S",

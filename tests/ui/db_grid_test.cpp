@@ -5,9 +5,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sqlite3.h>
 
 #include "platform/ui/db/DBCtrls.h"
 #include "platform/ui/db/DBGrids.h"
+#include "server/Session.h"
 #include "tests/ui/db_fixture.h"
 
 using namespace ui;
@@ -221,6 +226,76 @@ TEST_F(DBGridTest, ReadsRowsOnlyAsFarAsTheyAreShown)
     EXPECT_EQ(q->RecNo(), 1000);
     EXPECT_EQ(v->currentIndex().row(), 999);
     EXPECT_EQ(v->model()->rowCount(), 1000);
+}
+
+// The rows a grid reads as the user scrolls are read outside any handler: once the program waits
+// for the user, the grid's result lets go of the file (in a rollback journal, where an open read
+// holds off every writer), so another session's write goes through, and scrolling on shows every
+// row once, the other's new one included.
+TEST_F(DBGridTest, AnIdleGridLetsAnotherSessionWriteAndReadsOnAfterIt)
+{
+    qputenv("NORIX_BUSY_TIMEOUT_MS", "20");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("banco.db"));
+    server::Session::openFile(file)->commit();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &db);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto station = server::Session::openFile(file);
+    station->execute(QStringLiteral("CREATE TABLE NORIX.TESTE_ITEM (ID NUMBER NOT NULL PRIMARY KEY)"));
+    for (int id = 1; id <= 5000; ++id)
+        station->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID) VALUES (:1)"), {id});
+    station->commit();
+    core::Owned<db::TDatabase> onFile(new db::TDatabase());
+    onFile->SetHandle(station.get());
+    q = new db::TQuery(form.get());
+    q->SetDatabase(onFile.get());
+    q->SQL.SetText(QStringLiteral("SELECT ID FROM NORIX.TESTE_ITEM ORDER BY ID"));
+    q->Open();
+    source->SetDataSet(q);
+    auto* g = control<TDBGrid>("DBGrid1", 0, 0);
+    g->SetBounds(0, 0, 600, 300);
+    g->SetDataSource(source);
+    show();
+    const int shown = q->LoadedRowCount();
+    view(g)->scrollToBottom();   // as the scroll bar dragged down: the grid reads the next rows
+    QCoreApplication::processEvents();
+    ASSERT_GT(q->LoadedRowCount(), shown);
+    ASSERT_LT(q->LoadedRowCount(), 5000);
+
+    auto other = server::Session::openFile(file);
+    bool written = false;
+    for (int round = 0; round < 50 && !written; ++round) {
+        QEventLoop idle;
+        QTimer::singleShot(100, &idle, &QEventLoop::quit);
+        idle.exec();
+        try {
+            other->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID) VALUES (5001)"));
+            other->execute(QStringLiteral("DELETE FROM NORIX.TESTE_ITEM WHERE ID = 1"));
+            other->commit();
+            written = true;
+        } catch (const server::OracleError&) {
+            other->rollback();
+        }
+    }
+    qunsetenv("NORIX_BUSY_TIMEOUT_MS");
+    ASSERT_TRUE(written);
+
+    ASSERT_TRUE(gui::focus(*g));
+    gui::pressKey(*g, VK_END, ssCtrl);
+    EXPECT_EQ(view(g)->model()->rowCount(), 5001);
+    QList<int> ids;
+    for (q->First(); !q->Eof(); q->Next())
+        ids << q->FieldByName("ID")->AsInteger();
+    QList<int> expected;
+    for (int i = 1; i <= 5001; ++i)
+        expected << i;
+    EXPECT_EQ(ids, expected);   // the first row was read before the other deleted it
+    source->SetDataSet(nullptr);
+    form.reset();
 }
 
 TEST_F(DBGridTest, APickListColumnEditsThroughItsDropDownAndAColumnMoveTellsTheWindow)

@@ -16,7 +16,7 @@
 
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 using namespace boletos;
 
@@ -70,29 +70,24 @@ private:
 };
 
 // A title's answer, {"Codigo":...,"LinhaDigitavel":...,"NossoNumero":...,"linha":n} with the
-// keys in QJsonObject's order: written straight into `saida` in the usual case.
+// keys in QJsonObject's order, written straight into `saida`.
 void escreveCodigo(Saida& saida, int linha, const QString& nossoNumero, const QString& codigo, const QString& linhaDigitavel)
 {
-    char* out = saida.Reserva(96 + 3 * (codigo.size() + linhaDigitavel.size() + nossoNumero.size()));
+    char* out = saida.Reserva(96 + 6 * (codigo.size() + linhaDigitavel.size() + nossoNumero.size()));
     const auto poe = [&](std::string_view s) {
         std::memcpy(out, s.data(), s.size());
         out += s.size();
     };
     poe("{\"Codigo\":");
-    if ((out = EscreveTextoJson(out, codigo))) {
-        poe(",\"LinhaDigitavel\":");
-        if ((out = EscreveTextoJson(out, linhaDigitavel))) {
-            poe(",\"NossoNumero\":");
-            if ((out = EscreveTextoJson(out, nossoNumero))) {
-                poe(",\"linha\":");
-                out = std::to_chars(out, out + 16, linha).ptr;
-                poe("}\n");
-                saida.Avanca(out);
-                return;
-            }
-        }
-    }
-    saida += json({{"linha", linha}, {"NossoNumero", nossoNumero}, {"Codigo", codigo}, {"LinhaDigitavel", linhaDigitavel}}) + '\n';
+    out = EscreveTextoJson(out, codigo);
+    poe(",\"LinhaDigitavel\":");
+    out = EscreveTextoJson(out, linhaDigitavel);
+    poe(",\"NossoNumero\":");
+    out = EscreveTextoJson(out, nossoNumero);
+    poe(",\"linha\":");
+    out = std::to_chars(out, out + 16, linha).ptr;
+    poe("}\n");
+    saida.Avanca(out);
 }
 
 // The input's lines one at a time, through one buffer however long they are.
@@ -205,7 +200,7 @@ int main(int argc, char** argv)
             QByteArray lidos;
             lidos.reserve(emMemoria + 64 * 1024);
             cob.Titulos.Entregar = [&](const TgbTitulo& t) {
-                lidos += TituloParaJsonCompacto(t);
+                lidos += TituloParaJson(t);
                 lidos += '\n';
                 if (lidos.size() > emMemoria) {
                     if ((!aparte.isOpen() && !aparte.open()) || aparte.write(lidos) != lidos.size())

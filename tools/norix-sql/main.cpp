@@ -8,7 +8,7 @@
 // and a line holding only '/' ends a block. Without --db a fresh in-memory database is used. The
 // first failing statement prints its Oracle error on standard error, rolls back and exits with 1;
 // otherwise the work is committed at the end.
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "server/Schema.h"
 #include "server/Session.h"
 

@@ -3,7 +3,7 @@
 // DataSource and writes it back through the shared TFieldDataLink (FieldLink.h).
 #include <QVariant>
 
-#include "platform/core/TStringList.h"
+#include "core/TStringList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/StdCtrls.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/TStringList.h"
+#include "core/TStringList.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/db/DataGrid.h"
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/core/Exceptions.h"
-#include "platform/core/TDateTime.h"
+#include "core/Exceptions.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TField.h"
 #include "platform/ui/db/DataGrid.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/db/LookupList.h"
 
-#include "platform/core/TDateTime.h"
+#include "core/TDateTime.h"
 #include "platform/data/TDataSet.h"
 
 namespace ui {

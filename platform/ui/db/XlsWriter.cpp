@@ -6,7 +6,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace ui {
 

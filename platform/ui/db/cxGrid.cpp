@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/core/FormatFloat.h"
+#include "core/FormatFloat.h"
 #include "platform/ui/Dispatch.h"
 
 namespace ui {

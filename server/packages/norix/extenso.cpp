@@ -1,5 +1,5 @@
-// NORIX.EXTENSO(number): an amount of money in Portuguese words (globals/extenso); NULL stays NULL.
-#include "globals/extenso/Extenso.h"
+// NORIX.EXTENSO(number): an amount of money in Portuguese words (core/extenso); NULL stays NULL.
+#include "core/extenso/Extenso.h"
 #include "server/Routines.h"
 
 namespace server::packages {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "edoc/api/CieloRespostas.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 inline int fuzzCartaoAnswer(const std::uint8_t* data, std::size_t size)
 {

@@ -2,7 +2,7 @@
 // Feeds one answer of the insurer's endorsement service to its reader: it is read or refused with
 // core::Exception, never more.
 #include "edoc/cte/AverbacaoSeguro.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // shows it); nothing else may escape.
 #include "globals/RotinasCodigoBarra.h"
 #include "globals/RotinasDigitos.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QString>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "boletos/U_PlugBoleto.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 inline int fuzzRegistroBoleto(const std::uint8_t* data, std::size_t size)
 {

@@ -2,7 +2,8 @@
 // One input of the CNAB return reader: the bytes of a return file. A file the reader cannot read
 // must end in a clean exception of the system, never in a crash. Read from the file as the tool
 // reads it (line by line, the titles handed on one at a time) it gives the same titles, or the
-// same refusal, as read from a list of its lines; and each title's JSON line is the document's.
+// same refusal, as read from a list of its lines; and each title's JSON line is as QJsonDocument
+// writes the same object.
 #include <QJsonDocument>
 #include <QTemporaryFile>
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 #include "boletos/gbCobranca.h"
 #include "boletos/gbTituloJson.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace fuzzretorno {
 
@@ -29,10 +30,10 @@ Leitura le(Le&& leitura)
     Leitura r;
     boletos::TgbCobranca cobranca;
     cobranca.Titulos.Entregar = [&](const boletos::TgbTitulo& t) {
-        const QByteArray documento = QJsonDocument(boletos::TituloParaJson(t)).toJson(QJsonDocument::Compact);
-        if (boletos::TituloParaJsonCompacto(t) != documento)
-            std::abort();   // the straight writer and the document disagree on this title
-        r.titulos << documento;
+        const QByteArray linha = boletos::TituloParaJson(t);
+        if (QJsonDocument::fromJson(linha).toJson(QJsonDocument::Compact) != linha)
+            std::abort();   // the writer and the document disagree on this title
+        r.titulos << linha;
     };
     try {
         r.lido = leitura(cobranca);

@@ -1,17 +1,18 @@
 #pragma once
 // One input of the command-line tool: JSON lines of titles, each read and turned into its
-// barcode and typed line. Bad input ends in an error text or a clean exception, never a crash;
-// and the line reader gives exactly what the whole-document reader gives (the title, or the
-// same message), whichever way it reads the line; so does the reader that keeps one title from
-// line to line, whatever the lines before it gave.
-#include <QJsonArray>
+// barcode and typed line. Bad input ends in an error text or a clean exception, never a crash.
+// The reader that keeps one title from line to line gives what a new title gets from the line
+// (the title, or the same message), whatever the lines before it gave; a line reads as its
+// meaning, not its spelling: written again by QJsonDocument (its own escapes, numbers and blanks,
+// a key given twice once) it gives the same, and JSON that QJsonDocument refuses is refused. A
+// title read is written as QJsonDocument writes the same object.
 #include <QJsonDocument>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "boletos/gbTituloJson.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace fuzztitulo {
 
@@ -61,29 +62,33 @@ inline int fuzzTituloJson(const std::uint8_t* data, std::size_t size)
     const QByteArray entrada(reinterpret_cast<const char*>(data), qsizetype(size));
     boletos::LeitorTitulos leitor;
     for (const QByteArray& linha : entrada.split('\n')) {
-        boletos::TgbTitulo titulo, referencia;
-        QString erro, erroReferencia;
+        boletos::TgbTitulo titulo;
+        QString erro;
         const bool lido = boletos::TituloDeJson(linha, titulo, erro);
-        const bool lidoReferencia = boletos::TituloDeJsonDocumento(linha, referencia, erroReferencia);
-        if (lido != lidoReferencia || erro != erroReferencia
-            || (lido && fuzztitulo::campos(titulo) != fuzztitulo::campos(referencia)))
-            std::abort();   // the two readers disagree on this line
         QString erroLeitor;
         boletos::TgbTitulo* doLeitor = leitor.Ler(linha, erroLeitor);
-        if ((doLeitor != nullptr) != lido || (!lido && erroLeitor != erro)
-            || (doLeitor && fuzztitulo::campos(*doLeitor) != fuzztitulo::campos(titulo)))
+        if ((doLeitor != nullptr) != lido || erroLeitor != erro || (doLeitor && fuzztitulo::campos(*doLeitor) != fuzztitulo::campos(titulo)))
             std::abort();   // the title kept from line to line is not the line's own
+        const bool recusaJson = !lido && (erro.startsWith(QStringLiteral("JSON inválido")) || erro == QStringLiteral("esperado um objeto JSON por linha"));
+        const QJsonDocument documento = QJsonDocument::fromJson(linha);
+        if (!documento.isObject() && !recusaJson)
+            std::abort();   // JSON that QJsonDocument refuses was taken
+        if (documento.isObject() && !recusaJson) {
+            boletos::TgbTitulo outro;
+            QString erroOutro;
+            const bool lidoOutro = boletos::TituloDeJson(documento.toJson(QJsonDocument::Compact), outro, erroOutro);
+            if (lidoOutro != lido || erroOutro != erro || (lido && fuzztitulo::campos(outro) != fuzztitulo::campos(titulo)))
+                std::abort();   // the line's spelling changed what it reads as
+        }
         if (!lido)
             continue;
+        const QByteArray escrito = boletos::TituloParaJson(titulo);
+        if (QJsonDocument::fromJson(escrito).toJson(QJsonDocument::Compact) != escrito)
+            std::abort();   // the title's JSON is not as QJsonDocument writes the same object
         try {
             (void)doLeitor->CodigoBarra();   // what the tool does to the title it keeps
         } catch (const core::Exception&) {
         }
-        // The tool writes the nosso número straight into its answer: as the document would.
-        QByteArray direto;
-        if (boletos::EscreveTextoJson(direto, titulo.NossoNumero)
-            && "[" + direto + "]" != QJsonDocument(QJsonArray{titulo.NossoNumero}).toJson(QJsonDocument::Compact))
-            std::abort();
         try {
             const auto barras = titulo.CodigoBarra();
             (void)barras.LinhaDigitavel();

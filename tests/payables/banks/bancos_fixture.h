@@ -10,7 +10,7 @@
 #include "host/DemoDatabase.h"
 #include "payables/banks/U_Banco.h"
 #include "payables/banks/U_Banco_Detalhe.h"
-#include "platform/core/Exceptions.h"
+#include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
 #include "tests/support/Database.h"
 #include "tests/support/Gui.h"

@@ -1,5 +1,5 @@
-#include "platform/core/TDateTime.h"
-#include "platform/core/Exceptions.h"
+#include "core/TDateTime.h"
+#include "core/Exceptions.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "platform/core/TStringList.h"
-#include "platform/core/Exceptions.h"
+#include "core/TStringList.h"
+#include "core/Exceptions.h"
 
 namespace core {
 

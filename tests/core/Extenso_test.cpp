@@ -1,5 +1,5 @@
 // Amounts in words as invoices print them, and the database's NORIX.EXTENSO over the same rule.
-#include "globals/extenso/Extenso.h"
+#include "core/extenso/Extenso.h"
 #include "tests/support/Database.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/core/TComponent.h"
+#include "core/TComponent.h"
 
 #include <algorithm>
 

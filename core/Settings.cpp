@@ -1,4 +1,4 @@
-#include "platform/core/Settings.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

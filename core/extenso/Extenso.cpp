@@ -1,4 +1,4 @@
-#include "globals/extenso/Extenso.h"
+#include "core/extenso/Extenso.h"
 
 #include <QStringList>
 #include <cmath>

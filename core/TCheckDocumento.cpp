@@ -1,4 +1,4 @@
-#include "platform/core/TCheckDocumento.h"
+#include "core/TCheckDocumento.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "platform/core/FormatFloat.h"
-#include "platform/core/TDateTime.h"
+#include "core/FormatFloat.h"
+#include "core/TDateTime.h"
 
 #include <algorithm>
 #include <cmath>
