@@ -42,18 +42,18 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(core::TComponent* owner, TF_Banco* lista) : T
     SetClientHeight(470);
     db::TDataSource* fonte = lista->DS_Banco;
 
-    pnlCabecalho = CriaPainel(this, this, QStringLiteral("pnlCabecalho"), ui::alTop, 100);
+    pnlCabecalho = CriaPainel(this, this, QStringLiteral("pnlCabecalho"), ui::alTop, 68);
     DBEdit1 = CampoBanco(this, pnlCabecalho, QStringLiteral("DBEdit1"), QStringLiteral("Banco"), fonte,
-                         QStringLiteral("CODIGO_BANCO"), 8, 56, 60);
+                         QStringLiteral("CODIGO_BANCO"), 8, 20, 60);
     DBEdit1->OnExit = ui::Method(this, &TF_Banco_Detalhe::DBEdit1Exit);
     DBEdit1->OnEnter = [this](core::TObject*) { codigoAoEntrar_ = DBEdit1->Text().trimmed(); };
     DBEdit2 = CampoBanco(this, pnlCabecalho, QStringLiteral("DBEdit2"), QStringLiteral("Nome"), fonte,
-                         QStringLiteral("NOME"), 76, 56, 300);
+                         QStringLiteral("NOME"), 76, 20, 300);
     DBEdit3 = CampoBanco(this, pnlCabecalho, QStringLiteral("DBEdit3"), QStringLiteral("Página Web"), fonte,
-                         QStringLiteral("HOME_PAGE"), 384, 56, 240);
+                         QStringLiteral("HOME_PAGE"), 384, 20, 240);
     DBCheckBox1 = CriaComponente<ui::TDBCheckBox>(this, pnlCabecalho, QStringLiteral("DBCheckBox1"));
     DBCheckBox1->SetCaption(QStringLiteral("Banco Correspondente"));
-    DBCheckBox1->SetBounds(8, 80, 200, 17);
+    DBCheckBox1->SetBounds(8, 46, 200, 17);
     DBCheckBox1->SetDataSource(fonte);
     DBCheckBox1->SetDataField(QStringLiteral("BANCO_CORRESPONDENTE"));
     DBCheckBox1->SetValueChecked(QStringLiteral("1"));

@@ -2,6 +2,7 @@
 // A shown form on a fresh database with the shared connection "Data_Base" and one table of the
 // column kinds data-aware controls show, for the tests of the data-aware controls and grids.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -81,9 +82,12 @@ protected:
         return c;
     }
 
+    // Shown and active, as the window the user types in is: a view hands the focus back from a
+    // closed cell editor only in the active window, on a real display as offscreen.
     void show()
     {
         form->Show();
+        QApplication::setActiveWindow(form->Widget());
         QCoreApplication::processEvents();
     }
 
