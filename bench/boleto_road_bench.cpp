@@ -8,21 +8,15 @@
 // Baselines in the same run: the statements the road sent, recorded on its way and replayed
 // straight on the engine's cursor (each row the road read, read again; its writes rolled back),
 // and the boleto engine drawing the same title's boleto from memory into a PDF.
+#include "bench/DemoRoad.h"
 #include "bench/Fixture.h"
 #include "boletos/gbBoleto5.h"
-#include "host/DemoDatabase.h"
-#include "platform/data/Connection.h"
-#include "platform/data/TDatabase.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
 #include "receivables/U_Titulo_Receber_Novo_Detalhe_Boleto.h"
 #include "server/Session.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -31,114 +25,7 @@ namespace {
 constexpr int Titulo = 8601;
 constexpr int Cliente = 130;   // its customer
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// ---- the statements the road sends, recorded as they go -----------------------------------------
-
-struct Comando {
-    QString sql;
-    std::vector<std::tuple<QString, QVariant, server::BindDirection, server::OracleType>> binds;
-    int linhas = 0;   // rows the road read
-};
-
-class CursorGravado final : public server::Cursor {
-public:
-    CursorGravado(std::unique_ptr<server::Cursor> dentro, std::vector<Comando>* gravados, QString sql)
-        : dentro_(std::move(dentro)), gravados_(gravados), sql_(std::move(sql))
-    {
-    }
-    QStringList parameterNames() const override { return dentro_->parameterNames(); }
-    void bind(const QString& name, const QVariant& value, server::BindDirection direction, server::OracleType type) override
-    {
-        binds_.emplace_back(name, value, direction, type);
-        dentro_->bind(name, value, direction, type);
-    }
-    void clearBindings() override
-    {
-        binds_.clear();
-        dentro_->clearBindings();
-    }
-    void execute() override
-    {
-        if (gravados_) {
-            gravados_->push_back({sql_, binds_, 0});
-            atual_ = int(gravados_->size()) - 1;
-        }
-        dentro_->execute();
-    }
-    bool next() override
-    {
-        const bool ha = dentro_->next();
-        if (ha && gravados_ && atual_ >= 0)
-            ++(*gravados_)[std::size_t(atual_)].linhas;
-        return ha;
-    }
-    int columnCount() const override { return dentro_->columnCount(); }
-    const server::ColumnInfo& column(int index) const override { return dentro_->column(index); }
-    QVariant value(int index) const override { return dentro_->value(index); }
-    int fetch(server::RowSink& sink, int maxRows) override
-    {
-        const int lidas = dentro_->fetch(sink, maxRows);
-        if (gravados_ && atual_ >= 0)
-            (*gravados_)[std::size_t(atual_)].linhas += lidas;
-        return lidas;
-    }
-    long long rowsAffected() const override { return dentro_->rowsAffected(); }
-    QVariant outValue(const QString& name) const override { return dentro_->outValue(name); }
-    bool isQuery() const override { return dentro_->isQuery(); }
-
-private:
-    std::unique_ptr<server::Cursor> dentro_;
-    std::vector<Comando>* gravados_;
-    QString sql_;
-    std::vector<std::tuple<QString, QVariant, server::BindDirection, server::OracleType>> binds_;
-    int atual_ = -1;
-};
-
-// The embedded engine, with every statement written down while `gravados` is set.
-class ConexaoGravada final : public db::Connection {
-public:
-    explicit ConexaoGravada(server::Session& session) : dentro_(db::embeddedConnection(session)) {}
-    std::vector<Comando>* gravados = nullptr;
-    std::unique_ptr<server::Cursor> prepare(const QString& sql) override
-    {
-        return std::make_unique<CursorGravado>(dentro_->prepare(sql), gravados, sql);
-    }
-    std::optional<db::RoutineSignature> describeRoutine(const QString& name) override { return dentro_->describeRoutine(name); }
-    QString callStatement(const QString& name, const QStringList& arguments, const QString& result) const override
-    {
-        return dentro_->callStatement(name, arguments, result);
-    }
-    void commit() override { dentro_->commit(); }
-    void rollback() override { dentro_->rollback(); }
-    bool inTransaction() const override { return dentro_->inTransaction(); }
-    void savepoint(const QString& name) override { dentro_->savepoint(name); }
-    void rollbackToSavepoint(const QString& name) override { dentro_->rollbackToSavepoint(name); }
-    void releaseSavepoint(const QString& name) override { dentro_->releaseSavepoint(name); }
-    std::unique_ptr<db::Connection> openSibling(const QString& user, const QString& password) const override
-    {
-        return dentro_->openSibling(user, password);
-    }
-    server::Session* embeddedSession() const override { return dentro_->embeddedSession(); }
-
-private:
-    std::unique_ptr<db::Connection> dentro_;
-};
-
 // ---- the database ---------------------------------------------------------------------------------
-
-struct Base {
-    QTemporaryDir pasta;
-    std::unique_ptr<server::Session> session;
-    std::shared_ptr<ConexaoGravada> conexao;
-    core::Owned<db::TDatabase> database;
-    std::vector<Comando> comandos;   // of the last road
-};
 
 // Five years of the demo company's titles of its demo customers, one in two settled.
 void maisTitulos(server::Session& s, int quantos)
@@ -168,26 +55,20 @@ void maisTitulos(server::Session& s, int quantos)
     }
 }
 
-bench::Fixture<Base> atual;
+bench::Fixture<bench::RecordedDemo> atual;
 
-std::unique_ptr<Base> criaBase(int mais)
+std::unique_ptr<bench::RecordedDemo> criaBase(int mais)
 {
-    auto b = std::make_unique<Base>();
-    b->session = host::openDemoDatabase(b->pasta.filePath(QStringLiteral("demo.db")));
-    server::Session& s = *b->session;
-    maisTitulos(s, mais);
-    s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
-    s.commit();
-    b->conexao = std::make_shared<ConexaoGravada>(s);
-    b->database.reset(new db::TDatabase());
-    b->database->SetDatabaseName(QStringLiteral("Data_Base"));
-    b->database->SetHandle(b->conexao);
     // The approval fingerprint of the account under approval is made with the scrambler's key.
     qputenv("NORIX_CHAVE_CODIFICACAO", "chave-da-corrida-de-boletos");
-    return b;
+    return std::make_unique<bench::RecordedDemo>([mais](server::Session& s) {
+        maisTitulos(s, mais);
+        s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
+        s.commit();
+    });
 }
 
-Base& base(int mais)
+bench::RecordedDemo& base(int mais)
 {
     return atual.get([&] { return criaBase(mais); }, mais);
 }
@@ -211,10 +92,10 @@ class Usuario final : public ui::TUserInteraction {
 public:
     double passos[Passos] = {};
     QString erro;
-    void inicia() { desde_ = cpuMs(); }
+    void inicia() { desde_ = bench::processCpuMs(); }
     void fim(Passo p)
     {
-        const double agora = cpuMs();
+        const double agora = bench::processCpuMs();
         passos[p] += agora - desde_;
         desde_ = agora;
     }
@@ -256,12 +137,6 @@ private:
     double desde_ = 0;
 };
 
-struct Interacao {
-    explicit Interacao(ui::TUserInteraction* u) : antes(ui::Application->SetInteraction(u)) {}
-    ~Interacao() { ui::Application->SetInteraction(antes); }
-    ui::TUserInteraction* antes;
-};
-
 // The list as the user opens it, the customer's titles searched and the title marked by a click on
 // its box.
 core::Owned<TF_Titulo_Receber_Novo> abreLista()
@@ -286,14 +161,14 @@ core::Owned<TF_Titulo_Receber_Novo> abreLista()
 
 void BM_CaminhoDoBoleto(benchmark::State& state)
 {
-    Base& b = base(int(state.range(0)));
+    bench::RecordedDemo& b = base(int(state.range(0)));
     Usuario usuario;
-    Interacao interacao(&usuario);
+    bench::ScopedInteraction interacao(&usuario);
     for (auto _ : state) {
         state.PauseTiming();
         desfazBoleto(*b.session);
-        b.comandos.clear();
-        b.conexao->gravados = &b.comandos;
+        b.statements.clear();
+        b.connection->recording = &b.statements;
         state.ResumeTiming();
         core::Owned<TF_Titulo_Receber_Novo> lista = abreLista();
         if (!lista) {
@@ -303,7 +178,7 @@ void BM_CaminhoDoBoleto(benchmark::State& state)
         usuario.inicia();
         lista->b_Boleto->Click();
         usuario.fim(Lista);
-        b.conexao->gravados = nullptr;
+        b.connection->recording = nullptr;
         if (!usuario.erro.isEmpty()) {
             state.SkipWithError(usuario.erro.toStdString().c_str());
             break;
@@ -311,36 +186,27 @@ void BM_CaminhoDoBoleto(benchmark::State& state)
     }
     for (int p = 0; p < Passos; ++p)
         state.counters[NomesPassos[p]] = benchmark::Counter(usuario.passos[p], benchmark::Counter::kAvgIterations);
-    state.counters["statements"] = double(b.comandos.size());
+    state.counters["statements"] = double(b.statements.size());
 }
 
 // Baseline: the statements of the last road, straight on the engine's cursor.
 void BM_ComandosDoCaminho(benchmark::State& state)
 {
-    Base& b = base(int(state.range(0)));
-    if (b.comandos.empty()) {
+    bench::RecordedDemo& b = base(int(state.range(0)));
+    if (b.statements.empty()) {
         state.SkipWithError("run BM_CaminhoDoBoleto first: it records the statements");
         return;
     }
     desfazBoleto(*b.session);
     int linhas = 0;
     for (auto _ : state) {
-        linhas = 0;
-        for (const Comando& c : b.comandos) {
-            auto cursor = b.session->prepare(c.sql);
-            for (const auto& [nome, valor, direcao, tipo] : c.binds)
-                cursor->bind(nome, valor, direcao, tipo);
-            cursor->execute();
-            for (int linha = 0; linha < c.linhas && cursor->next(); ++linha, ++linhas)
-                for (int coluna = 0; coluna < cursor->columnCount(); ++coluna)
-                    benchmark::DoNotOptimize(cursor->value(coluna));
-        }
+        linhas = bench::replay(*b.session, b.statements);
         state.PauseTiming();
         b.session->rollback();
         desfazBoleto(*b.session);
         state.ResumeTiming();
     }
-    state.counters["statements"] = double(b.comandos.size());
+    state.counters["statements"] = double(b.statements.size());
     state.counters["rows"] = linhas;
 }
 

@@ -32,6 +32,8 @@ struct Cenario {
             ca.write(c.toPem());
         ca.close();
         qputenv("NORIX_INTEGRACAO_CA", QFile::encodeName(ca.fileName()));
+        // As a service does, the peer keeps a connection open for the client's next request.
+        peer.setKeepAlive(true);
         peer.setHandler([this](const support::PeerRequest& r) {
             if (r.path.contains("/identificador/"))
                 return support::PeerAnswer::text("{\"success\":\"false\"}", 200, "application/json");

@@ -37,11 +37,16 @@ namespace {
 const QString Nome = QStringLiteral("[A-Za-z_][A-Za-z0-9_$#]*");
 const QString Qualificado = Nome + QStringLiteral("(?:\\s*\\.\\s*") + Nome + QStringLiteral(")*");
 
-QString confere(const QString& texto, const QString& item, bool lista, const char* tipo)
+// Each kind's pattern is compiled once: a lookup that names its table and columns is checked at
+// every call, thousands of times in a run of calls.
+QRegularExpression padrao(const QString& item, bool lista)
 {
-    const QString padrao = lista ? QStringLiteral("\\s*%1\\s*(?:,\\s*%1\\s*)*").arg(item)
-                                 : QStringLiteral("\\s*%1\\s*").arg(item);
-    const QRegularExpression re(QRegularExpression::anchoredPattern(padrao));
+    return QRegularExpression(QRegularExpression::anchoredPattern(
+        lista ? QStringLiteral("\\s*%1\\s*(?:,\\s*%1\\s*)*").arg(item) : QStringLiteral("\\s*%1\\s*").arg(item)));
+}
+
+QString confere(const QString& texto, const QRegularExpression& re, const char* tipo)
+{
     if (!re.match(texto).hasMatch())
         throw core::Exception(QStringLiteral("Texto não permitido como %1 em SQL: \"%2\"")
                                   .arg(QLatin1String(tipo), texto));
@@ -52,34 +57,39 @@ QString confere(const QString& texto, const QString& item, bool lista, const cha
 
 QString Identificador(const QString& texto)
 {
-    return confere(texto, Nome, false, "nome de coluna");
+    static const QRegularExpression re = padrao(Nome, false);
+    return confere(texto, re, "nome de coluna");
 }
 
 QString NomeQualificado(const QString& texto)
 {
-    return confere(texto, Qualificado, false, "nome");
+    static const QRegularExpression re = padrao(Qualificado, false);
+    return confere(texto, re, "nome");
 }
 
 QString ListaDeTabelas(const QString& texto)
 {
-    return confere(texto, Qualificado + QStringLiteral("(?:\\s+") + Nome + QStringLiteral(")?"), true,
-                   "lista de tabelas");
+    static const QRegularExpression re = padrao(Qualificado + QStringLiteral("(?:\\s+") + Nome + QStringLiteral(")?"), true);
+    return confere(texto, re, "lista de tabelas");
 }
 
 QString ListaDeColunas(const QString& texto)
 {
     // A column, or an aggregate of one column, a number or "*" ("COUNT(1)", "MAX(E.DATA)").
-    const QString agregado = QStringLiteral("(?i:COUNT|MIN|MAX|SUM|AVG)\\s*\\(\\s*(?:(?i:DISTINCT)\\s+)?(?:\\*|[0-9]+|")
-                             + Qualificado + QStringLiteral(")\\s*\\)");
-    return confere(texto,
-                   QStringLiteral("(?:") + agregado + QStringLiteral("|") + Qualificado
-                       + QStringLiteral(")(?:\\s+(?:[Aa][Ss]\\s+)?") + Nome + QStringLiteral(")?"),
-                   true, "lista de colunas");
+    static const QRegularExpression re = [] {
+        const QString agregado = QStringLiteral("(?i:COUNT|MIN|MAX|SUM|AVG)\\s*\\(\\s*(?:(?i:DISTINCT)\\s+)?(?:\\*|[0-9]+|")
+                                 + Qualificado + QStringLiteral(")\\s*\\)");
+        return padrao(QStringLiteral("(?:") + agregado + QStringLiteral("|") + Qualificado
+                          + QStringLiteral(")(?:\\s+(?:[Aa][Ss]\\s+)?") + Nome + QStringLiteral(")?"),
+                      true);
+    }();
+    return confere(texto, re, "lista de colunas");
 }
 
 QString ListaDeLiterais(const QString& texto)
 {
-    return confere(texto, QStringLiteral("'[^']*'"), true, "lista de valores");
+    static const QRegularExpression re = padrao(QStringLiteral("'[^']*'"), true);
+    return confere(texto, re, "lista de valores");
 }
 
 } // namespace U_NORIX::detail

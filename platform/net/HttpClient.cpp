@@ -287,9 +287,12 @@ HttpReply HttpClient::perform(const HttpRequest& request)
     } else if (idempotent(request.method)) {
         reply = nam.sendCustomRequest(req, request.method, request.body);
     } else {
-        // On a connection of its own: one the service closed while it lay idle here would end
-        // this request before any answer, and it is not sent again.
-        nam.clearConnectionCache();
+        // On a connection of its own unless the last answer came a moment ago: one the service
+        // closed while it lay idle here would end this request before any answer, and it is not
+        // sent again. A service keeps a connection open for seconds after an answer; a run of
+        // requests goes on the same connection instead of a TLS handshake each.
+        if (!sinceLastAnswer_.isValid() || sinceLastAnswer_.elapsed() > ReuseWithinMs)
+            nam.clearConnectionCache();
         req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);   // the body read once is HTTP/1.1's
         req.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
         auto* body = new BodyReadOnce(request.body, nullptr);
@@ -360,6 +363,10 @@ HttpReply HttpClient::perform(const HttpRequest& request)
         QMutexLocker lock(&currentMutex_);
         current_ = nullptr;
     }
+    if (reply->error() == QNetworkReply::NoError)
+        sinceLastAnswer_.start();
+    else
+        sinceLastAnswer_.invalidate();
 
     HttpReply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -24,6 +24,7 @@
 // Redirects are followed only to the same scheme, host and port.
 // A client belongs to the thread that uses it; one request runs at a time per client.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -141,7 +142,12 @@ public:
 private:
     QNetworkAccessManager& manager();
 
+    // A connection whose last answer came within this long carries the next request that
+    // changes something; after it, that request goes on a new connection.
+    static constexpr qint64 ReuseWithinMs = 1000;
+
     std::unique_ptr<QNetworkAccessManager> manager_;
+    QElapsedTimer sinceLastAnswer_;
     QList<QSslCertificate> extraCas_;
     int timeoutMs_;
     qint64 maxAnswerBytes_;

@@ -473,6 +473,9 @@ CREATE SEQUENCE NORIX_FIN.SQ_TITULO_RECEBER START WITH 1 INCREMENT BY 1 NOCACHE;
 -- prefer it to the key lists the boleto and settlement statements name their titles by.
 CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_VENCIMENTO ON NORIX_FIN.TITULO_RECEBER (DATA_VENCIMENTO);
 CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_EMPRESA ON NORIX_FIN.TITULO_RECEBER (CODIGO_EMPRESA, DATA_VENCIMENTO);
+-- A company's open titles by due date (the settlement's pending titles): led by the company, so
+-- that a statement naming its titles by key still goes by key.
+CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_EMPRESA_ABERTO ON NORIX_FIN.TITULO_RECEBER (CODIGO_EMPRESA, DATA_BAIXA, DATA_VENCIMENTO);
 CREATE INDEX NORIX_FIN.IX_TITULO_RECEBER_CLIENTE ON NORIX_FIN.TITULO_RECEBER (CODIGO_CLIENTE, DATA_VENCIMENTO);
 
 -- Post-dated cheques a customer gave: the cheque's bank, branch, account and number (CODIGO_BARRA

@@ -201,6 +201,31 @@ TEST(HttpClient, ARequestThatChangesSomethingIsNeverSentTwiceUnasked)
     EXPECT_GE(peer.requestCount() - antes, 1);
 }
 
+// A run of such requests to a service that keeps its connections open goes on one connection, not
+// a TLS handshake each; after a failed one the next goes on a connection of its own.
+TEST(HttpClient, ARunOfRequestsSharesAKeptConnectionUntilOneFails)
+{
+    HttpPeer peer;
+    peer.setKeepAlive(true);
+    PeerAnswer hangUp;
+    hangUp.hangUp = true;
+    peer.answer("/desliga", hangUp);
+    peer.answer("/ok", PeerAnswer::text("registrado"));
+    net::HttpClient client;
+    client.setTimeoutMs(5000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client.perform({"POST", peer.url(QStringLiteral("/ok")), {}, "{\"item\": " + QByteArray::number(i) + "}", 0}).body,
+                  "registrado");
+    EXPECT_EQ(peer.requestCount(), 3);
+    EXPECT_EQ(peer.connectionCount(), 1);
+    EXPECT_EQ(peer.lastRequest().body, "{\"item\": 2}");
+    EXPECT_EQ(client.perform({"POST", peer.url(QStringLiteral("/desliga")), {}, "x", 0}).error, ErrorKind::Protocol);
+    EXPECT_EQ(peer.requestCount(), 4);
+    EXPECT_EQ(client.perform({"POST", peer.url(QStringLiteral("/ok")), {}, "y", 0}).body, "registrado");
+    EXPECT_EQ(peer.requestCount(), 5);
+    EXPECT_EQ(peer.connectionCount(), 2);
+}
+
 TEST(HttpClient, MessagesNeverShowTheQueryOrUserPart)
 {
     const QUrl url(QStringLiteral("http://usuario:senha@127.0.0.1:%1/api?token=segredo").arg(closedPort()));

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
+#include <atomic>
 #include <stdexcept>
 
 namespace support {
@@ -52,7 +53,7 @@ net::Fields decodeFields(const QByteArray& encoded)
     return fields;
 }
 
-QByteArray serialize(const PeerAnswer& a)
+QByteArray serialize(const PeerAnswer& a, bool keepOpen = false)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' '
                      + (a.reason.isEmpty() ? usualReason(a.status) : a.reason) + "\r\n";
@@ -65,7 +66,7 @@ QByteArray serialize(const PeerAnswer& a)
         out += "Transfer-Encoding: chunked\r\n";
     else if (!hasLength)
         out += "Content-Length: " + QByteArray::number(a.streamBytes > 0 ? a.streamBytes : a.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+    out += keepOpen ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (a.streamBytes <= 0)
         out += a.body;
     return out;
@@ -150,6 +151,8 @@ struct HttpPeer::State {
     mutable QMutex mutex;
     QHash<QByteArray, PeerAnswer> scripted;
     Handler handler;
+    std::atomic<bool> keepAlive{false};
+    std::atomic<int> connections{0};
     QList<PeerRequest> received;
     std::unique_ptr<QThread> thread;
     QObject* server = nullptr;   // lives in `thread`
@@ -204,6 +207,7 @@ private:
     void accept()
     {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            ++state_->connections;
             socket->setParent(this);
             // An answer goes out at once, not after the delayed acknowledgement of the request.
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -220,25 +224,33 @@ private:
                     return;
                 }
                 PeerRequest request;
-                if (!parseRequest(*buffer, request))
-                    return;
-                *answered = true;
-                const PeerAnswer answer = state_->answerFor(request);
-                QPointer<QTcpSocket> alive(socket);
-                auto send = [alive, answer] {
-                    if (!alive)
-                        return;
-                    if (!answer.hangUp)
-                        alive->write(answer.raw.isEmpty() ? serialize(answer) : answer.raw);
-                    if (answer.streamBytes > 0 && answer.raw.isEmpty() && !answer.hangUp)
-                        streamBody(alive, answer);
+                while (parseRequest(*buffer, request)) {
+                    const PeerAnswer answer = state_->answerFor(request);
+                    // A plain answer on a kept connection leaves it open for the client's next request.
+                    if (state_->keepAlive && !answer.hangUp && answer.raw.isEmpty() && answer.streamBytes <= 0
+                        && answer.delayMs <= 0 && !request.headers.contains(net::Header("Connection", "close"))) {
+                        socket->write(serialize(answer, true));
+                        buffer->remove(0, request.raw.size());
+                        continue;
+                    }
+                    *answered = true;
+                    QPointer<QTcpSocket> alive(socket);
+                    auto send = [alive, answer] {
+                        if (!alive)
+                            return;
+                        if (!answer.hangUp)
+                            alive->write(answer.raw.isEmpty() ? serialize(answer) : answer.raw);
+                        if (answer.streamBytes > 0 && answer.raw.isEmpty() && !answer.hangUp)
+                            streamBody(alive, answer);
+                        else
+                            alive->disconnectFromHost();
+                    };
+                    if (answer.delayMs > 0)
+                        QTimer::singleShot(answer.delayMs, socket, send);
                     else
-                        alive->disconnectFromHost();
-                };
-                if (answer.delayMs > 0)
-                    QTimer::singleShot(answer.delayMs, socket, send);
-                else
-                    send();
+                        send();
+                    return;
+                }
             });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -386,6 +398,16 @@ void HttpPeer::setHandler(Handler handler)
 {
     QMutexLocker lock(&state_->mutex);
     state_->handler = std::move(handler);
+}
+
+void HttpPeer::setKeepAlive(bool keep)
+{
+    state_->keepAlive = keep;
+}
+
+int HttpPeer::connectionCount() const
+{
+    return state_->connections;
 }
 
 QList<PeerRequest> HttpPeer::requests() const

@@ -74,6 +74,10 @@ public:
     // Answers requests that no scripted path matches (runs in the peer's thread).
     // Without one, such a request gets 404 "no answer for <path>".
     void setHandler(Handler handler);
+    // Keeps a connection open after a plain answer, as a service does for a client's next request
+    // (by default each answer closes its connection).
+    void setKeepAlive(bool keep);
+    int connectionCount() const;   // connections accepted so far
 
     QList<PeerRequest> requests() const;
     PeerRequest lastRequest() const;   // a default request when none came

@@ -1,0 +1,52 @@
+#pragma once
+// What the benchmarks that walk a window road on the demo database file share: the file in a
+// folder of its own with every statement the windows send recorded, the process's processor time
+// for the steps, and the benchmark's user answering in place of the dialogs.
+#include "bench/StatementRecorder.h"
+#include "host/DemoDatabase.h"
+#include "platform/data/TDatabase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QTemporaryDir>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+inline double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct RecordedDemo {
+    // `fill` adds its rows (and commits) before the windows' connection is attached.
+    explicit RecordedDemo(const std::function<void(server::Session&)>& fill)
+    {
+        session = host::openDemoDatabase(folder.filePath(QStringLiteral("demo.db")));
+        fill(*session);
+        connection = std::make_shared<RecordingConnection>(*session);
+        database.reset(new db::TDatabase());
+        database->SetDatabaseName(QStringLiteral("Data_Base"));
+        database->SetHandle(connection);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<server::Session> session;
+    std::shared_ptr<RecordingConnection> connection;
+    core::Owned<db::TDatabase> database;
+    std::vector<RecordedStatement> statements;   // of the last walk
+};
+
+// The benchmark's user answers while it lives.
+struct ScopedInteraction {
+    explicit ScopedInteraction(ui::TUserInteraction* user) : before(ui::Application->SetInteraction(user)) {}
+    ~ScopedInteraction() { ui::Application->SetInteraction(before); }
+    ui::TUserInteraction* before;
+};
+
+} // namespace bench
