@@ -705,7 +705,10 @@ Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     Campo<C> c = campo<C>(
         nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
-        [](C& o, const C& p) { o.*M = p.*M; });
+        [](C& o, const C& p) {   // left as it is where it holds the same text
+            if ((o.*M).constData() != (p.*M).constData() || (o.*M).size() != (p.*M).size() || (o.*M).isNull() != (p.*M).isNull())
+                o.*M = p.*M;
+        });
     if (escrita == Escrita::SeInformado)
         c.escreve = [](std::string& s, const C& o) { return !(o.*M).isEmpty() && (escreveTexto(s, o.*M), true); };
     else if (escrita == Escrita::Sempre)
@@ -718,7 +721,7 @@ Campo<C> banco(std::string_view nome)
 {
     Campo<C> c = campo<C>(
         nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
-        [](C& o, const C& p) {
+        [](C& o, const C& p) {   // left as it is where it holds the same text
             if ((o.*M).Codigo() != (p.*M).Codigo())
                 (o.*M).SetCodigo((p.*M).Codigo());
         });
