@@ -4,6 +4,7 @@
 // cancelled and the title settled in cash; a payable title paid by a typed boleto; a load's freight
 // bill and its MDF-e. Each step starts from what the one before left in the database, and reads back
 // what it stored and what reached the local peers that play the outside services.
+#include "core/TDateTime.h"
 #include "edoc/U_eDoc.h"
 #include "framework/U_Erro.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -25,7 +26,6 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/modality/U_Titulo_Pagar_Detalhe_Modalidade.h"
-#include "platform/core/TDateTime.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "receivables/U_Recebimento_Titulo_Banco_Detalhe.h"
 #include "receivables/U_Recebimento_Titulo_Cheque.h"
