@@ -1,4 +1,4 @@
-// norix-host's start-up as a user meets it: the process loads the plug-in, opens its window
+// norix-host's start-up as a user meets it, for each plug-in: the process loads it, opens its window
 // offscreen, saves its picture and exits. On a fresh demo database it first creates the database
 // and its demo rows; the baseline is the same start on the database an earlier start left.
 // Besides the wall time, "cpu_ms" is the processor time the host itself took per start (user and
@@ -21,7 +21,8 @@ double childrenCpuMs()
     return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
 }
 
-void startHost(benchmark::State& state, const QString& database, const QString& home, double* cpuMs = nullptr)
+void startHost(benchmark::State& state, const char* plugin, const QString& database, const QString& home,
+               double* cpuMs = nullptr)
 {
     const double before = childrenCpuMs();
     QProcess host;
@@ -33,7 +34,7 @@ void startHost(benchmark::State& state, const QString& database, const QString& 
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     host.setProcessEnvironment(env);
     host.start(QStringLiteral(NORIX_HOST_BINARY),
-               {QStringLiteral("--plugin"), QStringLiteral("matplug"), QStringLiteral("--db"), database,
+               {QStringLiteral("--plugin"), QString::fromLatin1(plugin), QStringLiteral("--db"), database,
                 QStringLiteral("--screenshot"), QDir(home).filePath(QStringLiteral("window.png"))});
     if (!host.waitForFinished(120000) || host.exitCode() != 0)
         state.SkipWithError(host.readAllStandardError().constData());
@@ -47,11 +48,11 @@ void cpuPorInicio(benchmark::State& state, double cpuMs)
 }
 
 // Each start creates its databases anew (the earlier start's are removed, untimed).
-void BM_HostStart_FreshDemo(benchmark::State& state)
+void BM_HostStart_FreshDemo(benchmark::State& state, const char* plugin)
 {
     QTemporaryDir home;
     const QString database = home.filePath(QStringLiteral("demo.db"));
-    startHost(state, database, home.path());   // what a first start on this machine leaves behind
+    startHost(state, plugin, database, home.path());   // what a first start on this machine leaves behind
     double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -59,25 +60,29 @@ void BM_HostStart_FreshDemo(benchmark::State& state)
         for (const QString& file : QDir(home.path()).entryList({QStringLiteral("demo*.db*")}, QDir::Files))
             QFile::remove(home.filePath(file));
         state.ResumeTiming();
-        startHost(state, database, home.path(), &cpuMs);
+        startHost(state, plugin, database, home.path(), &cpuMs);
     }
     cpuPorInicio(state, cpuMs);
 }
-BENCHMARK(BM_HostStart_FreshDemo)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK_CAPTURE(BM_HostStart_FreshDemo, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_HostStart_FreshDemo, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Baseline: each start opens the database the first one created.
-void BM_HostStart_ExistingDemo(benchmark::State& state)
+void BM_HostStart_ExistingDemo(benchmark::State& state, const char* plugin)
 {
     QTemporaryDir home;
     const QString database = home.filePath(QStringLiteral("demo.db"));
-    startHost(state, database, home.path());
+    startHost(state, plugin, database, home.path());
     double cpuMs = 0;
     for (auto _ : state)
-        startHost(state, database, home.path(), &cpuMs);
+        startHost(state, plugin, database, home.path(), &cpuMs);
     cpuPorInicio(state, cpuMs);
 }
-BENCHMARK(BM_HostStart_ExistingDemo)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <simdjson.h>
@@ -264,14 +265,18 @@ public:
     // Reads `linha` into `t` over what it held: the fields it gives noted in `vistos`, the first field
     // at fault in `erro`. Every field the line does not give must already be as a new title has it,
     // save those of `anteriores`, which are put back.
-    bool le(QByteArrayView linha, TgbTitulo& t, Vistos anteriores, QString& erro)
+    bool le(QByteArrayView linha, TgbTitulo& t, Vistos anteriores, QString& erro, std::size_t legiveis = 0)
     {
         erros_.clear();
         vistos = {};
+        for (Repetida& r : pessoas_)
+            r.lida = false;
         try {
             try {
-                leLinha(linha, t);
+                leLinha(linha, t, legiveis);
             } catch (const ChaveRepetida&) {
+                for (Repetida& r : pessoas_)
+                    r.valida = false;
                 // As QJsonDocument reads it, the last of the two counts: read again as it writes the line.
                 QJsonParseError e;
                 const QJsonDocument doc = QJsonDocument::fromJson(linha.toByteArray(), &e);
@@ -280,12 +285,14 @@ public:
                 anteriores.fill(~std::uint64_t(0));
                 erros_.clear();
                 vistos = {};
-                leLinha(doc.toJson(QJsonDocument::Compact), t);
+                leLinha(doc.toJson(QJsonDocument::Compact), t, 0);
             }
         } catch (const ErroJson& e) {
+            esquecePessoas();
             erro = mensagemJson(linha, e.codigo);
             return false;
         }
+        esquecePessoas();
         if (!erros_.empty()) {
             erro = std::min_element(erros_.begin(), erros_.end(), [](const auto& a, const auto& b) { return a.first < b.first; })->second;
             return false;
@@ -304,6 +311,9 @@ public:
     void repoe(TgbTitulo& t, const Vistos& mascaras) { repoeObjeto(t, padrao(), 0, mascaras); }
 
     Vistos vistos{};
+    // The persons of the title are read over the same title line after line (LeitorTitulos):
+    // a person whose JSON text repeats the line before's takes what that reading gave.
+    bool lembraPessoas = false;
 
     // ---- the field kinds ----
 
@@ -462,6 +472,11 @@ public:
             falha(lugar, QStringLiteral("esperado um objeto"));
             return;
         }
+        if constexpr (std::is_base_of_v<TgbPessoa, C>)
+            if (lembraPessoas && lugar.dono && !lugar.dono->dono) {   // a person of the title
+                lePessoa(toma(v.get_object()), destino, lugar);
+                return;
+            }
         leObjeto(toma(v.get_object()), destino, lugar);
     }
 
@@ -478,6 +493,63 @@ public:
     }
 
 private:
+    // A person of the title as the last line gave it: its JSON text, the fields it gave (of the
+    // person, its Endereco and its ContaBancaria) and their values.
+    struct Repetida {
+        std::string texto;
+        std::array<std::uint64_t, 3> vistos{};
+        TgbCedente pessoa;
+        bool valida = false;
+        bool lida = false;
+        int pausa = 0;   // lines to read plainly after a text that did not repeat
+    };
+    std::array<Repetida, 3> pessoas_;   // Cedente, Sacado, SacadoAvalista
+    od::parser parserPessoa_;
+    const char* fimLegivel_ = nullptr;   // of the line being read and the room past it
+
+    // A person that did not come in the line is none to take from the next.
+    void esquecePessoas()
+    {
+        for (Repetida& r : pessoas_)
+            if (!r.lida)
+                r.valida = false;
+    }
+
+    template <class C>
+    void lePessoa(od::object o, C& destino, const Lugar& lugar)
+    {
+        Repetida& r = pessoas_[std::size_t(lugar.parte - 1) / 3];
+        r.lida = true;
+        const std::size_t parte = std::size_t(lugar.parte);
+        if (r.pausa > 0) {   // a text that changes from line to line: not kept
+            --r.pausa;
+            r.valida = false;
+            leObjeto(o, destino, lugar);
+            return;
+        }
+        const std::string_view texto = toma(o.raw_json());
+        if (r.valida && texto == r.texto) {
+            Vistos dados{};
+            for (std::size_t k = 0; k < 3; ++k)
+                vistos[parte + k] = dados[parte + k] = r.vistos[k];
+            repoeObjeto(destino, static_cast<const C&>(r.pessoa), lugar.parte, dados);
+            return;
+        }
+        if (r.valida)
+            r.pausa = 8;
+        r.valida = false;
+        od::document doc = toma(parserPessoa_.iterate(texto.data(), texto.size(), std::size_t(fimLegivel_ - texto.data())));
+        const std::size_t errosAntes = erros_.size();
+        leObjeto(toma(doc.get_object()), destino, lugar);
+        if (erros_.size() != errosAntes)
+            return;
+        r.texto.assign(texto);
+        for (std::size_t k = 0; k < 3; ++k)
+            r.vistos[k] = vistos[parte + k];
+        static_cast<C&>(r.pessoa) = destino;
+        r.valida = true;
+    }
+
     od::parser parser_;
     std::string texto_;   // the line, with the room past its end that simdjson reads
     std::array<std::array<std::uint8_t, 65>, Partes> seguintes_ = [] {   // of each key (64: none) in each part
@@ -496,13 +568,22 @@ private:
         return t;
     }
 
-    void leLinha(QByteArrayView linha, TgbTitulo& t)
+    // `legiveis`: the bytes past the line that may be read; with simdjson's padding among them the
+    // line is read where it is.
+    void leLinha(QByteArrayView linha, TgbTitulo& t, std::size_t legiveis)
     {
         const auto n = std::size_t(linha.size());
-        if (texto_.size() < n + simdjson::SIMDJSON_PADDING)
-            texto_.resize(n + simdjson::SIMDJSON_PADDING);
-        std::memcpy(texto_.data(), linha.data(), n);
-        od::document doc = toma(parser_.iterate(texto_.data(), n, texto_.size()));
+        const char* dados = linha.data();
+        std::size_t capacidade = n + legiveis;
+        if (legiveis < simdjson::SIMDJSON_PADDING) {
+            if (texto_.size() < n + simdjson::SIMDJSON_PADDING)
+                texto_.resize(n + simdjson::SIMDJSON_PADDING);
+            std::memcpy(texto_.data(), linha.data(), n);
+            dados = texto_.data();
+            capacidade = texto_.size();
+        }
+        fimLegivel_ = dados + capacidade;
+        od::document doc = toma(parser_.iterate(dados, n, capacidade));
         const Lugar raiz{nullptr, {}, 0, 0, 0, 12};
         leObjeto(toma(doc.get_object()), t, raiz);
         if (!doc.current_location().error())
@@ -624,7 +705,10 @@ Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     Campo<C> c = campo<C>(
         nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
-        [](C& o, const C& p) { o.*M = p.*M; });
+        [](C& o, const C& p) {   // left as it is where it holds the same text
+            if ((o.*M).constData() != (p.*M).constData() || (o.*M).size() != (p.*M).size() || (o.*M).isNull() != (p.*M).isNull())
+                o.*M = p.*M;
+        });
     if (escrita == Escrita::SeInformado)
         c.escreve = [](std::string& s, const C& o) { return !(o.*M).isEmpty() && (escreveTexto(s, o.*M), true); };
     else if (escrita == Escrita::Sempre)
@@ -637,7 +721,10 @@ Campo<C> banco(std::string_view nome)
 {
     Campo<C> c = campo<C>(
         nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
-        [](C& o, const C& p) { (o.*M).SetCodigo((p.*M).Codigo()); });
+        [](C& o, const C& p) {   // left as it is where it holds the same text
+            if ((o.*M).Codigo() != (p.*M).Codigo())
+                (o.*M).SetCodigo((p.*M).Codigo());
+        });
     c.escreve = [](std::string& s, const C& o) { return !(o.*M).Codigo().isEmpty() && (escreveTexto(s, (o.*M).Codigo()), true); };
     return c;
 }
@@ -899,14 +986,18 @@ struct LeitorTitulos::Leitura : boletos::Leitura {
     Vistos anteriores{};   // the fields the title holds from the line before: every one after a refusal
 };
 
-LeitorTitulos::LeitorTitulos() : l_(std::make_unique<Leitura>()) {}
+LeitorTitulos::LeitorTitulos() : l_(std::make_unique<Leitura>()) { l_->lembraPessoas = true; }
 LeitorTitulos::~LeitorTitulos() = default;
 
-TgbTitulo* LeitorTitulos::Ler(const QByteArray& linha, QString& erro)
+static_assert(FolgaJson >= simdjson::SIMDJSON_PADDING);
+
+TgbTitulo* LeitorTitulos::Ler(const QByteArray& linha, QString& erro) { return Ler(QByteArrayView(linha), 0, erro); }
+
+TgbTitulo* LeitorTitulos::Ler(QByteArrayView linha, std::size_t legiveis, QString& erro)
 {
     Leitura& l = *l_;
     l.titulo->ChaveASBACE.clear();   // the one field the barcode writes
-    if (!l.le(linha, *l.titulo, l.anteriores, erro)) {
+    if (!l.le(linha, *l.titulo, l.anteriores, erro, legiveis)) {
         l.anteriores.fill(~std::uint64_t(0));
         return nullptr;
     }

@@ -14,6 +14,7 @@
 // order CamposJson lists the model's fields.
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <memory>
 
 #include "boletos/gbCobranca.h"
@@ -26,6 +27,9 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro);
 
 // Title after title of JSON lines into one title kept from line to line: what TituloDeJson reads,
 // without a new title and new texts for each line (a text the line repeats is left as it is).
+// The bytes past the end of a line that the reader may read (never use) when it reads the line in place.
+inline constexpr std::size_t FolgaJson = 64;
+
 class LeitorTitulos {
 public:
     LeitorTitulos();
@@ -36,6 +40,9 @@ public:
     // A field the caller changed and the next line does not give is put back only where an
     // earlier line gave it.
     TgbTitulo* Ler(const QByteArray& linha, QString& erro);
+    // The same for a line followed by `legiveis` bytes that may be read though they are not part of
+    // it: at least FolgaJson of them and the line is read where it is, without a copy.
+    TgbTitulo* Ler(QByteArrayView linha, std::size_t legiveis, QString& erro);
 
     struct Leitura;
 

@@ -266,19 +266,29 @@ void TQuery::readOn()
     fromServer([&] { c.execute(); });
     if (rowsRead_ == 0)
         return;
-    // The place is just after the row read last, wherever rows other sessions committed since
-    // moved it; where that row is gone or changed, after as many rows as were read.
+    // The place is just after the row read last: where it still stands (which also tells apart
+    // rows alike in every column), else wherever rows other sessions committed since moved it;
+    // where that row is gone or changed, after as many rows as were read.
     const auto isLastRead = [&] {
         for (int i = 0; i < int(lastRowRead_.size()); ++i)
             if (c.value(i) != lastRowRead_[std::size_t(i)])
                 return false;
         return true;
     };
+    const auto skipRowsRead = [&] {
+        long long skipped = 0;
+        while (skipped < rowsRead_ && fromServer([&] { return c.next(); }))
+            ++skipped;
+        return skipped == rowsRead_;
+    };
+    if (skipRowsRead() && isLastRead())
+        return;
+    fromServer([&] { c.execute(); });
     while (fromServer([&] { return c.next(); }))
         if (isLastRead())
             return;
     fromServer([&] { c.execute(); });
-    for (long long skipped = 0; skipped < rowsRead_ && fromServer([&] { return c.next(); }); ++skipped) {}
+    skipRowsRead();
 }
 
 } // namespace db

@@ -214,18 +214,23 @@ TEST(ConnectionsOnAFile, AnOpenOneRowResultDoesNotStopTheNextWriteAfterAnotherCo
 // journal, where an open read holds off every writer): the other workstation commits meanwhile,
 // and reading on gives each row once, from where the read stopped, whatever the other inserted or
 // deleted before that place.
+// A database file whose readers hold it against writers, as the stations' shared file does.
+QString arquivoSemDiario(const QTemporaryDir& pasta)
+{
+    const QString arquivo = pasta.filePath(QStringLiteral("banco.db"));
+    server::Session::openFile(arquivo)->commit();
+    sqlite3* db = nullptr;
+    sqlite3_open(arquivo.toUtf8().constData(), &db);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return arquivo;
+}
+
 TEST(ConnectionsOnAFile, AResultHalfReadLetsGoOfTheFileAndReadsOnFromWhereItStopped)
 {
     qputenv("NORIX_BUSY_TIMEOUT_MS", "500");
     QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("banco.db"));
-    server::Session::openFile(arquivo)->commit();
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(arquivo.toUtf8().constData(), &db);
-        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    const QString arquivo = arquivoSemDiario(pasta);
     auto estacao = server::Session::openFile(arquivo);
     estacao->execute(QStringLiteral("CREATE TABLE NORIX.TESTE_ITEM (ID NUMBER NOT NULL PRIMARY KEY)"));
     for (int id = 1; id <= 500; ++id)
@@ -260,6 +265,34 @@ TEST(ConnectionsOnAFile, AResultHalfReadLetsGoOfTheFileAndReadsOnFromWhereItStop
     esperados << 600;
     EXPECT_EQ(vistos, esperados);
     qunsetenv("NORIX_BUSY_TIMEOUT_MS");
+}
+
+// Rows alike in every column: reading on after a release starts after the one read last, not
+// after the first of its likes.
+TEST(ConnectionsOnAFile, AReleasedResultOfRowsAlikeReadsOnWithoutRepeatingThem)
+{
+    QTemporaryDir pasta;
+    auto estacao = server::Session::openFile(arquivoSemDiario(pasta));
+    estacao->execute(QStringLiteral("CREATE TABLE NORIX.TESTE_ITEM (NOME VARCHAR2(10))"));
+    estacao->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (NOME) VALUES ('A')"));
+    for (int i = 0; i < 600; ++i)
+        estacao->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (NOME) VALUES ('B')"));
+    estacao->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (NOME) VALUES ('C')"));
+    estacao->commit();
+    core::Owned<TDatabase> banco(new TDatabase());
+    banco->SetHandle(estacao.get());
+    TQuery lista;
+    lista.SetDatabase(banco.get());
+    lista.SQL.SetText(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM ORDER BY NOME"));
+    lista.Open();
+    lista.FetchMore(100);
+    ASSERT_LT(lista.LoadedRowCount(), 600);
+    TDatabase::ReleaseOpenReads();
+    lista.FetchAll();
+    QMap<QString, int> vistos;
+    for (lista.First(); !lista.Eof(); lista.Next())
+        ++vistos[lista.Fields(0)->AsString()];
+    EXPECT_EQ(vistos, (QMap<QString, int>{{QStringLiteral("A"), 1}, {QStringLiteral("B"), 600}, {QStringLiteral("C"), 1}}));
 }
 
 } // namespace

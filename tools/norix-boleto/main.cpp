@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "boletos/gbBoleto5.h"
@@ -108,6 +109,13 @@ public:
         if (n < 0)
             return false;
         ++numero;
+        // Room past the line for the reader to read it in place.
+        if (capacidade_ < std::size_t(n) + FolgaJson) {
+            capacidade_ = std::size_t(n) + FolgaJson;
+            buffer_ = static_cast<char*>(std::realloc(buffer_, capacidade_));
+            if (!buffer_)
+                throw std::bad_alloc();
+        }
         const char* inicio = buffer_;
         const char* fim = buffer_ + n;
         while (inicio != fim && std::isspace(static_cast<unsigned char>(*inicio)))
@@ -115,9 +123,11 @@ public:
         while (fim != inicio && std::isspace(static_cast<unsigned char>(fim[-1])))
             --fim;
         linha = QByteArray::fromRawData(inicio, fim - inicio);
+        legiveis = std::size_t(buffer_ + capacidade_ - fim);
         return true;
     }
     int numero = 0;
+    std::size_t legiveis = 0;   // the bytes of the buffer past the last line
 
 private:
     FILE* f_;
@@ -134,7 +144,7 @@ TgbTitulo* proximoTitulo(Entrada& entrada, LeitorTitulos& leitor, Saida& saida, 
         if (linha.isEmpty())
             continue;
         QString erro;
-        if (TgbTitulo* t = leitor.Ler(linha, erro))
+        if (TgbTitulo* t = leitor.Ler(linha, entrada.legiveis, erro))
             return t;
         saida += json({{"linha", entrada.numero}, {"erro", erro}}) + '\n';
         saida.linhaPronta();

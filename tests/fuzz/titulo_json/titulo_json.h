@@ -66,7 +66,9 @@ inline int fuzzTituloJson(const std::uint8_t* data, std::size_t size)
         QString erro;
         const bool lido = boletos::TituloDeJson(linha, titulo, erro);
         QString erroLeitor;
-        boletos::TgbTitulo* doLeitor = leitor.Ler(linha, erroLeitor);
+        // Read in place, as the tool reads it, with bytes past the line that must not count.
+        const QByteArray folgada = linha + QByteArray(qsizetype(boletos::FolgaJson), '"');
+        boletos::TgbTitulo* doLeitor = leitor.Ler(QByteArrayView(folgada.constData(), linha.size()), boletos::FolgaJson, erroLeitor);
         if ((doLeitor != nullptr) != lido || erroLeitor != erro || (doLeitor && fuzztitulo::campos(*doLeitor) != fuzztitulo::campos(titulo)))
             std::abort();   // the title kept from line to line is not the line's own
         const bool recusaJson = !lido && (erro.startsWith(QStringLiteral("JSON inválido")) || erro == QStringLiteral("esperado um objeto JSON por linha"));
