@@ -133,7 +133,9 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(core::TComponent* owner) : TF_Singl
             if (db::TField* f = d.FindField(QLatin1String(c)))
                 f->DisplayFormat = QStringLiteral("##,###,##0.00");
         b_detalhes->SetEnabled(!d.IsEmpty());
+        HabilitaBaixar();
     };
+    Q_Titulo_Aberto->AfterClose = [this](db::TDataSet&) { HabilitaBaixar(); };
 
     Q_Recebimento_Titulo = CriaQuery(this, QStringLiteral("Q_Recebimento_Titulo"), TextoTrabalho);
     Q_Recebimento_Titulo->CachedUpdates = true;
@@ -575,6 +577,7 @@ void TF_Recebimento_Titulo::b_tipobaixaClick(core::TObject* Sender)
 // True when the type is usable; "Baixar" follows.
 bool TF_Recebimento_Titulo::ValidaTipoBaixa()
 {
+    tipoBaixaValido = false;
     b_baixar->SetEnabled(false);
     const int codigo = TipoBaixa();
     if (codigo == 0)
@@ -601,8 +604,14 @@ bool TF_Recebimento_Titulo::ValidaTipoBaixa()
         Edit3->SetFocus();
         return false;
     }
-    b_baixar->SetEnabled(true);
+    tipoBaixaValido = true;
+    HabilitaBaixar();
     return true;
+}
+
+void TF_Recebimento_Titulo::HabilitaBaixar()
+{
+    b_baixar->SetEnabled(tipoBaixaValido && Q_Titulo_Aberto->Active() && !Q_Titulo_Aberto->IsEmpty());
 }
 
 void TF_Recebimento_Titulo::Edit3Exit(core::TObject* Sender)
@@ -862,6 +871,7 @@ void TF_Recebimento_Titulo::b_baixarClick(core::TObject* Sender)
 {
     if (TipoBaixa() == 0) {
         ui::MessageDlg(QStringLiteral("Tipo de baixa inválida !"), ui::mtInformation, {ui::mbOK});
+        tipoBaixaValido = false;
         b_baixar->SetEnabled(false);
         Edit3->SetFocus();
         return;

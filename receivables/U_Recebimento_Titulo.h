@@ -93,6 +93,7 @@ public:
     ui::TSpeedButton* SpeedButton2;             // one title out of a bank movement
 
     QString v_tipo_baixa;
+    bool tipoBaixaValido = false;   // "Baixar" needs a usable type and a title to settle
     double v_total_cheques_inserido = 0;
     int permite_cancelar = 0;
     bool devolucao = false;
@@ -152,6 +153,7 @@ private:
     static QString TextoDoTrabalho();
     void Q_BaixaAfterScroll();
     bool ValidaTipoBaixa();
+    void HabilitaBaixar();
     // The pending list from its base text, the criterion's condition and the key list.
     void AbrePendentes(const QString& condicao);
     void AdicionaChave(const QString& coluna, const QString& valor, bool soAbertos, const QString& mensagem);

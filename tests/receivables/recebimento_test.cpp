@@ -86,12 +86,17 @@ void valores(RecebimentoTest& t, std::initializer_list<std::pair<int, const char
                    .arg(chave));
 }
 
+// "Baixar" is offered for a usable type and a list with a title to settle, whichever comes first.
 TEST_F(RecebimentoTest, TheSettlementTypeIsValidatedBeforeBaixarIsOffered)
 {
     exec("INSERT INTO NORIX_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (36, 'Outro', 'X', 1)");
     exec("INSERT INTO NORIX_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (37, 'Reservada', 'D', 1)");
     exec("INSERT INTO NORIX_FIN.TIPO_BAIXA_USUARIO (CODIGO_TIPO_BAIXA, USUARIO) VALUES (37, 'OUTRO_USUARIO')");
     auto& j = janela();
+    tipo(32);
+    EXPECT_FALSE(j.b_baixar->Enabled());   // nothing listed yet
+    adiciona({8301});
+    EXPECT_TRUE(j.b_baixar->Enabled());
     const struct {
         int codigo;
         bool baixar;
@@ -116,6 +121,16 @@ TEST_F(RecebimentoTest, TheSettlementTypeIsValidatedBeforeBaixarIsOffered)
         if (!c.descricao.isEmpty())
             EXPECT_EQ(j.Label_TipoBaixa->Caption(), c.descricao) << c.codigo;
     }
+    tipo(32);
+    escolhe(*j.ComboBox1, QStringLiteral("Número Título"));   // the list goes
+    EXPECT_FALSE(j.b_baixar->Enabled());
+    user.expectMessage(QStringLiteral("Título receber inexistente nesta empresa ou já liquidado!")).answer(ui::mrOk);
+    gui::typeAndLeave(*j.Edit4, QStringLiteral("NAO-EXISTE"));
+    EXPECT_TRUE(pendentes().isEmpty());
+    EXPECT_FALSE(j.b_baixar->Enabled());
+    gui::typeAndLeave(*j.Edit4, QStringLiteral("MAN-8303"));
+    EXPECT_EQ(pendentes(), (QList<int>{8303}));
+    EXPECT_TRUE(j.b_baixar->Enabled());
     EXPECT_EQ(user.pendingExpectations(), 0);
 }
 
