@@ -118,8 +118,11 @@ TF_Fretes_CTRC::TF_Fretes_CTRC(core::TComponent* owner) : TF_EntryGrid2(owner)
     SetClientWidth(900);
     SetClientHeight(520);
 
+    // The period bounds the stored issue date as well as its day (a wider range, so the same rows):
+    // the company's index then passes over other periods' bills without reading them.
     Q_Fretes = CriaQuery(this, QStringLiteral("Q_Fretes"),
-                         QStringLiteral("SELECT * FROM (") + SqlFretes + QStringLiteral(R"()
+                         QStringLiteral("SELECT * FROM (") + SqlFretes + QStringLiteral(R"(
+ WHERE F.CODIGO_EMPRESA = :EMPRESA AND F.DATA_EMISSAO >= :DATA_INICIAL AND F.DATA_EMISSAO < :DATA_FINAL + 1)
  WHERE CODIGO_EMPRESA = :EMPRESA
    AND SITUACAO IN (:Pendentes, :Impressos, :Cancelados)
    AND DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL /*ROMANEIO*/

@@ -100,6 +100,27 @@ TEST_F(FretesCTRC, ListsTheCompanysBillsOfTheDayByTheStatesTicked)
     EXPECT_EQ(numeros(), QList<int>{});
 }
 
+// The period counts whole days whatever the hour a bill was issued at: the first day from midnight,
+// the last one to its end, nothing of the day before or after.
+TEST_F(FretesCTRC, ThePeriodTakesItsFirstAndLastDaysWhole)
+{
+    struct Emitido { int numero; const char* quando; };
+    for (const Emitido& e : {Emitido{201, "TRUNC(SYSDATE) - 11 + 1439 / 1440"}, Emitido{202, "TRUNC(SYSDATE) - 10"},
+                             Emitido{203, "TRUNC(SYSDATE) - 5 + 1439 / 1440"}, Emitido{204, "TRUNC(SYSDATE) - 4"}})
+        exec(QStringLiteral("INSERT INTO NORIX_PEC.FRETE_CTRC (ID_FRETE_CTRC, CODIGO_EMPRESA, NUMERO_CTRC, DATA_EMISSAO, SITUACAO, "
+                            "ID_ENTIDADE_REMETENTE, ID_ENTIDADE_DESTINATARIO, ID_NATUREZA_CARGA, ID_CIDADE_COLETA, ID_CIDADE_ENTREGA) "
+                            "SELECT :1, 2, :2, %1, 'P', 9611, 9612, 1, 4115200, 3550308 FROM DUAL")
+                 .arg(QLatin1String(e.quando)),
+             {9700 + e.numero, e.numero});
+    auto& l = abre();
+    const double hoje = l.AdrockDateTimeEdit1->Date().value;
+    gui::typeAndLeave(*l.AdrockDateTimeEdit1, core::DateToStr(core::TDateTime(hoje - 10)));
+    gui::typeAndLeave(*l.AdrockDateTimeEdit2, core::DateToStr(core::TDateTime(hoje - 5)));
+    EXPECT_EQ(numeros(), (QList<int>{202, 203}));
+    ASSERT_TRUE(l.Q_Fretes->Locate("NUMERO_CTRC", 203));
+    EXPECT_EQ(l.Q_Fretes->FieldByName("DATA_EMISSAO")->AsDateTime().value, hoje - 5);
+}
+
 // Sender, recipient, cargo nature, price and weight typed as a user would: the CFOP follows the
 // two states, the freight the weight at the price per tonne, and the row reaches the table.
 TEST_F(FretesCTRC, ANewBillIsTypedWithItsFreightAndCFOPAndSaved)
