@@ -1,0 +1,216 @@
+// The stand-alone outgoing invoice list ("Nota Fiscal de Saída Manual") as a user opens and searches
+// it, offscreen, on the demo database file (company 1) and on the same file with 100,000 more
+// invoices outside the list's criteria (half of company 2 in the list's period, half of company 1
+// over the five years before it): the window created and shown to its first page, and "Localiza"
+// with the issued and cancelled invoices ticked to its first page (30 rows, every column read).
+// Processor time of the whole process; the list's cost must not grow with the rows it does not show
+// (goal: at most 1.2x from the smaller database to the larger).
+//
+// Baselines in the same run: the statements each step sent, recorded on its way and replayed
+// straight on the engine's cursor (each row it read, read again; its writes rolled back), and the
+// list's own statement alone to its first page (goal: the step within 1.5x).
+#include "bench/DemoRoad.h"
+#include "bench/Fixture.h"
+#include "invoices/standalone/U_Nota_Avulsa.h"
+#include "server/Session.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int Pagina = 30;
+
+// Issued invoices of the demo's customer and category: company 2's in the last 30 days, company
+// 1's from five years ago to the day before the list's period.
+void maisNotas(server::Session& s, int quantos)
+{
+    auto nota = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, SITUACAO, "
+        "ORIGEM, DATA_EMISSAO, DATA_SAIDA, TOTAL_PRODUTOS, VALOR_TOTAL, CODIGO_INDICE, SEQUENCIAL_CATEGORIA_PEDIDO, "
+        "CODIGO_CLIENTE, UF, TIPO_FRETE, FINALIDADE_EMISSAO, NOTA_MANUAL) "
+        "VALUES (:K, :E, :N, 'NFE', '1', 'I', 'M', TRUNC(SYSDATE) - :D, TRUNC(SYSDATE) - :D, 780, 780, 1, 50, 100, 'PR', "
+        "'C', '1', 0)"));
+    for (int k = 0; k < quantos; ++k) {
+        const bool outraEmpresa = k % 2 == 0;
+        nota->bind(QStringLiteral("K"), 1000000 + k);
+        nota->bind(QStringLiteral("E"), outraEmpresa ? 2 : 1);
+        nota->bind(QStringLiteral("N"), 100000 + k);
+        nota->bind(QStringLiteral("D"), outraEmpresa ? k % 30 : 31 + (1825 * k / quantos));
+        nota->execute();
+    }
+}
+
+bench::Fixture<bench::RecordedDemo> atual;
+
+bench::RecordedDemo& base(int mais)
+{
+    return atual.get(
+        [&] {
+            return std::make_unique<bench::RecordedDemo>([mais](server::Session& s) {
+                maisNotas(s, mais);
+                s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(1); END;"));
+                s.commit();
+            });
+        },
+        mais);
+}
+
+// The list asks nothing on its way; any question is the benchmark's error.
+class Usuario final : public ui::TUserInteraction {
+public:
+    QString erro;
+    ui::TInteractionAnswer Ask(const ui::TInteraction& r) override
+    {
+        erro = r.text;
+        ui::TInteractionAnswer a;
+        a.result = ui::mrOk;
+        return a;
+    }
+    void RunModal(ui::TForm& f) override
+    {
+        erro = QStringLiteral("a window opened: ") + f.Name();
+        f.SetModalResult(ui::mrCancel);
+    }
+};
+
+// The first page as the grid reads it: every column of the rows read.
+int primeiraPagina(db::TDataSet& q)
+{
+    if (q.LoadedRowCount() < Pagina)
+        q.FetchMore(Pagina - q.LoadedRowCount());
+    const int linhas = std::min(Pagina, q.LoadedRowCount());
+    for (int linha = 0; linha < linhas; ++linha)
+        for (int f = 0; f < q.FieldCount(); ++f)
+            benchmark::DoNotOptimize(q.RowValue(linha, q.Fields(f)));
+    return linhas;
+}
+
+enum Passo { Abertura, Pesquisa, Passos };
+const char* const NomesPassos[] = {"opening", "search"};
+
+// What the last walk of each size sent, step by step, for the baselines.
+std::vector<bench::RecordedStatement> gravados[2][Passos];
+int indice(int mais) { return mais == 0 ? 0 : 1; }
+
+core::Owned<TF_Nota_Avulsa> abre()
+{
+    core::Owned<TF_Nota_Avulsa> l(core::Create<TF_Nota_Avulsa>(nullptr));
+    l->Show();
+    QCoreApplication::processEvents();
+    return l;
+}
+
+void pesquisa(TF_Nota_Avulsa& l)
+{
+    l.CkbEmitidas->SetChecked(true);
+    l.CkbCanceladas->SetChecked(true);
+    l.B_Localiza->Click();
+    QCoreApplication::processEvents();
+}
+
+void BM_ListaNotas(benchmark::State& state)
+{
+    const int mais = int(state.range(0));
+    const int passo = int(state.range(1));
+    bench::RecordedDemo& b = base(mais);
+    Usuario usuario;
+    bench::ScopedInteraction interacao(&usuario);
+    int linhas = 0;
+    for (auto _ : state) {
+        core::Owned<TF_Nota_Avulsa> l;
+        if (passo == Pesquisa) {
+            state.PauseTiming();
+            l = abre();
+            state.ResumeTiming();
+        }
+        b.statements.clear();
+        b.connection->recording = &b.statements;
+        if (passo == Abertura)
+            l = abre();
+        else
+            pesquisa(*l);
+        linhas = primeiraPagina(*l->Q_Nota_Saida);
+        b.connection->recording = nullptr;
+        state.PauseTiming();
+        l.reset();
+        state.ResumeTiming();
+        if (!usuario.erro.isEmpty()) {
+            state.SkipWithError(usuario.erro.toStdString().c_str());
+            break;
+        }
+    }
+    gravados[indice(mais)][passo] = b.statements;
+    state.counters["statements"] = double(b.statements.size());
+    state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomesPassos[passo])).arg(linhas).toStdString());
+}
+
+// Baseline: the statements of the step's last walk, straight on the engine's cursor.
+void BM_ComandosDaLista(benchmark::State& state)
+{
+    const int mais = int(state.range(0));
+    const int passo = int(state.range(1));
+    bench::RecordedDemo& b = base(mais);
+    const auto& comandos = gravados[indice(mais)][passo];
+    if (comandos.empty()) {
+        state.SkipWithError("run BM_ListaNotas first: it records the statements");
+        return;
+    }
+    int linhas = 0;
+    for (auto _ : state) {
+        linhas = bench::replay(*b.session, comandos);
+        state.PauseTiming();
+        b.session->rollback();
+        state.ResumeTiming();
+    }
+    state.counters["statements"] = double(comandos.size());
+    state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomesPassos[passo])).arg(linhas).toStdString());
+}
+
+// Baseline: the list's statement alone, as the step last sent it, to its first page.
+void BM_ComandoDaLista(benchmark::State& state)
+{
+    const int mais = int(state.range(0));
+    const int passo = int(state.range(1));
+    bench::RecordedDemo& b = base(mais);
+    std::vector<bench::RecordedStatement> lista;
+    for (const bench::RecordedStatement& s : gravados[indice(mais)][passo])
+        if (s.sql.contains(QLatin1String("FROM NORIX_MAT.NOTA_SAIDA NOTA_SAIDA")))
+            lista = {s};
+    if (lista.empty()) {
+        state.SkipWithError("run BM_ListaNotas first: it records the list's statement");
+        return;
+    }
+    // The situations the step ticked, as its statement reads them.
+    core::Owned<TF_Nota_Avulsa> l(abre());
+    if (passo == Pesquisa)
+        pesquisa(*l);
+    int linhas = 0;
+    for (auto _ : state)
+        linhas = bench::replay(*b.session, lista);
+    state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomesPassos[passo])).arg(linhas).toStdString());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Each size's steps and then their statements, so the replays find the walk's database.
+    for (int mais : {0, 100000})
+        for (int passo : {Abertura, Pesquisa}) {
+            benchmark::RegisterBenchmark("BM_ListaNotas", BM_ListaNotas)
+                ->Args({mais, passo})->ArgNames({"outside", "step"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+            benchmark::RegisterBenchmark("BM_ComandosDaLista", BM_ComandosDaLista)
+                ->Args({mais, passo})->ArgNames({"outside", "step"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+            benchmark::RegisterBenchmark("BM_ComandoDaLista", BM_ComandoDaLista)
+                ->Args({mais, passo})->ArgNames({"outside", "step"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+        }
+    const int fim = bench::run(argc, argv);
+    for (auto& tamanho : gravados)
+        for (auto& passo : tamanho)
+            passo.clear();
+    return fim;
+}
