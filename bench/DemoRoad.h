@@ -4,11 +4,14 @@
 // for the steps, and the benchmark's user answering in place of the dialogs.
 #include "bench/StatementRecorder.h"
 #include "host/DemoDatabase.h"
+#include "platform/data/TDataSet.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -48,5 +51,18 @@ struct ScopedInteraction {
     ~ScopedInteraction() { ui::Application->SetInteraction(before); }
     ui::TUserInteraction* before;
 };
+
+// The first page as a grid reads it: every column of the rows read, the current record left where
+// it is (a walk would scroll the detail window the list feeds at every row).
+inline int readFirstPage(int page, db::TDataSet& q)
+{
+    if (q.LoadedRowCount() < page)
+        q.FetchMore(page - q.LoadedRowCount());
+    const int rows = std::min(page, q.LoadedRowCount());
+    for (int row = 0; row < rows; ++row)
+        for (int f = 0; f < q.FieldCount(); ++f)
+            benchmark::DoNotOptimize(q.RowValue(row, q.Fields(f)));
+    return rows;
+}
 
 } // namespace bench

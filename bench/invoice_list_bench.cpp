@@ -75,18 +75,6 @@ public:
     }
 };
 
-// The first page as the grid reads it: every column of the rows read.
-int primeiraPagina(db::TDataSet& q)
-{
-    if (q.LoadedRowCount() < Pagina)
-        q.FetchMore(Pagina - q.LoadedRowCount());
-    const int linhas = std::min(Pagina, q.LoadedRowCount());
-    for (int linha = 0; linha < linhas; ++linha)
-        for (int f = 0; f < q.FieldCount(); ++f)
-            benchmark::DoNotOptimize(q.RowValue(linha, q.Fields(f)));
-    return linhas;
-}
-
 enum Passo { Abertura, Pesquisa, Passos };
 const char* const NomesPassos[] = {"opening", "search"};
 
@@ -131,7 +119,7 @@ void BM_ListaNotas(benchmark::State& state)
             l = abre();
         else
             pesquisa(*l);
-        linhas = primeiraPagina(*l->Q_Nota_Saida);
+        linhas = bench::readFirstPage(Pagina, *l->Q_Nota_Saida);
         b.connection->recording = nullptr;
         state.PauseTiming();
         l.reset();

@@ -6,6 +6,7 @@
 // not grow with the rows it does not show (goal: at most 1.2x from the smaller database to the
 // larger). Baseline in the same run: the statement the window sent, through the engine's own
 // cursor (no data layer, no grid), reading the same first page (goal: the list within 1.5x).
+#include "bench/DemoRoad.h"
 #include "bench/Fixture.h"
 #include "platform/data/TDatabase.h"
 #include "receivables/U_Titulo_Receber_Novo.h"
@@ -110,19 +111,6 @@ void prepara(TF_Titulo_Receber_Novo& l, int caso)
         l.Ordenacao = {{QStringLiteral("VALOR"), true}, {QStringLiteral("CHAVE"), false}};
 }
 
-// The first page as the grid reads it: every column of the rows read, the current record left
-// where it is (a walk would scroll the detail window the list feeds at every row).
-int primeiraPagina(db::TDataSet& q)
-{
-    if (q.LoadedRowCount() < Pagina)
-        q.FetchMore(Pagina - q.LoadedRowCount());
-    const int linhas = std::min(Pagina, q.LoadedRowCount());
-    for (int linha = 0; linha < linhas; ++linha)
-        for (int f = 0; f < q.FieldCount(); ++f)
-            benchmark::DoNotOptimize(q.RowValue(linha, q.Fields(f)));
-    return linhas;
-}
-
 // The first page of `texto` through the engine's cursor, bound with the window's parameters.
 [[gnu::noinline]] int paginaPeloCursor(server::Session& session, const QString& texto, db::TQuery& q)
 {
@@ -154,7 +142,7 @@ void BM_ListaPrimeiraPagina(benchmark::State& state)
     int linhas = 0;
     for (auto _ : state) {
         l->B_Pesquisa->Click();
-        linhas = primeiraPagina(*l->Q_Titulo_Receber);
+        linhas = bench::readFirstPage(Pagina, *l->Q_Titulo_Receber);
     }
     state.counters["rows_read"] = l->Q_Titulo_Receber->LoadedRowCount();
     state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomesCasos[caso])).arg(linhas).toStdString());
