@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 namespace host {
@@ -65,7 +66,10 @@ namespace {
 // databases start from the demo's own scripts.
 QByteArray scriptsDigest(const QString& folder)
 {
+    // Hosts started on threads of one process (the tests' several stations) ask together.
+    static std::mutex mutex;
     static QHash<QString, QByteArray> digests;
+    const std::lock_guard lock(mutex);
     if (const auto it = digests.constFind(folder); it != digests.constEnd())
         return *it;
     // It names a cache file, not a secret: the quick digest does.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
@@ -171,10 +172,20 @@ TEST(HostDemoDatabase, ARunWithoutTheRolePasswordLendsOneToSecondLogins)
 
 // Four hosts started together on one new demo file, twenty times over: every one opens and lends
 // its own role password, a second login of each takes the role while all four run, and once they
-// have ended no run's password opens it any more.
+// have ended no run's password opens it any more. Each commit holds the file through its syncs,
+// which a disk busy with other programs can stretch past the installation's usual wait: what is
+// tried here is that none is refused for good, so the wait is long enough for any disk.
 TEST(HostDemoDatabase, FourHostsStartedTogetherAllOpenAndKeepTheirRole)
 {
     constexpr int kHosts = 4;
+    const QByteArray installationWait = qgetenv("NORIX_BUSY_TIMEOUT_MS");
+    qputenv("NORIX_BUSY_TIMEOUT_MS", "120000");
+    const auto restoreWait = qScopeGuard([&] {
+        if (installationWait.isNull())
+            qunsetenv("NORIX_BUSY_TIMEOUT_MS");
+        else
+            qputenv("NORIX_BUSY_TIMEOUT_MS", installationWait);
+    });
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         QTemporaryDir folder;
