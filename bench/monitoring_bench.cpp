@@ -1,6 +1,6 @@
 // A Ravex send of a load of 50 deliveries, 200 NF-e and 4,000 items to a local https peer (goal:
 // under 5 s): every call read from the database, sent, its id written back and its log row written.
-// Baseline in the same run: the same 4,251 requests of the same sizes sent straight through the
+// Baseline in the same run: the same 4,302 requests of the same sizes sent straight through the
 // HTTP client to the same peer, with no database at all: what the send costs beyond the wire.
 #include "bench/Fixture.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
@@ -129,16 +129,27 @@ void BM_SoOsPedidos(benchmark::State& state)
     net::HttpClient http;
     http.addCaCertificates(support::testCaCertificates());
     const QByteArray corpo(360, 'x');
-    const int total = 2 + Entregas + Entregas * NotasPorEntrega * (1 + ItensPorNota);
+    const auto envia = [&](const QByteArray& metodo, const char* caminho, const QByteArray& body) {
+        net::HttpRequest r;
+        r.method = metodo;
+        r.url = cenario().peer.url(QString::fromLatin1(caminho));
+        r.body = body;
+        r.headers << net::Header("Content-Type", "application/json") << net::Header("Authorization", "Bearer tok");
+        benchmark::DoNotOptimize(http.perform(r));
+    };
+    int total = 0;
     for (auto _ : state) {
-        for (int i = 0; i < total; ++i) {
-            net::HttpRequest r;
-            r.method = "POST";
-            r.url = cenario().peer.url("/r/viagens/ID1/entregas");
-            r.body = corpo;
-            r.headers << net::Header("Content-Type", "application/json") << net::Header("Authorization", "Bearer tok");
-            benchmark::DoNotOptimize(http.perform(r));
+        // As the send asks: the trip looked up and sent, each delivery looked up and sent, each NF-e
+        // and each of its items sent.
+        envia("GET", "/r/viagens/identificador/700", "{}");
+        envia("POST", "/r/viagens", corpo);
+        for (int e = 0; e < Entregas; ++e) {
+            envia("GET", "/r/viagens/ID1/entregas/pontoReferencia/", "{}");
+            envia("POST", "/r/viagens/ID1/entregas", corpo);
         }
+        for (int n = 0; n < Entregas * NotasPorEntrega * (1 + ItensPorNota); ++n)
+            envia("POST", "/r/viagens/ID1/entregas/ID2/notas", corpo);
+        total = 2 + 2 * Entregas + Entregas * NotasPorEntrega * (1 + ItensPorNota);
     }
     state.counters["requests"] = total;
 }

@@ -142,11 +142,12 @@ bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const 
         return false;
     const double idItem = item["ID_ITEM_NOTA"].toDouble();
     if (!grava(m, QStringLiteral("UPDATE NORIX_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID WHERE ID_ITEM_NOTA = :CHAVE"),
-               r.dado, idItem))
+               r.dado, idItem, [&] {
+                   m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r.texto,
+                                         QString::fromUtf8(c.corpo), SemDecimais(item["ID_ITEM_NOTA"]), r.status, m.vIdApi);
+               }))
         return false;
     m.exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."), CorLog::Verde);
-    m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r.texto,
-                          QString::fromUtf8(c.corpo), SemDecimais(item["ID_ITEM_NOTA"]), r.status, m.vIdApi);
     return true;
 }
 
@@ -208,11 +209,12 @@ bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
         return false;
     const QString idNota = SemDecimais(nota["ID_NOTA_FISCAL"]);
     if (!grava(m, QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID WHERE ID_NOTA_FISCAL = :CHAVE"),
-               r.dado, nota["ID_NOTA_FISCAL"].toDouble()))
+               r.dado, nota["ID_NOTA_FISCAL"].toDouble(), [&] {
+                   m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r.texto,
+                                         QString::fromUtf8(c.corpo), idNota, r.status, m.vIdApi);
+               }))
         return false;
     m.exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), CorLog::Verde);
-    m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r.texto,
-                          QString::fromUtf8(c.corpo), idNota, r.status, m.vIdApi);
     nota.texto.insert(QStringLiteral("ID_MONITORAMENTO_NOTA"), r.dado);
     m.exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"));
     return enviaItens(m, nota);
@@ -252,6 +254,7 @@ bool localiza(TMonitoramentoViagens& m, const Chamada& c, const QString& achou, 
 
 bool EnviaViagemRavex(TMonitoramentoViagens& m)
 {
+    const TMonitoramentoViagens::MesmaOperacao umaOperacao(m);
     const QList<Linha> viagens = le(m, SqlViagemFaturada);
     if (viagens.isEmpty()) {
         m.exibirLog(QStringLiteral("Atenção! Romaneio ") + m.chaveRomaneio()
@@ -312,11 +315,12 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
         if (!r.sucesso)
             return false;
         if (!grava(m, QStringLiteral("UPDATE NORIX_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = :ID WHERE SEQUENCIAL_ROMANEIO = :CHAVE"),
-                   r.dado, m.vSequencialRomaneio))
+                   r.dado, m.vSequencialRomaneio, [&] {
+                       m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído"),
+                                             r.texto, QString::fromUtf8(c.corpo), QString(), r.status, m.vIdApi);
+                   }))
             return false;
         m.exibirLog(QStringLiteral("Viagem Faturada enviada com sucesso"), CorLog::Verde);
-        m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído"), r.texto,
-                              QString::fromUtf8(c.corpo), QString(), r.status, m.vIdApi);
         idViagem = r.dado;
     } else {
         m.exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), CorLog::Destaque);
@@ -370,11 +374,12 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
         if (!r.sucesso)
             return false;
         if (!grava(m, QStringLiteral("UPDATE NORIX_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :ID WHERE SEQUENCIAL_PEDIDO = :CHAVE"),
-                   r.dado, m.vSequencialPedido))
+                   r.dado, m.vSequencialPedido, [&] {
+                       m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Entrega Concluído"), r.texto,
+                                             QString::fromUtf8(c.corpo), pedido, r.status, m.vIdApi);
+                   }))
             return false;
         m.exibirLog(QStringLiteral("Entrega enviada com sucesso"), CorLog::Verde);
-        m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Entrega Concluído"), r.texto,
-                              QString::fromUtf8(c.corpo), pedido, r.status, m.vIdApi);
     }
 
     // The NF-e read afresh: they carry their deliveries' new ids.

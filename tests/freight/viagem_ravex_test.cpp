@@ -313,6 +313,40 @@ TEST_F(ViagemRavexTest, ARefusalAtAnyStepKeepsWhatWasSentAndTheNextRunSendsOnlyT
                                        "POST /r/viagens/ID1/entregas/ID3/notas/ID8/itens"}));
 }
 
+// A send killed while it waits for any answer leaves what a re-send goes on from: every record
+// sent before has its id and its log row committed, none has one without the other.
+TEST_F(ViagemRavexTest, BeforeEachCallEveryRecordSentHasItsIdAndItsLogRowCommitted)
+{
+    exec("UPDATE NORIX_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :P WHERE NOME_RECURSO = 'Authenticate'",
+         {core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Now())});
+    const auto contagem = [this](const QString& sql) { return valor(sql).toInt(); };
+    int chamadas = 0;
+    TMonitoramentoViagens m;
+    m.vCodigoEmpresa = 1;
+    m.vSequencialRomaneio = 700;
+    m.sink = [&](const QString& t, CorLog) {
+        if (!t.startsWith("Item Nota Fiscal: ") && !t.startsWith("Nota Fiscal Documento: ") && !t.startsWith("Entrega do pedido: "))
+            return;
+        ++chamadas;
+        EXPECT_FALSE(session_->inTransaction()) << t.toStdString();
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM NORIX_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"),
+                  contagem("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Envio Itens da Nota Fiscal%'"))
+            << t.toStdString();
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"),
+                  contagem("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Confirmação de Envio de Nota%'"))
+            << t.toStdString();
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE ID_ENTREGA_MONITORAMENTO IS NOT NULL"),
+                  contagem("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Confirmação de Envio de Entrega%'"))
+            << t.toStdString();
+    };
+    m.CarregaParametros();
+    m.IniciaOperacao("Envia");
+    ASSERT_TRUE(m.Autenticacao(m.vIdApi, "Authenticate"));
+    ASSERT_TRUE(freight::EnviaViagemRavex(m));
+    EXPECT_EQ(chamadas, 2 + 3 + 4);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM NORIX_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"), 4);
+}
+
 TEST_F(ViagemRavexTest, TheCancelClearsEveryIdOfTheLoadSoALaterSendStartsAfresh)
 {
     exec("UPDATE NORIX_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :P WHERE NOME_RECURSO = 'Authenticate'",
