@@ -305,9 +305,11 @@ public:
             erro = std::min_element(erros_.begin(), erros_.end(), [](const auto& a, const auto& b) { return a.first < b.first; })->second;
             return false;
         }
+        bool algum = false;
         for (std::size_t k = 0; k < Partes; ++k)
-            anteriores[k] &= ~vistos[k];
-        repoe(t, anteriores);
+            algum |= (anteriores[k] &= ~vistos[k]) != 0;
+        if (algum)   // lines of one layout give what the line before gave: nothing to put back
+            repoe(t, anteriores);
         if (t.Cedente.ContaBancaria.Banco.Codigo().isEmpty()) {
             erro = QStringLiteral("Cedente.ContaBancaria.Banco: informe o código do banco");
             return false;
