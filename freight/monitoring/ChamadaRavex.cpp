@@ -38,9 +38,6 @@ Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
         m.vErro = true;
         return r;
     }
-    // Committed before the call once older than its bound: a slow answer does not hold the batch open.
-    if (!m.ConfirmaLoteAntigo())
-        return r;
     r.chamou = true;
     const RespostaRest resposta = m.Executa(c.metodo, endereco(recurso->recurso, c), c.corpo);
     r.status = resposta.falhou ? 0 : resposta.status;
@@ -86,7 +83,6 @@ bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, doub
     }
     std::exception_ptr falhaDoRegistro;
     try {
-        m.EntraNoLote();
         db::Transaction transacao(m.Base());
         m.GravaId(sql, id, chave);
         if (registra) {

@@ -44,11 +44,10 @@ QString endereco(const QString& recurso, const Chamada& c);
 // record, sets `vErro`, shows prefix + answer + final in red and, with a pending text, logs it.
 Resultado chama(TMonitoramentoViagens& m, const Chamada& c);
 // Stores `id` through `sql` (parameters :ID and :CHAVE) and, in the same transaction, whatever
-// `registra` writes (the call's log row): the two are committed together (in the batch's
-// transaction while one lives), so a send stopped at any moment leaves each record with both or
-// neither. False (red line, `vErro`) when the service gave no id or the row could not be
-// written. A log row that fails does not take the id with it (the record is at the service):
-// the id is kept and the failure raised.
+// `registra` writes (the call's log row): the two are committed together, so a send stopped
+// between two calls leaves each record with both or neither. False (red line, `vErro`) when the
+// service gave no id or the row could not be written. A log row that fails does not take the id
+// with it (the record is at the service): the id is committed and the failure raised.
 bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, double chave,
            const std::function<void()>& registra = {});
 

@@ -8,9 +8,6 @@
 #include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
-#include "platform/data/Transaction.h"
-
-#include <QElapsedTimer>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -301,60 +298,6 @@ TMonitoramentoViagens::MesmaOperacao::~MesmaOperacao()
 {
     if (dono_)
         m_.operacao_.reset();
-}
-
-struct TMonitoramentoViagens::Lote {
-    int idadeMs = 0;
-    std::optional<db::Transaction> transacao;
-    QElapsedTimer aberta;
-};
-
-TMonitoramentoViagens::LoteDeGravacoes::LoteDeGravacoes(TMonitoramentoViagens& m, int idadeMs) : m_(m), dono_(!m.lote_)
-{
-    if (dono_) {
-        m_.lote_ = std::make_unique<Lote>();
-        m_.lote_->idadeMs = idadeMs;
-    }
-}
-
-TMonitoramentoViagens::LoteDeGravacoes::~LoteDeGravacoes()
-{
-    if (!dono_)
-        return;
-    // ConfirmaLote catches what the database raises, and tells it.
-    m_.ConfirmaLote();
-    m_.lote_.reset();
-}
-
-void TMonitoramentoViagens::EntraNoLote()
-{
-    if (lote_ && !lote_->transacao) {
-        lote_->transacao.emplace(*base_);
-        lote_->aberta.start();
-    }
-}
-
-bool TMonitoramentoViagens::ConfirmaLote()
-{
-    if (!lote_ || !lote_->transacao)
-        return true;
-    try {
-        lote_->transacao->Commit();
-        lote_->transacao.reset();
-    } catch (const core::Exception& e) {
-        lote_->transacao.reset();
-        vErro = true;
-        exibirLog(QStringLiteral("Atenção! Falha ao gravar os identificadores recebidos - ") + e.message(), CorLog::Vermelho);
-        return false;
-    }
-    return true;
-}
-
-bool TMonitoramentoViagens::ConfirmaLoteAntigo()
-{
-    if (!lote_ || !lote_->transacao || lote_->aberta.elapsed() < lote_->idadeMs)
-        return true;
-    return ConfirmaLote();
 }
 
 db::TQuery& TMonitoramentoViagens::consultaDaOperacao(const QString& sql, core::Owned<db::TQuery>& avulsa)

@@ -122,31 +122,6 @@ public:
         TMonitoramentoViagens& m_;
         bool dono_;
     };
-    // While one lives, the records that ravex::grava stores (each an id with its log row) gather
-    // in one transaction instead of one each: a database file takes each commit to its disk, and
-    // a commit per call would take longer than the calls. The transaction is committed by
-    // ConfirmaLote (a send does so after each NF-e with its items), before a call once it is
-    // older than `idadeMs`, and when the batch ends, however the operation ends, for what it
-    // holds is at the service already. A send killed outright loses the records of the open
-    // transaction only, each whole, and the next send sends them again.
-    class LoteDeGravacoes {
-    public:
-        LoteDeGravacoes(TMonitoramentoViagens& m, int idadeMs);
-        ~LoteDeGravacoes();
-        LoteDeGravacoes(const LoteDeGravacoes&) = delete;
-        LoteDeGravacoes& operator=(const LoteDeGravacoes&) = delete;
-
-    private:
-        TMonitoramentoViagens& m_;
-        bool dono_;
-    };
-    // Opens the batch's transaction when a batch lives and has none open: what is written next joins it.
-    void EntraNoLote();
-    // Commits the batch's transaction; false (red line, `vErro`) when the database refused it.
-    bool ConfirmaLote();
-    // The same once the transaction is older than the batch's bound; true otherwise.
-    bool ConfirmaLoteAntigo();
-
     // The resource checks that precede every operation: false (failure record and red lines
     // filled) when credentials or the resource are missing.
     bool ValidaRecurso(double AIdAPI, const QString& ARecurso, std::optional<RecursoIntegracao>& row);
@@ -192,8 +167,6 @@ private:
     // and the statements prepared, by text.
     struct Operacao;
     std::unique_ptr<Operacao> operacao_;
-    struct Lote;
-    std::unique_ptr<Lote> lote_;
     db::TQuery& consultaDaOperacao(const QString& sql, core::Owned<db::TQuery>& avulsa);
     net::HttpClient http_;
     Autenticador autenticador_ = Autenticador::Nenhum;

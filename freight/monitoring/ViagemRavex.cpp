@@ -20,10 +20,6 @@ namespace freight {
 
 namespace {
 
-// The longest the send keeps the ids it received uncommitted: what a send killed outright would
-// send again, and how long it holds the database's write lock past a commit's cost.
-constexpr int IdadeMaximaDoLoteMs = 200;
-
 // A company of 0 reads the load of any company.
 const QString FiltroRomaneio = QStringLiteral(R"(
    AND (R.CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA_TODAS = 0)
@@ -171,8 +167,7 @@ bool enviaItens(TMonitoramentoViagens& m, const Linha& nota)
         if (!enviarItensNotasFiscais(m, nota, item, sequencia))
             return false;
     }
-    // An NF-e with its items is committed whole before the next one goes.
-    return m.ConfirmaLote();
+    return true;
 }
 
 bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
@@ -235,8 +230,6 @@ bool localiza(TMonitoramentoViagens& m, const Chamada& c, const QString& achou, 
         m.vErro = true;
         return false;
     }
-    if (!m.ConfirmaLoteAntigo())
-        return false;
     const RespostaRest resposta = m.Executa("GET", ravex::endereco(recurso->recurso, c), c.corpo);
     if (resposta.falhou) {
         m.vStatusCode = resposta.status;
@@ -262,7 +255,6 @@ bool localiza(TMonitoramentoViagens& m, const Chamada& c, const QString& achou, 
 bool EnviaViagemRavex(TMonitoramentoViagens& m)
 {
     const TMonitoramentoViagens::MesmaOperacao umaOperacao(m);
-    const TMonitoramentoViagens::LoteDeGravacoes lote(m, IdadeMaximaDoLoteMs);
     const QList<Linha> viagens = le(m, SqlViagemFaturada);
     if (viagens.isEmpty()) {
         m.exibirLog(QStringLiteral("Atenção! Romaneio ") + m.chaveRomaneio()
@@ -406,8 +398,6 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
                 return false;
         }
     }
-    if (!m.ConfirmaLote())
-        return false;
     m.exibirLog(QStringLiteral("Notas Fiscal Concluída"), CorLog::Verde);
     return true;
 }
