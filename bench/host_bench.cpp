@@ -122,8 +122,10 @@ void BM_HostStart_FreshAgainstExisting(benchmark::State& state, const char* plug
     state.counters["existing_ms"] = existing;
     state.counters["ratio"] = fresh / existing;
 }
-BENCHMARK_CAPTURE(BM_HostStart_FreshAgainstExisting, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_CAPTURE(BM_HostStart_FreshAgainstExisting, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(15);
+// Fifteen pairs; one in the smoke pass.
+const int Pares = bench::smokeRun() ? 1 : 15;
+BENCHMARK_CAPTURE(BM_HostStart_FreshAgainstExisting, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(Pares);
+BENCHMARK_CAPTURE(BM_HostStart_FreshAgainstExisting, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(Pares);
 
 } // namespace
 
