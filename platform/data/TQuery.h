@@ -65,7 +65,7 @@ private:
     Connection* cursorConnection_ = nullptr;
     // The statement last prepared, kept while the lines go through other texts: a window that
     // writes its statement in steps before each search (blocks switched off, then on, a
-    // criterion written in) comes back to it and runs it again unprepared anew.
+    // criterion written in) comes back to it and runs it without preparing it again.
     struct KeptStatement {
         QString from;
         ParsedStatement parsed;

@@ -329,7 +329,6 @@ private:
     DataGridView* view_;
 };
 
-// The indicator column: a triangle at the current record, as the platform's grids show it.
 // A header of fixed thickness: the view asks its size hint at every layout (a new result, a new
 // current row), which Qt works out by measuring every section's text, only to clamp it to the
 // fixed thickness.
@@ -346,6 +345,7 @@ public:
     }
 };
 
+// The indicator column: a triangle at the current record, as the platform's grids show it.
 class DataGridView::Indicator : public FixedHeader {
 public:
     explicit Indicator(DataGridView* view) : FixedHeader(Qt::Vertical, view), view_(view)
