@@ -2,19 +2,26 @@
 // it, offscreen, on the demo database file (company 1) and on the same file with 100,000 more
 // invoices outside the list's criteria (half of company 2 in the list's period, half of company 1
 // over the five years before it): the window created and shown to its first page, and "Localiza"
-// with the issued and cancelled invoices ticked to its first page (30 rows, every column read).
-// Processor time of the whole process; the list's cost must not grow with the rows it does not show
-// (goal: at most 1.2x from the smaller database to the larger).
+// with the issued and cancelled invoices ticked to its first page (30 rows, every column read),
+// and the grid painting the rows the search shows. Processor time of the whole process; the list's
+// cost must not grow with the rows it does not show (goal: at most 1.2x from the smaller database
+// to the larger).
 //
 // Baselines in the same run: the statements each step sent, recorded on its way and replayed
 // straight on the engine's cursor (each row it read, read again; its writes rolled back), and the
-// list's own statement alone to its first page (goal: the step within 1.5x).
+// list's own statement alone to its first page (goal: the step within 1.5x). The search stops at
+// its first page read: the painting that follows is what the user sees, measured apart against a
+// plain Qt table of the same size painting the same texts in the same colours.
 #include "bench/DemoRoad.h"
 #include "bench/Fixture.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
 #include "server/Session.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -75,8 +82,8 @@ public:
     }
 };
 
-enum Passo { Abertura, Pesquisa, Passos };
-const char* const NomesPassos[] = {"opening", "search"};
+enum Passo { Abertura, Pesquisa, Pintura, Passos };
+const char* const NomesPassos[] = {"opening", "search", "painting"};
 
 // What the last walk of each size sent, step by step, for the baselines.
 std::vector<bench::RecordedStatement> gravados[2][Passos];
@@ -90,12 +97,22 @@ core::Owned<TF_Nota_Avulsa> abre()
     return l;
 }
 
+// The search as far as its first page; what it left to paint waits for the next events.
 void pesquisa(TF_Nota_Avulsa& l)
 {
     l.CkbEmitidas->SetChecked(true);
     l.CkbCanceladas->SetChecked(true);
     l.B_Localiza->Click();
+}
+
+// The list searched and shown, the search's painting done.
+core::Owned<TF_Nota_Avulsa> pesquisada()
+{
+    core::Owned<TF_Nota_Avulsa> l = abre();
+    pesquisa(*l);
+    bench::readFirstPage(Pagina, *l->Q_Nota_Saida);
     QCoreApplication::processEvents();
+    return l;
 }
 
 void BM_ListaNotas(benchmark::State& state)
@@ -122,6 +139,7 @@ void BM_ListaNotas(benchmark::State& state)
         linhas = bench::readFirstPage(Pagina, *l->Q_Nota_Saida);
         b.connection->recording = nullptr;
         state.PauseTiming();
+        QCoreApplication::processEvents();
         l.reset();
         state.ResumeTiming();
         if (!usuario.erro.isEmpty()) {
@@ -180,6 +198,78 @@ void BM_ComandoDaLista(benchmark::State& state)
     state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomesPassos[passo])).arg(linhas).toStdString());
 }
 
+// The grid painting the rows the search shows (its titles, marks and scroll bars too), into an
+// image of its size.
+void BM_PinturaDaLista(benchmark::State& state)
+{
+    base(int(state.range(0)));
+    Usuario usuario;
+    bench::ScopedInteraction interacao(&usuario);
+    core::Owned<TF_Nota_Avulsa> l = pesquisada();
+    QWidget* grade = l->DBGrid1->Widget();
+    QImage imagem(grade->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        grade->render(&imagem);
+    if (!usuario.erro.isEmpty())
+        state.SkipWithError(usuario.erro.toStdString().c_str());
+    state.SetLabel(QStringLiteral("painting, %1 rows loaded").arg(l->Q_Nota_Saida->LoadedRowCount()).toStdString());
+}
+
+// The colour the list gives a row's situation: its check box's.
+QColor corDaSituacao(const TF_Nota_Avulsa& l, const QString& situacao)
+{
+    const std::pair<const char*, ui::TCheckBox*> caixas[] = {
+        {"P", l.CkbAbertas}, {"D", l.CkbDivergentes}, {"G", l.CkbEmEmissao}, {"I", l.CkbEmitidas}, {"R", l.CkbDenegadas}};
+    ui::TCheckBox* caixa = l.CkbCanceladas;
+    for (auto [letra, c] : caixas)
+        if (situacao == QLatin1String(letra))
+            caixa = c;
+    return ui::ColorToQColor(caixa->Font()->Color());
+}
+
+// Baseline: a plain Qt table of the grid's size, columns and row height, painting the texts the
+// grid shows, in the colours and alignments it shows them.
+void BM_PinturaSimples(benchmark::State& state)
+{
+    base(int(state.range(0)));
+    Usuario usuario;
+    bench::ScopedInteraction interacao(&usuario);
+    core::Owned<TF_Nota_Avulsa> l = pesquisada();
+    ui::TDBGrid& grade = *l->DBGrid1;
+    db::TDataSet& q = *l->Q_Nota_Saida;
+    const int colunas = grade.Columns()->Count();
+    QStandardItemModel modelo(q.LoadedRowCount(), colunas);
+    for (int c = 0; c < colunas; ++c)
+        modelo.setHorizontalHeaderItem(c, new QStandardItem(grade.Columns()->Items(c)->Title()->Caption()));
+    for (int r = 0; r < q.LoadedRowCount(); ++r)
+        for (int c = 0; c < colunas; ++c) {
+            const db::TField* f = grade.Columns()->Items(c)->Field();
+            auto* item = new QStandardItem(q.RowDisplayText(r, f));
+            const ui::TAlignment a = grade.Columns()->Items(c)->Alignment();
+            item->setTextAlignment((a == ui::taRightJustify ? Qt::AlignRight : a == ui::taCenter ? Qt::AlignHCenter : Qt::AlignLeft)
+                                   | Qt::AlignVCenter);
+            item->setForeground(corDaSituacao(*l, q.RowDisplayText(r, q.FieldByName(QStringLiteral("SITUACAO_NOTA")))));
+            modelo.setItem(r, c, item);
+        }
+    const QTableView& vista = *qobject_cast<QTableView*>(grade.Widget());
+    QTableView tabela;
+    tabela.setModel(&modelo);
+    tabela.setWordWrap(false);
+    tabela.setFont(vista.font());
+    tabela.verticalHeader()->setDefaultSectionSize(vista.verticalHeader()->defaultSectionSize());
+    tabela.verticalHeader()->setFixedWidth(vista.verticalHeader()->width());
+    tabela.horizontalHeader()->setFixedHeight(vista.horizontalHeader()->height());
+    for (int c = 0; c < colunas; ++c)
+        tabela.setColumnWidth(c, vista.columnWidth(c));
+    tabela.resize(grade.Widget()->size());
+    tabela.show();
+    QCoreApplication::processEvents();
+    QImage imagem(tabela.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        tabela.render(&imagem);
+    state.SetLabel(QStringLiteral("painting, %1 rows loaded").arg(q.LoadedRowCount()).toStdString());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,6 +286,12 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark("BM_ComandoDaLista", BM_ComandoDaLista)
                 ->Args({mais, passo})->ArgNames({"outside", "step"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
         }
+    for (int mais : {0, 100000}) {
+        benchmark::RegisterBenchmark("BM_PinturaDaLista", BM_PinturaDaLista)
+            ->Args({mais, Pintura})->ArgNames({"outside", "step"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark("BM_PinturaSimples", BM_PinturaSimples)
+            ->Args({mais, Pintura})->ArgNames({"outside", "step"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    }
     const int fim = bench::run(argc, argv);
     for (auto& tamanho : gravados)
         for (auto& passo : tamanho)

@@ -238,6 +238,9 @@ TF_Nota_Avulsa::TF_Nota_Avulsa(core::TComponent* owner) : TF_EntryGrid2(owner)
     for (const Coluna& c : colunas) {
         CriaColuna(DBGrid1, QLatin1String(c.campo), QString::fromUtf8(c.titulo), c.largura)->Title()->SetAlignment(ui::taCenter);
     }
+    // The handler draws every cell in its situation's colour: a default drawing first would be
+    // painted over whole.
+    DBGrid1->DefaultDrawing = false;
     DBGrid1->OnDrawColumnCell = [this](core::TObject* s, const QRect& r, int dc, ui::TColumn* c, ui::TGridDrawState st) {
         DBGrid1DrawColumnCell(s, r, dc, c, st);
     };

@@ -706,7 +706,14 @@ QVariant TDataSet::RowValue(int row, const TField* field) const
         return editValues_[field->Index()];
     if (row < 0 || row >= int(rows_.size()))
         return QVariant();
-    return rows_[row].values.value(field->Index());
+    // Through the reader, which goes through the record once: a grid reading a row's every column
+    // would otherwise walk the record from its start for each one.
+    const PackedRecord& record = rows_[size_t(row)].values;
+    if (record.empty())
+        return QVariant();
+    if (!reader_.holds(record))
+        readRecord(row);
+    return reader_.value(field->Index());
 }
 
 // ---------------------------------------------------------------- field values

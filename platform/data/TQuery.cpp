@@ -15,6 +15,7 @@ TQuery::TQuery(core::TComponent* owner) : TDataSet(owner), params_(this)
 TQuery::~TQuery()
 {
     cursor_.reset();
+    kept_ = {};
     if (attachedTo_)
         attachedTo_->detachDataSet(this);
 }
@@ -27,9 +28,19 @@ void TQuery::sqlChanged()
     // switched off that was off): its parameters and its prepared statement still hold.
     if (text == parsedFrom_)
         return;
-    dropCursor();
+    if (cursor_)
+        kept_ = {std::move(parsedFrom_), std::move(parsed_), std::move(cursor_), cursorConnection_};
+    cursorConnection_ = nullptr;
+    fetching_ = false;
     prepared_ = false;
-    parsed_ = parseParameters(text);
+    if (kept_.cursor && text == kept_.from) {
+        parsed_ = std::move(kept_.parsed);
+        cursor_ = std::move(kept_.cursor);
+        cursorConnection_ = kept_.connection;
+        kept_ = {};
+    } else {
+        parsed_ = parseParameters(text);
+    }
     parsedFrom_ = std::move(text);
     params_.Rebuild(parsed_.parameters);
 }
@@ -67,6 +78,7 @@ TDatabase* TQuery::Database() const
 void TQuery::dropCursor()
 {
     cursor_.reset();
+    kept_ = {};
     cursorConnection_ = nullptr;
     fetching_ = false;
 }

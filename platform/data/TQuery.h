@@ -63,6 +63,16 @@ private:
     TDatabase* attachedTo_ = nullptr;
     std::unique_ptr<server::Cursor> cursor_;
     Connection* cursorConnection_ = nullptr;
+    // The statement last prepared, kept while the lines go through other texts: a window that
+    // writes its statement in steps before each search (blocks switched off, then on, a
+    // criterion written in) comes back to it and runs it without preparing it again.
+    struct KeptStatement {
+        QString from;
+        ParsedStatement parsed;
+        std::unique_ptr<server::Cursor> cursor;
+        Connection* connection = nullptr;
+    };
+    KeptStatement kept_;
     bool prepared_ = false;
     bool fetching_ = false;
     long long rowsAffected_ = -1;

@@ -58,6 +58,48 @@ TEST_F(QueryParams, KeepTypeAndValueAcrossSqlChangesByName)
     EXPECT_EQ(q->Params()[0]->AsString(), QStringLiteral("Caneta"));
 }
 
+// A window writes its statement in steps before each search and comes back to the text it ran:
+// that text runs again with its own parameters, the values set since and the rows added since.
+TEST_F(QueryParams, TextWrittenBackToTheOneRunReadsAnew)
+{
+    addItem(1, QStringLiteral("Caneta"), 2.5);
+    addItem(2, QStringLiteral("Lápis"), 1.0);
+    const QString porId = QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_ITEM WHERE ID >= :ID ORDER BY ID");
+    const QString porValor = QStringLiteral("SELECT VALOR FROM NORIX.TESTE_ITEM WHERE VALOR > :VALOR ORDER BY VALOR");
+    TQuery* q = query(porId);
+    const auto rowsOf = [q] {
+        QList<QVariantList> out;
+        for (q->Open(); !q->Eof(); q->Next()) {
+            QVariantList row;
+            for (int f = 0; f < q->FieldCount(); ++f)
+                row << q->Fields(f)->Value();
+            out << row;
+        }
+        return out;
+    };
+    q->ParamByName(QStringLiteral("ID"))->SetAsInteger(1);
+    EXPECT_EQ(rowsOf(), (QList<QVariantList>{{1, QStringLiteral("Caneta")}, {2, QStringLiteral("Lápis")}}));
+
+    // Through another text never run, back to the one run.
+    q->SQL.SetText(porValor);
+    ASSERT_EQ(q->ParamCount(), 1);
+    EXPECT_EQ(q->Params()[0]->Name, QStringLiteral("VALOR"));
+    q->SQL.SetText(porId);
+    ASSERT_EQ(q->ParamCount(), 1);
+    EXPECT_EQ(q->Params()[0]->Name, QStringLiteral("ID"));
+    addItem(3, QStringLiteral("Régua"), 4.0);
+    q->ParamByName(QStringLiteral("ID"))->SetAsInteger(2);
+    EXPECT_EQ(rowsOf(), (QList<QVariantList>{{2, QStringLiteral("Lápis")}, {3, QStringLiteral("Régua")}}));
+
+    // The other text run in between, then the first again.
+    q->SQL.SetText(porValor);
+    q->ParamByName(QStringLiteral("VALOR"))->SetAsFloat(2.0);
+    EXPECT_EQ(rowsOf(), (QList<QVariantList>{{2.5}, {4.0}}));
+    q->SQL.SetText(porId);
+    q->ParamByName(QStringLiteral("ID"))->SetAsInteger(3);
+    EXPECT_EQ(rowsOf(), (QList<QVariantList>{{3, QStringLiteral("Régua")}}));
+}
+
 TEST_F(QueryParams, UnknownNameAndMissingValueRaiseThePlatformErrors)
 {
     TQuery* q = query(QStringLiteral("SELECT ID FROM NORIX.TESTE_ITEM WHERE ID = :ID"));

@@ -87,13 +87,19 @@ void TColumn::SetAlignment(TAlignment alignment)
 
 int TColumn::Width() const
 {
-    const QFontMetrics metrics(grid_->view()->horizontalHeader()->font());
-    // Widths chosen for a narrower font than ours still show the whole title.
-    if (width_ > 0)
-        return std::max(width_, metrics.horizontalAdvance(title_.Caption()) + 8);
     if (width_ == 0)
         return 0;
-    return DefaultColumnWidth(Field(), title_.Caption(), metrics);
+    const QFont& font = grid_->view()->horizontalHeader()->font();
+    if (width_ < 0)
+        return DefaultColumnWidth(Field(), title_.Caption(), QFontMetrics(font));
+    // Widths chosen for a narrower font than ours still show the whole title.
+    const QString caption = title_.Caption();
+    if (measuredTitle_ < 0 || caption != measuredCaption_ || font != measuredFont_) {
+        measuredTitle_ = QFontMetrics(font).horizontalAdvance(caption);
+        measuredCaption_ = caption;
+        measuredFont_ = font;
+    }
+    return std::max(width_, measuredTitle_ + 8);
 }
 
 void TColumn::SetWidth(int width)

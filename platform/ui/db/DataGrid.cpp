@@ -329,10 +329,26 @@ private:
     DataGridView* view_;
 };
 
-// The indicator column: a triangle at the current record, as the platform's grids show it.
-class DataGridView::Indicator : public QHeaderView {
+// A header of fixed thickness: the view asks its size hint at every layout (a new result, a new
+// current row), which Qt works out by measuring every section's text, only to clamp it to the
+// fixed thickness.
+class FixedHeader : public QHeaderView {
 public:
-    explicit Indicator(DataGridView* view) : QHeaderView(Qt::Vertical, view), view_(view)
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override
+    {
+        if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+            return {length(), minimumHeight()};
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+            return {minimumWidth(), length()};
+        return QHeaderView::sizeHint();
+    }
+};
+
+// The indicator column: a triangle at the current record, as the platform's grids show it.
+class DataGridView::Indicator : public FixedHeader {
+public:
+    explicit Indicator(DataGridView* view) : FixedHeader(Qt::Vertical, view), view_(view)
     {
         setSectionResizeMode(QHeaderView::Fixed);
         setDefaultSectionSize(kRowHeight);
@@ -385,6 +401,7 @@ DataGridView::DataGridView(DataGridHost* host)
 {
     setModel(model_);
     setItemDelegate(delegate_);
+    setHorizontalHeader(new FixedHeader(Qt::Horizontal, this));
     setVerticalHeader(indicator_);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
