@@ -1,9 +1,11 @@
 #include "platform/data/TQuery.h"
+
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "server/StatementRow.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace db {
 
@@ -29,7 +31,20 @@ void TQuery::sqlChanged()
         return;
     dropCursor();
     prepared_ = false;
-    parsed_ = parseParameters(text);
+    // A window that switches blocks of its statement on and off goes through the same few texts at
+    // every search: each is parsed once.
+    constexpr std::size_t kTextsKept = 4;
+    const auto known = std::find_if(parsedBefore_.begin(), parsedBefore_.end(),
+                                    [&](const auto& before) { return before.first == text; });
+    ParsedStatement parsed = known != parsedBefore_.end() ? known->second : parseParameters(text);
+    if (known != parsedBefore_.end())
+        parsedBefore_.erase(known);
+    if (!parsedFrom_.isEmpty()) {
+        parsedBefore_.insert(parsedBefore_.begin(), {std::move(parsedFrom_), std::move(parsed_)});
+        if (parsedBefore_.size() > kTextsKept)
+            parsedBefore_.pop_back();
+    }
+    parsed_ = std::move(parsed);
     parsedFrom_ = std::move(text);
     params_.Rebuild(parsed_.parameters);
 }

@@ -87,13 +87,19 @@ void TColumn::SetAlignment(TAlignment alignment)
 
 int TColumn::Width() const
 {
-    const QFontMetrics metrics(grid_->view()->horizontalHeader()->font());
-    // Widths chosen for a narrower font than ours still show the whole title.
-    if (width_ > 0)
-        return std::max(width_, metrics.horizontalAdvance(title_.Caption()) + 8);
     if (width_ == 0)
         return 0;
-    return DefaultColumnWidth(Field(), title_.Caption(), metrics);
+    const QFont font = grid_->view()->horizontalHeader()->font();
+    if (width_ < 0)
+        return DefaultColumnWidth(Field(), title_.Caption(), QFontMetrics(font));
+    // Widths chosen for a narrower font than ours still show the whole title. The title is measured
+    // once for its font: the grid asks for every column's width each time its dataset opens.
+    if (measuredTitle_ != title_.Caption() || measuredFont_ != font) {
+        measuredTitle_ = title_.Caption();
+        measuredFont_ = font;
+        measuredTitleWidth_ = QFontMetrics(font).horizontalAdvance(measuredTitle_) + 8;
+    }
+    return std::max(width_, measuredTitleWidth_);
 }
 
 void TColumn::SetWidth(int width)
