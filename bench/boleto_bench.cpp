@@ -16,8 +16,11 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "bench/ProcessMemory.h"
 #include "boletos/gbBoleto5.h"
@@ -420,31 +423,52 @@ void BM_FerramentaCodigos341_PeerJavaScript(benchmark::State& state)
 }
 BENCHMARK(BM_FerramentaCodigos341_PeerJavaScript)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The same lines read, coded and answered in this process, straight through the library.
+// The same lines read, coded and answered in this process through the calls the tool makes: one
+// title read in place from line to line and each answer written into one buffer. The tool's work
+// without its process, its file reads and its writes.
 void BM_FerramentaCodigos_Biblioteca(benchmark::State& state)
 {
     QFile f(entradas().bancos);
     f.open(QIODevice::ReadOnly);
-    const QList<QByteArray> linhas = f.readAll().split('\n');
+    QByteArray texto = f.readAll();
+    const qsizetype fimDoTexto = texto.size();
+    texto.append(QByteArray(FolgaJson, ' '));   // what the reader may read past the last line
+    std::vector<char> resposta(4096);
     qint64 bytes = 0;
     for (auto _ : state) {
-        int n = 0;
-        for (const QByteArray& linha : linhas) {
+        LeitorTitulos leitor;
+        int numero = 0;
+        for (qsizetype inicio = 0; inicio < fimDoTexto;) {
+            qsizetype fim = texto.indexOf('\n', inicio);
+            if (fim < 0)
+                fim = fimDoTexto;
+            const QByteArrayView linha(texto.constData() + inicio, fim - inicio);
+            inicio = fim + 1;
+            ++numero;
             if (linha.isEmpty())
                 continue;
-            TgbTitulo t;
             QString erro;
-            if (!TituloDeJson(linha, t, erro))
-                continue;
-            const auto barras = t.CodigoBarra();
-            QByteArray resposta = "{\"Codigo\":";
-            EscreveTextoJson(resposta, barras.Codigo);
-            resposta += ",\"LinhaDigitavel\":";
-            EscreveTextoJson(resposta, barras.LinhaDigitavel());
-            resposta += ",\"NossoNumero\":";
-            EscreveTextoJson(resposta, t.NossoNumero);
-            resposta += ",\"linha\":" + QByteArray::number(++n) + "}\n";
-            bytes += resposta.size();
+            TgbTitulo* t = leitor.Ler(linha, std::size_t(texto.size() - fim), erro);
+            if (!t) {
+                state.SkipWithError(erro.toUtf8().constData());
+                return;
+            }
+            const auto barras = t->CodigoBarra();
+            char* out = resposta.data();
+            const auto poe = [&](std::string_view s) {
+                std::memcpy(out, s.data(), s.size());
+                out += s.size();
+            };
+            poe("{\"Codigo\":");
+            out = EscreveTextoJson(out, barras.Codigo);
+            poe(",\"LinhaDigitavel\":");
+            out = EscreveTextoJson(out, barras.LinhaDigitavel());
+            poe(",\"NossoNumero\":");
+            out = EscreveTextoJson(out, t->NossoNumero);
+            poe(",\"linha\":");
+            out = std::to_chars(out, out + 16, numero).ptr;
+            poe("}\n");
+            bytes += out - resposta.data();
         }
     }
     benchmark::DoNotOptimize(bytes);

@@ -3,6 +3,7 @@
 // the merge of the 500 files into one. Baseline in the same
 // run: the same 500 boletos drawn by the library into one PDF from titles already in memory (no
 // database, no storage, no merge).
+#include "bench/Smoke.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "boletos/gbBoleto5.h"
 #include "globals/U_NORIX.h"
@@ -78,7 +79,8 @@ void EmissaoDeTitulos(benchmark::State& state)
     state.counters["per_title"] =
         benchmark::Counter(double(quantos) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(EmissaoDeTitulos)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The test run's smoke pass issues a few titles: 500 take seconds.
+BENCHMARK(EmissaoDeTitulos)->Arg(bench::smokeRun() ? 8 : 500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void UniaoDe500Boletos(benchmark::State& state)
 {

@@ -1,8 +1,8 @@
 // Road freight bills: the list (TF_Fretes_CTRC::FiltrarTipo and the grid's first page of 30 rows)
 // over 50,000 bills of one company in a year, every join of the list included, against the same
 // statement's first 30 rows read straight from the engine's session; and 500 bills printed to a
-// file through the print button (entry invoice, state and form), against the same 500 bills read
-// by one plain query and written on the form's grid.
+// file through the print button (entry invoice, state and form), against a floor: the same 500
+// bills read by one plain query and six of their texts written on the form's grid.
 #include "freight/U_Fretes_CTRC.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/db/DBGrids.h"
@@ -133,7 +133,8 @@ void BM_Imprime500(benchmark::State& state)
 }
 BENCHMARK(BM_Imprime500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The plain way: the 500 bills read by one query and their main texts written on the form.
+// Floor, not the same work: the 500 bills read by one query and six of their texts written on the
+// form; no entry invoice is made, no state written, no other field laid out.
 void BM_Imprime500Direto(benchmark::State& state)
 {
     Base& b = base();

@@ -3,6 +3,8 @@
 // and its demo rows; the baseline is the same start on the database an earlier start left.
 // Besides the wall time, "cpu_ms" is the processor time the host itself took per start (user and
 // system, as the kernel counts it for the child), which a busy machine disturbs far less.
+#include "bench/Smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -42,6 +44,10 @@ void startHost(benchmark::State& state, const char* plugin, const QString& datab
         *cpuMs += childrenCpuMs() - before;
 }
 
+// Ten starts a repetition, three repetitions; one start in the test run's smoke pass.
+const int Inicios = bench::smokeRun() ? 1 : 10;
+const int Repeticoes = bench::smokeRun() ? 1 : 3;
+
 void cpuPorInicio(benchmark::State& state, double cpuMs)
 {
     state.counters["cpu_ms"] = cpuMs / double(state.iterations());
@@ -64,9 +70,9 @@ void BM_HostStart_FreshDemo(benchmark::State& state, const char* plugin)
     }
     cpuPorInicio(state, cpuMs);
 }
-BENCHMARK_CAPTURE(BM_HostStart_FreshDemo, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK_CAPTURE(BM_HostStart_FreshDemo, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(Inicios)->Repetitions(Repeticoes)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_HostStart_FreshDemo, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK_CAPTURE(BM_HostStart_FreshDemo, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(Inicios)->Repetitions(Repeticoes)
     ->ReportAggregatesOnly(true);
 
 // Baseline: each start opens the database the first one created.
@@ -80,9 +86,9 @@ void BM_HostStart_ExistingDemo(benchmark::State& state, const char* plugin)
         startHost(state, plugin, database, home.path(), &cpuMs);
     cpuPorInicio(state, cpuMs);
 }
-BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(Inicios)->Repetitions(Repeticoes)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)
+BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(Inicios)->Repetitions(Repeticoes)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -3,8 +3,8 @@
 // query reopened, totals, tax lines regenerated; one transaction) on an invoice of 300 lines.
 // The values of 1,000 lines with every tax section at work (DIFAL, monophasic fuel ICMS, the ICMS
 // relief of a benefit, PIS/COFINS bases less the ICMS) against the same lines' plain values.
-// Baselines in the same run: the totals as a plain loop over values already in memory, and the same
-// writes of a line save sent straight to the engine's session.
+// Baselines in the same run: the totals from the same statement and the lines' values kept in
+// plain rows in memory, and the same writes of a line save sent straight to the engine's session.
 #include "globals/RotinasTexto.h"
 #include "invoices/item/ImpostosItem.h"
 #include "invoices/item/ValoresItem.h"
@@ -112,17 +112,44 @@ void BM_Calcula_Valores(benchmark::State& state)
 }
 BENCHMARK(BM_Calcula_Valores)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The plain way: the same totals over the lines' values already in memory.
+// The plain way: the same discount sum through the engine's cursor, the same twelve values of each
+// line read from rows already in memory (as the detail's open query holds them) and the same totals.
 void BM_TotaisEmMemoria(benchmark::State& state)
 {
-    TF_Nota_Avulsa_Detalhe* d = base(int(state.range(0))).lista->Detalhe;
-    std::vector<nota_item::LinhaTotais> linhas;
-    for (d->Q_Item_Servico->First(); !d->Q_Item_Servico->Eof(); d->Q_Item_Servico->Next())
-        linhas.push_back(nota_item::LeLinhaTotais(*d->Q_Item_Servico));
-    nota_item::CabecalhoTotais cab;
-    cab.descontos = 15;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(nota_item::CalculaTotais(linhas, cab));
+    Base& b = base(int(state.range(0)));
+    TF_Nota_Avulsa_Detalhe* d = b.lista->Detalhe;
+    const char* const colunas[] = {"QUANTIDADE", "PESO", "VALOR_UNITARIO", "VALOR_TOTAL", "DESCONTO_VALOR",
+                                   "DESCONTO_PERCENTUAL", "INSS", "IRRF", "ISS", "IPI_VALOR", "VALOR_ICMS_ST"};
+    std::vector<std::pair<QVariant, std::vector<QVariant>>> linhas;
+    for (d->Q_Item_Servico->First(); !d->Q_Item_Servico->Eof(); d->Q_Item_Servico->Next()) {
+        std::vector<QVariant> valores;
+        for (const char* c : colunas)
+            valores.push_back(d->Q_Item_Servico->FieldByName(QLatin1String(c))->Value());
+        linhas.emplace_back(d->Q_Item_Servico->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))->Value(), std::move(valores));
+    }
+    for (auto _ : state) {
+        nota_item::CabecalhoTotais cab;
+        cab.descontos = b.session->selectValue(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM NORIX_MAT.NOTA_SAIDA_DESCONTO "
+                                                              "WHERE SEQUENCIAL_NOTA_SAIDA = :1"), {2001}).toDouble();
+        std::vector<nota_item::LinhaTotais> totais;
+        for (const auto& [unidade, v] : linhas) {
+            nota_item::LinhaTotais l;
+            l.unidade = unidade.toString();
+            l.quantidade = v[0].toDouble();
+            l.peso = v[1].toDouble();
+            l.valorUnitario = v[2].toDouble();
+            l.valorTotal = v[3].toDouble();
+            l.descontoValor = v[4].toDouble();
+            l.descontoPercentual = v[5].toDouble();
+            l.inss = v[6].toDouble();
+            l.irrf = v[7].toDouble();
+            l.iss = v[8].toDouble();
+            l.ipiValor = v[9].toDouble();
+            l.valorIcmsSt = v[10].toDouble();
+            totais.push_back(l);
+        }
+        benchmark::DoNotOptimize(nota_item::CalculaTotais(totais, cab));
+    }
 }
 BENCHMARK(BM_TotaisEmMemoria)->Arg(1000)->Unit(benchmark::kMillisecond);
 

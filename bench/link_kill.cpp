@@ -43,7 +43,8 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     for (int round = 1; round <= rounds; ++round) {
-        const linkmoves::Round r = linkmoves::killRound(norixSql, files, random);
+        const int steps = std::uniform_int_distribution<int>(0, 3)(random);
+        const linkmoves::Round r = linkmoves::killRound(norixSql, files, random, steps);
         killedWhileMoving += r.killedWhileMoving;
         lost += int(r.lost.size());
         doubled += int(r.doubled.size());

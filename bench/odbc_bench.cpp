@@ -1,12 +1,13 @@
 // The server path: a query of 10,000 and 100,000 rows x 20 columns walked through TQuery over ODBC
 // against a PostgreSQL server, beside the same rows read in the same run through the driver's plain
 // API (SQLFetch and SQLGetData into the same Qt types) and by psql itself. The server is started
-// for the run by scripts/test-postgres in a temporary folder and stopped after.
+// for the run by scripts/test-postgres in a temporary folder and stopped after (or the test run's).
 #include "bench/ProcessMemory.h"
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 #include "platform/odbc/ServerConnection.h"
+#include "tests/odbc/ServerSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,63 +29,58 @@ Kind kindOf(int column) { return column < 8 ? Kind::Number : column < 16 ? Kind:
 QString walkTable(int rows) { return QStringLiteral("bench_walk_%1").arg(rows); }
 QString walkSql(int rows) { return QStringLiteral("SELECT * FROM ") + walkTable(rows); }
 
-// The server for the whole run, its walk tables made when first asked for.
+// The server for the whole run, its walk tables made when first asked for: the test run's own
+// where NORIX_TEST_PG_DIR names its folder, else one started here and stopped after.
 struct Server {
     QTemporaryDir folder;
-    QString dir = folder.filePath(QStringLiteral("postgres"));
-    QString dsn, user, password, port;
+    QString dir;
+    bool ours = false;
+    odbctest::ServerSettings settings;
     std::shared_ptr<db::Connection> connection;
     core::Owned<db::TDatabase> database{new db::TDatabase()};
     std::map<int, bool> made;
-    bool ready = false;
 
     Server()
     {
-        // The server runs as an unprivileged user where the run is root's: it must reach its folder.
-        QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::ReadGroup | QFile::ExeGroup
-                                                 | QFile::ReadOther | QFile::ExeOther);
-        QProcess start;
-        start.start(QStringLiteral("bash"), {QStringLiteral(NORIX_SOURCE_DIR "/scripts/test-postgres"),
-                                             QStringLiteral("start"), dir});
-        start.waitForFinished(120000);
-        QFile env(dir + QStringLiteral("/server.env"));
-        if (!env.open(QIODevice::ReadOnly))
-            return;
-        for (const QByteArray& line : env.readAll().split('\n')) {
-            const QByteArray name = line.left(line.indexOf('='));
-            const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1));
-            if (name == "ODBCSYSINI" || name == "ODBCINI")
-                qputenv(name.constData(), value.toUtf8());
-            else if (name == "NORIX_TEST_DSN")
-                dsn = value;
-            else if (name == "NORIX_TEST_PG_USER")
-                user = value;
-            else if (name == "NORIX_TEST_PG_PASSWORD")
-                password = value;
-            else if (name == "NORIX_TEST_PG_PORT")
-                port = value;
+        if (qEnvironmentVariableIsSet("NORIX_TEST_PG_DIR")) {
+            dir = qEnvironmentVariable("NORIX_TEST_PG_DIR");
+        } else {
+            ours = true;
+            dir = folder.filePath(QStringLiteral("postgres"));
+            // The server runs as an unprivileged user where the run is root's: it must reach its folder.
+            QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::ReadGroup | QFile::ExeGroup
+                                                     | QFile::ReadOther | QFile::ExeOther);
+            QProcess start;
+            start.start(QStringLiteral("bash"), {QStringLiteral(NORIX_SOURCE_DIR "/scripts/test-postgres"),
+                                                 QStringLiteral("start"), dir});
+            start.waitForFinished(120000);
         }
-        if (dsn.isEmpty())
+        settings = odbctest::serverSettingsIn(dir);
+        if (!settings.unavailable.isEmpty())
             return;
-        connection = odbc::connectServer(dsn, user, password);
+        connection = odbc::connectServer(settings.dsn, settings.user, settings.password);
         database->SetDatabaseName(QStringLiteral("Data_Base"));
         database->SetHandle(connection);
-        ready = true;
     }
 
     ~Server()
     {
         database.reset();
         connection.reset();
-        QProcess::execute(QStringLiteral("bash"), {QStringLiteral(NORIX_SOURCE_DIR "/scripts/test-postgres"),
-                                                   QStringLiteral("stop"), dir});
+        if (ours)
+            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(NORIX_SOURCE_DIR "/scripts/test-postgres"),
+                                                       QStringLiteral("stop"), dir});
     }
+
+    bool ready() const { return settings.unavailable.isEmpty(); }
 
     void walkTable(int rows)
     {
         if (made[rows])
             return;
         made[rows] = true;
+        // The test run's server may hold them from an earlier run of this program.
+        db::execute(*connection, QStringLiteral("DROP TABLE IF EXISTS %1").arg(::walkTable(rows)));
         QStringList cols, values;
         for (int i = 0; i < kColumns; ++i) {
             const Kind k = kindOf(i);
@@ -114,8 +110,8 @@ Server& server()
 // The benchmark's row count, its table made when first asked for; false when there is no server.
 bool prepareRows(benchmark::State& state, int& rows)
 {
-    if (!server().ready) {
-        state.SkipWithError("no PostgreSQL server (scripts/test-postgres could not start one)");
+    if (!server().ready()) {
+        state.SkipWithError(("no PostgreSQL server: " + server().settings.unavailable).toUtf8().constData());
         return false;
     }
     rows = int(state.range(0));
@@ -218,13 +214,13 @@ void BM_Fetch_Psql(benchmark::State& state)
         return;
     const Server& s = server();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    env.insert(QStringLiteral("PGPASSWORD"), s.settings.password);
     for (auto _ : state) {
         QProcess psql;
         psql.setProcessEnvironment(env);
         psql.setStandardOutputFile(QProcess::nullDevice());
-        psql.start(QStringLiteral("psql"), {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), s.port,
-                                            QStringLiteral("-U"), s.user, QStringLiteral("-d"), QStringLiteral("postgres"),
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), s.settings.port,
+                                            QStringLiteral("-U"), s.settings.user, QStringLiteral("-d"), QStringLiteral("postgres"),
                                             QStringLiteral("-At"), QStringLiteral("-c"), walkSql(rows)});
         psql.waitForFinished(-1);
         if (psql.exitCode() != 0)

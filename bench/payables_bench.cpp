@@ -10,7 +10,8 @@
 // Last, 120 instalments of a title with 10 cost rows generated through the instalment dialog, beside
 // the same inserts through the cursor. And a layout-B payment receipt of 500 payees (one settled
 // title each) prepared as its preview shows it, beside one grouped statement through the cursor
-// giving the same payees' names and paid totals, written in figures and words.
+// giving the same payees' names and paid totals, written in figures and words: a floor, not the
+// same work (no report laid out, no pages, one copy), so its ratio only bounds the report's cost.
 #include "bench/DemoRoad.h"
 #include "core/extenso/Extenso.h"
 #include "payables/U_GerarParcelasContasPagar.h"
@@ -446,7 +447,8 @@ void BM_ReciboLayoutB(benchmark::State& state)
 }
 BENCHMARK(BM_ReciboLayoutB)->Unit(benchmark::kMillisecond);
 
-// Baseline: the payees' names and paid totals in one grouped statement, in figures and words.
+// Floor: the payees' names and paid totals in one grouped statement, in figures and words; no
+// report, page or copy is made.
 void BM_ReciboLayoutBCursor(benchmark::State& state)
 {
     Base& b = base(20000);

@@ -1,8 +1,9 @@
 // A traceability load of 2,000 boxes from 500 carcasses (one order; 50 boning tables of 10
 // carcasses, both sides of each boned, 40 boxes a table): the order gathered through the
 // sender's queries into its data object and written as its XML document (goal: under 1 s).
-// Baseline in the same run: the same boxes and entries read by two plain statements straight
-// from the engine and written with the same XML writer, without the data object.
+// Floor in the same run: the same boxes and entries read by two plain statements straight from the
+// engine and written with the same XML writer, without the data object: a quarter of the
+// document's characters (the fields the sender adds are left out), so its ratio bounds the cost.
 #include "bench/Fixture.h"
 #include "freight/monitoring/U_IntegracaoSafeTrace.h"
 #include "platform/data/TDatabase.h"
@@ -94,7 +95,7 @@ void BM_ColetaEGeraXML(benchmark::State& state)
 }
 BENCHMARK(BM_ColetaEGeraXML)->Unit(benchmark::kMillisecond);
 
-// The same boxes and entries read straight from the engine and written as elements.
+// The floor: the same boxes and entries read straight from the engine and written as elements.
 void BM_LinhaDeBase(benchmark::State& state)
 {
     auto& s = *base().sessao;

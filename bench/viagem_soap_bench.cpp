@@ -1,8 +1,9 @@
 // A layout-R trip of 100 deliveries, 400 invoices and 8,000 items (goal: under 1 s): built from the
 // database into its message objects, its request copy written and its envelope serialised as the
-// port sends it (the transport keeps the envelope and answers at once). Baseline in the same run:
-// the same rows read by three plain statements and the same elements written straight with the
-// XML writer, twice (envelope and copy).
+// port sends it (the transport keeps the envelope and answers at once). Floor in the same run: the
+// same rows read by three plain statements and their columns written straight with the XML writer,
+// twice (envelope and copy): a third of the bytes, without the message objects, the namespaces and
+// the fields the rows do not hold, so its ratio bounds the cost rather than measuring it.
 #include "bench/Fixture.h"
 #include "bindings/Bindings.h"
 #include "bindings/ravex/Ports.h"
@@ -104,8 +105,8 @@ void BM_ViagemSOAP(benchmark::State& state)
 }
 BENCHMARK(BM_ViagemSOAP)->Unit(benchmark::kMillisecond);
 
-// The same rows read plainly (deliveries, invoices, items in one statement each) and the same
-// elements written straight, once for the envelope and once for the copy.
+// The floor: the same rows read plainly (deliveries, invoices, items in one statement each) and
+// their columns written straight as elements, once for the envelope and once for the copy.
 void BM_LeituraEEscritaDiretas(benchmark::State& state)
 {
     cenario();

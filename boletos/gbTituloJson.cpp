@@ -16,6 +16,9 @@
 #include <vector>
 
 #include <simdjson.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace boletos {
 
@@ -204,19 +207,24 @@ bool ascii(std::string_view u)
     return std::all_of(u.begin() + std::ptrdiff_t(i), u.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A text field as a line last wrote it: the line's bytes and the text made of them, held shared
-// with the field, so that any change to the field (which copies a shared text first) shows.
+// A field as a line last wrote it: the value's JSON token as it stood in the line and, for a text,
+// the text made of it, held shared with the field, so that any change to the field (which copies a
+// shared text first) shows; for a date, the day it made.
 struct Escrito {
-    std::string bytes;
+    std::string bruto;
     QString texto;
+    double dia = 0;
 };
 
-// `destino` = the text of the UTF-8 `u`: left as it is where it still holds what the same bytes
-// made (the lines of one file mostly repeat their texts), otherwise written in the buffer it has.
-void atribui(QString& destino, std::string_view u, Escrito& escrito)
+// `destino` = the text of the JSON string `token`: left as it is where it still holds what the same
+// token made (the lines of one file mostly repeat their texts), otherwise unescaped and written in
+// the buffer it has.
+template <class Texto>
+void atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& escrito)
 {
-    if (destino.constData() == escrito.texto.constData() && destino.size() == escrito.texto.size() && u == escrito.bytes)
+    if (destino.constData() == escrito.texto.constData() && destino.size() == escrito.texto.size() && token == escrito.bruto)
         return;
+    const std::string_view u = texto();
     escrito.texto = QString();   // the field's buffer its own again
     if (ascii(u)) {
         destino.resize(qsizetype(u.size()));
@@ -224,7 +232,7 @@ void atribui(QString& destino, std::string_view u, Escrito& escrito)
     } else {
         destino = utf8(u);
     }
-    escrito.bytes.assign(u);
+    escrito.bruto.assign(token);
     escrito.texto = destino;
 }
 
@@ -297,9 +305,11 @@ public:
             erro = std::min_element(erros_.begin(), erros_.end(), [](const auto& a, const auto& b) { return a.first < b.first; })->second;
             return false;
         }
+        bool algum = false;
         for (std::size_t k = 0; k < Partes; ++k)
-            anteriores[k] &= ~vistos[k];
-        repoe(t, anteriores);
+            algum |= (anteriores[k] &= ~vistos[k]) != 0;
+        if (algum)   // lines of one layout give what the line before gave: nothing to put back
+            repoe(t, anteriores);
         if (t.Cedente.ContaBancaria.Banco.Codigo().isEmpty()) {
             erro = QStringLiteral("Cedente.ContaBancaria.Banco: informe o código do banco");
             return false;
@@ -321,7 +331,8 @@ public:
     {
         switch (toma(v.type())) {
         case od::json_type::string:
-            atribui(destino, toma(v.get_string()), escritos_[std::size_t(lugar.parte)][std::size_t(lugar.indice)]);
+            // Its token compared before it is unescaped: a text the line before gave is not read again.
+            atribui(destino, v.raw_json_token(), [&] { return toma(v.get_string()); }, escrito(lugar));
             return;
         case od::json_type::number: {
             const double d = toma(v.get_double());
@@ -392,6 +403,10 @@ public:
             destino = {};
             return;
         }
+        Escrito& e = escrito(lugar);
+        const std::string_view token = v.raw_json_token();
+        if (token == e.bruto && destino.value == e.dia)   // the day the line before gave
+            return;
         const std::string_view u = toma(v.get_string());
         // The usual "2026-04-10" read as it is; any other text trimmed first.
         QString texto;
@@ -402,6 +417,7 @@ public:
             texto = utf8(u).trimmed();
             if (texto.isEmpty()) {
                 destino = {};
+                lembra(e, token, destino);
                 return;
             }
             d = dataDoTexto(QStringView(texto));
@@ -412,6 +428,13 @@ public:
         }
         static const QDate base(1899, 12, 30);   // day 0 of TDateTime
         destino = core::TDateTime(double(base.daysTo(d)));
+        lembra(e, token, destino);
+    }
+
+    static void lembra(Escrito& e, std::string_view token, core::TDateTime dia)
+    {
+        e.bruto.assign(token);
+        e.dia = dia.value;
     }
 
     void valor(od::value v, Currency& destino, const Lugar& lugar)
@@ -561,6 +584,8 @@ private:
     std::vector<std::pair<int, QString>> erros_;   // each field at fault by its place in the order
     std::vector<std::array<Escrito, 64>> escritos_ = std::vector<std::array<Escrito, 64>>(Partes);
     QString banco_;
+
+    Escrito& escrito(const Lugar& lugar) { return escritos_[std::size_t(lugar.parte)][std::size_t(lugar.indice)]; }
 
     static const TgbTitulo& padrao()
     {
@@ -1027,6 +1052,17 @@ char* EscreveTextoJson(char* out, QStringView texto)
     const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
     const char16_t* const fim = p + texto.size();
     for (; p != fim; ++p) {
+#if defined(__SSE2__)
+        for (; fim - p >= 8; p += 8, out += 8) {   // eight printable ASCII characters at a time
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Signed: a character from 0x8000 up compares below the space.
+            const __m128i fora = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
+                                              _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+            if (_mm_movemask_epi8(fora) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+        }
+#endif
         static constexpr auto simples = [] {   // printable ASCII but the quote and the backslash
             std::array<bool, 128> t{};
             for (int c = 0x20; c < 0x7F; ++c)

@@ -8,6 +8,20 @@ function(norix_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NORIX_UNITY_BATCH})
 endfunction()
 
+# norix_unity_apart(<target> <group> FILES f...): the listed sources batched in one file of their
+# own and the target's other sources in another, so that a program that needs only the listed
+# ones links none of the rest (nor what the rest links).
+function(norix_unity_apart target group)
+  cmake_parse_arguments(A "" "" "FILES" ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  get_target_property(sources ${target} SOURCES)
+  list(TRANSFORM A_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set(rest ${sources})
+  list(REMOVE_ITEM rest ${A_FILES})
+  set_source_files_properties(${A_FILES} PROPERTIES UNITY_GROUP ${group})
+  set_source_files_properties(${rest} PROPERTIES UNITY_GROUP ${target}_rest)
+endfunction()
+
 # norix_check_includes(<target> ALLOWED area...): building <target> fails while a source of its
 # folder includes a header of the tree ("area/...") from an area not named (CheckIncludes.cmake).
 function(norix_check_includes target)

@@ -40,6 +40,15 @@ QString Formata(double valor, int decimais)
     return QString::number(valor, 'f', decimais).replace(u'.', u',');
 }
 
+// The list's order over the period's bills: by the company's number index, which gives the order
+// and stops at the first page, or sorted after reading the period through the (company, issue
+// date) index. The engine's planner cannot see the period, so the list counts the period's bills
+// up to a bound first: a period of fewer is read whole and sorted, a fuller one walks the numbers
+// (it meets a page of the period's bills soon).
+const QString OrdemPeloIndice = QStringLiteral("ORDER BY NUMERO_CTRC, DATA_EMISSAO");
+const QString OrdemOrdenada = QStringLiteral("ORDER BY +NUMERO_CTRC, DATA_EMISSAO");
+constexpr int FretesParaOrdenar = 200;
+
 // A bill with every name and text the list and the form show.
 const QString SqlFretes = QStringLiteral(
     R"(SELECT /*PRG# 5128*/ F.ID_FRETE_CTRC, F.CODIGO_EMPRESA, F.NUMERO_CTRC, F.SERIE, TRUNC(F.DATA_EMISSAO) DATA_EMISSAO,
@@ -126,7 +135,7 @@ TF_Fretes_CTRC::TF_Fretes_CTRC(core::TComponent* owner) : TF_EntryGrid2(owner)
  WHERE CODIGO_EMPRESA = :EMPRESA
    AND SITUACAO IN (:Pendentes, :Impressos, :Cancelados)
    AND DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL /*ROMANEIO*/
- ORDER BY NUMERO_CTRC, DATA_EMISSAO)"));
+ )") + OrdemPeloIndice);
     Q_Fretes->CachedUpdates = true;
     upd_Fretes = new db::TUpdateSQL(this);
     upd_Fretes->SetName(QStringLiteral("upd_Fretes"));
@@ -200,6 +209,10 @@ VALUES (:ID_FRETE_CTRC, :CODIGO_EMPRESA, :NUMERO_CTRC, :SERIE, TRUNC(:DATA_EMISS
         Q_FretesAfterScroll(d);
     };
     DS_Fretes = CriaFonte(this, QStringLiteral("DS_Fretes"), Q_Fretes);
+    Q_FretesNoPeriodo = CriaQuery(this, QStringLiteral("Q_FretesNoPeriodo"), QStringLiteral(
+        R"(SELECT COUNT(*) FRETES FROM NORIX_PEC.FRETE_CTRC
+ WHERE CODIGO_EMPRESA = :EMPRESA AND DATA_EMISSAO >= :DATA_INICIAL AND DATA_EMISSAO < :DATA_FINAL + 1
+   AND ROWNUM <= %1)").arg(FretesParaOrdenar));
 
     Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
         R"(SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, 'FM00') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL, UF, CIDADE,
@@ -401,6 +414,16 @@ void TF_Fretes_CTRC::FiltrarTipo()
     Q_Fretes->ParamByName(QStringLiteral("EMPRESA"))->SetValue(EmpresaEscolhida());
     Q_Fretes->ParamByName(QStringLiteral("DATA_INICIAL"))->SetAsDateTime(AdrockDateTimeEdit1->Date().dateOnly());
     Q_Fretes->ParamByName(QStringLiteral("DATA_FINAL"))->SetAsDateTime(AdrockDateTimeEdit2->Date().dateOnly());
+    Q_FretesNoPeriodo->Close();
+    for (const char* p : {"EMPRESA", "DATA_INICIAL", "DATA_FINAL"})
+        Q_FretesNoPeriodo->ParamByName(QString::fromLatin1(p))->Assign(*Q_Fretes->ParamByName(QString::fromLatin1(p)));
+    Q_FretesNoPeriodo->Open();
+    const bool poucos = Q_FretesNoPeriodo->FieldByName(QStringLiteral("FRETES"))->AsInteger() < FretesParaOrdenar;
+    Q_FretesNoPeriodo->Close();
+    if (poucos)
+        SubstituiTextoSQL(*Q_Fretes, OrdemPeloIndice, OrdemOrdenada);
+    else
+        SubstituiTextoSQL(*Q_Fretes, OrdemOrdenada, OrdemPeloIndice);
     Q_Fretes->Open();
 }
 

@@ -32,6 +32,7 @@ public:
     db::TQuery* Q_PropriedadeRural;
     db::TQuery* Q_Verifica_Coligada;
     db::TQuery* Q_Terceiros;
+    db::TQuery* Q_FretesNoPeriodo;   // how many of the period's bills, up to a bound
     ui::TPanel* Panel_Filtro;
     ui::TDBLookupComboBox* DBLookupComboBox1;
     ui::TDateEdit* AdrockDateTimeEdit1;

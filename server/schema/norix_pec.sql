@@ -278,8 +278,9 @@ CREATE TABLE NORIX_PEC.FRETE_CTRC (
   CONSTRAINT PK_FRETE_CTRC PRIMARY KEY (ID_FRETE_CTRC)
 );
 CREATE SEQUENCE NORIX_PEC.SQ_FRETE_CTRC START WITH 1 INCREMENT BY 1 NOCACHE;
--- The list reads a company's bills in number order.
+-- The list reads a company's bills in number order, or a period with few bills by its issue dates.
 CREATE INDEX NORIX_PEC.IX_FRETE_CTRC_EMPRESA ON NORIX_PEC.FRETE_CTRC (CODIGO_EMPRESA, NUMERO_CTRC, DATA_EMISSAO);
+CREATE INDEX NORIX_PEC.IX_FRETE_CTRC_EMISSAO ON NORIX_PEC.FRETE_CTRC (CODIGO_EMPRESA, DATA_EMISSAO);
 
 -- The invoices a freight bill carries: all of one species, "55" NF-e (own or another issuer's,
 -- by its key) or "1A" paper invoices with their values.

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -15,6 +17,7 @@
 #include "host/DemoDatabase.h"
 #include "core/Exceptions.h"
 #include "platform/data/TDatabase.h"
+#include "server/Engine.h"
 #include "tests/freight/fretes_fixture.h"
 
 namespace {
@@ -119,6 +122,53 @@ TEST_F(FretesCTRC, ThePeriodTakesItsFirstAndLastDaysWhole)
     EXPECT_EQ(numeros(), (QList<int>{202, 203}));
     ASSERT_TRUE(l.Q_Fretes->Locate("NUMERO_CTRC", 203));
     EXPECT_EQ(l.Q_Fretes->FieldByName("DATA_EMISSAO")->AsDateTime().value, hoje - 5);
+}
+
+// The SQLite plan of the statement the list sent last, as the engine runs it.
+QString planoDaLista(server::Session& s, const TF_Fretes_CTRC& l)
+{
+    const auto traducao = s.engine().translator().translate(l.Q_Fretes->SQL.Text());
+    const QByteArray sql = ("EXPLAIN QUERY PLAN " + traducao->sqlite.value(0)).toUtf8();
+    sqlite3_stmt* plano = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(s.handle(), sql.constData(), -1, &plano, nullptr), SQLITE_OK);
+    QStringList passos;
+    while (plano && sqlite3_step(plano) == SQLITE_ROW)
+        passos << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plano, 3)));
+    sqlite3_finalize(plano);
+    return passos.join(u'\n');
+}
+
+// A period of a few bills is read by the issue date and sorted, a full one walks the company's
+// numbers: the same bills in number order either way.
+TEST_F(FretesCTRC, APeriodListsItsBillsInNumberOrderWhetherFewOrMany)
+{
+    // 250 pending bills over the 20 days before today, numbered against the order they are written.
+    auto frete = session_->prepare(QStringLiteral(
+        "INSERT INTO NORIX_PEC.FRETE_CTRC (ID_FRETE_CTRC, CODIGO_EMPRESA, NUMERO_CTRC, DATA_EMISSAO, SITUACAO, "
+        "ID_ENTIDADE_REMETENTE, ID_ENTIDADE_DESTINATARIO, ID_NATUREZA_CARGA, ID_CIDADE_COLETA, ID_CIDADE_ENTREGA) "
+        "VALUES (:K + 20000, 2, 5249 - :K, TRUNC(SYSDATE) - 1 - MOD(:K, 20), 'P', 9611, 9612, 1, 4115200, 3550308)"));
+    for (int k = 0; k < 250; ++k) {
+        frete->bind(QStringLiteral("K"), k);
+        frete->execute();
+    }
+    session_->commit();
+    auto& l = abre();
+    const double hoje = l.AdrockDateTimeEdit1->Date().value;
+    struct Caso { int desde, ate; QList<int> esperados; const char* indice; };
+    QList<int> doDia3, todos{101};
+    for (int k = 249; k >= 0; --k) {
+        todos << 5249 - k;
+        if (k % 20 == 2)
+            doDia3 << 5249 - k;
+    }
+    for (const Caso& c : {Caso{3, 3, doDia3, "IX_FRETE_CTRC_EMISSAO"}, Caso{20, 0, todos, "IX_FRETE_CTRC_EMPRESA"}}) {
+        gui::typeAndLeave(*l.AdrockDateTimeEdit1, core::DateToStr(core::TDateTime(hoje - c.desde)));
+        gui::typeAndLeave(*l.AdrockDateTimeEdit2, core::DateToStr(core::TDateTime(hoje - c.ate)));
+        EXPECT_EQ(numeros(), c.esperados) << c.desde;
+        EXPECT_THAT(planoDaLista(*session_, l).toStdString(),
+                    testing::HasSubstr(std::string("USING INDEX NORIX_PEC.") + c.indice))
+            << c.desde;
+    }
 }
 
 // Sender, recipient, cargo nature, price and weight typed as a user would: the CFOP follows the

@@ -69,7 +69,11 @@ inline Files prepare(const QString& norixSql, const QDir& dir)
     return f;
 }
 
-// Moves each row over the link and back, one row a transaction, `moves` times in all.
+// Moves committed between two of the script's progress answers.
+constexpr int MovesPerStep = 5;
+
+// Moves each row over the link and back, one row a transaction, `moves` times in all, answering
+// "passo" after every MovesPerStep of them.
 inline QByteArray moveScript(int moves)
 {
     QByteArray s = "SELECT 'movendo' INICIO FROM DUAL;\n";
@@ -80,6 +84,8 @@ inline QByteArray moveScript(int moves)
         const QByteArray to = there ? "NORIX.MOVIDA@MASTER" : "NORIX.MOVIDA";
         s += "INSERT INTO " + to + " (ID) SELECT ID FROM " + from + " WHERE ID = " + id + ";\n";
         s += "DELETE FROM " + from + " WHERE ID = " + id + ";\nCOMMIT;\n";
+        if ((m + 1) % MovesPerStep == 0)
+            s += "SELECT 'passo' PASSO FROM DUAL;\n";
     }
     return s;
 }
@@ -100,9 +106,12 @@ inline QSet<int> idsIn(const QString& norixSql, const QString& file, QString& fa
     return ids;
 }
 
-// One process moving rows, killed `random` 0 to maxDelayMs after its first move began; then each
-// file opened on its own (which finishes or undoes what the kill interrupted) and the rows counted.
-inline Round killRound(const QString& norixSql, const Files& f, std::mt19937& random, int maxDelayMs = 250)
+// One process moving rows, killed at a random moment 0 to maxDelayMs after `steps` of its
+// progress answers (after its first move began when 0: a slow disk may commit none in that time);
+// then each file opened on its own (which finishes or undoes what the kill interrupted) and the
+// rows counted.
+inline Round killRound(const QString& norixSql, const Files& f, std::mt19937& random, int steps,
+                       int maxDelayMs = 250)
 {
     static const QByteArray script = moveScript(4000);
     Round r;
@@ -112,12 +121,15 @@ inline Round killRound(const QString& norixSql, const Files& f, std::mt19937& ra
     mover.waitForStarted();
     mover.write(script);
     mover.closeWriteChannel();
-    // The first query's answer says the moves begin.
+    // The first query's answer says the moves begin, each "passo" that five more are committed.
+    QByteArray answers;
     QElapsedTimer waited;
     waited.start();
-    while (!mover.readAllStandardOutput().contains("movendo") && mover.state() == QProcess::Running
-           && waited.elapsed() < 60000)
+    while ((!answers.contains("movendo") || answers.count("passo") < steps) && mover.state() == QProcess::Running
+           && waited.elapsed() < 60000) {
         mover.waitForReadyRead(100);
+        answers += mover.readAllStandardOutput();
+    }
     QThread::msleep(std::uniform_int_distribution<int>(0, maxDelayMs)(random));
     r.killedWhileMoving = mover.state() == QProcess::Running;
     mover.kill();

@@ -240,7 +240,8 @@ TEST(NorixSql, MovesAcrossALinkKilledAtAnyMomentLeaveEachRowInOneFile)
     int killedWhileMoving = 0;
     int roundsWithRowsAcross = 0;
     for (int round = 0; round < 12; ++round) {
-        const linkmoves::Round r = linkmoves::killRound(norixSql, files, random);
+        // Every fourth round is killed within its first moves, the others after some were committed.
+        const linkmoves::Round r = linkmoves::killRound(norixSql, files, random, round % 4);
         EXPECT_TRUE(r.failure.isEmpty()) << r.failure.toStdString();
         EXPECT_EQ(r.lost, QList<int>()) << "round " << round << ": rows in neither file";
         EXPECT_EQ(r.doubled, QList<int>()) << "round " << round << ": rows in both files";
