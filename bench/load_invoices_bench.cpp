@@ -1,9 +1,8 @@
 // The invoices of a load: the list (TF_Nota_Faturada::Ativa_Query and the grid's first page of 30
 // rows) of a load of 200 invoices among 5,000 and 50,000 invoices of loads of 200, against the
 // same statements (the list's first 30 rows and the load's total) read straight from the engine's
-// session; and the documents
-// without fiscal validity of a load of 200 invoices printed to one PDF file, against 200
-// single-invoice prints of the same documents.
+// session; and the documents without fiscal validity of a load of 200 invoices printed to one PDF
+// file, against 200 single-invoice prints of the same documents.
 #include "bench/DemoRoad.h"
 #include "invoices/load/U_nota_faturada.h"
 #include "platform/data/TDatabase.h"
