@@ -1,7 +1,8 @@
 // The data classes against SQLite doing the same work through its C API, side by side in one run:
-// walking results of 10,000, 100,000 and 1,000,000 rows x 20 columns (warm, and the first open of
-// a query never seen), what walking 1,000,000 rows keeps in memory, and 10,000 inserts executed
-// or applied from the cache against bound inserts in one transaction, and 10,000 updates.
+// walking results of 10,000, 100,000 and 1,000,000 rows x 20 columns (warm, warm alternated with
+// its baseline round by round, and the first open of a query never seen), what walking 1,000,000
+// rows keeps in memory, and 10,000 inserts executed or applied from the cache against bound
+// inserts in one transaction, and 10,000 updates.
 #include "bench/Fixture.h"
 #include "bench/ProcessMemory.h"
 #include "platform/data/TDatabase.h"
@@ -13,6 +14,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <ctime>
+#include <limits>
 #include <map>
 
 namespace {
@@ -259,6 +263,60 @@ void BM_Walk_SqliteVariant(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_Walk_SqliteVariant)->Apply(walkSizes);
+
+// The warm walk against its baseline, alternated 15 times in one run (the one that goes
+// first changes every round, so neither always finds the caches as the other left them), each timed
+// in the thread's processor time, and the minimum of each: a busy machine only ever adds to a
+// round, so the minima are the closest to the work itself. Run it pinned to one core:
+//   taskset -c 2 build/bench/bench_data --benchmark_filter=WalkAgainstSqlite
+constexpr int kRounds = 15;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template <class Work>
+double cpuMsOf(Work&& work)
+{
+    const double start = threadCpuMs();
+    work();
+    return threadCpuMs() - start;
+}
+
+void BM_WalkAgainstSqlite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const int rows = walkRows(state);
+    db::TQuery q;
+    useDatabase(q, walkSql(rows));
+    sqlite3_stmt* stmt = prepare(f.translated(walkSql(rows)));
+    const auto ours = [&] {
+        openAndWalk(q);
+        q.Close();
+    };
+    const auto sqlite = [&] { walkSqlite(state, stmt, rows); };
+    for (auto _ : state) {
+        double oursMs = std::numeric_limits<double>::infinity();
+        double sqliteMs = oursMs;
+        for (int round = 0; round < kRounds; ++round) {
+            if (round % 2 == 0) {
+                oursMs = std::min(oursMs, cpuMsOf(ours));
+                sqliteMs = std::min(sqliteMs, cpuMsOf(sqlite));
+            } else {
+                sqliteMs = std::min(sqliteMs, cpuMsOf(sqlite));
+                oursMs = std::min(oursMs, cpuMsOf(ours));
+            }
+        }
+        state.counters["tquery_min_ms"] = oursMs;
+        state.counters["sqlite_min_ms"] = sqliteMs;
+        state.counters["ratio"] = oursMs / sqliteMs;
+    }
+    sqlite3_finalize(stmt);
+}
+BENCHMARK(BM_WalkAgainstSqlite)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first open of a query: a new query object with a text the engine has not seen (a comment
 // makes each one new), so translation, preparation and the walk are all paid.

@@ -1,6 +1,7 @@
 // A Ravex send of a load of 50 deliveries, 200 NF-e and 4,000 items to a local https peer (goal:
-// under 5 s): every call read from the database, sent, its id written back and its log row written.
-// Baseline in the same run: the same 4,251 requests of the same sizes sent straight through the
+// under 5 s): every call read from the database, sent, its id written back and its log row written;
+// on a database in memory and on a database file, whose commits reach the disk.
+// Baseline in the same run: the same 4,302 requests of the same sizes sent straight through the
 // HTTP client to the same peer, with no database at all: what the send costs beyond the wire.
 #include "bench/Fixture.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
@@ -42,9 +43,17 @@ struct Cenario {
         });
     }
 
-    std::unique_ptr<server::Session> base()
+    // In memory, or in a database file as a workstation keeps it, where each commit reaches the disk.
+    std::unique_ptr<server::Session> base(bool arquivo = false)
     {
-        auto s = server::Session::openMemory(QStringLiteral("NORIX_DEMO"));
+        std::unique_ptr<server::Session> s;
+        if (arquivo) {
+            const QString caminho = dir.filePath(QStringLiteral("envio.db"));
+            QFile::remove(caminho);
+            s = server::Session::openFile(caminho, QStringLiteral("NORIX_DEMO"));
+        } else {
+            s = server::Session::openMemory(QStringLiteral("NORIX_DEMO"));
+        }
         s->execute("INSERT INTO NORIX_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, TOKEN) "
                    "VALUES (5, 'Ravex', :1, 'u', 's', 'tok')",
                    {peer.url("/r/").toString()});
@@ -104,7 +113,7 @@ void BM_EnvioRavex(benchmark::State& state)
     int chamadas = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto s = cenario().base();
+        auto s = cenario().base(state.range(0) == 1);
         core::Owned<db::TDatabase> database(new db::TDatabase());
         database->SetDatabaseName(QStringLiteral("Data_Base"));
         database->SetHandle(s.get());
@@ -122,23 +131,35 @@ void BM_EnvioRavex(benchmark::State& state)
     }
     state.counters["requests"] = chamadas;
 }
-BENCHMARK(BM_EnvioRavex)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: a database in memory; 1: a database file.
+BENCHMARK(BM_EnvioRavex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SoOsPedidos(benchmark::State& state)
 {
     net::HttpClient http;
     http.addCaCertificates(support::testCaCertificates());
     const QByteArray corpo(360, 'x');
-    const int total = 2 + Entregas + Entregas * NotasPorEntrega * (1 + ItensPorNota);
+    const auto envia = [&](const QByteArray& metodo, const char* caminho, const QByteArray& body) {
+        net::HttpRequest r;
+        r.method = metodo;
+        r.url = cenario().peer.url(QString::fromLatin1(caminho));
+        r.body = body;
+        r.headers << net::Header("Content-Type", "application/json") << net::Header("Authorization", "Bearer tok");
+        benchmark::DoNotOptimize(http.perform(r));
+    };
+    int total = 0;
     for (auto _ : state) {
-        for (int i = 0; i < total; ++i) {
-            net::HttpRequest r;
-            r.method = "POST";
-            r.url = cenario().peer.url("/r/viagens/ID1/entregas");
-            r.body = corpo;
-            r.headers << net::Header("Content-Type", "application/json") << net::Header("Authorization", "Bearer tok");
-            benchmark::DoNotOptimize(http.perform(r));
+        // As the send asks: the trip looked up and sent, each delivery looked up and sent, each NF-e
+        // and each of its items sent.
+        envia("GET", "/r/viagens/identificador/700", "{}");
+        envia("POST", "/r/viagens", corpo);
+        for (int e = 0; e < Entregas; ++e) {
+            envia("GET", "/r/viagens/ID1/entregas/pontoReferencia/", "{}");
+            envia("POST", "/r/viagens/ID1/entregas", corpo);
         }
+        for (int n = 0; n < Entregas * NotasPorEntrega * (1 + ItensPorNota); ++n)
+            envia("POST", "/r/viagens/ID1/entregas/ID2/notas", corpo);
+        total = 2 + 2 * Entregas + Entregas * NotasPorEntrega * (1 + ItensPorNota);
     }
     state.counters["requests"] = total;
 }

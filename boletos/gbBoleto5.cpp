@@ -772,4 +772,22 @@ QImage TgbTitulo::ImagemFichaCompensacao()
     return ficha;
 }
 
+// Drawn here with the layouts, which a program of the codes alone does not link.
+QImage TgbCobCodBar::Imagem() const
+{
+    int largura = 0;
+    const auto barras = Barras(largura);
+    if (barras.empty())
+        return {};   // no bars to draw: a zero-wide image
+    QImage imagem(largura, 50, QImage::Format_Mono);
+    imagem.setColor(0, qRgb(255, 255, 255));
+    imagem.setColor(1, qRgb(0, 0, 0));
+    imagem.fill(0);
+    for (const auto& [x, w] : barras)
+        for (int dx = 0; dx < w; ++dx)
+            for (int y = 0; y < 50; ++y)
+                imagem.setPixel(x + dx, y, 1);
+    return imagem;
+}
+
 } // namespace boletos

@@ -1,6 +1,5 @@
 #include "boletos/gbRotinas.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -493,23 +492,6 @@ QString TgbCobCodBar::PadraoBarras() const
 std::vector<std::pair<int, int>> TgbCobCodBar::Barras(int& largura) const
 {
     return rpt::Interleaved2of5Bars(Codigo, largura);
-}
-
-QImage TgbCobCodBar::Imagem() const
-{
-    int largura = 0;
-    const auto barras = Barras(largura);
-    if (barras.empty())
-        return {};   // no bars to draw: a zero-wide image
-    QImage imagem(largura, 50, QImage::Format_Mono);
-    imagem.setColor(0, qRgb(255, 255, 255));
-    imagem.setColor(1, qRgb(0, 0, 0));
-    imagem.fill(0);
-    for (const auto& [x, w] : barras)
-        for (int dx = 0; dx < w; ++dx)
-            for (int y = 0; y < 50; ++y)
-                imagem.setPixel(x + dx, y, 1);
-    return imagem;
 }
 
 } // namespace boletos

@@ -102,23 +102,41 @@ core::TDateTime DataHoraServidor()
 
 double ProximaSequencia(const QString& sequencia, db::TDatabase* conexao)
 {
-    const QString nome = sequencia.trimmed();
-    const QString naoExiste = QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!");
+    return SequenciaPreparada(sequencia, conexao).Proxima();
+}
+
+SequenciaPreparada::SequenciaPreparada(const QString& sequencia, db::TDatabase* conexao)
+    : naoExiste_(QStringLiteral("Sequence ") + sequencia.trimmed() + QStringLiteral(" não existe!"))
+{
     try {
-        auto query = NovaConsulta(
-            {QStringLiteral("SELECT ") + detail::NomeQualificado(nome) + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+        consulta_ = NovaConsulta({QStringLiteral("SELECT ") + detail::NomeQualificado(sequencia.trimmed())
+                                  + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
         if (conexao)
-            query->SetDatabase(conexao);
-        query->Open();
-        return query->FieldByName(QStringLiteral("SEQUENCIAL"))->AsFloat();
+            consulta_->SetDatabase(conexao);
+    } catch (...) {
+        throw core::Exception(naoExiste_);   // a name that is none
+    }
+}
+
+SequenciaPreparada::~SequenciaPreparada() = default;
+
+double SequenciaPreparada::Proxima()
+{
+    try {
+        consulta_->Open();
+        const double valor = consulta_->FieldByName(QStringLiteral("SEQUENCIAL"))->AsFloat();
+        consulta_->Close();
+        return valor;
     } catch (const core::EDatabaseError& e) {
+        consulta_->Close();
         // A lock or disk fault is told as the database tells it, not taken for a missing sequence.
         constexpr int SequenciaInexistente = 2289;
         if (e.oracleCode() == SequenciaInexistente)
-            throw core::Exception(naoExiste);
-        throw core::Exception(naoExiste + QLatin1Char('\r') + e.message());
+            throw core::Exception(naoExiste_);
+        throw core::Exception(naoExiste_ + QLatin1Char('\r') + e.message());
     } catch (...) {
-        throw core::Exception(naoExiste);   // a name that is none
+        consulta_->Close();
+        throw core::Exception(naoExiste_);
     }
 }
 

@@ -36,6 +36,17 @@ QVariant LeConfiguracao(const QString& coluna);     // null when NORIX.CONFIG_NO
 core::TDateTime DataHoraServidor();                 // the server's SYSDATE
 // "Sequence X não existe!" on any failure; on `conexao` when given (a second connection).
 double ProximaSequencia(const QString& sequencia, db::TDatabase* conexao = nullptr);
+// The same for a sequence taken many times in one task: its statement is prepared once.
+class SequenciaPreparada {
+public:
+    explicit SequenciaPreparada(const QString& sequencia, db::TDatabase* conexao = nullptr);
+    ~SequenciaPreparada();
+    double Proxima();
+
+private:
+    QString naoExiste_;
+    core::Owned<db::TQuery> consulta_;
+};
 // The prologue of a connection that logged in by itself: the application role (its password the
 // installation setting NORIX_ROLE_PASSWORD) and the session's language settings. The company is
 // the caller's to set.

@@ -37,64 +37,92 @@ QString nomeOperacao(int kind)
     return operacoes[kind < 0 || kind > 4 ? 4 : kind];
 }
 
-double GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& l)
+void GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& l)
 {
-    const double id = U_NORIX::ProximaSequencia(QStringLiteral("norix_mat.sq_integracao_log"), &conexao);
-    conexao.RunInTransaction([&] {
-        core::Owned<db::TQuery> q(new db::TQuery);
-        q->SetDatabase(&conexao);
+    GravadorLog(conexao).Grava(l);
+}
+
+namespace {
+core::Owned<db::TQuery> preparada(db::TDatabase& conexao, const QString& sql)
+{
+    core::Owned<db::TQuery> q(new db::TQuery);
+    q->SetDatabase(&conexao);
+    q->SQL.SetText(sql);
+    return q;
+}
+} // namespace
+
+GravadorLog::GravadorLog(db::TDatabase& conexao)
+    : conexao_(conexao), sequencia_(QStringLiteral("norix_mat.sq_integracao_log"), &conexao)
+{
+}
+
+GravadorLog::~GravadorLog() = default;
+
+void GravadorLog::Grava(const LinhaLog& l)
+{
+    conexao_.RunInTransaction([&] {
+        const QString insercao = QStringLiteral(R"(INSERT INTO NORIX_MAT.INTEGRACAO_LOG
+  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO,
+   JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO)
+VALUES (%1, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO, :RESOLVE_INTEGRACAO,
+        :JSON_ENVIO, :JSON_RETORNO, :MENSAGEM_RETORNO))");
         bool resolveu = false;
+        core::Owned<db::TQuery>* insercaoUsada = &insere_;
         if (l.resolvePendentes) {
-            q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_LOG
+            // The pending rows are settled by the new row's number, taken first.
+            const double id = sequencia_.Proxima();
+            if (!resolve_)
+                resolve_ = preparada(conexao_, QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_LOG
    SET ID_RESOLVE_INTEGRACAO = :ID_NOVO, RESOLVE_INTEGRACAO = 0
  WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO
    AND ID_INTEGRACAO_LOG < :ID_NOVO
    AND IDENTIFICADOR = :IDENTIFICADOR
    AND RESOLVE_INTEGRACAO = 1
    AND CHAVE = :CHAVE)"));
-            q->ParamByName(QStringLiteral("ID_NOVO"))->SetAsFloat(id);
-            q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
-            q->ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(l.identificador);
-            q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(l.chave);
-            q->ExecSQL();
-            resolveu = q->RowsAffected() > 0;
+            db::TQuery& q = *resolve_;
+            q.ParamByName(QStringLiteral("ID_NOVO"))->SetAsFloat(id);
+            q.ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
+            q.ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(l.identificador);
+            q.ParamByName(QStringLiteral("CHAVE"))->SetAsString(l.chave);
+            q.ExecSQL();
+            resolveu = q.RowsAffected() > 0;
+            if (!insereNumerada_)
+                insereNumerada_ = preparada(conexao_, insercao.arg(QStringLiteral(":ID_INTEGRACAO_LOG")));
+            insereNumerada_->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
+            insercaoUsada = &insereNumerada_;
+        } else if (!insere_) {
+            // The number taken by the row itself: one statement fewer for every call logged.
+            insere_ = preparada(conexao_, insercao.arg(QStringLiteral("NORIX_MAT.SQ_INTEGRACAO_LOG.NEXTVAL")));
         }
-        q->SQL.SetText(QStringLiteral(R"(INSERT INTO NORIX_MAT.INTEGRACAO_LOG
-  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO)
-VALUES (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO, :RESOLVE_INTEGRACAO))"));
-        q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
-        q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
-        q->ParamByName(QStringLiteral("TIMESTAMP_LOG"))->SetAsDateTime(l.quando);
-        q->ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(l.identificador);
-        q->ParamByName(QStringLiteral("CHAVE"))->SetAsString(l.chave);
-        q->ParamByName(QStringLiteral("SITUACAO"))->SetAsString(l.situacao.situacao);
-        q->ParamByName(QStringLiteral("RESOLVE_INTEGRACAO"))->SetAsInteger(l.situacao.resolve);
-        q->ExecSQL();
-
-        q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_LOG
-   SET JSON_ENVIO = :JSON_ENVIO, JSON_RETORNO = :JSON_RETORNO, MENSAGEM_RETORNO = :MENSAGEM_RETORNO
- WHERE ID_INTEGRACAO_LOG = :ID_INTEGRACAO_LOG)"));
-        q->ParamByName(QStringLiteral("JSON_ENVIO"))->SetAsMemo(l.envio);
-        q->ParamByName(QStringLiteral("JSON_RETORNO"))->SetAsMemo(l.retorno);
-        q->ParamByName(QStringLiteral("MENSAGEM_RETORNO"))->SetAsMemo(l.mensagem);
-        q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
-        q->ExecSQL();
+        db::TQuery& q = **insercaoUsada;
+        q.ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
+        q.ParamByName(QStringLiteral("TIMESTAMP_LOG"))->SetAsDateTime(l.quando);
+        q.ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(l.identificador);
+        q.ParamByName(QStringLiteral("CHAVE"))->SetAsString(l.chave);
+        q.ParamByName(QStringLiteral("SITUACAO"))->SetAsString(l.situacao.situacao);
+        q.ParamByName(QStringLiteral("RESOLVE_INTEGRACAO"))->SetAsInteger(l.situacao.resolve);
+        q.ParamByName(QStringLiteral("JSON_ENVIO"))->SetAsMemo(l.envio);
+        q.ParamByName(QStringLiteral("JSON_RETORNO"))->SetAsMemo(l.retorno);
+        q.ParamByName(QStringLiteral("MENSAGEM_RETORNO"))->SetAsMemo(l.mensagem);
+        q.ExecSQL();
 
         if (resolveu || (!l.movePonteiro && !l.gravaUltimaMensagem))
             return;
-        q->SQL.SetText(QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
+        if (!ponteiro_)
+            ponteiro_ = preparada(conexao_, QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
    SET PONTEIRO_INTEGRACAO = CASE WHEN :MOVE = 1 THEN :PONTEIRO_INTEGRACAO ELSE PONTEIRO_INTEGRACAO END,
        ULTIMA_MENSAGEM = CASE WHEN :ULTIMA = 1 THEN :ULTIMA_MENSAGEM ELSE ULTIMA_MENSAGEM END
  WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO)"));
-        q->ParamByName(QStringLiteral("MOVE"))->SetAsInteger(l.movePonteiro ? 1 : 0);
-        q->ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"))->SetAsString(
+        db::TQuery& p = *ponteiro_;
+        p.ParamByName(QStringLiteral("MOVE"))->SetAsInteger(l.movePonteiro ? 1 : 0);
+        p.ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"))->SetAsString(
             core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.quando));
-        q->ParamByName(QStringLiteral("ULTIMA"))->SetAsInteger(l.gravaUltimaMensagem ? 1 : 0);
-        q->ParamByName(QStringLiteral("ULTIMA_MENSAGEM"))->SetAsString(l.situacao.ultimaMensagem);
-        q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
-        q->ExecSQL();
+        p.ParamByName(QStringLiteral("ULTIMA"))->SetAsInteger(l.gravaUltimaMensagem ? 1 : 0);
+        p.ParamByName(QStringLiteral("ULTIMA_MENSAGEM"))->SetAsString(l.situacao.ultimaMensagem);
+        p.ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
+        p.ExecSQL();
     });
-    return id;
 }
 
 void LoginDaConexaoCompartilhada(db::TDatabase& conexao)

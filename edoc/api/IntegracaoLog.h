@@ -2,11 +2,13 @@
 // The one writer of NORIX_MAT.INTEGRACAO_LOG: the situation a call's HTTP status stands for, and
 // the row of a logged call written with its resource's pointer in one transaction. The
 // integration connector and the trip-monitoring service both log through here.
+#include "globals/U_NORIX.h"
+#include "core/TComponent.h"
 #include "core/TDateTime.h"
 
 #include <QString>
 
-namespace db { class TDatabase; }
+namespace db { class TDatabase; class TQuery; }
 
 namespace integracao {
 
@@ -30,8 +32,23 @@ struct LinhaLog {
     // when there were any, the resource's pointer and last message stay as they are.
     bool resolvePendentes = false;
 };
-// Writes the row; answers its id.
-double GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& linha);
+// Writes the row.
+void GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& linha);
+
+// The same writer for a task that logs many calls on one connection: its statements are prepared
+// once. Inside a transaction of the caller's a row joins it, so that the row and what the caller
+// wrote with it are committed together; a row that fails leaves the caller's work in place.
+class GravadorLog {
+public:
+    explicit GravadorLog(db::TDatabase& conexao);
+    ~GravadorLog();
+    void Grava(const LinhaLog& linha);
+
+private:
+    db::TDatabase& conexao_;
+    U_NORIX::SequenciaPreparada sequencia_;
+    core::Owned<db::TQuery> resolve_, insere_, insereNumerada_, ponteiro_;
+};
 
 // A second connection's login: the shared connection's server, user, password and company.
 void LoginDaConexaoCompartilhada(db::TDatabase& conexao);

@@ -1,10 +1,14 @@
 #include "freight/monitoring/ChamadaRavex.h"
 
+#include "freight/monitoring/JsonMonitoramento.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "core/Exceptions.h"
 #include "core/TComponent.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
+#include "platform/data/Transaction.h"
+
+#include <exception>
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -34,14 +38,19 @@ Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
         m.vErro = true;
         return r;
     }
+    // Committed before the call once older than its bound: a slow answer does not hold the batch open.
+    if (!m.ConfirmaLoteAntigo())
+        return r;
     r.chamou = true;
     const RespostaRest resposta = m.Executa(c.metodo, endereco(recurso->recurso, c), c.corpo);
     r.status = resposta.falhou ? 0 : resposta.status;
     r.texto = resposta.texto;
-    r.sucesso = !resposta.falhou && resposta.status == 200
-                && TMonitoramentoViagens::getCamposJsonString(resposta.texto, QStringLiteral("success")) == u"true";
-    if (r.sucesso)
-        r.dado = TMonitoramentoViagens::getCamposJsonString(resposta.texto, c.campoId);
+    if (!resposta.falhou && resposta.status == 200) {
+        const QStringList campos = json::camposTexto(resposta.texto, {QStringLiteral("success"), c.campoId});
+        r.sucesso = campos[0] == u"true";
+        if (r.sucesso)
+            r.dado = campos[1];
+    }
     if (!r.sucesso && !c.ausente.isEmpty() && !resposta.falhou && resposta.status == 200) {
         // The service answered that it holds no such record: told, and no failure of the run.
         r.ausente = true;
@@ -66,7 +75,8 @@ Resultado chama(TMonitoramentoViagens& m, const Chamada& c)
 
 // Stores the id a call returned on its own row, or stops the run: an id the service holds but
 // this system lost would make the next run send the record twice.
-bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, double chave)
+bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, double chave,
+           const std::function<void()>& registra)
 {
     if (id.trimmed().isEmpty()) {
         m.vErro = true;
@@ -74,21 +84,28 @@ bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, doub
                     CorLog::Vermelho);
         return false;
     }
+    std::exception_ptr falhaDoRegistro;
     try {
-        m.Base().RunInTransaction([&] {
-            core::Owned<db::TQuery> q(new db::TQuery);
-            q->SetDatabase(&m.Base());
-            q->SQL.SetText(sql);
-            q->ParamByName(QStringLiteral("ID"))->SetAsString(id);
-            q->ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(chave);
-            q->ExecSQL();
-        });
+        m.EntraNoLote();
+        db::Transaction transacao(m.Base());
+        m.GravaId(sql, id, chave);
+        if (registra) {
+            // Joined to this transaction, a failed log row undoes only its own statements.
+            try {
+                registra();
+            } catch (...) {
+                falhaDoRegistro = std::current_exception();
+            }
+        }
+        transacao.Commit();
     } catch (const core::Exception& e) {
         m.vErro = true;
         m.exibirLog(QStringLiteral("Atenção! Falha ao gravar o identificador ") + id + QStringLiteral(" - ") + e.message(),
                     CorLog::Vermelho);
         return false;
     }
+    if (falhaDoRegistro)
+        std::rethrow_exception(falhaDoRegistro);
     return true;
 }
 

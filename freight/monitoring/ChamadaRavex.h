@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 namespace freight {
 
@@ -42,9 +43,14 @@ QString endereco(const QString& recurso, const Chamada& c);
 // False without a call when the resource is missing (`vErro` set). A refusal fills the failure
 // record, sets `vErro`, shows prefix + answer + final in red and, with a pending text, logs it.
 Resultado chama(TMonitoramentoViagens& m, const Chamada& c);
-// Stores `id` through `sql` (parameters :ID and :CHAVE) in its own unit; false (red line, `vErro`)
-// when the service gave no id or the row could not be written.
-bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, double chave);
+// Stores `id` through `sql` (parameters :ID and :CHAVE) and, in the same transaction, whatever
+// `registra` writes (the call's log row): the two are committed together (in the batch's
+// transaction while one lives), so a send stopped at any moment leaves each record with both or
+// neither. False (red line, `vErro`) when the service gave no id or the row could not be
+// written. A log row that fails does not take the id with it (the record is at the service):
+// the id is kept and the failure raised.
+bool grava(TMonitoramentoViagens& m, const QString& sql, const QString& id, double chave,
+           const std::function<void()>& registra = {});
 
 } // namespace ravex
 } // namespace freight

@@ -82,6 +82,14 @@ QJsonValue mascara(const QJsonValue& v)
 
 QString campoTexto(const QString& json, const QString& value)
 {
+    return camposTexto(json, {value}).value(0);
+}
+
+QStringList camposTexto(const QString& json, const QStringList& nomes)
+{
+    QStringList achados;
+    for (qsizetype i = 0; i < nomes.size(); ++i)
+        achados << QString();
     // Only 7-bit text is searched: anything else reads as "?".
     QString limpo;
     limpo.reserve(json.size());
@@ -89,18 +97,42 @@ QString campoTexto(const QString& json, const QString& value)
         limpo += c.unicode() < 128 ? c : QLatin1Char('?');
     const QJsonDocument doc = QJsonDocument::fromJson(limpo.toLatin1());
     if (!doc.isObject())
-        return QString();
-    QString achado;
-    try {
-        procura(doc.object(), value.trimmed(), achado);
-    } catch (const std::runtime_error&) {
-        return QString();
+        return achados;
+    const QJsonObject o = doc.object();
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        try {
+            procura(o, nomes[i].trimmed(), achados[i]);
+        } catch (const std::runtime_error&) {
+            achados[i].clear();
+        }
     }
-    return achado;
+    return achados;
 }
+
+namespace {
+// No pair of the text can be named a secret: it is 7-bit, escapes no character and holds none of
+// the secrets' names in any case. The log writes thousands of answers that never carry one.
+bool semNomeDeSegredo(const QString& json)
+{
+    QByteArray minusculas(json.size(), Qt::Uninitialized);
+    char* m = minusculas.data();
+    for (const QChar c : json) {
+        const char16_t u = c.unicode();
+        if (u >= 128 || u == u'\\')
+            return false;
+        *m++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    for (const char* nome : {"password", "senha", "uuid", "token"})
+        if (minusculas.contains(nome))
+            return false;
+    return true;
+}
+} // namespace
 
 QString semSegredos(const QString& json)
 {
+    if (semNomeDeSegredo(json))
+        return json;
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
     if (doc.isNull())
         return json;

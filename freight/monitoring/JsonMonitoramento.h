@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace freight::json {
 
@@ -12,6 +13,8 @@ namespace freight::json {
 // array is searched in its first element. Empty for a text that is no JSON object, an array whose
 // first element is no object, or no such pair. Only 7-bit text is read: other characters are "?".
 QString campoTexto(const QString& json, const QString& nome);
+// The same for several names, the text read once: one result per name, in their order.
+QStringList camposTexto(const QString& json, const QStringList& nomes);
 // A value as the services mean it: strings as they are, numbers without a needless ".0",
 // booleans as "true"/"false", null as empty, objects and arrays as compact JSON.
 QString textoValor(const QJsonValue& v);

@@ -8,9 +8,13 @@
 #include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
+#include "platform/data/Transaction.h"
+
+#include <QElapsedTimer>
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <map>
 
 namespace freight {
 
@@ -282,7 +286,104 @@ bool TMonitoramentoViagens::ValidaParametrizacao(double AIdAPI, const QString& A
     return ok;
 }
 
+struct TMonitoramentoViagens::Operacao {
+    QHash<QString, std::optional<RecursoIntegracao>> recursos;
+    std::map<QString, core::Owned<db::TQuery>> consultas;
+};
+
+TMonitoramentoViagens::MesmaOperacao::MesmaOperacao(TMonitoramentoViagens& m) : m_(m), dono_(!m.operacao_)
+{
+    if (dono_)
+        m_.operacao_ = std::make_unique<Operacao>();
+}
+
+TMonitoramentoViagens::MesmaOperacao::~MesmaOperacao()
+{
+    if (dono_)
+        m_.operacao_.reset();
+}
+
+struct TMonitoramentoViagens::Lote {
+    int idadeMs = 0;
+    std::optional<db::Transaction> transacao;
+    QElapsedTimer aberta;
+};
+
+TMonitoramentoViagens::LoteDeGravacoes::LoteDeGravacoes(TMonitoramentoViagens& m, int idadeMs) : m_(m), dono_(!m.lote_)
+{
+    if (dono_) {
+        m_.lote_ = std::make_unique<Lote>();
+        m_.lote_->idadeMs = idadeMs;
+    }
+}
+
+TMonitoramentoViagens::LoteDeGravacoes::~LoteDeGravacoes()
+{
+    if (!dono_)
+        return;
+    // ConfirmaLote catches what the database raises, and tells it.
+    m_.ConfirmaLote();
+    m_.lote_.reset();
+}
+
+void TMonitoramentoViagens::EntraNoLote()
+{
+    if (lote_ && !lote_->transacao) {
+        lote_->transacao.emplace(*base_);
+        lote_->aberta.start();
+    }
+}
+
+bool TMonitoramentoViagens::ConfirmaLote()
+{
+    if (!lote_ || !lote_->transacao)
+        return true;
+    try {
+        lote_->transacao->Commit();
+        lote_->transacao.reset();
+    } catch (const core::Exception& e) {
+        lote_->transacao.reset();
+        vErro = true;
+        exibirLog(QStringLiteral("Atenção! Falha ao gravar os identificadores recebidos - ") + e.message(), CorLog::Vermelho);
+        return false;
+    }
+    return true;
+}
+
+bool TMonitoramentoViagens::ConfirmaLoteAntigo()
+{
+    if (!lote_ || !lote_->transacao || lote_->aberta.elapsed() < lote_->idadeMs)
+        return true;
+    return ConfirmaLote();
+}
+
+db::TQuery& TMonitoramentoViagens::consultaDaOperacao(const QString& sql, core::Owned<db::TQuery>& avulsa)
+{
+    core::Owned<db::TQuery>& q = operacao_ ? operacao_->consultas[sql] : avulsa;
+    if (!q)
+        q = consulta(base_, sql);
+    return *q;
+}
+
 std::optional<RecursoIntegracao> TMonitoramentoViagens::ParametrosIntegracao(double AIdAPI, const QString& ARecurso)
+{
+    QString chave;
+    if (operacao_) {
+        chave = QString::number(AIdAPI, 'g', 17) + u'/' + ARecurso.toUpper();
+        const auto lido = operacao_->recursos.constFind(chave);
+        if (lido != operacao_->recursos.cend()) {
+            if (*lido)
+                ultimoRecurso = (*lido)->nomeRecurso;
+            return *lido;
+        }
+    }
+    std::optional<RecursoIntegracao> r = leRecurso(AIdAPI, ARecurso);
+    if (operacao_)
+        operacao_->recursos.insert(chave, r);
+    return r;
+}
+
+std::optional<RecursoIntegracao> TMonitoramentoViagens::leRecurso(double AIdAPI, const QString& ARecurso)
 {
     auto q = consulta(base_, SqlParametrosIntegracao);
     q->ParamByName(QStringLiteral("NOME_RECURSO"))->SetAsString(ARecurso);
@@ -513,7 +614,9 @@ void TMonitoramentoViagens::GravarLogIntegracao(const QString& ARecurso, int AOp
     linha.mensagem = layoutIntegracao == u"T" ? vMsgRetorno : linha.retorno;
     linha.quando = core::Now();
     linha.movePonteiro = AMovePonteiro && ARecurso.compare(QStringLiteral("obterRotas"), Qt::CaseInsensitive) != 0;
-    integracao::GravaLinhaLog(*base_, linha);
+    if (!gravadorLog_)
+        gravadorLog_ = std::make_unique<integracao::GravadorLog>(*base_);
+    gravadorLog_->Grava(linha);
 }
 
 namespace {
@@ -540,26 +643,39 @@ QString SemDecimais(const QString& texto)
 
 QList<Linha> TMonitoramentoViagens::LeLinhas(const QString& sql, const QList<QPair<QString, QVariant>>& extras)
 {
-    auto q = consulta(base_, sql);
-    liga(*q, QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio);
-    liga(*q, QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa);
-    liga(*q, QStringLiteral("CODIGO_EMPRESA_TODAS"), vCodigoEmpresa);
+    core::Owned<db::TQuery> avulsa;
+    db::TQuery& q = consultaDaOperacao(sql, avulsa);
+    liga(q, QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio);
+    liga(q, QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa);
+    liga(q, QStringLiteral("CODIGO_EMPRESA_TODAS"), vCodigoEmpresa);
     for (const auto& [nome, valor] : extras)
-        liga(*q, nome, valor);
-    q->Open();
+        liga(q, nome, valor);
+    q.Open();
+    QStringList nomes;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        nomes << q.Fields(i)->FieldName().toUpper();
     QList<Linha> linhas;
-    for (; !q->Eof(); q->Next()) {
+    for (; !q.Eof(); q.Next()) {
         Linha l;
-        for (int i = 0; i < q->FieldCount(); ++i) {
-            const db::TField* f = q->Fields(i);
-            const QString nome = f->FieldName().toUpper();
-            l.texto.insert(nome, f->AsString());
-            if (nome.startsWith(QStringLiteral("DATA")) && !f->IsNull())
-                l.data.insert(nome, f->AsDateTime());
+        for (int i = 0; i < nomes.size(); ++i) {
+            const db::TField* f = q.Fields(i);
+            l.texto.insert(nomes[i], f->AsString());
+            if (nomes[i].startsWith(QStringLiteral("DATA")) && !f->IsNull())
+                l.data.insert(nomes[i], f->AsDateTime());
         }
         linhas << l;
     }
+    q.Close();
     return linhas;
+}
+
+void TMonitoramentoViagens::GravaId(const QString& sql, const QString& id, double chave)
+{
+    core::Owned<db::TQuery> avulsa;
+    db::TQuery& q = consultaDaOperacao(sql, avulsa);
+    q.ParamByName(QStringLiteral("ID"))->SetAsString(id);
+    q.ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(chave);
+    q.ExecSQL();
 }
 
 void TMonitoramentoViagens::Executa(const QString& sql, const QList<QPair<QString, QVariant>>& parametros)

@@ -9,6 +9,7 @@
 // Credentials travel only to https addresses; passwords and tokens never reach the log.
 #include "platform/net/HttpClient.h"
 
+#include "core/TComponent.h"
 #include "core/TDateTime.h"
 
 #include <QHash>
@@ -16,9 +17,11 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
-namespace db { class TDatabase; }
+namespace db { class TDatabase; class TQuery; }
+namespace integracao { class GravadorLog; }
 
 namespace freight {
 
@@ -104,6 +107,46 @@ public:
 
     // The resource row, none when the API has no resource of that name.
     std::optional<RecursoIntegracao> ParametrosIntegracao(double AIdAPI, const QString& ARecurso);
+    // While one lives, an operation that calls the same resources thousands of times reads each
+    // resource row once (not again for every call and every log row; its PONTEIRO_INTEGRACAO,
+    // `dataInicial`, is then the one read first) and prepares each statement of LeLinhas and
+    // GravaId once.
+    class MesmaOperacao {
+    public:
+        explicit MesmaOperacao(TMonitoramentoViagens& m);
+        ~MesmaOperacao();
+        MesmaOperacao(const MesmaOperacao&) = delete;
+        MesmaOperacao& operator=(const MesmaOperacao&) = delete;
+
+    private:
+        TMonitoramentoViagens& m_;
+        bool dono_;
+    };
+    // While one lives, the records that ravex::grava stores (each an id with its log row) gather
+    // in one transaction instead of one each: a database file takes each commit to its disk, and
+    // a commit per call would take longer than the calls. The transaction is committed by
+    // ConfirmaLote (a send does so after each NF-e with its items), before a call once it is
+    // older than `idadeMs`, and when the batch ends, however the operation ends, for what it
+    // holds is at the service already. A send killed outright loses the records of the open
+    // transaction only, each whole, and the next send sends them again.
+    class LoteDeGravacoes {
+    public:
+        LoteDeGravacoes(TMonitoramentoViagens& m, int idadeMs);
+        ~LoteDeGravacoes();
+        LoteDeGravacoes(const LoteDeGravacoes&) = delete;
+        LoteDeGravacoes& operator=(const LoteDeGravacoes&) = delete;
+
+    private:
+        TMonitoramentoViagens& m_;
+        bool dono_;
+    };
+    // Opens the batch's transaction when a batch lives and has none open: what is written next joins it.
+    void EntraNoLote();
+    // Commits the batch's transaction; false (red line, `vErro`) when the database refused it.
+    bool ConfirmaLote();
+    // The same once the transaction is older than the batch's bound; true otherwise.
+    bool ConfirmaLoteAntigo();
+
     // The resource checks that precede every operation: false (failure record and red lines
     // filled) when credentials or the resource are missing.
     bool ValidaRecurso(double AIdAPI, const QString& ARecurso, std::optional<RecursoIntegracao>& row);
@@ -127,6 +170,9 @@ public:
     // The rows of a query of the load: its parameters SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA and
     // CODIGO_EMPRESA_TODAS (0 reads any company's) bound where the text has them, then `extras`.
     QList<Linha> LeLinhas(const QString& sql, const QList<QPair<QString, QVariant>>& extras = {});
+    // Stores the id a service gave a record: `sql` with its parameters :ID (the id, as text) and
+    // :CHAVE (the record's key), in the caller's transaction.
+    void GravaId(const QString& sql, const QString& id, double chave);
     // Runs one statement in its own transaction, its parameters bound by name.
     void Executa(const QString& sql, const QList<QPair<QString, QVariant>>& parametros);
 
@@ -137,9 +183,18 @@ public:
 
 private:
     enum class Autenticador { Nenhum, Basico, Portador };
+    std::optional<RecursoIntegracao> leRecurso(double AIdAPI, const QString& ARecurso);
     void recusa(const QString& rotulo, const QString& identificador, const QString& mensagem, bool& resultado);
 
     db::TDatabase* base_;
+    std::unique_ptr<integracao::GravadorLog> gravadorLog_;
+    // Present while a MesmaOperacao lives: the resource rows read, by API and upper-case name,
+    // and the statements prepared, by text.
+    struct Operacao;
+    std::unique_ptr<Operacao> operacao_;
+    struct Lote;
+    std::unique_ptr<Lote> lote_;
+    db::TQuery& consultaDaOperacao(const QString& sql, core::Owned<db::TQuery>& avulsa);
     net::HttpClient http_;
     Autenticador autenticador_ = Autenticador::Nenhum;
     QString usuarioBasico_, senhaBasica_;

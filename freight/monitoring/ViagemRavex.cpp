@@ -20,6 +20,10 @@ namespace freight {
 
 namespace {
 
+// The longest the send keeps the ids it received uncommitted: what a send killed outright would
+// send again, and how long it holds the database's write lock past a commit's cost.
+constexpr int IdadeMaximaDoLoteMs = 200;
+
 // A company of 0 reads the load of any company.
 const QString FiltroRomaneio = QStringLiteral(R"(
    AND (R.CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA_TODAS = 0)
@@ -142,11 +146,12 @@ bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const 
         return false;
     const double idItem = item["ID_ITEM_NOTA"].toDouble();
     if (!grava(m, QStringLiteral("UPDATE NORIX_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID WHERE ID_ITEM_NOTA = :CHAVE"),
-               r.dado, idItem))
+               r.dado, idItem, [&] {
+                   m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r.texto,
+                                         QString::fromUtf8(c.corpo), SemDecimais(item["ID_ITEM_NOTA"]), r.status, m.vIdApi);
+               }))
         return false;
     m.exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."), CorLog::Verde);
-    m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r.texto,
-                          QString::fromUtf8(c.corpo), SemDecimais(item["ID_ITEM_NOTA"]), r.status, m.vIdApi);
     return true;
 }
 
@@ -166,7 +171,8 @@ bool enviaItens(TMonitoramentoViagens& m, const Linha& nota)
         if (!enviarItensNotasFiscais(m, nota, item, sequencia))
             return false;
     }
-    return true;
+    // An NF-e with its items is committed whole before the next one goes.
+    return m.ConfirmaLote();
 }
 
 bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
@@ -208,11 +214,12 @@ bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
         return false;
     const QString idNota = SemDecimais(nota["ID_NOTA_FISCAL"]);
     if (!grava(m, QStringLiteral("UPDATE NORIX_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :ID WHERE ID_NOTA_FISCAL = :CHAVE"),
-               r.dado, nota["ID_NOTA_FISCAL"].toDouble()))
+               r.dado, nota["ID_NOTA_FISCAL"].toDouble(), [&] {
+                   m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r.texto,
+                                         QString::fromUtf8(c.corpo), idNota, r.status, m.vIdApi);
+               }))
         return false;
     m.exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), CorLog::Verde);
-    m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r.texto,
-                          QString::fromUtf8(c.corpo), idNota, r.status, m.vIdApi);
     nota.texto.insert(QStringLiteral("ID_MONITORAMENTO_NOTA"), r.dado);
     m.exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"));
     return enviaItens(m, nota);
@@ -228,6 +235,8 @@ bool localiza(TMonitoramentoViagens& m, const Chamada& c, const QString& achou, 
         m.vErro = true;
         return false;
     }
+    if (!m.ConfirmaLoteAntigo())
+        return false;
     const RespostaRest resposta = m.Executa("GET", ravex::endereco(recurso->recurso, c), c.corpo);
     if (resposta.falhou) {
         m.vStatusCode = resposta.status;
@@ -252,6 +261,8 @@ bool localiza(TMonitoramentoViagens& m, const Chamada& c, const QString& achou, 
 
 bool EnviaViagemRavex(TMonitoramentoViagens& m)
 {
+    const TMonitoramentoViagens::MesmaOperacao umaOperacao(m);
+    const TMonitoramentoViagens::LoteDeGravacoes lote(m, IdadeMaximaDoLoteMs);
     const QList<Linha> viagens = le(m, SqlViagemFaturada);
     if (viagens.isEmpty()) {
         m.exibirLog(QStringLiteral("Atenção! Romaneio ") + m.chaveRomaneio()
@@ -312,11 +323,12 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
         if (!r.sucesso)
             return false;
         if (!grava(m, QStringLiteral("UPDATE NORIX_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = :ID WHERE SEQUENCIAL_ROMANEIO = :CHAVE"),
-                   r.dado, m.vSequencialRomaneio))
+                   r.dado, m.vSequencialRomaneio, [&] {
+                       m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído"),
+                                             r.texto, QString::fromUtf8(c.corpo), QString(), r.status, m.vIdApi);
+                   }))
             return false;
         m.exibirLog(QStringLiteral("Viagem Faturada enviada com sucesso"), CorLog::Verde);
-        m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído"), r.texto,
-                              QString::fromUtf8(c.corpo), QString(), r.status, m.vIdApi);
         idViagem = r.dado;
     } else {
         m.exibirLog(QStringLiteral("Viagem já está integrado com Ravex"), CorLog::Destaque);
@@ -370,11 +382,12 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
         if (!r.sucesso)
             return false;
         if (!grava(m, QStringLiteral("UPDATE NORIX_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :ID WHERE SEQUENCIAL_PEDIDO = :CHAVE"),
-                   r.dado, m.vSequencialPedido))
+                   r.dado, m.vSequencialPedido, [&] {
+                       m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Entrega Concluído"), r.texto,
+                                             QString::fromUtf8(c.corpo), pedido, r.status, m.vIdApi);
+                   }))
             return false;
         m.exibirLog(QStringLiteral("Entrega enviada com sucesso"), CorLog::Verde);
-        m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Confirmação de Envio de Entrega Concluído"), r.texto,
-                              QString::fromUtf8(c.corpo), pedido, r.status, m.vIdApi);
     }
 
     // The NF-e read afresh: they carry their deliveries' new ids.
@@ -393,6 +406,8 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
                 return false;
         }
     }
+    if (!m.ConfirmaLote())
+        return false;
     m.exibirLog(QStringLiteral("Notas Fiscal Concluída"), CorLog::Verde);
     return true;
 }

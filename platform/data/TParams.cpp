@@ -74,6 +74,11 @@ TParam* TParams::Items(int index) const
 
 TParam* TParams::FindParam(const QString& name) const
 {
+    // Names are distinct without regard to case, so the name as written, which callers mostly
+    // pass, is the same parameter; the cheaper comparison goes first.
+    for (const auto& p : items_)
+        if (p->Name == name)
+            return p.get();
     for (const auto& p : items_)
         if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
             return p.get();

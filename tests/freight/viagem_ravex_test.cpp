@@ -313,6 +313,45 @@ TEST_F(ViagemRavexTest, ARefusalAtAnyStepKeepsWhatWasSentAndTheNextRunSendsOnlyT
                                        "POST /r/viagens/ID1/entregas/ID3/notas/ID8/itens"}));
 }
 
+// What a send killed at any moment leaves, as another session reads it: every record with its id
+// and its log row or neither, and at the latest once an NF-e's items are done, all sent until then.
+TEST_F(ViagemRavexTest, AtEveryCallEachRecordIsCommittedWithItsLogRowOrNotAtAll)
+{
+    exec("UPDATE NORIX_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :P WHERE NOME_RECURSO = 'Authenticate'",
+         {core::FormatDateTime("dd/mm/yyyy hh:nn:ss", core::Now())});
+    const auto outra = session_->openSibling();
+    const auto contagem = [&](const QString& sql) { return support::rowsOf(*outra, sql).value(0).value(0).toInt(); };
+    const QString itensComId = "SELECT COUNT(*) FROM NORIX_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL";
+    QList<int> itensAntesDeCadaNota;
+    TMonitoramentoViagens m;
+    m.vCodigoEmpresa = 1;
+    m.vSequencialRomaneio = 700;
+    m.sink = [&](const QString& t, CorLog) {
+        const bool nota = t.startsWith("Nota Fiscal Documento: ");
+        if (!nota && !t.startsWith("Item Nota Fiscal: ") && !t.startsWith("Entrega do pedido: "))
+            return;
+        EXPECT_EQ(contagem(itensComId),
+                  contagem("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Envio Itens da Nota Fiscal%'"))
+            << t.toStdString();
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM NORIX_NFE.NOTA_FISCAL WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"),
+                  contagem("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Confirmação de Envio de Nota%'"))
+            << t.toStdString();
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM NORIX_VEN.PEDIDO WHERE ID_ENTREGA_MONITORAMENTO IS NOT NULL"),
+                  contagem("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Confirmação de Envio de Entrega%'"))
+            << t.toStdString();
+        if (nota)
+            itensAntesDeCadaNota << contagem(itensComId);
+    };
+    m.CarregaParametros();
+    m.IniciaOperacao("Envia");
+    ASSERT_TRUE(m.Autenticacao(m.vIdApi, "Authenticate"));
+    ASSERT_TRUE(freight::EnviaViagemRavex(m));
+    // NF-e 1002 (one item), 1003 (one item), then 1001.
+    EXPECT_EQ(itensAntesDeCadaNota, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(contagem(itensComId), 4);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM NORIX_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Envio Itens da Nota Fiscal%'"), 4);
+}
+
 TEST_F(ViagemRavexTest, TheCancelClearsEveryIdOfTheLoadSoALaterSendStartsAfresh)
 {
     exec("UPDATE NORIX_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :P WHERE NOME_RECURSO = 'Authenticate'",

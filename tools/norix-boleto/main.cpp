@@ -1,5 +1,10 @@
-// norix-boleto: the boleto library from the command line, for tests and benchmarks.
+// norix-boleto: the boleto library from the command line, for tests and benchmarks. Built twice:
+// norix-boleto without the layouts, and norix-boleto-pdf (NORIX_BOLETO_DESENHA) with them, which
+// the first runs in its place to draw.
+#if defined(NORIX_BOLETO_DESENHA)
 #include <QApplication>
+#endif
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDate>
 #include <QFile>
@@ -7,10 +12,12 @@
 #include <QJsonObject>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -18,6 +25,8 @@
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
 #include "core/Exceptions.h"
+
+#include <unistd.h>
 
 using namespace boletos;
 
@@ -159,6 +168,18 @@ int falha(const QString& mensagem)
     return 2;
 }
 
+#if !defined(NORIX_BOLETO_DESENHA)
+// The same command line run by norix-boleto-pdf, in this process's place.
+int desenhaComLayouts(char** argv)
+{
+    std::error_code e;
+    const std::filesystem::path programa = std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / "norix-boleto-pdf";
+    execv(programa.c_str(), argv);
+    std::fprintf(stderr, "Não foi possível executar %s: %s\n", programa.c_str(), std::strerror(errno));
+    return 2;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,8 +193,14 @@ int main(int argc, char** argv)
         const std::string_view s(a);
         return s.starts_with("--pdf") || (s.size() > 1 && s[0] == '-' && s[1] != '-' && s != "-h" && s != "-?");
     });
+#if defined(NORIX_BOLETO_DESENHA)
     const std::unique_ptr<QCoreApplication> app =
         desenha ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+#else
+    if (desenha)
+        return desenhaComLayouts(argv);
+    const auto app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("Boletos from JSON lines: barcode and typed line of each title (default), the boletos as PDF, "
@@ -283,6 +310,7 @@ int main(int argc, char** argv)
             return 0;
         }
 
+#if defined(NORIX_BOLETO_DESENHA)
         if (p.isSet(pdf)) {
             // Each boleto drawn as its line is read. A bad line, or a title the bank cannot
             // collect, gets no boleto and is named on the way.
@@ -303,6 +331,7 @@ int main(int argc, char** argv)
             saida.descarrega();
             return erros > 0 ? 1 : 0;
         }
+#endif
 
         // Each title's answer as soon as its line is read: memory does not grow with the input.
         while (TgbTitulo* titulo = proximoTitulo(entrada, leitor, saida, erros)) {
