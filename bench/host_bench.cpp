@@ -14,6 +14,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace {
 
 double childrenCpuMs()
@@ -53,7 +55,16 @@ void cpuPorInicio(benchmark::State& state, double cpuMs)
     state.counters["cpu_ms"] = cpuMs / double(state.iterations());
 }
 
-// Each start creates its databases anew (the earlier start's are removed, untimed).
+void removeDemoFiles(const QTemporaryDir& home)
+{
+    // The demo database and its master and origin beside it, with their journals.
+    for (const QString& file : QDir(home.path()).entryList({QStringLiteral("demo*.db*")}, QDir::Files))
+        QFile::remove(home.filePath(file));
+}
+
+// Each start creates its databases anew (the earlier start's are removed, untimed). The cache
+// folder keeps what the first start on this machine made, as it has for every start of a user's
+// after the first one of the day (the demo rows are of one day).
 void BM_HostStart_FreshDemo(benchmark::State& state, const char* plugin)
 {
     QTemporaryDir home;
@@ -62,9 +73,7 @@ void BM_HostStart_FreshDemo(benchmark::State& state, const char* plugin)
     double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // The demo database and its master beside it, with their journals.
-        for (const QString& file : QDir(home.path()).entryList({QStringLiteral("demo*.db*")}, QDir::Files))
-            QFile::remove(home.filePath(file));
+        removeDemoFiles(home);
         state.ResumeTiming();
         startHost(state, plugin, database, home.path(), &cpuMs);
     }
@@ -90,6 +99,31 @@ BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, matplug, "matplug")->Unit(benchmark
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_HostStart_ExistingDemo, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(Inicios)->Repetitions(Repeticoes)
     ->ReportAggregatesOnly(true);
+
+// The two side by side, for the ratio on a machine that other programs share: each iteration a
+// start on a fresh demo and one on the file it made, the least processor time of each kind
+// counted ("fresh_ms", "existing_ms") and their ratio.
+void BM_HostStart_FreshAgainstExisting(benchmark::State& state, const char* plugin)
+{
+    QTemporaryDir home;
+    const QString database = home.filePath(QStringLiteral("demo.db"));
+    startHost(state, plugin, database, home.path());
+    double fresh = 1e9, existing = 1e9;
+    for (auto _ : state) {
+        removeDemoFiles(home);
+        double cpuMs = 0;
+        startHost(state, plugin, database, home.path(), &cpuMs);
+        fresh = std::min(fresh, cpuMs);
+        cpuMs = 0;
+        startHost(state, plugin, database, home.path(), &cpuMs);
+        existing = std::min(existing, cpuMs);
+    }
+    state.counters["fresh_ms"] = fresh;
+    state.counters["existing_ms"] = existing;
+    state.counters["ratio"] = fresh / existing;
+}
+BENCHMARK_CAPTURE(BM_HostStart_FreshAgainstExisting, matplug, "matplug")->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(BM_HostStart_FreshAgainstExisting, devplug, "devplug")->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

@@ -113,7 +113,8 @@ void BM_Calcula_Valores(benchmark::State& state)
 BENCHMARK(BM_Calcula_Valores)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The plain way: the same discount sum through the engine's cursor, the same twelve values of each
-// line read from rows already in memory (as the detail's open query holds them) and the same totals.
+// line read from rows already in memory (as the detail's open query holds them) and the same totals,
+// which the window then also sets in the header's eight fields.
 void BM_TotaisEmMemoria(benchmark::State& state)
 {
     Base& b = base(int(state.range(0)));

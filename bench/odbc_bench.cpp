@@ -158,7 +158,8 @@ void BM_Fetch_TQuery(benchmark::State& state)
 BENCHMARK(BM_Fetch_TQuery)->Apply(sizes);
 
 // Baseline: the driver's plain API, one row at a time, each value read into the same Qt types
-// (numbers and dates as doubles from the driver's conversions, texts as QStrings).
+// (numbers and dates as doubles from the driver's conversions, texts as QStrings). Its peak is
+// what the driver itself keeps of the result.
 void BM_Fetch_PlainOdbc(benchmark::State& state)
 {
     int rows = 0;
@@ -167,6 +168,8 @@ void BM_Fetch_PlainOdbc(benchmark::State& state)
     const auto dbc = static_cast<SQLHDBC>(odbc::nativeHandle(*server().connection));
     const QByteArray sql = walkSql(rows).toUtf8();
     for (auto _ : state) {
+        benchmem::startPeak();
+        const double before = benchmem::residentBytes();
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.constData())), SQL_NTS);
@@ -197,6 +200,7 @@ void BM_Fetch_PlainOdbc(benchmark::State& state)
                 }
             }
         }
+        state.counters["peak_MB"] = (benchmem::peakBytes() - before) / benchmem::MB;
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (n != rows)
             state.SkipWithError("wrong row count");

@@ -524,7 +524,8 @@ private:
         TgbCedente pessoa;
         bool valida = false;
         bool lida = false;
-        int pausa = 0;   // lines to read plainly after a text that did not repeat
+        int pausa = 0;    // lines to read plainly after a text that did not repeat
+        int falhas = 0;   // texts in a row that did not repeat: the longer the pause after the next
     };
     std::array<Repetida, 3> pessoas_;   // Cedente, Sacado, SacadoAvalista
     od::parser parserPessoa_;
@@ -556,10 +557,11 @@ private:
             for (std::size_t k = 0; k < 3; ++k)
                 vistos[parte + k] = dados[parte + k] = r.vistos[k];
             repoeObjeto(destino, static_cast<const C&>(r.pessoa), lugar.parte, dados);
+            r.falhas = 0;
             return;
         }
         if (r.valida)
-            r.pausa = 8;
+            r.pausa = 8 << std::min(r.falhas++, 6);
         r.valida = false;
         od::document doc = toma(parserPessoa_.iterate(texto.data(), texto.size(), std::size_t(fimLegivel_ - texto.data())));
         const std::size_t errosAntes = erros_.size();

@@ -210,9 +210,9 @@ VALUES (:ID_FRETE_CTRC, :CODIGO_EMPRESA, :NUMERO_CTRC, :SERIE, TRUNC(:DATA_EMISS
     };
     DS_Fretes = CriaFonte(this, QStringLiteral("DS_Fretes"), Q_Fretes);
     Q_FretesNoPeriodo = CriaQuery(this, QStringLiteral("Q_FretesNoPeriodo"), QStringLiteral(
-        R"(SELECT COUNT(*) FRETES FROM NORIX_PEC.FRETE_CTRC
+        R"(SELECT COUNT(*) FRETES FROM (SELECT 1 FROM NORIX_PEC.FRETE_CTRC
  WHERE CODIGO_EMPRESA = :EMPRESA AND DATA_EMISSAO >= :DATA_INICIAL AND DATA_EMISSAO < :DATA_FINAL + 1
-   AND ROWNUM <= %1)").arg(FretesParaOrdenar));
+   AND ROWNUM <= %1))").arg(FretesParaOrdenar));
 
     Q_Empresa = CriaQuery(this, QStringLiteral("Q_Empresa"), QStringLiteral(
         R"(SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, 'FM00') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL, UF, CIDADE,

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QResource>
 #include <QStandardPaths>
 #include <cmath>
 #include <mutex>
@@ -72,13 +73,21 @@ QByteArray scriptsDigest(const QString& folder)
     const std::lock_guard lock(mutex);
     if (const auto it = digests.constFind(folder); it != digests.constEnd())
         return *it;
-    // It names a cache file, not a secret: the quick digest does.
+    // It names a cache file, not a secret: the quick digest does. A script built into the program
+    // is digested as it is stored there, compressed or not, which names its text as well.
     QCryptographicHash hash(QCryptographicHash::Md5);
     QDir scripts(folder);
     for (const QString& name : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(scripts.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            hash.addData(folder.toUtf8() + '/' + name.toUtf8() + '\0' + file.readAll() + '\0');
+        const QString path = scripts.filePath(name);
+        hash.addData(path.toUtf8() + '\0');
+        const QResource stored(path);
+        if (stored.isValid() && stored.data()) {
+            hash.addData(QByteArray::number(int(stored.compressionAlgorithm())) + '\0');
+            hash.addData(QByteArrayView(stored.data(), stored.size()));
+        } else if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+            hash.addData(file.readAll());
+        }
+        hash.addData(QByteArrayView("\0", 1));
     }
     return digests[folder] = hash.result();
 }
@@ -110,33 +119,28 @@ QByteArray cachedDemoImage(const QString& name, const QByteArray& digest,
 
 // A missing file becomes the demo's image whole: no commit waits for the disk, and no process
 // ever sees a file half filled (two starting together both end with the one complete database).
+// The demo's files are joined by links, so they keep a rollback journal from the start.
 std::unique_ptr<server::Session> openDemoDatabase(const QString& path)
 {
     const QString demo = QStringLiteral(":/demo");
-    bool created = false;
     if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        created = server::Session::createFile(path, demoImage({demo}));
+        // The NF-e text files the prints write go to a folder beside the new database.
+        const QFileInfo file(path);
+        const QString pasta = file.dir().filePath(file.completeBaseName() + QStringLiteral("-nfe"));
+        QDir().mkpath(pasta);
+        server::Session::createFile(path, demoImage({demo}), true,
+                                    {{QStringLiteral("UPDATE \"NORIX_VEN.PARAMETROS\" SET PASTA_DESTINO_NFE = ?1 "
+                                                     "WHERE UTILIZA_NFE = 1 AND PASTA_DESTINO_NFE IS NULL"),
+                                      {pasta}}});
     }
     server::Session::Links links;
     if (core::InstallationSetting(QStringLiteral("NORIX_DBLINK_MASTER")).isEmpty()) {
         const QString master = demoMasterDatabase(path);
         if (!QFileInfo::exists(master))
-            server::Session::createFile(master, demoImage({demo, QStringLiteral(":/demo_master")}));
+            server::Session::createFile(master, demoImage({demo, QStringLiteral(":/demo_master")}), true);
         links.append({QStringLiteral("MASTER"), master});
     }
-    auto session = server::Session::openFile(path, QStringLiteral("NORIX_DEMO"), links);
-    if (created) {
-        // The NF-e text files the prints write go to a folder beside the new database.
-        const QFileInfo file(path);
-        const QString pasta = file.dir().filePath(file.completeBaseName() + QStringLiteral("-nfe"));
-        QDir().mkpath(pasta);
-        session->execute(QStringLiteral("UPDATE NORIX_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :PASTA "
-                                        "WHERE UTILIZA_NFE = 1 AND PASTA_DESTINO_NFE IS NULL"),
-                         {pasta});
-        session->commit();
-    }
-    return session;
+    return server::Session::openFile(path, QStringLiteral("NORIX_DEMO"), links);
 }
 
 DemoRolePassword::DemoRolePassword(server::Session& session, QString password)

@@ -83,7 +83,8 @@ DemoRastreabilidade::DemoRastreabilidade(server::Session& session, const QString
                                                                     for (const char* sql : kOrigem)
                                                                         planta.execute(QString::fromUtf8(sql));
                                                                     planta.commit();
-                                                                }));
+                                                                }),
+                                       true);
         }
         define("NORIX_DBLINK_ORIGEM", QFile::encodeName(origem));
     }

@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <QtEndian>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -127,13 +129,27 @@ std::unique_ptr<Connection> takeKeptConnection(const QByteArray& image)
         ++registry().openByLocation[c->location];
     }
     // No other connection shares the database and this one holds no lock: the file can be rewritten.
-    // SQLite sees the changed file counter and drops its cached pages; the schema cookie is the
-    // image's again, so the parsed schema stays.
+    // SQLite drops its cached pages when it finds the 16 bytes from the file's change counter on
+    // changed; the schema cookie is the image's again, so the parsed schema stays (a different
+    // one is parsed anew). An image of other rows may carry the same bytes there as the file
+    // had: its change counter is then moved on, as a commit would.
+    constexpr int VersionsAt = 24, ValidForAt = 92;
+    char before[16] = {};
     sqlite3_file* file = nullptr;
     sqlite3_file_control(c->db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
-    if (!file || file->pMethods->xWrite(file, image.constData(), int(image.size()), 0) != SQLITE_OK
-        || file->pMethods->xTruncate(file, image.size()) != SQLITE_OK)
+    bool written = file && image.size() >= 100
+                   && file->pMethods->xRead(file, before, sizeof before, VersionsAt) == SQLITE_OK
+                   && file->pMethods->xWrite(file, image.constData(), int(image.size()), 0) == SQLITE_OK
+                   && file->pMethods->xTruncate(file, image.size()) == SQLITE_OK;
+    if (written && std::memcmp(before, image.constData() + VersionsAt, sizeof before) == 0) {
+        const quint32 counter = qToBigEndian(qFromBigEndian<quint32>(image.constData() + VersionsAt) + 1);
+        written = file->pMethods->xWrite(file, &counter, 4, VersionsAt) == SQLITE_OK
+                  && file->pMethods->xWrite(file, &counter, 4, ValidForAt) == SQLITE_OK;
+    }
+    if (!written) {
+        releaseConnection(std::move(c), false);   // closed, and no longer counted as open
         return nullptr;
+    }
     return c;
 }
 

@@ -1278,9 +1278,20 @@ void Engine::createSessionPrivateTables()
 
 void Engine::clearSessionPrivateRows()
 {
-    for (const sql::CatalogTable* t : catalog().tables())
-        if (t->sessionPrivate)
-            execSqlite(QStringLiteral("DELETE FROM temp.\"%1\"").arg(t->sqliteName).toUtf8().constData());
+    // The connection's own tables, read from SQLite: a session that never needed the catalog
+    // (a new file's image being completed) does not read it for this.
+    QStringList tables;
+    sqlite3_stmt* names = prepareSqlite(QStringLiteral("SELECT name FROM sqlite_temp_schema WHERE type = 'table'"));
+    try {
+        while (step(names))
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(names, 0)));
+    } catch (...) {
+        sqlite3_finalize(names);
+        throw;
+    }
+    sqlite3_finalize(names);
+    for (const QString& table : tables)
+        execSqlite(QStringLiteral("DELETE FROM temp.\"%1\"").arg(table).toUtf8().constData());
 }
 
 std::pair<int, int> Engine::schemaVersions()
@@ -1401,9 +1412,9 @@ QByteArray Engine::imageWithUsers(QByteArray image)
     });
 }
 
-QByteArray Engine::imageWithUsersReplaced(QByteArray image, bool installation)
+QByteArray Engine::imageWithoutUsers(QByteArray image)
 {
-    return changeImage(std::move(image), [&](Session& session) { replaceUsers(session, installation); });
+    return changeImage(std::move(image), [](Session& session) { replaceUsers(session, false); });
 }
 
 } // namespace server

@@ -149,10 +149,10 @@ public:
     // The schema image's buffer is reused: reserve ImageRoomForUsers beyond its size to spare a copy.
     static QByteArray imageWithUsers(QByteArray schemaImage);
     static constexpr qsizetype ImageRoomForUsers = 1024 * 1024;   // users and grants take a few pages
-    // A database image whose users are this installation's (`installation`) or none, replacing
-    // those it holds: an image kept aside holds no password, and a new file takes today's.
-    // Reserve ImageRoomForUsers beyond its size to spare a copy.
-    static QByteArray imageWithUsersReplaced(QByteArray image, bool installation);
+    // A database image without the users it holds: an image kept aside holds no password (a new
+    // file takes today's, see Session::createFile). Reserve ImageRoomForUsers beyond its size to
+    // spare a copy.
+    static QByteArray imageWithoutUsers(QByteArray image);
     // A database copied from the image starts with the image's catalog instead of reading its own.
     void adoptImageCatalog();
 

@@ -23,10 +23,7 @@ namespace {
 QString computeImageKey()
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const File& f : files()) {
-        hash.addData(QByteArrayView(f.name));
-        hash.addData(QByteArrayView(f.text));
-    }
+    hash.addData(QByteArrayView(filesDigest()));
     hash.addData(QByteArrayView(sqlite3_libversion()));
     Dl_info self{};
     if (dladdr(reinterpret_cast<void*>(&computeImageKey), &self) && self.dli_fname) {

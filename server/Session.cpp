@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -27,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 
@@ -616,7 +618,7 @@ Session::~Session()
 }
 
 std::unique_ptr<Session> Session::open(const QString& location, bool memory, const QString& user,
-                                       const QByteArray* image)
+                                       const QByteArray* image, bool imageCatalog)
 {
     std::unique_ptr<Session> s(new Session());
     s->d->user = user.toUpper();
@@ -648,7 +650,8 @@ std::unique_ptr<Session> Session::open(const QString& location, bool memory, con
         s->d->engine->createSessionPrivateTables();
     }
     if (image) {
-        s->d->engine->adoptImageCatalog();
+        if (imageCatalog)
+            s->d->engine->adoptImageCatalog();
         if (memory && !kept)
             std::tie(s->d->connection->mainSchemaVersion, s->d->connection->tempSchemaVersion)
                 = s->d->engine->schemaVersions();
@@ -673,16 +676,16 @@ namespace {
 // the name exists: of several processes creating one file, one wins and the others open its
 // complete file. Writing in place could overwrite a database another process already works in.
 // A file database runs in write-ahead mode, where readers never wait for a writer, unless a link
-// joins it to another file (see Session::attachLink). True when this call created it.
-bool createDatabaseFile(const QString& path, const QByteArray& image, bool writeAhead = true)
+// joins it to another file (see Session::attachLink). `writeImage` writes the file's image.
+// True when this call created it.
+bool createDatabaseFile(const QString& path, const std::function<bool(QIODevice&)>& writeImage, bool writeAhead)
 {
-    // Written around its header's two version bytes rather than from a changed copy of megabytes.
+    // The header's two version bytes set on the file rather than on a changed copy of megabytes.
     const char version[2] = {char(writeAhead ? 2 : 1), char(writeAhead ? 2 : 1)};
     QTemporaryFile aside(path + QStringLiteral(".creating-XXXXXX"));
     errno = 0;
-    if (image.size() < 100 || !aside.open() || aside.write(image.constData(), 18) != 18 || aside.write(version, 2) != 2
-        || aside.write(image.constData() + 20, image.size() - 20) != image.size() - 20 || !aside.flush()
-        || ::fsync(aside.handle()) != 0) {
+    if (!aside.open() || !writeImage(aside) || aside.size() < 100 || !aside.seek(18) || aside.write(version, 2) != 2
+        || !aside.flush() || ::fsync(aside.handle()) != 0) {
         // A full disk may first show at the sync, which Qt knows nothing of: the system's reason.
         const int reason = errno;
         refuseCreation(path, aside.error() != QFileDevice::NoError || reason == 0
@@ -696,6 +699,18 @@ bool createDatabaseFile(const QString& path, const QByteArray& image, bool write
     if (errno != EEXIST)
         refuseCreation(path, QString::fromLocal8Bit(std::strerror(errno)));
     return false;
+}
+
+// The file of `db`'s main database keeps a rollback journal, as its header says (bytes 18 and 19,
+// the file format's read and write versions, are 1 then and 2 in write-ahead mode). Asking SQLite
+// would first make it parse the whole schema. Read without a lock, the header may be changing
+// from write-ahead mode, never to it: a file found so asks SQLite (and attachLink checks again).
+bool keepsRollbackJournal(sqlite3* db)
+{
+    sqlite3_file* file = nullptr;
+    char versions[2] = {};
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods
+           && file->pMethods->xRead(file, versions, 2, 18) == SQLITE_OK && versions[0] == 1 && versions[1] == 1;
 }
 
 // Moves the database file at `path` from write-ahead mode to a rollback journal, which SQLite
@@ -713,7 +728,7 @@ void leaveWriteAheadMode(const QString& path)
         sqlite3* db = nullptr;
         QByteArray mode;
         if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-            && sqlite3_db_readonly(db, "main") == 0) {
+            && sqlite3_db_readonly(db, "main") == 0 && !keepsRollbackJournal(db)) {
             for (const char* pragma : {"PRAGMA journal_mode", "PRAGMA journal_mode = DELETE"}) {
                 sqlite3_stmt* stmt = nullptr;
                 if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
@@ -740,7 +755,10 @@ std::unique_ptr<Session> Session::openFile(const QString& path, const QString& u
         links.append({setting.mid(prefix.size()), core::InstallationSetting(setting)});
     links += extraLinks;
     // A database just made from the image takes the image's catalog instead of reading its own.
-    const bool created = !QFileInfo::exists(path) && createDatabaseFile(path, schema::image(), links.isEmpty());
+    const bool created = !QFileInfo::exists(path)
+                         && createDatabaseFile(
+                             path, [](QIODevice& out) { return out.write(schema::image()) == schema::image().size(); },
+                             links.isEmpty());
     if (!links.isEmpty() && !created)
         leaveWriteAheadMode(path);
     std::unique_ptr<Session> s = open(path, false, user, created ? &schema::image() : nullptr);
@@ -749,40 +767,81 @@ std::unique_ptr<Session> Session::openFile(const QString& path, const QString& u
     return s;
 }
 
-bool Session::createFile(const QString& path, QByteArray image)
+bool Session::createFile(const QString& path, const QByteArray& image, bool linked, const SqliteStatements& own)
 {
-    return !QFileInfo::exists(path) && createDatabaseFile(path, Engine::imageWithUsersReplaced(std::move(image), true));
+    if (QFileInfo::exists(path))
+        return false;
+    // The users go in on a memory session over the image, whose connection is kept afterwards with
+    // the schema SQLite parsed: the next image of the same schema (the other files of a demo, made
+    // together) is changed without SQLite parsing it again.
+    const std::unique_ptr<Session> filling = open(newMemoryName(), true, QStringLiteral("NORIX"), &image, false);
+    replaceUsers(*filling, true);
+    Engine& engine = filling->engine();
+    for (const auto& [text, binds] : own) {
+        sqlite3_stmt* statement = engine.prepareSqlite(text);
+        for (int i = 0; i < binds.size(); ++i)
+            bindValue(statement, i + 1, binds.at(i));
+        try {
+            while (engine.step(statement)) {}
+        } catch (...) {
+            sqlite3_finalize(statement);
+            throw;
+        }
+        sqlite3_finalize(statement);
+    }
+    filling->commit();
+    return createDatabaseFile(
+        path, [&](QIODevice& out) { return filling->readCommittedImage([&](const char* piece, qsizetype size, qsizetype) {
+                                        return out.write(piece, size) == size;
+                                    }); },
+        !linked);
+}
+
+bool Session::readCommittedImage(const ImagePieces& take) const
+{
+    if (inTransaction())
+        throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image of a database in a transaction]"));
+    // A memory database's file is its image: read as it lies, not a page at a time through a query,
+    // in pieces that spare the megabytes of a whole copy. A read transaction keeps other sessions'
+    // commits out meanwhile.
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (d->connection->memory && sqlite3_file_control(d->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK
+        && file) {
+        constexpr sqlite3_int64 PieceSize = 256 * 1024;
+        const bool reading = sqlite3_exec(d->db, "BEGIN; SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr)
+                             == SQLITE_OK;
+        const auto endRead = qScopeGuard([&] { sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr); });
+        if (reading && file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
+            QByteArray piece(qsizetype(std::min(size, PieceSize)), Qt::Uninitialized);
+            for (sqlite3_int64 at = 0; at < size; at += PieceSize) {
+                const int n = int(std::min(size - at, PieceSize));
+                if (file->pMethods->xRead(file, piece.data(), n, at) != SQLITE_OK)
+                    throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+                if (!take(piece.constData(), n, qsizetype(size)))
+                    return false;
+            }
+            return true;
+        }
+    }
+    unsigned char* data = sqlite3_serialize(d->db, "main", &size, 0);
+    if (!data)
+        throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
+    const bool taken = take(reinterpret_cast<const char*>(data), qsizetype(size), qsizetype(size));
+    sqlite3_free(data);
+    return taken;
 }
 
 QByteArray Session::databaseImage() const
 {
-    if (inTransaction())
-        throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image of a database in a transaction]"));
-    // A memory database's file is its image: one read, not a page at a time through a query. A
-    // read transaction keeps other sessions' commits out meanwhile.
-    sqlite3_file* file = nullptr;
-    sqlite3_int64 size = 0;
     QByteArray image;
-    if (d->connection->memory && sqlite3_file_control(d->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK
-        && file) {
-        const bool reading = sqlite3_exec(d->db, "BEGIN; SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr)
-                             == SQLITE_OK;
-        if (reading && file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
-            image.reserve(qsizetype(size) + Engine::ImageRoomForUsers);
-            image.resize(qsizetype(size));
-            if (file->pMethods->xRead(file, image.data(), int(size), 0) != SQLITE_OK)
-                image.clear();
-        }
-        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);   // ends the read, if it began
-    }
-    if (image.isEmpty()) {
-        unsigned char* data = sqlite3_serialize(d->db, "main", &size, 0);
-        if (!data)
-            throw OracleError(600, QStringLiteral("ORA-00600: internal error code, arguments: [image]"));
-        image = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-        sqlite3_free(data);
-    }
-    return Engine::imageWithUsersReplaced(std::move(image), false);
+    readCommittedImage([&](const char* piece, qsizetype size, qsizetype total) {
+        if (image.isEmpty())
+            image.reserve(total + Engine::ImageRoomForUsers);
+        image.append(piece, size);
+        return true;
+    });
+    return Engine::imageWithoutUsers(std::move(image));
 }
 
 std::unique_ptr<Session> Session::openBlank()

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,10 +90,16 @@ public:
     static std::unique_ptr<Session> openFile(const QString& path,
                                              const QString& user = QStringLiteral("NORIX_DEMO"),
                                              const Links& links = {});
+    // Statements in SQLite's own terms (tables named "SCHEMA.TABLE", binds ?1, ?2 ...): they take
+    // no Oracle translation, which would first read the whole catalog.
+    using SqliteStatements = QList<std::pair<QString, QVariantList>>;
     // Creates the database file `path` holding `image` (a databaseImage()) with this installation's
-    // users, unless it exists. It appears whole or not at all: of several processes creating one
-    // file, one writes it and the others find that complete file. True when this call created it.
-    static bool createFile(const QString& path, QByteArray image);
+    // users and the changes `own` makes, unless it exists. It appears whole or not at all: of
+    // several processes creating one file, one writes it and the others find that complete file.
+    // A file that links will join to others (attachLink) keeps a rollback journal from the start;
+    // any other runs in write-ahead mode. True when this call created it.
+    static bool createFile(const QString& path, const QByteArray& image, bool linked = false,
+                           const SqliteStatements& own = {});
     ~Session();
 
     // A second session on the same database, as a second login would give (own transaction,
@@ -149,9 +156,15 @@ public:
 
 private:
     Session();
+    // `image`: a memory database starts as it (a file's is on the disk already); with
+    // `imageCatalog` the session takes the schema image's catalog, else it reads its own when needed.
     static std::unique_ptr<Session> open(const QString& location, bool memory, const QString& user,
-                                         const QByteArray* image);
+                                         const QByteArray* image, bool imageCatalog = true);
     static std::unique_ptr<Session> openBlank();   // no schema: for building the schema image
+    // Hands the committed contents, as an SQLite file image, to `take` piece by piece in order
+    // (`total`: the whole image's size); false when `take` refused a piece.
+    using ImagePieces = std::function<bool(const char* piece, qsizetype size, qsizetype total)>;
+    bool readCommittedImage(const ImagePieces& take) const;
     Connection& connection() const;   // for the engine
     struct Private;
     std::unique_ptr<Private> d;

@@ -61,6 +61,12 @@ public:
     // Whether a result left half read holds the database against other sessions' writes (and this
     // one's next write after theirs), as a file of the embedded engine is held; a server's is not.
     virtual bool openReadsHoldDatabase() const { return false; }
+    // Whether a commit, or a rollback (to a savepoint too), closes the results left half read, as
+    // a driver reading a server-side cursor in blocks may (ODBC's cursor commit and rollback
+    // behaviour): the data classes then let go of them before, and read them again from where
+    // they were.
+    virtual bool commitEndsOpenReads() const { return false; }
+    virtual bool rollbackEndsOpenReads() const { return false; }
 };
 
 // Runs `sql` with `binds` given in the order of its parameters' first appearance (as

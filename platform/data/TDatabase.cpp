@@ -146,8 +146,19 @@ void TDatabase::StartTransaction()
     inTransaction_ = true;
 }
 
+// Every database lent the same connection shares its results' fate.
+void TDatabase::releaseReadsOnConnection()
+{
+    for (TDatabase* d : std::vector<TDatabase*>(registry()))
+        if (d->connection_ == connection_)
+            for (TDataSet* ds : std::vector<TDataSet*>(d->dataSets_))
+                ds->ReleaseRead();
+}
+
 void TDatabase::Commit()
 {
+    if (connection().commitEndsOpenReads())
+        releaseReadsOnConnection();
     fromServer([&] { connection().commit(); });
     inTransaction_ = false;
 }
@@ -155,6 +166,8 @@ void TDatabase::Commit()
 void TDatabase::Rollback()
 {
     inTransaction_ = false;
+    if (connection().rollbackEndsOpenReads())
+        releaseReadsOnConnection();
     fromServer([&] { connection().rollback(); });
 }
 
@@ -191,6 +204,8 @@ template <class F> void onOpenSavepoint(Connection& connection, F&& work)
 void TDatabase::RollbackToSavepoint(const QString& name)
 {
     Connection& c = connection();
+    if (c.rollbackEndsOpenReads())
+        releaseReadsOnConnection();
     onOpenSavepoint(c, [&] { c.rollbackToSavepoint(name); });
 }
 

@@ -107,6 +107,8 @@ protected:
 
 private:
     void releaseConnection();
+    // Before a transaction end that closes the connection's half-read results: let go of them.
+    void releaseReadsOnConnection();
 
     QString databaseName_;
     Connection* connection_ = nullptr;           // the lent one or the own one

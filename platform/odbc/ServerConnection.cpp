@@ -335,6 +335,12 @@ public:
         if (this->dataSource.isEmpty()
             && SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DATA_SOURCE_NAME, name, sizeof name, &length)))
             this->dataSource = QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+        SQLUSMALLINT behaviour = SQL_CB_PRESERVE;
+        if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
+            commitClosesCursors = behaviour != SQL_CB_PRESERVE;
+        behaviour = SQL_CB_PRESERVE;
+        if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_CURSOR_ROLLBACK_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
+            rollbackClosesCursors = behaviour != SQL_CB_PRESERVE;
         bool ok = false;
         const int timeout = core::InstallationSetting(QStringLiteral("NORIX_STATEMENT_TIMEOUT")).toInt(&ok);
         statementTimeout = ok && timeout > 0 ? timeout : 0;
@@ -377,6 +383,7 @@ public:
     QString dataSource;
     QString dbms;
     int statementTimeout = 0;
+    bool commitClosesCursors = false, rollbackClosesCursors = false;
     bool pending = false;   // work since the last commit or rollback
     server::LruCache<QString, std::shared_ptr<Prepared>> cache{[] {
         bool ok = false;
@@ -1025,6 +1032,8 @@ public:
         check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, link_->dbc);
     }
     bool inTransaction() const override { return link_->pending; }
+    bool commitEndsOpenReads() const override { return link_->commitClosesCursors; }
+    bool rollbackEndsOpenReads() const override { return link_->rollbackClosesCursors; }
 
     void savepoint(const QString& name) override { link_->run(QStringLiteral("SAVEPOINT ") + name); }
     void rollbackToSavepoint(const QString& name) override

@@ -1,12 +1,15 @@
-# Writes OUTPUT: a C++ source holding each of FILES ('|'-separated) as a raw string literal
-# (server/Schema.h).
+# Writes OUTPUT: a C++ source holding each of FILES ('|'-separated) as a raw string literal, and
+# the digest of their names and texts (server/Schema.h).
 string(REPLACE "|" ";" FILES "${FILES}")
 set(body "// Generated from server/schema/*.sql.\n#include \"server/Schema.h\"\n\nnamespace server::schema {\n\nconst std::vector<File>& files()\n{\n    static const std::vector<File> all = {\n")
+set(named_texts "")
 foreach(f ${FILES})
   get_filename_component(name ${f} NAME)
   file(READ ${f} text)
   string(APPEND body "        {\"${name}\", R\"norix_schema(${text})norix_schema\"},\n")
+  string(APPEND named_texts "${name}${text}")
 endforeach()
-string(APPEND body "    };\n    return all;\n}\n\n} // namespace server::schema\n")
+string(SHA256 digest "${named_texts}")
+string(APPEND body "    };\n    return all;\n}\n\nconst char* filesDigest()\n{\n    return \"${digest}\";\n}\n\n} // namespace server::schema\n")
 file(WRITE ${OUTPUT}.tmp "${body}")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

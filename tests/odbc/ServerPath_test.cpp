@@ -469,6 +469,29 @@ TEST_F(ServerPath, ResultsAreFetchedInBlocksAndStatementsReused)
     EXPECT_EQ(b->FieldByName(QStringLiteral("ID"))->AsInteger(), 5000);
 }
 
+TEST_F(ServerPath, AListHalfReadReadsOnAfterASaveCommitsOrRollsBack)
+{
+    // A list shows its first rows; a save commits, another is undone; the list scrolls on to its end.
+    createItems();
+    exec(QStringLiteral("INSERT INTO teste_item (id, nome) SELECT g, 'item ' || g FROM generate_series(1, 20000) g"));
+    database->Commit();
+    TQuery* lista = query(QStringLiteral("SELECT id, nome FROM teste_item ORDER BY id"));
+    lista->Open();
+    for (int i = 0; i < 30; ++i)
+        lista->Next();
+    exec(QStringLiteral("UPDATE teste_item SET nome = 'gravado' WHERE id = 1"));
+    database->Commit();
+    exec(QStringLiteral("UPDATE teste_item SET nome = 'desfeito' WHERE id = 2"));
+    database->Rollback();
+    int n = 31;
+    for (; !lista->Eof(); lista->Next())
+        ASSERT_EQ(lista->FieldByName(QStringLiteral("ID"))->AsInteger(), n++);
+    EXPECT_EQ(n, 20001);
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("item 20000"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT nome FROM %1 WHERE id <= 2 ORDER BY id").arg(table("teste_item"))),
+              (QList<QVariantList>{{"gravado"}, {"item 2"}}));
+}
+
 TEST_F(ServerPath, StoredProcedureCallsWithInputAndOutputParameters)
 {
     exec(QStringLiteral("CREATE FUNCTION dobro(p_valor NUMERIC) RETURNS NUMERIC AS 'SELECT p_valor * 2' LANGUAGE SQL"));

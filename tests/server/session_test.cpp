@@ -1,6 +1,7 @@
 // The session: Oracle transactions, errors and their codes, sequences, session-private tables and
 // the server clock, through real statements on a fresh database.
 #include "core/TDateTime.h"
+#include "server/Connections.h"
 #include "server/Engine.h"
 #include "server/Schema.h"
 #include "server/Session.h"
@@ -810,6 +811,54 @@ TEST(FreshDatabase, SharesNothingWithEarlierOnes)
             EXPECT_THROW(s->execute("SELECT X FROM NORIX.T_SOBRA"), OracleError);
         }
     }
+}
+
+// An image of one row, made the same way for each value: the headers of two agree byte for byte.
+QByteArray imageOfOneRow(int value)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    const QByteArray sql = "CREATE TABLE T (X); INSERT INTO T VALUES (" + QByteArray::number(value) + ")";
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(db, "main", &size, 0);
+    QByteArray image(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
+    sqlite3_close(db);
+    return image;
+}
+
+int firstValue(sqlite3* db)
+{
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT X FROM T", -1, &select, nullptr);
+    const int value = sqlite3_step(select) == SQLITE_ROW ? sqlite3_column_int(select, 0) : -1;
+    sqlite3_finalize(select);
+    return value;
+}
+
+// A kept connection given another image reads that image's rows, not the pages it cached from the
+// last one, even where the two headers say the same (a new database file's users go in on one).
+TEST(FreshDatabase, AKeptConnectionReadsTheRowsOfTheImageItIsGiven)
+{
+    const QByteArray one = imageOfOneRow(1);
+    const QByteArray two = imageOfOneRow(2);
+    ASSERT_EQ(one.mid(24, 16), two.mid(24, 16));
+    ASSERT_NE(one, two);
+    while (server::takeKeptConnection(one)) {}   // the pool then holds only the connection below
+
+    auto connection = server::openConnection(QStringLiteral("/kept-image-probe"), true);
+    sqlite3_file* file = nullptr;
+    sqlite3_file_control(connection->db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->pMethods->xWrite(file, one.constData(), int(one.size()), 0), SQLITE_OK);
+    EXPECT_EQ(firstValue(connection->db), 1);
+    connection->mainSchemaVersion = 1;
+    server::releaseConnection(std::move(connection), true);
+
+    const auto kept = server::takeKeptConnection(two);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(firstValue(kept->db), 2);
 }
 
 // Each build and day caches new images: the folder keeps the newest, the one just made among them.
