@@ -2,12 +2,15 @@
 // 100,000 more titles outside the window's criteria (five years of settled titles): the time from
 // "Executa" on a due period that takes every open title to the first page of the grid (30 rows,
 // every column read, the fine, interest and updated value computed by the server functions at the
-// base date), with the pending grid attached and without it. The window's cost must not grow with
-// the rows it does not show (goal: at most 1.2x from the smaller database to the larger). Baseline
+// base date, read as the grid reads them, the current record left on the first), with the pending
+// grid attached and without it. The window's cost must not grow with the rows it does not show
+// (goal: at most 1.2x from the smaller database to the larger). Baseline
 // in the same run: the statement the window sent, through the engine's own cursor without the data
 // layer, reading the same first page (goal: the window within 1.5x).
+#include "bench/DemoRoad.h"
 #include "bench/Fixture.h"
 #include "platform/data/TDatabase.h"
+#include "platform/ui/Dispatch.h"
 #include "receivables/U_Recebimento_Titulo.h"
 #include "server/Session.h"
 
@@ -97,28 +100,28 @@ void prepara(TF_Recebimento_Titulo& j)
     j.DateEdit2->SetDate(core::TDateTime(core::Date().value + 400));
 }
 
-int primeiraPagina(db::TDataSet& q)
-{
-    int linhas = 0;
-    for (q.First(); !q.Eof() && linhas < Pagina; q.Next(), ++linhas)
-        for (int f = 0; f < q.FieldCount(); ++f)
-            benchmark::DoNotOptimize(q.Fields(f)->Value());
-    return linhas;
-}
-
 void BM_PendentesPrimeiraPagina(benchmark::State& state)
 {
     base(int(state.range(0)));
     core::Owned<TF_Recebimento_Titulo> janela(core::Create<TF_Recebimento_Titulo>(nullptr));
     prepara(*janela);
-    // Without its grid the window reads only the rows shown; the grid reads its first batch of rows.
+    // The grid reads the rows it shows while "Executa" is handled, before the window waits for the
+    // user and lets go of the database. Without the grid the same page is read at that moment, as
+    // the grid would: read after the window let go, the statement would run a second time.
     const bool grade = state.range(1) != 0;
     if (!grade)
         janela->DBGrid3->SetDataSource(nullptr);
     int linhas = 0;
     for (auto _ : state) {
-        janela->b_executa->Click();
-        linhas = primeiraPagina(*janela->Q_Titulo_Aberto);
+        if (grade) {
+            janela->b_executa->Click();
+            linhas = bench::readFirstPage(Pagina, *janela->Q_Titulo_Aberto);
+        } else {
+            ui::Dispatch([&] {
+                janela->b_executa->Click();
+                linhas = bench::readFirstPage(Pagina, *janela->Q_Titulo_Aberto);
+            });
+        }
     }
     state.SetLabel(QStringLiteral("%1 rows, %2").arg(linhas).arg(grade ? "grid" : "no grid").toStdString());
 }

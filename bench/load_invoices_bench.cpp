@@ -1,11 +1,13 @@
 // The invoices of a load: the list (TF_Nota_Faturada::Ativa_Query and the grid's first page of 30
 // rows) of a load of 200 invoices among 5,000 and 50,000 invoices of loads of 200, against the
-// same statement's first 30 rows read straight from the engine's session; and the documents
-// without fiscal validity of a load of 200 invoices printed to one PDF file, against 200
-// single-invoice prints of the same documents.
+// same statements (the list's first 30 rows and the load's total) read straight from the engine's
+// session; and the documents without fiscal validity of a load of 200 invoices printed to one PDF
+// file, against 200 single-invoice prints of the same documents.
+#include "bench/DemoRoad.h"
 #include "invoices/load/U_nota_faturada.h"
 #include "platform/data/TDatabase.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Dispatch.h"
 #include "server/Session.h"
 
 #include <QApplication>
@@ -97,33 +99,43 @@ Base& base(int notas)
     return *atual;
 }
 
-// The list reopened on the load and its first page of 30 rows read, as the grid shows it.
+// The list reopened on the load (its statement and the load's total) and its first page of 30
+// rows read as the grid shows it, every column, the current invoice left where it is.
 void BM_ListaRomaneio(benchmark::State& state)
 {
     TF_Nota_Faturada& l = *base(int(state.range(0))).lista;
-    for (auto _ : state) {
-        l.Ativa_Query(1);
-        int linhas = 0;
-        for (l.Q_Nota_Fiscal->First(); !l.Q_Nota_Fiscal->Eof() && linhas < 30; l.Q_Nota_Fiscal->Next())
-            benchmark::DoNotOptimize(l.Q_Nota_Fiscal->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()), ++linhas;
-    }
+    int linhas = 0;
+    for (auto _ : state)
+        ui::Dispatch([&] {   // as the handler that reopens it
+            l.Ativa_Query(1);
+            linhas = bench::readFirstPage(30, *l.Q_Nota_Fiscal);
+        });
+    state.SetLabel(QStringLiteral("%1 rows").arg(linhas).toStdString());
 }
-BENCHMARK(BM_ListaRomaneio)->Arg(5000)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListaRomaneio)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The plain way: the list's statement on the session, its first 30 rows.
+// The plain way: the list's statement on the session, every column of its first 30 rows, and the
+// load's total.
 void BM_ListaRomaneioDireto(benchmark::State& state)
 {
     Base& b = base(int(state.range(0)));
     const QString sql = b.lista->Q_Nota_Fiscal->SQL.Text();
+    const QString total = b.lista->Q_Total->SQL.Text();
     for (auto _ : state) {
         auto c = b.session->prepare(sql);
         c->bind(QStringLiteral("romaneio"), 1);
         c->execute();
         for (int linhas = 0; linhas < 30 && c->next(); ++linhas)
-            benchmark::DoNotOptimize(c->value(0));
+            for (int i = 0; i < c->columnCount(); ++i)
+                benchmark::DoNotOptimize(c->value(i));
+        auto t = b.session->prepare(total);
+        t->bind(QStringLiteral("romaneio"), 1);
+        t->execute();
+        if (t->next())
+            benchmark::DoNotOptimize(t->value(0));
     }
 }
-BENCHMARK(BM_ListaRomaneioDireto)->Arg(5000)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListaRomaneioDireto)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void ChaveZero(server::Session& s, int de, int ate)
 {

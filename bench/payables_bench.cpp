@@ -1,5 +1,7 @@
 // The payable titles list over 20,000 and 200,000 titles: the time from a search to the first page
-// of the grid (30 rows, every column read, the derived ones computed by the server functions), for
+// of the grid (the rows it reads for the search, at most 30; every column read as the grid reads
+// them, the derived ones computed by the server functions; the current title left on the first,
+// so its detail is not scrolled), for
 // the opening's criteria, every title, a quick search, one company's titles awaiting the bank and
 // one key. Baselines in the same run: the same statement through the engine's own cursor (no data
 // layer), and SQLite reading the first 30 open titles' stored columns straight from its table.
@@ -10,6 +12,7 @@
 // title each) prepared as its preview shows it, beside one grouped statement through the cursor
 // giving the same payees' names and paid totals, written in figures and words: a floor, not the
 // same work (no report laid out, no pages, one copy), so its ratio only bounds the report's cost.
+#include "bench/DemoRoad.h"
 #include "core/extenso/Extenso.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar_DataPagamento.h"
@@ -162,14 +165,12 @@ void prepara(TF_Titulo_Pagar& l, Criterio c, int titulos)
     }
 }
 
-// The first page as the grid reads it: every column of 30 rows.
-int primeiraPagina(db::TDataSet& q)
+// The page is what the grid read for the search: the rows it shows and the few below them that it
+// reads ahead, at most 30. Rows past those are read as the user scrolls, by another run of the
+// statement once the window has let go of the database.
+int paginaDaGrade(const db::TDataSet& q)
 {
-    int linhas = 0;
-    for (q.First(); !q.Eof() && linhas < Pagina; q.Next(), ++linhas)
-        for (int f = 0; f < q.FieldCount(); ++f)
-            benchmark::DoNotOptimize(q.Fields(f)->Value());
-    return linhas;
+    return std::min(Pagina, q.LoadedRowCount());
 }
 
 void BM_ListaPrimeiraPagina(benchmark::State& state)
@@ -182,7 +183,7 @@ void BM_ListaPrimeiraPagina(benchmark::State& state)
     int linhas = 0;
     for (auto _ : state) {
         lista->B_Pesquisa->Click();
-        linhas = primeiraPagina(*lista->Q_TituloPagar);
+        linhas = bench::readFirstPage(paginaDaGrade(*lista->Q_TituloPagar), *lista->Q_TituloPagar);
     }
     state.SetLabel(QStringLiteral("%1, %2 rows; goal < 300 ms").arg(QLatin1String(NomeCriterio[criterio])).arg(linhas)
                        .toStdString());
@@ -207,16 +208,17 @@ void BM_CursorPrimeiraPagina(benchmark::State& state)
     lista->B_Pesquisa->Click();
     db::TQuery& q = *lista->Q_TituloPagar;
     const QString texto = q.Text();
+    const int pagina = paginaDaGrade(q);
     for (auto _ : state) {
         auto cursor = b.session->prepare(texto);
         for (int i = 0; i < q.ParamCount(); ++i)
             cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
         cursor->execute();
-        for (int linha = 0; linha < Pagina && cursor->next(); ++linha)
+        for (int linha = 0; linha < pagina && cursor->next(); ++linha)
             for (int c = 0; c < cursor->columnCount(); ++c)
                 benchmark::DoNotOptimize(cursor->value(c));
     }
-    state.SetLabel(NomeCriterio[criterio]);
+    state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomeCriterio[criterio])).arg(pagina).toStdString());
 }
 BENCHMARK(BM_CursorPrimeiraPagina)->Apply(PorTamanho);
 

@@ -22,6 +22,7 @@ TStringListUpdate::~TStringListUpdate()
 
 void TStringList::changed()
 {
+    textKnown_ = false;
     if (updating_ == 0 && OnChange)
         OnChange(*this);
 }
@@ -107,11 +108,15 @@ void TStringList::AddStrings(const QStringList& lines)
 
 QString TStringList::Text() const
 {
+    if (textKnown_)
+        return text_;
     QString out;
     for (const QString& l : lines_) {
         out += l;
         out += QLatin1Char('\n');
     }
+    text_ = out;
+    textKnown_ = true;
     return out;
 }
 
@@ -131,7 +136,16 @@ void TStringList::SetText(const QString& text)
     }
     if (start < n)
         lines.append(text.mid(start));
-    Assign(lines);
+    lines_ = std::move(lines);
+    if (sorted_)
+        lines_.sort(Qt::CaseInsensitive);
+    // A statement's text is read back at once by the query it belongs to and by whatever rewrites
+    // it next: text whose lines all end in a plain line break is that text already.
+    textKnown_ = !sorted_ && !text.contains(QLatin1Char('\r'));
+    if (textKnown_)
+        text_ = text.isEmpty() || text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
+    if (updating_ == 0 && OnChange)
+        OnChange(*this);
 }
 
 QString TStringList::DelimitedText(QChar delimiter, QChar quote) const

@@ -64,6 +64,8 @@ private:
     int findSorted(const QString& line, bool& found) const;
 
     QStringList lines_;
+    mutable QString text_;              // Text(), while textKnown_
+    mutable bool textKnown_ = false;
     bool sorted_ = false;
     TDuplicates duplicates_ = TDuplicates::dupIgnore;
     int updating_ = 0;

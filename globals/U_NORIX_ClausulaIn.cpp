@@ -5,6 +5,8 @@
 
 #include "core/Exceptions.h"
 
+#include <QHash>
+
 namespace U_NORIX {
 
 void LimpaClausulaIn(int chave)
@@ -59,9 +61,10 @@ QString SubstituiTudo(const QString& texto, const QString& antigo, const QString
     return resultado;
 }
 
-void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa)
+namespace {
+
+QString TextoComBlocos(QString texto, const QStringList& nomes, bool ativa)
 {
-    QString texto = query.SQL.Text();
     for (const QString& nome : nomes) {
         const QString ativoInicio = QStringLiteral("/*") + nome + QStringLiteral("(I)*/");
         const QString ativoFim = QStringLiteral("/*") + nome + QStringLiteral("(F)*/");
@@ -85,7 +88,29 @@ void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa)
             texto = texto.left(posInicio) + bloco + texto.mid(depois);
         }
     }
-    query.SQL.SetText(texto);
+    return texto;
+}
+
+} // namespace
+
+void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa)
+{
+    // A list switches the same blocks of the same statement at every search: each change of text is
+    // worked out once (a few of them per window; the memory is let go when it holds many).
+    thread_local QHash<QString, QString> feitos;
+    constexpr qsizetype kTextosGuardados = 256;
+    const QString texto = query.SQL.Text();
+    const QString chave = QString(QLatin1Char(ativa ? '1' : '0')) + nomes.join(QChar(0x1f)) + QChar(0x1e) + texto;
+    auto feito = feitos.constFind(chave);
+    if (feito == feitos.constEnd()) {
+        if (feitos.size() >= kTextosGuardados)
+            feitos.clear();
+        feito = feitos.insert(chave, TextoComBlocos(texto, nomes, ativa));
+    }
+    if (*feito != texto)
+        query.SQL.SetText(*feito);
+    else
+        query.Close();   // as a change of its lines would
 }
 
 void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& novo)

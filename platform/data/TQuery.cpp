@@ -1,9 +1,11 @@
 #include "platform/data/TQuery.h"
+
 #include "platform/data/Connection.h"
 #include "platform/data/TDatabase.h"
 #include "server/StatementRow.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace db {
 
@@ -28,18 +30,32 @@ void TQuery::sqlChanged()
     // switched off that was off): its parameters and its prepared statement still hold.
     if (text == parsedFrom_)
         return;
+    QString previousFrom = std::move(parsedFrom_);
+    ParsedStatement previous = std::move(parsed_);
     if (cursor_)
-        kept_ = {std::move(parsedFrom_), std::move(parsed_), std::move(cursor_), cursorConnection_};
+        kept_ = {previousFrom, previous, std::move(cursor_), cursorConnection_};
     cursorConnection_ = nullptr;
     fetching_ = false;
     prepared_ = false;
+    // A window that switches blocks of its statement on and off goes through the same few texts at
+    // every search: each is parsed once.
+    constexpr std::size_t kTextsKept = 4;
+    const auto known = std::find_if(parsedBefore_.begin(), parsedBefore_.end(),
+                                    [&](const auto& before) { return before.first == text; });
     if (kept_.cursor && text == kept_.from) {
         parsed_ = std::move(kept_.parsed);
         cursor_ = std::move(kept_.cursor);
         cursorConnection_ = kept_.connection;
         kept_ = {};
     } else {
-        parsed_ = parseParameters(text);
+        parsed_ = known != parsedBefore_.end() ? known->second : parseParameters(text);
+    }
+    if (known != parsedBefore_.end())
+        parsedBefore_.erase(known);
+    if (!previousFrom.isEmpty()) {
+        parsedBefore_.insert(parsedBefore_.begin(), {std::move(previousFrom), std::move(previous)});
+        if (parsedBefore_.size() > kTextsKept)
+            parsedBefore_.pop_back();
     }
     parsedFrom_ = std::move(text);
     params_.Rebuild(parsed_.parameters);

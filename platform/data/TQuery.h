@@ -5,6 +5,9 @@
 #include "platform/data/TDataSet.h"
 #include "platform/data/TParams.h"
 
+#include <utility>
+#include <vector>
+
 namespace server { class Cursor; }
 
 namespace db {
@@ -57,6 +60,7 @@ private:
 
     ParsedStatement parsed_;
     QString parsedFrom_;                  // the SQL text parsed_ was made from
+    std::vector<std::pair<QString, ParsedStatement>> parsedBefore_;   // texts parsed lately, the last first
     TParams params_;
     QString databaseName_;
     TDatabase* database_ = nullptr;                   // set directly, else found by alias

@@ -141,7 +141,9 @@ TEST_F(TextoSQL, OptionalBlocksSwitchOffAndOnAgain)
     EXPECT_EQ(q->FieldByName("NOME")->AsString(), "ACME");
     q->Close();
 
+    q->Open();
     AtivaBlocosSQL(*q, {"CRITERIO-01"}, false);   // already off: nothing to find
+    EXPECT_FALSE(q->Active());                    // but closed, as any switch closes it
     AtivaBlocosSQL(*q, {"CRITERIO-X"}, true);     // a name the text does not hold
     EXPECT_EQ(nomes(*q), QStringList{"NOME"});
 
@@ -150,6 +152,19 @@ TEST_F(TextoSQL, OptionalBlocksSwitchOffAndOnAgain)
     AtivaBlocosSQL(*q, {"CRITERIO-01", "CRITERIO-E"}, true);
     EXPECT_EQ(q->SQL.toQStringList(), original);
     EXPECT_EQ(nomes(*q), (QStringList{"ATIVA", "NOME", "CODIGO"}));
+
+    // The same switches again, as a list does at every search, give the same texts and parameters.
+    for (int vez = 0; vez < 2; ++vez) {
+        AtivaBlocosSQL(*q, {"CRITERIO-01"}, false);
+        EXPECT_EQ(nomes(*q), QStringList{"NOME"});
+        q->ParamByName("NOME")->SetAsString("AC%");
+        q->Open();
+        EXPECT_EQ(q->FieldByName("NOME")->AsString(), "ACME");
+        AtivaBlocosSQL(*q, {"CRITERIO-01"}, true);
+        EXPECT_FALSE(q->Active());
+        EXPECT_EQ(q->SQL.toQStringList(), original);
+        EXPECT_EQ(nomes(*q), (QStringList{"ATIVA", "NOME", "CODIGO"}));
+    }
 }
 
 TEST_F(TextoSQL, ReplacementsStayWithinALine)

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QTableView>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sqlite3.h>
@@ -66,6 +67,14 @@ TEST_F(DBGridTest, ColumnsComeFromTheVisibleFieldsUnlessDeclared)
     items->Open();
     EXPECT_EQ(g->Columns()->Count(), 1);   // declared columns stay across openings
     EXPECT_EQ(view(g)->model()->data(view(g)->model()->index(0, 0)).toString(), "1");
+
+    // A title wider than the declared width widens its column, the new title measured again.
+    const QString longo = QStringLiteral("Valor Total Atualizado do Título em Reais");
+    c->Title()->SetCaption(longo);
+    items->Close();
+    items->Open();
+    EXPECT_EQ(view(g)->columnWidth(0), QFontMetrics(view(g)->horizontalHeader()->font()).horizontalAdvance(longo) + 8);
+    EXPECT_GT(view(g)->columnWidth(0), 72);
 }
 
 TEST_F(DBGridTest, CurrentRowFollowsTheDataSetAndTheDataSetFollowsTheGrid)

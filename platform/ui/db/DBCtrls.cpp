@@ -65,7 +65,11 @@ TDBEdit::TDBEdit(TComponent* owner) : TDataAware(owner)
 {
     QLineEdit* edit = lineEdit();
     link_.OnDataChange = [this] {
-        SetText(link_.FieldText());
+        // The same text again (a list reopened on the same row, an open and then its first scroll)
+        // is left as it stands: laying out every edit of a window again is much of a search's cost.
+        const QString text = link_.FieldText();
+        if (IsMasked() || text != GetText())
+            SetText(text);
         if (const db::TField* f = link_.Field())
             lineEdit()->setAlignment(qtAlignment(f->Alignment));
     };

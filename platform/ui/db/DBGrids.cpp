@@ -89,17 +89,17 @@ int TColumn::Width() const
 {
     if (width_ == 0)
         return 0;
-    const QFont& font = grid_->view()->horizontalHeader()->font();
+    const QFont font = grid_->view()->horizontalHeader()->font();
     if (width_ < 0)
         return DefaultColumnWidth(Field(), title_.Caption(), QFontMetrics(font));
-    // Widths chosen for a narrower font than ours still show the whole title.
-    const QString caption = title_.Caption();
-    if (measuredTitle_ < 0 || caption != measuredCaption_ || font != measuredFont_) {
-        measuredTitle_ = QFontMetrics(font).horizontalAdvance(caption);
-        measuredCaption_ = caption;
+    // Widths chosen for a narrower font than ours still show the whole title. The title is measured
+    // once for its font: the grid asks for every column's width each time its dataset opens.
+    if (measuredTitle_ != title_.Caption() || measuredFont_ != font) {
+        measuredTitle_ = title_.Caption();
         measuredFont_ = font;
+        measuredTitleWidth_ = QFontMetrics(font).horizontalAdvance(measuredTitle_) + 8;
     }
-    return std::max(width_, measuredTitle_ + 8);
+    return std::max(width_, measuredTitleWidth_);
 }
 
 void TColumn::SetWidth(int width)

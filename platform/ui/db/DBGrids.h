@@ -72,11 +72,9 @@ private:
     TColumnTitle title_;
     int alignment_ = -1;                // -1: from the field
     int width_ = -1;                    // -1: from the field
-    // The title's width, measured once for its text and font: each new result lays the columns
-    // out again.
-    mutable QString measuredCaption_;
+    mutable QString measuredTitle_;     // the title as last measured, in measuredFont_
     mutable QFont measuredFont_;
-    mutable int measuredTitle_ = -1;
+    mutable int measuredTitleWidth_ = 0;
     bool visible_ = true;
     bool readOnly_ = false;
     TColor color_ = clWindow;
