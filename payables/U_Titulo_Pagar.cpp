@@ -606,7 +606,19 @@ void TF_Titulo_Pagar::B_NovoClick(core::TObject* Sender)
 {
     Detalhe->AtivaOuDesativa = true;
     Detalhe->b_parcela->SetEnabled(true);
+    Detalhe->gravou = false;
     Detalhe->NovoRegistro(MainTable);
+    RelePosicionandoNoGravado();
+}
+
+void TF_Titulo_Pagar::RelePosicionandoNoGravado()
+{
+    if (!Detalhe->gravou || !Q_TituloPagar->Active() || Q_TituloPagar->IsEmpty())
+        return;
+    const QVariant chave = Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))->Value();
+    B_Pesquisa->Click();
+    if (!chave.isNull())
+        Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave);
 }
 
 QString TF_Titulo_Pagar::TextoLog(const QString& prefixo)
@@ -645,6 +657,7 @@ void TF_Titulo_Pagar::B_AlteraClick(core::TObject* Sender)
     Detalhe->Q_Total->Close();
     Detalhe->Q_Total->ParamByName(QStringLiteral("Chave"))->SetValue(chave);
     Detalhe->Q_Total->Open();
+    RelePosicionandoNoGravado();
 }
 
 void TF_Titulo_Pagar::B_ExcluiClick(core::TObject* Sender)

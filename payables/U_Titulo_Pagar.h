@@ -121,6 +121,9 @@ private:
     // The quick search of the text in Word_Search on the field of ComboBox1 (before open).
     void AplicaPesquisaRapida();
     QString TextoLog(const QString& prefixo);
+    // After a save, the list read again on the saved title: its currency and updated value are
+    // worked out by the server, not kept in the row the detail saved.
+    void RelePosicionandoNoGravado();
     // Keeps the user's click on "Liquidados" apart from the boxes "PagFor" sets itself.
     bool ajustandoStatus_ = false;
 };

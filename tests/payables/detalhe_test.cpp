@@ -49,8 +49,11 @@ TEST_F(Detalhe, EndToEndATitleAddedThroughTheListSavedChangedAndReadBack)
                         "USUARIO_CRIACAO, OBSERVACAO FROM NORIX_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 6100"),
               (Rows{{1, 1, 501, 3, "NF-900", "D", 1, 1234.56, 24.69, 2, 3.5, 237, ".", 0, 20, 20, 0, "00", "P",
                      "NORIX_DEMO", "Compra de óleo."}}));
-    // The new title is the list's current row; changing it from the list.
+    // The new title is the list's current row, with what the server works out for it; changing it
+    // from the list.
     EXPECT_EQ(lista().Q_TituloPagar->FieldByName("SEQUENCIAL_TITULO_PAGAR")->AsInteger(), 6100);
+    EXPECT_EQ(lista().Q_TituloPagar->FieldByName("CIFRA")->AsString(), "R$");
+    EXPECT_DOUBLE_EQ(lista().Q_TituloPagar->FieldByName("VALOR_ATUALIZADO")->AsFloat(), 1234.56);
     gui::click(*lista().B_Pesquisa);
     posiciona(6100);
     user.onModal("TF_Titulo_Pagar_Detalhe", [&](ui::TForm& f) {
