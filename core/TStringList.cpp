@@ -6,7 +6,8 @@ namespace core {
 TStringList& TStringList::operator=(const TStringList& other)
 {
     if (this != &other) {
-        lines_ = other.lines_;
+        lines_ = other.lines();
+        linesKnown_ = true;
         if (sorted_)
             lines_.sort(Qt::CaseInsensitive);
         changed();
@@ -22,6 +23,7 @@ TStringListUpdate::~TStringListUpdate()
 
 void TStringList::changed()
 {
+    lines();   // the text is let go: the lines must hold it first
     textKnown_ = false;
     if (updating_ == 0 && OnChange)
         OnChange(*this);
@@ -29,30 +31,32 @@ void TStringList::changed()
 
 const QString& TStringList::Strings(int index) const
 {
-    if (index < 0 || index >= lines_.size())
+    const QStringList& l = lines();
+    if (index < 0 || index >= l.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return lines_.at(index);
+    return l.at(index);
 }
 
 void TStringList::SetStrings(int index, const QString& value)
 {
     Strings(index);
-    lines_[index] = value;
+    changingLines()[index] = value;
     changed();
 }
 
 int TStringList::findSorted(const QString& line, bool& found) const
 {
-    const auto it = std::lower_bound(lines_.begin(), lines_.end(), line, [](const QString& a, const QString& b) {
+    const QStringList& l = lines();
+    const auto it = std::lower_bound(l.begin(), l.end(), line, [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-    found = it != lines_.end() && it->compare(line, Qt::CaseInsensitive) == 0;
-    return int(it - lines_.begin());
+    found = it != l.end() && it->compare(line, Qt::CaseInsensitive) == 0;
+    return int(it - l.begin());
 }
 
 int TStringList::Add(const QString& line)
 {
-    int index = int(lines_.size());
+    int index = Count();
     if (sorted_) {
         bool found = false;
         index = findSorted(line, found);
@@ -61,7 +65,7 @@ int TStringList::Add(const QString& line)
         if (found && duplicates_ == TDuplicates::dupError)
             throw Exception(QStringLiteral("String list does not allow duplicates"));
     }
-    lines_.insert(index, line);
+    changingLines().insert(index, line);
     changed();
     return index;
 }
@@ -70,30 +74,32 @@ void TStringList::Insert(int index, const QString& line)
 {
     if (sorted_)
         throw Exception(QStringLiteral("Operation not allowed on sorted list"));
-    if (index < 0 || index > lines_.size())
+    if (index < 0 || index > Count())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-    lines_.insert(index, line);
+    changingLines().insert(index, line);
     changed();
 }
 
 void TStringList::Delete(int index)
 {
     Strings(index);
-    lines_.removeAt(index);
+    changingLines().removeAt(index);
     changed();
 }
 
 void TStringList::Clear()
 {
-    if (lines_.isEmpty())
+    if (Count() == 0)
         return;
     lines_.clear();
+    linesKnown_ = true;
     changed();
 }
 
 void TStringList::Assign(const QStringList& lines)
 {
     lines_ = lines;
+    linesKnown_ = true;
     if (sorted_)
         lines_.sort(Qt::CaseInsensitive);
     changed();
@@ -111,7 +117,7 @@ QString TStringList::Text() const
     if (textKnown_)
         return text_;
     QString out;
-    for (const QString& l : lines_) {
+    for (const QString& l : lines()) {
         out += l;
         out += QLatin1Char('\n');
     }
@@ -122,37 +128,56 @@ QString TStringList::Text() const
 
 void TStringList::SetText(const QString& text)
 {
-    QStringList lines;
-    int start = 0;
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
+    if (sorted_ || text.contains(QLatin1Char('\r'))) {
+        QStringList lines;
+        int start = 0;
+        const int n = int(text.size());
+        for (int i = 0; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                lines.append(text.mid(start, i - start));
+                if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                    ++i;
+                start = i + 1;
+            }
         }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    lines_ = std::move(lines);
-    if (sorted_)
-        lines_.sort(Qt::CaseInsensitive);
-    // A statement's text is read back at once by the query it belongs to and by whatever rewrites
-    // it next: text whose lines all end in a plain line break is that text already.
-    textKnown_ = !sorted_ && !text.contains(QLatin1Char('\r'));
-    if (textKnown_)
+        if (start < n)
+            lines.append(text.mid(start));
+        lines_ = std::move(lines);
+        linesKnown_ = true;
+        if (sorted_)
+            lines_.sort(Qt::CaseInsensitive);
+        textKnown_ = false;
+    } else {
+        // Text whose lines all end in a plain line break is the list's text already; the lines are
+        // split from it when one is asked for.
         text_ = text.isEmpty() || text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
+        textKnown_ = true;
+        lines_.clear();
+        linesKnown_ = false;
+    }
     if (updating_ == 0 && OnChange)
         OnChange(*this);
+}
+
+void TStringList::splitText() const
+{
+    // text_ holds no carriage return and ends in a line break unless it is empty.
+    QStringList lines;
+    const QStringView text(text_);
+    qsizetype start = 0;
+    for (qsizetype end; (end = text.indexOf(QLatin1Char('\n'), start)) >= 0; start = end + 1)
+        lines.append(text.sliced(start, end - start).toString());
+    lines_ = std::move(lines);
+    linesKnown_ = true;
 }
 
 QString TStringList::DelimitedText(QChar delimiter, QChar quote) const
 {
     QStringList items;
-    for (const QString& l : lines_) {
-        bool needsQuote = l.isEmpty() && lines_.size() == 1;
+    const QStringList& all = lines();
+    for (const QString& l : all) {
+        bool needsQuote = l.isEmpty() && all.size() == 1;
         for (QChar c : l)
             if (c == delimiter || c == quote || c.isSpace() || c.unicode() < 32)
                 needsQuote = true;
@@ -227,8 +252,9 @@ QString TStringList::ValueFromIndex(int index) const
 
 int TStringList::IndexOfName(const QString& name) const
 {
-    for (int i = 0; i < lines_.size(); ++i) {
-        const QString& l = lines_.at(i);
+    const QStringList& all = lines();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString& l = all.at(i);
         const int eq = int(l.indexOf(QLatin1Char('=')));
         if (eq >= 0 && QStringView(l).left(eq).compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -257,8 +283,9 @@ void TStringList::SetValue(const QString& name, const QString& value)
 
 int TStringList::IndexOf(const QString& line) const
 {
-    for (int i = 0; i < lines_.size(); ++i)
-        if (lines_.at(i).compare(line, Qt::CaseInsensitive) == 0)
+    const QStringList& all = lines();
+    for (int i = 0; i < all.size(); ++i)
+        if (all.at(i).compare(line, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -269,7 +296,7 @@ void TStringList::SetSorted(bool sorted)
         return;
     sorted_ = sorted;
     if (sorted_) {
-        lines_.sort(Qt::CaseInsensitive);
+        changingLines().sort(Qt::CaseInsensitive);
         changed();
     }
 }

@@ -12,10 +12,10 @@ class TStringList {
 public:
     TStringList() = default;
     TStringList(const QStringList& lines) : lines_(lines) {}   // NOLINT: converts like the platform's Assign
-    TStringList(const TStringList& other) : lines_(other.lines_) {}
+    TStringList(const TStringList& other) : lines_(other.lines()) {}
     TStringList& operator=(const TStringList& other);
 
-    int Count() const { return int(lines_.size()); }
+    int Count() const { return int(lines().size()); }
     const QString& Strings(int index) const;
     const QString& operator[](int index) const { return Strings(index); }
     void SetStrings(int index, const QString& value);
@@ -56,14 +56,29 @@ public:
 
     std::function<void(TStringList&)> OnChange;
 
-    const QStringList& toQStringList() const { return lines_; }
-    operator QStringList() const { return lines_; }     // NOLINT: as convenient as the platform's
+    const QStringList& toQStringList() const { return lines(); }
+    operator QStringList() const { return lines(); }    // NOLINT: as convenient as the platform's
 
 private:
     void changed();
     int findSorted(const QString& line, bool& found) const;
+    // A text set whole is split into lines only when a line is asked for: a statement's text is
+    // mostly set, rewritten and read back whole.
+    const QStringList& lines() const
+    {
+        if (!linesKnown_)
+            splitText();
+        return lines_;
+    }
+    QStringList& changingLines()
+    {
+        lines();
+        return lines_;
+    }
+    void splitText() const;
 
-    QStringList lines_;
+    mutable QStringList lines_;         // while linesKnown_
+    mutable bool linesKnown_ = true;
     mutable QString text_;              // Text(), while textKnown_
     mutable bool textKnown_ = false;
     bool sorted_ = false;

@@ -5,7 +5,8 @@
 
 #include "core/Exceptions.h"
 
-#include <QHash>
+#include <algorithm>
+#include <vector>
 
 namespace U_NORIX {
 
@@ -96,21 +97,33 @@ QString TextoComBlocos(QString texto, const QStringList& nomes, bool ativa)
 void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa)
 {
     // A list switches the same blocks of the same statement at every search: each change of text is
-    // worked out once (a few of them per window; the memory is let go when it holds many).
-    thread_local QHash<QString, QString> feitos;
-    constexpr qsizetype kTextosGuardados = 256;
+    // worked out once and kept among the latest (a few of them per window). The text a query holds
+    // is mostly the very one a switch gave it, so it is found without reading it through.
+    struct Troca {
+        bool ativa;
+        QStringList nomes;
+        QString de, para;
+    };
+    thread_local std::vector<Troca> feitas;
+    constexpr std::size_t kTrocasGuardadas = 64;
     const QString texto = query.SQL.Text();
-    const QString chave = QString(QLatin1Char(ativa ? '1' : '0')) + nomes.join(QChar(0x1f)) + QChar(0x1e) + texto;
-    auto feito = feitos.constFind(chave);
-    if (feito == feitos.constEnd()) {
-        if (feitos.size() >= kTextosGuardados)
-            feitos.clear();
-        feito = feitos.insert(chave, TextoComBlocos(texto, nomes, ativa));
+    auto feita = std::find_if(feitas.begin(), feitas.end(), [&](const Troca& t) {
+        return t.ativa == ativa && t.de.size() == texto.size() && t.nomes == nomes
+               && (t.de.isSharedWith(texto) || t.de == texto);
+    });
+    if (feita == feitas.end()) {
+        if (feitas.size() >= kTrocasGuardadas)
+            feitas.pop_back();
+        feitas.insert(feitas.begin(), Troca{ativa, nomes, texto, TextoComBlocos(texto, nomes, ativa)});
+        feita = feitas.begin();
+    } else if (feita != feitas.begin()) {
+        std::rotate(feitas.begin(), feita, feita + 1);
+        feita = feitas.begin();
     }
-    if (*feito != texto)
-        query.SQL.SetText(*feito);
-    else
+    if (feita->para.isSharedWith(texto) || (feita->para.size() == texto.size() && feita->para == texto))
         query.Close();   // as a change of its lines would
+    else
+        query.SQL.SetText(feita->para);
 }
 
 void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& novo)

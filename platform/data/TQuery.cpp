@@ -39,7 +39,7 @@ void TQuery::sqlChanged()
     prepared_ = false;
     // A window that switches blocks of its statement on and off goes through the same few texts at
     // every search: each is parsed once.
-    constexpr std::size_t kTextsKept = 4;
+    constexpr std::size_t kTextsKept = 8;
     const auto known = std::find_if(parsedBefore_.begin(), parsedBefore_.end(),
                                     [&](const auto& before) { return before.first == text; });
     if (kept_.cursor && text == kept_.from) {

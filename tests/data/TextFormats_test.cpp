@@ -57,6 +57,26 @@ TEST(TStringList, LinesNamesAndValues)
     EXPECT_EQ(l.Text(), QString());
     l.SetText(QStringLiteral("a\n\nb\n"));
     EXPECT_EQ(l.toQStringList(), (QStringList{"a", "", "b"}));
+
+    // A text set whole, then changed line by line or set again inside an update.
+    l.SetText(QStringLiteral("x\ny"));
+    EXPECT_EQ(l.Text(), QStringLiteral("x\ny\n"));
+    l.Add(QStringLiteral("z"));
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.Text(), QStringLiteral("x\ny\nz\n"));
+    l.SetText(QStringLiteral("p\n\nq\n"));
+    l.SetStrings(1, QStringLiteral("m"));
+    EXPECT_EQ(l.Text(), QStringLiteral("p\nm\nq\n"));
+    changes = 0;
+    {
+        core::TStringListUpdate once(l);
+        l.SetText(QStringLiteral("u\nv"));
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(l.toQStringList(), (QStringList{"u", "v"}));
+    EXPECT_EQ(l.Text(), QStringLiteral("u\nv\n"));
+    l.SetText(QStringLiteral("\n"));
+    EXPECT_EQ(l.toQStringList(), (QStringList{""}));
 }
 
 TEST(TStringList, CommaTextQuotesWhatNeedsIt)
