@@ -47,7 +47,10 @@ TDataSet::~TDataSet()
     // Fields are owned components, freed after this destructor: they must not call back.
     for (TField* f : fields_)
         f->dataSet_ = nullptr;
+    for (TField* f : keptFields_)
+        f->dataSet_ = nullptr;
     fields_.clear();
+    keptFields_.clear();
 }
 
 // ---------------------------------------------------------------- fields
@@ -79,7 +82,14 @@ void TDataSet::noSuchField(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    return fieldIndex_.value(name.trimmed().toUpper(), nullptr);
+    // Names mostly come as the fields have them (every control asks at every change): those are
+    // looked up as they stand.
+    const bool asKept = !name.isEmpty() && name.front() != QLatin1Char(' ') && name.back() != QLatin1Char(' ')
+                        && std::none_of(name.begin(), name.end(), [](QChar c) {
+                               return c.unicode() > 0x7f || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                                      || (c.unicode() < 0x20);
+                           });
+    return fieldIndex_.value(asKept ? name : name.trimmed().toUpper(), nullptr);
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -116,8 +126,68 @@ TDataSet::Conversion conversionFor(const TField* f)
 }
 } // namespace
 
+namespace {
+// The kind of field createDefaultField makes for a column.
+TFieldType defaultFieldType(TFieldType column)
+{
+    switch (column) {
+    case ftFloat: case ftCurrency: case ftBCD: return ftFloat;
+    case ftInteger: case ftSmallint: return ftInteger;
+    case ftDate: case ftDateTime: return ftDateTime;
+    case ftMemo: return ftMemo;
+    case ftBlob: return ftBlob;
+    default: return ftString;
+    }
+}
+} // namespace
+
+bool TDataSet::reuseKeptFields(const std::vector<TColumnDef>& columns)
+{
+    if (keptFields_.empty())
+        return false;
+    bool same = fields_.empty() && keptFields_.size() == columns.size();
+    for (std::size_t c = 0; same && c < columns.size(); ++c) {
+        const TField* f = keptFields_[c];
+        const TFieldType type = defaultFieldType(columns[c].type);
+        same = f->DataType() == type && (type != ftString || f->Size == columns[c].size)
+               && f->FieldName() == columns[c].name;
+    }
+    if (!same) {
+        freeKeptFields();
+        return false;
+    }
+    fields_ = std::move(keptFields_);
+    fieldIndex_ = std::move(keptFieldIndex_);
+    keptFields_.clear();
+    keptFieldIndex_.clear();
+    const int count = int(fields_.size());
+    columnToSlot_.resize(count);
+    slotToColumn_.resize(count);
+    conversions_.resize(count);
+    for (int i = 0; i < count; ++i) {
+        TField* f = fields_[i];
+        f->resetAsDefault(columns[i].size);
+        f->index_ = f->column_ = columnToSlot_[i] = slotToColumn_[i] = i;
+        conversions_[i] = conversionFor(f);
+    }
+    return true;
+}
+
+void TDataSet::freeKeptFields()
+{
+    std::vector<TField*> kept = std::move(keptFields_);
+    keptFields_.clear();
+    keptFieldIndex_.clear();
+    for (TField* f : kept) {
+        f->dataSet_ = nullptr;   // no longer among the fields
+        f->Free();
+    }
+}
+
 void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
 {
+    if (reuseKeptFields(columns))
+        return;
     for (TField* f : fields_)
         f->column_ = -1;
     columnToSlot_.assign(columns.size(), -1);
@@ -151,12 +221,38 @@ void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
 
 void TDataSet::destroyDefaultFields()
 {
-    std::vector<TField*> defaults;
+    std::vector<TField*> defaults, persistent;
     for (TField* f : fields_)
-        if (!f->persistent_)
-            defaults.push_back(f);
-    for (TField* f : defaults)
-        f->Free();   // unregisters itself
+        (f->persistent_ ? persistent : defaults).push_back(f);
+    if (defaults.empty())
+        return;
+    fields_ = std::move(persistent);
+    for (int i = 0; i < int(fields_.size()); ++i)
+        fields_[i]->index_ = i;
+    for (TField* f : defaults) {
+        const QString key = f->FieldName().toUpper();
+        if (fieldIndex_.value(key) == f)
+            fieldIndex_.remove(key);
+        f->dataSet_ = nullptr;   // unregistered above
+        f->Free();
+    }
+}
+
+void TDataSet::keepDefaultFields()
+{
+    freeKeptFields();
+    // A dataset whose fields are all its result's own keeps them for its next open: a list closed
+    // and opened again on the same statement finds its fields as they were made, without making
+    // them again. Closed, it has none.
+    const bool allDefault = std::none_of(fields_.begin(), fields_.end(), [](const TField* f) { return f->persistent_; });
+    if (!allDefault || fields_.empty()) {
+        destroyDefaultFields();
+        return;
+    }
+    keptFields_ = std::move(fields_);
+    keptFieldIndex_ = std::move(fieldIndex_);
+    fields_.clear();
+    fieldIndex_.clear();
 }
 
 void TDataSet::StoreValue(QVariant& slot, QVariant&& v, Conversion conversion)
@@ -246,7 +342,7 @@ void TDataSet::Close()
     bof_ = eof_ = true;
     fetchedAll_ = true;
     modified_ = false;
-    destroyDefaultFields();
+    keepDefaultFields();
     if (AfterClose)
         AfterClose(*this);
 }
@@ -434,7 +530,7 @@ void TDataSet::setState(TDataSetState s, bool notifyLinks)
     if (!notifyLinks)
         return;
     if (activeChanged)
-        notify(Event::DataSetChange, nullptr, 1);
+        notify(s == dsInactive ? Event::Close : Event::DataSetChange, nullptr, 1);
     notify(Event::StateChange);
 }
 
@@ -455,6 +551,7 @@ void TDataSet::notify(Event e, TField* field, int info)
         case Event::StateChange: s->deliver(TDataSource::Notice::StateChanged); break;
         case Event::UpdateData: s->deliver(TDataSource::Notice::UpdateData); break;
         case Event::RowsLoaded: s->deliver(TDataSource::Notice::RowsLoaded); break;
+        case Event::Close: s->deliverClose(); break;
         }
     }
 }

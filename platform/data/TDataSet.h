@@ -283,7 +283,7 @@ private:
         int deletedAt = -1;                // where a deleted row stood
     };
 
-    enum class Event { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateData, RowsLoaded };
+    enum class Event { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateData, RowsLoaded, Close };
 
     // Field access for TField.
     QVariant fieldValue(const TField* f) const;
@@ -312,7 +312,10 @@ private:
 
     [[noreturn]] void noSuchField(int index) const;
     void bindFields(const std::vector<TColumnDef>& columns);
+    bool reuseKeptFields(const std::vector<TColumnDef>& columns);
     void destroyDefaultFields();
+    void keepDefaultFields();
+    void freeKeptFields();
     void forgetRecords();                                // before the arena is cleared
     static void StoreValue(QVariant& slot, QVariant&& value, Conversion conversion);
     int fetchRows(int count) const;                      // how many were read
@@ -339,6 +342,10 @@ private:
     TDataSetState state_ = dsInactive;
     std::vector<TField*> fields_;
     QHash<QString, TField*> fieldIndex_;                 // by upper-case name
+    // The fields of the latest open, made for its result, while closed: the next open of a result
+    // with the same columns takes them back as new (see keepDefaultFields).
+    std::vector<TField*> keptFields_;
+    QHash<QString, TField*> keptFieldIndex_;
     std::vector<Conversion> conversions_;
     std::vector<int> columnToSlot_;
     std::vector<int> slotToColumn_;

@@ -104,6 +104,28 @@ TField::~TField()
         dataSet_->fieldRemoved(this);
 }
 
+void TField::resetAsDefault(int size)
+{
+    Size = dataType_ == ftString ? size : 0;
+    ReadOnly = Required = false;
+    Visible = true;
+    DisplayLabel.clear();
+    DisplayWidth = 0;
+    Alignment = dataType_ == ftFloat || dataType_ == ftInteger ? taRightJustify : taLeftJustify;
+    DisplayFormat.clear();
+    EditFormat.clear();
+    EditMask.clear();
+    ProviderFlags = pfInUpdate | pfInWhere;
+    OnChange = nullptr;
+    OnValidate = nullptr;
+    OnGetText = nullptr;
+    OnSetText = nullptr;
+    if (!Name().isEmpty())
+        SetName(QString());
+    if (Tag())
+        SetTag(0);
+}
+
 void TField::SetFieldKind(TFieldKind kind)
 {
     if (dataSet_ && dataSet_->Active())

@@ -85,6 +85,8 @@ protected:
 
 private:
     friend class TDataSet;
+    // Back to what a field just made for a result column holds (a kept field taken back).
+    void resetAsDefault(int size);
     QString textOf(bool displayText) const;
     // The typed reads' way through Value(), for what the stored record does not hold as is.
     [[gnu::noinline]] double floatOfValue() const;

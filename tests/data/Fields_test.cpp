@@ -89,6 +89,47 @@ TEST_F(Fields, DisplayFormatsAndTextEvents)
     EXPECT_THROW(valor->SetText(QStringLiteral("dez")), core::EConvertError);
 }
 
+TEST_F(Fields, AReopenedStatementReadsTheRowsAsTheyNowAreWithFieldsAsNew)
+{
+    TQuery* q = oneRow();
+    TField* valor = q->FieldByName(QStringLiteral("VALOR"));
+    valor->DisplayFormat = QStringLiteral(",0.00");
+    valor->Alignment = taCenter;
+    valor->ReadOnly = true;
+    q->FieldByName(QStringLiteral("NOME"))->OnGetText = [](TField&, QString& text, bool) { text = QStringLiteral("x"); };
+    EXPECT_EQ(valor->DisplayText(), QStringLiteral("1.234,50"));
+    session().commit();
+
+    auto other = session().openSibling();
+    other->execute(QStringLiteral("UPDATE NORIX.TESTE_ITEM SET NOME = 'Lápis', VALOR = 7 WHERE ID = 1"));
+    other->execute(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME, VALOR) VALUES (2, 'Borracha', 3)"));
+    other->commit();
+
+    q->Close();
+    EXPECT_EQ(q->FieldCount(), 0);   // closed, a dataset has no fields of its result
+    EXPECT_EQ(q->FindField(QStringLiteral("VALOR")), nullptr);
+    q->Open();
+    ASSERT_EQ(q->FieldCount(), 6);
+    EXPECT_EQ(q->RecordCount(), 2);
+    TField* nome = q->FieldByName(QStringLiteral("NOME"));
+    EXPECT_EQ(nome->DisplayText(), QStringLiteral("Lápis"));   // no OnGetText of the last open
+    valor = q->FieldByName(QStringLiteral("VALOR"));
+    EXPECT_EQ(valor->DisplayText(), QStringLiteral("7"));
+    EXPECT_EQ(valor->Alignment, taRightJustify);
+    EXPECT_FALSE(valor->ReadOnly);
+    q->Next();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Borracha"));
+
+    // Another statement on the same query gets the fields of its own columns.
+    q->Close();
+    q->SQL.SetText(QStringLiteral("SELECT NOME ID, VALOR FROM NORIX.TESTE_ITEM ORDER BY VALOR"));
+    q->Open();
+    ASSERT_EQ(q->FieldCount(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->DataType(), ftString);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("Borracha"));
+    EXPECT_EQ(q->FindField(QStringLiteral("NOME")), nullptr);
+}
+
 TEST_F(Fields, EditingRulesOfTheFieldProperties)
 {
     TQuery* q = oneRow();

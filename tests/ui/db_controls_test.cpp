@@ -59,6 +59,53 @@ TEST_F(DBControls, EditShowsFormattedTextAndFollowsTheRecord)
     EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
 }
 
+TEST_F(DBControls, AHiddenWindowsEditsShowTheirDataSetClosedOnceTheyAreShownReadOrWaitedFor)
+{
+    addRow(1, "parafuso", 1234.5);
+    addRow(2, "porca", 7);
+    db::TQuery* q = openItems();
+    q->SQL.SetText("SELECT * FROM NORIX.TESTE_DB WHERE ID = :ID");
+    auto* nome = control<TDBEdit>("DBEdit1", 8, 8);
+    auto* memo = control<TDBMemo>("DBMemo1", 8, 40);
+    auto* texto = control<TDBText>("DBText1", 8, 120);
+    nome->SetDataSource(source);
+    nome->SetDataField("NOME");
+    memo->SetDataSource(source);
+    memo->SetDataField("NOME");
+    texto->SetDataSource(source);
+    texto->SetDataField("NOME");
+    const auto busca = [&](int id) {
+        q->Close();
+        q->ParamByName("ID")->SetValue(id);
+        q->Open();
+    };
+    busca(1);
+    EXPECT_EQ(shown(nome), "parafuso");
+
+    // Closed and opened again in one go: the edits show the new row.
+    busca(2);
+    EXPECT_EQ(shown(nome), "porca");
+    EXPECT_EQ(memo->GetText(), "porca");
+    EXPECT_EQ(texto->Caption(), "porca");
+    exec("UPDATE NORIX.TESTE_DB SET NOME = 'Arruela' WHERE ID = 2");
+    busca(2);
+    EXPECT_EQ(shown(nome), "Arruela");
+
+    // Closed for good: read, waited for or shown, the edits are empty.
+    q->Close();
+    EXPECT_EQ(nome->Text(), "");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(nome), "");
+    EXPECT_EQ(memo->GetText(), "");
+    EXPECT_EQ(texto->Caption(), "");
+    EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
+    busca(1);
+    q->Close();
+    show();
+    EXPECT_EQ(shown(nome), "");
+    EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
+}
+
 TEST_F(DBControls, TypingAndLeavingWritesTheFieldAndPostReachesTheTable)
 {
     addRow(1, "parafuso", 10);

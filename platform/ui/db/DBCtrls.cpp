@@ -96,7 +96,9 @@ TDBText::TDBText(TComponent* owner) : TCustomLabel(owner)
     SetAutoSize(false);
     link_.OnDataChange = [this] {
         const db::TField* f = link_.Field();
-        SetText(f ? f->DisplayText() : QString());
+        const QString text = f ? f->DisplayText() : QString();
+        if (text != Caption())
+            SetText(text);
     };
 }
 
@@ -105,7 +107,12 @@ TDBText::TDBText(TComponent* owner) : TCustomLabel(owner)
 TDBMemo::TDBMemo(TComponent* owner) : TDataAware(owner)
 {
     auto* plain = qobject_cast<QPlainTextEdit*>(Widget());
-    link_.OnDataChange = [this] { SetText(link_.FieldText()); };
+    link_.OnDataChange = [this] {
+        // As the edit's: the text it already shows is left alone.
+        const QString text = link_.FieldText();
+        if (text != GetText())
+            SetText(text);
+    };
     link_.OnUpdateData = [this] { link_.Field()->SetAsString(GetText()); };
     link_.OnEditingChange = [this, plain] {
         if (plain)

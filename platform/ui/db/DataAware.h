@@ -19,6 +19,13 @@ public:
     db::TField* Field() const { return link_.Field(); }
     TFieldDataLink* DataLink() { return &link_; }
 
+    // What the control holds, its dataset's latest Close heard first.
+    QString GetText() const override
+    {
+        const_cast<TFieldDataLink&>(link_).Settle();
+        return Base::GetText();
+    }
+
     void DoEnter() override
     {
         link_.Enter();

@@ -24,6 +24,8 @@ public:
     KeyWatcher(TFieldDataLink* link, bool writeOnEnter) : link_(link), writeOnEnter_(writeOnEnter) {}
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->type() == QEvent::Show)
+            link_->Settle();
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -148,6 +150,12 @@ void TFieldDataLink::WatchKeys(QWidget* editor, bool writeOnEnter)
     if (!keyWatcher_)
         keyWatcher_ = new KeyWatcher(this, writeOnEnter);
     editor->installEventFilter(keyWatcher_);
+    editor_ = editor;
+}
+
+bool TFieldDataLink::CanHearOfCloseLater() const
+{
+    return editor_ && !editor_->isVisible() && !focused_ && !modified_;
 }
 
 void TFieldDataLink::ActiveChanged()

@@ -7,6 +7,7 @@
 // (putting the dataset into edit first when the data source allows it), reverts on Esc, and says
 // whether the control may be changed at all (its own and the field's ReadOnly, a closed dataset).
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -58,7 +59,8 @@ public:
     void Refresh() { dataChange(); }
 
     // Watches the control's editor widget for Esc (revert) and, unless it is multi-line, Enter
-    // (write) while it has the keys.
+    // (write) while it has the keys. While that widget is hidden, the control may hear of its
+    // dataset's Close later (see db::TDataLink); it hears before it is shown.
     void WatchKeys(QWidget* editor, bool writeOnEnter = true);
 
     // Set by the control.
@@ -73,6 +75,7 @@ public:
     void DataSetScrolled(int distance) override;
     void RecordChanged(db::TField* field) override;
     void UpdateData() override;
+    bool CanHearOfCloseLater() const override;
 
 private:
     void dataChange();
@@ -85,6 +88,7 @@ private:
     bool loading_ = false;   // the link is filling the control
     bool editing_ = false;   // the link is putting the dataset into edit
     QObject* keyWatcher_ = nullptr;
+    QPointer<QWidget> editor_;   // may go before the link, with its window
 };
 
 } // namespace ui

@@ -7,11 +7,12 @@ namespace ui {
 TDBDateEdit::TDBDateEdit(TComponent* owner) : TDataAware(owner)
 {
     link_.OnDataChange = [this] {
+        // As the edit's: the date it already shows is left alone.
         const db::TField* f = link_.Field();
-        if (f && !f->IsNull())
-            SetDate(f->AsDateTime());
-        else
-            SetText(QString());
+        const core::TDateTime date = f && !f->IsNull() ? f->AsDateTime() : core::TDateTime(0);
+        const QString text = date.value == 0 ? QString() : core::DateToStr(date);
+        if (text.isEmpty() || text != GetText())
+            SetText(text);
     };
     // The typed text goes through the field, so an impossible date is refused there.
     link_.OnUpdateData = [this] {
