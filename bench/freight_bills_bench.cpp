@@ -1,9 +1,9 @@
 // Road freight bills: the list (TF_Fretes_CTRC::FiltrarTipo and the first page its grid reads)
-// over 50,000 bills of one company in a year, every join of the list included, against the same
-// statement with the same binds read straight from the engine's session, every column of the same
-// rows; and 500 bills printed to a file through the print button (entry invoice, state and form),
-// against a floor: the same 500 bills read by one plain query and six of their texts written on
-// the form's grid.
+// over 50,000 bills of one company in a year, every join of the list included (the company's 300
+// employees among them), against the same statement with the same binds read straight from the
+// engine's session, every column of the same rows; and 500 bills printed to a file through the
+// print button (entry invoice, state and form), against a floor: the same 500 bills read by one
+// plain query and six of their texts written on the form's grid.
 #include "bench/DemoRoad.h"
 #include "freight/U_Fretes_CTRC.h"
 #include "platform/data/TDatabase.h"
@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int Fretes = 50000;
+constexpr int Funcionarios = 300;
 constexpr int Impressos = 500;
 
 struct Base {
@@ -62,6 +63,12 @@ Base& base()
     for (int k = 1; k <= Fretes; ++k) {
         frete->bind(QStringLiteral("K"), k);
         frete->execute();
+    }
+    auto funcionario = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_RH.FUNCIONARIO (ID_FUNCIONARIO, CODIGO_FUNCIONARIO, NOME) VALUES (:K, :K, 'MOTORISTA ' || :K)"));
+    for (int k = 1; k <= Funcionarios; ++k) {
+        funcionario->bind(QStringLiteral("K"), k);
+        funcionario->execute();
     }
     s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(2); END;"));
     s.commit();
