@@ -117,13 +117,7 @@ void BM_ListaFretesDireto(benchmark::State& state)
     const QString texto = q.Text();
     const int pagina = paginaDaGrade(q);
     for (auto _ : state) {
-        auto cursor = b.session->prepare(texto);
-        for (int i = 0; i < q.ParamCount(); ++i)
-            cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
-        cursor->execute();
-        for (int linha = 0; linha < pagina && cursor->next(); ++linha)
-            for (int c = 0; c < cursor->columnCount(); ++c)
-                benchmark::DoNotOptimize(cursor->value(c));
+        bench::readFirstPageOnCursor(*b.session, texto, q, pagina);
     }
     state.counters["rows"] = pagina;
 }
