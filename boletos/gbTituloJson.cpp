@@ -156,7 +156,7 @@ enum class Escrita : std::uint8_t { Nunca, SeInformado, Sempre };
 template <class C>
 struct Campo {
     std::string_view nome;
-    void (*ler)(Leitura&, od::value, C&, const Lugar&);
+    void (*ler)(Leitura&, od::value&, C&, const Lugar&);
     void (*repoe)(C&, const C&, Leitura&, int parte, const Vistos&);
     bool (*escreve)(std::string&, const C&) = nullptr;   // the value after the key, false to leave the key out
     int parte = 0;                                      // an object's, counted from its owner's
@@ -194,6 +194,16 @@ T toma(simdjson::simdjson_result<T>&& r)
     if (const auto e = std::move(r).get(v))
         throw ErroJson{e};
     return v;
+}
+
+// The same in place: an iterator's value taken where it is, not copied (a copy made of the parts
+// just written stalls the processor on every field).
+template <class T>
+T& tomaAqui(simdjson::simdjson_result<T>& r)
+{
+    if (const auto e = r.error())
+        throw ErroJson{e};
+    return r.value_unsafe();
 }
 
 bool ascii(std::string_view u)
@@ -327,7 +337,7 @@ public:
 
     // ---- the field kinds ----
 
-    void texto(od::value v, QString& destino, const Lugar& lugar)
+    void texto(od::value& v, QString& destino, const Lugar& lugar)
     {
         switch (toma(v.type())) {
         case od::json_type::string:
@@ -348,7 +358,7 @@ public:
         falha(lugar, QStringLiteral("esperado um texto"));
     }
 
-    void banco(od::value v, TgbBanco& destino, const Lugar& lugar)
+    void banco(od::value& v, TgbBanco& destino, const Lugar& lugar)
     {
         texto(v, banco_, lugar);
         // A code of three digits is kept as it is given; any other is made one by SetCodigo.
@@ -357,7 +367,7 @@ public:
             destino.SetCodigo(banco_);
     }
 
-    void inteiro(od::value v, int& destino, const Lugar& lugar)
+    void inteiro(od::value& v, int& destino, const Lugar& lugar)
     {
         switch (toma(v.type())) {
         case od::json_type::number: {
@@ -382,7 +392,7 @@ public:
         falha(lugar, QStringLiteral("esperado um número inteiro"));
     }
 
-    int enumeracao(od::value v, const Nomes& nomes, int atual, const Lugar& lugar)
+    int enumeracao(od::value& v, const Nomes& nomes, int atual, const Lugar& lugar)
     {
         std::string_view nome;
         if (toma(v.type()) == od::json_type::string)
@@ -396,7 +406,7 @@ public:
         return atual;
     }
 
-    void data(od::value v, core::TDateTime& destino, const Lugar& lugar)
+    void data(od::value& v, core::TDateTime& destino, const Lugar& lugar)
     {
         if (toma(v.type()) != od::json_type::string) {   // no date
             valida(v);
@@ -437,7 +447,7 @@ public:
         e.dia = dia.value;
     }
 
-    void valor(od::value v, Currency& destino, const Lugar& lugar)
+    void valor(od::value& v, Currency& destino, const Lugar& lugar)
     {
         // Amounts come as decimal texts so that no binary fraction ever touches them. A value at
         // fault is named as QJsonDocument writes it.
@@ -458,7 +468,7 @@ public:
         falha(lugar, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")").arg(QString::fromUtf8(escrito)));
     }
 
-    void booleano(od::value v, bool& destino)
+    void booleano(od::value& v, bool& destino)
     {
         if (toma(v.type()) == od::json_type::boolean) {
             destino = toma(v.get_bool());
@@ -468,7 +478,7 @@ public:
         }
     }
 
-    void linhas(od::value v, core::TStringList& destino, const Lugar& lugar)
+    void linhas(od::value& v, core::TStringList& destino, const Lugar& lugar)
     {
         if (toma(v.type()) != od::json_type::array) {
             valida(v);
@@ -488,7 +498,7 @@ public:
     }
 
     template <class C>
-    void objeto(od::value v, C& destino, const Lugar& lugar)
+    void objeto(od::value& v, C& destino, const Lugar& lugar)
     {
         if (toma(v.type()) != od::json_type::object) {
             valida(v);
@@ -627,7 +637,7 @@ private:
         std::array<std::uint8_t, 65>& seguintes = seguintes_[std::size_t(lugar.parte)];
         std::size_t anterior = 64;   // the object's start
         for (auto membro : o) {
-            od::field f = toma(std::move(membro));
+            od::field& f = tomaAqui(membro);
             std::size_t i = seguintes[anterior];
             if (i >= campos.size() || !f.key().unsafe_is_equal(campos[i].nome)) {   // a key without escapes
                 const std::string_view k = toma(f.unescaped_key());
@@ -651,12 +661,14 @@ private:
     }
 
     // A value no field takes, read through so that broken JSON in it is found.
-    void valida(od::value v)
+    void valida(od::value& v)
     {
         switch (toma(v.type())) {
         case od::json_type::array:
-            for (auto item : toma(v.get_array()))
-                valida(toma(std::move(item)));
+            for (auto item : toma(v.get_array())) {
+                od::value elemento = toma(std::move(item));
+                valida(elemento);
+            }
             break;
         case od::json_type::object:
             for (auto membro : toma(v.get_object())) {
@@ -672,14 +684,14 @@ private:
         }
     }
 
-    static void nulo(od::value v)
+    static void nulo(od::value& v)
     {
         if (!toma(v.is_null()))
             throw ErroJson{simdjson::N_ATOM_ERROR};
     }
 
     // The JSON text of an object, a list or a value, checked as it is read.
-    std::string_view textoBruto(od::value v)
+    std::string_view textoBruto(od::value& v)
     {
         switch (toma(v.type())) {
         case od::json_type::array: {
@@ -731,7 +743,7 @@ template <class C, auto M>
 Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
         [](C& o, const C& p) {   // left as it is where it holds the same text
             if ((o.*M).constData() != (p.*M).constData() || (o.*M).size() != (p.*M).size() || (o.*M).isNull() != (p.*M).isNull())
                 o.*M = p.*M;
@@ -747,7 +759,7 @@ template <class C, auto M>
 Campo<C> banco(std::string_view nome)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
         [](C& o, const C& p) {   // left as it is where it holds the same text
             if ((o.*M).Codigo() != (p.*M).Codigo())
                 (o.*M).SetCodigo((p.*M).Codigo());
@@ -760,14 +772,14 @@ template <class C, auto M>
 Campo<C> inteiro(std::string_view nome)
 {
     return campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.inteiro(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.inteiro(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class C, auto M>
 Campo<C> booleano(std::string_view nome)
 {
     return campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar&) { l.booleano(v, o.*M); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar&) { l.booleano(v, o.*M); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class C, auto M, const Nomes& nomes>
@@ -775,7 +787,7 @@ Campo<C> enumeracao(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     using E = std::remove_reference_t<decltype(std::declval<C&>().*M)>;
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { o.*M = E(l.enumeracao(v, nomes, int(o.*M), lugar)); },
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { o.*M = E(l.enumeracao(v, nomes, int(o.*M), lugar)); },
         [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
         c.escreve = [](std::string& s, const C& o) {
@@ -793,7 +805,7 @@ template <class C, auto M>
 Campo<C> data(std::string_view nome)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.data(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.data(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     c.escreve = [](std::string& s, const C& o) { return (o.*M).value != 0 && (escreveData(s, o.*M), true); };
     return c;
 }
@@ -802,7 +814,7 @@ template <class C, auto M>
 Campo<C> valor(std::string_view nome, Escrita escrita = Escrita::SeInformado)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.valor(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.valor(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
         c.escreve = [](std::string& s, const C& o) { return escreveValor(s, o.*M), true; };
     else
@@ -814,7 +826,7 @@ template <class C, auto M>
 Campo<C> linhas(std::string_view nome)
 {
     return campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.linhas(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.linhas(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class O>
@@ -823,7 +835,7 @@ bool escreveObjeto(std::string& saida, const O& o);
 template <class C, auto M>
 Campo<C> objeto(std::string_view nome, int parte, Escrita escrita = Escrita::Nunca)
 {
-    Campo<C> c{nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.objeto(v, o.*M, lugar); },
+    Campo<C> c{nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.objeto(v, o.*M, lugar); },
                [](C& o, const C& p, Leitura& l, int parte, const Vistos& mascaras) { l.repoeObjeto(o.*M, p.*M, parte, mascaras); }};
     c.parte = parte;
     if (escrita != Escrita::Nunca)
