@@ -228,12 +228,12 @@ struct Escrito {
 
 // `destino` = the text of the JSON string `token`: left as it is where it still holds what the same
 // token made (the lines of one file mostly repeat their texts), otherwise unescaped and written in
-// the buffer it has.
+// the buffer it has. False where it was left, `texto` not asked.
 template <class Texto>
-void atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& escrito)
+bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& escrito)
 {
     if (destino.constData() == escrito.texto.constData() && destino.size() == escrito.texto.size() && token == escrito.bruto)
-        return;
+        return false;
     const std::string_view u = texto();
     escrito.texto = QString();   // the field's buffer its own again
     if (ascii(u)) {
@@ -244,6 +244,7 @@ void atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& e
     }
     escrito.bruto.assign(token);
     escrito.texto = destino;
+    return true;
 }
 
 // "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, or the forms QDate also reads (one-digit months ...).
@@ -272,6 +273,41 @@ QDate dataDoTexto(Texto v)
     if (!d.isValid())
         d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
     return d;
+}
+
+// The day of a date written "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, counted as TDateTime
+// counts (day 0 is 30/12/1899, the proleptic Gregorian calendar as QDate's); false for any other
+// text, or a day no calendar has, which dataDoTexto then reads or refuses.
+bool diaDaData(std::string_view u, int& dia)
+{
+    if (u.size() != 10)
+        return false;
+    const auto numero = [&](std::size_t inicio, std::size_t n) {
+        int r = 0;
+        for (std::size_t i = inicio; i < inicio + n; ++i) {
+            if (u[i] < '0' || u[i] > '9')
+                return -1;
+            r = r * 10 + (u[i] - '0');
+        }
+        return r;
+    };
+    int a, m, d;
+    if (u[4] == '-' && u[7] == '-') {
+        a = numero(0, 4), m = numero(5, 2), d = numero(8, 2);
+    } else if (u[2] == '/' && u[5] == '/') {
+        a = numero(6, 4), m = numero(3, 2), d = numero(0, 2);
+    } else {
+        return false;
+    }
+    static constexpr int diasDoMes[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
+    if (a < 1 || m < 1 || m > 12 || d < 1 || d > diasDoMes[m - 1] + (m == 2 && bissexto))
+        return false;
+    // Days since 01/03/0000 of the year that begins in March, then moved to TDateTime's day 0.
+    const int ano = a - (m <= 2);
+    const int doAno = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    dia = ano * 365 + ano / 4 - ano / 100 + ano / 400 + doAno - 693899;
+    return true;
 }
 
 class Leitura {
@@ -342,7 +378,8 @@ public:
         switch (toma(v.type())) {
         case od::json_type::string:
             // Its token compared before it is unescaped: a text the line before gave is not read again.
-            atribui(destino, v.raw_json_token(), [&] { return toma(v.get_string()); }, escrito(lugar));
+            if (!atribui(destino, v.raw_json_token(), [&] { return textoDe(v); }, escrito(lugar)))
+                passa(v);
             return;
         case od::json_type::number: {
             const double d = toma(v.get_double());
@@ -357,6 +394,23 @@ public:
         }
         falha(lugar, QStringLiteral("esperado um texto"));
     }
+
+    // The text of a JSON string: without escapes, what stands between its quotes (the line's
+    // characters were checked as it was read), else unescaped.
+    static std::string_view textoDe(od::value& v)
+    {
+        const std::string_view token = v.raw_json_token();   // the string, and any blanks after it
+        const std::size_t fecho = token.rfind('"');
+        if (fecho != std::string_view::npos && fecho > 0 && token.find('\\') == std::string_view::npos) {
+            passa(v);
+            return token.substr(1, fecho - 1);
+        }
+        return toma(v.get_string());
+    }
+
+    // A string taken without reading it: the reader steps over it as over a string it read, so
+    // that what follows is checked as strictly (a value passed over unread is not).
+    static void passa(od::value& v) { (void)toma(v.get_raw_json_string()); }
 
     void banco(od::value& v, TgbBanco& destino, const Lugar& lugar)
     {
@@ -396,7 +450,7 @@ public:
     {
         std::string_view nome;
         if (toma(v.type()) == od::json_type::string)
-            nome = toma(v.get_string());
+            nome = textoDe(v);
         else
             valida(v);
         const auto i = std::find(nomes.begin(), nomes.end(), nome);
@@ -415,10 +469,17 @@ public:
         }
         Escrito& e = escrito(lugar);
         const std::string_view token = v.raw_json_token();
-        if (token == e.bruto && destino.value == e.dia)   // the day the line before gave
+        if (token == e.bruto && destino.value == e.dia) {   // the day the line before gave
+            passa(v);
             return;
-        const std::string_view u = toma(v.get_string());
+        }
+        const std::string_view u = textoDe(v);
         // The usual "2026-04-10" read as it is; any other text trimmed first.
+        if (int dia; diaDaData(u, dia)) {
+            destino = core::TDateTime(double(dia));
+            lembra(e, token, destino);
+            return;
+        }
         QString texto;
         QDate d;
         if (u.size() == 10 && ascii(u) && u.front() > ' ' && u.back() > ' ') {
@@ -453,7 +514,7 @@ public:
         // fault is named as QJsonDocument writes it.
         QByteArray escrito;
         if (toma(v.type()) == od::json_type::string) {
-            const std::string_view u = toma(v.get_string());
+            const std::string_view u = textoDe(v);
             if (ascii(u) ? Currency::TryParse(QLatin1StringView(u.data(), qsizetype(u.size())), destino)
                          : Currency::TryParse(utf8(u), destino))
                 return;
