@@ -13,7 +13,6 @@
 #include "server/sql/Dictionary.h"
 #include "server/sql/Tokenizer.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -1109,8 +1108,11 @@ namespace {
 
 QByteArray savepointStatement(const char* verb, const QString& name)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(name).hasMatch())
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    bool plain = !name.isEmpty() && letter(name.front().unicode());
+    for (qsizetype i = 1; plain && i < name.size(); ++i)
+        plain = letter(name[i].unicode()) || (name[i] >= u'0' && name[i] <= u'9');
+    if (!plain)
         throw std::invalid_argument("a savepoint name must be a plain identifier");
     return QByteArray(verb) + ' ' + name.toLatin1();
 }
