@@ -113,7 +113,17 @@ Qt::Alignment DefaultFieldAlignment(const db::TField* field)
     }
 }
 
-int DefaultColumnWidth(const db::TField* field, const QString& title, const QFontMetrics& metrics)
+int TitleWidth::operator()(const QString& title, const QFont& font) const
+{
+    if (width_ < 0 || title != title_ || font != font_) {
+        title_ = title;
+        font_ = font;
+        width_ = QFontMetrics(font).horizontalAdvance(title);
+    }
+    return width_;
+}
+
+int DefaultColumnWidth(const db::TField* field, int titleWidth, const QFontMetrics& metrics)
 {
     int chars = 10;
     if (field) {
@@ -128,7 +138,7 @@ int DefaultColumnWidth(const db::TField* field, const QString& title, const QFon
             chars = field->DisplayWidth;
     }
     const int text = std::min(chars, 40) * metrics.averageCharWidth();
-    return std::max(text, metrics.horizontalAdvance(title)) + 8;
+    return std::max(text, titleWidth) + 8;
 }
 
 // ---- the model --------------------------------------------------------------------------------
@@ -465,12 +475,12 @@ void DataGridView::ColumnsChanged()
 
 int DataGridView::fetchBatch() const
 {
-    // What the view shows and a quarter more, so that the arrow keys find their next rows read (and
-    // the view, its last row shown whole, asks for no more at once); the rows nobody looks at, each
-    // with the columns the server computes, are read as the user scrolls to them. A view not laid
-    // out yet counts its default height.
+    // The rows the view shows whole, the one cut at its foot and one past it, so that the view finds
+    // its last row read outside the viewport and asks for no more at once, and the arrow key finds
+    // the next row read; the rows nobody looks at, each with the columns the server computes, are
+    // read as the user scrolls to them. A view not laid out yet counts its default height.
     const int shown = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
-    return shown + std::max(2, shown / 4);
+    return shown + 2;
 }
 
 void DataGridView::reload()
