@@ -741,12 +741,21 @@ void TF_Titulo_Receber_Novo::AplicaPesquisa()
     static const QStringList validos = QString::fromLatin1(OperadoresTexto).split(QLatin1Char(','));
     if (!validos.contains(operador))
         throw core::Exception(QStringLiteral("Operador inválido!"));
-    QStringList linhas = q.SQL.Text().split(QLatin1Char('\n'));
-    for (QString& linha : linhas)
-        if (linha.contains(bloco + QStringLiteral("(I)")))
-            linha.replace(QStringLiteral(" == "), QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador)
-                                                      + QLatin1Char(' '));
-    q.SQL.SetText(linhas.join(QLatin1Char('\n')));
+    // The operator goes on the lines of the block's opening mark.
+    QString sql = q.SQL.Text();
+    const QString marca = bloco + QStringLiteral("(I)");
+    const QString comparacao = QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador) + QLatin1Char(' ');
+    for (qsizetype achado = sql.indexOf(marca); achado >= 0;) {
+        const qsizetype inicio = sql.lastIndexOf(QLatin1Char('\n'), achado) + 1;
+        qsizetype fim = sql.indexOf(QLatin1Char('\n'), achado);
+        if (fim < 0)
+            fim = sql.size();
+        QString linha = sql.mid(inicio, fim - inicio);
+        linha.replace(QStringLiteral(" == "), comparacao);
+        sql.replace(inicio, fim - inicio, linha);
+        achado = sql.indexOf(marca, inicio + linha.size());
+    }
+    q.SQL.SetText(sql);
     const CampoPesquisa& c = CamposPesquisa[campo];
     // "Sim" and "Não" are compared as written.
     texto = TextoPesquisaRapida(texto, operador, campo != CampoGerado && RadioMaiuscula->Checked(),
