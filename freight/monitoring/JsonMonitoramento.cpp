@@ -91,11 +91,11 @@ QStringList camposTexto(const QString& json, const QStringList& nomes)
     for (qsizetype i = 0; i < nomes.size(); ++i)
         achados << QString();
     // Only 7-bit text is searched: anything else reads as "?".
-    QString limpo;
-    limpo.reserve(json.size());
+    QByteArray limpo(json.size(), Qt::Uninitialized);
+    char* l = limpo.data();
     for (const QChar c : json)
-        limpo += c.unicode() < 128 ? c : QLatin1Char('?');
-    const QJsonDocument doc = QJsonDocument::fromJson(limpo.toLatin1());
+        *l++ = c.unicode() < 128 ? char(c.unicode()) : '?';
+    const QJsonDocument doc = QJsonDocument::fromJson(limpo);
     if (!doc.isObject())
         return achados;
     const QJsonObject o = doc.object();
