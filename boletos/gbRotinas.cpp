@@ -62,23 +62,33 @@ bool lerValor(Texto t, Currency& out)
         negativo = t.startsWith(QLatin1Char('-'));
         t = t.sliced(1);
     }
-    const qsizetype ponto = std::max(t.indexOf(QLatin1Char('.')), t.indexOf(QLatin1Char(',')));
-    const Texto inteira = ponto < 0 ? t : t.first(ponto);
-    const Texto decimais = ponto < 0 ? Texto() : t.sliced(ponto + 1);
-    if ((inteira.isEmpty() && decimais.isEmpty()) || decimais.size() > 4 || inteira.size() > 14)
+    // The later of the first point and the first comma parts the decimals (the other, if any, is
+    // then a character that is no digit).
+    qsizetype ponto = -1, virgula = -1;
+    for (qsizetype i = 0; i < t.size() && (ponto < 0 || virgula < 0); ++i) {
+        const char16_t c = QChar(t[i]).unicode();
+        if (c == u'.' && ponto < 0)
+            ponto = i;
+        else if (c == u',' && virgula < 0)
+            virgula = i;
+    }
+    ponto = std::max(ponto, virgula);
+    const qsizetype inteiros = ponto < 0 ? t.size() : ponto;
+    const qsizetype decimais = ponto < 0 ? 0 : t.size() - ponto - 1;
+    if ((inteiros == 0 && decimais == 0) || decimais > 4 || inteiros > 14)
         return false;
     std::int64_t raw = 0;
-    const auto digito = [&](QChar c) {
-        if (!c.isDigit() || c.unicode() > '9')
+    const auto digito = [&](char16_t c) {
+        if (c < u'0' || c > u'9')
             return false;
-        raw = raw * 10 + (c.unicode() - '0');
+        raw = raw * 10 + (c - u'0');
         return true;
     };
-    for (qsizetype i = 0; i < inteira.size(); ++i)
-        if (!digito(QChar(inteira[i])))
+    for (qsizetype i = 0; i < inteiros; ++i)
+        if (!digito(QChar(t[i]).unicode()))
             return false;
     for (qsizetype i = 0; i < 4; ++i)
-        if (!digito(i < decimais.size() ? QChar(decimais[i]) : QLatin1Char('0')))
+        if (!digito(i < decimais ? QChar(t[ponto + 1 + i]).unicode() : u'0'))
             return false;
     out = Currency::FromRaw(negativo ? -raw : raw);
     return true;
@@ -414,12 +424,15 @@ void RecusaNaoDigito(QStringView numero)
 
 QString DigitoModulo10(QStringView numero)
 {
-    int soma = 0, peso = 2;
-    for (int i = int(numero.size()) - 1; i >= 0; --i) {
-        const int produto = DigitoDe(numero[i], numero) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
+    // Weights 2 and 1 from the right, the two digits of each product summed: a doubled digit's
+    // sum from a table, two digits a turn.
+    static constexpr int dobrado[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    int soma = 0;
+    qsizetype i = numero.size() - 1;
+    for (; i >= 1; i -= 2)
+        soma += dobrado[DigitoDe(numero[i], numero)] + DigitoDe(numero[i - 1], numero);
+    if (i == 0)
+        soma += dobrado[DigitoDe(numero[0], numero)];
     const int d = 10 - soma % 10;
     return DigitoTexto(d == 10 ? 0 : d);
 }

@@ -16,9 +16,6 @@
 #include <vector>
 
 #include <simdjson.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace boletos {
 
@@ -156,7 +153,7 @@ enum class Escrita : std::uint8_t { Nunca, SeInformado, Sempre };
 template <class C>
 struct Campo {
     std::string_view nome;
-    void (*ler)(Leitura&, od::value, C&, const Lugar&);
+    void (*ler)(Leitura&, od::value&, C&, const Lugar&);
     void (*repoe)(C&, const C&, Leitura&, int parte, const Vistos&);
     bool (*escreve)(std::string&, const C&) = nullptr;   // the value after the key, false to leave the key out
     int parte = 0;                                      // an object's, counted from its owner's
@@ -196,6 +193,16 @@ T toma(simdjson::simdjson_result<T>&& r)
     return v;
 }
 
+// The same in place: an iterator's value taken where it is, not copied (a copy made of the parts
+// just written stalls the processor on every field).
+template <class T>
+T& tomaAqui(simdjson::simdjson_result<T>& r)
+{
+    if (const auto e = r.error())
+        throw ErroJson{e};
+    return r.value_unsafe();
+}
+
 bool ascii(std::string_view u)
 {
     std::size_t i = 0;
@@ -218,12 +225,12 @@ struct Escrito {
 
 // `destino` = the text of the JSON string `token`: left as it is where it still holds what the same
 // token made (the lines of one file mostly repeat their texts), otherwise unescaped and written in
-// the buffer it has.
+// the buffer it has. False where it was left, `texto` not asked.
 template <class Texto>
-void atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& escrito)
+bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& escrito)
 {
     if (destino.constData() == escrito.texto.constData() && destino.size() == escrito.texto.size() && token == escrito.bruto)
-        return;
+        return false;
     const std::string_view u = texto();
     escrito.texto = QString();   // the field's buffer its own again
     if (ascii(u)) {
@@ -234,6 +241,7 @@ void atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& e
     }
     escrito.bruto.assign(token);
     escrito.texto = destino;
+    return true;
 }
 
 // "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, or the forms QDate also reads (one-digit months ...).
@@ -262,6 +270,41 @@ QDate dataDoTexto(Texto v)
     if (!d.isValid())
         d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
     return d;
+}
+
+// The day of a date written "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, counted as TDateTime
+// counts (day 0 is 30/12/1899, the proleptic Gregorian calendar as QDate's); false for any other
+// text, or a day no calendar has, which dataDoTexto then reads or refuses.
+bool diaDaData(std::string_view u, int& dia)
+{
+    if (u.size() != 10)
+        return false;
+    const auto numero = [&](std::size_t inicio, std::size_t n) {
+        int r = 0;
+        for (std::size_t i = inicio; i < inicio + n; ++i) {
+            if (u[i] < '0' || u[i] > '9')
+                return -1;
+            r = r * 10 + (u[i] - '0');
+        }
+        return r;
+    };
+    int a, m, d;
+    if (u[4] == '-' && u[7] == '-') {
+        a = numero(0, 4), m = numero(5, 2), d = numero(8, 2);
+    } else if (u[2] == '/' && u[5] == '/') {
+        a = numero(6, 4), m = numero(3, 2), d = numero(0, 2);
+    } else {
+        return false;
+    }
+    static constexpr int diasDoMes[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
+    if (a < 1 || m < 1 || m > 12 || d < 1 || d > diasDoMes[m - 1] + (m == 2 && bissexto))
+        return false;
+    // Days since 01/03/0000 of the year that begins in March, then moved to TDateTime's day 0.
+    const int ano = a - (m <= 2);
+    const int doAno = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    dia = ano * 365 + ano / 4 - ano / 100 + ano / 400 + doAno - 693899;
+    return true;
 }
 
 class Leitura {
@@ -327,12 +370,13 @@ public:
 
     // ---- the field kinds ----
 
-    void texto(od::value v, QString& destino, const Lugar& lugar)
+    void texto(od::value& v, QString& destino, const Lugar& lugar)
     {
         switch (toma(v.type())) {
         case od::json_type::string:
             // Its token compared before it is unescaped: a text the line before gave is not read again.
-            atribui(destino, v.raw_json_token(), [&] { return toma(v.get_string()); }, escrito(lugar));
+            if (!atribui(destino, v.raw_json_token(), [&] { return textoDe(v); }, escrito(lugar)))
+                passa(v);
             return;
         case od::json_type::number: {
             const double d = toma(v.get_double());
@@ -348,7 +392,24 @@ public:
         falha(lugar, QStringLiteral("esperado um texto"));
     }
 
-    void banco(od::value v, TgbBanco& destino, const Lugar& lugar)
+    // The text of a JSON string: without escapes, what stands between its quotes (the line's
+    // characters were checked as it was read), else unescaped.
+    static std::string_view textoDe(od::value& v)
+    {
+        const std::string_view token = v.raw_json_token();   // the string, and any blanks after it
+        const std::size_t fecho = token.rfind('"');
+        if (fecho != std::string_view::npos && fecho > 0 && token.find('\\') == std::string_view::npos) {
+            passa(v);
+            return token.substr(1, fecho - 1);
+        }
+        return toma(v.get_string());
+    }
+
+    // A string taken without reading it: the reader steps over it as over a string it read, so
+    // that what follows is checked as strictly (a value passed over unread is not).
+    static void passa(od::value& v) { (void)toma(v.get_raw_json_string()); }
+
+    void banco(od::value& v, TgbBanco& destino, const Lugar& lugar)
     {
         texto(v, banco_, lugar);
         // A code of three digits is kept as it is given; any other is made one by SetCodigo.
@@ -357,7 +418,7 @@ public:
             destino.SetCodigo(banco_);
     }
 
-    void inteiro(od::value v, int& destino, const Lugar& lugar)
+    void inteiro(od::value& v, int& destino, const Lugar& lugar)
     {
         switch (toma(v.type())) {
         case od::json_type::number: {
@@ -382,11 +443,11 @@ public:
         falha(lugar, QStringLiteral("esperado um número inteiro"));
     }
 
-    int enumeracao(od::value v, const Nomes& nomes, int atual, const Lugar& lugar)
+    int enumeracao(od::value& v, const Nomes& nomes, int atual, const Lugar& lugar)
     {
         std::string_view nome;
         if (toma(v.type()) == od::json_type::string)
-            nome = toma(v.get_string());
+            nome = textoDe(v);
         else
             valida(v);
         const auto i = std::find(nomes.begin(), nomes.end(), nome);
@@ -396,7 +457,7 @@ public:
         return atual;
     }
 
-    void data(od::value v, core::TDateTime& destino, const Lugar& lugar)
+    void data(od::value& v, core::TDateTime& destino, const Lugar& lugar)
     {
         if (toma(v.type()) != od::json_type::string) {   // no date
             valida(v);
@@ -405,10 +466,17 @@ public:
         }
         Escrito& e = escrito(lugar);
         const std::string_view token = v.raw_json_token();
-        if (token == e.bruto && destino.value == e.dia)   // the day the line before gave
+        if (token == e.bruto && destino.value == e.dia) {   // the day the line before gave
+            passa(v);
             return;
-        const std::string_view u = toma(v.get_string());
+        }
+        const std::string_view u = textoDe(v);
         // The usual "2026-04-10" read as it is; any other text trimmed first.
+        if (int dia; diaDaData(u, dia)) {
+            destino = core::TDateTime(double(dia));
+            lembra(e, token, destino);
+            return;
+        }
         QString texto;
         QDate d;
         if (u.size() == 10 && ascii(u) && u.front() > ' ' && u.back() > ' ') {
@@ -437,13 +505,13 @@ public:
         e.dia = dia.value;
     }
 
-    void valor(od::value v, Currency& destino, const Lugar& lugar)
+    void valor(od::value& v, Currency& destino, const Lugar& lugar)
     {
         // Amounts come as decimal texts so that no binary fraction ever touches them. A value at
         // fault is named as QJsonDocument writes it.
         QByteArray escrito;
         if (toma(v.type()) == od::json_type::string) {
-            const std::string_view u = toma(v.get_string());
+            const std::string_view u = textoDe(v);
             if (ascii(u) ? Currency::TryParse(QLatin1StringView(u.data(), qsizetype(u.size())), destino)
                          : Currency::TryParse(utf8(u), destino))
                 return;
@@ -458,7 +526,7 @@ public:
         falha(lugar, QStringLiteral("valor inválido %1 (use um texto como \"1520.37\")").arg(QString::fromUtf8(escrito)));
     }
 
-    void booleano(od::value v, bool& destino)
+    void booleano(od::value& v, bool& destino)
     {
         if (toma(v.type()) == od::json_type::boolean) {
             destino = toma(v.get_bool());
@@ -468,7 +536,7 @@ public:
         }
     }
 
-    void linhas(od::value v, core::TStringList& destino, const Lugar& lugar)
+    void linhas(od::value& v, core::TStringList& destino, const Lugar& lugar)
     {
         if (toma(v.type()) != od::json_type::array) {
             valida(v);
@@ -488,7 +556,7 @@ public:
     }
 
     template <class C>
-    void objeto(od::value v, C& destino, const Lugar& lugar)
+    void objeto(od::value& v, C& destino, const Lugar& lugar)
     {
         if (toma(v.type()) != od::json_type::object) {
             valida(v);
@@ -627,7 +695,7 @@ private:
         std::array<std::uint8_t, 65>& seguintes = seguintes_[std::size_t(lugar.parte)];
         std::size_t anterior = 64;   // the object's start
         for (auto membro : o) {
-            od::field f = toma(std::move(membro));
+            od::field& f = tomaAqui(membro);
             std::size_t i = seguintes[anterior];
             if (i >= campos.size() || !f.key().unsafe_is_equal(campos[i].nome)) {   // a key without escapes
                 const std::string_view k = toma(f.unescaped_key());
@@ -651,12 +719,14 @@ private:
     }
 
     // A value no field takes, read through so that broken JSON in it is found.
-    void valida(od::value v)
+    void valida(od::value& v)
     {
         switch (toma(v.type())) {
         case od::json_type::array:
-            for (auto item : toma(v.get_array()))
-                valida(toma(std::move(item)));
+            for (auto item : toma(v.get_array())) {
+                od::value elemento = toma(std::move(item));
+                valida(elemento);
+            }
             break;
         case od::json_type::object:
             for (auto membro : toma(v.get_object())) {
@@ -672,14 +742,14 @@ private:
         }
     }
 
-    static void nulo(od::value v)
+    static void nulo(od::value& v)
     {
         if (!toma(v.is_null()))
             throw ErroJson{simdjson::N_ATOM_ERROR};
     }
 
     // The JSON text of an object, a list or a value, checked as it is read.
-    std::string_view textoBruto(od::value v)
+    std::string_view textoBruto(od::value& v)
     {
         switch (toma(v.type())) {
         case od::json_type::array: {
@@ -731,7 +801,7 @@ template <class C, auto M>
 Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
         [](C& o, const C& p) {   // left as it is where it holds the same text
             if ((o.*M).constData() != (p.*M).constData() || (o.*M).size() != (p.*M).size() || (o.*M).isNull() != (p.*M).isNull())
                 o.*M = p.*M;
@@ -747,7 +817,7 @@ template <class C, auto M>
 Campo<C> banco(std::string_view nome)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
         [](C& o, const C& p) {   // left as it is where it holds the same text
             if ((o.*M).Codigo() != (p.*M).Codigo())
                 (o.*M).SetCodigo((p.*M).Codigo());
@@ -760,14 +830,14 @@ template <class C, auto M>
 Campo<C> inteiro(std::string_view nome)
 {
     return campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.inteiro(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.inteiro(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class C, auto M>
 Campo<C> booleano(std::string_view nome)
 {
     return campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar&) { l.booleano(v, o.*M); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar&) { l.booleano(v, o.*M); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class C, auto M, const Nomes& nomes>
@@ -775,7 +845,7 @@ Campo<C> enumeracao(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     using E = std::remove_reference_t<decltype(std::declval<C&>().*M)>;
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { o.*M = E(l.enumeracao(v, nomes, int(o.*M), lugar)); },
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { o.*M = E(l.enumeracao(v, nomes, int(o.*M), lugar)); },
         [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
         c.escreve = [](std::string& s, const C& o) {
@@ -793,7 +863,7 @@ template <class C, auto M>
 Campo<C> data(std::string_view nome)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.data(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.data(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     c.escreve = [](std::string& s, const C& o) { return (o.*M).value != 0 && (escreveData(s, o.*M), true); };
     return c;
 }
@@ -802,7 +872,7 @@ template <class C, auto M>
 Campo<C> valor(std::string_view nome, Escrita escrita = Escrita::SeInformado)
 {
     Campo<C> c = campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.valor(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.valor(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
         c.escreve = [](std::string& s, const C& o) { return escreveValor(s, o.*M), true; };
     else
@@ -814,7 +884,7 @@ template <class C, auto M>
 Campo<C> linhas(std::string_view nome)
 {
     return campo<C>(
-        nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.linhas(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
+        nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.linhas(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class O>
@@ -823,7 +893,7 @@ bool escreveObjeto(std::string& saida, const O& o);
 template <class C, auto M>
 Campo<C> objeto(std::string_view nome, int parte, Escrita escrita = Escrita::Nunca)
 {
-    Campo<C> c{nome, [](Leitura& l, od::value v, C& o, const Lugar& lugar) { l.objeto(v, o.*M, lugar); },
+    Campo<C> c{nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.objeto(v, o.*M, lugar); },
                [](C& o, const C& p, Leitura& l, int parte, const Vistos& mascaras) { l.repoeObjeto(o.*M, p.*M, parte, mascaras); }};
     c.parte = parte;
     if (escrita != Escrita::Nunca)
@@ -1037,84 +1107,6 @@ bool TituloDeJson(const QByteArray& linha, TgbTitulo& titulo, QString& erro)
     Vistos todos;
     todos.fill(~std::uint64_t(0));
     return leituraAvulsa.le(linha, titulo, todos, erro);
-}
-
-char* EscreveTextoJson(char* out, QStringView texto)
-{
-    static constexpr char hexa[] = "0123456789abcdef";
-    const auto escape = [&](char16_t u) {
-        std::memcpy(out, "\\u", 2);
-        out[2] = hexa[u >> 12];
-        out[3] = hexa[(u >> 8) & 0xF];
-        out[4] = hexa[(u >> 4) & 0xF];
-        out[5] = hexa[u & 0xF];
-        out += 6;
-    };
-    *out++ = '"';
-    const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
-    const char16_t* const fim = p + texto.size();
-    for (; p != fim; ++p) {
-#if defined(__SSE2__)
-        for (; fim - p >= 8; p += 8, out += 8) {   // eight printable ASCII characters at a time
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Signed: a character from 0x8000 up compares below the space.
-            const __m128i fora = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
-                                              _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
-            if (_mm_movemask_epi8(fora) != 0)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
-        }
-#endif
-        static constexpr auto simples = [] {   // printable ASCII but the quote and the backslash
-            std::array<bool, 128> t{};
-            for (int c = 0x20; c < 0x7F; ++c)
-                t[std::size_t(c)] = c != '"' && c != '\\';
-            return t;
-        }();
-        while (p != fim && *p < 0x80 && simples[*p])   // the usual run: as its bytes
-            *out++ = char(*p++);
-        if (p == fim)
-            break;
-        const char16_t u = *p;
-        if (u >= 0x20 && u < 0x80) {
-            if (u == '"' || u == '\\')
-                *out++ = '\\';
-            *out++ = char(u);
-        } else if (u < 0x20) {
-            static constexpr char curtos[] = "btnvfr";   // \b \t \n, then \f \r (no \v)
-            if (u >= 0x08 && u <= 0x0D && u != 0x0B) {
-                *out++ = '\\';
-                *out++ = curtos[u - 0x08];
-            } else {
-                escape(u);
-            }
-        } else if (u < 0x800) {
-            *out++ = char(0xC0 | (u >> 6));
-            *out++ = char(0x80 | (u & 0x3F));
-        } else if (u < 0xD800 || u > 0xDFFF) {
-            *out++ = char(0xE0 | (u >> 12));
-            *out++ = char(0x80 | ((u >> 6) & 0x3F));
-            *out++ = char(0x80 | (u & 0x3F));
-        } else if (u < 0xDC00 && p + 1 != fim && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (p[1] - 0xDC00);
-            *out++ = char(0xF0 | (c >> 18));
-            *out++ = char(0x80 | ((c >> 12) & 0x3F));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-            ++p;
-        } else {
-            escape(u);   // a surrogate without its pair
-        }
-    }
-    *out++ = '"';
-    return out;
-}
-
-void EscreveTextoJson(QByteArray& saida, QStringView texto)
-{
-    const qsizetype inicio = saida.size();
-    saida.resize(inicio + 6 * texto.size() + 2);
-    saida.truncate(EscreveTextoJson(saida.data() + inicio, texto) - saida.constData());
 }
 
 QByteArray TituloParaJson(const TgbTitulo& titulo)

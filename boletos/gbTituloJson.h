@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "boletos/gbCobranca.h"
+#include "core/JsonTexto.h"
 
 namespace boletos {
 
@@ -54,10 +55,7 @@ private:
 // assignor's and the payer's names and documents and the assignor's account, with the keys
 // ordered and the texts escaped as QJsonDocument writes them.
 QByteArray TituloParaJson(const TgbTitulo& titulo);
-// Appends `texto` as QJsonDocument writes a JSON string.
-void EscreveTextoJson(QByteArray& saida, QStringView texto);
-// The same at `saida`, which has room for 6 bytes a character and the quotes; returns the end.
-char* EscreveTextoJson(char* saida, QStringView texto);
+using core::EscreveTextoJson;
 // The help text of the fields, for the tool's --help.
 QString CamposJson();
 

@@ -2,6 +2,7 @@
 #include "core/Exceptions.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace core {
@@ -171,6 +172,31 @@ TDateTime StrToDate(const QString& text)
 
 QString FloatToStr(double v)
 {
+    // The digits of 'g' with 15 without the bignum work of that mode: a dataset's rows turn
+    // thousands of numbers into text. A number whose shortest exact text has at most 15
+    // significant digits rounds to those very digits; longer ones, and exponent forms, take the
+    // long way.
+    if (v == std::trunc(v) && std::abs(v) < 1e15)
+        return QString::number(qint64(v));
+    if (std::abs(v) >= 1e-4 && std::abs(v) < 1e15) {
+        char digitos[40];
+        const auto [fim, erro] = std::to_chars(digitos, digitos + sizeof digitos, v, std::chars_format::fixed);
+        if (erro == std::errc()) {
+            int significativos = 0;
+            bool inicio = true;
+            for (const char* c = digitos; c != fim; ++c) {
+                if (*c < '0' || *c > '9' || (inicio && *c == '0'))
+                    continue;
+                inicio = false;
+                ++significativos;
+            }
+            if (significativos <= 15) {
+                QString s = QString::fromLatin1(digitos, fim - digitos);
+                s.replace(u'.', formatSettings().decimalSeparator);
+                return s;
+            }
+        }
+    }
     QString s = QString::number(v, 'g', 15);
     if (s.contains('e')) {
         s = QString::number(v, 'f', 15);

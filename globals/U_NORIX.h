@@ -120,6 +120,9 @@ void InsereClausulaIn(int chave, const QVariant& valor);
 void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa);
 QString SubstituiTudo(const QString& texto, const QString& antigo, const QString& novo);
 void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& novo);
+// The text with `antigo` replaced by `novo` on the lines that hold `marca` only (a quick search's
+// operator on the lines of its block).
+QString SubstituiNasLinhasCom(QString texto, const QString& marca, const QString& antigo, const QString& novo);
 QString JuntaLinhas(const QString& texto);
 
 // --- control states

@@ -128,9 +128,34 @@ void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa)
 
 void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& novo)
 {
+    // A window that puts its statement back before every search mostly finds it as it is: the
+    // lines, and the statement the query holds, are left alone then.
+    std::vector<int> comAntigo;
+    for (int i = 0; !antigo.isEmpty() && i < query.SQL.Count(); ++i)
+        if (query.SQL.Strings(i).contains(antigo))
+            comAntigo.push_back(i);
+    if (comAntigo.empty()) {
+        query.Close();   // as a change of its lines would
+        return;
+    }
     core::TStringListUpdate umaVez(query.SQL);
-    for (int i = 0; i < query.SQL.Count(); ++i)
+    for (int i : comAntigo)
         query.SQL.SetStrings(i, SubstituiTudo(query.SQL.Strings(i), antigo, novo));
+}
+
+QString SubstituiNasLinhasCom(QString texto, const QString& marca, const QString& antigo, const QString& novo)
+{
+    for (qsizetype achado = texto.indexOf(marca); achado >= 0;) {
+        const qsizetype inicio = texto.lastIndexOf(QLatin1Char('\n'), achado) + 1;
+        qsizetype fim = texto.indexOf(QLatin1Char('\n'), achado);
+        if (fim < 0)
+            fim = texto.size();
+        QString linha = texto.mid(inicio, fim - inicio);
+        linha.replace(antigo, novo);
+        texto.replace(inicio, fim - inicio, linha);
+        achado = texto.indexOf(marca, inicio + linha.size());
+    }
+    return texto;
 }
 
 QString JuntaLinhas(const QString& texto)

@@ -521,19 +521,8 @@ void TF_Titulo_Pagar::AplicaPesquisaRapida()
                             || operador == QLatin1String("Finalizado");
     // The block's single " = " takes the operator; a block that already carries one (the list
     // reopened with the same search) keeps it.
-    QString sql = Q_TituloPagar->SQL.Text();
     const QString comOperador = QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador) + QLatin1Char(' ');
-    for (qsizetype em = sql.indexOf(bloco); em >= 0; em = sql.indexOf(bloco, em)) {
-        const qsizetype inicio = sql.lastIndexOf(QLatin1Char('\n'), em) + 1;
-        qsizetype fim = sql.indexOf(QLatin1Char('\n'), em);
-        if (fim < 0)
-            fim = sql.size();
-        QString linha = sql.mid(inicio, fim - inicio);
-        linha.replace(QStringLiteral(" = "), comOperador);
-        sql.replace(inicio, fim - inicio, linha);
-        em = inicio + linha.size();
-    }
-    Q_TituloPagar->SQL.SetText(sql);
+    Q_TituloPagar->SQL.SetText(SubstituiNasLinhasCom(Q_TituloPagar->SQL.Text(), bloco, QStringLiteral(" = "), comOperador));
 
     const QString texto =
         TextoPesquisaRapida(Word_Search->Text(), operador, RadioMaiuscula->Checked(), RadioMinuscula->Checked());

@@ -741,12 +741,9 @@ void TF_Titulo_Receber_Novo::AplicaPesquisa()
     static const QStringList validos = QString::fromLatin1(OperadoresTexto).split(QLatin1Char(','));
     if (!validos.contains(operador))
         throw core::Exception(QStringLiteral("Operador inválido!"));
-    QStringList linhas = q.SQL.Text().split(QLatin1Char('\n'));
-    for (QString& linha : linhas)
-        if (linha.contains(bloco + QStringLiteral("(I)")))
-            linha.replace(QStringLiteral(" == "), QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador)
-                                                      + QLatin1Char(' '));
-    q.SQL.SetText(linhas.join(QLatin1Char('\n')));
+    // The operator goes on the lines of the block's opening mark.
+    const QString comparacao = QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador) + QLatin1Char(' ');
+    q.SQL.SetText(SubstituiNasLinhasCom(q.SQL.Text(), bloco + QStringLiteral("(I)"), QStringLiteral(" == "), comparacao));
     const CampoPesquisa& c = CamposPesquisa[campo];
     // "Sim" and "Não" are compared as written.
     texto = TextoPesquisaRapida(texto, operador, campo != CampoGerado && RadioMaiuscula->Checked(),

@@ -13,10 +13,10 @@
 #include "server/sql/Dictionary.h"
 #include "server/sql/Tokenizer.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -658,12 +658,17 @@ struct Engine::Cached {
     sqlite3_stmt* writeLock = nullptr;
     sqlite3_stmt* schemaVersion = nullptr;
     sqlite3_stmt* nextValue = nullptr;
+    sqlite3_stmt* readValue = nullptr;
     sqlite3_stmt* keepSequence = nullptr;
+    std::vector<std::array<sqlite3_stmt*, 3>> savepoints;   // by depth, see runSavepointStatement
     ~Cached()
     {
         for (auto* s : {begin, savepoint, release, rollbackTo, rollbackToBegin, commit, rollback, writeLock,
-                        schemaVersion, nextValue, keepSequence})
+                        schemaVersion, nextValue, readValue, keepSequence})
             sqlite3_finalize(s);
+        for (const auto& statements : savepoints)
+            for (auto* s : statements)
+                sqlite3_finalize(s);
     }
 };
 
@@ -1107,23 +1112,42 @@ void Engine::rollback()
 
 namespace {
 
-QByteArray savepointStatement(const char* verb, const QString& name)
+void checkSavepointName(const QString& name)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(name).hasMatch())
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    bool plain = !name.isEmpty() && letter(name.front().unicode());
+    for (qsizetype i = 1; plain && i < name.size(); ++i)
+        plain = letter(name[i].unicode()) || (name[i] >= u'0' && name[i] <= u'9');
+    if (!plain)
         throw std::invalid_argument("a savepoint name must be a plain identifier");
-    return QByteArray(verb) + ' ' + name.toLatin1();
 }
 
 } // namespace
 
+// SQLite knows the program's savepoints by their depth, not their names: a task that sets and
+// releases one for every row it writes then runs statements prepared once per depth, not a new
+// text each time.
+void Engine::runSavepointStatement(SavepointVerb verb, qsizetype depth)
+{
+    auto& byDepth = cached_->savepoints;
+    if (byDepth.size() <= size_t(depth))
+        byDepth.resize(size_t(depth) + 1);
+    sqlite3_stmt*& stmt = byDepth[size_t(depth)][size_t(verb)];
+    if (!stmt) {
+        static const char* const verbs[] = {"SAVEPOINT", "RELEASE", "ROLLBACK TO"};
+        stmt = prepareSqlite(QStringLiteral("%1 norix_savepoint_%2").arg(QLatin1String(verbs[size_t(verb)])).arg(depth));
+    }
+    step(stmt);
+    sqlite3_reset(stmt);
+}
+
 void Engine::savepoint(const QString& name)
 {
-    const QByteArray statement = savepointStatement("SAVEPOINT", name);
+    checkSavepointName(name);
     beginTransaction();
-    execSqlite(statement.constData());
     // Savepoints of an ended transaction went with it.
     std::erase_if(savepoints_, [&](const auto& s) { return s.second != transactionEpoch_; });
+    runSavepointStatement(SavepointVerb::Set, qsizetype(savepoints_.size()));
     savepoints_.emplace_back(name, transactionEpoch_);
 }
 
@@ -1139,9 +1163,9 @@ qsizetype Engine::openSavepoint(const QString& name) const
 
 void Engine::rollbackTo(const QString& name)
 {
-    const QByteArray statement = savepointStatement("ROLLBACK TO", name);
+    checkSavepointName(name);
     const qsizetype at = openSavepoint(name);
-    execSqlite(statement.constData());
+    runSavepointStatement(SavepointVerb::RollbackTo, at);
     keepSequencesTaken();
     // The savepoints set after it are gone; it stays.
     savepoints_.erase(savepoints_.begin() + at + 1, savepoints_.end());
@@ -1149,9 +1173,9 @@ void Engine::rollbackTo(const QString& name)
 
 void Engine::release(const QString& name)
 {
-    const QByteArray statement = savepointStatement("RELEASE", name);
+    checkSavepointName(name);
     const qsizetype at = openSavepoint(name);
-    execSqlite(statement.constData());
+    runSavepointStatement(SavepointVerb::Release, at);
     savepoints_.erase(savepoints_.begin() + at, savepoints_.end());
 }
 
@@ -1194,29 +1218,43 @@ void Engine::keepSequencesTaken()
 
 qlonglong Engine::nextValue(const QString& sequence)
 {
-    // RETURNING gives the value this very update took, whoever else shares the database.
-    static const QString update = QStringLiteral("UPDATE %1 SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1 "
-                                                 "RETURNING NEXT_VALUE - INCREMENT_BY, NEXT_VALUE");
+    // The update takes the write lock, held until this statement's transaction ends, so the read
+    // that follows gives the value this very update took, whoever else shares the database. (An
+    // UPDATE ... RETURNING does the same at about three times the cost: its rows go through a
+    // table of their own.)
+    static const QString update = QStringLiteral("UPDATE %1 SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1");
+    static const QString read = QStringLiteral("SELECT NEXT_VALUE - INCREMENT_BY, NEXT_VALUE FROM %1 WHERE NAME = ?1");
     const auto [table, name] = sequenceTableAndName(sequence);
     const bool linked = name.size() != sequence.size();
-    if (!linked && !cached_->nextValue)
+    if (!linked && !cached_->nextValue) {
         cached_->nextValue = prepareSqlite(update.arg(table));
-    sqlite3_stmt* stmt = linked ? prepareSqlite(update.arg(table)) : cached_->nextValue;
+        cached_->readValue = prepareSqlite(read.arg(table));
+    }
+    sqlite3_stmt* advance = linked ? prepareSqlite(update.arg(table)) : cached_->nextValue;
+    sqlite3_stmt* taken = nullptr;
     const auto done = [&] {
-        if (linked)
-            sqlite3_finalize(stmt);
-        else
-            sqlite3_reset(stmt);
+        for (sqlite3_stmt* stmt : {advance, taken}) {
+            if (!stmt)
+                continue;
+            if (linked)
+                sqlite3_finalize(stmt);
+            else
+                sqlite3_reset(stmt);
+        }
     };
-    bindValue(stmt, 1, name);
     qlonglong value = 0;
     qlonglong next = 0;
     try {
-        if (!step(stmt))
+        bindValue(advance, 1, name);
+        step(advance);
+        if (sqlite3_changes(session_.handle()) == 0)
             throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
-        value = sqlite3_column_int64(stmt, 0);
-        next = sqlite3_column_int64(stmt, 1);
-        while (step(stmt)) {}
+        taken = linked ? prepareSqlite(read.arg(table)) : cached_->readValue;
+        bindValue(taken, 1, name);
+        if (!step(taken))
+            throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+        value = sqlite3_column_int64(taken, 0);
+        next = sqlite3_column_int64(taken, 1);
     } catch (...) {
         done();
         throw;

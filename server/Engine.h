@@ -167,6 +167,8 @@ private:
     static QByteArray changeImage(QByteArray image, const std::function<void(Session&)>& change);
     void ensureCatalog();
     void keepSequencesTaken();
+    enum class SavepointVerb { Set, Release, RollbackTo };
+    void runSavepointStatement(SavepointVerb verb, qsizetype depth);
     // The innermost savepoint `name` of the open transaction; raises ORA-01086 when there is none.
     qsizetype openSavepoint(const QString& name) const;
     void noteSchemaChanges();

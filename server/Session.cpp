@@ -46,6 +46,12 @@ QString newMemoryName()
 
 QString normalBindName(const QString& name)
 {
+    // Most names come written as they are kept: those are shared, not copied.
+    bool normal = !name.startsWith(u':');
+    for (qsizetype i = 0; normal && i < name.size(); ++i)
+        normal = name[i].unicode() < 128 && !(name[i] >= u'a' && name[i] <= u'z');
+    if (normal)
+        return name;
     QString n = name.startsWith(u':') ? name.mid(1) : name;
     return n.toUpper();
 }
@@ -271,6 +277,9 @@ private:
             sqlite3_stmt* stmt = pooled() ? engine_.takePooled(t_->sqlite.at(i), &writesMain) : nullptr;
             stmts_[size_t(i)] = stmt ? stmt : engine_.prepareSqlite(t_->sqlite.at(i), &writesMain);
             writesMain_[size_t(i)] = writesMain;
+            if (parameterPlaces_.size() <= size_t(i))
+                parameterPlaces_.resize(size_t(i) + 1);
+            parameterPlaces_[size_t(i)] = parameterPlaces(stmts_[size_t(i)]);
         }
         return stmts_[size_t(i)];
     }
@@ -280,20 +289,31 @@ private:
     {
         sqlite3_stmt* stmt = ensurePrepared(i);
         sqlite3_reset(stmt);
-        bindAll(stmt);
+        bindPlaces(stmt, parameterPlaces_[size_t(i)]);
         return stmt;
     }
 
-    void bindAll(sqlite3_stmt* stmt)
+    // For each SQLite parameter of `stmt`, its place in the translation's parameters (-1: none),
+    // worked out once per prepared statement rather than at every execution.
+    std::vector<int> parameterPlaces(sqlite3_stmt* stmt) const
     {
-        const int count = sqlite3_bind_parameter_count(stmt);
-        for (int p = 1; p <= count; ++p) {
-            const char* raw = sqlite3_bind_parameter_name(stmt, p);
-            const QString name = raw ? QString::fromUtf8(raw) : QString();
-            const int k = int(t_->sqliteParameters.indexOf(name));
-            bindValue(stmt, p, k >= 0 ? binds_.value(t_->parameters.at(k)) : QVariant());
+        std::vector<int> places(size_t(sqlite3_bind_parameter_count(stmt)));
+        for (size_t p = 0; p < places.size(); ++p) {
+            const char* raw = sqlite3_bind_parameter_name(stmt, int(p) + 1);
+            places[p] = raw ? int(t_->sqliteParameters.indexOf(QString::fromUtf8(raw))) : -1;
+        }
+        return places;
+    }
+
+    void bindPlaces(sqlite3_stmt* stmt, const std::vector<int>& places)
+    {
+        for (size_t p = 0; p < places.size(); ++p) {
+            const int k = places[p];
+            bindValue(stmt, int(p) + 1, k >= 0 ? binds_.value(t_->parameters.at(k)) : QVariant());
         }
     }
+
+    void bindAll(sqlite3_stmt* stmt) { bindPlaces(stmt, parameterPlaces(stmt)); }
 
     // Oracle checks unique keys when a statement ends: an UPDATE that SQLite refuses for a key it
     // moved row by row is written again whole.
@@ -369,6 +389,7 @@ private:
                 sqlite3_finalize(stmts_[i]);
         }
         stmts_.clear();
+        parameterPlaces_.clear();
         active_ = false;
     }
 
@@ -381,6 +402,7 @@ private:
     QString link_;                                      // the link it was prepared behind
     BlockVariables variables_;                          // of the PL/SQL block it belongs to
     std::vector<sqlite3_stmt*> stmts_;
+    std::vector<std::vector<int>> parameterPlaces_;               // of each prepared statement, see parameterPlaces
     std::vector<bool> writesMain_;
     std::vector<ColumnInfo> columns_;
     QHash<QString, QVariant> binds_;

@@ -6,6 +6,8 @@
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 
+#include <cmath>
+
 namespace integracao {
 
 namespace {
@@ -43,6 +45,13 @@ void GravaLinhaLog(db::TDatabase& conexao, const LinhaLog& l)
 }
 
 namespace {
+// The day and second a moment's text shows, its milliseconds rounded as TDateTime does.
+std::pair<qint64, qint64> segundoMostrado(core::TDateTime quando)
+{
+    const double dia = std::trunc(quando.value);
+    return {qint64(dia), std::llround(std::fabs(quando.value - dia) * 86400000.0) / 1000};
+}
+
 core::Owned<db::TQuery> preparada(db::TDatabase& conexao, const QString& sql)
 {
     core::Owned<db::TQuery> q(new db::TQuery);
@@ -116,8 +125,13 @@ VALUES (%1, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SIT
  WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO)"));
         db::TQuery& p = *ponteiro_;
         p.ParamByName(QStringLiteral("MOVE"))->SetAsInteger(l.movePonteiro ? 1 : 0);
-        p.ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"))->SetAsString(
-            core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.quando));
+        // A task logging thousands of calls writes the same second's text again and again.
+        const auto segundo = segundoMostrado(l.quando);
+        if (ponteiroDe_ != segundo) {
+            ponteiroTexto_ = core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.quando);
+            ponteiroDe_ = segundo;
+        }
+        p.ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"))->SetAsString(ponteiroTexto_);
         p.ParamByName(QStringLiteral("ULTIMA"))->SetAsInteger(l.gravaUltimaMensagem ? 1 : 0);
         p.ParamByName(QStringLiteral("ULTIMA_MENSAGEM"))->SetAsString(l.situacao.ultimaMensagem);
         p.ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);

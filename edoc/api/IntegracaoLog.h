@@ -7,6 +7,7 @@
 #include "core/TDateTime.h"
 
 #include <QString>
+#include <utility>
 
 namespace db { class TDatabase; class TQuery; }
 
@@ -48,6 +49,8 @@ private:
     db::TDatabase& conexao_;
     U_NORIX::SequenciaPreparada sequencia_;
     core::Owned<db::TQuery> resolve_, insere_, insereNumerada_, ponteiro_;
+    std::pair<qint64, qint64> ponteiroDe_{-1, -1};   // the day and second ponteiroTexto_ shows
+    QString ponteiroTexto_;
 };
 
 // A second connection's login: the shared connection's server, user, password and company.

@@ -91,11 +91,11 @@ QStringList camposTexto(const QString& json, const QStringList& nomes)
     for (qsizetype i = 0; i < nomes.size(); ++i)
         achados << QString();
     // Only 7-bit text is searched: anything else reads as "?".
-    QString limpo;
-    limpo.reserve(json.size());
+    QByteArray limpo(json.size(), Qt::Uninitialized);
+    char* l = limpo.data();
     for (const QChar c : json)
-        limpo += c.unicode() < 128 ? c : QLatin1Char('?');
-    const QJsonDocument doc = QJsonDocument::fromJson(limpo.toLatin1());
+        *l++ = c.unicode() < 128 ? char(c.unicode()) : '?';
+    const QJsonDocument doc = QJsonDocument::fromJson(limpo);
     if (!doc.isObject())
         return achados;
     const QJsonObject o = doc.object();
@@ -114,17 +114,28 @@ namespace {
 // the secrets' names in any case. The log writes thousands of answers that never carry one.
 bool semNomeDeSegredo(const QString& json)
 {
-    QByteArray minusculas(json.size(), Qt::Uninitialized);
-    char* m = minusculas.data();
-    for (const QChar c : json) {
-        const char16_t u = c.unicode();
+    const auto minuscula = [](char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u; };
+    const char16_t* const texto = reinterpret_cast<const char16_t*>(json.utf16());
+    const qsizetype tamanho = json.size();
+    // The rest of a name from its second character, matched without regard to case.
+    const auto segue = [&](qsizetype i, const char* resto) {
+        for (; *resto; ++resto)
+            if (++i >= tamanho || minuscula(texto[i]) != char16_t(*resto))
+                return false;
+        return true;
+    };
+    for (qsizetype i = 0; i < tamanho; ++i) {
+        const char16_t u = texto[i];
         if (u >= 128 || u == u'\\')
             return false;
-        *m++ = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+        switch (minuscula(u)) {
+        case u'p': if (segue(i, "assword")) return false; break;
+        case u's': if (segue(i, "enha")) return false; break;
+        case u'u': if (segue(i, "uid")) return false; break;
+        case u't': if (segue(i, "oken")) return false; break;
+        default: break;
+        }
     }
-    for (const char* nome : {"password", "senha", "uuid", "token"})
-        if (minusculas.contains(nome))
-            return false;
     return true;
 }
 } // namespace

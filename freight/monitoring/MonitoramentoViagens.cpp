@@ -117,6 +117,21 @@ QString numeroSemDecimais(double v)
     return QString::number(qint64(v));
 }
 
+// `maiusculo == nome.toUpper()`, without a new text where both are ASCII.
+bool mesmoNomeEmMaiusculas(const QString& maiusculo, const QString& nome)
+{
+    if (maiusculo.size() != nome.size())
+        return maiusculo == nome.toUpper();
+    for (qsizetype i = 0; i < nome.size(); ++i) {
+        const char16_t m = maiusculo[i].unicode(), n = nome[i].unicode();
+        if (m >= 128 || n >= 128)
+            return maiusculo == nome.toUpper();
+        if (m != (n >= u'a' && n <= u'z' ? char16_t(n - (u'a' - u'A')) : n))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TMonitoramentoViagens::TMonitoramentoViagens(db::TDatabase* base)
@@ -286,6 +301,14 @@ bool TMonitoramentoViagens::ValidaParametrizacao(double AIdAPI, const QString& A
 struct TMonitoramentoViagens::Operacao {
     QHash<QString, std::optional<RecursoIntegracao>> recursos;
     std::map<QString, core::Owned<db::TQuery>> consultas;
+    // The resource asked for last, by the name as the caller wrote it: a send asks for the same
+    // one for its call and again for the call's log row, thousands of times.
+    struct Ultimo {
+        double api = 0;
+        QString nome;
+        std::optional<RecursoIntegracao> recurso;
+    };
+    std::optional<Ultimo> ultimo;
 };
 
 TMonitoramentoViagens::MesmaOperacao::MesmaOperacao(TMonitoramentoViagens& m) : m_(m), dono_(!m.operacao_)
@@ -312,17 +335,26 @@ std::optional<RecursoIntegracao> TMonitoramentoViagens::ParametrosIntegracao(dou
 {
     QString chave;
     if (operacao_) {
+        const auto& ultimo = operacao_->ultimo;
+        if (ultimo && ultimo->api == AIdAPI && ultimo->nome == ARecurso) {
+            if (ultimo->recurso)
+                ultimoRecurso = ultimo->recurso->nomeRecurso;
+            return ultimo->recurso;
+        }
         chave = QString::number(AIdAPI, 'g', 17) + u'/' + ARecurso.toUpper();
         const auto lido = operacao_->recursos.constFind(chave);
         if (lido != operacao_->recursos.cend()) {
             if (*lido)
                 ultimoRecurso = (*lido)->nomeRecurso;
+            operacao_->ultimo = Operacao::Ultimo{AIdAPI, ARecurso, *lido};
             return *lido;
         }
     }
     std::optional<RecursoIntegracao> r = leRecurso(AIdAPI, ARecurso);
-    if (operacao_)
+    if (operacao_) {
         operacao_->recursos.insert(chave, r);
+        operacao_->ultimo = Operacao::Ultimo{AIdAPI, ARecurso, r};
+    }
     return r;
 }
 
@@ -364,7 +396,7 @@ bool TMonitoramentoViagens::ValidaRecurso(double AIdAPI, const QString& ARecurso
     if (!row || row->usuario.isEmpty() || row->senha.isEmpty())
         falha(QStringLiteral("Autenticação Pendente"),
               QStringLiteral("Atenção, recurso login não parametrizado no Console de Integração"));
-    if (!row || row->nomeRecurso != ARecurso.toUpper())
+    if (!row || !mesmoNomeEmMaiusculas(row->nomeRecurso, ARecurso))
         falha(QStringLiteral("Recurso Pendente"),
               QStringLiteral("Atenção, recurso ") + ARecurso + QStringLiteral(" não parametrizado na API ")
                   + numeroSemDecimais(AIdAPI) + QStringLiteral(", verifique no console de Integração."));

@@ -4,14 +4,13 @@
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "globals/U_NORIX.h"
 #include "core/Exceptions.h"
+#include "core/JsonTexto.h"
 #include "core/TComponent.h"
 #include "core/TDateTime.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QList>
 #include <QUrl>
 #include <optional>
@@ -111,12 +110,11 @@ QString numero(const QString& texto)
 using ravex::Chamada;
 using ravex::Resultado;
 using ravex::chama;
-using ravex::corpo;
 using ravex::grava;
 
 bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const Linha& item, int sequencia)
 {
-    const QJsonObject o{
+    const core::ObjetoJson o{
         {"sequencia", QString::number(sequencia)},
         {"referenciaItem", item["REFERENCIAITEM"]},
         {"descricaoItem", item["DESCRICAOITEM"]},
@@ -126,8 +124,8 @@ bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const 
         {"pesoBruto", numero(item["PESOBRUTO"])},
         {"pesoLiquido", numero(item["PESOBRUTO"])},
         {"prioridade", QString::number(sequencia)},
-        {"validoAte", QJsonValue::Null},
-        {"dataFabricacao", QJsonValue::Null},
+        {"validoAte", nullptr},
+        {"dataFabricacao", nullptr},
         {"produtoId", item["PRODUTOID"]},
     };
     Chamada c{QStringLiteral("enviarItensNotasFiscais"), "POST",
@@ -135,7 +133,7 @@ bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const 
                // The items go under the NF-e's own delivery.
                {QStringLiteral(":id_entrega_monitoramento"), nota["NUMEROPEDIDO"]},
                {QStringLiteral(":id_integracao_monitoramento_nota"), nota["ID_MONITORAMENTO_NOTA"]}},
-              QString(), corpo(o), QStringLiteral("Envio de Itens da Nota Fiscal Pendente"),
+              QString(), o.toJson(), QStringLiteral("Envio de Itens da Nota Fiscal Pendente"),
               QStringLiteral("Atenção! Falha no Envio de Itens da Nota Fiscal - ")};
     const Resultado r = chama(m, c);
     if (!r.sucesso)
@@ -172,20 +170,20 @@ bool enviaItens(TMonitoramentoViagens& m, const Linha& nota)
 
 bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
 {
-    QJsonObject o{
+    core::ObjetoJson o{
         {"sequencia", QStringLiteral("1")},
         {"numero", nota["NUMERO"]},
         {"serie", nota["SERIE"]},
         {"tipoOperacao", QStringLiteral("E")},
-        {"estimativaInicio", QJsonValue::Null},
-        {"estimativaFim", QJsonValue::Null},
+        {"estimativaInicio", nullptr},
+        {"estimativaFim", nullptr},
         {"pesoBruto", numero(nota["PESOBRUTO"])},
         {"pesoLiquido", numero(nota["PESOLIQUIDO"])},
         {"cubagem", 0},
         {"valor", numero(nota["VALOR"])},
         {"quantidadeCaixas", numero(nota["QUANTIDADECAIXAS"])},
-        {"observacoes", QJsonValue::Null},
-        {"numeroOrdem", QJsonValue::Null},
+        {"observacoes", nullptr},
+        {"numeroOrdem", nullptr},
         {"ordemEspecial", false},
         {"remetenteId", nota["REMETENDEID"]},
         {"quantidadeEstimadaItens", numero(nota["QUANTIDADECAIXAS"])},
@@ -202,7 +200,7 @@ bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
     Chamada c{QStringLiteral("enviarNotasFiscais"), "POST",
               {{QStringLiteral(":id_viagem_monitoramento"), nota["ID_VIAGEM_MONITORAMENTO"]},
                {QStringLiteral(":id_entrega_monitoramento"), nota["NUMEROPEDIDO"]}},
-              QString(), corpo(o), QStringLiteral("Envio de Notas Fiscais Pendente"),
+              QString(), o.toJson(), QStringLiteral("Envio de Notas Fiscais Pendente"),
               QStringLiteral("Atenção! Falha no Envio de Notas Fiscais - ")};
     const Resultado r = chama(m, c);
     if (!r.sucesso)
@@ -278,7 +276,7 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
     if (idViagem == u"0") {
         m.exibirLog(QStringLiteral("Enviando Viagem Faturada"));
         const core::TDateTime agora = U_NORIX::DataHoraServidor();
-        const QJsonObject o{
+        const core::ObjetoJson o{
             {"identificador", SemDecimais(viagem["IDENTIFICADOR"])},
             {"estimativaInicio", TMonitoramentoViagens::dataIso(agora)},
             {"estimativaFim", TMonitoramentoViagens::dataIso(core::TDateTime(agora.value + 1))},
@@ -308,7 +306,7 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
             {"viagemPlanejadaId", viagem["VIAGEMPLANEJADAID"]},
             {"projetoId", viagem["PROJETOID"]},
         };
-        Chamada c{QStringLiteral("enviarViagemFaturada"), "POST", {}, QString(), corpo(o),
+        Chamada c{QStringLiteral("enviarViagemFaturada"), "POST", {}, QString(), o.toJson(),
                   QStringLiteral("Envio de Viagem Faturada Pendente"), QStringLiteral("Atenção! Falha no Envio de Viagem Faturada - ")};
         const Resultado r = chama(m, c);
         // A refusal ("success" "false" included) ends the send.
@@ -352,13 +350,13 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
             continue;
         }
         m.exibirLog(QStringLiteral("Entrega do pedido: ") + pedido);
-        const QJsonObject o{
+        const core::ObjetoJson o{
             {"sequencia", QString::number(sequencia)},
             {"quantidadeEstimadaNotasFiscais", QStringLiteral("1")},
             {"latitude", entrega["LATITUDE"]},
             {"longitude", entrega["LONGITUDE"]},
-            {"dataEstimadaInicioEntrega", QJsonValue::Null},
-            {"dataEstimadaFimEntrega", QJsonValue::Null},
+            {"dataEstimadaInicioEntrega", nullptr},
+            {"dataEstimadaFimEntrega", nullptr},
             {"pesoBruto", numero(entrega["PESO_BRUTO"])},
             {"pesoLiquido", numero(entrega["PESO_LIQUIDO"])},
             {"cubagem", 0},
@@ -366,10 +364,10 @@ bool EnviaViagemRavex(TMonitoramentoViagens& m)
             {"cidade", entrega["CIDADE"]},
             {"bairro", entrega["BAIRRO"]},
             {"pontoReferenciaId", entrega["PONTOREFERENCIAID"]},
-            {"agendamentoDataHora", QJsonValue::Null},
+            {"agendamentoDataHora", nullptr},
         };
         Chamada c{QStringLiteral("enviarEntregas"), "POST", {{QStringLiteral(":id_viagem_monitoramento"), idViagem}}, QString(),
-                  corpo(o), QStringLiteral("Envio de Entrega Pendente"), QStringLiteral("Atenção! Falha no Envio de Entrega - ")};
+                  o.toJson(), QStringLiteral("Envio de Entrega Pendente"), QStringLiteral("Atenção! Falha no Envio de Entrega - ")};
         const Resultado r = chama(m, c);
         if (!r.sucesso)
             return false;
@@ -412,7 +410,7 @@ bool CancelaViagemRavex(TMonitoramentoViagens& m)
         return false;
     }
     Chamada c{QStringLiteral("cancelarViagemFaturada"), "PUT", {{QStringLiteral(":id_viagem_monitoramento"), idViagem}},
-              QString(), corpo(QJsonObject{{"motivoId", 20020}}), QStringLiteral("Cancelamento Viagem Faturada Pendente"),
+              QString(), core::ObjetoJson{{"motivoId", 20020}}.toJson(), QStringLiteral("Cancelamento Viagem Faturada Pendente"),
               QStringLiteral("Atenção! Falha no Cancelamento da Viagem Faturada - ")};
     const Resultado r = chama(m, c);
     if (!r.sucesso)

@@ -68,6 +68,9 @@ void TDataSet::fieldAdded(TField* f)
 
 void TDataSet::fieldRemoved(TField* f)
 {
+    // A field the dataset already let go of (its default fields, dropped together) leaves nothing.
+    if (f->index_ < 0 || f->index_ >= int(fields_.size()) || fields_[std::size_t(f->index_)] != f)
+        return;
     fields_.erase(std::remove(fields_.begin(), fields_.end(), f), fields_.end());
     if (fieldIndex_.value(f->FieldName().toUpper()) == f)
         fieldIndex_.remove(f->FieldName().toUpper());
@@ -82,14 +85,10 @@ void TDataSet::noSuchField(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    // Names mostly come as the fields have them (every control asks at every change): those are
-    // looked up as they stand.
-    const bool asKept = !name.isEmpty() && name.front() != QLatin1Char(' ') && name.back() != QLatin1Char(' ')
-                        && std::none_of(name.begin(), name.end(), [](QChar c) {
-                               return c.unicode() > 0x7f || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                                      || (c.unicode() < 0x20);
-                           });
-    return fieldIndex_.value(asKept ? name : name.trimmed().toUpper(), nullptr);
+    // Names come written as the index keeps them nearly always: no copy for those.
+    if (TField* f = fieldIndex_.value(name, nullptr))
+        return f;
+    return fieldIndex_.value(name.trimmed().toUpper(), nullptr);
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -221,19 +220,21 @@ void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
 
 void TDataSet::destroyDefaultFields()
 {
-    std::vector<TField*> defaults, persistent;
+    std::vector<TField*> defaults;
+    std::vector<TField*> kept;
     for (TField* f : fields_)
-        (f->persistent_ ? persistent : defaults).push_back(f);
+        (f->persistent_ ? kept : defaults).push_back(f);
     if (defaults.empty())
         return;
-    fields_ = std::move(persistent);
-    for (int i = 0; i < int(fields_.size()); ++i)
-        fields_[i]->index_ = i;
+    // Let go of them together: one by one, each would search and renumber all the others.
+    fields_ = std::move(kept);
+    fieldIndex_.clear();
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        fields_[std::size_t(i)]->index_ = i;
+        fieldIndex_.insert(fields_[std::size_t(i)]->FieldName().toUpper(), fields_[std::size_t(i)]);
+    }
     for (TField* f : defaults) {
-        const QString key = f->FieldName().toUpper();
-        if (fieldIndex_.value(key) == f)
-            fieldIndex_.remove(key);
-        f->dataSet_ = nullptr;   // unregistered above
+        f->index_ = -1;
         f->Free();
     }
 }
@@ -530,7 +531,7 @@ void TDataSet::setState(TDataSetState s, bool notifyLinks)
     if (!notifyLinks)
         return;
     if (activeChanged)
-        notify(s == dsInactive ? Event::Close : Event::DataSetChange, nullptr, 1);
+        notify(Event::DataSetChange, nullptr, 1);
     notify(Event::StateChange);
 }
 
@@ -551,7 +552,6 @@ void TDataSet::notify(Event e, TField* field, int info)
         case Event::StateChange: s->deliver(TDataSource::Notice::StateChanged); break;
         case Event::UpdateData: s->deliver(TDataSource::Notice::UpdateData); break;
         case Event::RowsLoaded: s->deliver(TDataSource::Notice::RowsLoaded); break;
-        case Event::Close: s->deliverClose(); break;
         }
     }
 }

@@ -283,7 +283,7 @@ private:
         int deletedAt = -1;                // where a deleted row stood
     };
 
-    enum class Event { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateData, RowsLoaded, Close };
+    enum class Event { FieldChange, RecordChange, DataSetChange, Scroll, StateChange, UpdateData, RowsLoaded };
 
     // Field access for TField.
     QVariant fieldValue(const TField* f) const;

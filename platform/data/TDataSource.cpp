@@ -1,22 +1,9 @@
 #include "platform/data/TDataSource.h"
 #include "platform/data/TDataSet.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace db {
-
-namespace {
-
-// The data sources with links that have not heard of a Close yet; they are told once the program
-// is back in its event loop, unless something told them earlier.
-std::vector<TDataSource*>& sourcesWithUntold()
-{
-    static std::vector<TDataSource*> sources;
-    return sources;
-}
-
-} // namespace
 
 TDataLink::~TDataLink() { SetDataSource(nullptr); }
 
@@ -24,8 +11,10 @@ void TDataLink::SetDataSource(TDataSource* source)
 {
     if (source_ == source)
         return;
-    if (source_)
-        source_->unlink(this);
+    if (source_) {
+        auto& l = source_->links_;
+        l.erase(std::remove(l.begin(), l.end(), this), l.end());
+    }
     source_ = source;
     if (source_)
         source_->links_.push_back(this);
@@ -48,105 +37,13 @@ bool TDataLink::Edit()
     return Editing();
 }
 
-void TDataLink::Settle()
-{
-    if (source_)
-        source_->tellUntold(this);
-}
-
 TDataSource::TDataSource(core::TComponent* owner) : core::TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {
-    forgetUntold();
     SetDataSet(nullptr);
     for (TDataLink* l : std::vector<TDataLink*>(links_))
         l->SetDataSource(nullptr);
-}
-
-bool TDataSource::links(const TDataLink* link) const
-{
-    return std::find(links_.begin(), links_.end(), link) != links_.end();
-}
-
-bool TDataSource::untold(const TDataLink* link) const
-{
-    return std::find(untold_.begin(), untold_.end(), link) != untold_.end();
-}
-
-void TDataSource::unlink(TDataLink* link)
-{
-    links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
-    untold_.erase(std::remove(untold_.begin(), untold_.end(), link), untold_.end());
-    if (untold_.empty())
-        forgetUntold();
-}
-
-void TDataSource::forgetUntold()
-{
-    untold_.clear();
-    auto& all = sourcesWithUntold();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
-void TDataSource::tellUntold(TDataLink* link)
-{
-    const auto it = std::find(untold_.begin(), untold_.end(), link);
-    if (it == untold_.end())
-        return;
-    untold_.erase(it);
-    if (untold_.empty())
-        forgetUntold();
-    link->ActiveChanged();
-    if (links(link))
-        link->StateChanged();
-}
-
-void TDataSource::tellUntold()
-{
-    if (untold_.empty()) {
-        forgetUntold();
-        return;
-    }
-    const std::vector<TDataLink*> untold = std::move(untold_);
-    forgetUntold();
-    for (TDataLink* l : untold)
-        if (links(l))
-            l->ActiveChanged();
-    for (TDataLink* l : untold)
-        if (links(l))
-            l->StateChanged();
-}
-
-void TDataSource::TellPendingCloses()
-{
-    while (!sourcesWithUntold().empty())
-        sourcesWithUntold().front()->tellUntold();
-}
-
-void TDataSource::deliverClose()
-{
-    if (!enabled_)
-        return;
-    // Without an event loop nothing would tell them later: every link hears at once.
-    const bool later = QCoreApplication::instance() != nullptr;
-    for (TDataLink* l : std::vector<TDataLink*>(links_)) {
-        if (!links(l) || untold(l))
-            continue;
-        if (later && l->CanHearOfCloseLater()) {
-            untold_.push_back(l);
-            continue;
-        }
-        l->ActiveChanged();
-    }
-    if (untold_.empty())
-        return;
-    auto& all = sourcesWithUntold();
-    if (std::find(all.begin(), all.end(), this) != all.end())
-        return;
-    if (all.empty())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { TellPendingCloses(); }, Qt::QueuedConnection);
-    all.push_back(this);
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet)
@@ -190,18 +87,9 @@ void TDataSource::deliver(Notice notice, TField* field, int distance)
 {
     if (!enabled_)
         return;
-    bool closing = false;
-    if (!untold_.empty()) {
-        if (notice == Notice::ActiveChanged && State() != dsInactive)
-            forgetUntold();   // opened again: the links that missed its Close hear of both now
-        else if (notice == Notice::StateChanged && State() == dsInactive)
-            closing = true;   // the Close's own change of state, which they hear of later
-        else
-            tellUntold();
-    }
     for (TDataLink* l : std::vector<TDataLink*>(links_)) {
-        if (!links(l) || (closing && untold(l)))
-            continue;   // unlinked by an earlier handler, or not told yet
+        if (std::find(links_.begin(), links_.end(), l) == links_.end())
+            continue;   // unlinked by an earlier handler
         switch (notice) {
         case Notice::ActiveChanged: l->ActiveChanged(); break;
         case Notice::StateChanged: l->StateChanged(); break;

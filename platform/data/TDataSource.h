@@ -36,14 +36,6 @@ public:
     virtual void ControlsDisabledChanged(bool disabled) {}
     virtual void UpdateData() {}                // before a post: write pending edits into the fields
 
-    // A link whose control nobody sees now (on a hidden window) may hear of its dataset's Close
-    // later: at the dataset's next Open, which tells it once of both (a search closes and opens
-    // its list in one go), at the next other notice of its source, when it settles, or once the
-    // program waits for the user again, whichever comes first.
-    virtual bool CanHearOfCloseLater() const { return false; }
-    // A close not heard yet is heard now (before the control is shown or read).
-    void Settle();
-
 private:
     friend class TDataSource;
     TDataSource* source_ = nullptr;
@@ -68,28 +60,16 @@ public:
     std::function<void(TDataSource&)> OnUpdateData;
 
 private:
-    // Tells every link that has not heard of its dataset's Close yet: the program waits for the
-    // user again.
-    static void TellPendingCloses();
-
     friend class TDataLink;
     friend class TDataSet;
     enum class Notice { ActiveChanged, StateChanged, DataSetChanged, Scrolled, RecordChanged,
                         ControlsDisabled, ControlsEnabled, UpdateData, RowsLoaded };
     void deliver(Notice notice, TField* field = nullptr, int distance = 0);
-    void deliverClose();                        // the dataset closed: its ActiveChanged
-    void tellUntold();
-    void tellUntold(TDataLink* link);
-    void forgetUntold();
-    void unlink(TDataLink* link);
-    bool links(const TDataLink* link) const;
-    bool untold(const TDataLink* link) const;
     void dataSetDestroyed() { dataSet_ = nullptr; }
 
     TDataSet* dataSet_ = nullptr;
     bool enabled_ = true;
     std::vector<TDataLink*> links_;
-    std::vector<TDataLink*> untold_;            // links that have not heard of the latest Close
 };
 
 } // namespace db

@@ -258,6 +258,24 @@ TEST(FerramentaBoleto, BarcodesAndErrorsNamingTheField)
     EXPECT_TRUE(erros[2].startsWith(QStringLiteral("4 JSON inválido")));
 }
 
+// The reader leaves unread a text or a date the line before gave: a line broken right after one
+// is still refused as broken, not answered.
+TEST(FerramentaBoleto, ALineBrokenAfterARepeatedValueIsRefused)
+{
+    const QByteArray bom = R"({"Cedente":{"ContaBancaria":{"Banco":"341"}},"Carteira":"09","DataVencimento":"2026-04-10","NossoNumero":"1"})";
+    const QByteArray entrada = bom + "\n" + R"({"Cedente":{"ContaBancaria":{"Banco":"341"}},"Carteira":"09":{"Bcano":"748"}},"NossoNumero":"1"})"
+                               + "\n" + bom + "\n"
+                               + R"({"Cedente":{"ContaBancaria":{"Banco":"341"}},"Carteira":"09","DataVencimento":"2026-04-10":{"a":1}},"NossoNumero":"1"})"
+                               + "\n";
+    const Saida s = executa({}, entrada);
+    EXPECT_EQ(s.codigo, 1);
+    ASSERT_EQ(s.linhas.size(), 4);
+    for (const int i : {0, 2})
+        EXPECT_TRUE(s.linhas[i].contains(QLatin1String("Codigo"))) << i;
+    for (const int i : {1, 3})
+        EXPECT_TRUE(s.linhas[i].value(QLatin1String("erro")).toString().startsWith(QStringLiteral("JSON inválido"))) << i;
+}
+
 TEST(FerramentaBoleto, PdfRemittanceAndReturn)
 {
     QTemporaryDir dir;

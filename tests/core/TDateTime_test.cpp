@@ -2,6 +2,10 @@
 #include "core/TDateTime.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <iomanip>
+#include <random>
+#include <vector>
 
 using namespace core;
 
@@ -36,6 +40,32 @@ TEST(TDateTime, NumbersUseTheDecimalComma)
     EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
     EXPECT_DOUBLE_EQ(StrToFloat(" 2,75 "), 2.75);
     EXPECT_THROW(StrToFloat("abc"), EConvertError);
+}
+
+TEST(TDateTime, ANumbersTextHasTheDigitsOfItsFifteenSignificantOnes)
+{
+    // Qt's 'g' with 15 digits, the decimal point made a comma: whole numbers up to and past 15
+    // digits, negative zero, halves, tiny and huge values, and seeded random ones of every size.
+    std::vector<double> valores{0.0, -0.0, 1, -1, 0.5, -2.5, 1e-5, 1e-4, 0.0001234, 999999999999999.0, 1e15, -1e15,
+                                1e16, 123456789012345.6, 649318920164574.5, 12345678901234.25, 0.1 + 0.2, 1.0 / 3, 2.675, 5e-324, 1.7976931348623157e308};
+    std::mt19937_64 gerador(85);
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(-10, 10)(gerador);
+        const int expoente = std::uniform_int_distribution<int>(-7, 17)(gerador);
+        valores.push_back(mantissa * std::pow(10.0, expoente));
+        valores.push_back(std::round(valores.back()));
+        valores.push_back(std::round(mantissa * 1000) / 1000);
+    }
+    for (const double v : valores) {
+        QString esperado = QString::number(v, 'g', 15);
+        if (esperado.contains(u'e')) {
+            esperado = QString::number(v, 'f', 15);
+            while (esperado.contains(u'.') && (esperado.endsWith(u'0') || esperado.endsWith(u'.')))
+                esperado.chop(1);
+        }
+        esperado.replace(u'.', u',');
+        ASSERT_EQ(FloatToStr(v), esperado) << std::setprecision(17) << v;
+    }
 }
 
 TEST(TDateTime, TheClockCanBeSetByATest)

@@ -127,6 +127,25 @@ TEST_F(TransactionScope, EachWayOutReadBackByASecondSession)
              }
              outer.Commit();
          }, {1}, {1}, false},
+        {"scopes one after another at the same depth: the last one's failure keeps the first's work",
+         [&](TDatabase& db, auto insert) {
+             Transaction outer(db);
+             insert(1);
+             for (int id : {2, 3}) {
+                 try {
+                     Transaction inner(db);
+                     insert(id);
+                     Transaction innermost(db);
+                     insert(id * 10);
+                     if (id == 3)
+                         fails();
+                     innermost.Commit();
+                     inner.Commit();
+                 } catch (const std::runtime_error&) {
+                 }
+             }
+             outer.Commit();
+         }, {1, 2, 20}, {1, 2, 20}, false},
         {"join of a transaction opened by hand: committed work waits for its owner",
          [](TDatabase& db, auto insert) {
              db.StartTransaction();

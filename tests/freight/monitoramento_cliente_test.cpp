@@ -1,6 +1,7 @@
 // The trip-monitoring run context against a local https peer: logins and their tokens on the wire,
 // the validation of settings and load state, and the integration-log rows, read back through the
 // test's own session.
+#include "freight/monitoring/JsonMonitoramento.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "core/Exceptions.h"
 #include "core/TDateTime.h"
@@ -143,6 +144,22 @@ TEST_F(MonitoramentoTest, SecretsNeverReachTheLog)
     EXPECT_FALSE(row[5].toString().contains(QString::fromLatin1(Senha)));
     EXPECT_TRUE(row[5].toString().contains(QStringLiteral("\"userCode\":\"u\"")));
     EXPECT_FALSE(row[6].toString().contains(QStringLiteral("abc")));
+}
+
+TEST(MonitoramentoJson, SecretsAreMaskedWhateverTheirCaseOrSpelling)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {R"({"Password":"x","b":1})", R"({"Password":"***","b":1})"},
+        {R"({"a":{"ACCESS_TOKEN":"y"}})", R"({"a":{"ACCESS_TOKEN":"***"}})"},
+        {R"({"toKen":"z"})", R"({"toKen":"***"})"},
+        {R"([{"uuid":1},{"SeNhA":"w"}])", R"([{"uuid":"***"},{"SeNhA":"***"}])"},
+        // Near misses and secrets' names inside values stay as they were written.
+        {R"({"tok":"a", "senh":"b","passwor":"c","uui":"d"})", R"({"tok":"a", "senh":"b","passwor":"c","uui":"d"})"},
+        {R"({"descricao":"token senha"})", R"({"descricao":"token senha"})"},
+        {"{\"t\":\"Tok", "{\"t\":\"Tok"},
+    };
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(freight::json::semSegredos(QString::fromUtf8(texto)), QString::fromUtf8(esperado)) << texto;
 }
 
 TEST_F(MonitoramentoTest, JsonFieldsAreFoundDepthFirstWithoutRegardToCase)

@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
@@ -73,7 +74,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype Bloco = 64 * 1024;
+    static constexpr qsizetype Bloco = 256 * 1024;
     FILE* f_;
     QByteArray texto_;   // its first n_ bytes written, the rest room
     qsizetype n_ = 0;
@@ -100,48 +101,70 @@ void escreveCodigo(Saida& saida, int linha, const QString& nossoNumero, const QS
     saida.Avanca(out);
 }
 
-// The input's lines one at a time, through one buffer however long they are.
+// The input's lines one at a time, each left where a large read put it: a long file in few system
+// calls and no copy of its lines (a pipe still gives what it has). The buffer grows to hold the
+// longest line.
 class Entrada {
 public:
-    // Read in large blocks: a long file in few system calls (a pipe still gives what it has).
-    explicit Entrada(FILE* f) : f_(f) { std::setvbuf(f_, nullptr, _IOFBF, 256 * 1024); }
+    explicit Entrada(FILE* f) : f_(f), dados_(Bloco + FolgaJson) {}
     ~Entrada()
     {
-        std::free(buffer_);
         if (f_ != stdin)
             std::fclose(f_);
     }
     // The next line without the spaces around it; false at the end.
     bool proxima(QByteArray& linha)
     {
-        const ssize_t n = getline(&buffer_, &capacidade_, f_);
-        if (n < 0)
-            return false;
-        ++numero;
-        // Room past the line for the reader to read it in place.
-        if (capacidade_ < std::size_t(n) + FolgaJson) {
-            capacidade_ = std::size_t(n) + FolgaJson;
-            buffer_ = static_cast<char*>(std::realloc(buffer_, capacidade_));
-            if (!buffer_)
-                throw std::bad_alloc();
+        const char* fim = nullptr;
+        while (!(fim = static_cast<const char*>(std::memchr(dados_.data() + inicio_, '\n', cheio_ - inicio_))) && !acabou_)
+            le();
+        const char* inicio = dados_.data() + inicio_;
+        if (fim) {
+            inicio_ = std::size_t(fim - dados_.data()) + 1;
+        } else {   // the last line, without its newline
+            if (inicio_ == cheio_)
+                return false;
+            fim = dados_.data() + cheio_;
+            inicio_ = cheio_;
         }
-        const char* inicio = buffer_;
-        const char* fim = buffer_ + n;
+        ++numero;
         while (inicio != fim && std::isspace(static_cast<unsigned char>(*inicio)))
             ++inicio;
         while (fim != inicio && std::isspace(static_cast<unsigned char>(fim[-1])))
             --fim;
         linha = QByteArray::fromRawData(inicio, fim - inicio);
-        legiveis = std::size_t(buffer_ + capacidade_ - fim);
+        // Room past the line for the reader to read it in place: what follows it in the buffer.
+        legiveis = std::size_t(dados_.data() + dados_.size() - fim);
         return true;
     }
     int numero = 0;
     std::size_t legiveis = 0;   // the bytes of the buffer past the last line
 
 private:
+    static constexpr std::size_t Bloco = 256 * 1024;
     FILE* f_;
-    char* buffer_ = nullptr;
-    std::size_t capacidade_ = 0;
+    std::vector<char> dados_;   // its bytes from inicio_ to cheio_ not yet given, then at least FolgaJson more
+    std::size_t inicio_ = 0;
+    std::size_t cheio_ = 0;
+    bool acabou_ = false;
+
+    // The line begun moved to the front, and more read after it.
+    void le()
+    {
+        std::memmove(dados_.data(), dados_.data() + inicio_, cheio_ - inicio_);
+        cheio_ -= inicio_;
+        inicio_ = 0;
+        if (dados_.size() - FolgaJson - cheio_ < Bloco / 2)
+            dados_.resize(2 * dados_.size());
+        ssize_t n;
+        do
+            n = read(fileno(f_), dados_.data() + cheio_, dados_.size() - FolgaJson - cheio_);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            acabou_ = true;
+        else
+            cheio_ += std::size_t(n);
+    }
 };
 
 // The next title the input reads well, nullptr at its end; each bad line on the way is answered

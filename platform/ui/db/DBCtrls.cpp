@@ -76,7 +76,9 @@ TDBEdit::TDBEdit(TComponent* owner) : TDataAware(owner)
     link_.OnUpdateData = [this] { link_.Field()->SetText(GetText()); };
     link_.OnEditingChange = [this] { lineEdit()->setReadOnly(!link_.CanModify()); };
     QObject::connect(edit, &QLineEdit::textEdited, [this] { userModified(); });
+    QObject::connect(edit, &QLineEdit::textChanged, [this] { link_.ValueSetElsewhere(); });
     link_.WatchKeys(edit);
+    link_.WaitWhileHidden(edit, edit, [this] { return !OnChange; });
     edit->installEventFilter(new NumberKeys(edit, link_));
     link_.Refresh();
     link_.OnEditingChange();
@@ -108,9 +110,9 @@ TDBMemo::TDBMemo(TComponent* owner) : TDataAware(owner)
 {
     auto* plain = qobject_cast<QPlainTextEdit*>(Widget());
     link_.OnDataChange = [this] {
-        // As the edit's: the text it already shows is left alone.
+        // The text it already shows is left alone, unless the window hears of each setting.
         const QString text = link_.FieldText();
-        if (text != GetText())
+        if (OnChange || text != GetText())
             SetText(text);
     };
     link_.OnUpdateData = [this] { link_.Field()->SetAsString(GetText()); };
@@ -119,8 +121,12 @@ TDBMemo::TDBMemo(TComponent* owner) : TDataAware(owner)
             plain->setReadOnly(!link_.CanModify());
     };
     if (plain) {
-        QObject::connect(plain, &QPlainTextEdit::textChanged, [this] { userModified(); });
+        QObject::connect(plain, &QPlainTextEdit::textChanged, [this] {
+            link_.ValueSetElsewhere();
+            userModified();
+        });
         link_.WatchKeys(plain, false);
+        link_.WaitWhileHidden(plain, plain, [this] { return !OnChange; });
         plain->setReadOnly(true);
     }
 }

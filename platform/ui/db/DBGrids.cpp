@@ -90,16 +90,11 @@ int TColumn::Width() const
     if (width_ == 0)
         return 0;
     const QFont font = grid_->view()->horizontalHeader()->font();
+    const int title = titleWidth_(title_.Caption(), font);
     if (width_ < 0)
-        return DefaultColumnWidth(Field(), title_.Caption(), QFontMetrics(font));
-    // Widths chosen for a narrower font than ours still show the whole title. The title is measured
-    // once for its font: the grid asks for every column's width each time its dataset opens.
-    if (measuredTitle_ != title_.Caption() || measuredFont_ != font) {
-        measuredTitle_ = title_.Caption();
-        measuredFont_ = font;
-        measuredTitleWidth_ = QFontMetrics(font).horizontalAdvance(measuredTitle_) + 8;
-    }
-    return std::max(width_, measuredTitleWidth_);
+        return DefaultColumnWidth(Field(), title, QFontMetrics(font));
+    // Widths chosen for a narrower font than ours still show the whole title.
+    return std::max(width_, title + 8);
 }
 
 void TColumn::SetWidth(int width)

@@ -72,9 +72,7 @@ private:
     TColumnTitle title_;
     int alignment_ = -1;                // -1: from the field
     int width_ = -1;                    // -1: from the field
-    mutable QString measuredTitle_;     // the title as last measured, in measuredFont_
-    mutable QFont measuredFont_;
-    mutable int measuredTitleWidth_ = 0;
+    TitleWidth titleWidth_;
     bool visible_ = true;
     bool readOnly_ = false;
     TColor color_ = clWindow;

@@ -113,7 +113,17 @@ Qt::Alignment DefaultFieldAlignment(const db::TField* field)
     }
 }
 
-int DefaultColumnWidth(const db::TField* field, const QString& title, const QFontMetrics& metrics)
+int TitleWidth::operator()(const QString& title, const QFont& font) const
+{
+    if (width_ < 0 || title != title_ || font != font_) {
+        title_ = title;
+        font_ = font;
+        width_ = QFontMetrics(font).horizontalAdvance(title);
+    }
+    return width_;
+}
+
+int DefaultColumnWidth(const db::TField* field, int titleWidth, const QFontMetrics& metrics)
 {
     int chars = 10;
     if (field) {
@@ -128,7 +138,7 @@ int DefaultColumnWidth(const db::TField* field, const QString& title, const QFon
             chars = field->DisplayWidth;
     }
     const int text = std::min(chars, 40) * metrics.averageCharWidth();
-    return std::max(text, metrics.horizontalAdvance(title)) + 8;
+    return std::max(text, titleWidth) + 8;
 }
 
 // ---- the model --------------------------------------------------------------------------------

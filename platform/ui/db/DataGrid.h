@@ -127,8 +127,20 @@ struct TGridDisplayRow {
 
 // Right for numbers and dates, as a desktop grid shows them; else the field's own alignment.
 Qt::Alignment DefaultFieldAlignment(const db::TField* field);
-// A width in pixels for a field's column: its display width, its size or its kind, and its title.
-int DefaultColumnWidth(const db::TField* field, const QString& title, const QFontMetrics& metrics);
+// A width in pixels for a field's column: its display width, its size or its kind, and its title
+// (`titleWidth`, the title's width in the header's font).
+int DefaultColumnWidth(const db::TField* field, int titleWidth, const QFontMetrics& metrics);
+
+// A column title's width in a font, measured again only when the title or the font changes: a grid
+// asks for every column's width each time its dataset opens or closes.
+class TitleWidth {
+public:
+    int operator()(const QString& title, const QFont& font) const;
+private:
+    mutable QString title_;
+    mutable QFont font_;
+    mutable int width_ = -1;
+};
 
 class DataGridView : public QTableView {
 public:

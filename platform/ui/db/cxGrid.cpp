@@ -78,7 +78,8 @@ int TcxGridColumn::Width() const
 {
     if (width_ >= 0)
         return width_;
-    return DefaultColumnWidth(binding_.Field(), Caption(), QFontMetrics(view_->View()->font()));
+    const QFont& font = view_->View()->font();
+    return DefaultColumnWidth(binding_.Field(), titleWidth_(Caption(), font), QFontMetrics(font));
 }
 
 void TcxGridColumn::SetWidth(int width)
