@@ -65,6 +65,9 @@ void TDataSet::fieldAdded(TField* f)
 
 void TDataSet::fieldRemoved(TField* f)
 {
+    // A field the dataset already let go of (its default fields, dropped together) leaves nothing.
+    if (f->index_ < 0 || f->index_ >= int(fields_.size()) || fields_[std::size_t(f->index_)] != f)
+        return;
     fields_.erase(std::remove(fields_.begin(), fields_.end(), f), fields_.end());
     if (fieldIndex_.value(f->FieldName().toUpper()) == f)
         fieldIndex_.remove(f->FieldName().toUpper());
@@ -79,7 +82,14 @@ void TDataSet::noSuchField(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    return fieldIndex_.value(name.trimmed().toUpper(), nullptr);
+    // Names come written as the index keeps them nearly always: no copy for those, found or not.
+    if (TField* f = fieldIndex_.value(name, nullptr))
+        return f;
+    const bool otherSpelling = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u <= u' ' || (u >= u'a' && u <= u'z') || u >= 0x80;
+    });
+    return otherSpelling ? fieldIndex_.value(name.trimmed().toUpper(), nullptr) : nullptr;
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -129,7 +139,7 @@ void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
         if (!f || f->column_ >= 0) {
             // A repeated column name gets a field named as the platform names it: ID_1, ID_2 ...
             TColumnDef def = columns[c];
-            for (int n = 1; FindField(def.name); ++n)
+            for (int n = 1; f && FindField(def.name); ++n)
                 def.name = columns[c].name + QLatin1Char('_') + QString::number(n);
             f = createDefaultField(this, def);
             f->persistent_ = false;
@@ -152,11 +162,22 @@ void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
 void TDataSet::destroyDefaultFields()
 {
     std::vector<TField*> defaults;
+    std::vector<TField*> kept;
     for (TField* f : fields_)
-        if (!f->persistent_)
-            defaults.push_back(f);
-    for (TField* f : defaults)
-        f->Free();   // unregisters itself
+        (f->persistent_ ? kept : defaults).push_back(f);
+    if (defaults.empty())
+        return;
+    // Let go of them together: one by one, each would search and renumber all the others.
+    fields_ = std::move(kept);
+    fieldIndex_.clear();
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        fields_[std::size_t(i)]->index_ = i;
+        fieldIndex_.insert(fields_[std::size_t(i)]->FieldName().toUpper(), fields_[std::size_t(i)]);
+    }
+    for (TField* f : defaults) {
+        f->index_ = -1;
+        f->Free();
+    }
 }
 
 void TDataSet::StoreValue(QVariant& slot, QVariant&& v, Conversion conversion)

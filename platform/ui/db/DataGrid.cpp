@@ -475,12 +475,12 @@ void DataGridView::ColumnsChanged()
 
 int DataGridView::fetchBatch() const
 {
-    // The rows the view shows whole, the one cut at its foot and one past it, so that the view finds
-    // its last row read outside the viewport and asks for no more at once, and the arrow key finds
-    // the next row read; the rows nobody looks at, each with the columns the server computes, are
-    // read as the user scrolls to them. A view not laid out yet counts its default height.
+    // What the view shows and a quarter more, so that the arrow keys find their next rows read (and
+    // the view, its last row shown whole, asks for no more at once); the rows nobody looks at, each
+    // with the columns the server computes, are read as the user scrolls to them. A view not laid
+    // out yet counts its default height.
     const int shown = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
-    return shown + 2;
+    return shown + std::max(2, shown / 4);
 }
 
 void DataGridView::reload()
