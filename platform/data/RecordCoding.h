@@ -38,54 +38,23 @@ inline quint64 getFixed(const char* in, int width)   // 8 bytes at `in` are read
 
 constexpr double kPowersOfTen[8] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
-constexpr quint64 kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
 // 1: n / 10^k, divided as doubles, gives back `v` (n being v * 10^k rounded, `q` its
-// magnitude); 0: no such n at this power; -1: none at this power nor at any greater. Checked in
-// whole numbers, exactly: v = m / 2^s, and the division gives v back when n / 10^k lies within
-// v's rounding interval, half a unit of m either side: |n * 2^s - m * 10^k| < 10^k / 2.
+// magnitude); 0: no such n at this power; -1: none at this power nor at any greater. The check is
+// the very division the reader makes, compared bit for bit (so -0 never passes for 0).
 [[gnu::always_inline]] inline int atScale(double v, int k, quint64& q)
 {
     constexpr double kExactLimit = 4503599627370496.0;   // 2^52: every integer below is exact
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    const int exponent = int(bits >> 52 & 0x7ff);
-    if (exponent == 0) {   // zero (not -0, which would come back as +0), or too small to matter
-        q = 0;
-        return bits == 0 ? 1 : -1;
-    }
-    const int s = 1075 - exponent;
-    if (s < 1 || s > 76)   // 2^52 or more; or below 10^-7, where no n but 0 fits
-        return -1;
-    const quint64 fraction = bits & ((quint64(1) << 52) - 1);
-    const quint64 m = fraction | quint64(1) << 52;
-    // The candidate: within one of m * 10^k / 2^s, and right unless that is near a half.
-    const double scaled = std::fabs(v) * kPowersOfTen[k];
-    if (!(scaled < kExactLimit))
+    const double magnitude = std::fabs(v);
+    const double scaled = magnitude * kPowersOfTen[k];
+    if (!(scaled < kExactLimit))   // also NaN and the infinities
         return -1;
 #ifdef __SSE2__
     q = quint64(_mm_cvtsd_si64(_mm_set_sd(scaled)));   // to nearest
 #else
     q = quint64(std::llround(scaled));
 #endif
-    if (q >= quint64(1) << 52)
-        return -1;
-    quint64 off;
-    if (s <= 61) {
-        // |q * 2^s - m * 10^k| <= 2^s: its low 64 bits, taken as signed, are all of it.
-        const auto d = qint64((q << s) - m * kTens[k]);
-        off = d < 0 ? quint64(-d) : quint64(d);
-    } else {
-        using u128 = unsigned __int128;
-        const u128 back = u128(q) << s;
-        const u128 exact = u128(m) * kTens[k];
-        const u128 d = back > exact ? back - exact : exact - back;
-        if (d >> 62)
-            return 0;
-        off = quint64(d);
-    }
-    // Below a power of two the next double is nearer: half the room on that side.
-    return (off << (fraction ? 1 : 2)) < kTens[k] ? 1 : 0;
+    const double back = double(q) / kPowersOfTen[k];
+    return std::bit_cast<quint64>(v < 0 ? -back : back) == std::bit_cast<quint64>(v) ? 1 : 0;
 }
 
 // A double that is an integer over a power of ten of at most 7 (money, quantities, day numbers

@@ -65,6 +65,9 @@ void TDataSet::fieldAdded(TField* f)
 
 void TDataSet::fieldRemoved(TField* f)
 {
+    // A field the dataset already let go of (its default fields, dropped together) leaves nothing.
+    if (f->index_ < 0 || f->index_ >= int(fields_.size()) || fields_[std::size_t(f->index_)] != f)
+        return;
     fields_.erase(std::remove(fields_.begin(), fields_.end(), f), fields_.end());
     if (fieldIndex_.value(f->FieldName().toUpper()) == f)
         fieldIndex_.remove(f->FieldName().toUpper());
@@ -79,6 +82,9 @@ void TDataSet::noSuchField(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
+    // Names come written as the index keeps them nearly always: no copy for those.
+    if (TField* f = fieldIndex_.value(name, nullptr))
+        return f;
     return fieldIndex_.value(name.trimmed().toUpper(), nullptr);
 }
 
@@ -152,11 +158,22 @@ void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
 void TDataSet::destroyDefaultFields()
 {
     std::vector<TField*> defaults;
+    std::vector<TField*> kept;
     for (TField* f : fields_)
-        if (!f->persistent_)
-            defaults.push_back(f);
-    for (TField* f : defaults)
-        f->Free();   // unregisters itself
+        (f->persistent_ ? kept : defaults).push_back(f);
+    if (defaults.empty())
+        return;
+    // Let go of them together: one by one, each would search and renumber all the others.
+    fields_ = std::move(kept);
+    fieldIndex_.clear();
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        fields_[std::size_t(i)]->index_ = i;
+        fieldIndex_.insert(fields_[std::size_t(i)]->FieldName().toUpper(), fields_[std::size_t(i)]);
+    }
+    for (TField* f : defaults) {
+        f->index_ = -1;
+        f->Free();
+    }
 }
 
 void TDataSet::StoreValue(QVariant& slot, QVariant&& v, Conversion conversion)

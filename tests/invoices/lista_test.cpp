@@ -1,6 +1,8 @@
 // The stand-alone invoice list: what its filters list and how rows are coloured, which buttons a
 // row's situation frees, the fiscal document manager, the release for a new print, the one invoice
 // a caller opens, and the tax lines generated when it closes.
+#include <QLineEdit>
+
 #include "edoc/U_eDoc.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
 
@@ -132,6 +134,48 @@ TEST_F(Lista, ButtonsFollowTheSituationAndTheRights)
     EXPECT_EQ(semDireitos.B_Altera->Caption(), "&Visualiza");
     ASSERT_TRUE(semDireitos.Q_Nota_Saida->Locate("SEQUENCIAL_NOTA_SAIDA", 2001));
     EXPECT_FALSE(semDireitos.B_Exclui->Enabled());
+}
+
+// The detail window waits hidden behind the list: opened after a search it shows the invoice
+// the user is on, on every tab, and after a search that finds the invoice changed, the change.
+TEST_F(Lista, TheDetailShowsTheSearchedInvoiceAndItsChangesOfLater)
+{
+    nota(2001);
+    nota(2002, QStringLiteral("TOTAL_PRODUTOS = 250, VALOR_TOTAL = 250, SEQUENCIAL_TRANSPORTADORA = 1"));
+    commit();
+    auto& l = listaAberta();
+    const auto mostrado = [](ui::TDBEdit* e) { return static_cast<QLineEdit*>(e->FocusWidget())->text(); };
+    const auto abreDetalhe = [&](const QString& total) {
+        bool aberto = false;
+        user.onModal("TF_Nota_Avulsa_Detalhe", [&](ui::TForm& f) {
+            aberto = true;
+            auto& d = static_cast<TF_Nota_Avulsa_Detalhe&>(f);
+            // What a handler reads and what the window shows, on the tab in front and on another.
+            EXPECT_EQ(d.DBEdit2->Text(), "1002");
+            EXPECT_EQ(d.DBEdit8->Text(), total);
+            EXPECT_EQ(d.DBEdit11->Text(), "1");
+            EXPECT_EQ(mostrado(d.DBEdit2), "1002");
+            EXPECT_EQ(mostrado(d.DBEdit1), "100");
+            EXPECT_EQ(mostrado(d.DBEdit8), total);
+            aba(d, d.TabSheetTrans);
+            EXPECT_EQ(mostrado(d.DBEdit11), "1");
+            gui::click(*d.B_Sair);
+            return ui::mrNone;
+        });
+        gui::click(*l.B_Altera);
+        EXPECT_TRUE(aberto);
+    };
+    marca({l.CkbAbertas, l.CkbEmitidas});
+    posiciona(2001);
+    posiciona(2002);
+    abreDetalhe(QStringLiteral("250,00"));
+
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET VALOR_TOTAL = 1234.5 WHERE SEQUENCIAL_NOTA_SAIDA = 2002");
+    commit();
+    marca({l.CkbAbertas});
+    posiciona(2002);
+    abreDetalhe(QStringLiteral("1.234,50"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(Lista, FiscalDocumentManagerOnTheInvoicesNFe)

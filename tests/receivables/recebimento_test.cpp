@@ -283,7 +283,7 @@ TEST_F(RecebimentoTest, DetalhesShowsTheTitleReadOnly)
             }
         EXPECT_EQ(editaveis, 0);
         EXPECT_EQ(brancos, 0);
-        EXPECT_EQ(gui::find<ui::TDBEdit>(f, "DBEdit_Desconto").Text(), "0");
+        EXPECT_EQ(gui::find<ui::TDBEdit>(f, "DBEdit_Desconto").Text(), "0,00");
         EXPECT_TRUE(gui::find<ui::TSpeedButton>(f, "B_Sair").Enabled());
         EXPECT_FALSE(gui::find<ui::TSpeedButton>(f, "B_Grava").Enabled());
         gui::click(gui::find<ui::TSpeedButton>(f, "B_Sair"));

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "core/Exceptions.h"
 #include "platform/ui/db/DBCtrls.h"
+#include "platform/ui/db/RxDBCtrls.h"
 #include "platform/ui/db/cxDBEdits.h"
 #include "tests/ui/db_fixture.h"
 
@@ -57,6 +59,86 @@ TEST_F(DBControls, EditShowsFormattedTextAndFollowsTheRecord)
     q->Close();
     EXPECT_EQ(shown(nome), "");
     EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
+}
+
+// A window not on screen (a list's detail window before it opens) follows its records without
+// laying out its edits at every close, open and scroll; what it shows when it opens, and what its
+// edits give a handler before that, is the current record's.
+TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
+{
+    addRow(1, "parafuso", 10, 45000);
+    addRow(2, "porca", 7, 45001);
+    addRow(3, "arruela", 3, 45002);
+    db::TQuery* q = openItems();
+    auto* nome = control<TDBEdit>("DBEdit1", 8, 8);
+    auto* memo = control<TDBMemo>("DBMemo1", 8, 40);
+    auto* data = control<TDBDateEdit>("DBDateEdit1", 8, 140);
+    auto* cxData = control<TcxDBDateEdit>("cxDBDateEdit1", 8, 170);
+    auto* vigiado = control<TDBEdit>("DBEdit2", 8, 200);
+    for (auto* e : {nome, vigiado}) {
+        e->SetDataSource(source);
+        e->SetDataField("NOME");
+    }
+    memo->SetDataSource(source);
+    memo->SetDataField("NOME");
+    data->SetDataSource(source);
+    data->SetDataField("DATA");
+    cxData->DataBinding()->SetDataSource(source);
+    cxData->DataBinding()->SetDataField("DATA");
+    QStringList mudancas;
+    vigiado->OnChange = [&](TObject*) { mudancas << vigiado->Text(); };
+    int layouts = 0;
+    QObject::connect(static_cast<QLineEdit*>(nome->FocusWidget()), &QLineEdit::textChanged, [&] { ++layouts; });
+    auto* memoWidget = static_cast<QPlainTextEdit*>(memo->FocusWidget());
+
+    // A search reopens the list and the user moves to the second row: the edits wait, but one
+    // with a change handler runs it for each record, as it always did.
+    q->Close();
+    q->Open();
+    q->Next();
+    EXPECT_EQ(layouts, 0);
+    EXPECT_EQ(mudancas, (QStringList{"parafuso", "porca"}));
+
+    show();
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(shown(nome), "porca");
+    EXPECT_EQ(memoWidget->toPlainText(), "porca");
+    EXPECT_EQ(static_cast<QLineEdit*>(data->FocusWidget())->text(), core::DateToStr(core::TDateTime(45001)));
+    EXPECT_EQ(static_cast<QLineEdit*>(cxData->FocusWidget())->text(), core::DateToStr(core::TDateTime(45001)));
+    EXPECT_FALSE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
+
+    // Hidden again, a record changed by the program is what the edits give and then show.
+    form->Hide();
+    q->Next();
+    q->Edit();
+    q->FieldByName("NOME")->SetAsString("arruela sextavada");
+    q->FieldByName("DATA")->SetAsDateTime(core::TDateTime(45100));
+    EXPECT_EQ(nome->Text(), "arruela sextavada");
+    EXPECT_EQ(memo->Lines()->Strings(0), "arruela sextavada");
+    EXPECT_EQ(data->Date().value, 45100);
+    EXPECT_EQ(cxData->Date().value, 45100);
+    EXPECT_EQ(cxData->EditValue().value<core::TDateTime>().value, 45100);
+    q->Post();
+
+    // A value the program gives an edit while it waits is not undone when the window opens.
+    q->First();
+    memo->Lines()->Add("segunda linha");   // the user's change would be: the record goes into edit
+    cxData->SetDate(core::TDateTime(45200));
+    nome->SetText("sem nome");
+    show();
+    EXPECT_EQ(shown(nome), "sem nome");
+    EXPECT_EQ(memoWidget->toPlainText(), "parafuso\nsegunda linha");
+    EXPECT_EQ(static_cast<QLineEdit*>(cxData->FocusWidget())->text(), core::DateToStr(core::TDateTime(45200)));
+    EXPECT_EQ(static_cast<QLineEdit*>(data->FocusWidget())->text(), core::DateToStr(core::TDateTime(45000)));
+
+    // Closed while hidden, the window opens with its edits empty and read-only.
+    form->Hide();
+    q->Close();
+    show();
+    EXPECT_EQ(shown(nome), "");
+    EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
+    EXPECT_EQ(rows("SELECT NOME, TO_CHAR(DATA, 'DD/MM/YYYY') FROM NORIX.TESTE_DB WHERE ID = 3"),
+              (QList<QVariantList>{{"arruela sextavada", core::DateToStr(core::TDateTime(45100))}}));
 }
 
 TEST_F(DBControls, TypingAndLeavingWritesTheFieldAndPostReachesTheTable)

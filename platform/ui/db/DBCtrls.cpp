@@ -76,7 +76,9 @@ TDBEdit::TDBEdit(TComponent* owner) : TDataAware(owner)
     link_.OnUpdateData = [this] { link_.Field()->SetText(GetText()); };
     link_.OnEditingChange = [this] { lineEdit()->setReadOnly(!link_.CanModify()); };
     QObject::connect(edit, &QLineEdit::textEdited, [this] { userModified(); });
+    QObject::connect(edit, &QLineEdit::textChanged, [this] { link_.ValueSetElsewhere(); });
     link_.WatchKeys(edit);
+    link_.WaitWhileHidden(edit, edit, [this] { return !OnChange; });
     edit->installEventFilter(new NumberKeys(edit, link_));
     link_.Refresh();
     link_.OnEditingChange();
@@ -112,8 +114,12 @@ TDBMemo::TDBMemo(TComponent* owner) : TDataAware(owner)
             plain->setReadOnly(!link_.CanModify());
     };
     if (plain) {
-        QObject::connect(plain, &QPlainTextEdit::textChanged, [this] { userModified(); });
+        QObject::connect(plain, &QPlainTextEdit::textChanged, [this] {
+            link_.ValueSetElsewhere();
+            userModified();
+        });
         link_.WatchKeys(plain, false);
+        link_.WaitWhileHidden(plain, plain, [this] { return !OnChange; });
         plain->setReadOnly(true);
     }
 }

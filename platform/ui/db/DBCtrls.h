@@ -19,6 +19,16 @@ class TDBEdit : public TDataAware<TCustomMaskEdit> {
 public:
     explicit TDBEdit(TComponent* owner);
     void SetReadOnly(bool readOnly) override;
+    QString EditText() const
+    {
+        settle();
+        return TCustomMaskEdit::EditText();
+    }
+    bool IsBlank() const
+    {
+        settle();
+        return TCustomMaskEdit::IsBlank();
+    }
 };
 
 // A label showing a field's display text.
@@ -40,6 +50,11 @@ class TDBMemo : public TDataAware<TCustomMemo> {
 public:
     explicit TDBMemo(TComponent* owner);
     void SetReadOnly(bool readOnly) override;
+    core::TStringList* Lines()
+    {
+        settle();
+        return TCustomMemo::Lines();
+    }
 };
 
 // Checked when the field's text is one of ValueChecked ("S", "1", "S;s" ...), unchecked for one of

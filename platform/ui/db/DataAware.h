@@ -19,6 +19,18 @@ public:
     db::TField* Field() const { return link_.Field(); }
     TFieldDataLink* DataLink() { return &link_; }
 
+    // A refresh that waits while the control is hidden runs before the control is read or written.
+    QString GetText() const override
+    {
+        settle();
+        return Base::GetText();
+    }
+    void SetText(const QString& text) override
+    {
+        settle();
+        Base::SetText(text);
+    }
+
     void DoEnter() override
     {
         link_.Enter();
@@ -38,6 +50,7 @@ public:
     }
 
 protected:
+    void settle() const { const_cast<TFieldDataLink&>(link_).Settle(); }
     // Runs a change the user made through the dispatch guard, as every event does.
     void userModified()
     {

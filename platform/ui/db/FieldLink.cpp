@@ -42,6 +42,33 @@ private:
     bool writeOnEnter_;
 };
 
+// What brings a waiting control in front of the user or under the user's hands: it catches up first.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(TFieldDataLink* link) : link_(link) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::FocusIn:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            link_->Settle();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+private:
+    TFieldDataLink* link_;
+};
+
 } // namespace
 
 TFieldDataLink::~TFieldDataLink()
@@ -51,6 +78,7 @@ TFieldDataLink::~TFieldDataLink()
     OnUpdateData = nullptr;
     OnEditingChange = nullptr;
     delete keyWatcher_;
+    delete showWatcher_;
 }
 
 void TFieldDataLink::SetFieldName(const QString& name)
@@ -79,6 +107,8 @@ void TFieldDataLink::SetReadOnly(bool readOnly)
 
 bool TFieldDataLink::CanModify() const
 {
+    if (settlingEditing_)
+        return waitingCanModify_;
     const db::TField* f = Field();
     if (readOnly_ || !f || f->ReadOnly || f->FieldKind() != db::fkData)
         return false;
@@ -97,6 +127,8 @@ void TFieldDataLink::Modified()
 {
     if (loading_)
         return;
+    // The control changed on its own: a reload waiting for it to be shown would undo the change.
+    dataWaiting_ = false;
     if (!modified_) {
         bool editing = false;
         try {
@@ -150,6 +182,48 @@ void TFieldDataLink::WatchKeys(QWidget* editor, bool writeOnEnter)
     editor->installEventFilter(keyWatcher_);
 }
 
+void TFieldDataLink::WaitWhileHidden(QWidget* widget, QWidget* editor, std::function<bool()> quiet)
+{
+    hiddenWidget_ = widget;
+    quiet_ = std::move(quiet);
+    if (!showWatcher_)
+        showWatcher_ = new ShowWatcher(this);
+    widget->installEventFilter(showWatcher_);
+    if (editor && editor != widget)
+        editor->installEventFilter(showWatcher_);
+}
+
+bool TFieldDataLink::mayWait() const
+{
+    return hiddenWidget_ && !focused_ && !hiddenWidget_->isVisible() && (!quiet_ || quiet_());
+}
+
+void TFieldDataLink::Settle()
+{
+    if (dataWaiting_) {
+        dataWaiting_ = false;
+        if (OnDataChange) {
+            Flag<bool> flag(loading_);
+            OnDataChange();
+        }
+    }
+    if (editingWaiting_) {
+        // The look the last notice would have given: what the field allowed then, not now (a
+        // field made read-only since, without a notice, changes nothing here either).
+        editingWaiting_ = false;
+        if (OnEditingChange) {
+            Flag<bool> flag(settlingEditing_);
+            OnEditingChange();
+        }
+    }
+}
+
+void TFieldDataLink::ValueSetElsewhere()
+{
+    if (!loading_)
+        dataWaiting_ = false;
+}
+
 void TFieldDataLink::ActiveChanged()
 {
     dataChange();
@@ -190,14 +264,26 @@ void TFieldDataLink::dataChange()
     modified_ = false;
     if (!OnDataChange)
         return;
+    if (mayWait()) {
+        dataWaiting_ = true;
+        return;
+    }
+    dataWaiting_ = false;
     Flag<bool> flag(loading_);
     OnDataChange();
 }
 
 void TFieldDataLink::editingChange()
 {
-    if (OnEditingChange)
-        OnEditingChange();
+    if (!OnEditingChange)
+        return;
+    if (mayWait()) {
+        editingWaiting_ = true;
+        waitingCanModify_ = CanModify();
+        return;
+    }
+    editingWaiting_ = false;
+    OnEditingChange();
 }
 
 } // namespace ui

@@ -6,7 +6,13 @@
 // field changes, writes the control's value into the field on leaving, on Enter and before a post
 // (putting the dataset into edit first when the data source allows it), reverts on Esc, and says
 // whether the control may be changed at all (its own and the field's ReadOnly, a closed dataset).
+//
+// A control that is not on screen (its window hidden, its tab page not chosen) may let its
+// refreshes wait: a search that closes and reopens a list would otherwise lay out every edit of
+// the list's hidden detail window twice. What waits runs once, as the control is shown, gets the
+// focus, a key or a click, or is read or written through its own methods (Settle).
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -57,6 +63,16 @@ public:
     // Reloads the control from the field now.
     void Refresh() { dataChange(); }
 
+    // Lets the control's refreshes wait while `widget` is not visible; `editor` is the widget that
+    // takes its keys when another. `quiet` says a refresh runs none of the window's handlers now (a
+    // control whose OnChange is set refreshes at once, so its handler runs when it always did).
+    void WaitWhileHidden(QWidget* widget, QWidget* editor, std::function<bool()> quiet);
+    // Runs the refresh that is waiting, if any: before the control's value is read or changed.
+    void Settle();
+    // Something other than the link gave the control a value of its own: a waiting reload of
+    // the field's value would overwrite it, and is dropped.
+    void ValueSetElsewhere();
+
     // Watches the control's editor widget for Esc (revert) and, unless it is multi-line, Enter
     // (write) while it has the keys.
     void WatchKeys(QWidget* editor, bool writeOnEnter = true);
@@ -77,6 +93,7 @@ public:
 private:
     void dataChange();
     void editingChange();
+    bool mayWait() const;
 
     QString fieldName_;
     bool readOnly_ = false;
@@ -85,6 +102,13 @@ private:
     bool loading_ = false;   // the link is filling the control
     bool editing_ = false;   // the link is putting the dataset into edit
     QObject* keyWatcher_ = nullptr;
+    QPointer<QWidget> hiddenWidget_;   // set by WaitWhileHidden
+    std::function<bool()> quiet_;
+    QObject* showWatcher_ = nullptr;
+    bool dataWaiting_ = false;      // a reload waits for the control to be shown
+    bool editingWaiting_ = false;   // so does its read-only look,
+    bool waitingCanModify_ = false; // which is this
+    bool settlingEditing_ = false;
 };
 
 } // namespace ui

@@ -20,7 +20,9 @@ TDBDateEdit::TDBDateEdit(TComponent* owner) : TDataAware(owner)
     };
     link_.OnEditingChange = [this] { lineEdit()->setReadOnly(!link_.CanModify()); };
     QObject::connect(lineEdit(), &QLineEdit::textEdited, [this] { userModified(); });
+    QObject::connect(lineEdit(), &QLineEdit::textChanged, [this] { link_.ValueSetElsewhere(); });
     link_.WatchKeys(lineEdit());
+    link_.WaitWhileHidden(Widget(), lineEdit(), [this] { return !OnChange; });
     link_.OnEditingChange();
 }
 

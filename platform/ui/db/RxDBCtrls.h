@@ -10,6 +10,16 @@ class TDBDateEdit : public TDataAware<TCustomDateEdit> {
 public:
     explicit TDBDateEdit(TComponent* owner);
     void SetReadOnly(bool readOnly) override;
+    core::TDateTime Date() const
+    {
+        settle();
+        return TCustomDateEdit::Date();
+    }
+    void SetDate(core::TDateTime date)
+    {
+        settle();
+        TCustomDateEdit::SetDate(date);
+    }
 };
 
 class TRxDBCalcEdit : public TDataAware<TCustomNumEdit> {

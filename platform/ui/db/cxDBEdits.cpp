@@ -20,6 +20,9 @@ TcxDBDateEdit::TcxDBDateEdit(TComponent* owner) : TcxDataAware(owner)
     };
     link_.OnUpdateData = [this] { store(); };
     link_.WatchKeys(lineEdit());
+    link_.WaitWhileHidden(Widget(), lineEdit(), [this] {
+        return !Properties()->OnChange && !Properties()->OnEditValueChanged;
+    });
     link_.OnEditingChange();
 }
 

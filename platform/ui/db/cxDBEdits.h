@@ -41,6 +41,7 @@ protected:
     // reformatting on entering or leaving is not.
     void changed() override
     {
+        this->link_.ValueSetElsewhere();
         if (!SameValue(this->EditValue(), loaded_))
             this->userModified();
         Base::changed();
@@ -76,6 +77,26 @@ class TcxDBDateEdit : public TcxDataAware<TcxCustomDateEdit> {
     NORIX_CLASS(TcxDBDateEdit, TcxCustomDateEdit)
 public:
     explicit TcxDBDateEdit(TComponent* owner);
+    QVariant EditValue() const override
+    {
+        settle();
+        return TcxCustomDateEdit::EditValue();
+    }
+    void SetEditValue(const QVariant& value) override
+    {
+        settle();
+        TcxCustomDateEdit::SetEditValue(value);
+    }
+    core::TDateTime Date() const
+    {
+        settle();
+        return TcxCustomDateEdit::Date();
+    }
+    void SetDate(core::TDateTime date)
+    {
+        settle();
+        TcxCustomDateEdit::SetDate(date);
+    }
 };
 
 class TcxDBCalcEdit : public TcxDataAware<TcxCustomCalcEdit> {
