@@ -424,12 +424,15 @@ void RecusaNaoDigito(QStringView numero)
 
 QString DigitoModulo10(QStringView numero)
 {
-    int soma = 0, peso = 2;
-    for (int i = int(numero.size()) - 1; i >= 0; --i) {
-        const int produto = DigitoDe(numero[i], numero) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
+    // Weights 2 and 1 from the right, the two digits of each product summed: a doubled digit's
+    // sum from a table, two digits a turn.
+    static constexpr int dobrado[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+    int soma = 0;
+    qsizetype i = numero.size() - 1;
+    for (; i >= 1; i -= 2)
+        soma += dobrado[DigitoDe(numero[i], numero)] + DigitoDe(numero[i - 1], numero);
+    if (i == 0)
+        soma += dobrado[DigitoDe(numero[0], numero)];
     const int d = 10 - soma % 10;
     return DigitoTexto(d == 10 ? 0 : d);
 }
