@@ -6,6 +6,7 @@
 #include "host/DemoDatabase.h"
 #include "platform/data/TDataSet.h"
 #include "platform/data/TDatabase.h"
+#include "platform/data/TQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -62,6 +63,22 @@ inline int readFirstPage(int page, db::TDataSet& q)
     for (int row = 0; row < rows; ++row)
         for (int f = 0; f < q.FieldCount(); ++f)
             benchmark::DoNotOptimize(q.RowValue(row, q.Fields(f)));
+    return rows;
+}
+
+// A list's baseline: the statement `text` on the engine's cursor with the binds of the query that
+// sent it, every column of its first `page` rows. Not inlined, so that a profile can find it.
+[[gnu::noinline]] inline int readFirstPageOnCursor(server::Session& session, const QString& text, db::TQuery& q,
+                                                   int page)
+{
+    auto cursor = session.prepare(text);
+    for (int i = 0; i < q.ParamCount(); ++i)
+        cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
+    cursor->execute();
+    int rows = 0;
+    for (; rows < page && cursor->next(); ++rows)
+        for (int c = 0; c < cursor->columnCount(); ++c)
+            benchmark::DoNotOptimize(cursor->value(c));
     return rows;
 }
 

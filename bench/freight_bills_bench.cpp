@@ -1,8 +1,10 @@
-// Road freight bills: the list (TF_Fretes_CTRC::FiltrarTipo and the grid's first page of 30 rows)
-// over 50,000 bills of one company in a year, every join of the list included, against the same
-// statement's first 30 rows read straight from the engine's session; and 500 bills printed to a
-// file through the print button (entry invoice, state and form), against a floor: the same 500
-// bills read by one plain query and six of their texts written on the form's grid.
+// Road freight bills: the list (TF_Fretes_CTRC::FiltrarTipo and the first page its grid reads)
+// over 50,000 bills of one company in a year, every join of the list included (the company's 300
+// employees among them), against the same statement with the same binds read straight from the
+// engine's session, every column of the same rows; and 500 bills printed to a file through the
+// print button (entry invoice, state and form), against a floor: the same 500 bills read by one
+// plain query and six of their texts written on the form's grid.
+#include "bench/DemoRoad.h"
 #include "freight/U_Fretes_CTRC.h"
 #include "platform/data/TDatabase.h"
 #include "platform/ui/db/DBGrids.h"
@@ -10,12 +12,14 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
 
 constexpr int Fretes = 50000;
+constexpr int Funcionarios = 300;
 constexpr int Impressos = 500;
 
 struct Base {
@@ -60,6 +64,12 @@ Base& base()
         frete->bind(QStringLiteral("K"), k);
         frete->execute();
     }
+    auto funcionario = s.prepare(QStringLiteral(
+        "INSERT INTO NORIX_RH.FUNCIONARIO (ID_FUNCIONARIO, CODIGO_FUNCIONARIO, NOME) VALUES (:K, :K, 'MOTORISTA ' || :K)"));
+    for (int k = 1; k <= Funcionarios; ++k) {
+        funcionario->bind(QStringLiteral("K"), k);
+        funcionario->execute();
+    }
     s.execute(QStringLiteral("BEGIN NORIX.PKG_NORIX.SET_EMPRESA(2); END;"));
     s.commit();
     atual->database.reset(new db::TDatabase());
@@ -73,37 +83,43 @@ Base& base()
     return *atual;
 }
 
-// The list of the company's year reopened and its first page of 30 rows read, as the grid shows it.
+// The page is what the grid read for the list: the rows it shows and the few below them that it
+// reads ahead, at most 30.
+constexpr int Pagina = 30;
+int paginaDaGrade(const db::TDataSet& q)
+{
+    return std::min(Pagina, q.LoadedRowCount());
+}
+
+// The list of the company's year reopened and its first page read, as the grid shows it: the
+// record left on the first row (a walk down the page would refresh the window's buttons at every
+// row) and no count of the list's rows (it would read all 50,000 and free them at the next search).
 void BM_ListaFretes(benchmark::State& state)
 {
     TF_Fretes_CTRC& l = *base().lista;
+    int linhas = 0;
     for (auto _ : state) {
         l.FiltrarTipo();
-        int linhas = 0;
-        for (l.Q_Fretes->First(); !l.Q_Fretes->Eof() && linhas < 30; l.Q_Fretes->Next())
-            benchmark::DoNotOptimize(l.Q_Fretes->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()), ++linhas;
+        linhas = bench::readFirstPage(paginaDaGrade(*l.Q_Fretes), *l.Q_Fretes);
     }
-    state.counters["bills"] = double(l.Q_Fretes->RecordCount());
+    state.counters["rows"] = linhas;
 }
 BENCHMARK(BM_ListaFretes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The plain way: the list's statement on the session, its first 30 rows.
+// Baseline: the statement the list last sent, with its binds, through the engine's cursor: every
+// column of the same rows.
 void BM_ListaFretesDireto(benchmark::State& state)
 {
     Base& b = base();
-    const QString sql = b.lista->Q_Fretes->SQL.Text();
+    TF_Fretes_CTRC& l = *b.lista;
+    l.FiltrarTipo();
+    db::TQuery& q = *l.Q_Fretes;
+    const QString texto = q.Text();
+    const int pagina = paginaDaGrade(q);
     for (auto _ : state) {
-        auto c = b.session->prepare(sql);
-        c->bind(QStringLiteral("EMPRESA"), 2);
-        c->bind(QStringLiteral("Pendentes"), QStringLiteral("P"));
-        c->bind(QStringLiteral("Impressos"), QStringLiteral(" "));
-        c->bind(QStringLiteral("Cancelados"), QStringLiteral(" "));
-        c->bind(QStringLiteral("DATA_INICIAL"), b.session->now() - 366);
-        c->bind(QStringLiteral("DATA_FINAL"), b.session->now());
-        c->execute();
-        for (int linhas = 0; linhas < 30 && c->next(); ++linhas)
-            benchmark::DoNotOptimize(c->value(0));
+        bench::readFirstPageOnCursor(*b.session, texto, q, pagina);
     }
+    state.counters["rows"] = pagina;
 }
 BENCHMARK(BM_ListaFretesDireto)->Iterations(3)->Unit(benchmark::kMillisecond);
 

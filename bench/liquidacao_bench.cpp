@@ -136,13 +136,7 @@ void BM_CursorPrimeiraPagina(benchmark::State& state)
     db::TQuery& q = *janela->Q_Titulo_Aberto;
     const QString texto = q.Text();
     for (auto _ : state) {
-        auto cursor = b.session->prepare(texto);
-        for (int i = 0; i < q.ParamCount(); ++i)
-            cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
-        cursor->execute();
-        for (int linha = 0; linha < Pagina && cursor->next(); ++linha)
-            for (int c = 0; c < cursor->columnCount(); ++c)
-                benchmark::DoNotOptimize(cursor->value(c));
+        bench::readFirstPageOnCursor(*b.session, texto, q, Pagina);
     }
 }
 

@@ -210,13 +210,7 @@ void BM_CursorPrimeiraPagina(benchmark::State& state)
     const QString texto = q.Text();
     const int pagina = paginaDaGrade(q);
     for (auto _ : state) {
-        auto cursor = b.session->prepare(texto);
-        for (int i = 0; i < q.ParamCount(); ++i)
-            cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
-        cursor->execute();
-        for (int linha = 0; linha < pagina && cursor->next(); ++linha)
-            for (int c = 0; c < cursor->columnCount(); ++c)
-                benchmark::DoNotOptimize(cursor->value(c));
+        bench::readFirstPageOnCursor(*b.session, texto, q, pagina);
     }
     state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomeCriterio[criterio])).arg(pagina).toStdString());
 }

@@ -111,20 +111,6 @@ void prepara(TF_Titulo_Receber_Novo& l, int caso)
         l.Ordenacao = {{QStringLiteral("VALOR"), true}, {QStringLiteral("CHAVE"), false}};
 }
 
-// The first page of `texto` through the engine's cursor, bound with the window's parameters.
-[[gnu::noinline]] int paginaPeloCursor(server::Session& session, const QString& texto, db::TQuery& q)
-{
-    auto cursor = session.prepare(texto);
-    for (int i = 0; i < q.ParamCount(); ++i)
-        cursor->bind(q.Params().Items(i)->Name, q.Params().Items(i)->Value());
-    cursor->execute();
-    int linhas = 0;
-    for (; linhas < Pagina && cursor->next(); ++linhas)
-        for (int c = 0; c < cursor->columnCount(); ++c)
-            benchmark::DoNotOptimize(cursor->value(c));
-    return linhas;
-}
-
 core::Owned<TF_Titulo_Receber_Novo> lista(int caso)
 {
     core::Owned<TF_Titulo_Receber_Novo> l(core::Create<TF_Titulo_Receber_Novo>(nullptr));
@@ -159,7 +145,7 @@ void BM_CursorPrimeiraPagina(benchmark::State& state)
     const QString texto = q.Text();
     int linhas = 0;
     for (auto _ : state)
-        linhas = paginaPeloCursor(*b.session, texto, q);
+        linhas = bench::readFirstPageOnCursor(*b.session, texto, q, Pagina);
     state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomesCasos[caso])).arg(linhas).toStdString());
 }
 

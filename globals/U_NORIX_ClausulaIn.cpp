@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 
 #include <QHash>
+#include <vector>
 
 namespace U_NORIX {
 
@@ -115,8 +116,18 @@ void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa)
 
 void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& novo)
 {
+    // A window that puts its statement back before every search mostly finds it as it is: the
+    // lines, and the statement the query holds, are left alone then.
+    std::vector<int> comAntigo;
+    for (int i = 0; !antigo.isEmpty() && i < query.SQL.Count(); ++i)
+        if (query.SQL.Strings(i).contains(antigo))
+            comAntigo.push_back(i);
+    if (comAntigo.empty()) {
+        query.Close();   // as a change of its lines would
+        return;
+    }
     core::TStringListUpdate umaVez(query.SQL);
-    for (int i = 0; i < query.SQL.Count(); ++i)
+    for (int i : comAntigo)
         query.SQL.SetStrings(i, SubstituiTudo(query.SQL.Strings(i), antigo, novo));
 }
 

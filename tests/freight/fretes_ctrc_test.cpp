@@ -165,9 +165,10 @@ TEST_F(FretesCTRC, APeriodListsItsBillsInNumberOrderWhetherFewOrMany)
         gui::typeAndLeave(*l.AdrockDateTimeEdit1, core::DateToStr(core::TDateTime(hoje - c.desde)));
         gui::typeAndLeave(*l.AdrockDateTimeEdit2, core::DateToStr(core::TDateTime(hoje - c.ate)));
         EXPECT_EQ(numeros(), c.esperados) << c.desde;
-        EXPECT_THAT(planoDaLista(*session_, l).toStdString(),
-                    testing::HasSubstr(std::string("USING INDEX NORIX_PEC.") + c.indice))
-            << c.desde;
+        const std::string plano = planoDaLista(*session_, l).toStdString();
+        EXPECT_THAT(plano, testing::HasSubstr(std::string("USING INDEX NORIX_PEC.") + c.indice)) << c.desde;
+        // Every table the bill joins is reached by its key, none read whole for each bill.
+        EXPECT_THAT(plano, testing::Not(testing::HasSubstr("SCAN "))) << c.desde;
     }
 }
 

@@ -187,6 +187,15 @@ TEST_F(TextoSQL, ReplacementsStayWithinALine)
     SubstituiTextoSQL(*q, ":VELHO", ":NOVO");
     EXPECT_EQ(q->SQL.toQStringList(), (QStringList{"SELECT A FROM NORIX_VEN.ENTIDADE", "WHERE A = :NOVO", "AND B = 'T'"}));
     EXPECT_EQ(nomes(*q), QStringList{"NOVO"});
+
+    // One that finds nothing closes the query as any other does, its lines and binds as they were.
+    auto aberta = consulta({"SELECT NOME FROM NORIX_VEN.ENTIDADE", "WHERE NOME LIKE :NOME"});
+    aberta->ParamByName("NOME")->SetAsString("%");
+    aberta->Open();
+    SubstituiTextoSQL(*aberta, "ORDER BY NOME", "ORDER BY +NOME");
+    EXPECT_FALSE(aberta->Active());
+    EXPECT_EQ(aberta->SQL.toQStringList(), (QStringList{"SELECT NOME FROM NORIX_VEN.ENTIDADE", "WHERE NOME LIKE :NOME"}));
+    EXPECT_EQ(aberta->ParamByName("NOME")->AsString(), "%");
 }
 
 TEST_F(TextoSQL, JoinedLines)

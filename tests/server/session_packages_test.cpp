@@ -118,6 +118,15 @@ TEST_F(SessionPackagesTest, AccountingInconsistenciesAreRecordedAndReset)
     EXPECT_EQ(value("select count(*) from norix_fis.inconsistencia_contabilizacao").toInt(), 0);
 }
 
+TEST_F(SessionPackagesTest, EquipmentDescriptionIsItsTextAndPlateOrNull)
+{
+    exec("INSERT INTO NORIX_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, NUMERO_PLACA) VALUES (7, 'TRUCK', 'ABC1D23')");
+    exec("INSERT INTO NORIX_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA) VALUES (8, 'XYZ9K87')");
+    EXPECT_EQ(rows("SELECT C, NORIX_FRO.DESCRICAO_EQUIPAMENTO(C) FROM (SELECT 7 C FROM DUAL UNION ALL SELECT 8 FROM DUAL "
+                   "UNION ALL SELECT 9 FROM DUAL UNION ALL SELECT NULL FROM DUAL) ORDER BY C"),
+              (QList<QVariantList>{{7, "TRUCK ABC1D23"}, {8, "XYZ9K87"}, {9, QVariant()}, {QVariant(), QVariant()}}));
+}
+
 TEST_F(SessionPackagesTest, StandInErrorsComeOutUnchangedAndUndoTheirStatement)
 {
     EXPECT_EQ(value("SELECT NORIX.TESTE_PKG.CONFERE(4) FROM DUAL").toInt(), 8);   // default limit 10
