@@ -411,10 +411,13 @@ void BM_FerramentaCodigos341_PeerJavaScript(benchmark::State& state)
     const std::string daFerramenta = entradas().dir.filePath(QStringLiteral("ferramenta.out")).toStdString();
     benchmem::ChildRun r;
     double cpu = 0;
+    // Timed writing to /dev/null, as the tool's own runs are; the answers compared come from one
+    // more run of each, untimed.
     for (auto _ : state) {
-        r = benchmem::runChild({"/usr/bin/env", "node", NORIX_BOLETO_PEER}, entrada, doPeer);
+        r = benchmem::runChild({"/usr/bin/env", "node", NORIX_BOLETO_PEER}, entrada);
         cpu += r.cpuSeconds;
     }
+    benchmem::runChild({"/usr/bin/env", "node", NORIX_BOLETO_PEER}, entrada, doPeer);
     benchmem::runChild({programa()}, entrada, daFerramenta);
     QFile a(QString::fromStdString(doPeer)), b(QString::fromStdString(daFerramenta));
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())

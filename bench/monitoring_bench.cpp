@@ -1,6 +1,7 @@
 // A Ravex send of a load of 50 deliveries, 200 NF-e and 4,000 items to a local https peer (goal:
-// under 5 s): every call read from the database, sent, its id written back and its log row written;
-// on a database in memory and on a database file, whose commits reach the disk.
+// under 5 s), the items' products among a catalogue of 10,000 and the NF-e's CT-es among 20,000 of
+// earlier loads: every call read from the database, sent, its id written back and its log row
+// written; on a database in memory and on a database file, whose commits reach the disk.
 // Baseline in the same run: the same 4,302 requests of the same sizes sent straight through the
 // HTTP client to the same peer, with no database at all: what the send costs beyond the wire.
 #include "bench/Fixture.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int Entregas = 50, NotasPorEntrega = 4, ItensPorNota = 20;
+constexpr int Entregas = 50, NotasPorEntrega = 4, ItensPorNota = 20, Produtos = 10000, OutrosCtes = 20000;
 
 struct Cenario {
     QTemporaryDir dir;
@@ -77,6 +78,18 @@ struct Cenario {
         s->execute("INSERT INTO NORIX_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (700, 1)");
         s->execute("INSERT INTO NORIX_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CIDADE) VALUES (10, 'Cliente', 'SP', 'Campinas')");
         s->execute("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PESO_BRUTO) VALUES (1, 'P1', 2.5)");
+        // The rest of a company's catalogue, which the items look their product up among.
+        for (int p = 2; p <= Produtos; ++p)
+            s->execute("INSERT INTO NORIX_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PESO_BRUTO) VALUES (:1, :2, 1)",
+                       {p, QStringLiteral("X%1").arg(p)});
+        // The CT-es of the company's earlier loads, among which each NF-e's own is looked up.
+        for (int c = 1; c <= OutrosCtes; ++c) {
+            s->execute("INSERT INTO NORIX_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA) "
+                       "VALUES (:1, 1, :2)",
+                       {c, 100000 + c});
+            s->execute("INSERT INTO NORIX_FIS.CTE (ID_CTE, SITUACAO, ID_CTE_VIAGEM_PEDIDO, NUMERO_DOCUMENTO) VALUES (:1, 'A', :1, :1)",
+                       {c});
+        }
         int item = 0;
         for (int e = 1; e <= Entregas; ++e) {
             s->execute("INSERT INTO NORIX_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, CODIGO_CLIENTE, "

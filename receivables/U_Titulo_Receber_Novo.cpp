@@ -391,8 +391,9 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(core::TComponent* owner) : TF_Ent
     B_Pesquisa->SetShowHint(true);
     B_Pesquisa->OnClick = ui::Method(this, &TF_Titulo_Receber_Novo::B_PesquisaClick);
 
-    sql_anterior = ConsultaTituloReceber();
-    Q_Titulo_Receber = CriaQuery(this, QStringLiteral("Q_Titulo_Receber"), sql_anterior);
+    Q_Titulo_Receber = CriaQuery(this, QStringLiteral("Q_Titulo_Receber"), ConsultaTituloReceber());
+    // The statement as the query holds it, put back before each search.
+    sql_anterior = Q_Titulo_Receber->SQL.Text();
     Q_Titulo_Receber->CachedUpdates = true;
     for (const char* p : {"CHAVE", "EMPRESA"})
         Q_Titulo_Receber->ParamByName(QLatin1String(p))->SetAsFloat(0);
@@ -742,8 +743,11 @@ void TF_Titulo_Receber_Novo::AplicaPesquisa()
     if (!validos.contains(operador))
         throw core::Exception(QStringLiteral("Operador inválido!"));
     // The operator goes on the lines of the block's opening mark.
+    const QString marca = bloco + QStringLiteral("(I)");
     const QString comparacao = QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador) + QLatin1Char(' ');
-    q.SQL.SetText(SubstituiNasLinhasCom(q.SQL.Text(), bloco + QStringLiteral("(I)"), QStringLiteral(" == "), comparacao));
+    q.SQL.SetText(Reescreve(q.SQL.Text(), marca + comparacao, [&](QString sql) {
+        return SubstituiNasLinhasCom(std::move(sql), marca, QStringLiteral(" == "), comparacao);
+    }));
     const CampoPesquisa& c = CamposPesquisa[campo];
     // "Sim" and "Não" are compared as written.
     texto = TextoPesquisaRapida(texto, operador, campo != CampoGerado && RadioMaiuscula->Checked(),
@@ -774,10 +778,6 @@ void TF_Titulo_Receber_Novo::AplicaPesquisa()
 void TF_Titulo_Receber_Novo::AplicaOrdenacao()
 {
     db::TQuery& q = *Q_Titulo_Receber;
-    QString texto = q.SQL.Text();
-    const int marcador = texto.lastIndexOf(QStringLiteral("/*ORDENACAO*/"));
-    if (marcador < 0)
-        return;
     static const QRegularExpression nome(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
     QStringList partes;
     for (const auto& [campo, desc] : Ordenacao) {
@@ -791,12 +791,36 @@ void TF_Titulo_Receber_Novo::AplicaOrdenacao()
                 chave = d.expressao;
         partes << chave + (desc ? QStringLiteral(" DESC ") : QStringLiteral(" ASC"));
     }
-    OrdenacaoCxGrid = partes.join(QLatin1Char(','));
-    const int fim = texto.indexOf(QLatin1Char('\n'), marcador);
-    texto.replace(marcador, fim < 0 ? texto.size() - marcador : fim - marcador,
-                  OrdenacaoCxGrid.isEmpty() ? QStringLiteral("/*ORDENACAO*/")
-                                            : QStringLiteral("/*ORDENACAO*/ ORDER BY ") + OrdenacaoCxGrid);
+    const QString ordenacao = partes.join(QLatin1Char(','));
+    const QString texto = Reescreve(q.SQL.Text(), QStringLiteral("ORDER BY ") + ordenacao, [&](QString sql) {
+        const qsizetype marcador = sql.lastIndexOf(QStringLiteral("/*ORDENACAO*/"));
+        if (marcador < 0)
+            return QString();
+        const qsizetype fim = sql.indexOf(QLatin1Char('\n'), marcador);
+        sql.replace(marcador, fim < 0 ? sql.size() - marcador : fim - marcador,
+                    ordenacao.isEmpty() ? QStringLiteral("/*ORDENACAO*/")
+                                        : QStringLiteral("/*ORDENACAO*/ ORDER BY ") + ordenacao);
+        return sql;
+    });
+    if (texto.isNull())
+        return;   // a text without the marker is not sorted by the database
+    OrdenacaoCxGrid = ordenacao;
     q.SQL.SetText(texto);
+}
+
+QString TF_Titulo_Receber_Novo::Reescreve(const QString& texto, const QString& como,
+                                          const std::function<QString(QString)>& faz)
+{
+    constexpr std::size_t kReescritasGuardadas = 16;
+    auto feita = std::find_if(reescritas.begin(), reescritas.end(), [&](const Reescrita& r) {
+        return r.como == como && r.de.size() == texto.size() && (r.de.isSharedWith(texto) || r.de == texto);
+    });
+    if (feita == reescritas.end()) {
+        if (reescritas.size() >= kReescritasGuardadas)
+            reescritas.pop_back();
+        return reescritas.insert(reescritas.begin(), Reescrita{texto, como, faz(texto)})->para;
+    }
+    return feita->para;
 }
 
 void TF_Titulo_Receber_Novo::OrdenaPorColuna(ui::TcxGridColumn* coluna, bool acrescenta)

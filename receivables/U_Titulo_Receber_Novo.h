@@ -136,9 +136,17 @@ protected:
 private:
     void AplicaPesquisa();
     void AplicaOrdenacao();
+    // `faz` applied to the statement's text `texto` for the search or sort `como`. Every search
+    // meets the same few texts again: each rewrite is kept with its text and found without reading
+    // the text through.
+    QString Reescreve(const QString& texto, const QString& como, const std::function<QString(QString)>& faz);
     void MarcaTodos(int modo);
     void VinculaTitulosNota();
     QString sql_anterior;
+    struct Reescrita {
+        QString de, como, para;
+    };
+    std::vector<Reescrita> reescritas;
 };
 
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -114,8 +116,13 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         sqlite3_bind_null(stmt, index);   // Oracle has no empty text: '' is NULL
         return;
     }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text64(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // Written as UTF-8 straight into a buffer SQLite takes over, rather than into a copy it copies.
+    char* utf8 = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(text.size()) * 3 + 1));
+    if (!utf8)
+        throw std::bad_alloc();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const char* end = encoder.appendToBuffer(utf8, text);
+    sqlite3_bind_text64(stmt, index, utf8, sqlite3_uint64(end - utf8), sqlite3_free, SQLITE_UTF8);
 }
 
 static QVariant fromSqlite(int type, auto integer, auto real, auto text, auto blob)

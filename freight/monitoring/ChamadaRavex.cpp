@@ -23,10 +23,20 @@ QByteArray corpo(const QJsonObject& o)
 
 QString endereco(const QString& recurso, const Chamada& c)
 {
+    // The items of an NF-e go one after another to the same address.
+    struct Ultimo {
+        QString recurso, sufixo, endereco;
+        QList<QPair<QString, QString>> marcadores;
+    };
+    thread_local std::optional<Ultimo> ultimo;
+    if (ultimo && ultimo->recurso == recurso && ultimo->sufixo == c.sufixo && ultimo->marcadores == c.marcadores)
+        return ultimo->endereco;
     QString e = recurso;
     for (const auto& [marcador, valor] : c.marcadores)
         e.replace(marcador, QString::fromUtf8(QUrl::toPercentEncoding(valor)));
-    return e + QString::fromUtf8(QUrl::toPercentEncoding(c.sufixo));
+    e += QString::fromUtf8(QUrl::toPercentEncoding(c.sufixo));
+    ultimo = Ultimo{recurso, c.sufixo, e, c.marcadores};
+    return e;
 }
 
 Resultado chama(TMonitoramentoViagens& m, const Chamada& c)

@@ -528,7 +528,12 @@ RespostaRest TMonitoramentoViagens::Executa(const QByteArray& metodo, const QStr
     RespostaRest r;
     net::HttpRequest pedido;
     pedido.method = metodo;
-    pedido.url = QUrl(endereco);
+    // The calls of a send go to a handful of addresses, one after another.
+    if (endereco != ultimoEndereco_) {
+        ultimaUrl_ = QUrl(endereco);
+        ultimoEndereco_ = endereco;
+    }
+    pedido.url = ultimaUrl_;
     pedido.body = corpo.isEmpty() ? QByteArray("{}") : corpo;
     pedido.headers << net::Header("Content-Type", "application/json");
     if (autenticador_ != Autenticador::Nenhum && pedido.url.scheme() != u"https") {
@@ -613,6 +618,11 @@ void liga(db::TQuery& q, const QString& nome, const QVariant& valor)
 
 QString SemDecimais(const QString& texto)
 {
+    // Keys and ids are whole numbers: read as such, without the decimal parser.
+    bool inteiro = false;
+    const qlonglong n = texto.toLongLong(&inteiro);
+    if (inteiro && n > -1000000000000000LL && n < 1000000000000000LL)
+        return QString::number(n);
     return QString::number(qint64(texto.toDouble()));
 }
 

@@ -170,6 +170,8 @@ private:
     db::TQuery& consultaDaOperacao(const QString& sql, core::Owned<db::TQuery>& avulsa);
     net::HttpClient http_;
     Autenticador autenticador_ = Autenticador::Nenhum;
+    QString ultimoEndereco_;   // of the last REST call, and its address parsed
+    QUrl ultimaUrl_;
     QString usuarioBasico_, senhaBasica_;
 };
 

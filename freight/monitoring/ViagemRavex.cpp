@@ -107,6 +107,14 @@ QString numero(const QString& texto)
     return TMonitoramentoViagens::decimalPonto(texto);
 }
 
+// A key's text as the number it is: whole ones without the decimal parser.
+double chave(const QString& texto)
+{
+    bool inteiro = false;
+    const qlonglong n = texto.toLongLong(&inteiro);
+    return inteiro ? double(n) : texto.toDouble();
+}
+
 using ravex::Chamada;
 using ravex::Resultado;
 using ravex::chama;
@@ -138,7 +146,7 @@ bool enviarItensNotasFiscais(TMonitoramentoViagens& m, const Linha& nota, const 
     const Resultado r = chama(m, c);
     if (!r.sucesso)
         return false;
-    const double idItem = item["ID_ITEM_NOTA"].toDouble();
+    const double idItem = chave(item["ID_ITEM_NOTA"]);
     if (!grava(m, QStringLiteral("UPDATE NORIX_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :ID WHERE ID_ITEM_NOTA = :CHAVE"),
                r.dado, idItem, [&] {
                    m.GravarLogIntegracao(c.recurso, 0, QStringLiteral("Envio Itens da Nota Fiscal Concluído"), r.texto,

@@ -85,10 +85,14 @@ void TDataSet::noSuchField(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    // Names come written as the index keeps them nearly always: no copy for those.
+    // Names come written as the index keeps them nearly always: no copy for those, found or not.
     if (TField* f = fieldIndex_.value(name, nullptr))
         return f;
-    return fieldIndex_.value(name.trimmed().toUpper(), nullptr);
+    const bool otherSpelling = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u <= u' ' || (u >= u'a' && u <= u'z') || u >= 0x80;
+    });
+    return otherSpelling ? fieldIndex_.value(name.trimmed().toUpper(), nullptr) : nullptr;
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -198,7 +202,7 @@ void TDataSet::bindFields(const std::vector<TColumnDef>& columns)
         if (!f || f->column_ >= 0) {
             // A repeated column name gets a field named as the platform names it: ID_1, ID_2 ...
             TColumnDef def = columns[c];
-            for (int n = 1; FindField(def.name); ++n)
+            for (int n = 1; f && FindField(def.name); ++n)
                 def.name = columns[c].name + QLatin1Char('_') + QString::number(n);
             f = createDefaultField(this, def);
             f->persistent_ = false;

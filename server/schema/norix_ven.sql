@@ -1276,6 +1276,9 @@ CREATE TABLE NORIX_VEN.ITEM_ROMANEIO (
 -- The items and weighings of an invoice, looked up by the invoice for every row of a load's list.
 CREATE INDEX NORIX_VEN.IX_ITEM_SAIDA_PRODUTO_NOTA ON NORIX_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA);
 CREATE INDEX NORIX_VEN.IX_ITEM_SAIDA_PRODUTO_LOTE ON NORIX_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO);
+-- Products by their code: an NF-e's items name their product so, and a load's send reads each
+-- item's product through it.
+CREATE INDEX NORIX_VEN.IX_PRODUTO_CODIGO ON NORIX_VEN.PRODUTO (CODIGO_PRODUTO);
 -- The collection users of a company (credit and collection).
 CREATE TABLE NORIX_VEN.PARAMETROS_USUARIO_COBRANCA (
   CODIGO_EMPRESA NUMBER(5) NOT NULL,

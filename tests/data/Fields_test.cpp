@@ -50,6 +50,26 @@ TEST_F(Fields, ClassAndValueFollowTheOracleTypeOfEachColumn)
     }
 }
 
+// A name the result repeats gets a field of its own, named as the platform names it, each time
+// the query opens; names are found whatever their case or surrounding blanks.
+TEST_F(Fields, RepeatedColumnNamesGetNumberedFieldsAtEveryOpen)
+{
+    addItem(7, QStringLiteral("A"), 10);
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME, ID * 2 ID, ID + 1 ID FROM NORIX.TESTE_ITEM"));
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        q->Open();
+        ASSERT_EQ(q->FieldCount(), 4);
+        EXPECT_EQ(q->Fields(2)->FieldName(), QStringLiteral("ID_1"));
+        EXPECT_EQ(q->Fields(3)->FieldName(), QStringLiteral("ID_2"));
+        EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 7);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("id_1"))->AsInteger(), 14);
+        EXPECT_EQ(q->FieldByName(QStringLiteral(" Id_2\t"))->AsInteger(), 8);
+        EXPECT_EQ(q->FindField(QStringLiteral("ID_3")), nullptr);
+        q->Close();
+    }
+}
+
 TEST_F(Fields, DisplayFormatsAndTextEvents)
 {
     TQuery* q = oneRow();
@@ -202,6 +222,14 @@ TEST_F(Fields, PersistentAndCalculatedFieldsDeclaredBeforeOpen)
     q->Close();
     EXPECT_EQ(q->FieldCount(), 2);       // default fields go with the result; declared ones stay
     EXPECT_EQ(valor->DisplayFormat, QStringLiteral(",0.00"));
+    EXPECT_EQ(q->FindField(QStringLiteral(" Com_Taxa ")), taxa);
+    EXPECT_EQ(taxa->Index(), 1);
+    EXPECT_EQ(q->FindField(QStringLiteral("ID")), nullptr);
+    q->Open();   // reopened, the result's other columns come back after the declared ones
+    ASSERT_EQ(q->FieldCount(), 4);
+    EXPECT_EQ(q->FindField(QStringLiteral("nome"))->Index(), 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("VALOR")), valor);
+    q->Close();
     new TStringField(q, QStringLiteral("SEM_COLUNA"));
     EXPECT_THROW(q->Open(), core::EDatabaseError);
     EXPECT_FALSE(q->Active());

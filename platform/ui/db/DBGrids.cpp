@@ -90,7 +90,7 @@ int TColumn::Width() const
     if (width_ == 0)
         return 0;
     const QFont font = grid_->view()->horizontalHeader()->font();
-    const int title = titleWidth_(title_.Caption(), font);
+    const int title = TitleWidth(title_.Caption(), font);
     if (width_ < 0)
         return DefaultColumnWidth(Field(), title, QFontMetrics(font));
     // Widths chosen for a narrower font than ours still show the whole title.

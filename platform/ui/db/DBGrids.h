@@ -72,7 +72,6 @@ private:
     TColumnTitle title_;
     int alignment_ = -1;                // -1: from the field
     int width_ = -1;                    // -1: from the field
-    TitleWidth titleWidth_;
     bool visible_ = true;
     bool readOnly_ = false;
     TColor color_ = clWindow;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -113,14 +114,24 @@ Qt::Alignment DefaultFieldAlignment(const db::TField* field)
     }
 }
 
-int TitleWidth::operator()(const QString& title, const QFont& font) const
+int TitleWidth(const QString& title, const QFont& font)
 {
-    if (width_ < 0 || title != title_ || font != font_) {
-        title_ = title;
-        font_ = font;
-        width_ = QFontMetrics(font).horizontalAdvance(title);
+    // The windows' grids share one header font. Never destroyed: a font let go after the application
+    // ended would reach for the font system gone with it.
+    struct Measured {
+        QFont font;
+        QHash<QString, int> widths;
+    };
+    static Measured* const measured = new Measured;
+    constexpr qsizetype kTitlesKept = 4096;
+    if (font != measured->font || measured->widths.size() >= kTitlesKept) {
+        measured->font = font;
+        measured->widths.clear();
     }
-    return width_;
+    auto known = measured->widths.constFind(title);
+    if (known == measured->widths.constEnd())
+        known = measured->widths.insert(title, QFontMetrics(font).horizontalAdvance(title));
+    return *known;
 }
 
 int DefaultColumnWidth(const db::TField* field, int titleWidth, const QFontMetrics& metrics)

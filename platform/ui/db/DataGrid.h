@@ -131,16 +131,10 @@ Qt::Alignment DefaultFieldAlignment(const db::TField* field);
 // (`titleWidth`, the title's width in the header's font).
 int DefaultColumnWidth(const db::TField* field, int titleWidth, const QFontMetrics& metrics);
 
-// A column title's width in a font, measured again only when the title or the font changes: a grid
-// asks for every column's width each time its dataset opens or closes.
-class TitleWidth {
-public:
-    int operator()(const QString& title, const QFont& font) const;
-private:
-    mutable QString title_;
-    mutable QFont font_;
-    mutable int width_ = -1;
-};
+// A column title's width in a font. Each title is measured once for its font: a grid asks for every
+// column's width each time its dataset opens or closes, and a grid without columns of its own makes
+// them afresh at each open.
+int TitleWidth(const QString& title, const QFont& font);
 
 class DataGridView : public QTableView {
 public:

@@ -79,7 +79,7 @@ int TcxGridColumn::Width() const
     if (width_ >= 0)
         return width_;
     const QFont& font = view_->View()->font();
-    return DefaultColumnWidth(binding_.Field(), titleWidth_(Caption(), font), QFontMetrics(font));
+    return DefaultColumnWidth(binding_.Field(), TitleWidth(Caption(), font), QFontMetrics(font));
 }
 
 void TcxGridColumn::SetWidth(int width)

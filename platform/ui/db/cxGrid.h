@@ -104,7 +104,6 @@ private:
     QString caption_;
     bool captionSet_ = false;
     int width_ = -1;
-    TitleWidth titleWidth_;
     bool visible_ = true;
     TAlignment headerAlignment_ = taLeftJustify;
     std::unique_ptr<TcxCheckBoxProperties> checkBox_;
