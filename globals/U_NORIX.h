@@ -15,8 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace db { class TDatabase; class TDataSet; class TParams; class TQuery; }
 namespace ui { class TControl; class TWinControl; class TDBEdit; class TcxGrid; class DataGridView; }
@@ -124,6 +127,23 @@ void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& 
 // operator on the lines of its block).
 QString SubstituiNasLinhasCom(QString texto, const QString& marca, const QString& antigo, const QString& novo);
 QString JuntaLinhas(const QString& texto);
+
+// The latest rewrites of statement texts, each kept with the text it was made from and the kind of
+// rewrite (`como`): a window's searches meet the same few texts again, and the text a query holds
+// is mostly the very one a rewrite gave it, so it is found without reading it through.
+class ReescritasRecentes {
+public:
+    explicit ReescritasRecentes(std::size_t guardadas) : guardadas_(guardadas) {}
+    // `faz(texto)`, made once for each text and kind of rewrite kept.
+    QString Reescreve(const QString& texto, const QString& como, const std::function<QString(QString)>& faz);
+
+private:
+    struct Reescrita {
+        QString de, como, para;
+    };
+    std::size_t guardadas_;
+    std::vector<Reescrita> feitas_;   // the latest first
+};
 
 // --- control states
 

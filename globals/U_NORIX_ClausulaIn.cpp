@@ -96,34 +96,30 @@ QString TextoComBlocos(QString texto, const QStringList& nomes, bool ativa)
 
 void AtivaBlocosSQL(db::TQuery& query, const QStringList& nomes, bool ativa)
 {
-    // A list switches the same blocks of the same statement at every search: each change of text is
-    // worked out once and kept among the latest (a few of them per window). The text a query holds
-    // is mostly the very one a switch gave it, so it is found without reading it through.
-    struct Troca {
-        bool ativa;
-        QStringList nomes;
-        QString de, para;
-    };
-    thread_local std::vector<Troca> feitas;
-    constexpr std::size_t kTrocasGuardadas = 64;
+    // A list switches the same blocks of the same statement at every search (a few of them per window).
+    thread_local ReescritasRecentes feitas(64);
     const QString texto = query.SQL.Text();
-    auto feita = std::find_if(feitas.begin(), feitas.end(), [&](const Troca& t) {
-        return t.ativa == ativa && t.de.size() == texto.size() && t.nomes == nomes
-               && (t.de.isSharedWith(texto) || t.de == texto);
-    });
-    if (feita == feitas.end()) {
-        if (feitas.size() >= kTrocasGuardadas)
-            feitas.pop_back();
-        feitas.insert(feitas.begin(), Troca{ativa, nomes, texto, TextoComBlocos(texto, nomes, ativa)});
-        feita = feitas.begin();
-    } else if (feita != feitas.begin()) {
-        std::rotate(feitas.begin(), feita, feita + 1);
-        feita = feitas.begin();
-    }
-    if (feita->para.isSharedWith(texto) || (feita->para.size() == texto.size() && feita->para == texto))
+    const QString para = feitas.Reescreve(texto, QLatin1Char(ativa ? '1' : '0') + nomes.join(QChar(0x1f)),
+                                          [&](QString de) { return TextoComBlocos(std::move(de), nomes, ativa); });
+    if (para.isSharedWith(texto) || para == texto)
         query.Close();   // as a change of its lines would
     else
-        query.SQL.SetText(feita->para);
+        query.SQL.SetText(para);
+}
+
+QString ReescritasRecentes::Reescreve(const QString& texto, const QString& como,
+                                      const std::function<QString(QString)>& faz)
+{
+    auto feita = std::find_if(feitas_.begin(), feitas_.end(), [&](const Reescrita& r) {
+        return r.como == como && r.de.size() == texto.size() && (r.de.isSharedWith(texto) || r.de == texto);
+    });
+    if (feita == feitas_.end()) {
+        if (feitas_.size() >= guardadas_)
+            feitas_.pop_back();
+        return feitas_.insert(feitas_.begin(), Reescrita{texto, como, faz(texto)})->para;
+    }
+    std::rotate(feitas_.begin(), feita, feita + 1);
+    return feitas_.front().para;
 }
 
 void SubstituiTextoSQL(db::TQuery& query, const QString& antigo, const QString& novo)

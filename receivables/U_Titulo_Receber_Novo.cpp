@@ -745,7 +745,7 @@ void TF_Titulo_Receber_Novo::AplicaPesquisa()
     // The operator goes on the lines of the block's opening mark.
     const QString marca = bloco + QStringLiteral("(I)");
     const QString comparacao = QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador) + QLatin1Char(' ');
-    q.SQL.SetText(Reescreve(q.SQL.Text(), marca + comparacao, [&](QString sql) {
+    q.SQL.SetText(reescritas.Reescreve(q.SQL.Text(), marca + comparacao, [&](QString sql) {
         return SubstituiNasLinhasCom(std::move(sql), marca, QStringLiteral(" == "), comparacao);
     }));
     const CampoPesquisa& c = CamposPesquisa[campo];
@@ -792,7 +792,7 @@ void TF_Titulo_Receber_Novo::AplicaOrdenacao()
         partes << chave + (desc ? QStringLiteral(" DESC ") : QStringLiteral(" ASC"));
     }
     const QString ordenacao = partes.join(QLatin1Char(','));
-    const QString texto = Reescreve(q.SQL.Text(), QStringLiteral("ORDER BY ") + ordenacao, [&](QString sql) {
+    const QString texto = reescritas.Reescreve(q.SQL.Text(), QStringLiteral("ORDER BY ") + ordenacao, [&](QString sql) {
         const qsizetype marcador = sql.lastIndexOf(QStringLiteral("/*ORDENACAO*/"));
         if (marcador < 0)
             return QString();
@@ -806,21 +806,6 @@ void TF_Titulo_Receber_Novo::AplicaOrdenacao()
         return;   // a text without the marker is not sorted by the database
     OrdenacaoCxGrid = ordenacao;
     q.SQL.SetText(texto);
-}
-
-QString TF_Titulo_Receber_Novo::Reescreve(const QString& texto, const QString& como,
-                                          const std::function<QString(QString)>& faz)
-{
-    constexpr std::size_t kReescritasGuardadas = 16;
-    auto feita = std::find_if(reescritas.begin(), reescritas.end(), [&](const Reescrita& r) {
-        return r.como == como && r.de.size() == texto.size() && (r.de.isSharedWith(texto) || r.de == texto);
-    });
-    if (feita == reescritas.end()) {
-        if (reescritas.size() >= kReescritasGuardadas)
-            reescritas.pop_back();
-        return reescritas.insert(reescritas.begin(), Reescrita{texto, como, faz(texto)})->para;
-    }
-    return feita->para;
 }
 
 void TF_Titulo_Receber_Novo::OrdenaPorColuna(ui::TcxGridColumn* coluna, bool acrescenta)

@@ -11,6 +11,7 @@
 // company), CHAVE (a title; -1 none; 0 no key), ABERTO, LIQUIDADO, VENCIDO ("S"/"N"), open it and
 // click B_Novo or B_Altera. The goods-return assistant creates its return titles so.
 #include "framework/C_EntryGrid2.h"
+#include "globals/U_NORIX.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TUpdateSQL.h"
 #include "platform/ui/db/DBCtrls.h"
@@ -136,17 +137,11 @@ protected:
 private:
     void AplicaPesquisa();
     void AplicaOrdenacao();
-    // `faz` applied to the statement's text `texto` for the search or sort `como`. Every search
-    // meets the same few texts again: each rewrite is kept with its text and found without reading
-    // the text through.
-    QString Reescreve(const QString& texto, const QString& como, const std::function<QString(QString)>& faz);
     void MarcaTodos(int modo);
     void VinculaTitulosNota();
     QString sql_anterior;
-    struct Reescrita {
-        QString de, como, para;
-    };
-    std::vector<Reescrita> reescritas;
+    // The statement's rewrites for the searches and sorts made lately, found again at the next.
+    U_NORIX::ReescritasRecentes reescritas{16};
 };
 
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
