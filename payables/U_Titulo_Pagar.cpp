@@ -525,7 +525,9 @@ void TF_Titulo_Pagar::AplicaPesquisaRapida()
     // The block's single " = " takes the operator; a block that already carries one (the list
     // reopened with the same search) keeps it.
     const QString comOperador = QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador) + QLatin1Char(' ');
-    Q_TituloPagar->SQL.SetText(SubstituiNasLinhasCom(Q_TituloPagar->SQL.Text(), bloco, QStringLiteral(" = "), comOperador));
+    Q_TituloPagar->SQL.SetText(reescritas_.Reescreve(Q_TituloPagar->SQL.Text(), bloco + comOperador, [&](QString sql) {
+        return SubstituiNasLinhasCom(std::move(sql), bloco, QStringLiteral(" = "), comOperador);
+    }));
 
     const QString texto =
         TextoPesquisaRapida(Word_Search->Text(), operador, RadioMaiuscula->Checked(), RadioMinuscula->Checked());
