@@ -214,12 +214,15 @@ struct ErroJson {
 };
 struct ChaveRepetida {};
 
+// Out of the way of the reading, which is inlined where every value is taken.
+[[noreturn, gnu::cold, gnu::noinline]] void recusaJson(simdjson::error_code e) { throw ErroJson{e}; }
+
 template <class T>
-T toma(simdjson::simdjson_result<T>&& r)
+[[gnu::always_inline]] inline T toma(simdjson::simdjson_result<T>&& r)
 {
     T v;
-    if (const auto e = std::move(r).get(v))
-        throw ErroJson{e};
+    if (const auto e = std::move(r).get(v)) [[unlikely]]
+        recusaJson(e);
     return v;
 }
 
@@ -228,8 +231,8 @@ T toma(simdjson::simdjson_result<T>&& r)
 template <class T>
 T& tomaAqui(simdjson::simdjson_result<T>& r)
 {
-    if (const auto e = r.error())
-        throw ErroJson{e};
+    if (const auto e = r.error()) [[unlikely]]
+        recusaJson(e);
     return r.value_unsafe();
 }
 
