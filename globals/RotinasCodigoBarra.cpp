@@ -18,8 +18,6 @@ QChar Digito(int d) { return QChar(u'0' + d); }
 
 } // namespace
 
-bool SoDigitos(const QString& texto) { return SoDigitos(QStringView(texto)); }
-
 bool SoDigitos(QStringView texto)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
