@@ -1000,7 +1000,15 @@ void Engine::runWrite(const std::function<void()>& work)
 void Engine::runWholeWrite(const std::function<void()>& work)
 {
     beginTransaction();
-    work();
+    const quint64 epoch = transactionEpoch_;
+    try {
+        work();
+    } catch (...) {
+        // Whatever SQLite undid of the failed statement, a sequence number it took stays taken.
+        if (epoch == transactionEpoch_ && !sqlite3_get_autocommit(session_.handle()))
+            keepSequencesTaken();
+        throw;
+    }
 }
 
 void Engine::runBlock(const std::function<void()>& work)
