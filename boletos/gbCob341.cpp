@@ -3,6 +3,7 @@
 
 #include "boletos/gbCob.h"
 #include "core/Exceptions.h"
+#include "globals/RotinasDigitos.h"
 
 namespace boletos::gbcob {
 
@@ -192,9 +193,21 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
                 Juntar({Zp(conta(t).CodigoAgencia, 4), Zp(conta(t).NumeroConta, 5), Zp(t.Carteira, 3), Zp(t.NossoNumero, 8)}));
         };
         c.GetCampoLivreCodigoBarra = [conta](const TgbTitulo& t) -> TextoCurto {
-            // carteira(3) nosso número(8) DAC, agência(4) conta(5) DAC, 000. The fields are taken
-            // (and a field too long named) in the order they always were: agência, conta, nosso
-            // número, carteira.
+            // carteira(3) nosso número(8) DAC, agência(4) conta(5) DAC, 000. Fields of digits that
+            // fit, as they come, are laid in place.
+            char16_t l[25];
+            if (EscreverDigitosAjustados(l, t.Carteira, 3) && EscreverDigitosAjustados(l + 3, t.NossoNumero, 8)
+                && EscreverDigitosAjustados(l + 12, conta(t).CodigoAgencia, 4) && EscreverDigitosAjustados(l + 16, conta(t).NumeroConta, 5)) {
+                char16_t n[20];   // agência, conta, carteira, nosso número
+                std::copy_n(l + 12, 9, n);
+                std::copy_n(l, 11, n + 9);
+                l[11] = Rotinas::DigitoModulo10De<20>(n);
+                l[21] = Rotinas::DigitoModulo10De<9>(l + 12);
+                l[22] = l[23] = l[24] = u'0';
+                return TextoCurto(QStringView(l, 25));
+            }
+            // Any other is fitted (and a field too long named) in the order they always were:
+            // agência, conta, nosso número, carteira.
             TextoCurto agenciaConta, nosso, carteira;
             agenciaConta.Ajustado(conta(t).CodigoAgencia, 4, false, QLatin1Char('0'));
             agenciaConta.Ajustado(conta(t).NumeroConta, 5, false, QLatin1Char('0'));

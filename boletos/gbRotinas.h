@@ -139,6 +139,26 @@ private:
 // `texto` fitted as TextoCurto::Ajustado fits it, written at `destino`: `largura` (>= 0) characters.
 void EscreverAjustado(QChar* destino, QStringView texto, int largura, bool alinharEsquerda, QChar preenchimento);
 
+// The usual field of a barcode, digits that fit, written at `destino` with zeros on the left to
+// `largura`, as Ajustado(texto, largura, false, '0') writes it; false, with nothing written, for
+// any other text (which only Ajustado fits, noting a cut).
+inline bool EscreverDigitosAjustados(char16_t* destino, QStringView texto, int largura)
+{
+    const qsizetype n = texto.size();
+    if (n > largura)
+        return false;
+    const char16_t* d = reinterpret_cast<const char16_t*>(texto.data());
+    for (qsizetype i = 0; i < n; ++i)
+        if (char16_t(d[i] - u'0') > 9)
+            return false;
+    const qsizetype zeros = largura - n;
+    for (qsizetype i = 0; i < zeros; ++i)
+        destino[i] = u'0';
+    for (qsizetype i = 0; i < n; ++i)
+        destino[zeros + i] = d[i];
+    return true;
+}
+
 // While a TextosCortados lives, AjustarTexto on this thread notes every text it had to cut to
 // its width, losing characters other than the fill: where a title's field is laid into a
 // fixed-width place (the barcode's free field), that is a field too long for it.

@@ -150,6 +150,35 @@ using Vistos = std::array<std::uint64_t, Partes>;
 // or never.
 enum class Escrita : std::uint8_t { Nunca, SeInformado, Sempre };
 
+// A key's name and its closing quote as two words, zeros past them, with the mask of its bytes:
+// compared with the bytes at a key in a line (which may be read 16 on, as its room past the end
+// allows) in a few instructions and no call. Longer names are compared as simdjson compares them.
+struct Chave {
+    std::array<std::uint64_t, 2> palavras{};
+    std::array<std::uint64_t, 2> mascaras{};
+    bool curta = false;
+
+    explicit Chave(std::string_view nome)
+    {
+        const std::size_t n = nome.size() + 1;
+        if (n > 16)
+            return;
+        curta = true;
+        char bytes[16] = {};
+        std::memcpy(bytes, nome.data(), nome.size());
+        bytes[nome.size()] = '"';
+        std::memcpy(palavras.data(), bytes, 16);
+        mascaras[0] = n >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * n)) - 1;
+        mascaras[1] = n <= 8 ? 0 : n == 16 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * (n - 8))) - 1;
+    }
+    [[gnu::always_inline]] bool em(const char* p) const
+    {
+        std::array<std::uint64_t, 2> w;
+        std::memcpy(w.data(), p, sizeof w);
+        return (((w[0] ^ palavras[0]) & mascaras[0]) | ((w[1] ^ palavras[1]) & mascaras[1])) == 0;
+    }
+};
+
 template <class C>
 struct Campo {
     std::string_view nome;
@@ -157,6 +186,8 @@ struct Campo {
     void (*repoe)(C&, const C&, Leitura&, int parte, const Vistos&);
     bool (*escreve)(std::string&, const C&) = nullptr;   // the value after the key, false to leave the key out
     int parte = 0;                                      // an object's, counted from its owner's
+    QString C::*membroTexto = nullptr;                  // a text's, put back without a call
+    Chave chave{nome};
 };
 
 template <class C>
@@ -184,12 +215,15 @@ struct ErroJson {
 };
 struct ChaveRepetida {};
 
+// Out of the way of the reading, which is inlined where every value is taken.
+[[noreturn, gnu::cold, gnu::noinline]] void recusaJson(simdjson::error_code e) { throw ErroJson{e}; }
+
 template <class T>
-T toma(simdjson::simdjson_result<T>&& r)
+[[gnu::always_inline]] inline T toma(simdjson::simdjson_result<T>&& r)
 {
     T v;
-    if (const auto e = std::move(r).get(v))
-        throw ErroJson{e};
+    if (const auto e = std::move(r).get(v)) [[unlikely]]
+        recusaJson(e);
     return v;
 }
 
@@ -198,8 +232,8 @@ T toma(simdjson::simdjson_result<T>&& r)
 template <class T>
 T& tomaAqui(simdjson::simdjson_result<T>& r)
 {
-    if (const auto e = r.error())
-        throw ErroJson{e};
+    if (const auto e = r.error()) [[unlikely]]
+        recusaJson(e);
     return r.value_unsafe();
 }
 
@@ -242,6 +276,13 @@ bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& e
     escrito.bruto.assign(token);
     escrito.texto = destino;
     return true;
+}
+
+// `a` = `b`, left as it is where it holds the same text (its buffer, length and nullness).
+[[gnu::always_inline]] inline void repoeTexto(QString& a, const QString& b)
+{
+    if (a.constData() != b.constData() || a.size() != b.size() || a.isNull() != b.isNull())
+        a = b;
 }
 
 // "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, or the forms QDate also reads (one-digit months ...).
@@ -577,7 +618,9 @@ public:
         const Tabela<C>& t = tabela<C>();
         const std::uint64_t campos = t.campos.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << t.campos.size()) - 1;
         for (std::uint64_t m = mascaras[std::size_t(parte)] & campos; m != 0; m &= m - 1)
-            if (const Campo<C>& c = t.campos[std::size_t(std::countr_zero(m))]; c.parte == 0)
+            if (const Campo<C>& c = t.campos[std::size_t(std::countr_zero(m))]; c.membroTexto)
+                repoeTexto(o.*c.membroTexto, padrao.*c.membroTexto);
+            else if (c.parte == 0)
                 c.repoe(o, padrao, *this, parte, mascaras);
         for (const std::size_t i : t.objetos)
             t.campos[i].repoe(o, padrao, *this, parte + t.campos[i].parte, mascaras);
@@ -697,7 +740,9 @@ private:
         for (auto membro : o) {
             od::field& f = tomaAqui(membro);
             std::size_t i = seguintes[anterior];
-            if (i >= campos.size() || !f.key().unsafe_is_equal(campos[i].nome)) {   // a key without escapes
+            if (i >= campos.size()
+                || !(campos[i].chave.curta ? campos[i].chave.em(reinterpret_cast<const char*>(f.key().raw()))
+                                           : f.key().unsafe_is_equal(campos[i].nome))) {   // a key without escapes
                 const std::string_view k = toma(f.unescaped_key());
                 i = std::size_t(std::find_if(campos.begin(), campos.end(), [&](const Campo<C>& c) { return c.nome == k; }) - campos.begin());
                 if (i == campos.size()) {
@@ -802,10 +847,8 @@ Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     Campo<C> c = campo<C>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
-        [](C& o, const C& p) {   // left as it is where it holds the same text
-            if ((o.*M).constData() != (p.*M).constData() || (o.*M).size() != (p.*M).size() || (o.*M).isNull() != (p.*M).isNull())
-                o.*M = p.*M;
-        });
+        [](C& o, const C& p) { repoeTexto(o.*M, p.*M); });
+    c.membroTexto = M;
     if (escrita == Escrita::SeInformado)
         c.escreve = [](std::string& s, const C& o) { return !(o.*M).isEmpty() && (escreveTexto(s, o.*M), true); };
     else if (escrita == Escrita::Sempre)

@@ -27,14 +27,29 @@ char* EscreveTextoJson(char* out, QStringView texto)
     const char16_t* const fim = p + texto.size();
     for (; p != fim; ++p) {
 #if defined(__SSE2__)
-        for (; fim - p >= 8; p += 8, out += 8) {   // eight printable ASCII characters at a time
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Signed: a character from 0x8000 up compares below the space.
+        // Eight printable ASCII characters at a time; signed, a character from 0x8000 up compares
+        // below the space.
+        const auto simples8 = [](const char16_t* c) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
             const __m128i fora = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E))),
                                               _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')), _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
-            if (_mm_movemask_epi8(fora) != 0)
+            return std::pair{_mm_movemask_epi8(fora) == 0, _mm_packus_epi16(v, v)};
+        };
+        const char16_t* const corrida = p;
+        for (; fim - p >= 8; p += 8, out += 8) {
+            const auto [simples, bytes] = simples8(p);
+            if (!simples)
                 break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+        }
+        // Fewer than eight left after a run of eight or more: the last eight, overlapping those
+        // the run just wrote as the same bytes, in one more step.
+        if (const qsizetype resto = fim - p; resto > 0 && resto < 8 && p - corrida >= 8) {
+            if (const auto [simples, bytes] = simples8(fim - 8); simples) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + resto - 8), bytes);
+                out += resto;
+                break;
+            }
         }
 #endif
         static constexpr auto simples = [] {   // printable ASCII but the quote and the backslash

@@ -18,9 +18,9 @@ QChar Digito(int d) { return QChar(u'0' + d); }
 
 } // namespace
 
-bool SoDigitos(const QString& texto)
+bool SoDigitos(QStringView texto)
 {
-    const char16_t* p = reinterpret_cast<const char16_t*>(texto.constData());
+    const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
     const char16_t* const fim = p + texto.size();
 #if defined(__SSE2__)
     // Eight characters at a time: less '0', anything but a digit stays above 9 unsigned.
@@ -51,20 +51,6 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linha)
 
 namespace {
 
-// The modulo-10 digit of the N digits at `p`, the last one doubled, the digits of each product
-// summed (7 * 2 = 14: 5, that is 2d - 9 from 5 up): unrolled, N being known.
-template <int N>
-[[gnu::always_inline]] inline char16_t DigitoModulo10De(const char16_t* p)
-{
-    int soma = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < N; ++i) {
-        const int d = p[i] - u'0';
-        soma += (N - 1 - i) % 2 == 0 ? 2 * d - (d >= 5 ? 9 : 0) : d;
-    }
-    return char16_t(u'0' + (10 - soma % 10) % 10);
-}
-
 // N characters, N being known: copied in a few moves rather than by a call.
 template <int N>
 [[gnu::always_inline]] inline void Copia(char16_t* destino, const char16_t* origem)
@@ -72,17 +58,10 @@ template <int N>
     std::memcpy(destino, origem, N * sizeof(char16_t));
 }
 
-// The boleto's typed line written from its 44-digit barcode, in one pass: three fields of the code,
-// each with its modulo-10 digit, then the code's own digit, its factor and its amount; with
-// `separadores` in the form a boleto prints it ("AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFF...").
-QString EscreveLinhaDigitavel(const QString& c, bool separadores)
+// The 47 digits of the boleto's typed line of the 44-digit barcode at `code`, in one pass: three
+// fields of the code, each with its modulo-10 digit, the code's own digit, its factor and its amount.
+void EscreveDigitosLinha(const char16_t* code, char16_t* d)
 {
-    if (c.size() != 44 || !SoDigitos(c))
-        return {};
-    const char16_t* code = reinterpret_cast<const char16_t*>(c.constData());
-    // The 47 digits: three fields of the code, each with its digit, the code's own digit, its
-    // factor and its amount.
-    char16_t d[47];
     Copia<4>(d, code);
     Copia<5>(d + 4, code + 19);
     d[9] = DigitoModulo10De<9>(d);
@@ -92,11 +71,17 @@ QString EscreveLinhaDigitavel(const QString& c, bool separadores)
     d[31] = DigitoModulo10De<10>(d + 21);
     d[32] = code[4];
     Copia<14>(d + 33, code + 5);
-    if (!separadores)
-        return QString(reinterpret_cast<const QChar*>(d), 47);
+}
+
+} // namespace
+
+bool EscreveLinhaDigitavelImpressa(QStringView codigo, char16_t* l)
+{
+    if (codigo.size() != 44 || !SoDigitos(codigo))
+        return false;
+    char16_t d[47];
+    EscreveDigitosLinha(reinterpret_cast<const char16_t*>(codigo.data()), d);
     // "AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFFVVVVVVVVVV"
-    QString linha(54, Qt::Uninitialized);
-    char16_t* l = reinterpret_cast<char16_t*>(linha.data());
     Copia<5>(l, d);
     l[5] = u'.';
     Copia<5>(l + 6, d + 5);
@@ -112,19 +97,24 @@ QString EscreveLinhaDigitavel(const QString& c, bool separadores)
     l[38] = d[32];
     l[39] = u' ';
     Copia<14>(l + 40, d + 33);
-    return linha;
+    return true;
 }
-
-} // namespace
 
 QString CodigoBarraParaLinhaDigitavel(const QString& codigo)
 {
-    return EscreveLinhaDigitavel(codigo, false);
+    if (codigo.size() != 44 || !SoDigitos(codigo))
+        return {};
+    char16_t d[47];
+    EscreveDigitosLinha(reinterpret_cast<const char16_t*>(codigo.constData()), d);
+    return QString(reinterpret_cast<const QChar*>(d), 47);
 }
 
 QString LinhaDigitavelImpressa(const QString& codigo)
 {
-    return EscreveLinhaDigitavel(codigo, true);
+    QString linha(54, Qt::Uninitialized);
+    if (!EscreveLinhaDigitavelImpressa(codigo, reinterpret_cast<char16_t*>(linha.data())))
+        return {};
+    return linha;
 }
 
 bool CodigoBarraBoletoConfere(const QString& codigo)

@@ -11,7 +11,7 @@
 namespace Rotinas {
 
 // Every character a digit 0-9 (an empty text included).
-bool SoDigitos(const QString& texto);
+bool SoDigitos(QStringView texto);
 
 // Boleto: typed line (47 digits) to barcode (44): positions 1-3, 4, 33, 34-47, 5-9, 11-20 and 22-31
 // of the line. Empty for a text that is not 47 digits.
@@ -21,6 +21,9 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linha);
 QString CodigoBarraParaLinhaDigitavel(const QString& codigo);
 // The same typed line as a boleto prints it: "AAAAA.AAAAa BBBBB.BBBBBb CCCCC.CCCCCc K FFFFVVVVVVVVVV".
 QString LinhaDigitavelImpressa(const QString& codigo);
+// The same written at `linha`, its 54 characters; false, with nothing written, for a text that is
+// not 44 digits (where thousands of lines are written, no text made for each).
+bool EscreveLinhaDigitavelImpressa(QStringView codigo, char16_t* linha);
 // Boleto typed line: the three field digits (positions 10, 21, 32) and the general digit (33), the
 // latter checked on the barcode the line stands for.
 bool LinhaDigitavelConfere(const QString& linha);

@@ -5,6 +5,7 @@
 #include "payables/TituloPagarColunas.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "core/FormatFloat.h"
+#include "platform/data/DisabledControls.h"
 
 #include <QPainter>
 
@@ -391,6 +392,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
     Q_BloqueiaAlteracaoTitulo = CriaQuery(this, QStringLiteral("Q_BloqueiaAlteracaoTitulo"), QStringLiteral(
         "SELECT /*PRG #4043*/ NVL(ALTERA_TITULO_PAGAR, 0) ALTERA_TITULO_PAGAR FROM NORIX_FIN.PARAMETROS "
         "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    Q_VisualizaTitulos = CriaQuery(this, QStringLiteral("Q_VisualizaTitulos"), QStringLiteral(
+        "SELECT /*PRG #4043*/ NVL(VISUALIZAR_TITULO_PAGAR, 0) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = :USERNAME"));
     Q_Ocorrencias = CriaQuery(this, QStringLiteral("Q_Ocorrencias"), QStringLiteral(R"(SELECT /*PRG #4043*/ NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0) ABATIMENTO
   FROM NORIX_FIN.HISTORICO_OCORRENCIA H, NORIX_FIN.OCORRENCIA_PAGAR O
  WHERE O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR
@@ -482,8 +485,8 @@ void TF_Titulo_Pagar::Combo_EmpresaCloseUp(core::TObject* Sender)
 {
     const auto sn = [](ui::TCheckBox* c) { return c->Checked() ? QStringLiteral("S") : QStringLiteral("N"); };
     Q_TituloPagar->Close();
+    // The user's bind is the query's BeforeOpen's, as it opens.
     Q_TituloPagar->ParamByName(QStringLiteral("EMPRESA"))->SetAsFloat(Combo_Empresa->KeyValue().toDouble());
-    Q_TituloPagar->ParamByName(QStringLiteral("USUARIO"))->SetAsString(UsuarioBanco());
     Q_TituloPagar->ParamByName(QStringLiteral("CHAVE"))->SetAsFloat(0);
     Q_TituloPagar->ParamByName(QStringLiteral("ABERTO"))->SetAsString(sn(CheckBox1));
     Q_TituloPagar->ParamByName(QStringLiteral("LIQUIDADO"))->SetAsString(sn(CheckBox2));
@@ -494,6 +497,8 @@ void TF_Titulo_Pagar::Combo_EmpresaCloseUp(core::TObject* Sender)
 void TF_Titulo_Pagar::B_PesquisaClick(core::TObject* Sender)
 {
     ui::TCursorGuard ampulheta;
+    // The list and its detail's controls show the new result once, not the closed list first.
+    db::DisabledControls quietos(Q_TituloPagar, db::DisabledControls::LeavePosition);
     Q_TituloPagar->Close();
     Q_TituloPagar->SQL.SetText(sql_titulo_pagar);
     Q_TituloPagar->ParamByName(QStringLiteral("RETORNO_PAGFOR"))->SetAsFloat(CheckBox4->Checked() ? 1 : 0);
@@ -522,7 +527,9 @@ void TF_Titulo_Pagar::AplicaPesquisaRapida()
     // The block's single " = " takes the operator; a block that already carries one (the list
     // reopened with the same search) keeps it.
     const QString comOperador = QLatin1Char(' ') + (semelhanca ? QStringLiteral("LIKE") : operador) + QLatin1Char(' ');
-    Q_TituloPagar->SQL.SetText(SubstituiNasLinhasCom(Q_TituloPagar->SQL.Text(), bloco, QStringLiteral(" = "), comOperador));
+    Q_TituloPagar->SQL.SetText(reescritas_.Reescreve(Q_TituloPagar->SQL.Text(), bloco + comOperador, [&](QString sql) {
+        return SubstituiNasLinhasCom(std::move(sql), bloco, QStringLiteral(" = "), comOperador);
+    }));
 
     const QString texto =
         TextoPesquisaRapida(Word_Search->Text(), operador, RadioMaiuscula->Checked(), RadioMinuscula->Checked());

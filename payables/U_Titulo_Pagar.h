@@ -8,6 +8,7 @@
 // query, hands over the company, supplier and value (utiliza_devolucao = 1), inserts a record,
 // shows the detail modally and reads the new title's key.
 #include "framework/C_EntryGrid2.h"
+#include "globals/U_NORIX.h"
 #include "platform/data/TDataSource.h"
 #include "platform/data/TUpdateSQL.h"
 #include "platform/ui/ExtCtrls.h"
@@ -49,6 +50,7 @@ public:
     db::TUpdateSQL* UpdateSQL1;
     db::TDataSource* DS_TituloPagar;
     db::TQuery* Q_BloqueiaAlteracaoTitulo;
+    db::TQuery* Q_VisualizaTitulos;   // whether the user sees every user's titles
     db::TQuery* Q_Ocorrencias;
     db::TQuery* Q_ValidaEmpresa;
 
@@ -126,6 +128,9 @@ private:
     void RelePosicionandoNoGravado();
     // Keeps the user's click on "Liquidados" apart from the boxes "PagFor" sets itself.
     bool ajustandoStatus_ = false;
+    // The quick search's operator rewrites of the statement: a few texts, met again at every search.
+    U_NORIX::ReescritasRecentes reescritas_{8};
+    U_NORIX::LeiturasDaSessao sessao_;   // the user and the server's date of each search
 };
 
 extern TF_Titulo_Pagar* F_Titulo_Pagar;

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -665,13 +667,12 @@ struct Engine::Cached {
     sqlite3_stmt* writeLock = nullptr;
     sqlite3_stmt* schemaVersion = nullptr;
     sqlite3_stmt* nextValue = nullptr;
-    sqlite3_stmt* readValue = nullptr;
     sqlite3_stmt* keepSequence = nullptr;
     std::vector<std::array<sqlite3_stmt*, 3>> savepoints;   // by depth, see runSavepointStatement
     ~Cached()
     {
         for (auto* s : {begin, savepoint, release, rollbackTo, rollbackToBegin, commit, rollback, writeLock,
-                        schemaVersion, nextValue, readValue, keepSequence})
+                        schemaVersion, nextValue, keepSequence})
             sqlite3_finalize(s);
         for (const auto& statements : savepoints)
             for (auto* s : statements)
@@ -690,17 +691,44 @@ int noteMainWrites(void* slot, int action, const char*, const char*, const char*
 }
 } // namespace
 
+// The step function of nextValue's update: the sequence's value plus its increment, both noted
+// for the engine, so that no read after the update is needed to know them.
+constexpr const char* SequenceStep = "NORIX_SEQUENCE_STEP";
+
 Engine::Engine(Session& session)
     : session_(session), pool_(std::make_shared<StatementPool>()), cached_(std::make_unique<Cached>())
 {
     sqlite3_set_authorizer(session_.handle(), noteMainWrites, &notedMainWrites_);
+    sqlite3_create_function_v2(session_.handle(), SequenceStep, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, stepSequence,
+                               nullptr, nullptr, nullptr);
 }
 
 Engine::~Engine()
 {
     pool_.reset();
     cached_.reset();
+    sqlite3_create_function_v2(session_.handle(), SequenceStep, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(session_.handle(), nullptr, nullptr);
+}
+
+void Engine::stepSequence(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* engine = static_cast<Engine*>(sqlite3_user_data(ctx));
+    const qlonglong value = sqlite3_value_int64(argv[0]);
+    qlonglong next = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER
+        && !__builtin_add_overflow(value, sqlite3_value_int64(argv[1]), &next)) {
+        sqlite3_result_int64(ctx, next);
+    } else {
+        // As SQLite adds what is no pair of whole numbers in range: in floating point.
+        const double sum = sqlite3_value_double(argv[0]) + sqlite3_value_double(argv[1]);
+        sqlite3_result_double(ctx, sum);
+        next = sum >= 9.2233720368547758e18 ? std::numeric_limits<qlonglong>::max()
+             : sum <= -9.2233720368547758e18 ? std::numeric_limits<qlonglong>::min()
+                                             : qlonglong(sum);
+    }
+    engine->sequenceStep_ = std::pair(value, next);
 }
 
 static int readSchemaVersion(Engine& engine, sqlite3_stmt*& slot)
@@ -1000,7 +1028,15 @@ void Engine::runWrite(const std::function<void()>& work)
 void Engine::runWholeWrite(const std::function<void()>& work)
 {
     beginTransaction();
-    work();
+    const quint64 epoch = transactionEpoch_;
+    try {
+        work();
+    } catch (...) {
+        // Whatever SQLite undid of the failed statement, a sequence number it took stays taken.
+        if (epoch == transactionEpoch_ && !sqlite3_get_autocommit(session_.handle()))
+            keepSequencesTaken();
+        throw;
+    }
 }
 
 void Engine::runBlock(const std::function<void()>& work)
@@ -1225,48 +1261,37 @@ void Engine::keepSequencesTaken()
 
 qlonglong Engine::nextValue(const QString& sequence)
 {
-    // The update takes the write lock, held until this statement's transaction ends, so the read
-    // that follows gives the value this very update took, whoever else shares the database. (An
-    // UPDATE ... RETURNING does the same at about three times the cost: its rows go through a
-    // table of their own.)
-    static const QString update = QStringLiteral("UPDATE %1 SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY WHERE NAME = ?1");
-    static const QString read = QStringLiteral("SELECT NEXT_VALUE - INCREMENT_BY, NEXT_VALUE FROM %1 WHERE NAME = ?1");
+    // One update moves the sequence and, through its step function, tells the value it had and
+    // the one it gives: the update takes the write lock, so no other session moves it between.
+    // (A read after the update costs a statement more; an UPDATE ... RETURNING about three times
+    // as much: its rows go through a table of their own.)
+    static const QString update
+        = QStringLiteral("UPDATE %1 SET NEXT_VALUE = %2(NEXT_VALUE, INCREMENT_BY) WHERE NAME = ?1");
     const auto [table, name] = sequenceTableAndName(sequence);
     const bool linked = name.size() != sequence.size();
     if (!linked && !cached_->nextValue) {
-        cached_->nextValue = prepareSqlite(update.arg(table));
-        cached_->readValue = prepareSqlite(read.arg(table));
+        cached_->nextValue = prepareSqlite(update.arg(table, QLatin1String(SequenceStep)));
+        sequenceBound_.clear();
     }
-    sqlite3_stmt* advance = linked ? prepareSqlite(update.arg(table)) : cached_->nextValue;
-    sqlite3_stmt* taken = nullptr;
-    const auto done = [&] {
-        for (sqlite3_stmt* stmt : {advance, taken}) {
-            if (!stmt)
-                continue;
-            if (linked)
-                sqlite3_finalize(stmt);
-            else
-                sqlite3_reset(stmt);
-        }
-    };
-    qlonglong value = 0;
-    qlonglong next = 0;
+    sqlite3_stmt* advance = linked ? prepareSqlite(update.arg(table, QLatin1String(SequenceStep))) : cached_->nextValue;
+    sequenceStep_.reset();
     try {
-        bindValue(advance, 1, name);
+        // The items of a task take one sequence after another: its name stays bound.
+        if (linked || sequenceBound_ != name) {
+            sequenceBound_.clear();
+            bindValue(advance, 1, name);
+            if (!linked)
+                sequenceBound_ = name;
+        }
         step(advance);
-        if (sqlite3_changes(session_.handle()) == 0)
+        if (sqlite3_changes(session_.handle()) == 0 || !sequenceStep_)
             throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
-        taken = linked ? prepareSqlite(read.arg(table)) : cached_->readValue;
-        bindValue(taken, 1, name);
-        if (!step(taken))
-            throw OracleError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
-        value = sqlite3_column_int64(taken, 0);
-        next = sqlite3_column_int64(taken, 1);
     } catch (...) {
-        done();
+        linked ? void(sqlite3_finalize(advance)) : void(sqlite3_reset(advance));
         throw;
     }
-    done();
+    linked ? void(sqlite3_finalize(advance)) : void(sqlite3_reset(advance));
+    const auto [value, next] = *sequenceStep_;
     // Outside a transaction the update commits with its statement; inside one it is remembered.
     if (!sqlite3_get_autocommit(session_.handle()))
         sequencesTaken_.insert(sequence, next);

@@ -192,6 +192,11 @@ private:
     // Sequences advanced inside the open transaction and the next value each had then. The
     // transaction holds the write lock since, so nobody else has moved them.
     QHash<QString, qlonglong> sequencesTaken_;
+    // The value a sequence had and the one it was given by the update nextValue ran last, as the
+    // update's own step function saw them (see nextValue); unset before each.
+    std::optional<std::pair<qlonglong, qlonglong>> sequenceStep_;
+    QString sequenceBound_;                 // the name the cached update of SYS.SEQUENCES is bound to
+    static void stepSequence(sqlite3_context* ctx, int argc, sqlite3_value** argv);
     quint64 transactionEpoch_ = 0;          // bumped by each COMMIT and ROLLBACK
     std::vector<std::pair<QString, quint64>> savepoints_;   // open ones, innermost last, with their epoch
     QString link_;                          // see currentLink()

@@ -106,11 +106,15 @@ int closeTracked(int descriptor)
 // file allows it, so that write locks work whichever of SQLite's descriptors asks.
 int lockDescriptionOf(int descriptor)
 {
-    FileId id;
-    if (!fileIdOf(descriptor, id))
-        return -1;
     Files& f = files();
     std::lock_guard guard(f.mutex);
+    // A descriptor SQLite opened is known by its file from then on: each transaction takes and
+    // drops several locks, a look-up each rather than a system call.
+    FileId id;
+    if (const auto known = f.sqliteDescriptors.find(descriptor); known != f.sqliteDescriptors.end())
+        id = known->second;
+    else if (!fileIdOf(descriptor, id))
+        return -1;
     LockedFile& file = f.byId[id];
     if (file.description < 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(descriptor);

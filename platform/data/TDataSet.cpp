@@ -547,6 +547,8 @@ void TDataSet::notify(Event e, TField* field, int info)
 {
     if (disableCount_ > 0) {
         eventsWhileDisabled_ = true;
+        if (e == Event::DataSetChange && info == 1)
+            reopenedWhileDisabled_ = true;
         return;
     }
     for (TDataSource* s : std::vector<TDataSource*>(sources_)) {
@@ -568,6 +570,7 @@ void TDataSet::DisableControls()
 {
     if (disableCount_++ == 0) {
         eventsWhileDisabled_ = false;
+        reopenedWhileDisabled_ = false;
         stateWhenDisabled_ = state_;
         for (TDataSource* s : std::vector<TDataSource*>(sources_))
             s->deliver(TDataSource::Notice::ControlsDisabled);
@@ -580,12 +583,17 @@ void TDataSet::EnableControls()
         return;
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->deliver(TDataSource::Notice::ControlsEnabled);
+    const bool activeChanged = (stateWhenDisabled_ == dsInactive) != (state_ == dsInactive);
     if (stateWhenDisabled_ != state_) {
-        if ((stateWhenDisabled_ == dsInactive) != (state_ == dsInactive))
+        if (activeChanged)
             notify(Event::DataSetChange, nullptr, 1);
         notify(Event::StateChange);
     }
-    if (eventsWhileDisabled_)
+    // Closed and opened again meanwhile: the fields may be new ones, which the controls take as
+    // at an open.
+    if (!activeChanged && reopenedWhileDisabled_ && state_ != dsInactive)
+        notify(Event::DataSetChange, nullptr, 1);
+    else if (eventsWhileDisabled_)
         notify(Event::DataSetChange);
 }
 

@@ -409,6 +409,7 @@ private:
     std::vector<TDataSource*> sources_;
     int disableCount_ = 0;
     bool eventsWhileDisabled_ = false;
+    bool reopenedWhileDisabled_ = false;   // closed or opened while disabled: the fields may be new
     TDataSetState stateWhenDisabled_ = dsInactive;
 };
 

@@ -11,10 +11,8 @@ void TDataLink::SetDataSource(TDataSource* source)
 {
     if (source_ == source)
         return;
-    if (source_) {
-        auto& l = source_->links_;
-        l.erase(std::remove(l.begin(), l.end(), this), l.end());
-    }
+    if (source_)
+        source_->unlink(this);
     source_ = source;
     if (source_)
         source_->links_.push_back(this);
@@ -43,7 +41,21 @@ TDataSource::~TDataSource()
 {
     SetDataSet(nullptr);
     for (TDataLink* l : std::vector<TDataLink*>(links_))
-        l->SetDataSource(nullptr);
+        if (l)
+            l->SetDataSource(nullptr);
+}
+
+void TDataSource::unlink(TDataLink* link)
+{
+    const auto at = std::find(links_.begin(), links_.end(), link);
+    if (at == links_.end())
+        return;
+    if (delivering_ > 0) {
+        *at = nullptr;
+        holes_ = true;
+    } else {
+        links_.erase(at);
+    }
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet)
@@ -87,9 +99,24 @@ void TDataSource::deliver(Notice notice, TField* field, int distance)
 {
     if (!enabled_)
         return;
-    for (TDataLink* l : std::vector<TDataLink*>(links_)) {
-        if (std::find(links_.begin(), links_.end(), l) == links_.end())
-            continue;   // unlinked by an earlier handler
+    // The links there as the notice begins hear it; one unlinked by an earlier handler is left a
+    // hole until the outermost notice ends, so that none is visited twice or skipped.
+    ++delivering_;
+    struct Done {
+        TDataSource* s;
+        ~Done()
+        {
+            if (--s->delivering_ == 0 && s->holes_) {
+                s->links_.erase(std::remove(s->links_.begin(), s->links_.end(), nullptr), s->links_.end());
+                s->holes_ = false;
+            }
+        }
+    } done{this};
+    const std::size_t count = links_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TDataLink* l = links_[i];
+        if (!l)
+            continue;
         switch (notice) {
         case Notice::ActiveChanged: l->ActiveChanged(); break;
         case Notice::StateChanged: l->StateChanged(); break;

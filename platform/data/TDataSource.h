@@ -65,11 +65,14 @@ private:
     enum class Notice { ActiveChanged, StateChanged, DataSetChanged, Scrolled, RecordChanged,
                         ControlsDisabled, ControlsEnabled, UpdateData, RowsLoaded };
     void deliver(Notice notice, TField* field = nullptr, int distance = 0);
+    void unlink(TDataLink* link);
     void dataSetDestroyed() { dataSet_ = nullptr; }
 
     TDataSet* dataSet_ = nullptr;
     bool enabled_ = true;
-    std::vector<TDataLink*> links_;
+    std::vector<TDataLink*> links_;   // null where a link left during a notice
+    int delivering_ = 0;              // notices under way
+    bool holes_ = false;
 };
 
 } // namespace db

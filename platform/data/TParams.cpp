@@ -2,6 +2,7 @@
 #include "core/Exceptions.h"
 #include "server/Session.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -102,6 +103,11 @@ TParam* TParams::CreateParam(TFieldType type, const QString& name, TParamType pa
 
 void TParams::Rebuild(const QStringList& names)
 {
+    // Another text with the same parameters (a block switched on or off that holds none) keeps them.
+    if (std::size_t(names.size()) == items_.size()
+        && std::equal(names.begin(), names.end(), items_.begin(),
+                      [](const QString& n, const std::unique_ptr<TParam>& p) { return p->Name == n; }))
+        return;
     std::vector<std::unique_ptr<TParam>> next;
     next.reserve(names.size());
     for (const QString& n : names) {

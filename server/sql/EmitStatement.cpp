@@ -2,6 +2,7 @@
 #include "server/sql/Emitter.h"
 #include "server/sql/InternalFunctions.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace server::sql::detail {
@@ -81,6 +82,65 @@ QString nullKeysIndex(const QString& index, const QString& table, const QStringL
            + QLatin1String(" (") + keys.join(QLatin1String(", ")) + QLatin1String(") WHERE (")
            + someNull.join(QLatin1String(" OR ")) + QLatin1String(") AND (") + someValue.join(QLatin1String(" OR "))
            + QLatin1Char(')');
+}
+
+// A column of the statement's target table, named alone or after the target's alias (its name
+// when it has none); anything else the name could be (a sequence, a function, a block variable)
+// is not.
+const CatalogColumn* targetColumn(const Expr& e, const CatalogTable& t, const QString& alias)
+{
+    if (e.kind != Expr::Kind::Name || !e.link.isEmpty() || e.path.isEmpty() || e.path.size() > 2)
+        return nullptr;
+    if (e.path.size() == 2 && e.path.front().compare(alias.isEmpty() ? t.name : alias, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return t.column(e.path.last());
+}
+
+// Worked out from the statement's values and the row's own columns alone: no function, sequence
+// or subquery that could write or read elsewhere. Such an expression may still fail (a value too
+// large, say), but only while SQLite computes it, before it writes the row.
+bool fromTheRowAlone(const Expr& e, const CatalogTable& t, const QString& alias)
+{
+    using K = Expr::Kind;
+    switch (e.kind) {
+    case K::Bind: case K::Number: case K::String: case K::Null: return true;
+    case K::Name: return targetColumn(e, t, alias) != nullptr;
+    case K::Unary:
+        if (e.text == QLatin1String("PRIOR"))
+            return false;
+        break;
+    case K::Binary: case K::Case: case K::IsNull: case K::Between: case K::Like: break;
+    default: return false;
+    }
+    if (e.query)
+        return false;
+    for (const ExprPtr& a : e.args)
+        if (!a || !fromTheRowAlone(*a, t, alias))
+            return false;
+    return (!e.operand || fromTheRowAlone(*e.operand, t, alias)) && (!e.elseExpr || fromTheRowAlone(*e.elseExpr, t, alias));
+}
+
+// The target's columns that `where` (a conjunction) sets equal to a bind or a literal, or false
+// when a term of it is not worked out from the row alone.
+bool columnsFixedBy(const Expr& where, const CatalogTable& t, const QString& alias, QSet<QString>& fixed)
+{
+    if (where.kind == Expr::Kind::Binary && where.text == QLatin1String("AND") && where.args.size() == 2)
+        return columnsFixedBy(*where.args[0], t, alias, fixed) && columnsFixedBy(*where.args[1], t, alias, fixed);
+    if (!fromTheRowAlone(where, t, alias))
+        return false;
+    if (where.kind == Expr::Kind::Binary && where.text == QLatin1String("=") && where.args.size() == 2) {
+        const auto constant = [](const Expr& e) {
+            return e.kind == Expr::Kind::Bind || e.kind == Expr::Kind::Number || e.kind == Expr::Kind::String;
+        };
+        for (int side = 0; side < 2; ++side) {
+            const CatalogColumn* c = targetColumn(*where.args[size_t(side)], t, alias);
+            // A number that may be a stored decimal compares through its key, and CHAR blank-padded:
+            // not as the unique index holds them.
+            if (c && constant(*where.args[size_t(1 - side)]) && !mayHoldStoredDecimal(c->info) && !c->info.blankPadded)
+                fixed.insert(c->name);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -200,7 +260,7 @@ void Emitter::insert(const Statement& st)
         out_.writesOneRowWhole = std::all_of(st.values.begin(), st.values.end(), [](const ExprPtr& e) {
             const Expr& v = e->kind == Expr::Kind::Unary && e->text == QLatin1String("-") ? *e->args[0] : *e;
             return v.kind == Expr::Kind::Bind || v.kind == Expr::Kind::Number || v.kind == Expr::Kind::String
-                   || v.kind == Expr::Kind::Null;
+                   || v.kind == Expr::Kind::Null || isSequenceReference(v);
         });
     }
     if (count < targets.size())
@@ -284,12 +344,25 @@ void Emitter::update(const Statement& st)
     }
     const Source& target = scope.sources.front();
     QString where;
-    if (std::optional<QString> numbered = rownumWriteCondition(st))
+    const std::optional<QString> numbered = rownumWriteCondition(st);
+    if (numbered)
         where = QLatin1String(" WHERE ") + *numbered;
     else if (st.where)
         where = QLatin1String(" WHERE ") + expr(*st.where, scope).sql;
     out_.sqlite.append(QLatin1String("UPDATE ") + target.fromSql + QLatin1String(" SET ") + sets.join(QLatin1String(", "))
                        + where);
+    // One row at most, by a whole unique key, its new values worked out from the row and the
+    // statement alone: SQLite fails such an update before it writes, so it needs no savepoint.
+    if (!movesKey && !numbered && st.where && !t.isView) {
+        bool plain = std::all_of(st.assignments.begin(), st.assignments.end(), [&](const Assignment& a) {
+            return a.columns.size() == 1 && a.value && fromTheRowAlone(*a.value, t, st.alias);
+        });
+        QSet<QString> fixed;
+        plain = plain && columnsFixedBy(*st.where, t, st.alias, fixed);
+        out_.writesOneRowWhole = plain && std::any_of(t.uniqueKeys.begin(), t.uniqueKeys.end(), [&](const QStringList& key) {
+            return !key.isEmpty() && std::all_of(key.begin(), key.end(), [&](const QString& c) { return fixed.contains(c); });
+        });
+    }
     if (!movesKey)
         return;
     QStringList values, columns, positional;

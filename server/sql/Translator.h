@@ -40,8 +40,10 @@ struct Translation {
     // CREATE or DROP SEQUENCE: only rows of SYS.SEQUENCES change, so only the catalog's
     // sequences need reading again (unless the statement also created SYS.SEQUENCES itself).
     bool changesSequencesOnly = false;
-    // One row inserted from binds and literals by one SQLite statement: SQLite checks everything
-    // that can fail before it writes, so a failure leaves nothing to undo.
+    // One row inserted from binds, literals and sequence numbers, or one row updated by a whole
+    // unique key with values worked out from the row and the statement alone, by one SQLite
+    // statement: SQLite checks everything that can fail before it writes, so a failure leaves
+    // nothing to undo (a number taken stays taken, as Oracle keeps it).
     bool writesOneRowWhole = false;
     // An UPDATE of a unique key's column. SQLite checks keys row by row, Oracle when the statement
     // ends (every key shifted by one, two keys swapped): when SQLite refuses a key, the rows are

@@ -199,6 +199,17 @@ TEST_F(Navigation, DataSourceTellsItsControlsWhatChanged)
     EXPECT_EQ(dataChanges.last(), QStringLiteral("-"));
     EXPECT_TRUE(dataChanges.contains(QStringLiteral("NOME")));
 
+    // Read again meanwhile, by another statement: the controls take its fields as at an open.
+    q->CancelUpdates();
+    take();
+    q->DisableControls();
+    q->Close();
+    q->SQL.SetText(QStringLiteral("SELECT NOME FROM NORIX.TESTE_ITEM ORDER BY ID"));
+    q->Open();
+    q->EnableControls();
+    EXPECT_EQ(take(), (QStringList{"disabled", "enabled", "active"}));
+    EXPECT_EQ(link.DataSet()->Fields(0)->FieldName(), QStringLiteral("NOME"));
+
     ds->AutoEdit = false;
     EXPECT_FALSE(link.Edit());
     ds->SetEnabled(false);

@@ -149,6 +149,45 @@ TEST_F(SessionTest, FailedSingleRowInsertLeavesNothingOfItself)
     EXPECT_EQ(count(session()), 1);
 }
 
+// An update fails as a whole, be it of one row by its key (which runs without a statement
+// savepoint) or of several: the row keeps what the transaction wrote to it before.
+TEST_F(SessionTest, FailedUpdateLeavesTheRowsAsTheTransactionHadThem)
+{
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME, VALOR) VALUES (1, 'um', 1.5)");
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME, VALOR) VALUES (2, 'dois', 2.5)");
+    session().commit();
+    exec("UPDATE NORIX.T_ITEM SET VALOR = :V WHERE ID = :ID", {3.5, 1});
+    exec("INSERT INTO NORIX.T_ITEM (ID, NOME, VALOR) VALUES (3, 'tres', 4.5)");
+    struct Case {
+        const char* sql;
+        QVariantList binds;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"UPDATE NORIX.T_ITEM SET VALOR = :V WHERE ID = :ID", {1e14, 1}, 1438},
+        {"UPDATE NORIX.T_ITEM T SET T.VALOR = :V WHERE T.ID = :ID AND T.NOME = 'um'", {1e14, 1}, 1438},
+        {"UPDATE NORIX.T_ITEM SET VALOR = CASE WHEN :M = 1 THEN :V ELSE VALOR END WHERE ID = :ID", {1, 1e14, 1}, 1438},
+        {"UPDATE NORIX.T_ITEM SET VALOR = VALOR * :F WHERE ID = :ID", {1e14, 1}, 1438},
+        {"UPDATE NORIX.T_ITEM SET NOME = :N WHERE ID = :ID", {QString(), 1}, 1407},
+        {"UPDATE NORIX.T_ITEM SET NOME = :N WHERE ID = :ID", {QString(31, u'x'), 1}, 12899},
+        {"UPDATE NORIX.T_ITEM SET NOME = :N WHERE ID = :ID", {QStringLiteral("dois"), 1}, 1},
+        {"UPDATE NORIX.T_ITEM SET VALOR = :V WHERE NOME = :N", {1e14, QStringLiteral("um")}, 1438},
+        // Several rows: the first written, the second refused.
+        {"UPDATE NORIX.T_ITEM SET VALOR = DECODE(ID, 1, 9, :V) WHERE ID IN (1, 2)", {1e14}, 1438},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(errorCode([&] { exec(QString::fromLatin1(c.sql), c.binds); }), c.code);
+        EXPECT_TRUE(session().inTransaction());
+        EXPECT_EQ(rows("SELECT ID, NOME, VALOR FROM NORIX.T_ITEM ORDER BY ID"),
+                  (QList<QVariantList>{{1, QStringLiteral("um"), 3.5}, {2, QStringLiteral("dois"), 2.5},
+                                       {3, QStringLiteral("tres"), 4.5}}));
+    }
+    exec("UPDATE NORIX.T_ITEM SET VALOR = :V WHERE ID = :ID", {5.5, 1});
+    session().commit();
+    EXPECT_EQ(rows("SELECT ID, VALOR FROM NORIX.T_ITEM ORDER BY ID"), (QList<QVariantList>{{1, 5.5}, {2, 2.5}, {3, 4.5}}));
+}
+
 TEST_F(SessionTest, DdlCommitsTheOpenTransaction)
 {
     exec("INSERT INTO NORIX.T_ITEM (ID, NOME) VALUES (1, 'um')");

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -75,6 +76,14 @@ TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
     auto* data = control<TDBDateEdit>("DBDateEdit1", 8, 140);
     auto* cxData = control<TcxDBDateEdit>("cxDBDateEdit1", 8, 170);
     auto* vigiado = control<TDBEdit>("DBEdit2", 8, 200);
+    auto* rotulo = control<TDBText>("DBText1", 8, 230);
+    auto* valor = control<TRxDBCalcEdit>("RxDBCalcEdit1", 8, 260);
+    rotulo->SetDataSource(source);
+    rotulo->SetDataField("VALOR");
+    valor->SetDataSource(source);
+    valor->SetDataField("VALOR");
+    auto* rotuloWidget = static_cast<QLabel*>(rotulo->Widget());
+    auto* valorWidget = static_cast<QLineEdit*>(valor->FocusWidget());
     for (auto* e : {nome, vigiado}) {
         e->SetDataSource(source);
         e->SetDataField("NOME");
@@ -98,14 +107,26 @@ TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
     q->Next();
     EXPECT_EQ(layouts, 0);
     EXPECT_EQ(mudancas, (QStringList{"parafuso", "porca"}));
+    EXPECT_EQ(rotulo->Caption(), "7");
+    EXPECT_EQ(valor->Value(), 7);
 
     show();
     EXPECT_EQ(layouts, 1);
     EXPECT_EQ(shown(nome), "porca");
+    EXPECT_EQ(rotuloWidget->text(), "7");
+    EXPECT_EQ(valorWidget->text(), "7,00");
     EXPECT_EQ(memoWidget->toPlainText(), "porca");
     EXPECT_EQ(static_cast<QLineEdit*>(data->FocusWidget())->text(), core::DateToStr(core::TDateTime(45001)));
     EXPECT_EQ(static_cast<QLineEdit*>(cxData->FocusWidget())->text(), core::DateToStr(core::TDateTime(45001)));
     EXPECT_FALSE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
+
+    // A number the program gave the edit is replaced by the field's as the list is read again,
+    // though the field's value is the same.
+    valor->SetValue(99);
+    q->Close();
+    q->Open();
+    q->Next();
+    EXPECT_EQ(valorWidget->text(), "7,00");
 
     // Hidden again, a record changed by the program is what the edits give and then show.
     form->Hide();
@@ -118,6 +139,7 @@ TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
     EXPECT_EQ(data->Date().value, 45100);
     EXPECT_EQ(cxData->Date().value, 45100);
     EXPECT_EQ(cxData->EditValue().value<core::TDateTime>().value, 45100);
+    EXPECT_EQ(rotulo->Caption(), "3");
     q->Post();
 
     // A value the program gives an edit while it waits is not undone when the window opens.
@@ -136,6 +158,7 @@ TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
     q->Close();
     show();
     EXPECT_EQ(shown(nome), "");
+    EXPECT_EQ(rotuloWidget->text(), "");
     EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
     EXPECT_EQ(rows("SELECT NOME, TO_CHAR(DATA, 'DD/MM/YYYY') FROM NORIX.TESTE_DB WHERE ID = 3"),
               (QList<QVariantList>{{"arruela sextavada", core::DateToStr(core::TDateTime(45100))}}));

@@ -26,6 +26,7 @@
 #include "boletos/gbBoleto5.h"
 #include "boletos/gbTituloJson.h"
 #include "core/Exceptions.h"
+#include "globals/RotinasCodigoBarra.h"
 
 #include <unistd.h>
 
@@ -82,7 +83,7 @@ private:
 
 // A title's answer, {"Codigo":...,"LinhaDigitavel":...,"NossoNumero":...,"linha":n} with the
 // keys in QJsonObject's order, written straight into `saida`.
-void escreveCodigo(Saida& saida, int linha, const QString& nossoNumero, const QString& codigo, const QString& linhaDigitavel)
+void escreveCodigo(Saida& saida, int linha, const QString& nossoNumero, const QString& codigo, QStringView linhaDigitavel)
 {
     char* out = saida.Reserva(96 + 6 * (codigo.size() + linhaDigitavel.size() + nossoNumero.size()));
     const auto poe = [&](std::string_view s) {
@@ -360,7 +361,11 @@ int main(int argc, char** argv)
         while (TgbTitulo* titulo = proximoTitulo(entrada, leitor, saida, erros)) {
             try {
                 const auto barras = titulo->CodigoBarra();
-                escreveCodigo(saida, entrada.numero, titulo->NossoNumero, barras.Codigo, barras.LinhaDigitavel());
+                // The typed line of a code of 44 digits, as every bank makes it, written in place.
+                char16_t impressa[54];
+                const bool escrita = Rotinas::EscreveLinhaDigitavelImpressa(barras.Codigo, impressa);
+                const QString outra = escrita ? QString() : barras.LinhaDigitavel();
+                escreveCodigo(saida, entrada.numero, titulo->NossoNumero, barras.Codigo, escrita ? QStringView(impressa, 54) : QStringView(outra));
             } catch (const core::Exception& e) {
                 saida += json({{"linha", entrada.numero}, {"erro", e.message()}}) + '\n';
                 ++erros;

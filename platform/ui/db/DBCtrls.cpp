@@ -102,6 +102,21 @@ TDBText::TDBText(TComponent* owner) : TCustomLabel(owner)
         if (text != Caption())
             SetText(text);
     };
+    // Not on screen, the label formats its field's text as it is shown or read, not at every
+    // close, open and scroll of its list.
+    link_.WaitWhileHidden(Widget(), nullptr, nullptr);
+}
+
+QString TDBText::GetText() const
+{
+    const_cast<TFieldDataLink&>(link_).Settle();
+    return TCustomLabel::GetText();
+}
+
+void TDBText::SetText(const QString& text)
+{
+    link_.Settle();
+    TCustomLabel::SetText(text);
 }
 
 // ---- TDBMemo ----------------------------------------------------------------------------------

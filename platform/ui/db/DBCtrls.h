@@ -41,6 +41,9 @@ public:
     QString DataField() const { return link_.FieldName(); }
     void SetDataField(const QString& name) { link_.SetFieldName(name); }
     db::TField* Field() const { return link_.Field(); }
+    // A text that waits while the label is hidden is given before the label is read or written.
+    QString GetText() const override;
+    void SetText(const QString& text) override;
 private:
     TFieldDataLink link_;
 };

@@ -38,7 +38,12 @@ TRxDBCalcEdit::TRxDBCalcEdit(TComponent* owner) : TDataAware(owner)
 {
     link_.OnDataChange = [this] {
         const db::TField* f = link_.Field();
-        SetValue(f ? f->AsFloat() : 0.0);
+        const double value = f ? f->AsFloat() : 0.0;
+        // As the edit's: the value it already shows, untouched since, is left alone.
+        if (shown_ && !Focused() && shown_->field == value && shown_->value == Value() && shown_->text == GetText())
+            return;
+        SetValue(value);
+        shown_ = Shown{value, Value(), GetText()};
     };
     link_.OnUpdateData = [this] {
         if (GetText().trimmed().isEmpty())

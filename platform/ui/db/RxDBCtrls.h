@@ -3,6 +3,8 @@
 #include "platform/ui/RxControls.h"
 #include "platform/ui/db/DataAware.h"
 
+#include <optional>
+
 namespace ui {
 
 class TDBDateEdit : public TDataAware<TCustomDateEdit> {
@@ -27,6 +29,13 @@ class TRxDBCalcEdit : public TDataAware<TCustomNumEdit> {
 public:
     explicit TRxDBCalcEdit(TComponent* owner);
     void SetReadOnly(bool readOnly) override;
+private:
+    struct Shown {
+        double field;    // the field's value
+        double value;    // the edit's, rounded
+        QString text;
+    };
+    std::optional<Shown> shown_;   // what the last load from the field left
 };
 
 } // namespace ui
