@@ -850,14 +850,23 @@ bool RecordReader::readText(int index, QString& out) const
 {
     if (unsigned(index) >= unsigned(count_))
         return false;
+    // Texts within Latin-1, the usual ones, here; the others apart, so that these save few registers.
+    const Value& v = values_[index];
+    switch (v.tag()) {
+    case PackedRecord::Latin1Shared: latin1Text(out, baseText(index).data(), v.text.kept, v.at, v.text.size); return true;
+    case PackedRecord::Latin1Text: latin1Text(out, nullptr, 0, v.at, v.text.size); return true;
+    default: return readOtherText(index, out);
+    }
+}
+
+bool RecordReader::readOtherText(int index, QString& out) const
+{
     const Value& v = values_[index];
     const QByteArrayView own(v.at, qsizetype(v.text.size));
     switch (v.tag()) {
     case PackedRecord::Null: out = QString(); return true;
     case PackedRecord::Text: out = QString::fromUtf8(own); return true;
-    case PackedRecord::Latin1Text: latin1Text(out, nullptr, 0, own.data(), own.size()); return true;
     case PackedRecord::SharedText: out = sharedText(baseText(index).first(v.text.kept), own); return true;
-    case PackedRecord::Latin1Shared: latin1Text(out, baseText(index).data(), v.text.kept, own.data(), own.size()); return true;
     default: return false;
     }
 }

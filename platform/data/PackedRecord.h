@@ -149,6 +149,7 @@ public:
     QVariant value(int index) const;
 private:
     void load(const char* data);
+    bool readOtherText(int index, QString& out) const;   // texts that are not Latin-1
     QByteArrayView baseText(int index) const   // the base's text `index`
     {
         if (base_ != recordBase_)

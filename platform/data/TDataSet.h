@@ -322,7 +322,7 @@ private:
     const RecordReader* storedRecord() const
     {
         // Browsing, the common case of a walk: inline, as every typed field read asks.
-        if (state_ == dsBrowse && !override_ && !calcValues_ && cur_ >= 0 && size_t(cur_) < rows_.size()) {
+        if (state_ == dsBrowse && !override_ && !calcValues_ && size_t(cur_) < rows_.size()) {   // -1 is past the end too
             const PackedRecord& record = rows_[size_t(cur_)].values;
             if (record.empty())
                 return nullptr;
