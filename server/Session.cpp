@@ -139,11 +139,11 @@ public:
     QStringList parameterNames() const override { return t_->parameters; }
     void bind(const QString& name, const QVariant& value, BindDirection, OracleType type) override
     {
-        // A date handed over as its day number is bound whole, not as a number of 15 digits: a
-        // time of day read from a row must find that row again.
         const qsizetype k = placeOf(name);
         if (k < 0)
             return;   // a name the statement does not have is never read
+        // A date handed over as its day number is bound whole, not as a number of 15 digits: a
+        // time of day read from a row must find that row again.
         if (type == OracleType::Date && value.typeId() == QMetaType::Double)
             values_[size_t(k)] = QVariant::fromValue(core::TDateTime(value.toDouble()));
         else
@@ -250,7 +250,7 @@ private:
         qsizetype k = names.indexOf(name);
         if (k < 0) {
             const QString normal = normalBindName(name);
-            if (normal.size() != name.size() || normal != name)
+            if (normal != name)
                 k = names.indexOf(normal);
         }
         nextPlace_ = k + 1;
