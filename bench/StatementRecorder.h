@@ -4,6 +4,7 @@
 #include "platform/data/Connection.h"
 #include "server/Session.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <tuple>
@@ -27,7 +28,14 @@ public:
     QStringList parameterNames() const override { return inner_->parameterNames(); }
     void bind(const QString& name, const QVariant& value, server::BindDirection direction, server::OracleType type) override
     {
-        binds_.emplace_back(name, value, direction, type);
+        // A bind holds until bound again: a statement kept and run many times binds each name anew.
+        auto same = std::find_if(binds_.begin(), binds_.end(), [&](const auto& b) {
+            return std::get<0>(b).compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != binds_.end())
+            *same = {name, value, direction, type};
+        else
+            binds_.emplace_back(name, value, direction, type);
         inner_->bind(name, value, direction, type);
     }
     void clearBindings() override

@@ -3,6 +3,7 @@
 
 #include "boletos/gbCob.h"
 #include "core/Exceptions.h"
+#include "globals/RotinasDigitos.h"
 
 namespace boletos::gbcob {
 
@@ -200,8 +201,8 @@ TgbClasseBanco Classe341ou653(const QString& codigo)
                 char16_t n[20];   // agência, conta, carteira, nosso número
                 std::copy_n(l + 12, 9, n);
                 std::copy_n(l, 11, n + 9);
-                l[11] = DigitoModulo10(QStringView(n, 20)).at(0).unicode();
-                l[21] = DigitoModulo10(QStringView(l + 12, 9)).at(0).unicode();
+                l[11] = Rotinas::DigitoModulo10De<20>(n);
+                l[21] = Rotinas::DigitoModulo10De<9>(l + 12);
                 l[22] = l[23] = l[24] = u'0';
                 return TextoCurto(QStringView(l, 25));
             }

@@ -178,6 +178,8 @@ struct Chave {
         return (((w[0] ^ palavras[0]) & mascaras[0]) | ((w[1] ^ palavras[1]) & mascaras[1])) == 0;
     }
 };
+// Every line is read with at least simdjson's room past its end.
+static_assert(simdjson::SIMDJSON_PADDING >= 16);
 
 template <class C>
 struct Campo {
@@ -186,6 +188,7 @@ struct Campo {
     void (*repoe)(C&, const C&, Leitura&, int parte, const Vistos&);
     bool (*escreve)(std::string&, const C&) = nullptr;   // the value after the key, false to leave the key out
     int parte = 0;                                      // an object's, counted from its owner's
+    QString C::*membroTexto = nullptr;                  // a text's, put back without a call
     Chave chave{nome};
 };
 
@@ -275,6 +278,13 @@ bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& e
     escrito.bruto.assign(token);
     escrito.texto = destino;
     return true;
+}
+
+// `a` = `b`, left as it is where it holds the same text (its buffer, length and nullness).
+[[gnu::always_inline]] inline void repoeTexto(QString& a, const QString& b)
+{
+    if (a.constData() != b.constData() || a.size() != b.size() || a.isNull() != b.isNull())
+        a = b;
 }
 
 // "aaaa-mm-dd" or "dd/mm/aaaa" with every digit, or the forms QDate also reads (one-digit months ...).
@@ -610,7 +620,9 @@ public:
         const Tabela<C>& t = tabela<C>();
         const std::uint64_t campos = t.campos.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << t.campos.size()) - 1;
         for (std::uint64_t m = mascaras[std::size_t(parte)] & campos; m != 0; m &= m - 1)
-            if (const Campo<C>& c = t.campos[std::size_t(std::countr_zero(m))]; c.parte == 0)
+            if (const Campo<C>& c = t.campos[std::size_t(std::countr_zero(m))]; c.membroTexto)
+                repoeTexto(o.*c.membroTexto, padrao.*c.membroTexto);
+            else if (c.parte == 0)
                 c.repoe(o, padrao, *this, parte, mascaras);
         for (const std::size_t i : t.objetos)
             t.campos[i].repoe(o, padrao, *this, parte + t.campos[i].parte, mascaras);
@@ -837,10 +849,8 @@ Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     Campo<C> c = campo<C>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
-        [](C& o, const C& p) {   // left as it is where it holds the same text
-            if ((o.*M).constData() != (p.*M).constData() || (o.*M).size() != (p.*M).size() || (o.*M).isNull() != (p.*M).isNull())
-                o.*M = p.*M;
-        });
+        [](C& o, const C& p) { repoeTexto(o.*M, p.*M); });
+    c.membroTexto = M;
     if (escrita == Escrita::SeInformado)
         c.escreve = [](std::string& s, const C& o) { return !(o.*M).isEmpty() && (escreveTexto(s, o.*M), true); };
     else if (escrita == Escrita::Sempre)

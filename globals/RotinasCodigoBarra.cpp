@@ -18,8 +18,6 @@ QChar Digito(int d) { return QChar(u'0' + d); }
 
 } // namespace
 
-bool SoDigitos(const QString& texto) { return SoDigitos(QStringView(texto)); }
-
 bool SoDigitos(QStringView texto)
 {
     const char16_t* p = reinterpret_cast<const char16_t*>(texto.data());
@@ -52,20 +50,6 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linha)
 }
 
 namespace {
-
-// The modulo-10 digit of the N digits at `p`, the last one doubled, the digits of each product
-// summed (7 * 2 = 14: 5, that is 2d - 9 from 5 up): unrolled, N being known.
-template <int N>
-[[gnu::always_inline]] inline char16_t DigitoModulo10De(const char16_t* p)
-{
-    int soma = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < N; ++i) {
-        const int d = p[i] - u'0';
-        soma += (N - 1 - i) % 2 == 0 ? 2 * d - (d >= 5 ? 9 : 0) : d;
-    }
-    return char16_t(u'0' + (10 - soma % 10) % 10);
-}
 
 // N characters, N being known: copied in a few moves rather than by a call.
 template <int N>

@@ -11,7 +11,6 @@
 namespace Rotinas {
 
 // Every character a digit 0-9 (an empty text included).
-bool SoDigitos(const QString& texto);
 bool SoDigitos(QStringView texto);
 
 // Boleto: typed line (47 digits) to barcode (44): positions 1-3, 4, 33, 34-47, 5-9, 11-20 and 22-31

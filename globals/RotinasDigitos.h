@@ -16,6 +16,20 @@ bool ValidaCodigoBarrasBoleto(const QString& codigoBarras);
 // another length gives false; a non-digit in a field that is read raises EConvertError.
 bool ValidaLinhaDigitavel(const QString& linhaDigitavel);
 
+// The modulo-10 digit of the N digits at `p` (digits only, not checked), the last one doubled, the
+// digits of each product summed (7 * 2 = 14: 5, that is 2d - 9 from 5 up): unrolled, N being known.
+template <int N>
+[[gnu::always_inline]] inline char16_t DigitoModulo10De(const char16_t* p)
+{
+    int soma = 0;
+#pragma GCC unroll 32
+    for (int i = 0; i < N; ++i) {
+        const int d = p[i] - u'0';
+        soma += (N - 1 - i) % 2 == 0 ? 2 * d - (d >= 5 ? 9 : 0) : d;
+    }
+    return char16_t(u'0' + (10 - soma % 10) % 10);
+}
+
 // Modulo 11 over the number zero-filled to seven digits, weights 2, 7, 6, 5, 4, 3, 2.
 QString DigitoModulo11Sete(const QString& numero);
 

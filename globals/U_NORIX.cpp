@@ -15,13 +15,40 @@ namespace U_NORIX {
 
 using detail::NovaConsulta;
 
+namespace {
+
+const QString SqlUsuario = QStringLiteral("select user \"USER\" from dual");
+const QString SqlDataHora = QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
+
+// What `le` reads of the query's result, which is let go of before returning (a read left open
+// would hold the embedded database).
+template <class F> auto Lendo(db::TQuery& query, F&& le)
+{
+    query.Open();
+    struct Fecha {
+        db::TQuery& query;
+        ~Fecha() { query.Close(); }
+    } fecha{query};
+    return le(query);
+}
+
+QString LeUsuario(db::TQuery& query)
+{
+    return Lendo(query, [](db::TQuery& q) { return q.FieldByName(QStringLiteral("USER"))->AsString(); });
+}
+
+core::TDateTime LeDataHora(db::TQuery& query)
+{
+    return Lendo(query, [](db::TQuery& q) { return q.FieldByName(QStringLiteral("Data"))->AsDateTime(); });
+}
+
+} // namespace
+
 // --- session and configuration
 
 QString UsuarioBanco()
 {
-    auto query = NovaConsulta({QStringLiteral("select user \"USER\" from dual")});
-    query->Open();
-    return query->FieldByName(QStringLiteral("USER"))->AsString();
+    return LeUsuario(*NovaConsulta({SqlUsuario}));
 }
 
 int CodigoUsuarioBanco()
@@ -95,10 +122,16 @@ QVariant LeConfiguracao(const QString& coluna)
 
 core::TDateTime DataHoraServidor()
 {
-    auto query = NovaConsulta({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
-    query->Open();
-    return query->FieldByName(QStringLiteral("Data"))->AsDateTime();
+    return LeDataHora(*NovaConsulta({SqlDataHora}));
 }
+
+LeiturasDaSessao::LeiturasDaSessao() : usuario_(NovaConsulta({SqlUsuario})), dataHora_(NovaConsulta({SqlDataHora})) {}
+
+LeiturasDaSessao::~LeiturasDaSessao() = default;
+
+QString LeiturasDaSessao::Usuario() { return LeUsuario(*usuario_); }
+
+core::TDateTime LeiturasDaSessao::DataHora() { return LeDataHora(*dataHora_); }
 
 double ProximaSequencia(const QString& sequencia, db::TDatabase* conexao)
 {

@@ -50,6 +50,18 @@ private:
     QString naoExiste_;
     core::Owned<db::TQuery> consulta_;
 };
+// The session's user and the server's date and time for a window that reads them at each of its
+// searches: their statements are prepared once, and each reading still runs its statement.
+class LeiturasDaSessao {
+public:
+    LeiturasDaSessao();
+    ~LeiturasDaSessao();
+    QString Usuario();            // as UsuarioBanco()
+    core::TDateTime DataHora();   // as DataHoraServidor()
+
+private:
+    core::Owned<db::TQuery> usuario_, dataHora_;
+};
 // The prologue of a connection that logged in by itself: the application role (its password the
 // installation setting NORIX_ROLE_PASSWORD) and the session's language settings. The company is
 // the caller's to set.

@@ -10,11 +10,28 @@
 
 namespace U_NORIX {
 
+namespace {
+
+// The key list's few statements, each prepared once on the shared connection: a list fills its key
+// before every search. A query finds "Data_Base" again at each run, and prepares its statement again
+// when that names another connection.
+db::TQuery& consultaGuardada(const QStringList& linhas)
+{
+    thread_local std::vector<std::pair<QStringList, core::Owned<db::TQuery>>> guardadas;
+    for (auto& [de, query] : guardadas)
+        if (de == linhas)
+            return *query;
+    guardadas.emplace_back(linhas, detail::NovaConsulta(linhas));
+    return *guardadas.back().second;
+}
+
+} // namespace
+
 void LimpaClausulaIn(int chave)
 {
-    auto query = detail::NovaConsulta({QStringLiteral("DELETE NORIX.CLAUSULA_IN WHERE CHAVE = :Chave")});
-    query->ParamByName(QStringLiteral("Chave"))->SetAsInteger(chave);
-    query->ExecSQL();
+    db::TQuery& query = consultaGuardada({QStringLiteral("DELETE NORIX.CLAUSULA_IN WHERE CHAVE = :Chave")});
+    query.ParamByName(QStringLiteral("Chave"))->SetAsInteger(chave);
+    query.ExecSQL();
 }
 
 namespace {
@@ -42,12 +59,12 @@ void InsereClausulaIn(int chave, const QVariant& valor)
     const QString coluna = colunaDoValor(valor);
     if (coluna.isEmpty())
         throw core::Exception(QStringLiteral("Tipo de dado inválido!"));
-    auto query = detail::NovaConsulta({QStringLiteral("INSERT INTO NORIX.CLAUSULA_IN ( CHAVE , "), coluna,
-                                       QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
-    query->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(chave);
+    db::TQuery& query = consultaGuardada({QStringLiteral("INSERT INTO NORIX.CLAUSULA_IN ( CHAVE , "), coluna,
+                                          QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    query.ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(chave);
     // As text in the workstation's format: the server reads it back with the session's NLS settings.
-    query->ParamByName(QStringLiteral("DADOS"))->SetAsString(detail::TextoDoValor(valor));
-    query->ExecSQL();
+    query.ParamByName(QStringLiteral("DADOS"))->SetAsString(detail::TextoDoValor(valor));
+    query.ExecSQL();
 }
 
 QString SubstituiTudo(const QString& texto, const QString& antigo, const QString& novo)

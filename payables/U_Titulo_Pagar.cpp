@@ -392,6 +392,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(core::TComponent* owner) : TF_EntryGrid2(owner)
     Q_BloqueiaAlteracaoTitulo = CriaQuery(this, QStringLiteral("Q_BloqueiaAlteracaoTitulo"), QStringLiteral(
         "SELECT /*PRG #4043*/ NVL(ALTERA_TITULO_PAGAR, 0) ALTERA_TITULO_PAGAR FROM NORIX_FIN.PARAMETROS "
         "WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    Q_VisualizaTitulos = CriaQuery(this, QStringLiteral("Q_VisualizaTitulos"), QStringLiteral(
+        "SELECT /*PRG #4043*/ NVL(VISUALIZAR_TITULO_PAGAR, 0) FROM NORIX_RH.FUNCIONARIO WHERE USERNAME = :USERNAME"));
     Q_Ocorrencias = CriaQuery(this, QStringLiteral("Q_Ocorrencias"), QStringLiteral(R"(SELECT /*PRG #4043*/ NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0) ABATIMENTO
   FROM NORIX_FIN.HISTORICO_OCORRENCIA H, NORIX_FIN.OCORRENCIA_PAGAR O
  WHERE O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR

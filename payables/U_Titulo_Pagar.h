@@ -50,6 +50,7 @@ public:
     db::TUpdateSQL* UpdateSQL1;
     db::TDataSource* DS_TituloPagar;
     db::TQuery* Q_BloqueiaAlteracaoTitulo;
+    db::TQuery* Q_VisualizaTitulos;   // whether the user sees every user's titles
     db::TQuery* Q_Ocorrencias;
     db::TQuery* Q_ValidaEmpresa;
 
@@ -129,6 +130,7 @@ private:
     bool ajustandoStatus_ = false;
     // The quick search's operator rewrites of the statement: a few texts, met again at every search.
     U_NORIX::ReescritasRecentes reescritas_{8};
+    U_NORIX::LeiturasDaSessao sessao_;   // the user and the server's date of each search
 };
 
 extern TF_Titulo_Pagar* F_Titulo_Pagar;

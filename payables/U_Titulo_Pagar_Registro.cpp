@@ -49,13 +49,14 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::TDataSet& DataSet)
 {
     db::TQuery& q = *Q_TituloPagar;
     AtivaBlocosSQL(q, BlocosCriterio, false);
-    q.ParamByName(QStringLiteral("HOJE"))->SetAsDateTime(DataHoraServidor().dateOnly());
-    const QString usuario = UsuarioBanco().trimmed();
+    q.ParamByName(QStringLiteral("HOJE"))->SetAsDateTime(sessao_.DataHora().dateOnly());
+    const QString usuario = sessao_.Usuario().trimmed();
     q.ParamByName(QStringLiteral("USUARIO"))->SetAsString(usuario);
 
-    const QVariant visualiza = Valor(QStringLiteral("SELECT /*PRG #4043*/ NVL(VISUALIZAR_TITULO_PAGAR, 0) FROM NORIX_RH.FUNCIONARIO "
-                                                    "WHERE USERNAME = :USERNAME"),
-                                     {usuario});
+    Q_VisualizaTitulos->ParamByName(QStringLiteral("USERNAME"))->SetValue(usuario);
+    Q_VisualizaTitulos->Open();
+    const QVariant visualiza = Q_VisualizaTitulos->IsEmpty() ? QVariant() : Q_VisualizaTitulos->Fields(0)->Value();
+    Q_VisualizaTitulos->Close();
     QStringList blocos;
     if (!visualiza.isValid() || visualiza.toDouble() == 0)
         blocos << QStringLiteral("CRITERIO-U");

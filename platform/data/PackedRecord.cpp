@@ -346,7 +346,7 @@ qsizetype toLatin1(const char* utf8, qsizetype size, char* out)
 }
 
 // Latin-1 bytes widened to UTF-16 at `out`, sixteen at a time where the machine has SSE2.
-void widen(const char* in, qsizetype n, char16_t* out)
+[[gnu::always_inline]] inline void widen(const char* in, qsizetype n, char16_t* out)
 {
 #ifdef __SSE2__
     // Whole blocks, then one more that ends where the text ends, overlapping what was written.
@@ -378,16 +378,6 @@ void widen(const char* in, qsizetype n, char16_t* out)
         out[i] = char16_t(static_cast<unsigned char>(in[i]));
 }
 
-// Latin-1 bytes as a text: each byte is its character.
-QString latin1Text(QByteArrayView head, QByteArrayView tail = {})
-{
-    QString out(head.size() + tail.size(), Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    widen(head.data(), head.size(), d);
-    widen(tail.data(), tail.size(), d + head.size());
-    return out;
-}
-
 // The parts of a value that keeps the first bytes of its base's text: how many, and its own bytes.
 struct SharedParts {
     qsizetype kept;
@@ -401,19 +391,31 @@ SharedParts sharedParts(const char* p)
     return {qsizetype(kept), textAt(p)};
 }
 
-// A Latin1Shared value: `head` (the bytes it keeps of its base's text), then its own.
-QString sharedLatin1Text(QByteArrayView head, QByteArrayView own)
+// Latin-1 bytes as a text, each byte its character: `head` (the `kept` bytes a shared value keeps
+// of its base's text; none for a whole one), then the value's own `size` bytes, which end a value
+// of a record. Inline: a walk reads every text through it.
+[[gnu::always_inline]] inline void latin1Text(QString& out, const char* head, qsizetype kept, const char* own, qsizetype size)
 {
-    const qsizetype n = head.size() + own.size();
-    if (own.size() >= 8 || n < 8)
-        return latin1Text(head, own);
-    // A short own part is widened as the 8 bytes that end where it ends (the record's header
-    // and this value's lengths lie before it), then the base's part is written over the rest.
-    QString out(n, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    widen(own.data() + own.size() - 8, 8, d + n - 8);
-    widen(head.data(), head.size(), d);
-    return out;
+    const qsizetype n = kept + size;
+    QString text(n, Qt::Uninitialized);
+    char16_t* const d = text.data_ptr().data();
+    if (size < 8 && n >= 8) {
+        // A short own part is widened as the 8 bytes that end where it ends (the record's header
+        // and this value's lengths lie before it), then the base's part is written over the rest.
+        widen(own + size - 8, 8, d + n - 8);
+        widen(head, kept, d);
+    } else {
+        widen(head, kept, d);
+        widen(own, size, d + kept);
+    }
+    out.swap(text);
+}
+
+QString latin1Text(QByteArrayView head, QByteArrayView own)
+{
+    QString text;
+    latin1Text(text, head.data(), head.size(), own.data(), own.size());
+    return text;
 }
 
 // A SharedText value, decoded: `head` (the bytes it keeps of its base's text), then its own.
@@ -514,6 +516,14 @@ void RecordWriter::start(RecordArena& arena, int count, bool shared, RecordReade
 void RecordWriter::writtenNulls(int from, int to)
 {
     std::fill(written_ + from, written_ + to, RecordReader::Value{{0}, p_, PackedRecord::Null, true});
+}
+
+void RecordWriter::claimAfterGap(int index)
+{
+    if (index < next_ || index >= count_)
+        outOfOrder(index);
+    if (written_)
+        writtenNulls(next_, index);
 }
 
 void RecordWriter::outOfOrder(int index) const
@@ -722,11 +732,11 @@ QVariant PackedRecord::decode(unsigned char tagByte, const char* p, const char* 
     case Decimal: return fromDecimalCode(code());
     case DecimalDate: return QVariant::fromValue(core::TDateTime(fromDecimalCode(code())));
     case Text: return QString::fromUtf8(textAt(p));
-    case Latin1Text: return latin1Text(textAt(p));
+    case Latin1Text: return latin1Text({}, textAt(p));
     case SharedText: case Latin1Shared: {
         const SharedParts parts = sharedParts(p);
         const QByteArrayView head = textAt(baseValue).first(parts.kept);
-        return Layout::kind(tagByte) == SharedText ? sharedText(head, parts.own) : sharedLatin1Text(head, parts.own);
+        return Layout::kind(tagByte) == SharedText ? sharedText(head, parts.own) : latin1Text(head, parts.own);
     }
     case Bytes: return textAt(p).toByteArray();
     case Wide: return server::wideNumberValue(textAt(p).toByteArray());
@@ -845,9 +855,9 @@ bool RecordReader::readText(int index, QString& out) const
     switch (v.tag()) {
     case PackedRecord::Null: out = QString(); return true;
     case PackedRecord::Text: out = QString::fromUtf8(own); return true;
-    case PackedRecord::Latin1Text: out = latin1Text(own); return true;
+    case PackedRecord::Latin1Text: latin1Text(out, nullptr, 0, own.data(), own.size()); return true;
     case PackedRecord::SharedText: out = sharedText(baseText(index).first(v.text.kept), own); return true;
-    case PackedRecord::Latin1Shared: out = sharedLatin1Text(baseText(index).first(v.text.kept), own); return true;
+    case PackedRecord::Latin1Shared: latin1Text(out, baseText(index).data(), v.text.kept, own.data(), own.size()); return true;
     default: return false;
     }
 }

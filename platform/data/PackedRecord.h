@@ -177,12 +177,12 @@ public:
     // writtenIntact() after finish()).
     void start(RecordArena& arena, int count, bool shared = false, RecordReader::Value* written = nullptr);
     bool writtenIntact() const { return written_ != nullptr; }
-    void setDouble(int index, double value) { putNumber(index, PackedRecord::Double, value); }
-    void setDate(int index, double dayNumber) { putNumber(index, PackedRecord::Date, dayNumber); }
+    [[gnu::always_inline]] void setDouble(int index, double value) { putNumber(index, PackedRecord::Double, value); }
+    [[gnu::always_inline]] void setDate(int index, double dayNumber) { putNumber(index, PackedRecord::Date, dayNumber); }
     // A whole number (or whole day) read as an integer, kept as setDouble (setDate) keeps it
     // without working out its form.
-    void setWholeDouble(int index, qint64 value) { putWhole(index, PackedRecord::Double, value); }
-    void setWholeDate(int index, qint64 dayNumber) { putWhole(index, PackedRecord::Date, dayNumber); }
+    [[gnu::always_inline]] void setWholeDouble(int index, qint64 value) { putWhole(index, PackedRecord::Double, value); }
+    [[gnu::always_inline]] void setWholeDate(int index, qint64 dayNumber) { putWhole(index, PackedRecord::Date, dayNumber); }
     void setInt(int index, int value) { putInteger(index, PackedRecord::Int, value); }
     void setLongLong(int index, qint64 value) { putInteger(index, PackedRecord::LongLong, value); }
     void setBool(int index, bool value) { putInteger(index, PackedRecord::Bool, value); }
@@ -196,14 +196,14 @@ public:
 
 private:
     using Tag = PackedRecord::Tag;
-    void claim(int index)
+    [[gnu::always_inline]] void claim(int index)
     {
-        if (index < next_ || index >= count_)
-            outOfOrder(index);
-        if (index > next_ && written_)
-            writtenNulls(next_, index);
+        // Values mostly come one after another: a skipped or misplaced one is handled out of line.
+        if (index != next_ || index >= count_) [[unlikely]]
+            claimAfterGap(index);
         next_ = index + 1;
     }
+    void claimAfterGap(int index);
     void writtenNulls(int from, int to);   // values left unset
     [[noreturn]] void outOfOrder(int index) const;
     void tag(int index, Tag tag, int width = 0) { tags_[index] = static_cast<unsigned char>(tag | width << 4); }

@@ -368,8 +368,12 @@ void TDataSet::forgetRecords()
 TDataSet::RowWriter::RowWriter(TDataSet& dataSet)
     : ds_(dataSet), writer_(dataSet.fetchWriter_), arena_(dataSet.hasCalcFields_ ? dataSet.calcArena_ : dataSet.arena_),
       shared_(!dataSet.hasCalcFields_), count_(int(dataSet.fields_.size())), slots_(dataSet.columnToSlot_.data()),
-      columns_(dataSet.slotToColumn_.data()), conversions_(dataSet.conversions_.data())
+      columns_(dataSet.slotToColumn_.data()), conversions_(dataSet.conversions_.data()), reads_(dataSet.fetchReads_)
 {
+    reads_.clear();
+    for (int slot = 0; slot < count_; ++slot)
+        if (const int column = columns_[slot]; column >= 0)
+            reads_.push_back({column, slot, conversions_[column]});
     start();
 }
 

@@ -56,65 +56,94 @@ public:
     // stays a tight loop.
     enum class Conversion : unsigned char { None, ToDouble, ToDateTime, ToString, ToInteger };
 
-    // What a concrete dataset hands its rows to (only the dataset makes one): the values of a
-    // row in the order of the record, value i read from result column column(i) (none when -1),
-    // then endRow(). Values go straight into the packed record, converted to their field's kind.
-    // The common kinds are stored as they come; any other pairing of value and field goes
-    // through value(), which converts as StoreValue does.
+    // What a concrete dataset hands its rows to (only the dataset makes one): a row of a query's
+    // statement whole (read()), or the values of a row as QVariants (value(), in the order of the
+    // record: value i from result column column(i), none when -1), then endRow(). Values go
+    // straight into the packed record, converted to their field's kind. The common kinds are
+    // stored as they come; any other pairing of value and field goes through value(), which
+    // converts as StoreValue does.
     class RowWriter {
     public:
         int count() const { return count_; }
         int column(int index) const { return columns_[index]; }
-        void null(int) {}
-        void integer(int column, qint64 v)
+        // Every value of a statement's row (server::StatementRow), each read straight into its
+        // slot by a reader made for its field's conversion; the engine's kind of each value is
+        // still looked at, as a column's kind may change from row to row.
+        template <class StatementRow>
+        void read(const StatementRow& row)
         {
-            const int slot = slots_[column];
-            if (slot < 0)
-                return;
-            switch (conversions_[column]) {
-            case Conversion::None: writer_.setLongLong(slot, v); return;
-            case Conversion::ToDouble: writer_.setWholeDouble(slot, v); return;
-            case Conversion::ToDateTime: writer_.setWholeDate(slot, v); return;
-            case Conversion::ToInteger: writer_.setInt(slot, int(v)); return;
-            default: value(column, QVariant(qlonglong(v)));
+            for (const Read *r = reads_.data(), *end = r + reads_.size(); r != end; ++r) {
+                switch (r->conversion) {
+                case Conversion::None: readInto<Conversion::None>(row, r->column, r->slot); break;
+                case Conversion::ToDouble: readInto<Conversion::ToDouble>(row, r->column, r->slot); break;
+                case Conversion::ToDateTime: readInto<Conversion::ToDateTime>(row, r->column, r->slot); break;
+                case Conversion::ToString: readInto<Conversion::ToString>(row, r->column, r->slot); break;
+                case Conversion::ToInteger: readInto<Conversion::ToInteger>(row, r->column, r->slot); break;
+                }
             }
-        }
-        void real(int column, double v)
-        {
-            const int slot = slots_[column];
-            if (slot < 0)
-                return;
-            switch (conversions_[column]) {
-            case Conversion::None: case Conversion::ToDouble: writer_.setDouble(slot, v); return;
-            case Conversion::ToDateTime: writer_.setDate(slot, v); return;
-            default: value(column, QVariant(v));
-            }
-        }
-        void text(int column, const char* utf8, int size)
-        {
-            const int slot = slots_[column];
-            if (slot < 0)
-                return;
-            const Conversion c = conversions_[column];
-            if (c == Conversion::None || c == Conversion::ToString)
-                writer_.setText(slot, utf8, size);
-            else
-                value(column, QVariant(QString::fromUtf8(utf8, size)));
-        }
-        void blob(int column, const char* data, int size)
-        {
-            const int slot = slots_[column];
-            if (slot < 0)
-                return;
-            if (conversions_[column] == Conversion::None)
-                writer_.setBytes(slot, data, size);
-            else
-                value(column, QVariant(QByteArray(data, size)));
+            endRow();
         }
         void value(int column, const QVariant& value);
         void endRow();
     private:
         friend class TDataSet;
+        // Where each value of the record comes from, in the record's order: worked out once per
+        // fetch, so that reading a row looks up nothing.
+        struct Read {
+            int column;
+            int slot;
+            Conversion conversion;
+        };
+        // The value of result column `column` into record value `slot`, as a field of conversion C keeps it.
+        template <Conversion C>
+        struct Slot {
+            RowWriter& rows;
+            const int slot;
+            void null(int) {}
+            [[gnu::always_inline]] void integer(int column, qint64 v)
+            {
+                if constexpr (C == Conversion::None)
+                    rows.writer_.setLongLong(slot, v);
+                else if constexpr (C == Conversion::ToDouble)
+                    rows.writer_.setWholeDouble(slot, v);
+                else if constexpr (C == Conversion::ToDateTime)
+                    rows.writer_.setWholeDate(slot, v);
+                else if constexpr (C == Conversion::ToInteger)
+                    rows.writer_.setInt(slot, int(v));
+                else
+                    rows.value(column, QVariant(qlonglong(v)));
+            }
+            [[gnu::always_inline]] void real(int column, double v)
+            {
+                if constexpr (C == Conversion::None || C == Conversion::ToDouble)
+                    rows.writer_.setDouble(slot, v);
+                else if constexpr (C == Conversion::ToDateTime)
+                    rows.writer_.setDate(slot, v);
+                else
+                    rows.value(column, QVariant(v));
+            }
+            void text(int column, const char* utf8, int size)
+            {
+                if constexpr (C == Conversion::None || C == Conversion::ToString)
+                    rows.writer_.setText(slot, utf8, size);
+                else
+                    rows.value(column, QVariant(QString::fromUtf8(utf8, size)));
+            }
+            void blob(int column, const char* data, int size)
+            {
+                if constexpr (C == Conversion::None)
+                    rows.writer_.setBytes(slot, data, size);
+                else
+                    rows.value(column, QVariant(QByteArray(data, size)));
+            }
+            void value(int column, const QVariant& v) { rows.value(column, v); }
+        };
+        template <Conversion C, class StatementRow>
+        [[gnu::always_inline]] void readInto(const StatementRow& row, int column, int slot)
+        {
+            Slot<C> sink{*this, slot};
+            row.read(column, sink);
+        }
         explicit RowWriter(TDataSet& dataSet);
         void start() { writer_.start(arena_, count_, shared_, shared_ ? ds_.writtenValuesOfNextRow() : nullptr); }
         TDataSet& ds_;
@@ -125,6 +154,7 @@ public:
         const int* slots_;
         const int* columns_;
         const Conversion* conversions_;
+        std::vector<Read>& reads_;
     };
 
     // --- opening and state
@@ -362,6 +392,7 @@ private:
     bool modified_ = false;
     std::vector<QVariant> editValues_;                   // the record in edit or insert state
     mutable RecordWriter fetchWriter_;                   // of the row being read
+    mutable std::vector<RowWriter::Read> fetchReads_;    // of the fetch under way
     // The first rows of the latest fetch with their values as they were written: a walk reads
     // each row right after fetching it, and takes them from here instead of going through it again.
     mutable std::vector<RecordReader::Value> fetchedValues_;

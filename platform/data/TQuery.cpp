@@ -4,7 +4,6 @@
 #include "platform/data/TDatabase.h"
 #include "server/StatementRow.h"
 
-#include <QVarLengthArray>
 #include <algorithm>
 
 namespace db {
@@ -191,24 +190,9 @@ namespace {
 // Rows read in bulk from the database go straight into the dataset's records.
 class RowsFromServer final : public server::RowSink {
 public:
-    explicit RowsFromServer(TDataSet::RowWriter& rows) : rows_(rows)
-    {
-        for (int i = 0, n = rows_.count(); i < n; ++i)
-            if (const int column = rows_.column(i); column >= 0)
-                read_.append(column);
-    }
+    explicit RowsFromServer(TDataSet::RowWriter& rows) : rows_(rows) {}
 
-    // A query's row: each value read from the statement into the record, in the record's order.
-    // What the loop needs is held in locals, which stay in registers across the calls it makes
-    // for every value.
-    void row(const server::StatementRow& statementRow, int) override
-    {
-        const server::StatementRow row = statementRow;
-        TDataSet::RowWriter& rows = rows_;
-        for (const int *column = read_.cbegin(), *end = read_.cend(); column != end; ++column)
-            row.read(*column, rows);
-        rows.endRow();
-    }
+    void row(const server::StatementRow& row, int) override { rows_.read(row); }
 
     // Other cursors (blocks, the server's) give a row's values in the order of the columns: they
     // are kept until the row ends, then handed over in the record's order.
@@ -235,7 +219,6 @@ private:
         return pending_[size_t(column)];
     }
     TDataSet::RowWriter& rows_;
-    QVarLengthArray<int, 64> read_;     // the result column of each value of the record, in order
     std::vector<QVariant> pending_;
 };
 } // namespace

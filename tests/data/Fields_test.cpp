@@ -522,6 +522,46 @@ TEST_F(Fields, TheCurrentRecordKeepsItsValuesWhileMoreRowsAreRead)
     EXPECT_EQ(q->Fields(1)->AsString(), QStringLiteral("Nome da linha 3"));
 }
 
+// A column whose engine kind changes from row to row (a number, a whole number, a text, nothing)
+// is read into each row by what its field keeps, whatever the row before it held.
+TEST_F(Fields, AColumnWhoseKindChangesFromRowToRowReadsInEveryKindOfField)
+{
+    for (int id = 1; id <= 6; ++id)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_ITEM (ID, NOME) VALUES (:1, 'x')"), {id});
+    const QString mixed = QStringLiteral("CASE MOD(ID, 5) WHEN 1 THEN ID * 1.5 WHEN 2 THEN ID WHEN 3 THEN 'texto' "
+                                         "WHEN 0 THEN ID + 0.25 END");
+    TQuery* q = query(QStringLiteral("SELECT ID, %1 AS F, %1 AS I, %1 AS D, %1 AS S FROM NORIX.TESTE_ITEM ORDER BY ID")
+                          .arg(mixed));
+    auto* asFloat = new TFloatField(q, QStringLiteral("F"));
+    auto* asInteger = new TIntegerField(q, QStringLiteral("I"));
+    auto* asDate = new TDateTimeField(q, QStringLiteral("D"));
+    auto* asText = new TStringField(q, QStringLiteral("S"));
+    new TFloatField(q, QStringLiteral("ID"));
+    q->Open();
+    const auto date = [](double day) { return QVariant::fromValue(core::TDateTime(day)); };
+    struct Row { QVariant asFloat, asInteger, asDate, asText; };
+    const std::vector<Row> expected = {
+        {1.5, 2, date(1.5), QStringLiteral("1.5")},
+        {2.0, 2, date(2), QStringLiteral("2")},
+        {0.0, 0, date(0), QStringLiteral("texto")},
+        {QVariant(), QVariant(), QVariant(), QVariant()},
+        {5.25, 5, date(5.25), QStringLiteral("5.25")},
+        {9.0, 9, date(9), QStringLiteral("9")},
+    };
+    for (int i = 0; !q->Eof(); q->Next(), ++i) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_LT(i, int(expected.size()));
+        const Row& r = expected[size_t(i)];
+        EXPECT_EQ(asFloat->Value(), r.asFloat);
+        EXPECT_EQ(asInteger->Value(), r.asInteger);
+        EXPECT_EQ(asDate->Value(), r.asDate);
+        EXPECT_EQ(asText->Value(), r.asText);
+        EXPECT_EQ(asFloat->AsFloat(), r.asFloat.toDouble());
+        EXPECT_EQ(asText->AsString(), r.asText.toString());
+    }
+    EXPECT_EQ(q->RecNo(), 6);
+}
+
 // Texts within Latin-1 are kept one byte a character, others as UTF-8; a text keeps the bytes it
 // shares with its base whichever way either is kept, down to bytes that mean "ç" in one and "Ã§"
 // in the other.

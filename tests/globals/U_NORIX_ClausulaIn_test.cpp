@@ -93,6 +93,25 @@ TEST_F(ClausulaIn, TwoSessionsKeepTheirListsApart)
     EXPECT_EQ(dela[0][0].toInt(), 30);
 }
 
+// The statements are kept from call to call: each call still writes where "Data_Base" is now.
+TEST_F(ClausulaIn, ListsGoToTheSessionTheSharedConnectionNamesAtEachCall)
+{
+    InsereClausulaIn(1, 10);
+    desconecta();
+    EXPECT_FALSE(mensagemDe([] { InsereClausulaIn(1, 20); }).isEmpty());
+    EXPECT_FALSE(mensagemDe([] { LimpaClausulaIn(1); }).isEmpty());
+
+    conecta(support::freshDatabase());
+    EXPECT_TRUE(lista(1).isEmpty());
+    InsereClausulaIn(1, 30);
+    InsereClausulaIn(1, QString("X"));
+    LimpaClausulaIn(2);
+    const auto gravado = lista(1);
+    ASSERT_EQ(gravado.size(), 2);
+    EXPECT_EQ(gravado[0][0].toInt(), 30);
+    EXPECT_EQ(gravado[1][2], "X");   // no number: last
+}
+
 class TextoSQL : public unorixtest::NorixTest {
 protected:
     core::Owned<db::TQuery> consulta(const QStringList& linhas)

@@ -35,6 +35,14 @@ TEST_F(Sessao, SessionCompanyAndDatabase)
     session().setClockOffsetDays(2);
     EXPECT_NEAR(DataHoraServidor().value, session().now(), 1.0 / 86400 * 5);
     EXPECT_NEAR(DataHoraServidor().value, core::Now().value + 2, 1.0 / 86400 * 5);
+
+    // Prepared once for a window's searches, each reading still asks the server.
+    LeiturasDaSessao leituras;
+    EXPECT_EQ(leituras.Usuario(), "NORIX_DEMO");
+    EXPECT_NEAR(leituras.DataHora().value, core::Now().value + 2, 1.0 / 86400 * 5);
+    session().setClockOffsetDays(-3);
+    EXPECT_NEAR(leituras.DataHora().value, core::Now().value - 3, 1.0 / 86400 * 5);
+    EXPECT_EQ(leituras.Usuario(), "NORIX_DEMO");
 }
 
 TEST_F(Sessao, AllCompaniesAndInactiveCategoryZeroNeedNoQuery)

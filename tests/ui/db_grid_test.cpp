@@ -94,6 +94,31 @@ TEST_F(DBGridTest, CurrentRowFollowsTheDataSetAndTheDataSetFollowsTheGrid)
     EXPECT_EQ(q->FieldByName("NOME")->AsString(), "item 2");
 }
 
+// A search that reads its list again while the controls wait shows the new rows and columns once
+// they follow again.
+TEST_F(DBGridTest, ControlsThatWaitedShowTheListReadMeanwhile)
+{
+    TDBGrid* g = grid();
+    show();
+    q->DisableControls();
+    q->Close();
+    q->SQL.SetText("SELECT NOME, VALOR FROM NORIX.TESTE_DB WHERE ID > 1 ORDER BY ID");
+    q->Open();
+    q->Next();
+    q->EnableControls();
+    ASSERT_EQ(g->Columns()->Count(), 2);
+    EXPECT_EQ(g->Columns()->Items(0)->FieldName(), "NOME");
+    EXPECT_EQ(view(g)->model()->rowCount(), 2);
+    EXPECT_EQ(view(g)->model()->index(0, 0).data().toString(), "item 2");
+    EXPECT_EQ(view(g)->model()->index(1, 0).data().toString(), "item 3");
+    EXPECT_EQ(view(g)->currentIndex().row(), 1);
+
+    q->DisableControls();
+    q->First();
+    q->EnableControls();
+    EXPECT_EQ(view(g)->currentIndex().row(), 0);
+}
+
 TEST_F(DBGridTest, TitleClickAndDoubleClickReachTheWindow)
 {
     TDBGrid* g = grid();

@@ -289,11 +289,6 @@ public:
         if (QWidget* editor = view_->indexWidget(view_->currentIndex()))
             view_->commitData(editor);
     }
-    void ControlsDisabledChanged(bool disabled) override
-    {
-        if (!disabled)
-            view_->reload();
-    }
 private:
     DataGridView* view_;
 };
