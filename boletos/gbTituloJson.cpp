@@ -178,6 +178,8 @@ struct Chave {
         return (((w[0] ^ palavras[0]) & mascaras[0]) | ((w[1] ^ palavras[1]) & mascaras[1])) == 0;
     }
 };
+// Every line is read with at least simdjson's room past its end.
+static_assert(simdjson::SIMDJSON_PADDING >= 16);
 
 template <class C>
 struct Campo {

@@ -699,22 +699,21 @@ Engine::Engine(Session& session)
     : session_(session), pool_(std::make_shared<StatementPool>()), cached_(std::make_unique<Cached>())
 {
     sqlite3_set_authorizer(session_.handle(), noteMainWrites, &notedMainWrites_);
-    sqlite3_create_function_v2(session_.handle(), SequenceStep, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, stepSequence,
-                               nullptr, nullptr, nullptr);
+    // Through the connection, which outlives its sessions: the engine of the one using it now.
+    sqlite3_create_function_v2(session_.handle(), SequenceStep, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                               &session_.connection(), stepSequence, nullptr, nullptr, nullptr);
 }
 
 Engine::~Engine()
 {
     pool_.reset();
     cached_.reset();
-    sqlite3_create_function_v2(session_.handle(), SequenceStep, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
-                               nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(session_.handle(), nullptr, nullptr);
 }
 
 void Engine::stepSequence(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto* engine = static_cast<Engine*>(sqlite3_user_data(ctx));
+    Engine* engine = &static_cast<Connection*>(sqlite3_user_data(ctx))->session->engine();
     const qlonglong value = sqlite3_value_int64(argv[0]);
     qlonglong next = 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER

@@ -126,7 +126,8 @@ public:
     SqlCursor(Session& session, std::shared_ptr<const sql::Translation> translation, const QString& text,
               const BlockVariables& variables)
         : session_(session), engine_(session.engine()), pool_(engine_.statementPool()), t_(std::move(translation)), untyped_(t_),
-          text_(t_->typedBinds.isEmpty() ? QString() : text), link_(engine_.currentLink()), variables_(variables)
+          text_(t_->typedBinds.isEmpty() ? QString() : text), link_(engine_.currentLink()), variables_(variables),
+          values_(size_t(t_->parameters.size())), bound_(size_t(t_->parameters.size()), false)
     {
         if (t_->kind == sql::StatementKind::SetRole)
             roleStatement_ = text;   // the translation keeps no password; the cursor needs it once
@@ -138,21 +139,29 @@ public:
     QStringList parameterNames() const override { return t_->parameters; }
     void bind(const QString& name, const QVariant& value, BindDirection, OracleType type) override
     {
+        const qsizetype k = placeOf(name);
+        if (k < 0)
+            return;   // a name the statement does not have is never read
         // A date handed over as its day number is bound whole, not as a number of 15 digits: a
         // time of day read from a row must find that row again.
         if (type == OracleType::Date && value.typeId() == QMetaType::Double)
-            binds_.insert(normalBindName(name), QVariant::fromValue(core::TDateTime(value.toDouble())));
+            values_[size_t(k)] = QVariant::fromValue(core::TDateTime(value.toDouble()));
         else
-            binds_.insert(normalBindName(name), value);
+            values_[size_t(k)] = value;
+        bound_[size_t(k)] = true;
     }
-    void clearBindings() override { binds_.clear(); }
+    void clearBindings() override
+    {
+        std::fill(values_.begin(), values_.end(), QVariant());
+        std::fill(bound_.begin(), bound_.end(), false);
+    }
 
     void execute() override
     {
         resetQuery();
         rows_ = 0;
-        for (const QString& p : t_->parameters)
-            if (!binds_.contains(p))
+        for (const bool bound : bound_)
+            if (!bound)
                 notAllBound();
         if (!untyped_->typedBinds.isEmpty())
             takeTranslationForBoundTypes();
@@ -232,12 +241,35 @@ public:
     bool isQuery() const override { return t_->kind == sql::StatementKind::Query; }
 
 private:
+    // The place of a bind's name among the statement's parameters, or -1.
+    qsizetype placeOf(const QString& name)
+    {
+        const QStringList& names = untyped_->parameters;
+        if (nextPlace_ < names.size() && names[nextPlace_] == name)
+            return nextPlace_++;
+        qsizetype k = names.indexOf(name);
+        if (k < 0) {
+            const QString normal = normalBindName(name);
+            if (normal != name)
+                k = names.indexOf(normal);
+        }
+        nextPlace_ = k + 1;
+        return k;
+    }
+
+    const QVariant& valueOf(const QString& name) const
+    {
+        static const QVariant none;
+        const qsizetype k = untyped_->parameters.indexOf(name);
+        return k < 0 ? none : values_[size_t(k)];
+    }
+
     // Text compared with a bind converts to the bound value's type when that is a number or a date.
     void takeTranslationForBoundTypes()
     {
         sql::BindTypes types;
         for (const QString& name : untyped_->typedBinds) {
-            const QVariant& value = binds_[name];
+            const QVariant& value = valueOf(name);
             if (!value.isValid() || value.isNull())
                 continue;
             const int id = value.typeId();
@@ -309,7 +341,7 @@ private:
     {
         for (size_t p = 0; p < places.size(); ++p) {
             const int k = places[p];
-            bindValue(stmt, int(p) + 1, k >= 0 ? binds_.value(t_->parameters.at(k)) : QVariant());
+            bindValue(stmt, int(p) + 1, k < 0 ? QVariant() : t_ == untyped_ ? values_[size_t(k)] : valueOf(t_->parameters.at(k)));
         }
     }
 
@@ -405,7 +437,11 @@ private:
     std::vector<std::vector<int>> parameterPlaces_;               // of each prepared statement, see parameterPlaces
     std::vector<bool> writesMain_;
     std::vector<ColumnInfo> columns_;
-    QHash<QString, QVariant> binds_;
+    // The bound values by the place of their names in untyped_->parameters (a typed translation of
+    // the same text names the same parameters).
+    std::vector<QVariant> values_;
+    std::vector<bool> bound_;
+    qsizetype nextPlace_ = 0;   // where the next bind's name most likely is: binds come in order
     long long rows_ = 0;
     bool active_ = false;
     QString roleStatement_;

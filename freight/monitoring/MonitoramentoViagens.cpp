@@ -637,18 +637,22 @@ QList<Linha> TMonitoramentoViagens::LeLinhas(const QString& sql, const QList<QPa
         liga(q, nome, valor);
     q.Open();
     QStringList nomes;
-    for (int i = 0; i < q.FieldCount(); ++i)
+    std::vector<bool> datas;
+    for (int i = 0; i < q.FieldCount(); ++i) {
         nomes << q.Fields(i)->FieldName().toUpper();
+        datas.push_back(nomes.back().startsWith(QStringLiteral("DATA")));
+    }
     QList<Linha> linhas;
     for (; !q.Eof(); q.Next()) {
         Linha l;
+        l.texto.reserve(nomes.size());
         for (int i = 0; i < nomes.size(); ++i) {
             const db::TField* f = q.Fields(i);
             l.texto.insert(nomes[i], f->AsString());
-            if (nomes[i].startsWith(QStringLiteral("DATA")) && !f->IsNull())
+            if (datas[size_t(i)] && !f->IsNull())
                 l.data.insert(nomes[i], f->AsDateTime());
         }
-        linhas << l;
+        linhas << std::move(l);
     }
     q.Close();
     return linhas;

@@ -39,7 +39,17 @@ struct RecursoIntegracao {
 struct Linha {
     QHash<QString, QString> texto;
     QHash<QString, core::TDateTime> data;
-    QString operator[](const char* nome) const { return texto.value(QString::fromLatin1(nome)); }
+    // Looked up by the name written in place, not by a copy made for the look-up.
+    QString operator[](const char* nome) const
+    {
+        char16_t nome16[64];
+        qsizetype n = 0;
+        for (; nome[n] && n < 64; ++n)
+            nome16[n] = char16_t(static_cast<unsigned char>(nome[n]));
+        if (nome[n])
+            return texto.value(QString::fromLatin1(nome));
+        return texto.value(QString::fromRawData(reinterpret_cast<const QChar*>(nome16), n));
+    }
 };
 
 struct RespostaRest {

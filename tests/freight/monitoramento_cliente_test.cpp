@@ -151,6 +151,7 @@ TEST(MonitoramentoJson, SecretsAreMaskedWhateverTheirCaseOrSpelling)
     const std::pair<const char*, const char*> casos[] = {
         {R"({"Password":"x","b":1})", R"({"Password":"***","b":1})"},
         {R"({"a":{"ACCESS_TOKEN":"y"}})", R"({"a":{"ACCESS_TOKEN":"***"}})"},
+        {R"({"Refresh_Token":"r","b":[]})", R"({"Refresh_Token":"***","b":[]})"},
         {R"({"toKen":"z"})", R"({"toKen":"***"})"},
         {R"([{"uuid":1},{"SeNhA":"w"}])", R"([{"uuid":"***"},{"SeNhA":"***"}])"},
         // Near misses and secrets' names inside values stay as they were written.
