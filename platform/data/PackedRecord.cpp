@@ -850,7 +850,7 @@ bool RecordReader::readText(int index, QString& out) const
 {
     if (unsigned(index) >= unsigned(count_))
         return false;
-    // Texts within Latin-1, the usual ones, here; the others apart, so that these save few registers.
+    // Texts within Latin-1, the usual ones, here; the others apart, keeping this path short.
     const Value& v = values_[index];
     switch (v.tag()) {
     case PackedRecord::Latin1Shared: latin1Text(out, baseText(index).data(), v.text.kept, v.at, v.text.size); return true;
