@@ -5,9 +5,7 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <cmath>
-#include <optional>
 #include <stdexcept>
-#include <vector>
 
 namespace freight::json {
 
@@ -87,95 +85,7 @@ QString campoTexto(const QString& json, const QString& value)
     return camposTexto(json, {value}).value(0);
 }
 
-namespace {
-
-// An answer that is one object of texts alone, 7-bit and without escapes, as the services answer
-// most calls ({"success":"true","data":"ID17"}): each name's text read straight from it. None
-// when the answer is anything else, or when two of its names answer to one asked for: the JSON
-// reader decides those (it keeps the pairs in name order, and one of a name given twice).
-std::optional<QStringList> textosDeObjetoPlano(const QString& json, const QStringList& nomes)
-{
-    const char16_t* p = reinterpret_cast<const char16_t*>(json.utf16());
-    const char16_t* const fim = p + json.size();
-    const auto espacos = [&] {
-        while (p < fim && (*p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r'))
-            ++p;
-    };
-    const auto texto = [&](QStringView& dentro) {
-        if (p == fim || *p != u'"')
-            return false;
-        const char16_t* const inicio = ++p;
-        for (; p < fim && *p != u'"'; ++p)
-            if (*p < 0x20 || *p >= 0x80 || *p == u'\\')
-                return false;
-        if (p == fim)
-            return false;
-        dentro = QStringView(inicio, p - inicio);
-        ++p;
-        return true;
-    };
-    QStringList achados(nomes.size());
-    std::vector<bool> achado(size_t(nomes.size()), false);
-    espacos();
-    if (p == fim || *p != u'{')
-        return std::nullopt;
-    ++p;
-    espacos();
-    if (p < fim && *p == u'}') {
-        ++p;
-    } else {
-        for (;;) {
-            QStringView chave, valor;
-            espacos();
-            if (!texto(chave))
-                return std::nullopt;
-            espacos();
-            if (p == fim || *p != u':')
-                return std::nullopt;
-            ++p;
-            espacos();
-            if (!texto(valor))
-                return std::nullopt;
-            const QStringView nomeDoPar = chave.trimmed();
-            for (qsizetype i = 0; i < nomes.size(); ++i) {
-                if (nomeDoPar.compare(nomes[i], Qt::CaseInsensitive) != 0)
-                    continue;
-                if (achado[size_t(i)])
-                    return std::nullopt;
-                achado[size_t(i)] = true;
-                achados[i] = valor.toString();
-            }
-            espacos();
-            if (p < fim && *p == u',') {
-                ++p;
-                continue;
-            }
-            if (p < fim && *p == u'}') {
-                ++p;
-                break;
-            }
-            return std::nullopt;
-        }
-    }
-    espacos();
-    if (p != fim)
-        return std::nullopt;
-    return achados;
-}
-
-} // namespace
-
 QStringList camposTexto(const QString& json, const QStringList& nomes)
-{
-    QStringList aparados;
-    for (const QString& nome : nomes)
-        aparados << nome.trimmed();
-    if (std::optional<QStringList> achados = textosDeObjetoPlano(json, aparados))
-        return *achados;
-    return camposTextoPeloLeitorJson(json, nomes);
-}
-
-QStringList camposTextoPeloLeitorJson(const QString& json, const QStringList& nomes)
 {
     QStringList achados;
     for (qsizetype i = 0; i < nomes.size(); ++i)

@@ -15,9 +15,6 @@ namespace freight::json {
 QString campoTexto(const QString& json, const QString& nome);
 // The same for several names, the text read once: one result per name, in their order.
 QStringList camposTexto(const QString& json, const QStringList& nomes);
-// The same, always through the whole JSON reader (camposTexto reads the usual flat answers
-// without it, to the same results).
-QStringList camposTextoPeloLeitorJson(const QString& json, const QStringList& nomes);
 // A value as the services mean it: strings as they are, numbers without a needless ".0",
 // booleans as "true"/"false", null as empty, objects and arrays as compact JSON.
 QString textoValor(const QJsonValue& v);

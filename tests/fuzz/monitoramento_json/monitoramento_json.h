@@ -15,10 +15,6 @@ inline int fuzzMonitoramentoJson(const std::uint8_t* data, std::size_t size)
     const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const char* nome : {"success", "data", "cod_viagem", "codigo", "token", "", "status"})
         (void)freight::json::campoTexto(texto, QString::fromLatin1(nome));
-    // The flat answers read without the JSON reader give what the reader gives.
-    const QStringList nomes{QStringLiteral("success"), QStringLiteral(" Data "), QStringLiteral("id"), QString()};
-    if (freight::json::camposTexto(texto, nomes) != freight::json::camposTextoPeloLeitorJson(texto, nomes))
-        std::abort();
     QList<freight::json::RotaPlanejada> rotas;
     QList<freight::json::PedidoRota> pedidos;
     (void)freight::json::rotasPlanejadas(texto, rotas);
