@@ -17,7 +17,14 @@ using namespace ui;
 
 namespace {
 
-class DBControls : public dbtest::DBTest {};
+class DBControls : public dbtest::DBTest {
+protected:
+    template <class C> void bind(C* control, const char* field)
+    {
+        control->SetDataSource(source);
+        control->SetDataField(field);
+    }
+};
 
 QString shown(TDBEdit* e)
 {
@@ -41,8 +48,7 @@ TEST_F(DBControls, EditShowsFormattedTextAndFollowsTheRecord)
         e->SetDataSource(source);
     nome->SetDataField("NOME");
     valor->SetDataField("VALOR");
-    texto->SetDataSource(source);
-    texto->SetDataField("VALOR");
+    bind(texto, "VALOR");
     show();
 
     EXPECT_EQ(shown(nome), "PARAFUSO");
@@ -78,20 +84,15 @@ TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
     auto* vigiado = control<TDBEdit>("DBEdit2", 8, 200);
     auto* rotulo = control<TDBText>("DBText1", 8, 230);
     auto* valor = control<TRxDBCalcEdit>("RxDBCalcEdit1", 8, 260);
-    rotulo->SetDataSource(source);
-    rotulo->SetDataField("VALOR");
-    valor->SetDataSource(source);
-    valor->SetDataField("VALOR");
+    bind(rotulo, "VALOR");
+    bind(valor, "VALOR");
     auto* rotuloWidget = static_cast<QLabel*>(rotulo->Widget());
     auto* valorWidget = static_cast<QLineEdit*>(valor->FocusWidget());
     for (auto* e : {nome, vigiado}) {
-        e->SetDataSource(source);
-        e->SetDataField("NOME");
+        bind(e, "NOME");
     }
-    memo->SetDataSource(source);
-    memo->SetDataField("NOME");
-    data->SetDataSource(source);
-    data->SetDataField("DATA");
+    bind(memo, "NOME");
+    bind(data, "DATA");
     cxData->DataBinding()->SetDataSource(source);
     cxData->DataBinding()->SetDataField("DATA");
     QStringList mudancas;
@@ -170,10 +171,8 @@ TEST_F(DBControls, TypingAndLeavingWritesTheFieldAndPostReachesTheTable)
     db::TQuery* q = openItems();
     auto* nome = control<TDBEdit>("DBEdit1", 8, 8);
     auto* valor = control<TDBEdit>("DBEdit2", 8, 40);
-    nome->SetDataSource(source);
-    nome->SetDataField("NOME");
-    valor->SetDataSource(source);
-    valor->SetDataField("VALOR");
+    bind(nome, "NOME");
+    bind(valor, "VALOR");
     show();
 
     gui::type(*nome, "arruela");
@@ -193,8 +192,7 @@ TEST_F(DBControls, EscGivesTheFieldsValueBack)
     addRow(1, "parafuso", 10);
     db::TQuery* q = openItems();
     auto* nome = control<TDBEdit>("DBEdit1", 8, 8);
-    nome->SetDataSource(source);
-    nome->SetDataField("NOME");
+    bind(nome, "NOME");
     show();
 
     gui::type(*nome, "arruela");
@@ -225,8 +223,7 @@ TEST_F(DBControls, ReadOnlyEditsTakeNoTyping)
         auto* nome = control<TDBEdit>("", 8, 8);
         auto* other = control<TEdit>("", 8, 40);
         nome->SetReadOnly(c.controlReadOnly);
-        nome->SetDataSource(source);
-        nome->SetDataField("NOME");
+        bind(nome, "NOME");
         show();
 
         gui::type(*nome, "x");
@@ -262,8 +259,7 @@ TEST_F(DBControls, RefusedValueKeepsTheFocusAndReachesTheErrorHandler)
     };
     auto* valor = control<TDBEdit>("DBEdit1", 8, 8);
     auto* nome = control<TEdit>("Edit1", 8, 40);
-    valor->SetDataSource(source);
-    valor->SetDataField("VALOR");
+    bind(valor, "VALOR");
     show();
 
     for (const Case& c : cases) {
@@ -292,10 +288,8 @@ TEST_F(DBControls, NumberWithOnlyADisplayFormatEditsWithoutGrouping)
     q->FieldByName("VALOR")->DisplayFormat = ",0.00";
     auto* valor = control<TDBEdit>("DBEdit1", 8, 8);
     auto* nome = control<TDBEdit>("DBEdit2", 8, 40);
-    valor->SetDataSource(source);
-    valor->SetDataField("VALOR");
-    nome->SetDataSource(source);
-    nome->SetDataField("NOME");
+    bind(valor, "VALOR");
+    bind(nome, "NOME");
     show();
 
     ASSERT_TRUE(gui::focus(*nome));
@@ -399,8 +393,7 @@ TEST_F(DBControls, RadioGroupStoresTheValueOfTheChosenItem)
     group->SetBounds(8, 8, 200, 60);
     group->Items()->SetText("Percentual\nDias");
     group->Values()->SetText("P\nD");
-    group->SetDataSource(source);
-    group->SetDataField("TIPO");
+    bind(group, "TIPO");
     show();
 
     EXPECT_EQ(group->ItemIndex(), 1);
@@ -428,8 +421,7 @@ TEST_F(DBControls, LookupComboShowsTheListFieldAndWritesTheKey)
     combo->SetListSource(listSource);
     combo->SetKeyField("CODIGO_EMPRESA");
     combo->SetListField("RAZAO_SOCIAL;CODIGO_EMPRESA");
-    combo->SetDataSource(source);
-    combo->SetDataField("CODIGO_EMPRESA");
+    bind(combo, "CODIGO_EMPRESA");
     show();
 
     EXPECT_EQ(combo->ItemCount(), 2);
@@ -462,8 +454,7 @@ TEST_F(DBControls, AltWithAMarkedKeyPressesItsButtonAndTypesNothingIntoTheField)
     addRow(1, "parafuso", 1);
     db::TQuery* q = openItems();
     auto* valor = control<TDBEdit>("DBEdit1", 8, 8);
-    valor->SetDataSource(source);
-    valor->SetDataField("VALOR");
+    bind(valor, "VALOR");
     auto* empresa = control<TcxDBCalcEdit>("cxDBCalcEdit1", 8, 40);
     empresa->DataBinding()->SetDataSource(source);
     empresa->DataBinding()->SetDataField("CODIGO_EMPRESA");
