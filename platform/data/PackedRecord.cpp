@@ -283,6 +283,24 @@ QByteArrayView textAt(const char* p)
 // How many leading bytes of the first `limit` of `a` and `b` are the same.
 qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 {
+#ifdef __SSE2__
+    if (limit >= 16) {
+        // Sixteen bytes at a time; the last 16 to 31 as the sixteen from there and the sixteen
+        // that end at the limit, one mask of which bytes agree, read without a branch on where
+        // they part (which varies from row to row).
+        const auto equal16 = [&](qsizetype at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        };
+        qsizetype n = 0;
+        for (; n + 32 <= limit; n += 16)
+            if (const unsigned same = equal16(n); same != 0xffff)
+                return n + std::countr_zero(~same);
+        const unsigned same = equal16(n) | equal16(limit - 16) << (limit - 16 - n);
+        return n + std::countr_zero(~same);
+    }
+#endif
     quint64 x, y;
     if (limit < 8) {
         qsizetype n = 0;
@@ -308,6 +326,15 @@ qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 // Whether every byte of `text` is ASCII.
 bool isAscii(const char* text, qsizetype size)
 {
+#ifdef __SSE2__
+    if (size >= 16) {
+        // Sixteen at a time, the last sixteen overlapping what was seen.
+        __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16));
+        for (qsizetype n = 0; n + 16 <= size; n += 16)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n)));
+        return _mm_movemask_epi8(any) == 0;
+    }
+#endif
     quint64 any = 0;
     if (size >= 8) {
         // Eight bytes at a time, the last eight overlapping what was seen.
@@ -534,7 +561,7 @@ void RecordWriter::outOfOrder(int index) const
 void RecordWriter::ensure(std::size_t bytes)
 {
     const std::size_t needed = bytes + std::size_t(count_ - next_) * kLargestNumber;
-    if (std::size_t(end_ - p_) < needed)
+    if (std::size_t(end_ - p_) < needed) [[unlikely]]
         relocate(needed);
 }
 
@@ -596,19 +623,26 @@ void RecordWriter::putBytes(int index, Tag t, const char* data, qsizetype size)
     tag(index, t);
 }
 
+QByteArrayView RecordWriter::latin1Of(const char* utf8, qsizetype size)
+{
+    if (latin1_.size() < size_t(size))
+        latin1_.resize(size_t(size));
+    const qsizetype n = toLatin1(utf8, size, latin1_.data());
+    return n < 0 ? QByteArrayView() : QByteArrayView(latin1_.data(), n);
+}
+
 void RecordWriter::setText(int index, const char* utf8, qsizetype size)
 {
     claim(index);
     ensure(20 + std::size_t(size));
     // A text within Latin-1 is kept one byte a character: as it comes when it is ASCII.
-    bool latin1 = size && isAscii(utf8, size);
-    if (size && !latin1) {
-        if (latin1_.size() < size_t(size))
-            latin1_.resize(size_t(size));
-        if (const qsizetype n = toLatin1(utf8, size, latin1_.data()); n >= 0) {
-            latin1 = true;
-            utf8 = latin1_.data();
-            size = n;
+    bool latin1 = size != 0;
+    if (latin1 && !isAscii(utf8, size)) [[unlikely]] {
+        const QByteArrayView bytes = latin1Of(utf8, size);
+        latin1 = bytes.data() != nullptr;
+        if (latin1) {
+            utf8 = bytes.data();
+            size = bytes.size();
         }
     }
     const bool endsLongText = size >= 8;

@@ -215,6 +215,9 @@ private:
     void putInteger(int index, Tag tag, qint64 value);
     void putWhole(int index, Tag tag, qint64 value);
     void putBytes(int index, Tag tag, const char* data, qsizetype size);
+    // A text past ASCII as its Latin-1 bytes (in latin1_), one a character; none when a
+    // character lies past Latin-1 or the bytes are no valid UTF-8. Out of the common path.
+    [[gnu::noinline]] QByteArrayView latin1Of(const char* utf8, qsizetype size);
 
     void written(int index, Tag t, int width, const char* at, double number)
     {
