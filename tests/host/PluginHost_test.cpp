@@ -58,8 +58,8 @@ TEST(HostDemoDatabase, IsCreatedOnceWithItsRows)
     EXPECT_EQ(again->selectValue("SELECT COUNT(*) FROM NORIX_FIS.EMPRESA").toInt(), companies);
 }
 
-// An invoice of the demo billed under its payment condition "30/60 dias" gets two titles, due 30
-// and 60 days after it, that add up to it.
+// An invoice of the demo billed under its payment condition "30/60 dias" gets two titles, whose
+// terms end 30 and 60 days after it, that add up to it.
 TEST(HostDemoDatabase, TheThirtySixtyDaysConditionBillsTwoInstalments)
 {
     QTemporaryDir folder;
@@ -73,7 +73,7 @@ TEST(HostDemoDatabase, TheThirtySixtyDaysConditionBillsTwoInstalments)
                      "FROM NORIX_VEN.CONDICAO_PAGAMENTO WHERE DESCRICAO = '30/60 dias') WHERE SEQUENCIAL_NOTA_SAIDA = :N",
                      {nota});
     session->execute("BEGIN NORIX_MAT.PKG_NOTA_SAIDA.GERAR_TITULO_NOTA_SAIDA_AVULSA(:N); END;", {nota});
-    const auto titulos = support::rowsOf(*session, "SELECT T.DATA_VENCIMENTO - N.DATA_EMISSAO, T.VALOR FROM NORIX_FIN.TITULO_RECEBER T "
+    const auto titulos = support::rowsOf(*session, "SELECT T.DATA_VENCIMENTO_ORIGINAL - N.DATA_EMISSAO, T.VALOR FROM NORIX_FIN.TITULO_RECEBER T "
                                                    "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = "
                                                    "T.SEQUENCIAL_TITULO_RECEBER JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = "
                                                    "R.SEQUENCIAL_NOTA_SAIDA WHERE N.SEQUENCIAL_NOTA_SAIDA = :N ORDER BY 1",

@@ -780,6 +780,29 @@ TEST_F(DetalheFaturado, TitlesAreGeneratedAndTypedWithTheInvoiceNumber)
               (Rows{{"501-1", 625, 4971}, {"501-2", 625, 4971}, {"501-3", 1250, 4971}}));
 }
 
+// Issued on Thursday 29/01/2026 at "30/60 dias": the first term ends on Saturday 28/02, so that
+// title falls due on Monday 02/03; the second ends on Monday 30/03. Each keeps its term's day as
+// the original due date.
+TEST_F(DetalheFaturado, ATitleWhoseTermEndsOnAWeekendFallsDueOnTheNextBusinessDay)
+{
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_EMISSAO = DATE '2026-01-29' WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
+    commit();
+    modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
+        d.PageControl1->ClickTab(d.TabTitulos);
+        gui::typeAndLeave(*d.Edit2, QStringLiteral("9701"));
+        gui::typeAndLeave(*d.Edit1, QStringLiteral("2"));
+        gui::typeAndLeave(*d.Edit3, QStringLiteral("3060"));
+        gui::click(*d.b_GerarTitulo);
+        EXPECT_EQ(d.Q_Titulos->RecordCount(), 2);
+        gui::click(*d.B_Sair);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    EXPECT_EQ(rows("SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY'), "
+                   "TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER T "
+                   "WHERE T.SEQUENCIAL_NOTA_SAIDA = 7901 ORDER BY T.NUMERO_TITULO"),
+              (Rows{{"501-1", "28/02/2026", "02/03/2026"}, {"501-2", "30/03/2026", "30/03/2026"}}));
+}
+
 // An item's price changed and the titles generated before the invoice is saved again: the titles
 // divide the total the invoice is saved with.
 TEST_F(DetalheFaturado, TitlesGeneratedAfterAnItemChangeDivideTheNewTotal)

@@ -38,11 +38,11 @@ protected:
         nota(3502, QStringLiteral("VALOR_TOTAL = 100.01, SEQUENCIAL_CONDICAO_PAGAMENTO = 72, ID_ESPECIE_COBRANCA = 3"));
         nota(3503, QStringLiteral("VALOR_TOTAL = 100.01"));
     }
-    // The invoice's titles: number, value, days after the issue, species, commitment, origin, bank
-    // and account.
+    // The invoice's titles: number, value, days of its term (to the original due date), species,
+    // commitment, origin, bank and account.
     Rows titulos(int nota)
     {
-        return rows("SELECT T.NUMERO_TITULO, T.VALOR, T.DATA_VENCIMENTO - N.DATA_EMISSAO, E.CODIGO_ESPECIE, "
+        return rows("SELECT T.NUMERO_TITULO, T.VALOR, T.DATA_VENCIMENTO_ORIGINAL - N.DATA_EMISSAO, E.CODIGO_ESPECIE, "
                     "T.CODIGO_EMPENHO, T.ORIGEM, T.CODIGO_BANCO, T.SEQUENCIAL_CONTA_CORRENTE FROM NORIX_FIN.TITULO_RECEBER T "
                     "JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
                     "JOIN NORIX_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA "
@@ -77,6 +77,25 @@ TEST_F(TitulosGerados, EachInstalmentOfTheConditionIsATitleAndTheyAddUpToTheInvo
     // No condition, no collection species: one title of the total at 30 days, at no bank.
     abre(3503, [&](TF_Nota_Avulsa_Detalhe& d) { aba(d, d.TabTitulos); });
     EXPECT_EQ(titulos(3503), (Rows{{"2503/1", 100.01, 30, QVariant(), QVariant(), "F", QVariant(), QVariant()}}));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Issued on Thursday 29/01/2026 at "30/60/90 dias": the first term ends on Saturday 28/02 and the
+// Monday after is the company's holiday, so that title falls due on Tuesday; the second ends on a
+// Monday that only another company keeps as a holiday, the third on a Wednesday. Each keeps its
+// term's day as the original due date.
+TEST_F(TitulosGerados, ATermEndingWithoutBusinessFallsDueOnTheNextBusinessDay)
+{
+    exec("INSERT INTO NORIX_FIN.FERIADO (DATA, CODIGO_EMPRESA, DESCRICAO) VALUES (DATE '2026-03-02', 1, 'Feriado municipal')");
+    exec("INSERT INTO NORIX_FIN.FERIADO (DATA, CODIGO_EMPRESA, DESCRICAO) VALUES (DATE '2026-03-30', 2, 'Feriado de outra empresa')");
+    nota(3504, QStringLiteral("VALOR_TOTAL = 90, SEQUENCIAL_CONDICAO_PAGAMENTO = 71, ID_ESPECIE_COBRANCA = 3, "
+                              "DATA_EMISSAO = DATE '2026-01-29'"));
+    abre(3504, [&](TF_Nota_Avulsa_Detalhe& d) { aba(d, d.TabTitulos); });
+    EXPECT_EQ(rows("SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY'), "
+                   "TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER T "
+                   "WHERE T.SEQUENCIAL_NOTA_SAIDA = 3504 ORDER BY T.NUMERO_TITULO"),
+              (Rows{{"2504/1", "28/02/2026", "03/03/2026"}, {"2504/2", "30/03/2026", "30/03/2026"},
+                    {"2504/3", "29/04/2026", "29/04/2026"}}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

@@ -69,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        core::shiftClockForTesting(0);
         manager.reset();
         conexao.reset();
         papel.reset();
@@ -112,6 +113,42 @@ protected:
         gui::pressKey(campo, ui::VK_F3);
     }
     Rows rows(const QString& sql, const QVariantList& binds = {}) { return support::rowsOf(*session, sql, binds); }
+
+    // The first business day from `dia` on for the company: neither a Saturday, a Sunday nor one
+    // of its holidays or those of every company.
+    QDate diaUtil(QDate dia, const QVariant& empresa)
+    {
+        while (dia.dayOfWeek() >= Qt::Saturday
+               || !rows("SELECT 1 FROM NORIX_FIN.FERIADO WHERE TRUNC(DATA) = TO_DATE(:1, 'YYYY-MM-DD') "
+                        "AND (CODIGO_EMPRESA IS NULL OR CODIGO_EMPRESA = :2)",
+                        {dia.toString(Qt::ISODate), empresa})
+                       .isEmpty())
+            dia = dia.addDays(1);
+        return dia;
+    }
+    // The invoice's titles, by number: key, number, value, the days of its term, and whether its
+    // due date is the first business day from the term's end.
+    Rows titulosDaNota(const QVariant& nota)
+    {
+        Rows titulos = rows("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.VALOR, "
+                            "T.DATA_VENCIMENTO_ORIGINAL - T.DATA_EMISSAO, TO_CHAR(T.DATA_VENCIMENTO_ORIGINAL, 'YYYY-MM-DD'), "
+                            "TO_CHAR(T.DATA_VENCIMENTO, 'YYYY-MM-DD'), T.CODIGO_EMPRESA_LOCAL "
+                            "FROM NORIX_FIN.TITULO_RECEBER T JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R "
+                            "ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE R.SEQUENCIAL_NOTA_SAIDA = :1 "
+                            "ORDER BY T.NUMERO_TITULO",
+                            {nota});
+        for (QVariantList& t : titulos) {
+            const QDate termo = QDate::fromString(t[4].toString(), Qt::ISODate);
+            const QDate vencimento = QDate::fromString(t[5].toString(), Qt::ISODate);
+            EXPECT_EQ(vencimento.toString(Qt::ISODate), diaUtil(termo, t[6]).toString(Qt::ISODate)) << t[1].toString().toStdString();
+            t = t.mid(0, 4);
+        }
+        return titulos;
+    }
+    // What the NF-e send stored as the title's boleto, and what printing it again from "Títulos a
+    // Receber" stores: one nosso número and one typed line, of the title's due date; the PDF's text
+    // and barcode are that line.
+    void segundaViaDoBoletoDoEnvio(const QVariant& titulo);
 
     // The day's steps, each on what the one before stored.
     QVariant notaNova();
@@ -384,16 +421,21 @@ QString DiaDeTrabalho::enviaMDFe(int romaneio, int manifesto)
     return log;
 }
 
-// A boleto of Bradesco as its bank prints it, for a value in cents due on a day: bank, currency,
-// the general check digit (modulo 11, weights 2 to 9 from the right; 0, 10 and 11 give 1), the
-// due-date factor (days since 07/10/1997, starting again at 1000 after 9999) and the value, then
-// the free field.
-QString boletoDoFornecedor(qint64 centavos, const QDate& vencimento, const QString& campoLivre)
+// The due-date factor of a boleto: days since 07/10/1997, starting again at 1000 after 9999.
+qint64 fatorDeVencimento(const QDate& vencimento)
 {
     qint64 fator = QDate(1997, 10, 7).daysTo(vencimento);
     while (fator > 9999)
         fator -= 9000;
-    const QString semDigito = QStringLiteral("2379") + QString::number(fator).rightJustified(4, u'0')
+    return fator;
+}
+
+// A boleto of Bradesco as its bank prints it, for a value in cents due on a day: bank, currency,
+// the general check digit (modulo 11, weights 2 to 9 from the right; 0, 10 and 11 give 1), the
+// due-date factor and the value, then the free field.
+QString boletoDoFornecedor(qint64 centavos, const QDate& vencimento, const QString& campoLivre)
+{
+    const QString semDigito = QStringLiteral("2379") + QString::number(fatorDeVencimento(vencimento)).rightJustified(4, u'0')
                               + QString::number(centavos).rightJustified(10, u'0') + campoLivre;
     int soma = 0;
     for (int i = semDigito.size() - 1, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
@@ -410,6 +452,40 @@ QString codigoDaLinha(QString linha)
     if (linha.size() != 47)
         return {};
     return linha.mid(0, 4) + linha.mid(32, 1) + linha.mid(33, 14) + linha.mid(4, 5) + linha.mid(10, 10) + linha.mid(21, 10);
+}
+
+void DiaDeTrabalho::segundaViaDoBoletoDoEnvio(const QVariant& titulo)
+{
+    const auto boletoDoTitulo = [&] {
+        return rows("SELECT LINHA_DIGITAVEL_BOLETO, NUMERO_TITULO_BANCO, CODIGO_BANCO, (SELECT COUNT(*) FROM "
+                    "NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER), "
+                    "TO_CHAR(DATA_VENCIMENTO, 'YYYY-MM-DD') FROM NORIX_FIN.TITULO_RECEBER T WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                    {titulo});
+    };
+    const Rows doEnvio = boletoDoTitulo();
+    if (doEnvio.size() != 1) {
+        ADD_FAILURE() << "title " << titulo.toString().toStdString();
+        return;
+    }
+    EXPECT_EQ(doEnvio[0][3], 1);
+    const QString pdf = emiteBoleto(titulo);
+    EXPECT_FALSE(pdf.isEmpty());
+    const Rows doTitulo = boletoDoTitulo();
+    if (doTitulo.size() != 1 || pdf.isEmpty())
+        return;
+    // The send's boleto and this print of it: one number, one typed line, one due date.
+    EXPECT_EQ(doTitulo[0], (QVariantList{doEnvio[0][0], doEnvio[0][1], 237, 2, doEnvio[0][4]}));
+    const QString linha = doTitulo[0][0].toString();
+    const QString codigo = codigoDaLinha(linha);
+    EXPECT_EQ(codigo.size(), 44) << linha.toStdString();
+    EXPECT_EQ(codigo.mid(5, 4).toLongLong(), fatorDeVencimento(QDate::fromString(doTitulo[0][4].toString(), Qt::ISODate)))
+        << linha.toStdString();
+    const QString textoBoleto = support::textoDoPdf(pdf).simplified();
+    EXPECT_TRUE(textoBoleto.contains(linha)) << linha.toStdString() << "\n" << textoBoleto.toStdString();
+    const QString lido = support::codigoLidoDoPdf(pdf, pasta.filePath(QStringLiteral("boleto")));
+    EXPECT_EQ(lido, codigo);
+    // Bradesco's free field: agency, wallet, then the 11 digits of the nosso número.
+    EXPECT_EQ(lido.mid(19 + 6, 11).toLongLong(), doTitulo[0][1].toLongLong());
 }
 
 TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
@@ -432,11 +508,7 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     ASSERT_EQ(cabecalho.size(), 1);
     const QVariant numero = cabecalho[0][0], nfe = cabecalho[0][7];
     EXPECT_EQ(cabecalho[0].mid(1, 6), (QVariantList{"NFE", "G", 464.99, 9.99, 14, 469}));
-    const Rows titulos = rows("SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.VALOR, T.DATA_VENCIMENTO - T.DATA_EMISSAO "
-                              "FROM NORIX_FIN.TITULO_RECEBER T JOIN NORIX_FIN.RELACIONAMENTO_TITULO_RECEBER R "
-                              "ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER WHERE R.SEQUENCIAL_NOTA_SAIDA = :1 "
-                              "ORDER BY T.NUMERO_TITULO",
-                              {nota});
+    const Rows titulos = titulosDaNota(nota);
     ASSERT_EQ(titulos.size(), 2);
     EXPECT_EQ(titulos[0].mid(1), (QVariantList{numero.toString() + "/1", 234.5, 30}));
     EXPECT_EQ(titulos[1].mid(1), (QVariantList{numero.toString() + "/2", 234.5, 60}));
@@ -460,31 +532,8 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     const QString danfe = support::textoDoPdf(user.lastDocument(ui::TInteractionKind::OpenDocument));
     EXPECT_TRUE(danfe.contains(chave)) << danfe.toStdString();
 
-    // 3. The first title's boleto, drawn again from "Títulos a Receber": the one the send made, with
-    // the title's typed line and nosso número, and a barcode that reads as that line.
-    const auto boletoDoTitulo = [&] {
-        return rows("SELECT LINHA_DIGITAVEL_BOLETO, NUMERO_TITULO_BANCO, CODIGO_BANCO, (SELECT COUNT(*) FROM "
-                    "NORIX_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) "
-                    "FROM NORIX_FIN.TITULO_RECEBER T WHERE SEQUENCIAL_TITULO_RECEBER = :1",
-                    {titulo});
-    };
-    const Rows doEnvio = boletoDoTitulo();
-    ASSERT_EQ(doEnvio.size(), 1);
-    EXPECT_EQ(doEnvio[0][3], 1);
-    const QString pdf = emiteBoleto(titulo);
-    ASSERT_FALSE(pdf.isEmpty());
-    const Rows doTitulo = boletoDoTitulo();
-    ASSERT_EQ(doTitulo.size(), 1);
-    // The send's boleto and this print of it: one number, one typed line.
-    EXPECT_EQ(doTitulo[0], (QVariantList{doEnvio[0][0], doEnvio[0][1], 237, 2}));
-    const QString linha = doTitulo[0][0].toString();
-    ASSERT_EQ(codigoDaLinha(linha).size(), 44) << linha.toStdString();
-    const QString textoBoleto = support::textoDoPdf(pdf).simplified();
-    EXPECT_TRUE(textoBoleto.contains(linha)) << linha.toStdString() << "\n" << textoBoleto.toStdString();
-    const QString lido = support::codigoLidoDoPdf(pdf, pasta.filePath(QStringLiteral("boleto")));
-    EXPECT_EQ(lido, codigoDaLinha(linha));
-    // Bradesco's free field: agency, wallet, then the 11 digits of the nosso número.
-    EXPECT_EQ(lido.mid(19 + 6, 11).toLongLong(), doTitulo[0][1].toLongLong());
+    // 3. The first title's boleto, drawn again from "Títulos a Receber": the one the send made.
+    segundaViaDoBoletoDoEnvio(titulo);
 
     // 4. Settled by cheque, that settlement cancelled, settled in cash: the title owes nothing, once.
     const auto situacao = [&] {
@@ -555,6 +604,36 @@ TEST_F(DiaDeTrabalho, TheMoneyRoadAcrossTheModules)
     ASSERT_EQ(manager->arquivosRecebidos().size(), 2);
     EXPECT_TRUE(manager->arquivosRecebidos().last().contains(
         rows("SELECT CHAVE_ACESSO FROM NORIX_FIS.MDFE WHERE ID_MDFE = 801").value(0).value(0).toString()));
+}
+
+// The invoice closed on a day whose first instalment's term ends on a Saturday: that title falls
+// due on the next business day, and the boleto the NF-e send made and the one printed again from
+// "Títulos a Receber" both name that day.
+TEST_F(DiaDeTrabalho, ATitleWhoseTermEndsOnAWeekendHasOneDueDateOnEveryBoleto)
+{
+    int dias = 0;
+    while (core::Date().date().addDays(dias + 30).dayOfWeek() != Qt::Saturday)
+        ++dias;
+    core::shiftClockForTesting(dias);
+    const QVariant nota = notaNova();
+    ASSERT_FALSE(nota.isNull());
+    const Rows titulos = titulosDaNota(nota);
+    ASSERT_EQ(titulos.size(), 2);
+    EXPECT_EQ(titulos[0][3], 30);
+    const QVariant titulo = titulos[0][0];
+    // Its term ends on the Saturday (the seventh day, counted from Sunday), its due date lies past
+    // it (on the first business day, which titulosDaNota checked).
+    EXPECT_EQ(rows("SELECT TO_CHAR(DATA_VENCIMENTO_ORIGINAL, 'D'), SIGN(DATA_VENCIMENTO - DATA_VENCIMENTO_ORIGINAL) "
+                   "FROM NORIX_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                   {titulo}),
+              (Rows{{"7", 1}}));
+    const QString log = enviaNFe(nota);
+    EXPECT_EQ(rows("SELECT N.SITUACAO FROM NORIX_NFE.NOTA_FISCAL N JOIN NORIX_MAT.NOTA_SAIDA S "
+                   "ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE S.SEQUENCIAL_NOTA_SAIDA = :1",
+                   {nota}),
+              (Rows{{"A"}}))
+        << log.toStdString();
+    segundaViaDoBoletoDoEnvio(titulo);
 }
 
 } // namespace

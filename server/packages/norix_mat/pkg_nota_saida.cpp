@@ -11,7 +11,9 @@
 // GERAR_TITULO_NOTA_SAIDA_AVULSA(invoice) gives an invoice without titles one receivable title per
 // instalment of its payment condition (one of its total at 30 days when the condition has none),
 // numbered "invoice/n", of the species and commitment its collection species names, each related
-// to the invoice; an invoice that has titles, or nothing to receive, is left as it is.
+// to the invoice, due on the instalment's day or, when no business is done that day, on the next
+// business day (the instalment's day kept as the original due date); an invoice that has titles, or
+// nothing to receive, is left as it is.
 // SALDO_PRODUTO_NS_EXP_LOTE(remittance invoice, material, reference) is what of the material the
 // remittance invoice sent (its weight for a line in "KG", else its quantity) is still free for
 // export: less what the export references naming that invoice and material took, the reference
@@ -237,7 +239,9 @@ QVariant gerarTituloNotaSaidaAvulsa(RoutineCall& call)
         // The collection species gives the title its species and commitment, as the invoice screens do;
         // a bank collection its bank, and the bank's default account where the installation keeps
         // the account on the title, as the title window does: without them no boleto of the title
-        // could be drawn.
+        // could be drawn. A term ending on a day without business falls due on the next business
+        // day, as a title saved in the title window does, the term's own day kept as the original:
+        // every boleto of the title then names one due date.
         s.execute(QStringLiteral(R"(INSERT INTO NORIX_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA,
   CODIGO_EMPRESA_LOCAL, ID_ESPECIE_COBRANCA, SEQUENCIAL_ESPECIE_TITULO, CODIGO_EMPENHO, CODIGO_BANCO,
   SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_NOTA_SAIDA, NUMERO_TITULO, CODIGO_CLIENTE, DATA_EMISSAO, DATA_VENCIMENTO,
@@ -247,7 +251,8 @@ SELECT :TITULO, N.CODIGO_EMPRESA, N.CODIGO_EMPRESA, N.ID_ESPECIE_COBRANCA, EC.SE
        CASE WHEN EC.TIPO = 'CO' AND (SELECT MAX(CONTA_CORRENTE_TITULO_RECEBER) FROM NORIX.CONFIG_NORIX) = 1
             THEN B.SEQUENCIAL_CONTA_CORRENTE END,
        N.SEQUENCIAL_NOTA_SAIDA, N.NOTA_SAIDA || '/' || :PARCELA, N.CODIGO_CLIENTE, N.DATA_EMISSAO,
-       N.DATA_EMISSAO + :DIAS, N.DATA_EMISSAO + :DIAS, :VALOR, N.CODIGO_INDICE, 'F', USER
+       NORIX_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(N.CODIGO_EMPRESA, N.DATA_EMISSAO + :DIAS), N.DATA_EMISSAO + :DIAS,
+       :VALOR, N.CODIGO_INDICE, 'F', USER
   FROM NORIX_MAT.NOTA_SAIDA N
   LEFT JOIN NORIX_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = N.ID_ESPECIE_COBRANCA
   LEFT JOIN NORIX_FIN.BANCO B ON B.CODIGO_BANCO = EC.CODIGO_BANCO

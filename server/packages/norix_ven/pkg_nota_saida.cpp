@@ -10,8 +10,9 @@
 // GERA_TITULO(invoice, agent, species, condition) gives an invoice without titles one receivable
 // title per instalment of the condition's days (NORIX_VEN.CONDICAO_PAGAMENTO.DESCRICAO, "30/60/90";
 // one title due in 30 days when it names none), numbered invoice-1, invoice-2 ..., the last
-// taking the cents the division leaves, each related to the invoice and its order. An invoice with
-// titles, an unknown condition or nothing to receive is refused.
+// taking the cents the division leaves, each related to the invoice and its order and due on the
+// next business day when the instalment's day is none (that day kept as the original due date). An
+// invoice with titles, an unknown condition or nothing to receive is refused.
 // NORIX_VEN.CODIGO_NATUREZA(invoice) and NORIX_VEN.DESCRICAO_NATUREZA(invoice) name the nature of
 // operation of the invoice's items: the codes (and descriptions) of its natures, joined by "/".
 #include "server/Routines.h"
@@ -157,7 +158,8 @@ QVariant geraTitulo(RoutineCall& call)
   CODIGO_EMPRESA_LOCAL, ID_ESPECIE_COBRANCA, SEQUENCIAL_NOTA_SAIDA, NUMERO_TITULO, CODIGO_CLIENTE, CODIGO_REPRESENTANTE,
   DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL, VALOR, CODIGO_INDICE, SEQUENCIAL_ROMANEIO)
 SELECT :TITULO, N.CODIGO_EMPRESA, N.CODIGO_EMPRESA, :ESPECIE, N.SEQUENCIAL_NOTA_SAIDA, N.NOTA_SAIDA || '-' || :PARCELA,
-       N.CODIGO_CLIENTE, :AGENTE, N.DATA_EMISSAO, N.DATA_EMISSAO + :DIAS, N.DATA_EMISSAO + :DIAS2, :VALOR,
+       N.CODIGO_CLIENTE, :AGENTE, N.DATA_EMISSAO,
+       NORIX_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(N.CODIGO_EMPRESA, N.DATA_EMISSAO + :DIAS), N.DATA_EMISSAO + :DIAS2, :VALOR,
        NVL(N.CODIGO_INDICE, 1), N.SEQUENCIAL_ROMANEIO
   FROM NORIX_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQ)"),
                   {titulo, call.arg(2), i + 1, call.arg(1), dias[i], dias[i], double(valor) / 100, nota});
