@@ -780,12 +780,12 @@ TEST_F(DetalheFaturado, TitlesAreGeneratedAndTypedWithTheInvoiceNumber)
               (Rows{{"501-1", 625, 4971}, {"501-2", 625, 4971}, {"501-3", 1250, 4971}}));
 }
 
-// Issued on Thursday 29/01/2026 at "30/60 dias": the first term ends on Saturday 28/02, so that
-// title falls due on Monday 02/03; the second ends on Monday 30/03. Each keeps its term's day as
-// the original due date.
+// Issued on Thursday 29/01/2026 at 10:00 at "30/60 dias": the first term ends on Saturday 28/02, so
+// that title falls due on Monday 02/03; the second ends on Monday 30/03 and keeps the time.
+// Each keeps its term's end as the original due date.
 TEST_F(DetalheFaturado, ATitleWhoseTermEndsOnAWeekendFallsDueOnTheNextBusinessDay)
 {
-    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_EMISSAO = DATE '2026-01-29' WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
+    exec("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_EMISSAO = DATE '2026-01-29' + 10 / 24 WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
     commit();
     modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
         d.PageControl1->ClickTab(d.TabTitulos);
@@ -797,10 +797,10 @@ TEST_F(DetalheFaturado, ATitleWhoseTermEndsOnAWeekendFallsDueOnTheNextBusinessDa
         gui::click(*d.B_Sair);
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
-    EXPECT_EQ(rows("SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY'), "
-                   "TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') FROM NORIX_FIN.TITULO_RECEBER T "
+    EXPECT_EQ(rows("SELECT T.NUMERO_TITULO, TO_CHAR(T.DATA_VENCIMENTO_ORIGINAL, 'DD/MM/YYYY HH24:MI'), "
+                   "TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY HH24:MI') FROM NORIX_FIN.TITULO_RECEBER T "
                    "WHERE T.SEQUENCIAL_NOTA_SAIDA = 7901 ORDER BY T.NUMERO_TITULO"),
-              (Rows{{"501-1", "28/02/2026", "02/03/2026"}, {"501-2", "30/03/2026", "30/03/2026"}}));
+              (Rows{{"501-1", "28/02/2026 10:00", "02/03/2026 00:00"}, {"501-2", "30/03/2026 10:00", "30/03/2026 10:00"}}));
 }
 
 // An item's price changed and the titles generated before the invoice is saved again: the titles

@@ -23,7 +23,8 @@ void register_norix_fin_pkg_financeiro(Routines& routines)
                           s.selectValue(QStringLiteral("SELECT TO_CHAR(:D, 'YYYY-MM-DD') FROM DUAL"), {call.arg(1)}).toString(),
                           Qt::ISODate);
                       // A year of holidays in a row cannot happen; the bound keeps a bad table finite.
-                      for (int i = 0; i < 366; ++i, dia = dia.addDays(1)) {
+                      int movidos = 0;
+                      for (; movidos < 366; ++movidos, dia = dia.addDays(1)) {
                           if (dia.dayOfWeek() >= Qt::Saturday)
                               continue;
                           const QVariant feriado = s.selectValue(
@@ -33,6 +34,9 @@ void register_norix_fin_pkg_financeiro(Routines& routines)
                           if (!feriado.isValid())
                               break;
                       }
+                      // Unchanged, time of day included: a due date written through it keeps its time.
+                      if (movidos == 0)
+                          return call.arg(1);
                       return s.selectValue(QStringLiteral("SELECT TO_DATE(:DIA, 'YYYY-MM-DD') FROM DUAL"),
                                            {dia.toString(Qt::ISODate)});
                   }});
