@@ -257,6 +257,8 @@ struct Escrito {
     std::string bruto;
     QString texto;
     double dia = 0;
+    int mudancas = 0;   // lines in a row that gave the text anew
+    int pausa = 0;      // lines to write the text without keeping it, after a run of changes
 };
 
 // `destino` = the text of the JSON string `token`: left as it is where it still holds what the same
@@ -265,8 +267,13 @@ struct Escrito {
 template <class Texto>
 bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& escrito)
 {
-    if (destino.constData() == escrito.texto.constData() && destino.size() == escrito.texto.size() && token == escrito.bruto)
+    const bool guarda = escrito.pausa == 0;
+    if (!guarda)
+        --escrito.pausa;
+    else if (destino.constData() == escrito.texto.constData() && destino.size() == escrito.texto.size() && token == escrito.bruto) {
+        escrito.mudancas = 0;
         return false;
+    }
     const std::string_view u = texto();
     escrito.texto = QString();   // the field's buffer its own again
     if (ascii(u)) {
@@ -275,8 +282,16 @@ bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& e
     } else {
         destino = utf8(u);
     }
-    escrito.bruto.assign(token);
-    escrito.texto = destino;
+    // A text that changes from line to line (a title's number) is written without keeping what
+    // made it for a while: keeping it costs more than it saves.
+    if (guarda && ++escrito.mudancas < 4) {
+        escrito.bruto.assign(token);
+        escrito.texto = destino;
+    } else if (guarda) {
+        escrito.mudancas = 0;
+        escrito.pausa = 64;
+        escrito.bruto.clear();
+    }
     return true;
 }
 

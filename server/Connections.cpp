@@ -55,6 +55,17 @@ bool readAsItIs(const QString& path)
     return QFileInfo(path + QStringLiteral("-wal")).size() == 0;
 }
 
+// SQLite counts the memory it holds under a global mutex at every allocation; nothing here reads
+// that count. The setting only takes before SQLite starts, so it comes before the first open.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 void waitWhenBusy(Connection& connection, int limitMs)
@@ -89,6 +100,7 @@ Connection::~Connection()
 
 std::unique_ptr<Connection> openConnection(const QString& location, bool memory)
 {
+    configureSqliteOnce();
     auto c = std::make_unique<Connection>();
     c->location = location;
     c->memory = memory;

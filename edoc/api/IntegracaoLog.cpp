@@ -118,11 +118,16 @@ VALUES (%1, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SIT
 
         if (resolveu || (!l.movePonteiro && !l.gravaUltimaMensagem))
             return;
+        // A resource row that already shows this second and message is left as it is: a task
+        // logging many calls a second would write the same row again for each, one more page
+        // for every commit to journal and write.
         if (!ponteiro_)
             ponteiro_ = preparada(conexao_, QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
    SET PONTEIRO_INTEGRACAO = CASE WHEN :MOVE = 1 THEN :PONTEIRO_INTEGRACAO ELSE PONTEIRO_INTEGRACAO END,
        ULTIMA_MENSAGEM = CASE WHEN :ULTIMA = 1 THEN :ULTIMA_MENSAGEM ELSE ULTIMA_MENSAGEM END
- WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO)"));
+ WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO
+   AND (:MOVE = 1 AND DECODE(PONTEIRO_INTEGRACAO, :PONTEIRO_INTEGRACAO, 0, 1) = 1
+        OR :ULTIMA = 1 AND DECODE(ULTIMA_MENSAGEM, :ULTIMA_MENSAGEM, 0, 1) = 1))"));
         db::TQuery& p = *ponteiro_;
         p.ParamByName(QStringLiteral("MOVE"))->SetAsInteger(l.movePonteiro ? 1 : 0);
         // A task logging thousands of calls writes the same second's text again and again.

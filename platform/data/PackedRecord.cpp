@@ -281,8 +281,26 @@ QByteArrayView textAt(const char* p)
 }
 
 // How many leading bytes of the first `limit` of `a` and `b` are the same.
-qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
+[[gnu::always_inline]] inline qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 {
+#ifdef __SSE2__
+    if (limit >= 16) {
+        // Sixteen bytes at a time; the last 16 to 31 as the sixteen from there and the sixteen
+        // that end at the limit, one mask of which bytes agree, read without a branch on where
+        // they part (which varies from row to row).
+        const auto equal16 = [&](qsizetype at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+            return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        };
+        qsizetype n = 0;
+        for (; n + 32 <= limit; n += 16)
+            if (const unsigned same = equal16(n); same != 0xffff)
+                return n + std::countr_zero(~same);
+        const unsigned same = equal16(n) | equal16(limit - 16) << (limit - 16 - n);
+        return n + std::countr_zero(~same);
+    }
+#endif
     quint64 x, y;
     if (limit < 8) {
         qsizetype n = 0;
@@ -306,8 +324,17 @@ qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 }
 
 // Whether every byte of `text` is ASCII.
-bool isAscii(const char* text, qsizetype size)
+[[gnu::always_inline]] inline bool isAscii(const char* text, qsizetype size)
 {
+#ifdef __SSE2__
+    if (size >= 16) {
+        // Sixteen at a time, the last sixteen overlapping what was seen.
+        __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16));
+        for (qsizetype n = 0; n + 16 <= size; n += 16)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n)));
+        return _mm_movemask_epi8(any) == 0;
+    }
+#endif
     quint64 any = 0;
     if (size >= 8) {
         // Eight bytes at a time, the last eight overlapping what was seen.
@@ -484,6 +511,26 @@ inline void copyBytes(char* to, const char* from, qsizetype n, bool tail = false
     }
 }
 
+// The n bytes that end a text of 16 to 64 bytes (all of it, or what follows a shared part), at
+// `to`, which has 8 bytes of room past them: the text's own bytes are read, none around it.
+[[gnu::always_inline]] inline void copyShort(char* to, const char* from, qsizetype n)
+{
+    if (n <= 16) {
+        copyBytes(to, from, n, true);
+        return;
+    }
+#ifdef __SSE2__
+    const auto copy16 = [&](qsizetype at) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    };
+    for (qsizetype at = 0; at + 16 < n; at += 16)
+        copy16(at);
+    copy16(n - 16);
+#else
+    std::memcpy(to, from, size_t(n));
+#endif
+}
+
 // Bytes kept free for each value still to come: a number is written as one 8-byte word, and a
 // text's length as a varint of up to 10 bytes.
 constexpr std::size_t kLargestNumber = 10;
@@ -531,10 +578,14 @@ void RecordWriter::outOfOrder(int index) const
     throw std::logic_error("record value " + std::to_string(index) + " set out of order");
 }
 
+std::size_t RecordWriter::neededFor(std::size_t bytes) const
+{
+    return bytes + std::size_t(count_ - next_) * kLargestNumber;
+}
+
 void RecordWriter::ensure(std::size_t bytes)
 {
-    const std::size_t needed = bytes + std::size_t(count_ - next_) * kLargestNumber;
-    if (std::size_t(end_ - p_) < needed)
+    if (const std::size_t needed = neededFor(bytes); std::size_t(end_ - p_) < needed) [[unlikely]]
         relocate(needed);
 }
 
@@ -596,27 +647,25 @@ void RecordWriter::putBytes(int index, Tag t, const char* data, qsizetype size)
     tag(index, t);
 }
 
-void RecordWriter::setText(int index, const char* utf8, qsizetype size)
+QByteArrayView RecordWriter::latin1Of(const char* utf8, qsizetype size)
 {
-    claim(index);
-    ensure(20 + std::size_t(size));
-    // A text within Latin-1 is kept one byte a character: as it comes when it is ASCII.
-    bool latin1 = size && isAscii(utf8, size);
-    if (size && !latin1) {
-        if (latin1_.size() < size_t(size))
-            latin1_.resize(size_t(size));
-        if (const qsizetype n = toLatin1(utf8, size, latin1_.data()); n >= 0) {
-            latin1 = true;
-            utf8 = latin1_.data();
-            size = n;
-        }
-    }
+    if (latin1_.size() < size_t(size))
+        latin1_.resize(size_t(size));
+    const qsizetype n = toLatin1(utf8, size, latin1_.data());
+    return n < 0 ? QByteArrayView() : QByteArrayView(latin1_.data(), n);
+}
+
+// What a text adds to the same column of the base (or the whole text): its bytes, ready, one a
+// character where `latin1`. `Short`: at most 64 bytes of ASCII, copied without a call.
+template <bool Short>
+[[gnu::always_inline]] inline void RecordWriter::putText(int index, const char* bytes, qsizetype size, bool latin1)
+{
     const bool endsLongText = size >= 8;
     qsizetype kept = 0;
     if (useBase_ && size_t(index) < baseTexts_.size()) {
         if (const QByteArrayView baseText = baseTexts_[size_t(index)]; baseText.data()) {
             // A character may be split: the two parts are joined before they are decoded.
-            kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
+            kept = commonPrefix(baseText.data(), bytes, std::min(baseText.size(), size));
             if (kept < 2)
                 kept = 0;
         }
@@ -626,14 +675,48 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
         t = latin1 ? PackedRecord::Latin1Shared : PackedRecord::SharedText;
         p_ = putVarint(p_, quint64(kept));
         keptFromBase_ += std::size_t(kept);
-        utf8 += kept;
+        bytes += kept;
         size -= kept;
     }
     p_ = putVarint(p_, quint64(size));
-    copyBytes(p_, utf8, size, endsLongText);
+    if constexpr (Short)
+        copyShort(p_, bytes, size);
+    else
+        copyBytes(p_, bytes, size, endsLongText);
     writtenText(index, t, p_, size, kept);
     p_ += size;
     tag(index, t);
+}
+
+void RecordWriter::setText(int index, const char* utf8, qsizetype size)
+{
+    // The common text, 16 to 64 bytes of ASCII set in its turn with room to spare, is packed
+    // without a call, which spares most of the saving and restoring of registers a call needs;
+    // any other goes the long way.
+    if (index == next_ && index < count_ && size >= 16 && size <= 64
+        && std::size_t(end_ - p_) >= neededFor(20 + std::size_t(size)) && isAscii(utf8, size)) [[likely]] {
+        next_ = index + 1;
+        putText<true>(index, utf8, size, true);
+        return;
+    }
+    setOtherText(index, utf8, size);
+}
+
+void RecordWriter::setOtherText(int index, const char* utf8, qsizetype size)
+{
+    claim(index);
+    ensure(20 + std::size_t(size));
+    // A text within Latin-1 is kept one byte a character: as it comes when it is ASCII.
+    bool latin1 = size != 0;
+    if (latin1 && !isAscii(utf8, size)) {
+        const QByteArrayView bytes = latin1Of(utf8, size);
+        latin1 = bytes.data() != nullptr;
+        if (latin1) {
+            utf8 = bytes.data();
+            size = bytes.size();
+        }
+    }
+    putText<false>(index, utf8, size, latin1);
 }
 
 void RecordWriter::setText(int index, QStringView text)

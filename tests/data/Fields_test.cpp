@@ -471,6 +471,38 @@ TEST_F(Fields, NumbersComeBackBitForBitWhateverFormTheyArePackedIn)
     }
 }
 
+// Fetched texts are kept as what they add to the same column of a recent row: texts of every
+// length up to 50 bytes, parting from that row's text at every byte (or never, or running past
+// its end), ASCII or not, must read whole.
+TEST_F(Fields, TextsPartingFromAnEarlierRowsTextAtAnyByteReadWhole)
+{
+    exec(QStringLiteral("CREATE TABLE NORIX.TESTE_PREFIXOS (ID NUMBER PRIMARY KEY, NOME VARCHAR2(100))"));
+    const QString first = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN");
+    QStringList texts;
+    for (int length : {7, 8, 15, 16, 17, 24, 31, 32, 33, 47, 48, 50}) {
+        const QString whole = first.left(length);
+        texts << whole;   // the row the ones after it are kept against
+        for (int parting = 0; parting <= length; ++parting) {
+            QString text = whole;
+            if (parting < length)
+                text[parting] = parting % 3 ? QLatin1Char('#') : QChar(u'ç');
+            else
+                text += QStringLiteral("+z");
+            texts << text << whole.left(parting);
+        }
+    }
+    for (int i = 0; i < int(texts.size()); ++i)
+        exec(QStringLiteral("INSERT INTO NORIX.TESTE_PREFIXOS VALUES (:1, :2)"), {i, texts[i]});
+    TQuery* q = query(QStringLiteral("SELECT ID, NOME FROM NORIX.TESTE_PREFIXOS ORDER BY ID"));
+    q->Open();
+    int i = 0;
+    for (; !q->Eof(); q->Next(), ++i)
+        ASSERT_EQ(q->Fields(1)->AsString(), texts[i].isEmpty() ? QString() : texts[i]) << i;
+    EXPECT_EQ(i, int(texts.size()));
+    for (int row : {int(texts.size()) - 1, 70, 1})
+        EXPECT_EQ(q->RowValue(row, q->Fields(1)).toString(), texts[row]) << row;
+}
+
 // A long text that no longer fits in the arena's block moves its record, already half written,
 // to a new one: the texts before it in that record, kept as what they add to a base left behind,
 // must read whole.
