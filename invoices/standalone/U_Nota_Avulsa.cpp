@@ -8,6 +8,7 @@
 #include "invoices/load/U_nota_faturada.h"
 #include "invoices/standalone/U_Nota_Avulsa_Detalhe.h"
 #include "core/Exceptions.h"
+#include "platform/data/DisabledControls.h"
 #include "platform/data/TDatabase.h"
 
 TF_Nota_Avulsa* F_Nota_Avulsa = nullptr;
@@ -380,6 +381,8 @@ bool TF_Nota_Avulsa::AbreNota(const QVariant& sequencial, const QVariant& empres
 
 void TF_Nota_Avulsa::B_LocalizaClick(core::TObject* Sender)
 {
+    // The grid and the detail's controls take the new list once, not the closed one first.
+    db::DisabledControls quietos(Q_Nota_Saida, db::DisabledControls::LeavePosition);
     Q_Nota_Saida->Close();
     Q_Nota_Saida->Open();
 }

@@ -281,7 +281,7 @@ QByteArrayView textAt(const char* p)
 }
 
 // How many leading bytes of the first `limit` of `a` and `b` are the same.
-qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
+[[gnu::always_inline]] inline qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 {
 #ifdef __SSE2__
     if (limit >= 16) {
@@ -324,7 +324,7 @@ qsizetype commonPrefix(const char* a, const char* b, qsizetype limit)
 }
 
 // Whether every byte of `text` is ASCII.
-bool isAscii(const char* text, qsizetype size)
+[[gnu::always_inline]] inline bool isAscii(const char* text, qsizetype size)
 {
 #ifdef __SSE2__
     if (size >= 16) {
@@ -511,6 +511,26 @@ inline void copyBytes(char* to, const char* from, qsizetype n, bool tail = false
     }
 }
 
+// The n bytes that end a text of 16 to 64 bytes (all of it, or what follows a shared part), at
+// `to`, which has 8 bytes of room past them: the text's own bytes are read, none around it.
+[[gnu::always_inline]] inline void copyShort(char* to, const char* from, qsizetype n)
+{
+    if (n <= 16) {
+        copyBytes(to, from, n, true);
+        return;
+    }
+#ifdef __SSE2__
+    const auto copy16 = [&](qsizetype at) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    };
+    for (qsizetype at = 0; at + 16 < n; at += 16)
+        copy16(at);
+    copy16(n - 16);
+#else
+    std::memcpy(to, from, size_t(n));
+#endif
+}
+
 // Bytes kept free for each value still to come: a number is written as one 8-byte word, and a
 // text's length as a varint of up to 10 bytes.
 constexpr std::size_t kLargestNumber = 10;
@@ -558,10 +578,14 @@ void RecordWriter::outOfOrder(int index) const
     throw std::logic_error("record value " + std::to_string(index) + " set out of order");
 }
 
+std::size_t RecordWriter::neededFor(std::size_t bytes) const
+{
+    return bytes + std::size_t(count_ - next_) * kLargestNumber;
+}
+
 void RecordWriter::ensure(std::size_t bytes)
 {
-    const std::size_t needed = bytes + std::size_t(count_ - next_) * kLargestNumber;
-    if (std::size_t(end_ - p_) < needed) [[unlikely]]
+    if (const std::size_t needed = neededFor(bytes); std::size_t(end_ - p_) < needed) [[unlikely]]
         relocate(needed);
 }
 
@@ -631,26 +655,17 @@ QByteArrayView RecordWriter::latin1Of(const char* utf8, qsizetype size)
     return n < 0 ? QByteArrayView() : QByteArrayView(latin1_.data(), n);
 }
 
-void RecordWriter::setText(int index, const char* utf8, qsizetype size)
+// What a text adds to the same column of the base (or the whole text): its bytes, ready, one a
+// character where `latin1`. `Short`: at most 64 bytes of ASCII, copied without a call.
+template <bool Short>
+[[gnu::always_inline]] inline void RecordWriter::putText(int index, const char* bytes, qsizetype size, bool latin1)
 {
-    claim(index);
-    ensure(20 + std::size_t(size));
-    // A text within Latin-1 is kept one byte a character: as it comes when it is ASCII.
-    bool latin1 = size != 0;
-    if (latin1 && !isAscii(utf8, size)) [[unlikely]] {
-        const QByteArrayView bytes = latin1Of(utf8, size);
-        latin1 = bytes.data() != nullptr;
-        if (latin1) {
-            utf8 = bytes.data();
-            size = bytes.size();
-        }
-    }
     const bool endsLongText = size >= 8;
     qsizetype kept = 0;
     if (useBase_ && size_t(index) < baseTexts_.size()) {
         if (const QByteArrayView baseText = baseTexts_[size_t(index)]; baseText.data()) {
             // A character may be split: the two parts are joined before they are decoded.
-            kept = commonPrefix(baseText.data(), utf8, std::min(baseText.size(), size));
+            kept = commonPrefix(baseText.data(), bytes, std::min(baseText.size(), size));
             if (kept < 2)
                 kept = 0;
         }
@@ -660,14 +675,48 @@ void RecordWriter::setText(int index, const char* utf8, qsizetype size)
         t = latin1 ? PackedRecord::Latin1Shared : PackedRecord::SharedText;
         p_ = putVarint(p_, quint64(kept));
         keptFromBase_ += std::size_t(kept);
-        utf8 += kept;
+        bytes += kept;
         size -= kept;
     }
     p_ = putVarint(p_, quint64(size));
-    copyBytes(p_, utf8, size, endsLongText);
+    if constexpr (Short)
+        copyShort(p_, bytes, size);
+    else
+        copyBytes(p_, bytes, size, endsLongText);
     writtenText(index, t, p_, size, kept);
     p_ += size;
     tag(index, t);
+}
+
+void RecordWriter::setText(int index, const char* utf8, qsizetype size)
+{
+    // The common text, 16 to 64 bytes of ASCII set in its turn with room to spare, is packed
+    // without a call, which spares most of the saving and restoring of registers a call needs;
+    // any other goes the long way.
+    if (index == next_ && index < count_ && size >= 16 && size <= 64
+        && std::size_t(end_ - p_) >= neededFor(20 + std::size_t(size)) && isAscii(utf8, size)) [[likely]] {
+        next_ = index + 1;
+        putText<true>(index, utf8, size, true);
+        return;
+    }
+    setOtherText(index, utf8, size);
+}
+
+void RecordWriter::setOtherText(int index, const char* utf8, qsizetype size)
+{
+    claim(index);
+    ensure(20 + std::size_t(size));
+    // A text within Latin-1 is kept one byte a character: as it comes when it is ASCII.
+    bool latin1 = size != 0;
+    if (latin1 && !isAscii(utf8, size)) {
+        const QByteArrayView bytes = latin1Of(utf8, size);
+        latin1 = bytes.data() != nullptr;
+        if (latin1) {
+            utf8 = bytes.data();
+            size = bytes.size();
+        }
+    }
+    putText<false>(index, utf8, size, latin1);
 }
 
 void RecordWriter::setText(int index, QStringView text)

@@ -210,11 +210,16 @@ private:
     void tag(int index, Tag tag, int width = 0) { tags_[index] = static_cast<unsigned char>(tag | width << 4); }
     // Room for `bytes` more after what is written, and for the values still to come.
     void ensure(std::size_t bytes);
+    std::size_t neededFor(std::size_t bytes) const;   // ensure()'s room, the values to come included
     void relocate(std::size_t bytes);
     void putNumber(int index, Tag tag, double value);
     void putInteger(int index, Tag tag, qint64 value);
     void putWhole(int index, Tag tag, qint64 value);
     void putBytes(int index, Tag tag, const char* data, qsizetype size);
+    // A text whose kind is known, after setText's checks; `Short`: 16 to 64 bytes of ASCII.
+    template <bool Short>
+    void putText(int index, const char* bytes, qsizetype size, bool latin1);
+    [[gnu::noinline]] void setOtherText(int index, const char* utf8, qsizetype size);   // setText's long way
     // A text past ASCII as its Latin-1 bytes (in latin1_), one a character; none when a
     // character lies past Latin-1 or the bytes are no valid UTF-8. Out of the common path.
     [[gnu::noinline]] QByteArrayView latin1Of(const char* utf8, qsizetype size);

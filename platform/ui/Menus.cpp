@@ -41,7 +41,9 @@ void TMenuItem::SetShortCut(TShortCut shortCut)
 void TMenuItem::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
-    updateAction();
+    // Lists enable their items at every record they scroll to: the text and the rest stand.
+    if (action_ && !IsLine())
+        action_->setEnabled(Enabled());
 }
 
 void TMenuItem::SetVisible(bool visible)

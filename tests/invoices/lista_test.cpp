@@ -2,6 +2,7 @@
 // row's situation frees, the fiscal document manager, the release for a new print, the one invoice
 // a caller opens, and the tax lines generated when it closes.
 #include <QLineEdit>
+#include <QTableView>
 
 #include "edoc/U_eDoc.h"
 #include "tests/invoices/nota_avulsa_fixture.h"
@@ -37,6 +38,18 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // The invoices the grid shows after a search (a number is its key less 1000), its current row
+    // on the first.
+    QList<int> naGrade()
+    {
+        const auto* vista = qobject_cast<QTableView*>(lista->DBGrid1->Widget());
+        QList<int> out;
+        for (int r = 0; r < vista->model()->rowCount(); ++r)
+            out << vista->model()->index(r, 3).data().toInt() + 1000;
+        EXPECT_EQ(vista->currentIndex().row(), out.isEmpty() ? -1 : 0);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     void marca(std::initializer_list<ui::TCheckBox*> caixas)
     {
         for (ui::TCheckBox* c : {lista->CkbAbertas, lista->CkbDivergentes, lista->CkbEmEmissao, lista->CkbEmitidas,
@@ -57,19 +70,24 @@ TEST_F(Lista, FiltersBySituationPeriodAndCompanyWithTheScreensCaptions)
         {l.CkbEmitidas, "Emitidas"},    {l.CkbCanceladas, "Canceladas"},    {l.CkbDenegadas, "Denegadas"}};
     for (auto [caixa, legenda] : legendas)
         EXPECT_EQ(caixa->Caption(), QString::fromUtf8(legenda));
-    EXPECT_EQ(listadas(), (QList<int>{2001, 2002, 2003}));
+    // What the grid shows is what the search read.
+    const auto listadasEMostradas = [&](const QList<int>& notas) {
+        EXPECT_EQ(naGrade(), notas);
+        EXPECT_EQ(listadas(), notas);
+    };
+    listadasEMostradas({2001, 2002, 2003});
     marca({l.CkbEmitidas, l.CkbCanceladas, l.CkbDenegadas});
-    EXPECT_EQ(listadas(), (QList<int>{2004, 2005, 2006}));
+    listadasEMostradas({2004, 2005, 2006});
     marca({});
-    EXPECT_TRUE(listadas().isEmpty());
+    listadasEMostradas({});
     marca({l.CkbAbertas});
-    EXPECT_EQ(listadas(), (QList<int>{2001}));
+    listadasEMostradas({2001});
     l.ADTDataInicial->SetDate(core::TDateTime(l.ADTDataInicial->Date().value - 30));
     gui::click(*l.B_Localiza);
-    EXPECT_EQ(listadas(), (QList<int>{2001, 2007}));
+    listadasEMostradas({2001, 2007});
     l.combo_empresas->SetKeyValue(2);
     gui::click(*l.B_Localiza);
-    EXPECT_EQ(listadas(), (QList<int>{2008}));
+    listadasEMostradas({2008});
 }
 
 // Each row takes the colour of its situation's box; the situation text is the server's.

@@ -165,3 +165,25 @@ TEST(MenuLines, SeparatorsShowAsLinesWithoutText)
     EXPECT_TRUE(line->Action()->text().isEmpty()) << "a separator shows a stray \"-\"";
     EXPECT_EQ(item->Action()->text(), "&Filtro");
 }
+
+// A list enables its items at every record: the menu shows the item's state, its caption and
+// shortcut kept, and never enabled while the button it stands for is disabled.
+TEST(MenuLines, AnItemsStateFollowsItAndItsButton)
+{
+    core::Owned<TPopupMenu> menu(core::Create<TPopupMenu>(nullptr));
+    core::Owned<TButton> botao(core::Create<TButton>(nullptr));
+    auto* item = new TMenuItem(menu.get());
+    item->SetCaption("&Altera");
+    item->SetShortCut("F2");
+    item->SetLinkedControl(botao.get());
+    menu->Items()->Add(item);
+    const QString texto = item->Action()->text();
+    EXPECT_TRUE(texto.startsWith("&Altera\t")) << texto.toStdString();
+    for (bool botaoAtivo : {true, false})
+        for (bool ativo : {false, true, true}) {
+            botao->SetEnabled(botaoAtivo);
+            item->SetEnabled(ativo);
+            EXPECT_EQ(item->Action()->isEnabled(), ativo && botaoAtivo) << botaoAtivo << ativo;
+            EXPECT_EQ(item->Action()->text(), texto);
+        }
+}
