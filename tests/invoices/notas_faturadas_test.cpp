@@ -533,6 +533,15 @@ protected:
         gui::click(*l.b_modifica);
         EXPECT_TRUE(aberta);
     }
+    // Titles generated on the titles tab: sales agent 9701, collection species 2 ("Carteira"), "30/60 dias".
+    static void geraTitulosEmCarteira3060(TF_Faturamento_Nota_Saida& d)
+    {
+        d.PageControl1->ClickTab(d.TabTitulos);
+        gui::typeAndLeave(*d.Edit2, QStringLiteral("9701"));
+        gui::typeAndLeave(*d.Edit1, QStringLiteral("2"));
+        gui::typeAndLeave(*d.Edit3, QStringLiteral("3060"));
+        gui::click(*d.b_GerarTitulo);
+    }
     // A weighing typed in the item window's grid and left, which posts it.
     static void pesagem(TF_Faturamento_Nota_Saida_Item& i, int lote, double peso)
     {
@@ -788,11 +797,7 @@ TEST_F(DetalheFaturado, ATitleWhoseTermEndsOnAWeekendFallsDueOnTheNextBusinessDa
     exec("UPDATE NORIX_MAT.NOTA_SAIDA SET DATA_EMISSAO = DATE '2026-01-29' + 10 / 24 WHERE SEQUENCIAL_NOTA_SAIDA = 7901");
     commit();
     modifica(9701, 7901, [&](TF_Faturamento_Nota_Saida& d) {
-        d.PageControl1->ClickTab(d.TabTitulos);
-        gui::typeAndLeave(*d.Edit2, QStringLiteral("9701"));
-        gui::typeAndLeave(*d.Edit1, QStringLiteral("2"));
-        gui::typeAndLeave(*d.Edit3, QStringLiteral("3060"));
-        gui::click(*d.b_GerarTitulo);
+        geraTitulosEmCarteira3060(d);
         EXPECT_EQ(d.Q_Titulos->RecordCount(), 2);
         gui::click(*d.B_Sair);
     });
@@ -818,11 +823,7 @@ TEST_F(DetalheFaturado, TitlesGeneratedAfterAnItemChangeDivideTheNewTotal)
             return ui::mrNone;
         });
         gui::click(*d.B_Modifica);
-        d.PageControl1->ClickTab(d.TabTitulos);
-        gui::typeAndLeave(*d.Edit2, QStringLiteral("9701"));
-        gui::typeAndLeave(*d.Edit1, QStringLiteral("2"));
-        gui::typeAndLeave(*d.Edit3, QStringLiteral("3060"));
-        gui::click(*d.b_GerarTitulo);
+        geraTitulosEmCarteira3060(d);
         gui::click(*d.B_Sair);
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
