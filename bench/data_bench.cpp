@@ -1,20 +1,23 @@
 // The data classes against SQLite doing the same work through its C API, side by side in one run:
 // walking results of 10,000, 100,000 and 1,000,000 rows x 20 columns (warm, warm alternated with
 // its baseline round by round, and the first open of a query never seen), what walking 1,000,000
-// rows keeps in memory, and 10,000 inserts executed or applied from the cache against bound
-// inserts in one transaction, and 10,000 updates.
+// rows keeps in memory, 10,000 inserts executed or applied from the cache against bound
+// inserts in one transaction, 10,000 updates, and small writes one statement at a time.
 #include "bench/Fixture.h"
 #include "bench/ProcessMemory.h"
+#include "bench/Smoke.h"
 #include "platform/data/TDatabase.h"
 #include "platform/data/TQuery.h"
 #include "platform/data/TUpdateSQL.h"
 #include "server/Engine.h"
 #include "server/Session.h"
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -496,6 +499,299 @@ void BM_Update10k_SqliteBound(benchmark::State& state)
     sqlite3_finalize(update);
 }
 BENCHMARK(BM_Update10k_SqliteBound)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- one small write at a time
+
+// What a window or a send writes between two answers: one row inserted, updated or deleted by its
+// key, a sequence's next number alone or taken by an insert, each committed on its own or among
+// others in an open transaction, and a session's key list (one delete and five inserts into a
+// session-private table, outside any transaction), on a memory and on a file database. Each
+// through a query object with its binds set by name, against the SQLite statements the engine runs
+// for it prepared once on the same connection and stepped with the same values, each in SQLite's
+// own transaction where the engine commits each: the floor.
+// Alternated round by round as WalkAgainstSqlite, the minima in µs per statement (per key list):
+//   taskset -c 12 build/bench/bench_data --benchmark_filter=SmallWrites
+enum class SmallWrite { Insert, UpdateByKey, DeleteByKey, NextValue, InsertTakingNextValue, KeyList };
+constexpr const char* kSmallWriteNames[] = {"insert", "update_by_key", "delete_by_key", "nextval",
+                                            "insert_nextval", "key_list"};
+
+const QString kTinyTable = QStringLiteral("NORIX.BENCH_TINY");
+const QString kTinySequence = QStringLiteral("NORIX.SQ_BENCH_TINY");
+
+// A memory or a file database with the table and sequence the small writes use.
+struct SmallWriteBase {
+    QTemporaryDir dir;
+    std::unique_ptr<server::Session> session;
+    core::Owned<db::TDatabase> database{new db::TDatabase()};
+
+    explicit SmallWriteBase(bool file)
+    {
+        session = file ? server::Session::openFile(dir.filePath(QStringLiteral("small.db"))) : server::Session::openMemory();
+        session->execute(QStringLiteral("CREATE TABLE %1 (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2))")
+                             .arg(kTinyTable));
+        session->execute(QStringLiteral("CREATE SEQUENCE %1").arg(kTinySequence));
+        database->SetDatabaseName(QStringLiteral("Small_Writes"));
+        database->SetHandle(session.get());
+    }
+    sqlite3* handle() const { return session->handle(); }
+    void exec(const char* sql) const { check(sqlite3_exec(handle(), sql, nullptr, nullptr, nullptr), handle()); }
+    // The engine's SQLite statement for `oracleSql` (its last, the only one of these).
+    sqlite3_stmt* prepareTranslated(const QString& oracleSql) const
+    {
+        const QByteArray sql = session->engine().statement(oracleSql).translation->sqlite.last().toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        check(sqlite3_prepare_v3(handle(), sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr),
+              handle());
+        return stmt;
+    }
+};
+
+bench::Fixture<SmallWriteBase> smallWriteBase;
+
+// The statements of one kind of write, through the data classes and straight on SQLite.
+class SmallWrites {
+public:
+    SmallWrites(SmallWriteBase& base, SmallWrite kind, bool commitEach) : b_(base), kind_(kind), commitEach_(commitEach)
+    {
+        const auto query = [](const QString& sql) {
+            auto q = std::make_unique<db::TQuery>();
+            q->SetDatabaseName(QStringLiteral("Small_Writes"));
+            q->SQL.SetText(sql);
+            return q;
+        };
+        const QString insert = QStringLiteral("INSERT INTO %1 (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)").arg(kTinyTable);
+        const QString insertNext = QStringLiteral("INSERT INTO %1 (ID, NOME, VALOR) VALUES (%2.NEXTVAL, :NOME, :VALOR)")
+                                       .arg(kTinyTable, kTinySequence);
+        const QString update = QStringLiteral("UPDATE %1 SET NOME = :NOME, VALOR = :VALOR WHERE ID = :ID").arg(kTinyTable);
+        const QString remove = QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(kTinyTable);
+        const QString nextValue = QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(kTinySequence);
+        // The key list as the lists fill it before a search.
+        const QString clearKeys = QStringLiteral("DELETE NORIX.CLAUSULA_IN WHERE CHAVE = :Chave");
+        const QString addKey = QStringLiteral("INSERT INTO NORIX.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )");
+        // A plain program's next number: the sequence's row moved on (the value read back is left to the floor).
+        const QByteArray advance = QStringLiteral("UPDATE \"SYS.SEQUENCES\" SET NEXT_VALUE = NEXT_VALUE + INCREMENT_BY "
+                                                  "WHERE NAME = '%1'").arg(kTinySequence).toUtf8();
+        switch (kind_) {
+        case SmallWrite::Insert: ours_ = query(insert); sqlite_ = b_.prepareTranslated(insert); break;
+        case SmallWrite::UpdateByKey: ours_ = query(update); sqlite_ = b_.prepareTranslated(update); break;
+        case SmallWrite::DeleteByKey: ours_ = query(remove); sqlite_ = b_.prepareTranslated(remove); break;
+        case SmallWrite::NextValue: ours_ = query(nextValue); break;
+        case SmallWrite::InsertTakingNextValue:
+            ours_ = query(insertNext);
+            sqlite_ = b_.prepareTranslated(insert);
+            break;
+        case SmallWrite::KeyList:
+            ours_ = query(clearKeys);
+            oursSecond_ = query(addKey);
+            sqlite_ = b_.prepareTranslated(clearKeys);
+            sqliteSecond_ = b_.prepareTranslated(addKey);
+            break;
+        }
+        if (kind_ == SmallWrite::NextValue || kind_ == SmallWrite::InsertTakingNextValue)
+            check(sqlite3_prepare_v2(b_.handle(), advance.constData(), int(advance.size()), &advance_, nullptr), b_.handle());
+        check(sqlite3_prepare_v2(b_.handle(), "BEGIN", -1, &begin_, nullptr), b_.handle());
+        check(sqlite3_prepare_v2(b_.handle(), "COMMIT", -1, &commit_, nullptr), b_.handle());
+        for (int i = 0; i < kMaxRows; ++i)
+            names_.append(QStringLiteral("nome da linha %1").arg(i));
+        emptyTable();
+        if (kind_ == SmallWrite::UpdateByKey)
+            fillTable();
+    }
+    ~SmallWrites()
+    {
+        for (sqlite3_stmt* s : {sqlite_, sqliteSecond_, advance_, begin_, commit_})
+            sqlite3_finalize(s);
+        emptyTable();
+    }
+
+    static constexpr int kMaxRows = 2000;
+
+    // Before each round, untimed: the rows the round's statements expect.
+    void prepareRound()
+    {
+        if (kind_ == SmallWrite::Insert || kind_ == SmallWrite::InsertTakingNextValue)
+            emptyTable();
+        else if (kind_ == SmallWrite::DeleteByKey)
+            fillTable();
+    }
+
+    // Both sides out of line, for a profiler to tell them apart (valgrind --toggle-collect).
+    [[gnu::noinline]] void oursRound(int statements)
+    {
+        db::TDatabase& database = *b_.database;
+        if (!commitEach_)
+            database.StartTransaction();
+        for (int i = 0; i < statements; ++i) {
+            db::TQuery& q = *ours_;
+            switch (kind_) {
+            case SmallWrite::Insert:
+            case SmallWrite::UpdateByKey:
+                q.ParamByName(QStringLiteral("ID"))->SetAsInteger(i);
+                [[fallthrough]];
+            case SmallWrite::InsertTakingNextValue:
+                q.ParamByName(QStringLiteral("NOME"))->SetAsString(names_[i]);
+                q.ParamByName(QStringLiteral("VALOR"))->SetAsFloat(i * 0.5 + round_);
+                q.ExecSQL();
+                break;
+            case SmallWrite::DeleteByKey:
+                q.ParamByName(QStringLiteral("ID"))->SetAsInteger(i);
+                q.ExecSQL();
+                break;
+            case SmallWrite::NextValue:
+                q.Open();
+                benchmark::DoNotOptimize(q.Fields(0)->AsInteger());
+                q.Close();
+                break;
+            case SmallWrite::KeyList:
+                q.ParamByName(QStringLiteral("Chave"))->SetAsInteger(0);
+                q.ExecSQL();
+                for (int k = 0; k < 5; ++k) {
+                    oursSecond_->ParamByName(QStringLiteral("CHAVE"))->SetAsInteger(0);
+                    oursSecond_->ParamByName(QStringLiteral("DADOS"))->SetAsString(QString::number(k + 1));
+                    oursSecond_->ExecSQL();
+                }
+                break;
+            }
+            if (commitEach_ && kind_ != SmallWrite::KeyList)
+                database.Commit();
+        }
+        if (!commitEach_)
+            database.Commit();
+        ++round_;
+    }
+
+    [[gnu::noinline]] void sqliteRound(int statements)
+    {
+        if (!commitEach_)
+            step(begin_);
+        for (int i = 0; i < statements; ++i) {
+            switch (kind_) {
+            case SmallWrite::Insert:
+            case SmallWrite::UpdateByKey:
+                bindRow(i, i);
+                step(sqlite_);
+                break;
+            case SmallWrite::InsertTakingNextValue:
+                // Both in one transaction, as the engine's single statement.
+                if (commitEach_)
+                    step(begin_);
+                step(advance_);
+                bindRow(i, i);
+                step(sqlite_);
+                if (commitEach_)
+                    step(commit_);
+                break;
+            case SmallWrite::DeleteByKey:
+                sqlite3_bind_int64(sqlite_, 1, i);
+                step(sqlite_);
+                break;
+            case SmallWrite::NextValue:
+                step(advance_);
+                break;
+            case SmallWrite::KeyList:
+                sqlite3_bind_int64(sqlite_, 1, 0);
+                step(sqlite_);
+                for (int k = 0; k < 5; ++k) {
+                    const QByteArray key = QString::number(k + 1).toUtf8();
+                    sqlite3_bind_int64(sqliteSecond_, 1, 0);
+                    sqlite3_bind_text(sqliteSecond_, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+                    step(sqliteSecond_);
+                }
+                break;
+            }
+        }
+        if (!commitEach_)
+            step(commit_);
+        ++round_;
+    }
+
+private:
+    // ID, NOME and VALOR where the translated text has them.
+    void bindRow(int i, qint64 id)
+    {
+        if (places_[0] < 0)
+            for (int k = 0; k < 3; ++k)
+                places_[k] = sqlite3_bind_parameter_index(sqlite_, std::array{":ID", ":NOME", ":VALOR"}[size_t(k)]);
+        const QByteArray nome = names_[i].toUtf8();
+        if (places_[0] > 0)
+            sqlite3_bind_int64(sqlite_, places_[0], id);
+        sqlite3_bind_text(sqlite_, places_[1], nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(sqlite_, places_[2], i * 0.5 + round_);
+    }
+    void step(sqlite3_stmt* stmt)
+    {
+        check(sqlite3_step(stmt), b_.handle());
+        sqlite3_reset(stmt);
+    }
+    void emptyTable()
+    {
+        b_.exec("DELETE FROM \"NORIX.BENCH_TINY\"");
+        b_.exec("DELETE FROM \"NORIX.CLAUSULA_IN\"");
+    }
+    void fillTable()
+    {
+        emptyTable();
+        b_.exec(QStringLiteral("WITH RECURSIVE n(r) AS (SELECT 0 UNION ALL SELECT r + 1 FROM n WHERE r < %1) "
+                               "INSERT INTO \"NORIX.BENCH_TINY\" SELECT r, 'nome ' || r, r FROM n")
+                    .arg(kMaxRows - 1).toUtf8().constData());
+    }
+
+    SmallWriteBase& b_;
+    SmallWrite kind_;
+    bool commitEach_;
+    std::unique_ptr<db::TQuery> ours_, oursSecond_;
+    sqlite3_stmt* sqlite_ = nullptr;
+    sqlite3_stmt* sqliteSecond_ = nullptr;
+    sqlite3_stmt* advance_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    QStringList names_;
+    std::array<int, 3> places_{-1, -1, -1};   // of ID, NOME, VALOR once looked up; 0: none (no ID when it takes a number)
+    int round_ = 0;
+};
+
+// Arguments: the kind of write, 1 to commit each statement (0: all in one transaction), 1 on a file.
+void BM_SmallWritesAgainstSqlite(benchmark::State& state)
+{
+    const auto kind = SmallWrite(state.range(0));
+    const bool commitEach = state.range(1) != 0;
+    const bool file = state.range(2) != 0;
+    SmallWriteBase& base = smallWriteBase.get([&] { return std::make_unique<SmallWriteBase>(file); }, file);
+    SmallWrites writes(base, kind, commitEach);
+    // A commit on a file waits for the disk: fewer of them.
+    const int statements = bench::smokeRun() ? 20 : file && commitEach ? 300 : SmallWrites::kMaxRows;
+    const int rounds = bench::smokeRun() ? 1 : kRounds;
+    for (auto _ : state) {
+        double oursMs = std::numeric_limits<double>::infinity();
+        double sqliteMs = oursMs;
+        for (int round = 0; round < rounds; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                writes.prepareRound();
+                if ((side == 0) == (round % 2 == 0))
+                    oursMs = std::min(oursMs, cpuMsOf([&] { writes.oursRound(statements); }));
+                else
+                    sqliteMs = std::min(sqliteMs, cpuMsOf([&] { writes.sqliteRound(statements); }));
+            }
+        }
+        state.counters["tquery_us"] = oursMs * 1e3 / statements;
+        state.counters["sqlite_us"] = sqliteMs * 1e3 / statements;
+        state.counters["ratio"] = oursMs / sqliteMs;
+    }
+    state.SetLabel(QStringLiteral("%1 %2 %3")
+                       .arg(QLatin1String(kSmallWriteNames[int(kind)]), kind == SmallWrite::KeyList ? "no_transaction" : commitEach ? "commit_each" : "in_transaction",
+                            file ? "file" : "memory")
+                       .toStdString());
+}
+void smallWriteCases(benchmark::internal::Benchmark* b)
+{
+    for (int file = 0; file < 2; ++file)
+        for (int kind = 0; kind <= int(SmallWrite::KeyList); ++kind)
+            for (int commitEach = 1; commitEach >= 0; --commitEach)
+                if (SmallWrite(kind) != SmallWrite::KeyList || commitEach)   // the key list commits nothing
+                    b->Args({kind, commitEach, file});
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SmallWritesAgainstSqlite)->Apply(smallWriteCases);
 
 } // namespace
 

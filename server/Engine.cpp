@@ -44,6 +44,15 @@ static void bindNumber(sqlite3_stmt* stmt, int index, double x)
         sqlite3_bind_int64(stmt, index, static_cast<long long>(x));
         return;
     }
+    // The double nearest a decimal of up to 15 digits with a few places (money, quantities) is
+    // closer to it than half a step of 15 digits, so it rounds to that decimal and back to itself.
+    for (const double scale : {1e2, 1e4, 1e6}) {
+        const double scaled = std::round(x * scale);
+        if (std::fabs(scaled) < 1e15 && scaled / scale == x) {
+            sqlite3_bind_double(stmt, index, x);
+            return;
+        }
+    }
     const functions::Decimal d = functions::Decimal::fromDouble(x);
     long long integer = 0;
     switch (d.form()) {
@@ -62,8 +71,29 @@ static void bindNumber(sqlite3_stmt* stmt, int index, double x)
     }
 }
 
+// Oracle has no empty text: '' is NULL.
+static void bindText(sqlite3_stmt* stmt, int index, const QString& text)
+{
+    if (text.isEmpty()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    // Written as UTF-8 straight into a buffer SQLite takes over, rather than into a copy it copies.
+    char* utf8 = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(text.size()) * 3 + 1));
+    if (!utf8)
+        throw std::bad_alloc();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const char* end = encoder.appendToBuffer(utf8, text);
+    sqlite3_bind_text64(stmt, index, utf8, sqlite3_uint64(end - utf8), sqlite3_free, SQLITE_UTF8);
+}
+
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
 {
+    // Text, the most common, read where the value holds it.
+    if (value.typeId() == QMetaType::QString) {
+        bindText(stmt, index, *static_cast<const QString*>(value.constData()));
+        return;
+    }
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(stmt, index);
         return;
@@ -113,18 +143,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         sqlite3_bind_blob64(stmt, index, stored.constData(), stored.size(), SQLITE_TRANSIENT);
         return;
     }
-    const QString text = value.toString();
-    if (text.isEmpty()) {
-        sqlite3_bind_null(stmt, index);   // Oracle has no empty text: '' is NULL
-        return;
-    }
-    // Written as UTF-8 straight into a buffer SQLite takes over, rather than into a copy it copies.
-    char* utf8 = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(text.size()) * 3 + 1));
-    if (!utf8)
-        throw std::bad_alloc();
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    const char* end = encoder.appendToBuffer(utf8, text);
-    sqlite3_bind_text64(stmt, index, utf8, sqlite3_uint64(end - utf8), sqlite3_free, SQLITE_UTF8);
+    bindText(stmt, index, value.toString());
 }
 
 static QVariant fromSqlite(int type, auto integer, auto real, auto text, auto blob)
@@ -1266,21 +1285,23 @@ qlonglong Engine::nextValue(const QString& sequence)
     // as much: its rows go through a table of their own.)
     static const QString update
         = QStringLiteral("UPDATE %1 SET NEXT_VALUE = %2(NEXT_VALUE, INCREMENT_BY) WHERE NAME = ?1");
-    const auto [table, name] = sequenceTableAndName(sequence);
-    const bool linked = name.size() != sequence.size();
+    const bool linked = sequence.contains(u'@');
+    const auto advanceOf = [&] {
+        return prepareSqlite(update.arg(sequenceTableAndName(sequence).first, QLatin1String(SequenceStep)));
+    };
     if (!linked && !cached_->nextValue) {
-        cached_->nextValue = prepareSqlite(update.arg(table, QLatin1String(SequenceStep)));
+        cached_->nextValue = advanceOf();
         sequenceBound_.clear();
     }
-    sqlite3_stmt* advance = linked ? prepareSqlite(update.arg(table, QLatin1String(SequenceStep))) : cached_->nextValue;
+    sqlite3_stmt* advance = linked ? advanceOf() : cached_->nextValue;
     sequenceStep_.reset();
     try {
         // The items of a task take one sequence after another: its name stays bound.
-        if (linked || sequenceBound_ != name) {
+        if (linked || sequenceBound_ != sequence) {
             sequenceBound_.clear();
-            bindValue(advance, 1, name);
+            bindValue(advance, 1, linked ? sequenceTableAndName(sequence).second : sequence);
             if (!linked)
-                sequenceBound_ = name;
+                sequenceBound_ = sequence;
         }
         step(advance);
         if (sqlite3_changes(session_.handle()) == 0 || !sequenceStep_)

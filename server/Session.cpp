@@ -56,6 +56,24 @@ QString normalBindName(const QString& name)
     return n.toUpper();
 }
 
+// Whether `name` is the bind `normal` (as normalBindName gives it) in another case of ASCII
+// letters: a program writes ":Chave" where the statement's list holds "CHAVE". Anything else is
+// for normalBindName to decide.
+bool sameBindName(const QString& normal, const QString& name)
+{
+    const qsizetype n = normal.size();
+    if (name.size() != n)
+        return false;
+    const char16_t* a = reinterpret_cast<const char16_t*>(normal.constData());
+    const char16_t* b = reinterpret_cast<const char16_t*>(name.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = b[i];
+        if (a[i] != (x >= u'a' && x <= u'z' ? char16_t(x - 32) : x))
+            return false;
+    }
+    return true;
+}
+
 [[noreturn]] void notAllBound()
 {
     throw OracleError(1008, QStringLiteral("ORA-01008: not all variables bound"));
@@ -245,7 +263,9 @@ private:
     qsizetype placeOf(const QString& name)
     {
         const QStringList& names = untyped_->parameters;
-        if (nextPlace_ < names.size() && names[nextPlace_] == name)
+        if (nextPlace_ >= names.size())
+            nextPlace_ = 0;   // the next execution binds them in the same order again
+        if (nextPlace_ < names.size() && sameBindName(names[nextPlace_], name))
             return nextPlace_++;
         qsizetype k = names.indexOf(name);
         if (k < 0) {
@@ -543,7 +563,19 @@ void uidFunction(sqlite3_context* ctx, int, sqlite3_value**)
 
 void nextvalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    guarded(ctx, [&] { sqlite3_result_int64(ctx, sessionOf(ctx).engine().nextValue(sequenceArgument(argv[0]))); });
+    guarded(ctx, [&] {
+        // A statement takes its sequence's numbers row after row, and a task one statement after
+        // another: the name as last read serves again while the text is the same.
+        thread_local QByteArray lastText;
+        thread_local QString lastName;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const int size = sqlite3_value_bytes(argv[0]);
+        if (!text || QByteArrayView(text, size) != QByteArrayView(lastText)) {
+            lastName = sequenceArgument(argv[0]);
+            lastText = QByteArray(text, size);
+        }
+        sqlite3_result_int64(ctx, sessionOf(ctx).engine().nextValue(lastName));
+    });
 }
 
 void currvalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)

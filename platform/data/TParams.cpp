@@ -204,23 +204,36 @@ void bindParams(server::Cursor& cursor, const TParams& params, const core::TComp
                                                                                : server::BindDirection::In;
         if (direction == server::BindDirection::In && p.DataType == ftUnknown && !p.Bound())
             DatabaseError(QStringLiteral("No value for parameter '%1'").arg(p.Name), owner);
+        // A value already held in the kind its type binds as goes as it is: most are set that way.
+        const QVariant& held = p.Value();
+        const int heldType = held.typeId();
         QVariant value;
         OracleType type = OracleType::Unknown;
         switch (p.DataType) {
         case ftString: case ftMemo:
             type = p.DataType == ftMemo ? OracleType::Clob : OracleType::Varchar2;
+            if (heldType == QMetaType::QString) {
+                cursor.bind(p.Name, held, direction, type);
+                continue;
+            }
             if (!p.IsNull())
                 value = p.AsString();
             break;
         case ftSmallint: case ftInteger:
             type = OracleType::Number;
-            if (!p.IsNull())
+            if (heldType == QMetaType::Int)
+                value = qlonglong(held.value<int>());
+            else if (!p.IsNull())
                 value = qlonglong(p.AsInteger());
             break;
         case ftFloat: case ftCurrency: case ftBCD:
             type = OracleType::Number;
+            if (heldType == QMetaType::Double) {
+                cursor.bind(p.Name, held, direction, type);
+                continue;
+            }
             if (!p.IsNull())
-                value = isWideNumber(p.Value()) ? p.Value() : QVariant(p.AsFloat());
+                value = isWideNumber(held) ? held : QVariant(p.AsFloat());
             break;
         case ftBoolean:
             type = OracleType::Number;

@@ -521,6 +521,23 @@ TEST_F(OracleRulesTest, BoundDoublesAreStoredAsTheDecimalTheyStandFor)
               (QList<QVariantList>{{7}, {8}}));
 }
 
+TEST_F(OracleRulesTest, BoundDoublesAreStoredAsTheirFifteenDigitLiterals)
+{
+    // Money and quantities of a few places beside doubles whose 15 digits must be worked out: past
+    // 15 digits, thirds, sums that miss their decimal, tiny and large ones.
+    const double values[] = {0.5, -0.05, 12.34, 2.675, 1234.5678, 1e-6, -0.000123, 9999999999999.99,
+                             99999999999999.99, 1234567890123.4567, 0.12345678901234567, 123456789.123456789,
+                             0.1 + 0.2, 1.0 / 3, -2.0 / 3 * 1e6, 1e-7 + 1e-22, 0.7 * 3 / 7, 4.35 * 100, 1e14 + 0.25};
+    for (int i = 0; i < int(std::size(values)); ++i) {
+        const int id = 20 + i;
+        exec(QStringLiteral("INSERT INTO NORIX.REGRA_LONGO (ID, N) VALUES (:1, :2)"), {id, values[i]});
+        const QString literal = QString::number(values[i], 'g', 15);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM NORIX.REGRA_LONGO WHERE ID = :1 AND N = ") + literal, {id}),
+                  (QList<QVariantList>{{1}}))
+            << qPrintable(literal);
+    }
+}
+
 TEST_F(OracleRulesTest, ConcatenationKeepsVarchar2sLimitUnlessAnOperandIsAClob)
 {
     check({
