@@ -190,14 +190,34 @@ struct Campo {
     int parte = 0;                                      // an object's, counted from its owner's
     QString C::*membroTexto = nullptr;                  // a text's, put back without a call
     Chave chave{nome};
+    // Where the member lies in its object, and of an object the same of its own members.
+    std::uint32_t deslocamento = 0, tamanho = 0;
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& (*trechosDoObjeto)() = nullptr;
 };
+
+// The bytes of `o` that hold its members' values: for a text its buffer, view and size, which a
+// shared copy has the same. Padding and virtual tables are left out.
+using Trechos = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 template <class C>
 struct Tabela {
     std::vector<Campo<C>> campos;
     std::vector<std::size_t> objetos;   // the fields that are objects
     std::vector<std::size_t> porNome;   // the written fields in the order QJsonObject keeps its keys
+    Trechos trechos;                    // of every field, those of its objects' fields among them
 };
+
+// Each member of two objects holds the same bytes: every text shares its buffer.
+template <class C>
+bool mesmosBytes(const C& a, const C& b, const Trechos& trechos)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    for (const auto& [deslocamento, tamanho] : trechos)
+        if (std::memcmp(x + deslocamento, y + deslocamento, tamanho) != 0)
+            return false;
+    return true;
+}
 
 template <class C>
 const Tabela<C>& tabela();
@@ -684,7 +704,9 @@ private:
             Vistos dados{};
             for (std::size_t k = 0; k < 3; ++k)
                 vistos[parte + k] = dados[parte + k] = r.vistos[k];
-            repoeObjeto(destino, static_cast<const C&>(r.pessoa), lugar.parte, dados);
+            // Mostly the person is still as the last line left it: nothing to put back.
+            if (!mesmosBytes(destino, static_cast<const C&>(r.pessoa), tabela<C>().trechos))
+                repoeObjeto(destino, static_cast<const C&>(r.pessoa), lugar.parte, dados);
             r.falhas = 0;
             return;
         }
@@ -853,16 +875,34 @@ private:
 
 // ---- the tables ----
 
-template <class C, class Ler, class Repoe>
+// The default of every object, where the places of its members are measured.
+template <class C>
+const C& modelo()
+{
+    static const C m{};
+    return m;
+}
+
+template <class C, auto M>
+void medeMembro(Campo<C>& c)
+{
+    const C& m = modelo<C>();
+    c.deslocamento = std::uint32_t(reinterpret_cast<const char*>(&(m.*M)) - reinterpret_cast<const char*>(&m));
+    c.tamanho = std::uint32_t(sizeof(m.*M));
+}
+
+template <class C, auto M, class Ler, class Repoe>
 Campo<C> campo(std::string_view nome, Ler ler, Repoe repoe)
 {
-    return {nome, +ler, [](C& o, const C& p, Leitura&, int, const Vistos&) { Repoe{}(o, p); }};
+    Campo<C> c{nome, +ler, [](C& o, const C& p, Leitura&, int, const Vistos&) { Repoe{}(o, p); }};
+    medeMembro<C, M>(c);
+    return c;
 }
 
 template <class C, auto M>
 Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
         [](C& o, const C& p) { repoeTexto(o.*M, p.*M); });
     c.membroTexto = M;
@@ -876,7 +916,7 @@ Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 template <class C, auto M>
 Campo<C> banco(std::string_view nome)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
         [](C& o, const C& p) {   // left as it is where it holds the same text
             if ((o.*M).Codigo() != (p.*M).Codigo())
@@ -889,14 +929,14 @@ Campo<C> banco(std::string_view nome)
 template <class C, auto M>
 Campo<C> inteiro(std::string_view nome)
 {
-    return campo<C>(
+    return campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.inteiro(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class C, auto M>
 Campo<C> booleano(std::string_view nome)
 {
-    return campo<C>(
+    return campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar&) { l.booleano(v, o.*M); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
@@ -904,7 +944,7 @@ template <class C, auto M, const Nomes& nomes>
 Campo<C> enumeracao(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     using E = std::remove_reference_t<decltype(std::declval<C&>().*M)>;
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { o.*M = E(l.enumeracao(v, nomes, int(o.*M), lugar)); },
         [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
@@ -922,7 +962,7 @@ Campo<C> enumeracao(std::string_view nome, Escrita escrita = Escrita::Nunca)
 template <class C, auto M>
 Campo<C> data(std::string_view nome)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.data(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     c.escreve = [](std::string& s, const C& o) { return (o.*M).value != 0 && (escreveData(s, o.*M), true); };
     return c;
@@ -931,7 +971,7 @@ Campo<C> data(std::string_view nome)
 template <class C, auto M>
 Campo<C> valor(std::string_view nome, Escrita escrita = Escrita::SeInformado)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.valor(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
         c.escreve = [](std::string& s, const C& o) { return escreveValor(s, o.*M), true; };
@@ -943,7 +983,7 @@ Campo<C> valor(std::string_view nome, Escrita escrita = Escrita::SeInformado)
 template <class C, auto M>
 Campo<C> linhas(std::string_view nome)
 {
-    return campo<C>(
+    return campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.linhas(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
@@ -958,20 +998,37 @@ Campo<C> objeto(std::string_view nome, int parte, Escrita escrita = Escrita::Nun
     c.parte = parte;
     if (escrita != Escrita::Nunca)
         c.escreve = [](std::string& s, const C& o) { return escreveObjeto(s, o.*M); };
+    medeMembro<C, M>(c);
+    c.trechosDoObjeto = []() -> const Trechos& { return tabela<std::remove_cvref_t<decltype(std::declval<C&>().*M)>>().trechos; };
     return c;
 }
 
 template <class C>
 Tabela<C> feita(std::vector<Campo<C>> campos)
 {
-    Tabela<C> t{std::move(campos), {}, {}};
+    Tabela<C> t{std::move(campos), {}, {}, {}};
     for (std::size_t i = 0; i < t.campos.size(); ++i) {
+        const Campo<C>& c = t.campos[i];
+        if (c.trechosDoObjeto)
+            for (const auto& [deslocamento, tamanho] : c.trechosDoObjeto())
+                t.trechos.emplace_back(c.deslocamento + deslocamento, tamanho);
+        else
+            t.trechos.emplace_back(c.deslocamento, c.tamanho);
         if (t.campos[i].parte != 0)
             t.objetos.push_back(i);
         if (t.campos[i].escreve)
             t.porNome.push_back(i);
     }
     std::sort(t.porNome.begin(), t.porNome.end(), [&](std::size_t a, std::size_t b) { return t.campos[a].nome < t.campos[b].nome; });
+    // Members that follow one another compared as one run of bytes.
+    std::sort(t.trechos.begin(), t.trechos.end());
+    Trechos juntos;
+    for (const auto& [deslocamento, tamanho] : t.trechos)
+        if (!juntos.empty() && juntos.back().first + juntos.back().second == deslocamento)
+            juntos.back().second += tamanho;
+        else
+            juntos.emplace_back(deslocamento, tamanho);
+    t.trechos = std::move(juntos);
     return t;
 }
 
