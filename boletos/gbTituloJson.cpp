@@ -16,6 +16,9 @@
 #include <vector>
 
 #include <simdjson.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace boletos {
 
@@ -270,16 +273,82 @@ bool ascii(std::string_view u)
     return std::all_of(u.begin() + std::ptrdiff_t(i), u.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A value's JSON token kept to be compared with the token of the same field in later lines. A
+// short one is compared in two 16-byte words and no call: a token lies in a line, which is read
+// with room past its end.
+class Token {
+public:
+    bool operator==(std::string_view t) const
+    {
+        if (t.size() != tamanho_)
+            return false;
+        if (tamanho_ > Curto)
+            return t == longo_;
+#if defined(__SSE2__)
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data()));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + 16));
+        const __m128i b0 = _mm_load_si128(reinterpret_cast<const __m128i*>(curto_));
+        const __m128i b1 = _mm_load_si128(reinterpret_cast<const __m128i*>(curto_ + 16));
+        const auto iguais = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) | std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16;
+        const std::uint32_t conta = tamanho_ == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << tamanho_) - 1;
+        return (iguais & conta) == conta;
+#else
+        return std::memcmp(t.data(), curto_, tamanho_) == 0;
+#endif
+    }
+    void assign(std::string_view t)
+    {
+        tamanho_ = t.size();
+        if (tamanho_ > Curto)
+            longo_.assign(t);
+        else
+            std::memcpy(curto_, t.data(), tamanho_);
+    }
+    void clear() { assign({}); }
+
+private:
+    static constexpr std::size_t Curto = 32;
+    alignas(16) char curto_[Curto] = {};
+    std::size_t tamanho_ = 0;
+    std::string longo_;
+};
+static_assert(simdjson::SIMDJSON_PADDING >= 32);
+
 // A field as a line last wrote it: the value's JSON token as it stood in the line and, for a text,
 // the text made of it, held shared with the field, so that any change to the field (which copies a
 // shared text first) shows; for a date, the day it made.
 struct Escrito {
-    std::string bruto;
+    Token bruto;
     QString texto;
     double dia = 0;
     int mudancas = 0;   // lines in a row that gave the text anew
     int pausa = 0;      // lines to write the text without keeping it, after a run of changes
 };
+
+// `destino` = `u` where it is a short ASCII text (the usual number or code), widened 16 bytes at a
+// time without a call: `u` lies in a line, read with room past its end. False for any other.
+[[gnu::always_inline]] inline bool asciiCurto(QString& destino, std::string_view u)
+{
+#if defined(__SSE2__)
+    const std::size_t n = u.size();
+    if (n == 0 || n > 16)
+        return false;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.data()));
+    if ((unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1)) != 0)
+        return false;
+    alignas(16) char16_t largos[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(largos), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_store_si128(reinterpret_cast<__m128i*>(largos + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    if (destino.size() != qsizetype(n))
+        destino.resize(qsizetype(n));
+    std::memcpy(destino.data(), largos, 2 * n);
+    return true;
+#else
+    (void)destino;
+    (void)u;
+    return false;
+#endif
+}
 
 // `destino` = the text of the JSON string `token`: left as it is where it still holds what the same
 // token made (the lines of one file mostly repeat their texts), otherwise unescaped and written in
@@ -296,11 +365,13 @@ bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& e
     }
     const std::string_view u = texto();
     escrito.texto = QString();   // the field's buffer its own again
-    if (ascii(u)) {
-        destino.resize(qsizetype(u.size()));
-        std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
-    } else {
-        destino = utf8(u);
+    if (!asciiCurto(destino, u)) {
+        if (ascii(u)) {
+            destino.resize(qsizetype(u.size()));
+            std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
+        } else {
+            destino = utf8(u);
+        }
     }
     // A text that changes from line to line (a title's number) is written without keeping what
     // made it for a while: keeping it costs more than it saves.
