@@ -282,6 +282,8 @@ public:
     {
         if (t.size() != tamanho_)
             return false;
+        if (tamanho_ == 0)
+            return true;
         if (tamanho_ > Curto)
             return t == longo_;
 #if defined(__SSE2__)
@@ -301,7 +303,7 @@ public:
         tamanho_ = t.size();
         if (tamanho_ > Curto)
             longo_.assign(t);
-        else
+        else if (tamanho_ != 0)
             std::memcpy(curto_, t.data(), tamanho_);
     }
     void clear() { assign({}); }
