@@ -184,6 +184,10 @@ struct Chave {
 // Every line is read with at least simdjson's room past its end.
 static_assert(simdjson::SIMDJSON_PADDING >= 16);
 
+// The runs of bytes (offset, size) of an object that hold its fields' values: of a text its
+// buffer, view and size, which a shared copy has the same. Padding and virtual tables are left out.
+using Trechos = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
 template <class C>
 struct Campo {
     std::string_view nome;
@@ -193,14 +197,10 @@ struct Campo {
     int parte = 0;                                      // an object's, counted from its owner's
     QString C::*membroTexto = nullptr;                  // a text's, put back without a call
     Chave chave{nome};
-    // Where the member lies in its object, and of an object the same of its own members.
+    // Where the member lies in its object; of an object, the same of its own members.
     std::uint32_t deslocamento = 0, tamanho = 0;
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& (*trechosDoObjeto)() = nullptr;
+    const Trechos& (*trechosDoObjeto)() = nullptr;
 };
-
-// The bytes of `o` that hold its members' values: for a text its buffer, view and size, which a
-// shared copy has the same. Padding and virtual tables are left out.
-using Trechos = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 template <class C>
 struct Tabela {
