@@ -171,7 +171,7 @@ public:
 
 private:
     static constexpr std::size_t Bloco = 256 * 1024;
-    static constexpr std::size_t Solta = 1024 * 1024;
+    static constexpr std::size_t Solta = 256 * 1024;
     FILE* f_;
     std::vector<char> buffer_;   // of a read input: its bytes from inicio_ to cheio_ not yet given, then at least FolgaJson more
     char* mapa_ = nullptr;       // of a mapped file
