@@ -183,6 +183,16 @@ private:
     QString ultimoEndereco_;   // of the last REST call, and its address parsed
     QUrl ultimaUrl_;
     QString usuarioBasico_, senhaBasica_;
+    // The headers every REST call sends, with what they were made of: a send makes thousands
+    // of calls with the same ones.
+    struct Cabecalhos {
+        bool feitos = false, trafegus = false;
+        Autenticador autenticador = Autenticador::Nenhum;
+        QString token, usuario, senha, aplicacao;
+        net::Headers lista;
+    };
+    Cabecalhos cabecalhos_;
+    const net::Headers& cabecalhos();
 };
 
 } // namespace freight

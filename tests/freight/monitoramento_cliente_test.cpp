@@ -258,6 +258,10 @@ TEST_F(MonitoramentoTest, RavexLogsInWithThePasswordGrantAndKeepsTheToken)
     EXPECT_EQ(peer_.lastRequest().header("Authorization"), "Bearer novo-123");
     EXPECT_EQ(peer_.lastRequest().body, "{}");
     EXPECT_TRUE(peer_.lastRequest().header("X-App-Trafegus").isEmpty());
+    // A token changed between two calls goes with the next.
+    m->accessToken = QStringLiteral("outro-456");
+    m->Executa("GET", peer_.url("/api/viagem").toString(), {});
+    EXPECT_EQ(peer_.lastRequest().header("Authorization"), "Bearer outro-456");
 }
 
 TEST_F(MonitoramentoTest, AStoredTokenIsReusedFor120MinutesAfterItsLogin)
