@@ -657,17 +657,48 @@ QList<Linha> TMonitoramentoViagens::LeLinhas(const QString& sql, const QList<QPa
     QList<Linha> linhas;
     for (; !q.Eof(); q.Next()) {
         Linha l;
-        l.texto.reserve(nomes.size());
+        l.nomes_ = nomes;
+        l.textos_.reserve(nomes.size());
         for (int i = 0; i < nomes.size(); ++i) {
             const db::TField* f = q.Fields(i);
-            l.texto.insert(nomes[i], f->AsString());
+            l.textos_ << f->AsString();
             if (datas[size_t(i)] && !f->IsNull())
-                l.data.insert(nomes[i], f->AsDateTime());
+                l.momentos_.append({i, f->AsDateTime()});
         }
         linhas << std::move(l);
     }
     q.Close();
     return linhas;
+}
+
+qsizetype Linha::coluna(const char* nome) const
+{
+    const QLatin1StringView procurado(nome);
+    // Of two columns of one name, the later is the one read.
+    for (qsizetype i = nomes_.size() - 1; i >= 0; --i)
+        if (nomes_[i].size() == procurado.size() && nomes_[i] == procurado)
+            return i;
+    return -1;
+}
+
+std::optional<core::TDateTime> Linha::momento(const char* nome) const
+{
+    const QLatin1StringView procurado(nome);
+    for (auto it = momentos_.crbegin(); it != momentos_.crend(); ++it)
+        if (nomes_[it->first] == procurado)
+            return it->second;
+    return std::nullopt;
+}
+
+void Linha::define(const char* nome, const QString& texto)
+{
+    const qsizetype i = coluna(nome);
+    if (i >= 0) {
+        textos_[i] = texto;
+        return;
+    }
+    nomes_ << QString::fromLatin1(nome);
+    textos_ << texto;
 }
 
 void TMonitoramentoViagens::GravaId(const QString& sql, const QString& id, double chave)
