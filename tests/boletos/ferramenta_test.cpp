@@ -208,6 +208,29 @@ TEST(FerramentaBoleto, AFileIsAnsweredAsItsBytesPipedIn)
     EXPECT_EQ(doArquivo, doPipe);
 }
 
+// A file cut short by another program while the tool reads it ends the run with the reason, not a
+// crash: the tool is held at its first block of answers while the file is emptied under it.
+TEST(FerramentaBoleto, AFileCutShortWhileReadEndsWithTheReason)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("titulos.jsonl")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; f.size() < 16 * 1024 * 1024; ++i) {
+        QByteArray t = titulo341;
+        f.write(t.replace("\"12345678\"", "\"" + QByteArray::number(10000000 + i) + "\"") + '\n');
+    }
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral(NORIX_BOLETO_PROGRAM), {f.fileName()});
+    ASSERT_TRUE(p.waitForReadyRead(120000));
+    ASSERT_TRUE(f.resize(0));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              QStringLiteral("Não foi possível ler a entrada: o arquivo foi encurtado durante a leitura\n"));
+}
+
 // A remittance of many titles piped in is written as they come, and a long return file answered,
 // each in the memory a short one takes; the remittance is the library's own file.
 TEST(FerramentaBoleto, LongRemittanceAndReturnInBoundedMemory)

@@ -28,6 +28,7 @@
 #include "core/Exceptions.h"
 #include "globals/RotinasCodigoBarra.h"
 
+#include <csignal>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,15 @@ void escreveCodigo(Saida& saida, int linha, const QString& nossoNumero, const QS
     saida.Avanca(out);
 }
 
+// A mapped file cut short by another program while it is read faults on its missing pages: the
+// run ends with the reason instead of a crash.
+[[noreturn]] void arquivoEncurtado(int)
+{
+    static const char mensagem[] = "Não foi possível ler a entrada: o arquivo foi encurtado durante a leitura\n";
+    (void)!write(STDERR_FILENO, mensagem, sizeof mensagem - 1);
+    _exit(2);
+}
+
 // The input's lines one at a time, each left where it lies: a regular file is mapped and read
 // where the page cache holds it (no copy into a buffer), any other input is read in large blocks
 // into a buffer that grows to hold the longest line. Either way the bytes the lines were read from
@@ -116,6 +126,9 @@ public:
         if (fstat(fileno(f_), &s) == 0 && S_ISREG(s.st_mode) && s.st_size > 0) {
             void* m = mmap(nullptr, std::size_t(s.st_size), PROT_READ, MAP_PRIVATE, fileno(f_), 0);
             if (m != MAP_FAILED) {
+                struct sigaction aviso {};
+                aviso.sa_handler = arquivoEncurtado;
+                sigaction(SIGBUS, &aviso, nullptr);
                 mapa_ = static_cast<char*>(m);
                 tamanhoMapa_ = std::size_t(s.st_size);
                 madvise(mapa_, tamanhoMapa_, MADV_SEQUENTIAL);
