@@ -165,6 +165,49 @@ TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
               (QList<QVariantList>{{"arruela sextavada", core::DateToStr(core::TDateTime(45100))}}));
 }
 
+TEST_F(DBControls, AnEditOnAPageNotChosenShowsTheCurrentRecordEachTimeItsPageIs)
+{
+    addRow(1, "parafuso", 10);
+    addRow(2, "porca", 7);
+    addRow(3, "arruela", 3);
+    db::TQuery* q = openItems();
+    auto* paginas = control<TPageControl>("PageControl1", 8, 8);
+    for (const char* nome : {"TabSheet1", "TabSheet2"}) {
+        auto* pagina = new TTabSheet(form.get());
+        pagina->SetName(nome);
+        pagina->SetPageControl(paginas);
+    }
+    auto* nome = new TDBEdit(form.get());
+    nome->SetName("DBEdit1");
+    nome->SetParent(paginas->Pages(1));
+    bind(nome, "NOME");
+    int layouts = 0;
+    QObject::connect(static_cast<QLineEdit*>(nome->FocusWidget()), &QLineEdit::textChanged, [&] { ++layouts; });
+    paginas->SetActivePageIndex(1);
+    show();
+    EXPECT_EQ(shown(nome), "parafuso");
+
+    // Each time the page is left: a search, a move and a change by the program wait for it.
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        paginas->SetActivePageIndex(0);
+        layouts = 0;
+        q->Close();
+        q->Open();
+        q->MoveBy(1 + vez);
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString(QStringLiteral("mudado %1").arg(vez));
+        EXPECT_EQ(layouts, 0);
+        paginas->SetActivePageIndex(1);
+        EXPECT_EQ(shown(nome), QStringLiteral("mudado %1").arg(vez));
+        q->Cancel();
+        // In front again, the edit follows the list at once.
+        EXPECT_EQ(shown(nome), vez == 0 ? "porca" : "arruela");
+        q->First();
+        EXPECT_EQ(shown(nome), "parafuso");
+    }
+}
+
 TEST_F(DBControls, TypingAndLeavingWritesTheFieldAndPostReachesTheTable)
 {
     addRow(1, "parafuso", 10);
