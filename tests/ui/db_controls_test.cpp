@@ -24,6 +24,20 @@ protected:
         control->SetDataSource(source);
         control->SetDataField(field);
     }
+    // A page control with two pages, and `C` named `name` on the second.
+    template <class C> std::pair<TPageControl*, C*> onSecondPage(const char* name, int top)
+    {
+        auto* paginas = control<TPageControl>("PageControl1", 8, top);
+        for (const char* pagina : {"TabSheet1", "TabSheet2"}) {
+            auto* p = new TTabSheet(form.get());
+            p->SetName(pagina);
+            p->SetPageControl(paginas);
+        }
+        auto* c = new C(form.get());
+        c->SetName(name);
+        c->SetParent(paginas->Pages(1));
+        return {paginas, c};
+    }
 };
 
 QString shown(TDBEdit* e)
@@ -171,15 +185,7 @@ TEST_F(DBControls, AnEditOnAPageNotChosenShowsTheCurrentRecordEachTimeItsPageIs)
     addRow(2, "porca", 7);
     addRow(3, "arruela", 3);
     db::TQuery* q = openItems();
-    auto* paginas = control<TPageControl>("PageControl1", 8, 8);
-    for (const char* nome : {"TabSheet1", "TabSheet2"}) {
-        auto* pagina = new TTabSheet(form.get());
-        pagina->SetName(nome);
-        pagina->SetPageControl(paginas);
-    }
-    auto* nome = new TDBEdit(form.get());
-    nome->SetName("DBEdit1");
-    nome->SetParent(paginas->Pages(1));
+    auto [paginas, nome] = onSecondPage<TDBEdit>("DBEdit1", 8);
     bind(nome, "NOME");
     int layouts = 0;
     QObject::connect(static_cast<QLineEdit*>(nome->FocusWidget()), &QLineEdit::textChanged, [&] { ++layouts; });
@@ -506,15 +512,7 @@ TEST_F(DBControls, AltWithAMarkedKeyPressesItsButtonAndTypesNothingIntoTheField)
     int adicionados = 0;
     adiciona->OnClick = [&](TObject*) { ++adicionados; };
     // A button on a page that is not shown takes no key, as on the desktop.
-    auto* paginas = control<TPageControl>("PageControl1", 8, 100);
-    for (const char* nome : {"TabSheet1", "TabSheet2"}) {
-        auto* pagina = new TTabSheet(form.get());
-        pagina->SetName(nome);
-        pagina->SetPageControl(paginas);
-    }
-    auto* exclui = new TSpeedButton(form.get());
-    exclui->SetName("B_Exclui");
-    exclui->SetParent(paginas->Pages(1));
+    auto [paginas, exclui] = onSecondPage<TSpeedButton>("B_Exclui", 100);
     exclui->SetCaption("&Exclui");
     int excluidos = 0;
     exclui->OnClick = [&](TObject*) { ++excluidos; };
