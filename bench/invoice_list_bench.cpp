@@ -1,17 +1,19 @@
 // The stand-alone outgoing invoice list ("Nota Fiscal de Saída Manual") as a user opens and searches
 // it, offscreen, on the demo database file (company 1) and on the same file with 100,000 more
 // invoices outside the list's criteria (half of company 2 in the list's period, half of company 1
-// over the five years before it): the window created and shown to its first page, and "Localiza"
-// with the issued and cancelled invoices ticked to its first page (30 rows, every column read),
-// and the grid painting the rows the search shows. Processor time of the whole process; the list's
-// cost must not grow with the rows it does not show (goal: at most 1.2x from the smaller database
-// to the larger).
+// over the five years before it): the window created and shown to its first page, the click on
+// "Localiza" (the issued and cancelled invoices ticked before it) to its first page (the rows the
+// grid asks for, up to 30, each with every column), and the grid painting the rows the search
+// shows. Processor time of the whole process; the list's cost must not grow with the rows it does
+// not show (goal: at most 1.2x from the smaller database to the larger).
 //
 // Baselines in the same run: the statements each step sent, recorded on its way and replayed
-// straight on the engine's cursor (each row it read, read again; its writes rolled back), and the
-// list's own statement alone to its first page (goal: the step within 1.5x). The search stops at
-// its first page read: the painting that follows is what the user sees, measured apart against a
-// plain Qt table of the same size painting the same texts in the same colours.
+// straight on the engine's cursor (each row it read, read again, every column taken off the
+// cursor; a list the window read to its end, to its end; its writes rolled back), and the list's
+// own statement alone to its first page (goal: the step within 1.5x). The step stops once its
+// first page is in the list, which took every column of those rows off the engine as it read
+// them; the painting that follows is what the user sees, measured apart against a plain Qt table
+// of the same size painting the same texts in the same colours.
 #include "bench/DemoRoad.h"
 #include "bench/Fixture.h"
 #include "invoices/standalone/U_Nota_Avulsa.h"
@@ -23,6 +25,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <benchmark/benchmark.h>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -97,12 +100,26 @@ core::Owned<TF_Nota_Avulsa> abre()
     return l;
 }
 
-// The search as far as its first page; what it left to paint waits for the next events.
-void pesquisa(TF_Nota_Avulsa& l)
+// The situations the search adds to the opening's: the user's ticks, before the click.
+void marca(TF_Nota_Avulsa& l)
 {
     l.CkbEmitidas->SetChecked(true);
     l.CkbCanceladas->SetChecked(true);
+}
+
+// The search as far as its first page; what it left to paint waits for the next events.
+void pesquisa(TF_Nota_Avulsa& l)
+{
+    marca(l);
     l.B_Localiza->Click();
+}
+
+// The rows of the first page in the list (read now if the step left them unread).
+int primeiraPagina(db::TDataSet& q)
+{
+    if (q.LoadedRowCount() < Pagina)
+        q.FetchMore(Pagina - q.LoadedRowCount());
+    return std::min(Pagina, q.LoadedRowCount());
 }
 
 // The list searched and shown, the search's painting done.
@@ -110,7 +127,7 @@ core::Owned<TF_Nota_Avulsa> pesquisada()
 {
     core::Owned<TF_Nota_Avulsa> l = abre();
     pesquisa(*l);
-    bench::readFirstPage(Pagina, *l->Q_Nota_Saida);
+    primeiraPagina(*l->Q_Nota_Saida);
     QCoreApplication::processEvents();
     return l;
 }
@@ -123,11 +140,13 @@ void BM_ListaNotas(benchmark::State& state)
     Usuario usuario;
     bench::ScopedInteraction interacao(&usuario);
     int linhas = 0;
+    bool atoFim = false;
     for (auto _ : state) {
         core::Owned<TF_Nota_Avulsa> l;
         if (passo == Pesquisa) {
             state.PauseTiming();
             l = abre();
+            marca(*l);
             state.ResumeTiming();
         }
         b.statements.clear();
@@ -135,9 +154,10 @@ void BM_ListaNotas(benchmark::State& state)
         if (passo == Abertura)
             l = abre();
         else
-            pesquisa(*l);
-        linhas = bench::readFirstPage(Pagina, *l->Q_Nota_Saida);
+            l->B_Localiza->Click();
+        linhas = primeiraPagina(*l->Q_Nota_Saida);
         b.connection->recording = nullptr;
+        atoFim = l->Q_Nota_Saida->AllFetched();
         state.PauseTiming();
         QCoreApplication::processEvents();
         l.reset();
@@ -147,6 +167,11 @@ void BM_ListaNotas(benchmark::State& state)
             break;
         }
     }
+    // A list the window read to its end (its page asked for more rows than there were): the
+    // baselines step to the end too.
+    for (bench::RecordedStatement& s : b.statements)
+        if (atoFim && s.sql.contains(QLatin1String("FROM NORIX_MAT.NOTA_SAIDA NOTA_SAIDA")))
+            s.rows = std::numeric_limits<int>::max();
     gravados[indice(mais)][passo] = b.statements;
     state.counters["statements"] = double(b.statements.size());
     state.SetLabel(QStringLiteral("%1, %2 rows").arg(QLatin1String(NomesPassos[passo])).arg(linhas).toStdString());

@@ -2,8 +2,12 @@
 // under 5 s), the items' products among a catalogue of 10,000 and the NF-e's CT-es among 20,000 of
 // earlier loads: every call read from the database, sent, its id written back and its log row
 // written; on a database in memory and on a database file, whose commits reach the disk.
-// Baseline in the same run: the same 4,302 requests of the same sizes sent straight through the
-// HTTP client to the same peer, with no database at all: what the send costs beyond the wire.
+// Baseline in the same run: the 4,302 requests a send makes, the same bytes recorded from a send
+// before the clock starts, sent again straight through the HTTP client to the same peer, with no
+// database at all: what the send costs beyond the wire.
+// The CPU column is the main thread's, on both sides; the client's network thread works for both
+// alike. Beside it, "cpu_no_peer_ms" is the whole process's processor time but the peer's thread
+// (the service's side of the wire), and "peer_ms" that thread's.
 #include "bench/Fixture.h"
 #include "freight/monitoring/MonitoramentoViagens.h"
 #include "freight/monitoring/ViagemRavex.h"
@@ -16,15 +20,27 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <time.h>
 
 namespace {
 
 constexpr int Entregas = 50, NotasPorEntrega = 4, ItensPorNota = 20, Produtos = 10000, OutrosCtes = 20000;
 
+double segundos(clockid_t relogio)
+{
+    timespec t{};
+    clock_gettime(relogio, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 struct Cenario {
     QTemporaryDir dir;
     support::HttpPeer peer{support::testTlsIdentity()};
     std::atomic<int> proximo{0};
+    // The processor clock of the peer's thread, which answers every request.
+    std::atomic<bool> relogioConhecido{false};
+    clockid_t relogioDoPar{};
 
     Cenario()
     {
@@ -37,11 +53,22 @@ struct Cenario {
         // As a service does, the peer keeps a connection open for the client's next request.
         peer.setKeepAlive(true);
         peer.setHandler([this](const support::PeerRequest& r) {
+            if (!relogioConhecido.load(std::memory_order_acquire)) {
+                pthread_getcpuclockid(pthread_self(), &relogioDoPar);
+                relogioConhecido.store(true, std::memory_order_release);
+            }
             if (r.path.contains("/identificador/"))
                 return support::PeerAnswer::text("{\"success\":\"false\"}", 200, "application/json");
             return support::PeerAnswer::text("{\"success\":\"true\",\"data\":\"ID" + QByteArray::number(++proximo) + "\"}", 200,
                                              "application/json");
         });
+        // One request before any case, so that the peer's thread is known when the first starts.
+        net::HttpClient http;
+        http.addCaCertificates(support::testCaCertificates());
+        net::HttpRequest r;
+        r.url = peer.url(QStringLiteral("/r/viagens/identificador/0"));
+        http.perform(r);
+        peer.clearRequests();
     }
 
     // In memory, or in a database file as a workstation keeps it, where each commit reaches the disk.
@@ -114,6 +141,21 @@ struct Cenario {
     }
 };
 
+// The send of load 700 on `s`, as the monitoring window starts it.
+bool enviaViagem(server::Session& s)
+{
+    core::Owned<db::TDatabase> database(new db::TDatabase());
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(&s);
+    freight::TMonitoramentoViagens m;
+    m.vCodigoEmpresa = 1;
+    m.vSequencialRomaneio = 700;
+    m.CarregaParametros();
+    m.IniciaOperacao("Envia");
+    m.Autenticacao(m.vIdApi, "Authenticate");
+    return freight::EnviaViagemRavex(m);
+}
+
 bench::Fixture<Cenario> atual;
 
 Cenario& cenario()
@@ -121,25 +163,33 @@ Cenario& cenario()
     return atual.get();
 }
 
+// The process's processor time but the peer's thread, and the peer's, from its start to `fim`.
+class TempoSemOPar {
+public:
+    TempoSemOPar() : par_(segundos(cenario().relogioDoPar)), processo_(segundos(CLOCK_PROCESS_CPUTIME_ID)) {}
+    void fim(benchmark::State& state) const
+    {
+        const double par = segundos(cenario().relogioDoPar) - par_;
+        state.counters["cpu_no_peer_ms"] = (segundos(CLOCK_PROCESS_CPUTIME_ID) - processo_ - par) * 1e3;
+        state.counters["peer_ms"] = par * 1e3;
+    }
+
+private:
+    double par_, processo_;
+};
+
 void BM_EnvioRavex(benchmark::State& state)
 {
     int chamadas = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto s = cenario().base(state.range(0) == 1);
-        core::Owned<db::TDatabase> database(new db::TDatabase());
-        database->SetDatabaseName(QStringLiteral("Data_Base"));
-        database->SetHandle(s.get());
         cenario().peer.clearRequests();
         state.ResumeTiming();
-        freight::TMonitoramentoViagens m;
-        m.vCodigoEmpresa = 1;
-        m.vSequencialRomaneio = 700;
-        m.CarregaParametros();
-        m.IniciaOperacao("Envia");
-        m.Autenticacao(m.vIdApi, "Authenticate");
-        if (!freight::EnviaViagemRavex(m))
+        const TempoSemOPar tempo;
+        if (!enviaViagem(*s))
             state.SkipWithError("the send failed");
+        tempo.fim(state);
         chamadas = cenario().peer.requestCount();
     }
     state.counters["requests"] = chamadas;
@@ -149,32 +199,42 @@ BENCHMARK(BM_EnvioRavex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_SoOsPedidos(benchmark::State& state)
 {
+    // The requests of a send on a database in memory, as the peer received them.
+    QList<net::HttpRequest> pedidos;
+    QList<QByteArray> enviados;
+    {
+        auto s = cenario().base();
+        cenario().peer.clearRequests();
+        if (!enviaViagem(*s)) {
+            state.SkipWithError("the send failed");
+            return;
+        }
+        for (const support::PeerRequest& recebido : cenario().peer.requests()) {
+            net::HttpRequest r;
+            r.method = recebido.method;
+            r.url = QUrl(cenario().peer.url().toString(QUrl::RemovePath) + QString::fromLatin1(recebido.target), QUrl::StrictMode);
+            r.body = recebido.body;
+            for (const char* nome : {"Content-Type", "Authorization"})
+                r.headers << net::Header(nome, recebido.header(nome));
+            pedidos << r;
+            enviados << recebido.raw;
+        }
+        cenario().peer.clearRequests();
+    }
     net::HttpClient http;
     http.addCaCertificates(support::testCaCertificates());
-    const QByteArray corpo(360, 'x');
-    const auto envia = [&](const QByteArray& metodo, const char* caminho, const QByteArray& body) {
-        net::HttpRequest r;
-        r.method = metodo;
-        r.url = cenario().peer.url(QString::fromLatin1(caminho));
-        r.body = body;
-        r.headers << net::Header("Content-Type", "application/json") << net::Header("Authorization", "Bearer tok");
-        benchmark::DoNotOptimize(http.perform(r));
-    };
-    int total = 0;
     for (auto _ : state) {
-        // As the send asks: the trip looked up and sent, each delivery looked up and sent, each NF-e
-        // and each of its items sent.
-        envia("GET", "/r/viagens/identificador/700", "{}");
-        envia("POST", "/r/viagens", corpo);
-        for (int e = 0; e < Entregas; ++e) {
-            envia("GET", "/r/viagens/ID1/entregas/pontoReferencia/", "{}");
-            envia("POST", "/r/viagens/ID1/entregas", corpo);
-        }
-        for (int n = 0; n < Entregas * NotasPorEntrega * (1 + ItensPorNota); ++n)
-            envia("POST", "/r/viagens/ID1/entregas/ID2/notas", corpo);
-        total = 2 + 2 * Entregas + Entregas * NotasPorEntrega * (1 + ItensPorNota);
+        const TempoSemOPar tempo;
+        for (const net::HttpRequest& r : pedidos)
+            benchmark::DoNotOptimize(http.perform(r));
+        tempo.fim(state);
     }
-    state.counters["requests"] = total;
+    QList<QByteArray> reenviados;
+    for (const support::PeerRequest& recebido : cenario().peer.requests())
+        reenviados << recebido.raw;
+    if (reenviados != enviados)
+        state.SkipWithError("the requests sent again differ from the send's");
+    state.counters["requests"] = int(pedidos.size());
 }
 BENCHMARK(BM_SoOsPedidos)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include <simdjson.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace boletos {
 
@@ -181,6 +184,10 @@ struct Chave {
 // Every line is read with at least simdjson's room past its end.
 static_assert(simdjson::SIMDJSON_PADDING >= 16);
 
+// The runs of bytes (offset, size) of an object that hold its fields' values: of a text its
+// buffer, view and size, which a shared copy has the same. Padding and virtual tables are left out.
+using Trechos = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
 template <class C>
 struct Campo {
     std::string_view nome;
@@ -190,6 +197,9 @@ struct Campo {
     int parte = 0;                                      // an object's, counted from its owner's
     QString C::*membroTexto = nullptr;                  // a text's, put back without a call
     Chave chave{nome};
+    // Where the member lies in its object; of an object, the same of its own members.
+    std::uint32_t deslocamento = 0, tamanho = 0;
+    const Trechos& (*trechosDoObjeto)() = nullptr;
 };
 
 template <class C>
@@ -197,7 +207,20 @@ struct Tabela {
     std::vector<Campo<C>> campos;
     std::vector<std::size_t> objetos;   // the fields that are objects
     std::vector<std::size_t> porNome;   // the written fields in the order QJsonObject keeps its keys
+    Trechos trechos;                    // of every field, those of its objects' fields among them
 };
+
+// Each member of two objects holds the same bytes: every text shares its buffer.
+template <class C>
+bool mesmosBytes(const C& a, const C& b, const Trechos& trechos)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    for (const auto& [deslocamento, tamanho] : trechos)
+        if (std::memcmp(x + deslocamento, y + deslocamento, tamanho) != 0)
+            return false;
+    return true;
+}
 
 template <class C>
 const Tabela<C>& tabela();
@@ -250,16 +273,84 @@ bool ascii(std::string_view u)
     return std::all_of(u.begin() + std::ptrdiff_t(i), u.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A value's JSON token kept to be compared with the token of the same field in later lines. A
+// short one is compared in two 16-byte words and no call: a token lies in a line, which is read
+// with room past its end.
+class Token {
+public:
+    bool operator==(std::string_view t) const
+    {
+        if (t.size() != tamanho_)
+            return false;
+        if (tamanho_ == 0)
+            return true;
+        if (tamanho_ > Curto)
+            return t == longo_;
+#if defined(__SSE2__)
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data()));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + 16));
+        const __m128i b0 = _mm_load_si128(reinterpret_cast<const __m128i*>(curto_));
+        const __m128i b1 = _mm_load_si128(reinterpret_cast<const __m128i*>(curto_ + 16));
+        const auto iguais = std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) | std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16;
+        const std::uint32_t conta = tamanho_ == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << tamanho_) - 1;
+        return (iguais & conta) == conta;
+#else
+        return std::memcmp(t.data(), curto_, tamanho_) == 0;
+#endif
+    }
+    void assign(std::string_view t)
+    {
+        tamanho_ = t.size();
+        if (tamanho_ > Curto)
+            longo_.assign(t);
+        else if (tamanho_ != 0)
+            std::memcpy(curto_, t.data(), tamanho_);
+    }
+    void clear() { assign({}); }
+
+private:
+    static constexpr std::size_t Curto = 32;
+    alignas(16) char curto_[Curto] = {};
+    std::size_t tamanho_ = 0;
+    std::string longo_;
+};
+static_assert(simdjson::SIMDJSON_PADDING >= 32);
+
 // A field as a line last wrote it: the value's JSON token as it stood in the line and, for a text,
 // the text made of it, held shared with the field, so that any change to the field (which copies a
 // shared text first) shows; for a date, the day it made.
 struct Escrito {
-    std::string bruto;
+    Token bruto;
     QString texto;
     double dia = 0;
     int mudancas = 0;   // lines in a row that gave the text anew
     int pausa = 0;      // lines to write the text without keeping it, after a run of changes
 };
+
+// `destino` = `u` where it is a short ASCII text (the usual number or code), widened 16 bytes at a
+// time without a call: `u` lies in a line, read with room past its end. False for any other.
+[[gnu::always_inline]] inline bool asciiCurto(QString& destino, std::string_view u)
+{
+#if defined(__SSE2__)
+    const std::size_t n = u.size();
+    if (n == 0 || n > 16)
+        return false;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.data()));
+    if ((unsigned(_mm_movemask_epi8(v)) & ((1u << n) - 1)) != 0)
+        return false;
+    alignas(16) char16_t largos[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(largos), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+    _mm_store_si128(reinterpret_cast<__m128i*>(largos + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    if (destino.size() != qsizetype(n))
+        destino.resize(qsizetype(n));
+    std::memcpy(destino.data(), largos, 2 * n);
+    return true;
+#else
+    (void)destino;
+    (void)u;
+    return false;
+#endif
+}
 
 // `destino` = the text of the JSON string `token`: left as it is where it still holds what the same
 // token made (the lines of one file mostly repeat their texts), otherwise unescaped and written in
@@ -276,11 +367,13 @@ bool atribui(QString& destino, std::string_view token, Texto&& texto, Escrito& e
     }
     const std::string_view u = texto();
     escrito.texto = QString();   // the field's buffer its own again
-    if (ascii(u)) {
-        destino.resize(qsizetype(u.size()));
-        std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
-    } else {
-        destino = utf8(u);
+    if (!asciiCurto(destino, u)) {
+        if (ascii(u)) {
+            destino.resize(qsizetype(u.size()));
+            std::copy(u.begin(), u.end(), reinterpret_cast<char16_t*>(destino.data()));
+        } else {
+            destino = utf8(u);
+        }
     }
     // A text that changes from line to line (a title's number) is written without keeping what
     // made it for a while: keeping it costs more than it saves.
@@ -684,7 +777,9 @@ private:
             Vistos dados{};
             for (std::size_t k = 0; k < 3; ++k)
                 vistos[parte + k] = dados[parte + k] = r.vistos[k];
-            repoeObjeto(destino, static_cast<const C&>(r.pessoa), lugar.parte, dados);
+            // Mostly the person is still as the last line left it: nothing to put back.
+            if (!mesmosBytes(destino, static_cast<const C&>(r.pessoa), tabela<C>().trechos))
+                repoeObjeto(destino, static_cast<const C&>(r.pessoa), lugar.parte, dados);
             r.falhas = 0;
             return;
         }
@@ -853,16 +948,34 @@ private:
 
 // ---- the tables ----
 
-template <class C, class Ler, class Repoe>
+// The default of every object, where the places of its members are measured.
+template <class C>
+const C& modelo()
+{
+    static const C m{};
+    return m;
+}
+
+template <class C, auto M>
+void medeMembro(Campo<C>& c)
+{
+    const C& m = modelo<C>();
+    c.deslocamento = std::uint32_t(reinterpret_cast<const char*>(&(m.*M)) - reinterpret_cast<const char*>(&m));
+    c.tamanho = std::uint32_t(sizeof(m.*M));
+}
+
+template <class C, auto M, class Ler, class Repoe>
 Campo<C> campo(std::string_view nome, Ler ler, Repoe repoe)
 {
-    return {nome, +ler, [](C& o, const C& p, Leitura&, int, const Vistos&) { Repoe{}(o, p); }};
+    Campo<C> c{nome, +ler, [](C& o, const C& p, Leitura&, int, const Vistos&) { Repoe{}(o, p); }};
+    medeMembro<C, M>(c);
+    return c;
 }
 
 template <class C, auto M>
 Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.texto(v, o.*M, lugar); },
         [](C& o, const C& p) { repoeTexto(o.*M, p.*M); });
     c.membroTexto = M;
@@ -876,7 +989,7 @@ Campo<C> texto(std::string_view nome, Escrita escrita = Escrita::Nunca)
 template <class C, auto M>
 Campo<C> banco(std::string_view nome)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.banco(v, o.*M, lugar); },
         [](C& o, const C& p) {   // left as it is where it holds the same text
             if ((o.*M).Codigo() != (p.*M).Codigo())
@@ -889,14 +1002,14 @@ Campo<C> banco(std::string_view nome)
 template <class C, auto M>
 Campo<C> inteiro(std::string_view nome)
 {
-    return campo<C>(
+    return campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.inteiro(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
 template <class C, auto M>
 Campo<C> booleano(std::string_view nome)
 {
-    return campo<C>(
+    return campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar&) { l.booleano(v, o.*M); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
@@ -904,7 +1017,7 @@ template <class C, auto M, const Nomes& nomes>
 Campo<C> enumeracao(std::string_view nome, Escrita escrita = Escrita::Nunca)
 {
     using E = std::remove_reference_t<decltype(std::declval<C&>().*M)>;
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { o.*M = E(l.enumeracao(v, nomes, int(o.*M), lugar)); },
         [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
@@ -922,7 +1035,7 @@ Campo<C> enumeracao(std::string_view nome, Escrita escrita = Escrita::Nunca)
 template <class C, auto M>
 Campo<C> data(std::string_view nome)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.data(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     c.escreve = [](std::string& s, const C& o) { return (o.*M).value != 0 && (escreveData(s, o.*M), true); };
     return c;
@@ -931,7 +1044,7 @@ Campo<C> data(std::string_view nome)
 template <class C, auto M>
 Campo<C> valor(std::string_view nome, Escrita escrita = Escrita::SeInformado)
 {
-    Campo<C> c = campo<C>(
+    Campo<C> c = campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.valor(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
     if (escrita == Escrita::Sempre)
         c.escreve = [](std::string& s, const C& o) { return escreveValor(s, o.*M), true; };
@@ -943,7 +1056,7 @@ Campo<C> valor(std::string_view nome, Escrita escrita = Escrita::SeInformado)
 template <class C, auto M>
 Campo<C> linhas(std::string_view nome)
 {
-    return campo<C>(
+    return campo<C, M>(
         nome, [](Leitura& l, od::value& v, C& o, const Lugar& lugar) { l.linhas(v, o.*M, lugar); }, [](C& o, const C& p) { o.*M = p.*M; });
 }
 
@@ -958,20 +1071,37 @@ Campo<C> objeto(std::string_view nome, int parte, Escrita escrita = Escrita::Nun
     c.parte = parte;
     if (escrita != Escrita::Nunca)
         c.escreve = [](std::string& s, const C& o) { return escreveObjeto(s, o.*M); };
+    medeMembro<C, M>(c);
+    c.trechosDoObjeto = []() -> const Trechos& { return tabela<std::remove_cvref_t<decltype(std::declval<C&>().*M)>>().trechos; };
     return c;
 }
 
 template <class C>
 Tabela<C> feita(std::vector<Campo<C>> campos)
 {
-    Tabela<C> t{std::move(campos), {}, {}};
+    Tabela<C> t{std::move(campos), {}, {}, {}};
     for (std::size_t i = 0; i < t.campos.size(); ++i) {
+        const Campo<C>& c = t.campos[i];
+        if (c.trechosDoObjeto)
+            for (const auto& [deslocamento, tamanho] : c.trechosDoObjeto())
+                t.trechos.emplace_back(c.deslocamento + deslocamento, tamanho);
+        else
+            t.trechos.emplace_back(c.deslocamento, c.tamanho);
         if (t.campos[i].parte != 0)
             t.objetos.push_back(i);
         if (t.campos[i].escreve)
             t.porNome.push_back(i);
     }
     std::sort(t.porNome.begin(), t.porNome.end(), [&](std::size_t a, std::size_t b) { return t.campos[a].nome < t.campos[b].nome; });
+    // Members that follow one another compared as one run of bytes.
+    std::sort(t.trechos.begin(), t.trechos.end());
+    Trechos juntos;
+    for (const auto& [deslocamento, tamanho] : t.trechos)
+        if (!juntos.empty() && juntos.back().first + juntos.back().second == deslocamento)
+            juntos.back().second += tamanho;
+        else
+            juntos.emplace_back(deslocamento, tamanho);
+    t.trechos = std::move(juntos);
     return t;
 }
 

@@ -61,6 +61,46 @@ core::Owned<db::TQuery> preparada(db::TDatabase& conexao, const QString& sql)
 }
 } // namespace
 
+struct GravadorLog::Insercao {
+    core::Owned<db::TQuery> q;
+    db::TParam *id = nullptr, *recurso, *quando, *identificador, *chave, *situacao, *resolve, *envio, *retorno, *mensagem;
+
+    Insercao(db::TDatabase& conexao, const QString& sql, bool numerada) : q(preparada(conexao, sql))
+    {
+        if (numerada)
+            id = q->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"));
+        recurso = q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"));
+        quando = q->ParamByName(QStringLiteral("TIMESTAMP_LOG"));
+        identificador = q->ParamByName(QStringLiteral("IDENTIFICADOR"));
+        chave = q->ParamByName(QStringLiteral("CHAVE"));
+        situacao = q->ParamByName(QStringLiteral("SITUACAO"));
+        resolve = q->ParamByName(QStringLiteral("RESOLVE_INTEGRACAO"));
+        envio = q->ParamByName(QStringLiteral("JSON_ENVIO"));
+        retorno = q->ParamByName(QStringLiteral("JSON_RETORNO"));
+        mensagem = q->ParamByName(QStringLiteral("MENSAGEM_RETORNO"));
+    }
+};
+
+struct GravadorLog::Ponteiro {
+    core::Owned<db::TQuery> q;
+    db::TParam *move, *ponteiro, *ultima, *mensagem, *recurso;
+
+    explicit Ponteiro(db::TDatabase& conexao)
+        : q(preparada(conexao, QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
+   SET PONTEIRO_INTEGRACAO = CASE WHEN :MOVE = 1 THEN :PONTEIRO_INTEGRACAO ELSE PONTEIRO_INTEGRACAO END,
+       ULTIMA_MENSAGEM = CASE WHEN :ULTIMA = 1 THEN :ULTIMA_MENSAGEM ELSE ULTIMA_MENSAGEM END
+ WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO
+   AND (:MOVE = 1 AND DECODE(PONTEIRO_INTEGRACAO, :PONTEIRO_INTEGRACAO, 0, 1) = 1
+        OR :ULTIMA = 1 AND DECODE(ULTIMA_MENSAGEM, :ULTIMA_MENSAGEM, 0, 1) = 1))")))
+    {
+        move = q->ParamByName(QStringLiteral("MOVE"));
+        ponteiro = q->ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"));
+        ultima = q->ParamByName(QStringLiteral("ULTIMA"));
+        mensagem = q->ParamByName(QStringLiteral("ULTIMA_MENSAGEM"));
+        recurso = q->ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"));
+    }
+};
+
 GravadorLog::GravadorLog(db::TDatabase& conexao)
     : conexao_(conexao), sequencia_(QStringLiteral("norix_mat.sq_integracao_log"), &conexao)
 {
@@ -71,13 +111,13 @@ GravadorLog::~GravadorLog() = default;
 void GravadorLog::Grava(const LinhaLog& l)
 {
     conexao_.RunInTransaction([&] {
-        const QString insercao = QStringLiteral(R"(INSERT INTO NORIX_MAT.INTEGRACAO_LOG
+        const QString insercaoSql = QStringLiteral(R"(INSERT INTO NORIX_MAT.INTEGRACAO_LOG
   (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO,
    JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO)
 VALUES (%1, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO, :RESOLVE_INTEGRACAO,
         :JSON_ENVIO, :JSON_RETORNO, :MENSAGEM_RETORNO))");
         bool resolveu = false;
-        core::Owned<db::TQuery>* insercaoUsada = &insere_;
+        Insercao* insercao = nullptr;
         if (l.resolvePendentes) {
             // The pending rows are settled by the new row's number, taken first.
             const double id = sequencia_.Proxima();
@@ -97,24 +137,26 @@ VALUES (%1, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SIT
             q.ExecSQL();
             resolveu = q.RowsAffected() > 0;
             if (!insereNumerada_)
-                insereNumerada_ = preparada(conexao_, insercao.arg(QStringLiteral(":ID_INTEGRACAO_LOG")));
-            insereNumerada_->ParamByName(QStringLiteral("ID_INTEGRACAO_LOG"))->SetAsFloat(id);
-            insercaoUsada = &insereNumerada_;
-        } else if (!insere_) {
+                insereNumerada_ = std::make_unique<Insercao>(conexao_, insercaoSql.arg(QStringLiteral(":ID_INTEGRACAO_LOG")), true);
+            insereNumerada_->id->SetAsFloat(id);
+            insercao = insereNumerada_.get();
+        } else {
             // The number taken by the row itself: one statement fewer for every call logged.
-            insere_ = preparada(conexao_, insercao.arg(QStringLiteral("NORIX_MAT.SQ_INTEGRACAO_LOG.NEXTVAL")));
+            if (!insere_)
+                insere_ = std::make_unique<Insercao>(conexao_, insercaoSql.arg(QStringLiteral("NORIX_MAT.SQ_INTEGRACAO_LOG.NEXTVAL")), false);
+            insercao = insere_.get();
         }
-        db::TQuery& q = **insercaoUsada;
-        q.ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
-        q.ParamByName(QStringLiteral("TIMESTAMP_LOG"))->SetAsDateTime(l.quando);
-        q.ParamByName(QStringLiteral("IDENTIFICADOR"))->SetAsString(l.identificador);
-        q.ParamByName(QStringLiteral("CHAVE"))->SetAsString(l.chave);
-        q.ParamByName(QStringLiteral("SITUACAO"))->SetAsString(l.situacao.situacao);
-        q.ParamByName(QStringLiteral("RESOLVE_INTEGRACAO"))->SetAsInteger(l.situacao.resolve);
-        q.ParamByName(QStringLiteral("JSON_ENVIO"))->SetAsMemo(l.envio);
-        q.ParamByName(QStringLiteral("JSON_RETORNO"))->SetAsMemo(l.retorno);
-        q.ParamByName(QStringLiteral("MENSAGEM_RETORNO"))->SetAsMemo(l.mensagem);
-        q.ExecSQL();
+        Insercao& i = *insercao;
+        i.recurso->SetAsFloat(l.idRecurso);
+        i.quando->SetAsDateTime(l.quando);
+        i.identificador->SetAsString(l.identificador);
+        i.chave->SetAsString(l.chave);
+        i.situacao->SetAsString(l.situacao.situacao);
+        i.resolve->SetAsInteger(l.situacao.resolve);
+        i.envio->SetAsMemo(l.envio);
+        i.retorno->SetAsMemo(l.retorno);
+        i.mensagem->SetAsMemo(l.mensagem);
+        i.q->ExecSQL();
 
         if (resolveu || (!l.movePonteiro && !l.gravaUltimaMensagem))
             return;
@@ -122,25 +164,20 @@ VALUES (%1, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SIT
         // logging many calls a second would write the same row again for each, one more page
         // for every commit to journal and write.
         if (!ponteiro_)
-            ponteiro_ = preparada(conexao_, QStringLiteral(R"(UPDATE NORIX_MAT.INTEGRACAO_RECURSO
-   SET PONTEIRO_INTEGRACAO = CASE WHEN :MOVE = 1 THEN :PONTEIRO_INTEGRACAO ELSE PONTEIRO_INTEGRACAO END,
-       ULTIMA_MENSAGEM = CASE WHEN :ULTIMA = 1 THEN :ULTIMA_MENSAGEM ELSE ULTIMA_MENSAGEM END
- WHERE ID_INTEGRACAO_RECURSO = :ID_INTEGRACAO_RECURSO
-   AND (:MOVE = 1 AND DECODE(PONTEIRO_INTEGRACAO, :PONTEIRO_INTEGRACAO, 0, 1) = 1
-        OR :ULTIMA = 1 AND DECODE(ULTIMA_MENSAGEM, :ULTIMA_MENSAGEM, 0, 1) = 1))"));
-        db::TQuery& p = *ponteiro_;
-        p.ParamByName(QStringLiteral("MOVE"))->SetAsInteger(l.movePonteiro ? 1 : 0);
+            ponteiro_ = std::make_unique<Ponteiro>(conexao_);
+        Ponteiro& p = *ponteiro_;
+        p.move->SetAsInteger(l.movePonteiro ? 1 : 0);
         // A task logging thousands of calls writes the same second's text again and again.
         const auto segundo = segundoMostrado(l.quando);
         if (ponteiroDe_ != segundo) {
             ponteiroTexto_ = core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), l.quando);
             ponteiroDe_ = segundo;
         }
-        p.ParamByName(QStringLiteral("PONTEIRO_INTEGRACAO"))->SetAsString(ponteiroTexto_);
-        p.ParamByName(QStringLiteral("ULTIMA"))->SetAsInteger(l.gravaUltimaMensagem ? 1 : 0);
-        p.ParamByName(QStringLiteral("ULTIMA_MENSAGEM"))->SetAsString(l.situacao.ultimaMensagem);
-        p.ParamByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->SetAsFloat(l.idRecurso);
-        p.ExecSQL();
+        p.ponteiro->SetAsString(ponteiroTexto_);
+        p.ultima->SetAsInteger(l.gravaUltimaMensagem ? 1 : 0);
+        p.mensagem->SetAsString(l.situacao.ultimaMensagem);
+        p.recurso->SetAsFloat(l.idRecurso);
+        p.q->ExecSQL();
     });
 }
 

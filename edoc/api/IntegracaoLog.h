@@ -7,9 +7,10 @@
 #include "core/TDateTime.h"
 
 #include <QString>
+#include <memory>
 #include <utility>
 
-namespace db { class TDatabase; class TQuery; }
+namespace db { class TDatabase; class TParam; class TQuery; }
 
 namespace integracao {
 
@@ -46,9 +47,14 @@ public:
     void Grava(const LinhaLog& linha);
 
 private:
+    // A log row's insertion prepared once, with its parameters at hand.
+    struct Insercao;
+    struct Ponteiro;
     db::TDatabase& conexao_;
     U_NORIX::SequenciaPreparada sequencia_;
-    core::Owned<db::TQuery> resolve_, insere_, insereNumerada_, ponteiro_;
+    core::Owned<db::TQuery> resolve_;
+    std::unique_ptr<Insercao> insere_, insereNumerada_;
+    std::unique_ptr<Ponteiro> ponteiro_;
     std::pair<qint64, qint64> ponteiroDe_{-1, -1};   // the day and second ponteiroTexto_ shows
     QString ponteiroTexto_;
 };

@@ -201,8 +201,8 @@ std::unique_ptr<SmpModelo::SMPModeloIntegracao> montaSMP(TMonitoramentoViagens& 
         throw core::Exception(QStringLiteral("Romaneio ") + m.chaveRomaneio()
                               + QStringLiteral(" sem transportadora: a SMP não pode ser montada."));
     const Linha& r = romaneio.first();
-    const auto saida = r.data.constFind(QStringLiteral("DATA_SAIDA"));
-    if (saida == r.data.constEnd())
+    const std::optional<core::TDateTime> saida = r.momento("DATA_SAIDA");
+    if (!saida)
         throw core::Exception(QStringLiteral("Romaneio ") + m.chaveRomaneio()
                               + QStringLiteral(" sem data de saída: a SMP não pode ser montada."));
     // Midnight of the departure day at the service's offset, with its milliseconds as the service reads it.

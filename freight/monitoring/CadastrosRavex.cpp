@@ -97,8 +97,8 @@ QString chave(double valor)
 
 QJsonValue dataOuNulo(const Linha& l, const char* campo)
 {
-    const auto d = l.data.constFind(QString::fromLatin1(campo));
-    if (d == l.data.cend())
+    const std::optional<core::TDateTime> d = l.momento(campo);
+    if (!d)
         return QJsonValue::Null;
     return TMonitoramentoViagens::dataIso(*d);
 }
@@ -126,11 +126,10 @@ bool AbrePedidoRavex(TMonitoramentoViagens& m, CadastroRavex& c)
     // the CEP's and the telephone's digits.
     Linha& p = c.pedido;
     const QString numero = p["NUMERO_PONTO"].trimmed();
-    p.texto.insert(QStringLiteral("ENDERECO"), numero.isEmpty() ? p["ENDERECO_PONTO"]
-                                                                : p["ENDERECO_PONTO"] + QStringLiteral(", ") + numero);
-    p.texto.insert(QStringLiteral("BAIRRO"), p["BAIRRO_PONTO"].isEmpty() ? QStringLiteral(" ") : p["BAIRRO_PONTO"]);
-    p.texto.insert(QStringLiteral("CEP"), digitos(p["CEP_PONTO"], 10));
-    p.texto.insert(QStringLiteral("TELEFONE"), digitos(p["TELEFONE"], 20));
+    p.define("ENDERECO", numero.isEmpty() ? p["ENDERECO_PONTO"] : p["ENDERECO_PONTO"] + QStringLiteral(", ") + numero);
+    p.define("BAIRRO", p["BAIRRO_PONTO"].isEmpty() ? QStringLiteral(" ") : p["BAIRRO_PONTO"]);
+    p.define("CEP", digitos(p["CEP_PONTO"], 10));
+    p.define("TELEFONE", digitos(p["TELEFONE"], 20));
     const QList<Linha> clientes = m.LeLinhas(SqlValidaCliente, {{QStringLiteral("CODIGO_CLIENTE"), p["CODIGO_CLIENTE"].toDouble()}});
     if (clientes.isEmpty())
         return false;

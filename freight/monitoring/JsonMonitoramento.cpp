@@ -4,8 +4,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace freight::json {
 
@@ -124,18 +129,54 @@ bool semNomeDeSegredo(const QString& json)
                 return false;
         return true;
     };
-    for (qsizetype i = 0; i < tamanho; ++i) {
+    // Whether a name starts at i, or the text there cannot be searched.
+    const auto nomeEm = [&](qsizetype i) {
         const char16_t u = texto[i];
         if (u >= 128 || u == u'\\')
-            return false;
+            return true;
         switch (minuscula(u)) {
-        case u'p': if (segue(i, "assword")) return false; break;
-        case u's': if (segue(i, "enha")) return false; break;
-        case u'u': if (segue(i, "uid")) return false; break;
-        case u't': if (segue(i, "oken")) return false; break;
-        default: break;
+        case u'p': return segue(i, "assword");
+        case u's': return segue(i, "enha");
+        case u'u': return segue(i, "uid");
+        case u't': return segue(i, "oken");
+        default: return false;
+        }
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time, looking for a pair of letters each name holds at a known place
+    // from its start ("sw" of password at 3, "nh" of senha at 2, "uu" of uuid at 0, "ke" of
+    // token at 2), rare in the texts logged; each pair found is then read as above. OR-ing 0x20
+    // makes a letter small and may make other characters look like one: those fail the reading.
+    constexpr qsizetype MaiorDistancia = 3;
+    const __m128i minusculas = _mm_set1_epi16(0x20);
+    const auto par = [](__m128i a, __m128i b, char primeira, char segunda) {
+        return _mm_and_si128(_mm_cmpeq_epi16(a, _mm_set1_epi16(primeira)), _mm_cmpeq_epi16(b, _mm_set1_epi16(segunda)));
+    };
+    for (; tamanho - i >= 9; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texto + i));
+        const __m128i a = _mm_or_si128(v, minusculas);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texto + i + 1)), minusculas);
+        // Signed: a character from 0x8000 up compares below zero.
+        const __m128i fora = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(127)), _mm_cmplt_epi16(v, _mm_setzero_si128())),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
+        if (_mm_movemask_epi8(fora))
+            return false;
+        const __m128i pares = _mm_or_si128(_mm_or_si128(par(a, b, 's', 'w'), par(a, b, 'n', 'h')),
+                                           _mm_or_si128(par(a, b, 'u', 'u'), par(a, b, 'k', 'e')));
+        for (int bits = _mm_movemask_epi8(pares); bits; bits &= bits - 1) {
+            const qsizetype j = i + (__builtin_ctz(unsigned(bits)) >> 1);
+            for (qsizetype k = std::max<qsizetype>(0, j - MaiorDistancia); k <= j; ++k)
+                if (nomeEm(k))
+                    return false;
         }
     }
+    // A name whose pair lies in the rest may start a few characters before it.
+    i = std::max<qsizetype>(0, i - MaiorDistancia);
+#endif
+    for (; i < tamanho; ++i)
+        if (nomeEm(i))
+            return false;
     return true;
 }
 } // namespace

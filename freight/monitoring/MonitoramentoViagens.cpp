@@ -535,20 +535,12 @@ RespostaRest TMonitoramentoViagens::Executa(const QByteArray& metodo, const QStr
     }
     pedido.url = ultimaUrl_;
     pedido.body = corpo.isEmpty() ? QByteArray("{}") : corpo;
-    pedido.headers << net::Header("Content-Type", "application/json");
     if (autenticador_ != Autenticador::Nenhum && pedido.url.scheme() != u"https") {
         r.falhou = true;
         r.erro = QStringLiteral("Credenciais só seguem para endereços https: ") + pedido.url.host();
         return r;
     }
-    if (autenticador_ == Autenticador::Basico)
-        pedido.headers << net::Header("Authorization",
-                                      "Basic " + (usuarioBasico_ + u':' + senhaBasica_).toUtf8().toBase64());
-    else if (autenticador_ == Autenticador::Portador)
-        pedido.headers << net::Header("Authorization", "Bearer " + accessToken.toUtf8());
-    if (layoutIntegracao == u"T")
-        pedido.headers << net::Header("X-App-Trafegus",
-                                      core::InstallationSetting(QStringLiteral("NORIX_TRAFEGUS_APP")).trimmed().toUtf8());
+    pedido.headers = cabecalhos();
     pedido.headers << extras;
     const net::HttpReply resposta = http_.perform(pedido);
     r.status = resposta.status;
@@ -561,6 +553,26 @@ RespostaRest TMonitoramentoViagens::Executa(const QByteArray& metodo, const QStr
         r.erro = resposta.errorText;
     }
     return r;
+}
+
+const net::Headers& TMonitoramentoViagens::cabecalhos()
+{
+    // The setting is read for every call, as before: a change reaches the next one.
+    const bool trafegus = layoutIntegracao == u"T";
+    const QString aplicacao = trafegus ? core::InstallationSetting(QStringLiteral("NORIX_TRAFEGUS_APP")).trimmed() : QString();
+    Cabecalhos& c = cabecalhos_;
+    if (c.feitos && c.trafegus == trafegus && c.autenticador == autenticador_ && c.token == accessToken
+        && c.usuario == usuarioBasico_ && c.senha == senhaBasica_ && c.aplicacao == aplicacao)
+        return c.lista;
+    c = Cabecalhos{true, trafegus, autenticador_, accessToken, usuarioBasico_, senhaBasica_, aplicacao, {}};
+    c.lista << net::Header("Content-Type", "application/json");
+    if (autenticador_ == Autenticador::Basico)
+        c.lista << net::Header("Authorization", "Basic " + (usuarioBasico_ + u':' + senhaBasica_).toUtf8().toBase64());
+    else if (autenticador_ == Autenticador::Portador)
+        c.lista << net::Header("Authorization", "Bearer " + accessToken.toUtf8());
+    if (trafegus)
+        c.lista << net::Header("X-App-Trafegus", aplicacao.toUtf8());
+    return c.lista;
 }
 
 void TMonitoramentoViagens::TrataErroComunicacao(int status)
@@ -645,17 +657,48 @@ QList<Linha> TMonitoramentoViagens::LeLinhas(const QString& sql, const QList<QPa
     QList<Linha> linhas;
     for (; !q.Eof(); q.Next()) {
         Linha l;
-        l.texto.reserve(nomes.size());
+        l.nomes_ = nomes;
+        l.textos_.reserve(nomes.size());
         for (int i = 0; i < nomes.size(); ++i) {
             const db::TField* f = q.Fields(i);
-            l.texto.insert(nomes[i], f->AsString());
+            l.textos_ << f->AsString();
             if (datas[size_t(i)] && !f->IsNull())
-                l.data.insert(nomes[i], f->AsDateTime());
+                l.momentos_.append({i, f->AsDateTime()});
         }
         linhas << std::move(l);
     }
     q.Close();
     return linhas;
+}
+
+qsizetype Linha::coluna(const char* nome) const
+{
+    const QLatin1StringView procurado(nome);
+    // Of two columns of one name, the later is the one read.
+    for (qsizetype i = nomes_.size() - 1; i >= 0; --i)
+        if (nomes_[i].size() == procurado.size() && nomes_[i] == procurado)
+            return i;
+    return -1;
+}
+
+std::optional<core::TDateTime> Linha::momento(const char* nome) const
+{
+    const QLatin1StringView procurado(nome);
+    for (auto it = momentos_.crbegin(); it != momentos_.crend(); ++it)
+        if (nomes_[it->first] == procurado)
+            return it->second;
+    return std::nullopt;
+}
+
+void Linha::define(const char* nome, const QString& texto)
+{
+    const qsizetype i = coluna(nome);
+    if (i >= 0) {
+        textos_[i] = texto;
+        return;
+    }
+    nomes_ << QString::fromLatin1(nome);
+    textos_ << texto;
 }
 
 void TMonitoramentoViagens::GravaId(const QString& sql, const QString& id, double chave)

@@ -35,21 +35,27 @@ struct RecursoIntegracao {
 };
 
 // A row of a query read whole, its columns by upper-case name: the operations walk these
-// snapshots, so a write-back between two calls never moves a cursor under them.
-struct Linha {
-    QHash<QString, QString> texto;
-    QHash<QString, core::TDateTime> data;
-    // Looked up by the name written in place, not by a copy made for the look-up.
+// snapshots, so a write-back between two calls never moves a cursor under them. The rows of one
+// read share their list of names.
+class Linha {
+public:
+    // The column's text; empty when the row has no such column.
     QString operator[](const char* nome) const
     {
-        char16_t nome16[64];
-        qsizetype n = 0;
-        for (; nome[n] && n < 64; ++n)
-            nome16[n] = char16_t(static_cast<unsigned char>(nome[n]));
-        if (nome[n])
-            return texto.value(QString::fromLatin1(nome));
-        return texto.value(QString::fromRawData(reinterpret_cast<const QChar*>(nome16), n));
+        const qsizetype i = coluna(nome);
+        return i < 0 ? QString() : textos_[i];
     }
+    // The moment a DATA... column holds; none when it is null or there is no such column.
+    std::optional<core::TDateTime> momento(const char* nome) const;
+    // The column's text from now on, the column added when the row has none of the name.
+    void define(const char* nome, const QString& texto);
+
+private:
+    friend class TMonitoramentoViagens;
+    qsizetype coluna(const char* nome) const;
+
+    QList<QString> nomes_, textos_;
+    QList<std::pair<qsizetype, core::TDateTime>> momentos_;   // by the column's place
 };
 
 struct RespostaRest {
@@ -183,6 +189,16 @@ private:
     QString ultimoEndereco_;   // of the last REST call, and its address parsed
     QUrl ultimaUrl_;
     QString usuarioBasico_, senhaBasica_;
+    // The headers every REST call sends, with what they were made of: a send makes thousands
+    // of calls with the same ones.
+    struct Cabecalhos {
+        bool feitos = false, trafegus = false;
+        Autenticador autenticador = Autenticador::Nenhum;
+        QString token, usuario, senha, aplicacao;
+        net::Headers lista;
+    };
+    Cabecalhos cabecalhos_;
+    const net::Headers& cabecalhos();
 };
 
 } // namespace freight

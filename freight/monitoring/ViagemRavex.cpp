@@ -202,7 +202,7 @@ bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
     };
     if (!nota["NUMEROCTE"].isEmpty()) {
         o.insert("numeroCte", nota["NUMEROCTE"]);
-        o.insert("dataEmissaoCte", TMonitoramentoViagens::dataIso(nota.data.value(QStringLiteral("DATAEMISSAOCTE"))));
+        o.insert("dataEmissaoCte", TMonitoramentoViagens::dataIso(nota.momento("DATAEMISSAOCTE").value_or(core::TDateTime())));
         o.insert("valorCte", numero(nota["VALORCTE"]));
     }
     Chamada c{QStringLiteral("enviarNotasFiscais"), "POST",
@@ -221,7 +221,7 @@ bool enviarNotasFiscais(TMonitoramentoViagens& m, Linha nota)
                }))
         return false;
     m.exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), CorLog::Verde);
-    nota.texto.insert(QStringLiteral("ID_MONITORAMENTO_NOTA"), r.dado);
+    nota.define("ID_MONITORAMENTO_NOTA", r.dado);
     m.exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"));
     return enviaItens(m, nota);
 }

@@ -171,6 +171,66 @@ TEST(FerramentaBoleto, LargeInputThroughAPipeInBoundedMemory)
     EXPECT_LT(grande.picoKb, pequena.picoKb + 20 * 1024) << pequena.picoKb << " KB against " << grande.picoKb << " KB";
 }
 
+// A file named on the command line is answered as the same bytes piped in: blank and padded lines,
+// a bad line, several megabytes (the bytes already read are let go on the way) and a last line
+// without its newline ending where the file's last page ends.
+TEST(FerramentaBoleto, AFileIsAnsweredAsItsBytesPipedIn)
+{
+    QByteArray entrada;
+    for (int i = 0; entrada.size() < 3 * 1024 * 1024; ++i) {
+        QByteArray t = titulo341;
+        entrada += t.replace("\"12345678\"", "\"" + QByteArray::number(10000000 + i) + "\"") + '\n';
+        if (i % 1000 == 7)
+            entrada += "  \n\t" + titulo341.left(300) + "  \n";
+    }
+    const qsizetype pagina = qsizetype(sysconf(_SC_PAGESIZE));
+    const QByteArray ultima = titulo341;
+    entrada += QByteArray(pagina - (entrada.size() + ultima.size()) % pagina, ' ') + ultima;
+    ASSERT_EQ(entrada.size() % pagina, 0);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("titulos.jsonl")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(entrada) == entrada.size());
+    f.close();
+    const auto saida = [](const QStringList& argumentos, const QByteArray& dados) {
+        QProcess p;
+        p.start(QStringLiteral(NORIX_BOLETO_PROGRAM), argumentos);
+        p.write(dados);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return std::pair(p.exitCode(), p.readAllStandardOutput());
+    };
+    const auto [codigoArquivo, doArquivo] = saida({f.fileName()}, {});
+    const auto [codigoPipe, doPipe] = saida({}, entrada);
+    EXPECT_EQ(codigoArquivo, 1);
+    EXPECT_EQ(codigoPipe, 1);
+    EXPECT_GT(doPipe.count('\n'), 3000);
+    EXPECT_TRUE(doPipe.endsWith(",\"NossoNumero\":\"12345678\",\"linha\":" + QByteArray::number(entrada.count('\n') + 1) + "}\n"));
+    EXPECT_EQ(doArquivo, doPipe);
+}
+
+// A file cut short by another program while the tool reads it ends the run with the reason, not a
+// crash: the tool is held at its first block of answers while the file is emptied under it.
+TEST(FerramentaBoleto, AFileCutShortWhileReadEndsWithTheReason)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("titulos.jsonl")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; f.size() < 16 * 1024 * 1024; ++i) {
+        QByteArray t = titulo341;
+        f.write(t.replace("\"12345678\"", "\"" + QByteArray::number(10000000 + i) + "\"") + '\n');
+    }
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral(NORIX_BOLETO_PROGRAM), {f.fileName()});
+    ASSERT_TRUE(p.waitForReadyRead(120000));
+    ASSERT_TRUE(f.resize(0));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              QStringLiteral("Não foi possível ler a entrada: o arquivo foi encurtado durante a leitura\n"));
+}
+
 // A remittance of many titles piped in is written as they come, and a long return file answered,
 // each in the memory a short one takes; the remittance is the library's own file.
 TEST(FerramentaBoleto, LongRemittanceAndReturnInBoundedMemory)

@@ -161,6 +161,17 @@ TEST(MonitoramentoJson, SecretsAreMaskedWhateverTheirCaseOrSpelling)
     };
     for (const auto& [texto, esperado] : casos)
         EXPECT_EQ(freight::json::semSegredos(QString::fromUtf8(texto)), QString::fromUtf8(esperado)) << texto;
+    // Each name at every place of a longer text, near its end too, as it is written, with an
+    // escape or with a letter beyond ASCII that reads as an ASCII one: the text is read eight
+    // characters at a time.
+    const QString nomes[] = {QStringLiteral("PassWord"), QStringLiteral("sEnha"), QStringLiteral("UUid"), QStringLiteral("tOKEN"),
+                             QStringLiteral("\\u0074oken"), QStringLiteral("to\u212Aen")};
+    for (const QString& nome : nomes) {
+        for (int antes = 0; antes < 20; ++antes) {
+            const QString texto = QStringLiteral("{\"%1\":1,\"%2\":2}").arg(QString(antes + 1, u'a'), nome);
+            EXPECT_TRUE(freight::json::semSegredos(texto).contains(QStringLiteral(":\"***\""))) << texto.toStdString();
+        }
+    }
 }
 
 TEST_F(MonitoramentoTest, JsonFieldsAreFoundDepthFirstWithoutRegardToCase)
@@ -247,6 +258,10 @@ TEST_F(MonitoramentoTest, RavexLogsInWithThePasswordGrantAndKeepsTheToken)
     EXPECT_EQ(peer_.lastRequest().header("Authorization"), "Bearer novo-123");
     EXPECT_EQ(peer_.lastRequest().body, "{}");
     EXPECT_TRUE(peer_.lastRequest().header("X-App-Trafegus").isEmpty());
+    // A token changed between two calls goes with the next.
+    m->accessToken = QStringLiteral("outro-456");
+    m->Executa("GET", peer_.url("/api/viagem").toString(), {});
+    EXPECT_EQ(peer_.lastRequest().header("Authorization"), "Bearer outro-456");
 }
 
 TEST_F(MonitoramentoTest, AStoredTokenIsReusedFor120MinutesAfterItsLogin)

@@ -24,6 +24,20 @@ protected:
         control->SetDataSource(source);
         control->SetDataField(field);
     }
+    // A page control with two pages, and `C` named `name` on the second.
+    template <class C> std::pair<TPageControl*, C*> onSecondPage(const char* name, int top)
+    {
+        auto* paginas = control<TPageControl>("PageControl1", 8, top);
+        for (const char* pagina : {"TabSheet1", "TabSheet2"}) {
+            auto* p = new TTabSheet(form.get());
+            p->SetName(pagina);
+            p->SetPageControl(paginas);
+        }
+        auto* c = new C(form.get());
+        c->SetName(name);
+        c->SetParent(paginas->Pages(1));
+        return {paginas, c};
+    }
 };
 
 QString shown(TDBEdit* e)
@@ -163,6 +177,41 @@ TEST_F(DBControls, AHiddenWindowsEditsGiveAndShowTheCurrentRecord)
     EXPECT_TRUE(static_cast<QLineEdit*>(nome->FocusWidget())->isReadOnly());
     EXPECT_EQ(rows("SELECT NOME, TO_CHAR(DATA, 'DD/MM/YYYY') FROM NORIX.TESTE_DB WHERE ID = 3"),
               (QList<QVariantList>{{"arruela sextavada", core::DateToStr(core::TDateTime(45100))}}));
+}
+
+TEST_F(DBControls, AnEditOnAPageNotChosenShowsTheCurrentRecordEachTimeItsPageIs)
+{
+    addRow(1, "parafuso", 10);
+    addRow(2, "porca", 7);
+    addRow(3, "arruela", 3);
+    db::TQuery* q = openItems();
+    auto [paginas, nome] = onSecondPage<TDBEdit>("DBEdit1", 8);
+    bind(nome, "NOME");
+    int layouts = 0;
+    QObject::connect(static_cast<QLineEdit*>(nome->FocusWidget()), &QLineEdit::textChanged, [&] { ++layouts; });
+    paginas->SetActivePageIndex(1);
+    show();
+    EXPECT_EQ(shown(nome), "parafuso");
+
+    // Each time the page is left: a search, a move and a change by the program wait for it.
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        paginas->SetActivePageIndex(0);
+        layouts = 0;
+        q->Close();
+        q->Open();
+        q->MoveBy(1 + vez);
+        q->Edit();
+        q->FieldByName("NOME")->SetAsString(QStringLiteral("mudado %1").arg(vez));
+        EXPECT_EQ(layouts, 0);
+        paginas->SetActivePageIndex(1);
+        EXPECT_EQ(shown(nome), QStringLiteral("mudado %1").arg(vez));
+        q->Cancel();
+        // In front again, the edit follows the list at once.
+        EXPECT_EQ(shown(nome), vez == 0 ? "porca" : "arruela");
+        q->First();
+        EXPECT_EQ(shown(nome), "parafuso");
+    }
 }
 
 TEST_F(DBControls, TypingAndLeavingWritesTheFieldAndPostReachesTheTable)
@@ -463,15 +512,7 @@ TEST_F(DBControls, AltWithAMarkedKeyPressesItsButtonAndTypesNothingIntoTheField)
     int adicionados = 0;
     adiciona->OnClick = [&](TObject*) { ++adicionados; };
     // A button on a page that is not shown takes no key, as on the desktop.
-    auto* paginas = control<TPageControl>("PageControl1", 8, 100);
-    for (const char* nome : {"TabSheet1", "TabSheet2"}) {
-        auto* pagina = new TTabSheet(form.get());
-        pagina->SetName(nome);
-        pagina->SetPageControl(paginas);
-    }
-    auto* exclui = new TSpeedButton(form.get());
-    exclui->SetName("B_Exclui");
-    exclui->SetParent(paginas->Pages(1));
+    auto [paginas, exclui] = onSecondPage<TSpeedButton>("B_Exclui", 100);
     exclui->SetCaption("&Exclui");
     int excluidos = 0;
     exclui->OnClick = [&](TObject*) { ++excluidos; };

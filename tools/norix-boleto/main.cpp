@@ -28,6 +28,9 @@
 #include "core/Exceptions.h"
 #include "globals/RotinasCodigoBarra.h"
 
+#include <csignal>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace boletos;
@@ -102,14 +105,50 @@ void escreveCodigo(Saida& saida, int linha, const QString& nossoNumero, const QS
     saida.Avanca(out);
 }
 
-// The input's lines one at a time, each left where a large read put it: a long file in few system
-// calls and no copy of its lines (a pipe still gives what it has). The buffer grows to hold the
-// longest line.
+// A mapped file cut short by another program while it is read faults on its missing pages: the
+// run ends with the reason instead of a crash.
+[[noreturn]] void arquivoEncurtado(int)
+{
+    static const char mensagem[] = "Não foi possível ler a entrada: o arquivo foi encurtado durante a leitura\n";
+    (void)!write(STDERR_FILENO, mensagem, sizeof mensagem - 1);
+    _exit(2);
+}
+
+// The input's lines one at a time, each left where it lies: a regular file is mapped and read
+// where the page cache holds it (no copy into a buffer), any other input is read in large blocks
+// into a buffer that grows to hold the longest line. Either way the bytes the lines were read from
+// are let go as reading moves on, so that memory does not grow with the input.
 class Entrada {
 public:
-    explicit Entrada(FILE* f) : f_(f), dados_(Bloco + FolgaJson) {}
+    explicit Entrada(FILE* f) : f_(f)
+    {
+        struct stat s;
+        if (fstat(fileno(f_), &s) == 0 && S_ISREG(s.st_mode) && s.st_size > 0) {
+            void* m = mmap(nullptr, std::size_t(s.st_size), PROT_READ, MAP_PRIVATE, fileno(f_), 0);
+            if (m != MAP_FAILED) {
+                struct sigaction aviso {};
+                aviso.sa_handler = arquivoEncurtado;
+                sigaction(SIGBUS, &aviso, nullptr);
+                mapa_ = static_cast<char*>(m);
+                tamanhoMapa_ = std::size_t(s.st_size);
+                madvise(mapa_, tamanhoMapa_, MADV_SEQUENTIAL);
+                // The bytes of the last page past the file's end read as zeros; beyond it nothing may be read.
+                const std::size_t pagina = std::size_t(sysconf(_SC_PAGESIZE));
+                fimLegivel_ = mapa_ + (tamanhoMapa_ + pagina - 1) / pagina * pagina;
+                dados_ = mapa_;
+                cheio_ = tamanhoMapa_;
+                acabou_ = true;
+                return;
+            }
+        }
+        buffer_.resize(Bloco + FolgaJson);
+        dados_ = buffer_.data();
+        fimLegivel_ = dados_ + buffer_.size();
+    }
     ~Entrada()
     {
+        if (mapa_)
+            munmap(mapa_, tamanhoMapa_);
         if (f_ != stdin)
             std::fclose(f_);
     }
@@ -117,15 +156,15 @@ public:
     bool proxima(QByteArray& linha)
     {
         const char* fim = nullptr;
-        while (!(fim = static_cast<const char*>(std::memchr(dados_.data() + inicio_, '\n', cheio_ - inicio_))) && !acabou_)
+        while (!(fim = static_cast<const char*>(std::memchr(dados_ + inicio_, '\n', cheio_ - inicio_))) && !acabou_)
             le();
-        const char* inicio = dados_.data() + inicio_;
+        const char* inicio = dados_ + inicio_;
         if (fim) {
-            inicio_ = std::size_t(fim - dados_.data()) + 1;
+            inicio_ = std::size_t(fim - dados_) + 1;
         } else {   // the last line, without its newline
             if (inicio_ == cheio_)
                 return false;
-            fim = dados_.data() + cheio_;
+            fim = dados_ + cheio_;
             inicio_ = cheio_;
         }
         ++numero;
@@ -134,32 +173,54 @@ public:
         while (fim != inicio && std::isspace(static_cast<unsigned char>(fim[-1])))
             --fim;
         linha = QByteArray::fromRawData(inicio, fim - inicio);
-        // Room past the line for the reader to read it in place: what follows it in the buffer.
-        legiveis = std::size_t(dados_.data() + dados_.size() - fim);
+        // Room past the line for the reader to read it in place: what follows it in the buffer or the mapping.
+        legiveis = std::size_t(fimLegivel_ - fim);
+        if (mapa_)
+            solta(inicio);
         return true;
     }
     int numero = 0;
-    std::size_t legiveis = 0;   // the bytes of the buffer past the last line
+    std::size_t legiveis = 0;   // the bytes past the last line that may be read
 
 private:
     static constexpr std::size_t Bloco = 256 * 1024;
+    static constexpr std::size_t Solta = 256 * 1024;
     FILE* f_;
-    std::vector<char> dados_;   // its bytes from inicio_ to cheio_ not yet given, then at least FolgaJson more
+    std::vector<char> buffer_;   // of a read input: its bytes from inicio_ to cheio_ not yet given, then at least FolgaJson more
+    char* mapa_ = nullptr;       // of a mapped file
+    std::size_t tamanhoMapa_ = 0;
+    std::size_t soltos_ = 0;     // the mapped bytes let go
+    char* dados_ = nullptr;
+    const char* fimLegivel_ = nullptr;
     std::size_t inicio_ = 0;
     std::size_t cheio_ = 0;
     bool acabou_ = false;
 
+    // The mapped pages before the line being read let go in large steps: read, they would stay
+    // counted in the process's memory until its end.
+    void solta(const char* linha)
+    {
+        const std::size_t antes = std::size_t(linha - mapa_) / Solta * Solta;
+        if (antes > soltos_) {
+            madvise(mapa_ + soltos_, antes - soltos_, MADV_DONTNEED);
+            soltos_ = antes;
+        }
+    }
+
     // The line begun moved to the front, and more read after it.
     void le()
     {
-        std::memmove(dados_.data(), dados_.data() + inicio_, cheio_ - inicio_);
+        std::memmove(dados_, dados_ + inicio_, cheio_ - inicio_);
         cheio_ -= inicio_;
         inicio_ = 0;
-        if (dados_.size() - FolgaJson - cheio_ < Bloco / 2)
-            dados_.resize(2 * dados_.size());
+        if (buffer_.size() - FolgaJson - cheio_ < Bloco / 2) {
+            buffer_.resize(2 * buffer_.size());
+            dados_ = buffer_.data();
+            fimLegivel_ = dados_ + buffer_.size();
+        }
         ssize_t n;
         do
-            n = read(fileno(f_), dados_.data() + cheio_, dados_.size() - FolgaJson - cheio_);
+            n = read(fileno(f_), dados_ + cheio_, buffer_.size() - FolgaJson - cheio_);
         while (n < 0 && errno == EINTR);
         if (n <= 0)
             acabou_ = true;

@@ -185,6 +185,7 @@ void TFieldDataLink::WatchKeys(QWidget* editor, bool writeOnEnter)
 void TFieldDataLink::WaitWhileHidden(QWidget* widget, QWidget* editor, std::function<bool()> quiet)
 {
     hiddenWidget_ = widget;
+    knownHidden_ = false;
     quiet_ = std::move(quiet);
     if (!showWatcher_)
         showWatcher_ = new ShowWatcher(this);
@@ -195,11 +196,21 @@ void TFieldDataLink::WaitWhileHidden(QWidget* widget, QWidget* editor, std::func
 
 bool TFieldDataLink::mayWait() const
 {
-    return hiddenWidget_ && !focused_ && !hiddenWidget_->isVisible() && (!quiet_ || quiet_());
+    if (focused_)
+        return false;
+    // Once found hidden, the control stays so until an event of its watcher settles it: a search
+    // that notifies some fifty hidden controls then reads no widget of theirs.
+    if (!knownHidden_) {
+        if (!hiddenWidget_ || hiddenWidget_->isVisible())
+            return false;
+        knownHidden_ = true;
+    }
+    return !quiet_ || quiet_();
 }
 
 void TFieldDataLink::Settle()
 {
+    knownHidden_ = false;
     if (dataWaiting_) {
         dataWaiting_ = false;
         if (OnDataChange) {

@@ -105,6 +105,7 @@ private:
     QPointer<QWidget> hiddenWidget_;   // set by WaitWhileHidden
     std::function<bool()> quiet_;
     QObject* showWatcher_ = nullptr;
+    mutable bool knownHidden_ = false;   // not visible since the last Settle
     bool dataWaiting_ = false;      // a reload waits for the control to be shown
     bool editingWaiting_ = false;   // so does its read-only look,
     bool waitingCanModify_ = false; // which is this
