@@ -734,9 +734,12 @@ std::unique_ptr<Session> Session::open(const QString& location, bool memory, con
     s->d->engine = std::make_unique<Engine>(*s);
     if (!kept) {
         // The journal of a memory database stays in memory too (SQLite only knows that for "memdb").
+        // Session-private tables hold a few short rows (key lists): each write outside a
+        // transaction journals the page it changes, which small pages make cheap.
         s->d->engine->execSqlite(memory ? "PRAGMA foreign_keys = ON; PRAGMA journal_mode = MEMORY; "
-                                          "PRAGMA temp_store = MEMORY"
-                                        : "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY");
+                                          "PRAGMA temp_store = MEMORY; PRAGMA temp.page_size = 1024"
+                                        : "PRAGMA foreign_keys = ON; PRAGMA temp_store = MEMORY; "
+                                          "PRAGMA temp.page_size = 1024");
         s->d->engine->createSessionPrivateTables();
     }
     if (image) {
